@@ -13,6 +13,8 @@
 // Other UTF-8 text is written as it is. Lines starting with ";" are comments.
 #include "KeyStore.h"
 
+#include "CaseFold.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,23 +31,6 @@
 
 namespace plat {
 namespace {
-
-// Case folding as the registry does it for the names we meet: ASCII and the Latin-1
-// letters (two-byte UTF-8 sequences C3 80..C3 9E, without the multiplication sign).
-std::string FoldCase(const std::string& s) {
-  std::string r = s;
-  for (size_t i = 0; i < r.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(r[i]);
-    if (c >= 'A' && c <= 'Z') {
-      r[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < r.size()) {
-      unsigned char d = static_cast<unsigned char>(r[i + 1]);
-      if (d >= 0x80 && d <= 0x9E && d != 0x97) r[i + 1] = static_cast<char>(d + 0x20);
-      ++i;
-    }
-  }
-  return r;
-}
 
 // "\Software\\Quarvelco\" -> {"Software", "Quarvelco"}.
 std::vector<std::string> SplitKey(const std::string& key) {
