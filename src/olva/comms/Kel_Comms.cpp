@@ -1,0 +1,213 @@
+#include "olva/comms/Kel_Comms.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct TDateParts {
+  int Year, Month, Day, Hour, Minute, Second;
+};
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+TDateParts DecodeDateTime(TDateTime value) {
+  // Whole milliseconds first, so that 23:59:59.9996 becomes the next day, not 24:00:00.
+  constexpr int64_t msPerDay = 86400000;
+  const int64_t total = std::llround(value * static_cast<double>(msPerDay));
+  int64_t days = total / msPerDay;
+  int64_t ms = total % msPerDay;
+  if (ms < 0) {
+    ms += msPerDay;
+    --days;
+  }
+  TDateParts p{};
+  CivilFromDays(days - 25569, p.Year, p.Month, p.Day);  // 25569: 1899-12-30 to 1970-01-01
+  p.Hour = static_cast<int>(ms / 3600000);
+  p.Minute = static_cast<int>(ms / 60000 % 60);
+  p.Second = static_cast<int>(ms / 1000 % 60);
+  return p;
+}
+
+}  // namespace
+
+uint16_t SwapUInt16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+uint32_t SwapUInt32(uint32_t v) { return __builtin_bswap32(v); }
+
+TDateTime ReadSwappedDateTime(const uint8_t* bytes) {
+  uint8_t le[8];
+  for (int i = 0; i < 8; i += 2) {
+    le[i] = bytes[i + 1];
+    le[i + 1] = bytes[i];
+  }
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | le[i];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+uint16_t ReadUInt16BE(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t ReadUInt32BE(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+void AppendUInt16BE(TByteBuffer& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+void AppendUInt32BE(TByteBuffer& out, uint32_t v) {
+  AppendUInt16BE(out, static_cast<uint16_t>(v >> 16));
+  AppendUInt16BE(out, static_cast<uint16_t>(v));
+}
+
+// --- commands ---
+
+void TCommand::WritePayload(TByteBuffer& out) const {
+  out.insert(out.end(), Payload.begin(), Payload.end());
+}
+
+void TCommand::ReadFromPacket(const uint8_t* payload, size_t count) {
+  Payload.clear();
+  ReadPayload(payload, count);
+}
+
+TCommand_Data::TCommand_Data(TDataKind kind, bool firmware, TDataMarker marker,
+                             uint32_t address, TByteBuffer bytes)
+    : TLongCommand(static_cast<uint16_t>((firmware ? cmdFirmwareData : cmdConfigData) + kind)),
+      Kind(kind),
+      Firmware(firmware),
+      Marker(marker),
+      Address(address) {
+  Payload = std::move(bytes);
+}
+
+uint32_t TCommand_Data::GetAddress() const {
+  switch (Marker) {
+    case TDataMarker::Start: return StartMarkerAddress;
+    case TDataMarker::End: return EndMarkerAddress;
+    case TDataMarker::Block: break;
+  }
+  return Address;
+}
+
+void TCommand_Data::WritePayload(TByteBuffer& out) const {
+  AppendUInt32BE(out, GetAddress());
+  TLongCommand::WritePayload(out);
+}
+
+void TCommand_ModemPatchSRecord::WritePayload(TByteBuffer& out) const {
+  TLongCommand::WritePayload(out);
+  out.insert(out.end(), Text.begin(), Text.end());
+}
+
+void TCommand_RequestData::WritePayload(TByteBuffer& out) const {
+  TLongCommand::WritePayload(out);
+  AppendUInt32BE(out, Address);
+  AppendUInt16BE(out, Length);
+}
+
+void TCommand_SetDateTime::WritePayload(TByteBuffer& out) const {
+  TLongCommand::WritePayload(out);
+  const TDateParts p = DecodeDateTime(Value);
+  for (int v : {p.Year - 100 * (p.Year / 100), p.Month, p.Day, p.Hour, p.Minute, p.Second})
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void TCommand_ReceiveFirmwareVersion::ReadPayload(const uint8_t* payload, size_t count) {
+  if (count != 8) return;
+  Major = ReadUInt16BE(payload);
+  Minor = ReadUInt16BE(payload + 2);
+  Build = ReadUInt32BE(payload + 4);
+}
+
+void TCommand_RecieveConfigurationData::ReadPayload(const uint8_t* payload, size_t count) {
+  if (count <= 4) return;
+  Address = ReadUInt32BE(payload);
+  Data.assign(payload + 4, payload + count);
+}
+
+// --- packets ---
+
+void TPacket::BuildFromCommand(const TDornCommand* command) {
+  KEL_ASSERT(command != nullptr, "Cannot Load from a nil command");
+  const size_t length = command->PayloadLength() + 6;
+  KEL_ASSERT(length <= 0xFFFF, "Command too long for one packet");
+  Bytes.clear();
+  Bytes.reserve(length);
+  AppendUInt16BE(Bytes, command->GetCommandCode());
+  AppendUInt16BE(Bytes, static_cast<uint16_t>(length));
+  command->WritePayload(Bytes);
+  KEL_ASSERT(Bytes.size() + 2 == length, "Command payload differs from its length");
+  AppendUInt16BE(Bytes, ComputePacketChecksum(Bytes.data(), Bytes.size()));
+  RetryAllowed = command->RetryAllowed;
+  LongTimeout = command->LongTimeout;
+}
+
+bool TPacket::IsValid() const {
+  const size_t n = Bytes.size();
+  if (n < 6 || ReadPacketLength(Bytes.data(), n) != static_cast<int>(n)) return false;
+  return ComputePacketChecksum(Bytes.data(), n - 2) == ReadUInt16BE(Bytes.data() + n - 2);
+}
+
+namespace {
+
+TOwned<TDornCommand> NewReplyFor(uint16_t code) {
+  switch (code) {
+    case rplAcknowledgment: return MakeOwned<TCommand_Acknowledgment>();
+    case rplFirmwareVersion: return MakeOwned<TCommand_ReceiveFirmwareVersion>();
+    case rplConfigurationData: return MakeOwned<TCommand_RecieveConfigurationData>();
+    case rplHistoryLogData: return MakeOwned<TCommand_RecieveHistoryLogData>();
+    case 0xFFF0: return MakeOwned<TCommand_NAK_PacketError>();
+    case 0xFFF1: return MakeOwned<TCommand_NAK_BadCommand>();
+    case 0xFFF2: return MakeOwned<TCommand_NAK_BufferOverflow>();
+    case 0xFFF3: return MakeOwned<TCommand_NAK_NotReady>();
+    case 0xFFF4: return MakeOwned<TCommand_NAK_WriteFail>();
+    case 0xFFF5: return MakeOwned<TCommand_NAK_CommandFormatError>();
+    case 0xFFF6: return MakeOwned<TCommand_NAK_IllegalAddress>();
+    default: break;
+  }
+  if (code >= rplFirstNak && code <= rplLastNak)
+    return MakeOwned<TCommand_NegativeAcknowledgment>(code);
+  return nullptr;
+}
+
+}  // namespace
+
+TOwned<TDornCommand> TPacket::DecodeReply() const {
+  if (Bytes.size() < 6) return nullptr;
+  TOwned<TDornCommand> reply = NewReplyFor(ReadUInt16BE(Bytes.data()));
+  if (reply) reply->ReadFromPacket(Bytes.data() + 4, Bytes.size() - 6);
+  return reply;
+}
+
+void TPacket::ClearReceived() {
+  Bytes.clear();
+  Error = false;
+  TimedOut = false;
+  ErrorText.clear();
+}
+
+int TPacket::ReadPacketLength(const uint8_t* bytes, size_t count) {
+  if (count < 4) return -1;
+  return ReadUInt16BE(bytes + 2);
+}
+
+uint16_t TPacket::ComputePacketChecksum(const uint8_t* bytes, size_t count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    sum += bytes[i];
+    if (sum > 0xFFFF) sum = (sum & 0xFFFF) + 1;
+  }
+  return static_cast<uint16_t>(0u - sum);
+}
