@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <numeric>
+
+#include "platform/SerialPort.h"
+
+namespace {
+
+// The far end of a pseudo-terminal: what a device on the cable would see.
+class TPtyPeer {
+ public:
+  TPtyPeer() {
+    Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(Master, 0);
+    ::grantpt(Master);
+    ::unlockpt(Master);
+    Path = ::ptsname(Master);
+  }
+  ~TPtyPeer() { ::close(Master); }
+
+  std::vector<uint8_t> ReadAll(size_t count) {
+    std::vector<uint8_t> got;
+    while (got.size() < count) {
+      pollfd p{Master, POLLIN, 0};
+      if (::poll(&p, 1, 2000) <= 0) break;
+      uint8_t buf[512];
+      ssize_t n = ::read(Master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+  }
+  void Send(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(::write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  speed_t LineSpeed() {
+    termios t{};
+    ::tcgetattr(Master, &t);  // the slave's settings, as the device end sees them
+    return ::cfgetospeed(&t);
+  }
+
+  int Master = -1;
+  std::string Path;
+};
+
+double ThreadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+}  // namespace
+
+TEST(SerialPort, EveryByteValueCrossesTheLineUnchangedBothWays) {
+  TPtyPeer peer;
+  plat::TSerialPort port;
+  port.Open(peer.Path, 115200);
+  ASSERT_TRUE(port.IsOpen());
+
+  std::vector<uint8_t> all(256);
+  std::iota(all.begin(), all.end(), 0);  // CR, LF, XON, XOFF, ^C, DEL: nothing is translated
+  port.Write(all.data(), all.size(), 1000);
+  EXPECT_EQ(peer.ReadAll(256), all);
+
+  peer.Send(all);
+  std::vector<uint8_t> got;
+  uint8_t buf[300];
+  while (got.size() < all.size()) {
+    size_t n = port.Read(buf, sizeof buf, 1000);
+    ASSERT_GT(n, 0u);
+    got.insert(got.end(), buf, buf + n);
+  }
+  EXPECT_EQ(got, all);
+}
+
+TEST(SerialPort, BaudRateReachesTheLine) {
+  TPtyPeer peer;
+  plat::TSerialPort port;
+  port.Open(peer.Path, 9600);
+  EXPECT_EQ(peer.LineSpeed(), B9600);
+  port.SetBaudRate(115200);
+  EXPECT_EQ(peer.LineSpeed(), B115200);
+  EXPECT_THROW(port.SetBaudRate(12345), plat::ESerialPort);
+}
+
+TEST(SerialPort, ReadWaitsForItsDeadlineWithoutSpinning) {
+  TPtyPeer peer;
+  plat::TSerialPort port;
+  port.Open(peer.Path, 9600);
+  uint8_t buf[16];
+  const double cpuBefore = ThreadCpuMs();
+  EXPECT_EQ(port.Read(buf, sizeof buf, 300), 0u);
+  // A busy loop would burn about the whole 300 ms; a wait in poll costs next to nothing.
+  EXPECT_LT(ThreadCpuMs() - cpuBefore, 100.0);
+}
+
+TEST(SerialPort, FlushDiscardsWhatArrivedBefore) {
+  TPtyPeer peer;
+  plat::TSerialPort port;
+  port.Open(peer.Path, 9600);
+  peer.Send({1, 2, 3});
+  ::usleep(20000);  // let the bytes cross the pseudo-terminal before they are thrown away
+  port.Flush();
+  peer.Send({4});
+  uint8_t buf[8];
+  ASSERT_EQ(port.Read(buf, sizeof buf, 1000), 1u);
+  EXPECT_EQ(buf[0], 4);
+}
+
+TEST(SerialPort, OpeningFailuresRaise) {
+  plat::TSerialPort port;
+  EXPECT_THROW(port.Open("/dev/no-such-port", 9600), plat::ESerialPort);
+  EXPECT_THROW(port.Open("/dev/null", 9600), plat::ESerialPort);  // not a serial line
+  EXPECT_FALSE(port.IsOpen());
+  uint8_t b = 0;
+  EXPECT_THROW(port.Write(&b, 1, 10), plat::ESerialPort);
+}
