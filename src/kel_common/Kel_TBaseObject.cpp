@@ -1,7 +1,8 @@
 #include "Kel_TBaseObject.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "Kel_Exception.h"
 #include "platform/Environment.h"
@@ -13,6 +14,9 @@ struct TLiveRegistry {
   std::vector<std::string> Lines;
 };
 
+// Objects may be made and freed outside the GUI thread (the gateway's worker), so the
+// registry is locked.
+std::recursive_mutex RegistryLock;
 TLiveRegistry* Registry = nullptr;
 
 int IndexOfClass(TClass cls) {
@@ -21,6 +25,8 @@ int IndexOfClass(TClass cls) {
     if (Registry->Classes[i] == cls) return static_cast<int>(i);
   return -1;
 }
+
+std::function<void(const std::string&, const std::string&)> DebugBoxHook;
 
 }  // namespace
 
@@ -44,71 +50,87 @@ void TBASEObject::BeforeDestruction() {
 }
 
 void IncrementClassLiveCount(TClass cls) {
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
   if (!Registry) return;
   int i = IndexOfClass(cls);
   if (i < 0) {
     Registry->Classes.push_back(cls);
     Registry->Lines.push_back(cls->ClassName() + "=1");
   } else {
-    Registry->Lines[i] = cls->ClassName() + "=" + std::to_string(ClassLiveCountAt(i) + 1);
+    Registry->Lines[static_cast<size_t>(i)] =
+        cls->ClassName() + "=" + std::to_string(kel::CheckedAdd(ClassLiveCountAt(i), 1));
   }
 }
 
+// A class that was never counted (made before the registry existed, or while no debugger
+// was attached) has no line to lower.
 void DecrementClassLiveCount(TClass cls) {
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
   int i = IndexOfClass(cls);
   if (i < 0) return;
-  Registry->Lines[i] = cls->ClassName() + "=" + std::to_string(ClassLiveCountAt(i) - 1);
+  Registry->Lines[static_cast<size_t>(i)] =
+      cls->ClassName() + "=" + std::to_string(kel::CheckedSub(ClassLiveCountAt(i), 1));
 }
 
 int ClassLiveCountAt(int index) {
-  const std::string& line = Registry->Lines.at(index);
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
+  if (!Registry || index < 0 || index >= static_cast<int>(Registry->Lines.size()))
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  const std::string& line = Registry->Lines[static_cast<size_t>(index)];
   auto eq = line.find('=');
   if (eq == std::string::npos) return 0;
   return std::atoi(line.substr(eq + 1, 10).c_str());
 }
 
 int TotalLiveInstanceCount() {
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
   int total = 0;
   if (Registry)
-    for (size_t i = 0; i < Registry->Lines.size(); ++i) total += ClassLiveCountAt(static_cast<int>(i));
+    for (size_t i = 0; i < Registry->Lines.size(); ++i)
+      total = kel::CheckedAdd(total, ClassLiveCountAt(static_cast<int>(i)));
   return total;
 }
 
-const std::vector<std::string>& ClassLiveCountLines() {
-  static const std::vector<std::string> none;
-  return Registry ? Registry->Lines : none;
-}
-
-namespace {
-std::function<void(const std::string&, const std::string&)> DebugBoxHook;
+std::vector<std::string> ClassLiveCountLines() {
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
+  return Registry ? Registry->Lines : std::vector<std::string>{};
 }
 
 void SetDebugMessageBoxHook(std::function<void(const std::string&, const std::string&)> hook) {
   DebugBoxHook = std::move(hook);
 }
 
+void ShowDebugMessageBox(const std::string& caption, const std::string& text) {
+  if (DebugBoxHook)
+    DebugBoxHook(caption, text);
+  else
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
 void ReportUnfreedObjects() {
-  if (!Registry) return;
-  if (plat::DebuggerPresent() && TotalLiveInstanceCount() != 0) {
-    bool leak = false;
-    for (auto& line : Registry->Lines)
-      if (line.find("=0") == std::string::npos) leak = true;
-    if (leak) {
-      for (auto& line : Registry->Lines) std::fprintf(stderr, "%s\n", line.c_str());
-      if (DebugBoxHook)
-        DebugBoxHook("Kel Debug", "Unfreed Objects. Check Debug Output");
-      else
-        std::fprintf(stderr, "Kel Debug: Unfreed Objects. Check Debug Output\n");
-    }
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::recursive_mutex> g(RegistryLock);
+    if (!Registry || !plat::DebuggerPresent() || TotalLiveInstanceCount() == 0) return;
+    lines = Registry->Lines;
   }
+  bool leak = false;
+  for (auto& line : lines)
+    if (line.find("=0") == std::string::npos) leak = true;
+  if (!leak) return;
+  // The per-class lines are the debug output the box points to.
+  for (auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+  ShowDebugMessageBox("Kel Debug", "Unfreed Objects. Check Debug Output");
 }
 
 void InitialiseKelTBaseObject() {
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
   if (!Registry) Registry = new TLiveRegistry;
 }
 
 void FinaliseKelTBaseObject() {
   ReportUnfreedObjects();
+  std::lock_guard<std::recursive_mutex> g(RegistryLock);
   delete Registry;
   Registry = nullptr;
 }

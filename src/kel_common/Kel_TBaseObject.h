@@ -28,12 +28,14 @@ class TBASEObject : public TObject {
   int UpdateCount = 0;
 };
 
-// Debug live-instance registry (active only while a debugger is attached).
+// Debug live-instance registry (active only while a debugger is attached): one line
+// "<class name>=<live count>" per class seen, in the order the classes were first seen.
 void IncrementClassLiveCount(TClass cls);
 void DecrementClassLiveCount(TClass cls);
+// The count of line index; raises EListError for an index that has no line.
 int ClassLiveCountAt(int index);
 int TotalLiveInstanceCount();
-const std::vector<std::string>& ClassLiveCountLines();
+std::vector<std::string> ClassLiveCountLines();
 void ReportUnfreedObjects();
 
 // Module start and end of Kel_TBaseObject.
@@ -43,3 +45,6 @@ void FinaliseKelTBaseObject();
 // Where ShowDebugMessageBox goes (caption, text). Until the GUI installs the message box,
 // the report goes to standard error.
 void SetDebugMessageBoxHook(std::function<void(const std::string&, const std::string&)> hook);
+// The developer's box with an OK button (the live-instance report, a workspace freed while
+// it still owns objects).
+void ShowDebugMessageBox(const std::string& caption, const std::string& text);
