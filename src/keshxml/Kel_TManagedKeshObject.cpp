@@ -1,0 +1,89 @@
+#include "Kel_TManagedKeshObject.h"
+
+#include <algorithm>
+
+#include "Kel_TKeshElementStateSubscriber.h"
+#include "kel_common/Kel_Exception.h"
+#include "vantex/Kel_TGuiController.h"
+
+bool TKeshElementStatePublisher::Holds(TCustomKeshElementStateSubscription* subscription) const {
+  return std::find(Subscriptions.begin(), Subscriptions.end(), subscription) !=
+         Subscriptions.end();
+}
+
+// A handler may detach subscriptions (its own or others) while the list is walked: the walk
+// goes over a copy and skips those that have left.
+void TKeshElementStatePublisher::NotifyChanged() {
+  std::vector<TCustomKeshElementStateSubscription*> snapshot = Subscriptions;
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+    if (Holds(*it)) (*it)->ElementChanged();
+}
+
+void TKeshElementStatePublisher::NotifyDestroyed() {
+  std::vector<TCustomKeshElementStateSubscription*> snapshot = Subscriptions;
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+    if (Holds(*it)) (*it)->ElementDestroyed();
+  Subscriptions.clear();
+}
+
+void TKeshElementStatePublisher::AddSubscription(TCustomKeshElementStateSubscription* subscription) {
+  if (subscription && !Holds(subscription)) Subscriptions.push_back(subscription);
+}
+
+void TKeshElementStatePublisher::RemoveSubscription(
+    TCustomKeshElementStateSubscription* subscription) {
+  Subscriptions.erase(std::remove(Subscriptions.begin(), Subscriptions.end(), subscription),
+                      Subscriptions.end());
+}
+
+TManagedKeshObject::TManagedKeshObject() : FPublisher(New<TKeshElementStatePublisher>(this)) {}
+
+TManagedKeshObject::~TManagedKeshObject() { FreeObject(FPublisher); }
+
+void TManagedKeshObject::Construct() {
+  Initialise();
+  State = fosAlive;
+  // Nothing is published until a reader has acknowledged once.
+  ChangePublished = true;
+}
+
+void TManagedKeshObject::AfterConstruction() {
+  TBASEObject::AfterConstruction();
+  try {
+    Construct();
+    Constructed();
+  } catch (...) {
+    // As a failed constructor does: the destruction road runs before the memory goes.
+    try {
+      if (State != fosDestroying) BeforeDestruction();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TManagedKeshObject::BeforeDestruction() {
+  KEL_ASSERT(State != fosDestroying,
+             "A TManagedKeshObject is being destroyed and it's state is already fosDestroying");
+  {
+    // Refreshes that the teardown requests wait until it is complete.
+    TGuiControllerLock lock;
+    State = fosDestroying;
+    Destroying();
+    FPublisher->NotifyDestroyed();
+    Finalise();
+    FreeAndNil(FPublisher);
+  }
+  TBASEObject::BeforeDestruction();
+}
+
+void TManagedKeshObject::Changed() {
+  if (!IsUpdating() && FPublisher && State == fosAlive && !ChangePublished) {
+    ChangePublished = true;
+    FPublisher->NotifyChanged();
+    ChangeNotified();
+  }
+  TBASEObject::Changed();
+}
+
+void TManagedKeshObject::AcknowledgeChange() { ChangePublished = false; }
