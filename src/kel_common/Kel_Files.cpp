@@ -1,0 +1,54 @@
+#include "Kel_Files.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/Environment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex VersionLock;
+std::map<std::string, TFixedFileVersion> Versions;
+
+std::string CanonicalName(const std::string& fileName) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(fileName), ec);
+  return ec ? fileName : p.string();
+}
+}  // namespace
+
+std::string GetProgramFolder() {
+  std::string folder = plat::ProgramFolder();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string GetTempFolder() {
+  std::string folder = plat::TempFolder();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void DeleteFileQuiet(const std::string& fileName) {
+  std::error_code ec;
+  fs::remove(fs::path(fileName), ec);
+}
+
+bool HasFolderPart(const std::string& fileName) {
+  return fileName.find('/') != std::string::npos;
+}
+
+void SetFixedFileVersion(const std::string& fileName, const TFixedFileVersion& version) {
+  std::lock_guard<std::mutex> g(VersionLock);
+  Versions[CanonicalName(fileName)] = version;
+}
+
+bool GetFixedFileVersion(const std::string& fileName, TFixedFileVersion* version) {
+  std::lock_guard<std::mutex> g(VersionLock);
+  auto it = Versions.find(CanonicalName(fileName));
+  if (it == Versions.end()) return false;
+  if (version) *version = it->second;
+  return true;
+}

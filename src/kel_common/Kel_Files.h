@@ -1,0 +1,27 @@
+// Program and temporary folders, quiet deletion and the version information of program files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The running program's folder, with a trailing separator.
+std::string GetProgramFolder();
+// The temporary folder, with a trailing separator.
+std::string GetTempFolder();
+// Deletes the file; a failure is ignored.
+void DeleteFileQuiet(const std::string& fileName);
+bool HasFolderPart(const std::string& fileName);
+
+struct TFixedFileVersion {
+  uint16_t Major = 0;
+  uint16_t Minor = 0;
+  uint16_t Release = 0;
+  uint16_t Build = 0;
+  uint16_t Flags = 0;
+};
+
+// Linux executables carry no version resource: the program states its own version at
+// start-up, and that is the version information of its file.
+void SetFixedFileVersion(const std::string& fileName, const TFixedFileVersion& version);
+// False when the file has no version information.
+bool GetFixedFileVersion(const std::string& fileName, TFixedFileVersion* version = nullptr);
