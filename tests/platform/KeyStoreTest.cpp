@@ -14,6 +14,7 @@
 
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"
+#include "platform/TempFolder.h"
 
 extern char** environ;
 
@@ -25,27 +26,18 @@ using plat::THive;
 using plat::TKeyStore;
 using plat::TKeyStoreFailure;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Each test gets its own store folder through OLVA_KEYSTORE_DIR.
-class KeyStore : public ::testing::Test {
+class KeyStore : public TTempFolderTest {
  protected:
   void SetUp() override {
-    std::string tmpl = plat::TempFolder() + "/keystore-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir = tmpl;
+    TTempFolderTest::SetUp();
     ::setenv("OLVA_KEYSTORE_DIR", Dir.c_str(), 1);
     TKeyStore::Reset();
   }
   void TearDown() override {
     TKeyStore::Reset();
     ::unsetenv("OLVA_KEYSTORE_DIR");
-    fs::remove_all(Dir);
+    TTempFolderTest::TearDown();
   }
   TKeyStore& User() { return TKeyStore::Hive(THive::User); }
   TKeyStore& Machine() { return TKeyStore::Hive(THive::Machine); }
@@ -65,8 +57,6 @@ class KeyStore : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-
-  std::string Dir;
 };
 
 const char* const kOlva = "\\Software\\Quarvelco\\Olva";

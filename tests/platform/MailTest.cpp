@@ -8,19 +8,13 @@
 
 #include "platform/Environment.h"
 #include "platform/Mail.h"
+#include "platform/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::TMailMessage;
 using plat::TMailResult;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Decoding written here from the mail standards, independently of the writer.
 std::string FromBase64(const std::string& s) {
@@ -112,16 +106,7 @@ TParsed Parse(const std::string& eml) {
   return p;
 }
 
-class Mail : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = plat::TempFolder() + "/mail-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string Dir;
-};
+using Mail = TTempFolderTest;
 
 }  // namespace
 

@@ -9,28 +9,23 @@
 
 #include "platform/Environment.h"
 #include "platform/Process.h"
+#include "platform/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Process : public ::testing::Test {
+class Process : public TTempFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = plat::TempFolder() + "/process-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir = tmpl;
-  }
   void TearDown() override {
     for (pid_t p : Started) plat::StopProcess(p, 0);
-    fs::remove_all(Dir);
+    TTempFolderTest::TearDown();
   }
   pid_t Start(const std::string& program, const std::vector<std::string>& args) {
     pid_t p = plat::StartDetached(program, args, Dir);
     Started.push_back(p);
     return p;
   }
-  std::string Dir;
   std::vector<pid_t> Started;
 };
 
