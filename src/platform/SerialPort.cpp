@@ -76,7 +76,7 @@ void TSerialPort::Open(const std::string& path, uint32_t baud) {
     RaiseErrno("Unable to configure " + path);
   }
   ::ioctl(fd, TIOCEXCL);  // a second program must not share the line; best effort
-  ::tcflush(fd, TCIOFLUSH);
+  ::tcflush(fd, TCIFLUSH);
   Fd = fd;
 }
 
@@ -131,8 +131,12 @@ size_t TSerialPort::Read(uint8_t* data, size_t max, uint32_t timeoutMs) {
   }
 }
 
+// Only what came in is discarded. Every write is a whole command whose answer is awaited (or,
+// for the speed commands, followed by a pause), so nothing of ours is still waiting to go
+// out; and on a pseudo-terminal an output flush would throw away the bytes that the device
+// end has not yet read.
 void TSerialPort::Flush() {
-  if (Fd >= 0) ::tcflush(Fd, TCIOFLUSH);
+  if (Fd >= 0) ::tcflush(Fd, TCIFLUSH);
 }
 
 std::vector<std::string> SerialPortList() {

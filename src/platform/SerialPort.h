@@ -28,7 +28,7 @@ class ISerialPort {
   // Waits up to timeoutMs (poll, not a spin) for at least one byte; returns what arrived
   // (at most max bytes), 0 on time-out.
   virtual size_t Read(uint8_t* data, size_t max, uint32_t timeoutMs) = 0;
-  // Discards what is in the input and output buffers.
+  // Discards what has arrived and was not read.
   virtual void Flush() = 0;
 };
 
