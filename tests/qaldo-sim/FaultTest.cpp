@@ -1,0 +1,96 @@
+// Faults injected on request: by the control line and by the command-line options.
+#include "SimTestSupport.h"
+#include "sim/Options.h"
+
+namespace simtest {
+namespace {
+
+class FaultTest : public SimTest {
+ protected:
+  void Inject(const std::string& spec) { ASSERT_EQ(Run("sim fault " + spec), (std::vector<std::string>{"200 OK"})); }
+};
+
+TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {
+  Inject("delay 150 for \"get qaldo\" times 2");
+  Client->SendRaw("&4[20]get qaldo version");
+  Client->SendRaw("STOP 20 # Exceeded timeout of 100ms");
+  // Not delayed: answered before the delayed one would be.
+  EXPECT_EQ(Client->Command(21, "noop"), (std::vector<std::string>{"[21] 200 OK"}));
+  // Delayed as well, due after the stopped one: had that one not been dropped it would come first.
+  EXPECT_EQ(Client->Command(22, "get qaldo version"), (std::vector<std::string>{"[22] 300 version=v2.7.0 (build 2301)"}));
+  EXPECT_TRUE(Client->Others.empty()) << Client->Others.front();
+  // The rule is used up.
+  EXPECT_EQ(Run("get qaldo version"), (std::vector<std::string>{"300 version=v2.7.0 (build 2301)"}));
+}
+
+TEST_F(FaultTest, SilenceDropsTheCommandAndTheNextIsAnsweredAsUsual) {
+  Inject("silence for \"project new\" times 1");
+  Client->SendRaw("&4[20]project new QUIET");
+  EXPECT_EQ(Client->Command(21, "project dir"),
+            (std::vector<std::string>{"[21] 123-name=HOME", "[21] 123 name=OLD"}));  // not carried out either
+  EXPECT_TRUE(Client->Others.empty());
+  EXPECT_EQ(Run("project new QUIET"), (std::vector<std::string>{"200 OK"}));
+}
+
+TEST_F(FaultTest, DisconnectClosesTheConnectionAndOthersCarryOn) {
+  Inject("disconnect for noop");
+  Client->SendRaw("&4[20]noop");
+  EXPECT_TRUE(Client->WaitClosed(5000));
+  auto other = Connect();
+  EXPECT_EQ(Texts(other->Command(2, "apiver")).size(), 2u);
+  ASSERT_EQ(Texts(other->Command(3, "sim fault clear")), (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(4, "noop")), (std::vector<std::string>{"200 OK"}));
+}
+
+TEST_F(FaultTest, MalformedAndErrorRepliesReplaceTheRealOnes) {
+  Inject("malformed for noop times 1");
+  Inject("malformed \"[x{id}] 200 OK\" for noop times 1");
+  Inject("error \"408 Operation failed: Read failed\" for \"pp load\"");
+  Client->SendRaw("&4[20]noop");
+  EXPECT_EQ(Client->ReadLine(5000), "[20]200 OK");
+  Client->SendRaw("&4[21]noop");
+  EXPECT_EQ(Client->ReadLine(5000), "[x21] 200 OK");
+  RunTable({{"pp load S !50", {"408 Operation failed: Read failed"}},
+            {"PP LOAD S !50", {"408 Operation failed: Read failed"}},
+            {"noop", {"200 OK"}}});
+}
+
+TEST_F(FaultTest, FaultsWithoutAWordApplyToTheNextCommandsButNotToControlLines) {
+  Inject("error \"522 Busy\" times 2");
+  RunTable({{"sim fault clear", {"200 OK"}}, {"noop", {"200 OK"}}});
+  Inject("error \"522 Busy\" times 2");
+  RunTable({{"noop", {"522 Busy"}}, {"apiver", {"522 Busy"}}, {"noop", {"200 OK"}}});
+}
+
+TEST_F(FaultTest, FaultSpecsAreCheckedOnTheControlLineAndOnTheCommandLine) {
+  RunTable({{"sim fault delay soon", {"400 Syntax error: delay needs milliseconds"}},
+            {"sim fault error", {"400 Syntax error: error needs a reply text"}},
+            {"sim fault silence times 0", {"400 Syntax error: times needs a positive count"}},
+            {"sim fault explode", {"400 Syntax error: unknown fault explode"}},
+            {"sim fault malformed \"open", {"400 Syntax error: empty fault or open quote"}}});
+
+  std::string error;
+  auto o = sim::ParseOptions({"--port", "0", "--version", "2.6.1", "--build", "2225", "--api",
+                              "legacy-olva=1.5,qaldo=3.0", "--fault", "delay 2000 for \"pp load\" times 3",
+                              "--fixture", "f.xml", "--log", "l.txt"},
+                             error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->Config.Port, 0);
+  EXPECT_EQ(o->Config.Version, "2.6.1");
+  EXPECT_EQ(o->Config.Build, "2225");
+  EXPECT_EQ(o->Config.ApiVersions,
+            (std::vector<std::pair<std::string, std::string>>{{"legacy-olva", "1.5"}, {"qaldo", "3.0"}}));
+  ASSERT_EQ(o->Faults.size(), 1u);
+  EXPECT_EQ(o->Faults[0].Kind, sim::FaultKind::Delay);
+  EXPECT_EQ(o->Faults[0].DelayMs, 2000);
+  EXPECT_EQ(o->Faults[0].MatchWords, (std::vector<std::string>{"pp", "load"}));
+  EXPECT_EQ(o->Faults[0].Remaining, 3);
+  EXPECT_EQ(o->FixturePath, "f.xml");
+  EXPECT_EQ(o->LogPath, "l.txt");
+  for (auto bad : std::vector<std::vector<std::string>>{
+           {"--port", "70000"}, {"--port"}, {"--api", "nonsense"}, {"--fault", "wobble"}, {"--colour", "red"}})
+    EXPECT_FALSE(sim::ParseOptions(bad, error)) << bad[0];
+}
+
+}  // namespace
+}  // namespace simtest

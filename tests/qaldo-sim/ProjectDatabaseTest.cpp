@@ -1,0 +1,132 @@
+// Project and database commands, and the server XML of a project.
+#include <pugixml.hpp>
+
+#include "SimTestSupport.h"
+
+namespace simtest {
+namespace {
+
+class ProjectDatabaseTest : public SimTest {};
+
+TEST_F(ProjectDatabaseTest, ProjectCommandsAnswerAsTheClientsRulesExpect) {
+  RunTable({
+      {"project dir", {"123-name=HOME", "123 name=OLD"}},
+      {"project new home", {"408 Operation failed: Project home already exists"}},
+      {"project new FRESH", {"200 OK"}},
+      {"project load OLD",
+       {"408 Operation failed: Database version is out of date, please perform a transform project"}},
+      {"project load NOSUCH", {"408 Operation failed: project load failed: Project not found"}},
+      {"transform project --test OLD", {"199 Transform from DBVersion 3 to DBVersion 4"}},
+      {"transform project OLD", {"199 Transform from DBVersion 3 to DBVersion 4"}},
+      {"transform project OLD", {"199 DBVersions match"}},
+      {"project load OLD", {"200 OK"}},
+      {"project stop FRESH", {"408 Operation failed: Project not open"}},
+      {"project start HOME", {"200 OK"}},
+      {"project start HOME", {"408 Operation failed: Project not closed"}},
+      {"project stop HOME", {"200 OK"}},
+      {"project rename FRESH HOME", {"408 Operation failed: Project HOME already exists"}},
+      {"project rename FRESH NEWER", {"200 OK"}},
+      {"project copy HOME COPY", {"200 OK"}},
+      {"project save COPY", {"200 OK"}},
+      {"project delete COPY", {"200 OK"}},
+      {"project close COPY", {"408 Operation failed: Project not found"}},
+      {"project use", {"400 Syntax error: project name expected"}},
+      {"project dir", {"123-name=HOME", "123-name=OLD", "123 name=NEWER"}},
+  });
+}
+
+TEST_F(ProjectDatabaseTest, ProjectDirWithoutProjectsSaysSo) {
+  RunTable({{"project delete HOME", {"200 OK"}}, {"project delete OLD", {"200 OK"}}, {"project dir", {"124 no projects"}}});
+}
+
+TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
+  auto added = Run("DBAdd !30 Group");
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_EQ(added[0].rfind("301 OID=", 0), 0u) << added[0];
+  std::string oid = added[0].substr(8);
+  RunTable({
+      {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Object is null"}},
+      {"dbset !" + oid + "/TagName Back Door", {"200 OK"}},
+      {"dbget !" + oid + "/TagName", {"342 TagName=Back Door"}},
+      {"dbget !" + oid + "/tagname", {"342 tagname=Back Door"}},
+      {"DBDelete !" + oid, {"200 OK"}},
+      {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Element !" + oid + " not found."}},
+      {"DBDelete !" + oid, {"401 Bad object or device ID: Element !" + oid + " not found."}},
+      {"dbget !30", {"400 Syntax error: dbget <path>/<name>"}},
+      // Relative paths need a project in use; "//" paths and OIDs do not.
+      {"dbget 254/56/TagName", {"440 No project to perform this operation on"}},
+      {"dbget //HOME/254/56/7/TagName", {"342 TagName=Kitchen"}},
+      {"dbSave", {"440 No project to perform this operation on"}},
+      {"project use HOME", {"200 OK"}},
+      {"dbget 254/56/7/3/TagName", {"342 TagName=Dim"}},
+      {"dbget 254/p/12/UnitType", {"342 UnitType=DIM4"}},
+      {"dbget Installation/Project/TagName", {"342 TagName=HOME"}},
+      {"dbset //HOME/Installation/Project/Address HOME2", {"200 OK"}},
+      {"dbget !10/Address", {"342 Address=HOME2"}},
+      {"dbget 254/99/TagName", {"401 Bad object or device ID: Element 99 not found."}},
+      {"dbSave", {"200 OK"}},
+      {"dbrenamenet !20 250", {"200 OK"}},
+      {"dbget 250/NetworkNumber", {"342 NetworkNumber=250"}},
+  });
+}
+
+TEST_F(ProjectDatabaseTest, ANetworkIsAddedUnderTheProjectNamedByItsName) {
+  auto added = Run("DBAdd HOME Network");
+  ASSERT_EQ(added[0].rfind("301 OID=", 0), 0u) << added[0];
+  std::string oid = added[0].substr(8);
+  RunTable({{"dbset !" + oid + "/Address 200", {"200 OK"}},
+            {"net list_all",
+             {"135-project=HOME network=254 interfaceState=running", "135 project=HOME network=200 interfaceState=closed"}}});
+}
+
+TEST_F(ProjectDatabaseTest, DbCopyMakesAUnitWithANewOid) {
+  auto copied = Run("dbcopy !50 //HOME/254");
+  ASSERT_EQ(copied[0].rfind("301 OID=", 0), 0u) << copied[0];
+  std::string oid = copied[0].substr(8);
+  EXPECT_NE(oid, "50");
+  RunTable({{"dbget !" + oid + "/UnitType", {"342 UnitType=DIM4"}},
+            {"dbcopy !99 //HOME/254", {"401 Bad object or device ID: Unit not found"}},
+            {"dbcopy !50 //HOME/9", {"408 Operation failed: Destination network not found"}}});
+}
+
+TEST_F(ProjectDatabaseTest, ProjectXmlHasTheShapeTheProjectLoadConverts) {
+  auto reply = Run("dbgetxml //HOME/Installation/Project");
+  EXPECT_EQ(reply.back(), "200 OK");
+  std::string xml = JoinedData(reply, 347);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+  auto project = doc.child("Project");
+  ASSERT_TRUE(project);
+  EXPECT_TRUE(project.child("Config"));
+  EXPECT_STREQ(project.child_value("OID"), "10");
+  EXPECT_STREQ(project.child_value("TagName"), "HOME");
+  auto net = project.child("Network");
+  EXPECT_STREQ(net.child_value("OID"), "20");
+  EXPECT_STREQ(net.child_value("NetworkNumber"), "254");
+  auto group = net.child("Application").child("Group");
+  EXPECT_STREQ(group.child_value("TagName"), "Kitchen");
+  // A level carries its value as an XML attribute, as "<Level Value=" in the raw text.
+  EXPECT_NE(xml.find("<Level Value=\"3\"><OID>41</OID>"), std::string::npos);
+  // Units of the project database only: the unit that is only on the bus is absent.
+  int units = 0;
+  for (auto u : net.children("Unit")) {
+    ++units;
+    EXPECT_TRUE(u.child("UnitType"));
+  }
+  EXPECT_EQ(units, 2);
+  EXPECT_EQ(Run("dbgetxml //NOSUCH/Installation/Project"),
+            (std::vector<std::string>{"401 Bad object or device ID: Element NOSUCH not found."}));
+}
+
+TEST(FixtureTest, RefusesBrokenFixtures) {
+  sim::Database db;
+  EXPECT_NE(db.LoadFixtureText("<qaldo-sim><project"), "");
+  EXPECT_EQ(db.LoadFixtureText("<other/>"), "fixture has no <qaldo-sim> root element");
+  EXPECT_EQ(db.LoadFixtureText(R"(<qaldo-sim><project name="A"><Network oid="5"/><Network oid="5"/></project></qaldo-sim>)"),
+            "duplicate oid 5");
+  EXPECT_EQ(db.LoadFixtureText(R"(<qaldo-sim><project name="A"/><project name="a"/></qaldo-sim>)"),
+            "duplicate project a");
+}
+
+}  // namespace
+}  // namespace simtest

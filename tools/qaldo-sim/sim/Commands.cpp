@@ -1,0 +1,89 @@
+#include "sim/Commands.h"
+
+#include "sim/Text.h"
+
+namespace sim {
+
+void Reply::More(int code, std::string_view text) { Lines.push_back(std::to_string(code) + "-" + std::string(text)); }
+void Reply::Final(int code, std::string_view text) { Lines.push_back(std::to_string(code) + " " + std::string(text)); }
+
+void Reply::List(int code, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size())
+      More(code, lines[i]);
+    else
+      Final(code, lines[i]);
+  }
+}
+
+const std::string& CommandContext::Arg(size_t i) const {
+  static const std::string empty;
+  return KeywordCount + i < Words.size() ? Words[KeywordCount + i] : empty;
+}
+
+std::string CommandContext::Rest(size_t skipArgs) const { return RestAfterWords(Text, KeywordCount + skipArgs); }
+
+Project* CommandContext::Current() {
+  return Conn.CurrentProject.empty() ? nullptr : Db().FindProject(Conn.CurrentProject);
+}
+
+void CommandTable::Add(std::string_view keywords, CommandHandler handler) {
+  Entries.push_back({SplitWords(Lower(keywords)), std::move(handler)});
+}
+
+void CommandTable::Run(CommandContext& ctx) const {
+  const Entry* best = nullptr;
+  for (auto& e : Entries) {
+    if (e.Keywords.size() > ctx.Words.size()) continue;
+    bool match = true;
+    for (size_t k = 0; k < e.Keywords.size() && match; ++k)
+      match = e.Keywords[k] == Lower(ctx.Words[k]);
+    if (match && (!best || e.Keywords.size() > best->Keywords.size())) best = &e;
+  }
+  if (!best) {
+    ReplySyntax(ctx.Out, "unknown command");
+    return;
+  }
+  ctx.KeywordCount = best->Keywords.size();
+  best->Handler(ctx);
+}
+
+void ReplyOk(Reply& r) { r.Final(200, "OK"); }
+void ReplySyntax(Reply& r, std::string_view why) { r.Final(400, "Syntax error: " + std::string(why)); }
+void ReplyNoProject(Reply& r) { r.Final(440, "No project to perform this operation on"); }
+
+void ReplyBadObject(Reply& r, const PathRef& ref, std::string_view path) {
+  if (ref.NoProject)
+    ReplyNoProject(r);
+  else
+    r.Final(401, "Bad object or device ID: Element " + (ref.Missing.empty() ? std::string(path) : ref.Missing) +
+                     " not found.");
+}
+
+void ReplyXml(Reply& r, const std::string& xml) {
+  const size_t chunk = 200;
+  for (size_t i = 0; i < xml.size(); i += chunk) r.More(347, xml.substr(i, chunk));
+  ReplyOk(r);
+}
+
+LiveUnit* LiveUnitOf(const PathRef& ref) {
+  if (!ref.Proj || ref.Network < 0 || ref.Unit < 0) return nullptr;
+  return ref.Proj->FindLiveUnit(ref.Network, ref.Unit);
+}
+
+const CommandTable& StandardCommands() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    RegisterConnectCommands(t);
+    RegisterProjectCommands(t);
+    RegisterDatabaseCommands(t);
+    RegisterNetworkCommands(t);
+    RegisterProgrammingCommands(t);
+    RegisterValueCommands(t);
+    RegisterFileCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace sim

@@ -1,0 +1,41 @@
+// Faults injected on request, chosen per test: by "--fault SPEC" at start-up or by the
+// control line "sim fault SPEC" on any connection. SPEC reads
+//   delay <ms> | silence | disconnect | malformed ["<line>"] | error "<reply text>"
+// followed by optional "for <words>" (the command must begin with these words, without
+// regard to case; quote several words) and "times <n>" (default: every matching command).
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+enum class FaultKind { Delay, Silence, Disconnect, Malformed, Error };
+
+struct FaultRule {
+  FaultKind Kind = FaultKind::Delay;
+  int DelayMs = 0;
+  std::string Text;  // error reply text, or the malformed line ("{id}" is replaced by the id)
+  std::vector<std::string> MatchWords;  // lower case; empty matches any command
+  int Remaining = -1;                   // -1: no limit
+};
+
+// nullopt and an error text when the spec does not parse.
+std::optional<FaultRule> ParseFault(std::string_view spec, std::string& error);
+
+class FaultTable {
+ public:
+  void Add(FaultRule rule);
+  void Clear();
+  // The first rule that matches the command, used up by one; nullopt when none does.
+  std::optional<FaultRule> Take(std::string_view commandText);
+
+ private:
+  std::mutex Mutex;
+  std::vector<FaultRule> Rules;
+};
+
+}  // namespace sim

@@ -1,0 +1,324 @@
+#include "sim/Server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "sim/Text.h"
+
+namespace sim {
+
+// --- log -------------------------------------------------------------------------------
+
+Log::Log() : File(stderr), Own(false) {}
+
+Log::Log(const std::string& path) : File(std::fopen(path.c_str(), "a")), Own(true) {}
+
+Log::~Log() {
+  if (Own && File) std::fclose(File);
+}
+
+void Log::Write(int connection, std::string_view text) {
+  if (!File) return;
+  auto now = std::chrono::system_clock::now();
+  std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+  std::lock_guard lock(Mutex);
+  std::fprintf(File, "%s.%03d [c%d] %.*s\n", stamp, static_cast<int>(ms), connection, static_cast<int>(text.size()),
+               text.data());
+  std::fflush(File);
+}
+
+// --- one connection --------------------------------------------------------------------
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A line without its LF may not grow beyond this; a peer that sends more is cut off.
+constexpr size_t kMaxLine = 16 * 1024 * 1024;
+
+class Connection {
+ public:
+  Connection(ServerState& state, Log& log, int fd, int id, int stopFd)
+      : State(state), TheLog(log), Fd(fd), StopFd(stopFd) {
+    Conn.Id = id;
+  }
+
+  void Run() {
+    char buf[8192];
+    while (!Closing) {
+      int timeout = -1;
+      if (!Scheduled.empty()) {
+        auto next = std::min_element(Scheduled.begin(), Scheduled.end(),
+                                     [](auto& a, auto& b) { return a.Due < b.Due; })->Due;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+        timeout = static_cast<int>(std::max<long long>(0, wait));
+      }
+      pollfd fds[2] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}};
+      int rc = poll(fds, 2, timeout);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc < 0 || (fds[1].revents & POLLIN)) break;
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        ssize_t n = recv(Fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        In.append(buf, static_cast<size_t>(n));
+        size_t lf;
+        while (!Closing && (lf = In.find('\n')) != std::string::npos) {
+          std::string line = In.substr(0, lf);
+          In.erase(0, lf + 1);
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          HandleLine(line);
+        }
+        if (In.size() > kMaxLine) {
+          TheLog.Write(Conn.Id, "-- line too long, connection dropped");
+          break;
+        }
+      }
+      SendDue();
+    }
+    TheLog.Write(Conn.Id, "-- closed");
+  }
+
+ private:
+  struct Scheduled_ {
+    Clock::time_point Due;
+    std::string Id;
+    std::vector<std::string> Lines;  // complete wire lines
+  };
+  struct ActiveUpload {
+    std::string Id;
+    UploadRequest Request;
+    std::string Data;
+    std::optional<FaultRule> Fault;
+  };
+
+  void Send(const std::string& line) {
+    std::string wire = line + "\r\n";
+    size_t off = 0;
+    while (off < wire.size()) {
+      ssize_t n = send(Fd, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Closing = true;
+        return;
+      }
+      off += static_cast<size_t>(n);
+    }
+  }
+
+  void SendDue() {
+    auto now = Clock::now();
+    // In due order, so that two delayed commands keep the order of their deadlines.
+    std::stable_sort(Scheduled.begin(), Scheduled.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
+    while (!Scheduled.empty() && Scheduled.front().Due <= now && !Closing) {
+      for (auto& l : Scheduled.front().Lines) Send(l);
+      Scheduled.erase(Scheduled.begin());
+    }
+  }
+
+  // Sends the reply of command `id`, as a fault asks: late, or with a broken first line.
+  void Deliver(const std::string& id, const std::vector<std::string>& lines, const std::optional<FaultRule>& fault) {
+    std::vector<std::string> wire;
+    for (auto& l : lines) wire.push_back("[" + id + "] " + l);
+    if (fault && fault->Kind == FaultKind::Malformed) {
+      if (!fault->Text.empty()) {
+        std::string text = fault->Text;
+        for (size_t p; (p = text.find("{id}")) != std::string::npos;) text.replace(p, 4, id);
+        wire = {text};
+      } else if (!wire.empty()) {
+        wire[0] = "[" + id + "]" + lines[0];  // no blank after the bracket
+      }
+    }
+    if (fault && fault->Kind == FaultKind::Delay) {
+      Scheduled.push_back({Clock::now() + std::chrono::milliseconds(fault->DelayMs), id, std::move(wire)});
+      return;
+    }
+    for (auto& l : wire) Send(l);
+  }
+
+  static bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+  static std::string StopId(const std::string& line) {
+    auto words = SplitWords(line);
+    return words.size() > 1 ? words[1] : std::string();
+  }
+
+  void HandleLine(const std::string& line) {
+    TheLog.Write(Conn.Id, line);
+    if (Upload) {
+      if (StartsWith(line, "STOP ") && StopId(line) == Upload->Id) {
+        Upload.reset();
+      } else if (line == Upload->Request.Marker) {
+        Reply r;
+        {
+          std::lock_guard lock(State.Mutex);
+          FinishUpload(State, Upload->Request, Upload->Data, r);
+        }
+        Deliver(Upload->Id, r.Lines, Upload->Fault);
+        Upload.reset();
+      } else {
+        Upload->Data += line;
+      }
+      return;
+    }
+    if (StartsWith(line, "STOP ")) {
+      // A stopped command ends quietly: whatever it still had to say is dropped.
+      std::string id = StopId(line);
+      std::erase_if(Scheduled, [&](auto& s) { return s.Id == id; });
+      return;
+    }
+    if (line.empty() || line[0] != '&') return;  // not a command line; logged only
+    size_t i = 1;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    std::string id = "0";
+    if (i < line.size() && line[i] == '[') {
+      size_t close = line.find(']', i);
+      if (close == std::string::npos) return;
+      id = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    }
+    CommandContext ctx{State, Conn, line.substr(i), {}, 0, {}, std::nullopt};
+    ctx.Words = SplitWords(ctx.Text);
+    std::optional<FaultRule> fault;
+    if (ctx.Words.empty() || !IEquals(ctx.Words[0], "sim")) fault = State.Faults.Take(ctx.Text);
+    if (fault) {
+      switch (fault->Kind) {
+        case FaultKind::Silence:
+          return;
+        case FaultKind::Disconnect:
+          TheLog.Write(Conn.Id, "-- disconnecting on request");
+          Closing = true;
+          return;
+        case FaultKind::Error:
+          Deliver(id, {fault->Text}, std::nullopt);
+          return;
+        default:
+          break;
+      }
+    }
+    {
+      std::lock_guard lock(State.Mutex);
+      StandardCommands().Run(ctx);
+    }
+    if (ctx.Upload) {
+      Upload = ActiveUpload{id, *ctx.Upload, {}, fault};
+      return;
+    }
+    Deliver(id, ctx.Out.Lines, fault);
+  }
+
+  ServerState& State;
+  Log& TheLog;
+  int Fd;
+  int StopFd;
+  ConnectionState Conn;
+  std::string In;
+  std::vector<Scheduled_> Scheduled;
+  std::optional<ActiveUpload> Upload;
+  bool Closing = false;
+};
+
+}  // namespace
+
+// --- server ----------------------------------------------------------------------------
+
+Server::Server(ServerConfig config, Log& log) : Shared(std::make_unique<ServerState>()), TheLog(log) {
+  Shared->Config = std::move(config);
+}
+
+Server::~Server() { Stop(); }
+
+std::string Server::Start() {
+  if (Running) return "already running";
+  if (pipe2(StopPipe, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
+  ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ListenFd < 0) return std::string("socket: ") + std::strerror(errno);
+  int one = 1;
+  setsockopt(ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(Shared->Config.Port);
+  if (bind(ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ListenFd, 16) != 0) {
+    std::string err = std::string("cannot listen on port ") + std::to_string(Shared->Config.Port) + ": " +
+                      std::strerror(errno);
+    close(ListenFd);
+    ListenFd = -1;
+    return err;
+  }
+  socklen_t len = sizeof addr;
+  getsockname(ListenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+  BoundPort = ntohs(addr.sin_port);
+  Running = true;
+  Acceptor = std::thread([this] { AcceptLoop(); });
+  return {};
+}
+
+void Server::AcceptLoop() {
+  for (;;) {
+    pollfd fds[2] = {{ListenFd, POLLIN, 0}, {StopPipe[0], POLLIN, 0}};
+    int rc = poll(fds, 2, -1);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0 || (fds[1].revents & POLLIN)) return;
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int fd = accept4(ListenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard lock(WorkersMutex);
+    // Reap the threads of connections that ended.
+    for (auto it = Workers.begin(); it != Workers.end();) {
+      if (it->Done) {
+        it->Thread.join();
+        it = Workers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    int id = NextConnection++;
+    char host[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+    TheLog.Write(id, std::string("-- connected from ") + host + ":" + std::to_string(ntohs(peer.sin_port)));
+    Worker& w = Workers.emplace_back();
+    w.Thread = std::thread([this, fd, id, &w] {
+      Connection(*Shared, TheLog, fd, id, StopPipe[0]).Run();
+      close(fd);
+      w.Done = true;
+    });
+  }
+}
+
+void Server::Stop() {
+  if (!Running) return;
+  Running = false;
+  char b = 1;
+  (void)!write(StopPipe[1], &b, 1);
+  Acceptor.join();
+  {
+    std::lock_guard lock(WorkersMutex);
+    for (auto& w : Workers) w.Thread.join();
+    Workers.clear();
+  }
+  close(ListenFd);
+  close(StopPipe[0]);
+  close(StopPipe[1]);
+  ListenFd = StopPipe[0] = StopPipe[1] = -1;
+}
+
+}  // namespace sim
