@@ -1,23 +1,18 @@
 #include "olva/transfer/FirmwareImage.h"
 
+#include <charconv>
 #include <fstream>
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The bytes of a record line after "S" and its type: count, address, data, checksum.
 bool DecodeHex(const std::string& line, std::vector<uint8_t>& bytes) {
   bytes.clear();
   for (size_t i = 2; i + 1 < line.size(); i += 2) {
-    const int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    uint8_t b = 0;
+    const char* pair = line.data() + i;
+    if (std::from_chars(pair, pair + 2, b, 16).ptr != pair + 2) return false;
+    bytes.push_back(b);
   }
   return true;
 }
