@@ -80,6 +80,33 @@ TEST_F(ProgrammingTest, ParametersLoadFromTheBusAndSaveIntoTheDatabaseCopy) {
   });
 }
 
+TEST_F(ProgrammingTest, ANewDatabaseUnitTakesTheParameterNamesOfItsType) {
+  auto relay = Run("DBAdd !20 Unit");
+  auto odd = Run("DBAdd !20 Unit");
+  ASSERT_EQ(relay[0].rfind("301 OID=", 0), 0u);
+  ASSERT_EQ(odd[0].rfind("301 OID=", 0), 0u);
+  std::string r = "/db/!" + relay[0].substr(8), o = "/db/!" + odd[0].substr(8);
+  RunTable({
+      {"dbset " + r.substr(4) + "/UnitType REL8", {"200 OK"}},
+      {"dbset " + o.substr(4) + "/UnitType ODD1", {"200 OK"}},
+      {"pp lock L /db/!20", {"200 OK"}},
+      {"pp start S L", {"200 OK"}},
+      {"pp load S " + r, {"200 OK"}},
+      {"pp get S *", {"315-UnitType=", "315 UnitName="}},  // the names of unit 13, a REL8
+      {"pp set S Colour red", {"460 No such parameter: Colour"}},
+      {"pp set S UnitName NEWRELAY", {"200 OK"}},
+      {"pp save S " + r, {"120-saved 1/2", "120-saved 2/2", "200 OK"}},
+      {"pp quickget " + r + " Partname", {"315 Partname=NEWRELAY"}},
+      {"pp end S", {"200 OK"}},
+      // A type no unit on the server has: whatever is written is kept.
+      {"pp start S L", {"200 OK"}},
+      {"pp load S " + o, {"200 OK"}},
+      {"pp get S *", {"408 Operation failed: No valid or current value for parameter *"}},
+      {"pp set S Colour red", {"200 OK"}},
+      {"pp get S Colour", {"315 Colour=red"}},
+  });
+}
+
 TEST_F(ProgrammingTest, ParameterSyncBringsTheDatabaseCopyUpToTheBus) {
   RunTable({{"pp lock L !20", {"200 OK"}},
             {"pp start S L", {"200 OK"}},

@@ -132,7 +132,10 @@ void RegisterProgrammingCommands(CommandTable& t) {
       c.Out.Final(408, "Operation failed: Unable to create programming session: " + session + " is open");
       return;
     }
-    c.Db().Sessions.push_back({session, lock, c.Conn.Id, false, {}, {}});
+    ProgSession& s = c.Db().Sessions.emplace_back();
+    s.Name = session;
+    s.Lock = lock;
+    s.Connection = c.Conn.Id;
     ReplyOk(c.Out);
   });
 
@@ -169,7 +172,8 @@ void RegisterProgrammingCommands(CommandTable& t) {
       c.Out.Final(408, "Operation failed: No such address " + c.Arg(1));
       return;
     }
-    s->Params = *params;
+    s->Params = params->empty() ? c.Db().TypeParameters(type) : *params;
+    s->AnyName = s->Params.empty();
     s->SourceType = type;
     s->Loaded = true;
     std::string total = std::to_string(params->size());
@@ -181,7 +185,7 @@ void RegisterProgrammingCommands(CommandTable& t) {
     ProgSession* s = SessionArg(c);
     if (!s) return;
     const std::string& name = c.Arg(1);
-    if (!s->Loaded || s->Params.empty()) {
+    if (!s->Loaded || s->Params.empty()) {  // nothing was read, or a type the server has no list of
       c.Out.Final(408, "Operation failed: No valid or current value for parameter " + name);
       return;
     }
@@ -203,6 +207,7 @@ void RegisterProgrammingCommands(CommandTable& t) {
     if (!s) return;
     const std::string& name = c.Arg(1);
     Param* p = s->Loaded ? FindParam(s->Params, name) : nullptr;
+    if (!p && s->AnyName && !name.empty()) p = &s->Params.emplace_back(Param{name, {}, std::nullopt});
     std::string value = c.Rest(2);
     if (name.empty()) {
       ReplySyntax(c.Out, "pp set <session> <parameter> <value>");
@@ -252,11 +257,11 @@ void RegisterProgrammingCommands(CommandTable& t) {
       c.Out.Final(401, "Bad object or device ID: Element " + c.Arg(0) + " not found");
       return;
     }
-    const Param* p = FindParam(*params, c.Arg(1));
+    const Param* p = FindUnitParam(*params, c.Arg(1));
     if (!p)
       c.Out.Final(460, "Parameter not found: " + c.Arg(1));
     else
-      c.Out.Final(315, ParameterLine(*p));
+      c.Out.Final(315, c.Arg(1) + "=" + p->Value);
   });
 
   t.Add("pp reset_to_defaults", [](CommandContext& c) {

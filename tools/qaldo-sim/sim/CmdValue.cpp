@@ -43,14 +43,11 @@ std::optional<std::string> UnitValue(const LiveUnit& u, const std::string& name)
     const std::string* v = LiveParam(u, "GroupAddress");
     return v ? *v : std::string();
   }
-  if (const std::string* v = LiveParam(u, name)) {
-    // Yes-or-no flags read back as words, as the flag queries expect.
-    if (name.size() > 6 && IEquals(name.substr(name.size() - 6), "Active")) return YesNo(v);
-    return *v;
-  }
-  if (IEquals(name, "Partname"))
-    if (const std::string* v = LiveParam(u, "UnitName")) return *v;
-  return std::nullopt;
+  const Param* p = FindUnitParam(u.Params, name);
+  if (!p) return std::nullopt;
+  // Yes-or-no flags read back as words, as the flag queries expect.
+  if (name.size() > 6 && IEquals(name.substr(name.size() - 6), "Active")) return YesNo(&p->Value);
+  return p->Value;
 }
 
 // "get <network>/p/* <parameter>": one line per unit on the bus.

@@ -23,6 +23,12 @@ const Param* FindParam(const ParamList& list, std::string_view name) {
   return nullptr;
 }
 
+const Param* FindUnitParam(const ParamList& list, std::string_view name) {
+  const Param* p = FindParam(list, name);
+  if (!p && IEquals(name, "Partname")) p = FindParam(list, "UnitName");
+  return p;
+}
+
 const std::string* DbObject::Value(std::string_view name) const {
   for (auto& [n, v] : Values)
     if (IEquals(n, name)) return &v;
@@ -173,6 +179,32 @@ void Database::DeleteObject(DbObject* object) {
   auto& siblings = object->Parent->Children;
   siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                               [&](auto& c) { return c.get() == object; }));
+}
+
+namespace {
+
+const ParamList* DbUnitOfType(const DbObject& o, std::string_view type) {
+  if (IEquals(o.Kind, "Unit") && !o.Params.empty())
+    if (const std::string* t = o.Value("UnitType"); t && IEquals(*t, type)) return &o.Params;
+  for (auto& c : o.Children)
+    if (auto* found = DbUnitOfType(*c, type)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+ParamList Database::TypeParameters(std::string_view type) const {
+  const ParamList* source = nullptr;
+  for (auto& p : Projects) {
+    for (auto& [n, net] : p->Live)
+      for (auto& u : net.Units)
+        if (!source && !u.Params.empty() && IEquals(u.Type, type)) source = &u.Params;
+    if (!source) source = DbUnitOfType(*p->Root, type);
+  }
+  ParamList result;
+  if (source)
+    for (auto& p : *source) result.push_back({p.Name, p.Default.value_or(std::string()), p.Default});
+  return result;
 }
 
 ProgLock* Database::FindLock(std::string_view name) {

@@ -24,6 +24,8 @@ using ParamList = std::vector<Param>;
 // Parameter names are compared without regard to case, as the server's clients do.
 Param* FindParam(ParamList& list, std::string_view name);
 const Param* FindParam(const ParamList& list, std::string_view name);
+// A unit's parameter as the server's reads name it: "Partname" is the unit's name.
+const Param* FindUnitParam(const ParamList& list, std::string_view name);
 
 struct DbObject {
   std::string Kind;  // element name: Installation, Project, Network, Application, Group, ...
@@ -82,6 +84,8 @@ struct ProgSession {
   std::string Lock;
   int Connection = 0;
   bool Loaded = false;
+  // Loaded from a unit of a type the server knows no parameters of: every name is accepted.
+  bool AnyName = false;
   ParamList Params;
   std::string SourceType;  // unit type the parameters were loaded from
 };
@@ -125,6 +129,10 @@ class Database {
   std::vector<ProgSession> Sessions;
   // The file area; names are compared without regard to case, as on the original host.
   std::map<std::string, std::pair<std::string, std::string>> Files;  // lower name -> (name, bytes)
+
+  // The parameter names of a unit type, taken from any unit of that type that has some,
+  // with their defaults as values; empty when no unit of the type has parameters.
+  ParamList TypeParameters(std::string_view type) const;
 
   ProgLock* FindLock(std::string_view name);
   ProgSession* FindSession(std::string_view name);

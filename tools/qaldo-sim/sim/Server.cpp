@@ -53,6 +53,8 @@ using Clock = std::chrono::steady_clock;
 
 // A line without its LF may not grow beyond this; a peer that sends more is cut off.
 constexpr size_t kMaxLine = 16 * 1024 * 1024;
+// Nor may the base64 text of one upload.
+constexpr size_t kMaxUpload = 64 * 1024 * 1024;
 
 class Connection {
  public:
@@ -172,6 +174,9 @@ class Connection {
           FinishUpload(State, Upload->Request, Upload->Data, r);
         }
         Deliver(Upload->Id, r.Lines, Upload->Fault);
+        Upload.reset();
+      } else if (Upload->Data.size() + line.size() > kMaxUpload) {
+        Deliver(Upload->Id, {"408 Operation failed: upload too large"}, std::nullopt);
         Upload.reset();
       } else {
         Upload->Data += line;
