@@ -44,12 +44,21 @@ TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
   ASSERT_EQ(added.size(), 1u);
   ASSERT_EQ(added[0].rfind("301 OID=", 0), 0u) << added[0];
   std::string oid = added[0].substr(8);
+  // OIDs are given out in order.
+  std::string folder = std::to_string(std::stol(oid) + 1), tag = std::to_string(std::stol(oid) + 2);
   RunTable({
       {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Object is null"}},
       {"dbset !" + oid + "/TagName Back Door", {"200 OK"}},
       {"dbget !" + oid + "/TagName", {"342 TagName=Back Door"}},
       {"dbget !" + oid + "/tagname", {"342 tagname=Back Door"}},
+      // A folder made with DBAdd reads as its OID, and items are added below its path.
+      {"dbget !" + oid + "/TagsLbx", {"401 Bad object or device ID: Object is null"}},
+      {"DBAdd !" + oid + " TagsLbx", {"301 OID=" + folder}},
+      {"dbget !" + oid + "/TagsLbx", {"342 TagsLbx=" + folder}},
+      {"DBAdd !" + oid + "/TagsLbx TagLbx", {"301 OID=" + tag}},
+      {"dbset !" + tag + "/TagValue Back", {"200 OK"}},
       {"DBDelete !" + oid, {"200 OK"}},
+      {"dbget !" + tag + "/TagValue", {"401 Bad object or device ID: Element !" + tag + " not found."}},
       {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Element !" + oid + " not found."}},
       {"DBDelete !" + oid, {"401 Bad object or device ID: Element !" + oid + " not found."}},
       {"dbget !30", {"400 Syntax error: dbget <path>/<name>"}},

@@ -44,10 +44,14 @@ void RegisterDatabaseCommands(CommandTable& t) {
     DbObject* o = ValueTarget(c, name, "dbget <path>/<name>");
     if (!o) return;
     const std::string* v = o->Value(name);
-    if (!v)
-      c.Out.Final(401, "Bad object or device ID: Object is null");
-    else
+    // A folder object ("Languages", "TagsLbx") reads as its OID, so clients can test for it.
+    DbObject* folder = v ? nullptr : o->ChildOfKind(name);
+    if (v)
       c.Out.Final(342, name + "=" + *v);
+    else if (folder)
+      c.Out.Final(342, name + "=" + folder->Oid);
+    else
+      c.Out.Final(401, "Bad object or device ID: Object is null");
   });
 
   t.Add("dbset", [](CommandContext& c) {
