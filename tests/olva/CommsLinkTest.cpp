@@ -267,6 +267,8 @@ TEST_F(CommsLink, PortThatCannotOpenNamesTheReason) {
     EXPECT_EQ(e.Message.rfind("Error with comport:\r\n", 0), 0u);
     EXPECT_NE(e.Message.find("/dev/no-such-port"), std::string::npos);
     EXPECT_EQ(e.Message.substr(e.Message.size() - 15), "\r\n[ESerialPort]");
+    EXPECT_EQ(GetExceptionErrorID(e), 16101);  // shown as the numbered error with the text
+    EXPECT_EQ(GetErrorTitle(ErrorManager()->FindError(16101, true)), "Error communicating to unit");
   }
   EXPECT_FALSE(Port.IsConnected());
 }

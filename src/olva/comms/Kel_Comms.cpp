@@ -42,6 +42,18 @@ TDateParts DecodeDateTime(TDateTime value) {
 
 }  // namespace
 
+TKelError* EOlvaComsException::CreateKelError() const {
+  TKelError* e = New<TKelError>();
+  e->Number = 16101;
+  e->HelpContext = 16101;
+  e->DialogType = dtError;
+  e->Title = "Error communicating to unit";
+  e->MessageText = "%1";
+  return e;
+}
+
+void RaiseComsError(const std::string& text) { throw MakeDialogException<EOlvaComsException>(text); }
+
 uint16_t SwapUInt16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
 uint32_t SwapUInt32(uint32_t v) { return __builtin_bswap32(v); }
 

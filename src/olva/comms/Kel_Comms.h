@@ -9,14 +9,24 @@
 #include <vector>
 
 #include "kel_common/Kel_Class.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 
 // Days since 30 December 1899, the fraction being the time of day.
 using TDateTime = double;
 
 // Every failure of the link to the unit: time-outs, refused and damaged packets, port errors.
-// Shown to the user as error 16101 "Error communicating to unit" with the message as %1.
-KEL_EXCEPTION(EOlvaComsException, Exception)
+// Shown to the user as error 16101 "Error communicating to unit" with the text as %1.
+class EOlvaComsException : public EKelCustomDialogException {
+  KEL_CLASS(EOlvaComsException, EKelCustomDialogException)
+ public:
+  explicit EOlvaComsException(const std::string& text)
+      : EKelCustomDialogException(TContentStrings{text}) {}
+  int32_t GetErrorID() const override { return 16101; }
+  TKelError* CreateKelError() const override;
+};
+// Raises EOlvaComsException with the text.
+[[noreturn]] void RaiseComsError(const std::string& text);
 
 using TByteBuffer = std::vector<uint8_t>;
 

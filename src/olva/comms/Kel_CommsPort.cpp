@@ -8,7 +8,7 @@ namespace {
 constexpr size_t ReceiveBufferSize = 256;
 
 [[noreturn]] void RaisePortError(const plat::ESerialPort& e) {
-  throw EOlvaComsException(std::string("Error with comport:\r\n") + e.what() + "\r\n[ESerialPort]");
+  RaiseComsError(std::string("Error with comport:\r\n") + e.what() + "\r\n[ESerialPort]");
 }
 
 // The exchange's deadline is real time: the wait happens in poll on the line, which a
@@ -113,7 +113,7 @@ void TSerialCommPort::Exchange(const TPacket& packet, TPacket* reply, bool longW
         }
         if (count >= expected) break;  // bytes after the packet are dropped
         if (count == ReceiveBufferSize)
-          throw EOlvaComsException("Packet receive buffer overflow");
+          RaiseComsError("Packet receive buffer overflow");
         stored[count++] = b;
         if (count == 5) expected = static_cast<size_t>(TPacket::ReadPacketLength(stored, count));
       }
@@ -171,10 +171,10 @@ void TdornProtocol::SendCommand(TCommand* command) {
   Port()->SendPacket(&packet, wanted);
   if (!wanted) return;
 
-  if (reply.Error) throw EOlvaComsException(reply.ErrorText);
+  if (reply.Error) RaiseComsError(reply.ErrorText);
   TOwned<TDornCommand> decoded = reply.DecodeReply();
   // A well-formed packet that is no reply is a fault of the line or the unit, not of this
   // program: it ends the exchange like any other communication failure.
-  if (!decoded) throw EOlvaComsException("Unexepected Command Received");
+  if (!decoded) RaiseComsError("Unexepected Command Received");
   command->SetReply(std::move(decoded));
 }
