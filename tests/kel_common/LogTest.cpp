@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kel_common/Kel_Log.h"
+#include "platform/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -69,17 +70,14 @@ std::vector<TEntry> ReadArchive(const std::string& file, const std::string& pass
   return out;
 }
 
-class ZippedLogTest : public ::testing::Test {
+class ZippedLogTest : public TTempFolderTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kel_log_XXXXXX";
-    Dir = mkdtemp(tmpl);
+    TTempFolderTest::SetUp();
     Log.FileName = Dir + "/olva.log.zip";
     Log.Password = "secret7";
     Log.Enabled = true;
   }
-  void TearDown() override { fs::remove_all(Dir); }
-
   std::vector<std::string> ReadLines() {
     std::vector<std::string> lines;
     for (auto& e : ReadArchive(Log.FileName, Log.Password)) {
@@ -92,7 +90,6 @@ class ZippedLogTest : public ::testing::Test {
     return lines;
   }
 
-  std::string Dir;
   TZippedLog Log;
 };
 

@@ -1,0 +1,186 @@
+#include "Kel_TfrmError.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ModalSeam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TfrmError::TfrmError(QWidget* owner) : QDialog(owner) {
+  setObjectName("frmError");
+  setWindowTitle("Error");
+
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+
+  pnlTitle = new QFrame(this);
+  pnlTitle->setObjectName("pnlTitle");
+  pnlTitle->setAutoFillBackground(true);
+  pnlTitle->setBackgroundRole(QPalette::Base);
+  auto* title = new QHBoxLayout(pnlTitle);
+  title->setContentsMargins(10, 8, 10, 8);
+  imgIcon = new QLabel(pnlTitle);
+  imgIcon->setObjectName("imgIcon");
+  lblTitle = new QLabel(pnlTitle);
+  lblTitle->setObjectName("lblTitle");
+  QFont bold = lblTitle->font();
+  bold.setBold(true);
+  lblTitle->setFont(bold);
+  title->addWidget(imgIcon, 0, Qt::AlignVCenter);
+  title->addWidget(lblTitle, 1, Qt::AlignVCenter);
+  form->addWidget(pnlTitle);
+
+  pnlMessage = new QFrame(this);
+  pnlMessage->setObjectName("pnlMessage");
+  pnlMessage->setFrameShape(QFrame::StyledPanel);
+  auto* message = new QVBoxLayout(pnlMessage);
+  message->setContentsMargins(12, 10, 12, 10);
+  lblMessage = new QLabel(pnlMessage);
+  lblMessage->setObjectName("lblMessage");
+  lblMessage->setTextFormat(Qt::PlainText);
+  lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  message->addWidget(lblMessage);
+  form->addWidget(pnlMessage, 1);
+
+  pnlButtons = new QFrame(this);
+  pnlButtons->setObjectName("pnlButtons");
+  ButtonRow = new QHBoxLayout(pnlButtons);
+  ButtonRow->setContentsMargins(8, 8, 8, 8);
+  chkDontAsk = new QCheckBox(pnlButtons);
+  chkDontAsk->setObjectName("chkDontAsk");
+  chkDontAsk->hide();
+  ButtonRow->addWidget(chkDontAsk);
+  ButtonRow->addStretch(1);
+  const char* names[] = {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6"};
+  for (int i = 0; i < 6; ++i) {
+    Buttons[i] = new QPushButton(pnlButtons);
+    Buttons[i]->setObjectName(names[i]);
+    Buttons[i]->setMinimumWidth(75);
+    ButtonRow->addWidget(Buttons[i]);
+  }
+  // Without the check box the row is centred; with it, the buttons keep to the right.
+  ButtonRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  form->addWidget(pnlButtons);
+
+  btn1 = Buttons[0];
+  btn2 = Buttons[1];
+  btn3 = Buttons[2];
+  btn4 = Buttons[3];
+  btn5 = Buttons[4];
+  btn6 = Buttons[5];
+  btn6->hide();
+}
+
+void TfrmError::Setup(const TKelError* error, const std::string& messageText,
+                      const std::vector<std::string>& details) {
+  KEL_ASSERT(error, "aError is nil");
+  HelpContext = error->HelpContext;
+  const auto& captions = error->Buttons;
+  const int count = static_cast<int>(std::min<size_t>(captions.size(), 5));
+
+  void (TfrmError::*answers[5])() = {&TfrmError::btn1Click, &TfrmError::btn2Click,
+                                     &TfrmError::btn3Click, &TfrmError::btn4Click,
+                                     &TfrmError::btn5Click};
+  for (int i = 0; i < 6; ++i) {
+    Buttons[i]->disconnect(this);
+    Buttons[i]->setVisible(i < count);
+    if (i < count) {
+      Buttons[i]->setText(Q(captions[i]));
+      connect(Buttons[i], &QPushButton::clicked, this, answers[i]);
+    }
+  }
+
+  // Escape answers OK when that is all there is, else the first way out.
+  FCancelButton = nullptr;
+  if (count == 1 && QString::compare(Q(captions[0]), "OK", Qt::CaseInsensitive) == 0) {
+    FCancelButton = btn1;
+  } else {
+    for (int i = 0; i < count && !FCancelButton; ++i)
+      if (QString::compare(Q(captions[i]), "Cancel", Qt::CaseInsensitive) == 0 ||
+          QString::compare(Q(captions[i]), "Close", Qt::CaseInsensitive) == 0)
+        FCancelButton = Buttons[i];
+  }
+
+  FHelpButton = nullptr;
+  if (Help) {
+    FHelpButton = Buttons[count];
+    FHelpButton->setText("&Help");
+    FHelpButton->show();
+    connect(FHelpButton, &QPushButton::clicked, this, &TfrmError::HelpClick);
+  }
+
+  QPushButton* focused =
+      error->DefaultButton >= 2 && error->DefaultButton <= 5 && error->DefaultButton <= count
+          ? Buttons[error->DefaultButton - 1]
+          : btn1;
+  for (QPushButton* b : Buttons) b->setDefault(b == focused);
+  focused->setFocus();
+
+  // Title, icon and caption by dialog type.
+  lblTitle->setText(Q(GetErrorTitle(error)));
+  QStyle::StandardPixmap icon;
+  QString caption;
+  switch (error->DialogType) {
+    case dtWarning:
+      icon = QStyle::SP_MessageBoxWarning;
+      caption = "Warning";
+      break;
+    case dtInformation:
+      icon = QStyle::SP_MessageBoxInformation;
+      caption = "Information";
+      break;
+    case dtConfirmation:
+      icon = QStyle::SP_MessageBoxQuestion;
+      caption = "Confirm";
+      break;
+    default:
+      icon = QStyle::SP_MessageBoxCritical;
+      caption = "Error";
+      break;
+  }
+  const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  imgIcon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(iconSize, iconSize));
+  setWindowTitle(caption + " - " + QString::number(error->Number));
+
+  lblMessage->setText(Q(ErrorDialogText(messageText, details)));
+
+  chkDontAsk->setVisible(error->AllowDontAsk);
+  chkDontAsk->setText(error->DialogType == dtConfirmation ? "Don't ask me again"
+                                                           : "Don't show me again");
+  auto* trailing = ButtonRow->itemAt(ButtonRow->count() - 1)->spacerItem();
+  if (error->AllowDontAsk)
+    trailing->changeSize(5, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  else
+    trailing->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+  ButtonRow->invalidate();
+  adjustSize();
+}
+
+int TfrmError::Execute() { return ExecModal(*this); }
+
+void TfrmError::HelpClick() { ShowHelpContext(HelpContext); }
+
+void TfrmError::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    // Escape presses the cancelling button; without one it does nothing.
+    if (FCancelButton) FCancelButton->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,23 @@
+// Every modal question of the program (numbered error dialogs, message boxes, file choosers,
+// wizards) is executed through ExecModal, so that tests can answer it without a human: an
+// installed answerer is called once the dialog runs its modal loop, and acts on it as a user
+// would (clicks, keys, ticks).
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+// Called inside the dialog's modal loop; a dialog still open when it returns is closed
+// without an answer (result 0), so a test that forgets to answer cannot hang.
+using TModalAnswerer = std::function<void(QDialog& dialog)>;
+
+// Empty: dialogs wait for the user.
+void SetModalAnswerer(TModalAnswerer answerer);
+// Runs the dialog modally; answers its result.
+int ExecModal(QDialog& dialog);
+
+// Opens the application's help at a context; the default reports that no help is installed.
+using THelpContextHandler = std::function<void(int context)>;
+void SetHelpContextHandler(THelpContextHandler handler);
+void ShowHelpContext(int context);

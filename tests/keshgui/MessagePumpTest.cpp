@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <thread>
+#include <vector>
+
+#include "platform/Messages.h"
+
+// Messages posted from other threads reach their targets inside Qt's event loop, in the GUI
+// thread and in posting order, without anyone calling ProcessMessages.
+TEST(QtMessagePump, PostedMessagesArriveInTheEventLoop) {
+  constexpr int PerThread = 200;
+  QEventLoop loop;
+  std::vector<std::pair<int, int>> received;  // (thread, sequence)
+  bool guiThread = true;
+  plat::HWND target = plat::RegisterTarget([&](const plat::TMessage& m) {
+    guiThread = guiThread && QThread::currentThread() == qApp->thread();
+    received.emplace_back(static_cast<int>(m.WParam), static_cast<int>(m.LParam));
+    if (received.size() == 2 * PerThread) loop.quit();
+  });
+  auto poster = [target](int id) {
+    for (int i = 0; i < PerThread; ++i) plat::PostMessage(target, plat::WM_USER + 1, id, i);
+  };
+  std::thread a(poster, 1), b(poster, 2);
+  // A safety net against a lost wake-up: the test fails instead of hanging.
+  QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+  int rc = loop.exec();
+  a.join();
+  b.join();
+  plat::UnregisterTarget(target);
+
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(guiThread);
+  ASSERT_EQ(received.size(), 2u * PerThread);
+  int next[3] = {0, 0, 0};
+  for (auto [id, seq] : received) EXPECT_EQ(seq, next[id]++);
+}
