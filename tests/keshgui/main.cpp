@@ -10,6 +10,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Log.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_TBaseObject.h"
 
 int main(int argc, char** argv) {
   char tmpl[] = "/tmp/keshgui_tests_XXXXXX";
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  InitialiseKelTBaseObject();
   InitialiseKelLog();
   InitialiseKelDialogs();
   InitialiseKelPreferences();
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   FinaliseKelPreferences();
   FinaliseKelDialogs();
   FinaliseKelLog();
+  FinaliseKelTBaseObject();
 
   std::filesystem::remove_all(dir);
   return rc;
