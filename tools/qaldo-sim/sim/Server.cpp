@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,6 +287,9 @@ void Server::AcceptLoop() {
     socklen_t len = sizeof peer;
     int fd = accept4(ListenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // A peer that stops reading must not hold its connection's thread (and so Stop) forever.
+    timeval sendLimit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     std::lock_guard lock(WorkersMutex);
     // Reap the threads of connections that ended.
     for (auto it = Workers.begin(); it != Workers.end();) {
