@@ -1,19 +1,8 @@
 #include "Kel_TKeshElement.h"
 
-std::string KeshUpperCase(const std::string& text) {
-  std::string result = text;
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
-bool KeshSameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && KeshUpperCase(a) == KeshUpperCase(b);
-}
-
 void TKeshElement::SetName(const std::string& name) {
   Name = name;
-  UpperName = KeshUpperCase(name);
+  UpperName = UpperCase(name);
 }
 
 std::string TKeshElement::GetAsString() { return {}; }

@@ -7,13 +7,10 @@
 
 #include "Kel_TManagedKeshObject.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 
 KEL_EXCEPTION(EKeshError, Exception)
 KEL_EXCEPTION(EKeshExpressionError, EKeshError)
-
-// Upper case of the letters a to z only: the comparison of every lookup by name.
-std::string KeshUpperCase(const std::string& text);
-bool KeshSameText(const std::string& a, const std::string& b);
 
 // What an expression puts in square brackets.
 class TQualifier : public TObject {
@@ -32,6 +29,7 @@ class TKeshElement : public TManagedKeshObject {
   KEL_CLASS(TKeshElement, TManagedKeshObject)
  public:
   const std::string& GetName() const { return Name; }
+  // Upper case of a to z: lookups by name compare it with UpperCase of the name asked for.
   const std::string& GetUpperName() const { return UpperName; }
   void SetName(const std::string& name);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TKeshStudio.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -9,7 +10,9 @@ int main(int argc, char** argv) {
   InitialiseKelTBaseObject();
   InitialiseVantex();
   InitialiseGuiController();
+  InitialiseKeshStudio();
   int rc = RUN_ALL_TESTS();
+  FinaliseKeshStudio();
   FinaliseGuiController();
   FinaliseVantex();
   FinaliseKelTBaseObject();

@@ -1,0 +1,157 @@
+#include "Kel_TCustomKeshObject.h"
+
+#include "Kel_TKeshAttribute.h"
+#include "Kel_TKeshEntityManager.h"
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshObjectCollection.h"
+#include "Kel_TKeshObjectReference.h"
+#include "Kel_TKeshStudio.h"
+#include "Kel_TKeshWorkSpace.h"
+#include "kel_common/Kel_Exception.h"
+#include "vantex/Kel_TGuiController.h"
+
+namespace {
+int32_t SessionCounter = 0;
+}
+
+int32_t NextSessionID() {
+  SessionCounter = kel::CheckedAdd(SessionCounter, 1);
+  return SessionCounter;
+}
+
+TCustomKeshObject::TCustomKeshObject(TKeshWorkSpace* workSpace)
+    : CreateWorkSpace(workSpace), CreatedIn(true) {}
+
+void TCustomKeshObject::Construct() {
+  if (CreatedIn) SetWorkSpace(CreateWorkSpace);
+  SessionID = NextSessionID();
+  if (!WorkSpace) SetWorkSpace(WorkSpaceForNewObject(this));
+  TKeshElement::Construct();
+}
+
+void TCustomKeshObject::SetWorkSpace(TKeshWorkSpace* workSpace) {
+  KEL_ASSERT(workSpace, "KeshObjects cannot be assigned a nil WorkSpace");
+  if (workSpace == WorkSpace) return;
+  KEL_ASSERT(!WorkSpace, "Cannot change the workspace for an object once it has been assigned");
+  WorkSpace = workSpace;
+  if (GetState() == fosAlive)
+    if (auto* object = dynamic_cast<IKeshObject*>(this)) workSpace->RegisterObject(object);
+}
+
+void TCustomKeshObject::Initialise() {
+  TKeshElement::Initialise();
+  GuiController = TGuiController::NewInstance();
+  FCollections = New<TCollectionManager>(this);
+  FAttributes = New<TAttributeManager>(this);
+  FReferrers = New<TKeshObjectReferenceList>();
+}
+
+void TCustomKeshObject::Constructed() {
+  TKeshElement::Constructed();
+  if (WorkSpace)
+    if (auto* object = dynamic_cast<IKeshObject*>(this)) WorkSpace->RegisterObject(object);
+}
+
+void TCustomKeshObject::Destroying() {
+  if (FReferrers) FReferrers->NotifyDestroyed();
+  TKeshElement::Destroying();
+}
+
+void TCustomKeshObject::Finalise() {
+  if (WorkSpace)
+    if (auto* object = dynamic_cast<IKeshObject*>(this)) WorkSpace->UnregisterObject(object);
+  if (GuiController) {
+    GuiController->Lock();
+    try {
+      FreeAndNil(FCollections);
+      FreeAndNil(FAttributes);
+    } catch (...) {
+      GuiController->Unlock();
+      throw;
+    }
+    GuiController->Unlock();
+    GuiController->FreeInstance();
+    GuiController = nullptr;
+  }
+  FreeAndNil(FReferrers);
+  TKeshElement::Finalise();
+}
+
+void TCustomKeshObject::Changed() {
+  if (WorkSpace) WorkSpace->SetModified(true);
+  ChangePublished = false;
+  TKeshElement::Changed();
+}
+
+void TCustomKeshObject::ChangeNotified() {
+  TKeshElement::ChangeNotified();
+  if (FReferrers) FReferrers->NotifyChanged();
+}
+
+void TCustomKeshObject::Activate() {
+  TKeshElement::Activate();
+  for (int i = 0; i < FAttributes->GetCount(); ++i) FAttributes->GetAttribute(i)->Activate();
+  for (int i = 0; i < FCollections->GetCount(); ++i) FCollections->GetCollection(i)->Activate();
+}
+
+std::string TCustomKeshObject::GetDisplayText() {
+  std::string text = DoGetDisplayText();
+  AcknowledgeChange();
+  return text;
+}
+
+void TCustomKeshObject::RenderListItem(TKeshListViewItem* item) {
+  item->ClearSubItems();
+  item->SetData(this);
+}
+
+void TCustomKeshObject::UnbindReferrers() {
+  if (FReferrers) FReferrers->UnbindAll();
+}
+
+TKeshElement* TCustomKeshObject::FindChild(const std::string& name) {
+  if (name.empty() || UpperCase(name) == "SELF") return this;
+  if (TKelAttribute* attribute = FAttributes->FindAttribute(name)) return attribute;
+  return FCollections->FindCollection(name);
+}
+
+void TCustomKeshObject::ClearContent() {
+  TGuiControllerLock lock;
+  FAttributes->ResetAll();
+  FCollections->ClearAll();
+}
+
+void TCustomKeshObject::Free() { FreeObject(this); }
+
+void TCustomKeshObject::SetAsString(const std::string& value) {
+  throw Exception("Cannot set an Object with a string");
+}
+
+TKeshElement* TCustomKeshObject::FindElement(const std::string& path) {
+  auto unknown = [&](const std::string& name) {
+    return EKeshExpressionError("Invalid Expression \"" + path +
+                                "\" unknown collection or attribute \"" + name + "\"");
+  };
+  size_t bracket = path.find('[');
+  if (bracket != std::string::npos) {
+    std::string name = path.substr(0, bracket);
+    TCustomKeshObjectCollection* collection = FCollections->FindCollection(name);
+    if (!collection) throw unknown(name);
+    return collection->FindElement(path.substr(bracket));
+  }
+  size_t arrow = path.find("->");
+  if (arrow != std::string::npos) {
+    std::string name = path.substr(0, arrow);
+    TKeshElement* child = FindChild(name);
+    if (!child) throw unknown(name);
+    return child->FindElement(path.substr(arrow + 2));
+  }
+  if (TKeshElement* child = FindChild(path)) return child;
+  throw EKeshExpressionError("Invalid Expression \"" + path +
+                             "\" unknown collection or attribute of " + ClassName());
+}
+
+TKeshElement* TCustomKeshObject::PropertyCall(const std::string& name) {
+  if (TKeshElement* child = FindChild(name)) return child;
+  throw EKeshExpressionError("\"" + name + "\" is an unknown collection or attribute");
+}

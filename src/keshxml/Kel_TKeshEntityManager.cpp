@@ -1,0 +1,89 @@
+#include "Kel_TKeshEntityManager.h"
+
+#include <algorithm>
+
+#include "Kel_TKeshAttribute.h"
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshObjectCollection.h"
+
+void TKeshEntityManager::Changed() {
+  TCustomObjectManager::Changed();
+  if (Owner) Owner->Changed();
+}
+
+void TKeshEntityManager::AcknowledgeOwner() {
+  if (Owner) Owner->AcknowledgeChange();
+}
+
+void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
+  Add(attribute);
+  attribute->SetOwnerObject(dynamic_cast<TKeshObject*>(Owner));
+  if (GetCount() == 1) DisplayIndex = 0;
+  ClampDisplayIndex();
+}
+
+void TAttributeManager::RemoveAttribute(TKelAttribute* attribute) {
+  Items.erase(std::remove(Items.begin(), Items.end(), static_cast<TObject*>(attribute)),
+              Items.end());
+  ClampDisplayIndex();
+}
+
+TKelAttribute* TAttributeManager::FindAttribute(const std::string& name) const {
+  std::string upper = UpperCase(name);
+  for (TObject* item : Items) {
+    auto* attribute = static_cast<TKelAttribute*>(item);
+    if (attribute->GetUpperName() == upper) return attribute;
+  }
+  return nullptr;
+}
+
+TKelAttribute* TAttributeManager::GetAttribute(int index) const {
+  return static_cast<TKelAttribute*>(GetItem(index));
+}
+
+void TAttributeManager::SetDisplayIndex(int32_t index) {
+  DisplayIndex = index;
+  ClampDisplayIndex();
+}
+
+void TAttributeManager::ClampDisplayIndex() {
+  DisplayIndex = std::min(DisplayIndex, GetCount() - 1);
+}
+
+void TAttributeManager::ResetAll() {
+  std::vector<TObject*> items = Items;
+  for (TObject* item : items) static_cast<TKelAttribute*>(item)->ResetValue();
+}
+
+void TAttributeManager::BeginUpdate() {
+  if (Owner) Owner->BeginUpdate();
+  TKeshEntityManager::BeginUpdate();
+}
+
+void TAttributeManager::EndUpdate() {
+  TKeshEntityManager::EndUpdate();
+  if (Owner) Owner->EndUpdate();
+}
+
+void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) {
+  Add(collection);
+  collection->SetOwnerObject(dynamic_cast<TKeshObject*>(Owner));
+}
+
+TCustomKeshObjectCollection* TCollectionManager::FindCollection(const std::string& name) const {
+  std::string upper = UpperCase(name);
+  for (TObject* item : Items) {
+    auto* collection = static_cast<TCustomKeshObjectCollection*>(item);
+    if (collection->GetUpperName() == upper) return collection;
+  }
+  return nullptr;
+}
+
+TCustomKeshObjectCollection* TCollectionManager::GetCollection(int index) const {
+  return static_cast<TCustomKeshObjectCollection*>(GetItem(index));
+}
+
+void TCollectionManager::ClearAll() {
+  std::vector<TObject*> items = Items;
+  for (TObject* item : items) static_cast<TCustomKeshObjectCollection*>(item)->Clear();
+}

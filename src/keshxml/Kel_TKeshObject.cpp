@@ -1,0 +1,108 @@
+#include "Kel_TKeshObject.h"
+
+#include <cstdint>
+
+#include "Kel_TPersistableObject.h"
+#include "Kel_TKeshEntityManager.h"
+#include "Kel_TKeshObjectReference.h"
+#include "Kel_TKeshWorkSpace.h"
+#include "Kel_TOIDAttribute.h"
+#include "kel_common/Kel_Strings.h"
+
+// --- TFoundationObject
+
+void TFoundationObject::Initialise() {
+  TCustomKeshObject::Initialise();
+  OIDAttribute = GetWorkSpace()->CreateOIDAttribute(this);
+  OIDAttribute->SetIsStreamed(false);
+  OIDAttribute->OnChange = [this](TKeshAttribute*) { OIDChanged(); };
+  OIDAttribute->SetManager(Attributes());
+}
+
+void TFoundationObject::Finalise() {
+  HeaderLines.clear();
+  TCustomKeshObject::Finalise();
+  OIDAttribute = nullptr;  // freed with the attribute manager
+}
+
+void TFoundationObject::OIDChanged() {
+  if (GetWorkSpace())
+    if (auto* object = dynamic_cast<TKeshObject*>(this)) GetWorkSpace()->ReindexObject(object);
+}
+
+std::string TFoundationObject::DoGetDisplayText() {
+  int32_t index = Attributes()->GetDisplayIndex();
+  if (index < 0)
+    return ClassName() + ":" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  return Attributes()->GetAttribute(index)->GetAsString();
+}
+
+std::string GetXMLText(TFoundationObject* object) {
+  std::string text;
+  for (const std::string& line : object->HeaderLines) text += line + "\r\n";
+  text += object->GetXML();
+  // The element's own lines may end in CR LF, LF or CR; they are joined by CR LF.
+  std::string joined;
+  joined.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      joined += "\r\n";
+    } else {
+      joined += text[i];
+    }
+  }
+  return Trim(joined);
+}
+
+// --- TKeshObject
+
+void TKeshObject::Initialise() {
+  ListIndex = -1;
+  TFoundationObject::Initialise();
+  GetOIDAttribute()->OwnerKeshObject = this;
+}
+
+std::string TKeshObject::GetOIDText() {
+  return GetOIDAttribute() ? GetOIDAttribute()->GetAsString() : std::string();
+}
+
+void TKeshObject::AddReferrer(TKeshObjectReference* reference) {
+  KEL_ASSERT(GetState() != fosDestroying, "Cannot subscribe to an object that is being destroyed");
+  Referrers()->Add(reference);
+}
+
+void TKeshObject::RemoveReferrer(TKeshObjectReference* reference) {
+  if (Referrers()) Referrers()->Remove(reference);
+}
+
+void TKeshObject::SetParent(TKeshObject* parent) {
+  if (TCustomKeshObject::GetWorkSpace() && parent &&
+      parent->TCustomKeshObject::GetWorkSpace() != TCustomKeshObject::GetWorkSpace())
+    throw Exception("Cannot parent to an object not in same workspace");
+  Parent = parent;
+}
+
+// --- TIdentifiableObject
+
+void TIdentifiableObject::Initialise() {
+  TKeshObject::Initialise();
+  GetOIDAttribute()->SetIsStreamed(true);
+}
+
+TKeshAgent* TIdentifiableObject::CreateAgent() {
+  TKeshAgentFactory* factory = TCustomKeshObject::GetWorkSpace()->AgentFactory;
+  if (!factory)
+    throw EKeshPersistenceException("No KeshAgent Factory, persistence operation not possible");
+  TKeshAgent* agent = factory->CreateAgentFor(ClassType());
+  if (!agent)
+    throw EKeshPersistenceException("Kesh Agent not found in Agent Factory: " + ClassName());
+  agent->Target = dynamic_cast<TPersistableObject*>(this);
+  return agent;
+}
+
+bool TIdentifiableObject::HasRequest(const std::string& name, const TRequestList& requests) {
+  for (const std::string& request : requests)
+    if (request == name) return true;
+  return false;
+}

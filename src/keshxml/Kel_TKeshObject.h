@@ -1,0 +1,96 @@
+// The object chain above TCustomKeshObject: the OID (TFoundationObject), the slot and
+// index key of the workspace's list and the parent (TKeshObject), and the streamed identity
+// with its agent (TIdentifiableObject).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Kel_TCustomKeshObject.h"
+
+class TOIDAttribute;
+class TKeshAgent;
+class TKeshObjectReference;
+
+// An ordered list of requests, each a verb or a verb, "=" and a value.
+using TRequestList = std::vector<std::string>;
+
+class TFoundationObject : public TCustomKeshObject {
+  KEL_CLASS(TFoundationObject, TCustomKeshObject)
+ public:
+  using inherited::inherited;
+
+  // Lines put before the object's XML text; empty unless a descendant fills it.
+  std::vector<std::string> HeaderLines;
+
+  TOIDAttribute* GetOIDAttribute() const { return OIDAttribute; }
+  // The OID attribute's change handler: the workspace indexes the object again.
+  void OIDChanged();
+  // The attribute at the display index, or the class name, ":" and a number of this object.
+  std::string DoGetDisplayText() override;
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+
+ private:
+  TOIDAttribute* OIDAttribute = nullptr;  // owned through the attribute manager
+};
+
+// The object's element split into lines with the header lines before the first, joined by
+// CR LF and trimmed of blanks and line breaks at both ends.
+std::string GetXMLText(TFoundationObject* object);
+
+class TKeshObject : public TFoundationObject, public IKeshObject {
+  KEL_CLASS(TKeshObject, TFoundationObject)
+ public:
+  using inherited::inherited;
+
+  std::string GetOIDText();
+  void AddReferrer(TKeshObjectReference* reference);
+  void RemoveReferrer(TKeshObjectReference* reference);
+  void DoAfterLoad() { AfterLoad(); }
+
+  // After a load from XML or an assignment; models override it.
+  virtual void AfterLoad() {}
+  // Raises when the parent lives in another workspace.
+  virtual void SetParent(TKeshObject* parent);
+
+  // IKeshObject
+  TKeshObject* GetObject() override { return this; }
+  int32_t GetSessionID() override { return TCustomKeshObject::GetSessionID(); }
+  std::string GetOID() override { return GetOIDText(); }
+  int32_t GetListIndex() override { return ListIndex; }
+  void SetListIndex(int32_t index) override { ListIndex = index; }
+  void UnbindReferrers() override { TCustomKeshObject::UnbindReferrers(); }
+  std::string GetName() override { return TKeshElement::GetName(); }
+  TKeshWorkSpace* GetWorkSpace() override { return TCustomKeshObject::GetWorkSpace(); }
+  void SetWorkSpace(TKeshWorkSpace* workSpace) override {
+    TCustomKeshObject::SetWorkSpace(workSpace);
+  }
+  void Free() override { TCustomKeshObject::Free(); }
+  std::string GetXML() override { return TFoundationObject::GetXML(); }
+  TObject* GetInstance() override { return this; }
+  std::string GetIndexKey() override { return IndexKey; }
+  void SetIndexKey(const std::string& key) override { IndexKey = key; }
+
+ protected:
+  void Initialise() override;
+
+ private:
+  int32_t ListIndex = -1;
+  std::string IndexKey;
+};
+
+class TIdentifiableObject : public TKeshObject {
+  KEL_CLASS(TIdentifiableObject, TKeshObject)
+ public:
+  using inherited::inherited;
+
+  // An agent of the class bound to this object's exact class in its workspace's factory.
+  TKeshAgent* CreateAgent();
+  static bool HasRequest(const std::string& name, const TRequestList& requests);
+
+ protected:
+  void Initialise() override;
+};

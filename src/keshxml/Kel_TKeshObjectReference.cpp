@@ -1,0 +1,170 @@
+#include "Kel_TKeshObjectReference.h"
+
+#include <algorithm>
+
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshStudio.h"
+#include "Kel_TKeshWorkSpace.h"
+#include "kel_common/Kel_Exception.h"
+
+TKeshObject* TKeshObjectReference::GetObject() { return ResolveTarget(); }
+
+std::string TKeshObjectReference::GetOID() const {
+  return RefState == rsUnbound ? std::string() : OIDText;
+}
+
+void TKeshObjectReference::SetOID(const std::string& text) {
+  Release();
+  OIDText = text;
+  RefState = rsByOID;
+  if (OnChange) OnChange(this);
+}
+
+void TKeshObjectReference::SetObject(TKeshObject* object) {
+  if (object != Target && RefState == rsBound) {
+    TKeshObject* old = Target;
+    Target = nullptr;
+    RefState = rsUnbound;
+    if (old) {
+      old->RemoveReferrer(this);
+      if (Owns) old->Free();
+    }
+  }
+  if (!object) {
+    Release();
+    // Last: the handler may free this reference.
+    if (OnReleased) OnReleased(this);
+    return;
+  }
+  bool announce = RefState != rsByOID && RefState != rsDeferred;
+  if (Owns) object->SetParent(ParentObject);
+  OIDText = ObjectPathOf(object);
+  object->AddReferrer(this);
+  Target = object;
+  TargetSessionID = object->GetSessionID();
+  TargetWorkSpace = object->GetWorkSpace();
+  RefState = rsBound;
+  if (announce && OnChange) OnChange(this);
+}
+
+void TKeshObjectReference::SetOwnerObject(TKeshObject* parent) {
+  if (parent == ParentObject) return;
+  ParentObject = parent;
+  if (Owns && RefState == rsBound && Target) Target->SetParent(parent);
+}
+
+void TKeshObjectReference::SetDeferredSource(IKeshObjectSource* source, TKeshWorkSpace* workSpace,
+                                             int32_t sessionID) {
+  KEL_ASSERT(Owns,
+             "Cannot assign a KeshObjectSource to a reference unless this reference will own the "
+             "resulting object");
+  KEL_ASSERT(source, "Must have a valid Source");
+  KEL_ASSERT(workSpace, "Must have a valid WorkSpace");
+  Release();
+  Source = source;
+  TargetWorkSpace = workSpace;
+  TargetSessionID = sessionID;
+  RefState = rsDeferred;
+}
+
+TKeshObject* TKeshObjectReference::ResolveTarget() {
+  switch (RefState) {
+    case rsByOID: {
+      TKeshObject* found = FindObjectByPath(OIDText);
+      SetObject(found);
+      return found;
+    }
+    case rsDeferred: {
+      TKeshObject* made =
+          TargetWorkSpace ? TargetWorkSpace->ObjectBySessionID(TargetSessionID) : nullptr;
+      // Making the object may already have bound this reference to it.
+      if (RefState == rsBound && Target == made) return made;
+      SetObject(made);
+      return made;
+    }
+    default:
+      return Target;
+  }
+}
+
+void TKeshObjectReference::Resolve() { ResolveTarget(); }
+
+void TKeshObjectReference::Release() {
+  TKeshObject* target = Target;
+  Target = nullptr;
+  if (target) target->RemoveReferrer(this);
+  if (Owns && RefState == rsDeferred) {
+    KEL_ASSERT(TargetWorkSpace, "WorkSpace should have been set");
+    KEL_ASSERT(Source, "Source should have been set");
+    RefState = rsUnbound;
+    if (IKeshObject* placeholder = TargetWorkSpace->FindBySessionID(TargetSessionID))
+      placeholder->Free();
+  }
+  RefState = rsUnbound;
+  if (Owns && target) target->Free();
+}
+
+void TKeshObjectReference::TargetDestroyed() {
+  // The target has already taken this reference off its list.
+  Target = nullptr;
+  if (OnTargetDestroyed) {
+    OnTargetDestroyed(this);
+    Release();
+  } else {
+    Release();
+    if (OnReleased) OnReleased(this);
+  }
+}
+
+void TKeshObjectReference::UnbindToOID() {
+  if (RefState != rsBound || KeepBound) return;
+  RefState = rsByOID;
+  TKeshObject* target = Target;
+  Target = nullptr;
+  if (target) target->RemoveReferrer(this);
+  if (OnUnbound) OnUnbound(this);
+}
+
+void TKeshObjectReference::BeforeDestruction() {
+  Release();
+  TBASEObject::BeforeDestruction();
+}
+
+TKeshObjectReferenceList::~TKeshObjectReferenceList() { NotifyDestroyed(); }
+
+bool TKeshObjectReferenceList::Contains(TKeshObjectReference* reference) const {
+  return std::find(Items.begin(), Items.end(), reference) != Items.end();
+}
+
+void TKeshObjectReferenceList::Add(TKeshObjectReference* reference) {
+  if (reference && !Contains(reference)) Items.push_back(reference);
+}
+
+void TKeshObjectReferenceList::Remove(TKeshObjectReference* reference) {
+  Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
+}
+
+// Handlers may take references off the list while it is walked: the walk goes over a copy
+// and skips those that have left.
+void TKeshObjectReferenceList::NotifyChanged() {
+  std::vector<TKeshObjectReference*> snapshot = Items;
+  for (TKeshObjectReference* r : snapshot)
+    if (Contains(r) && r->OnTargetChanged) r->OnTargetChanged(r);
+}
+
+void TKeshObjectReferenceList::NotifyDestroyed() {
+  while (!Items.empty()) {
+    TKeshObjectReference* r = Items.back();
+    Items.pop_back();
+    r->TargetDestroyed();
+  }
+}
+
+void TKeshObjectReferenceList::UnbindAll() {
+  std::vector<TKeshObjectReference*> snapshot = Items;
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    if (!Contains(*it)) continue;
+    (*it)->UnbindToOID();
+    if ((*it)->OnTargetChanged) (*it)->OnTargetChanged(*it);
+  }
+}

@@ -1,0 +1,118 @@
+// A reference binds an object directly or by its OID text and falls back to the OID when
+// the object is unbound, so that references survive the reloading of their targets. Every
+// object keeps the list of the references that point at it and tells them when it changes
+// or goes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_TBaseObject.h"
+
+class IKeshObject;
+class TKeshObject;
+class TKeshWorkSpace;
+
+// What makes a deferred target from its load placeholder.
+class IKeshObjectSource {
+ public:
+  virtual TKeshObject* CreateFromSource(IKeshObject* source) = 0;
+
+ protected:
+  ~IKeshObjectSource() = default;
+};
+
+enum TKeshReferenceState : uint8_t { rsUnbound = 0, rsByOID = 1, rsDeferred = 2, rsBound = 3 };
+
+class TKeshObjectReference;
+using TKeshReferenceEvent = std::function<void(TKeshObjectReference* Sender)>;
+
+class TKeshObjectReference : public TBASEObject {
+  KEL_CLASS(TKeshObjectReference, TBASEObject)
+ public:
+  explicit TKeshObjectReference(bool owns = false, bool keepBound = false)
+      : Owns(owns), KeepBound(keepBound || owns) {}
+
+  // The target changed, or the reference fell back to its OID.
+  TKeshReferenceEvent OnTargetChanged;
+  // Hides the base object's event: the reference was bound or given an OID.
+  TKeshReferenceEvent OnChange;
+  // The reference was emptied because its target was not found or was given up.
+  TKeshReferenceEvent OnReleased;
+  // The target is being destroyed.
+  TKeshReferenceEvent OnTargetDestroyed;
+  // The reference fell back to its OID.
+  TKeshReferenceEvent OnUnbound;
+
+  bool GetOwns() const { return Owns; }
+  void SetOwns(bool owns) { Owns = owns; }
+  bool GetKeepBound() const { return KeepBound; }
+  TKeshReferenceState GetRefState() const { return RefState; }
+  TKeshObject* GetTarget() const { return Target; }
+  TKeshObject* GetParentObject() const { return ParentObject; }
+  IKeshObjectSource* GetSource() const { return Source; }
+  TKeshWorkSpace* GetTargetWorkSpace() const { return TargetWorkSpace; }
+  int32_t GetTargetSessionID() const { return TargetSessionID; }
+
+  // Resolves, then the target.
+  TKeshObject* GetObject();
+  // The OID text, or empty while unbound.
+  std::string GetOID() const;
+  void SetOID(const std::string& text);
+  void SetObject(TKeshObject* object);
+  // An owned target gets the new parent.
+  void SetOwnerObject(TKeshObject* parent);
+  // The target will be made from the placeholder with that session ID.
+  void SetDeferredSource(IKeshObjectSource* source, TKeshWorkSpace* workSpace, int32_t sessionID);
+  // Looks the target up (by OID) or makes it (deferred).
+  void Resolve();
+  void Release();
+
+  // Run by the target's referrer list.
+  void TargetDestroyed();
+  void UnbindToOID();
+
+  // Frees an owned target.
+  void BeforeDestruction() override;
+
+ private:
+  // Finds or makes the target and binds it; answers it. When the answer is nil this
+  // reference may have been freed by its OnReleased handler.
+  TKeshObject* ResolveTarget();
+
+  TKeshObject* Target = nullptr;
+  bool Owns;
+  std::string OIDText;
+  TKeshReferenceState RefState = rsUnbound;
+  bool KeepBound;
+  IKeshObjectSource* Source = nullptr;
+  TKeshWorkSpace* TargetWorkSpace = nullptr;
+  int32_t TargetSessionID = 0;
+  TKeshObject* ParentObject = nullptr;
+};
+
+// The referrers of one object, not owned.
+class TKeshObjectReferenceList : public TObject {
+  KEL_CLASS(TKeshObjectReferenceList, TObject)
+ public:
+  ~TKeshObjectReferenceList() override;
+
+  int Count() const { return static_cast<int>(Items.size()); }
+  TKeshObjectReference* Item(int index) const { return Items.at(index); }
+  bool Contains(TKeshObjectReference* reference) const;
+  // A reference is listed once.
+  void Add(TKeshObjectReference* reference);
+  void Remove(TKeshObjectReference* reference);
+
+  // Every referrer's OnTargetChanged, first to last.
+  void NotifyChanged();
+  // Last to first: the referrer leaves the list and is told that its target goes.
+  void NotifyDestroyed();
+  // Last to first: UnbindToOID, then OnTargetChanged (also for those that stay bound).
+  void UnbindAll();
+
+ private:
+  std::vector<TKeshObjectReference*> Items;
+};

@@ -1,0 +1,124 @@
+#include "Kel_TKeshStudio.h"
+
+#include <algorithm>
+
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshWorkSpace.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
+#include "platform/Environment.h"
+
+namespace {
+TKeshStudio* Shared = nullptr;
+int SharedUsers = 0;
+}  // namespace
+
+TKeshStudio* TKeshStudio::NewInstance() {
+  if (!Shared) {
+    Shared = new TKeshStudio;
+    Shared->AfterConstruction();
+  }
+  ++SharedUsers;
+  return Shared;
+}
+
+void TKeshStudio::FreeInstance() {
+  if (!Shared || SharedUsers <= 0) return;
+  if (--SharedUsers > 0) return;
+  TKeshStudio* studio = Shared;
+  Shared = nullptr;
+  FreeObject(studio);
+}
+
+TKeshStudio* TKeshStudio::SharedInstance() { return Shared; }
+int TKeshStudio::ReferenceCount() { return SharedUsers; }
+
+void TKeshStudio::RegisterWorkSpace(TKeshWorkSpace* workSpace) { FWorkSpaces.push_back(workSpace); }
+
+void TKeshStudio::UnregisterWorkSpace(TKeshWorkSpace* workSpace) {
+  FWorkSpaces.erase(std::remove(FWorkSpaces.begin(), FWorkSpaces.end(), workSpace),
+                    FWorkSpaces.end());
+  if (workSpace == FDefaultWorkSpace) FDefaultWorkSpace = nullptr;
+}
+
+TKeshMemoryWorkSpace* TKeshStudio::DefaultWorkSpace() {
+  if (!FDefaultWorkSpace) FDefaultWorkSpace = New<TKeshMemoryWorkSpace>(false);
+  return FDefaultWorkSpace;
+}
+
+TKeshWorkSpace* TKeshStudio::FindWorkSpace(const std::string& type) {
+  if (!type.empty())
+    for (TKeshWorkSpace* ws : FWorkSpaces)
+      if (SameText(ws->GetWorkSpaceType(), type)) return ws;
+  return DefaultWorkSpace();
+}
+
+TKeshObject* TKeshStudio::FindObject(const std::string& path) {
+  std::string type = WorkSpaceTypeOfPath(path);
+  std::string oid = OIDOfPath(path);
+  if (!type.empty()) return FindWorkSpace(type)->FindObjectByOID(oid);
+  // A workspace may register or go while it is searched (a placeholder makes its object).
+  TKeshWorkSpaceCollection workSpaces = FWorkSpaces;
+  for (TKeshWorkSpace* ws : workSpaces) {
+    if (std::find(FWorkSpaces.begin(), FWorkSpaces.end(), ws) == FWorkSpaces.end()) continue;
+    if (TKeshObject* found = ws->FindObjectByOID(oid)) return found;
+  }
+  return nullptr;
+}
+
+std::string TKeshStudio::GetObjectPath(TKeshObject* object) {
+  KEL_ASSERT(object && object->GetWorkSpace(), "Assertion failure");
+  TKeshWorkSpace* ws = object->GetWorkSpace();
+  if (!ws->GetWorkSpaceType().empty() && ws != FDefaultWorkSpace) return ws->GetObjectPath(object);
+  return object->GetOIDText();
+}
+
+TKeshWorkSpace* TKeshStudio::WorkSpaceForObject(TObject* object) {
+  for (TKeshWorkSpace* ws : FWorkSpaces)
+    if (ws->AcceptsObject(object)) return ws;
+  return DefaultWorkSpace();
+}
+
+std::string WorkSpaceTypeOfPath(const std::string& path) {
+  auto bar = path.find('|');
+  return bar != std::string::npos && bar > 0 ? path.substr(0, bar) : std::string();
+}
+
+std::string OIDOfPath(const std::string& path) {
+  auto bar = path.find('|');
+  return bar == std::string::npos ? path : path.substr(bar + 1);
+}
+
+TKeshWorkSpace* WorkSpaceForNewObject(TObject* object) {
+  TKeshStudioRef studio;
+  return studio->WorkSpaceForObject(object);
+}
+
+std::string ObjectPathOf(TKeshObject* object) {
+  TKeshStudioRef studio;
+  return studio->GetObjectPath(object);
+}
+
+TKeshObject* FindObjectByPath(const std::string& path) {
+  TKeshStudioRef studio;
+  return studio->FindObject(path);
+}
+
+void InitialiseKeshStudio() {}
+
+void FinaliseKeshStudio() {
+  if (!Shared) return;
+  if (Shared->FDefaultWorkSpace) {
+    TKeshMemoryWorkSpace* ws = Shared->FDefaultWorkSpace;
+    Shared->FDefaultWorkSpace = nullptr;
+    FreeObject(ws);  // gives back its reference; may free the instance
+  }
+  if (!Shared) return;
+  if (SharedUsers > 0 && plat::DebuggerPresent())
+    ShowDebugMessageBox("Error", "Dangling reference count for TKeshStudio class (" +
+                                     std::to_string(SharedUsers) + ")");
+  TKeshStudio* studio = Shared;
+  Shared = nullptr;
+  SharedUsers = 0;
+  FreeObject(studio);
+}
