@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "KeshFixtures.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+
+namespace {
+
+struct Fixture {
+  TOwned<TTestWorkSpace> Ws = MakeOwned<TTestWorkSpace>();
+  TOwned<TAssembly> Holder = MakeOwned<TAssembly>(Ws.get());
+  std::vector<TOwned<TThing>> Things;
+
+  TThing* Thing(const std::string& oid) {
+    Things.push_back(MakeOwned<TThing>(Ws.get()));
+    Things.back()->SetOID(oid);
+    return Things.back().get();
+  }
+  std::string Order(TKeshObjectReferenceCollection* c) {
+    std::string text;
+    for (int i = 0; i < c->GetCount(); ++i) text += c->GetItem(i)->GetOIDText();
+    return text;
+  }
+};
+
+template <class E>
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.Message;
+  }
+  return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST(Collection, MoveTakesAnItemToItsNewPlace) {
+  struct Case {
+    int Cur, New;
+    std::string Expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, 2, "BCA"}, {2, 0, "CAB"}, {1, 1, "ABC"}, {0, 1, "BAC"}}) {
+    Fixture f;
+    for (const char* oid : {"A", "B", "C"}) f.Holder->Links->Add(f.Thing(oid));
+    f.Holder->Links->Move(c.Cur, c.New);
+    EXPECT_EQ(f.Order(f.Holder->Links), c.Expected) << c.Cur << "->" << c.New;
+  }
+  Fixture f;
+  f.Holder->Links->Add(f.Thing("A"));
+  EXPECT_NE(MessageOf<EAssertionFailed>([&] { f.Holder->Links->Move(0, 1); })
+                .find("Cannot move an object at a \"Current Position\" that doesn't exist"),
+            std::string::npos);
+}
+
+TEST(Collection, SetSemanticsReturnTheExistingIndex) {
+  Fixture f;
+  TThing* a = f.Thing("A");
+  TThing* b = f.Thing("B");
+  auto* links = f.Holder->Links;
+  links->Add(a);
+  links->Add(b);
+  EXPECT_EQ(links->Add(a), 2);  // not a set: a second item
+  links->SetIsSet(true);        // later duplicates go
+  EXPECT_EQ(f.Order(links), "AB");
+  EXPECT_EQ(links->Add(b), 1);
+  EXPECT_EQ(links->GetCount(), 2);
+  EXPECT_EQ(MessageOf<EKeshCollectionError>([&] { links->SetItem(0, b); }),
+            "Collection does not allow duplicate elements");
+  EXPECT_EQ(MessageOf<EKeshCollectionError>([&] { links->SetItem(0, nullptr); }),
+            "Cannot set or append nil pointer to reference list");
+  EXPECT_THROW(links->Add(nullptr), EAssertionFailed);
+}
+
+TEST(Collection, QualifiersAndIndexPaths) {
+  Fixture f;
+  TThing* a = f.Thing("A");
+  a->Caption->SetValue("Hall");
+  auto* links = f.Holder->Links;
+  links->Add(a);
+  TIntegerQualifier zero(0), one(1), negative(-1);
+  TQualifier plain;
+  EXPECT_EQ(links->QualifiedElement(&zero), a);
+  EXPECT_EQ(f.Holder->FindElement("Links[0]->Caption"), a->Caption);
+  EXPECT_EQ(links->FindElement("[0]"), a);
+  EXPECT_EQ(links->FindElement("0"), nullptr);
+
+  struct Case {
+    std::function<void()> Action;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {[&] { links->QualifiedElement(&one); }, "Qualifer value must be less than 0"},
+      {[&] { links->QualifiedElement(&negative); }, "Qualifer value must be greater than 0"},
+      {[&] { links->QualifiedElement(&plain); }, "Only Integer qualifiers supported"},
+      {[&] { links->FindElement("[x]"); },
+       "Invalid Expression \"[x]\" index does not evaluate as an integer \"x\""},
+      {[&] { links->FindElement("[1]"); },
+       "Invalid Expression \"[1]\" Index out of range of collection \"1\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageOf<EKeshExpressionError>(c.Action), c.Message);
+}
+
+TEST(Collection, AReferenceToAnUnknownOIDIsDroppedOnItsFirstRead) {
+  Fixture f;
+  TThing* a = f.Thing("A");
+  auto* links = f.Holder->Links;
+  links->AddOID("TEST|NOPE");
+  links->AddOID("TEST|A");
+  EXPECT_EQ(links->ReferenceCount(), 2);
+  EXPECT_EQ(links->GetItem(0), a);
+  EXPECT_EQ(links->ReferenceCount(), 1);
+}
+
+TEST(Collection, DeleteFreesOwnedObjectsRemoveAndExtractDoNot) {
+  Fixture f;
+  auto* parts = f.Holder->Parts;
+  TKeshObject* first = parts->AddNew();
+  TKeshObject* second = parts->AddNew();
+  EXPECT_EQ(first->GetParent(), f.Holder.get());
+  EXPECT_EQ(parts->Add(first), 0);  // owned here already
+
+  bool destroyed = false;
+  auto sub = MakeOwned<TKeshElementStateSubscriber>(first, nullptr);
+  sub->OnDestroyed = [&](TSubscriber*, TObject*, TMessageResult*, TClass) { destroyed = true; };
+  parts->Delete(0);
+  EXPECT_TRUE(destroyed);
+
+  parts->Extract(0);
+  EXPECT_EQ(parts->GetCount(), 0);
+  EXPECT_EQ(second->GetParent(), nullptr);
+  EXPECT_EQ(second->Referrers()->Count(), 0);
+  second->Free();
+
+  TThing* a = f.Thing("A");
+  f.Holder->Links->Add(a);
+  f.Holder->Links->Add(a);
+  f.Holder->Links->Remove(a);
+  EXPECT_EQ(f.Holder->Links->GetCount(), 0);
+  EXPECT_EQ(a->Referrers()->Count(), 0);
+}
+
+TEST(Collection, ReferencesAndTargetsLetGoOfEachOtherWhenEitherGoes) {
+  Fixture f;
+  TThing* target = f.Thing("T");
+  f.Holder->Links->Add(target);
+  f.Holder->Links->Add(target);
+  EXPECT_EQ(target->Referrers()->Count(), 2);
+  f.Things.clear();  // the target goes: the collection drops both items
+  EXPECT_EQ(f.Holder->Links->GetCount(), 0);
+
+  TThing* survivor = f.Thing("S");
+  f.Holder->Links->Add(survivor);
+  f.Holder->Parts->AddNew();
+  f.Holder.reset();  // the holder goes: the survivor forgets it
+  EXPECT_EQ(survivor->Referrers()->Count(), 0);
+}
+
+TEST(Collection, ASortedCollectionKeepsItsOrder) {
+  Fixture f;
+  auto* links = f.Holder->Links;
+  for (const char* oid : {"c", "A", "b"}) links->Add(f.Thing(oid));
+  links->SetSortStyle(fcsAscending);
+  EXPECT_EQ(f.Order(links), "Abc");
+  EXPECT_EQ(links->Add(f.Thing("B2")), 2);
+  EXPECT_EQ(f.Order(links), "AbB2c");
+  links->SetSortStyle(fcsDescending);
+  EXPECT_EQ(f.Order(links), "cB2bA");
+  links->OnCustomSort = [](TKeshObject* x, TKeshObject* y, int& position) {
+    position = static_cast<int>(x->GetOIDText().size()) - static_cast<int>(y->GetOIDText().size());
+  };
+  links->SetSortStyle(fcsCustom);
+  EXPECT_EQ(f.Order(links).substr(f.Order(links).size() - 2), "B2");
+}
+
+TEST(Collection, PublishesOnceUntilReadWhileItsOwnerPublishesEveryChange) {
+  Fixture f;
+  int onCollection = 0, onOwner = 0, onChange = 0;
+  auto* links = f.Holder->Links;
+  auto s1 = MakeOwned<TKeshElementStateSubscriber>(
+      links, [&](TSubscriber*, TObject*, TMessageResult*, TClass) { ++onCollection; });
+  auto s2 = MakeOwned<TKeshElementStateSubscriber>(
+      f.Holder.get(), [&](TSubscriber*, TObject*, TMessageResult*, TClass) { ++onOwner; });
+  links->OnChange = [&](TKeshObjectReferenceCollection*) { ++onChange; };
+  links->GetCount();
+  links->Add(f.Thing("A"));
+  links->Add(f.Thing("B"));
+  EXPECT_EQ(onCollection, 1);
+  EXPECT_EQ(onOwner, 2);
+  EXPECT_EQ(onChange, 2);
+  links->GetCount();
+  links->Delete(0);
+  EXPECT_EQ(onCollection, 2);
+}
