@@ -1,0 +1,293 @@
+#include "qaldo/TQaldoCommand.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TqdCommandProcessor.h"
+#include "qaldo/TqdConnectionAdministrator.h"
+
+namespace {
+
+std::atomic<int32_t> SequenceCounter{1};
+
+}  // namespace
+
+bool TryReadInt32(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+    if (v > INT32_MAX + int64_t(1)) return false;
+  }
+  if (text[0] == '-') v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+void InitialiseQaldoCommand() { SequenceCounter = 1; }
+void FinaliseQaldoCommand() {}
+
+bool ParseResponseLine(const std::string& line, int32_t& id, TCommandResponse& response) {
+  if (line.empty() || line[0] != '[') return false;
+  size_t close = line.find(']', 1);
+  std::string idText = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  if (close == std::string::npos || !TryReadInt32(idText, id))
+    throw EThreadedSocketException("Invalid reponse from server [Bad Command ID] = " + line);
+  size_t rest = close + 1;
+  if (rest < line.size() && line[rest] != ' ')
+    throw EThreadedSocketException(
+        "Invalid reponse from server [Incorrectly terminated command ID] = " + line);
+  response = TCommandResponse();
+  response.Text = rest < line.size() ? line.substr(rest + 1) : std::string();
+  const std::string& text = response.Text;
+  size_t sep = text.find_first_of(" -");
+  std::string code = text.substr(0, sep);
+  response.IsFinal = sep == std::string::npos || text[sep] == ' ';
+  response.Message = sep == std::string::npos ? std::string() : text.substr(sep + 1);
+  if (!TryReadInt32(code, response.Code)) response.Code = 0;
+  return true;
+}
+
+// --- TThreadCommandSynchroniser ---
+
+TThreadCommandSynchroniser::TThreadCommandSynchroniser(TQaldoCommand* command) : Command(command) {
+  KEL_ASSERT(command, "Synchroniser needs its command");
+}
+
+void TThreadCommandSynchroniser::AddResponse(TCommandResponse response) {
+  {
+    std::lock_guard<std::mutex> hold(Lock);
+    Responses.push_back(std::move(response));
+    Signalled = true;
+  }
+  Event.notify_one();
+}
+
+void TThreadCommandSynchroniser::FailConnection(const std::string& reason) {
+  {
+    std::lock_guard<std::mutex> hold(Lock);
+    State = ssConnectionFailed;
+    FailureText = reason;
+    Signalled = true;
+  }
+  Event.notify_one();
+}
+
+TThreadCommandSynchroniser::TWaitResult TThreadCommandSynchroniser::WaitFor(uint32_t ms) {
+  std::unique_lock<std::mutex> hold(Lock);
+  bool got = Event.wait_for(hold, std::chrono::milliseconds(ms), [this] { return Signalled; });
+  Signalled = false;
+  return got ? wrSignaled : wrTimeout;
+}
+
+std::vector<TCommandResponse> TThreadCommandSynchroniser::TakeResponses() {
+  std::lock_guard<std::mutex> hold(Lock);
+  std::vector<TCommandResponse> taken;
+  taken.swap(Responses);
+  return taken;
+}
+
+uint8_t TThreadCommandSynchroniser::GetState() {
+  std::lock_guard<std::mutex> hold(Lock);
+  return State;
+}
+
+void TThreadCommandSynchroniser::SetState(uint8_t state) {
+  std::lock_guard<std::mutex> hold(Lock);
+  // A connection failure reported by the socket thread is not overwritten by the caller's
+  // own progress; only a fresh start (idle or line sent) clears it.
+  if (State == ssConnectionFailed && state == ssReplying) return;
+  State = state;
+  if (state == ssIdle || state == ssLineSent) {
+    FailureText.clear();
+    Signalled = false;
+    Responses.clear();
+  }
+}
+
+std::string TThreadCommandSynchroniser::GetFailureText() {
+  std::lock_guard<std::mutex> hold(Lock);
+  return FailureText;
+}
+
+// --- TQaldoCommand ---
+
+TQaldoCommand::TQaldoCommand(TQaldoCommunicator* communicator)
+    : Communicator(communicator), Synchroniser(this) {
+  AssignSequenceNumber();
+}
+
+TQaldoCommand::~TQaldoCommand() = default;
+
+void TQaldoCommand::AfterConstruction() {
+  inherited::AfterConstruction();
+  CreateOwnedObjects();
+}
+
+void TQaldoCommand::BeforeDestruction() {
+  // The socket thread holds pending commands by reference; none may outlive its entry.
+  RemoveFromConnection();
+  FreeOwnedObjects();
+  inherited::BeforeDestruction();
+}
+
+void TQaldoCommand::AssignSequenceNumber() {
+  // Wraps instead of overflowing; two billion commands in one run do not happen.
+  Id = static_cast<int32_t>(static_cast<uint32_t>(SequenceCounter.fetch_add(1)) + 1u);
+  IdFresh = true;
+}
+
+void TQaldoCommand::BuildCommandText() { CommandText.clear(); }
+
+void TQaldoCommand::HandleResponseLine(const std::string& line, const TCommandResponse&) {
+  Replies.push_back(line);
+  plat::ProcessMessages();
+}
+
+void TQaldoCommand::RestartTimeOutClock() { StartTick = plat::GetTickCount(); }
+
+bool TQaldoCommand::LineStartsWith(const std::string& line, const std::string& prefix,
+                                   const std::string& contains) {
+  if (line.compare(0, prefix.size(), prefix) != 0) return false;
+  return contains.empty() || line.find(contains) != std::string::npos;
+}
+
+void TQaldoCommand::SetCompleted(bool completed) {
+  if (completed) State = csCompleted;
+}
+
+void TQaldoCommand::Fail(std::exception_ptr failure) {
+  if (failure) State = csFailed;
+  FailException = std::move(failure);
+  RemoveFromConnection();
+}
+
+bool TQaldoCommand::IsTimedOut() const {
+  return TickDifference(StartTick, plat::GetTickCount()) > TimeOut;
+}
+
+void TQaldoCommand::SendStop(const std::string& reason) {
+  if (TqdConnectionAdministrator* admin = Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
+    admin->SendStop(this, reason);
+}
+
+void TQaldoCommand::RemoveFromConnection() {
+  if (TqdConnectionAdministrator* admin = Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
+    admin->RemoveCommand(this);
+}
+
+std::string TQaldoCommand::ClientLine() const {
+  std::string line = Id != 0 ? "[" + std::to_string(Id) + "]" : std::string();
+  line += CommandText;
+  if (PrefixEnabled) line = "&" + std::to_string(PrefixNumber) + line;
+  return line;
+}
+
+std::string TQaldoCommand::RepliesText() const {
+  std::string text;
+  for (const std::string& r : Replies) text += r + "\r\n";
+  return text;
+}
+
+namespace {
+std::string ExceptionClassAndMessage(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Exception& x) {
+    return x.ClassName() + " " + x.Message;
+  } catch (const std::exception& x) {
+    return std::string("Exception ") + x.what();
+  } catch (...) {
+    return "Exception";
+  }
+}
+}  // namespace
+
+uint8_t TQaldoCommand::Execute() {
+  KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
+  Replies.clear();
+  if (!IdFresh) AssignSequenceNumber();
+  // Whatever way Execute ends, the command is no longer listened for nor waited on.
+  struct TExecuteEnd {
+    TQaldoCommand* C;
+    ~TExecuteEnd() {
+      if (TqdCommandProcessor* p = C->Communicator->GetCommandProcessor()) p->RemoveListeners(C->Id);
+      C->RemoveFromConnection();
+      C->Synchroniser.SetState(TThreadCommandSynchroniser::ssIdle);
+    }
+  } end{this};
+
+  BuildCommandText();
+  // std::string holds UTF-8 already: the text goes out as it stands.
+  State = csRunning;
+  FailException = nullptr;
+  Synchroniser.SetState(TThreadCommandSynchroniser::ssLineSent);
+  StartTick = plat::GetTickCount();
+  TqdConnectionAdministrator* admin = Communicator->GetConnectionAdministrator();
+  if (!admin) throw EThreadedSocketException("Socket Closed, cannot write data");
+  admin->SendCommand(this);
+  IdFresh = false;
+  if (NoReply) return erQueued;
+  if (FailException) {
+    ErrorText = ExceptionClassAndMessage(FailException);
+    std::exception_ptr failure = FailException;
+    Fail();
+    std::rethrow_exception(failure);
+  }
+  return State == csCompleted ? erCompleted : erOther;
+}
+
+void TQaldoCommand::FailConnection() {
+  std::string reason = Synchroniser.GetFailureText();
+  Fail(EThreadedSocketException(reason.empty() ? "Internal error occured processing command" : reason));
+}
+
+void TQaldoCommand::WaitForCompletion() {
+  using S = TThreadCommandSynchroniser;
+  for (;;) {
+    // A connection failure signals the event too, so it is seen after the lines before it.
+    if (Synchroniser.WaitFor(WaitStep) == S::wrSignaled) {
+      if (Synchroniser.GetState() == S::ssLineSent) Synchroniser.SetState(S::ssReplying);
+      if (!ProcessResponses()) return;
+      continue;
+    }
+    plat::ProcessMessages();
+    if (IsTimedOut()) {
+      SendStop("Exceeded timeout of " + std::to_string(TimeOut) + "ms");
+      State = csFailed;
+      RemoveFromConnection();
+      throw EQaldoCommandTimeOut(ClassName() + RepliesText());
+    }
+  }
+}
+
+bool TQaldoCommand::ProcessResponses() {
+  std::vector<TCommandResponse> batch = Synchroniser.TakeResponses();
+  for (const TCommandResponse& r : batch) HandleResponseLine(r.Text, r);
+  if (IsFinished()) {
+    RemoveFromConnection();
+    return false;
+  }
+  // Lines that arrived before the connection failed are handled first: a server that answers
+  // and then closes still completes the command.
+  if (Synchroniser.GetState() == TThreadCommandSynchroniser::ssConnectionFailed) {
+    FailConnection();
+    return false;
+  }
+  if (batch.empty() || !OnWait) return true;
+  bool cont = true;
+  OnWait(this, cont);
+  if (cont) return true;
+  SendStop("Cancelled in OnWait handler");
+  ErrorText = "Cancelled in OnWait handler";
+  State = csFailed;
+  RemoveFromConnection();
+  return false;
+}

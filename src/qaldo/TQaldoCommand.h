@@ -1,0 +1,154 @@
+// A gateway command: one object per server command. The caller fills it, calls Execute and
+// reads the results from its fields; Execute blocks until the command completes, fails, is
+// cancelled or times out. Reply lines arrive from the socket worker thread through the
+// command's synchroniser and are handled in the caller's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_TBaseObject.h"
+#include "qaldo/QaldoExceptions.h"
+
+class TQaldoCommunicator;
+class TQaldoCommand;
+
+// One parsed reply line.
+struct TCommandResponse {
+  int32_t Code = 0;      // the three-digit code as a number, 0 when it is not one
+  bool IsFinal = false;  // the code was followed by a blank (or by nothing)
+  std::string Message;   // the text after the code and its separator
+  std::string Text;      // everything after the bracketed id and its blank
+};
+
+// Reads a decimal 32-bit integer with an optional sign and nothing else around it.
+bool TryReadInt32(const std::string& text, int32_t& value);
+
+// Parses a reply line (without its line end). Returns false for a line that does not begin
+// with "[" (such lines are only logged); raises EThreadedSocketException for a line whose id
+// is missing, not a number or not followed by a blank.
+bool ParseResponseLine(const std::string& line, int32_t& id, TCommandResponse& response);
+
+// The hand-over of reply lines from the socket thread to the waiting caller.
+class TThreadCommandSynchroniser {
+ public:
+  enum : uint8_t { ssIdle = 0, ssLineSent = 1, ssReplying = 2, ssConnectionFailed = 3 };
+  enum TWaitResult { wrSignaled, wrTimeout };
+
+  explicit TThreadCommandSynchroniser(TQaldoCommand* command);
+
+  TQaldoCommand* const Command;
+
+  // Socket thread: appends a response and wakes the caller at once.
+  void AddResponse(TCommandResponse response);
+  // Socket thread: the connection failed or ended; the caller fails with the reason.
+  void FailConnection(const std::string& reason);
+  // Caller: waits until a hand-over or a failure, at most ms milliseconds (auto-reset).
+  TWaitResult WaitFor(uint32_t ms);
+  // Caller: moves every queued response out.
+  std::vector<TCommandResponse> TakeResponses();
+
+  uint8_t GetState();
+  void SetState(uint8_t state);
+  std::string GetFailureText();
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Event;
+  bool Signalled = false;
+  uint8_t State = ssIdle;
+  std::string FailureText;
+  std::vector<TCommandResponse> Responses;
+};
+
+// The caller's OnWait: Continue arrives true; setting it false cancels the command.
+using TQaldoWaitEvent = std::function<void(TQaldoCommand* Sender, bool& Continue)>;
+
+class TQaldoCommand : public TBASEObject {
+  KEL_CLASS(TQaldoCommand, TBASEObject)
+ public:
+  enum : uint8_t { csRunning = 0, csFailed = 1, csCompleted = 3 };
+  enum : uint8_t { erOther = 0, erCompleted = 1, erQueued = 2 };
+  static constexpr uint32_t DefaultTimeOut = 20000;
+  static constexpr uint32_t WaitStep = 500;
+
+  explicit TQaldoCommand(TQaldoCommunicator* communicator);
+  ~TQaldoCommand() override;
+
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  uint8_t State = csRunning;
+  TQaldoCommunicator* Communicator;
+  bool PrefixEnabled = true;
+  int32_t Id = 0;
+  bool IdFresh = false;
+  int32_t PrefixNumber = 4;
+  uint32_t TimeOut = DefaultTimeOut;
+  std::string ErrorText;
+  std::exception_ptr FailException;
+  uint32_t StartTick = 0;
+  bool NoReply = false;
+  std::vector<std::string> Replies;
+  TThreadCommandSynchroniser Synchroniser;
+  TQaldoWaitEvent OnWait;
+  std::string CommandText;
+
+  virtual void BuildCommandText();
+  virtual void CreateOwnedObjects() {}
+  virtual void FreeOwnedObjects() {}
+  virtual void HandleResponseLine(const std::string& line, const TCommandResponse& response);
+  virtual uint8_t Execute();
+
+  void AssignSequenceNumber();
+  void SetTimeOut(uint32_t ms) { TimeOut = ms; }
+  void RestartTimeOutClock();
+  static bool LineStartsWith(const std::string& line, const std::string& prefix,
+                             const std::string& contains = std::string());
+  void SetCompleted(bool completed);
+  // Stores the failure that Execute raises (replacing one stored earlier), or with none
+  // detaches it; either way the command leaves its connection's pending list.
+  void Fail(std::exception_ptr failure);
+  void Fail() { Fail(std::exception_ptr()); }
+  template <class E>
+    requires std::derived_from<E, std::exception>
+  void Fail(E failure) {
+    Fail(std::make_exception_ptr(std::move(failure)));
+  }
+  bool IsFinished() const { return State == csCompleted || State == csFailed; }
+  bool IsTimedOut() const;
+  void SendStop(const std::string& reason);
+
+  // The line the socket writes (without its CR LF): "&4[" id "]" text.
+  std::string ClientLine() const;
+  // The caller's wait; run by the connection once the line is queued.
+  void WaitForCompletion();
+  // Replies as one text, every line followed by CR LF.
+  std::string RepliesText() const;
+
+ private:
+  // Returns true when the wait goes on.
+  bool ProcessResponses();
+  void FailConnection();
+  void RemoveFromConnection();
+};
+
+// Every concrete command derives from this one.
+class TQaldoCoreCommand : public TQaldoCommand {
+  KEL_CLASS(TQaldoCoreCommand, TQaldoCommand)
+ public:
+  using TQaldoCommand::TQaldoCommand;
+  std::function<void(const std::string& line)> OnReplyLine;
+};
+
+// Milliseconds from `from` to `to` on the wrapping tick counter.
+inline uint32_t TickDifference(uint32_t from, uint32_t to) { return to - from; }
+
+// Module start and end: the sequence counter starts at 1, so the first command gets 2.
+void InitialiseQaldoCommand();
+void FinaliseQaldoCommand();

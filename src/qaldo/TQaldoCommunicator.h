@@ -1,0 +1,114 @@
+// One connection to the gateway server: host, connect with the server version and API
+// checks, disconnect, and connect-or-start-a-local-server.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/commands/TqdcNoop.h"
+
+class TqdConnectionAdministrator;
+class TqdCommandProcessor;
+class TqdHeartBeat;
+class TqdProjects;
+
+constexpr int32_t QaldoServerRejectError = 105001;
+
+// The server failed the version or API check: numbered error 105001 with the reason as its
+// one parameter; the error is registered the first time it is raised.
+class EQaldoServerRejectConnection : public EKelCustomDialogException {
+  KEL_CLASS(EQaldoServerRejectConnection, EKelCustomDialogException)
+ public:
+  using EKelCustomDialogException::EKelCustomDialogException;
+  int32_t GetErrorID() const override { return QaldoServerRejectError; }
+  TKelError* CreateKelError() const override;
+};
+[[noreturn]] void RaiseServerRejection(const std::string& reason);
+
+class TQaldoCommunicator : public TBASEObject {
+  KEL_CLASS(TQaldoCommunicator, TBASEObject)
+ public:
+  enum : uint8_t { crConnected = 1, crFailed = 4 };
+  static constexpr int PlainPort = 20023;
+  static constexpr int TlsPort = 20123;
+  static constexpr uint32_t PingTimeOut = 10000;
+  static constexpr uint32_t ServerStartWait = 30000;
+
+  explicit TQaldoCommunicator(std::string host = std::string());
+  ~TQaldoCommunicator() override;
+  void BeforeDestruction() override;
+
+  std::string Host;
+  // The server's port; the plain port unless a test or a simulator moves it.
+  int Port = PlainPort;
+  bool Disconnecting = false;
+  // Secure connections are never switched on; Connect refuses when it is set.
+  bool UseTls = false;
+
+  void SetHost(const std::string& host) { Host = host; }
+  bool IsConnected() const { return Connected; }
+  bool IsEventPortConnected() const { return ConnectedEventPortOnly; }
+  uint8_t Connect();
+  void Disconnect();
+  void HandleConnectionLost(TObject* sender);
+  void ConnectEventPort();
+  void DisconnectEventPort();
+  bool IsLocalHost() const;
+  bool ConnectOrStartServer();
+
+  TqdConnectionAdministrator* GetConnectionAdministrator() const { return ConnectionAdministrator; }
+  TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }
+  TqdHeartBeat* GetHeartBeat() const { return HeartBeat; }
+
+ private:
+  void SetConnected(bool value);
+  void SetConnectedEventPortOnly(bool value);
+  void FreeHelpers();
+
+  bool Connected = false;
+  bool ConnectedEventPortOnly = false;
+  TqdConnectionAdministrator* ConnectionAdministrator = nullptr;
+  TqdCommandProcessor* CommandProcessor = nullptr;
+  TqdProjects* Projects = nullptr;
+  TqdHeartBeat* HeartBeat = nullptr;
+};
+
+// A category and major.minor, as required (here) or as reported by the server (apiver).
+struct TQaldoVersionRequirement : TQaldoApiVersion {};
+
+class TQaldoVersionController : public TObject {
+  KEL_CLASS(TQaldoVersionController, TObject)
+ public:
+  // In the order of registration.
+  std::vector<TQaldoVersionRequirement> Requirements;
+  int32_t MinMajor = 0;
+  int32_t MinMinor = 0;
+  int32_t MinRelease = 0;
+  int32_t MinBuild = 0;
+  std::string ServerVersionText;
+  std::string ServerBuildText;
+
+  void RequireServerVersion(int32_t major, int32_t minor, int32_t release, int32_t build);
+  void RequireApiVersion(const std::string& category, int32_t major, int32_t minor);
+  void CheckServer(TQaldoCommunicator* communicator);
+
+  bool ReadServerVersion(TQaldoCommunicator* communicator);
+  void CheckServerVersion();
+  void CheckApiVersions(TQaldoCommunicator* communicator);
+};
+
+// The process-wide version controller (nullptr outside the module's life).
+TQaldoVersionController* QaldoVersionController();
+// A host that is this machine: "localhost" in any case, or exactly "127.0.0.1".
+bool IsLocalHostName(const std::string& host);
+
+// Module start: sequence counter, local-server starter, version controller with the
+// server version 2.6.1 build 2225 and the API category "legacy-olva" 1.0.
+void InitialiseQaldoCommunicator();
+void FinaliseQaldoCommunicator();

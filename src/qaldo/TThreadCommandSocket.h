@@ -1,0 +1,142 @@
+// The socket worker thread of a gateway connection. It owns the TCP socket: it connects and
+// disconnects on request, writes queued lines and reads reply lines, and waits on poll() for
+// whichever comes first, so a line is written or handed over as soon as it can be. Connection
+// state changes are posted to the owner's message target, always from this one thread, so
+// they arrive in the GUI thread in the order they happened.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kel_common/Kel_Class.h"
+#include "platform/Messages.h"
+
+class TQaldoCommand;
+class TQaldoCommunicatorHelper;
+
+// Messages posted to the owner helper's target.
+constexpr uint32_t QM_CONNECTED = plat::WM_USER + 1;
+constexpr uint32_t QM_DISCONNECTED = plat::WM_USER + 2;
+constexpr uint32_t QM_CONNECTION_LOST = plat::WM_USER + 3;
+
+class TBaseThreadedSocket : public TObject {
+  KEL_CLASS(TBaseThreadedSocket, TObject)
+ public:
+  // Longest reply line accepted, counted before its LF (a CR included).
+  static constexpr size_t MaxLineLength = 10485750;
+  static constexpr uint32_t InitialiseTimeOut = 20000;
+
+  explicit TBaseThreadedSocket(TQaldoCommunicatorHelper* owner);
+  ~TBaseThreadedSocket() override;
+
+  int Port = 0;
+  std::string Host;
+  bool UseTls = false;
+  plat::HWND NotifyWindow = 0;
+  // The last failure the loop met (class name and message); the loop carries on.
+  std::string ErrorClassName;
+  std::string ErrorMessage;
+
+  void Start();
+  // Asks the loop to end and waits for it; an open connection is closed without a message.
+  void Terminate();
+  bool IsRunning() const { return Running; }
+
+  // GUI thread. Returns at once when connected; raises the connect failure otherwise.
+  void Connect();
+  // GUI thread. Closes the connection when connected; returns once it is closed.
+  void Disconnect();
+  bool IsConnected() const { return Connected; }
+  bool IsInitialised();
+
+ protected:
+  // Socket thread: one reply line without its line end, never empty.
+  virtual void LineReceived(const std::string& line);
+  // Socket thread: the connection ended; whatever waits on it fails with the reason.
+  virtual void HandleThreadFailure(const std::string& reason) {}
+  // Socket thread: lines to write now (each without CR LF), taken from the queue.
+  virtual std::vector<std::string> TakeQueuedLines() { return {}; }
+  virtual void DropQueuedLines() {}
+  // Wakes the loop (a line was queued).
+  void Wake();
+
+  // Guards the change of Connected together with the commands that depend on it.
+  std::mutex StateLock;
+  std::atomic<bool> Connected{false};
+
+ private:
+  enum TRequest { rqNone, rqConnect, rqDisconnect };
+  void Run();
+  void ServeRequest();
+  void OpenConnection();
+  void CloseConnection(uint32_t message);
+  void ReadAvailable();
+  void WriteAvailable();
+  bool Request(TRequest request);
+
+  int Fd = -1;  // owned by the socket thread
+  int WakeFd = -1;
+  int StopFd = -1;
+  std::string InBuffer;
+  size_t InScanned = 0;
+  std::string OutBuffer;
+  std::thread Worker;
+  std::atomic<bool> Running{false};
+  std::atomic<bool> Terminated{false};
+
+  std::mutex RequestLock;
+  std::condition_variable RequestDone;
+  TRequest Pending = rqNone;
+  bool Initialised = false;
+  std::exception_ptr RequestFailure;
+};
+
+// Adds the queue of outgoing lines.
+class TBaseThreadWriteSocket : public TBaseThreadedSocket {
+  KEL_CLASS(TBaseThreadWriteSocket, TBaseThreadedSocket)
+ public:
+  using TBaseThreadedSocket::TBaseThreadedSocket;
+  // Any thread.
+  void QueueLine(const std::string& text);
+  bool HasQueuedLines();
+
+ protected:
+  std::vector<std::string> TakeQueuedLines() override;
+  void DropQueuedLines() override;
+
+ private:
+  std::mutex QueueLock;
+  std::vector<std::string> OutgoingLines;
+};
+
+// Adds the commands waiting for replies and the reply dispatch.
+class TThreadCommandSocket : public TBaseThreadWriteSocket {
+  KEL_CLASS(TThreadCommandSocket, TBaseThreadWriteSocket)
+ public:
+  using TBaseThreadWriteSocket::TBaseThreadWriteSocket;
+  ~TThreadCommandSocket() override;
+
+  // Caller's thread: queues the command's line and, unless it expects no reply, waits.
+  void SendCommand(TQaldoCommand* command);
+  void AddPendingCommand(TQaldoCommand* command);
+  void RemovePendingCommand(TQaldoCommand* command);
+  void QueueStop(TQaldoCommand* command, const std::string& reason);
+  size_t PendingCount();
+
+ protected:
+  void LineReceived(const std::string& line) override;
+  void HandleThreadFailure(const std::string& reason) override;
+
+ private:
+  std::mutex PendingLock;
+  std::vector<TQaldoCommand*> PendingCommands;
+};
+
+// The traffic log lines "TX (tick):line" and "RX (tick):line", when the log is active.
+void LogTraffic(const char* direction, const std::string& line);

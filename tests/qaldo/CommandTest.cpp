@@ -1,0 +1,250 @@
+// Commands on the wire: numbering, reply matching, time-outs and stops, cancelling, and the
+// connection failing under a waiting command.
+#include <algorithm>
+
+#include "QaldoTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "qaldo/TThreadCommandSocket.h"
+#include "qaldo/TqdCommandProcessor.h"
+#include "qaldo/TqdConnectionAdministrator.h"
+#include "qaldo/commands/TqdcNoop.h"
+
+using namespace qtest;
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class CommandTest : public QaldoTest {
+ protected:
+  TQaldoCommunicator& Connected(uint16_t port) {
+    TQaldoCommunicator& c = Communicator(port);
+    EXPECT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+    return c;
+  }
+  // A round trip: everything sent before it has reached the server.
+  void Sync(TQaldoCommunicator& c) {
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+    ASSERT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
+  }
+  size_t Pending(TQaldoCommunicator& c) { return c.GetConnectionAdministrator()->Socket().PendingCount(); }
+};
+
+TEST_F(CommandTest, CommandsAreNumberedFromTwoAfterModuleStartAndGoOutWithCrLf) {
+  TScriptedPeer peer(nullptr);
+  TQaldoCommunicator& c = Connected(peer.Port());
+  InitialiseQaldoCommand();  // module start: the connect dialogue used ids of its own
+  TOwned<TqdcNoop> first(New<TqdcNoop>(&c));
+  TOwned<TqdcNoop> second(New<TqdcNoop>(&c));
+  EXPECT_EQ(first->Execute(), TQaldoCommand::erCompleted);
+  EXPECT_EQ(second->Execute(), TQaldoCommand::erCompleted);
+  // Run again, a command takes a new id.
+  EXPECT_EQ(first->Execute(), TQaldoCommand::erCompleted);
+  std::string wire = peer.Received();
+  EXPECT_NE(wire.find("&4[2]noop\r\n&4[3]noop\r\n&4[4]noop\r\n"), std::string::npos) << wire;
+  EXPECT_EQ(first->Replies, std::vector<std::string>{"200 OK"});
+}
+
+TEST_F(CommandTest, ContinuationAndFinalLinesReachTheCommandParsed) {
+  sim::ServerConfig config;
+  config.ApiVersions = {{"qaldo", "2.7"}, {"legacy-olva", "1.3"}, {"Legacy-Olva", "9.9"}};
+  TSimServer server(config);
+  TQaldoCommunicator& c = Connected(server.Port());
+  TOwned<TqdcAPIver> api(New<TqdcAPIver>(&c));
+  ASSERT_EQ(api->Execute(), TQaldoCommand::erCompleted);
+  EXPECT_EQ(api->Replies, (std::vector<std::string>{"138-qaldo=2.7", "138-legacy-olva=1.3",
+                                                    "138 Legacy-Olva=9.9"}));
+  ASSERT_TRUE(api->GetApiVersion("LEGACY-olva"));
+  EXPECT_EQ(api->GetApiVersion("legacy-olva")->Text(), "1.3");  // the first report counts
+  EXPECT_EQ(api->GetApiVersion("qaldo")->Text(), "2.7");
+}
+
+TEST_F(CommandTest, RepliesGoToTheCommandWithTheirIdWhileAnotherWaits) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  server.Fault("delay 1200 for apiver times 1");
+  TOwned<TqdcAPIver> slow(New<TqdcAPIver>(&c));
+  slow->SetTimeOut(5000);
+  TOwned<TqdcNoop> quick(New<TqdcNoop>(&c));
+  uint8_t quickResult = 255;
+  // The slow command's wait pumps messages; the quick one runs inside it and ends first.
+  plat::HWND target = plat::RegisterTarget([&](const plat::TMessage&) { quickResult = quick->Execute(); });
+  plat::PostMessage(target, plat::WM_USER);
+  EXPECT_EQ(slow->Execute(), TQaldoCommand::erCompleted);
+  plat::UnregisterTarget(target);
+  EXPECT_EQ(quickResult, TQaldoCommand::erCompleted);
+  EXPECT_EQ(quick->Replies, std::vector<std::string>{"200 OK"});
+  EXPECT_EQ(slow->Replies, (std::vector<std::string>{"138-qaldo=2.7", "138 legacy-olva=1.0"}));
+}
+
+TEST_F(CommandTest, LinesThatAreNotRepliesAreDroppedAndTheConnectionCarriesOn) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  server.Fault("malformed \"no bracket [{id}] 200 OK\" for noop times 1");
+  server.Fault("malformed for noop times 1");  // "[id]200 OK": no blank after the id
+  int32_t id = 0;
+  for (int i = 0; i < 2; ++i) {
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+    noop->SetTimeOut(600);
+    EXPECT_THROW(noop->Execute(), EQaldoCommandTimeOut);
+    EXPECT_TRUE(noop->Replies.empty());
+    id = noop->Id;
+  }
+  EXPECT_EQ(c.GetConnectionAdministrator()->Socket().ErrorMessage,
+            "Invalid reponse from server [Incorrectly terminated command ID] = [" + std::to_string(id) +
+                "]200 OK");
+  Sync(c);
+  EXPECT_TRUE(c.IsConnected());
+}
+
+TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark silent"));
+  mark->SetTimeOut(2000);
+  uint64_t began = NowMs();
+  ExpectFailure<EQaldoCommandTimeOut>([&] { mark->Execute(); }, "TTestCommand");
+  uint64_t waited = NowMs() - began;
+  EXPECT_GE(waited, 2000u);
+  EXPECT_LT(waited, 2000u + TQaldoCommand::WaitStep + 1000u);  // one step, and slack for a busy machine
+  EXPECT_EQ(Pending(c), 0u);
+  int32_t id = mark->Id;
+  Sync(c);
+  EXPECT_TRUE(Has(server.ReceivedLines(), "STOP " + std::to_string(id) + " # Exceeded timeout of 2000ms"));
+  // The wait did not return normally: the next run reuses the id.
+  mark->SetTimeOut(600);
+  EXPECT_THROW(mark->Execute(), EQaldoCommandTimeOut);
+  EXPECT_EQ(mark->Id, id);
+}
+
+// A clock that moves one wait step each time it is read: the send reads it once and every
+// silent step once more, so the step at which the time-out fires is exact.
+class TSteppingClock : public plat::TFakeClock {
+ public:
+  using plat::TFakeClock::TFakeClock;
+  uint32_t TickCount() override {
+    ++Reads;
+    uint32_t now = Now;
+    Now += TQaldoCommand::WaitStep;
+    return now;
+  }
+  int Reads = 0;
+};
+
+TEST_F(CommandTest, TimeOutCountsAcrossTheWrapOfTheTickCounter) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  TSteppingClock clock(0xFFFFFFFFu - 700);  // wraps between the first and the second step
+  plat::TScopedClock scope(clock);
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark wrap"));
+  mark->SetTimeOut(1000);
+  EXPECT_THROW(mark->Execute(), EQaldoCommandTimeOut);
+  // 500 and 1000 ms elapsed do not exceed the time-out; 1500 does, at the third step.
+  EXPECT_EQ(clock.Reads, 4);
+}
+
+TEST_F(CommandTest, StreamingCommandStaysAliveWhileLinesKeepComing) {
+  TScriptedPeer peer([](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    if (text != "stream") return;
+    for (int i = 1; i <= 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      p.Send("[" + id + "] 100-line " + std::to_string(i));
+    }
+    p.Send("[" + id + "] 200 OK");
+  });
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> stream(New<TTestCommand>(&c, "stream"));
+  stream->SetTimeOut(1000);  // the whole stream lasts twice as long
+  EXPECT_EQ(stream->Execute(), TQaldoCommand::erCompleted);
+  EXPECT_EQ(stream->Replies.size(), 6u);
+  EXPECT_EQ(stream->Replies.front(), "100-line 1");
+}
+
+TEST_F(CommandTest, OnWaitCancelStopsTheCommandWithoutRaising) {
+  TScriptedPeer peer([](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    if (text == "stream") p.Send("[" + id + "] 100-first");
+  });
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> stream(New<TTestCommand>(&c, "stream"));
+  int asked = 0;
+  stream->OnWait = [&](TQaldoCommand*, bool& cont) {
+    ++asked;
+    cont = false;
+  };
+  EXPECT_EQ(stream->Execute(), TQaldoCommand::erOther);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(stream->State, TQaldoCommand::csFailed);
+  EXPECT_EQ(stream->ErrorText, "Cancelled in OnWait handler");
+  Sync(c);
+  std::vector<std::string> lines = peer.Lines();
+  EXPECT_TRUE(Has(lines, "STOP " + std::to_string(stream->Id) + " # Cancelled in OnWait handler"));
+}
+
+TEST_F(CommandTest, NoReplyCommandIsQueuedAndNeverWaitsForAnAnswer) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark quiet"));
+  mark->NoReply = true;
+  EXPECT_EQ(mark->Execute(), TQaldoCommand::erQueued);
+  EXPECT_EQ(Pending(c), 0u);
+  Sync(c);
+  EXPECT_TRUE(Has(server.ReceivedLines(), "&4[" + std::to_string(mark->Id) + "]mark quiet"));
+}
+
+TEST_F(CommandTest, ErrorStoredByTheCommandIsRaisedWithItsTextRecorded) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  server.Fault("error \"400 Syntax Error\" for apiver times 1");
+  TOwned<TqdcAPIver> api(New<TqdcAPIver>(&c));
+  EXPECT_THROW(api->Execute(), EQaldoCommandError);
+  EXPECT_EQ(api->ErrorText, "EQaldoCommandError Syntax Error");
+  EXPECT_EQ(Pending(c), 0u);
+  // A failure from a reply handler itself leaves nothing behind for the socket thread.
+  TOwned<TTestCommand> noop(New<TTestCommand>(&c, "noop"));
+  noop->ThrowOn = [](const std::string&) { throw EInvalidOperation("handler failed"); };
+  EXPECT_THROW(noop->Execute(), EInvalidOperation);
+  EXPECT_EQ(Pending(c), 0u);
+}
+
+TEST_F(CommandTest, LostConnectionFailsTheWaitingCommandAtOnce) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  server.Fault("disconnect for mark times 1");
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark lost"));  // 20000 ms time-out
+  uint64_t began = NowMs();
+  ExpectFailure<EThreadedSocketException>([&] { mark->Execute(); }, "Socket Closed, cannot write data");
+  EXPECT_LT(NowMs() - began, 10000u);
+  plat::ProcessMessages();
+  EXPECT_FALSE(c.IsConnected());
+  // Sending on the closed connection fails before anything is queued.
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+  EXPECT_THROW(noop->Execute(), EThreadedSocketException);
+  // The same worker serves the next connection.
+  EXPECT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  Sync(c);
+}
+
+TEST_F(CommandTest, ListenersOfTheCommandIdAreRemovedWhenExecuteEnds) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+  c.GetCommandProcessor()->AddListener(noop->Id, nullptr);
+  ASSERT_EQ(c.GetCommandProcessor()->ListenerCount(), 1u);
+  noop->Execute();
+  EXPECT_EQ(c.GetCommandProcessor()->ListenerCount(), 0u);
+}
+
+TEST(CommandWithoutConnection, FailsWithSocketClosed) {
+  InitialiseQaldoCommunicator();
+  {
+    TOwned<TQaldoCommunicator> c = MakeOwned<TQaldoCommunicator>("127.0.0.1");
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(c.get()));
+    EXPECT_THROW(noop->Execute(), EThreadedSocketException);
+  }
+  FinaliseQaldoCommunicator();
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The socket worker: connection state messages to the GUI thread, connect failures, the
+// longest reply line.
+#include "QaldoTestSupport.h"
+#include "kel_common/Kel_Log.h"
+#include "platform/Clock.h"
+#include "qaldo/commands/TqdcNoop.h"
+#include "platform/Messages.h"
+#include "qaldo/TThreadCommandSocket.h"
+#include "qaldo/TqdConnectionAdministrator.h"
+
+using namespace qtest;
+
+namespace {
+
+class TRecordingAdministrator : public TqdConnectionAdministrator {
+ public:
+  using TqdConnectionAdministrator::TqdConnectionAdministrator;
+  std::vector<uint32_t> Seen;
+  void HandleMessage(const plat::TMessage& m, bool& handled) override {
+    Seen.push_back(m.Msg);
+    TqdConnectionAdministrator::HandleMessage(m, handled);
+  }
+};
+
+using ConnectionTest = QaldoTest;
+
+TEST_F(ConnectionTest, StateChangesReachTheGuiThreadInOrderOncePerChange) {
+  TSimServer server;
+  TQaldoCommunicator& c = Communicator(server.Port());
+  TOwned<TRecordingAdministrator> admin(New<TRecordingAdministrator>(&c, false, server.Port()));
+  int lost = 0;
+  admin->OnDisconnect = [&](TObject*) { ++lost; };
+  admin->Connect();
+  admin->Connect();  // already connected: nothing happens
+  admin->Disconnect();
+  admin->Disconnect();
+  admin->Connect();
+  plat::ProcessMessages();
+  EXPECT_EQ(admin->Seen, (std::vector<uint32_t>{QM_CONNECTED, QM_DISCONNECTED, QM_CONNECTED}));
+  EXPECT_EQ(lost, 0);
+
+  server.Fault("disconnect for noop times 1");
+  admin->Socket().QueueLine("&4[99]noop");
+  ASSERT_TRUE(plat::WaitForMessage(5000));
+  plat::ProcessMessages();
+  EXPECT_EQ(admin->Seen.back(), QM_CONNECTION_LOST);
+  EXPECT_EQ(admin->Seen.size(), 4u);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(admin->Socket().IsConnected());
+}
+
+TEST_F(ConnectionTest, RefusedConnectRaisesTheSocketErrorAndStaysUnconnected) {
+  TQaldoCommunicator& c = Communicator(FreePort());
+  TOwned<TqdConnectionAdministrator> admin(New<TqdConnectionAdministrator>(&c, false, c.Port));
+  EXPECT_THROW(admin->Connect(), ESocketError);
+  EXPECT_FALSE(admin->Socket().IsConnected());
+  plat::ProcessMessages();
+  EXPECT_EQ(plat::PendingMessageCount(), 0u);
+  // The communicator turns it into its "failed to connect" result.
+  EXPECT_EQ(c.Connect(), TQaldoCommunicator::crFailed);
+  EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(ConnectionTest, SecureConnectionIsRefusedAsUnsupported) {
+  TSimServer server;
+  TQaldoCommunicator& c = Communicator(server.Port());
+  c.UseTls = true;
+  EXPECT_THROW(c.Connect(), ESSLDLLMissingException);
+  EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(ConnectionTest, ReplyLineUpToTheLimitIsTakenAndALongerOneDropsTheConnection) {
+  const size_t limit = TBaseThreadedSocket::MaxLineLength;
+  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    std::string head = "[" + id + "] 200 OK ";
+    size_t length = text == "fits" ? limit : limit + 1;  // counted before the LF, CR included
+    p.SendRaw(head + std::string(length - head.size() - 1, 'x') + "\r\n");
+  });
+  TQaldoCommunicator& c = Communicator(peer.Port());
+  ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  TOwned<TTestCommand> fits(New<TTestCommand>(&c, "fits"));
+  EXPECT_EQ(fits->Execute(), TQaldoCommand::erCompleted);
+  // The reply text is the line less "[id] " and the CR.
+  EXPECT_EQ(fits->Replies.at(0).size(), limit - 1 - (std::to_string(fits->Id).size() + 3));
+  TOwned<TTestCommand> tooLong(New<TTestCommand>(&c, "too long"));
+  EXPECT_THROW(tooLong->Execute(), EThreadedSocketException);
+  plat::ProcessMessages();
+  EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(ConnectionTest, ActiveTrafficLogGetsEveryLineWrittenAndRead) {
+  TSimServer server;
+  TQaldoCommunicator& c = Communicator(server.Port());
+  ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  InitialiseKelLog();
+  ZippedLog().Enabled = true;
+  {
+    plat::TFakeClock clock(42);
+    plat::TScopedClock scope(clock);
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+    ASSERT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
+    std::string id = std::to_string(noop->Id);
+    EXPECT_EQ(ZippedLog().BufferedLines(),
+              (std::vector<std::string>{"TX (00000042):&4[" + id + "]noop", "RX (00000042):[" + id + "] 200 OK"}));
+  }
+  FinaliseKelLog();
+}
+
+}  // namespace

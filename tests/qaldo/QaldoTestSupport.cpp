@@ -1,0 +1,207 @@
+#include "QaldoTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "platform/KeyStore.h"
+#include "sim/Faults.h"
+
+namespace qtest {
+
+TTempFolder::TTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qaldo-test-XXXXXX").string();
+  Path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ec;
+  if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+}
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+uint16_t FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// --- TSimServer ---
+
+TSimServer::TSimServer(sim::ServerConfig config) {
+  config.Port = 0;
+  Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
+  Server = std::make_unique<sim::Server>(config, *Log);
+  std::string error = Server->Start();
+  if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
+}
+
+TSimServer::~TSimServer() { Server->Stop(); }
+
+void TSimServer::Fault(const std::string& spec) {
+  std::string error;
+  auto rule = sim::ParseFault(spec, error);
+  ASSERT_TRUE(rule) << error;
+  Server->State().Faults.Add(*rule);
+}
+
+std::vector<std::string> TSimServer::ReceivedLines() const {
+  std::vector<std::string> lines;
+  std::ifstream in(Folder.Path + "/sim.log");
+  for (std::string l; std::getline(in, l);) {
+    size_t c = l.find(" [c");
+    size_t close = c == std::string::npos ? c : l.find("] ", c);
+    if (close != std::string::npos) lines.push_back(l.substr(close + 2));
+  }
+  return lines;
+}
+
+// --- TScriptedPeer ---
+
+TScriptedPeer::TScriptedPeer(TScript script) : Script(std::move(script)) {
+  ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(ListenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(ListenFd, 4);
+  socklen_t len = sizeof a;
+  ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&a), &len);
+  PortNumber = ntohs(a.sin_port);
+  StopFd = ::eventfd(0, EFD_CLOEXEC);
+  Thread = std::thread([this] { Run(); });
+}
+
+TScriptedPeer::~TScriptedPeer() {
+  uint64_t one = 1;
+  ssize_t r = ::write(StopFd, &one, sizeof one);
+  (void)r;
+  Thread.join();
+  if (Conn >= 0) ::close(Conn);
+  ::close(ListenFd);
+  ::close(StopFd);
+}
+
+void TScriptedPeer::SendRaw(const std::string& bytes) {
+  size_t off = 0;
+  while (Conn >= 0 && off < bytes.size()) {
+    ssize_t n = ::send(Conn, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    off += static_cast<size_t>(n);
+  }
+}
+
+void TScriptedPeer::Send(const std::string& wireLine) { SendRaw(wireLine + "\r\n"); }
+
+void TScriptedPeer::Close() {
+  if (Conn >= 0) ::close(Conn);
+  Conn = -1;
+}
+
+std::string TScriptedPeer::Received() const {
+  std::lock_guard<std::mutex> hold(Lock);
+  return Bytes;
+}
+
+std::vector<std::string> TScriptedPeer::Lines() const {
+  std::vector<std::string> lines;
+  std::string all = Received();
+  size_t start = 0;
+  for (size_t lf; (lf = all.find('\n', start)) != std::string::npos; start = lf + 1) {
+    size_t end = (lf > start && all[lf - 1] == '\r') ? lf - 1 : lf;
+    lines.push_back(all.substr(start, end - start));
+  }
+  return lines;
+}
+
+void TScriptedPeer::Run() {
+  std::string pending;
+  for (;;) {
+    pollfd fds[2] = {{StopFd, POLLIN, 0}, {Conn >= 0 ? Conn : ListenFd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[0].revents) return;
+    if (Conn < 0) {
+      Conn = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      pending.clear();
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = ::recv(Conn, buf, sizeof buf, 0);
+    if (n <= 0) {
+      Close();
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      Bytes.append(buf, static_cast<size_t>(n));
+    }
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t lf; (lf = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, lf);
+      pending.erase(0, lf + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string id, text = line;
+      size_t open = line.find('['), close = line.find(']');
+      if (line.rfind("&4[", 0) == 0 && close != std::string::npos) {
+        id = line.substr(open + 1, close - open - 1);
+        text = line.substr(close + 1);
+      }
+      if (text == "get qaldo version")
+        Send("[" + id + "] 300 version=v2.7.0 (build 2301)");
+      else if (text == "apiver")
+        Send("[" + id + "] 138 legacy-olva=1.0");
+      else if (text == "noop")
+        Send("[" + id + "] 200 OK");
+      else if (Script)
+        Script(*this, id, text);
+      if (Conn < 0) break;
+    }
+  }
+}
+
+// --- QaldoTest ---
+
+void QaldoTest::SetUp() {
+  ::setenv("OLVA_KEYSTORE_DIR", KeyStore.Path.c_str(), 1);
+  plat::TKeyStore::Reset();
+  InitialiseKelDialogs();
+  InitialiseQaldoCommunicator();
+}
+
+void QaldoTest::TearDown() {
+  Comm.reset();
+  FinaliseQaldoCommunicator();
+  FinaliseKelDialogs();
+  plat::TKeyStore::Reset();
+  ::unsetenv("OLVA_KEYSTORE_DIR");
+}
+
+TQaldoCommunicator& QaldoTest::Communicator(uint16_t port) {
+  Comm = MakeOwned<TQaldoCommunicator>("127.0.0.1");
+  Comm->Port = port;
+  return *Comm;
+}
+
+}  // namespace qtest
