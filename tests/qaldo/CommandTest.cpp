@@ -93,10 +93,10 @@ TEST_F(CommandTest, LinesThatAreNotRepliesAreDroppedAndTheConnectionCarriesOn) {
     EXPECT_TRUE(noop->Replies.empty());
     id = noop->Id;
   }
+  Sync(c);  // also orders the socket thread's note of the error before the read below
   EXPECT_EQ(c.GetConnectionAdministrator()->Socket().ErrorMessage,
             "Invalid reponse from server [Incorrectly terminated command ID] = [" + std::to_string(id) +
                 "]200 OK");
-  Sync(c);
   EXPECT_TRUE(c.IsConnected());
 }
 
@@ -241,8 +241,9 @@ TEST(CommandWithoutConnection, FailsWithSocketClosed) {
   InitialiseQaldoCommunicator();
   {
     TOwned<TQaldoCommunicator> c = MakeOwned<TQaldoCommunicator>("127.0.0.1");
+    c->Disconnect();  // harmless before the first connect
     TOwned<TqdcNoop> noop(New<TqdcNoop>(c.get()));
-    EXPECT_THROW(noop->Execute(), EThreadedSocketException);
+    ExpectFailure<EThreadedSocketException>([&] { noop->Execute(); }, "Socket Closed, cannot write data");
   }
   FinaliseQaldoCommunicator();
 }

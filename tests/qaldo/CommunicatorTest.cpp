@@ -164,10 +164,17 @@ TEST_F(LocalServerTest, ServerThatNeverListensEndsTheWaitAfterThirtySeconds) {
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 }
 
-TEST_F(LocalServerTest, ProgramThatCannotBeStartedFailsTheStart) {
+TEST_F(LocalServerTest, ProgramThatCannotBeStartedFailsTheStartAndTellsTheDeveloper) {
   ServerQaldoAgent()->ServerProgram = Server.Path + "/no-such-program";
   TQaldoCommunicator& c = Local(FreePort());
   ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); }, "Failed to start server.");
+  // Under a debugger a box says why first.
+  plat::ForceDebuggerPresent(true);
+  std::string box;
+  SetDebugMessageBoxHook([&](const std::string&, const std::string& text) { box = text; });
+  ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); }, "Failed to start server.");
+  SetDebugMessageBoxHook(nullptr);
+  EXPECT_EQ(box, "Cannot start Qaldo if running in Debugger. Please start Qaldo \r\nmanually and try to connect again.");
 }
 
 TEST(ServerFolder, MissingValueGivesTheBareDelimiter) {
