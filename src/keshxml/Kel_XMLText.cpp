@@ -1,0 +1,163 @@
+#include "Kel_XMLText.h"
+
+#include <cstdint>
+
+#include "kel_common/Kel_CharClass.h"
+
+namespace {
+
+// Windows-1252 in 0x80..0x9F; its five holes read as the Latin-1 control of that byte.
+const char32_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t Cp1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
+}
+
+// The character at text[i]; a byte that is not UTF-8 reads as Windows-1252. Answers its length.
+size_t NextChar(std::string_view text, size_t i, char32_t& c) {
+  size_t pos = i;
+  c = kel::NextChar(text, pos);
+  if (pos - i == 1 && c >= 0x80) c = Cp1252(static_cast<unsigned char>(c));
+  return pos - i;
+}
+
+bool IsXMLChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsValidUTF8(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    size_t start = pos;
+    if (kel::NextChar(text, pos) >= 0x80 && pos - start == 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EscapeXMLText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    switch (ch) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch < 0) out += ch;
+    }
+  }
+  return out;
+}
+
+int WideToUTF8Buffer(char* destination, int size, const char16_t* source, int count) {
+  if (!source) return 0;
+  std::string encoded;
+  int written = 0;  // bytes of whole characters that fit
+  for (int i = 0; i < count; ++i) {
+    char32_t c = source[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && source[i + 1] >= 0xDC00 &&
+        source[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (source[i + 1] - 0xDC00);
+      ++i;
+    }
+    size_t before = encoded.size();
+    kel::AppendChar(encoded, c);
+    if (destination) {
+      if (static_cast<int>(encoded.size()) + 1 > size) {
+        encoded.resize(before);
+        break;
+      }
+      written = static_cast<int>(encoded.size());
+    }
+  }
+  if (!destination) return static_cast<int>(encoded.size()) + 1;
+  if (size <= 0) return 0;
+  encoded.copy(destination, static_cast<size_t>(written));
+  destination[written] = '\0';
+  return written + 1;
+}
+
+std::string WideToUTF8(std::u16string_view text) {
+  std::string buffer(text.size() * 3 + 1, '\0');
+  int n = WideToUTF8Buffer(buffer.data(), static_cast<int>(buffer.size()), text.data(),
+                           static_cast<int>(text.size()));
+  buffer.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return buffer;
+}
+
+std::string AnsiToUTF8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t c;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = NextChar(text, i, c);
+    kel::AppendChar(out, c);
+    i += n;
+  }
+  return out;
+}
+
+std::string XMLTextToLatin1(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t c;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    i += NextChar(text, i, c);
+    if (!IsXMLChar(c)) continue;
+    if (c >= 0xA0 && c <= 0xFF)
+      out += static_cast<char>(c);
+    else
+      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+  }
+  return out;
+}
+
+std::string Latin1ToXMLText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (char ch : bytes) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80)
+      out += ch;
+    else
+      kel::AppendChar(out, Cp1252(byte));
+  }
+  return out;
+}
+
+std::string XMLFileBytesToText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  if (bytes.substr(0, 5) == "<?xml") {
+    size_t end = bytes.find("?>");
+    std::string_view declaration = bytes.substr(0, end);
+    size_t at = declaration.find("encoding");
+    if (at != std::string_view::npos) {
+      size_t open = declaration.find_first_of("\"'", at);
+      if (open != std::string_view::npos) {
+        size_t close = declaration.find(declaration[open], open + 1);
+        std::string name(declaration.substr(open + 1, close - open - 1));
+        for (char& ch : name)
+          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (name == "UTF-8" || name == "UTF8") return std::string(bytes);
+        return Latin1ToXMLText(bytes);
+      }
+    }
+  }
+  return IsValidUTF8(bytes) ? std::string(bytes) : Latin1ToXMLText(bytes);
+}
