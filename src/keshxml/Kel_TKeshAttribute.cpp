@@ -1,7 +1,17 @@
 #include "Kel_TKeshAttribute.h"
 
+#include <algorithm>
+
+#include "Kel_TBlobAttribute.h"
+#include "Kel_TBooleanAttribute.h"
+#include "Kel_TDateAttribute.h"
+#include "Kel_TEnumeratedTypeAttribute.h"
+#include "Kel_TFloatAttribute.h"
+#include "Kel_TIntegerAttribute.h"
 #include "Kel_TKeshEntityManager.h"
 #include "Kel_TKeshObject.h"
+#include "Kel_TObjectAttribute.h"
+#include "Kel_TStringAttribute.h"
 
 std::string KelAttrTypeName(kelAttrType kind) {
   static const char* const names[] = {"catString", "catInteger", "catDate",
@@ -10,12 +20,36 @@ std::string KelAttrTypeName(kelAttrType kind) {
   return kind <= catBlob ? names[kind] : std::to_string(static_cast<int>(kind));
 }
 
+TKelError* EKeshAttributeValidationException::CreateKelError() const {
+  TKelError* error = New<TKelError>();
+  error->Number = 101000;
+  error->HelpContext = 101000;
+  error->DialogType = dtError;
+  error->MessageText = "%1";
+  error->Title = "Entered value is not allowed";
+  return error;
+}
+
 void RaiseAttributeConversionError(const std::string& from, const std::string& to) {
   throw EKeshAttributeException("Error Converting from " + from + " to " + to);
 }
 
 std::string TCustomKeshAttribute::GetXML() {
   return "<" + GetName() + ">" + GetXMLContent() + "</" + GetName() + ">";
+}
+
+// --- TKelAttribute
+
+TKeshAttribute* TKelAttribute::CreateByKind(TAttributeManager* manager, const std::string& name,
+                                            kelAttrType kind, const std::string& description,
+                                            bool active) {
+  TKeshAttribute* attribute = AttributeFactory()->CreateAttribute(kind);
+  attribute->SetName(name);
+  attribute->Description = description;
+  attribute->SetManager(manager);
+  attribute->Active = active;
+  attribute->SetIsStreamed(true);
+  return attribute;
 }
 
 void TKelAttribute::SetManager(TAttributeManager* manager) {
@@ -42,13 +76,23 @@ void TKelAttribute::ResetValue() {
   }
 }
 
+void TKelAttribute::RaiseCannotConvert() {
+  RaiseAttributeConversionError(GetKindName(), "<Unspecified>");
+}
+
 void TKelAttribute::ParseString(const std::string& text) {
   RaiseAttributeConversionError("<Unspecified>", GetKindName());
 }
 
-std::string TKelAttribute::GetAsString() {
-  RaiseAttributeConversionError(GetKindName(), "<Unspecified>");
+void TKelAttribute::SetAsVariant(const TVariant& value) {
+  throw EAbstractClass("Abstract Error");
 }
+
+bool TKelAttribute::GetAsBoolean() { RaiseCannotConvert(); }
+TDateTime TKelAttribute::GetAsDateTime() { RaiseCannotConvert(); }
+double TKelAttribute::GetAsFloat() { RaiseCannotConvert(); }
+int32_t TKelAttribute::GetAsInteger() { RaiseCannotConvert(); }
+std::string TKelAttribute::GetAsString() { RaiseCannotConvert(); }
 
 void TKelAttribute::SetAsString(const std::string& text) {
   if (!text.empty())
@@ -78,6 +122,8 @@ void TKelAttribute::AcknowledgeChange() {
   if (KeshObject) KeshObject->AcknowledgeChange();
 }
 
+// --- TKeshAttribute
+
 TKeshAttribute::TKeshAttribute(TAttributeManager* manager, std::string name,
                                std::string description, bool active)
     : CreateManager(manager), CreateName(std::move(name)), CreateActive(active) {
@@ -99,4 +145,67 @@ void TKeshAttribute::AssignElement(TKeshElement* element) {
 void TKeshAttribute::Changed() {
   TKelAttribute::Changed();
   if (GetState() == fosAlive && OnChange) OnChange(this);
+}
+
+// --- TAttributeFactory
+
+void TAttributeFactory::RegisterClass(TClass cls, kelAttrType kind) {
+  for (const auto& entry : Classes)
+    if (entry.second == cls) throw EAttributeFactoryError("Duplicate class");
+  Classes.emplace_back(KelAttrTypeName(kind), cls);
+}
+
+TClass TAttributeFactory::FindClass(kelAttrType kind) const {
+  std::string name = KelAttrTypeName(kind);
+  for (const auto& entry : Classes)
+    if (entry.first == name) return entry.second;
+  throw EKeshAttributeException("Attribute Type " + name + " does not have a registered class");
+}
+
+TKeshAttribute* TAttributeFactory::CreateAttribute(kelAttrType kind) const {
+  TObject* made = FindClass(kind)->Create();
+  auto* attribute = dynamic_cast<TKeshAttribute*>(made);
+  if (!attribute) {
+    FreeObject(made);
+    throw EKeshAttributeException("Attribute Type " + KelAttrTypeName(kind) +
+                                  " does not have a registered class");
+  }
+  return attribute;
+}
+
+namespace {
+TAttributeFactory* TheAttributeFactory = nullptr;
+}
+
+TAttributeFactory* AttributeFactory() {
+  if (!TheAttributeFactory) TheAttributeFactory = New<TAttributeFactory>();
+  return TheAttributeFactory;
+}
+
+void InitialiseKeshAttribute() {}
+
+void FinaliseKeshAttribute() { FreeAndNil(TheAttributeFactory); }
+
+void InitialiseKeshAttributeKinds() {
+  InitialiseKeshAttribute();
+  InitialiseObjectAttribute();
+  InitialiseBooleanAttribute();
+  InitialiseStringAttribute();
+  InitialiseIntegerAttribute();
+  InitialiseFloatAttribute();
+  InitialiseDateAttribute();
+  InitialiseEnumeratedTypeAttribute();
+  InitialiseBlobAttribute();
+}
+
+void FinaliseKeshAttributeKinds() {
+  FinaliseBlobAttribute();
+  FinaliseEnumeratedTypeAttribute();
+  FinaliseDateAttribute();
+  FinaliseFloatAttribute();
+  FinaliseIntegerAttribute();
+  FinaliseStringAttribute();
+  FinaliseBooleanAttribute();
+  FinaliseObjectAttribute();
+  FinaliseKeshAttribute();
 }

@@ -1,15 +1,21 @@
 // Attribute base classes: a named, typed value that belongs to one object through the
-// object's attribute manager. Holds the change and update protocol that every kind shares;
-// the kinds themselves (and the attribute factory) build on it.
+// object's attribute manager. Holds the change and update protocol that every kind shares,
+// the conversions a kind may refuse, the validation error of refused values, and the
+// factory that makes an attribute from its kind.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kel_TKeshElement.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Variant.h"
 
 class TAttributeManager;
+class TKeshAttribute;
 class TKeshObject;
 
 enum kelAttrType : uint8_t {
@@ -29,6 +35,18 @@ std::string KelAttrTypeName(kelAttrType kind);
 
 KEL_EXCEPTION(EKelAttribute, Exception)
 KEL_EXCEPTION(EKeshAttributeException, EKelAttribute)
+KEL_EXCEPTION(EAttributeFactoryError, Exception)
+
+// A value an attribute refuses: shown as numbered error 101000 with the message as its text.
+//   throw MakeDialogException<EKeshAttributeValidationException>(message);
+class EKeshAttributeValidationException : public EKelCustomDialogException {
+  KEL_CLASS(EKeshAttributeValidationException, EKelCustomDialogException)
+ public:
+  explicit EKeshAttributeValidationException(const std::string& message)
+      : EKelCustomDialogException(TContentStrings{message}) {}
+  int32_t GetErrorID() const override { return 101000; }
+  TKelError* CreateKelError() const override;
+};
 
 // "Error Converting from <from> to <to>"
 [[noreturn]] void RaiseAttributeConversionError(const std::string& from, const std::string& to);
@@ -36,6 +54,7 @@ KEL_EXCEPTION(EKeshAttributeException, EKelAttribute)
 class TCustomKeshAttribute : public TKeshElement {
   KEL_CLASS(TCustomKeshAttribute, TKeshElement)
  public:
+  // Set by each kind's Initialise.
   kelAttrType Kind = catString;
   // 1 keep the value, 2 RestoreDefault, anything else Clear.
   uint8_t ResetMode = 0;
@@ -72,6 +91,11 @@ class TKelAttribute : public TCustomKeshAttribute {
   int32_t MaxLength = 0;  // 0: unlimited
   int32_t Min = 0;
 
+  // An attribute of the class registered for the kind, set up as the constructor would.
+  static TKeshAttribute* CreateByKind(TAttributeManager* manager, const std::string& name,
+                                      kelAttrType kind, const std::string& description,
+                                      bool active);
+
   TAttributeManager* GetManager() const { return Manager; }
   // Leaves the old manager and joins the new one (which makes its owner the attribute's).
   void SetManager(TAttributeManager* manager);
@@ -79,10 +103,19 @@ class TKelAttribute : public TCustomKeshAttribute {
   // By ResetMode: 1 nothing, 2 RestoreDefault, else Clear.
   void ResetValue();
 
+  // Null unless a kind gives its value.
+  virtual TVariant GetAsVariant() { return TVariant::Null(); }
   // Takes a value from non-empty text; the base cannot.
   virtual void ParseString(const std::string& text);
+  // Every kind implements it; the base raises EAbstractClass.
+  virtual void SetAsVariant(const TVariant& value);
   virtual void SetMax(int32_t value) { Max = value; }
   virtual void SetMin(int32_t value) { Min = value; }
+  // Conversions a kind does not support raise the conversion error.
+  virtual bool GetAsBoolean();
+  virtual TDateTime GetAsDateTime();
+  virtual double GetAsFloat();
+  virtual int32_t GetAsInteger();
 
   std::string GetAsString() override;
   // Non-empty text is parsed, empty text resets the value.
@@ -99,6 +132,8 @@ class TKelAttribute : public TCustomKeshAttribute {
  protected:
   // A freed attribute leaves its manager.
   void Finalise() override;
+  // The conversion error from this kind to "<Unspecified>".
+  [[noreturn]] void RaiseCannotConvert();
 
  private:
   TAttributeManager* Manager = nullptr;  // not owned
@@ -119,6 +154,7 @@ class TKeshAttribute : public TKelAttribute {
   virtual bool CanModify() { return !IsUpdating(); }
   void AssignElement(TKeshElement* element) override;
 
+  // Models that keep two attributes in step tell their own writes from a user's by these.
   void BeginInternalUpdate() { ++InternalUpdate; }
   void EndInternalUpdate() { --InternalUpdate; }
   bool InInternalUpdate() const { return InternalUpdate > 0; }
@@ -128,6 +164,13 @@ class TKeshAttribute : public TKelAttribute {
  protected:
   // After the plain construction: name, description, manager, Active, streamed.
   void Construct() override;
+  // A kind's store: the change is told once, when the bracket closes.
+  template <class T>
+  void StoreValue(T& field, T value) {
+    BeginUpdate();
+    field = std::move(value);
+    EndUpdate();
+  }
 
  private:
   TAttributeManager* CreateManager;
@@ -135,3 +178,46 @@ class TKeshAttribute : public TKelAttribute {
   bool CreateActive;
   int32_t InternalUpdate = 0;
 };
+
+// Offered a new value before it is validated and stored: the handler may replace it and may
+// set Allow (which enters as "the value differs") to drop the change or force an equal one.
+template <class T>
+using TValueChangingEvent =
+    std::function<void(TKeshAttribute* Sender, const T& OldValue, T& NewValue, bool& Allow)>;
+
+// Whether the change is to go ahead; value may have been replaced.
+template <class T>
+bool OfferChange(TKeshAttribute* sender, const TValueChangingEvent<T>& handler, const T& old,
+                 T& value) {
+  bool allow = !(value == old);
+  if (handler) handler(sender, old, value, allow);
+  return allow;
+}
+
+// The attribute classes by kind, in registration order.
+class TAttributeFactory : public TObject {
+  KEL_CLASS(TAttributeFactory, TObject)
+ public:
+  // A class registered before (under any kind) raises "Duplicate class". A second class for
+  // a kind is listed but never found.
+  void RegisterClass(TClass cls, kelAttrType kind);
+  // The first class registered under the kind; none raises EKeshAttributeException
+  // "Attribute Type <kind> does not have a registered class".
+  TClass FindClass(kelAttrType kind) const;
+  TKeshAttribute* CreateAttribute(kelAttrType kind) const;
+
+ private:
+  std::vector<std::pair<std::string, TClass>> Classes;
+};
+
+// The one factory, made on first use.
+TAttributeFactory* AttributeFactory();
+
+// Module start and end: the end frees the factory.
+void InitialiseKeshAttribute();
+void FinaliseKeshAttribute();
+
+// Every attribute module in start order (object and boolean, string, integer, float, date,
+// the enumerated-value repository, blob), and their ends in reverse.
+void InitialiseKeshAttributeKinds();
+void FinaliseKeshAttributeKinds();

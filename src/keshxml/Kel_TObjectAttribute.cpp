@@ -1,0 +1,211 @@
+#include "Kel_TObjectAttribute.h"
+
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshWorkSpace.h"
+
+namespace {
+
+// The attribute's update bracket closes whatever happens inside it.
+template <class F>
+void InUpdate(TKeshAttribute* attribute, F body) {
+  attribute->BeginUpdate();
+  try {
+    body();
+  } catch (...) {
+    attribute->EndUpdate();
+    throw;
+  }
+  attribute->EndUpdate();
+}
+
+}  // namespace
+
+// --- TCustomObjectAttribute
+
+void TCustomObjectAttribute::Initialise() {
+  TKeshAttribute::Initialise();
+  Kind = catObject;
+}
+
+TVariant TCustomObjectAttribute::GetAsVariant() {
+  throw EKeshAttributeException("Attribute type is catObject, \"value\" cannot be read");
+}
+
+void TCustomObjectAttribute::SetAsVariant(const TVariant&) {
+  throw EKeshAttributeException("Attribute type is catObject, \"value\" cannot be set");
+}
+
+void TCustomObjectAttribute::ParseString(const std::string& text) {
+  if (!text.empty())
+    throw EKeshAttributeException("Attribute type is catObject, AsString cannot be set");
+  ResetValue();
+}
+
+TKeshElement* TCustomObjectAttribute::FindElement(const std::string& path) {
+  if (path.empty()) return this;
+  TKeshObject* object = GetObject();
+  return object ? object->FindElement(path) : nullptr;
+}
+
+TKeshElement* TCustomObjectAttribute::PropertyCall(const std::string& name) {
+  TKeshObject* object = GetObject();
+  if (!object) return nullptr;
+  if (!object->SupportsPropertyCalls())
+    throw EKeshExpressionError("Referenced object does not support Property Calls");
+  return object->PropertyCall(name);
+}
+
+// --- TObjectReferenceAttribute
+
+void TObjectReferenceAttribute::Initialise() {
+  TCustomObjectAttribute::Initialise();
+  Reference = New<TKeshObjectReference>(false, KeepBound);
+  Reference->OnReleased = [this](TKeshObjectReference*) { Changed(); };
+  Reference->OnChange = [this](TKeshObjectReference*) { Changed(); };
+  // A change inside the referenced object is not a change of the attribute.
+  Reference->OnTargetChanged = nullptr;
+  Reference->OnTargetDestroyed = [this](TKeshObjectReference*) {
+    if (OnTargetDestroyed) OnTargetDestroyed(this);
+  };
+}
+
+void TObjectReferenceAttribute::Finalise() {
+  FreeAndNil(Reference);
+  TCustomObjectAttribute::Finalise();
+}
+
+TKeshObject* TObjectReferenceAttribute::GetObject() {
+  AcknowledgeChange();
+  return Reference->GetObject();
+}
+
+void TObjectReferenceAttribute::SetObject(TKeshObject* object) {
+  if (!CanModify()) return;
+  InUpdate(this, [&] {
+    TKeshObject* current = Reference->GetObject();
+    bool allow = object != current;
+    if (GetState() == fosAlive && OnChanging) OnChanging(this, current, allow, object);
+    if (allow) Reference->SetObject(object);
+  });
+}
+
+std::string TObjectReferenceAttribute::GetAsString() {
+  TKeshObject* object = Reference->GetObject();
+  std::string text = object ? object->GetDisplayText() : std::string();
+  AcknowledgeChange();
+  return text;
+}
+
+void TObjectReferenceAttribute::ParseString(const std::string& text) {
+  if (TKeshObject* object = Reference->GetObject()) object->SetAsString(text);
+}
+
+std::string TObjectReferenceAttribute::GetXMLContent() {
+  std::string path = Reference->GetOID();
+  AcknowledgeChange();
+  return path;
+}
+
+void TObjectReferenceAttribute::SetXMLValue(const std::string& text) { Reference->SetOID(text); }
+
+void TObjectReferenceAttribute::AssignElement(TKeshElement* element) {
+  if (auto* object = dynamic_cast<TKeshObject*>(element)) SetObject(object);
+}
+
+void TObjectReferenceAttribute::Clear() { Reference->Release(); }
+
+void TObjectReferenceAttribute::RestoreDefault() { Reference->SetOID(DefaultOID); }
+
+// --- TObjectAttribute
+
+void TObjectAttribute::Initialise() {
+  TCustomObjectAttribute::Initialise();
+  Reference = New<TKeshObjectReference>(true, true);
+  Reference->OnTargetChanged = [this](TKeshObjectReference*) { Changed(); };
+  Reference->OnTargetDestroyed = [this](TKeshObjectReference*) {
+    DropDeferred();
+    Changed();
+  };
+  DeferredState = dsNone;
+}
+
+void TObjectAttribute::Finalise() {
+  DropDeferred();
+  // The held object goes with the reference.
+  FreeAndNil(Reference);
+  TCustomObjectAttribute::Finalise();
+}
+
+void TObjectAttribute::DropDeferred() {
+  if (DeferredState == dsDeferred && DeferredWorkSpace)
+    if (IKeshObject* placeholder = DeferredWorkSpace->FindBySessionID(DeferredSessionID))
+      placeholder->Free();
+  DeferredState = dsNone;
+}
+
+void TObjectAttribute::SetOwnerObject(TKeshObject* owner) {
+  TCustomObjectAttribute::SetOwnerObject(owner);
+  if (Reference) Reference->SetOwnerObject(owner);
+}
+
+TKeshObject* TObjectAttribute::GetObject() {
+  AcknowledgeChange();
+  if (DeferredState == dsDeferred) {
+    KEL_ASSERT(Reference->GetTarget(), "No object to load XML into");
+    DeferredState = dsLoading;
+    TKeshObject* loaded = nullptr;
+    try {
+      if (DeferredWorkSpace) loaded = DeferredWorkSpace->ObjectBySessionID(DeferredSessionID);
+    } catch (...) {
+      DeferredState = dsNone;
+      throw;
+    }
+    DeferredState = dsNone;
+    if (!loaded) throw Exception("Unable to resolve ID to Object");
+  }
+  return Reference->GetObject();
+}
+
+TKeshObject* TObjectAttribute::CreateFromSource(IKeshObject*) { return Reference->GetTarget(); }
+
+void TObjectAttribute::SetObject(TKeshObject* object) {
+  if (!CanModify()) return;
+  InUpdate(this, [&] {
+    if (object == Reference->GetTarget()) return;
+    DeferredState = dsNone;
+    Reference->SetObject(object);
+  });
+}
+
+std::string TObjectAttribute::GetAsString() {
+  std::string xml;
+  IKeshObject* placeholder = DeferredState == dsDeferred && DeferredWorkSpace
+                                 ? DeferredWorkSpace->FindBySessionID(DeferredSessionID)
+                                 : nullptr;
+  if (placeholder)
+    xml = placeholder->GetXML();
+  else if (TKeshObject* object = Reference->GetTarget())
+    xml = object->GetXML();
+  AcknowledgeChange();
+  return xml;
+}
+
+std::string TObjectAttribute::GetXML() {
+  return "<" + GetName() + ">\r\n" + GetXMLContent() + "</" + GetName() + ">";
+}
+
+TKeshElement* TObjectAttribute::GetXMLTarget() { return Reference->GetTarget(); }
+
+void TObjectAttribute::Clear() {
+  DropDeferred();
+  if (TKeshObject* object = Reference->GetTarget()) object->ClearContent();
+}
+
+void TObjectAttribute::Activate() {
+  TCustomObjectAttribute::Activate();
+  if (TKeshObject* object = Reference->GetTarget()) object->Activate();
+}
+
+void InitialiseObjectAttribute() {
+  AttributeFactory()->RegisterClass(TObjectAttribute::StaticClass(), catObject);
+}
