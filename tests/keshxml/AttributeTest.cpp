@@ -625,3 +625,19 @@ TEST_F(AttributeTest, AnObjectAttributeOwnsItsObject) {
   Device.reset();
   EXPECT_EQ(WorkSpace->FindObjectByOID("N2"), nullptr);
 }
+
+TEST_F(AttributeTest, ADeferredObjectThatCannotBeFoundLeavesTheDeferredState) {
+  TObjectAttribute* owned = Device->Owned;
+  owned->DeferredState = dsDeferred;
+  owned->DeferredWorkSpace = WorkSpace.get();
+  owned->DeferredSessionID = 999999;
+  EXPECT_NE(MessageOf([&] { owned->GetObject(); }).find("No object to load XML into"),
+            std::string::npos);
+
+  auto* held = New<TThing>(WorkSpace.get());
+  owned->SetObject(held);
+  owned->DeferredState = dsDeferred;
+  EXPECT_EQ(MessageOf([&] { owned->GetObject(); }), "Unable to resolve ID to Object");
+  EXPECT_EQ(owned->DeferredState, dsNone);
+  EXPECT_EQ(owned->GetObject(), held);
+}
