@@ -29,6 +29,14 @@ class TFoundationObject : public TCustomKeshObject {
   // The attribute at the display index, or the class name, ":" and a number of this object.
   std::string DoGetDisplayText() override;
 
+  // Object XML (Kel_ObjectXML): the element of the object, its streamed attributes and then
+  // its streamed collections; a nameless object cannot be written.
+  std::string GetXML() override;
+  // Method 0: the text names a file; 1: the text is the XML. Clears the content first.
+  void LoadXML(const std::string& text, int method);
+  void LoadFromXMLText(const std::string& text) { LoadXML(text, 1); }
+  void SetAsXML(const std::string& text) { LoadXML(text, 1); }
+
  protected:
   void Initialise() override;
   void Finalise() override;

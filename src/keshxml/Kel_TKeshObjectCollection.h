@@ -127,6 +127,9 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   TKeshElement* FindElement(const std::string& path) override;
   bool SupportsQualifier() override { return true; }
   TKeshElement* QualifiedElement(TQualifier* qualifier) override;
+  // Object XML (Kel_ObjectXML): the collection's element with one line per reference, or
+  // the element of each owned object.
+  std::string GetXML() override;
 
  protected:
   void Construct() override;

@@ -5,6 +5,7 @@
 #include "Kel_TKeshObjectList.h"
 #include "Kel_TKeshStudio.h"
 #include "Kel_TOIDAttribute.h"
+#include "Kel_XMLText.h"
 #include "kel_common/Kel_Exception.h"
 #include "platform/Environment.h"
 #include "vantex/Kel_TGuiController.h"
@@ -36,11 +37,13 @@ void TKeshWorkSpace::RemoveObject(IKeshObject* object) {
 
 std::string TKeshWorkSpace::GetXML() { return GetXMLHeader() + GetBodyXML() + GetXMLFooter(); }
 
+// The values are escaped: a bus project name (the tag database's ID) with a quote or "&"
+// must not make the file unreadable.
 std::string TKeshWorkSpace::GetXMLHeader() {
-  std::string header =
-      "<workspace type=\"" + GetWorkSpaceType() + "\" version=\"" + Version + "\"";
+  std::string header = "<workspace type=\"" + EscapeXMLText(GetWorkSpaceType()) +
+                       "\" version=\"" + EscapeXMLText(Version) + "\"";
   std::string id = GetID();
-  if (!id.empty()) header += " id=\"" + id + "\"";
+  if (!id.empty()) header += " id=\"" + EscapeXMLText(id) + "\"";
   return header + ">";
 }
 

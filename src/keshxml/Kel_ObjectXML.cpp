@@ -1,0 +1,360 @@
+#include "Kel_ObjectXML.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "Kel_TKeshAttribute.h"
+#include "Kel_TKeshEntityManager.h"
+#include "Kel_TKeshObject.h"
+#include "Kel_TKeshObjectCollection.h"
+#include "Kel_TKeshStudio.h"
+#include "Kel_TKeshWorkSpace.h"
+#include "Kel_TOIDAttribute.h"
+#include "Kel_XMLText.h"
+#include "kel_common/Kel_Strings.h"
+#include "vantex/Kel_TGuiController.h"
+
+namespace {
+
+const char* const CRLF = "\r\n";
+
+// The text after a namespace prefix.
+std::string_view LocalName(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// A display text inside a comment: "--" would end the comment and controls cannot stand in
+// XML at all.
+std::string CommentText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) < 0x20 && ch >= 0) continue;
+    if (ch == '-' && !out.empty() && out.back() == '-') out += ' ';
+    out += ch;
+  }
+  return out;
+}
+
+// The element of an owned item; a deferred one is written from its placeholder, so that
+// writing makes nothing.
+std::string OwnedItemXML(TKeshObjectReference* reference) {
+  switch (reference->GetRefState()) {
+    case rsBound:
+      return reference->GetTarget()->GetXML() + CRLF;
+    case rsDeferred:
+      if (IKeshObject* placeholder = reference->GetTargetWorkSpace()->FindBySessionID(
+              reference->GetTargetSessionID()))
+        return placeholder->GetXML() + CRLF;
+      return {};
+    case rsByOID:
+      if (TKeshObject* object = FindObjectByPath(reference->GetOID()))
+        return object->GetXML() + CRLF;
+      return {};
+    default:
+      return {};
+  }
+}
+
+// One "<OID>" line of a reference collection. The reference is only looked at: one whose
+// OID names no object keeps its stored text and stays in its collection.
+std::string ReferenceItemXML(TKeshObjectReference* reference) {
+  TKeshObject* target = reference->GetRefState() == rsBound ? reference->GetTarget() : nullptr;
+  std::string oid = target ? ObjectPathOf(target) : reference->GetOID();
+  std::string line = "<OID>" + EscapeXMLText(oid) + "</OID>";
+  if (!target && !oid.empty()) target = FindObjectByPath(oid);
+  if (target) {
+    auto* workSpace = dynamic_cast<TKeshXMLFileWorkSpace*>(target->GetWorkSpace());
+    if (workSpace && workSpace->AnnotateReferences)
+      line += " <!-- " + CommentText(target->GetName() + ": " + target->GetDisplayText()) + " -->";
+  }
+  return line + CRLF;
+}
+
+}  // namespace
+
+// --- writing
+
+std::string TFoundationObject::GetXML() {
+  const std::string& name = GetName();
+  if (name.empty())
+    throw EKeshObjectToXMLError("Foundation Object has no name, unable to stream to XML");
+  std::string attributes;
+  TAttributeManager* attributeManager = Attributes();
+  for (int i = 0; i < attributeManager->GetCount(); ++i) {
+    TKelAttribute* attribute = attributeManager->GetAttribute(i);
+    if (!attribute->IsStreamed()) continue;
+    std::string xml = attribute->GetXML();
+    if (xml.empty()) continue;
+    if (!attributes.empty()) attributes += CRLF;
+    attributes += xml;
+  }
+  std::string collections;
+  TCollectionManager* collectionManager = Collections();
+  for (int i = 0; i < collectionManager->GetCount(); ++i) {
+    TCustomKeshObjectCollection* collection = collectionManager->GetCollection(i);
+    if (!collection->IsStreamed()) continue;
+    if (!collections.empty()) collections += CRLF;
+    collections += collection->GetXML();
+  }
+  std::string content = std::move(attributes);
+  if (!content.empty() && !collections.empty()) content += CRLF;
+  content += collections;
+  if (content.empty()) return "<" + name + "></" + name + ">" + CRLF;
+  return "<" + name + ">" + CRLF + content + CRLF + "</" + name + ">" + CRLF;
+}
+
+std::string TKeshObjectReferenceCollection::GetXML() {
+  std::string xml = "<" + GetName() + ">" + CRLF;
+  // Writing must not change the list it walks.
+  std::vector<TKeshObjectReference*> items = Items;
+  for (TKeshObjectReference* reference : items)
+    xml += OwnsObjects ? OwnedItemXML(reference) : ReferenceItemXML(reference);
+  return xml + "</" + GetName() + ">";
+}
+
+// --- reading
+
+void TKeshXMLReader::StartElement(std::string_view name, const TXMLAttributeList& attributes) {
+  name = LocalName(name);
+  if (Stack.empty()) {
+    // The document's element is the object itself, whatever its name; its XML attributes
+    // are not the object's.
+    Stack.push_back({rfObject, Object});
+    return;
+  }
+  TFrame frame = Resolve(Stack.back(), name);
+  Stack.back().HadChild = true;
+  Stack.push_back(std::move(frame));
+  const TFrame& pushed = Stack.back();
+  if (attributes.empty() || (pushed.Kind != rfObject && pushed.Kind != rfObjectAttribute))
+    return;
+  auto* object = static_cast<TFoundationObject*>(pushed.Target);
+  for (const auto& [attributeName, value] : attributes)
+    if (TKelAttribute* attribute =
+            object->Attributes()->FindAttribute(std::string(LocalName(attributeName))))
+      attribute->SetXMLValue(std::string(value));
+}
+
+TKeshXMLReader::TFrame TKeshXMLReader::Resolve(TFrame& top, std::string_view name) {
+  switch (top.Kind) {
+    case rfCollection: {
+      auto* collection = static_cast<TKeshObjectReferenceCollection*>(top.Target);
+      if (auto* owning = dynamic_cast<TKeshObjectCollection*>(collection)) {
+        TKeshObject* item = owning->AddNewForElement(std::string(name));
+        if (!item) item = owning->AddNew();
+        if (!item)
+          kel::AssertFailed(("The collection \"" + owning->ClassName() +
+                             "\" failed to return a valid object when calling GenericAdd")
+                                .c_str(),
+                            __FILE__, __LINE__);
+        return {rfObject, item};
+      }
+      return {rfReference, nullptr, collection->AddOID({})};
+    }
+    case rfReference:
+      if (SameText(name, "OID")) return {rfReference, nullptr, top.Reference};
+      return {rfSkip};
+    case rfObjectAttribute: {
+      // The held object's own element; an attribute written without it is read in place.
+      auto* held = static_cast<TFoundationObject*>(top.Target);
+      TFrame frame = ResolveInObject(held, name);
+      if (!top.HadChild && (frame.Kind == rfSkip || SameText(name, held->GetName())))
+        return {rfObject, held};
+      return frame;
+    }
+    case rfObject:
+      return ResolveInObject(static_cast<TFoundationObject*>(top.Target), name);
+    default:
+      return {rfSkip};
+  }
+}
+
+TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object,
+                                                      std::string_view name) {
+  std::string key(name);
+  if (TCustomKeshObjectCollection* collection = object->Collections()->FindCollection(key)) {
+    auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(collection);
+    if (!references || !collection->IsStreamed()) return {rfSkip};
+    return {rfCollection, references};
+  }
+  TKelAttribute* attribute = object->Attributes()->FindAttribute(key);
+  if (!attribute) return {rfSkip};
+  if (dynamic_cast<TOIDAttribute*>(attribute)) attribute->ResetValue();
+  TKeshElement* target = attribute->GetXMLTarget();
+  KEL_ASSERT(target, "An atributtes XML reference must always be valid.");
+  if (target == attribute) return {rfAttribute, attribute};
+  if (auto* held = dynamic_cast<TFoundationObject*>(target)) return {rfObjectAttribute, held};
+  return {rfSkip};
+}
+
+void TKeshXMLReader::EndElement() {
+  if (Stack.empty()) return;
+  TFrame frame = std::move(Stack.back());
+  Stack.pop_back();
+  if (frame.Kind == rfAttribute || frame.Kind == rfReference)
+    ApplyText(frame);
+  else if (frame.Kind == rfObject)
+    if (auto* object = dynamic_cast<TKeshObject*>(frame.Target)) object->DoAfterLoad();
+}
+
+void TKeshXMLReader::Characters(std::string_view text) {
+  if (Stack.empty()) return;
+  TFrame& top = Stack.back();
+  if (top.Kind == rfAttribute || top.Kind == rfReference) top.Text.append(text);
+}
+
+void TKeshXMLReader::ApplyText(TFrame& frame) {
+  if (frame.Kind == rfReference) {
+    std::string oid = Trim(frame.Text);
+    if (!oid.empty()) frame.Reference->SetOID(oid);
+    return;
+  }
+  auto* attribute = static_cast<TKelAttribute*>(frame.Target);
+  // A memo keeps its text as it stands, line breaks and blanks included.
+  if (attribute->Kind == catMemo) {
+    if (!frame.Text.empty()) attribute->SetXMLValue(frame.Text);
+    return;
+  }
+  std::string value = Trim(frame.Text);
+  if (attribute->Kind == catString)
+    value.erase(std::remove_if(value.begin(), value.end(),
+                               [](char ch) { return ch == '\r' || ch == '\n'; }),
+                value.end());
+  if (!value.empty()) attribute->SetXMLValue(value);
+}
+
+namespace {
+
+struct TExpatContext {
+  TKeshXMLReader* Reader;
+  XML_Parser Parser;
+  TXMLAttributeList Attributes;
+  std::exception_ptr Failure;
+};
+
+// Exceptions must not cross the parser's C frames: the first one stops the parse and is
+// raised again once the parser has returned.
+template <class F>
+void Guarded(TExpatContext* context, F&& f) {
+  if (context->Failure) return;
+  try {
+    f();
+  } catch (...) {
+    context->Failure = std::current_exception();
+    XML_StopParser(context->Parser, XML_FALSE);
+  }
+}
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto* context = static_cast<TExpatContext*>(data);
+  Guarded(context, [&] {
+    context->Attributes.clear();
+    for (int i = 0; attributes[i]; i += 2)
+      context->Attributes.emplace_back(attributes[i], attributes[i + 1]);
+    context->Reader->StartElement(name, context->Attributes);
+  });
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char*) {
+  auto* context = static_cast<TExpatContext*>(data);
+  Guarded(context, [&] { context->Reader->EndElement(); });
+}
+
+void XMLCALL OnCharacters(void* data, const XML_Char* text, int length) {
+  auto* context = static_cast<TExpatContext*>(data);
+  Guarded(context, [&] { context->Reader->Characters(std::string_view(text, length)); });
+}
+
+// The text is UTF-8 whatever its declaration says: texts in memory are.
+void ParseText(TKeshXMLReader& reader, std::string_view text) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (!parser) throw std::bad_alloc();
+  TExpatContext context{&reader, parser, {}, nullptr};
+  XML_SetUserData(parser, &context);
+  XML_SetElementHandler(parser, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(parser, OnCharacters);
+  XML_Status status = XML_STATUS_OK;
+  const size_t piece = 1u << 30;
+  size_t at = 0;
+  do {
+    size_t n = std::min(piece, text.size() - at);
+    bool last = at + n == text.size();
+    status = XML_Parse(parser, text.data() + at, static_cast<int>(n), last);
+    at += n;
+    if (status != XML_STATUS_OK || last) break;
+  } while (true);
+  std::string message;
+  if (!context.Failure && status == XML_STATUS_ERROR)
+    message = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+              std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+              std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+  XML_ParserFree(parser);
+  if (context.Failure) std::rethrow_exception(context.Failure);
+  if (!message.empty()) throw EKeshXMLParseError(message);
+}
+
+}  // namespace
+
+std::string ReadXMLFileText(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw EInOutError("Cannot read file \"" + fileName + "\"");
+  return XMLFileBytesToText(bytes.str());
+}
+
+void TFoundationObject::LoadXML(const std::string& text, int method) {
+  if (method != xsmFileName && method != xsmXMLText)
+    throw EKeshObjectToXMLError("Unsupport XML Streaming method");
+  // A file is read before anything is cleared, so that one that cannot be read costs nothing.
+  std::string fileText = method == xsmFileName ? ReadXMLFileText(text) : "";
+  TGuiControllerLock lock;
+  ClearContent();
+  TKeshXMLReader reader(this);
+  ParseText(reader, method == xsmFileName ? fileText : text);
+}
+
+void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
+  TGuiControllerLock lock;
+  object->ClearContent();
+  TKeshXMLReader reader(object);
+  TXMLAttributeList attributes;
+  auto start = [&](const pugi::xml_node& node) {
+    attributes.clear();
+    for (const pugi::xml_attribute& a : node.attributes()) attributes.emplace_back(a.name(), a.value());
+    reader.StartElement(node.name(), attributes);
+  };
+  // Depth first without recursion: a deep document cannot exhaust the stack.
+  pugi::xml_node node = element;
+  start(node);
+  pugi::xml_node child = node.first_child();
+  for (;;) {
+    if (child) {
+      if (child.type() == pugi::node_element) {
+        start(child);
+        node = child;
+        child = child.first_child();
+        continue;
+      }
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        reader.Characters(child.value());
+      child = child.next_sibling();
+      continue;
+    }
+    reader.EndElement();
+    if (node == element) break;
+    child = node.next_sibling();
+    node = node.parent();
+  }
+}
