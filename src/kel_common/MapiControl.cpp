@@ -1,0 +1,26 @@
+#include "MapiControl.h"
+
+#include "platform/Mail.h"
+
+void TMapiControl::SendMail() {
+  plat::TMailMessage m;
+  m.FromName = FromName;
+  m.FromAddress = FromAdress;
+  m.Recipients = Recipients;
+  m.CopyTo = CopyTo;
+  m.BlindCopyTo = BlindCopyTo;
+  m.Subject = Subject;
+  m.Body = Body;
+  m.AttachedFiles = AttachedFiles;
+  switch (plat::Mailer().Send(m)) {
+    case plat::TMailResult::Success:
+      if (OnSuccess) OnSuccess(this);
+      break;
+    case plat::TMailResult::UserAbort:
+      if (OnUserAbort) OnUserAbort(this);
+      break;
+    case plat::TMailResult::Failure:
+      if (OnMapiError) OnMapiError(this, MAPI_E_FAILURE);
+      break;
+  }
+}
