@@ -11,7 +11,12 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshgui/KeshGui.h"
+#include "keshxml/Kel_TKeshStudio.h"
 #include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TKel.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TVantex.h"
 
 int main(int argc, char** argv) {
   char tmpl[] = "/tmp/shell_tests_XXXXXX";
@@ -26,11 +31,21 @@ int main(int argc, char** argv) {
   InitialiseKelLog();
   InitialiseKelDialogs();
   InitialiseKelPreferences();
+  InitialiseVantex();
+  InitialiseGuiController();
+  InitialiseKeshStudio();
   InitialiseKeshGui();
+  InitialiseKelApplication();
   InitialiseDialogMessages();
+  // As the module of the tag API does.
+  Kel()->Manager = New<TApplicationManager>();
   int rc = RUN_ALL_TESTS();
   FinaliseDialogMessages();
+  FinaliseKelApplication();
   FinaliseKeshGui();
+  FinaliseKeshStudio();
+  FinaliseGuiController();
+  FinaliseVantex();
   FinaliseKelPreferences();
   FinaliseKelDialogs();
   FinaliseKelLog();

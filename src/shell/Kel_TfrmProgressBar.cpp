@@ -1,0 +1,24 @@
+#include "Kel_TfrmProgressBar.h"
+
+#include "Kel_TfrmDelay.h"
+
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <algorithm>
+
+TfrmProgressBar::TfrmProgressBar(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+  setObjectName("frmProgressBar");
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  lblDelay = BuildOneMomentForm(this, ProgressBar);
+}
+
+void TfrmProgressBar::SetPosition(int percent) { ProgressBar->setValue(std::clamp(percent, 0, 100)); }
+
+void TfrmProgressBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <vector>
+
+#include "ShellFixtures.h"
+#include "keshgui/ModalSeam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "platform/Clock.h"
+#include "shell/Kel_Screen.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TKel.h"
+#include "shell/Kel_TfrmBarcode.h"
+#include "shell/Kel_TfrmDelay.h"
+#include "shell/Kel_TfrmProgressBar.h"
+
+// Catches the web pages the shell opens, instead of the desktop's browser.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  TUrlCatcher() {
+    QDesktopServices::setUrlHandler("https", this, "Open");
+    QDesktopServices::setUrlHandler("http", this, "Open");
+  }
+  ~TUrlCatcher() override {
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+  }
+  std::vector<QUrl> Urls;
+
+ public slots:
+  void Open(const QUrl& url) { Urls.push_back(url); }
+};
+
+namespace {
+
+TApplicationManager* Manager() { return Kel()->Manager; }
+
+class ApplicationManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    SetXmlReaderProbe(nullptr);
+    Manager()->HideWaitForm();
+    Manager()->HideProgress();
+    while (Manager()->OpenDirectorCount() > 0) {
+      Manager()->OpenDirectors.back()->SetFinished(true);
+      Manager()->DirectorFinished(nullptr);
+    }
+    while (Manager()->WaitCount > 0) Manager()->EndWait();
+    Manager()->Aborted = false;
+    Manager()->CheckParser = false;
+    TTestDirector::MakeForm = MakeOkCancelForm;
+    TTestDirector::FailOpen = false;
+    FlushDeferredDeletes();
+  }
+};
+
+}  // namespace
+
+TEST(ApplicationObject, IsOneWithARunIdentifierWithoutBraces) {
+  ASSERT_NE(Kel(), nullptr);
+  EXPECT_EQ(Kel()->RunID.size(), 36u);
+  EXPECT_EQ(Kel()->RunID.find_first_of("{}"), std::string::npos);
+  try {
+    New<TKel>();
+    FAIL() << "a second application object was made";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Cannot create a second instance of TKel");
+  }
+  EXPECT_NE(Kel()->Manager, nullptr);
+}
+
+TEST_F(ApplicationManagerTest, WaitCounterNestsAndNeverGoesBelowZero) {
+  Manager()->BeginWait();
+  Manager()->BeginWait();
+  Manager()->EndWait();
+  EXPECT_EQ(Manager()->WaitCount, 1);
+  EXPECT_EQ(ScreenCursor(), crHourGlass);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Manager()->EndWait();
+  Manager()->EndWait();
+  EXPECT_EQ(Manager()->WaitCount, 0);
+  EXPECT_EQ(ScreenCursor(), crDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  Manager()->BeginWait();
+  EXPECT_EQ(Manager()->WaitCount, 1);
+}
+
+TEST_F(ApplicationManagerTest, ProgressFormClampsItsPositionAndIsMadeOnce) {
+  const std::pair<int, int> cases[] = {{150, 100}, {-5, 0}, {42, 42}, {0, 0}, {100, 100}};
+  Manager()->ShowProgress("Transferring", 10);
+  TfrmProgressBar* form = Manager()->ProgressForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "One moment...");
+  for (auto [percent, shown] : cases) {
+    Manager()->ShowProgress("Step " + std::to_string(percent), percent);
+    EXPECT_EQ(Manager()->ProgressForm, form);
+    EXPECT_EQ(form->ProgressBar->value(), shown) << percent;
+    EXPECT_EQ(form->lblDelay->text().toStdString(), "Step " + std::to_string(percent));
+  }
+  Manager()->PumpProgress();
+  Manager()->HideProgress();
+  EXPECT_EQ(Manager()->ProgressForm, nullptr);
+  Manager()->HideProgress();
+  Manager()->PumpProgress();
+}
+
+TEST_F(ApplicationManagerTest, WaitFormKeepsItsAnimationHiddenOnceHidden) {
+  Manager()->ShowWaitForm("Scanning", false);
+  TfrmDelay* form = Manager()->WaitForm;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(form->Animate1->isVisible());
+  Manager()->ShowWaitForm("Retrieving unit 1 of 4", true);
+  EXPECT_EQ(Manager()->WaitForm, form);
+  EXPECT_FALSE(form->Animate1->isVisible());
+  EXPECT_EQ(form->lblDelay->text(), "Retrieving unit 1 of 4");
+  Manager()->HideWaitForm();
+  EXPECT_EQ(Manager()->WaitForm, nullptr);
+  // A new form shows its animation again.
+  Manager()->ShowWaitForm("Again");
+  EXPECT_TRUE(Manager()->WaitForm->Animate1->isVisible());
+}
+
+TEST_F(ApplicationManagerTest, EscapeInTheWaitFormIsReportedUntilReset) {
+  EXPECT_TRUE(Manager()->WaitFormCancelled());
+  Manager()->ShowWaitForm("Scanning");
+  EXPECT_FALSE(Manager()->WaitFormCancelled());
+  QTest::keyClick(Manager()->WaitForm, Qt::Key_Escape);
+  EXPECT_TRUE(Manager()->WaitForm->isVisible());
+  EXPECT_TRUE(Manager()->WaitFormCancelled());
+  EXPECT_TRUE(Manager()->WaitFormCancelled());
+  Manager()->ResetWaitCancel();
+  EXPECT_FALSE(Manager()->WaitFormCancelled());
+}
+
+TEST_F(ApplicationManagerTest, WaitFormPumpTakesItsOwnKeysAndDropsInputForOtherWindows) {
+  QWidget other;
+  auto* button = new QPushButton("Scan", &other);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  other.show();
+  Manager()->ShowWaitForm("Scanning");
+  QCoreApplication::postEvent(Manager()->WaitForm,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+  QCoreApplication::postEvent(button,
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
+  EXPECT_FALSE(Manager()->WaitFormCancelled());  // the flag as it was before this pump
+  EXPECT_TRUE(Manager()->WaitFormCancelled());
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ApplicationManagerTest, WaitFormGoesWithItsOwner) {
+  auto* owner = new QWidget;
+  Manager()->ShowWaitForm("Scanning", true, owner);
+  EXPECT_EQ(Manager()->WaitForm->parentWidget(), owner);
+  delete owner;
+  EXPECT_EQ(Manager()->WaitForm, nullptr);
+  EXPECT_TRUE(Manager()->WaitFormCancelled());
+  Manager()->HideWaitForm();
+}
+
+namespace {
+
+// Scans with a fake clock; the action runs inside the dialog, with the form and the clock.
+std::string Scan(const std::function<void(TfrmBarcode&, plat::TFakeClock&)>& act) {
+  plat::TFakeClock clock(1000);
+  plat::TScopedClock scoped(clock);
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = static_cast<TfrmBarcode&>(dialog);
+    EXPECT_EQ(form.windowTitle(), "Barcode Scan");
+    act(form, clock);
+  });
+  return Manager()->ScanBarcode();
+}
+
+}  // namespace
+
+TEST_F(ApplicationManagerTest, BarcodeScanEndsWhenTheKeysStop) {
+  bool openAt75 = false;
+  const std::string code = Scan([&](TfrmBarcode& form, plat::TFakeClock& clock) {
+    for (char c : std::string("12345")) {
+      QTest::keyClick(form.Edit1, c);
+      clock.Advance(10);
+    }
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    clock.Advance(65);  // 75 ms after the last digit
+    form.Timer1Timer();
+    openAt75 = form.isVisible();
+    clock.Advance(1);
+    form.Timer1Timer();
+  });
+  EXPECT_TRUE(openAt75);
+  EXPECT_EQ(code, "12345");
+}
+
+TEST_F(ApplicationManagerTest, BarcodeScanYieldsNothingForEnterOrEscape) {
+  EXPECT_EQ(Scan([](TfrmBarcode& form, plat::TFakeClock& clock) {
+              QTest::keyClick(form.Edit1, Qt::Key_Return);
+              clock.Advance(500);
+              form.Timer1Timer();
+              EXPECT_TRUE(form.isVisible());
+            }),
+            "");
+  EXPECT_EQ(Scan([](TfrmBarcode& form, plat::TFakeClock&) {
+              QTest::keyClick(form.Edit1, '7');
+              QTest::keyClick(form.Edit1, Qt::Key_Escape);
+            }),
+            "");
+  EXPECT_EQ(Scan([](TfrmBarcode& form, plat::TFakeClock&) {
+              QTest::keyClick(form.Edit1, '7');
+              form.btnCancel->click();
+            }),
+            "");
+}
+
+TEST_F(ApplicationManagerTest, OpenDirectorOpensOneEditorPerObject) {
+  auto ws = MakeOwned<TKeshMemoryWorkSpace>();
+  auto a = MakeOwned<TEditedThing>(ws.get());
+  auto b = MakeOwned<TEditedThing>(ws.get());
+  Manager()->OpenDirector(a.get(), TTestDirector::StaticClass());
+  ASSERT_EQ(Manager()->OpenDirectorCount(), 1);
+  TDialogDirector* first = Manager()->OpenDirectors[0];
+  EXPECT_EQ(first->DisplayMode, dmModeless);
+  EXPECT_TRUE(first->Form->isVisible());
+  Manager()->OpenDirector(a.get(), TTestDirector::StaticClass());
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 1);
+  EXPECT_EQ(TTestDirector::Live, 1);
+
+  Manager()->OpenDirector(b.get(), TTestDirector::StaticClass());
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 2);
+  EXPECT_TRUE(Manager()->IsObjectEdited(a.get()));
+  EXPECT_EQ(Manager()->FindDirector(a.get()), first);
+  EXPECT_EQ(Manager()->FindDirector(b.get()), Manager()->OpenDirectors[1]);
+
+  // Cancel in the editor of a frees it and takes it off the list.
+  first->Form->findChild<QPushButton*>("btnCancel")->click();
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 1);
+  EXPECT_FALSE(Manager()->IsObjectEdited(a.get()));
+  EXPECT_EQ(Manager()->FindDirector(a.get()), nullptr);
+  EXPECT_EQ(TTestDirector::Live, 1);
+}
+
+TEST_F(ApplicationManagerTest, ADirectorThatFailsToOpenIsFreedAndItsErrorPasses) {
+  auto ws = MakeOwned<TKeshMemoryWorkSpace>();
+  auto a = MakeOwned<TEditedThing>(ws.get());
+  TTestDirector::FailOpen = true;
+  EXPECT_THROW(Manager()->OpenDirector(a.get(), TTestDirector::StaticClass()), EDirectorFailed);
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 0);
+  EXPECT_EQ(TTestDirector::Live, 0);
+  TTestDirector::FailOpen = false;
+  Manager()->OpenDirector(a.get(), TTestDirector::StaticClass());
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 1);
+}
+
+TEST_F(ApplicationManagerTest, CheckOpenDirectorsFreesEditorsWhoseFormIsHiddenOrGone) {
+  auto ws = MakeOwned<TKeshMemoryWorkSpace>();
+  auto a = MakeOwned<TEditedThing>(ws.get());
+  auto b = MakeOwned<TEditedThing>(ws.get());
+  auto c = MakeOwned<TEditedThing>(ws.get());
+  EXPECT_FALSE(Manager()->CheckOpenDirectors());
+  for (TEditedThing* t : {a.get(), b.get(), c.get()})
+    Manager()->OpenDirector(t, TTestDirector::StaticClass());
+  EXPECT_TRUE(Manager()->CheckOpenDirectors());
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 3);
+
+  Manager()->OpenDirectors[0]->Form->hide();
+  delete Manager()->OpenDirectors[1]->Form.data();
+  EXPECT_TRUE(Manager()->CheckOpenDirectors());
+  ASSERT_EQ(Manager()->OpenDirectorCount(), 1);
+  EXPECT_EQ(Manager()->FindDirector(c.get()), Manager()->OpenDirectors[0]);
+  EXPECT_EQ(TTestDirector::Live, 1);
+
+  Manager()->OpenDirectors[0]->Form->hide();
+  EXPECT_FALSE(Manager()->CheckOpenDirectors());
+  EXPECT_EQ(Manager()->OpenDirectorCount(), 0);
+}
+
+TEST_F(ApplicationManagerTest, XmlReaderCheck) {
+  bool abort = true;
+  EXPECT_TRUE(Manager()->CheckXmlParser(abort, true));
+  EXPECT_FALSE(abort);
+
+  SetXmlReaderProbe([] { return false; });
+  EXPECT_FALSE(Manager()->CheckXmlParser(abort, false));
+  EXPECT_FALSE(abort);
+
+  TUrlCatcher urls;
+  struct Case {
+    const char* Button;
+    bool Abort;
+    int Urls;
+  };
+  const Case cases[] = {{"btn1", false, 0}, {"btn2", true, 1}, {"btn3", true, 0}};
+  for (const Case& c : cases) {
+    urls.Urls.clear();
+    QString shownText;
+    SetModalAnswerer([&](QDialog& dialog) {
+      shownText = dialog.findChild<QLabel*>("lblMessage")->text();
+      EXPECT_EQ(dialog.findChild<QPushButton*>("btn2")->text(), "Install MS XML");
+      dialog.findChild<QPushButton*>(c.Button)->click();
+    });
+    EXPECT_FALSE(Manager()->CheckXmlParser(abort, true));
+    EXPECT_EQ(abort, c.Abort) << c.Button;
+    ASSERT_EQ(urls.Urls.size(), static_cast<size_t>(c.Urls)) << c.Button;
+    if (c.Urls) {
+      EXPECT_EQ(urls.Urls[0].toString().toStdString(), XmlParserWebPage);
+    }
+    EXPECT_TRUE(shownText.startsWith("Microsoft XML Parser is currently not installed."));
+  }
+  const TKelError* error = ErrorManager()->FindError(100002, true);
+  EXPECT_EQ(error->HelpContext, 100002);
+  EXPECT_EQ(error->DialogType, dtWarning);
+  EXPECT_FALSE(error->AllowDontAsk);
+  EXPECT_EQ(error->Buttons, (TButtonStringList{"Continue...", "Install MS XML", "Cancel"}));
+}
+
+TEST_F(ApplicationManagerTest, InitializeStopsWhenTheParserCheckAborts) {
+  auto ws = MakeOwned<TKeshMemoryWorkSpace>();
+  QWidget splash;
+  Manager()->SplashForm = &splash;
+  Manager()->ShowSplash = true;
+  Manager()->CheckParser = true;
+  SetXmlReaderProbe([] { return false; });
+  SetModalAnswerer([](QDialog& dialog) { dialog.findChild<QPushButton*>("btn3")->click(); });
+  Manager()->Initialize();
+  EXPECT_TRUE(Manager()->Aborted);
+  EXPECT_FALSE(splash.isVisible());
+
+  // Aborted, Run does not execute the main director.
+  auto* director = New<TTestDirector>();
+  Manager()->MainDirector = director;
+  Manager()->Run();
+  EXPECT_EQ(director->Form, nullptr);
+  FreeAndNil(Manager()->MainDirector);
+  Manager()->SplashForm = nullptr;
+  Manager()->ShowSplash = false;
+}
+
+TEST_F(ApplicationManagerTest, SplashIsShownAndAClickShortensIt) {
+  plat::TFakeClock clock(70000);
+  plat::TScopedClock scoped(clock);
+  QWidget splash;
+  Manager()->SplashForm = &splash;
+  Manager()->ShowSplash = true;
+  Manager()->Initialize();
+  EXPECT_FALSE(Manager()->Aborted);
+  EXPECT_TRUE(splash.isVisible());
+  EXPECT_EQ(Manager()->SplashStartTick, 70000u);
+  QTest::mouseClick(&splash, Qt::LeftButton);
+  EXPECT_EQ(Manager()->SplashStartTick, 10000u);
+  Manager()->SplashForm = nullptr;
+  Manager()->ShowSplash = false;
+}
+
+TEST_F(ApplicationManagerTest, RunExecutesTheMainDirector) {
+  auto* director = New<TTestDirector>();
+  director->DisplayMode = dmModeless;
+  Manager()->MainDirector = director;
+  Manager()->Run();
+  ASSERT_NE(director->Form, nullptr);
+  EXPECT_TRUE(director->Form->isVisible());
+  FreeAndNil(Manager()->MainDirector);
+}
+
+TEST_F(ApplicationManagerTest, CreateFormGivesTheApplicationsFont) {
+  QDialog* form = nullptr;
+  EXPECT_EQ(Manager()->CreateForm(form), form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->font().family(), "Tahoma");
+  delete form;
+}
+
+#include "ApplicationManagerTest.moc"
