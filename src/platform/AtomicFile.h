@@ -1,0 +1,16 @@
+// Replacing a file as a whole: the new content goes to a temporary file beside it, reaches
+// the disk, and is renamed over the old one, so that a failure half way (a full disk, a
+// folder that refuses the write) leaves the old file exactly as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Raises std::system_error naming the file when any step fails; the temporary file is then
+// removed. A symbolic link is followed, so that the file it points at is replaced. A new
+// file gets the permissions the umask allows, an existing one keeps its own.
+void WriteFileAtomic(const std::string& path, std::string_view data);
+
+}  // namespace plat
