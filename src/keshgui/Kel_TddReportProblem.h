@@ -1,0 +1,10 @@
+// The report window without an exception: the user's own "Report a problem".
+#pragma once
+
+#include "Kel_TddUnhandledException.h"
+
+class TddReportProblem : public TddUnhandledException {
+  KEL_CLASS(TddReportProblem, TddUnhandledException)
+ public:
+  void Customise() override;
+};

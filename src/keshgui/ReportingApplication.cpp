@@ -1,0 +1,16 @@
+#include "ReportingApplication.h"
+
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+
+bool TReportingApplication::notify(QObject* receiver, QEvent* event) {
+  return DeliverReportingExceptions([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DeliverReportingExceptions(const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (...) {
+    ExceptionHook().HandleException(std::current_exception());
+    return false;
+  }
+}
