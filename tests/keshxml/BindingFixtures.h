@@ -1,42 +1,29 @@
 // A small unit model for the expression, handle, controller and link tests: a unit with a
 // company name, a device collection and a chosen device; devices with a name, a
-// description and a group.
+// description, a group, an enabled flag and a mode.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "KeshFixtures.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TKeshComponent.h"
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TStringAttribute.h"
 
-// Holds an object as a reference would: property calls go on to the object, and with no
-// object they reach nothing.
-class TTestSlot : public TKeshAttribute {
-  KEL_CLASS(TTestSlot, TKeshAttribute)
- public:
-  using inherited::inherited;
-  TKeshObject* Target = nullptr;
-
-  void SetTarget(TKeshObject* target) {
-    BeginUpdate();
-    Target = target;
-    EndUpdate();
-  }
-  std::string GetAsString() override {
-    AcknowledgeChange();
-    return Target ? Target->GetDisplayText() : std::string();
-  }
-  bool SupportsPropertyCalls() override { return true; }
-  TKeshElement* PropertyCall(const std::string& name) override {
-    return Target ? Target->PropertyCall(name) : nullptr;
-  }
-};
+inline const TEnumTypeInfo TDeviceModeInfo{{"dmOff", "dmOn", "dmAuto"}};
 
 class TDevice : public TPersistableObject {
   KEL_CLASS(TDevice, TPersistableObject)
  public:
   using inherited::inherited;
-  TTestText* Name = nullptr;
-  TTestText* Description = nullptr;
-  TTestSlot* Group = nullptr;
+  TStringAttribute* Name = nullptr;
+  TStringAttribute* Description = nullptr;
+  TObjectReferenceAttribute* Group = nullptr;
+  TBooleanAttribute* Enabled = nullptr;
+  TEnumeratedTypeAttribute* Mode = nullptr;
 
   std::string DoGetDisplayText() override { return Name->GetAsString(); }
 
@@ -44,9 +31,11 @@ class TDevice : public TPersistableObject {
   void Initialise() override {
     inherited::Initialise();
     SetName("Device");
-    Name = New<TTestText>(Attributes(), "Name");
-    Description = New<TTestText>(Attributes(), "Description");
-    Group = New<TTestSlot>(Attributes(), "Group");
+    Name = New<TStringAttribute>(Attributes(), "Name");
+    Description = New<TStringAttribute>(Attributes(), "Description");
+    Group = New<TObjectReferenceAttribute>(Attributes(), "Group");
+    Enabled = New<TBooleanAttribute>(Attributes(), "Enabled");
+    Mode = New<TEnumeratedTypeAttribute>(Attributes(), "Mode", &TDeviceModeInfo);
   }
 };
 
@@ -65,14 +54,14 @@ class TUnit : public TPersistableObject {
   KEL_CLASS(TUnit, TPersistableObject)
  public:
   using inherited::inherited;
-  TTestText* Company = nullptr;
+  TStringAttribute* Company = nullptr;
   TDeviceCollection* Devices = nullptr;
-  TTestSlot* Device = nullptr;
+  TObjectReferenceAttribute* Device = nullptr;
 
   // Appends a device with that name.
   TDevice* AddDevice(const std::string& name) {
     auto* device = static_cast<TDevice*>(Devices->AddNew());
-    device->Name->SetValue(name);
+    device->Name->SetAsString(name);
     return device;
   }
 
@@ -80,9 +69,9 @@ class TUnit : public TPersistableObject {
   void Initialise() override {
     inherited::Initialise();
     SetName("Unit");
-    Company = New<TTestText>(Attributes(), "Company");
+    Company = New<TStringAttribute>(Attributes(), "Company");
     Devices = New<TDeviceCollection>(Collections(), "Devices");
-    Device = New<TTestSlot>(Attributes(), "Device");
+    Device = New<TObjectReferenceAttribute>(Attributes(), "Device");
   }
 };
 
@@ -93,6 +82,12 @@ struct TUnitFixture {
   TDevice* A = Unit->AddDevice("A");
   TDevice* B = Unit->AddDevice("B");
   TDevice* C = Unit->AddDevice("C");
+};
+
+// The component that controllers and links belong to in the tests.
+struct TTestOwner : IKeshComponentOwner {
+  bool Destroying = false;
+  bool ComponentDestroying() const override { return Destroying; }
 };
 
 template <class E>

@@ -144,6 +144,7 @@ TEST(Evaluator, StepsThroughPropertiesQualifiersAndCollections) {
   TEvalFixture f;
   EXPECT_EQ(f.Evaluate("Devices[2].Name"), f.C->Name);
   EXPECT_EQ(f.Evaluate("Devices"), f.Unit->Devices);
+  EXPECT_EQ(f.Evaluate("Devices[0].Mode->EnumValues"), f.A->Mode->GetEnumValues());
   EXPECT_EQ(f.Evaluate("Company Company"), f.Unit->Company);
 
   // A qualifier alone, or followed by a chain, applies to the root.
@@ -190,8 +191,8 @@ TEST(Evaluator, APathThroughAMissingObjectReachesNothingQuietly) {
   EXPECT_EQ(f.Evaluate("Device.Group."), nullptr);
   EXPECT_TRUE(f.Eval->IsObserved(f.Unit->Device));
 
-  f.Unit->Device->SetTarget(f.B);
-  f.B->Group->SetTarget(f.C);
+  f.Unit->Device->SetObject(f.B);
+  f.B->Group->SetObject(f.C);
   EXPECT_EQ(f.Evaluate("Device.Group.Name"), f.C->Name);
 }
 
@@ -201,12 +202,12 @@ TEST(Evaluator, AChangeOnThePathInvalidatesAndOneOffItDoesNot) {
   f.B->Name->GetAsString();  // read, so that the next change is published
 
   // Off the path: another attribute of the root, another item of the collection.
-  f.Unit->Company->SetValue("Quarvelco");
-  f.A->Name->SetValue("A2");
+  f.Unit->Company->SetAsString("Quarvelco");
+  f.A->Name->SetAsString("A2");
   EXPECT_EQ(f.Invalidations, 0);
   EXPECT_TRUE(f.Eval->Valid());
 
-  f.B->Name->SetValue("B2");
+  f.B->Name->SetAsString("B2");
   EXPECT_GT(f.Invalidations, 0);
   EXPECT_FALSE(f.Eval->Valid());
 

@@ -3,6 +3,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
@@ -14,9 +15,11 @@ int main(int argc, char** argv) {
   InitialiseVantex();
   InitialiseGuiController();
   InitialiseKeshAttributeKinds();
+  InitialiseKeshExpressions();
   InitialiseKeshStudio();
   int rc = RUN_ALL_TESTS();
   FinaliseKeshStudio();
+  FinaliseKeshExpressions();
   FinaliseKeshAttributeKinds();
   FinaliseGuiController();
   FinaliseVantex();
