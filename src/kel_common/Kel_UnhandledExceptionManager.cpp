@@ -19,6 +19,7 @@
 #include "Kel_Preferences.h"
 #include "Kel_Strings.h"
 #include "Kel_SystemInfo.h"
+#include "Kel_TextLines.h"
 #include "platform/Environment.h"
 #include "rsFileVersion.h"
 
@@ -110,26 +111,6 @@ std::string DateTimeText() {
   return text;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? CrLf : "") + lines[i];
-  return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-    if (start < text.size() && text[start] == '\r') ++start;
-    if (start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
 std::string LineValue(const std::vector<std::string>& lines, const std::string& name) {
   for (const std::string& line : lines)
     if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
@@ -154,8 +135,8 @@ class TGeneralFilter : public TExceptionFilter {
   explicit TGeneralFilter(TUnhandledExceptionManager& manager) : Manager(manager) {}
 
   void FormatMessage(TExceptionInfo& info) override {
-    info.MessageText = "Exception '" + info.ClassName + "' in module " + info.ModuleName +
-                       " at " + PointerText(info.Address) + CrLf + info.ExceptionMessage;
+    info.MessageText = "Exception '" + info.ClassName + "' in module " + info.ModuleName + " at " +
+                       PointerText(info.Address) + CrLf + info.ExceptionMessage;
     Manager.CollectSystemInfo(info.CustomInfo);
   }
 
@@ -165,7 +146,7 @@ class TGeneralFilter : public TExceptionFilter {
     std::string text = std::string(27, '-') + DateTimeText() + std::string(27, '-') + CrLf +
                        info.MessageText + CrLf + CrLf + info.CallStack + CrLf + info.Registers;
     if (!info.CustomInfo.empty())
-      text += std::string(CrLf) + "Additional info:" + CrLf + JoinLines(info.CustomInfo);
+      text += std::string(CrLf) + "Additional info:" + CrLf + JoinTextLines(info.CustomInfo, CrLf);
     text += CrLf;
     std::ofstream out(file, std::ios::binary | std::ios::app);
     out << text;
@@ -178,7 +159,7 @@ class TGeneralFilter : public TExceptionFilter {
       return;
     if (!ExceptionHook().ShowException) return;
     Manager.ReportException(info.ExceptionMessage, info.MessageText, false,
-                            JoinLines(info.CustomInfo), info.Registers, info.CallStack);
+                            JoinTextLines(info.CustomInfo, CrLf), info.Registers, info.CallStack);
   }
 
  private:
@@ -213,8 +194,7 @@ TExceptionHook& ExceptionHook() {
 }
 
 void TExceptionHook::AddFilter(TExceptionFilter* filter) {
-  if (std::find(Filters.begin(), Filters.end(), filter) == Filters.end())
-    Filters.push_back(filter);
+  if (std::find(Filters.begin(), Filters.end(), filter) == Filters.end()) Filters.push_back(filter);
 }
 
 void TExceptionHook::RemoveFilter(TExceptionFilter* filter) {
@@ -374,7 +354,7 @@ void TUnhandledExceptionManager::ReportException(const std::string& title,
                                                  const std::string& callStack) {
   if (callStack.find("GetText") != std::string::npos) return;
 
-  std::vector<std::string> custom = SplitLines(customInfo);
+  std::vector<std::string> custom = SplitTextLines(customInfo);
   std::string version;
   bool special = false;
   if (!userReport) {
@@ -403,17 +383,17 @@ void TUnhandledExceptionManager::ReportException(const std::string& title,
   }
 
   custom.insert(custom.end(), CustomInfo.begin(), CustomInfo.end());
-  const std::string customText = JoinLines(custom);
+  const std::string customText = JoinTextLines(custom, CrLf);
 
   std::string report;
   auto piece = [&report](const std::string& text) { report += text + CrLf; };
   if (!userReport) {
-    for (const std::string& p :
-         {Rule, std::string("TITLE"), Rule, EscapePercent(title), Rule,
-          std::string("USER COMMENTS"), Rule, std::string("%s"), Rule, std::string("CUSTOM INFO"),
-          Rule, customText, Rule, std::string("ERROR MESSAGE"), Rule, EscapePercent(message), Rule,
-          std::string("CALL STACK"), Rule, EscapePercent(callStack), Rule,
-          std::string("REGISTERS"), Rule})
+    for (const std::string& p : {Rule, std::string("TITLE"),         Rule, EscapePercent(title),
+                                 Rule, std::string("USER COMMENTS"), Rule, std::string("%s"),
+                                 Rule, std::string("CUSTOM INFO"),   Rule, customText,
+                                 Rule, std::string("ERROR MESSAGE"), Rule, EscapePercent(message),
+                                 Rule, std::string("CALL STACK"),    Rule, EscapePercent(callStack),
+                                 Rule, std::string("REGISTERS"),     Rule})
       piece(p);
     report += EscapePercent(registers);
   } else {

@@ -1,0 +1,9 @@
+#include "Kel_FileDialogs.h"
+
+namespace {
+TFileDialogHook Hook;
+}  // namespace
+
+void SetFileDialogHook(TFileDialogHook hook) { Hook = std::move(hook); }
+
+bool ExecuteFileDialog(TFileDialogRequest& request) { return Hook && Hook(request); }

@@ -1,0 +1,43 @@
+#include "Kel_TextLines.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "Kel_Exception.h"
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::string JoinTextLines(const std::vector<std::string>& lines, const std::string& separator) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += separator;
+    text += lines[i];
+  }
+  return text;
+}
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\"");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EInOutError("Cannot read file \"" + fileName + "\"");
+  return SplitTextLines(text);
+}
+
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
+  for (const std::string& line : lines) out << line << "\r\n";
+  if (!out.flush()) throw EInOutError("Cannot write file \"" + fileName + "\"");
+}

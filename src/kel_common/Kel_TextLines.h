@@ -1,0 +1,14 @@
+// A text as lines, the way the run-time's string lists read and write it: CR, LF and CR LF
+// each end a line; written lines are ended by CR LF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::vector<std::string> SplitTextLines(const std::string& text);
+// The lines with the separator between them (none after the last).
+std::string JoinTextLines(const std::vector<std::string>& lines, const std::string& separator);
+// Raises EInOutError when the file cannot be read.
+std::vector<std::string> ReadTextFileLines(const std::string& fileName);
+// Replaces the file. Raises EInOutError when it cannot be written.
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);
