@@ -1,0 +1,58 @@
+#include "Kel_TVantexDebugger.h"
+
+#include "Kel_TVantexDebuggerForm.h"
+#include "kel_common/Kel_Exception.h"
+#include "vantex/Kel_TVantex.h"
+
+TMessageLog::TMessageLog(TVantexDebugger* debugger) : Debugger(debugger) {
+  KEL_ASSERT(debugger, "Cannot use nil VantexDebugger");
+}
+
+TVantexDebugger::TVantexDebugger(bool show) {
+  if (TVantex* bus = Vantex()) {
+    bus->OnMessageCompleted = [this](TMessage* m, TMessageResultList* r, long double ms) {
+      MessageCompleted(m, r, ms);
+    };
+    bus->OnMessagePosted = [this](TMessage* m, TMessageResultList* r) { MessagePosted(m, r); };
+  }
+  if (show) ShowWindow();
+}
+
+TVantexDebugger::~TVantexDebugger() {
+  if (TVantex* bus = Vantex()) {
+    bus->OnMessageCompleted = nullptr;
+    bus->OnMessagePosted = nullptr;
+  }
+  FWindow.reset();
+  Logs.clear();
+}
+
+void TVantexDebugger::ShowWindow() {
+  if (!FWindow) FWindow = std::make_unique<TVantexDebuggerForm>(this);
+  FWindow->show();
+}
+
+void TVantexDebugger::MessagePosted(TMessage* message, TMessageResultList* results) {
+  ReceivedCount = kel::CheckedAdd(ReceivedCount, 1);
+  TOwned<TMessageLog> entry(New<TMessageLog>(this));
+  entry->PostedAt = std::chrono::system_clock::now();
+  entry->Message = message;
+  TMessageLog* posted = entry.get();
+  Logs.push_back(std::move(entry));
+  if (OnPending) OnPending(posted, results);
+}
+
+void TVantexDebugger::MessageCompleted(TMessage* message, TMessageResultList* results,
+                                       long double elapsedMs) {
+  auto found = Logs.end();
+  for (auto it = Logs.begin(); it != Logs.end(); ++it)
+    if ((*it)->Message->Value == message->Value) found = it;
+  KEL_ASSERT(found != Logs.end(),
+             "Error in Debugger: Vantex unstable, save all data and restart application. [Can not "
+             "find log]");
+  TOwned<TMessageLog> entry = std::move(*found);
+  Logs.erase(found);
+  entry->ElapsedMs = elapsedMs;
+  if (results) entry->Success = results->AllHandled();
+  if (OnCompleted) OnCompleted(entry.get());
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <regex>
+
+#include "kel_common/Kel_Exception.h"
+#include "keshgui/Kel_TVantexDebugger.h"
+#include "keshgui/Kel_TVantexDebuggerForm.h"
+#include "platform/KeyStore.h"
+#include "vantex/Kel_TVantex.h"
+
+namespace {
+
+class TNamedMessage : public TMessage {
+  KEL_CLASS(TNamedMessage, TMessage)
+ public:
+  std::string GetDescription() override { return "lamp on"; }
+};
+
+// The bus with a debugger and its window; messages go through the bus's hooks as a
+// delivery would call them.
+class VantexDebuggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::TKeyStore::Hive(plat::THive::User).DeleteKey(VantexPreferencesKey);
+    InitialiseVantex();
+    Debugger = MakeOwned<TVantexDebugger>(true);
+  }
+  void TearDown() override {
+    Debugger.reset();
+    FinaliseVantex();
+  }
+  TVantexDebuggerForm& Form() { return *Debugger->Window(); }
+  // Posts and completes; during the delivery, the window's state is taken by during().
+  void Deliver(TMessage* m, TMessageResultList* results, std::function<void()> during = {}) {
+    Vantex()->OnMessagePosted(m, results);
+    if (during) during();
+    Vantex()->OnMessageCompleted(m, results, 1.5L);
+  }
+  TOwned<TVantexDebugger> Debugger;
+};
+
+}  // namespace
+
+TEST_F(VantexDebuggerTest, ListsPendingAndCompletedMessages) {
+  TOwned<TNamedMessage> m(New<TNamedMessage>());
+  m->Value = 42;
+  TOwned<TMessageResultList> results(New<TMessageResultList>());
+  TMessageResult* handled = New<TMessageResult>();
+  handled->SetHandled(true);
+  results->Add(handled);
+
+  std::string pending;
+  Deliver(m.get(), results.get(), [&] {
+    pending = Form().memPending->toPlainText().toStdString();
+    EXPECT_EQ(Debugger->Logs.size(), 1u);
+  });
+  EXPECT_TRUE(std::regex_match(pending, std::regex(R"(\d\d\.\d\d\.\d\d\.\d{3} 000042 )"
+                                                   R"(TNamedMessage {12}  lamp on)")))
+      << pending;
+  const std::string trace = Form().memTrace->toPlainText().toStdString();
+  EXPECT_TRUE(std::regex_match(trace, std::regex(R"(\d\d\.\d\d\.\d\d\.\d{3} 000042 \[\d{6,}\])"
+                                                 R"( SUCCESS      TNamedMessage {12})"
+                                                 R"(     1\.500 ms  lamp on)")))
+      << trace;
+  EXPECT_TRUE(Debugger->Logs.empty());
+  EXPECT_TRUE(Form().memPending->toPlainText().isEmpty());
+  EXPECT_EQ(Form().statusBar()->currentMessage(), "1 Messages Received since Application Start");
+  EXPECT_EQ(Form().lstStack->item(0)->text(), "Select pause to view stack");
+}
+
+TEST_F(VantexDebuggerTest, PausedMessageIsHeldUntilReleased) {
+  struct Case {
+    QAction* TVantexDebuggerForm::*Action;
+    const char* Outcome;
+  };
+  const Case cases[] = {{&TVantexDebuggerForm::actProcessMessage, " SUCCESS     "},
+                        {&TVantexDebuggerForm::actFailMessage, " FAILED      "},
+                        {&TVantexDebuggerForm::actCancelMessage, " CANCELLED   "}};
+  // A message in delivery below the held ones: the paused window lists it, and the held
+  // messages' lines are indented by one.
+  TOwned<TNamedMessage> outer(New<TNamedMessage>());
+  outer->Value = 7;
+  Vantex()->MessageStack()->Push(outer.get());
+  Form().actPause->setChecked(true);
+  int value = 0;
+  for (const Case& c : cases) {
+    TOwned<TNamedMessage> m(New<TNamedMessage>());
+    m->Value = ++value;
+    TOwned<TMessageResultList> results(New<TMessageResultList>());
+    bool heldEnabled = false;
+    QTimer::singleShot(0, [&] {
+      heldEnabled = (Form().*c.Action)->isEnabled();
+      EXPECT_EQ(Form().lstStack->item(0)->text().toStdString(),
+                " 000007 TNamedMessage            ");
+      (Form().*c.Action)->trigger();
+    });
+    Deliver(m.get(), results.get());
+    EXPECT_TRUE(heldEnabled);
+    EXPECT_FALSE(Form().actProcessMessage->isEnabled());
+    const std::string trace = Form().memTrace->toPlainText().toStdString();
+    const std::string last =
+        trace.substr(trace.rfind('\n') == std::string::npos ? 0 : trace.rfind('\n') + 1);
+    EXPECT_EQ(last.substr(0, 1), " ") << "indented by the message in delivery below";
+    EXPECT_NE(last.find(" 00000" + std::to_string(value) + " ["), std::string::npos) << last;
+    EXPECT_NE(last.find(c.Outcome), std::string::npos) << last;
+  }
+}
+
+TEST_F(VantexDebuggerTest, ExcludedClassesAreNeitherHeldNorTraced) {
+  Form().actPause->setChecked(true);
+  Form().actExcludeFilter->setChecked(true);
+  Form().memExclude->setPlainText("TStringMessage\nTNamedMessage");
+  TOwned<TNamedMessage> m(New<TNamedMessage>());
+  Deliver(m.get(), nullptr);  // would wait for ever if it were held
+  EXPECT_TRUE(Form().memTrace->toPlainText().isEmpty());
+  EXPECT_EQ(Debugger->ReceivedCount, 1);
+}
+
+TEST_F(VantexDebuggerTest, CompletionWithoutPostingIsAnAssertion) {
+  TOwned<TNamedMessage> m(New<TNamedMessage>());
+  try {
+    Vantex()->OnMessageCompleted(m.get(), nullptr, 0);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(e.Message.find("Error in Debugger: Vantex unstable, save all data and restart "
+                             "application. [Can not find log]"),
+              std::string::npos);
+  }
+}
+
+TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
+  EXPECT_EQ(Form().geometry(), QRect(20, 20, 300, 200));
+  EXPECT_FALSE(Form().close());
+  EXPECT_TRUE(Form().isVisible());
+  Form().setGeometry(40, 50, 320, 240);
+  Debugger.reset();
+  plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
+  const std::string key = std::string(VantexPreferencesKey) + "\\Debugger";
+  EXPECT_EQ(user.ReadString(key, "Left"), "40");
+  EXPECT_EQ(user.ReadString(key, "Height"), "240");
+  EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
+  Debugger = MakeOwned<TVantexDebugger>(true);
+  EXPECT_EQ(Form().geometry(), QRect(40, 50, 320, 240));
+}
