@@ -12,6 +12,7 @@
 
 #include "Kel_Screen.h"
 #include "Kel_TDialogDirector.h"
+#include "Kel_TKelToolbox.h"
 #include "Kel_TfrmBarcode.h"
 #include "Kel_TfrmDelay.h"
 #include "Kel_TfrmProgressBar.h"
@@ -73,7 +74,7 @@ TMSXMLError::TMSXMLError() {
 
 void SetXmlReaderProbe(TXmlReaderProbe probe) { Probe = std::move(probe); }
 
-TApplicationManager::TApplicationManager() { SetScreenCursor(crHourGlass); }
+TApplicationManager::TApplicationManager() : Toolbox(KelToolbox()) { SetScreenCursor(crHourGlass); }
 
 TApplicationManager::~TApplicationManager() = default;
 

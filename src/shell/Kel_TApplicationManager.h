@@ -45,7 +45,7 @@ class TApplicationManager : public TBASEObject {
   TApplicationManager(const TApplicationManager&) = delete;
   TApplicationManager& operator=(const TApplicationManager&) = delete;
 
-  TKelToolbox* Toolbox = nullptr;  // not owned
+  TKelToolbox* Toolbox;  // not owned: the global toolbox
   std::string RegistryBase = DefaultRegistryBase;
   int32_t WaitCount = 0;
   // The modeless editors opened here; a director is freed when it leaves the list.

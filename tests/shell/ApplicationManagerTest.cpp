@@ -326,6 +326,8 @@ TEST_F(ApplicationManagerTest, XmlReaderCheck) {
   EXPECT_EQ(error->DialogType, dtWarning);
   EXPECT_FALSE(error->AllowDontAsk);
   EXPECT_EQ(error->Buttons, (TButtonStringList{"Continue...", "Install MS XML", "Cancel"}));
+  // Made on first need only: the suite's other counts of registrations stay as they were.
+  ErrorManager()->Delete(const_cast<TKelError*>(error));
 }
 
 TEST_F(ApplicationManagerTest, InitializeStopsWhenTheParserCheckAborts) {

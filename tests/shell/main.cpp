@@ -11,10 +11,12 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshgui/KeshGui.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
+#include "shell/Kel_TKelToolbox.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -33,8 +35,10 @@ int main(int argc, char** argv) {
   InitialiseKelPreferences();
   InitialiseVantex();
   InitialiseGuiController();
+  InitialiseKeshAttributeKinds();
   InitialiseKeshStudio();
   InitialiseKeshGui();
+  InitialiseKelToolbox();
   InitialiseKelApplication();
   InitialiseDialogMessages();
   // As the module of the tag API does.
@@ -42,8 +46,10 @@ int main(int argc, char** argv) {
   int rc = RUN_ALL_TESTS();
   FinaliseDialogMessages();
   FinaliseKelApplication();
+  FinaliseKelToolbox();
   FinaliseKeshGui();
   FinaliseKeshStudio();
+  FinaliseKeshAttributeKinds();
   FinaliseGuiController();
   FinaliseVantex();
   FinaliseKelPreferences();

@@ -1,0 +1,68 @@
+#include "Kel_TKelAwareBinding.h"
+
+#include <QWidget>
+
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "vantex/Kel_TGuiController.h"
+
+TKelAwareBinding::TKelAwareBinding(QWidget* control, bool deferred)
+    : Control(control), Deferred(deferred) {
+  if (!deferred) MakeSubscriber();
+}
+
+TKelAwareBinding::~TKelAwareBinding() {
+  // The subscriber goes first: no change may reach a control element that is gone.
+  FStateSubscriber.reset();
+  FControlElement.reset();
+}
+
+void TKelAwareBinding::MakeSubscriber() {
+  FStateSubscriber = MakeOwned<TKeshElementStateSubscriber>();
+  FStateSubscriber->OnChanged = [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
+    if (FControlElement)
+      FControlElement->RequestRefresh();
+    else
+      Refresh();
+  };
+  FStateSubscriber->OnDestroyed = [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
+    SetAttribute(nullptr);
+  };
+}
+
+void TKelAwareBinding::Loaded() {
+  if (Deferred && !FControlElement) {
+    FControlElement = MakeOwned<TControlElement>();
+    FControlElement->OnRefresh = [this](TControlElement*) { Refresh(); };
+  }
+  if (!FStateSubscriber) MakeSubscriber();
+}
+
+void TKelAwareBinding::SetAttribute(TKeshAttribute* attribute) {
+  Loaded();
+  Attribute = attribute;
+  if (attribute) {
+    FStateSubscriber->SetObserved(attribute);
+    FStateSubscriber->Activate();
+  } else {
+    FStateSubscriber->Deactivate();
+    FStateSubscriber->SetObserved(nullptr);
+  }
+  if (AutoDisable) Control->setEnabled(attribute != nullptr);
+  Refresh();
+}
+
+std::string TKelAwareBinding::Hint() const { return Attribute ? Attribute->Description : ""; }
+
+bool TKelAwareBinding::LeavesControl(const QFocusEvent* event) {
+  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
+
+void TKelAwareBinding::RunOnExit(const std::function<void()>& writeBack) {
+  try {
+    writeBack();
+  } catch (...) {
+    ExceptionHook().HandleException(std::current_exception());
+  }
+}
