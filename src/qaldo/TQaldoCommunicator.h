@@ -50,6 +50,8 @@ class TQaldoCommunicator : public TBASEObject {
   bool Disconnecting = false;
   // Secure connections are never switched on; Connect refuses when it is set.
   bool UseTls = false;
+  // The project the last successful "project use" named.
+  std::string CurrentProject;
 
   void SetHost(const std::string& host) { Host = host; }
   bool IsConnected() const { return Connected; }
