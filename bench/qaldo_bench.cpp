@@ -15,6 +15,8 @@
 #include <string>
 
 #include "kel_common/Kel_Dialogs.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshStudio.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "sim/Server.h"
@@ -109,6 +111,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   InitialiseKelDialogs();
+  InitialiseKeshAttributeKinds();
+  InitialiseKeshStudio();
   InitialiseQaldoCommunicator();
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
@@ -122,6 +126,9 @@ int main(int argc, char** argv) {
     std::printf("noop round trip, client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
   benchmark::Shutdown();
   FinaliseQaldoCommunicator();
+  // The communicators lived in the studio's default workspace.
+  FinaliseKeshStudio();
+  FinaliseKeshAttributeKinds();
   FinaliseKelDialogs();
   return 0;
 }

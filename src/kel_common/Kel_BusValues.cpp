@@ -15,6 +15,23 @@ int PercentToLevel(int percent) { return CheckedMul(percent, 255) / 100; }
 
 int LevelToPercent(int level) { return CheckedAdd(CheckedMul(level, 100), 200) / 255; }
 
+int LevelToExactPercent(int level) {
+  int percent = LevelToPercent(level);
+  return PercentToLevel(percent) == level ? percent : -1;
+}
+
+std::string FormatBusValue(int value, bool withPercent) {
+  // "%3.3d": at least three digits, the sign before them.
+  std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : value);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string text = (value < 0 ? "-" : "") + digits;
+  if (withPercent) {
+    int percent = LevelToExactPercent(value);
+    if (percent >= 0) text += " (" + std::to_string(percent) + "%)";
+  }
+  return text;
+}
+
 int LuxCodeToLux(int code) {
   if (code < 0) return 0;
   if (code > 255) return 4080;

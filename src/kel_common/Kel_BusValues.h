@@ -9,6 +9,10 @@
 // Output levels 0..255 and whole percentages; every percentage 0..100 survives the round trip.
 int PercentToLevel(int percent);
 int LevelToPercent(int level);
+// The percentage of the level when it converts back to the same level, else -1.
+int LevelToExactPercent(int level);
+// "%3.3d" of the value ("007"); with withPercent and an exact percentage "127 (50%)".
+std::string FormatBusValue(int value, bool withPercent);
 
 // Light level on the two-range scale: 10 lux per step to code 127, 20 lux from code 128.
 int LuxCodeToLux(int code);

@@ -35,6 +35,8 @@ KEL_EXCEPTION(EListError, Exception)
 KEL_EXCEPTION(EInvalidOperation, Exception)
 KEL_EXCEPTION(EInOutError, Exception)
 KEL_EXCEPTION(EAbort, Exception)
+// A checked cast to a class the object does not have: "Invalid class typecast".
+KEL_EXCEPTION(EInvalidCast, Exception)
 
 namespace kel {
 // Builds the message "<msg> (<module file>, line <n>)" and raises EAssertionFailed.

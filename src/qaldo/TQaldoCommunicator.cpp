@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TServerQaldoAgent.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TqdConnectionAdministrator.h"
@@ -63,6 +64,7 @@ TQaldoVersionController* QaldoVersionController() { return TheController; }
 
 void InitialiseQaldoCommunicator() {
   InitialiseQaldoCommand();
+  InitialiseQaldoWorkSpace();
   InitialiseServerQaldoAgent();
   if (!TheController) {
     TheController = New<TQaldoVersionController>();
@@ -74,6 +76,7 @@ void InitialiseQaldoCommunicator() {
 void FinaliseQaldoCommunicator() {
   FreeAndNil(TheController);
   FinaliseServerQaldoAgent();
+  FinaliseQaldoWorkSpace();
   FinaliseQaldoCommand();
 }
 
@@ -81,11 +84,22 @@ void FinaliseQaldoCommunicator() {
 
 TQaldoCommunicator::TQaldoCommunicator(std::string host) : Host(std::move(host)) {}
 
+TQaldoCommunicator::TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string host)
+    : TKeshObject(workSpace), Host(std::move(host)) {}
+
 TQaldoCommunicator::~TQaldoCommunicator() { FreeHelpers(); }
 
-void TQaldoCommunicator::BeforeDestruction() {
+void TQaldoCommunicator::Initialise() {
+  inherited::Initialise();
+  Connected = New<TBooleanAttribute>(Attributes(), "Connected");
+  ConnectedEventPortOnly = New<TBooleanAttribute>(Attributes(), "ConnectedEventPortOnly");
+}
+
+void TQaldoCommunicator::Finalise() {
   FreeHelpers();
-  inherited::BeforeDestruction();
+  inherited::Finalise();
+  Connected = nullptr;
+  ConnectedEventPortOnly = nullptr;
 }
 
 void TQaldoCommunicator::FreeHelpers() {
@@ -96,16 +110,10 @@ void TQaldoCommunicator::FreeHelpers() {
   FreeAndNil(HeartBeat);
 }
 
-void TQaldoCommunicator::SetConnected(bool value) {
-  if (Connected == value) return;
-  Connected = value;
-  Changed();
-}
+void TQaldoCommunicator::SetConnected(bool value) { Connected->SetValue(value); }
 
 void TQaldoCommunicator::SetConnectedEventPortOnly(bool value) {
-  if (ConnectedEventPortOnly == value) return;
-  ConnectedEventPortOnly = value;
-  Changed();
+  ConnectedEventPortOnly->SetValue(value);
 }
 
 uint8_t TQaldoCommunicator::Connect() {

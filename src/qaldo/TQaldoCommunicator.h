@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
-#include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/TqdcNoop.h"
 
@@ -31,8 +32,10 @@ class EQaldoServerRejectConnection : public EKelCustomDialogException {
 };
 [[noreturn]] void RaiseServerRejection(const std::string& reason);
 
-class TQaldoCommunicator : public TBASEObject {
-  KEL_CLASS(TQaldoCommunicator, TBASEObject)
+// A framework object that publishes its state in two boolean attributes, "Connected" and
+// "ConnectedEventPortOnly", which other objects observe.
+class TQaldoCommunicator : public TKeshObject {
+  KEL_CLASS(TQaldoCommunicator, TKeshObject)
  public:
   enum : uint8_t { crConnected = 1, crFailed = 4 };
   static constexpr int PlainPort = 20023;
@@ -40,9 +43,11 @@ class TQaldoCommunicator : public TBASEObject {
   static constexpr uint32_t PingTimeOut = 10000;
   static constexpr uint32_t ServerStartWait = 30000;
 
+  // The studio chooses the workspace (a gateway workspace accepts communicators).
   explicit TQaldoCommunicator(std::string host = std::string());
+  // Made in the workspace; the gateway workspace makes its one communicator without a host.
+  explicit TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string host = std::string());
   ~TQaldoCommunicator() override;
-  void BeforeDestruction() override;
 
   std::string Host;
   // The server's port; the plain port unless a test or a simulator moves it.
@@ -54,8 +59,12 @@ class TQaldoCommunicator : public TBASEObject {
   std::string CurrentProject;
 
   void SetHost(const std::string& host) { Host = host; }
-  bool IsConnected() const { return Connected; }
-  bool IsEventPortConnected() const { return ConnectedEventPortOnly; }
+  bool IsConnected() const { return Connected->GetValue(); }
+  bool IsEventPortConnected() const { return ConnectedEventPortOnly->GetValue(); }
+  // True while the command connection is usable.
+  TBooleanAttribute* GetConnectedAttribute() const { return Connected; }
+  // Set and cleared by ConnectEventPort and DisconnectEventPort; no connection behind it.
+  TBooleanAttribute* GetConnectedEventPortOnlyAttribute() const { return ConnectedEventPortOnly; }
   uint8_t Connect();
   void Disconnect();
   void HandleConnectionLost(TObject* sender);
@@ -68,13 +77,18 @@ class TQaldoCommunicator : public TBASEObject {
   TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }
   TqdHeartBeat* GetHeartBeat() const { return HeartBeat; }
 
+ protected:
+  void Initialise() override;
+  // The helpers go before the attributes.
+  void Finalise() override;
+
  private:
   void SetConnected(bool value);
   void SetConnectedEventPortOnly(bool value);
   void FreeHelpers();
 
-  bool Connected = false;
-  bool ConnectedEventPortOnly = false;
+  TBooleanAttribute* Connected = nullptr;               // owned by the attribute manager
+  TBooleanAttribute* ConnectedEventPortOnly = nullptr;  // owned by the attribute manager
   TqdConnectionAdministrator* ConnectionAdministrator = nullptr;
   TqdCommandProcessor* CommandProcessor = nullptr;
   TqdProjects* Projects = nullptr;
@@ -110,7 +124,7 @@ TQaldoVersionController* QaldoVersionController();
 // A host that is this machine: "localhost" in any case, or exactly "127.0.0.1".
 bool IsLocalHostName(const std::string& host);
 
-// Module start: sequence counter, local-server starter, version controller with the
-// server version 2.6.1 build 2225 and the API category "legacy-olva" 1.0.
+// Module start: sequence and placeholder counters, local-server starter, version controller
+// with the server version 2.6.1 build 2225 and the API category "legacy-olva" 1.0.
 void InitialiseQaldoCommunicator();
 void FinaliseQaldoCommunicator();

@@ -97,3 +97,16 @@ TEST(BusValues, FirmwareVersionWords) {
   EXPECT_THROW(VersionTextToWord(".5"), EConvertError);
   EXPECT_THROW(VersionTextToWord("600000.0"), EIntOverflow);
 }
+
+TEST(BusValues, BusValueTextWithItsExactPercentage) {
+  struct {
+    int value;
+    bool withPercent;
+    const char* text;
+  } cases[] = {{127, true, "127 (50%)"}, {128, true, "128"},   {5, false, "005"},
+               {0, true, "000 (0%)"},     {255, true, "255 (100%)"}, {255, false, "255"},
+               {1000, false, "1000"},     {-7, false, "-007"}};
+  for (auto c : cases) EXPECT_EQ(FormatBusValue(c.value, c.withPercent), c.text) << c.value;
+  EXPECT_EQ(LevelToExactPercent(128), -1);
+  EXPECT_EQ(LevelToExactPercent(127), 50);
+}

@@ -1,0 +1,71 @@
+#include "qaldo/TQaldoAttribute.h"
+
+#include "kel_common/Kel_Exception.h"
+
+namespace {
+const char* const ArraySeparator = " ";
+}
+
+int32_t TQaldoAttribute::AsIntegerOrZero() {
+  if (IsEmpty()) return 0;
+  try {
+    return GetAsInteger();
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
+void TBooleanQaldoAttribute::Construct() {
+  inherited::Construct();
+  FalseText = "0";
+  TrueText = "1";
+}
+
+TIntegerArray TIntArrayQaldoAttribute::GetItems() { return SplitToIntArray(GetAsString(), ArraySeparator); }
+
+int32_t TIntArrayQaldoAttribute::GetItem(int index, int32_t def) {
+  return IntArrayItemDef(GetItems(), index, def);
+}
+
+void TIntArrayQaldoAttribute::SetItem(int index, int32_t value) {
+  KEL_ASSERT(index >= 0, "Negative index into an integer array");
+  TIntegerArray items = GetItems();
+  if (items.size() <= static_cast<size_t>(index)) items.resize(static_cast<size_t>(index) + 1, 0);
+  items[static_cast<size_t>(index)] = value;
+  SetItems(items);
+}
+
+void TIntArrayQaldoAttribute::SetItems(const TIntegerArray& items) {
+  SetAsVariant(TVariant(IntArrayToText(items, ArraySeparator)));
+}
+
+TBooleanArray TBooleanArrayQaldoAttribute::GetItems() {
+  return SplitToBoolArray(GetAsString(), ArraySeparator);
+}
+
+bool TBooleanArrayQaldoAttribute::GetItem(int index, bool def) {
+  KEL_ASSERT(index >= 0, "Negative index into a boolean array");
+  TBooleanArray items = GetItems();
+  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : def;
+}
+
+void TBooleanArrayQaldoAttribute::SetItem(int index, bool value) {
+  KEL_ASSERT(index >= 0, "Negative index into a boolean array");
+  TBooleanArray items = GetItems();
+  if (items.size() <= static_cast<size_t>(index)) items.resize(static_cast<size_t>(index) + 1, false);
+  items[static_cast<size_t>(index)] = value;
+  SetItems(items);
+}
+
+void TBooleanArrayQaldoAttribute::SetItems(const TBooleanArray& items) {
+  SetAsVariant(TVariant(BoolArrayToText(items, ArraySeparator)));
+}
+
+bool IsCopiedQaldoAttribute(const TObject* attribute) {
+  return attribute && (attribute->InheritsFrom(TQaldoAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TStringQaldoObjectAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TIntegerQaldoAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TBooleanQaldoAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TIntArrayQaldoAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TBooleanArrayQaldoAttribute::StaticClass()));
+}

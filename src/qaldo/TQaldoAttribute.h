@@ -1,0 +1,86 @@
+// Attributes whose values are exchanged with the gateway server. Their classes mark them:
+// the unit agent writes an active, modified attribute to a unit's programming parameters
+// only when it is of one of the gateway kinds (see IsCopiedQaldoAttribute).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kel_common/Kel_Maths.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TIntegerAttribute.h"
+#include "keshxml/Kel_TStringAttribute.h"
+
+// The tag name of a bus object.
+class TKelTagAttribute : public TStringAttribute {
+  KEL_CLASS(TKelTagAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+};
+
+class TQaldoAttribute : public TStringAttribute {
+  KEL_CLASS(TQaldoAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+  // 0 for an empty text or one that is not a number.
+  int32_t AsIntegerOrZero();
+};
+
+class TStringQaldoObjectAttribute : public TStringAttribute {
+  KEL_CLASS(TStringQaldoObjectAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+};
+
+// Used by the unit model and the dynamic-label agent; never written as a unit parameter.
+class TStringQaldoAttribute : public TStringAttribute {
+  KEL_CLASS(TStringQaldoAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+};
+
+class TIntegerQaldoAttribute : public TIntegerAttribute {
+  KEL_CLASS(TIntegerQaldoAttribute, TIntegerAttribute)
+ public:
+  using inherited::inherited;
+};
+
+// The server writes booleans as "0" and "1".
+class TBooleanQaldoAttribute : public TBooleanAttribute {
+  KEL_CLASS(TBooleanQaldoAttribute, TBooleanAttribute)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Construct() override;
+};
+
+// Integers separated by single blanks.
+class TIntArrayQaldoAttribute : public TStringAttribute {
+  KEL_CLASS(TIntArrayQaldoAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+  // A part that is not a number reads 0; def past the end; a negative index is an assertion.
+  int32_t GetItem(int index, int32_t def);
+  // The array grows with zeros to reach the index.
+  void SetItem(int index, int32_t value);
+  // Through SetAsVariant, so change notification and validation apply.
+  void SetItems(const TIntegerArray& items);
+  TIntegerArray GetItems();
+};
+
+// "0" and "1" separated by single blanks; any non-zero integer reads as true.
+class TBooleanArrayQaldoAttribute : public TStringAttribute {
+  KEL_CLASS(TBooleanArrayQaldoAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+  bool GetItem(int index, bool def);
+  // The array grows with false to reach the index.
+  void SetItem(int index, bool value);
+  void SetItems(const TBooleanArray& items);
+  TBooleanArray GetItems();
+};
+
+// Whether the attribute is of one of the six classes that the unit agent copies to the
+// unit's programming parameters (descendants included).
+bool IsCopiedQaldoAttribute(const TObject* attribute);

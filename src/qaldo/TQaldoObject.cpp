@@ -1,0 +1,98 @@
+#include "qaldo/TQaldoObject.h"
+
+#include <cstdio>
+
+#include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+namespace {
+
+const char* const PlaceholderMark = "BLANK";
+
+std::string HexText(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+// --- TQaldoAddressAttribute
+
+void TQaldoAddressAttribute::Initialise() {
+  inherited::Initialise();
+  Stale = true;
+}
+
+void TQaldoAddressAttribute::Clear() {
+  inherited::Clear();
+  Stale = true;
+}
+
+void TQaldoAddressAttribute::ParseString(const std::string& text) {
+  inherited::ParseString(text);
+  Stale = true;
+}
+
+int32_t TQaldoAddressAttribute::GetValue() {
+  if (!Stale) return CachedValue;
+  std::string text = GetAsString();
+  if (text == "NA") return 0;
+  if (text.empty()) return 255;
+  size_t slash = text.rfind('/');
+  if (slash != std::string::npos && slash > 0) text.erase(0, slash + 1);
+  CachedValue = StrToInt(text);
+  Stale = false;
+  return CachedValue;
+}
+
+std::string TQaldoAddressAttribute::GetHexText() { return HexText(GetValue()); }
+
+std::string TQaldoAddressAttribute::GetDecimalText() {
+  if (IsEmpty()) return "Undefined";
+  return FormatBusValue(GetValue(), false);
+}
+
+// --- TQaldoObject
+
+void TQaldoObject::Initialise() {
+  inherited::Initialise();
+  SetName("QaldoObject");
+  TagName = New<TKelTagAttribute>(Attributes(), "TagName", "", true);
+  TagName->MaxLength = 32;
+  TagName->OnChanging = [this](TKeshAttribute* sender, const std::string& oldValue,
+                               std::string& newValue, bool& allow) {
+    NormaliseTagName(sender, oldValue, newValue, allow);
+  };
+  Address = New<TQaldoAddressAttribute>(Attributes(), "Address");
+  Description = New<TStringAttribute>(Attributes(), "Description");
+}
+
+std::string TQaldoObject::GetQualifiedAddress() { return Address->GetAsString(); }
+
+std::string TQaldoObject::GetAddressAndTag() {
+  return FormatBusValue(GetAddress(), false) + " " + TagName->GetAsString();
+}
+
+void TQaldoObject::NormaliseTagName(TKeshAttribute*, const std::string&, std::string& NewValue,
+                                    bool&) {
+  NewValue = Trim(NewValue);
+}
+
+TQaldoCommunicator* TQaldoObject::GetCommunicator() {
+  auto* workSpace = dynamic_cast<TQaldoWorkSpace*>(TCustomKeshObject::GetWorkSpace());
+  return workSpace ? workSpace->Communicator : nullptr;
+}
+
+std::string TQaldoObject::DoGetDisplayText() {
+  return ClassName() + ": " + TagName->GetAsString();
+}
+
+bool TQaldoObject::HasPlaceholderOid() {
+  return GetOIDText().find(PlaceholderMark) != std::string::npos;
+}
+
+std::string TQaldoObject::GetObjectPath() {
+  return HasPlaceholderOid() ? GetQualifiedAddress() : "!" + GetOIDText();
+}

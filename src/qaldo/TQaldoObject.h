@@ -1,0 +1,101 @@
+// The bases of the bus model's framework objects: persisted objects, helpers that are never
+// persisted, typed collections, and the bus object with a tag name, an address and a
+// description that is addressed on the gateway server by its address while its OID is a
+// placeholder and by "!" and its OID afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TPersistableObject.h"
+#include "keshxml/Kel_TStringAttribute.h"
+#include "qaldo/TQaldoAttribute.h"
+
+class TQaldoCommunicator;
+
+class TZarnObject : public TPersistableObject {
+  KEL_CLASS(TZarnObject, TPersistableObject)
+ public:
+  using inherited::inherited;
+};
+
+class TZarnNonPersistantObject : public TKeshObject {
+  KEL_CLASS(TZarnNonPersistantObject, TKeshObject)
+ public:
+  using inherited::inherited;
+};
+
+class TQaldoObjectManager : public TKelCollection {
+  KEL_CLASS(TQaldoObjectManager, TKelCollection)
+ public:
+  using inherited::inherited;
+};
+
+// An address held as text ("7", "254/56/7", "$1F", "NA"), read as an integer through a cache
+// that every change of the text makes stale.
+class TQaldoAddressAttribute : public TStringAttribute {
+  KEL_CLASS(TQaldoAddressAttribute, TStringAttribute)
+ public:
+  using inherited::inherited;
+
+  // "NA" reads 0 and an empty text 255; otherwise the part after the last slash (a slash in
+  // first place does not count), "$" for hexadecimal. Other text raises EConvertError.
+  int32_t GetValue();
+  // At least two upper-case hexadecimal digits.
+  std::string GetHexText();
+  // "Undefined" for an empty text, else at least three decimal digits.
+  std::string GetDecimalText();
+
+  void Clear() override;
+  void ParseString(const std::string& text) override;
+
+ protected:
+  void Initialise() override;
+
+ private:
+  int32_t CachedValue = 0;
+  bool Stale = true;
+};
+
+class TQaldoObject : public TZarnObject {
+  KEL_CLASS(TQaldoObject, TZarnObject)
+ public:
+  using inherited::inherited;
+
+  TKelTagAttribute* TagName = nullptr;         // owned by the attribute manager
+  TQaldoAddressAttribute* Address = nullptr;   // owned by the attribute manager
+  TStringAttribute* Description = nullptr;     // owned by the attribute manager
+
+  // The object's path on the server; the bus model's classes give their full paths.
+  virtual std::string GetQualifiedAddress();
+  // "007 Kitchen"
+  virtual std::string GetAddressAndTag();
+  // The tag name's changing handler: the new text loses its blanks at both ends.
+  virtual void NormaliseTagName(TKeshAttribute* Sender, const std::string& OldValue,
+                                std::string& NewValue, bool& Allow);
+  // The communicator of the object's gateway workspace; none in any other workspace.
+  virtual TQaldoCommunicator* GetCommunicator();
+
+  // "<class name>: <tag name>"
+  std::string DoGetDisplayText() override;
+
+  int32_t GetAddress() { return Address->GetValue(); }
+  std::string GetAddressDecimal() { return std::to_string(GetAddress()); }
+  std::string GetAddressHex() { return Address->GetHexText(); }
+  void SetAddress(int32_t address) { Address->SetAsString(std::to_string(address)); }
+  std::string GetDescription() { return Description->GetAsString(); }
+  void SetDescription(const std::string& text) { Description->SetAsString(text); }
+  std::string GetTagName() { return TagName->GetAsString(); }
+  // The OID still holds the placeholder the workspace gave it.
+  bool HasPlaceholderOid();
+  // The qualified address while the OID is a placeholder, else "!" and the OID.
+  std::string GetObjectPath();
+
+  // The names other parts of the code base use for the same two paths.
+  std::string GetAddressText() { return GetQualifiedAddress(); }
+  std::string ResolveObjectPath() { return GetObjectPath(); }
+
+ protected:
+  void Initialise() override;
+};
