@@ -32,7 +32,7 @@ TEST_F(ConnectTest, VersionBuildAndApiListComeFromTheConfiguration) {
 }
 
 TEST_F(ConnectTest, UnknownAndEmptyCommandsGetASyntaxErrorAndMarkIsNeverAnswered) {
-  RunTable({{"frobnicate now", {"400 Syntax error: unknown command"}}, {"", {"400 Syntax error: unknown command"}}});
+  RunTable({{"frobnicate now", {"400 Syntax Error: unknown command"}}, {"", {"400 Syntax Error: unknown command"}}});
   Client->SendRaw("&4[9]Mark");
   EXPECT_EQ(Client->Command(10, "noop"), (std::vector<std::string>{"[10] 200 OK"}));
   EXPECT_TRUE(Client->Others.empty());  // nothing for id 9

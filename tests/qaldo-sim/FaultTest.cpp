@@ -63,11 +63,11 @@ TEST_F(FaultTest, FaultsWithoutAWordApplyToTheNextCommandsButNotToControlLines) 
 }
 
 TEST_F(FaultTest, FaultSpecsAreCheckedOnTheControlLineAndOnTheCommandLine) {
-  RunTable({{"sim fault delay soon", {"400 Syntax error: delay needs milliseconds"}},
-            {"sim fault error", {"400 Syntax error: error needs a reply text"}},
-            {"sim fault silence times 0", {"400 Syntax error: times needs a positive count"}},
-            {"sim fault explode", {"400 Syntax error: unknown fault explode"}},
-            {"sim fault malformed \"open", {"400 Syntax error: empty fault or open quote"}}});
+  RunTable({{"sim fault delay soon", {"400 Syntax Error: delay needs milliseconds"}},
+            {"sim fault error", {"400 Syntax Error: error needs a reply text"}},
+            {"sim fault silence times 0", {"400 Syntax Error: times needs a positive count"}},
+            {"sim fault explode", {"400 Syntax Error: unknown fault explode"}},
+            {"sim fault malformed \"open", {"400 Syntax Error: empty fault or open quote"}}});
 
   std::string error;
   auto o = sim::ParseOptions({"--port", "0", "--version", "2.6.1", "--build", "2225", "--api",

@@ -37,7 +37,7 @@ TEST_F(FileTest, EmptyUploadsMissingFilesAndBrokenDataAreHandled) {
   EXPECT_EQ(Upload(2, "tag\\empty.txt", ""), (std::vector<std::string>{"200 OK"}));
   RunTable({{"file download tag\\empty.txt", {"345-Download of tag\\empty.txt follows", "346 Download complete"}},
             {"file download tag\\nothing.txt", {"408 Operation failed: The system cannot find the file specified"}},
-            {"file upload tag\\x.txt", {"400 Syntax error: file upload <name> <<<marker>"}}});
+            {"file upload tag\\x.txt", {"400 Syntax Error: file upload <name> <<<marker>"}}});
   Client->SendRaw("&4[20]file upload tag\\bad.txt <<QALDOUPLOAD");
   Client->SendRaw("not*base64!");
   Client->SendRaw("QALDOUPLOAD");

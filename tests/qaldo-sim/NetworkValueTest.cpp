@@ -80,7 +80,7 @@ TEST_F(NetworkValueTest, ValueAndStatusCommandsReadAndSwitchTheLiveSide) {
        {"300-//HOME/254/p/12: Application=56", "300-//HOME/254/p/13: Application=255",
         "300 //HOME/254/p/21: Application=255"}},
       {"getstatus !50  $0A", {"300 status $0A=(0)"}},
-      {"getstatus !50  $ZZ", {"400 Syntax error: getstatus <unit> $<hex index>"}},
+      {"getstatus !50  $ZZ", {"400 Syntax Error: getstatus <unit> $<hex index>"}},
       {"getstatus //HOME/254/p/99  $00", {"401 Bad object or device ID: Unit not found"}},
       {"on !40 force", {"200 OK"}},
       {"get !40 level", {"300 level=255"}},

@@ -30,7 +30,7 @@ TEST_F(ProjectDatabaseTest, ProjectCommandsAnswerAsTheClientsRulesExpect) {
       {"project save COPY", {"200 OK"}},
       {"project delete COPY", {"200 OK"}},
       {"project close COPY", {"408 Operation failed: Project not found"}},
-      {"project use", {"400 Syntax error: project name expected"}},
+      {"project use", {"400 Syntax Error: project name expected"}},
       {"project dir", {"123-name=HOME", "123-name=OLD", "123 name=NEWER"}},
   });
 }
@@ -61,7 +61,7 @@ TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
       {"dbget !" + tag + "/TagValue", {"401 Bad object or device ID: Element !" + tag + " not found."}},
       {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Element !" + oid + " not found."}},
       {"DBDelete !" + oid, {"401 Bad object or device ID: Element !" + oid + " not found."}},
-      {"dbget !30", {"400 Syntax error: dbget <path>/<name>"}},
+      {"dbget !30", {"400 Syntax Error: dbget <path>/<name>"}},
       // Relative paths need a project in use; "//" paths and OIDs do not.
       {"dbget 254/56/TagName", {"440 No project to perform this operation on"}},
       {"dbget //HOME/254/56/7/TagName", {"342 TagName=Kitchen"}},

@@ -14,6 +14,7 @@
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_TBaseObject.h"
+#include "platform/Clock.h"
 #include "platform/KeyStore.h"
 #include "sim/Faults.h"
 
@@ -48,10 +49,11 @@ uint16_t FreePort() {
 
 // --- TSimServer ---
 
-TSimServer::TSimServer(sim::ServerConfig config) {
+TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
   config.Port = 0;
   Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
   Server = std::make_unique<sim::Server>(config, *Log);
+  if (!fixture.empty()) EXPECT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
   std::string error = Server->Start();
   if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
 }
@@ -181,6 +183,70 @@ void TScriptedPeer::Run() {
   }
 }
 
+// --- command tables ---
+
+const char* const kCommandFixture = R"(<?xml version="1.0"?>
+<qaldo-sim>
+  <project name="HOME">
+    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
+      <Application oid="30" Address="56" TagName="Lighting">
+        <Group oid="40" Address="7" TagName="Kitchen">
+          <Level oid="41" Value="3" Address="3" TagName="Dim"/>
+        </Group>
+      </Application>
+      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567">
+        <param name="UnitType" value="DIM4"/>
+        <param name="UnitName" value="DIMMER1"/>
+        <param name="Application" value="56 202"/>
+        <param name="GroupAddress" value="7 255"/>
+        <param name="Burden" value="1" default="0"/>
+        <param name="NetVoltage" value="35.5"/>
+      </Unit>
+      <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0">
+        <param name="UnitType" value="REL8"/>
+        <param name="UnitName" value="RELAY1"/>
+      </Unit>
+      <Unit Address="21" UnitType="KEY6" FirmwareVersion="1.4" SerialNumber="77.1" in-db="no">
+        <param name="UnitName" value="KEYS"/>
+      </Unit>
+    </Network>
+  </project>
+  <project name="OLD" needs-transform="yes"/>
+</qaldo-sim>
+)";
+
+std::string Answer(const std::string& words, const std::string& reply) {
+  return "error \"" + reply + "\" for \"" + words + "\" times 1";
+}
+
+std::string RunOutcome(TQaldoCommand& command) {
+  try {
+    return command.Execute() == TQaldoCommand::erCompleted ? "done" : "not done";
+  } catch (const Exception& e) {
+    return e.ClassName() + ": " + e.Message;
+  }
+}
+
+void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::vector<TCommandCase>& rows) {
+  for (const TCommandCase& row : rows) {
+    SCOPED_TRACE(row.Name);
+    if (!row.Fault.empty()) server.Fault(row.Fault);
+    TOwned<TQaldoCommand> command = row.Make(&communicator);
+    std::string outcome;
+    if (row.Outcome.starts_with("EQaldoCommandTimeOut")) {
+      TJumpingClock clock;
+      plat::TScopedClock scope(clock);
+      outcome = RunOutcome(*command);
+    } else {
+      outcome = RunOutcome(*command);
+    }
+    EXPECT_EQ(command->CommandText, row.Sent);
+    EXPECT_EQ(outcome, row.Outcome);
+    if (row.TimeOut != 0) EXPECT_EQ(command->TimeOut, row.TimeOut);
+    if (row.Check) row.Check(*command);
+  }
+}
+
 // --- QaldoTest ---
 
 void QaldoTest::SetUp() {
@@ -202,6 +268,16 @@ TQaldoCommunicator& QaldoTest::Communicator(uint16_t port) {
   Comm = MakeOwned<TQaldoCommunicator>("127.0.0.1");
   Comm->Port = port;
   return *Comm;
+}
+
+TQaldoCommunicator& QaldoTest::ConnectedTo(TSimServer& server, const std::string& project) {
+  TQaldoCommunicator& c = Communicator(server.Port());
+  EXPECT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  if (!project.empty()) {
+    TOwned<TTestCommand> use(New<TTestCommand>(&c, "project use " + project));
+    EXPECT_EQ(use->Execute(), TQaldoCommand::erCompleted);
+  }
+  return c;
 }
 
 }  // namespace qtest

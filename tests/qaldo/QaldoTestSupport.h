@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "sim/Server.h"
@@ -28,7 +29,8 @@ struct TTempFolder {
 // qaldo-sim on a free loopback port, logging every received line to a file.
 class TSimServer {
  public:
-  explicit TSimServer(sim::ServerConfig config = {});
+  // The fixture (the simulator's XML form) is loaded before the server starts.
+  explicit TSimServer(sim::ServerConfig config = {}, const std::string& fixture = {});
   ~TSimServer();
   uint16_t Port() const { return Server->Port(); }
   // "sim fault" specs: delay, silence, disconnect, malformed, error.
@@ -96,6 +98,8 @@ class QaldoTest : public ::testing::Test {
   void TearDown() override;
   // A communicator for 127.0.0.1 on the port.
   TQaldoCommunicator& Communicator(uint16_t port);
+  // The communicator connected to the server, with the project in use when one is named.
+  TQaldoCommunicator& ConnectedTo(TSimServer& server, const std::string& project = std::string());
   TOwned<TQaldoCommunicator> Comm;
   TTempFolder KeyStore;
 };
@@ -110,6 +114,63 @@ void ExpectFailure(F&& f, const std::string& message) {
     EXPECT_EQ(e.Message, message);
   }
 }
+
+// A small project for the command tables: project "HOME" with network 254 (running),
+// application 56 with group 7 and its level 3, units 12 (DIM4, in the database and on the
+// bus), 13 (REL8) and 21 (KEY6, on the bus only); project "OLD" needs a transform.
+extern const char* const kCommandFixture;
+
+// One row of a command table: the command made and filled, the text it must send, a fault
+// the simulator is given first (empty: none), and the outcome: "done" (Execute gives 1),
+// "not done" (0), or the raised exception's class name, ": " and its message. A row that
+// expects EQaldoCommandTimeOut runs under a clock that jumps, so its first silent wait step
+// ends it. Check reads further results; TimeOut, when not 0, is the command's after Execute.
+struct TCommandCase {
+  std::string Name;
+  std::function<TOwned<TQaldoCommand>(TQaldoCommunicator*)> Make;
+  std::string Sent;
+  std::string Fault;
+  std::string Outcome;
+  std::function<void(TQaldoCommand&)> Check;
+  uint32_t TimeOut = 0;
+};
+
+// A row for command class C: fill sets its properties, check reads its results.
+template <class C>
+TCommandCase Row(std::string name, std::function<void(C&)> fill, std::string sent, std::string fault,
+                 std::string outcome, std::function<void(C&)> check = nullptr, uint32_t timeOut = 0) {
+  TCommandCase row;
+  row.Name = std::move(name);
+  row.Make = [fill](TQaldoCommunicator* c) {
+    TOwned<C> command(New<C>(c));
+    if (fill) fill(*command);
+    return TOwned<TQaldoCommand>(command.release());
+  };
+  row.Sent = std::move(sent);
+  row.Fault = std::move(fault);
+  row.Outcome = std::move(outcome);
+  if (check) row.Check = [check](TQaldoCommand& command) { check(static_cast<C&>(command)); };
+  row.TimeOut = timeOut;
+  return row;
+}
+
+// Every read moves the clock a long way: the first silent wait step of a command passes its
+// time-out, whatever that is.
+class TJumpingClock : public plat::IClock {
+ public:
+  uint32_t TickCount() override { return Now.fetch_add(100000000u); }
+  void Sleep(uint32_t ms) override { Now += ms; }
+  std::atomic<uint32_t> Now{0};
+};
+
+// The fault that answers the next command beginning with the words by one reply line.
+std::string Answer(const std::string& words, const std::string& reply);
+
+// Executes the command and describes the outcome as TCommandCase.Outcome does.
+std::string RunOutcome(TQaldoCommand& command);
+
+// Runs the rows in order on one connection (earlier rows may prepare later ones).
+void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::vector<TCommandCase>& rows);
 
 // Milliseconds of a steady clock, for the few checks that watch real time.
 uint64_t NowMs();

@@ -49,7 +49,7 @@ void CommandTable::Run(CommandContext& ctx) const {
 }
 
 void ReplyOk(Reply& r) { r.Final(200, "OK"); }
-void ReplySyntax(Reply& r, std::string_view why) { r.Final(400, "Syntax error: " + std::string(why)); }
+void ReplySyntax(Reply& r, std::string_view why) { r.Final(400, "Syntax Error: " + std::string(why)); }
 void ReplyNoProject(Reply& r) { r.Final(440, "No project to perform this operation on"); }
 
 void ReplyBadObject(Reply& r, const PathRef& ref, std::string_view path) {

@@ -1,0 +1,38 @@
+#include "qaldo/commands/QaldoReplyRules.h"
+
+#include "kel_common/Kel_Strings.h"
+
+std::string QaldoLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool ReplyBeginsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+bool ReplyContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool ReplyContainsAnyCase(std::string_view text, std::string_view part) {
+  return ReplyContains(QaldoLowerCase(text), QaldoLowerCase(part));
+}
+
+bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts)
+    if (!ReplyContains(text, part)) return false;
+  return true;
+}
+
+bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::string_view> parts) {
+  std::string lower = QaldoLowerCase(text);
+  for (std::string_view part : parts)
+    if (!ReplyContains(lower, QaldoLowerCase(part))) return false;
+  return true;
+}
+
+std::string ReplyTextAfter(std::string_view text, std::string_view marker, int maxChars) {
+  size_t at = text.find(marker);
+  size_t start = at != std::string_view::npos ? at + marker.size() : (marker.empty() ? 0 : marker.size() - 1);
+  std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
+  return maxChars < 0 ? std::string(rest) : LeftStr(rest, maxChars);
+}

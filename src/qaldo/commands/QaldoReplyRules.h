@@ -1,0 +1,22 @@
+// The tests the command classes make on the reply text of one line (what follows the
+// bracketed id and its blank). Plain tests compare exactly, with case; the AnyCase forms
+// lower-case the reply text and the parts first.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+std::string QaldoLowerCase(std::string_view text);
+
+bool ReplyBeginsWith(std::string_view text, std::string_view prefix);
+bool ReplyContains(std::string_view text, std::string_view part);
+bool ReplyContainsAnyCase(std::string_view text, std::string_view part);
+bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_view> parts);
+bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::string_view> parts);
+
+// At most maxChars characters (negative: all) from just after the first marker. Without the
+// marker the copy starts where the marker's last character would have stood, as the
+// server's clients always read it: the whole text for a one-character marker.
+std::string ReplyTextAfter(std::string_view text, std::string_view marker, int maxChars = 255);
+
