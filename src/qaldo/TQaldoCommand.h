@@ -138,6 +138,10 @@ class TQaldoCommand : public TBASEObject {
   void RemoveFromConnection();
 };
 
+// The verdict of the command classes that report one (their ResultCode): none yet, done,
+// refused with an error, and the target exists already (dbget: the object is null).
+enum : uint8_t { qrcNone = 0, qrcDone = 1, qrcError = 2, qrcExists = 3, qrcNull = 3 };
+
 // Every concrete command derives from this one.
 class TQaldoCoreCommand : public TQaldoCommand {
   KEL_CLASS(TQaldoCoreCommand, TQaldoCommand)
