@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "Kel_Strings.h"
 #include "platform/Environment.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,16 @@ std::string GetTempFolder() {
 void DeleteFileQuiet(const std::string& fileName) {
   std::error_code ec;
   fs::remove(fs::path(fileName), ec);
+}
+
+std::string FindFileInFolder(const std::string& folder, const std::string& name) {
+  std::string exact = folder + name;
+  std::error_code ec;
+  if (fs::exists(fs::path(exact), ec)) return exact;
+  for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
+    if (SameText(it->path().filename().string(), name))
+      return folder + it->path().filename().string();
+  return exact;
 }
 
 bool HasFolderPart(const std::string& fileName) {

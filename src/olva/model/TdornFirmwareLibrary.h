@@ -1,0 +1,77 @@
+// Word libraries: the project's word library and the door-bell library, each with the list
+// of word-library archives ("*.vlf" ZIP files in the program folder, one entry per word
+// recording) from which it may take its audio.
+#pragma once
+
+#include <string>
+
+#include "TdornFirmwareWord.h"
+
+KEL_EXCEPTION(ENoAudioSource, Exception)
+
+// One archive in the program folder.
+class TdornFirmwareAudioLibrary : public TdornFirmwareObject {
+  KEL_CLASS(TdornFirmwareAudioLibrary, TdornFirmwareObject)
+ public:
+  using inherited::inherited;
+
+  // The archive's file name in the program folder ("English Male.vlf").
+  TStringAttribute* ID = nullptr;
+  // The name shown ("English Male").
+  TStringAttribute* Description = nullptr;
+
+  // Opens the archive on first use; it stays open while the object lives.
+  void OpenArchive();
+  // Appends the recording of the word to the stream; raises ENoAudioSource when the archive
+  // has none.
+  void ExtractWordAudio(const std::string& wordID, TByteArray& stream);
+
+  std::string DoGetDisplayText() override { return Description->GetAsString(); }
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+
+ private:
+  void CloseArchive();
+
+  void* Archive = nullptr;  // the open ZIP reader, owned
+  bool ArchiveOpened = false;
+};
+
+class TdornFirmwareAudioLibraryCollection
+    : public TdornFirmwareCollection<TdornFirmwareAudioLibrary> {
+  KEL_CLASS(TdornFirmwareAudioLibraryCollection, TdornFirmwareCollection<TdornFirmwareAudioLibrary>)
+ public:
+  explicit TdornFirmwareAudioLibraryCollection(TCollectionManager* manager = nullptr,
+                                               std::string name = {})
+      : TdornFirmwareCollection(manager, std::move(name), "AudioLibrary") {}
+
+  // Unless an archive of that ID (any case) is listed; the Description is the name without
+  // its extension.
+  void AddLibraryFile(const std::string& fileName);
+  // Every "*.vlf" file of the program folder.
+  void ScanProgramFolder();
+  // Drops archives whose file is gone, then scans the program folder.
+  void Refresh();
+  // The last archive of that Description (any case), or none.
+  TdornFirmwareAudioLibrary* FindByDescription(const std::string& text);
+};
+
+class TdornFirmwareLibrary : public TdornFirmwareObject {
+  KEL_CLASS(TdornFirmwareLibrary, TdornFirmwareObject)
+ public:
+  using inherited::inherited;
+
+  TdornFirmwareWordCollection* Words = nullptr;  // not streamed
+  TObjectReferenceAttribute* FirmwareUnit = nullptr;
+  TObjectReferenceAttribute* AudioLibrary = nullptr;
+  TdornFirmwareAudioLibraryCollection* AudioLibraries = nullptr;
+
+  TdornFirmwareAudioLibrary* GetAudioLibrary();
+
+  std::string DoGetDisplayText() override { return "Library"; }
+
+ protected:
+  void Initialise() override;
+};

@@ -1,0 +1,75 @@
+// An attribute with which an application object refers to one group of the bus project: a
+// network, an application in it and a group in that, kept as three tag-database paths so
+// that the reference survives while the gateway server cannot be reached. The numbers are
+// read back from the paths; a path that does not parse gives 255.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keshxml/Kel_TObjectAttribute.h"
+
+class TZarnGroupReferenceAttribute : public TKeshAttribute {
+  KEL_CLASS(TZarnGroupReferenceAttribute, TKeshAttribute)
+ public:
+  explicit TZarnGroupReferenceAttribute(TAttributeManager* manager = nullptr, std::string name = {},
+                                        std::string description = {}, bool active = true,
+                                        bool keepBound = false)
+      : TKeshAttribute(manager, std::move(name), std::move(description), active) {}
+
+  TObjectReferenceAttribute* GetNetworkReference() const { return NetworkReference; }
+  TObjectReferenceAttribute* GetApplicationReference() const { return ApplicationReference; }
+  TObjectReferenceAttribute* GetGroupReference() const { return GroupReference; }
+
+  // The referenced objects, resolved; none when a path does not resolve.
+  TKeshObject* GetGroup();
+  TKeshObject* GetApplication();
+  TKeshObject* GetNetwork();
+  // Binding one reference directly leaves the other two as they are.
+  void SetGroup(TKeshObject* group);
+  void SetNetwork(TKeshObject* network);
+
+  int32_t GetNetworkAddress();
+  int32_t GetApplicationAddress();
+  int32_t GetGroupAddress();
+  // The three paths together; each number 0..255.
+  void SetAddresses(int32_t network, int32_t application, int32_t group);
+  // Moves the reference to another network, keeping the application and group numbers.
+  void SetNetworkAddress(int32_t network);
+  void SetApplicationAddress(int32_t application);
+  void SetGroupAddress(int32_t group);
+
+  // The referenced group's display text.
+  std::string GetAsString() override;
+  // Text goes to the referenced group (which refuses it).
+  void ParseString(const std::string& text) override;
+  void SetAsVariant(const TVariant& value) override;
+  // One path: the most specific reference that resolves.
+  std::string GetXMLContent() override;
+  // A network, application or group path; the numbers it lacks are kept.
+  void SetXMLValue(const std::string& text) override;
+  void AssignElement(TKeshElement* element) override;
+  // The three paths emptied, without a notification.
+  void Clear() override;
+  bool IsEmpty() override;
+
+  bool SupportsPropertyCalls() override { return true; }
+  bool SupportsCollectionPropertyCalls() override { return true; }
+  // GROUP, NETWORK, APPLICATION, APPLICATIONS and GROUPS.
+  TKeshElement* FindElement(const std::string& path) override;
+  TKeshElement* PropertyCall(const std::string& name) override;
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+
+ private:
+  TObjectReferenceAttribute* NewReference();
+  // Null for a name that is none of the five; found is false then.
+  TKeshElement* NamedElement(const std::string& upperName, bool& found);
+
+  TObjectReferenceAttribute* NetworkReference = nullptr;      // owned
+  TObjectReferenceAttribute* ApplicationReference = nullptr;  // owned
+  TObjectReferenceAttribute* GroupReference = nullptr;        // owned
+  bool SettingAddresses = false;
+};
