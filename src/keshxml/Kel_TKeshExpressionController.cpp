@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Kel_TBooleanAttribute.h"
+#include "Kel_TKeshElementStateSubscriber.h"
 #include "Kel_TKeshExpression.h"
 #include "Kel_TKeshLink.h"
 #include "Kel_TObjectAttribute.h"
@@ -246,9 +247,35 @@ void TKeshBooleanController::Commit() {
 
 // --- element
 
+TKeshElementController::TKeshElementController(IKeshComponentOwner* owner)
+    : TKeshExpressionController(owner), BufferSubscriber(New<TKeshElementStateSubscriber>()) {
+  BufferSubscriber->OnDestroyed = [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
+    Buffer = nullptr;
+    Dirty = false;
+  };
+}
+
+TKeshElementController::~TKeshElementController() = default;
+
+void TKeshElementController::BeforeDestruction() {
+  // The commit of an umExit controller still needs the buffer's watch.
+  try {
+    TKeshExpressionController::BeforeDestruction();
+  } catch (...) {
+    FreeAndNil(BufferSubscriber);
+    throw;
+  }
+  FreeAndNil(BufferSubscriber);
+}
+
+void TKeshElementController::SetBuffer(TKeshElement* element) {
+  Buffer = element;
+  BufferSubscriber->SetObserved(element);
+}
+
 void TKeshElementController::SetElement(TKeshElement* element) {
   if (ReadOnly || element == GetHandle()->GetElement()) return;
-  Buffer = element;
+  SetBuffer(element);
   Input();
 }
 

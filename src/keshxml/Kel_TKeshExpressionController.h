@@ -11,6 +11,7 @@
 #include "Kel_TKeshComponent.h"
 #include "Kel_TKeshHandle.h"
 
+class TKeshElementStateSubscriber;
 class TKeshExpression;
 class TKeshLink;
 class TKeshLinkFollower;
@@ -131,15 +132,21 @@ class TKeshBooleanController : public TKeshExpressionController {
 class TKeshElementController : public TKeshExpressionController {
   KEL_CLASS(TKeshElementController, TKeshExpressionController)
  public:
-  using inherited::inherited;
+  explicit TKeshElementController(IKeshComponentOwner* owner);
+  ~TKeshElementController() override;
 
-  // The chosen element, until it is written.
+  // The chosen element, until it is written; a chosen element that is destroyed before
+  // the commit takes the unwritten choice with it.
   TKeshElement* GetBuffer() const { return Buffer; }
   void SetElement(TKeshElement* element);
 
   // Assigns the choice to a reference attribute root, else to the current element.
   void Commit() override;
+  void BeforeDestruction() override;
 
  private:
-  TKeshElement* Buffer = nullptr;  // not owned
+  void SetBuffer(TKeshElement* element);
+
+  TKeshElement* Buffer = nullptr;                  // not owned
+  TKeshElementStateSubscriber* BufferSubscriber;  // owned
 };
