@@ -58,33 +58,18 @@ TIndexedKeshObjectList::TIndexedKeshObjectList() {
   SessionIndex.SetCapacity(PresetCapacity);
 }
 
-bool TIndexedKeshObjectList::FindOID(const std::string& upperKey, size_t& index) const {
-  size_t lo = 0, hi = OIDIndex.size();
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (OIDIndex[mid].Key < upperKey)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  index = lo;
-  return lo < OIDIndex.size() && OIDIndex[lo].Key == upperKey;
-}
-
 void TIndexedKeshObjectList::AddOID(const std::string& oid, IKeshObject* object) {
-  std::string key = UpperCase(oid);
-  size_t index;
-  if (FindOID(key, index)) return;  // the first object under a text keeps it
-  OIDIndex.insert(OIDIndex.begin() + static_cast<std::ptrdiff_t>(index), TOIDEntry{key, object});
+  // The first object under a text keeps it.
+  OIDIndex.emplace(UpperCase(oid), object);
 }
 
-size_t TIndexedKeshObjectList::OIDEntryOf(IKeshObject* object) const {
-  size_t index;
-  if (FindOID(UpperCase(object->GetIndexKey()), index) && OIDIndex[index].Object == object)
-    return index;
-  for (size_t i = 0; i < OIDIndex.size(); ++i)
-    if (OIDIndex[i].Object == object) return i;
-  return OIDIndex.size();
+TIndexedKeshObjectList::TOIDIndex::const_iterator TIndexedKeshObjectList::OIDEntryOf(
+    IKeshObject* object) const {
+  auto found = OIDIndex.find(UpperCase(object->GetIndexKey()));
+  if (found != OIDIndex.end() && found->second == object) return found;
+  for (auto it = OIDIndex.begin(); it != OIDIndex.end(); ++it)
+    if (it->second == object) return it;
+  return OIDIndex.end();
 }
 
 void TIndexedKeshObjectList::Add(IKeshObject* object) {
@@ -99,8 +84,8 @@ bool TIndexedKeshObjectList::Remove(IKeshObject* object) {
   if (!TKeshObjectList::Remove(object)) return false;
   // Another object may stand under the same OID text (a copy) or, briefly, the same
   // session ID: only this object's own entries go.
-  size_t entry = OIDEntryOf(object);
-  if (entry < OIDIndex.size()) OIDIndex.erase(OIDIndex.begin() + static_cast<std::ptrdiff_t>(entry));
+  auto entry = OIDEntryOf(object);
+  if (entry != OIDIndex.end()) OIDIndex.erase(entry);
   int index;
   if (SessionIndex.Find(object->GetSessionID(), index) &&
       SessionIndex.GetObject(index) == AsTObject(object))
@@ -109,8 +94,8 @@ bool TIndexedKeshObjectList::Remove(IKeshObject* object) {
 }
 
 IKeshObject* TIndexedKeshObjectList::FindByOID(const std::string& oid) const {
-  size_t index;
-  return FindOID(UpperCase(oid), index) ? OIDIndex[index].Object : nullptr;
+  auto found = OIDIndex.find(UpperCase(oid));
+  return found != OIDIndex.end() ? found->second : nullptr;
 }
 
 IKeshObject* TIndexedKeshObjectList::FindBySessionID(int32_t sessionID) const {
@@ -123,9 +108,8 @@ IKeshObject* TIndexedKeshObjectList::FindBySessionID(int32_t sessionID) const {
 void TIndexedKeshObjectList::Reindex(IKeshObject* object) {
   // An object that this list does not hold (not registered yet) is not indexed.
   if (!Holds(object)) return;
-  size_t entry = OIDEntryOf(object);
-  if (entry < OIDIndex.size())
-    OIDIndex.erase(OIDIndex.begin() + static_cast<std::ptrdiff_t>(entry));
+  auto entry = OIDEntryOf(object);
+  if (entry != OIDIndex.end()) OIDIndex.erase(entry);
   std::string oid = object->GetOID();
   AddOID(oid, object);
   object->SetIndexKey(oid);

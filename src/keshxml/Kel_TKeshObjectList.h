@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,17 +50,16 @@ class TIndexedKeshObjectList : public TKeshObjectList {
   int OIDIndexCount() const { return static_cast<int>(OIDIndex.size()); }
 
  private:
-  struct TOIDEntry {
-    std::string Key;  // upper case of the letters a to z
-    IKeshObject* Object;
-  };
-  // Binary search; true when the key is present, index of it or of its insert position.
-  bool FindOID(const std::string& upperKey, size_t& index) const;
+  // Keyed by the upper case (letters a to z) of the OID text. A hash index: a workspace that
+  // loads tens of thousands of objects registers and re-indexes each of them, and a sorted
+  // array would move half of itself at every one of those steps.
+  using TOIDIndex = std::unordered_map<std::string, IKeshObject*>;
+
   void AddOID(const std::string& oid, IKeshObject* object);
   // The entry of this object: the one under its index key when it is there, else the first
-  // that holds it. OIDIndex.size() when none.
-  size_t OIDEntryOf(IKeshObject* object) const;
+  // that holds it. OIDIndex.end() when none.
+  TOIDIndex::const_iterator OIDEntryOf(IKeshObject* object) const;
 
-  std::vector<TOIDEntry> OIDIndex;
+  TOIDIndex OIDIndex;
   TIntList SessionIndex;
 };
