@@ -9,7 +9,6 @@
 #include <exception>
 #include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "Kel_TKeshAttribute.h"
 #include "Kel_TKeshEntityManager.h"
@@ -189,7 +188,6 @@ TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object
   }
   TKelAttribute* attribute = object->Attributes()->FindAttribute(key);
   if (!attribute) return {rfSkip};
-  if (dynamic_cast<TOIDAttribute*>(attribute)) attribute->ResetValue();
   TKeshElement* target = attribute->GetXMLTarget();
   KEL_ASSERT(target, "An atributtes XML reference must always be valid.");
   if (target == attribute) return {rfAttribute, attribute};
@@ -230,7 +228,12 @@ void TKeshXMLReader::ApplyText(TFrame& frame) {
     value.erase(std::remove_if(value.begin(), value.end(),
                                [](char ch) { return ch == '\r' || ch == '\n'; }),
                 value.end());
-  if (!value.empty()) attribute->SetXMLValue(value);
+  // An identity is reset before it is read; done here, and only when no value follows, the
+  // reset does not re-index every object a second time.
+  if (!value.empty())
+    attribute->SetXMLValue(value);
+  else if (dynamic_cast<TOIDAttribute*>(attribute))
+    attribute->ResetValue();
 }
 
 namespace {
@@ -306,12 +309,13 @@ void ParseText(TKeshXMLReader& reader, std::string_view text) {
 }  // namespace
 
 std::string ReadXMLFileText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw EInOutError("Cannot read file \"" + fileName + "\"");
-  return XMLFileBytesToText(bytes.str());
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw EInOutError("Cannot read file \"" + fileName + "\"");
+  return XMLFileBytesToText(std::move(bytes));
 }
 
 void TFoundationObject::LoadXML(const std::string& text, int method) {

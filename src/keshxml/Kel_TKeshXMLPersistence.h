@@ -55,6 +55,10 @@ class TKeshXMLProcessor : public TObject {
   std::string ErrorText;
   pugi::xml_document Document;
   TKeshWorkSpaceXMLRepList Representations;
+
+ private:
+  // The file's text, parsed in place: the document's names and values point into it.
+  std::string Text;
 };
 
 using TLocateWorkSpaceEvent = std::function<void(

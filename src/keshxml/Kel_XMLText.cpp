@@ -141,11 +141,15 @@ std::string Latin1ToXMLText(std::string_view bytes) {
   return out;
 }
 
-std::string XMLFileBytesToText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-  if (bytes.substr(0, 5) == "<?xml") {
-    size_t end = bytes.find("?>");
-    std::string_view declaration = bytes.substr(0, end);
+std::string XMLFileBytesToText(std::string bytes) {
+  std::string_view view(bytes);
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") return bytes.erase(0, 3);
+  // Plain ASCII reads the same in every encoding this system writes.
+  size_t high = 0;
+  while (high < view.size() && static_cast<unsigned char>(view[high]) < 0x80) ++high;
+  if (high == view.size()) return bytes;
+  if (view.substr(0, 5) == "<?xml") {
+    std::string_view declaration = view.substr(0, view.find("?>"));
     size_t at = declaration.find("encoding");
     if (at != std::string_view::npos) {
       size_t open = declaration.find_first_of("\"'", at);
@@ -154,10 +158,10 @@ std::string XMLFileBytesToText(std::string_view bytes) {
         std::string name(declaration.substr(open + 1, close - open - 1));
         for (char& ch : name)
           if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        if (name == "UTF-8" || name == "UTF8") return std::string(bytes);
-        return Latin1ToXMLText(bytes);
+        if (name == "UTF-8" || name == "UTF8") return bytes;
+        return Latin1ToXMLText(view);
       }
     }
   }
-  return IsValidUTF8(bytes) ? std::string(bytes) : Latin1ToXMLText(bytes);
+  return IsValidUTF8(view) ? bytes : Latin1ToXMLText(view);
 }

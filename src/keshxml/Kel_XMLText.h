@@ -34,5 +34,5 @@ std::string Latin1ToXMLText(std::string_view bytes);
 // order mark) stays as it is; any other declared encoding is read as ISO-8859-1 with
 // Windows-1252 in 0x80..0x9F; without a declaration, valid UTF-8 stays and anything else is
 // read as ISO-8859-1. The parser must then be told that the text is UTF-8 whatever it
-// declares.
-std::string XMLFileBytesToText(std::string_view bytes);
+// declares. Bytes that need no conversion are handed back without a copy.
+std::string XMLFileBytesToText(std::string bytes);
