@@ -1,0 +1,205 @@
+// The unit catalogue filled from its XML: lookups by code, catalogue number and firmware
+// range, title keywords, default firmware, and the code rules for bridges, wireless, PC
+// interface and labelling key units.
+#include <string>
+
+#include "QaldoTestSupport.h"
+#include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+using namespace qtest;
+
+namespace {
+
+const char* const kCatalogXml = R"(<UnitCatalog>
+<ApprovalDate>2024-03-01</ApprovalDate>
+<Author>Catalogue team</Author>
+<Calculator>
+<Calculator>
+<MaxSupplyCurrent>2000</MaxSupplyCurrent>
+<MinImpedance>1.5</MinImpedance>
+</Calculator>
+</Calculator>
+<Units>
+<Unit>
+<UnitCode>DIM4</UnitCode>
+<Description>Four channel dimmer</Description>
+<UnitTitle>family=DIN Dimmers;CATEGORY=Output</UnitTitle>
+<CatalogNumber>L5504D</CatalogNumber>
+<AlternativeCatalogNumbers>L5504D2, L5504DX</AlternativeCatalogNumbers>
+<FirmwareRevisions>
+<FirmwareRevision><MinVersion>1.0</MinVersion><MaxVersion>1.9</MaxVersion><UnitType>DIM4</UnitType><UnitSpecName>dim4a</UnitSpecName></FirmwareRevision>
+<FirmwareRevision><MinVersion>2.0</MinVersion><MaxVersion>2.10</MaxVersion><UnitType>DIM4</UnitType><UnitSpecName>DIM4B</UnitSpecName><IsDefault>True</IsDefault></FirmwareRevision>
+</FirmwareRevisions>
+<SubUnits>
+<Unit>
+<UnitCode>DIM4_SUB</UnitCode>
+<Description>Dimmer channel</Description>
+<CatalogNumber>L5504S</CatalogNumber>
+<FirmwareRevisions>
+<FirmwareRevision><MinVersion>1.0</MinVersion><MaxVersion>9.0</MaxVersion><UnitType>DIMSUB</UnitType><UnitSpecName>DIM4B</UnitSpecName></FirmwareRevision>
+</FirmwareRevisions>
+</Unit>
+</SubUnits>
+</Unit>
+<Unit>
+<UnitCode>DIM4</UnitCode>
+<Description>Four channel dimmer, second issue</Description>
+<CatalogNumber>L5504E</CatalogNumber>
+<FirmwareRevisions>
+<FirmwareRevision><MinVersion>3.0</MinVersion><MaxVersion>3.9</MaxVersion><UnitType>DIM4</UnitType><UnitSpecName>DIM4C</UnitSpecName></FirmwareRevision>
+</FirmwareRevisions>
+</Unit>
+<Unit>
+<UnitCode>REL8</UnitCode>
+<Description>Relay</Description>
+<UnitTitle>x;Family=Relays</UnitTitle>
+</Unit>
+</Units>
+</UnitCatalog>)";
+
+class UnitCatalogTest : public QaldoTest {
+ protected:
+  void SetUp() override {
+    QaldoTest::SetUp();
+    Ws = MakeOwned<TQaldoWorkSpace>();
+    Catalog = MakeOwned<TQaldoUnitCatalog>(Ws.get());
+    Catalog->LoadFromXMLText(kCatalogXml);
+  }
+  void TearDown() override {
+    Catalog.reset();
+    Ws.reset();
+    QaldoTest::TearDown();
+  }
+  TUnitType* Type(int index) { return Catalog->Units->GetItem(index); }
+  TOwned<TQaldoWorkSpace> Ws;
+  TOwned<TQaldoUnitCatalog> Catalog;
+};
+
+TEST_F(UnitCatalogTest, TheCatalogueIsFilledFromItsXml) {
+  ASSERT_EQ(Catalog->Units->GetCount(), 3);
+  EXPECT_EQ(Catalog->Author->GetAsString(), "Catalogue team");
+  ASSERT_NE(Catalog->GetCalculator(), nullptr);
+  EXPECT_EQ(Catalog->GetCalculator()->MaxSupplyCurrent->GetValue(), 2000);
+  EXPECT_EQ(Catalog->GetCalculator()->MinImpedance->GetValue(), 1.5);
+  TUnitType* dimmer = Type(0);
+  EXPECT_EQ(dimmer->FirmwareRevisions->GetCount(), 2);
+  ASSERT_EQ(dimmer->SubUnits->GetCount(), 1);
+  EXPECT_EQ(dimmer->SubUnits->GetItem(0)->UnitCode->GetAsString(), "DIM4_SUB");
+  EXPECT_TRUE(dimmer->FirmwareRevisions->GetItem(1)->IsDefault->GetValue());
+  EXPECT_EQ(dimmer->TCustomKeshObject::GetWorkSpace(), Ws.get());
+}
+
+TEST_F(UnitCatalogTest, TypesAreFoundByCodeAndCatalogueNumberDepthFirst) {
+  TUnitType* sub = Type(0)->SubUnits->GetItem(0);
+  EXPECT_EQ(FindUnitTypeByCode(Catalog->Units, "dim4_sub"), sub);
+  EXPECT_EQ(FindUnitTypeByCode(Catalog->Units, "dim4"), Type(0));
+  EXPECT_EQ(FindUnitTypeByCode(Catalog->Units, "KEY6"), nullptr);
+  EXPECT_FALSE(Catalog->HasUnitCode("DIM4_SUB"));  // sub-units do not count
+  EXPECT_TRUE(Catalog->HasUnitCode("rel8"));
+
+  EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "l5504d"), Type(0));
+  EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "l5504dx"), Type(0));
+  EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "L5504S"), sub);
+  EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "L5504E"), Type(1));
+  // Part of an alternative is no alternative.
+  EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "5504D2"), nullptr);
+}
+
+TEST_F(UnitCatalogTest, SpecificationsFollowTheFirmwareRanges) {
+  struct {
+    const char* type;
+    const char* version;
+    const char* spec;
+  } cases[] = {
+      {"DIM4", "1.0", "dim4a"},  {"dim4", "1.9", "dim4a"},   {"DIM4", "1.95", ""},
+      {"DIM4", "2.10", "DIM4B"}, {"DIM4", "2.9", "DIM4B"},   {"DIM4", "3.5", "DIM4C"},
+      {"DIMSUB", "5", "DIM4B"},  {"DIM4", "4.0", ""},        {"REL8", "1.0", ""},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(GetUnitSpecName(Catalog->Units, c.type, c.version), c.spec) << c.type << " " << c.version;
+
+  EXPECT_TRUE(Catalog->IsSameUnitSpec("DIM4", "2.0", "dim4", "2.5"));
+  EXPECT_FALSE(Catalog->IsSameUnitSpec("DIM4", "1.0", "DIM4", "2.0"));
+  // Only top-level type names are looked up: the sub-unit's type resolves to nothing.
+  EXPECT_FALSE(Catalog->IsSameUnitSpec("DIM4", "2.0", "DIMSUB", "5.0"));
+  EXPECT_FALSE(Catalog->IsSameUnitSpec("REL8", "1.0", "REL8", "1.0"));
+}
+
+TEST_F(UnitCatalogTest, TitleKeywordsSetFamilyCategoryAndVisibility) {
+  TUnitType* dimmer = Type(0);
+  dimmer->UnitCode->SetAsString("old");
+  dimmer->ApplyTitleKeywords();
+  EXPECT_EQ(dimmer->Family->GetAsString(), "DIN Dimmers");
+  EXPECT_EQ(dimmer->Category->GetAsString(), "Output");
+  EXPECT_FALSE(dimmer->HideInCatalog->GetValue());
+  EXPECT_EQ(dimmer->UnitCode->GetAsString(), "DIM4");
+
+  TUnitType* relay = Type(2);
+  relay->ApplyTitleKeywords();
+  EXPECT_EQ(relay->Family->GetAsString(), "");  // the first semicolon comes before the keyword
+  EXPECT_EQ(relay->UnitCode->GetAsString(), "REL8");  // no revisions: the code stays
+  relay->UnitTitle->SetAsString("HIDEINCATALOG=TRUE; Category= Hidden ");
+  relay->ApplyTitleKeywords();
+  EXPECT_TRUE(relay->HideInCatalog->GetValue());
+  EXPECT_EQ(relay->Category->GetAsString(), "Hidden");
+  relay->UnitTitle->SetAsString("Family= Sensors ");
+  relay->ApplyTitleKeywords();
+  EXPECT_EQ(relay->Family->GetAsString(), "Sensors");
+  EXPECT_FALSE(relay->HideInCatalog->GetValue());
+  relay->UnitTitle->SetAsString("Category=" + std::string(300, 'c'));
+  relay->ApplyTitleKeywords();
+  EXPECT_EQ(relay->Category->GetAsString(), std::string(255, 'c'));
+}
+
+TEST_F(UnitCatalogTest, DescriptionsCategoriesAndDefaultFirmware) {
+  Type(0)->ApplyTitleKeywords();
+  EXPECT_EQ(Catalog->GetUnitTypeCategory("dim4"), "Output");
+  EXPECT_EQ(Catalog->GetUnitTypeFamily("DIM4"), "DIN Dimmers");
+  EXPECT_EQ(Catalog->GetUnitTypeCategory("REL8"), "");  // no revisions, no type name
+  EXPECT_EQ(Catalog->GetUnitTypeDescription("DIM4", "l5504e"), "Four channel dimmer, second issue");
+  EXPECT_EQ(Catalog->GetUnitTypeDescription("DIM4", ""), "Four channel dimmer");
+  EXPECT_EQ(Catalog->GetUnitTypeDescription("DIM4", "X1"), "Four channel dimmer");
+  EXPECT_EQ(Catalog->GetUnitTypeDescription("KEY6", ""), "");
+  EXPECT_EQ(Catalog->IndexOfUnitTypeByCatalogNumber("DIM4", "L5504S"), -1);
+
+  EXPECT_EQ(Type(0)->GetDefaultFirmwareVersion(), "2.0");
+  EXPECT_EQ(Type(0)->SubUnits->GetItem(0)->GetDefaultFirmwareVersion(), "1.0");
+  EXPECT_EQ(Type(2)->GetDefaultFirmwareVersion(), "1.0.0");
+}
+
+TEST_F(UnitCatalogTest, CodeRulesOfTheProductRange) {
+  struct {
+    const char* code;
+    bool wireless, pc, lbx, bridge, makesNetwork;
+  } cases[] = {
+      {"  wRC4", true, false, false, false, false},
+      {"", false, false, false, false, false},
+      {"KEYW", false, false, false, false, false},
+      {"PC_USB", false, true, false, false, false},
+      {"pc_usb", false, false, false, false, false},
+      {"KEY6L5", false, false, true, false, false},
+      {"L4KEY", false, false, true, false, false},
+      {"key6l5", false, false, false, false, false},
+      {"nbv1", false, false, false, true, true},
+      {"NBV1_FAR", false, false, false, true, false},
+      {"wgw", true, false, false, true, true},
+      {"WGW_PLUS_FAR", true, false, false, true, false},
+      {"NBV3", false, false, false, false, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(TQaldoUnitCatalog::IsWirelessUnitType(c.code), c.wireless);
+    EXPECT_EQ(TQaldoUnitCatalog::IsComputerInterfaceUnitType(c.code), c.pc);
+    EXPECT_EQ(TQaldoUnitCatalog::IsLbxKeyUnitType(c.code), c.lbx);
+    EXPECT_EQ(TQaldoUnitCatalog::IsBridgeUnitType(c.code), c.bridge);
+    EXPECT_EQ(TQaldoUnitCatalog::CanMakeNetwork(c.code), c.makesNetwork);
+  }
+  TUnitType* relay = Type(2);
+  EXPECT_FALSE(relay->RequiresSerialNumber());
+  relay->UnitCode->SetAsString("wrc4");
+  EXPECT_TRUE(relay->RequiresSerialNumber());
+}
+
+}  // namespace
