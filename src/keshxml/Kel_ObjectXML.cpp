@@ -329,6 +329,8 @@ void TFoundationObject::LoadXML(const std::string& text, int method) {
   ParseText(reader, method == xsmFileName ? fileText : text);
 }
 
+void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
+
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
   TGuiControllerLock lock;
   object->ClearContent();

@@ -61,6 +61,9 @@ class TKeshObject : public TFoundationObject, public IKeshObject {
 
   // After a load from XML or an assignment; models override it.
   virtual void AfterLoad() {}
+  // Object XML (Kel_ObjectXML): the source's XML text read into this object, which clears
+  // it first and ends with AfterLoad; everything the source streams is copied, its OID too.
+  void AssignFrom(TKeshObject* source);
   // Raises when the parent lives in another workspace.
   virtual void SetParent(TKeshObject* parent);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "Kel_XMLText.h"
 #include "kel_common/Kel_CharClass.h"
 
 namespace {
@@ -103,3 +104,5 @@ std::string TStringOid::GetAsString() {
   AcknowledgeChange();
   return Value;
 }
+
+std::string TOIDAttribute::GetXMLContent() { return EscapeXMLText(GetAsString()); }

@@ -29,6 +29,8 @@ class TOIDAttribute : public TKeshAttribute {
   using inherited::inherited;
 
   bool IsFrozen() const { return Frozen; }
+  // Escaped: a text identity may hold "&" or "<".
+  std::string GetXMLContent() override;
   void Freeze() { Frozen = true; }
   TKeshObject* OwnerKeshObject = nullptr;
 

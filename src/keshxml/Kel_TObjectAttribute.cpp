@@ -2,6 +2,7 @@
 
 #include "Kel_TKeshObject.h"
 #include "Kel_TKeshWorkSpace.h"
+#include "Kel_XMLText.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void TObjectReferenceAttribute::ParseString(const std::string& text) {
 }
 
 std::string TObjectReferenceAttribute::GetXMLContent() {
-  std::string path = Reference->GetOID();
+  std::string path = EscapeXMLText(Reference->GetOID());
   AcknowledgeChange();
   return path;
 }

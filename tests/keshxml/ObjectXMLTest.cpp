@@ -192,3 +192,39 @@ TEST(ObjectXMLReader, AFileIsReadByItsDeclaredEncoding) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Unit><Title>caf\xC3\xA9</Title></Unit>");
   EXPECT_EQ(project.Unit->Title->GetAsString(), "caf\xC3\xA9");
 }
+
+TEST(ObjectXMLWriter, TextIdentitiesAndReferencesToThemAreEscaped) {
+  TXProject project;
+  auto devices = MakeOwned<TTestWorkSpace>("DEV");
+  auto device = MakeOwned<TXDevice>(devices.get());
+  device->GetOIDAttribute()->SetAsString("A&B <1>");
+  TXUnit* unit = project.Unit.get();
+  unit->Group->SetObject(device.get());
+  unit->Favourites->Add(device.get());
+  EXPECT_NE(GetXMLText(device.get()).find("<OID>A&amp;B &lt;1&gt;</OID>"), std::string::npos);
+  std::string xml = GetXMLText(unit);
+  EXPECT_NE(xml.find("<Group>DEV|A&amp;B &lt;1&gt;</Group>"), std::string::npos) << xml;
+
+  auto copy = MakeOwned<TXUnit>(project.Dorn.get());
+  copy->LoadFromXMLText(xml);
+  EXPECT_EQ(copy->Group->GetObject(), device.get());
+  EXPECT_EQ(copy->Favourites->GetItem(0), device.get());
+  copy.reset();
+  unit->Group->SetObject(nullptr);
+  unit->Favourites->Clear();
+}
+
+TEST(ObjectXMLReader, AssignFromCopiesEverythingTheSourceStreams) {
+  TXProject project;
+  TXUnit* unit = project.Unit.get();
+  unit->Title->SetAsString("original");
+  static_cast<TXDevice*>(unit->Devices->AddNew())->Name->SetAsString("one");
+  auto copy = MakeOwned<TXUnit>(project.Dorn.get());
+  static_cast<TXDevice*>(copy->Devices->AddNew())->Name->SetAsString("stale");
+  copy->AssignFrom(unit);
+  EXPECT_EQ(GetXMLText(copy.get()), GetXMLText(unit));
+  EXPECT_EQ(copy->GetOIDText(), unit->GetOIDText());
+  ASSERT_EQ(copy->Devices->GetCount(), 1);
+  EXPECT_EQ(copy->Device(0)->Name->GetAsString(), "one");
+  EXPECT_EQ(copy->AfterLoads, 1);
+}
