@@ -1,5 +1,5 @@
-// The GUI suite runs under a QApplication (offscreen) with the common modules started in
-// their start-up order, over a key store of its own.
+// The GUI suite runs under a QApplication (offscreen) with the common modules and the
+// object-model framework started in their start-up order, over a key store of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,10 @@
 #include "kel_common/Kel_Log.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "vantex/Kel_TGuiController.h"
 
 int main(int argc, char** argv) {
   char tmpl[] = "/tmp/keshgui_tests_XXXXXX";
@@ -25,9 +29,17 @@ int main(int argc, char** argv) {
   InitialiseKelLog();
   InitialiseKelDialogs();
   InitialiseKelPreferences();
+  InitialiseGuiController();
+  InitialiseKeshAttributeKinds();
+  InitialiseKeshExpressions();
+  InitialiseKeshStudio();
   InitialiseKeshGui();
   int rc = RUN_ALL_TESTS();
   FinaliseKeshGui();
+  FinaliseKeshStudio();
+  FinaliseKeshExpressions();
+  FinaliseKeshAttributeKinds();
+  FinaliseGuiController();
   FinaliseKelPreferences();
   FinaliseKelDialogs();
   FinaliseKelLog();

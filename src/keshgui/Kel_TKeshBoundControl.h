@@ -1,0 +1,64 @@
+// What every bound control shares: it owns its controllers and is their owner, it counts
+// as being destroyed from its destructor on and while the form that holds it says so, and
+// it is activated by the form's explicit activation step once the form has built its
+// controls. Qt has no loading phase of its own: a form calls LoadKeshControls last.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+#include "keshxml/Kel_TKeshComponent.h"
+
+class QFocusEvent;
+class TKeshExpressionController;
+class QWidget;
+
+class TKeshBoundControl : public IKeshComponentOwner {
+ public:
+  TKeshBoundControl(const TKeshBoundControl&) = delete;
+  TKeshBoundControl& operator=(const TKeshBoundControl&) = delete;
+
+  // Disables the control at activation and after input while it has no target; the
+  // list box and the LED check box use it otherwise (see there).
+  bool GetAutoDisable() const { return AutoDisable; }
+  virtual void SetAutoDisable(bool value) { AutoDisable = value; }
+
+  // The activation step: the controllers become active and show their values.
+  virtual void Loaded() = 0;
+
+  // The control's own destruction, or that of the nearest form (or other owner) above it.
+  bool ComponentDestroying() const override;
+
+ protected:
+  explicit TKeshBoundControl(QWidget* control) : Control(control) {}
+  ~TKeshBoundControl() = default;
+
+  // Called first by every destructor: nothing the controllers do from here on commits.
+  void BeginDestruction() { Destroying = true; }
+
+  // Runs a reaction to a Qt event that writes into the model: what it raises goes to the
+  // program's exception hook (a refused value is shown as its numbered error), since
+  // nothing in Qt's event delivery may be left by an exception.
+  static void Guarded(const std::function<void()>& action);
+  // A focus change that leaves the control for another control: not one to its own popup
+  // and not the window losing the focus.
+  static bool LeavesControl(const QFocusEvent* event);
+  // Leaving the control commits an umExit controller.
+  static void CommitOnExit(const QFocusEvent* event, TKeshExpressionController* controller);
+
+  bool AutoDisable = false;
+
+ private:
+  QWidget* Control;
+  bool Destroying = false;
+};
+
+// The activation step of a form: Loaded of the given components first (links and grid
+// controllers, in the order given), then of every bound control under the form, in
+// creation order.
+void LoadKeshControls(QWidget* form, std::initializer_list<TKeshComponent*> components = {});
+
+// Enables or disables a control and recolours it by its class, so that the state shows.
+void SetControlEnabledLook(QWidget* control, bool enabled);
+// The control and, recursively, every child control in order.
+void EnableControlTree(QWidget* control, bool enabled);

@@ -1,0 +1,141 @@
+#include "Kel_TKeshListBox.h"
+
+#include <QScrollBar>
+
+#include "keshxml/Kel_TKeshHandle.h"
+#include "kel_common/Kel_Strings.h"
+
+TKeshListBox::TKeshListBox(QWidget* parent)
+    : QListWidget(parent),
+      TKeshBoundControl(this),
+      KeshListController(New<TKeshElementController>(this)) {
+  // The box's own selection moving the item index (and with it the current element)
+  // needs neither a refill nor a reselection: a cleared selection stays cleared.
+  KeshListController->OnValueChange = [this](TObject*, TKeshElement*, const std::string&) {
+    if (!Syncing) FillItems();
+  };
+  KeshListController->OnListChange = [this](TKeshHandle*) { FillItems(); };
+  KeshListController->OnListItemIndexChange = [this](TKeshHandle*) {
+    if (!Syncing) SelectCurrentRow();
+  };
+  connect(this, &QListWidget::currentRowChanged, this, [this] {
+    if (!Selecting) Guarded([this] { SyncSelection(); });
+  });
+}
+
+TKeshListBox::~TKeshListBox() {
+  BeginDestruction();
+  KeshListController->OnValueChange = nullptr;
+  KeshListController->OnListChange = nullptr;
+  KeshListController->OnListItemIndexChange = nullptr;
+  FreeAndNil(KeshListController);
+}
+
+void TKeshListBox::Loaded() { KeshListController->SetActive(true); }
+
+bool TKeshListBox::Offered(const std::string& text) const {
+  if (!FilterActive || FilterString.empty()) return true;
+  if (text.size() < FilterString.size()) return false;
+  std::string start = text.substr(0, FilterString.size());
+  return FilterCaseSensitive ? start == FilterString : UpperCase(start) == UpperCase(FilterString);
+}
+
+void TKeshListBox::FillItems() {
+  setUpdatesEnabled(false);
+  int top = verticalScrollBar()->value();
+  Selecting = true;
+  clear();
+  TKeshHandle* list = KeshListController->GetHandle();
+  for (int i = 0; i < list->GetCount(); ++i) {
+    TKeshElement* item = list->GetItem(i);
+    if (!item) continue;
+    std::string text = item->GetAsString();
+    if (!Offered(text)) continue;
+    bool allow = true;
+    if (OnAddItem) OnAddItem(this, item, text, allow);
+    if (!allow) continue;
+    auto* row = new QListWidgetItem(QString::fromStdString(text), this);
+    row->setData(Qt::UserRole, i);
+  }
+  Selecting = false;
+  SelectCurrentRow();
+  if (top <= verticalScrollBar()->maximum()) verticalScrollBar()->setValue(top);
+  setUpdatesEnabled(true);
+}
+
+void TKeshListBox::ShowSelection(int row) {
+  Selecting = true;
+  if (row < 0) {
+    setCurrentRow(-1);
+    clearSelection();
+  } else {
+    setCurrentRow(row);
+  }
+  Selecting = false;
+}
+
+void TKeshListBox::SelectCurrentRow() {
+  int index = KeshListController->GetHandle()->GetItemIndex();
+  for (int row = 0; row < count(); ++row) {
+    if (item(row)->data(Qt::UserRole).toInt() == index) {
+      ShowSelection(row);
+      return;
+    }
+  }
+  ShowSelection(-1);
+  if (count() > 0) SelectFirst();
+}
+
+int TKeshListBox::GetSelectedRow() const {
+  QList<QListWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void TKeshListBox::SelectRow(int row) {
+  if (row >= count()) return;
+  ShowSelection(row);
+  SyncSelection();
+}
+
+void TKeshListBox::SelectFirst() {
+  if (count() > 0) SelectRow(0);
+}
+
+void TKeshListBox::SelectLast() {
+  if (count() > 0) SelectRow(count() - 1);
+}
+
+void TKeshListBox::SelectPrevious() {
+  int row = GetSelectedRow();
+  SelectRow(row <= 0 ? 0 : row - 1);
+}
+
+void TKeshListBox::SelectNext() {
+  int row = GetSelectedRow();
+  if (row < 0)
+    SelectLast();
+  else if (row + 1 < count())
+    SelectRow(row + 1);
+}
+
+void TKeshListBox::SyncSelection() {
+  int row = GetSelectedRow();
+  Syncing = true;
+  try {
+    KeshListController->GetHandle()->SetItemIndex(row < 0 ? -1 : item(row)->data(Qt::UserRole).toInt());
+  } catch (...) {
+    Syncing = false;
+    throw;
+  }
+  Syncing = false;
+}
+
+void TKeshListBox::SetFilterString(const std::string& text) {
+  if (text != FilterString) {
+    FilterString = text;
+    FillItems();
+  }
+  if ((FilterWillAutoSelectItem && FilterActive && !FilterString.empty()) ||
+      EnsureItemAlwaysSelected)
+    SelectFirst();
+}
