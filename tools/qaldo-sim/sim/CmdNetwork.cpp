@@ -152,7 +152,7 @@ void RegisterNetworkCommands(CommandTable& t) {
 
   t.Add("net save db", [](CommandContext& c) {
     if (!c.Current())
-      c.Out.Final(440, "No network controller for this project");
+      c.Out.Final(440, "There is no network controller for this project");
     else
       ReplyOk(c.Out);
   });
