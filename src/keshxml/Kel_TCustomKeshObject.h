@@ -105,6 +105,8 @@ class TCustomKeshObject : public TKeshElement {
 
  private:
   friend class TManagedWorkSpace;
+  // A load placeholder hands its session ID on to the object made from it.
+  friend class TKeshCachedObject;
   // The workspace was freed while still listing this object.
   void ForgetWorkSpace() { WorkSpace = nullptr; }
 
