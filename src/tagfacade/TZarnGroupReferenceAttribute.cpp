@@ -7,19 +7,11 @@
 #include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 
-namespace {
-
-std::string PathOf(TObjectReferenceAttribute* reference) {
-  return reference->GetReference()->GetOID();
-}
-
-}  // namespace
-
 void TZarnGroupReferenceAttribute::Initialise() {
   TKeshAttribute::Initialise();
-  NetworkReference = NewReference();
-  ApplicationReference = NewReference();
-  GroupReference = NewReference();
+  NetworkReference = NewReference(&TZarnGroupReferenceAttribute::NetworkPath);
+  ApplicationReference = NewReference(&TZarnGroupReferenceAttribute::ApplicationPath);
+  GroupReference = NewReference(&TZarnGroupReferenceAttribute::GroupPath);
 }
 
 void TZarnGroupReferenceAttribute::Finalise() {
@@ -29,46 +21,73 @@ void TZarnGroupReferenceAttribute::Finalise() {
   TKeshAttribute::Finalise();
 }
 
-// Kept bound while the tag database reloads its objects.
-TObjectReferenceAttribute* TZarnGroupReferenceAttribute::NewReference() {
+// Kept bound while the tag database reloads its objects. A reference bound from outside (a
+// bound control) gives its path to the attribute; one that merely lost its target does not.
+TObjectReferenceAttribute* TZarnGroupReferenceAttribute::NewReference(
+    std::string TZarnGroupReferenceAttribute::*path) {
   auto* reference = New<TObjectReferenceAttribute>(nullptr, "Group", "", true, true);
-  reference->OnChange = [this](TKeshAttribute*) {
-    if (!SettingAddresses) Changed();
+  reference->OnChange = [this, reference, path](TKeshAttribute*) {
+    if (SettingAddresses) return;
+    std::string bound = reference->GetReference()->GetOID();
+    if (bound.empty()) return;
+    this->*path = bound;
+    Changed();
   };
   return reference;
 }
 
-TKeshObject* TZarnGroupReferenceAttribute::GetGroup() { return GroupReference->GetObject(); }
-
-TKeshObject* TZarnGroupReferenceAttribute::GetApplication() {
-  return ApplicationReference->GetObject();
+TKeshObject* TZarnGroupReferenceAttribute::Resolve(TObjectReferenceAttribute* reference,
+                                                   const std::string& path) {
+  TKeshObjectReference* r = reference->GetReference();
+  if (r->GetRefState() == rsBound && r->GetTarget()) return r->GetTarget();
+  if (path.empty()) return nullptr;
+  TKeshObject* found = FindObjectByPath(path);
+  if (found) {
+    SettingAddresses = true;
+    try {
+      r->SetObject(found);
+    } catch (...) {
+      SettingAddresses = false;
+      throw;
+    }
+    SettingAddresses = false;
+  }
+  return found;
 }
 
-TKeshObject* TZarnGroupReferenceAttribute::GetNetwork() { return NetworkReference->GetObject(); }
+TKeshObject* TZarnGroupReferenceAttribute::GetGroup() { return Resolve(GroupReference, GroupPath); }
+
+TKeshObject* TZarnGroupReferenceAttribute::GetApplication() {
+  return Resolve(ApplicationReference, ApplicationPath);
+}
+
+TKeshObject* TZarnGroupReferenceAttribute::GetNetwork() {
+  return Resolve(NetworkReference, NetworkPath);
+}
 
 void TZarnGroupReferenceAttribute::SetGroup(TKeshObject* group) {
-  if (group == GroupReference->GetObject()) return;
+  if (!group || group == GetGroup()) return;
   GroupReference->SetObject(group);
 }
 
 void TZarnGroupReferenceAttribute::SetNetwork(TKeshObject* network) {
-  if (network == NetworkReference->GetObject()) return;
+  if (!network || network == GetNetwork()) return;
   NetworkReference->SetObject(network);
 }
 
 int32_t TZarnGroupReferenceAttribute::GetNetworkAddress() {
   int32_t n = 255;
-  return NetworkNumberFromPath(PathOf(NetworkReference), n) ? n : 255;
+  return NetworkNumberFromPath(NetworkPath, n) ? n : 255;
 }
 
 int32_t TZarnGroupReferenceAttribute::GetApplicationAddress() {
   int32_t a = 255;
-  return ApplicationNumberFromPath(PathOf(ApplicationReference), a) ? a : 255;
+  return ApplicationNumberFromPath(ApplicationPath, a) ? a : 255;
 }
 
 int32_t TZarnGroupReferenceAttribute::GetGroupAddress() {
   int32_t g = 255;
-  return GroupNumberFromPath(PathOf(GroupReference), g) ? g : 255;
+  return GroupNumberFromPath(GroupPath, g) ? g : 255;
 }
 
 void TZarnGroupReferenceAttribute::SetAddresses(int32_t network, int32_t application,
@@ -79,6 +98,9 @@ void TZarnGroupReferenceAttribute::SetAddresses(int32_t network, int32_t applica
   std::string applicationPath = BuildApplicationPath(network, application);
   std::string groupPath = BuildGroupPath(network, application, group);
   SettingAddresses = true;
+  NetworkPath = networkPath;
+  ApplicationPath = applicationPath;
+  GroupPath = groupPath;
   try {
     NetworkReference->SetXMLValue(networkPath);
     ApplicationReference->SetXMLValue(applicationPath);
@@ -104,14 +126,14 @@ void TZarnGroupReferenceAttribute::SetGroupAddress(int32_t group) {
 }
 
 std::string TZarnGroupReferenceAttribute::GetAsString() {
-  TKeshObject* group = GroupReference->GetObject();
+  TKeshObject* group = GetGroup();
   std::string text = group ? group->GetDisplayText() : std::string();
   AcknowledgeChange();
   return text;
 }
 
 void TZarnGroupReferenceAttribute::ParseString(const std::string& text) {
-  if (TKeshObject* group = GroupReference->GetObject()) group->SetAsString(text);
+  if (TKeshObject* group = GetGroup()) group->SetAsString(text);
 }
 
 void TZarnGroupReferenceAttribute::SetAsVariant(const TVariant&) {
@@ -122,15 +144,15 @@ void TZarnGroupReferenceAttribute::SetAsVariant(const TVariant&) {
 // that is set is written, so that saving then does not lose the group.
 std::string TZarnGroupReferenceAttribute::GetXMLContent() {
   std::string path;
-  if (GroupReference->GetObject())
-    path = PathOf(GroupReference);
-  else if (ApplicationReference->GetObject())
-    path = PathOf(ApplicationReference);
-  else if (NetworkReference->GetObject())
-    path = PathOf(NetworkReference);
+  if (GetGroup())
+    path = GroupPath;
+  else if (GetApplication())
+    path = ApplicationPath;
+  else if (GetNetwork())
+    path = NetworkPath;
   else
-    for (TObjectReferenceAttribute* r : {GroupReference, ApplicationReference, NetworkReference})
-      if (path.empty()) path = PathOf(r);
+    for (const std::string* p : {&GroupPath, &ApplicationPath, &NetworkPath})
+      if (path.empty()) path = *p;
   AcknowledgeChange();
   return path;
 }
@@ -160,27 +182,39 @@ void TZarnGroupReferenceAttribute::AssignElement(TKeshElement* element) {
 }
 
 void TZarnGroupReferenceAttribute::Clear() {
+  NetworkPath.clear();
+  ApplicationPath.clear();
+  GroupPath.clear();
   for (TObjectReferenceAttribute* r : {NetworkReference, ApplicationReference, GroupReference})
     r->GetReference()->Release();
 }
 
 bool TZarnGroupReferenceAttribute::IsEmpty() {
-  return PathOf(NetworkReference).empty() && PathOf(ApplicationReference).empty() &&
-         PathOf(GroupReference).empty();
+  return NetworkPath.empty() && ApplicationPath.empty() && GroupPath.empty();
 }
 
 TKeshElement* TZarnGroupReferenceAttribute::NamedElement(const std::string& upperName,
                                                          bool& found) {
   found = true;
-  if (upperName.empty() || upperName == "GROUP") return GroupReference;
-  if (upperName == "NETWORK") return NetworkReference;
-  if (upperName == "APPLICATION") return ApplicationReference;
+  // A reference is handed out bound when its path names an object now.
+  if (upperName.empty() || upperName == "GROUP") {
+    Resolve(GroupReference, GroupPath);
+    return GroupReference;
+  }
+  if (upperName == "NETWORK") {
+    Resolve(NetworkReference, NetworkPath);
+    return NetworkReference;
+  }
+  if (upperName == "APPLICATION") {
+    Resolve(ApplicationReference, ApplicationPath);
+    return ApplicationReference;
+  }
   if (upperName == "APPLICATIONS") {
-    TKeshObject* network = NetworkReference->GetObject();
+    TKeshObject* network = GetNetwork();
     return network ? network->Collections()->FindCollection("Applications") : nullptr;
   }
   if (upperName == "GROUPS") {
-    TKeshObject* application = ApplicationReference->GetObject();
+    TKeshObject* application = GetApplication();
     return application ? application->Collections()->FindCollection("Groups") : nullptr;
   }
   found = false;

@@ -2,6 +2,10 @@
 // network, an application in it and a group in that, kept as three tag-database paths so
 // that the reference survives while the gateway server cannot be reached. The numbers are
 // read back from the paths; a path that does not parse gives 255.
+//
+// The paths are held apart from the three reference attributes (which bound controls bind
+// to): a reference that fails to resolve, or whose target goes, gives its path up, and the
+// attribute must not lose the group with it.
 #pragma once
 
 #include <cstdint>
@@ -64,12 +68,16 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   void Finalise() override;
 
  private:
-  TObjectReferenceAttribute* NewReference();
+  TObjectReferenceAttribute* NewReference(std::string TZarnGroupReferenceAttribute::*path);
+  // The reference's object, found by the path while the reference holds none; none when the
+  // path names nothing now.
+  TKeshObject* Resolve(TObjectReferenceAttribute* reference, const std::string& path);
   // Null for a name that is none of the five; found is false then.
   TKeshElement* NamedElement(const std::string& upperName, bool& found);
 
   TObjectReferenceAttribute* NetworkReference = nullptr;      // owned
   TObjectReferenceAttribute* ApplicationReference = nullptr;  // owned
   TObjectReferenceAttribute* GroupReference = nullptr;        // owned
+  std::string NetworkPath, ApplicationPath, GroupPath;
   bool SettingAddresses = false;
 };

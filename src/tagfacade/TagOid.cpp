@@ -51,16 +51,15 @@ TTagOidKind ParseOidNumbers(const std::string& oid, TTagOidNumbers& numbers) {
         if (selected) selected->push_back(c);
     }
   }
-  if (IsNumberPart(parts[3])) numbers.Project = PartNumber(parts[3]);
+  int32_t* targets[4] = {&numbers.Network, &numbers.Application, &numbers.Group, &numbers.Project};
+  for (int i = 0; i < 4; ++i)
+    if (IsNumberPart(parts[i])) *targets[i] = PartNumber(parts[i]);
   if (!parts[3].empty()) return tokProject;
   if (!IsNumberPart(parts[0])) return tokInvalid;
-  numbers.Network = PartNumber(parts[0]);
   if (parts[1].empty()) return tokNetwork;
   if (!IsNumberPart(parts[1])) return tokInvalid;
-  numbers.Application = PartNumber(parts[1]);
   if (parts[2].empty()) return tokApplication;
   if (!IsNumberPart(parts[2])) return tokInvalid;
-  numbers.Group = PartNumber(parts[2]);
   return tokGroup;
 }
 

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "tagfacade/TTagDataBaseWorkSpace.h"
+#include "tagfacade/TZarnGroupReferenceAttribute.h"
+#include "tagfacade/TagOid.h"
+
+namespace {
+
+// A facade object with the collections the attribute lists.
+class TFacadeObject : public TKeshObject {
+  KEL_CLASS(TFacadeObject, TKeshObject)
+ public:
+  using inherited::inherited;
+  TKeshObjectReferenceCollection* Applications = nullptr;
+  TKeshObjectReferenceCollection* Groups = nullptr;
+  std::string DoGetDisplayText() override { return "object " + GetOIDText(); }
+
+ protected:
+  void Initialise() override {
+    inherited::Initialise();
+    SetName("ZarnObject");
+    Applications = New<TKeshObjectReferenceCollection>(Collections(), "Applications");
+    Groups = New<TKeshObjectReferenceCollection>(Collections(), "Groups");
+  }
+};
+
+struct TTagDataBase {
+  TOwned<TTagDataBaseWorkSpace> WorkSpace = MakeOwned<TTagDataBaseWorkSpace>();
+  std::vector<TOwned<TFacadeObject>> Objects;
+  TFacadeObject* Add(const std::string& oid) {
+    Objects.push_back(MakeOwned<TFacadeObject>(WorkSpace.get()));
+    Objects.back()->GetOIDAttribute()->SetAsString(oid);
+    return Objects.back().get();
+  }
+  ~TTagDataBase() {
+    while (!Objects.empty()) Objects.pop_back();
+  }
+};
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+std::vector<std::string> Paths(TZarnGroupReferenceAttribute* attribute) {
+  return {BuildNetworkPath(attribute->GetNetworkAddress()),
+          BuildApplicationPath(attribute->GetNetworkAddress(), attribute->GetApplicationAddress()),
+          BuildGroupPath(attribute->GetNetworkAddress(), attribute->GetApplicationAddress(),
+                         attribute->GetGroupAddress())};
+}
+
+}  // namespace
+
+TEST(TagOid, OidsAreReadPartByPart) {
+  struct Case {
+    std::string Oid;
+    TTagOidKind Kind;
+    int32_t Network, Application, Group, Project;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"N254", tokNetwork, 254, 0, 0, 0},
+           {"N254,A56", tokApplication, 254, 56, 0, 0},
+           {"N254,A56,G3", tokGroup, 254, 56, 3, 0},
+           {"N1,A2,G", tokApplication, 1, 2, 0, 0},
+           {"N1,G3", tokNetwork, 1, 0, 3, 0},
+           {"N1,Ax", tokInvalid, 1, 0, 0, 0},
+           {"P0", tokProject, 0, 0, 0, 0},
+           {"p0", tokInvalid, 0, 0, 0, 0},
+           {"N254,P3", tokProject, 254, 0, 0, 3},
+           {"N254,P", tokNetwork, 254, 0, 0, 0},
+           {"xyN7", tokNetwork, 7, 0, 0, 0},
+           {"", tokInvalid, 0, 0, 0, 0},
+           {"LOCAL_NETWORK", tokInvalid, 0, 0, 0, 0},
+       }) {
+    TTagOidNumbers numbers;
+    EXPECT_EQ(ParseOidNumbers(c.Oid, numbers), c.Kind) << c.Oid;
+    if (c.Kind == tokInvalid) continue;
+    EXPECT_EQ(numbers.Network, c.Network) << c.Oid;
+    EXPECT_EQ(numbers.Application, c.Application) << c.Oid;
+    EXPECT_EQ(numbers.Group, c.Group) << c.Oid;
+    EXPECT_EQ(numbers.Project, c.Project) << c.Oid;
+  }
+  EXPECT_THROW(ParseTagOid("N1.5"), EConvertError);
+  int32_t n = 0;
+  EXPECT_TRUE(GroupNumberFromPath("TAGDB|N254,A56,G3", n));
+  EXPECT_EQ(n, 3);
+  EXPECT_FALSE(ApplicationNumberFromPath("TAGDB|N254", n));
+  EXPECT_EQ(BuildGroupPath(254, 56, 3), "TAGDB|N254,A56,G3");
+  EXPECT_NE(MessageOf([] {
+              BuildGroupPath(1, 256, 3);
+            }).find("Application address must be between 0 and 255"),
+            std::string::npos);
+}
+
+TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
+  TTagDataBase tagDB;
+  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  EXPECT_EQ(reference->GetNetworkAddress(), 255);
+  EXPECT_EQ(reference->GetApplicationAddress(), 255);
+  EXPECT_EQ(reference->GetGroupAddress(), 255);
+  EXPECT_EQ(reference->GetGroup(), nullptr);
+  EXPECT_TRUE(reference->IsEmpty());
+
+  int changes = 0;
+  reference->OnChange = [&](TKeshAttribute*) { ++changes; };
+  reference->SetAddresses(254, 56, 3);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Paths(reference.get()),
+            (std::vector<std::string>{"TAGDB|N254", "TAGDB|N254,A56", "TAGDB|N254,A56,G3"}));
+  reference->SetNetworkAddress(1);
+  EXPECT_EQ(Paths(reference.get()),
+            (std::vector<std::string>{"TAGDB|N1", "TAGDB|N1,A56", "TAGDB|N1,A56,G3"}));
+  EXPECT_NE(MessageOf([&] { reference->SetGroupAddress(300); }).find("Group address"),
+            std::string::npos);
+  EXPECT_EQ(reference->GetGroupAddress(), 3);
+
+  // A project OID names no group.
+  reference->SetXMLValue("TAGDB|P0");
+  EXPECT_EQ(reference->GetNetworkAddress(), 1);
+  reference->SetXMLValue("TAGDB|N7,A202");
+  EXPECT_EQ(Paths(reference.get()),
+            (std::vector<std::string>{"TAGDB|N7", "TAGDB|N7,A202", "TAGDB|N7,A202,G3"}));
+}
+
+TEST(GroupReference, TheMostSpecificPathThatResolvesIsWritten) {
+  TTagDataBase tagDB;
+  TFacadeObject* network = tagDB.Add("N254");
+  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  reference->SetAddresses(254, 56, 3);
+  EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254");
+  EXPECT_EQ(reference->GetNetwork(), network);
+  EXPECT_EQ(reference->GetAsString(), "");
+
+  auto fresh = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  fresh->SetXMLValue("TAGDB|N254");
+  EXPECT_EQ(fresh->GetApplicationAddress(), 255);
+  EXPECT_EQ(fresh->GetGroupAddress(), 255);
+
+  TFacadeObject* group = tagDB.Add("N254,A56,G3");
+  EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G3");
+  EXPECT_EQ(reference->GetGroup(), group);
+  EXPECT_EQ(reference->GetAsString(), "object N254,A56,G3");
+
+  // With nothing resolving (no project on the gateway) the group is kept for the next save.
+  auto orphan = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  orphan->SetAddresses(9, 56, 4);
+  EXPECT_EQ(orphan->GetXMLContent(), "TAGDB|N9,A56,G4");
+  // A bound control that resolves the reference in vain does not take the group away.
+  EXPECT_EQ(orphan->GetGroupReference()->GetObject(), nullptr);
+  EXPECT_EQ(orphan->GetGroupAddress(), 4);
+  TFacadeObject* late = tagDB.Add("N9,A56,G4");
+  EXPECT_EQ(orphan->GetGroup(), late);
+  EXPECT_EQ(orphan->FindElement("group"), orphan->GetGroupReference());
+  EXPECT_EQ(orphan->GetGroupReference()->GetObject(), late);
+  // Nor does a facade object that goes (the tag database reloads).
+  tagDB.Objects.pop_back();
+  EXPECT_EQ(orphan->GetGroup(), nullptr);
+  EXPECT_EQ(orphan->GetXMLContent(), "TAGDB|N9,A56,G4");
+  orphan->Clear();
+  EXPECT_EQ(orphan->GetXMLContent(), "");
+  EXPECT_EQ(orphan->GetNetworkAddress(), 255);
+}
+
+TEST(GroupReference, PropertiesGiveTheReferencesAndTheListsToChooseFrom) {
+  TTagDataBase tagDB;
+  TFacadeObject* network = tagDB.Add("N254");
+  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  EXPECT_EQ(reference->FindElement("groups"), nullptr);
+  EXPECT_EQ(reference->FindElement("Applications"), nullptr);
+  EXPECT_EQ(reference->FindElement(""), reference->GetGroupReference());
+  EXPECT_EQ(reference->FindElement("colour"), reference.get());
+  EXPECT_EQ(MessageOf([&] { reference->PropertyCall("colour"); }),
+            "\"colour\" is an unknown property of TZarnGroupReferenceAttribute");
+  EXPECT_NE(MessageOf([&] { reference->PropertyCall(""); }), "");
+
+  reference->SetNetwork(network);
+  EXPECT_EQ(reference->PropertyCall("network"), reference->GetNetworkReference());
+  EXPECT_EQ(reference->FindElement("APPLICATIONS"), network->Applications);
+  TFacadeObject* group = tagDB.Add("N254,A56,G7");
+  reference->AssignElement(network);
+  EXPECT_EQ(reference->GetGroup(), nullptr);
+  reference->AssignElement(group);
+  EXPECT_EQ(reference->GetGroup(), group);
+  EXPECT_EQ(reference->PropertyCall("Application"), reference->GetApplicationReference());
+  EXPECT_NE(MessageOf([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"),
+            std::string::npos);
+}

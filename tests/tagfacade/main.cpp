@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TVantex.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  InitialiseKelTBaseObject();
+  InitialiseKelDialogs();
+  InitialiseVantex();
+  InitialiseGuiController();
+  InitialiseKeshAttributeKinds();
+  InitialiseKeshStudio();
+  int rc = RUN_ALL_TESTS();
+  FinaliseKeshStudio();
+  FinaliseKeshAttributeKinds();
+  FinaliseGuiController();
+  FinaliseVantex();
+  FinaliseKelDialogs();
+  FinaliseKelTBaseObject();
+  return rc;
+}
