@@ -1,0 +1,132 @@
+#include "qaldo/TQaldoAgent.h"
+
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "keshxml/Kel_TPersistableObject.h"
+#include "qaldo/TQaldoObject.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcGet.h"
+
+namespace {
+
+// One command, made on the communicator, executed and freed.
+template <class C>
+TOwned<C> MakeCommand(TQaldoCommunicator* communicator) {
+  return TOwned<C>(New<C>(communicator));
+}
+
+}  // namespace
+
+TQaldoCommunicator* TQaldoAgent::GetCommunicator() {
+  KEL_ASSERT(Target, "Qaldo agent has no object");
+  auto* workSpace = dynamic_cast<TQaldoWorkSpace*>(Target->TCustomKeshObject::GetWorkSpace());
+  KEL_ASSERT(workSpace, "Qaldo agent's object is not in a Qaldo workspace");
+  return workSpace->Communicator;
+}
+
+TQaldoObject* TQaldoAgent::GetGatewayObject() {
+  auto* object = dynamic_cast<TQaldoObject*>(Target);
+  if (!object) throw EInvalidCast("Invalid class typecast");
+  return object;
+}
+
+std::string TQaldoAgent::GetDatabasePrefix(bool database) { return database ? "/db/" : ""; }
+
+void TQaldoAgent::SaveWith(const TRequestList& requests) {
+  WriteTagName();
+  inherited::SaveWith(requests);
+}
+
+void TQaldoAgent::Delete() { DbDeleteObject(); }
+
+void TQaldoAgent::WriteTagName() {
+  WriteServerValue("TagName", GetGatewayObject()->TagName->GetAsString(), true);
+}
+
+void TQaldoAgent::WriteServerValue(const std::string& name, const std::string& value, bool) {
+  // Every caller asks for the database; the path is the same either way.
+  DbSetValue(GetGatewayObject()->GetObjectPath(), name, value);
+}
+
+bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
+                             const std::string& value) {
+  auto command = MakeCommand<TqdcDBSet>(GetCommunicator());
+  command->Path = path + "/" + name;
+  command->Value = value;
+  if (command->Execute() != TQaldoCommand::erCompleted)
+    throw EKeshPersistenceException("Failed to set Value");
+  return true;
+}
+
+std::string TQaldoAgent::DbGetValue(const std::string& path, const std::string& name) {
+  auto command = MakeCommand<TqdcDBGet>(GetCommunicator());
+  command->Path = path + "/" + name;
+  if (command->Execute() != TQaldoCommand::erCompleted || command->ResultCode != qrcDone)
+    throw EKeshPersistenceException("Failed to get Value");
+  return command->Value;
+}
+
+std::string TQaldoAgent::DbGetValueIfPresent(const std::string& path, const std::string& name) {
+  try {
+    return DbGetValue(path, name);
+  } catch (const EKeshPersistenceException&) {
+    return {};
+  } catch (const EQaldoCommandError&) {
+    return {};
+  }
+}
+
+bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name) {
+  auto command = MakeCommand<TqdcDBGet>(GetCommunicator());
+  command->Path = path + "/" + name;
+  try {
+    return command->Execute() == TQaldoCommand::erCompleted && command->ResultCode == qrcDone;
+  } catch (const EQaldoCommandError&) {
+    return false;
+  }
+}
+
+std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item) {
+  auto command = MakeCommand<TqdcDBAdd>(GetCommunicator());
+  command->Path = path;
+  command->Item = item;
+  if (command->Execute() != TQaldoCommand::erCompleted)
+    throw EKeshPersistenceException("Failed to Add");
+  return command->NewOid;
+}
+
+void TQaldoAgent::AddToServerAndSetOid(const std::string& path, const std::string& item) {
+  std::string oid = DbAddObject(path, item);
+  TQaldoObject* object = GetGatewayObject();
+  object->GetOIDAttribute()->SetAsString(oid);
+  KEL_ASSERT(object->GetOIDText() == oid,
+             "Newly set OID does not match that with which is was set");
+}
+
+bool TQaldoAgent::DbDeleteObject() {
+  auto command = MakeCommand<TqdcDBDelete>(GetCommunicator());
+  command->Path = "!" + GetGatewayObject()->GetOIDText();
+  if (command->Execute() != TQaldoCommand::erCompleted)
+    throw EKeshPersistenceException("Failed to Delete");
+  return true;
+}
+
+std::string TQaldoAgent::GetParameter(const std::string& parameter) {
+  auto command = MakeCommand<TqdcGet>(GetCommunicator());
+  command->Target = GetGatewayObject()->GetObjectPath();
+  command->Parameter = parameter;
+  command->Execute();
+  return command->Value;
+}
+
+std::string TQaldoAgent::GetParameterIfPresent(const std::string& parameter) {
+  try {
+    return GetParameter(parameter);
+  } catch (const EqdcGetParameterNotFound&) {
+    return {};
+  } catch (const EqdcGetBadObject&) {
+    return {};
+  } catch (const EqdcGetNetworkNotFound&) {
+    return {};
+  }
+}

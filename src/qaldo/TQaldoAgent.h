@@ -1,0 +1,58 @@
+// The base of every agent that carries a bus object to and from the gateway server: it finds
+// the communicator of its object's workspace, addresses the object on the server, and wraps
+// the database and get commands into small operations that raise a persistence error when
+// the server refuses them. Each operation makes its command, executes it in the calling
+// thread and frees it; failures of the command itself reach the caller unless an operation
+// says otherwise.
+#pragma once
+
+#include <string>
+
+#include "keshxml/Kel_TKeshAgent.h"
+
+class TQaldoCommunicator;
+class TQaldoObject;
+
+class TQaldoAgent : public TKeshAgent {
+  KEL_CLASS(TQaldoAgent, TKeshAgent)
+ public:
+  using inherited::inherited;
+
+  // The communicator of the gateway workspace that holds the agent's object.
+  TQaldoCommunicator* GetCommunicator();
+  // The agent's object; raises EInvalidCast for an object of another class.
+  TQaldoObject* GetGatewayObject();
+  // "/db/" with the flag, else empty.
+  static std::string GetDatabasePrefix(bool database);
+
+  // Writes the tag name first; descendants call it from their own saves.
+  void SaveWith(const TRequestList& requests) override;
+  void Delete() override;
+
+  void WriteTagName();
+  // On the object's address while its OID is a placeholder, else on "!" and its OID.
+  void WriteServerValue(const std::string& name, const std::string& value, bool database);
+  // dbset "<path>/<name> <value>"; raises "Failed to set Value" when not completed.
+  bool DbSetValue(const std::string& path, const std::string& name, const std::string& value);
+  // dbget "<path>/<name>"; raises "Failed to get Value" unless it read a value.
+  std::string DbGetValue(const std::string& path, const std::string& name);
+  // The empty text where DbGetValue raises a persistence or command error.
+  std::string DbGetValueIfPresent(const std::string& path, const std::string& name);
+  // Whether dbget reads a value; false on a command error, other exceptions pass.
+  bool DbValueExists(const std::string& path, const std::string& name);
+  // DBAdd; the OID the server gave, or "Failed to Add".
+  std::string DbAddObject(const std::string& path, const std::string& item);
+  // Adds the object and makes the server's OID its own.
+  void AddToServerAndSetOid(const std::string& path, const std::string& item);
+  // DBDelete of "!" and the object's OID; raises "Failed to Delete" when not completed.
+  bool DbDeleteObject();
+  // get of the object's server path; the value whatever Execute answered.
+  std::string GetParameter(const std::string& parameter);
+  // The empty text when the server has no such parameter, object or network.
+  std::string GetParameterIfPresent(const std::string& parameter);
+
+  // Before a write: entity values into the agent's gateway attributes.
+  virtual void CopyEntityToGatewayAttributes() {}
+  // After a read: the gateway attributes back into the entity.
+  virtual void CopyGatewayAttributesToEntity() {}
+};

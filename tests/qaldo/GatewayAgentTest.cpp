@@ -1,0 +1,163 @@
+// The agent base against the simulator: tag names written on the address path of a new
+// object and on the OID path of a stored one, database reads, adds and deletes, and
+// parameter reads, each with the failures it turns into persistence errors or swallows.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "QaldoTestSupport.h"
+#include "qaldo/TQaldoAgent.h"
+#include "qaldo/TQaldoObject.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcGet.h"
+
+using namespace qtest;
+
+namespace {
+
+const char* const kAgentFixture = R"(<?xml version="1.0"?>
+<qaldo-sim>
+  <project name="HOME">
+    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
+      <Application oid="30" Address="56" TagName="Lighting">
+        <Group oid="40" Address="7" TagName="Kitchen"/>
+      </Application>
+    </Network>
+  </project>
+</qaldo-sim>
+)";
+
+class TPlainObject : public TZarnObject {
+  KEL_CLASS(TPlainObject, TZarnObject)
+ public:
+  using inherited::inherited;
+};
+
+// A gateway workspace connected to the simulator, its project in use, and the agent base
+// bound to the gateway object class.
+class GatewayAgentTest : public QaldoTest {
+ protected:
+  void SetUp() override {
+    QaldoTest::SetUp();
+    InitialiseQaldoAgentFactory();
+    QaldoAgentFactory()->RegisterAgent(TQaldoObject::StaticClass(), TQaldoAgent::StaticClass());
+    Server = std::make_unique<TSimServer>(sim::ServerConfig{}, kAgentFixture);
+    Ws = MakeOwned<TQaldoWorkSpace>();
+    Ws->Communicator->SetHost("127.0.0.1");
+    Ws->Communicator->Port = Server->Port();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    TTestCommand use(Ws->Communicator, "project use HOME");
+    ASSERT_EQ(use.Execute(), TQaldoCommand::erCompleted);
+    Object = MakeOwned<TQaldoObject>(Ws.get());
+    Agent = MakeOwned<TQaldoAgent>();
+    Agent->Target = Object.get();
+  }
+  void TearDown() override {
+    Agent.reset();
+    Object.reset();
+    Ws.reset();
+    Server.reset();
+    FinaliseQaldoAgentFactory();
+    QaldoTest::TearDown();
+  }
+  // The lines the simulator received that begin with the words.
+  std::vector<std::string> Sent(const std::string& words) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Server->ReceivedLines()) {
+      size_t close = line.find(']');
+      std::string text = close == std::string::npos ? line : line.substr(close + 1);
+      if (text.rfind(words, 0) == 0) lines.push_back(text);
+    }
+    return lines;
+  }
+  std::unique_ptr<TSimServer> Server;
+  TOwned<TQaldoWorkSpace> Ws;
+  TOwned<TQaldoObject> Object;
+  TOwned<TQaldoAgent> Agent;
+};
+
+TEST_F(GatewayAgentTest, ANewObjectIsWrittenOnItsAddressAndAStoredOneOnItsOid) {
+  Object->GetOIDAttribute()->SetAsString("BLANK7");
+  Object->Address->SetAsString("254");
+  Object->TagName->SetAsString("Main Hall");
+  Object->Save();  // through the factory's binding
+  EXPECT_EQ(Sent("dbset"), std::vector<std::string>{"dbset 254/TagName Main Hall"});
+  EXPECT_EQ(Agent->DbGetValue("!20", "TagName"), "Main Hall");
+
+  // Added under the network, the object takes the server's OID and its path.
+  Object->Address->SetAsString("57");
+  Agent->AddToServerAndSetOid("!20", "Application");
+  ASSERT_FALSE(Object->HasPlaceholderOid());
+  const std::string oid = Object->GetOIDText();
+  EXPECT_FALSE(oid.empty());
+  EXPECT_EQ(Ws->FindObjectByOID(oid), Object.get());
+  EXPECT_EQ(Sent("DBAdd"), std::vector<std::string>{"DBAdd !20 Application"});
+  Agent->WriteServerValue("Address", "57", true);
+  Object->SaveWith({"Anything"});
+  EXPECT_EQ(Sent("dbset").back(), "dbset !" + oid + "/TagName Main Hall");
+  EXPECT_EQ(Agent->DbGetValue("!" + oid, "Address"), "57");
+  EXPECT_EQ(Agent->GetParameter("Address"), "57");
+
+  Object->Delete();
+  EXPECT_EQ(Sent("DBDelete"), std::vector<std::string>{"DBDelete !" + oid});
+  EXPECT_FALSE(Agent->DbValueExists("!" + oid, "Address"));
+}
+
+TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) {
+  EXPECT_TRUE(Agent->DbValueExists("!40", "TagName"));
+  EXPECT_FALSE(Agent->DbValueExists("!40", "Colour"));
+  EXPECT_FALSE(Agent->DbValueExists("!99", "TagName"));
+  EXPECT_EQ(Agent->DbGetValueIfPresent("!40", "Colour"), "");
+  EXPECT_EQ(Agent->DbGetValueIfPresent("!99", "TagName"), "");
+  EXPECT_EQ(Agent->DbGetValueIfPresent("!40", "TagName"), "Kitchen");
+  // The command's own failure reaches the caller of the plain read.
+  ExpectFailure<EQaldoCommandError>([&] { Agent->DbGetValue("!40", "Colour"); }, "Object is null");
+
+  Object->GetOIDAttribute()->SetAsString("99");
+  ExpectFailure<EQaldoCommandError>([&] { Agent->Delete(); }, "Element not found");
+  Object->GetOIDAttribute()->SetAsString("40");
+  EXPECT_EQ(Agent->GetParameter("TagName"), "Kitchen");
+  EXPECT_EQ(Agent->GetParameterIfPresent("Colour"), "");
+  EXPECT_THROW(Agent->GetParameter("Colour"), EqdcGetParameterNotFound);
+  Object->GetOIDAttribute()->SetAsString("99");
+  EXPECT_EQ(Agent->GetParameterIfPresent("TagName"), "");
+}
+
+TEST_F(GatewayAgentTest, AnAddTheServerRefusesFailsTheAdd) {
+  Server->Fault("error \"401 Bad object or device ID: Object is null\" for \"DBAdd\" times 1");
+  ExpectFailure<EQaldoCommandError>([&] { Agent->AddToServerAndSetOid("!20", "Group"); },
+                                    "Object is null");
+  EXPECT_TRUE(Object->HasPlaceholderOid());
+  Server->Fault("error \"400 Syntax Error: DBAdd <path> <element>\" for \"DBAdd\" times 1");
+  ExpectFailure<EQaldoCommandError>([&] { Agent->DbAddObject("!20", "Application"); }, "Syntax Error");
+}
+
+TEST_F(GatewayAgentTest, TheAgentServesGatewayObjectsOnly) {
+  EXPECT_EQ(Agent->GetCommunicator(), Ws->Communicator);
+  EXPECT_EQ(TQaldoAgent::GetDatabasePrefix(true), "/db/");
+  EXPECT_EQ(TQaldoAgent::GetDatabasePrefix(false), "");
+  auto plain = MakeOwned<TPlainObject>(Ws.get());
+  Agent->Target = plain.get();
+  EXPECT_THROW(Agent->WriteTagName(), EInvalidCast);
+  Agent->Target = Object.get();
+}
+
+TEST_F(GatewayAgentTest, TheCommunicatorPublishesItsConnectionInTwoAttributes) {
+  TQaldoCommunicator* c = Ws->Communicator;
+  EXPECT_EQ(c->TCustomKeshObject::GetWorkSpace(), Ws.get());
+  auto* connected = dynamic_cast<TBooleanAttribute*>(c->FindChild("Connected"));
+  auto* eventPort = dynamic_cast<TBooleanAttribute*>(c->FindChild("ConnectedEventPortOnly"));
+  ASSERT_TRUE(connected && eventPort);
+  EXPECT_TRUE(connected->GetValue());
+  std::vector<bool> seen;
+  connected->OnChange = [&](TKeshAttribute*) { seen.push_back(connected->GetValue()); };
+  c->ConnectEventPort();
+  EXPECT_TRUE(c->IsEventPortConnected());
+  c->Disconnect();
+  EXPECT_FALSE(c->IsConnected());
+  EXPECT_FALSE(eventPort->GetValue());
+  ASSERT_EQ(c->Connect(), TQaldoCommunicator::crConnected);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
