@@ -105,4 +105,18 @@ size_t ByteLengthOfChars(std::string_view text, size_t n) {
   return pos;
 }
 
+// Windows-1252 in 0x80..0x9F; its five holes are the Latin-1 controls of those bytes.
+static const char32_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+uint8_t AnsiCodeOf(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<uint8_t>(c);
+  for (int i = 0; i < 32; ++i)
+    if (Cp1252High[i] == c) return static_cast<uint8_t>(0x80 + i);
+  return '?';
+}
+
 }  // namespace kel

@@ -37,4 +37,7 @@ void AppendChar(std::string& text, char32_t c);
 size_t CharCount(std::string_view text);
 // Byte length of the first n characters.
 size_t ByteLengthOfChars(std::string_view text, size_t n);
+// The character's code in the program's 8-bit code page (Windows-1252); "?" for a character
+// the code page lacks.
+uint8_t AnsiCodeOf(char32_t c);
 }  // namespace kel

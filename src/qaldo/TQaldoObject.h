@@ -32,6 +32,16 @@ class TQaldoObjectManager : public TKelCollection {
   using inherited::inherited;
 };
 
+// A new T in the workspace of the collection's owner, appended to the collection.
+template <class T>
+T* AddNewInOwnerWorkSpace(TKeshObjectCollection* collection) {
+  TKeshObject* owner = collection->GetKeshObject();
+  KEL_ASSERT(owner, "Collection has no owner object");
+  T* item = New<T>(owner->TCustomKeshObject::GetWorkSpace());
+  collection->Add(item);
+  return item;
+}
+
 // An address held as text ("7", "254/56/7", "$1F", "NA"), read as an integer through a cache
 // that every change of the text makes stale.
 class TQaldoAddressAttribute : public TStringAttribute {

@@ -26,30 +26,18 @@ bool IsOneOf(const std::string& code, const std::array<const char*, N>& codes) {
   return false;
 }
 
-TKeshWorkSpace* OwnerWorkSpace(TKeshObjectCollection* collection) {
-  TKeshObject* owner = collection->GetKeshObject();
-  KEL_ASSERT(owner, "Collection has no owner object");
-  return owner->TCustomKeshObject::GetWorkSpace();
-}
-
 }  // namespace
 
 // --- collections
 
-TKeshObject* TUnitTypeManager::AddNew() {
-  auto* type = New<TUnitType>(OwnerWorkSpace(this));
-  Add(type);
-  return type;
-}
+TKeshObject* TUnitTypeManager::AddNew() { return AddNewInOwnerWorkSpace<TUnitType>(this); }
 
 TUnitType* TUnitTypeManager::GetItem(int index) {
   return dynamic_cast<TUnitType*>(inherited::GetItem(index));
 }
 
 TKeshObject* TFirmwareRevisionManager::AddNew() {
-  auto* revision = New<TFirmwareRevision>(OwnerWorkSpace(this));
-  Add(revision);
-  return revision;
+  return AddNewInOwnerWorkSpace<TFirmwareRevision>(this);
 }
 
 TFirmwareRevision* TFirmwareRevisionManager::GetItem(int index) {

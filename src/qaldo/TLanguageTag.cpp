@@ -1,0 +1,168 @@
+#include "qaldo/TLanguageTag.h"
+
+#include <array>
+
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Strings.h"
+
+const TEnumTypeInfo TLanguageTagTypeInfo{{"ttText", "ttPredefined", "ttDynamic"}};
+
+namespace {
+
+TLbxFontFactory* TheFontFactory = nullptr;
+
+// Widths of the font "First" by code; 7 for every other code from 32 up, 0 below 32.
+std::array<uint8_t, 256> FirstWidths() {
+  std::array<uint8_t, 256> widths{};
+  for (int code = 32; code < 256; ++code) widths[code] = 7;
+  struct TRun {
+    int Width;
+    std::initializer_list<int> Codes;
+  };
+  const TRun runs[] = {
+      {2, {39}},
+      {3, {33, 44, 46, 58, 59, 73, 96, 105, 108, 124, 130, 145, 146, 149, 161, 166, 183}},
+      {4, {34, 40, 41, 45, 139, 155, 180, 184, 185, 204, 205, 236, 237}},
+      {5, {49, 60, 62, 91, 93, 123, 125, 136, 152, 168, 170, 173, 176, 178, 179, 186, 206, 207, 238, 239}},
+      {6, {32, 35, 36, 42, 43, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 61, 69, 70, 76, 92, 102,
+           106, 114, 116, 138, 181, 200, 201, 202, 203, 215, 222}},
+      {8, {38, 77, 87, 88, 95, 120, 126, 128, 150, 167, 187, 208, 209}},
+      {9, {37, 140, 164, 171, 216, 248}},
+      {10, {169, 174, 182}},
+      {11, {64, 94, 109, 119, 133, 151, 189, 198}},
+      {12, {153, 156, 188, 230}},
+      {13, {137, 190}},
+  };
+  for (const TRun& run : runs)
+    for (int code : run.Codes) widths[code] = static_cast<uint8_t>(run.Width);
+  return widths;
+}
+
+}  // namespace
+
+// --- TLanguageType, TLanguageTypeReferenceCollection
+
+void TLanguageType::Initialise() {
+  inherited::Initialise();
+  SetName("LanguageType");
+  Identifier = New<TIntegerAttribute>(Attributes(), "Identifier");
+  Description = New<TStringAttribute>(Attributes(), "Description");
+}
+
+TLanguageTypeReferenceCollection::TLanguageTypeReferenceCollection(TCollectionManager* manager,
+                                                                   std::string name)
+    : TKeshObjectReferenceCollection(manager, std::move(name)) {
+  TagText = "LanguageTypes";
+}
+
+TLanguageType* TLanguageTypeReferenceCollection::GetItem(int index) {
+  return dynamic_cast<TLanguageType*>(inherited::GetItem(index));
+}
+
+TLanguageType* TLanguageTypeReferenceCollection::FindByIdentifier(int32_t identifier) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (TLanguageType* language = GetItem(i); language && language->GetIdentifier() == identifier)
+      return language;
+  return nullptr;
+}
+
+// --- TLanguageTag
+
+void TLanguageTag::Initialise() {
+  inherited::Initialise();
+  SetName("LanguageTag");
+  TagType = New<TEnumeratedTypeAttribute>(Attributes(), "TagType", &TLanguageTagTypeInfo);
+  TagValue = New<TStringAttribute>(Attributes(), "TagValue");
+}
+
+std::string TLanguageTag::GetTagTypeText() {
+  switch (GetTagType()) {
+    case ttPredefined:
+      return "ICON";
+    case ttDynamic:
+      return "DYNAMIC";
+    default:
+      return "TEXT";
+  }
+}
+
+void TLanguageTag::SetTagTypeText(const std::string& text) {
+  std::string upper = UpperCase(text);
+  SetTagType(upper == "ICON" ? ttPredefined : upper == "DYNAMIC" ? ttDynamic : ttText);
+}
+
+// --- TGroupTagLbx, TGroupTagLbxCollection
+
+void TGroupTagLbx::Initialise() {
+  inherited::Initialise();
+  SetName("TagLbx");
+  LanguageID = New<TIntegerAttribute>(Attributes(), "LanguageID");
+  FlavourID = New<TIntegerAttribute>(Attributes(), "FlavourID");
+  FlavourID->SetValue(1);
+  TagType = New<TStringAttribute>(Attributes(), "TagType");
+  TagValue = New<TStringAttribute>(Attributes(), "TagValue");
+}
+
+TGroupTagLbxCollection::TGroupTagLbxCollection(TCollectionManager* manager, std::string name)
+    : TKeshObjectCollection(manager, std::move(name)) {}
+
+void TGroupTagLbxCollection::Construct() {
+  inherited::Construct();
+  TagText = "TagsLbx";
+}
+
+TGroupTagLbx* TGroupTagLbxCollection::AddTag() {
+  auto* tag = AddNewInOwnerWorkSpace<TGroupTagLbx>(this);
+  tag->Collection = this;
+  return tag;
+}
+
+TGroupTagLbx* TGroupTagLbxCollection::TagAt(int index) {
+  return dynamic_cast<TGroupTagLbx*>(GetItem(index));
+}
+
+TGroupTagLbx* TGroupTagLbxCollection::FindByLanguageAndFlavour(int32_t languageID,
+                                                               int32_t flavourID) {
+  for (int i = 0; i < GetCount(); ++i) {
+    TGroupTagLbx* tag = TagAt(i);
+    if (tag && tag->LanguageID->GetValue() == languageID && tag->FlavourID->GetValue() == flavourID)
+      return tag;
+  }
+  return nullptr;
+}
+
+// --- fonts
+
+int TLbxFont::TextWidth(const std::string& text) {
+  int width = 2;
+  size_t pos = 0;
+  while (pos < text.size()) width += CharWidth(kel::AnsiCodeOf(kel::NextChar(text, pos)));
+  return text.empty() ? width : width - 1;
+}
+
+int TLbxFontFirst::CharWidth(uint8_t code) {
+  static const std::array<uint8_t, 256> widths = FirstWidths();
+  return widths[code];
+}
+
+TLbxFont* TLbxFontFactory::FontAt(int index) { return dynamic_cast<TLbxFont*>(GetItem(index)); }
+
+TLbxFont* TLbxFontFactory::FindByName(const std::string& name) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (TLbxFont* font = FontAt(i); font && font->FontName == name) return font;
+  return nullptr;
+}
+
+TLbxFontFactory* LbxFontFactory() { return TheFontFactory; }
+
+void InitialiseLbxLabels() {
+  SetEnumDisplayTexts(&TLanguageTagTypeInfo, {"Text", "Predefined Icon", "Dynamic Icon"});
+  if (TheFontFactory) return;
+  TheFontFactory = New<TLbxFontFactory>();
+  TheFontFactory->SetIsStreamed(false);
+  auto* first = New<TLbxFontFirst>();
+  first->FontName = "First";
+  TheFontFactory->AddFont(first);
+}
+
+void FinaliseLbxLabels() { FreeAndNil(TheFontFactory); }
