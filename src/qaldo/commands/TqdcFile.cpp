@@ -1,0 +1,73 @@
+#include "qaldo/commands/TqdcFile.h"
+
+#include "kel_common/Kel_Base64.h"
+#include "kel_common/Kel_CharClass.h"
+#include "platform/Messages.h"
+#include "qaldo/commands/QaldoReplyRules.h"
+
+std::string EncodeUploadLines(const std::string& bytes) {
+  std::string lines;
+  for (size_t i = 0; i < bytes.size(); i += TqdcUpload::BytesPerLine)
+    lines += Base64Encode(std::string_view(bytes).substr(i, TqdcUpload::BytesPerLine)) + "\r\n";
+  return lines;
+}
+
+// --- upload ---
+
+std::string TqdcUpload::EncodeData() { return EncodeUploadLines(Content); }
+
+void TqdcUpload::BuildCommandText() {
+  inherited::BuildCommandText();
+  CommandText = "file upload " + FileName + " <<QALDOUPLOAD\r\n" + EncodeData() + "\r\nQALDOUPLOAD\r\n";
+  // A millisecond more for every character to send.
+  TimeOut = BaseTimeOut + static_cast<uint32_t>(kel::CharCount(Content));
+}
+
+void TqdcUpload::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+  inherited::HandleResponseLine(line, response);
+  if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
+  if (ReplyContainsAll(line, {"408", "Operation failed"})) Fail(EQaldoUploadFailed("Qaldo File Upload Failed"));
+}
+
+// --- download ---
+
+void TqdcDownload::BuildCommandText() {
+  inherited::BuildCommandText();
+  CommandText = "file download " + FileName;
+  TimeOut = DownloadTimeOut;
+}
+
+void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+  inherited::HandleResponseLine(line, response);
+  RestartTimeOutClock();
+  switch (response.Code) {
+    case 345:
+      Chunks.clear();
+      Content.clear();
+      Collecting = true;
+      break;
+    case 347:
+      if (Collecting) {
+        Chunks.push_back(response.Message);
+        plat::ProcessMessages();
+      }
+      break;
+    case 346: {
+      std::string data;
+      for (const std::string& chunk : Chunks) data += chunk;
+      DecodeData(data);
+      Collecting = false;
+      SetCompleted(true);
+      break;
+    }
+    case 408:
+      if (ReplyContains(response.Message, "system cannot find the path specified") ||
+          ReplyContains(response.Message, "system cannot find the file specified"))
+        Fail(EQaldoFileNotFound());
+      break;
+    default:
+      break;
+  }
+}
+
+void TqdcDownload::DecodeData(const std::string& data) { Content = Base64Decode(data); }

@@ -1,0 +1,48 @@
+// File transfer with the server's file area: "file upload" sends the bytes as base64 lines
+// after the command line, ended by a marker line; "file download" receives them as base64
+// lines between a start line (345) and an end line (346).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qaldo/TQaldoCommand.h"
+
+KEL_EXCEPTION(EQaldoUploadFailed, EQaldoCommandError)
+
+class TqdcUpload : public TQaldoCoreCommand {
+  KEL_CLASS(TqdcUpload, TQaldoCoreCommand)
+ public:
+  static constexpr uint32_t BaseTimeOut = 10000;
+  // 57 bytes make one base64 line of 76 characters.
+  static constexpr size_t BytesPerLine = 57;
+  using TQaldoCoreCommand::TQaldoCoreCommand;
+  std::string FileName;  // the path in the server's file area
+  std::string Content;   // the bytes to upload
+  void BuildCommandText() override;
+  void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
+  // The base64 lines of what is uploaded, each ended by CR LF.
+  virtual std::string EncodeData();
+};
+
+class TqdcDownload : public TQaldoCoreCommand {
+  KEL_CLASS(TqdcDownload, TQaldoCoreCommand)
+ public:
+  static constexpr uint32_t DownloadTimeOut = 10000;
+  using TQaldoCoreCommand::TQaldoCoreCommand;
+  std::string FileName;
+  std::string Content;  // the bytes received
+  void BuildCommandText() override;
+  void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
+  // Takes the joined base64 text and stores what it decodes to.
+  virtual void DecodeData(const std::string& data);
+
+ protected:
+  std::vector<std::string> Chunks;
+  bool Collecting = false;
+};
+
+// Encodes bytes as the upload sends them: base64 lines of 57 bytes each, every line ended
+// by CR LF; nothing at all for no bytes.
+std::string EncodeUploadLines(const std::string& bytes);
