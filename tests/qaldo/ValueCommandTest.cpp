@@ -1,9 +1,13 @@
 // Value and status commands against the simulator: get and the queries made on it, set,
 // switching, ramping and triggering groups, labels, the port list and free text.
 #include "QaldoTestSupport.h"
+#include <algorithm>
 #include <optional>
 
+#include "qaldo/TQaldoObject.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcGet.h"
+#include "qaldo/commands/TqdcPP.h"
 
 using namespace qtest;
 
@@ -135,6 +139,33 @@ TEST_F(ValueCommandTest, FlagQueriesTellAMissingFlagFromAnInactiveOne) {
   EXPECT_EQ(query->Execute(), TQaldoCommand::erCompleted);
   EXPECT_EQ(query->CommandText, "get 254/p/12 BurdenActive");
   EXPECT_EQ(query->ClassName(), "TqdcGetBurdenActive");
+}
+
+// A unit of the gateway workspace is asked on its workspace's connection, on its path.
+TEST_F(ValueCommandTest, AUnitOfTheGatewayWorkspaceIsAskedOnItsOwnConnection) {
+  TSimServer server({}, kCommandFixture);
+  InitialiseQaldoAgentFactory();
+  {
+    TOwned<TQaldoWorkSpace> ws = MakeOwned<TQaldoWorkSpace>();
+    ws->Communicator->SetHost("127.0.0.1");
+    ws->Communicator->Port = server.Port();
+    ASSERT_EQ(ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    TOwned<TTestCommand> use(New<TTestCommand>(ws->Communicator, "project use HOME"));
+    ASSERT_EQ(use->Execute(), TQaldoCommand::erCompleted);
+    TOwned<TQaldoObject> unit = MakeOwned<TQaldoObject>(ws.get());
+    unit->Address->SetAsString("254/p/12");
+    bool exists = false;
+    EXPECT_TRUE(QueryBurdenActive(unit.get(), exists));
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(QueryLearnActive(unit.get(), exists));
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(ResetUnitWirelessStatistics(unit.get()));
+    std::vector<std::string> lines = server.ReceivedLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.ends_with("]do 254/p/12 ResetOpStats"); }),
+              lines.end());
+  }
+  FinaliseQaldoAgentFactory();
 }
 
 TEST_F(ValueCommandTest, SetAndGroupCommandsEndOnEveryAnswerTheirRulesKnow) {

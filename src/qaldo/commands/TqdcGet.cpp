@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
 // --- get ---
@@ -94,9 +95,16 @@ bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator, c
   return exists && query->IsActive();
 }
 
+bool QueryParameterActive(TClass queryClass, TQaldoObject* unit, bool& exists) {
+  return QueryParameterActive(queryClass, unit->GetCommunicator(), unit->GetObjectPath(), exists);
+}
+
 #define QALDO_FLAG_QUERY_FUNCTION(Function, Cls)                                                 \
   bool Function(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists) {   \
     return QueryParameterActive(Cls::StaticClass(), communicator, unitPath, exists);            \
+  }                                                                                              \
+  bool Function(TQaldoObject* unit, bool& exists) {                                             \
+    return QueryParameterActive(Cls::StaticClass(), unit, exists);                               \
   }
 QALDO_FLAG_QUERY_FUNCTION(QueryLearnActive, TqdcGetLearnActive)
 QALDO_FLAG_QUERY_FUNCTION(QueryGeneratingClock, TqdcGetClockGenActive)

@@ -85,6 +85,8 @@ QALDO_FLAG_QUERY(TqdcGetRemoteOffActive, "RemoteOffActive")
 QALDO_FLAG_QUERY(TqdcGetMainsPresent, "MainsPresent")
 #undef QALDO_FLAG_QUERY
 
+class TQaldoObject;
+
 // Runs the flag query of the class on the unit's server path. A time-out, a bad object and
 // a unit that is not found count as a missing flag: exists false, result false.
 bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator, const std::string& unitPath,
@@ -97,6 +99,16 @@ bool QueryLocalToggleActive(TQaldoCommunicator* communicator, const std::string&
 bool QueryRemoteOnActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
 bool QueryRemoteOffActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
 bool QueryMainsPresent(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
+// The same for a unit of the gateway workspace: its communicator and its server path.
+bool QueryParameterActive(TClass queryClass, TQaldoObject* unit, bool& exists);
+bool QueryLearnActive(TQaldoObject* unit, bool& exists);
+bool QueryGeneratingClock(TQaldoObject* unit, bool& exists);
+bool QueryBurdenActive(TQaldoObject* unit, bool& exists);
+bool QueryRestrikeTimingActive(TQaldoObject* unit, bool& exists);
+bool QueryLocalToggleActive(TQaldoObject* unit, bool& exists);
+bool QueryRemoteOnActive(TQaldoObject* unit, bool& exists);
+bool QueryRemoteOffActive(TQaldoObject* unit, bool& exists);
+bool QueryMainsPresent(TQaldoObject* unit, bool& exists);
 
 // A parameter of every unit below the target: "get <target>/* <parameter>"; read Replies.
 class TqdcGetAsterisk : public TQaldoCoreCommand {

@@ -2,6 +2,7 @@
 
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
 namespace {
@@ -390,4 +391,8 @@ bool ResetUnitWirelessStatistics(TQaldoCommunicator* communicator, const std::st
   } catch (const EQaldoCommandTimeOut&) {
     return false;
   }
+}
+
+bool ResetUnitWirelessStatistics(TQaldoObject* unit) {
+  return ResetUnitWirelessStatistics(unit->GetCommunicator(), unit->GetObjectPath());
 }

@@ -11,6 +11,8 @@
 
 #include "qaldo/TQaldoCommand.h"
 
+class TQaldoObject;
+
 KEL_EXCEPTION(EQaldoErrorAddressNotFound, Exception)
 KEL_EXCEPTION(EQaldoErrorPSyncUnitNotFound, Exception)
 KEL_EXCEPTION(EQaldoErrorResetOpStatsUnitNotFound, Exception)
@@ -215,3 +217,5 @@ class TqdcResetWirelessOpStats : public TQaldoCoreCommand {
 // Resets the operating statistics of the wireless unit at the server path: true when done,
 // false when the server did not answer in time; other failures pass.
 bool ResetUnitWirelessStatistics(TQaldoCommunicator* communicator, const std::string& unitPath);
+// The same for a unit of the gateway workspace: its communicator and its server path.
+bool ResetUnitWirelessStatistics(TQaldoObject* unit);
