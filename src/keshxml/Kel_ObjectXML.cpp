@@ -44,39 +44,38 @@ std::string CommentText(std::string_view text) {
   return out;
 }
 
-// The element of an owned item; a deferred one is written from its placeholder, so that
-// writing makes nothing.
-std::string OwnedItemXML(TKeshObjectReference* reference) {
-  switch (reference->GetRefState()) {
-    case rsBound:
-      return reference->GetTarget()->GetXML() + CRLF;
-    case rsDeferred:
-      if (IKeshObject* placeholder = reference->GetTargetWorkSpace()->FindBySessionID(
-              reference->GetTargetSessionID()))
-        return placeholder->GetXML() + CRLF;
-      return {};
-    case rsByOID:
-      if (TKeshObject* object = FindObjectByPath(reference->GetOID()))
-        return object->GetXML() + CRLF;
-      return {};
-    default:
-      return {};
+// The element of an owned item at the end of out; a deferred one is written from its
+// placeholder, so that writing makes nothing.
+void AppendOwnedItemXML(TKeshObjectReference* reference, std::string& out) {
+  if (reference->GetRefState() == rsDeferred) {
+    if (IKeshObject* placeholder = reference->GetTargetWorkSpace()->FindBySessionID(
+            reference->GetTargetSessionID()))
+      out.append(placeholder->GetXML()).append(CRLF);
+    return;
   }
+  TKeshObject* object = reference->GetRefState() == rsBound  ? reference->GetTarget()
+                        : reference->GetRefState() == rsByOID ? FindObjectByPath(reference->GetOID())
+                                                              : nullptr;
+  if (!object) return;
+  object->AppendXML(out);
+  out += CRLF;
 }
 
 // One "<OID>" line of a reference collection. The reference is only looked at: one whose
 // OID names no object keeps its stored text and stays in its collection.
-std::string ReferenceItemXML(TKeshObjectReference* reference) {
+void AppendReferenceItemXML(TKeshObjectReference* reference, std::string& out) {
   TKeshObject* target = reference->GetRefState() == rsBound ? reference->GetTarget() : nullptr;
   std::string oid = target ? ObjectPathOf(target) : reference->GetOID();
-  std::string line = "<OID>" + EscapeXMLText(oid) + "</OID>";
+  out.append("<OID>").append(EscapeXMLText(oid)).append("</OID>");
   if (!target && !oid.empty()) target = FindObjectByPath(oid);
   if (target) {
     auto* workSpace = dynamic_cast<TKeshXMLFileWorkSpace*>(target->GetWorkSpace());
     if (workSpace && workSpace->AnnotateReferences)
-      line += " <!-- " + CommentText(target->GetName() + ": " + target->GetDisplayText()) + " -->";
+      out.append(" <!-- ")
+          .append(CommentText(target->GetName() + ": " + target->GetDisplayText()))
+          .append(" -->");
   }
-  return line + CRLF;
+  out += CRLF;
 }
 
 }  // namespace
@@ -84,41 +83,61 @@ std::string ReferenceItemXML(TKeshObjectReference* reference) {
 // --- writing
 
 std::string TFoundationObject::GetXML() {
+  std::string out;
+  AppendXML(out);
+  return out;
+}
+
+void TFoundationObject::AppendXML(std::string& out) {
   const std::string& name = GetName();
   if (name.empty())
     throw EKeshObjectToXMLError("Foundation Object has no name, unable to stream to XML");
-  std::string attributes;
+  const size_t start = out.size();
+  out.append("<").append(name).append(">").append(CRLF);
+  const size_t contentStart = out.size();
   TAttributeManager* attributeManager = Attributes();
   for (int i = 0; i < attributeManager->GetCount(); ++i) {
     TKelAttribute* attribute = attributeManager->GetAttribute(i);
     if (!attribute->IsStreamed()) continue;
     std::string xml = attribute->GetXML();
     if (xml.empty()) continue;
-    if (!attributes.empty()) attributes += CRLF;
-    attributes += xml;
+    if (out.size() > contentStart) out += CRLF;
+    out += xml;
   }
-  std::string collections;
   TCollectionManager* collectionManager = Collections();
   for (int i = 0; i < collectionManager->GetCount(); ++i) {
     TCustomKeshObjectCollection* collection = collectionManager->GetCollection(i);
     if (!collection->IsStreamed()) continue;
-    if (!collections.empty()) collections += CRLF;
-    collections += collection->GetXML();
+    if (out.size() > contentStart) out += CRLF;
+    if (auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(collection))
+      references->AppendXML(out);
+    else
+      out += collection->GetXML();
   }
-  std::string content = std::move(attributes);
-  if (!content.empty() && !collections.empty()) content += CRLF;
-  content += collections;
-  if (content.empty()) return "<" + name + "></" + name + ">" + CRLF;
-  return "<" + name + ">" + CRLF + content + CRLF + "</" + name + ">" + CRLF;
+  if (out.size() == contentStart) {
+    out.resize(start);
+    out.append("<").append(name).append("></").append(name).append(">").append(CRLF);
+    return;
+  }
+  out.append(CRLF).append("</").append(name).append(">").append(CRLF);
 }
 
 std::string TKeshObjectReferenceCollection::GetXML() {
-  std::string xml = "<" + GetName() + ">" + CRLF;
+  std::string out;
+  AppendXML(out);
+  return out;
+}
+
+void TKeshObjectReferenceCollection::AppendXML(std::string& out) {
+  out.append("<").append(GetName()).append(">").append(CRLF);
   // Writing must not change the list it walks.
   std::vector<TKeshObjectReference*> items = Items;
   for (TKeshObjectReference* reference : items)
-    xml += OwnsObjects ? OwnedItemXML(reference) : ReferenceItemXML(reference);
-  return xml + "</" + GetName() + ">";
+    if (OwnsObjects)
+      AppendOwnedItemXML(reference, out);
+    else
+      AppendReferenceItemXML(reference, out);
+  out.append("</").append(GetName()).append(">");
 }
 
 // --- reading

@@ -7,6 +7,7 @@
 #include "Kel_TKeshObjectReference.h"
 #include "Kel_TKeshWorkSpace.h"
 #include "Kel_TOIDAttribute.h"
+#include "Kel_XMLText.h"
 #include "kel_common/Kel_Strings.h"
 
 // --- TFoundationObject
@@ -40,19 +41,17 @@ std::string TFoundationObject::DoGetDisplayText() {
 std::string GetXMLText(TFoundationObject* object) {
   std::string text;
   for (const std::string& line : object->HeaderLines) text += line + "\r\n";
-  text += object->GetXML();
-  // The element's own lines may end in CR LF, LF or CR; they are joined by CR LF.
-  std::string joined;
-  joined.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      joined += "\r\n";
-    } else {
-      joined += text[i];
-    }
-  }
-  return Trim(joined);
+  object->AppendXML(text);
+  // Every line joined by CR LF; the element's own lines have it already.
+  text = LinesWithCRLF(std::move(text));
+  // Trimmed of blanks and line breaks at both ends, in place.
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  text.resize(end);
+  size_t begin = 0;
+  while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  text.erase(0, begin);
+  return text;
 }
 
 // --- TKeshObject

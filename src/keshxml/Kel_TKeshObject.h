@@ -30,8 +30,10 @@ class TFoundationObject : public TCustomKeshObject {
   std::string DoGetDisplayText() override;
 
   // Object XML (Kel_ObjectXML): the element of the object, its streamed attributes and then
-  // its streamed collections; a nameless object cannot be written.
+  // its streamed collections; a nameless object cannot be written. AppendXML writes it at the
+  // end of a text, as an owning collection writes its items, without a copy per level.
   std::string GetXML() override;
+  virtual void AppendXML(std::string& out);
   // Method 0: the text names a file; 1: the text is the XML. Clears the content first.
   void LoadXML(const std::string& text, int method);
   void LoadFromXMLText(const std::string& text) { LoadXML(text, 1); }

@@ -128,8 +128,9 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   bool SupportsQualifier() override { return true; }
   TKeshElement* QualifiedElement(TQualifier* qualifier) override;
   // Object XML (Kel_ObjectXML): the collection's element with one line per reference, or
-  // the element of each owned object.
+  // the element of each owned object; AppendXML writes it at the end of a text.
   std::string GetXML() override;
+  void AppendXML(std::string& out);
 
  protected:
   void Construct() override;

@@ -69,17 +69,7 @@ void TKeshXMLProcessor::Parse(const std::string& fileName) {
 std::string TKeshXMLPersistence::GetWorkSpaceText(TKeshWorkSpace* workSpace) {
   KEL_ASSERT(workSpace, "TKeshXMLPersistence.SaveWorkSpace, Workspace cannot be nil");
   KEL_ASSERT(!FileName.empty(), FileNameBlank);
-  std::string xml = workSpace->GetXML();
-  std::string text;
-  text.reserve(xml.size() + xml.size() / 32 + 2);
-  // Lines end at CR, LF or CR LF; every line, the last one too, gets CR LF.
-  for (size_t i = 0; i < xml.size();) {
-    size_t end = xml.find_first_of("\r\n", i);
-    if (end == std::string::npos) end = xml.size();
-    text.append(xml, i, end - i).append("\r\n");
-    i = end + (xml.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return text;
+  return LinesWithCRLF(workSpace->GetXML());
 }
 
 void TKeshXMLPersistence::SaveWorkSpaces() {
@@ -98,7 +88,7 @@ void TKeshXMLPersistence::SaveWorkSpaces() {
   }
   text += "</Studio>\r\n";
   try {
-    plat::WriteFileAtomic(FileName, XMLTextToLatin1(text));
+    plat::WriteFileAtomic(FileName, XMLTextToLatin1(std::move(text)));
   } catch (const std::system_error& e) {
     throw EInOutError(std::string(e.what()));
   }

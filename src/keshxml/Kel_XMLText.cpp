@@ -107,11 +107,16 @@ std::string AnsiToUTF8(std::string_view text) {
   return out;
 }
 
-std::string XMLTextToLatin1(std::string_view text) {
+std::string XMLTextToLatin1(std::string ascii) {
+  std::string_view text(ascii);
+  size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+  if (first == text.size()) return ascii;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 16);
+  out.append(text.substr(0, first));
   char32_t c;
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = first; i < text.size();) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       out += static_cast<char>(lead);
@@ -164,4 +169,25 @@ std::string XMLFileBytesToText(std::string bytes) {
     }
   }
   return IsValidUTF8(view) ? bytes : Latin1ToXMLText(view);
+}
+
+std::string LinesWithCRLF(std::string text) {
+  bool lone = false;
+  for (size_t i = text.find_first_of("\r\n"); i != std::string::npos && !lone;
+       i = text.find_first_of("\r\n", i + 2))
+    lone = text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
+  if (!lone) {
+    if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
+      text += "\r\n";
+    return text;
+  }
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 32 + 2);
+  for (size_t i = 0; i < text.size();) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    lines.append(text, i, end - i).append("\r\n");
+    i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
 }

@@ -26,8 +26,8 @@ std::string AnsiToUTF8(std::string_view text);
 // The document text (UTF-8) as the bytes of an ISO-8859-1 file: characters 0x80 to 0x9F and
 // beyond Latin-1 become character references (0x80..0x9F would read back as Windows-1252),
 // characters XML cannot carry are left out, bytes that are not UTF-8 are read as
-// Windows-1252 first. Only for text whose markup is ASCII.
-std::string XMLTextToLatin1(std::string_view text);
+// Windows-1252 first. Only for text whose markup is ASCII. Plain ASCII is not copied.
+std::string XMLTextToLatin1(std::string text);
 // Bytes of an ISO-8859-1 file to UTF-8, 0x80 to 0x9F read as Windows-1252.
 std::string Latin1ToXMLText(std::string_view bytes);
 // The bytes of an XML file as UTF-8 text, by its encoding declaration: "UTF-8" (or a byte
@@ -36,3 +36,7 @@ std::string Latin1ToXMLText(std::string_view bytes);
 // read as ISO-8859-1. The parser must then be told that the text is UTF-8 whatever it
 // declares. Bytes that need no conversion are handed back without a copy.
 std::string XMLFileBytesToText(std::string bytes);
+
+// The text's lines, each ended with CR LF: lines end at CR, LF or CR LF, and the last line
+// gets one too (an empty text has no lines). A text whose breaks are all CR LF is not copied.
+std::string LinesWithCRLF(std::string text);

@@ -65,3 +65,17 @@ TEST(XMLText, FileBytesAreReadByTheirDeclaredEncoding) {
   };
   for (const auto& c : cases) EXPECT_EQ(XMLFileBytesToText(c.In), c.Out) << c.In;
 }
+
+TEST(XMLText, LinesWithCRLFEndsEveryLineWithCRLF) {
+  struct {
+    std::string In, Out;
+  } cases[] = {
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a\nb", "a\r\nb\r\n"},
+      {"a\rb\r\n\n", "a\r\nb\r\n\r\n"},
+      {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinesWithCRLF(c.In), c.Out) << c.In;
+}
