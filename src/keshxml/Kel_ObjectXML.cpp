@@ -348,6 +348,8 @@ void TFoundationObject::LoadXML(const std::string& text, int method) {
   ParseText(reader, method == xsmFileName ? fileText : text);
 }
 
+std::string GetObjectXMLText(TFoundationObject* object) { return GetXMLText(object); }
+
 void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
 
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {

@@ -71,6 +71,9 @@ class TKeshXMLReader {
   std::vector<TFrame> Stack;
 };
 
+// The other name under which the object's XML text (GetXMLText) is known.
+std::string GetObjectXMLText(TFoundationObject* object);
+
 // The file's bytes as UTF-8 text, read by its encoding declaration (XMLFileBytesToText); a
 // file that cannot be read raises EInOutError.
 std::string ReadXMLFileText(const std::string& fileName);
