@@ -1,6 +1,8 @@
 #include "Kel_BuiltInWords.h"
 
 #include "TdornFirmwareLibrary.h"
+#include "TdornFirmwareUnit.h"
+#include "olva/audio/BuiltInWordTable.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 
 TdornFirmwareWord* AddDefaultWord(TdornFirmwareLibrary* library, const std::string& oid,
@@ -15,7 +17,20 @@ TdornFirmwareWord* AddDefaultWord(TdornFirmwareLibrary* library, const std::stri
   return made;
 }
 
-// The tables of built-in words and door-bell sounds are not filled in yet.
-void AddDefaultWordLibrary(TdornFirmwareLibrary*) {}
+void AddDefaultWordLibrary(TdornFirmwareLibrary* library) {
+  auto* unit = dynamic_cast<TdornFirmwareUnit*>(library->FirmwareUnit->GetObject());
+  KEL_ASSERT(unit, "Library has no Firmware Unit");
+  for (size_t i = 0; i < BuiltInWordRowCount; ++i) {
+    const TBuiltInWordRow& row = BuiltInWordRows[i];
+    TdornFirmwareWord* word = AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
+    if (i == 0) unit->ShortSilenceWord->SetObject(word);
+    if (i == 1) unit->LongSilenceWord->SetObject(word);
+  }
+}
 
-void AddDefaultDoorBellSounds(TdornFirmwareLibrary*) {}
+void AddDefaultDoorBellSounds(TdornFirmwareLibrary* library) {
+  for (size_t i = 0; i < BuiltInDoorBellRowCount; ++i) {
+    const TBuiltInWordRow& row = BuiltInDoorBellRows[i];
+    AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
+  }
+}
