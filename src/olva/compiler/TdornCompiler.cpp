@@ -1,0 +1,94 @@
+#include "TdornCompiler.h"
+
+#include "TdornAudioCompiler.h"
+#include "TdornConfigurationCompiler.h"
+#include "TdornMenuCompiler.h"
+#include "kel_common/Kel_Files.h"
+#include "olva/model/OlvaPreferences.h"
+#include "olva/model/TdornFirmwareUnit.h"
+
+namespace {
+
+// The silence word made to give that many samples.
+void PrepareSilence(TdornFirmwareWord* word, TIntegerAttribute* length) {
+  if (!word) return;
+  word->ReleaseAudio();
+  word->ID->SetAsString("<SILENCE Duration=" + std::to_string(length->GetValue()) + ">");
+}
+
+bool CompleteAudioLibraryForced() {
+  TBooleanPreference* preference = OlvaPreferences().ForceTransferOfCompleteAudioLibrary;
+  return preference && preference->Value;
+}
+
+// Keeps the workspace's Modified flag through a scope, also when it is left by a failure.
+class TModifiedKeeper {
+ public:
+  explicit TModifiedKeeper(TKeshWorkSpace* workSpace)
+      : WorkSpace(workSpace), Modified(workSpace && workSpace->GetModified()) {}
+  ~TModifiedKeeper() {
+    if (WorkSpace) WorkSpace->SetModified(Modified);
+  }
+  TModifiedKeeper(const TModifiedKeeper&) = delete;
+  TModifiedKeeper& operator=(const TModifiedKeeper&) = delete;
+
+ private:
+  TKeshWorkSpace* WorkSpace;
+  bool Modified;
+};
+
+}  // namespace
+
+std::string CompilerFileName(const std::string& fileName) {
+  return HasFolderPart(fileName) ? fileName : GetProgramFolder() + fileName;
+}
+
+void TdornCompiler::SetUnit(TdornFirmwareUnit* unit) {
+  inherited::SetUnit(unit);
+  Compiled = false;
+}
+
+// The silence lengths, the project names and the word numbers are the compile's own
+// bookkeeping: none of them marks the project as changed, whether the compile succeeds or
+// fails.
+void TdornCompiler::Compile() {
+  Compiled = false;
+  KEL_ASSERT(Unit, "No unit to compile");
+  TModifiedKeeper keeper(Unit->WorkSpace());
+
+  PrepareSilence(Unit->GetShortSilenceWord(), Unit->ShortSilenceLength);
+  PrepareSilence(Unit->GetLongSilenceWord(), Unit->LongSilenceLength);
+  TdornFirmwareConfiguration* configuration = Unit->GetConfigurationSettings();
+  configuration->ZarnProjectName->SetAsString(ZarnProjectName);
+  configuration->ConfigurationProjectName->SetAsString(ConfigurationProjectName);
+
+  if (!Unit->GetWordLibrary()->GetAudioLibrary())
+    RaiseCompilerError("No Audio Library has been selected");
+
+  TOwned<TdornAudioCompiler> audio = MakeOwned<TdornAudioCompiler>();
+  audio->ReferencedWordsOnly = !CompleteAudioLibraryForced();
+  audio->AudioIndexFile = CompilerFileName(AudioIndexFile);
+  audio->AudioDataFile = CompilerFileName(AudioDataFile);
+  audio->TextIndexFile = CompilerFileName(TextIndexFile);
+  audio->TextDataFile = CompilerFileName(TextDataFile);
+  audio->Compile(Unit);
+
+  TOwned<TdornMenuCompiler> menu = MakeOwned<TdornMenuCompiler>();
+  menu->SetUnit(Unit);
+  menu->SaveToFile(CompilerFileName(MenuFile));
+
+  TOwned<TdornConfigurationCompiler> configurationCompiler =
+      MakeOwned<TdornConfigurationCompiler>();
+  configurationCompiler->SetUnit(Unit);
+  configurationCompiler->AudioCRC = audio->AudioCRC;
+  configurationCompiler->TextCRC = audio->TextCRC;
+  configurationCompiler->MenuCRC = menu->MenuCRC;
+  configurationCompiler->CompileTime = CompileTime;
+  configurationCompiler->SaveToFile(CompilerFileName(ConfigurationFile));
+
+  AudioCRC = audio->AudioCRC;
+  MenuCRC = menu->MenuCRC;
+  TextCRC = audio->TextCRC;
+  Compiled = true;
+  audio->ResetWordIndices(Unit);
+}
