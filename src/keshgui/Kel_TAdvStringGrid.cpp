@@ -1,0 +1,246 @@
+#include "Kel_TAdvStringGrid.h"
+
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int ObjectRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// Tells the grid about each cell drawn and each cell the user edited.
+class TAdvStringGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit TAdvStringGridDelegate(TAdvStringGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    Grid->CellDrawn(index, option.rect, option.state);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    Grid->CellEdited(index);
+  }
+
+ private:
+  TAdvStringGrid* Grid;
+};
+
+TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
+  setItemDelegate(new TAdvStringGridDelegate(this));
+  setEditTriggers(NoEditTriggers);
+  verticalHeader()->setVisible(false);
+  connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+    if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
+  });
+}
+
+int TAdvStringGrid::GetRowCount() const { return rowCount() + FixedRows; }
+
+void TAdvStringGrid::SetRowCount(int value) { setRowCount(std::max(0, value - FixedRows)); }
+
+void TAdvStringGrid::SetColCount(int value) { setColumnCount(std::max(0, value)); }
+
+void TAdvStringGrid::SetFixedRows(int value) {
+  value = std::clamp(value, 0, 1);
+  if (value == FixedRows) return;
+  // The header row moves between the table's header and its first row.
+  if (value == 0) {
+    insertRow(0);
+    for (int col = 0; col < columnCount(); ++col)
+      if (QTableWidgetItem* header = horizontalHeaderItem(col))
+        setItem(0, col, new QTableWidgetItem(header->text()));
+  } else if (rowCount() > 0) {
+    for (int col = 0; col < columnCount(); ++col)
+      setHorizontalHeaderItem(col, new QTableWidgetItem(item(0, col) ? item(0, col)->text() : ""));
+    removeRow(0);
+  }
+  FixedRows = value;
+  horizontalHeader()->setVisible(FixedRows > 0);
+}
+
+void TAdvStringGrid::SetFixedCols(int value) {
+  FixedCols = std::max(0, value);
+  verticalHeader()->setVisible(FixedCols > 0);
+}
+
+QTableWidgetItem* TAdvStringGrid::ItemAt(int col, int row, bool make) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= GetRowCount()) return nullptr;
+  if (row < FixedRows) {
+    QTableWidgetItem* header = horizontalHeaderItem(col);
+    if (!header && make) {
+      header = new QTableWidgetItem;
+      setHorizontalHeaderItem(col, header);
+    }
+    return header;
+  }
+  QTableWidgetItem* cell = item(row - FixedRows, col);
+  if (!cell && make) {
+    cell = new QTableWidgetItem;
+    setItem(row - FixedRows, col, cell);
+  }
+  return cell;
+}
+
+std::string TAdvStringGrid::GetCell(int col, int row) const {
+  QTableWidgetItem* cell = const_cast<TAdvStringGrid*>(this)->ItemAt(col, row, false);
+  return cell ? cell->text().toStdString() : std::string();
+}
+
+void TAdvStringGrid::SetCell(int col, int row, const std::string& text) {
+  if (QTableWidgetItem* cell = ItemAt(col, row, true)) cell->setText(QString::fromStdString(text));
+}
+
+TObject* TAdvStringGrid::GetObject(int col, int row) const {
+  QTableWidgetItem* cell = const_cast<TAdvStringGrid*>(this)->ItemAt(col, row, false);
+  return cell ? reinterpret_cast<TObject*>(cell->data(ObjectRole).value<quintptr>()) : nullptr;
+}
+
+void TAdvStringGrid::SetObject(int col, int row, TObject* object) {
+  if (QTableWidgetItem* cell = ItemAt(col, row, true))
+    cell->setData(ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+}
+
+void TAdvStringGrid::ClearObjects() {
+  for (int row = 0; row < rowCount(); ++row)
+    for (int col = 0; col < columnCount(); ++col)
+      if (QTableWidgetItem* cell = item(row, col)) cell->setData(ObjectRole, QVariant());
+}
+
+void TAdvStringGrid::BeginUpdate() {
+  if (UpdateCount++ == 0) setUpdatesEnabled(false);
+}
+
+void TAdvStringGrid::EndUpdate() {
+  if (UpdateCount > 0 && --UpdateCount == 0) setUpdatesEnabled(true);
+}
+
+bool TAdvStringGrid::GetColumnStretch() const { return horizontalHeader()->stretchLastSection(); }
+
+void TAdvStringGrid::SetColumnStretch(bool value) { horizontalHeader()->setStretchLastSection(value); }
+
+int TAdvStringGrid::GetDefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+int TAdvStringGrid::GetRowHeight(int row) const {
+  return row < FixedRows ? horizontalHeader()->height() : rowHeight(row - FixedRows);
+}
+
+void TAdvStringGrid::SetRowHeight(int row, int height) {
+  if (row >= FixedRows) setRowHeight(row - FixedRows, height);
+}
+
+bool TAdvStringGrid::GetScrollSynch() const { return verticalScrollBar()->hasTracking(); }
+
+void TAdvStringGrid::SetScrollSynch(bool value) {
+  verticalScrollBar()->setTracking(value);
+  horizontalScrollBar()->setTracking(value);
+}
+
+void TAdvStringGrid::SetEditing(bool value) {
+  Editing = value;
+  setEditTriggers(value ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+bool TAdvStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
+    return QTableWidget::edit(index, trigger, event);
+  bool canEdit = Editing;
+  if (OnCanEditCell) OnCanEditCell(this, index.row() + FixedRows, index.column(), canEdit);
+  return canEdit && QTableWidget::edit(index, trigger, event);
+}
+
+void TAdvStringGrid::CellEdited(const QModelIndex& index) {
+  int row = index.row() + FixedRows;
+  if (OnCellsChanged) OnCellsChanged(this, QRect(QPoint(index.column(), row), QPoint(index.column(), row)));
+}
+
+void TAdvStringGrid::CellDrawn(const QModelIndex& index, const QRect& rect, QStyle::State state) {
+  if (OnDrawCell) OnDrawCell(this, index.column(), index.row() + FixedRows, rect, state);
+}
+
+// --- filter
+
+namespace {
+
+// "*" any text, "?" one character, everything else itself; the whole text must match.
+QRegularExpression WildcardPattern(const std::string& condition, bool caseSensitive) {
+  QString pattern;
+  for (QChar c : QString::fromStdString(condition)) {
+    if (c == '*')
+      pattern += ".*";
+    else if (c == '?')
+      pattern += '.';
+    else
+      pattern += QRegularExpression::escape(QString(c));
+  }
+  return QRegularExpression(
+      "\\A(?:" + pattern + ")\\z",
+      QRegularExpression::DotMatchesEverythingOption |
+          (caseSensitive ? QRegularExpression::NoPatternOption
+                         : QRegularExpression::CaseInsensitiveOption));
+}
+
+}  // namespace
+
+bool TAdvStringGrid::Matches(int tableRow, const std::vector<QRegularExpression>& patterns) const {
+  bool result = true;
+  bool first = true;
+  for (size_t i = 0; i < Filter.size(); ++i) {
+    const TFilterData& condition = Filter[i];
+    QTableWidgetItem* cell = item(tableRow, condition.Column);
+    bool match = patterns[i].match(cell ? cell->text() : QString()).hasMatch();
+    if (first || condition.Operation == foNone)
+      result = match;
+    else if (condition.Operation == foOR)
+      result = result || match;
+    else
+      result = result && match;
+    first = false;
+  }
+  return result;
+}
+
+void TAdvStringGrid::SetFilterActive(bool value) {
+  FilterActive = value;
+  std::vector<QRegularExpression> patterns;
+  for (const TFilterData& condition : Filter)
+    patterns.push_back(WildcardPattern(condition.Condition, condition.CaseSensitive));
+  for (int row = 0; row < rowCount(); ++row) setRowHidden(row, value && !Matches(row, patterns));
+}
+
+void TAdvStringGrid::ResetRowOrder() {
+  for (int row = 0; row < rowCount(); ++row) setRowHidden(row, false);
+}
+
+bool TAdvStringGrid::IsRowShown(int row) const {
+  return row >= FixedRows && row < GetRowCount() && !isRowHidden(row - FixedRows);
+}
+
+int TAdvStringGrid::ShownRowCount() const {
+  int shown = 0;
+  for (int row = 0; row < rowCount(); ++row) shown += isRowHidden(row) ? 0 : 1;
+  return shown;
+}
+
+// --- selection
+
+void TAdvStringGrid::SelectRows(int row, int count) {
+  if (row < FixedRows || row >= GetRowCount() || count < 1) return;
+  int col = std::max(0, currentColumn());
+  setCurrentCell(row - FixedRows, col, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  for (int extra = 1; extra < count && row - FixedRows + extra < rowCount(); ++extra)
+    selectionModel()->select(model()->index(row - FixedRows + extra, col),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+int TAdvStringGrid::GetSelectionTop() const {
+  int top = -1;
+  for (const QTableWidgetSelectionRange& range : selectedRanges())
+    if (top < 0 || range.topRow() < top) top = range.topRow();
+  return top < 0 ? -1 : top + FixedRows;
+}
