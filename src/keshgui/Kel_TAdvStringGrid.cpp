@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "platform/KeyStore.h"
+
 namespace {
 
 constexpr int ObjectRole = Qt::UserRole + 1;
@@ -243,4 +245,28 @@ int TAdvStringGrid::GetSelectionTop() const {
   for (const QTableWidgetSelectionRange& range : selectedRanges())
     if (top < 0 || range.topRow() < top) top = range.topRow();
   return top < 0 ? -1 : top + FixedRows;
+}
+
+// --- column widths
+
+namespace {
+
+std::string ColumnValueName(int col) { return "Col" + std::to_string(col); }
+
+}  // namespace
+
+void TAdvStringGrid::SaveColumnSizes() {
+  if (ColumnSizeKey.empty()) return;
+  const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
+  plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
+  for (int col = 0; col < columnCount(); ++col) user.WriteInteger(key, ColumnValueName(col), columnWidth(col));
+}
+
+void TAdvStringGrid::LoadColumnSizes() {
+  if (ColumnSizeKey.empty()) return;
+  const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
+  plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
+  for (int col = 0; col < columnCount(); ++col)
+    if (user.ValueType(key, ColumnValueName(col)) == plat::TValueType::Integer)
+      setColumnWidth(col, user.ReadInteger(key, ColumnValueName(col)));
 }

@@ -71,6 +71,15 @@ class TAdvStringGrid : public QTableWidget {
   bool GetEditing() const { return Editing; }
   void SetEditing(bool value);
 
+  // Where the column widths are kept: a key of the user's hive and a section under it
+  // (pages name the section after their class).
+  std::string ColumnSizeKey;
+  std::string ColumnSizeSection;
+  // Each column's width as the integer value "Col<n>"; nothing without a key.
+  void SaveColumnSizes();
+  // The widths that are stored; the other columns keep theirs.
+  void LoadColumnSizes();
+
   std::vector<TFilterData> Filter;
   bool GetFilterActive() const { return FilterActive; }
   // Switching on hides the rows that do not match; switching off shows every row.

@@ -6,6 +6,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
+#include "platform/KeyStore.h"
 
 namespace {
 
@@ -237,4 +238,27 @@ TEST_F(GridController, RowsGrowToTheirWrappedTextWhenAsked) {
   Ctl->SetAutoSizeRowHeight(false);
   EXPECT_FALSE(Grid->wordWrap());
   EXPECT_EQ(Grid->GetRowHeight(2), Grid->GetDefaultRowHeight());
+}
+
+TEST(AdvStringGrid, ColumnWidthsAreKeptInTheUsersHiveBySection) {
+  TAdvStringGrid saved, loaded, other;
+  for (TAdvStringGrid* grid : {&saved, &loaded, &other}) {
+    grid->SetColCount(2);
+    grid->ColumnSizeKey = "\\Software\\Quarvelco\\Olva\\Grids";
+    grid->setColumnWidth(0, 50);
+    grid->setColumnWidth(1, 60);
+  }
+  saved.ColumnSizeSection = loaded.ColumnSizeSection = "TDeviceEditorForm";
+  other.ColumnSizeSection = "TMessageForm";
+  saved.setColumnWidth(0, 114);
+  saved.setColumnWidth(1, 330);
+  saved.SaveColumnSizes();
+  loaded.LoadColumnSizes();
+  other.LoadColumnSizes();
+  EXPECT_EQ(loaded.columnWidth(0), 114);
+  EXPECT_EQ(loaded.columnWidth(1), 330);
+  EXPECT_EQ(other.columnWidth(0), 50);
+  EXPECT_EQ(plat::TKeyStore::Hive(plat::THive::User)
+                .ReadInteger("\\Software\\Quarvelco\\Olva\\Grids\\TDeviceEditorForm", "Col1"),
+            330);
 }
