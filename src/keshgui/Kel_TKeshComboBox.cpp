@@ -51,8 +51,9 @@ void TKeshComboBox::ListChanged() {
   if (AutoDisable) UpdateEnabled();
 }
 
-// The edit shows the text; the row of that text (if any) becomes the selected one, so
-// that a later choice starts from what is shown rather than from an earlier row.
+// The edit shows the text, all of it marked as a combo box marks a chosen text, so that
+// typing searches from the start; the row of that text (if any) becomes the selected one,
+// so that a later choice starts from what is shown rather than from an earlier row.
 void TKeshComboBox::ShowText(const std::string& text) {
   QString shown = QString::fromStdString(text);
   int row = findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -61,6 +62,7 @@ void TKeshComboBox::ShowText(const std::string& text) {
     setCurrentIndex(row);
   }
   setEditText(shown);
+  lineEdit()->selectAll();
 }
 
 void TKeshComboBox::ShowCurrent() {

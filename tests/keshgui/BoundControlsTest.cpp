@@ -234,6 +234,19 @@ TEST_F(BoundControls, ComboBoxKeysSearchIncrementallyAndDeleteChoosesTheFirstIte
   EXPECT_EQ(Unit->Device->GetObject(), A);
   EXPECT_EQ(combo->currentText().toStdString(), "Alpha");
 
+  // Tab chooses the searched row and moves on; closing the list chooses its row too.
+  auto* next = new QLineEdit(Form);
+  next->show();
+  QTest::keyClick(combo, 'b');
+  QTest::keyClick(combo, Qt::Key_Tab);
+  EXPECT_EQ(Unit->Device->GetObject(), B);
+  EXPECT_EQ(QApplication::focusWidget(), next);
+  combo->showPopup();
+  combo->setCurrentIndex(2);
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(Unit->Device->GetObject(), C);
+
   // The include event drops the items it clears.
   combo->OnIncludeItem = [](TKeshComboBox*, TKeshElement* item, TKeshHandle*, bool& include) {
     include = item->GetAsString() != "Beta";
