@@ -129,3 +129,12 @@ inline std::string Hex(const TByteArray& bytes) {
   if (!text.empty()) text.pop_back();
   return text;
 }
+
+// A phrase field of that many slots holding these word indices.
+inline TByteArray PhraseBytes(int slots, const std::vector<uint16_t>& indices) {
+  TByteArray out;
+  for (uint16_t index : indices) out.insert(out.end(), {uint8_t(index >> 8), uint8_t(index)});
+  out.insert(out.end(), {0xFF, 0xFF});
+  out.resize(2 * static_cast<size_t>(slots), 0);
+  return out;
+}

@@ -34,13 +34,7 @@ TByteArray Join(std::initializer_list<TByteArray> parts) {
   return out;
 }
 // A phrase of 12 slots holding these word indices.
-TByteArray Phrase12(std::initializer_list<uint16_t> indices) {
-  TByteArray out;
-  for (uint16_t index : indices) out.insert(out.end(), {uint8_t(index >> 8), uint8_t(index)});
-  out.insert(out.end(), {0xFF, 0xFF});
-  out.resize(24, 0);
-  return out;
-}
+TByteArray Phrase12(const std::vector<uint16_t>& indices) { return PhraseBytes(12, indices); }
 
 struct TExpected {
   size_t Offset;

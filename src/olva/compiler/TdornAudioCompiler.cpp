@@ -75,8 +75,9 @@ size_t TPhraseTextWriter::WriteData(TdornFirmwareWord* word) {
 // unit, so the compile stops rather than send a wrong index.
 void TPhraseTextWriter::WriteIndexEntry(size_t offset, size_t size) {
   if (offset > 0xFFFF || size > 0xFFFF)
-    RaiseCompilerError("Memory capacity exceeded by " + ClassName() + ". Text at offset " +
-                       std::to_string(offset) + " lies beyond the 65535 bytes the index can address.");
+    RaiseCompilerError("Memory capacity exceeded by " + ClassName() +
+                       ". The text index can address 65535 bytes, but a text ends at byte " +
+                       std::to_string(offset + size) + ".");
   for (size_t value : {offset, size}) {
     IndexStream.push_back(static_cast<uint8_t>(value >> 8));
     IndexStream.push_back(static_cast<uint8_t>(value));
