@@ -105,8 +105,11 @@ class TEnumeratedTypeAttribute : public TKeshAttribute {
   double GetAsFloat() override { return Value; }
   // The identifier, never the display text.
   std::string GetXMLContent() override { return TypeInfo->IdentifierOf(Value); }
-  // The type's lowest ordinal, without a notification.
-  void Clear() override { Value = TypeInfo->Low; }
+  // Ordinal 0 whatever the type's range, without a notification: the cleared value that
+  // models and compiled files rely on (a device read without its report style compiles 0).
+  // Outside the type it has no identifier, so it is written as empty content and an empty
+  // element leaves a cleared attribute as it is.
+  void Clear() override { Value = 0; }
   bool IsEmpty() override { return Value == 0; }
   // A value element sets its ordinal; any other element its text.
   void AssignElement(TKeshElement* element) override;

@@ -300,14 +300,16 @@ TEST_F(AttributeTest, EnumeratedValuesReadOrdinalsIdentifiersAndDisplayTextsAndW
   EXPECT_EQ(values->GetItem(2)->DisplayText, "c");
 }
 
-TEST_F(AttributeTest, AnEnumeratedTypeNotStartingAtZeroClearsToItsLowest) {
+TEST_F(AttributeTest, AnEnumeratedTypeNotStartingAtZeroClearsToOrdinalZero) {
   static const TEnumTypeInfo info{{"dOne", "dTwo"}, 1};
   auto* day = New<TEnumeratedTypeAttribute>(Device->Attributes(), "Day", &info);
   EXPECT_EQ(day->GetValue(), 1);
   EXPECT_EQ(MessageOf([&] { day->SetValue(0); }), "Invalid value");
   day->SetValue(2);
   day->Clear();
-  EXPECT_EQ(day->GetXMLContent(), "dOne");
+  EXPECT_EQ(day->GetValue(), 0);
+  EXPECT_TRUE(day->IsEmpty());
+  EXPECT_EQ(day->GetXMLContent(), "");  // read back, an empty element keeps the cleared 0
   EXPECT_EQ(MessageOf([] { New<TEnumeratedTypeAttribute>(nullptr, "X", nullptr); })
                 .find("Cannot create a Enumerated Attribute without a Enumerated Type"),
             0u);
