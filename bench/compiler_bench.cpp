@@ -1,0 +1,142 @@
+// Compiling a large project into the unit's six data files, at two sizes four times apart:
+// devices with described groups, custom words with their recordings, and voice-menu messages
+// whose phrases use those words. The time per device at the two sizes shows whether
+// compiling grows linearly with the project.
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "olva/compiler/TdornCompiler.h"
+#include "olva/model/Kel_FirmwareDomain.h"
+#include "olva/model/TdornFirmwareUnit.h"
+#include "platform/Environment.h"
+#include "tagfacade/TTagDataBaseWorkSpace.h"
+#include "tagfacade/TZarnGroupReferenceAttribute.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TVantex.h"
+
+namespace {
+
+// A group of the bus project, named by its tag-database OID.
+class TBenchGroup : public TKeshObject {
+  KEL_CLASS(TBenchGroup, TKeshObject)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Initialise() override {
+    inherited::Initialise();
+    SetName("ZarnObject");
+  }
+};
+
+std::string Folder;
+
+struct TBenchProject {
+  TOwned<TdornWorkSpace> WorkSpace = MakeOwned<TdornWorkSpace>();
+  std::vector<TOwned<TBenchGroup>> Groups;
+  TOwned<TdornFirmwareUnit> Unit;
+
+  // Devices in ten applications, each with a group of its own and a description of four
+  // words; words custom words of 2000 samples; 200 messages of ten words each.
+  TBenchProject(int devices, int words) {
+    Unit = MakeOwned<TdornFirmwareUnit>(WorkSpace.get());
+    WorkSpace->RootObject = Unit.get();
+    std::vector<TdornFirmwareWord*> vocabulary;
+    for (int i = 0; i < words; ++i) {
+      TdornCustomWord* word = Unit->CustomWords->AddCustomWord();
+      word->Word->SetAsString("word " + std::to_string(i));
+      word->AudioData->GetStream().assign(2000, static_cast<uint8_t>(1 + i % 255));
+      vocabulary.push_back(word);
+    }
+    auto wordAt = [&](size_t i) { return vocabulary[i % vocabulary.size()]; };
+    for (int i = 0; i < devices; ++i) {
+      int application = i % 10;
+      int group = i / 10 % 254;
+      auto facade = MakeOwned<TBenchGroup>(WorkSpace->GetTagDataBase());
+      facade->GetOIDAttribute()->SetAsString("N254,A" + std::to_string(application) + ",G" +
+                                             std::to_string(group));
+      Groups.push_back(std::move(facade));
+      TdornFirmwareDevice* device = Unit->Devices->AddItem();
+      device->Group->SetAddresses(254, application, group);
+      for (size_t w = 0; w < 4; ++w) device->Description->Add(wordAt(size_t(i) * 4 + w));
+    }
+    for (int m = 0; m < 200; ++m) {
+      TdornFirmwareMenuItem* item = Unit->MenuItems->AddItem();
+      item->ID->SetValue(m % 94);
+      for (size_t w = 0; w < 10; ++w) item->Description->Add(wordAt(size_t(m) * 7 + w));
+    }
+  }
+  ~TBenchProject() {
+    WorkSpace->RootObject = nullptr;
+    Unit.reset();
+    Groups.clear();
+    WorkSpace.reset();
+  }
+};
+
+void BM_CompileProject(benchmark::State& state) {
+  const int devices = static_cast<int>(state.range(0));
+  const int words = static_cast<int>(state.range(1));
+  TBenchProject project(devices, words);
+  for (auto _ : state) {
+    auto compiler = MakeOwned<TdornCompiler>();
+    compiler->SetUnit(project.Unit.get());
+    compiler->Compile();
+    if (!compiler->Compiled) state.SkipWithError("not compiled");
+  }
+  state.counters["devices"] = devices;
+  state.counters["words"] = words;
+  state.counters["per_device"] =
+      benchmark::Counter(static_cast<double>(devices), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_CompileProject)->Args({500, 150})->Args({2000, 600})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  plat::ForceDebuggerPresent(false);
+  // The program folder receives the files; an archive there is the project's word library.
+  Folder = plat::TempFolder() + "/compiler-bench-XXXXXX";
+  if (!::mkdtemp(Folder.data())) return 1;
+  setenv("OLVA_HOME", Folder.c_str(), 1);
+  std::ofstream(Folder + "/Voice.vlf");
+  InitialiseKelTBaseObject();
+  InitialiseKelDialogs();
+  InitialiseKelPreferences();
+  InitialiseVantex();
+  InitialiseGuiController();
+  InitialiseKeshAttributeKinds();
+  InitialiseKeshStudio();
+  InitialiseFirmwareDomain();
+  int rc = 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    rc = 1;
+  else
+    benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  FinaliseFirmwareDomain();
+  FinaliseKeshStudio();
+  FinaliseKeshAttributeKinds();
+  FinaliseGuiController();
+  FinaliseVantex();
+  FinaliseKelPreferences();
+  FinaliseKelDialogs();
+  FinaliseKelTBaseObject();
+  std::filesystem::remove_all(Folder);
+  return rc;
+}
