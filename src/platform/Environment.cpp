@@ -39,14 +39,19 @@ std::string TempFolder() {
   return dir;
 }
 
+// Read once per process: the live-instance registry asks on every object's construction
+// and destruction, and the two answers must agree for its counts to balance.
 bool DebuggerPresent() {
   if (ForcedDebugger) return *ForcedDebugger;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
-  }
-  return false;
+  static const bool traced = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    }
+    return false;
+  }();
+  return traced;
 }
 
 void ForceDebuggerPresent(std::optional<bool> value) { ForcedDebugger = value; }

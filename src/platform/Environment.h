@@ -14,7 +14,8 @@ std::string TempFolder();
 // Path of the running executable.
 std::string ExecutablePath();
 
-// A debugger is attached (TracerPid of /proc/self/status is not 0), unless forced.
+// A debugger was attached when first asked (TracerPid of /proc/self/status is not 0), unless
+// forced.
 bool DebuggerPresent();
 // Tests force the answer; std::nullopt returns to the real test.
 void ForceDebuggerPresent(std::optional<bool> value);

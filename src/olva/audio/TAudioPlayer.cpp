@@ -18,6 +18,7 @@ TAudioPlayer::~TAudioPlayer() {
 void TAudioPlayer::StopPlayback() {
   if (!Playback.joinable()) return;
   StopRequested = true;
+  StopRequested.notify_all();
   Playback.join();
 }
 

@@ -84,12 +84,12 @@ std::unique_ptr<TWaveSink> CreateWaveSink() {
 
 std::unique_ptr<TWaveSink> CreateNullWaveSink() { return std::make_unique<TNullWaveSink>(); }
 
-std::unique_ptr<TWaveSink> CreateAlsaWaveSink() {
+std::unique_ptr<TWaveSink> CreateAlsaWaveSink(const char* device) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { snd_lib_error_set_handler(QuietAlsaErrors); });
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking: a device that another program holds does not hang the caller.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
     return nullptr;
   snd_pcm_nonblock(pcm, 0);
   return std::make_unique<TAlsaWaveSink>(pcm);

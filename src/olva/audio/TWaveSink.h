@@ -14,7 +14,8 @@ class TWaveSink {
  public:
   virtual ~TWaveSink() = default;
   // Plays the samples and returns once they have been heard, or soon after another thread
-  // sets the stop flag. Runs in the player's playback thread.
+  // sets the stop flag (which is notified, so that an output may wait on it). Runs in the
+  // player's playback thread.
   virtual void Play(const TWaveFormatEx& format, const uint8_t* samples, size_t count,
                     const std::atomic<bool>& stop) = 0;
 };
@@ -29,5 +30,5 @@ std::unique_ptr<TWaveSink> CreateWaveSink();
 // Takes the samples' playing time through the replaceable sleeper, in slices so that a stop
 // is noticed.
 std::unique_ptr<TWaveSink> CreateNullWaveSink();
-// None when no device answers.
-std::unique_ptr<TWaveSink> CreateAlsaWaveSink();
+// None when the device does not answer.
+std::unique_ptr<TWaveSink> CreateAlsaWaveSink(const char* device = "default");

@@ -20,17 +20,23 @@ TdornFirmwareWord* AddDefaultWord(TdornFirmwareLibrary* library, const std::stri
 void AddDefaultWordLibrary(TdornFirmwareLibrary* library) {
   auto* unit = dynamic_cast<TdornFirmwareUnit*>(library->FirmwareUnit->GetObject());
   KEL_ASSERT(unit, "Library has no Firmware Unit");
+  // One change for the whole table: each word refers to the library, and a change told per
+  // word would reach every word made before it.
+  library->BeginUpdate();
   for (size_t i = 0; i < BuiltInWordRowCount; ++i) {
     const TBuiltInWordRow& row = BuiltInWordRows[i];
     TdornFirmwareWord* word = AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
     if (i == 0) unit->ShortSilenceWord->SetObject(word);
     if (i == 1) unit->LongSilenceWord->SetObject(word);
   }
+  library->EndUpdate();
 }
 
 void AddDefaultDoorBellSounds(TdornFirmwareLibrary* library) {
+  library->BeginUpdate();
   for (size_t i = 0; i < BuiltInDoorBellRowCount; ++i) {
     const TBuiltInWordRow& row = BuiltInDoorBellRows[i];
     AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
   }
+  library->EndUpdate();
 }
