@@ -310,3 +310,15 @@ TEST_F(TransferPlan, FailureMidPlanEndsItAndATryAgainStartsAfresh) {
     EXPECT_EQ(Unit->Memory(sim::memAudio), Filled(FileBytes(AudioDataFileName))) << c.fault;
   }
 }
+
+TEST_F(TransferPlan, BootWaitRunsAllItsChecksWhateverTheUnitAnswers) {
+  StartUnit();
+  // The first two checks are refused on every attempt, the rest answered at once.
+  Unit->AddFault(sim::ParseFault("nak=0xFFF3,on=0xFE01,count=6"));
+  TOwned<TTask_WaitForFirmwareToBootCommand> wait = MakeOwned<TTask_WaitForFirmwareToBootCommand>(Engine.get());
+  wait->Execute();
+  EXPECT_EQ(CodeRuns(), "FE01*39");
+  EXPECT_EQ(Clock.SleptTotal, 2u * (2000 + 2000 + 1000));  // retry pauses and the second each
+  EXPECT_EQ(wait->Percent(), 100);
+  EXPECT_EQ(Messages(WM_DORN_TASK).size(), 2u * (1 + BootChecks));
+}
