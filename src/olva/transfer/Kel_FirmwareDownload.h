@@ -14,8 +14,8 @@
 #include "olva/comms/Kel_CommsActions.h"
 #include "olva/comms/Kel_CommsPort.h"
 
-// The files the plan sends, looked for in the program folder. The first six are the
-// compiler's; the others come with the program.
+// The files the plan sends, looked for in the program folder: the first four come with the
+// program, the other six are the compiler's.
 inline constexpr const char* FirmwareImageFileName = "dorn_app.mot";
 inline constexpr const char* BaseConfigurationFileName = "base.dat";
 inline constexpr const char* ModemPatchStartFileName = "ModemPatchstart.dat";
