@@ -1,10 +1,8 @@
 // The unit's fixed vocabulary, the one table of it: the program makes the built-in words from
-// these rows on every load, and the build synthesizes their recordings from the same rows.
+// these rows on every load, and the build speaks their recordings from the same rows (the
+// word-library maker of data/words compiles this file too).
 // The OIDs were generated once and never change: saved projects and the program's templates
 // refer to the built-in words through them alone.
-//
-// One row a line, exactly {"{OID}", "Word", LibraryIndex, "ID"}, with no quotes or backslashes
-// inside the texts: data/words/make-word-library reads the rows with a pattern.
 #include "BuiltInWordTable.h"
 
 // The system words (silences first), the library words in the order the compiler numbers
