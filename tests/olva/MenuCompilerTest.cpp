@@ -46,17 +46,20 @@ class MenuCompilerTest : public TCompilerTest {
 }  // namespace
 
 TEST_F(MenuCompilerTest, TheSecuritySettingChoosesTheVariantOfAMessageAndSparesFillTheRest) {
-  Item(MW_WELCOME, mitAll, {Home});
+  // A reference to a word the project does not have takes no slot.
+  TdornFirmwareMenuItem* welcome = Item(MW_WELCOME, mitAll, {Home});
+  welcome->Description->AddOID("DORN|{0000DEAD-0000-0000-0000-000000000000}");
+  welcome->Description->Add(Away);
   Item(MW_GOODBYE, mitSecurityOff, {Away});
   Item(MW_GOODBYE, mitSecurityOn, {Home, Away});
   Item(MW_MAIN_STATUS_SECURITY_INSTALLED, mitAll, {});
 
-  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35}), PhraseBytes(60, {36}),
+  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {36}),
                                          PhraseBytes(60, {})},
                                         196)));
   uint32_t withoutSecurity = MenuCRC;
   Unit->UseSecuritySystemIntegration->SetValue(true);
-  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35}), PhraseBytes(60, {35, 36}),
+  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {35, 36}),
                                          PhraseBytes(60, {})},
                                         196)));
   EXPECT_NE(MenuCRC, withoutSecurity);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kel_common/Kel_CharClass.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshObjectReference.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TStringAttribute.h"
@@ -46,6 +47,18 @@ TKeshObject* PeekReference(TKeshObjectReference* reference) {
     default:
       return nullptr;
   }
+}
+
+std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection) {
+  std::vector<TKeshObject*> items;
+  for (int i = 0; i < collection->GetCount();) {
+    int count = collection->GetCount();
+    TKeshObject* item = collection->GetItem(i);
+    if (collection->GetCount() < count) continue;  // taken out: the next one moved up
+    items.push_back(item);
+    ++i;
+  }
+  return items;
 }
 
 TDateTime LocalNow() {
@@ -103,11 +116,13 @@ void TdornPartCompiler::WritePaddedString(std::string_view text, size_t width) {
 void TdornPartCompiler::WritePhrase(TdornFirmwareWordRefCollection* phrase, int slots) {
   int written = 0;
   if (phrase)
-    for (int i = 0, count = phrase->GetCount(); i < count && written < slots - 1; ++i)
-      if (TdornFirmwareWord* word = phrase->Word(i)) {
-        WriteUInt16BE(static_cast<uint16_t>(word->LibraryIndex->GetValue()));
-        ++written;
-      }
+    for (TKeshObject* item : CollectionItems(phrase)) {
+      auto* word = dynamic_cast<TdornFirmwareWord*>(item);
+      if (!word) continue;
+      if (written == slots - 1) break;
+      WriteUInt16BE(static_cast<uint16_t>(word->LibraryIndex->GetValue()));
+      ++written;
+    }
   WriteUInt16BE(0xFFFF);
   WriteRepeatedByte(0, 2 * static_cast<size_t>(slots - 1 - written));
 }

@@ -13,10 +13,13 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Maths.h"
 
+#include <vector>
+
 class TdornFirmwareUnit;
 class TdornFirmwareWordRefCollection;
 class TKeshObject;
 class TKeshObjectReference;
+class TKeshObjectReferenceCollection;
 class TStringAttribute;
 
 // A project the unit cannot take; shown as error 16201 "Compile fail" with the check's text
@@ -38,6 +41,10 @@ std::string UnitText(std::string_view text, size_t maxChars = std::string_view::
 // The object a reference names, without binding it: resolving a path that names nothing
 // empties a reference, and compiling must leave the project as it found it.
 TKeshObject* PeekReference(TKeshObjectReference* reference);
+
+// The items of a collection in order. Reading a reference that names no object takes it out
+// of its collection, so the items are gathered one by one rather than counted first.
+std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection);
 
 // The local date and time now.
 TDateTime LocalNow();

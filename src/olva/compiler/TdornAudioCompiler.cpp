@@ -171,8 +171,7 @@ void TdornAudioCompiler::Walk(TKeshObject* object) {
     auto* collection = dynamic_cast<TKeshObjectReferenceCollection*>(collections->GetCollection(i));
     if (!collection) continue;
     bool owning = collection->GetOwnsObjects();
-    for (int j = 0, items = collection->GetCount(); j < items; ++j) {
-      TKeshObject* item = collection->GetItem(j);
+    for (TKeshObject* item : CollectionItems(collection)) {
       if (!item) continue;
       if (owning) {
         Walk(item);
