@@ -315,7 +315,7 @@ TEST(FirmwareUnit, ElementsMissingFromTheFileLeaveTheClearedValues) {
   EXPECT_EQ(unit->RingsHome->GetValue(), 3);
   EXPECT_EQ(unit->Devices->GetCount(), 0);
   EXPECT_EQ(unit->SecurityEvents->GetCount(), 0);
-  EXPECT_EQ(unit->NumericTranslationMode->GetValue(), tmDigits);
+  EXPECT_EQ(unit->NumericTranslationMode->GetValue(), tmUnused);  // enumerations clear to 0
 
   // A value outside its range fails the load.
   EXPECT_EQ(MessageOf([&] {
