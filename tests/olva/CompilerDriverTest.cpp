@@ -2,7 +2,9 @@
 
 #include "CompilerFixtures.h"
 #include "kel_common/Kel_Crc32.h"
+#include "olva/audio/BuiltInWordTable.h"
 #include "olva/compiler/TdornCompiler.h"
+#include "olva/model/TdornFirmwareLibrary.h"
 
 namespace {
 
@@ -104,5 +106,54 @@ TEST_F(CompilerDriverTest, CompilingTwiceGivesTheSameFilesButForTheCompileTime) 
       again.replace(24, 8, first[i], 24, 8);
     }
     EXPECT_EQ(again, first[i]) << DataFiles[i];
+  }
+}
+
+namespace {
+
+const TBuiltInWordRow& BuiltIn(const std::string& word) {
+  for (size_t i = 0; i < BuiltInWordRowCount; ++i)
+    if (BuiltInWordRows[i].Word == word) return BuiltInWordRows[i];
+  throw std::runtime_error("no built-in word " + word);
+}
+
+// A program folder whose archive holds a one-byte recording of every built-in word.
+class LoadedProjectCompileTest : public TCompilerTest {
+ public:
+  std::vector<std::pair<std::string, TByteArray>> ArchiveEntries() override {
+    std::vector<std::pair<std::string, TByteArray>> entries;
+    for (size_t i = 0; i < BuiltInWordRowCount; ++i)
+      if (BuiltInWordRows[i].ID[0] != '<')
+        entries.push_back({std::string(BuiltInWordRows[i].ID) + ".vra", {7}});
+    return entries;
+  }
+};
+
+}  // namespace
+
+TEST_F(LoadedProjectCompileTest, ALoadedProjectSendsTheSystemWordsAndTheWordsItSays) {
+  auto path = [](const char* word) { return std::string("DORN|") + BuiltIn(word).Oid; };
+  Unit->LoadFromXMLText(
+      "<FirmwareUnit><ShortSilenceLength>20</ShortSilenceLength><MenuItems><MenuItem>"
+      "<ID>MW_WELCOME</ID><Description><OID>" + path("home") + "</OID><OID>" + path("gate") +
+      "</OID><OID>" + path("<Device Description>") + "</OID></Description></MenuItem>"
+      "</MenuItems></FirmwareUnit>");
+  ASSERT_EQ(Library->Words->GetCount(), 632);
+  // As the project opener and the word library page do.
+  Library->AudioLibraries->Refresh();
+  Library->AudioLibrary->SetObject(Library->AudioLibraries->FindByDescription("Voice"));
+
+  auto compiler = MakeOwned<TdornCompiler>();
+  compiler->SetUnit(Unit);
+  compiler->Compile();
+  EXPECT_EQ(Hex(Slice(Bytes("MenuConfig.dat"), 0, 8)), Hex({0, 35, 0, 106, 0x13, 0x89, 0xFF, 0xFF}));
+  // Every system word is sent, the silences with the project's lengths; the numbers the
+  // system leaves free stay empty, and the one word the project says besides is number 106.
+  TByteArray index = Bytes("AudioIndex.dat");
+  for (uint32_t j = 0; j < 800; ++j) {
+    uint32_t size = uint32_t(index[8 * j + 4]) << 24 | uint32_t(index[8 * j + 5]) << 16 |
+                    uint32_t(index[8 * j + 6]) << 8 | index[8 * j + 7];
+    uint32_t expected = j == 0 ? 21 : j == 1 ? 11 : (j <= 106 && !(j >= 85 && j <= 89) && j != 98) ? 2 : 0;
+    EXPECT_EQ(size, expected) << "word " << j;
   }
 }
