@@ -36,4 +36,10 @@ inline constexpr const char* RemoteFourKey = "WRC4";
 inline constexpr const char* RemoteEightKey = "WRC8";
 inline constexpr std::array<const char*, 2> SerialNumberCodes = {RemoteFourKey, RemoteEightKey};
 
+// Fragments of the codes of units that do not answer the identify command: the PC
+// interfaces, the bridges and wireless gateways, the relay and analogue-output units, the
+// universal dimmer and one scene controller.
+inline constexpr std::array<const char*, 11> NoIdentifyFragments = {
+    "PC_", "NBV1", "NBV2", "GWW", "WGW", "REL", "RLY", "AOUT", "ANO", "UDIM", "SCNC"};
+
 }  // namespace UnitCodes

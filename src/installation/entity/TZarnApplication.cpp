@@ -1,0 +1,487 @@
+#include "TZarnApplication.h"
+
+#include "TStandardZarnApplications.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "TZarnTimer.h"
+#include "ZarnCollections.h"
+#include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Strings.h"
+
+namespace {
+
+const char* const NoQualifiedAddress = "Cannot determine a fully qualified address.";
+
+// The parent of an item, as the class it must be; an object outside its owner has none.
+template <class T>
+T* OwnerAs(TKeshObject* object) {
+  return dynamic_cast<T*>(object->GetParent());
+}
+
+std::string NumberedName(const std::string& word, int32_t number) {
+  return word + " " + std::to_string(number);
+}
+
+}  // namespace
+
+// --- TLevel
+
+void TLevel::Initialise() {
+  inherited::Initialise();
+  SetName("Level");
+  Value = New<TIntegerAttribute>(Attributes(), "Value");
+  Value->OnChanging = [this](TKeshAttribute*, const int32_t&, int32_t&, bool& allow) {
+    ValidateValue(allow);
+  };
+  Value->OnChange = [this](TKeshAttribute*) { ValueChanged(); };
+  TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
+  Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
+}
+
+TZarnGroup* TLevel::GetGroup() { return OwnerAs<TZarnGroup>(this); }
+
+int TLevel::GetValueKind() {
+  const int32_t value = GetValue();
+  if (value == 0) return 2;
+  if (value == 255) return 1;
+  if (value < 2 || value > 254) return 0;
+  return 3;
+}
+
+std::string TLevel::GetQualifiedAddress() {
+  TZarnGroup* group = GetGroup();
+  KEL_ASSERT(group, NoQualifiedAddress);
+  return group->GetQualifiedAddress() + "/" + GetAddressDecimal();
+}
+
+std::string TLevel::GetAddressAndTag() {
+  return FormatBusValue(GetAddress(), false) + " " + GetTagName();
+}
+
+void TLevel::LoadLanguagesFromTags(bool keepExtraFlavours) {
+  TZarnGroup* group = GetGroup();
+  TZarnNetwork* network = group ? group->GetNetwork() : nullptr;
+  if (network) Languages->LoadFromGroupTags(network->LanguageTypes, TagsLbx, keepExtraFlavours);
+}
+
+void TLevel::StoreLanguageToTags(TLanguageType* languageType, TGroupLanguage* language) {
+  Languages->StoreToGroupTags(languageType, language, TagsLbx);
+}
+
+// --- TTargetLevel
+
+void TTargetLevel::Initialise() {
+  inherited::Initialise();
+  Seconds = New<TIntegerAttribute>(Attributes(), "Seconds");
+  Timer = std::make_unique<TZarnTimer>(SaveDelay);
+  Timer->OnTimer = [this](TZarnTimer*) { SaveOnTimer(); };
+}
+
+void TTargetLevel::Finalise() {
+  if (Timer) {
+    Timer->SetEnabled(false);
+    Timer->OnTimer = nullptr;
+    Timer.reset();
+  }
+  inherited::Finalise();
+}
+
+void TTargetLevel::ValueChanged() {
+  if (GetState() != fosAlive || !Timer) return;
+  TZarnGroup* group = GetGroup();
+  if (group && group->GetAddress() == UnusedGroupNumber) return;
+  Timer->SetEnabled(true);
+}
+
+void TTargetLevel::SaveOnTimer() {
+  Timer->SetEnabled(false);
+  if (TZarnGroup* group = GetGroup()) group->SaveWith({"GroupTargetLevelSave"});
+  Changed();
+}
+
+// --- TLevelManager
+
+TLevelManager::TLevelManager(TCollectionManager* manager, std::string name, bool ownsObjects)
+    : TKelCollection(manager, std::move(name)) {
+  OwnsObjects = ownsObjects;
+}
+
+void TLevelManager::Construct() {
+  inherited::Construct();
+  TagText = "Levels";
+}
+
+TLevel* TLevelManager::CreateLevel() {
+  KEL_ASSERT(OwnsObjects, "Levels are made only by the group that owns them");
+  return AddNewInOwnerWorkSpace<TLevel>(this);
+}
+
+TLevel* TLevelManager::LevelAt(int index) { return dynamic_cast<TLevel*>(GetItem(index)); }
+
+TZarnApplication* TLevelManager::GetApplication() {
+  auto* group = dynamic_cast<TZarnGroup*>(GetKeshObject());
+  return group ? group->GetApplication() : nullptr;
+}
+
+std::string TLevelManager::GetLevelsNoun() {
+  TZarnApplication* application = GetApplication();
+  int32_t number = application ? application->GetNumber() : 0;
+  return StandardZarnApplications() ? StandardZarnApplications()->LevelsNoun(number) : "Levels";
+}
+
+std::string TLevelManager::GetLevelNoun() {
+  TZarnApplication* application = GetApplication();
+  int32_t number = application ? application->GetNumber() : 0;
+  return StandardZarnApplications() ? StandardZarnApplications()->LevelNoun(number) : "Level";
+}
+
+int TLevelManager::IndexOfValue(int32_t value) {
+  return IndexOfItem<TLevel>(this, [value](TLevel* level) { return level->GetAddress() == value; });
+}
+
+TLevel* TLevelManager::GetLevel(int32_t value, bool create, bool actionSelector) {
+  int index = IndexOfValue(value);
+  if (index >= 0) return LevelAt(index);
+  if (!create) return nullptr;
+  TLevel* level = CreateLevel();
+  level->SetAddress(value);
+  level->SetValue(value);
+  level->TagName->SetAsString(NumberedName(actionSelector ? "Action Selector" : "Level", value));
+  level->SaveWith({});
+  auto* group = dynamic_cast<TZarnGroup*>(GetKeshObject());
+  SaveProjectOfNetwork(group ? group->GetNetwork() : nullptr);
+  return level;
+}
+
+TLevel* TLevelManager::FindNamedLevel(int32_t value) {
+  return FirstItem<TLevel>(this, [value](TLevel* level) {
+    return level->GetAddress() == value && !level->GetTagName().empty();
+  });
+}
+
+int32_t TLevelManager::FirstFreeValue() { return FirstFreeAddress<TLevel>(this, 0, MaxLevelValue); }
+
+TLevel* TLevelManager::FindByTagNameExcept(const std::string& text, TLevel* except) {
+  return FindByTagNameIgnoringCase(this, text, except);
+}
+
+// --- TZarnReferenceLevelManager
+
+TZarnReferenceLevelManager::TZarnReferenceLevelManager(TCollectionManager* manager, std::string name)
+    : TKeshObjectReferenceCollection(manager, std::move(name)) {}
+
+void TZarnReferenceLevelManager::Construct() {
+  inherited::Construct();
+  TagText = "Levels";
+}
+
+// --- TZarnGroupDisplay
+
+void TZarnGroupDisplay::Initialise() {
+  inherited::Initialise();
+  SetName("ZarnGroupDisplay");
+  Property = New<TStringAttribute>(Attributes(), "Property");
+}
+
+// --- TZarnGroup
+
+void TZarnGroup::Initialise() {
+  inherited::Initialise();
+  SetName("ZarnGroup");
+  TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
+  Area = New<TBooleanAttribute>(Attributes(), "Area");
+  Display = New<TObjectAttribute>(Attributes(), "Display");
+  Display->SetObject(New<TZarnGroupDisplay>(workSpace));
+  CachedLevel = New<TObjectAttribute>(Attributes(), "CachedLevel");
+  CachedLevel->SetIsStreamed(false);
+  CachedLevel->SetObject(New<TLevel>(workSpace));
+  CurrentLevel = New<TObjectAttribute>(Attributes(), "CurrentLevel");
+  CurrentLevel->SetIsStreamed(false);
+  CurrentLevel->SetObject(New<TLevel>(workSpace));
+  TargetLevel = New<TObjectAttribute>(Attributes(), "TargetLevel");
+  TargetLevel->SetIsStreamed(false);
+  TargetLevel->SetObject(New<TTargetLevel>(workSpace));
+  Levels = New<TLevelManager>(Collections(), "Levels");
+  TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
+  Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
+  LevelChangeEvent = New<TBroadcastEvent>();
+  LevelChangeEvent->SetEventData(New<TLevelChangeData>());
+}
+
+void TZarnGroup::Finalise() {
+  if (CurrentLevel)
+    if (TLevel* current = dynamic_cast<TLevel*>(CurrentLevel->GetObject()))
+      current->Value->OnChange = nullptr;
+  if (LevelChangeEvent) {
+    TObject* data = LevelChangeEvent->GetEventData();
+    LevelChangeEvent->SetEventData(nullptr);
+    FreeObject(data);
+    FreeAndNil(LevelChangeEvent);
+  }
+  inherited::Finalise();
+}
+
+TZarnApplication* TZarnGroup::GetApplication() { return OwnerAs<TZarnApplication>(this); }
+
+TZarnNetwork* TZarnGroup::GetNetwork() {
+  TZarnApplication* application = GetApplication();
+  return application ? application->GetNetwork() : nullptr;
+}
+
+TLevel* TZarnGroup::GetCachedLevel() { return dynamic_cast<TLevel*>(CachedLevel->GetObject()); }
+TLevel* TZarnGroup::GetCurrentLevel() { return dynamic_cast<TLevel*>(CurrentLevel->GetObject()); }
+TTargetLevel* TZarnGroup::GetTargetLevel() {
+  return dynamic_cast<TTargetLevel*>(TargetLevel->GetObject());
+}
+
+std::string TZarnGroup::GetQualifiedAddress() {
+  TZarnApplication* application = GetApplication();
+  KEL_ASSERT(application, NoQualifiedAddress);
+  return application->GetQualifiedAddress() + "/" + GetAddressDecimal();
+}
+
+std::string TZarnGroup::GetNumberText() {
+  const std::string address = Address->GetAsString();
+  if (address.empty()) return "255";
+  size_t slash = address.find('/');
+  std::string number = Trim(slash == std::string::npos ? address.substr(0, 3) : address.substr(slash + 1, 3));
+  return number.empty() ? address : number;
+}
+
+TLevel* TZarnGroup::FindLevelByTagName(const std::string& text) {
+  return FindByTagNameIgnoringCase<TLevel>(Levels, text);
+}
+
+void TZarnGroup::LoadLanguagesFromTags(bool keepExtraFlavours) {
+  if (TZarnNetwork* network = GetNetwork())
+    Languages->LoadFromGroupTags(network->LanguageTypes, TagsLbx, keepExtraFlavours);
+}
+
+void TZarnGroup::StoreLanguageToTags(TLanguageType* languageType, TGroupLanguage* language) {
+  Languages->StoreToGroupTags(languageType, language, TagsLbx);
+}
+
+// --- TZarnGroupManager
+
+TZarnGroupManager::TZarnGroupManager(TCollectionManager* manager, std::string name, bool ownsObjects)
+    : TKelCollection(manager, std::move(name)) {
+  OwnsObjects = ownsObjects;
+}
+
+void TZarnGroupManager::Construct() {
+  inherited::Construct();
+  TagText = "ZarnGroup";
+}
+
+TZarnGroup* TZarnGroupManager::CreateGroup() {
+  // A unit's group slots refer to the groups of its applications; a group made there would
+  // belong to nothing.
+  KEL_ASSERT(OwnsObjects, "Groups are made only by the application that owns them");
+  auto* group = AddNewInOwnerWorkSpace<TZarnGroup>(this);
+  group->GroupManager = this;
+  return group;
+}
+
+TZarnGroup* TZarnGroupManager::GroupAt(int index) { return dynamic_cast<TZarnGroup*>(GetItem(index)); }
+
+int TZarnGroupManager::IndexOfNumber(int32_t number) {
+  return IndexOfItem<TZarnGroup>(this, [number](TZarnGroup* group) { return group->GetAddress() == number; });
+}
+
+TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
+  int index = IndexOfNumber(number);
+  if (index >= 0) return GroupAt(index);
+  if (!create) return nullptr;
+  TZarnGroup* group = CreateGroup();
+  group->SetAddress(number);
+  group->TagName->SetAsString(number == UnusedGroupNumber ? UnusedText : NumberedName("Group", number));
+  group->SaveWith({"GroupSave"});
+  return group;
+}
+
+TZarnGroup* TZarnGroupManager::FindByNumberExcept(int32_t number, TZarnGroup* except) {
+  return FindByAddressExcept(this, number, except);
+}
+
+int32_t TZarnGroupManager::FirstFreeNumber() {
+  return FirstFreeAddress<TZarnGroup>(this, 0, MaxGroupNumber);
+}
+
+TZarnGroup* TZarnGroupManager::FindByTagNameExcept(const std::string& text, TZarnGroup* except) {
+  return FindByTagNameIgnoringCase(this, text, except);
+}
+
+int TZarnGroupManager::CountWithoutUnused() {
+  return GetCount() - (ContainsNumber(UnusedGroupNumber) ? 1 : 0);
+}
+
+// --- network variables, devices, channels
+
+void TNetVar::Initialise() {
+  inherited::Initialise();
+  SetName("NetVar");
+}
+
+void TChannel::Initialise() {
+  inherited::Initialise();
+  SetName("Channel");
+}
+
+void TDevice::Initialise() {
+  inherited::Initialise();
+  SetName("Device");
+  Channels = New<TChannelManager>(Collections(), "Channels");
+}
+
+// --- TZarnApplication
+
+void TZarnApplication::Initialise() {
+  inherited::Initialise();
+  SetName("ZarnApplication");
+  Groups = New<TZarnGroupManager>(Collections(), "Groups");
+  NetVars = New<TNetVarManager>(Collections(), "NetVars");
+  Devices = New<TDeviceManager>(Collections(), "Devices");
+  Log = New<TApplicationLog>(nullptr, "ApplicationLog");
+  Log->SetOwnerObject(this);
+}
+
+void TZarnApplication::Finalise() {
+  if (Log) {
+    Log->Clear();
+    FreeAndNil(Log);
+  }
+  inherited::Finalise();
+}
+
+TZarnNetwork* TZarnApplication::GetNetwork() { return OwnerAs<TZarnNetwork>(this); }
+
+std::string TZarnApplication::GetQualifiedAddress() {
+  TZarnNetwork* network = GetNetwork();
+  KEL_ASSERT(network, NoQualifiedAddress);
+  return network->GetQualifiedAddress() + "/" + GetAddressDecimal();
+}
+
+bool TZarnApplication::IsNonStandard() {
+  return !StandardZarnApplications() || !StandardZarnApplications()->Find(GetNumber());
+}
+
+bool TZarnApplication::IsGroupApplication() {
+  const int32_t number = GetNumber();
+  if (number == UnusedApplicationNumber) return false;
+  TStandardZarnApplication* entry =
+      StandardZarnApplications() ? StandardZarnApplications()->Find(number) : nullptr;
+  return !entry || entry->HoldsUserGroups;
+}
+
+void TZarnApplication::MergeGroupsFrom(TZarnApplication* other) {
+  for (int i = 0; i < other->Groups->GetCount(); ++i) {
+    TZarnGroup* theirs = other->Groups->GroupAt(i);
+    TZarnGroup* ours = Groups->GetGroup(theirs->GetAddress(), true);
+    if (ours->GetTagName() != theirs->GetTagName()) {
+      ours->TagName->SetAsString(theirs->GetTagName());
+      ours->SaveWith({"EmptyVerb"});
+    }
+    for (int j = 0; j < theirs->Levels->GetCount(); ++j) {
+      TLevel* theirLevel = theirs->Levels->LevelAt(j);
+      TLevel* ourLevel = ours->Levels->GetLevel(theirLevel->GetAddress(), true, false);
+      if (ourLevel->GetTagName() != theirLevel->GetTagName()) {
+        ourLevel->TagName->SetAsString(theirLevel->GetTagName());
+        ourLevel->SaveWith({"EmptyVerb"});
+      }
+    }
+  }
+}
+
+// --- TZarnApplicationManager
+
+TZarnApplicationManager::TZarnApplicationManager(TCollectionManager* manager, std::string name)
+    : TKelCollection(manager, std::move(name)) {}
+
+void TZarnApplicationManager::Construct() {
+  inherited::Construct();
+  TagText = "ZarnApplication";
+}
+
+TZarnApplication* TZarnApplicationManager::CreateApplication() {
+  return AddNewInOwnerWorkSpace<TZarnApplication>(this);
+}
+
+TZarnApplication* TZarnApplicationManager::ApplicationAt(int index) {
+  return dynamic_cast<TZarnApplication*>(GetItem(index));
+}
+
+TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool create) {
+  if (number >= 256)
+    kel::AssertFailed(("Attempt to create an Application at address " + std::to_string(number) +
+                       ". Addresses greater than 255 are invalid")
+                          .c_str(),
+                      __FILE__, __LINE__);
+  if (TZarnApplication* application = FindByAddressExcept<TZarnApplication>(this, number))
+    return application;
+  if (!create) return nullptr;
+  TZarnApplication* application = CreateApplication();
+  application->SetAddress(number);
+  application->TagName->SetAsString(StandardApplicationName(number));
+  application->SaveWith({});
+  return application;
+}
+
+TZarnApplication* TZarnApplicationManager::FindByNumberExcept(int32_t number, TZarnApplication* except) {
+  return FindByAddressExcept(this, number, except);
+}
+
+TZarnApplication* TZarnApplicationManager::FindByTagName(const std::string& text) {
+  return FindByTagNameIgnoringCase<TZarnApplication>(this, text);
+}
+
+void TZarnApplicationManager::EnsureUnusedGroups() {
+  for (int i = 0; i < GetCount(); ++i) ApplicationAt(i)->Groups->GetGroup(UnusedGroupNumber, true);
+}
+
+int TZarnApplicationManager::CountWithoutUnused() {
+  return GetCount() - (Find(UnusedApplicationNumber) ? 1 : 0);
+}
+
+// --- TZarnReferenceApplicationManager
+
+TZarnReferenceApplicationManager::TZarnReferenceApplicationManager(TCollectionManager* manager,
+                                                                   std::string name)
+    : TKeshObjectReferenceCollection(manager, std::move(name)) {}
+
+void TZarnReferenceApplicationManager::Construct() {
+  inherited::Construct();
+  TagText = "Applications";
+}
+
+void TZarnReferenceApplicationManager::Finalise() {
+  inherited::Finalise();
+  for (TZarnApplication* application : Made) FreeObject(application);
+  Made.clear();
+}
+
+TZarnApplication* TZarnReferenceApplicationManager::ApplicationAt(int index) {
+  return dynamic_cast<TZarnApplication*>(GetItem(index));
+}
+
+TZarnApplication* TZarnReferenceApplicationManager::GetApplication(int32_t number, bool create) {
+  for (int i = GetCount() - 1; i >= 0; --i)
+    if (TZarnApplication* application = ApplicationAt(i); application && application->GetNumber() == number)
+      return application;
+  if (!create) return nullptr;
+  TKeshObject* owner = GetKeshObject();
+  KEL_ASSERT(owner, "Collection has no owner object");
+  auto* application = New<TZarnApplication>(owner->TCustomKeshObject::GetWorkSpace());
+  Made.push_back(application);
+  AddReference(application);
+  application->SetAddress(number);
+  application->TagName->SetAsString(StandardApplicationName(number));
+  application->SaveWith({});
+  return application;
+}
+
+int ClassifyApplicationNumber(int32_t number) {
+  if (number >= 1 && number <= 15) return 0;
+  if (number >= 48 && number <= 95) return 2;
+  if (number == 112 || number == 113 || number == 114 || number == 136) return 3;
+  return 1;
+}

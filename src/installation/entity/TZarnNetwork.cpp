@@ -1,0 +1,464 @@
+#include "TZarnNetwork.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "TStandardZarnApplications.h"
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnUnit.h"
+#include "ZarnCollections.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/TqdcGet.h"
+
+namespace {
+
+struct TInterfaceTypeRow {
+  const char* Identifier;
+  const char* Text;
+  const char* Caption;
+};
+
+const std::array<TInterfaceTypeRow, 7> InterfaceTypes = {{
+    {"nitSerial", "Serial", "Serial"},
+    {"nitNbx", "Nbx", "Nbx"},
+    {"nitEtherlite", "Etherlite", "Etherlite"},
+    {"nitSocket", "Socket", "Socket"},
+    {"nitBridge", "Bridge", "Bridge"},
+    {"nitBridgeWireless", "Bridge", "Bridge"},
+    {"nitDorn", "modem", "Dorn"},
+}};
+
+std::vector<std::string> InterfaceTypeIdentifiers() {
+  std::vector<std::string> identifiers;
+  for (const auto& row : InterfaceTypes) identifiers.emplace_back(row.Identifier);
+  return identifiers;
+}
+
+// Messages 3035 and 3034 of the project name update.
+constexpr int32_t ProjectNameUnitFailed = 3035;
+constexpr int32_t ProjectNameFailures = 3034;
+constexpr int AnswerYesToAll = 2;
+constexpr int AnswerNo = 3;
+
+// The unit failures the project name update reports and goes on after.
+bool IsReportedUnitFailure(const std::exception& e) {
+  return dynamic_cast<const EQaldoUnitSpecParseError*>(&e) ||
+         dynamic_cast<const EQaldoUnitParameterFormatError*>(&e) ||
+         dynamic_cast<const EQaldoNoUnitSpecAvailable*>(&e) ||
+         dynamic_cast<const EQaldoRunHaltFlagFailed*>(&e) ||
+         dynamic_cast<const EQaldoBadUnitSpec*>(&e) ||
+         dynamic_cast<const EQaldoNetworkLockFailed*>(&e) ||
+         dynamic_cast<const EQaldoFailedToStartProgrammingSesssion*>(&e) ||
+         dynamic_cast<const EQaldoUnitParameterLoadTimeout*>(&e) ||
+         dynamic_cast<const EQaldoCommandTimeOut*>(&e) ||
+         dynamic_cast<const EQaldoUnitAddressNotFound*>(&e) ||
+         dynamic_cast<const EQaldoReadFailed*>(&e) ||
+         dynamic_cast<const EQaldoSessionAlreadyOpen*>(&e);
+}
+
+bool IsBridged(TNetworkInterfaceType type) { return type == nitBridge || type == nitBridgeWireless; }
+
+}  // namespace
+
+const TEnumTypeInfo TNetworkInterfaceTypeInfo{InterfaceTypeIdentifiers()};
+
+std::string NetworkInterfaceTypeText(TNetworkInterfaceType type) {
+  return InterfaceTypes.at(type).Text;
+}
+
+std::string NetworkInterfaceTypeCaption(TNetworkInterfaceType type) {
+  return InterfaceTypes.at(type).Caption;
+}
+
+TZarnNetwork* NetworkOf(TKeshObject* object) {
+  for (TKeshObject* o = object; o; o = o->GetParent())
+    if (auto* network = dynamic_cast<TZarnNetwork*>(o)) return network;
+  return nullptr;
+}
+
+// --- TNetworkInterfaceProperty
+
+void TNetworkInterfaceProperty::Initialise() {
+  inherited::Initialise();
+  TKeshElement::SetName("Property");
+  Name = New<TStringAttribute>(Attributes(), "Name");
+  Value = New<TStringAttribute>(Attributes(), "Value");
+}
+
+TNetworkInterface* TNetworkInterfaceProperty::GetInterface() {
+  return dynamic_cast<TNetworkInterface*>(GetParent());
+}
+
+// --- TNetworkInterfacePropertyManager
+
+TNetworkInterfaceProperty* TNetworkInterfacePropertyManager::PropertyAt(int index) {
+  return dynamic_cast<TNetworkInterfaceProperty*>(GetItem(index));
+}
+
+TNetworkInterfaceProperty* TNetworkInterfacePropertyManager::FindByName(const std::string& name) {
+  return FirstItem<TNetworkInterfaceProperty>(
+      this, [&](TNetworkInterfaceProperty* property) { return property->GetName() == name; });
+}
+
+std::string TNetworkInterfacePropertyManager::GetValue(const std::string& name) {
+  TNetworkInterfaceProperty* property = FindByName(name);
+  return property ? property->GetValue() : std::string();
+}
+
+void TNetworkInterfacePropertyManager::SetValue(const std::string& name, const std::string& value) {
+  TNetworkInterfaceProperty* property = FindByName(name);
+  if (!property) {
+    property = CreateProperty();
+    property->SetName(name);
+  }
+  property->SetValue(value);
+}
+
+// --- TNetworkInterface
+
+void TNetworkInterface::Initialise() {
+  inherited::Initialise();
+  InterfaceAddress = New<TStringAttribute>(Attributes(), "InterfaceAddress");
+  InterfaceType = New<TStringAttribute>(Attributes(), "InterfaceType");
+  InterfaceTypeEnum =
+      New<TEnumeratedTypeAttribute>(Attributes(), "InterfaceTypeEnum", &TNetworkInterfaceTypeInfo);
+  Property = New<TNetworkInterfacePropertyManager>(Collections(), "Property");
+}
+
+TZarnNetwork* TNetworkInterface::GetNetwork() { return dynamic_cast<TZarnNetwork*>(GetParent()); }
+
+TNetworkInterfaceType TNetworkInterface::GetInterfaceType() {
+  const std::string text = InterfaceType->GetAsString();
+  if (SameText(text, "Serial")) return nitSerial;
+  if (SameText(text, "Nbx")) return nitNbx;
+  if (SameText(text, "Etherlite")) return nitEtherlite;
+  if (SameText(text, "Socket")) return nitSocket;
+  if (SameText(text, "Bridge")) {
+    TZarnNetwork* network = GetNetwork();
+    return network && network->HasWirelessUnit() ? nitBridgeWireless : nitBridge;
+  }
+  if (SameText(text, "modem")) return nitDorn;
+  return nitSerial;
+}
+
+void TNetworkInterface::SetInterfaceType(TNetworkInterfaceType type) {
+  InterfaceTypeEnum->SetValue(type);
+  InterfaceType->SetAsString(NetworkInterfaceTypeText(type));
+}
+
+// --- TCalculatorResults
+
+void TCalculatorResults::Initialise() {
+  inherited::Initialise();
+  SetName("CalculatorResults");
+  ResultString = New<TStringAttribute>(Attributes(), "ResultString");
+  CurrentSupply = New<TIntegerAttribute>(Attributes(), "CurrentSupply");
+  CurrentConsumption = New<TIntegerAttribute>(Attributes(), "CurrentConsumption");
+  Impedance = New<TFloatAttribute>(Attributes(), "Impedance");
+  UnitsCalculated = New<TIntegerAttribute>(Attributes(), "UnitsCalculated");
+  UnitsNotCalculated = New<TIntegerAttribute>(Attributes(), "UnitsNotCalculated");
+}
+
+// --- network language entries
+
+void TNetworkLanguageType::Initialise() {
+  inherited::Initialise();
+  SetName("Language");
+  ID = New<TIntegerAttribute>(Attributes(), "ID");
+  TagValue = New<TStringAttribute>(Attributes(), "TagValue");
+}
+
+TZarnNetwork* TNetworkLanguageType::GetNetwork() { return dynamic_cast<TZarnNetwork*>(GetParent()); }
+
+TNetworkLanguageTypeCollection::TNetworkLanguageTypeCollection(TCollectionManager* manager,
+                                                               std::string name)
+    : TKelCollection(manager, std::move(name)) {}
+
+void TNetworkLanguageTypeCollection::Construct() {
+  inherited::Construct();
+  TagText = "Languages";
+}
+
+TNetworkLanguageType* TNetworkLanguageTypeCollection::AddLanguage() {
+  return AddNewInOwnerWorkSpace<TNetworkLanguageType>(this);
+}
+
+TNetworkLanguageType* TNetworkLanguageTypeCollection::ItemAt(int index) {
+  return dynamic_cast<TNetworkLanguageType*>(GetItem(index));
+}
+
+TNetworkLanguageType* TNetworkLanguageTypeCollection::FindByID(int32_t id) {
+  return FirstItem<TNetworkLanguageType>(this, [id](TNetworkLanguageType* entry) { return entry->GetID() == id; });
+}
+
+// --- TZarnNetwork
+
+void TZarnNetwork::Initialise() {
+  inherited::Initialise();
+  SetName("Network");
+  TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
+  NetworkNumber = New<TIntegerAttribute>(Attributes(), "NetworkNumber");
+  NetworkNumber->OnChange = [this](TKeshAttribute*) { NetworkNumberChanged(); };
+  Address->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
+  Units = New<TZarnUnitManager>(Collections(), "Units");
+  Units->OnChange = [this](TKeshObjectReferenceCollection*) { UnitsChanged = true; };
+  PhysicalUnits = New<TZarnUnitManager>(Collections(), "PhysicalUnits");
+  Applications = New<TZarnApplicationManager>(Collections(), "Applications");
+  Interface = New<TObjectAttribute>(Attributes(), "Interface");
+  Interface->SetObject(New<TNetworkInterface>(workSpace));
+  Synchroniser = New<TObjectAttribute>(Attributes(), "Synchroniser");
+  Synchroniser->SetIsStreamed(false);
+  CalculatorResults = New<TObjectAttribute>(Attributes(), "CalculatorResults");
+  CalculatorResults->SetIsStreamed(false);
+  CalculatorResults->SetObject(New<TCalculatorResults>(workSpace));
+  Status = New<TStringAttribute>(Attributes(), "Status");
+  NetFailMessage = New<TStringAttribute>(Attributes(), "NetFailMessage");
+  InterfaceState = New<TStringAttribute>(Attributes(), "InterfaceState");
+  InterfaceState->SetAsString(InterfaceStateClosed);
+  Languages = New<TNetworkLanguageTypeCollection>(Collections(), "Languages");
+  LanguageTypes = New<TLanguageTypeReferenceCollection>(Collections(), "LanguageTypes");
+  LanguageTypeDefault = New<TObjectReferenceAttribute>(Attributes(), "LanguageTypeDefault");
+}
+
+void TZarnNetwork::Finalise() {
+  TransientFlag = 0;
+  inherited::Finalise();
+}
+
+void TZarnNetwork::AddressChanged() {
+  if (CopyingNumber) return;
+  CopyingNumber = true;
+  try {
+    NetworkNumber->SetValue(Address->IsEmpty() ? 0 : GetAddress());
+  } catch (...) {
+    CopyingNumber = false;
+    throw;
+  }
+  CopyingNumber = false;
+}
+
+void TZarnNetwork::NetworkNumberChanged() {
+  if (CopyingNumber) return;
+  CopyingNumber = true;
+  try {
+    SetAddress(NetworkNumber->GetValue());
+  } catch (...) {
+    CopyingNumber = false;
+    throw;
+  }
+  CopyingNumber = false;
+}
+
+TProject* TZarnNetwork::GetProject() { return dynamic_cast<TProject*>(GetParent()); }
+
+std::string TZarnNetwork::GetQualifiedAddress() { return std::to_string(GetNetworkNumber()); }
+
+TNetworkInterface* TZarnNetwork::GetInterface() {
+  return dynamic_cast<TNetworkInterface*>(Interface->GetObject());
+}
+
+TCalculatorResults* TZarnNetwork::GetCalculatorResults() {
+  return dynamic_cast<TCalculatorResults*>(CalculatorResults->GetObject());
+}
+
+TLanguageType* TZarnNetwork::GetDefaultLanguageType() {
+  return dynamic_cast<TLanguageType*>(LanguageTypeDefault->GetObject());
+}
+
+TZarnApplication* TZarnNetwork::GetApplication(int32_t number) {
+  return Applications->FindOrCreate(number);
+}
+
+TZarnApplication* TZarnNetwork::GetLightingApplication() {
+  return GetApplication(LightingApplicationNumber);
+}
+TZarnApplication* TZarnNetwork::GetTriggerControlApplication() {
+  return GetApplication(TriggerControlApplicationNumber);
+}
+TZarnApplication* TZarnNetwork::GetEnableControlApplication() {
+  return GetApplication(EnableControlApplicationNumber);
+}
+TZarnApplication* TZarnNetwork::GetUnusedApplication() {
+  return GetApplication(UnusedApplicationNumber);
+}
+
+TZarnApplication* TZarnNetwork::FindApplicationByTagName(const std::string& text) {
+  return FindOtherApplicationByTagName(text, nullptr);
+}
+
+TZarnApplication* TZarnNetwork::FindOtherApplicationByTagName(const std::string& text,
+                                                              TZarnApplication* application) {
+  return FindByTagNameIgnoringCase(Applications, text, application);
+}
+
+void TZarnNetwork::CreateStandardApplications() {
+  for (int32_t number : {LightingApplicationNumber, TelephonyApplicationNumber,
+                         TriggerControlApplicationNumber, EnableControlApplicationNumber,
+                         HeatingApplicationNumber, UnusedApplicationNumber})
+    GetApplication(number);
+  Applications->EnsureUnusedGroups();
+  TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);
+  if (lighting && lighting->GetTagName().find("_a56") != std::string::npos) {
+    lighting->TagName->SetAsString(StandardApplicationName(LightingApplicationNumber));
+    lighting->Save();
+  }
+  SaveProjectOfNetwork(this);
+}
+
+void TZarnNetwork::ImportApplications(TZarnNetwork* otherNetwork) {
+  for (int i = 0; i < otherNetwork->Applications->GetCount(); ++i) {
+    TZarnApplication* theirs = otherNetwork->Applications->ApplicationAt(i);
+    GetApplication(theirs->GetNumber())->MergeGroupsFrom(theirs);
+  }
+}
+
+int TZarnNetwork::UpdateUnitProjectNames() {
+  int succeeded = 0;
+  std::string failures;
+  bool yesToAll = false;
+  const int count = PhysicalUnits->GetCount();
+  for (int i = 0; i < count; ++i) {
+    TZarnUnit* unit = PhysicalUnits->UnitAt(i);
+    if (OnProgress) OnProgress(std::to_string(i + 1) + "/" + std::to_string(count));
+    try {
+      unit->LoadWith({"UpdateSingleParameter", "Project"});
+      ++succeeded;
+    } catch (const std::exception& e) {
+      if (!IsReportedUnitFailure(e)) throw;
+      std::string line = unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
+      failures += line + "\r\n";
+      if (!yesToAll) {
+        int answer = ErrorManager()->ShowError(ProjectNameUnitFailed, {line});
+        if (answer == AnswerYesToAll) yesToAll = true;
+        if (answer == AnswerNo) break;
+      }
+    }
+  }
+  if (!failures.empty()) ErrorManager()->ShowError(ProjectNameFailures, {failures});
+  return succeeded;
+}
+
+void TZarnNetwork::RebuildUnitModels() {
+  for (int i = 0; i < Units->GetCount(); ++i) Units->RebuildUnitAt(i, false);
+}
+
+void TZarnNetwork::AfterLoad() {
+  inherited::AfterLoad();
+  Units->BuildModelUnits();
+  PhysicalUnits->BuildModelUnits();
+}
+
+bool TZarnNetwork::HasWirelessUnit() {
+  TZarnUnitManager* units = Units->GetCount() > 0 ? Units : PhysicalUnits;
+  for (int i = 0; i < units->GetCount(); ++i) {
+    const std::string type = units->UnitAt(i)->GetUnitType();
+    if (type != "DELETED" && TQaldoUnitCatalog::IsWirelessUnitType(type)) return true;
+  }
+  return false;
+}
+
+void TZarnNetwork::OpenUpstreamNetwork() {
+  std::vector<TZarnNetwork*> chain{this};
+  OpenUpstreamNetworks(chain);
+}
+
+void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
+  TNetworkInterface* networkInterface = GetInterface();
+  if (!networkInterface || !IsBridged(networkInterface->GetInterfaceType())) return;
+  const std::string address = networkInterface->InterfaceAddress->GetAsString();
+  size_t slash = address.find('/');
+  if (slash == std::string::npos || slash == 0) return;
+  const int32_t number = StrToInt(address.substr(0, slash));
+  TProject* project = GetProject();
+  TZarnNetwork* upstream = project ? project->Networks->FindByNumber(number) : nullptr;
+  // Bridges that lead round in a circle end at a network already on the way.
+  if (!upstream || std::find(chain.begin(), chain.end(), upstream) != chain.end()) return;
+  chain.push_back(upstream);
+  TNetworkInterface* upstreamInterface = upstream->GetInterface();
+  if (upstreamInterface && IsBridged(upstreamInterface->GetInterfaceType()))
+    upstream->OpenUpstreamNetworks(chain);
+  if (upstream->GetInterfaceState() == InterfaceStateRunning) return;
+  upstream->SaveWith({"NetworkNoSync"});
+  upstream->LoadWith({"NetworkOpen"});
+  upstream->LoadWith({"LoadStatus"});
+}
+
+bool TZarnNetwork::Synchronise() {
+  auto* synchroniser = dynamic_cast<IZarnNetworkSynchroniser*>(Synchroniser->GetObject());
+  KEL_ASSERT(synchroniser, "Synchroniser not assigned.");
+  synchroniser->Synchronise();
+  return true;
+}
+
+bool TZarnNetwork::SynchroniseCancel() {
+  if (auto* synchroniser = dynamic_cast<IZarnNetworkSynchroniser*>(Synchroniser->GetObject()))
+    synchroniser->SynchroniseCancel();
+  return true;
+}
+
+bool TZarnNetwork::SetLiveLockName(const std::string& name) {
+  LiveLock.Name = name;
+  LiveLock.Held = !name.empty();
+  return LiveLock.Held;
+}
+
+bool TZarnNetwork::SetDatabaseLockName(const std::string& name) {
+  DatabaseLock.Name = name;
+  DatabaseLock.Held = !name.empty();
+  return DatabaseLock.Held;
+}
+
+// --- TZarnNetworkManager
+
+TZarnNetworkManager::TZarnNetworkManager(TCollectionManager* manager, std::string name)
+    : TKelCollection(manager, std::move(name)) {}
+
+void TZarnNetworkManager::Construct() {
+  inherited::Construct();
+  TagText = "Network";
+}
+
+TZarnNetwork* TZarnNetworkManager::CreateNetwork(int32_t number) {
+  auto* network = AddNewInOwnerWorkSpace<TZarnNetwork>(this);
+  network->SetNetworkNumber(number);
+  return network;
+}
+
+TZarnNetwork* TZarnNetworkManager::NetworkAt(int index) {
+  return dynamic_cast<TZarnNetwork*>(GetItem(index));
+}
+
+TZarnNetwork* TZarnNetworkManager::FindByNumber(int32_t number) {
+  return FirstItem<TZarnNetwork>(this, [number](TZarnNetwork* network) {
+    return network->GetNetworkNumber() == number;
+  });
+}
+
+TZarnApplication* TZarnNetworkManager::FindApplicationByTagName(const std::string& text,
+                                                                int32_t number) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (TZarnApplication* application = NetworkAt(i)->Applications->FindByTagName(text);
+        application && application->GetNumber() != number)
+      return application;
+  return nullptr;
+}
+
+TZarnApplication* TZarnNetworkManager::FindConflictingApplication(int32_t number,
+                                                                  const std::string& currentName,
+                                                                  const std::string& newName) {
+  for (int i = 0; i < GetCount(); ++i) {
+    TZarnApplicationManager* applications = NetworkAt(i)->Applications;
+    for (int j = 0; j < applications->GetCount(); ++j) {
+      TZarnApplication* application = applications->ApplicationAt(j);
+      if (application->GetNumber() == number && !SameText(application->GetTagName(), newName) &&
+          application->GetTagName() != currentName)
+        return application;
+    }
+  }
+  return nullptr;
+}

@@ -1,0 +1,276 @@
+// A network of a bus project: its units (those of the project database and those a scan found
+// on the live network), its applications, how the server reaches it, its labelling languages,
+// its programming locks and the power calculator's results.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TFloatAttribute.h"
+#include "keshxml/Kel_TIntegerAttribute.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoObject.h"
+
+class TProject;
+class TZarnApplication;
+class TZarnApplicationManager;
+class TZarnNetwork;
+class TZarnUnit;
+class TZarnUnitManager;
+
+// The interface state of a network that is open on the server; any other text means closed.
+inline constexpr const char* InterfaceStateRunning = "running";
+inline constexpr const char* InterfaceStateClosed = "closed";
+
+enum TNetworkInterfaceType : uint8_t {
+  nitSerial = 0,
+  nitNbx = 1,
+  nitEtherlite = 2,
+  nitSocket = 3,
+  nitBridge = 4,
+  nitBridgeWireless = 5,
+  nitDorn = 6
+};
+extern const TEnumTypeInfo TNetworkInterfaceTypeInfo;
+// The server's text of each type ("Serial" ... "modem") and its caption ("Serial" ... "Dorn").
+std::string NetworkInterfaceTypeText(TNetworkInterfaceType type);
+std::string NetworkInterfaceTypeCaption(TNetworkInterfaceType type);
+
+class TNetworkInterface;
+
+class TNetworkInterfaceProperty : public TQaldoObject {
+  KEL_CLASS(TNetworkInterfaceProperty, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TStringAttribute* Name = nullptr;
+  TStringAttribute* Value = nullptr;
+
+  std::string GetName() { return Name->GetAsString(); }
+  void SetName(const std::string& text) { Name->SetAsString(text); }
+  std::string GetValue() { return Value->GetAsString(); }
+  void SetValue(const std::string& text) { Value->SetAsString(text); }
+  TNetworkInterface* GetInterface();
+
+ protected:
+  void Initialise() override;
+};
+
+class TNetworkInterfacePropertyManager : public TKelCollection {
+  KEL_CLASS(TNetworkInterfacePropertyManager, TKelCollection)
+ public:
+  using TKelCollection::TKelCollection;
+  TNetworkInterfaceProperty* CreateProperty() {
+    return AddNewInOwnerWorkSpace<TNetworkInterfaceProperty>(this);
+  }
+  TKeshObject* AddNew() override { return CreateProperty(); }
+  TNetworkInterfaceProperty* PropertyAt(int index);
+  // Exact name.
+  TNetworkInterfaceProperty* FindByName(const std::string& name);
+  // Empty when there is no such property.
+  std::string GetValue(const std::string& name);
+  // Makes the property when it is missing.
+  void SetValue(const std::string& name, const std::string& value);
+};
+
+// How the server reaches a network.
+class TNetworkInterface : public TQaldoObject {
+  KEL_CLASS(TNetworkInterface, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TStringAttribute* InterfaceAddress = nullptr;
+  TStringAttribute* InterfaceType = nullptr;
+  TEnumeratedTypeAttribute* InterfaceTypeEnum = nullptr;
+  TNetworkInterfacePropertyManager* Property = nullptr;
+
+  TZarnNetwork* GetNetwork();
+  // From the InterfaceType text, any case; "Bridge" is wireless when the network has a
+  // wireless unit; unknown texts are serial.
+  TNetworkInterfaceType GetInterfaceType();
+  void SetInterfaceType(TNetworkInterfaceType type);
+  std::string GetInterfaceTypeText() { return NetworkInterfaceTypeText(GetInterfaceType()); }
+  std::string GetInterfaceTypeCaption() { return NetworkInterfaceTypeCaption(GetInterfaceType()); }
+
+ protected:
+  void Initialise() override;
+};
+
+class TCalculatorResults : public TZarnNonPersistantObject {
+  KEL_CLASS(TCalculatorResults, TZarnNonPersistantObject)
+ public:
+  using inherited::inherited;
+  TStringAttribute* ResultString = nullptr;
+  TIntegerAttribute* CurrentSupply = nullptr;
+  TIntegerAttribute* CurrentConsumption = nullptr;
+  TFloatAttribute* Impedance = nullptr;
+  TIntegerAttribute* UnitsCalculated = nullptr;
+  TIntegerAttribute* UnitsNotCalculated = nullptr;
+
+ protected:
+  void Initialise() override;
+};
+
+// One stored language entry of a network: ID 0 holds the default language's identifier as
+// text, any other ID one language in use with its description.
+class TNetworkLanguageType : public TQaldoObject {
+  KEL_CLASS(TNetworkLanguageType, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TIntegerAttribute* ID = nullptr;
+  TStringAttribute* TagValue = nullptr;
+
+  int32_t GetID() { return ID->GetValue(); }
+  void SetID(int32_t id) { ID->SetValue(id); }
+  std::string GetTagValue() { return TagValue->GetAsString(); }
+  void SetTagValue(const std::string& text) { TagValue->SetAsString(text); }
+  TZarnNetwork* GetNetwork();
+  std::string DoGetDisplayText() override { return GetTagValue(); }
+
+ protected:
+  void Initialise() override;
+};
+
+class TNetworkLanguageTypeCollection : public TKelCollection {
+  KEL_CLASS(TNetworkLanguageTypeCollection, TKelCollection)
+ public:
+  explicit TNetworkLanguageTypeCollection(TCollectionManager* manager = nullptr,
+                                          std::string name = "Languages");
+  virtual TNetworkLanguageType* AddLanguage();
+  TKeshObject* AddNew() override { return AddLanguage(); }
+  TNetworkLanguageType* ItemAt(int index);
+  TNetworkLanguageType* FindByID(int32_t id);
+
+ protected:
+  void Construct() override;
+};
+
+// What the network scan offers the network; the synchroniser's own module supplies it.
+class IZarnNetworkSynchroniser {
+ public:
+  virtual bool Synchronise() = 0;
+  virtual bool SynchroniseCancel() = 0;
+
+ protected:
+  ~IZarnNetworkSynchroniser() = default;
+};
+
+// A programming lock on the server whose name the model records.
+struct TZarnNetworkLock {
+  std::string Name;
+  bool Held = false;
+  int32_t UseCount = 0;
+};
+
+class TZarnNetwork : public TQaldoObject {
+  KEL_CLASS(TZarnNetwork, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TIntegerAttribute* NetworkNumber = nullptr;
+  TZarnUnitManager* Units = nullptr;
+  TZarnUnitManager* PhysicalUnits = nullptr;
+  TZarnApplicationManager* Applications = nullptr;
+  TObjectAttribute* Interface = nullptr;          // a TNetworkInterface
+  TObjectAttribute* Synchroniser = nullptr;       // the network scan, when its module made one
+  TObjectAttribute* CalculatorResults = nullptr;  // a TCalculatorResults, not streamed
+  TStringAttribute* Status = nullptr;
+  TStringAttribute* NetFailMessage = nullptr;
+  TStringAttribute* InterfaceState = nullptr;
+  TNetworkLanguageTypeCollection* Languages = nullptr;
+  TLanguageTypeReferenceCollection* LanguageTypes = nullptr;
+  TObjectReferenceAttribute* LanguageTypeDefault = nullptr;
+
+  // Decimal unit addresses the server flagged as in conflict; sorted, no duplicates.
+  std::set<std::string> AddressConflicts;
+  TZarnNetworkLock LiveLock;
+  TZarnNetworkLock DatabaseLock;
+  int32_t NewNetworkNumber = 0;
+  std::function<void(const std::string& Text)> OnProgress;
+  // Set whenever the units change.
+  bool UnitsChanged = true;
+  uint8_t TransientFlag = 0;
+
+  int32_t GetNetworkNumber() { return NetworkNumber->GetValue(); }
+  void SetNetworkNumber(int32_t number) { NetworkNumber->SetValue(number); }
+  TProject* GetProject();
+  std::string GetQualifiedAddress() override;
+  std::string DoGetDisplayText() override { return GetTagName(); }
+
+  std::string GetStatus() { return Status->GetAsString(); }
+  void SetStatus(const std::string& text) { Status->SetAsString(text); }
+  std::string GetNetFailMessage() { return NetFailMessage->GetAsString(); }
+  void SetNetFailMessage(const std::string& text) { NetFailMessage->SetAsString(text); }
+  std::string GetInterfaceState() { return InterfaceState->GetAsString(); }
+  void SetInterfaceState(const std::string& text) { InterfaceState->SetAsString(text); }
+  TNetworkInterface* GetInterface();
+  TCalculatorResults* GetCalculatorResults();
+  TLanguageType* GetDefaultLanguageType();
+  void SetDefaultLanguageType(TLanguageType* type) { LanguageTypeDefault->SetObject(type); }
+
+  // The application with the number, made (and saved) when missing.
+  TZarnApplication* GetApplication(int32_t number);
+  TZarnApplication* GetLightingApplication();
+  TZarnApplication* GetTriggerControlApplication();
+  TZarnApplication* GetEnableControlApplication();
+  TZarnApplication* GetUnusedApplication();
+  TZarnApplication* FindApplicationByTagName(const std::string& text);
+  TZarnApplication* FindOtherApplicationByTagName(const std::string& text,
+                                                  TZarnApplication* application);
+  // Applications 56, 224, 202, 203, 136 and 255, group 255 in every application, the old
+  // lighting name replaced, then the project saved.
+  void CreateStandardApplications();
+  void ImportApplications(TZarnNetwork* otherNetwork);
+  // Writes the project name into every unit on the live network; the number that succeeded.
+  int UpdateUnitProjectNames();
+  // Every database unit as the object of its registered model class.
+  void RebuildUnitModels();
+  bool HasWirelessUnit();
+  int UnitGroupColumnCount() { return HasWirelessUnit() ? 18 : 12; }
+  // Opens the networks a bridged network is reached through, upstream first.
+  void OpenUpstreamNetwork();
+  bool Synchronise();
+  bool SynchroniseCancel();
+  bool SetLiveLockName(const std::string& name);
+  bool SetDatabaseLockName(const std::string& name);
+  void SetNewNetworkNumber(int32_t number) { NewNetworkNumber = number; }
+  void ClearStateFlag(bool ignored = false) { TransientFlag = 0; }
+
+  // Units read from XML come back as their registered model classes.
+  void AfterLoad() override;
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+
+ private:
+  void AddressChanged();
+  void NetworkNumberChanged();
+  // The networks already on the way up (this one first).
+  void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain);
+  bool CopyingNumber = false;
+};
+
+class TZarnNetworkManager : public TKelCollection {
+  KEL_CLASS(TZarnNetworkManager, TKelCollection)
+ public:
+  explicit TZarnNetworkManager(TCollectionManager* manager = nullptr, std::string name = "Networks");
+
+  TZarnNetwork* CreateNetwork(int32_t number);
+  TKeshObject* AddNew() override { return CreateNetwork(0); }
+  TZarnNetwork* NetworkAt(int index);
+  TZarnNetwork* FindByNumber(int32_t number);
+  // Over all networks: the first application named text (any case) whose number differs.
+  TZarnApplication* FindApplicationByTagName(const std::string& text, int32_t number);
+  // Over all networks: the first application with the number that carries another name.
+  TZarnApplication* FindConflictingApplication(int32_t number, const std::string& currentName,
+                                               const std::string& newName);
+
+ protected:
+  void Construct() override;
+};
+
+// The network that holds the object (an application, group, level or unit), or none.
+TZarnNetwork* NetworkOf(TKeshObject* object);

@@ -1,0 +1,266 @@
+// The base of every bus unit model, the unit collection of a network with the builder that
+// makes each unit of its registered model class while XML is loaded, the small objects units
+// own, the bus timing enumerations and helpers on lists of units.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "qaldo/TQaldoAttribute.h"
+#include "qaldo/TQaldoObject.h"
+#include "qaldo/TqdCommandProcessor.h"
+
+class TLevelManager;
+class TZarnApplication;
+class TZarnGroup;
+class TZarnGroupManager;
+class TZarnNetwork;
+class TZarnUnit;
+
+// The serial number of a unit that has none (all 32 bits set).
+inline constexpr const char* NoSerialNumber = "1048575.4095";
+
+class TZarnOutput : public TQaldoObject {
+  KEL_CLASS(TZarnOutput, TQaldoObject)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Initialise() override;
+};
+
+class TZarnOutputManager : public TKelCollection {
+  KEL_CLASS(TZarnOutputManager, TKelCollection)
+ public:
+  using TKelCollection::TKelCollection;
+  TZarnOutput* CreateOutput() { return AddNewInOwnerWorkSpace<TZarnOutput>(this); }
+  TKeshObject* AddNew() override { return CreateOutput(); }
+};
+
+class TZarnProgrammingBlock : public TQaldoObject {
+  KEL_CLASS(TZarnProgrammingBlock, TQaldoObject)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Initialise() override;
+};
+
+class TZarnProgrammingBlockManager : public TKelCollection {
+  KEL_CLASS(TZarnProgrammingBlockManager, TKelCollection)
+ public:
+  using TKelCollection::TKelCollection;
+  TZarnProgrammingBlock* CreateBlock() { return AddNewInOwnerWorkSpace<TZarnProgrammingBlock>(this); }
+  TKeshObject* AddNew() override { return CreateBlock(); }
+};
+
+// The holder of a unit's programming parameters.
+class TPPDummy : public TZarnNonPersistantObject {
+  KEL_CLASS(TPPDummy, TZarnNonPersistantObject)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Initialise() override;
+};
+
+// The data of the parameter-retrieval event: name=value lines.
+class TRetrieveParametersData : public TObject {
+  KEL_CLASS(TRetrieveParametersData, TObject)
+ public:
+  std::vector<std::string> Lines;
+  // The text after the first "=" of the first line named so; empty when none.
+  std::string GetValue(const std::string& name) const;
+};
+
+class TZarnUnit : public TQaldoObject {
+  KEL_CLASS(TZarnUnit, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TObjectReferenceAttribute* ApplicationObject = nullptr;
+  TObjectReferenceAttribute* Application2Object = nullptr;
+  TObjectReferenceAttribute* NetworkObject = nullptr;
+  TQaldoAttribute* FirmwareVersion = nullptr;
+  TQaldoAttribute* Version2 = nullptr;
+  TZarnGroupManager* Groups = nullptr;   // group slots; not owning
+  TLevelManager* Levels = nullptr;       // not owning
+  TZarnOutputManager* Outputs = nullptr;
+  TZarnProgrammingBlockManager* ProgramBlocks = nullptr;
+  TObjectAttribute* PP = nullptr;        // a TPPDummy
+  TStringQaldoAttribute* CatalogNumber = nullptr;
+  TQaldoAttribute* Project = nullptr;
+  TStringQaldoAttribute* SerialNumber = nullptr;
+  TQaldoAttribute* State = nullptr;
+  TIntegerQaldoAttribute* UnitAddress = nullptr;
+  TQaldoAttribute* UnitName = nullptr;
+  TQaldoAttribute* UnitType = nullptr;
+  TBooleanAttribute* Burden = nullptr;
+  TBooleanAttribute* ClockGenEnable = nullptr;
+  // Owned, with its TRetrieveParametersData.
+  TBroadcastEvent* ParameterRetrievalEvent = nullptr;
+
+  // Working state filled by scans, dialogs and the unit agent; never streamed.
+  bool Physical = false;
+  bool NewlyFound = false;
+  int32_t NewAddress = 0;
+  std::string LiveSessionName;
+  std::string DatabaseSessionName;
+  bool StateRead = false;
+  uint32_t StateReadTick = 0;
+  bool BurdenAsRead = false;
+  std::string CloneOid;
+  int32_t CloneAddress = 0;
+  std::function<void(int Position, const std::string& Text)> OnProgress;
+
+  TZarnApplication* GetApplication();
+  void SetApplication(TZarnApplication* application);
+  TZarnApplication* GetApplication2();
+  void SetApplication2(TZarnApplication* application);
+  std::string GetFirmwareVersion() { return FirmwareVersion->GetAsString(); }
+  void SetFirmwareVersion(const std::string& text) { FirmwareVersion->SetAsString(text); }
+  void SetVersion2(const std::string& text) { Version2->SetAsString(text); }
+  bool GetBurden() { return Burden->GetValue(); }
+  void SetBurden(bool value) { Burden->SetValue(value); }
+  bool GetClockGenEnable() { return ClockGenEnable->GetValue(); }
+  void SetClockGenEnable(bool value) { ClockGenEnable->SetValue(value); }
+  std::string GetProjectName() { return Project->GetAsString(); }
+  void SetProjectName(const std::string& text) { Project->SetAsString(text); }
+  std::string GetSerialNumber() { return SerialNumber->GetAsString(); }
+  // A text without a dot is split into a high part and its last four digits.
+  void SetSerialNumber(const std::string& text);
+  void SetState(const std::string& text) { State->SetAsString(text); }
+  int32_t GetUnitAddress() { return UnitAddress->GetValue(); }
+  void SetUnitAddress(int32_t address) { UnitAddress->SetValue(address); }
+  std::string GetUnitName() { return UnitName->GetAsString(); }
+  void SetUnitName(const std::string& text) { UnitName->SetAsString(text); }
+  std::string GetUnitType() { return UnitType->GetAsString(); }
+  void SetUnitType(const std::string& text) { UnitType->SetAsString(text); }
+  void SetNewAddress(int32_t address) { NewAddress = address; }
+  void SetPhysical(bool value) { Physical = value; }
+  void SetNewlyFound(bool value) { NewlyFound = value; }
+  TZarnNetwork* GetNetwork();
+
+  std::string GetQualifiedAddress() override;
+  std::string GetProjectRelativeAddress();
+  bool IsSameUnitType(TZarnUnit* other);
+  bool IsPhysicalUnitPresent();
+  bool IsDatabaseUnitPresent();
+  // A unit found on the live network, added to the project database.
+  void CreateDatabaseUnit();
+  void CopyAssignmentsToPhysicalUnit();
+  void TransferDatabaseToNetwork();
+  void TransferNetworkToDatabase();
+  bool CloneUnit();
+  void ReportProgress(int position, const std::string& text);
+  bool BurdenChanged() { return GetBurden() != BurdenAsRead; }
+  bool NeedsStateRefresh();
+  bool HasNetworkSession() { return !LiveSessionName.empty(); }
+  bool HasDatabaseSession() { return !DatabaseSessionName.empty(); }
+  bool HasAddressConflict();
+  bool IsBridgeOrGateway();
+  bool IsComputerInterface();
+  bool CanMakeNetwork();
+  bool SupportsIdentify();
+
+  // The model classes override these.
+  virtual std::string GetFirmwareVersionCaption() { return "Firmware Version"; }
+  virtual std::string GetVersion2Caption() { return {}; }
+  virtual void ApplicationChanged() {}
+  virtual void Application2Changed() {}
+  virtual bool IsWirelessInputUnit() { return false; }
+  virtual bool HasSecondFirmware() { return false; }
+  virtual bool RequiresExactTypeMatch() { return false; }
+  virtual TZarnGroup* GetAreaGroup() { return nullptr; }
+  virtual bool IsGroupSlotUsed(int slot) { return true; }
+  virtual std::string DescribeGroupUse(TZarnGroup* group) { return {}; }
+  virtual bool UsesGroup(TZarnGroup* group);
+  virtual bool IsSameModelAs(TZarnUnit* unit) { return IsSameUnitType(unit); }
+  virtual void SetAttributeByName(const std::string& name, const std::string& text);
+  virtual std::string GetApplicationName();
+  virtual std::string GetApplication2Name();
+  // The change hook of CatalogNumber: the network's units changed.
+  void CatalogNumberChanged();
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+};
+
+// A builder that makes the unit of one load placeholder through the unit-type factory.
+class TKeshUnitBuilder : public TKeshObjectBuilder {
+  KEL_CLASS(TKeshUnitBuilder, TKeshObjectBuilder)
+ public:
+  // Asserts that there is a context.
+  explicit TKeshUnitBuilder(IKeshObject* context);
+  TKeshObject* Build() override;
+
+ private:
+  IKeshObject* Context;
+};
+
+// The units of a network (database or physical); owns them, of any model class.
+class TZarnUnitManager : public TKelCollection {
+  KEL_CLASS(TZarnUnitManager, TKelCollection)
+ public:
+  explicit TZarnUnitManager(TCollectionManager* manager = nullptr, std::string name = "Units");
+  static constexpr int32_t MaxUnitAddress = 255;
+
+  // A plain TZarnUnit.
+  TZarnUnit* CreateUnit();
+  TKeshObject* AddNew() override { return CreateUnit(); }
+  TKeshObject* AddNewForElement(const std::string& elementName) override { return nullptr; }
+  TKeshObjectBuilder* GetBuilder(IKeshObject* source) override;
+  TZarnUnit* UnitAt(int index);
+  // The unit takes the place of the item at the index, which is freed.
+  void ReplaceAt(int index, TZarnUnit* unit);
+  TZarnUnit* FindByAddress(int32_t address);
+  int IndexOfAddress(int32_t address);
+  // From 2 up; -1 when every address is taken.
+  int32_t FirstFreeAddress();
+  bool ContainsSameUnit(TZarnUnit* unit);
+  bool IsDuplicate(TZarnUnit* unit, bool useModelTest);
+  TZarnUnit* FindBySerial(const std::string& text);
+  // Every item that is a plain TZarnUnit becomes the object of its registered model class.
+  void BuildModelUnits();
+  // The factory's object for the unit, taking over the unit's content at its index; false
+  // when the factory has no class beyond the base for it.
+  bool RebuildUnitAt(int index, bool plainOnly);
+};
+
+// Display form "0012 0034 0000"; "No serial #" and "N/A" for units without one.
+std::string FormatUnitSerialNumber(TZarnUnit* unit);
+void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::string>& lines);
+int CountNewlyFoundUnits(TKeshObjectReferenceCollection* units);
+// 0 same type, address and serial; 3 same type and address, other serial; 2 same type and
+// serial at another address; 1 no decision.
+int MatchUnitInList(TKeshObjectReferenceCollection* units, TZarnUnit* unit);
+inline bool BridgeUnitDataSupported() { return true; }
+
+// Bus timing values.
+enum TZarnMSecSetting : uint8_t { dt0MSecs = 0, dt1008MSecs = 63 };
+enum TZarnRampRate : uint8_t {
+  rrNone, rr4Seconds, rr8Seconds, rr12Seconds, rr20Seconds, rr30Seconds, rr40Seconds, rr60Seconds,
+  rr90Seconds, rr120Seconds, rr180Seconds, rr300Seconds, rr420Seconds, rr600Seconds, rr900Seconds,
+  rr1020Seconds
+};
+enum TZarnIRBank : uint8_t { ibBankAB, ibBankCD, ibBankEF, ibBankGH };
+extern const TEnumTypeInfo TZarnMSecSettingInfo;
+extern const TEnumTypeInfo TZarnRampRateInfo;
+extern const TEnumTypeInfo TZarnIRBankInfo;
+
+// 0..15 unchanged, 255 rr4Seconds, anything else rr1020Seconds.
+TZarnRampRate ToZarnRampRate(int32_t value);
+inline int32_t ZarnRampRateToInt(TZarnRampRate rate) { return rate; }
+// 0..63 unchanged; anything else raises "Invalid ZarnMSecSetting value".
+TZarnMSecSetting ToZarnMSecSetting(int32_t value);
+inline int32_t ZarnMSecSettingToInt(TZarnMSecSetting setting) { return setting; }
+void RegisterZarnEnumerations();
+
+// Module start of the unit base.
+void InitialiseZarnModelUnit();
+void FinaliseZarnModelUnit();

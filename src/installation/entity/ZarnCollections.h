@@ -1,0 +1,45 @@
+// Look-ups that the bus model's collections share: the first item of a class that passes a
+// test, the first named so without regard to case, and the smallest free number of a range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+
+// Index of the first item of class T that the test accepts; -1 when none.
+template <class T, class Test>
+int IndexOfItem(TCustomKeshObjectCollection* collection, Test test) {
+  for (int i = 0; i < collection->GetCount(); ++i)
+    if (T* item = dynamic_cast<T*>(collection->GetItem(i)); item && test(item)) return i;
+  return -1;
+}
+
+template <class T, class Test>
+T* FirstItem(TCustomKeshObjectCollection* collection, Test test) {
+  int index = IndexOfItem<T>(collection, test);
+  return index >= 0 ? dynamic_cast<T*>(collection->GetItem(index)) : nullptr;
+}
+
+// The first item other than except whose tag name equals the text without regard to case.
+template <class T>
+T* FindByTagNameIgnoringCase(TCustomKeshObjectCollection* collection, const std::string& text,
+                             T* except = nullptr) {
+  return FirstItem<T>(collection,
+                      [&](T* item) { return item != except && SameText(item->GetTagName(), text); });
+}
+
+// The first item other than except whose address is the number.
+template <class T>
+T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number, T* except = nullptr) {
+  return FirstItem<T>(collection, [&](T* item) { return item != except && item->GetAddress() == number; });
+}
+
+// The smallest number from first to last that no item has as its address; -1 when all are.
+template <class T>
+int32_t FirstFreeAddress(TCustomKeshObjectCollection* collection, int32_t first, int32_t last) {
+  for (int32_t number = first; number <= last; ++number)
+    if (!FindByAddressExcept<T>(collection, number)) return number;
+  return -1;
+}
