@@ -28,7 +28,6 @@
 #include "keshxml/Kel_TKeshXMLPersistence.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TStringAttribute.h"
-#include "platform/Environment.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -254,9 +253,6 @@ BENCHMARK(BM_SaveStudioFile)->Arg(Small)->Arg(Large)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every base object asks whether a debugger is attached when it is made and freed (by
-  // reading /proc/self/status); the benchmark measures the files, not that question.
-  plat::ForceDebuggerPresent(false);
   InitialiseKelTBaseObject();
   InitialiseKelDialogs();
   InitialiseVantex();
