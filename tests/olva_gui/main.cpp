@@ -1,0 +1,69 @@
+// The application's pages run under a QApplication (offscreen) with the modules started in
+// the program's start-up order, over a key store of their own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+
+#include "keshgui/FileDialogs.h"
+#include "keshgui/KeshGui.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Log.h"
+#include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/model/Kel_FirmwareDomain.h"
+#include "olva/model/OlvaPreferences.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TVantex.h"
+
+int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/olva_gui_tests_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  setenv("OLVA_KEYSTORE_DIR", dir.c_str(), 1);
+  // Listing the tests at build time runs without the suite's environment.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Olva");
+  ::testing::InitGoogleTest(&argc, argv);
+  InitialiseKelTBaseObject();
+  InitialiseKelLog();
+  InitialiseKelDialogs();
+  InitialiseKelPreferences();
+  InitialiseKelUnhandledExceptionManager();
+  InitialiseVantex();
+  InitialiseGuiController();
+  InitialiseKeshAttributeKinds();
+  InitialiseKeshExpressions();
+  InitialiseKeshStudio();
+  InitialiseKeshGui();
+  InitialiseFileDialogs();
+  InitialiseOlvaPreferences();
+  InitialiseFirmwareDomain();
+  InitialiseEditorPageRegistry();
+  int rc = RUN_ALL_TESTS();
+  FinaliseEditorPageRegistry();
+  FinaliseFirmwareDomain();
+  FinaliseOlvaPreferences();
+  FinaliseFileDialogs();
+  FinaliseKeshGui();
+  FinaliseKeshStudio();
+  FinaliseKeshExpressions();
+  FinaliseKeshAttributeKinds();
+  FinaliseGuiController();
+  FinaliseVantex();
+  FinaliseKelUnhandledExceptionManager();
+  FinaliseKelPreferences();
+  FinaliseKelDialogs();
+  FinaliseKelLog();
+  FinaliseKelTBaseObject();
+
+  std::filesystem::remove_all(dir);
+  return rc;
+}
