@@ -7,7 +7,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "qaldo/TLanguageTag.h"
-#include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 int main(int argc, char** argv) {
@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
   InitialiseKelDialogs();
   InitialiseKeshAttributeKinds();
   InitialiseKeshStudio();
-  InitialiseQaldoCommand();
-  InitialiseQaldoWorkSpace();
+  InitialiseQaldoCommunicator();
   InitialiseQaldoAgentFactory();
   InitialiseLbxLabels();
   InitialiseZarnModel();
@@ -24,8 +23,7 @@ int main(int argc, char** argv) {
   FinaliseZarnModel();
   FinaliseLbxLabels();
   FinaliseQaldoAgentFactory();
-  FinaliseQaldoWorkSpace();
-  FinaliseQaldoCommand();
+  FinaliseQaldoCommunicator();
   FinaliseKeshStudio();
   FinaliseKeshAttributeKinds();
   FinaliseKelDialogs();

@@ -1,7 +1,9 @@
 #include "ZarnModel.h"
 
+#include "TProjectQaldoAgent.h"
 #include "TStandardZarnApplications.h"
 #include "TUnitTypeFactory.h"
+#include "TZarnApplicationQaldoAgent.h"
 #include "TZarnInstallation.h"
 #include "TZarnUnit.h"
 
@@ -10,6 +12,8 @@ void InitialiseZarnModel() {
   InitialiseZarnModelUnit();
   EnsureUnitTypeFactory();
   InitialiseStandardZarnApplications();
+  InitialiseProjectAgents();
+  InitialiseZarnApplicationAgents();
 }
 
 void FinaliseZarnModel() {

@@ -1,0 +1,365 @@
+#include "TProjectQaldoAgent.h"
+
+#include <utility>
+
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "ZarnAgentCommands.h"
+#include "TZarnUnit.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcNet.h"
+#include "qaldo/commands/TqdcProject.h"
+
+namespace {
+
+// A project load may take very long on a large project.
+constexpr uint32_t ProjectLoadTimeOut = 2000000;
+constexpr uint32_t ProjectDirTimeOut = 2000;
+constexpr uint32_t MarkTimeOut = 20000;
+
+template <class C>
+TOwned<C> MakeProjectCommand(TQaldoCommunicator* communicator, const std::string& name) {
+  TOwned<C> command = MakeCommand<C>(communicator);
+  command->ProjectName = name;
+  return command;
+}
+
+bool Completed(TQaldoCommand& command) { return command.Execute() == TQaldoCommand::erCompleted; }
+
+// Runs the command; any failure is swallowed.
+void RunQuietly(TQaldoCommand& command) {
+  try {
+    command.Execute();
+  } catch (const std::exception&) {
+  }
+}
+
+// The wrapper tags of the conversion, by whole tag.
+const std::pair<const char*, const char*> WrappedTags[] = {
+    {"<Network>", "<Networks><Network>"},         {"</Network>", "</Network></Networks>"},
+    {"<Application>", "<Applications><Application>"},
+    {"</Application>", "</Application></Applications>"},
+    {"<Group>", "<Groups><Group>"},               {"</Group>", "</Group></Groups>"},
+    {"</Level>", "</Level></Levels>"},            {"<Unit>", "<Units><Unit>"},
+    {"</Unit>", "</Unit></Units>"},               {"<NetVar>", "<NetVars><NetVar>"},
+    {"</NetVar>", "</NetVar></NetVars>"},         {"<Output>", "<Outputs><Output>"},
+    {"</Output>", "</Output></Outputs>"},         {"<Device>", "<Devices><Device>"},
+    {"</Device>", "</Device></Devices>"},         {"<Channel>", "<Channels><Channel>"},
+    {"</Channel>", "</Channel></Channels>"},
+};
+
+}  // namespace
+
+std::string ConvertProjectXML(const std::string& reply) {
+  std::string text = reply;
+  const size_t config = text.find("<Config>");
+  const size_t configEnd = config == std::string::npos ? config : text.find("</Config>", config);
+  if (configEnd != std::string::npos)
+    text = text.substr(0, config + 1) + text.substr(configEnd + std::string("</Config>").size());
+
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  std::string tag;
+  bool inTag = false;
+  for (char ch : text) {
+    if (ch == '<') {
+      // An opening bracket inside a tag starts the tag afresh.
+      inTag = true;
+      tag = "<";
+      continue;
+    }
+    if (!inTag) {
+      out += ch;
+      continue;
+    }
+    tag += ch;
+    if (ch != '>') continue;
+    inTag = false;
+    if (tag == "<Project>") {
+      out = "<Project>";
+      continue;
+    }
+    if (tag == "</Project>") {
+      out += tag;
+      break;
+    }
+    bool mapped = false;
+    for (const auto& [from, to] : WrappedTags)
+      if (tag == from) {
+        out += to;
+        mapped = true;
+        break;
+      }
+    if (mapped) continue;
+    if (tag.compare(0, 13, "<Level Value=") == 0)
+      out += "<Levels>" + tag;
+    else if (tag.compare(0, 13, "<ProgramBlock") == 0)
+      out += "<ProgramBlocks>" + tag + "</ProgramBlocks>";
+    else
+      out += tag;
+  }
+  for (size_t i = 1; i < out.size(); ++i)
+    if (static_cast<unsigned char>(out[i]) == 0xFF) out[i] = ' ';
+  return out;
+}
+
+// --- TProjectQaldoAgent
+
+TProject* TProjectQaldoAgent::GetProject() {
+  auto* project = dynamic_cast<TProject*>(Target);
+  KEL_ASSERT(project, "The project agent serves projects");
+  return project;
+}
+
+std::string TProjectQaldoAgent::Name() { return GetProject()->Address->GetAsString(); }
+
+void TProjectQaldoAgent::LoadWith(const TRequestList& requests) {
+  TQaldoAgent::LoadWith(requests);
+  if (HasRequest("ProjectStart", requests)) StartProject();
+  if (HasRequest("ProjectLoad", requests)) {
+    auto command = MakeProjectCommand<TqdcProjectLoad>(GetCommunicator(), Name());
+    command->TimeOut = ProjectLoadTimeOut;
+    command->Execute();
+  }
+  if (HasRequest("ProjectClose", requests))
+    MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), Name())->Execute();
+  if (HasRequest("ProjectStop", requests)) StopProject();
+  if (HasRequest("SetActive", requests)) ActivateProject();
+  if (HasRequest("Networks", requests)) {
+    TProject* project = GetProject();
+    // Networks read once are not read again, and the rest of the list is not run.
+    if (project->NetworksLoaded) return;
+    ActivateProject();
+    LoadNetworks();
+    project->NetworksLoaded = true;
+  }
+  if (HasRequest("NetLoadDB", requests)) MakeCommand<TqdcNetLoadDB>(GetCommunicator())->Execute();
+}
+
+void TProjectQaldoAgent::SaveWith(const TRequestList& requests) {
+  if (HasRequest("ProjectSave", requests)) SaveProject();
+  if (HasRequest("ProjectCreate", requests)) CreateProject();
+  if (HasRequest("ProjectRename", requests)) RenameProject();
+  if (HasRequest("ProjectCopy", requests)) CopyProject(requests);
+  if (HasRequest("TransformProject", requests)) UpgradeProject();
+}
+
+void TProjectQaldoAgent::Delete() { DeleteProject(); }
+
+void TProjectQaldoAgent::StartProject() {
+  try {
+    MakeProjectCommand<TqdcProjectUse>(GetCommunicator(), Name())->Execute();
+    MakeCommand<TqdcNetLoadDB>(GetCommunicator())->Execute();
+  } catch (const std::exception&) {
+  }
+}
+
+void TProjectQaldoAgent::ActivateProject() {
+  TProject* project = GetProject();
+  if (!project->GetActive()) {
+    auto load = MakeProjectCommand<TqdcProjectLoad>(GetCommunicator(), Name());
+    load->TimeOut = ProjectLoadTimeOut;
+    load->Execute();
+  }
+  if (Completed(*MakeProjectCommand<TqdcProjectUse>(GetCommunicator(), Name()))) project->SetActive(true);
+}
+
+void TProjectQaldoAgent::StopProject() {
+  TProject* project = GetProject();
+  RunQuietly(*MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), Name()));
+  try {
+    for (int i = 0; i < project->Networks->GetCount(); ++i) {
+      TZarnNetwork* network = project->Networks->NetworkAt(i);
+      network->PhysicalUnits->Clear();
+      network->ClearStateFlag();
+      network->SetStatus(InterfaceStateClosed);
+      network->SetInterfaceState(InterfaceStateClosed);
+      network->SetNetFailMessage("");
+      network->Changed();
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void TProjectQaldoAgent::SaveProject() {
+  if (!Completed(*MakeProjectCommand<TqdcProjectSave>(GetCommunicator(), Name())))
+    throw EQaldoAgent("Failed to Save Project");
+}
+
+void TProjectQaldoAgent::CreateProject() {
+  auto command = MakeProjectCommand<TqdcProjectNew>(GetCommunicator(), Name());
+  const bool completed = Completed(*command);
+  if (command->ResultCode == qrcExists) throw EProjectAlreadyExists("Project already exists");
+  if (completed) SaveProject();
+}
+
+void TProjectQaldoAgent::WriteProjectName(const std::string& name) {
+  const std::string path = "//" + name + "/Installation/Project";
+  DbSetValue(path, "TagName", name);
+  DbSetValue(path, "Address", name);
+}
+
+void TProjectQaldoAgent::RenameProject() {
+  TProject* project = GetProject();
+  RunQuietly(*MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), Name()));
+  project->SetActive(false);
+  auto rename = MakeProjectCommand<TqdcProjectRename>(GetCommunicator(), Name());
+  rename->NewName = project->NewName;
+  rename->Execute();
+  if (rename->ResultCode == qrcExists) throw EProjectAlreadyExists("Project already exists");
+  project->Address->SetAsString(project->NewName);
+  project->TagName->SetAsString(project->NewName);
+  ActivateProject();
+  WriteProjectName(project->NewName);
+  SaveProject();
+}
+
+void TProjectQaldoAgent::CopyProject(const TRequestList& requests) {
+  KEL_ASSERT(requests.size() == 2, "Incorrect parameter in CopyProject");
+  const std::string copyName = requests[1];
+  TProject* original = GetProject();
+  auto copy = MakeProjectCommand<TqdcProjectCopy>(GetCommunicator(), Name());
+  copy->NewName = copyName;
+  copy->Execute();
+  if (copy->ResultCode == qrcExists) throw EProjectAlreadyExists("Project already exists");
+  TZarnInstallation* installation = original->GetInstallation();
+  KEL_ASSERT(installation, "A project is copied within its installation");
+  TProject* made = installation->Projects->CreateProject();
+  made->Address->SetAsString(copyName);
+  made->TagName->SetAsString(copyName);
+  // The agent works on the copy and returns to its own project, also when that fails.
+  Target = made;
+  try {
+    ActivateProject();
+    WriteProjectName(copyName);
+    SaveProject();
+    MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), copyName)->Execute();
+    MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), copyName)->Execute();
+  } catch (...) {
+    Target = original;
+    throw;
+  }
+  Target = original;
+}
+
+void TProjectQaldoAgent::UpgradeProject() {
+  TProject* project = GetProject();
+  try {
+    bool transformed = false;
+    try {
+      transformed = Completed(*MakeProjectCommand<TqdcTransform>(GetCommunicator(), project->GetTagName()));
+    } catch (const EQaldoCommandTimeOut&) {
+      transformed = false;
+    }
+    if (transformed) {
+      ActivateProject();
+      SaveProject();
+      project->State = psTransformed;
+    }
+  } catch (const ETransformProjectRequired&) {
+    project->State = psTransformRequired;
+    throw ETransformProjectRequired("Transform required", project->GetTagName());
+  }
+}
+
+void TProjectQaldoAgent::DeleteProject() {
+  bool stopped = true;
+  try {
+    MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), Name())->Execute();
+  } catch (const std::exception&) {
+    stopped = false;
+  }
+  if (stopped) RunQuietly(*MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), Name()));
+  if (!Completed(*MakeProjectCommand<TqdcProjectDelete>(GetCommunicator(), Name())))
+    throw EQaldoAgent("Could not delete Project");
+}
+
+void TProjectQaldoAgent::LoadNetworks() {
+  TProject* project = GetProject();
+  auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
+  command->Path = "//" + Name() + "/Installation/Project";
+  if (Completed(*command)) {
+    // The server's project XML replaces what the project held, its name and state with it.
+    const std::string name = Name();
+    project->SetAsXML(ConvertProjectXML(command->Xml));
+    if (project->Address->GetAsString().empty()) project->Address->SetAsString(name);
+    if (project->GetTagName().empty()) project->TagName->SetAsString(name);
+  }
+  project->NetworksLoaded = true;
+}
+
+// --- TZarnInstallationQaldoAgent
+
+void TZarnInstallationQaldoAgent::LoadWith(const TRequestList& requests) {
+  TQaldoAgent::LoadWith(requests);
+  if (HasRequest("Projects", requests)) LoadProjectList();
+  if (HasRequest("ProjectsWithOpenNetworks", requests)) LoadProjectsWithOpenNetworks();
+  if (HasRequest("InstallationLoadHostAttributes", requests)) LoadInstallationDetail();
+  if (HasRequest("TestTimeOut", requests)) {
+    auto mark = MakeCommand<TqdcMark>(GetCommunicator());
+    mark->TimeOut = MarkTimeOut;
+    mark->Execute();
+  }
+  KEL_ASSERT(!HasRequest("ServerVersion", requests), "Agent request for ServerVersion no longer supported");
+}
+
+bool TZarnInstallationQaldoAgent::LoadProjectList() {
+  auto* installation = dynamic_cast<TZarnInstallation*>(Target);
+  KEL_ASSERT(installation && installation->Projects, "No project list to fill");
+  auto command = MakeCommand<TqdcProjectDir>(GetCommunicator());
+  command->TimeOut = ProjectDirTimeOut;
+  const bool completed = Completed(*command);
+  installation->Changed();
+  if (!completed) return false;
+  installation->Projects->Clear();
+  for (const std::string& name : command->Projects) {
+    TProject* project = installation->Projects->CreateProject();
+    project->Address->SetAsString(name);
+    project->TagName->SetAsString(name);
+  }
+  return true;
+}
+
+void TZarnInstallationQaldoAgent::LoadProjectsWithOpenNetworks() {
+  auto* installation = dynamic_cast<TZarnInstallation*>(Target);
+  auto command = MakeCommand<TqdcNetListAll>(GetCommunicator());
+  if (!Completed(*command)) return;
+  installation->ProjectsWithOpenNetworks->Clear();
+  for (const std::string& line : command->NetworkLines) {
+    const std::string name = TokenAfter(line, "project=", "= ");
+    const std::string state = TokenAfter(line, "interfaceState=", "= ");
+    if (state != InterfaceStateRunning) continue;
+    TProject* project = installation->Projects->FindByName(name);
+    if (project && installation->ProjectsWithOpenNetworks->IndexOf(project) < 0)
+      installation->ProjectsWithOpenNetworks->AddReference(project);
+  }
+}
+
+void TZarnInstallationQaldoAgent::LoadInstallationDetail() {
+  auto* installation = dynamic_cast<TZarnInstallation*>(Target);
+  TProject* system = installation->FindSystemProject();
+  if (!system) return;
+  system->LoadWith({"ProjectStart", "SetActive"});
+  auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
+  command->Path = "//system/Installation/InstallationDetail";
+  command->Execute();
+  const std::string& xml = command->Xml;
+  const size_t start = xml.find("<I");
+  const std::string endTag = "</InstallationDetail>";
+  const size_t end = start == std::string::npos ? start : xml.find(endTag, start);
+  if (end == std::string::npos) return;
+  installation->GetInstallationDetail()->SetAsXML(Trim(xml.substr(start, end + endTag.size() - start)));
+}
+
+void InitialiseProjectAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The bus model's agent factory has not been made");
+  factory->RegisterAgent(TZarnInstallation::StaticClass(), TZarnInstallationQaldoAgent::StaticClass());
+  factory->RegisterVerb("Projects");
+  factory->RegisterAgent(TProject::StaticClass(), TProjectQaldoAgent::StaticClass());
+  factory->RegisterVerb("ProjectStatus");
+}

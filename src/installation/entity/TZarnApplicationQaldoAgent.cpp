@@ -1,0 +1,223 @@
+#include "TZarnApplicationQaldoAgent.h"
+
+#include "TStandardZarnApplications.h"
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "ZarnAgentCommands.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcGet.h"
+
+namespace {
+
+// The owner of an object of the model as the class it must be; asserts that there is one.
+template <class T>
+T* OwnerOf(TKeshObject* object) {
+  auto* owner = dynamic_cast<T*>(object->GetParent());
+  KEL_ASSERT(owner, "The object is not part of the bus model");
+  return owner;
+}
+
+// The project of a bus object's network is given "SetActive" before the object is added.
+void ActivateProject(TZarnNetwork* network) {
+  if (TProject* project = network ? network->GetProject() : nullptr) project->LoadWith({"SetActive"});
+}
+
+}  // namespace
+
+// --- TQaldoLbxAgent
+
+std::string TQaldoLbxAgent::GetApplicationKind(TZarnApplication* application) {
+  TZarnNetwork* network = application->GetNetwork();
+  if (network && application == network->GetEnableControlApplication()) return "ENABLE";
+  if (network && application == network->GetTriggerControlApplication()) return "TRIGGER";
+  return "LIGHTING";
+}
+
+std::string TQaldoLbxAgent::GetAddressOrDash(TQaldoObject* object) {
+  return object ? object->GetAddressDecimal() : "-";
+}
+
+void TQaldoLbxAgent::SendLabel(const std::string& kind, const std::string& target,
+                               const std::string& language, const std::string& group,
+                               const std::string& third, const std::string& flavour,
+                               const std::string& text) {
+  auto command = MakeCommand<TqdcApplicationLabel>(GetCommunicator());
+  command->Target = kind;
+  command->LabelField1 = target;
+  command->LabelField2 = language;
+  command->LabelField3 = group;
+  command->LabelField4 = third;
+  command->LabelKind = flavour;
+  command->LabelText = text;
+  command->Execute();
+}
+
+// --- TZarnApplicationQaldoAgent
+
+void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* application = dynamic_cast<TZarnApplication*>(GetGatewayObject());
+  KEL_ASSERT(application, "The application agent serves applications");
+  TZarnNetwork* network = OwnerOf<TZarnNetwork>(application);
+  if (application->HasPlaceholderOid()) {
+    AddToServerAndSetOid(network->GetObjectPath(), "Application");
+    WriteServerValue("Address", application->GetAddressDecimal(), true);
+  }
+  if (HasRequest("SaveLbxLanguageToApplication", requests)) {
+    if (TLanguageType* language = network->GetDefaultLanguageType())
+      SendLabel(GetApplicationKind(application), application->GetObjectPath(),
+                std::to_string(language->GetIdentifier()), "0", "-", "SET_LANGUAGE", "");
+    return;
+  }
+  WriteServerValue("Description", application->GetDescription(), true);
+  TQaldoAgent::SaveWith(requests);
+  SaveProjectOfNetwork(network);
+}
+
+void TZarnApplicationQaldoAgent::Delete() {
+  TQaldoAgent::Delete();
+  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+}
+
+// --- TZarnGroupQaldoAgent
+
+void TZarnGroupQaldoAgent::LoadWith(const TRequestList& requests) {
+  TQaldoAgent::LoadWith(requests);
+  if (HasRequest("GroupPhysicalLevel", requests)) GroupPhysicalLevel();
+}
+
+void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* group = dynamic_cast<TZarnGroup*>(GetGatewayObject());
+  KEL_ASSERT(group, "The group agent serves groups");
+  TZarnApplication* application = OwnerOf<TZarnApplication>(group);
+  // Only a group the server does not hold yet is added: adding one that it holds would leave
+  // the earlier copy behind in the project database.
+  if (group->HasPlaceholderOid()) {
+    ActivateProject(application->GetNetwork());
+    AddToServerAndSetOid(application->GetObjectPath(), "Group");
+    WriteServerValue("Address", group->GetAddressDecimal(), true);
+  }
+  if (HasRequest("GroupTargetLevelSave", requests)) {
+    TargetLevelSave();
+    return;
+  }
+  TQaldoAgent::SaveWith(requests);
+  SaveProjectOfNetwork(application->GetNetwork());
+}
+
+void TZarnGroupQaldoAgent::Delete() {
+  TQaldoAgent::Delete();
+  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+}
+
+void TZarnGroupQaldoAgent::TargetLevelSave() {
+  auto* group = dynamic_cast<TZarnGroup*>(GetGatewayObject());
+  TTargetLevel* target = group->GetTargetLevel();
+  const int kind = target->GetValueKind();
+  const std::string path = group->GetObjectPath();
+  if (kind == 3 || target->GetSeconds() > 0) {
+    auto command = MakeCommand<TqdcRamp>(GetCommunicator());
+    command->Group = path;
+    command->Level = target->GetValue();
+    command->RampSeconds = target->GetSeconds();
+    command->Force = true;
+    command->Execute();
+  } else if (kind == 1) {
+    auto command = MakeCommand<TqdcOn>(GetCommunicator());
+    command->Group = path;
+    command->Force = true;
+    command->Execute();
+  } else if (kind == 2) {
+    auto command = MakeCommand<TqdcOff>(GetCommunicator());
+    command->Group = path;
+    command->Force = true;
+    command->Execute();
+  }
+}
+
+void TZarnGroupQaldoAgent::GroupPhysicalLevel() {
+  auto* group = dynamic_cast<TZarnGroup*>(GetGatewayObject());
+  int32_t level = -1;
+  try {
+    level = StrToIntDef(GetParameter("level"), -1);
+  } catch (const EqdcGetParameterNotFound&) {
+    level = -1;
+  } catch (const EqdcGetBadObject&) {
+    level = -1;
+  }
+  group->GetCurrentLevel()->SetValue(level);
+}
+
+// --- TLevelQaldoAgent
+
+void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* level = dynamic_cast<TLevel*>(GetGatewayObject());
+  KEL_ASSERT(level, "The level agent serves levels");
+  TZarnGroup* group = OwnerOf<TZarnGroup>(level);
+  if (level->HasPlaceholderOid()) {
+    AddToServerAndSetOid(group->GetObjectPath(), "Level");
+    WriteServerValue("Address", level->GetAddressDecimal(), true);
+    DbAddObject(level->GetObjectPath(), "TagsLbx");
+  }
+  if (HasRequest("TriggerActionSelector", requests)) {
+    auto command = MakeCommand<TqdcTriggerEvent>(GetCommunicator());
+    command->Group = level->GetObjectPath();
+    command->ActionSelector = level->GetValue();
+    command->Execute();
+    return;
+  }
+  WriteServerValue("Value", level->Value->GetAsString(), true);
+  TQaldoAgent::SaveWith(requests);
+  SaveProjectOfNetwork(group->GetNetwork());
+}
+
+void TLevelQaldoAgent::Delete() {
+  TQaldoAgent::Delete();
+  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+}
+
+// --- interface and its properties
+
+void TNetworkInterfaceQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* link = dynamic_cast<TNetworkInterface*>(GetGatewayObject());
+  KEL_ASSERT(link, "The interface agent serves network interfaces");
+  if (HasRequest("CreateInterface", requests))
+    AddToServerAndSetOid(OwnerOf<TZarnNetwork>(link)->GetObjectPath(), "Interface");
+  const TNetworkInterfaceType type = link->GetInterfaceType();
+  WriteServerValue("InterfaceType", NetworkInterfaceTypeText(type), true);
+  WriteServerValue("InterfaceAddress", link->InterfaceAddress->GetAsString(), true);
+  if (type != nitDorn) return;
+  for (int i = 0; i < link->Property->GetCount(); ++i) {
+    TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
+    const std::string name = property->GetName();
+    if (name == "number" || name == "username" || name == "password") property->Save();
+  }
+}
+
+void TNetworkInterfacePropertyQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* property = dynamic_cast<TNetworkInterfaceProperty*>(GetGatewayObject());
+  KEL_ASSERT(property, "The interface property agent serves interface properties");
+  if (HasRequest("CreateProperty", requests) || property->HasPlaceholderOid())
+    AddToServerAndSetOid(OwnerOf<TNetworkInterface>(property)->GetObjectPath(), "Property");
+  WriteServerValue("Name", property->GetName(), true);
+  WriteServerValue("Value", property->GetValue(), true);
+}
+
+void InitialiseZarnApplicationAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The bus model's agent factory has not been made");
+  factory->RegisterAgent(TZarnApplication::StaticClass(), TZarnApplicationQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateApplication");
+  factory->RegisterVerb("SaveLbxLanguageToApplication");
+  factory->RegisterAgent(TZarnGroup::StaticClass(), TZarnGroupQaldoAgent::StaticClass());
+  factory->RegisterVerb("GroupPhysicalLevel");
+  factory->RegisterAgent(TLevel::StaticClass(), TLevelQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateLevel");
+  factory->RegisterVerb("TriggerActionSelector");
+  factory->RegisterAgent(TNetworkInterface::StaticClass(), TNetworkInterfaceQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateInterface");
+  factory->RegisterAgent(TNetworkInterfaceProperty::StaticClass(),
+                         TNetworkInterfacePropertyQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateProperty");
+}

@@ -1,0 +1,409 @@
+// The bus model's agents against the simulator: the installation reads the server's projects,
+// a project its networks with applications, groups, levels and units; new applications, groups
+// and levels are added to the project database and the project saved; target levels, triggers
+// and labels go to the bus; projects are created, renamed, copied, upgraded and deleted.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QaldoTestSupport.h"
+#include "installation/entity/TProjectQaldoAgent.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnApplicationQaldoAgent.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcProject.h"
+
+using namespace qtest;
+
+namespace {
+
+const char* const kProjectFixture = R"(<?xml version="1.0"?>
+<qaldo-sim>
+  <project name="HOME">
+    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
+      <Application oid="30" Address="56" TagName="Lighting">
+        <Group oid="40" Address="7" TagName="Kitchen">
+          <Level oid="41" Value="3" Address="3" TagName="Dim"/>
+        </Group>
+        <Group oid="42" Address="255" TagName="&lt;Unused&gt;"/>
+      </Application>
+      <Application oid="31" Address="202" TagName="Trigger Control"/>
+      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
+      <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0"/>
+    </Network>
+    <Network oid="21" TagName="Garden" Address="253" NetworkNumber="253"/>
+  </project>
+  <project name="OLD" needs-transform="yes"/>
+</qaldo-sim>
+)";
+
+class ModelAgentTest : public QaldoTest {
+ protected:
+  // The gateway client fixture starts and ends the client's modules around each test; the
+  // model's installation maker is given again after both.
+  void SetUp() override {
+    QaldoTest::SetUp();
+    InitialiseZarnInstallation();
+    Server = std::make_unique<TSimServer>(sim::ServerConfig{}, kProjectFixture);
+    Ws = Connect();
+    Installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    ASSERT_NE(Installation, nullptr);
+  }
+  void TearDown() override {
+    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
+    Other.reset();
+    Ws.reset();
+    Server.reset();
+    QaldoTest::TearDown();
+    InitialiseZarnInstallation();
+  }
+  // A gateway workspace with its own connection to the simulator.
+  TOwned<TQaldoWorkSpace> Connect() {
+    TOwned<TQaldoWorkSpace> ws = MakeOwned<TQaldoWorkSpace>();
+    ws->Communicator->SetHost("127.0.0.1");
+    ws->Communicator->Port = Server->Port();
+    EXPECT_EQ(ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    return ws;
+  }
+  // The project HOME with its networks read from the server.
+  TProject* LoadHome(TQaldoWorkSpace* ws) {
+    auto* installation = dynamic_cast<TZarnInstallation*>(ws->Installation);
+    TProject* home = installation->Projects->CreateProject();
+    home->Address->SetAsString("HOME");
+    home->TagName->SetAsString("HOME");
+    home->LoadWith({"Networks"});
+    return home;
+  }
+  // The command lines the simulator received since the last call, without sequence numbers
+  // and without the connect dialogue.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> lines;
+    std::vector<std::string> all = Server->ReceivedLines();
+    for (size_t i = Seen; i < all.size(); ++i) {
+      size_t close = all[i].find(']');
+      std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
+      if (text != "get qaldo version" && text != "apiver" && text != "noop" && text.rfind("--", 0) != 0)
+        lines.push_back(text);
+    }
+    Seen = all.size();
+    return lines;
+  }
+  // The value on the server; empty when it has none.
+  std::string ServerValue(const std::string& path) {
+    TOwned<TqdcDBGet> get(New<TqdcDBGet>(Ws->Communicator));
+    get->Path = path;
+    try {
+      get->Execute();
+    } catch (const EQaldoCommandError&) {
+    }
+    Sent();
+    return get->Value;
+  }
+
+  std::unique_ptr<TSimServer> Server;
+  TOwned<TQaldoWorkSpace> Ws;
+  TOwned<TQaldoWorkSpace> Other;
+  TZarnInstallation* Installation = nullptr;
+  size_t Seen = 0;
+};
+
+TEST_F(ModelAgentTest, TheInstallationReadsTheServersProjects) {
+  EXPECT_TRUE(Installation->LoadProjects());
+  ASSERT_EQ(Installation->Projects->GetCount(), 2);
+  EXPECT_EQ(Installation->Projects->ProjectAt(0)->GetTagName(), "HOME");
+  EXPECT_EQ(Installation->Projects->ProjectAt(1)->Address->GetAsString(), "OLD");
+  // Only HOME has a running network.
+  ASSERT_EQ(Installation->ProjectsWithOpenNetworks->GetCount(), 1);
+  EXPECT_EQ(Installation->ProjectsWithOpenNetworks->GetItem(0), Installation->Projects->ProjectAt(0));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project dir", "net list_all"}));
+  // Read again, the list is replaced; no system project, no host description is read.
+  EXPECT_TRUE(Installation->LoadProjects());
+  EXPECT_EQ(Installation->Projects->GetCount(), 2);
+  Sent();
+  Installation->LoadWith({"InstallationLoadHostAttributes"});
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_THROW(Installation->LoadWith({"ServerVersion"}), EAssertionFailed);
+}
+
+TEST_F(ModelAgentTest, AProjectReadsItsNetworksApplicationsGroupsLevelsAndUnits) {
+  TProject* home = LoadHome(Ws.get());
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project load HOME", "project use HOME",
+                                              "dbgetxml //HOME/Installation/Project"}));
+  EXPECT_TRUE(home->GetActive());
+  EXPECT_TRUE(home->NetworksLoaded);
+  EXPECT_EQ(home->GetTagName(), "HOME");
+  ASSERT_EQ(home->Networks->GetCount(), 2);
+  TZarnNetwork* main = home->Networks->FindByNumber(254);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->GetTagName(), "Main");
+  EXPECT_EQ(main->GetOIDText(), "20");
+  EXPECT_EQ(home->Networks->FindByNumber(253)->GetTagName(), "Garden");
+  ASSERT_EQ(main->Applications->GetCount(), 2);
+  TZarnApplication* lighting = main->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  EXPECT_EQ(lighting->GetObjectPath(), "!30");
+  TZarnGroup* kitchen = lighting->Groups->GetGroup(7, false);
+  ASSERT_NE(kitchen, nullptr);
+  EXPECT_EQ(kitchen->GetTagName(), "Kitchen");
+  EXPECT_EQ(kitchen->GetQualifiedAddress(), "254/56/7");
+  EXPECT_EQ(lighting->Groups->GetGroup(255, false)->GetTagName(), "<Unused>");
+  TLevel* dim = kitchen->Levels->GetLevel(3, false, false);
+  ASSERT_NE(dim, nullptr);
+  EXPECT_EQ(dim->GetValue(), 3);
+  EXPECT_EQ(dim->GetTagName(), "Dim");
+  ASSERT_EQ(main->Units->GetCount(), 2);
+  TZarnUnit* dimmer = main->Units->FindByAddress(12);
+  EXPECT_EQ(dimmer->GetUnitType(), "DIM4");
+  EXPECT_EQ(dimmer->GetSerialNumber(), "1234.567");
+  EXPECT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
+  EXPECT_EQ(Ws->FindObjectByOID("50"), dimmer);
+
+  // Networks read once are not read again, and nothing after them in the list runs.
+  home->LoadWith({"Networks", "NetLoadDB"});
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ModelAgentTest, ANewGroupIsAddedToTheProjectDatabaseAndTheProjectSaved) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnApplication* lighting = home->Networks->FindByNumber(254)->Applications->Find(56);
+  Sent();
+  TZarnGroup* hall = lighting->Groups->GetGroup(8, true);
+  ASSERT_FALSE(hall->HasPlaceholderOid());
+  const std::string oid = hall->GetOIDText();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project use HOME", "DBAdd !30 Group",
+                                              "dbset !" + oid + "/Address 8",
+                                              "dbset !" + oid + "/TagName Group 8",
+                                              "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "Group 8");
+
+  // Renamed and saved again, the group is written, not added a second time.
+  hall->TagName->SetAsString("Hall");
+  hall->SaveWith({"GroupSave"});
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"dbset !" + oid + "/TagName Hall", "project save HOME"}));
+
+  // Another client reading the project finds it.
+  Other = Connect();
+  TProject* again = LoadHome(Other.get());
+  TZarnGroup* found =
+      again->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(8, false);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetTagName(), "Hall");
+  EXPECT_EQ(found->GetOIDText(), oid);
+
+  // Deleted, it goes from the server and the project is saved.
+  Sent();
+  hall->Delete();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"DBDelete !" + oid, "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
+}
+
+TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnNetwork* main = home->Networks->FindByNumber(254);
+  Sent();
+  home->BeginSaveBatch();
+  TZarnApplication* heating = main->GetApplication(136);
+  const std::string app = heating->GetOIDText();
+  TLevel* bright = main->Applications->Find(56)->Groups->GetGroup(7, false)->Levels->GetLevel(200, true, false);
+  const std::string level = bright->GetOIDText();
+  home->EndSaveBatch();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        "DBAdd !20 Application", "dbset !" + app + "/Address 136",
+                        "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Heating",
+                        "DBAdd !40 Level", "dbset !" + level + "/Address 200",
+                        "DBAdd !" + level + " TagsLbx", "dbset !" + level + "/Value 200",
+                        "dbset !" + level + "/TagName Level 200", "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + level + "/Value"), "200");
+  EXPECT_EQ(ServerValue("!" + app + "/TagName"), "Heating");
+
+  // A trigger writes neither value nor name.
+  bright->SaveWith({"TriggerActionSelector"});
+  EXPECT_EQ(Sent(), std::vector<std::string>{"trigger event !" + level + " 200"});
+}
+
+TEST_F(ModelAgentTest, TargetLevelsGoToTheBusAsRampOnOrOff) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnGroup* kitchen = home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
+  TTargetLevel* target = kitchen->GetTargetLevel();
+  struct Row {
+    int32_t Value, Seconds;
+    std::vector<std::string> Sent;
+  };
+  Sent();
+  for (const Row& row : std::vector<Row>{{120, 0, {"ramp !40 120 0s force"}},
+                                         {1, 2, {"ramp !40 1 2s force"}},
+                                         {1, 0, {}},
+                                         {255, 0, {"on !40 force"}},
+                                         {0, 0, {"off !40 force"}},
+                                         {0, 4, {"ramp !40 0 4s force"}}}) {
+    SCOPED_TRACE(std::to_string(row.Value) + " " + std::to_string(row.Seconds));
+    target->Value->SetValue(row.Value);
+    target->Seconds->SetValue(row.Seconds);
+    target->GetTimer()->SetEnabled(false);
+    kitchen->SaveWith({"GroupTargetLevelSave"});
+    EXPECT_EQ(Sent(), row.Sent);
+  }
+  // The level on the bus is read back into the current level.
+  target->Value->SetValue(120);
+  kitchen->SaveWith({"GroupTargetLevelSave"});
+  kitchen->LoadWith({"GroupPhysicalLevel"});
+  EXPECT_EQ(kitchen->GetCurrentLevel()->GetValue(), 120);
+  EXPECT_EQ(Sent().back(), "get !40 level");
+}
+
+TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnNetwork* main = home->Networks->FindByNumber(254);
+  TZarnApplication* lighting = main->Applications->Find(56);
+  Sent();
+  // Without a default language nothing goes out.
+  lighting->SaveWith({"SaveLbxLanguageToApplication"});
+  EXPECT_TRUE(Sent().empty());
+  TOwned<TLanguageType> french(New<TLanguageType>(Ws.get()));
+  french->SetIdentifier(74);
+  main->SetDefaultLanguageType(french.get());
+  lighting->SaveWith({"SaveLbxLanguageToApplication"});
+  // Asking for the kind made the enable control application, and saved it.
+  TZarnApplication* enable = main->Applications->Find(203);
+  ASSERT_NE(enable, nullptr);
+  const std::string app = enable->GetOIDText();
+  main->Applications->Find(202)->SaveWith({"SaveLbxLanguageToApplication"});
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        "DBAdd !20 Application", "dbset !" + app + "/Address 203",
+                        "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
+                        "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
+                        "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
+  main->SetDefaultLanguageType(nullptr);
+
+  TNetworkInterface* link = main->GetInterface();
+  link->SetInterfaceType(nitDorn);
+  link->InterfaceAddress->SetAsString("COM3");
+  link->Property->SetValue("number", "5551234");
+  link->Property->SetValue("speed", "fast");
+  link->SaveWith({"CreateInterface"});
+  std::vector<std::string> sent = Sent();
+  const std::string oid = link->GetOIDText();
+  const std::string number = link->Property->FindByName("number")->GetOIDText();
+  EXPECT_EQ(sent, (std::vector<std::string>{"DBAdd !20 Interface", "dbset !" + oid + "/InterfaceType modem",
+                                            "dbset !" + oid + "/InterfaceAddress COM3",
+                                            "DBAdd !" + oid + " Property",
+                                            "dbset !" + number + "/Name number",
+                                            "dbset !" + number + "/Value 5551234"}));
+  // Another type saves no properties.
+  link->SetInterfaceType(nitSocket);
+  link->Save();
+  EXPECT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(ServerValue("!" + oid + "/InterfaceType"), "Socket");
+}
+
+TEST_F(ModelAgentTest, ProjectsAreCreatedRenamedCopiedAndDeleted) {
+  ASSERT_TRUE(Installation->LoadProjects());
+  Sent();
+  TProject* made = Installation->Projects->CreateProject();
+  made->Address->SetAsString("NEW");
+  made->SaveWith({"ProjectCreate"});
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project new NEW", "project save NEW"}));
+  ExpectFailure<EProjectAlreadyExists>([&] { made->SaveWith({"ProjectCreate"}); },
+                                       "Project already exists");
+  Sent();
+
+  made->NewName = "RENAMED";
+  made->SaveWith({"ProjectRename"});
+  EXPECT_EQ(made->GetTagName(), "RENAMED");
+  EXPECT_TRUE(made->GetActive());
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        "project close NEW", "project rename NEW RENAMED", "project load RENAMED",
+                        "project use RENAMED", "dbset //RENAMED/Installation/Project/TagName RENAMED",
+                        "dbset //RENAMED/Installation/Project/Address RENAMED", "project save RENAMED"}));
+  EXPECT_EQ(ServerValue("//RENAMED/Installation/Project/TagName"), "RENAMED");
+
+  EXPECT_THROW(made->SaveWith({"ProjectCopy"}), EAssertionFailed);
+  EXPECT_THROW(made->SaveWith({"ProjectCopy", "A", "B"}), EAssertionFailed);
+  made->SaveWith({"ProjectCopy", "TWIN"});
+  TProject* twin = Installation->Projects->FindByName("TWIN");
+  ASSERT_NE(twin, nullptr);
+  EXPECT_TRUE(twin->GetActive());
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        "project copy RENAMED TWIN", "project load TWIN", "project use TWIN",
+                        "dbset //TWIN/Installation/Project/TagName TWIN",
+                        "dbset //TWIN/Installation/Project/Address TWIN", "project save TWIN",
+                        "project stop TWIN", "project close TWIN"}));
+
+  twin->Delete();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project stop TWIN", "project close TWIN", "project delete TWIN"}));
+  // The server's refusal reaches the caller.
+  EXPECT_THROW(twin->Delete(), EQaldoCommandError);
+}
+
+TEST_F(ModelAgentTest, AProjectThatNeedsAnUpgradeIsTransformedFirst) {
+  ASSERT_TRUE(Installation->LoadProjects());
+  TProject* old = Installation->Projects->FindByName("OLD");
+  EXPECT_THROW(old->LoadWith({"SetActive"}), ETransformProjectRequired);
+  EXPECT_FALSE(old->GetActive());
+  Sent();
+  old->SaveWith({"TransformProject"});
+  EXPECT_EQ(old->State, psTransformed);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"transform project OLD", "project load OLD",
+                                              "project use OLD", "project save OLD"}));
+  // Starting swallows every failure; stopping closes the networks in the model.
+  TProject* home = LoadHome(Ws.get());
+  TZarnNetwork* main = home->Networks->FindByNumber(254);
+  main->SetInterfaceState(InterfaceStateRunning);
+  main->PhysicalUnits->CreateUnit();
+  home->LoadWith({"ProjectStop"});
+  EXPECT_EQ(main->GetInterfaceState(), "closed");
+  EXPECT_EQ(main->PhysicalUnits->GetCount(), 0);
+  // The server leaves "project use" of an unknown project unanswered: the clock jumps over
+  // the wait, and the time-out is swallowed too.
+  TProject* missing = Installation->Projects->CreateProject();
+  missing->Address->SetAsString("NOWHERE");
+  TJumpingClock clock;
+  plat::TScopedClock scope(clock);
+  EXPECT_NO_THROW(missing->LoadWith({"ProjectStart"}));
+}
+
+TEST_F(ModelAgentTest, EveryVerbIsRegisteredOnce) {
+  try {
+    QaldoAgentFactory()->RegisterVerb("Projects");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Duplicate Verb Registered:Projects");
+  }
+  EXPECT_THROW(QaldoAgentFactory()->RegisterVerb("groupphysicallevel"), Exception);
+}
+
+struct TConversionCase {
+  std::string Name, Reply, Expected;
+};
+
+TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
+  for (const TConversionCase& row : std::vector<TConversionCase>{
+           {"config cut, each item wrapped",
+            "<Project><Config><DBVersion>4</DBVersion></Config><OID>1</OID>"
+            "<Network><Address>254</Address></Network><Network><Address>253</Address></Network></Project>",
+            "<Project><OID>1</OID><Networks><Network><Address>254</Address></Network></Networks>"
+            "<Networks><Network><Address>253</Address></Network></Networks></Project>"},
+           {"levels and program blocks",
+            "<Project><Config></Config><Group><Level Value=\"3\"><OID>4</OID></Level>"
+            "<ProgramBlock Id=\"1\"/></Group></Project>",
+            "<Project><Groups><Group><Levels><Level Value=\"3\"><OID>4</OID></Level></Levels>"
+            "<ProgramBlocks><ProgramBlock Id=\"1\"/></ProgramBlocks></Group></Groups></Project>"},
+           {"text before the project and after its end dropped",
+            "junk<Config></Config><Project><Unit><A>x</A></Unit></Project>tail",
+            "<Project><Units><Unit><A>x</A></Unit></Units></Project>"},
+           {"0xFF made blank after the first place",
+            "<Project><Config></Config><TagName>a\xff" "b</TagName></Project>",
+            "<Project><TagName>a b</TagName></Project>"},
+       }) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(ConvertProjectXML(row.Reply), row.Expected);
+  }
+}
+
+}  // namespace
