@@ -3,6 +3,7 @@
 #include "kel_common/Kel_Base64.h"
 #include "kel_common/Kel_CharClass.h"
 #include "platform/Messages.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
 std::string EncodeUploadLines(const std::string& bytes) {
@@ -71,3 +72,21 @@ void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandRes
 }
 
 void TqdcDownload::DecodeData(const std::string& data) { Content = Base64Decode(data); }
+
+// --- bitmaps ---
+
+std::string TqdcUploadBitmap::EncodeData() {
+  KEL_ASSERT(Bitmap, "No bitmap to upload");
+  return EncodeUploadLines(Bitmap->SaveToBytes());
+}
+
+void TqdcDownloadBitmap::DecodeData(const std::string& data) {
+  if (!Bitmap) return;
+  try {
+    Bitmap->LoadFromBytes(Base64Decode(data));
+  } catch (const Exception& e) {
+    // Data that does not even decode is no bitmap either.
+    if (!e.Is<EInvalidGraphic>() && !e.Is<EConvertError>()) throw;
+    Fail(EQaldoFileInvalidBitmap("Invalid Bitmap format"));
+  }
+}

@@ -1,12 +1,13 @@
 // File transfer with the server's file area: "file upload" sends the bytes as base64 lines
 // after the command line, ended by a marker line; "file download" receives them as base64
-// lines between a start line (345) and an end line (346).
+// lines between a start line (345) and an end line (346). Label graphics travel as BMP files.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_Picture.h"
 #include "qaldo/TQaldoCommand.h"
 
 KEL_EXCEPTION(EQaldoUploadFailed, EQaldoCommandError)
@@ -41,6 +42,26 @@ class TqdcDownload : public TQaldoCoreCommand {
  protected:
   std::vector<std::string> Chunks;
   bool Collecting = false;
+};
+
+// Uploads a bitmap as a BMP file. Content stays empty, so the time-out is the base one.
+class TqdcUploadBitmap : public TqdcUpload {
+  KEL_CLASS(TqdcUploadBitmap, TqdcUpload)
+ public:
+  using TqdcUpload::TqdcUpload;
+  TBitmap* Bitmap = nullptr;  // not owned
+  std::string EncodeData() override;
+};
+
+// Downloads a BMP file into a bitmap, which takes the file's size and pixels; without a
+// bitmap the data is dropped. Data that is no bitmap fails with EQaldoFileInvalidBitmap and
+// leaves the bitmap as it was.
+class TqdcDownloadBitmap : public TqdcDownload {
+  KEL_CLASS(TqdcDownloadBitmap, TqdcDownload)
+ public:
+  using TqdcDownload::TqdcDownload;
+  TBitmap* Bitmap = nullptr;  // not owned
+  void DecodeData(const std::string& data) override;
 };
 
 // Encodes bytes as the upload sends them: base64 lines of 57 bytes each, every line ended
