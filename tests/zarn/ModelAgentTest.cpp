@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QaldoTestSupport.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "installation/entity/TProjectQaldoAgent.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -45,8 +46,8 @@ const char* const kProjectFixture = R"(<?xml version="1.0"?>
 
 class ModelAgentTest : public QaldoTest {
  protected:
-  // The gateway client fixture starts and ends the client's modules around each test; the
-  // model's installation maker is given again after both.
+  // The gateway client fixture starts and ends the client's modules around each test; what
+  // the suite's main started is started again afterwards.
   void SetUp() override {
     QaldoTest::SetUp();
     InitialiseZarnInstallation();
@@ -61,6 +62,8 @@ class ModelAgentTest : public QaldoTest {
     Ws.reset();
     Server.reset();
     QaldoTest::TearDown();
+    InitialiseKelDialogs();
+    InitialiseQaldoCommunicator();
     InitialiseZarnInstallation();
   }
   // A gateway workspace with its own connection to the simulator.

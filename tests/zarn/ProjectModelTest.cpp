@@ -6,13 +6,38 @@
 
 #include "ZarnTestSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "qaldo/QaldoExceptions.h"
 
 using namespace ztest;
 
 namespace {
 
 class ProjectModelTest : public ModelTest {};
+
+// A unit whose project name update fails at one address.
+class TFlakyUnit : public TZarnUnit {
+  KEL_CLASS(TFlakyUnit, TZarnUnit)
+ public:
+  using inherited::inherited;
+};
+
+class TFlakyUnitAgent : public TKeshAgent {
+  KEL_CLASS(TFlakyUnitAgent, TKeshAgent)
+ public:
+  using inherited::inherited;
+  static inline int32_t FailingAddress = 0;
+  static inline bool OtherFailure = false;
+  void LoadWith(const TRequestList& requests) override {
+    auto* unit = dynamic_cast<TZarnUnit*>(Target);
+    if (unit->GetUnitAddress() == FailingAddress) {
+      if (OtherFailure) throw EConvertError("broken");
+      throw EQaldoUnitAddressNotFound("Unit not found");
+    }
+    RequestLog.push_back("update " + unit->GetAddressDecimal() + " " + requests.at(0) + " " + requests.at(1));
+  }
+};
 
 TEST_F(ProjectModelTest, EveryModelObjectNamesItselfByItsQualifiedAddress) {
   BuildTree();
@@ -201,6 +226,68 @@ TEST_F(ProjectModelTest, UpstreamNetworksAreOpenedThroughTheirBridges) {
   top->GetInterface()->InterfaceAddress->SetAsString("12/1");
   far->OpenUpstreamNetwork();
   EXPECT_EQ(RequestLog.size(), 3u);
+}
+
+TEST_F(ProjectModelTest, UnitFailuresOfTheProjectNameUpdateAreReportedAndSkipped) {
+  BuildTree();
+  Agents->RegisterAgent(TFlakyUnit::StaticClass(), TFlakyUnitAgent::StaticClass());
+  for (int32_t address : {12, 13, 14}) {
+    TZarnUnit* unit = New<TFlakyUnit>(Ws.get());
+    Network->PhysicalUnits->Add(unit);
+    unit->SetUnitType("DIM4");
+    unit->SetUnitAddress(address);
+    unit->SetAddress(address);
+  }
+  if (!ErrorManager()->FindError(3035, false)) {
+    ErrorManager()->RegisterErrorEx(3035, 0, "Updating of Project Name failed for unit %1.\r\nIgnore this error and continue?",
+                                    false, -1, -1, {"Yes", "Yes To All", "No"}, dtError);
+    ErrorManager()->RegisterError(3034, 0, "Updating of Project Name failed for unit(s):\r\n%1", dtError);
+  }
+  std::vector<std::string> shown;
+  int answer = 1;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    shown.push_back(request.MessageText);
+    return TErrorDialogAnswer{request.Error->Number == 3035 ? answer : 1, false};
+  });
+  std::vector<std::string> progress;
+  Network->OnProgress = [&](const std::string& text) { progress.push_back(text); };
+  TFlakyUnitAgent::FailingAddress = 13;
+
+  EXPECT_EQ(Network->UpdateUnitProjectNames(), 2);
+  EXPECT_EQ(RequestLog, (std::vector<std::string>{"update 12 UpdateSingleParameter Project",
+                                                  "update 14 UpdateSingleParameter Project"}));
+  EXPECT_EQ(progress, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Updating of Project Name failed for unit DIM4 at address 13.\r\nIgnore this error and continue?",
+                       "Updating of Project Name failed for unit(s):\r\nDIM4 at address 13\r\n"}));
+
+  // "No" ends the update after the failing unit.
+  RequestLog.clear();
+  shown.clear();
+  answer = 3;
+  EXPECT_EQ(Network->UpdateUnitProjectNames(), 1);
+  EXPECT_EQ(RequestLog.size(), 1u);
+  EXPECT_EQ(shown.size(), 2u);
+
+  // Any other failure ends it and reaches the caller.
+  TFlakyUnitAgent::OtherFailure = true;
+  EXPECT_THROW(Network->UpdateUnitProjectNames(), EConvertError);
+  TFlakyUnitAgent::OtherFailure = false;
+  SetErrorDialogHook(nullptr);
+}
+
+TEST_F(ProjectModelTest, ANetworkWithoutSynchroniserCannotScan) {
+  BuildTree();
+  try {
+    Network->Synchronise();
+    ADD_FAILURE() << "no assertion";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(e.Message.find("Synchroniser not assigned."), std::string::npos);
+  }
+  EXPECT_TRUE(Network->SynchroniseCancel());
+  EXPECT_TRUE(Network->SetLiveLockName("TheLock_Net254"));
+  EXPECT_TRUE(Network->LiveLock.Held);
+  EXPECT_FALSE(Network->SetDatabaseLockName(""));
 }
 
 }  // namespace

@@ -323,4 +323,32 @@ TEST_F(UnitModelTest, AFoundUnitBecomesADatabaseUnitOfItsModelClass) {
   EXPECT_TRUE(found->IsDatabaseUnitPresent());
 }
 
+TEST_F(UnitModelTest, ADatabaseUnitSentToTheNetworkPassesItsAssignmentsToTheFoundUnit) {
+  BuildTree();
+  TZarnUnit* unit = AddUnit(Network->Units, 12, "DIM4", "1.1");
+  unit->SetUnitName("PORCH");
+  unit->SetApplication(Lighting);
+  unit->Groups->Add(Kitchen);
+  unit->Groups->Add(Kitchen);
+  TZarnUnit* found = AddUnit(Network->PhysicalUnits, 12, "DIM4", "1.1");
+  found->Groups->Add(Lighting->Groups->GetGroup(255, true));
+  RequestLog.clear();
+  unit->TransferDatabaseToNetwork();
+  EXPECT_EQ(RequestLog, std::vector<std::string>{"TZarnUnit load TransferDatabaseToNEtwork"});
+  EXPECT_EQ(found->Groups->GetCount(), 2);
+  EXPECT_EQ(found->Groups->GroupAt(1), Kitchen);
+  EXPECT_EQ(found->GetApplication(), Lighting);
+  EXPECT_EQ(found->GetUnitName(), "PORCH");
+  EXPECT_TRUE(found->UsesGroup(Kitchen));
+  TZarnApplication* trigger = Network->GetTriggerControlApplication();
+  EXPECT_FALSE(found->UsesGroup(trigger->Groups->GetGroup(7, true)));
+
+  // A clone is made when the unit agent left the copy's OID; the project is saved either way.
+  RequestLog.clear();
+  EXPECT_FALSE(unit->CloneUnit());
+  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnUnit load CloneUnit", "TProject save ProjectSave"}));
+  unit->CloneOid = "77";
+  EXPECT_TRUE(unit->CloneUnit());
+}
+
 }  // namespace
