@@ -13,7 +13,7 @@ namespace {
 
 // A BMP file as a test writes it: the header fields, the colour table (0xRRGGBB per entry),
 // the masks written after a plain header, and the rows as stored, padding included.
-struct TBmpSpec {
+struct TBmpFile {
   uint32_t HeaderSize = 40;
   int32_t Width = 0;
   int32_t Height = 0;
@@ -38,7 +38,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
-std::string Build(const TBmpSpec& s) {
+std::string Build(const TBmpFile& s) {
   const bool core = s.HeaderSize == 12;
   std::string info;
   Le(info, s.HeaderSize, 4);
@@ -109,7 +109,7 @@ constexpr uint32_t BlackWhite[] = {0x000000, 0xFFFFFF};
 TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
   struct TCase {
     std::string Name;
-    TBmpSpec Spec;
+    TBmpFile File;
     std::vector<std::string> Expected;
     bool Monochrome = false;
   };
@@ -201,21 +201,21 @@ TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TBitmap b;
-    b.LoadFromBytes(Build(c.Spec));
+    b.LoadFromBytes(Build(c.File));
     EXPECT_EQ(Letters(b), c.Expected);
     EXPECT_EQ(b.GetMonochrome(), c.Monochrome);
   }
 }
 
 TEST(Picture, RefusesDamagedFilesAndKeepsWhatItHad) {
-  const TBmpSpec good{.Width = 2,
+  const TBmpFile good{.Width = 2,
                       .Height = 2,
                       .Bits = 8,
                       .ColorsUsed = 2,
                       .Palette = {0x000000, 0xFFFFFF},
                       .Rows = {Bytes({0, 1, 0, 0}), Bytes({1, 0, 0, 0})}};
   auto with = [&good](auto change) {
-    TBmpSpec s = good;
+    TBmpFile s = good;
     change(s);
     return Build(s);
   };
@@ -228,34 +228,34 @@ TEST(Picture, RefusesDamagedFilesAndKeepsWhatItHad) {
       {"no signature", "XX" + Build(good).substr(2), "no bitmap file header"},
       {"shorter than the file header", Build(good).substr(0, 10), "no bitmap file header"},
       {"ends inside the information header", Build(good).substr(0, 30), "the file ends too early"},
-      {"unknown header size", with([](TBmpSpec& s) { s.HeaderSize = 20; }), "unknown header size 20"},
-      {"no planes", with([](TBmpSpec& s) { s.Planes = 0; }), "planes must be 1"},
-      {"width 0", with([](TBmpSpec& s) { s.Width = 0; }), "bad size"},
-      {"negative width", with([](TBmpSpec& s) { s.Width = -2; }), "bad size"},
-      {"height 0", with([](TBmpSpec& s) { s.Height = 0; }), "bad size"},
-      {"the most negative height", with([](TBmpSpec& s) { s.Height = INT32_MIN; }), "bad size"},
-      {"2 bits per pixel", with([](TBmpSpec& s) { s.Bits = 2; }), "unknown pixel depth 2"},
-      {"run-length compression", with([](TBmpSpec& s) { s.Compression = 1; }), "compression 1 is not read"},
-      {"masks for 24 bits", with([](TBmpSpec& s) { s.Bits = 24, s.Compression = 3; }), "compression 3 is not read"},
-      {"colour table longer than 8 bits allow", with([](TBmpSpec& s) { s.ColorsUsed = 257; }),
+      {"unknown header size", with([](TBmpFile& s) { s.HeaderSize = 20; }), "unknown header size 20"},
+      {"no planes", with([](TBmpFile& s) { s.Planes = 0; }), "planes must be 1"},
+      {"width 0", with([](TBmpFile& s) { s.Width = 0; }), "bad size"},
+      {"negative width", with([](TBmpFile& s) { s.Width = -2; }), "bad size"},
+      {"height 0", with([](TBmpFile& s) { s.Height = 0; }), "bad size"},
+      {"the most negative height", with([](TBmpFile& s) { s.Height = INT32_MIN; }), "bad size"},
+      {"2 bits per pixel", with([](TBmpFile& s) { s.Bits = 2; }), "unknown pixel depth 2"},
+      {"run-length compression", with([](TBmpFile& s) { s.Compression = 1; }), "compression 1 is not read"},
+      {"masks for 24 bits", with([](TBmpFile& s) { s.Bits = 24, s.Compression = 3; }), "compression 3 is not read"},
+      {"colour table longer than 8 bits allow", with([](TBmpFile& s) { s.ColorsUsed = 257; }),
        "colour table larger than the pixel depth allows"},
-      {"ends inside the colour table", with([](TBmpSpec& s) { s.ColorsUsed = 200, s.Rows.clear(); }),
+      {"ends inside the colour table", with([](TBmpFile& s) { s.ColorsUsed = 200, s.Rows.clear(); }),
        "the file ends too early"},
-      {"pixel data inside the header", with([](TBmpSpec& s) { s.DataOffset = 20; }), "pixel data overlaps the header"},
-      {"pixel data beyond the end", with([](TBmpSpec& s) { s.DataOffset = 100000; }), "the pixel data ends too early"},
-      {"last row one byte short", with([](TBmpSpec& s) { s.Cut = 1; }), "the pixel data ends too early"},
-      {"a pixel beyond the colour table", with([](TBmpSpec& s) { s.Rows[0][1] = 5; }),
+      {"pixel data inside the header", with([](TBmpFile& s) { s.DataOffset = 20; }), "pixel data overlaps the header"},
+      {"pixel data beyond the end", with([](TBmpFile& s) { s.DataOffset = 100000; }), "the pixel data ends too early"},
+      {"last row one byte short", with([](TBmpFile& s) { s.Cut = 1; }), "the pixel data ends too early"},
+      {"a pixel beyond the colour table", with([](TBmpFile& s) { s.Rows[0][1] = 5; }),
        "a pixel names no colour of the table"},
-      {"a size far beyond the data", with([](TBmpSpec& s) { s.Width = INT32_MAX, s.Height = INT32_MAX; }),
+      {"a size far beyond the data", with([](TBmpFile& s) { s.Width = INT32_MAX, s.Height = INT32_MAX; }),
        "the pixel data ends too early"},
       {"the largest size at 32 bits",
-       with([](TBmpSpec& s) { s.Bits = 32, s.Palette.clear(), s.Width = INT32_MAX, s.Height = INT32_MAX; }),
+       with([](TBmpFile& s) { s.Bits = 32, s.Palette.clear(), s.Width = INT32_MAX, s.Height = INT32_MAX; }),
        "the pixel data ends too early"},
-      {"an empty mask", with([](TBmpSpec& s) {
+      {"an empty mask", with([](TBmpFile& s) {
          s.Bits = 32, s.Compression = 3, s.Palette.clear(), s.Masks = {0xFF0000, 0, 0xFF};
        }),
        "a colour mask is empty"},
-      {"a mask with a gap", with([](TBmpSpec& s) {
+      {"a mask with a gap", with([](TBmpFile& s) {
          s.Bits = 32, s.Compression = 3, s.Palette.clear(), s.Masks = {0xF0F000, 0xFF00, 0xFF};
        }),
        "a colour mask has gaps"},
