@@ -1,9 +1,46 @@
 #include "qaldo/TLbxGraphic.h"
 
+namespace {
+TClass ProjectClass = nullptr;
+}
+
+void SetQaldoProjectClass(TClass projectClass) { ProjectClass = projectClass; }
+TClass QaldoProjectClass() { return ProjectClass; }
+
+void TGraphicObject::Initialise() {
+  inherited::Initialise();
+  Bitmap = New<TBitmap>();
+}
+
+void TGraphicObject::Finalise() {
+  FreeAndNil(Bitmap);
+  inherited::Finalise();
+}
+
+TBitmap* TGraphicObject::GetBitmap() {
+  if (!Bitmap) Bitmap = New<TBitmap>();
+  return Bitmap;
+}
+
 void TQaldoGraphicObject::Initialise() {
   inherited::Initialise();
   Identifier = New<TIntegerAttribute>(Attributes(), "Identifier");
   FileName = New<TStringAttribute>(Attributes(), "FileName");
+  GraphicObject = New<TObjectAttribute>(Attributes(), "GraphicObject");
+}
+
+void TQaldoGraphicObject::Constructed() {
+  inherited::Constructed();
+  GraphicObject->SetObject(New<TGraphicObject>(TCustomKeshObject::GetWorkSpace()));
+}
+
+void TQaldoGraphicObject::Destroying() {
+  GraphicObject->SetObject(nullptr);  // frees the held graphic
+  inherited::Destroying();
+}
+
+TGraphicObject* TQaldoGraphicObject::GetGraphic() {
+  return dynamic_cast<TGraphicObject*>(GraphicObject->GetObject());
 }
 
 TLbxGraphicCollection::TLbxGraphicCollection(TCollectionManager* manager, std::string name)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kel_common/Kel_Picture.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "keshxml/Kel_TStringAttribute.h"
@@ -14,6 +15,23 @@
 class TLbxGraphicCollection;
 class TProjectGraphics;
 
+// Holds one bitmap.
+class TGraphicObject : public TZarnNonPersistantObject {
+  KEL_CLASS(TGraphicObject, TZarnNonPersistantObject)
+ public:
+  using inherited::inherited;
+  // Made empty when there is none yet.
+  TBitmap* GetBitmap();
+  std::string DoGetDisplayText() override { return {}; }
+
+ protected:
+  void Initialise() override;
+  void Finalise() override;
+
+ private:
+  TBitmap* Bitmap = nullptr;  // owned
+};
+
 // A graphic stored as a file on the server.
 class TQaldoGraphicObject : public TQaldoObject {
   KEL_CLASS(TQaldoGraphicObject, TQaldoObject)
@@ -21,6 +39,9 @@ class TQaldoGraphicObject : public TQaldoObject {
   using inherited::inherited;
   TIntegerAttribute* Identifier = nullptr;
   TStringAttribute* FileName = nullptr;
+  TObjectAttribute* GraphicObject = nullptr;  // holds the TGraphicObject made with this one
+
+  TGraphicObject* GetGraphic();
 
   int32_t GetIdentifier() { return Identifier->GetValue(); }
   void SetIdentifier(int32_t value) { Identifier->SetValue(value); }
@@ -29,6 +50,8 @@ class TQaldoGraphicObject : public TQaldoObject {
 
  protected:
   void Initialise() override;
+  void Constructed() override;
+  void Destroying() override;
 };
 
 // One label graphic of a project.
@@ -60,6 +83,11 @@ class TLbxGraphicCollection : public TKeshObjectCollection {
  private:
   TProjectGraphics* ProjectGraphics = nullptr;  // not owned
 };
+
+// The bus model's project class, registered when its module starts: a graphic whose parent
+// is a project belongs to that project.
+void SetQaldoProjectClass(TClass projectClass);
+TClass QaldoProjectClass();
 
 // The label graphics of one project.
 class TProjectGraphics : public TQaldoObject {

@@ -10,6 +10,11 @@
 namespace {
 
 const char* const IndexFileSuffix = "-LBXD-index.txt";
+const char* const GraphicFileInfix = "-LBXD-";
+const char* const TagFolder = "tag\\";
+// A label bitmap before its file gives it another size.
+const int32_t LabelBitmapWidth = 62;
+const int32_t LabelBitmapHeight = 16;
 
 // The lines of a text ended by CR LF, LF or CR.
 std::vector<std::string> TextLines(const std::string& text) {
@@ -94,6 +99,65 @@ bool TQaldoFileAgent::DownloadContent() {
   return true;
 }
 
+// --- TQaldoGraphicObjectQaldoFileAgent
+
+TQaldoGraphicObject* TQaldoGraphicObjectQaldoFileAgent::GetGraphicObject() {
+  auto* object = dynamic_cast<TQaldoGraphicObject*>(Target);
+  if (!object) throw EInvalidCast("Invalid class typecast");
+  return object;
+}
+
+TBitmap* TQaldoGraphicObjectQaldoFileAgent::GetBitmap() {
+  TGraphicObject* graphic = GetGraphicObject()->GetGraphic();
+  KEL_ASSERT(graphic, "Graphic object has no graphic");
+  return graphic->GetBitmap();
+}
+
+bool TQaldoGraphicObjectQaldoFileAgent::UploadBitmap(const std::string& path, TBitmap* bitmap) {
+  TOwned<TqdcUploadBitmap> upload(New<TqdcUploadBitmap>(GetCommunicator()));
+  upload->FileName = path;
+  upload->Bitmap = bitmap;
+  return upload->Execute() == TQaldoCommand::erCompleted;
+}
+
+bool TQaldoGraphicObjectQaldoFileAgent::DownloadBitmap(const std::string& path, TBitmap* bitmap) {
+  TOwned<TqdcDownloadBitmap> download(New<TqdcDownloadBitmap>(GetCommunicator()));
+  download->FileName = path;
+  download->Bitmap = bitmap;
+  return download->Execute() == TQaldoCommand::erCompleted;
+}
+
+// --- TLbxGraphicQaldoFileAgent
+
+TQaldoObject* TLbxGraphicQaldoFileAgent::GetProject() {
+  auto* graphic = dynamic_cast<TLbxGraphic*>(GetGraphicObject());
+  if (!graphic) return nullptr;
+  TKeshObject* parent = graphic->GetParent();
+  if (parent && QaldoProjectClass() && parent->InheritsFrom(QaldoProjectClass()))
+    return dynamic_cast<TQaldoObject*>(parent);
+  if (graphic->Collection)
+    if (TProjectGraphics* graphics = graphic->Collection->GetProjectGraphics()) return graphics->GetProject();
+  return nullptr;
+}
+
+std::string TLbxGraphicQaldoFileAgent::GetServerFolder() { return GetProject() ? TagFolder : ""; }
+
+std::string TLbxGraphicQaldoFileAgent::GetServerFileName() {
+  TQaldoObject* project = GetProject();
+  return (project ? project->GetTagName() + GraphicFileInfix : std::string()) +
+         GetGraphicObject()->GetFileName();
+}
+
+bool TLbxGraphicQaldoFileAgent::UploadContent() {
+  return UploadBitmap(ServerPath, GetBitmap());
+}
+
+bool TLbxGraphicQaldoFileAgent::DownloadContent() {
+  TBitmap* bitmap = GetBitmap();
+  bitmap->SetSize(LabelBitmapWidth, LabelBitmapHeight);
+  return DownloadBitmap(ServerPath, bitmap);
+}
+
 // --- TProjectGraphicsQaldoFileAgent
 
 TProjectGraphics* TProjectGraphicsQaldoFileAgent::GetProjectGraphics() {
@@ -145,5 +209,6 @@ void TProjectGraphicsQaldoFileAgent::LoadItems() {
 void RegisterQaldoFileAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "Qaldo agent factory is not started");
+  factory->RegisterAgent(TLbxGraphic::StaticClass(), TLbxGraphicQaldoFileAgent::StaticClass());
   factory->RegisterAgent(TProjectGraphics::StaticClass(), TProjectGraphicsQaldoFileAgent::StaticClass());
 }

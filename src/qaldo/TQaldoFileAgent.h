@@ -8,7 +8,10 @@
 
 #include "qaldo/TQaldoAgent.h"
 
+class TBitmap;
+class TLbxGraphic;
 class TProjectGraphics;
+class TQaldoGraphicObject;
 
 class TQaldoFileAgent : public TQaldoAgent {
   KEL_CLASS(TQaldoFileAgent, TQaldoAgent)
@@ -39,6 +42,41 @@ class TQaldoFileAgent : public TQaldoAgent {
 
  protected:
   void Initialise() override;
+};
+
+// A graphic object's bitmap travels as a BMP file of its own.
+class TQaldoGraphicObjectQaldoFileAgent : public TQaldoFileAgent {
+  KEL_CLASS(TQaldoGraphicObjectQaldoFileAgent, TQaldoFileAgent)
+ public:
+  using inherited::inherited;
+
+  // The agent's object; raises EInvalidCast for an object of another class.
+  TQaldoGraphicObject* GetGraphicObject();
+  // The bitmap of the object's graphic.
+  TBitmap* GetBitmap();
+  // True when completed; failures, a missing file included, reach the caller.
+  bool UploadBitmap(const std::string& path, TBitmap* bitmap);
+  bool DownloadBitmap(const std::string& path, TBitmap* bitmap);
+};
+
+// A label graphic: "tag\<project>-LBXD-<file name>", or the bare file name outside a project.
+class TLbxGraphicQaldoFileAgent : public TQaldoGraphicObjectQaldoFileAgent {
+  KEL_CLASS(TLbxGraphicQaldoFileAgent, TQaldoGraphicObjectQaldoFileAgent)
+ public:
+  using inherited::inherited;
+
+  // The graphic's parent when that is a project, else the project of the graphics object
+  // whose collection holds the graphic; none otherwise.
+  TQaldoObject* GetProject();
+
+  std::string GetServerFolder() override;
+  std::string GetServerFileName() override;
+  // The bitmap travels by itself.
+  void BuildContent() override {}
+  void ApplyContent() override {}
+  bool UploadContent() override;
+  // The bitmap is made 62 x 16 first; the file then gives it its own size.
+  bool DownloadContent() override;
 };
 
 // The index of a project's label graphics: "tag\<project>-LBXD-index.txt", one line per

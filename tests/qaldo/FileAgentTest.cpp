@@ -15,16 +15,11 @@ using namespace qtest;
 
 namespace {
 
-std::vector<std::string> LoadLog;
-
-// Stands in for the label graphic's own agent: records each load.
-class TRecordingGraphicAgent : public TKeshAgent {
-  KEL_CLASS(TRecordingGraphicAgent, TKeshAgent)
+// The bus model's project, as far as the graphics need one.
+class TTestProject : public TQaldoObject {
+  KEL_CLASS(TTestProject, TQaldoObject)
  public:
   using inherited::inherited;
-  void LoadWith(const TRequestList&) override {
-    LoadLog.push_back("item " + dynamic_cast<TLbxGraphic*>(Target)->GetFileName());
-  }
 };
 
 class FileAgentTest : public QaldoTest {
@@ -33,14 +28,13 @@ class FileAgentTest : public QaldoTest {
     QaldoTest::SetUp();
     InitialiseQaldoAgentFactory();
     RegisterQaldoFileAgents();
-    QaldoAgentFactory()->RegisterAgent(TLbxGraphic::StaticClass(), TRecordingGraphicAgent::StaticClass());
-    LoadLog.clear();
+    SetQaldoProjectClass(TTestProject::StaticClass());
     Server = std::make_unique<TSimServer>();
     Ws = MakeOwned<TQaldoWorkSpace>();
     Ws->Communicator->SetHost("127.0.0.1");
     Ws->Communicator->Port = Server->Port();
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-    Project = MakeOwned<TQaldoObject>(Ws.get());
+    Project = MakeOwned<TTestProject>(Ws.get());
     Project->TagName->SetAsString("HOME");
     Graphics = NewGraphics();
   }
@@ -51,6 +45,7 @@ class FileAgentTest : public QaldoTest {
     Project.reset();
     Ws.reset();
     Server.reset();
+    SetQaldoProjectClass(nullptr);
     FinaliseQaldoAgentFactory();
     QaldoTest::TearDown();
   }
@@ -59,12 +54,24 @@ class FileAgentTest : public QaldoTest {
     graphics->SetProject(Project.get());
     return graphics;
   }
-  void AddGraphic(TProjectGraphics* graphics, int id, const std::string& description,
-                  const std::string& file) {
+  TLbxGraphic* AddGraphic(TProjectGraphics* graphics, int id, const std::string& description,
+                          const std::string& file) {
     TLbxGraphic* graphic = graphics->LbxGraphics->AddGraphic();
     graphic->SetIdentifier(id);
     graphic->SetDescription(description);
     graphic->SetFileName(file);
+    return graphic;
+  }
+  // A monochrome picture of the size with a black pixel at (x, y).
+  static void Draw(TBitmap* bitmap, int width, int height, int x, int y) {
+    bitmap->SetSize(width, height);
+    bitmap->SetMonochrome(true);
+    bitmap->SetPixel(x, y, rgbBlack);
+  }
+  bool Received(const std::string& text) {
+    for (const std::string& line : Server->ReceivedLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
   // "<id>|<description>|<file>" of every graphic.
   static std::vector<std::string> Rows(TProjectGraphics* graphics) {
@@ -83,7 +90,7 @@ class FileAgentTest : public QaldoTest {
   }
   std::unique_ptr<TSimServer> Server;
   TOwned<TQaldoWorkSpace> Ws;
-  TOwned<TQaldoObject> Project;
+  TOwned<TTestProject> Project;
   TOwned<TProjectGraphics> Graphics;
   std::vector<TOwned<TProjectGraphics>> Others;
   TOwned<TProjectGraphicsQaldoFileAgent> Agent;
@@ -95,10 +102,7 @@ TEST_F(FileAgentTest, AProjectsGraphicsIndexIsSavedAndReadBack) {
   AddGraphic(Graphics.get(), 1, "Lamp", "lamp.bmp");
   AddGraphic(Graphics.get(), 12, "Fan", "fan.bmp");
   Graphics->Save();
-  bool sent = false;
-  for (const std::string& line : Server->ReceivedLines())
-    sent = sent || line.find("file upload tag\\HOME-LBXD-index.txt <<QALDOUPLOAD") != std::string::npos;
-  EXPECT_TRUE(sent);
+  EXPECT_TRUE(Received("file upload tag\\HOME-LBXD-index.txt <<QALDOUPLOAD"));
 
   TProjectGraphicsQaldoFileAgent* agent = AgentFor(Graphics.get());
   std::string text;
@@ -152,17 +156,70 @@ TEST_F(FileAgentTest, ARefusedUploadFailsTheSave) {
   ExpectFailure<EQaldoUploadFailed>([&] { Graphics->Save(); }, "Qaldo File Upload Failed");
 }
 
-TEST_F(FileAgentTest, TheIndexIsLoadedBeforeTheItems) {
+TEST_F(FileAgentTest, ALabelGraphicTravelsAsABitmapFileOfItsProject) {
+  TLbxGraphic* lamp = AddGraphic(Graphics.get(), 1, "Lamp", "lamp.bmp");
+  Draw(lamp->GetGraphic()->GetBitmap(), 62, 16, 3, 4);
+  lamp->Save();
+  EXPECT_TRUE(Received("file upload tag\\HOME-LBXD-lamp.bmp <<QALDOUPLOAD"));
+
+  Others.push_back(NewGraphics());
+  TLbxGraphic* copy = AddGraphic(Others.back().get(), 1, "Lamp", "lamp.bmp");
+  copy->GetGraphic()->GetBitmap()->SetSize(5, 5);
+  copy->Load();
+  TBitmap* bitmap = copy->GetGraphic()->GetBitmap();
+  EXPECT_EQ(bitmap->GetWidth(), 62);
+  EXPECT_EQ(bitmap->GetHeight(), 16);
+  EXPECT_EQ(bitmap->GetPixel(3, 4), rgbBlack);
+  EXPECT_EQ(bitmap->GetPixel(4, 4), rgbWhite);
+
+  // Deleting a graphic removes nothing on the server.
+  size_t before = Server->ReceivedLines().size();
+  copy->Delete();
+  EXPECT_EQ(Server->ReceivedLines().size(), before);
+}
+
+TEST_F(FileAgentTest, AGraphicBelongsToItsParentProjectOrToNone) {
+  auto loose = MakeOwned<TLbxGraphic>(Ws.get());
+  loose->SetFileName("loose.bmp");
+  Draw(loose->GetGraphic()->GetBitmap(), 8, 2, 0, 0);
+  loose->Save();
+  EXPECT_TRUE(Received("file upload loose.bmp <<QALDOUPLOAD"));
+  loose->SetParent(Project.get());
+  loose->Save();
+  EXPECT_TRUE(Received("file upload tag\\HOME-LBXD-loose.bmp <<QALDOUPLOAD"));
+  // A parent of another class is no project.
+  auto other = MakeOwned<TQaldoObject>(Ws.get());
+  loose->SetParent(other.get());
+  auto agent = MakeOwned<TLbxGraphicQaldoFileAgent>();
+  agent->Target = loose.get();
+  EXPECT_EQ(agent->GetProject(), nullptr);
+}
+
+TEST_F(FileAgentTest, AMissingOrDamagedBitmapReachesTheCaller) {
+  TLbxGraphic* lamp = AddGraphic(Graphics.get(), 1, "Lamp", "lamp.bmp");
+  EXPECT_THROW(lamp->Load(), EQaldoFileNotFound);
   TProjectGraphicsQaldoFileAgent* agent = AgentFor(Graphics.get());
-  ASSERT_TRUE(agent->UploadText("tag\\HOME-LBXD-index.txt", "1,Lamp,lamp.bmp\r\n2,Fan,fan.bmp\r\n"));
-  Graphics->LoadWith({"LBX_ITEMS", "LBX_INDEX"});
-  EXPECT_EQ(LoadLog, (std::vector<std::string>{"item lamp.bmp", "item fan.bmp"}));
-  LoadLog.clear();
-  Graphics->LoadWith({"LBX_ITEMS"});
-  EXPECT_EQ(LoadLog.size(), 2u);
-  LoadLog.clear();
-  Graphics->LoadWith({});
-  EXPECT_TRUE(LoadLog.empty());
+  ASSERT_TRUE(agent->UploadText("tag\\HOME-LBXD-lamp.bmp", "no bitmap at all"));
+  ExpectFailure<EQaldoFileInvalidBitmap>([&] { lamp->Load(); }, "Invalid Bitmap format");
+}
+
+TEST_F(FileAgentTest, TheIndexIsLoadedBeforeTheItems) {
+  Draw(AddGraphic(Graphics.get(), 1, "Lamp", "lamp.bmp")->GetGraphic()->GetBitmap(), 8, 4, 1, 1);
+  Draw(AddGraphic(Graphics.get(), 2, "Fan", "fan.bmp")->GetGraphic()->GetBitmap(), 10, 2, 9, 1);
+  Graphics->Save();
+  for (int i = 0; i < 2; ++i) Graphics->LbxGraphics->GetItem(i)->Save();
+
+  Others.push_back(NewGraphics());
+  TProjectGraphics* copy = Others.back().get();
+  copy->LoadWith({"LBX_ITEMS", "LBX_INDEX"});
+  ASSERT_EQ(Rows(copy), (Lines{"1|Lamp|lamp.bmp", "2|Fan|fan.bmp"}));
+  EXPECT_EQ(copy->LbxGraphics->GetItem(0)->GetGraphic()->GetBitmap()->GetWidth(), 8);
+  EXPECT_EQ(copy->LbxGraphics->GetItem(1)->GetGraphic()->GetBitmap()->GetPixel(9, 1), rgbBlack);
+  // Without "LBX_ITEMS" the bitmaps stay as they are.
+  Others.push_back(NewGraphics());
+  TProjectGraphics* indexOnly = Others.back().get();
+  indexOnly->LoadWith({"LBX_INDEX"});
+  EXPECT_TRUE(indexOnly->LbxGraphics->GetItem(0)->GetGraphic()->GetBitmap()->Empty());
 }
 
 }  // namespace
