@@ -1,9 +1,16 @@
+// The tag API stands on the bus model and the gateway client: the suite starts their modules
+// in the program's order, the tag API's last, and ends them in reverse.
 #include <gtest/gtest.h>
 
+#include "installation/entity/ZarnModel.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshStudio.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "tagfacade/TagApi.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -15,7 +22,17 @@ int main(int argc, char** argv) {
   InitialiseGuiController();
   InitialiseKeshAttributeKinds();
   InitialiseKeshStudio();
+  InitialiseQaldoCommunicator();
+  InitialiseQaldoAgentFactory();
+  InitialiseLbxLabels();
+  InitialiseZarnModel();
+  InitialiseTagApi();
   int rc = RUN_ALL_TESTS();
+  FinaliseTagApi();
+  FinaliseZarnModel();
+  FinaliseLbxLabels();
+  FinaliseQaldoAgentFactory();
+  FinaliseQaldoCommunicator();
   FinaliseKeshStudio();
   FinaliseKeshAttributeKinds();
   FinaliseGuiController();

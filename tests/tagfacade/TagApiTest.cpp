@@ -1,0 +1,214 @@
+// The tag API against the simulator: the connection and its host, projects and networks by
+// name and address, the distinct applications of a project, groups and levels, and what the
+// API makes in the server's tag database.
+#include "TagTestSupport.h"
+#include "kel_common/Kel_Exception.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "tagfacade/TagApi.h"
+
+using namespace ttest;
+
+namespace {
+
+std::string ProjectName(int index) {
+  std::string buffer;
+  TagProjectName(index, buffer);
+  return buffer;
+}
+
+std::string LocalNetwork(const std::string& project) {
+  std::string buffer;
+  TagLocalNetworkName(project, buffer);
+  return buffer;
+}
+
+std::string GroupName(const std::string& network, const std::string& application, int index) {
+  std::string buffer;
+  TagGroupName("HOME", network, application, index, buffer);
+  return buffer;
+}
+
+std::string FreeGroup(const std::string& network, const std::string& application) {
+  std::string buffer;
+  TagFreeGroupAddress("HOME", network, application, buffer);
+  return buffer;
+}
+
+}  // namespace
+
+TEST_F(TagApiTest, ProjectsAreListedFoundAndSelectedByName) {
+  ASSERT_EQ(TagProjectCount(), 3);
+  EXPECT_EQ(ProjectName(0), "HOME    ");
+  EXPECT_EQ(ProjectName(2), "TWELVE_CHARS");
+  EXPECT_THROW(ProjectName(3), EListError);
+  EXPECT_TRUE(TagProjectExists("  home "));
+  EXPECT_FALSE(TagProjectExists("GARDEN"));
+
+  EXPECT_TRUE(TagSelectProject(" Home"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project load HOME", "project use HOME",
+                                              "dbgetxml //HOME/Installation/Project"}));
+  EXPECT_EQ(TagNetworkCount("HOME"), 2);
+  std::string name;
+  TagNetworkName("HOME", 1, name);
+  EXPECT_EQ(name, Padded("Main"));
+  EXPECT_EQ(LocalNetwork("home"), Padded("Main"));
+  EXPECT_TRUE(TagNetworkNameExists("HOME", " MAIN "));
+  EXPECT_FALSE(TagNetworkNameExists("HOME", "Garden"));
+  EXPECT_TRUE(TagNetworkAddressExists("HOME", "fe"));
+  EXPECT_TRUE(TagNetworkAddressExists("HOME", " FE "));
+  EXPECT_FALSE(TagNetworkAddressExists("HOME", "01"));
+  EXPECT_THROW(TagNetworkAddressExists("HOME", "xyz"), EConvertError);
+  std::string address = "untouched";
+  TagNetworkAddress("HOME", "upstairs", address);
+  EXPECT_EQ(address, Padded("FD"));
+  EXPECT_EQ(Raised([&] { TagNetworkAddress("HOME", " garden ", address); }),
+            "Network \"GARDEN\" does not exist");
+  EXPECT_EQ(Raised([] { TagNetworkCount(" nowhere"); }), "Project \"NOWHERE\" does not exist");
+  EXPECT_EQ(Raised([] { TagNetworkNameExists("nowhere", "Main"); }), "Project \"NOWHERE\" does not exist");
+
+  // Every network a bridge: no local network.
+  TagSelectProject("BRIDGED");
+  EXPECT_EQ(LocalNetwork("BRIDGED"), Padded(""));
+
+  // A new name makes a project in the workspace only.
+  Sent();
+  EXPECT_TRUE(TagSelectProject("Garden"));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(TagProjectCount(), 4);
+  EXPECT_EQ(ProjectName(3), "Garden  ");
+  EXPECT_EQ(TagNetworkCount("GARDEN"), 0);
+
+  TProject* home = FindProjectByName("home");
+  EXPECT_FALSE(LoadProjectNetworks(home));
+  EXPECT_FALSE(LoadProjectNetworks(nullptr));
+}
+
+TEST_F(TagApiTest, TheHostDecidesWhetherTheWorkspaceStays) {
+  TQaldoWorkSpace* connected = GatewayWorkspace();
+  TagSetHost("127.0.0.1");
+  EXPECT_EQ(GatewayWorkspace(), connected);
+  EXPECT_TRUE(TagIsConnected());
+
+  // Another name of this machine: a new workspace, connected again.
+  TagSetHost("localhost");
+  EXPECT_TRUE(TagIsConnected());
+  EXPECT_EQ(GatewayWorkspace()->Communicator->Host, "localhost");
+  EXPECT_EQ(TagProjectCount(), 3);
+
+  // No server answers there and none can be started: connecting fails quietly.
+  SetGatewayPort(qtest::FreePort());
+  TagSetHost("127.0.0.2");
+  EXPECT_TRUE(HasGatewayWorkspace());
+  EXPECT_FALSE(TagIsConnected());
+  EXPECT_EQ(Raised([] { TagProjectCount(); }), "No Connection to Qaldo present");
+  EXPECT_EQ(Raised([] { TagProjectExists("HOME"); }), "No Connection to Qaldo present");
+
+  // Unconnected, another host gives another unconnected workspace.
+  TagSetHost("127.0.0.3");
+  ASSERT_TRUE(HasGatewayWorkspace());
+  EXPECT_EQ(GatewayWorkspace()->Communicator->Host, "127.0.0.3");
+  EXPECT_FALSE(TagIsConnected());
+
+  TagDisconnect();
+  EXPECT_FALSE(HasGatewayWorkspace());
+  EXPECT_FALSE(TagIsConnected());
+  TagSetHost("127.0.0.1");
+  EXPECT_FALSE(HasGatewayWorkspace());
+  EXPECT_EQ(GetGatewayHost(), "127.0.0.1");
+}
+
+TEST_F(TagApiTest, ApplicationsOfAProjectAreItsDistinctNumbers) {
+  TagSelectProject("HOME");
+  ASSERT_EQ(TagApplicationCount("HOME"), 2);
+  std::string name;
+  // Application 56 carries the name of the first network that has it.
+  TagApplicationName("HOME", 0, name);
+  EXPECT_EQ(name, Padded("Lights Up"));
+  TagApplicationName("HOME", 1, name);
+  EXPECT_EQ(name, Padded("Heating"));
+  EXPECT_THROW(TagApplicationName("HOME", 2, name), EListError);
+  std::string address = "as it was";
+  TagApplicationAddress("HOME", "lighting", address);
+  EXPECT_EQ(address, "as it was");
+  TagApplicationAddress("HOME", " heating ", address);
+  EXPECT_EQ(address, Padded("88"));
+  EXPECT_TRUE(TagApplicationAddressExists("HOME", "38"));
+  EXPECT_FALSE(TagApplicationAddressExists("HOME", "CA"));
+  EXPECT_TRUE(TagApplicationNameExists("HOME", "LIGHTS UP"));
+  EXPECT_EQ(ApplicationNameByAddress("HOME", "88"), "Heating");
+  EXPECT_EQ(ApplicationNameByAddress("HOME", "CA"), "Application 202");
+
+  // Made in every network, each with its group 255, and kept by the server.
+  Sent();
+  TagCreateApplication("HOME", "ca", "  Trigger ");
+  EXPECT_FALSE(Sent().empty());
+  EXPECT_EQ(Raised([] { TagCreateApplication("HOME", "CA", "Again"); }),
+            "Cannot create an Application at address \"202\", as an application already exists at "
+            "that address");
+  Reconnect();
+  EXPECT_EQ(TagApplicationCount("HOME"), 3);
+  for (const char* network : {"Upstairs", "Main"}) {
+    EXPECT_EQ(TagGroupCount("HOME", network, "CA"), 1) << network;
+    EXPECT_EQ(GroupName(network, "CA", 0), Padded("<Unused>")) << network;
+  }
+  EXPECT_TRUE(TagApplicationNameExists("HOME", "trigger"));
+}
+
+TEST_F(TagApiTest, GroupsAreFoundMadeAndRenamedInTheApplicationOfOneNetwork) {
+  TagSelectProject("HOME");
+  EXPECT_EQ(TagGroupCount("HOME", "Main", "38"), 4);
+  EXPECT_EQ(TagGroupCount("HOME", "Main", "88"), 0);  // Main has no application 136
+  EXPECT_EQ(GroupName("Main", "38", 1), Padded("Kitchen"));
+  EXPECT_EQ(Raised([] { GroupName("Main", "88", 0); }), "group at index \"0\" does not exist");
+  EXPECT_EQ(Raised([] { TagGroupNameExists("HOME", "Main", "88", "Hall"); }),
+            "Auto create of application failed");
+  EXPECT_EQ(Raised([] { TagGroupCount("HOME", "Cellar", "38"); }), "Network \"CELLAR\" does not exist");
+  std::string address;
+  TagGroupAddress("HOME", "Main", "38", " porch", address);
+  EXPECT_EQ(address, Padded("03"));
+  EXPECT_EQ(Raised([&] { TagGroupAddress("HOME", "Main", "38", " Attic ", address); }),
+            "Group \"Attic\" does not exist in application \"56\"");
+  EXPECT_EQ(FreeGroup("Main", "38"), Padded("02"));
+
+  EXPECT_EQ(Raised([] { TagCreateGroup("HOME", "Main", "38", "09", " kitchen "); }),
+            "Group with the tag name \"kitchen\" already exists");
+  EXPECT_EQ(Raised([] { TagCreateGroup("HOME", "Main", "38", "3", "Garage"); }),
+            "Group with that address already exists");
+  TagCreateGroup("HOME", "Main", "38", "2", " Garage ");
+  TagRenameGroup("HOME", "Main", "38", "0", "hall");  // its own name is no conflict
+  EXPECT_EQ(Raised([] { TagRenameGroup("HOME", "Main", "38", "0", "PORCH"); }),
+            "Group with the tag name \"PORCH\" already exists");
+  // A group that is missing is made first, then renamed.
+  TagRenameGroup("HOME", "Main", "38", "10", "Study");
+
+  // Asking about a group makes the application the network lacks, under the project's name.
+  EXPECT_TRUE(TagGroupAddressExists("HOME", "Main", "88", "FF"));
+  EXPECT_EQ(TagGroupCount("HOME", "Main", "88"), 1);
+  EXPECT_EQ(FreeGroup("Main", "88"), Padded("00"));  // made with its group 255 only
+
+  Reconnect();
+  EXPECT_TRUE(TagGroupNameExists("HOME", "Main", "38", "garage"));
+  EXPECT_EQ(GroupName("Main", "38", 0), Padded("hall"));
+  TagGroupAddress("HOME", "Main", "38", "Study", address);
+  EXPECT_EQ(address, Padded("10"));
+  EXPECT_TRUE(TagApplicationNameExists("HOME", "Heating"));
+  EXPECT_EQ(GroupName("Main", "88", 0), Padded("<Unused>"));
+}
+
+TEST_F(TagApiTest, LevelsAreReadFromTheGroup) {
+  TagSelectProject("HOME");
+  EXPECT_EQ(TagLevelCount("HOME", "Main", "38", "1"), 2);
+  std::string text;
+  TagLevelName("HOME", "Main", "38", "01", 0, text);
+  EXPECT_EQ(text, Padded("Dim"));
+  // Two levels share the name: the later one answers.
+  TagLevelAddress("HOME", "Main", "38", "1", " dim ", text);
+  EXPECT_EQ(text, Padded("C8"));
+  EXPECT_TRUE(TagLevelNameExists("HOME", "Main", "38", "1", "DIM"));
+  EXPECT_FALSE(TagLevelNameExists("HOME", "Main", "38", "1", "Bright"));
+  EXPECT_EQ(Raised([&] { TagLevelAddress("HOME", "Main", "38", "1", "Bright", text); }),
+            "Level description does not exist");
+  EXPECT_EQ(Raised([] { TagLevelCount("HOME", "Main", "38", "7"); }), "Group does not exist");
+  EXPECT_EQ(Raised([] { TagLevelNameExists("HOME", "Main", "38", "7", "Dim"); }), "Group does not exist");
+}
