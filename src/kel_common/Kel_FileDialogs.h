@@ -9,6 +9,8 @@
 struct TFileDialogRequest {
   // A save dialog, else an open dialog.
   bool Save = false;
+  // Empty: the dialog's own title.
+  std::string Title;
   // Without the full stop; added to a chosen name that has no extension.
   std::string DefaultExt;
   // Pairs of description and masks separated by bars: "Text files (*.txt)|*.txt|All|*.*".

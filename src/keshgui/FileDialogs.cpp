@@ -21,6 +21,7 @@ QStringList NameFilters(const std::string& filter) {
 bool ShowFileDialog(TFileDialogRequest& request) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setObjectName(request.Save ? "SaveDialog" : "OpenDialog");
+  if (!request.Title.empty()) dialog.setWindowTitle(QString::fromStdString(request.Title));
   // The widget dialog, so that the modal seam can answer it like every other.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
