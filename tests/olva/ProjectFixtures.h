@@ -27,6 +27,20 @@ class TFakeTagWorkSpace : public TKeshMemoryWorkSpace {
   }
 };
 
+// Lists the bus projects, as the facade's installation does.
+class TFakeInstallation : public TTestTagObject {
+  KEL_CLASS(TFakeInstallation, TTestTagObject)
+ public:
+  using inherited::inherited;
+  TKeshObjectReferenceCollection* Projects = nullptr;
+
+ protected:
+  void Initialise() override {
+    inherited::Initialise();
+    Projects = New<TKeshObjectReferenceCollection>(Collections(), "Projects");
+  }
+};
+
 // Bus projects, each with its local network, in a workspace of the fake's own: the test stands
 // apart from how the facade keeps its objects. The workspace's ID is left to the facade.
 class TFakeTagDataBase : public TTagDataBaseAccess {
@@ -50,8 +64,9 @@ class TFakeTagDataBase : public TTagDataBaseAccess {
       Projects.push_back(Make("P" + std::to_string(i), ProjectNames[i].first));
       Networks.push_back(Make("N" + std::to_string(ProjectNames[i].second), "Local Network"));
     }
-    TKeshObject* installation = New<TTestTagObject>(WorkSpace.get());
+    auto* installation = New<TFakeInstallation>(WorkSpace.get());
     installation->GetOIDAttribute()->SetAsString("INSTALLATION");
+    for (const auto& project : Projects) installation->Projects->Add(project.get());
     return installation;
   }
   TKeshObject* GetCurrentProject(TTagDataBaseWorkSpace*) override { return Current; }
