@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 
 const TEnumTypeInfo TLanguageTagTypeInfo{{"ttText", "ttPredefined", "ttDynamic"}};
@@ -10,6 +11,98 @@ const TEnumTypeInfo TLanguageTagTypeInfo{{"ttText", "ttPredefined", "ttDynamic"}
 namespace {
 
 TLbxFontFactory* TheFontFactory = nullptr;
+TLanguageTypeFactory* TheLanguageTypes = nullptr;
+
+struct TLanguageRow {
+  int32_t Identifier;
+  const char* Description;
+};
+
+// The identifiers are the codes the labelling units know; the texts are shown as they stand.
+const TLanguageRow LanguageRows[] = {
+    {0, "<None>"},
+    {1, "English"},
+    {2, "English (Australia)"},
+    {3, "English (Belize)"},
+    {4, "English (Canada)"},
+    {5, "English (Carribean)"},
+    {6, "English (Ireland)"},
+    {7, "English (Jamaica)"},
+    {8, "English (New Zealand)"},
+    {9, "English (Phillipines)"},
+    {10, "English (South Africa)"},
+    {11, "English (Trinidad)"},
+    {12, "English (UK)"},
+    {13, "English (USA)"},
+    {14, "English (Zimbabwe)"},
+    {64, "Afrikaans"},
+    {65, "Basque"},
+    {66, "Catalan"},
+    {67, "Danish"},
+    {68, "Dutch (Belgium)"},
+    {69, "Dutch (Netherlands)"},
+    {70, "Faeroese"},
+    {71, "Finnish"},
+    {72, "French (Belgium)"},
+    {73, "French (Canada)"},
+    {74, "French"},
+    {75, "French (Luxembourg)"},
+    {76, "French (Monaco)"},
+    {77, "French (Switzerland)"},
+    {78, "Galician"},
+    {79, "German (Austria)"},
+    {80, "German"},
+    {81, "German (Liechtenstein)"},
+    {82, "German (Luxemburg)"},
+    {83, "German (Switzerland)"},
+    {84, "Icelandic"},
+    {85, "Indonesian"},
+    {86, "Italian"},
+    {87, "Italian (Switzerland)"},
+    {88, "Malay (Brunei)"},
+    {89, "Malay"},
+    {90, "Norwegian"},
+    {91, "Norwegian (Nynorsk)"},
+    {92, "Portuguese (Brazil)"},
+    {93, "Portuguese"},
+    {94, "Spanish (Argentine)"},
+    {95, "Spanish (Bolivia)"},
+    {96, "Spanish (Chile)"},
+    {97, "Spanish (Columbia)"},
+    {98, "Spanish (Costa Rica"},
+    {99, "Spanish (Dominican Republic)"},
+    {100, "Spanish (Ecuador)"},
+    {101, "Spanish (El Salvador)"},
+    {102, "Spanish (Guatemala)"},
+    {103, "Spanish (Honduras)"},
+    {104, "Spanish"},
+    {105, "Spanish (Mexico)"},
+    {106, "Spanish (Nicaragua)"},
+    {107, "Spanish (Panama)"},
+    {108, "Spanish (Paraguay)"},
+    {109, "Spanish (Peru)"},
+    {110, "Spanish (Perto Rico)"},
+    {111, "Spanish (Traditional)"},
+    {112, "Spanish (Uruguay)"},
+    {113, "Spanish (Venesuela)"},
+    {114, "Swahili"},
+    {115, "Swedish"},
+    {116, "Swedish (Finland)"},
+    {202, "Chinese"},
+};
+
+// The current value of the integer preference of that name; false when none is declared.
+bool ReadIntegerPreference(const std::string& name, int32_t& value) {
+  TPreferenceManager* preferences = PreferenceManager();
+  if (!preferences) return false;
+  for (int i = 0; i < preferences->GetCount(); ++i)
+    if (auto* item = dynamic_cast<TIntegerPreference*>(preferences->GetItem(i));
+        item && item->Description == name) {
+      value = item->Value;
+      return true;
+    }
+  return false;
+}
 
 // Widths of the font "First" by code; 7 for every other code from 32 up, 0 below 32.
 std::array<uint8_t, 256> FirstWidths() {
@@ -65,6 +158,53 @@ TLanguageType* TLanguageTypeReferenceCollection::FindByIdentifier(int32_t identi
       return language;
   return nullptr;
 }
+
+TLanguageType* TLanguageTypeReferenceCollection::AddNew() {
+  auto* language = New<TLanguageType>();
+  Add(language);
+  return language;
+}
+
+void TLanguageTypeReferenceCollection::AddLanguage(int32_t identifier, const std::string& description) {
+  if (FindByIdentifier(identifier)) return;
+  TLanguageType* language = AddNew();
+  language->SetIdentifier(identifier);
+  language->SetDescription(description);
+}
+
+std::string DefaultLanguagePreferenceName(int number) {
+  return "Default Language " + std::to_string(number);
+}
+
+void TLanguageTypeReferenceCollection::AddPreferredLanguages(TLanguageTypeReferenceCollection* target) {
+  TLanguageTypeFactory* table = LanguageTypeFactory();
+  if (!table || !target) return;
+  for (int number = 1; number <= PreferredLanguageCount; ++number) {
+    int32_t identifier = 0;
+    if (!ReadIntegerPreference(DefaultLanguagePreferenceName(number), identifier)) continue;
+    if (identifier <= 0) {
+      if (number != 1) continue;
+      identifier = 1;
+    }
+    if (target->GetCount() >= MaxNetworkLanguages || target->FindByIdentifier(identifier)) continue;
+    if (TLanguageType* language = table->FindByIdentifier(identifier)) target->Add(language);
+  }
+}
+
+void TLanguageTypeFactory::Construct() {
+  inherited::Construct();
+  OwnsObjects = true;
+}
+
+TLanguageTypeFactory* LanguageTypeFactory() { return TheLanguageTypes; }
+
+void InitialiseLanguageTypes() {
+  if (TheLanguageTypes) return;
+  TheLanguageTypes = New<TLanguageTypeFactory>();
+  for (const TLanguageRow& row : LanguageRows) TheLanguageTypes->AddLanguage(row.Identifier, row.Description);
+}
+
+void FinaliseLanguageTypes() { FreeAndNil(TheLanguageTypes); }
 
 // --- TLanguageTag
 

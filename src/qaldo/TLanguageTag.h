@@ -38,7 +38,40 @@ class TLanguageTypeReferenceCollection : public TKeshObjectReferenceCollection {
                                             std::string name = "LanguageTypes");
   TLanguageType* GetItem(int index) override;
   TLanguageType* FindByIdentifier(int32_t identifier);
+  // A language in the studio's current workspace, appended.
+  virtual TLanguageType* AddNew();
+  // Nothing when a language has the identifier already.
+  void AddLanguage(int32_t identifier, const std::string& description);
+  // English (1).
+  TLanguageType* GetFallbackLanguage() { return FindByIdentifier(1); }
+  // Appends to target, from the process-wide table, the languages that the preferences
+  // "Default Language 1" to "Default Language 8" name, in that order, while target holds
+  // fewer than eight; an unset first preference stands for English. Without a table or
+  // without the preferences declared nothing is added.
+  static void AddPreferredLanguages(TLanguageTypeReferenceCollection* target);
 };
+
+// The process-wide table of labelling languages; owns them.
+class TLanguageTypeFactory : public TLanguageTypeReferenceCollection {
+  KEL_CLASS(TLanguageTypeFactory, TLanguageTypeReferenceCollection)
+ public:
+  using inherited::inherited;
+
+ protected:
+  void Construct() override;
+};
+
+// The table (nullptr outside the module's life).
+TLanguageTypeFactory* LanguageTypeFactory();
+// Module start and end of the labelling language table: made and filled, freed.
+void InitialiseLanguageTypes();
+void FinaliseLanguageTypes();
+
+// The preferences that name the user's labelling languages, in order.
+inline constexpr int PreferredLanguageCount = 8;
+std::string DefaultLanguagePreferenceName(int number);  // 1..8: "Default Language <n>"
+// A network uses at most this many labelling languages.
+inline constexpr int MaxNetworkLanguages = 8;
 
 enum TLanguageTagType : uint8_t { ttText = 0, ttPredefined = 1, ttDynamic = 2 };
 extern const TEnumTypeInfo TLanguageTagTypeInfo;

@@ -62,7 +62,29 @@ class TLbxGraphic : public TQaldoGraphicObject {
   TLbxGraphicCollection* Collection = nullptr;  // the collection that made it; not owned
 };
 
-// The graphics of a project; owns them.
+// Label graphics referred to.
+class TLbxGraphicReferenceCollection : public TKeshObjectReferenceCollection {
+  KEL_CLASS(TLbxGraphicReferenceCollection, TKeshObjectReferenceCollection)
+ public:
+  explicit TLbxGraphicReferenceCollection(TCollectionManager* manager = nullptr,
+                                          std::string name = "LbxGraphics");
+  using inherited::Add;
+  using inherited::Remove;
+  int Add(TLbxGraphic* graphic);
+  void Remove(TLbxGraphic* graphic);
+  TLbxGraphic* GetItem(int index) override;
+  TLbxGraphic* FindByIdentifier(int32_t identifier);
+  // Exact description.
+  TLbxGraphic* FindByDescription(const std::string& text);
+  // The smallest identifier from start upwards that no graphic uses.
+  int32_t NextFreeIdentifier(int32_t start);
+
+ protected:
+  void Construct() override;
+};
+
+// The graphics of a project; owns them. It offers the look-ups of the reference collection;
+// the framework's owning collections are a branch of their own, so it cannot inherit them.
 class TLbxGraphicCollection : public TKeshObjectCollection {
   KEL_CLASS(TLbxGraphicCollection, TKeshObjectCollection)
  public:
@@ -73,6 +95,8 @@ class TLbxGraphicCollection : public TKeshObjectCollection {
   TKeshObject* AddNew() override { return AddGraphic(); }
   TLbxGraphic* GetItem(int index) override;
   TLbxGraphic* FindByIdentifier(int32_t identifier);
+  TLbxGraphic* FindByDescription(const std::string& text);
+  int32_t NextFreeIdentifier(int32_t start);
 
   TProjectGraphics* GetProjectGraphics() const { return ProjectGraphics; }
   void SetProjectGraphics(TProjectGraphics* graphics) { ProjectGraphics = graphics; }
@@ -83,6 +107,12 @@ class TLbxGraphicCollection : public TKeshObjectCollection {
  private:
   TProjectGraphics* ProjectGraphics = nullptr;  // not owned
 };
+
+// The bits of a label bitmap as the label command carries them: the rows from the top, each
+// the columns 0 to width - 1 (1 for any pixel that is not pure white, 0 beyond the bitmap),
+// packed eight to a byte with the first bit highest, each byte as two upper-case hexadecimal
+// digits; a last byte of fewer than eight bits is dropped. No bitmap gives the empty text.
+std::string BitmapToHexBits(const TBitmap* bitmap, int32_t width);
 
 // The bus model's project class, registered when its module starts: a graphic whose parent
 // is a project belongs to that project.

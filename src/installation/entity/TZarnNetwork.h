@@ -233,6 +233,12 @@ class TZarnNetwork : public TQaldoObject {
   void OpenUpstreamNetwork();
   bool Synchronise();
   bool SynchroniseCancel();
+  // LanguageTypes and LanguageTypeDefault rebuilt from the stored entries of Languages, with
+  // the user's preferred languages added.
+  void LoadLanguageTypes();
+  // LanguageTypes and the default written back as entries: stale ones deleted on the server,
+  // missing ones created there.
+  void SaveLanguageTypes();
   bool SetLiveLockName(const std::string& name);
   bool SetDatabaseLockName(const std::string& name);
   void SetNewNetworkNumber(int32_t number) { NewNetworkNumber = number; }

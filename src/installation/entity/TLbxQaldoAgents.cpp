@@ -1,0 +1,209 @@
+#include "TLbxQaldoAgents.h"
+
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "ZarnAgentCommands.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcGet.h"
+
+namespace {
+
+// Label type fields of the application label command.
+const char* const TypeText = "TEXT";
+const char* const TypeIcon = "ICON";
+const char* const TypeDynamic = "DYNAMIC";
+// An empty text label is sent as these two fields instead.
+const char* const EmptyTextType = "0";
+const char* const EmptyTextValue = "10";
+// A dynamic label's bitmap is 16 rows high; the field after the height is fixed too.
+const char* const DynamicHeightAndMode = "16 10";
+
+void ActivateProject(TZarnNetwork* network) {
+  if (TProject* project = network ? network->GetProject() : nullptr) project->LoadWith({"SetActive"});
+}
+
+// The folder (as "TagsLbx" or "Languages") under the owner's path, made when the server has
+// none; the item then added in it takes the server's OID.
+void AddInFolder(TQaldoAgent& agent, const std::string& ownerPath, const std::string& folder,
+                 const std::string& item) {
+  if (!agent.DbValueExists(ownerPath, folder)) agent.DbAddObject(ownerPath, folder);
+  agent.AddToServerAndSetOid(ownerPath + "/" + folder, item);
+}
+
+std::string EscapedQuotedText(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '"') out += '\\';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+std::string LanguageField(TGroupLanguage* language) {
+  TLanguageType* type = language ? language->GetLanguageType() : nullptr;
+  return std::to_string(type ? type->GetIdentifier() : NoLanguageIdentifier);
+}
+
+}  // namespace
+
+TLabelTarget LabelTargetOf(TQaldoObject* groupOrLevel) {
+  if (auto* group = dynamic_cast<TZarnGroup*>(groupOrLevel)) return {group, nullptr};
+  if (auto* level = dynamic_cast<TLevel*>(groupOrLevel)) return {level->GetGroup(), level};
+  return {};
+}
+
+// --- TNetworkLanguageTypeQaldoAgent
+
+void TNetworkLanguageTypeQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* entry = dynamic_cast<TNetworkLanguageType*>(GetGatewayObject());
+  KEL_ASSERT(entry, "The network language agent serves network language entries");
+  TZarnNetwork* network = entry->GetNetwork();
+  KEL_ASSERT(network, "The language entry belongs to no network");
+  if (HasRequest("CreateNetworkLanguageType", requests) || entry->HasPlaceholderOid()) {
+    ActivateProject(network);
+    AddInFolder(*this, network->GetObjectPath(), "Languages", "Language");
+  }
+  WriteServerValue("ID", std::to_string(entry->GetID()), true);
+  WriteServerValue("TagValue", entry->GetTagValue(), true);
+  SaveProjectOfNetwork(network);
+}
+
+void TNetworkLanguageTypeQaldoAgent::Delete() {
+  // An entry the server never held (the project XML reads the folder's own OID as one) has
+  // nothing to delete there; asking would only be refused.
+  if (GetGatewayObject()->HasPlaceholderOid()) return;
+  TQaldoAgent::Delete();
+  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+}
+
+// --- TGroupTagLbxQaldoAgent
+
+void TGroupTagLbxQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* tag = dynamic_cast<TGroupTagLbx*>(GetGatewayObject());
+  KEL_ASSERT(tag, "The label tag agent serves label tags");
+  auto* owner = dynamic_cast<TQaldoObject*>(tag->Collection ? tag->Collection->GetKeshObject() : tag->GetParent());
+  TZarnNetwork* network = owner ? NetworkOf(owner) : nullptr;
+  if ((HasRequest("CreateGroupLanguageLbxTag", requests) || tag->HasPlaceholderOid()) && owner) {
+    ActivateProject(network);
+    AddInFolder(*this, owner->GetObjectPath(), "TagsLbx", "TagLbx");
+    SaveProjectOfNetwork(network);
+  }
+  WriteServerValue("LanguageID", tag->LanguageID->GetAsString(), true);
+  WriteServerValue("FlavourID", tag->FlavourID->GetAsString(), true);
+  WriteServerValue("TagType", tag->GetTagType(), true);
+  WriteServerValue("TagValue", tag->GetTagValue(), true);
+  SaveProjectOfNetwork(network);
+}
+
+void TGroupTagLbxQaldoAgent::Delete() {
+  TQaldoAgent::Delete();
+  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+}
+
+// --- TGroupLanguageFlavourQaldoAgent
+
+std::string TGroupLanguageFlavourQaldoAgent::ValueField(const std::string& typeField,
+                                                        TGroupLanguageFlavour* flavour) {
+  TLanguageTag* tag = flavour->GetLanguageTag();
+  const std::string value = tag ? tag->GetTagValue() : std::string();
+  if (typeField == TypeIcon) return value;
+  if (typeField == TypeDynamic)
+    return value + " " + std::to_string(flavour->LabelPixelWidth) + " " + DynamicHeightAndMode + " " +
+           flavour->GetDynamicDataText();
+  return EscapedQuotedText(value);
+}
+
+void TGroupLanguageFlavourQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* flavour = dynamic_cast<TGroupLanguageFlavour*>(GetGatewayObject());
+  KEL_ASSERT(flavour, "The label flavour agent serves label flavours");
+  if (!HasRequest("SaveLbxLabel", requests)) return;
+  TGroupLanguage* language = flavour->GetGroupLanguage();
+  const TLabelTarget target = LabelTargetOf(language ? language->GetOwnerGroupOrLevel() : nullptr);
+  if (!target.Group) return;
+  const int32_t number = flavour->GetFlavour();
+  KEL_ASSERT(number >= 1 && number <= 4, "Invalid Flavour value");
+  TLanguageTag* tag = flavour->GetLanguageTag();
+  const std::string typeField = tag ? tag->GetTagTypeText() : std::string(TypeText);
+  const std::string tagValue = tag ? tag->GetTagValue() : std::string();
+  const std::string flavourField = "F" + std::to_string(number - 1);
+  const std::string languageField = LanguageField(language);
+
+  // The event port must not take the label's replies while it is sent.
+  TQaldoCommunicator* communicator = GetCommunicator();
+  const bool paused = communicator && communicator->IsEventPortConnected();
+  if (paused) communicator->DisconnectEventPort();
+  try {
+    if (typeField == TypeText && tagValue.empty()) {
+      SendFlavour(target, languageField, flavourField, EmptyTextType, EmptyTextValue);
+    } else {
+      SendFlavour(target, languageField, flavourField, typeField, ValueField(typeField, flavour));
+      if (typeField == TypeDynamic) SendFlavour(target, languageField, flavourField, TypeIcon, tagValue);
+    }
+  } catch (...) {
+    if (paused) communicator->ConnectEventPort();
+    throw;
+  }
+  if (paused) communicator->ConnectEventPort();
+}
+
+void TGroupLanguageFlavourQaldoAgent::SendFlavour(const TLabelTarget& target, const std::string& language,
+                                                  const std::string& flavourField, const std::string& typeField,
+                                                  const std::string& valueField) {
+  TZarnApplication* application = target.Group->GetApplication();
+  KEL_ASSERT(application, "The group belongs to no application");
+  auto command = MakeCommand<TqdcApplicationLabel>(GetCommunicator());
+  command->Target = GetApplicationKind(application);
+  command->LabelField1 = application->GetObjectPath();
+  command->LabelField2 = language;
+  command->LabelField3 = target.Group->GetAddressDecimal();
+  command->LabelField4 = GetAddressOrDash(target.Level);
+  command->LabelField5 = flavourField;
+  command->LabelKind = typeField;
+  command->LabelText = valueField;
+  command->Execute();
+}
+
+// --- TGroupLanguageQaldoAgent
+
+void TGroupLanguageQaldoAgent::SaveWith(const TRequestList& requests) {
+  auto* language = dynamic_cast<TGroupLanguage*>(GetGatewayObject());
+  KEL_ASSERT(language, "The label language agent serves label languages");
+  const TLabelTarget target = LabelTargetOf(language->GetOwnerGroupOrLevel());
+  if (!target.Group) return;
+  struct TLanguageRequest {
+    const char* Verb;
+    std::string Language;
+    const char* Type;
+    const char* Value;
+  };
+  const TLanguageRequest table[] = {
+      {"SaveLbxLanguage", LanguageField(language), "SET_LANGUAGE", ""},
+      {"ClearGroupLanguageLbxTag", "0", "8", "26"},
+      {"EraseGroupLanguageEEPROM", "0", "8", "27"},
+  };
+  for (const TLanguageRequest& row : table) {
+    if (!HasRequest(row.Verb, requests)) continue;
+    TZarnApplication* application = target.Group->GetApplication();
+    KEL_ASSERT(application, "The group belongs to no application");
+    SendLabel(GetApplicationKind(application), application->GetObjectPath(), row.Language,
+              target.Group->GetAddressDecimal(), GetAddressOrDash(target.Level), row.Type, row.Value);
+    return;
+  }
+}
+
+void InitialiseLbxAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The bus model's agent factory has not been made");
+  factory->RegisterAgent(TNetworkLanguageType::StaticClass(), TNetworkLanguageTypeQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateNetworkLanguageType");
+  factory->RegisterAgent(TGroupTagLbx::StaticClass(), TGroupTagLbxQaldoAgent::StaticClass());
+  factory->RegisterVerb("CreateGroupLanguageLbxTag");
+  factory->RegisterAgent(TGroupLanguageFlavour::StaticClass(), TGroupLanguageFlavourQaldoAgent::StaticClass());
+  factory->RegisterVerb("SaveLbxLabel");
+  factory->RegisterAgent(TGroupLanguage::StaticClass(), TGroupLanguageQaldoAgent::StaticClass());
+  factory->RegisterVerb("SaveLbxLanguage");
+  factory->RegisterVerb("ClearGroupLanguageLbxTag");
+  factory->RegisterVerb("EraseGroupLanguageEEPROM");
+}
