@@ -278,6 +278,8 @@ TEST_F(ProjectModelTest, UnitFailuresOfTheProjectNameUpdateAreReportedAndSkipped
 
 TEST_F(ProjectModelTest, ANetworkWithoutSynchroniserCannotScan) {
   BuildTree();
+  ASSERT_NE(Network->Synchroniser->GetObject(), nullptr);
+  Network->Synchroniser->SetObject(nullptr);
   try {
     Network->Synchronise();
     ADD_FAILURE() << "no assertion";

@@ -7,6 +7,7 @@
 #include "TStandardZarnApplications.h"
 #include "TZarnApplication.h"
 #include "TZarnInstallation.h"
+#include "TZarnNetworkSynchroniser.h"
 #include "TZarnUnit.h"
 #include "ZarnCollections.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -213,6 +214,7 @@ void TZarnNetwork::Initialise() {
   Interface->SetObject(New<TNetworkInterface>(workSpace));
   Synchroniser = New<TObjectAttribute>(Attributes(), "Synchroniser");
   Synchroniser->SetIsStreamed(false);
+  Synchroniser->SetObject(New<TZarnNetworkSynchroniser>(this, workSpace));
   CalculatorResults = New<TObjectAttribute>(Attributes(), "CalculatorResults");
   CalculatorResults->SetIsStreamed(false);
   CalculatorResults->SetObject(New<TCalculatorResults>(workSpace));

@@ -6,6 +6,7 @@
 #include "TUnitTypeFactory.h"
 #include "TZarnApplicationQaldoAgent.h"
 #include "TZarnInstallation.h"
+#include "TZarnNetworkSynchroniser.h"
 #include "TZarnUnit.h"
 #include "qaldo/TLanguageTag.h"
 
@@ -18,6 +19,7 @@ void InitialiseZarnModel() {
   InitialiseProjectAgents();
   InitialiseZarnApplicationAgents();
   InitialiseLbxAgents();
+  InitialiseNetworkSynchroniser();
 }
 
 void FinaliseZarnModel() {
