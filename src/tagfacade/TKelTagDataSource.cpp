@@ -187,7 +187,9 @@ const TTagStrings& TKelTagDataSource::GetGroupList() {
 
 const TTagStrings& TKelTagDataSource::GetLevelList() {
   List.clear();
-  if (!SelectedProject.empty() && !SelectedNetwork.empty() && !SelectedApplication.empty())
+  // Without a group there are no levels to list (its empty address is no number).
+  if (!SelectedProject.empty() && !SelectedNetwork.empty() && !SelectedApplication.empty() &&
+      !SelectedGroupAddress.empty())
     FillLevelList(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress, List,
                   SortField);
   return List;

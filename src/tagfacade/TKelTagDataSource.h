@@ -90,6 +90,7 @@ class TKelTagDataSource : public TKeshComponent {
   const TTagStrings& GetApplicationList();
   // Empty unless project, network and application are selected.
   const TTagStrings& GetGroupList();
+  // Empty unless a group address is selected as well.
   const TTagStrings& GetLevelList();
   // The list of a tag type 0 to 4; empty for others.
   const TTagStrings& GetListOfType(int tagType);
