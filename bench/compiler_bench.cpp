@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,29 +29,39 @@
 
 namespace {
 
-// A group of the bus project, named by its tag-database OID.
-class TBenchGroup : public TKeshObject {
-  KEL_CLASS(TBenchGroup, TKeshObject)
- public:
-  using inherited::inherited;
-
- protected:
-  void Initialise() override {
-    inherited::Initialise();
-    SetName("ZarnObject");
+// The bus project's network 254 made without the gateway, current in the tag database, with
+// the applications and groups the devices name.
+struct TBenchTagDataBase {
+  explicit TBenchTagDataBase(TTagDataBaseWorkSpace* workSpace) : Project(New<TTagProject>(workSpace)) {
+    Project->TagName->SetAsString("BENCH");
+    workSpace->SetCurrentProject(Project);
+    Network = Project->Networks->CreateNetwork();
+    Network->Address->SetValue(254);
   }
+  ~TBenchTagDataBase() { FreeAndNil(Project); }
+  void AddGroup(int application, int group) {
+    auto* app = dynamic_cast<TTagZarnApplication*>(Network->Applications->FindByAddress(application));
+    if (!app) {
+      app = Network->Applications->CreateApplication();
+      app->Address->SetValue(application);
+    }
+    if (!app->Groups->FindByAddress(group)) app->Groups->CreateGroup()->SetAddressAndName(group, "");
+  }
+  TTagProject* Project;
+  TTagZarnNetwork* Network;
 };
 
 std::string Folder;
 
 struct TBenchProject {
   TOwned<TdornWorkSpace> WorkSpace = MakeOwned<TdornWorkSpace>();
-  std::vector<TOwned<TBenchGroup>> Groups;
+  std::unique_ptr<TBenchTagDataBase> TagDataBase;
   TOwned<TdornFirmwareUnit> Unit;
 
   // Devices in ten applications, each with a group of its own and a description of four
   // words; words custom words of 2000 samples; 200 messages of ten words each.
   TBenchProject(int devices, int words) {
+    TagDataBase = std::make_unique<TBenchTagDataBase>(WorkSpace->GetTagDataBase());
     Unit = MakeOwned<TdornFirmwareUnit>(WorkSpace.get());
     WorkSpace->RootObject = Unit.get();
     std::vector<TdornFirmwareWord*> vocabulary;
@@ -64,10 +75,7 @@ struct TBenchProject {
     for (int i = 0; i < devices; ++i) {
       int application = i % 10;
       int group = i / 10 % 254;
-      auto facade = MakeOwned<TBenchGroup>(WorkSpace->GetTagDataBase());
-      facade->GetOIDAttribute()->SetAsString("N254,A" + std::to_string(application) + ",G" +
-                                             std::to_string(group));
-      Groups.push_back(std::move(facade));
+      TagDataBase->AddGroup(application, group);
       TdornFirmwareDevice* device = Unit->Devices->AddItem();
       device->Group->SetAddresses(254, application, group);
       for (size_t w = 0; w < 4; ++w) device->Description->Add(wordAt(size_t(i) * 4 + w));
@@ -81,7 +89,7 @@ struct TBenchProject {
   ~TBenchProject() {
     WorkSpace->RootObject = nullptr;
     Unit.reset();
-    Groups.clear();
+    TagDataBase.reset();
     WorkSpace.reset();
   }
 };

@@ -1,34 +1,52 @@
 // The workspace of type "TAGDB" through which application objects refer to networks,
 // applications and groups of the bus project on the gateway server, by tag-database OID.
-//
-// So far it holds what the application's own model needs: its type, version and flags, the
-// facade installation object it serves, the current project's name as its ID, and objects
-// with text OIDs that references resolve to. Building the facade objects from the gateway
-// server comes with the tag API.
+// It resolves an OID within its current project, making a missing application or group in
+// the tag database on the way. The studio file keeps only its type and its ID, the current
+// project's name.
 #pragma once
 
 #include <string>
 
-#include "kel_common/Kel_Exception.h"
+#include "TagKeshFacade.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
-
-KEL_EXCEPTION(ETagKeshFacadeError, Exception)
-KEL_EXCEPTION(ETagFacadeProjectNotFoundError, ETagKeshFacadeError)
 
 class TTagDataBaseWorkSpace : public TManagedWorkSpace {
   KEL_CLASS(TTagDataBaseWorkSpace, TManagedWorkSpace)
  public:
   TTagDataBaseWorkSpace();
 
-  // The facade installation object; created and freed by the workspace's owner.
+  // The facade installation object (a TTagZarnInstallation), which the workspace's owner
+  // makes in it, assigns and frees; it forgets itself here when it goes.
   TKeshObject* Installation = nullptr;
-  // The tag name of the current bus project; empty when none is current.
-  std::string CurrentProjectName;
+  TTagZarnInstallation* GetInstallation() const;
+
+  TTagProject* GetCurrentProject() const { return CurrentProject; }
+  // Nothing for the current one; otherwise references fall back to their OIDs, so that they
+  // resolve in the new project, and its networks are loaded (a failure leaves none current).
+  void SetCurrentProject(TTagProject* project);
+  // The last project of that name (any case) becomes current; raises
+  // ETagFacadeProjectNotFoundError "Unable to find project \"name\"".
+  void SelectProjectByName(const std::string& name);
 
   std::string GetWorkSpaceType() override { return "TAGDB"; }
-  std::string GetID() override { return CurrentProjectName; }
-  // The ID follows the current project; setting it raises.
+  // The current project's name; empty when none.
+  std::string GetID() override;
+  // Raises: the ID follows the current project.
   void SetID(const std::string& id) override;
-  // Facade objects carry text OIDs ("N254,A56,G3").
+  // The OID of a facade object is computed from it every time it is read.
   TOIDAttribute* CreateOIDAttribute(TCustomKeshObject* object) override;
+  bool AcceptsObject(TObject* object) override;
+  // "INSTALLATION", "LOCAL_NETWORK", or a project, network, application or group OID of the
+  // current project; none for what cannot be found or made (an unreachable gateway too).
+  TKeshObject* FindObjectByOID(const std::string& oid) override;
+
+  // A project that goes stops being current.
+  void ProjectDestroying(TTagProject* project);
+
+ private:
+  TKeshObject* FindFacadeObject(const std::string& oid);
+  TTagProject* CurrentProject = nullptr;
 };
+
+// Application a in every network of the project, made where the database lacks it.
+void CreateApplicationInAllNetworks(TTagProject* project, int32_t number);

@@ -1,5 +1,6 @@
 #include "TZarnGroupReferenceAttribute.h"
 
+#include "TagKeshFacade.h"
 #include "TagOid.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshObject.h"
@@ -55,22 +56,24 @@ TKeshObject* TZarnGroupReferenceAttribute::Resolve(TObjectReferenceAttribute* re
   return found;
 }
 
-TKeshObject* TZarnGroupReferenceAttribute::GetGroup() { return Resolve(GroupReference, GroupPath); }
-
-TKeshObject* TZarnGroupReferenceAttribute::GetApplication() {
-  return Resolve(ApplicationReference, ApplicationPath);
+TTagZarnGroup* TZarnGroupReferenceAttribute::GetGroup() {
+  return ResolveAs<TTagZarnGroup>(GroupReference, GroupPath);
 }
 
-TKeshObject* TZarnGroupReferenceAttribute::GetNetwork() {
-  return Resolve(NetworkReference, NetworkPath);
+TTagZarnApplication* TZarnGroupReferenceAttribute::GetApplication() {
+  return ResolveAs<TTagZarnApplication>(ApplicationReference, ApplicationPath);
 }
 
-void TZarnGroupReferenceAttribute::SetGroup(TKeshObject* group) {
+TTagZarnNetwork* TZarnGroupReferenceAttribute::GetNetwork() {
+  return ResolveAs<TTagZarnNetwork>(NetworkReference, NetworkPath);
+}
+
+void TZarnGroupReferenceAttribute::SetGroup(TTagZarnGroup* group) {
   if (!group || group == GetGroup()) return;
   GroupReference->SetObject(group);
 }
 
-void TZarnGroupReferenceAttribute::SetNetwork(TKeshObject* network) {
+void TZarnGroupReferenceAttribute::SetNetwork(TTagZarnNetwork* network) {
   if (!network || network == GetNetwork()) return;
   NetworkReference->SetObject(network);
 }
@@ -140,19 +143,15 @@ void TZarnGroupReferenceAttribute::SetAsVariant(const TVariant&) {
   KEL_ASSERT(false, "Not supported");
 }
 
-// While nothing resolves (no gateway connection, no current project) the most specific path
-// that is set is written, so that saving then does not lose the group.
+// Reading the references makes what the tag database lacks. The path written is the most
+// specific one that is set, whether it resolves now or not: a group that cannot be reached at
+// the moment (no gateway, an application the facade has not loaded yet) must not be lost by
+// saving.
 std::string TZarnGroupReferenceAttribute::GetXMLContent() {
+  if (!GetGroup() && !GetApplication()) GetNetwork();
   std::string path;
-  if (GetGroup())
-    path = GroupPath;
-  else if (GetApplication())
-    path = ApplicationPath;
-  else if (GetNetwork())
-    path = NetworkPath;
-  else
-    for (const std::string* p : {&GroupPath, &ApplicationPath, &NetworkPath})
-      if (path.empty()) path = *p;
+  for (const std::string* p : {&GroupPath, &ApplicationPath, &NetworkPath})
+    if (path.empty()) path = *p;
   AcknowledgeChange();
   return path;
 }
@@ -175,10 +174,7 @@ void TZarnGroupReferenceAttribute::SetXMLValue(const std::string& text) {
 }
 
 void TZarnGroupReferenceAttribute::AssignElement(TKeshElement* element) {
-  auto* object = dynamic_cast<TKeshObject*>(element);
-  if (!object || !object->TCustomKeshObject::GetWorkSpace()) return;
-  if (object->TCustomKeshObject::GetWorkSpace()->GetWorkSpaceType() != "TAGDB") return;
-  if (ParseTagOid(object->GetOIDText()) == tokGroup) SetGroup(object);
+  if (auto* group = dynamic_cast<TTagZarnGroup*>(element)) SetGroup(group);
 }
 
 void TZarnGroupReferenceAttribute::Clear() {
@@ -210,12 +206,12 @@ TKeshElement* TZarnGroupReferenceAttribute::NamedElement(const std::string& uppe
     return ApplicationReference;
   }
   if (upperName == "APPLICATIONS") {
-    TKeshObject* network = GetNetwork();
-    return network ? network->Collections()->FindCollection("Applications") : nullptr;
+    TTagZarnNetwork* network = GetNetwork();
+    return network ? network->Applications : nullptr;
   }
   if (upperName == "GROUPS") {
-    TKeshObject* application = GetApplication();
-    return application ? application->Collections()->FindCollection("Groups") : nullptr;
+    TTagZarnApplication* application = GetApplication();
+    return application ? application->Groups : nullptr;
   }
   found = false;
   return nullptr;

@@ -13,6 +13,10 @@
 
 #include "keshxml/Kel_TObjectAttribute.h"
 
+class TTagZarnApplication;
+class TTagZarnGroup;
+class TTagZarnNetwork;
+
 class TZarnGroupReferenceAttribute : public TKeshAttribute {
   KEL_CLASS(TZarnGroupReferenceAttribute, TKeshAttribute)
  public:
@@ -25,13 +29,14 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   TObjectReferenceAttribute* GetApplicationReference() const { return ApplicationReference; }
   TObjectReferenceAttribute* GetGroupReference() const { return GroupReference; }
 
-  // The referenced objects, resolved; none when a path does not resolve.
-  TKeshObject* GetGroup();
-  TKeshObject* GetApplication();
-  TKeshObject* GetNetwork();
+  // The referenced facade objects, resolved (a missing application or group is made in the
+  // tag database on the way); none when a path does not resolve.
+  TTagZarnGroup* GetGroup();
+  TTagZarnApplication* GetApplication();
+  TTagZarnNetwork* GetNetwork();
   // Binding one reference directly leaves the other two as they are.
-  void SetGroup(TKeshObject* group);
-  void SetNetwork(TKeshObject* network);
+  void SetGroup(TTagZarnGroup* group);
+  void SetNetwork(TTagZarnNetwork* network);
 
   int32_t GetNetworkAddress();
   int32_t GetApplicationAddress();
@@ -48,10 +53,11 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   // Text goes to the referenced group (which refuses it).
   void ParseString(const std::string& text) override;
   void SetAsVariant(const TVariant& value) override;
-  // One path: the most specific reference that resolves.
+  // One path: the most specific one set, after the references have been resolved.
   std::string GetXMLContent() override;
   // A network, application or group path; the numbers it lacks are kept.
   void SetXMLValue(const std::string& text) override;
+  // A facade group is bound; anything else is ignored.
   void AssignElement(TKeshElement* element) override;
   // The three paths emptied, without a notification.
   void Clear() override;
@@ -72,6 +78,10 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   // The reference's object, found by the path while the reference holds none; none when the
   // path names nothing now.
   TKeshObject* Resolve(TObjectReferenceAttribute* reference, const std::string& path);
+  template <class T>
+  T* ResolveAs(TObjectReferenceAttribute* reference, const std::string& path) {
+    return dynamic_cast<T*>(Resolve(reference, path));
+  }
   // Null for a name that is none of the five; found is false then.
   TKeshElement* NamedElement(const std::string& upperName, bool& found);
 

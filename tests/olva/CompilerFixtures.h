@@ -15,6 +15,7 @@
 #include "olva/model/Kel_BuiltInWords.h"
 #include "platform/TempFolder.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
+#include "tagfacade/TagOid.h"
 
 class TCompilerTest : public TTempFolderTest {
 
@@ -28,7 +29,6 @@ class TCompilerTest : public TTempFolderTest {
     Library = Unit->GetWordLibrary();
   }
   void TearDown() override {
-    Groups.clear();
     Project.reset();
     unsetenv("OLVA_HOME");
     TTempFolderTest::TearDown();
@@ -58,11 +58,10 @@ class TCompilerTest : public TTempFolderTest {
   }
 
   // The facade group of that tag-database OID ("N254,A56,G7"), made once.
-  TKeshObject* Group(const std::string& oid) {
-    for (const auto& group : Groups)
-      if (group->GetOIDText() == oid) return group.get();
-    Groups.push_back(Project->MakeTagObject(oid));
-    return Groups.back().get();
+  TTagZarnGroup* Group(const std::string& oid) {
+    TTagOidNumbers numbers;
+    EXPECT_EQ(ParseOidNumbers(oid, numbers), tokGroup) << oid;
+    return Project->TagDataBase->Group(numbers.Network, numbers.Application, numbers.Group, oid);
   }
   // A device on that group, with a description.
   TdornFirmwareDevice* Device(int32_t application, int32_t group,
@@ -94,7 +93,6 @@ class TCompilerTest : public TTempFolderTest {
   std::unique_ptr<TUnitProject> Project;
   TdornFirmwareUnit* Unit = nullptr;
   TdornFirmwareLibrary* Library = nullptr;
-  std::vector<TOwned<TTestTagObject>> Groups;
 
  private:
   std::string NextOid() {

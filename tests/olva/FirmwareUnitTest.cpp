@@ -225,7 +225,7 @@ TEST(FirmwareUnit, AFullyPopulatedUnitReadsBackAsItWasWritten) {
   unit->MultipleRingTimeDelay->SetValue(90);
   unit->GetInstaller()->Company->SetAsString("Acme & Sons");
   unit->GetProjectDetails()->Notes->SetAsString("line 1\r\nline 2");
-  unit->CurrentNetwork->SetObject(project.Network254.get());
+  unit->CurrentNetwork->SetObject(project.Network254);
   unit->DoorBellGroup->SetAddresses(254, 56, 7);
 
   TdornCustomWord* gate = unit->CustomWords->AddCustomWord();
@@ -285,8 +285,8 @@ TEST(FirmwareUnit, AFullyPopulatedUnitReadsBackAsItWasWritten) {
   EXPECT_EQ(unit->GetModemSettings()->MaximumRingsToAnswer->GetValue(), 9);
   EXPECT_EQ(unit->RingsAway->GetValue(), 9);
   EXPECT_EQ(unit->GetProjectDetails()->Notes->GetAsString(), "line 1\r\nline 2");
-  EXPECT_EQ(unit->GetCurrentNetwork(), project.Network254.get());
-  EXPECT_EQ(unit->GetDoorBellGroup(), project.Group7.get());
+  EXPECT_EQ(unit->GetCurrentNetwork(), project.Network254);
+  EXPECT_EQ(unit->GetDoorBellGroup(), project.Group7);
   ASSERT_EQ(unit->CustomWords->GetCount(), 2);
   auto* gateRead = dynamic_cast<TdornCustomWord*>(unit->CustomWords->Item(0));
   ASSERT_NE(gateRead, nullptr);
@@ -295,7 +295,7 @@ TEST(FirmwareUnit, AFullyPopulatedUnitReadsBackAsItWasWritten) {
   ASSERT_EQ(unit->Devices->GetCount(), 2);
   EXPECT_EQ(unit->Devices->Item(1)->Number->GetValue(), 1);
   EXPECT_EQ(unit->Devices->Item(1)->Description->GetPhraseText(), "{gate} {open} {gate}");
-  EXPECT_EQ(unit->Devices->Item(0)->Group->GetGroup(), project.Group7.get());
+  EXPECT_EQ(unit->Devices->Item(0)->Group->GetGroup(), project.Group7);
   EXPECT_EQ(unit->GetGotoHomeModeSettings()->Device->GetObject(), unit->Devices->Item(1));
   EXPECT_EQ(unit->SecurityEvents->GetCount(), 34);
   EXPECT_EQ(unit->SecurityZones->Item(0)->DoGetDisplayText(), "{gate}");
@@ -330,12 +330,12 @@ TEST(FirmwareUnit, ANewNetworkMovesEveryDeviceGroupAndTheDoorBellGroup) {
   for (int g : {3, 7}) unit->Devices->AddItem()->Group->SetAddresses(1, 56, g);
   unit->DoorBellGroup->SetAddresses(1, 202, 9);
 
-  unit->CurrentNetwork->SetObject(project.Network254.get());
+  unit->CurrentNetwork->SetObject(project.Network254);
   TZarnGroupReferenceAttribute* first = unit->Devices->Item(0)->Group;
   EXPECT_EQ(first->GetGroupReference()->GetXMLContent(), "TAGDB|N254,A56,G3");
   EXPECT_EQ(first->GetApplicationReference()->GetXMLContent(), "TAGDB|N254,A56");
   EXPECT_EQ(first->GetNetworkReference()->GetXMLContent(), "TAGDB|N254");
-  EXPECT_EQ(unit->Devices->Item(1)->Group->GetGroup(), project.Group7.get());
+  EXPECT_EQ(unit->Devices->Item(1)->Group->GetGroup(), project.Group7);
   EXPECT_EQ(unit->DoorBellGroup->GetGroupReference()->GetXMLContent(), "TAGDB|N254,A202,G9");
 
   unit->CurrentNetwork->SetObject(nullptr);

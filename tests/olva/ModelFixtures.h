@@ -1,17 +1,21 @@
-// A unit in its "DORN" workspace, and facade objects of its tag database that references can
-// resolve to: the networks N1 and N254 and the group N254,A56,G7.
+// A unit in its "DORN" workspace, and facade objects of its tag database (a current project
+// made without the gateway) that references can resolve to: the networks N1 and N254 and the
+// group N254,A56,G7.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "tagfacade/OfflineTagDataBase.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 
+// An object that stands for a facade object in a tag database of a test's own.
 class TTestTagObject : public TKeshObject {
   KEL_CLASS(TTestTagObject, TKeshObject)
  public:
@@ -28,29 +32,25 @@ class TTestTagObject : public TKeshObject {
 
 struct TUnitProject {
   TOwned<TdornWorkSpace> WorkSpace;
+  std::unique_ptr<TOfflineTagDataBase> TagDataBase;
   TOwned<TdornFirmwareUnit> Unit;
-  TOwned<TTestTagObject> Network1, Network254, Group7;
+  TTagZarnNetwork* Network1 = nullptr;
+  TTagZarnNetwork* Network254 = nullptr;
+  TTagZarnGroup* Group7 = nullptr;
 
   TUnitProject() {
     WorkSpace = MakeOwned<TdornWorkSpace>();
-    Network1 = MakeTagObject("N1");
-    Network254 = MakeTagObject("N254");
-    Group7 = MakeTagObject("N254,A56,G7");
+    TagDataBase = std::make_unique<TOfflineTagDataBase>(WorkSpace->GetTagDataBase());
+    Network1 = TagDataBase->Network(1, "N1");
+    Network254 = TagDataBase->Network(254, "N254");
+    Group7 = TagDataBase->Group(254, 56, 7, "N254,A56,G7");
     Unit = NewUnit();
   }
   ~TUnitProject() {
     WorkSpace->RootObject = nullptr;
     Unit.reset();
-    Group7.reset();
-    Network254.reset();
-    Network1.reset();
+    TagDataBase.reset();
     WorkSpace.reset();
-  }
-  TOwned<TTestTagObject> MakeTagObject(const std::string& oid) {
-    auto object = MakeOwned<TTestTagObject>(WorkSpace->GetTagDataBase());
-    object->GetOIDAttribute()->SetAsString(oid);
-    object->Caption = oid;
-    return object;
   }
   TOwned<TdornFirmwareUnit> NewUnit() {
     auto unit = MakeOwned<TdornFirmwareUnit>(WorkSpace.get());

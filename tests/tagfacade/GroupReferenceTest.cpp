@@ -1,55 +1,19 @@
+// Tag-database OIDs and paths, and the group reference attribute over facade objects made
+// without the gateway: three paths moved together, the most specific path that resolves
+// written, the paths kept while nothing resolves, and the properties controls bind to.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "keshxml/Kel_TKeshObject.h"
-#include "keshxml/Kel_TKeshObjectCollection.h"
-#include "keshxml/Kel_TOIDAttribute.h"
+#include "OfflineTagDataBase.h"
+#include "TagTestSupport.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagOid.h"
 
+using ttest::Raised;
+
 namespace {
-
-// A facade object with the collections the attribute lists.
-class TFacadeObject : public TKeshObject {
-  KEL_CLASS(TFacadeObject, TKeshObject)
- public:
-  using inherited::inherited;
-  TKeshObjectReferenceCollection* Applications = nullptr;
-  TKeshObjectReferenceCollection* Groups = nullptr;
-  std::string DoGetDisplayText() override { return "object " + GetOIDText(); }
-
- protected:
-  void Initialise() override {
-    inherited::Initialise();
-    SetName("ZarnObject");
-    Applications = New<TKeshObjectReferenceCollection>(Collections(), "Applications");
-    Groups = New<TKeshObjectReferenceCollection>(Collections(), "Groups");
-  }
-};
-
-struct TTagDataBase {
-  TOwned<TTagDataBaseWorkSpace> WorkSpace = MakeOwned<TTagDataBaseWorkSpace>();
-  std::vector<TOwned<TFacadeObject>> Objects;
-  TFacadeObject* Add(const std::string& oid) {
-    Objects.push_back(MakeOwned<TFacadeObject>(WorkSpace.get()));
-    Objects.back()->GetOIDAttribute()->SetAsString(oid);
-    return Objects.back().get();
-  }
-  ~TTagDataBase() {
-    while (!Objects.empty()) Objects.pop_back();
-  }
-};
-
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
 
 std::vector<std::string> Paths(TZarnGroupReferenceAttribute* attribute) {
   return {BuildNetworkPath(attribute->GetNetworkAddress()),
@@ -57,6 +21,16 @@ std::vector<std::string> Paths(TZarnGroupReferenceAttribute* attribute) {
           BuildGroupPath(attribute->GetNetworkAddress(), attribute->GetApplicationAddress(),
                          attribute->GetGroupAddress())};
 }
+
+TOwned<TZarnGroupReferenceAttribute> NewReference() {
+  return MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+}
+
+struct TOffline {
+  TOwned<TTagDataBaseWorkSpace> WorkSpace = MakeOwned<TTagDataBaseWorkSpace>();
+  std::unique_ptr<TOfflineTagDataBase> TagDataBase = std::make_unique<TOfflineTagDataBase>(WorkSpace.get());
+  ~TOffline() { TagDataBase.reset(); }
+};
 
 }  // namespace
 
@@ -95,15 +69,13 @@ TEST(TagOid, OidsAreReadPartByPart) {
   EXPECT_EQ(n, 3);
   EXPECT_FALSE(ApplicationNumberFromPath("TAGDB|N254", n));
   EXPECT_EQ(BuildGroupPath(254, 56, 3), "TAGDB|N254,A56,G3");
-  EXPECT_NE(MessageOf([] {
-              BuildGroupPath(1, 256, 3);
-            }).find("Application address must be between 0 and 255"),
+  EXPECT_NE(Raised([] { BuildGroupPath(1, 256, 3); }).find("Application address must be between 0 and 255"),
             std::string::npos);
 }
 
 TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
-  TTagDataBase tagDB;
-  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  TOffline tagDB;
+  auto reference = NewReference();
   EXPECT_EQ(reference->GetNetworkAddress(), 255);
   EXPECT_EQ(reference->GetApplicationAddress(), 255);
   EXPECT_EQ(reference->GetGroupAddress(), 255);
@@ -119,8 +91,7 @@ TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
   reference->SetNetworkAddress(1);
   EXPECT_EQ(Paths(reference.get()),
             (std::vector<std::string>{"TAGDB|N1", "TAGDB|N1,A56", "TAGDB|N1,A56,G3"}));
-  EXPECT_NE(MessageOf([&] { reference->SetGroupAddress(300); }).find("Group address"),
-            std::string::npos);
+  EXPECT_NE(Raised([&] { reference->SetGroupAddress(300); }).find("Group address"), std::string::npos);
   EXPECT_EQ(reference->GetGroupAddress(), 3);
 
   // A project OID names no group.
@@ -131,38 +102,48 @@ TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
             (std::vector<std::string>{"TAGDB|N7", "TAGDB|N7,A202", "TAGDB|N7,A202,G3"}));
 }
 
-TEST(GroupReference, TheMostSpecificPathThatResolvesIsWritten) {
-  TTagDataBase tagDB;
-  TFacadeObject* network = tagDB.Add("N254");
-  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+TEST(GroupReference, TheMostSpecificPathIsWrittenWhetherItResolvesOrNot) {
+  TOffline tagDB;
+  TTagZarnNetwork* network = tagDB.TagDataBase->Network(254, "Main");
+  auto reference = NewReference();
   reference->SetAddresses(254, 56, 3);
-  EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254");
+  // Application 56 cannot be made without the gateway: the network is what resolves, and the
+  // group's path is written all the same.
+  EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G3");
+  EXPECT_EQ(reference->GetGroup(), nullptr);
   EXPECT_EQ(reference->GetNetwork(), network);
   EXPECT_EQ(reference->GetAsString(), "");
 
-  auto fresh = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  // A network path alone (a device that only has its network) reads back as no group.
+  auto fresh = NewReference();
+  fresh->SetNetwork(network);
+  EXPECT_EQ(fresh->GetXMLContent(), "TAGDB|N254");
+  fresh = NewReference();
   fresh->SetXMLValue("TAGDB|N254");
   EXPECT_EQ(fresh->GetApplicationAddress(), 255);
   EXPECT_EQ(fresh->GetGroupAddress(), 255);
 
-  TFacadeObject* group = tagDB.Add("N254,A56,G3");
+  TTagZarnGroup* group = tagDB.TagDataBase->Group(254, 56, 3, "Porch");
   EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G3");
   EXPECT_EQ(reference->GetGroup(), group);
-  EXPECT_EQ(reference->GetAsString(), "object N254,A56,G3");
+  EXPECT_EQ(reference->GetApplication(), group->GetApplication());
+  EXPECT_EQ(reference->GetAsString(), "Porch");
 
-  // With nothing resolving (no project on the gateway) the group is kept for the next save.
-  auto orphan = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  // With nothing resolving (no such network, or no gateway) the group is kept for the next
+  // save.
+  auto orphan = NewReference();
   orphan->SetAddresses(9, 56, 4);
   EXPECT_EQ(orphan->GetXMLContent(), "TAGDB|N9,A56,G4");
   // A bound control that resolves the reference in vain does not take the group away.
   EXPECT_EQ(orphan->GetGroupReference()->GetObject(), nullptr);
   EXPECT_EQ(orphan->GetGroupAddress(), 4);
-  TFacadeObject* late = tagDB.Add("N9,A56,G4");
+  TTagZarnGroup* late = tagDB.TagDataBase->Group(9, 56, 4);
   EXPECT_EQ(orphan->GetGroup(), late);
   EXPECT_EQ(orphan->FindElement("group"), orphan->GetGroupReference());
   EXPECT_EQ(orphan->GetGroupReference()->GetObject(), late);
+  EXPECT_EQ(orphan->GetAsString(), "004 [$04] ");
   // Nor does a facade object that goes (the tag database reloads).
-  tagDB.Objects.pop_back();
+  tagDB.TagDataBase.reset();
   EXPECT_EQ(orphan->GetGroup(), nullptr);
   EXPECT_EQ(orphan->GetXMLContent(), "TAGDB|N9,A56,G4");
   orphan->Clear();
@@ -171,26 +152,30 @@ TEST(GroupReference, TheMostSpecificPathThatResolvesIsWritten) {
 }
 
 TEST(GroupReference, PropertiesGiveTheReferencesAndTheListsToChooseFrom) {
-  TTagDataBase tagDB;
-  TFacadeObject* network = tagDB.Add("N254");
-  auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  TOffline tagDB;
+  TTagZarnNetwork* network = tagDB.TagDataBase->Network(254, "Main");
+  auto reference = NewReference();
   EXPECT_EQ(reference->FindElement("groups"), nullptr);
   EXPECT_EQ(reference->FindElement("Applications"), nullptr);
   EXPECT_EQ(reference->FindElement(""), reference->GetGroupReference());
   EXPECT_EQ(reference->FindElement("colour"), reference.get());
-  EXPECT_EQ(MessageOf([&] { reference->PropertyCall("colour"); }),
+  EXPECT_EQ(Raised([&] { reference->PropertyCall("colour"); }),
             "\"colour\" is an unknown property of TZarnGroupReferenceAttribute");
-  EXPECT_NE(MessageOf([&] { reference->PropertyCall(""); }), "");
+  EXPECT_NE(Raised([&] { reference->PropertyCall(""); }), "");
 
   reference->SetNetwork(network);
+  EXPECT_EQ(reference->GetNetwork(), network);
   EXPECT_EQ(reference->PropertyCall("network"), reference->GetNetworkReference());
   EXPECT_EQ(reference->FindElement("APPLICATIONS"), network->Applications);
-  TFacadeObject* group = tagDB.Add("N254,A56,G7");
+  TTagZarnGroup* group = tagDB.TagDataBase->Group(254, 56, 7, "Kitchen");
   reference->AssignElement(network);
   EXPECT_EQ(reference->GetGroup(), nullptr);
   reference->AssignElement(group);
   EXPECT_EQ(reference->GetGroup(), group);
+  EXPECT_EQ(reference->GetGroupAddress(), 7);
   EXPECT_EQ(reference->PropertyCall("Application"), reference->GetApplicationReference());
-  EXPECT_NE(MessageOf([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"),
-            std::string::npos);
+  reference->SetAddresses(254, 56, 7);
+  EXPECT_EQ(reference->FindElement("Groups"), group->GetApplication()->Groups);
+  EXPECT_THROW(reference->ParseString("Hall"), Exception);
+  EXPECT_NE(Raised([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"), std::string::npos);
 }
