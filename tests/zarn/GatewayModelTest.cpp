@@ -8,7 +8,7 @@ namespace ztest {
 void GatewayModelTest::SetUp() {
   QaldoTest::SetUp();
   InitialiseZarnInstallation();
-  Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, qtest::kCommandFixture);
+  Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, FixtureText());
   Ws = Connect();
   Home = LoadHome(Ws.get());
   Main = Home->Networks->FindByNumber(254);

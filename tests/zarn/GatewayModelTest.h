@@ -20,6 +20,9 @@ class GatewayModelTest : public qtest::QaldoTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The simulator's fixture; it must hold the project HOME with network 254, its application
+  // 56 and level 3 of group 7.
+  virtual std::string FixtureText() { return qtest::kCommandFixture; }
   // A gateway workspace with its own connection to the simulator.
   TOwned<TQaldoWorkSpace> Connect();
   // The project HOME with its networks read from the server.

@@ -14,6 +14,7 @@
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TqdCommandProcessor.h"
+#include "qaldo/commands/TqdcPP.h"
 
 class TLevelManager;
 class TZarnApplication;
@@ -78,7 +79,8 @@ class TRetrieveParametersData : public TObject {
   std::string GetValue(const std::string& name) const;
 };
 
-class TZarnUnit : public TQaldoObject {
+// A unit takes the parameters a pp get reads into its attributes of the same names.
+class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   KEL_CLASS(TZarnUnit, TQaldoObject)
  public:
   using inherited::inherited;
@@ -115,6 +117,20 @@ class TZarnUnit : public TQaldoObject {
   bool BurdenAsRead = false;
   std::string CloneOid;
   int32_t CloneAddress = 0;
+  // Set by the unit dialog: reads end their session at once.
+  bool ReadOnly = false;
+  // The unit's applications and groups were read once and are not read again.
+  bool ApplicationsRead = false;
+  bool GroupsRead = false;
+  // The last state read found no unit at the address.
+  bool NotFound = false;
+  // The unit's stored checksum equals that of its database copy; its last computed checksum.
+  bool ParametersMatch = false;
+  int32_t ChecksumValue = 0;
+  // The unit whose parameters "AlignUnit" copies into this unit's database copy; not owned.
+  TZarnUnit* AlignmentSource = nullptr;
+  // The network voltage last read from the unit.
+  double Voltage = 0;
   std::function<void(int Position, const std::string& Text)> OnProgress;
 
   TZarnApplication* GetApplication();
@@ -185,6 +201,10 @@ class TZarnUnit : public TQaldoObject {
   virtual std::string GetApplication2Name();
   // The change hook of CatalogNumber: the network's units changed.
   void CatalogNumberChanged();
+  // IQaldoParameterReceiver: SetAttributeByName.
+  void ReceiveParameter(const std::string& name, const std::string& value) override {
+    SetAttributeByName(name, value);
+  }
 
  protected:
   void Initialise() override;

@@ -6,13 +6,16 @@
 #include "TUnitTypeFactory.h"
 #include "TZarnApplicationQaldoAgent.h"
 #include "TZarnInstallation.h"
+#include "TZarnNetworkQaldoAgent.h"
 #include "TZarnNetworkSynchroniser.h"
 #include "TZarnUnit.h"
+#include "TZarnUnitQaldoAgent.h"
 #include "qaldo/TLanguageTag.h"
 
 void InitialiseZarnModel() {
   InitialiseZarnInstallation();
   InitialiseZarnModelUnit();
+  InitialiseZarnUnitAgents();
   EnsureUnitTypeFactory();
   InitialiseStandardZarnApplications();
   InitialiseLanguageTypes();
@@ -20,6 +23,7 @@ void InitialiseZarnModel() {
   InitialiseZarnApplicationAgents();
   InitialiseLbxAgents();
   InitialiseNetworkSynchroniser();
+  InitialiseZarnNetworkAgent();
 }
 
 void FinaliseZarnModel() {

@@ -378,6 +378,9 @@ struct FixtureLoader {
       live.Version = node.attribute("FirmwareVersion").value();
       live.Serial = node.attribute("SerialNumber").value();
       ReadParams(node, live.Params);
+      // <status index="5" value="42"/>: the status byte getstatus reads at that index.
+      for (auto st : node.children("status"))
+        live.Status[st.attribute("index").as_int()] = st.attribute("value").as_int();
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }
@@ -407,7 +410,9 @@ struct FixtureLoader {
     DbObject& self = *o;
     parent.Children.push_back(std::move(o));
     for (auto c : node.children()) {
-      if (c.type() != pugi::node_element || std::string_view(c.name()) == "param") continue;
+      if (c.type() != pugi::node_element || std::string_view(c.name()) == "param" ||
+          std::string_view(c.name()) == "status")
+        continue;
       Build(c, self, proj, childNetwork);
     }
   }

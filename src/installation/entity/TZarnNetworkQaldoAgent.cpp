@@ -1,0 +1,557 @@
+#include "TZarnNetworkQaldoAgent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "TUnitTypeFactory.h"
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "TZarnUnit.h"
+#include "TZarnUnitQaldoAgent.h"
+#include "ZarnAgentCommands.h"
+#include "ZarnAgentSupport.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcGet.h"
+#include "qaldo/commands/TqdcNet.h"
+#include "qaldo/commands/TqdcPP.h"
+
+using namespace zarn_agent;
+
+namespace {
+
+bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+
+const char* const StatusUnknown = "Status Unknown";
+const char* const InterfaceStateOpening = "opening";
+const char* const StatusOk = "ok";
+
+std::function<void(const std::string&)>& NewUnitFoundNotice() {
+  static std::function<void(const std::string&)> notice;
+  return notice;
+}
+
+bool IsBridged(TNetworkInterfaceType type) { return type == nitBridge || type == nitBridgeWireless; }
+
+// Each step a replace-all that ignores case, in the order the server's XML needs them.
+const std::pair<const char*, const char*> NetworkXmlWrappers[] = {
+    {"<Application>", "<Applications><Application>"},
+    {"</Application>", "</Application></Applications>"},
+};
+const std::pair<const char*, const char*> NetworkXmlItemWrappers[] = {
+    {"<Group>", "<Groups><Group>"},
+    {"</Group>", "</Group></Groups>"},
+    {"<Level Value=", "<Levels><Level Value="},
+    {"</Level>", "</Level></Levels>"},
+    {"<Unit>", "<Units><Unit>"},
+    {"</Unit>", "</Unit></Units>"},
+    {"<NetVar>", "<NetVars><NetVar>"},
+    {"</NetVar>", "</NetVar></NetVars>"},
+    {"<Output>", "<Outputs><Output>"},
+    {"</Output>", "</Output></Outputs>"},
+    {"<ProgramBlock", "<ProgramBlocks><ProgramBlock"},
+    {"/><ProgramBlock", "/></ProgramBlocks><ProgramBlock"},
+    {"/><CatalogNumber>", "/></ProgramBlocks><CatalogNumber>"},
+};
+
+// The text between each "<Languages><OID>" and the next "</OID>" removed.
+std::string DropLanguageOids(const std::string& text) {
+  const std::string open = "<languages><oid>", close = "</oid>";
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = lower.find(open, at)) != std::string::npos;) {
+    const size_t content = found + open.size();
+    const size_t end = lower.find(close, content);
+    if (end == std::string::npos) break;
+    out.append(text, at, content - at);
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string CalculatorAdvice(int32_t supply, int32_t consumption, double impedance) {
+  std::string advice;
+  if (supply < consumption) advice = std::to_string((static_cast<int64_t>(consumption) - supply) / 200 + 1) + " power supplies required";
+  if (impedance > 1000) advice += " 1 burden required";
+  return advice;
+}
+
+std::string ConvertNetworkXML(const std::string& reply) {
+  std::string text = reply;
+  for (const auto& [from, to] : NetworkXmlWrappers) text = ReplaceAllText(std::move(text), from, to, true);
+  text = DropLanguageOids(text);
+  text = ReplaceAllText(std::move(text), "<Languages><OID></OID>", "<Languages>", true);
+  for (const auto& [from, to] : NetworkXmlItemWrappers) text = ReplaceAllText(std::move(text), from, to, true);
+  const size_t start = text.find("<N");
+  if (start != std::string::npos) {
+    const size_t end = text.find("</Network>", start);
+    text = end == std::string::npos ? text.substr(start) : text.substr(start, end + 10 - start);
+  }
+  std::string printable;
+  for (char ch : text)
+    if (auto code = static_cast<unsigned char>(ch); code >= 32 && code <= 127) printable += ch;
+  return Trim(printable);
+}
+
+void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {
+  NewUnitFoundNotice() = std::move(notice);
+}
+
+// --- scan cache
+
+void TCachedPhysicalUnit::Initialise() {
+  inherited::Initialise();
+  SetName("CachedZarnUnit");
+  SerialNo = New<TStringAttribute>(Attributes(), "SerialNo");
+  Application = New<TStringAttribute>(Attributes(), "Application");
+  Groups = New<TStringAttribute>(Attributes(), "Groups");
+  Voltage = New<TFloatAttribute>(Attributes(), "Voltage");
+  Burden = New<TStringAttribute>(Attributes(), "Burden");
+  Clock = New<TStringAttribute>(Attributes(), "Clock");
+  Version = New<TStringAttribute>(Attributes(), "Version");
+  Type = New<TStringAttribute>(Attributes(), "Type");
+}
+
+void TCachedNetwork::Initialise() {
+  inherited::Initialise();
+  SetName("Network");
+  Units = New<TCachedPhysicalUnitManager>(Collections(), "Units");
+}
+
+// --- TZarnNetworkQaldoAgent
+
+TZarnNetwork* TZarnNetworkQaldoAgent::GetNetwork() {
+  auto* network = dynamic_cast<TZarnNetwork*>(Target);
+  KEL_ASSERT(network, "The network agent serves networks");
+  return network;
+}
+
+void TZarnNetworkQaldoAgent::ActivateProject() {
+  if (TProject* project = GetNetwork()->GetProject()) project->LoadWith({"SetActive"});
+}
+
+void TZarnNetworkQaldoAgent::SaveProject() { SaveProjectOfNetwork(GetNetwork()); }
+
+std::string TZarnNetworkQaldoAgent::ProjectAddress() {
+  TProject* project = GetNetwork()->GetProject();
+  return project ? project->Address->GetAsString() : std::string();
+}
+
+void TZarnNetworkQaldoAgent::LoadWith(const TRequestList& requests) {
+  TQaldoAgent::LoadWith(requests);
+  if (Has("GenerateAddress", requests)) GenerateAddress();
+  if (Has("LoadStatus", requests)) LoadStatus();
+  if (Has("CalculatorTest", requests)) CalculatorTest();
+  if (Has("XMLReload", requests)) XMLReload();
+  if (Has("NetworkOpen", requests)) NetworkOpen();
+  if (Has("NetworkClose", requests)) NetworkClose();
+  if (Has("CancelLock", requests)) CancelLock();
+  if (Has("NETLOADDB", requests)) LoadNetworkDatabase();
+  if (Has("NetFlush", requests)) {
+    auto command = MakeCommand<TqdcNetFlush>(GetCommunicator());
+    command->Network = GetNetwork()->GetObjectPath();
+    command->Execute();
+  }
+  if (Has("SyncNetworkAtAddress255", requests)) SyncNew(255);
+  if (Has("SyncNetworkForNewUnits", requests)) SyncNew(-1);
+}
+
+void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
+  TZarnNetwork* network = GetNetwork();
+  if (Has("SetNetworkLanguage", requests)) {
+    SetNetworkLanguage();
+    return;
+  }
+  if (Has("GenerateAddress", requests) || network->Address->GetAsString().empty()) GenerateAddress();
+  if (Has("CreateNetwork", requests) || network->HasPlaceholderOid()) CreateNetwork();
+  if (Has("NetworkNoSync", requests)) {
+    auto command = MakeCommand<TqdcSet>(GetCommunicator());
+    command->Target = network->GetObjectPath();
+    command->Value = "autosync no";
+    command->Execute();
+  }
+  TQaldoAgent::SaveWith(requests);
+  if (Has("NetworkSave", requests))
+    if (MakeCommand<TqdcDBSave>(GetCommunicator())->Execute() == TQaldoCommand::erCompleted) SaveProject();
+  if (Has("UpdateNetProjectName", requests)) UpdateNetProjectName();
+  if (Has("ReaddressNetwork", requests)) ReaddressNetwork();
+}
+
+void TZarnNetworkQaldoAgent::Delete() {
+  NetworkClose();
+  DeleteNetwork();
+  TQaldoAgent::Delete();
+  SaveProject();
+}
+
+void TZarnNetworkQaldoAgent::LoadNetworkList() {
+  NetworkNumbers.clear();
+  auto command = MakeCommand<TqdcNetList>(GetCommunicator());
+  if (command->Execute() != TQaldoCommand::erCompleted) return;
+  for (const std::string& line : command->NetworkLines) {
+    const size_t at = line.find("network=");
+    if (at == std::string::npos) continue;
+    std::string value = line.substr(at + 8);
+    value = value.substr(0, value.find_first_of("= "));
+    int number = 0;
+    if (TryStrToInt(value, number)) NetworkNumbers.push_back(number);
+  }
+}
+
+void TZarnNetworkQaldoAgent::GenerateAddress() {
+  TZarnNetwork* network = GetNetwork();
+  if (network->GetNetworkNumber() >= 1) {
+    network->SetAddress(network->GetNetworkNumber());
+    return;
+  }
+  LoadNetworkList();
+  for (int32_t number = 254; number >= 1; --number)
+    if (std::find(NetworkNumbers.begin(), NetworkNumbers.end(), number) == NetworkNumbers.end()) {
+      network->SetAddress(number);
+      return;
+    }
+  throw Exception("Could not generate a valid network address");
+}
+
+void TZarnNetworkQaldoAgent::CreateNetwork() {
+  TZarnNetwork* network = GetNetwork();
+  ActivateProject();
+  TProject* project = network->GetProject();
+  std::string path;
+  if (project && !project->HasPlaceholderOid()) {
+    path = project->GetObjectPath();
+  } else {
+    path = ProjectAddress();
+    if (path.empty()) throw Exception("Could not form a valid project identifier");
+  }
+  AddToServerAndSetOid(path, "Network");
+  WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
+  WriteServerValue("Address", network->GetAddressDecimal(), true);
+  WriteServerValue("TagName", network->GetTagName(), true);
+  if (TNetworkInterface* link = network->GetInterface()) link->SaveWith({"CreateInterface"});
+  MakeCommand<TqdcNetworkSave>(GetCommunicator())->Execute();
+  SaveProject();
+}
+
+std::string TZarnNetworkQaldoAgent::ReadStatusValue(const std::string& name) {
+  auto command = MakeCommand<TqdcGet>(GetCommunicator());
+  command->Target = "//" + ProjectAddress() + "/!" + GetNetwork()->GetOIDText();
+  command->Parameter = name;
+  command->TimeOut = StatusTimeOut;
+  try {
+    command->Execute();
+  } catch (const EQaldoCommandTimeOut&) {
+    return {};
+  } catch (const EqdcGetBadObject&) {
+    return InterfaceStateClosed;
+  }
+  return command->Value;
+}
+
+void TZarnNetworkQaldoAgent::LoadStatus() {
+  TZarnNetwork* network = GetNetwork();
+  try {
+    const std::string interfaceState = ReadStatusValue("InterfaceState");
+    const std::string state = ReadStatusValue("State");
+    network->SetInterfaceState(interfaceState);
+    network->SetStatus(state);
+  } catch (...) {
+    network->SetStatus(StatusUnknown);
+    network->SetInterfaceState(InterfaceStateClosed);
+    throw;
+  }
+  network->Changed();
+  if (network->GetStatus() == StatusOk) network->SetNetFailMessage("");
+}
+
+void TZarnNetworkQaldoAgent::NetworkOpen() {
+  TZarnNetwork* network = GetNetwork();
+  if (network->GetInterfaceState() != InterfaceStateOpening) LoadStatus();
+  if (network->GetInterfaceState() == InterfaceStateRunning) return;
+  ActivateProject();
+  auto command = MakeCommand<TqdcNetOpen>(GetCommunicator());
+  command->Network = network->GetObjectPath();
+  TNetworkInterface* link = network->GetInterface();
+  command->TimeOut = link && link->GetInterfaceType() == nitDorn ? ModemOpenTimeOut : OpenTimeOut;
+  if (OnOpenProgress)
+    command->SetLineCallback([this, network](const std::string& line) { OnOpenProgress(this, network, line); });
+  command->Execute();
+  if (command->ResultCode == qrcDone) network->SetStatus(StatusOk);
+}
+
+void TZarnNetworkQaldoAgent::NetworkClose() {
+  TZarnNetwork* network = GetNetwork();
+  ActivateProject();
+  auto command = MakeCommand<TqdcNetClose>(GetCommunicator());
+  command->Network = network->GetObjectPath();
+  command->TimeOut = CloseTimeOut;
+  if (command->Execute() != TQaldoCommand::erCompleted) return;
+  network->PhysicalUnits->Clear();
+  network->SetStatus(InterfaceStateClosed);
+  network->SetInterfaceState(InterfaceStateClosed);
+}
+
+void TZarnNetworkQaldoAgent::CancelLock() {
+  TZarnNetwork* network = GetNetwork();
+  WithCleanup(
+      [&] {
+        ActivateProject();
+        for (const std::string& prefix : {std::string("/db/"), std::string()}) try {
+            auto command = MakeCommand<TqdcppCancelLock>(GetCommunicator());
+            command->Network = prefix + network->GetObjectPath();
+            command->Execute();
+          } catch (...) {
+          }
+      },
+      [&] {
+        network->SetLiveLockName("");
+        network->SetDatabaseLockName("");
+        network->LiveLock.UseCount = 0;
+        network->DatabaseLock.UseCount = 0;
+      });
+}
+
+void TZarnNetworkQaldoAgent::CalculatorTest() {
+  TZarnNetwork* network = GetNetwork();
+  WithCleanup(
+      [&] {
+        auto command = MakeCommand<TqdcCalculator>(GetCommunicator());
+        command->Network = network->GetObjectPath();
+        if (command->Execute() != TQaldoCommand::erCompleted) return;
+        TCalculatorResults* results = network->GetCalculatorResults();
+        results->UnitsCalculated->SetValue(command->UnitsCalculated);
+        results->UnitsNotCalculated->SetValue(command->UnitsNotCalculated);
+        results->Impedance->SetValue(command->Impedance);
+        results->CurrentSupply->SetValue(command->SupplyMilliAmps);
+        results->CurrentConsumption->SetValue(command->ConsumptionMilliAmps);
+        std::string result = command->ResultText;
+        // The verdict becomes what the network needs to pass.
+        if (result.find("FAILED") != std::string::npos)
+          result = CalculatorAdvice(command->SupplyMilliAmps, command->ConsumptionMilliAmps, command->Impedance);
+        results->ResultString->SetAsString(result);
+      },
+      [&] { network->UnitsChanged = false; });
+}
+
+void TZarnNetworkQaldoAgent::XMLReload() {
+  TZarnNetwork* network = GetNetwork();
+  ActivateProject();
+  auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
+  command->Path = network->GetObjectPath();
+  if (command->Execute() != TQaldoCommand::erCompleted) return;
+  for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
+  network->Applications->Clear();
+  network->SetAsXML(ConvertNetworkXML(command->Xml));
+}
+
+void TZarnNetworkQaldoAgent::SetNetworkLanguage() {
+  TZarnNetwork* network = GetNetwork();
+  std::vector<TZarnApplication*> applications;
+  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i) {
+    TZarnUnit* unit = network->PhysicalUnits->UnitAt(i);
+    if (!TQaldoUnitCatalog::IsLbxKeyUnitType(unit->GetUnitType())) continue;
+    unit->LoadWith({"ResyncUnitQuick"});
+    unit->LoadWith({"PhysicalApplication"});
+    if (TZarnApplication* application = unit->GetApplication();
+        application && std::find(applications.begin(), applications.end(), application) == applications.end())
+      applications.push_back(application);
+  }
+  for (TZarnApplication* application : applications) application->SaveWith({"SaveLbxLanguageToApplication"});
+}
+
+void TZarnNetworkQaldoAgent::UpdateNetProjectName() {
+  TZarnNetwork* network = GetNetwork();
+  TProject* project = network->GetProject();
+  auto command = MakeCommand<TqdcNetProjectIdentifySet>(GetCommunicator());
+  command->SetNetwork(network->GetObjectPath());
+  command->SetProjectName(UpperCase(project ? project->GetTagName() : std::string()));
+  try {
+    command->Execute();
+  } catch (const EQaldoErrorNoUnitToSetProjectName&) {
+    throw Exception("Can't find unit on the Network to set project name in");
+  }
+}
+
+void TZarnNetworkQaldoAgent::ReaddressNetwork() {
+  TZarnNetwork* network = GetNetwork();
+  const std::string number = std::to_string(network->NewNetworkNumber);
+  const std::string path = network->GetObjectPath();
+  auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
+  rename->SetOldName(path);
+  rename->SetNewName(number);
+  rename->Execute();
+  auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
+  renameInDatabase->SetOldName(path);
+  renameInDatabase->SetNewName(number);
+  renameInDatabase->Execute();
+  network->SetAddress(network->NewNetworkNumber);
+  TNetworkInterface* link = network->GetInterface();
+  if (link && IsBridged(link->GetInterfaceType())) {
+    const std::string address = link->InterfaceAddress->GetAsString();
+    if (size_t at = address.find("/p/"); at != std::string::npos)
+      link->InterfaceAddress->SetAsString(address.substr(0, at + 3) + number);
+  }
+  WriteServerValue("NetworkNumber", number, true);
+  if (link) link->SaveWith({""});
+  SaveProject();
+}
+
+void TZarnNetworkQaldoAgent::NewUnitFound(int32_t address, const std::string& type, const std::string& version,
+                                          const std::string& serial) {
+  TZarnNetwork* network = GetNetwork();
+  KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
+  TZarnUnit* unit =
+      UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(), type, version);
+  network->PhysicalUnits->Add(unit);
+  unit->SetPhysical(true);
+  unit->SetNewlyFound(true);
+  unit->SetUnitType(UpperCase(type));
+  unit->SetUnitAddress(address);
+  unit->SetAddress(address);
+  unit->SetFirmwareVersion(version);
+  if (serial != "{none}") unit->SetSerialNumber(serial);
+  unit->LoadWith({"ResyncUnitQuick"});
+  unit->LoadWith({"Partname"});
+  if (NewUnitFoundNotice()) NewUnitFoundNotice()("New Unit Found at " + std::to_string(address));
+}
+
+void TZarnNetworkQaldoAgent::SyncNew(int32_t address) {
+  auto command = MakeCommand<TqdcNetSyncNew>(GetCommunicator());
+  command->Network = GetNetwork()->GetObjectPath();
+  command->UnitAddress = address;
+  command->TimeOut = SyncNewTimeOut;
+  command->SetNewUnitCallback([this](TObject*, int32_t found, const std::string& type, const std::string& version,
+                                     const std::string& serial) { NewUnitFound(found, type, version, serial); });
+  command->Execute();
+}
+
+void TZarnNetworkQaldoAgent::DeleteNetwork() {
+  auto command = MakeCommand<TqdcNetDelete>(GetCommunicator());
+  command->Network = std::to_string(GetNetwork()->GetNetworkNumber());
+  command->Execute();
+}
+
+void TZarnNetworkQaldoAgent::ReadUnitApplications() {
+  TZarnNetwork* network = GetNetwork();
+  auto command = MakeCommand<TqdcGetAsterisk>(GetCommunicator());
+  command->Target = "//" + ProjectAddress() + "/" + std::to_string(network->GetNetworkNumber()) + "/p";
+  command->Parameter = "Application";
+  command->Execute();
+  for (const std::string& line : command->Replies) {
+    if (line.find("Application=") == std::string::npos) continue;
+    size_t at = 0;
+    for (int slash = 0; slash < 5 && at != std::string::npos; ++slash) {
+      at = line.find('/', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) continue;
+    const std::string tail = line.substr(at);
+    const std::string address = Trim(tail.substr(0, tail.find(':')));
+    const size_t equals = tail.find('=');
+    int number = 0;
+    if (equals == std::string::npos || !TryStrToInt(Trim(tail.substr(equals + 1)), number) || number < 0 ||
+        number > 255)
+      continue;
+    for (int i = 0; i < network->Units->GetCount(); ++i)
+      if (TZarnUnit* unit = network->Units->UnitAt(i); unit->GetAddressDecimal() == address)
+        unit->SetApplication(network->GetApplication(number));
+  }
+}
+
+void TZarnNetworkQaldoAgent::LoadAllUnitGroups() {
+  TZarnNetwork* network = GetNetwork();
+  for (int i = 0; i < network->Units->GetCount(); ++i) network->Units->UnitAt(i)->LoadWith({"Groups"});
+}
+
+void TZarnNetworkQaldoAgent::LoadNetworkDatabase() {
+  ActivateProject();
+  MakeCommand<TqdcNetLoadDB>(GetCommunicator())->Execute();
+}
+
+void TZarnNetworkQaldoAgent::Learn(int32_t address, int32_t count) {
+  try {
+    auto command = MakeCommand<TqdcNetLearn>(GetCommunicator());
+    command->Network = GetNetwork()->GetObjectPath();
+    command->SetStartAddress(address);
+    command->SetCount(count);
+    command->SetOption(1);
+    command->Execute();
+  } catch (...) {
+  }
+}
+
+void TZarnNetworkQaldoAgent::LearnUnitRange(int32_t address) { Learn(address, 128); }
+
+void TZarnNetworkQaldoAgent::LearnSingleUnit(int32_t address) { Learn(address, 1); }
+
+// --- the unit tree
+
+void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
+  TZarnNetwork* network = agent->GetNetwork();
+  TKeshWorkSpace* workSpace = network->TCustomKeshObject::GetWorkSpace();
+  TOwned<TCachedNetwork> cached(New<TCachedNetwork>(workSpace));
+  auto command = MakeCommand<TqdcTreeXML>(agent->GetCommunicator());
+  command->Network = std::to_string(network->GetNetworkNumber());
+  command->TimeOut = TZarnNetworkQaldoAgent::TreeTimeOut;
+  command->Execute();
+  std::string xml = ReplaceAllText(command->Xml, "<Unit>", "<Units><Unit>", false);
+  xml = ReplaceAllText(std::move(xml), "</Unit>", "</Unit></Units>", false);
+  try {
+    cached->SetAsXML(xml);
+  } catch (...) {
+  }
+  KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
+  for (int i = 0; i < cached->Units->GetCount(); ++i) {
+    TCachedPhysicalUnit* found = cached->Units->UnitAt(i);
+    TZarnUnit* unit =
+        UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(), found->Version->GetAsString());
+    if (!unit) continue;
+    unit->SetUnitType(found->Type->GetAsString());
+    unit->SetUnitAddress(found->GetAddress());
+    unit->SetAddress(found->GetAddress());
+    unit->Voltage = found->Voltage->GetValue();
+    unit->SetBurden(found->Burden->GetAsString() == "yes");
+    unit->SetClockGenEnable(found->Clock->GetAsString() == "yes");
+    unit->SetFirmwareVersion(found->Version->GetAsString());
+    if (found->SerialNo->GetAsString() != "{none}") unit->SetSerialNumber(found->SerialNo->GetAsString());
+    std::string applications = found->Application->GetAsString();
+    if (applications.empty()) applications = "255";
+    const std::vector<std::string> numbers = SplitListItems(Trim(applications));
+    auto application = [network](const std::vector<std::string>& items, size_t index) -> TZarnApplication* {
+      int number = 0;
+      if (index >= items.size() || !TryStrToInt(items[index], number) || number < 0 || number > 255) return nullptr;
+      return network->GetApplication(number);
+    };
+    unit->SetApplication(application(numbers, 0));
+    unit->SetApplication2(application(numbers, 1));
+    unit->ApplicationsRead = true;
+    network->PhysicalUnits->Add(unit);
+    const std::string groups = found->Groups->GetAsString();
+    TOwned<TZarnUnitQaldoAgent> unitAgent(New<TZarnUnitQaldoAgent>());
+    unitAgent->Target = unit;
+    unitAgent->LoadWith({"CachedPhysicalGroups", groups});
+    unitAgent->LoadWith({"Partname", groups});
+  }
+  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i) network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
+}
+
+void InitialiseZarnNetworkAgent() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The bus model's agent factory has not been made");
+  factory->RegisterAgent(TZarnNetwork::StaticClass(), TZarnNetworkQaldoAgent::StaticClass());
+  for (const char* verb : {"GenerateAddress", "LoadStatus", "CalculatorTest", "XMLReload", "CreateNetwork",
+                           "NetworkOpen", "NetworkClose", "CancelLock", "NetworkSave", "SetNetworkLanguage"})
+    factory->RegisterVerb(verb);
+}

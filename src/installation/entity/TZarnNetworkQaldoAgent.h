@@ -1,0 +1,132 @@
+// The agent of a network: its number, its place in the project database, opening and closing
+// it on the server, its status, the power calculator, reloading its content from the
+// database, cancelling its programming locks, searching it for new units, renaming and
+// re-numbering it. The installation tools call a few operations directly on an agent they make
+// for a network (delete, learn, the units' applications and groups, the units on the bus read
+// from the server's unit tree through a temporary scan cache).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "keshxml/Kel_TFloatAttribute.h"
+#include "qaldo/TQaldoAgent.h"
+#include "qaldo/TQaldoObject.h"
+
+class TZarnNetwork;
+
+// One unit of the server's unit tree.
+class TCachedPhysicalUnit : public TQaldoObject {
+  KEL_CLASS(TCachedPhysicalUnit, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TStringAttribute* SerialNo = nullptr;
+  TStringAttribute* Application = nullptr;  // "<primary>[,<secondary>]"
+  TStringAttribute* Groups = nullptr;       // group numbers separated by commas
+  TFloatAttribute* Voltage = nullptr;
+  TStringAttribute* Burden = nullptr;       // "yes" or "no"
+  TStringAttribute* Clock = nullptr;        // "yes" or "no"
+  TStringAttribute* Version = nullptr;
+  TStringAttribute* Type = nullptr;
+
+ protected:
+  void Initialise() override;
+};
+
+class TCachedPhysicalUnitManager : public TKelCollection {
+  KEL_CLASS(TCachedPhysicalUnitManager, TKelCollection)
+ public:
+  using TKelCollection::TKelCollection;
+  TKeshObject* AddNew() override { return AddNewInOwnerWorkSpace<TCachedPhysicalUnit>(this); }
+  TCachedPhysicalUnit* UnitAt(int index) { return dynamic_cast<TCachedPhysicalUnit*>(GetItem(index)); }
+};
+
+// The unit tree of a network as the server gives it; made for one read and freed after it.
+class TCachedNetwork : public TQaldoObject {
+  KEL_CLASS(TCachedNetwork, TQaldoObject)
+ public:
+  using inherited::inherited;
+  TCachedPhysicalUnitManager* Units = nullptr;
+
+ protected:
+  void Initialise() override;
+};
+
+class TZarnNetworkQaldoAgent;
+// Each reply line of "net open", for the installation tools that show it.
+using TNetworkOpenProgressEvent =
+    std::function<void(TZarnNetworkQaldoAgent* Agent, TZarnNetwork* Network, const std::string& Line)>;
+
+class TZarnNetworkQaldoAgent : public TQaldoAgent {
+  KEL_CLASS(TZarnNetworkQaldoAgent, TQaldoAgent)
+ public:
+  using inherited::inherited;
+  static constexpr uint32_t StatusTimeOut = 2000;
+  static constexpr uint32_t OpenTimeOut = 40000;
+  static constexpr uint32_t ModemOpenTimeOut = 90000;
+  static constexpr uint32_t CloseTimeOut = 20000;
+  static constexpr uint32_t SyncNewTimeOut = 40000;
+  static constexpr uint32_t TreeTimeOut = 20000;
+
+  // The network numbers the server knows, in its order (LoadNetworkList).
+  std::vector<int32_t> NetworkNumbers;
+  TNetworkOpenProgressEvent OnOpenProgress;
+
+  void LoadWith(const TRequestList& requests) override;
+  void SaveWith(const TRequestList& requests) override;
+  void Delete() override;
+
+  TZarnNetwork* GetNetwork();
+  void LoadNetworkList();
+  void GenerateAddress();
+  void CreateNetwork();
+  // On failure the status is "Status Unknown" and the interface "closed" before it raises.
+  void LoadStatus();
+  void NetworkOpen();
+  void NetworkClose();
+  // Never raises for the server's refusals; the network's locks are forgotten afterwards.
+  void CancelLock();
+  void CalculatorTest();
+  void XMLReload();
+  void SetNetworkLanguage();
+  void UpdateNetProjectName();
+  void ReaddressNetwork();
+  // Units on the bus the project does not hold yet; at one address when address is not -1.
+  void SyncNew(int32_t address);
+
+  // --- called directly by the installation tools
+  void DeleteNetwork();
+  void ReadUnitApplications();
+  void LoadAllUnitGroups();
+  void LoadNetworkDatabase();
+  // Every failure swallowed.
+  void LearnUnitRange(int32_t address);
+  void LearnSingleUnit(int32_t address);
+
+ private:
+  void ActivateProject();
+  void SaveProject();
+  // The project's name as the server's paths use it.
+  std::string ProjectAddress();
+  // The interface state or state read for LoadStatus.
+  std::string ReadStatusValue(const std::string& name);
+  void NewUnitFound(int32_t address, const std::string& type, const std::string& version,
+                    const std::string& serial);
+  void Learn(int32_t address, int32_t count);
+};
+
+// The network's PhysicalUnits filled from the server's unit tree.
+void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent);
+// What a network whose calculator result failed needs: power supplies for the current it lacks
+// (one per 200 mA, rounded up past a whole one) and a burden above 1000 ohms.
+std::string CalculatorAdvice(int32_t supply, int32_t consumption, double impedance);
+// The server's network XML as object XML of a network.
+std::string ConvertNetworkXML(const std::string& reply);
+// Where a search for new units shows "New Unit Found at <address>": the application's wait
+// form, which lies above this library; set by the program, none by default.
+void SetNewUnitFoundNotice(std::function<void(const std::string& text)> notice);
+
+// Module start: the network binding and its verbs.
+void InitialiseZarnNetworkAgent();

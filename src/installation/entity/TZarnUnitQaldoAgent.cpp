@@ -1,0 +1,879 @@
+#include "TZarnUnitQaldoAgent.h"
+
+#include <algorithm>
+
+#include "TUnitTypeFactory.h"
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "TZarnUnit.h"
+#include "ZarnAgentCommands.h"
+#include "ZarnAgentSupport.h"
+#include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Maths.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcGet.h"
+
+using namespace zarn_agent;
+
+namespace {
+
+const char* const NoSessionAssertion = "Attempt to load parameters without programming session";
+
+bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+
+// The number of a word, or def when it is none.
+int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t def) {
+  int value = 0;
+  return index < words.size() && TryStrToInt(words[index], value) ? value : def;
+}
+
+// The text of the unit model's attribute of that name (any case); empty when it has none.
+std::string UnitAttributeText(TZarnUnit* unit, const std::string& name) {
+  TKelAttribute* attribute = unit->Attributes()->FindAttribute(name);
+  return attribute ? attribute->GetAsString() : std::string();
+}
+
+}  // namespace
+
+// --- hints
+
+void TUnitHintsCollection::AddHint(TClass exceptionClass, const std::string& hint) {
+  auto* item = New<TUnitHintItem>();
+  item->ExceptionClass = exceptionClass;
+  item->Hint = hint;
+  Add(item);
+}
+
+bool TUnitHintsCollection::RemoveHint(TClass exceptionClass, const std::string& hint) {
+  for (TUnitHintItem* item : *this)
+    if (item->ExceptionClass == exceptionClass && item->Hint == hint) {
+      Delete(item);
+      return true;
+    }
+  return false;
+}
+
+std::string TUnitHintsCollection::HintsFor(const TObject& exception) const {
+  std::string text;
+  for (TUnitHintItem* item : *this)
+    if (exception.InheritsFrom(item->ExceptionClass)) text += item->Hint + "|";
+  return text;
+}
+
+// --- set-up
+
+void TZarnUnitQaldoAgent::Initialise() {
+  inherited::Initialise();
+  SetName("ZarnUnitQaldoAgent");
+  Application = New<TStringQaldoAttribute>(Attributes(), "Application", "", true);
+  FirmwareVersion = New<TQaldoAttribute>(Attributes(), "FirmwareVersion", "", false);
+  Project = New<TQaldoAttribute>(Attributes(), "Project", "", true);
+  SerialNo = New<TStringQaldoAttribute>(Attributes(), "SerialNo", "", false);
+  State = New<TQaldoAttribute>(Attributes(), "State", "", false);
+  UnitAddress = New<TIntegerQaldoAttribute>(Attributes(), "UnitAddress", "", true);
+  UnitName = New<TQaldoAttribute>(Attributes(), "UnitName", "", true);
+  UnitName->MaxLength = 8;
+  UnitName->OnChanging = [](TKeshAttribute*, const std::string& old, std::string& value, bool& allow) {
+    value = UpperCase(value);
+    allow = value != old;
+  };
+  UnitType = New<TQaldoAttribute>(Attributes(), "UnitType", "", false);
+  AddHint(EQaldoUnitFailedToRead::StaticClass(), UnitConnectedHint);
+  AddHint(EQaldoCommandTimeOut::StaticClass(), UnitConnectedHint);
+}
+
+void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::string& value) {
+  SetParameterByName(name, value);
+}
+
+// --- the unit and its names
+
+TZarnUnit* TZarnUnitQaldoAgent::GetUnit() {
+  auto* unit = dynamic_cast<TZarnUnit*>(Target);
+  KEL_ASSERT(unit, "The unit agent serves units");
+  return unit;
+}
+
+TZarnNetwork* TZarnUnitQaldoAgent::GetNetwork() {
+  TZarnNetwork* network = GetUnit()->GetNetwork();
+  KEL_ASSERT(network, "The unit has no network");
+  return network;
+}
+
+std::string TZarnUnitQaldoAgent::ProjectName() {
+  TProject* project = GetNetwork()->GetProject();
+  return project ? project->GetTagName() : std::string();
+}
+
+std::string TZarnUnitQaldoAgent::LockName(bool database) {
+  const std::string n = std::to_string(GetNetwork()->GetNetworkNumber());
+  return database ? "TheLock_Db" + ProjectName() + "Net" + n : "TheLock_Net" + n;
+}
+
+std::string TZarnUnitQaldoAgent::SessionName(bool database, bool readOnly) {
+  const std::string n = std::to_string(GetNetwork()->GetNetworkNumber());
+  const std::string u = GetUnit()->GetAddressDecimal();
+  std::string name = database ? "TheLockSession_Db" + ProjectName() + "Net" + n + "_Unit" + u
+                              : "TheLockSession_Net" + n + "_Unit" + u;
+  return readOnly ? name + "_RO" : name;
+}
+
+std::string TZarnUnitQaldoAgent::ProgrammingPath() {
+  const std::string project = ProjectName();
+  const std::string tail =
+      "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) + "/" + GetUnit()->GetAddressDecimal();
+  return project.empty() ? tail : "//" + project + "/" + tail;
+}
+
+std::string TZarnUnitQaldoAgent::UnitPath() {
+  TZarnUnit* unit = GetUnit();
+  return unit->HasPlaceholderOid() ? ProgrammingPath() : unit->GetObjectPath();
+}
+
+std::string TZarnUnitQaldoAgent::AddressText() { return GetUnit()->GetQualifiedAddress(); }
+
+TZarnNetworkLock& TZarnUnitQaldoAgent::Lock(bool database) {
+  TZarnNetwork* network = GetNetwork();
+  return database ? network->DatabaseLock : network->LiveLock;
+}
+
+std::string& TZarnUnitQaldoAgent::SessionOf(bool database) {
+  TZarnUnit* unit = GetUnit();
+  return database ? unit->DatabaseSessionName : unit->LiveSessionName;
+}
+
+bool TZarnUnitQaldoAgent::HasSession(bool database) { return !SessionOf(database).empty(); }
+
+void TZarnUnitQaldoAgent::StoreLockName(bool database, const std::string& name) {
+  if (database)
+    GetNetwork()->SetDatabaseLockName(name);
+  else
+    GetNetwork()->SetLiveLockName(name);
+}
+
+void TZarnUnitQaldoAgent::ActivateProject() {
+  if (TProject* project = GetNetwork()->GetProject()) project->LoadWith({"SetActive"});
+}
+
+void TZarnUnitQaldoAgent::SaveProject() { SaveProjectOfNetwork(GetNetwork()); }
+
+TZarnUnit* TZarnUnitQaldoAgent::FindDatabaseCopy() {
+  TZarnUnit* unit = GetUnit();
+  TZarnUnitManager* units = GetNetwork()->Units;
+  for (int i = 0; i < units->GetCount(); ++i)
+    if (TZarnUnit* item = units->UnitAt(i);
+        item && item->GetAddress() == unit->GetAddress() && item->IsSameUnitType(unit))
+      return item;
+  return nullptr;
+}
+
+TUnitProgressHandler TZarnUnitQaldoAgent::UnitProgress() {
+  TZarnUnit* unit = GetUnit();
+  return [unit](int position, const std::string& text) { unit->ReportProgress(position, text); };
+}
+
+std::string TZarnUnitQaldoAgent::CatalogNumberOfType(TZarnUnit* unit) {
+  TZarnInstallation* installation = InstallationOf(unit);
+  TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
+  if (!catalog) return {};
+  const int index = catalog->IndexOfUnitType(unit->GetUnitType());
+  return index >= 0 ? catalog->Units->GetItem(index)->CatalogNumber->GetAsString() : std::string();
+}
+
+// --- dispatchers
+
+void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
+  TQaldoCommunicator* communicator = GetCommunicator();
+  const bool quietPort = Has("DisableEventPortDuringOperation", requests) && communicator &&
+                         communicator->IsEventPortConnected() && !Has("Database", requests);
+  if (quietPort) communicator->DisconnectEventPort();
+  WithCleanup(
+      [&] {
+        TZarnUnit* unit = GetUnit();
+        const bool database = Has("Database", requests);
+        if (Has("ResetToDefaults", requests)) ResetToDefaults();
+        if (Has("GetAll", requests)) ReadAllParameters(!unit->Physical);
+        if (Has("Groups", requests)) ReadGroups();
+        if (Has("LiveAgentMode", requests)) KeepAgent = true;
+        if (Has("DefaultAgentMode", requests)) KeepAgent = false;
+        if (Has("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
+        if (Has("PhysicalApplication", requests)) ReadPhysicalApplication();
+        if (Has("PhysicalGroups", requests)) ReadPhysicalGroups();
+        if (Has("CachedPhysicalApplication", requests)) SetCachedPhysicalApplication(requests.back());
+        if (Has("CachedPhysicalGroups", requests)) SetCachedPhysicalGroups(requests.back());
+        for (const char* move : {"MoveToLightingApplication", "RestoreApplication", "MoveToIdentificationApplication"})
+          if (Has(move, requests)) MoveToApplication(move, requests);
+        if (Has("ResyncUnit", requests)) ResyncUnit();
+        if (Has("ParameterSync", requests)) {
+          std::string text;
+          double ms = DefaultParameterSyncTimeOut;
+          if (GetRequestValue("TimeOut", requests, text) && (!TryStrToFloat(Trim(text), ms) || ms < 1 || ms > 4.0e9))
+            ms = DefaultParameterSyncTimeOut;
+          ParameterSync(static_cast<uint32_t>(ms));
+        }
+        if (Has("ResyncUnitQuick", requests)) ResyncUnitQuick();
+        if (Has("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
+        if (Has("ReAddress", requests)) ReAddress();
+        if (Has("UnitAttributes", requests)) ReadUnitAttributes(database);
+        if (Has("ProgrammingParameters", requests)) {
+          ReadProgrammingParameters(requests);
+          if (Has("ReadOnly", requests) || unit->ReadOnly)
+            ProgrammingUnlock(database, Has("CancellingChanges", requests));
+        }
+        if (Has("LoadState", requests)) unit->NeedsStateRefresh();
+        if (Has("TransferNetworkToDatabase", requests)) TransferNetworkToDatabase();
+        if (Has("TransferDatabaseToNEtwork", requests)) TransferDatabaseToNetwork();
+        if (Has("UpdateSingleParameter", requests)) UpdateSingleParameter(requests);
+        if (Has("ProgrammingLock", requests)) ProgrammingLock(requests);
+        if (Has("ProgrammingLoad", requests)) LoadProgrammingParameters(false, false);
+        if (Has("NetVoltage", requests)) ReadNetVoltage();
+        if (Has("Partname", requests)) ReadPartName();
+        if (Has("CloneUnit", requests)) CloneUnit();
+        if (Has("ProgrammingUnlock", requests)) ProgrammingUnlock(database, Has("CancellingChanges", requests));
+        if (Has("ReloadUnit", requests)) ReloadUnit();
+      },
+      [&] {
+        if (quietPort) communicator->ConnectEventPort();
+      });
+}
+
+void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
+  if (Has("ResycParameters", requests)) {
+    ResycParameters();
+    return;
+  }
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = GetNetwork();
+  const bool database = Has("Database", requests);
+  if (Has("LiveAgentMode", requests)) KeepAgent = true;
+  if (Has("DefaultAgentMode", requests)) KeepAgent = false;
+  if (!Has("ProgrammingParameters", requests) && !Has("Burden", requests) && unit->HasPlaceholderOid()) {
+    AddToServerAndSetOid(network->GetObjectPath(), "Unit");
+    WriteServerValue("UnitType", unit->GetUnitType(), true);
+    WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
+    std::string name = unit->GetUnitName();
+    if (name.empty()) {
+      EnsureTagName();
+      name = MakeTagName(unit->GetTagName());
+    }
+    WriteServerValue("UnitName", name, true);
+    WriteServerValue("Address", unit->GetAddressDecimal(), true);
+    WriteServerValue("TagName", unit->GetTagName(), true);
+  }
+  TQaldoAgent::SaveWith(requests);
+  if (unit->Physical && !database) {
+    unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
+  } else if (unit->HasPlaceholderOid()) {
+    if (TZarnUnit* copy = network->Units->FindByAddress(unit->GetAddress()); copy && copy != unit)
+      unit->GetOIDAttribute()->SetAsString(copy->GetOIDText());
+  }
+  if (Has("ProgrammingParameters", requests)) WriteProgrammingParameters(requests);
+  if (database) {
+    WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
+    WriteServerValue("Description", unit->GetDescription(), true);
+    if (unit->CatalogNumber->GetAsString().empty()) unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
+    WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
+    SaveProject();
+  }
+  if (Has("Burden", requests)) SaveBurden();
+  if (Has("UpdateSerial", requests)) {
+    WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
+    SaveProject();
+  }
+  if (Has("SaveTagSerial", requests)) {
+    WriteServerValue("TagName", unit->GetTagName(), true);
+    WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
+    SaveProject();
+  }
+  if (Has("DBReaddress", requests)) {
+    WriteServerValue("Address", unit->GetAddressDecimal(), true);
+    SaveProject();
+  }
+  if (Has("FirmwareVersion", requests)) {
+    WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
+    SaveProject();
+  }
+  if (Has("AlignUnit", requests)) AlignUnit();
+}
+
+// --- locks and sessions
+
+bool TZarnUnitQaldoAgent::AcquireNetworkLock(bool database) {
+  ActivateProject();
+  TZarnNetworkLock& lock = Lock(database);
+  if (lock.UseCount > 0) {
+    lock.UseCount = kel::CheckedAdd(lock.UseCount, 1);
+    return false;
+  }
+  const std::string name = LockName(database);
+  auto command = MakeCommand<TqdcPPLock>(GetCommunicator());
+  command->LockName = name;
+  command->Network = GetDatabasePrefix(database) + GetNetwork()->GetObjectPath();
+  try {
+    if (command->Execute() != TQaldoCommand::erCompleted) return false;
+  } catch (const EQaldoNetworkLockFailed&) {
+    // Held by another client: ours counts beside its sessions.
+    StoreLockName(database, name);
+    Lock(database).UseCount = kel::CheckedAdd(CountSessionsUnderLock(name), 1);
+    return true;
+  }
+  StoreLockName(database, name);
+  Lock(database).UseCount = 1;
+  return true;
+}
+
+namespace {
+
+// The session names of "pp units" lines: the text after "name=" up to an equals sign or blank.
+std::vector<std::string> SessionNamesOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    size_t at = line.find("name=");
+    if (at == std::string::npos) continue;
+    std::string name = line.substr(at + 5);
+    names.push_back(name.substr(0, name.find_first_of("= ")));
+  }
+  return names;
+}
+
+}  // namespace
+
+int32_t TZarnUnitQaldoAgent::CountSessionsUnderLock(const std::string& lockName) {
+  size_t at = lockName.find("_Db");
+  if (at == std::string::npos) at = lockName.find("_Net");
+  if (at == std::string::npos) return 0;
+  // The key is followed by "_Unit" in a session name: network 25 must not count the sessions
+  // of network 254.
+  const std::string key = lockName.substr(at) + "_";
+  auto command = MakeCommand<TqdcPPUnits>(GetCommunicator());
+  try {
+    command->Execute();
+  } catch (const Exception&) {
+    return 0;
+  }
+  int32_t count = 0;
+  for (const std::string& name : SessionNamesOf(command->SessionLines))
+    if (name.find(key) != std::string::npos) ++count;
+  return count;
+}
+
+bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
+  auto command = MakeCommand<TqdcPPUnits>(GetCommunicator());
+  try {
+    command->Execute();
+  } catch (const Exception&) {
+    return false;
+  }
+  const std::vector<std::string> names = SessionNamesOf(command->SessionLines);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::string& name, bool readOnly) {
+  std::string session = name.empty() ? SessionName(database, false) : name;
+  if (readOnly) session += "_RO";
+  if (SessionExists(session)) {
+    SessionOf(database) = session;
+    throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
+  }
+  auto command = MakeCommand<TqdcPPStart>(GetCommunicator());
+  command->SessionName = session;
+  command->LockName = Lock(database).Name;
+  if (command->Execute() != TQaldoCommand::erCompleted) return false;
+  SessionOf(database) = session;
+  return true;
+}
+
+void TZarnUnitQaldoAgent::ProgrammingLock(const TRequestList& requests) {
+  const bool database = Has("Database", requests);
+  const bool readOnly = Has("ReadOnly", requests);
+  AcquireNetworkLock(database);
+  try {
+    StartProgrammingSession(database, "", readOnly);
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    ReleaseNetworkLock(database);
+    throw;
+  } catch (const EQaldoFailedToStartProgrammingSesssion&) {
+    // The lock the count stood for has gone from the server: take it afresh, once.
+    Lock(database).UseCount = 0;
+    AcquireNetworkLock(database);
+    StartProgrammingSession(database, "", readOnly);
+  }
+}
+
+void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string& name, bool cancelling) {
+  const std::string session = name.empty() ? SessionOf(database) : name;
+  // Without a session there is nothing to end, and "pp end" without a name is no command.
+  if (session.empty()) return;
+  WithCleanup(
+      [&] {
+        auto command = MakeCommand<TqdcPPEnd>(GetCommunicator());
+        command->SessionName = session;
+        command->Execute();
+      },
+      [&] { SessionOf(database).clear(); });
+  if (!database && !cancelling) try {
+      auto quick = MakeCommand<TqdcDoQSync>(GetCommunicator());
+      quick->Unit = UnitPath();
+      quick->Execute();
+    } catch (const EQaldoCommandError&) {
+    }
+}
+
+void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
+  TZarnNetworkLock& lock = Lock(database);
+  lock.UseCount = CountSessionsUnderLock(lock.Name);
+  if (lock.UseCount > 0 || lock.Name.empty()) return;
+  auto command = MakeCommand<TqdcPPUnlock>(GetCommunicator());
+  command->LockName = lock.Name;
+  try {
+    command->Execute();
+  } catch (const EQaldoParameterUnlockFailed&) {
+    try {
+      GetNetwork()->LoadWith({"CancelLock"});
+    } catch (...) {
+    }
+  }
+  StoreLockName(database, "");
+}
+
+void TZarnUnitQaldoAgent::ProgrammingUnlock(bool database, bool cancelling) {
+  if (!Lock(database).Held) return;
+  EndProgrammingSession(database, "", cancelling);
+  ReleaseNetworkLock(database);
+}
+
+// --- parameters
+
+void TZarnUnitQaldoAgent::ReportLoadProgress(int32_t percent) {
+  if (LoadProgress) LoadProgress(kel::Round(percent * 0.9), {});
+  ++LoadProgressCount;
+}
+
+void TZarnUnitQaldoAgent::ReportReadProgress(int32_t count) {
+  const int32_t attributes = GetUnit()->Attributes()->GetCount();
+  if (attributes == 0 || !ReadProgress) return;
+  const int tens = kel::Round(kel::Round(count * 100.0 / attributes) * 0.1);
+  int step = LoadProgressCount == 0 ? 1 : kel::Round(90.0 / LoadProgressCount);
+  if (step == 0) step = 1;
+  if (tens % step == 0 || tens == 10) ReadProgress(90 + tens, {});
+}
+
+uint32_t TZarnUnitQaldoAgent::ReadTimeOut() {
+  const int32_t seconds = ParameterReadTimeoutSeconds();
+  return seconds > 0 ? static_cast<uint32_t>(kel::CheckedMul(seconds, 1000)) : DefaultReadTimeOut;
+}
+
+void TZarnUnitQaldoAgent::LoadProgrammingParameters(bool database, bool all) {
+  KEL_ASSERT(HasSession(database), NoSessionAssertion);
+  TZarnUnit* unit = GetUnit();
+  std::string path = ProgrammingPath();
+  if (database)
+    if (TZarnUnit* copy = GetNetwork()->Units->FindByAddress(unit->GetAddress())) {
+      if (copy != unit) unit->GetOIDAttribute()->SetAsString(copy->GetOIDText());
+      path = "/db/!" + copy->GetOIDText();
+    }
+  auto command = MakeCommand<TqdcPPLoad>(GetCommunicator());
+  command->SessionName = SessionOf(database);
+  command->Unit = path;
+  command->AllParameters = all;
+  LoadProgressCount = 0;
+  command->OnProgress = [this](TObject*, int32_t percent) { ReportLoadProgress(percent); };
+  command->Execute();
+}
+
+void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
+  auto command = MakeCommand<TqdcPPGet>(GetCommunicator());
+  command->SessionName = SessionOf(database);
+  command->TimeOut = ReadTimeOut();
+  command->Receiver = this;
+  command->OnParameterRead = [this](TObject*, int32_t count) { ReportReadProgress(count); };
+  try {
+    command->Execute();
+  } catch (const EQaldoUnitParametersEmpty& e) {
+    throw EQaldoUnitParametersEmpty(e.Message);
+  } catch (const EQaldoCommandTimeOut&) {
+    throw EQaldoUnitParameterLoadTimeout("");
+  } catch (const EQaldoReadFailed&) {
+    throw EQaldoUnitParameterLoadTimeout("");
+  }
+  for (const std::string& name : command->FormatErrorParameters) SetParameter(database, name, "0");
+}
+
+std::string TZarnUnitQaldoAgent::ReadParameter(bool database, const std::string& name) {
+  auto command = MakeCommand<TqdcPPGet>(GetCommunicator());
+  command->SessionName = SessionOf(database);
+  command->SetParameterName(name);
+  command->TimeOut = ReadTimeOut();
+  command->Receiver = this;
+  command->Execute();
+  return command->Value;
+}
+
+void TZarnUnitQaldoAgent::SetParameter(bool database, const std::string& name, const std::string& value) {
+  auto command = MakeCommand<TqdcPPSet>(GetCommunicator());
+  command->SessionName = SessionOf(database);
+  command->Parameter = Trim(name);
+  command->Value = value;
+  try {
+    command->Execute();
+  } catch (const EQaldoBadSixbitString&) {
+  }
+}
+
+void TZarnUnitQaldoAgent::WriteParameter(TKelAttribute* attribute) {
+  auto* parameter = dynamic_cast<TKeshAttribute*>(attribute);
+  if (!parameter || !IsCopiedQaldoAttribute(parameter) || !parameter->Active || !parameter->Modified) return;
+  SetParameter(DatabaseFlag, parameter->GetName(), parameter->GetAsString());
+}
+
+void TZarnUnitQaldoAgent::WriteAllParameters(bool database) {
+  const bool previous = DatabaseFlag;
+  DatabaseFlag = database;
+  WithCleanup(
+      [&] {
+        for (int i = 0; i < Attributes()->GetCount(); ++i) WriteParameter(Attributes()->GetAttribute(i));
+      },
+      [&] { DatabaseFlag = previous; });
+  if (database) WriteServerValue("UnitName", GetUnit()->GetUnitName(), true);
+}
+
+void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress) {
+  KEL_ASSERT(HasSession(database), NoSessionAssertion);
+  TZarnUnit* unit = GetUnit();
+  std::string path;
+  if (!unit->HasPlaceholderOid()) {
+    path = GetDatabasePrefix(database) + unit->GetObjectPath();
+  } else if (database) {
+    TZarnUnit* copy = GetNetwork()->Units->FindByAddress(unit->GetAddress());
+    // A database save needs the copy's OID; without one the server has nothing to name.
+    if (!copy || copy->HasPlaceholderOid())
+      throw EQaldoUnitFailedToSave("The project database holds no unit at address " + unit->GetAddressDecimal() +
+                                   " to save the parameters to");
+    path = "/db/!" + copy->GetOIDText();
+  } else {
+    path = ProgrammingPath();
+  }
+  auto command = MakeCommand<TqdcPPSave>(GetCommunicator());
+  command->SessionName = SessionOf(database);
+  command->Unit = path;
+  command->TimeOut = SaveTimeOut;
+  if (progress)
+    command->OnProgress = [this](TObject*, int32_t percent) {
+      if (SaveProgress) SaveProgress(percent, {});
+    };
+  command->Execute();
+}
+
+void TZarnUnitQaldoAgent::FinishRead() {
+  TZarnUnit* unit = GetUnit();
+  for (int i = 0; i < unit->Attributes()->GetCount(); ++i) unit->Attributes()->GetAttribute(i)->Modified = false;
+  unit->BurdenAsRead = unit->GetBurden();
+}
+
+void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests) {
+  TZarnUnit* unit = GetUnit();
+  const bool database = Has("Database", requests);
+  const bool readOnly = Has("ReadOnly", requests) || unit->ReadOnly;
+  unit->ParametersMatch = false;
+  unit->BeginUpdate();
+  WithCleanup(
+      [&] {
+        // A failure while the checksum test reads the database copy reaches the caller as it is.
+        const bool databaseRead = ChecksumFlag && !readOnly && RunChecksumTest(requests);
+        try {
+          if (readOnly || ((!ChecksumFlag || !unit->ParametersMatch) && !(database && databaseRead))) {
+            ProgrammingLock(requests);
+            if (!database) LoadProgress = UnitProgress();
+            LoadProgrammingParameters(database, true);
+            if (!database) ReadProgress = UnitProgress();
+            ReadAllParameters(database);
+          }
+          CopyGatewayAttributesToEntity();
+          EnsureTagName();
+          FinishRead();
+          GetNetwork()->LoadWith({"LoadStatus"});
+        } catch (const Exception& e) {
+          const std::string hints = Hints.HintsFor(e);
+          if (!hints.empty()) throw EQaldoUnitParameterLoadFailed(hints);
+          throw;
+        }
+      },
+      [&] { unit->EndUpdate(); });
+}
+
+void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& requests) {
+  TZarnUnit* unit = GetUnit();
+  unit->BeginUpdate();
+  WithCleanup(
+      [&] {
+        DatabaseFlag = Has("Database", requests);
+        ChangesOnly = unit->ParametersMatch || Has("ChangesOnly", requests);
+        for (int i = 0; i < Attributes()->GetCount(); ++i) Attributes()->GetAttribute(i)->Modified = true;
+        CopyEntityToGatewayAttributes();
+        ReadState();
+        if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
+        if (!HasSession(DatabaseFlag)) {
+          ProgrammingLock(requests);
+          LoadProgrammingParameters(DatabaseFlag, false);
+        }
+        if (!DatabaseFlag && !IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+        UpdateChecksumParameter();
+        WriteAllParameters(DatabaseFlag);
+        SaveProgress = UnitProgress();
+        SaveProgrammingParameters(DatabaseFlag, true);
+        if (DatabaseFlag) CopyToDatabaseUnit();
+        SaveProject();
+        GetNetwork()->LoadWith({"LoadStatus"});
+      },
+      [&] { unit->EndUpdate(); });
+}
+
+void TZarnUnitQaldoAgent::ResycParameters() {
+  // The live read opens a live session of its own; it is ended with the database's.
+  const bool hadLiveSession = HasSession(false);
+  WithCleanup(
+      [&] {
+        ReadProgrammingParameters({""});
+        SaveProgrammingParameters(true, true);
+      },
+      [&] {
+        ProgrammingUnlock(true, false);
+        if (!hadLiveSession && HasSession(false)) ProgrammingUnlock(false, false);
+      });
+  SaveProject();
+}
+
+void TZarnUnitQaldoAgent::CopyEntityToGatewayAttributes() {
+  TZarnUnit* unit = GetUnit();
+  TZarnApplication* primary = unit->GetApplication();
+  TZarnApplication* secondary = unit->GetApplication2();
+  std::string applications = primary ? std::to_string(primary->GetNumber()) : std::string();
+  if (secondary) applications += " " + std::to_string(secondary->GetNumber());
+  Application->SetAsString(applications);
+  TProject* project = GetNetwork()->GetProject();
+  Project->SetAsString(UpperCase(project ? project->GetTagName() : std::string()));
+  UnitAddress->SetValue(unit->GetUnitAddress());
+  UnitName->SetAsString(UpperCase(unit->GetUnitName()));
+  SerialNo->SetAsString(UpperCase(unit->GetSerialNumber()));
+  EnsureTagName();
+  if (!DatabaseFlag && ChangesOnly) {
+    Application->Modified = unit->ApplicationObject->Modified || (secondary && unit->Application2Object->Modified);
+    UnitName->Modified = unit->UnitName->Modified;
+  }
+}
+
+void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = GetNetwork();
+  std::string text = Application->GetAsString();
+  if (Trim(text).empty()) text = "255";
+  const std::vector<std::string> words = SplitWords(text);
+  int32_t primary = WordNumber(words, 0, 255);
+  // A number the bus cannot carry stands for no application.
+  if (primary < 0 || primary > 255) primary = 255;
+  const int32_t secondary = WordNumber(words, 1, -1);
+  unit->SetApplication(network->GetApplication(primary));
+  unit->SetApplication2(secondary >= 0 && secondary <= 255 ? network->GetApplication(secondary) : nullptr);
+}
+
+void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
+  TZarnUnit* unit = GetUnit();
+  KEL_ASSERT(unit->GetNetwork(), "The unit has no network");
+  unit->BeginUpdate();
+  WithCleanup(
+      [&] {
+        ApplyApplicationParameter();
+        unit->SetProjectName(UpperCase(Project->GetAsString()));
+        unit->SetUnitAddress(UnitAddress->GetValue());
+      },
+      [&] { unit->EndUpdate(); });
+}
+
+void TZarnUnitQaldoAgent::NormaliseApplicationParameter() {
+  const std::string text = Trim(Application->GetAsString());
+  const std::vector<std::string> words = SplitWords(text);
+  const int32_t primary = WordNumber(words, 0, 56);
+  const int32_t secondary = text.find(' ') != std::string::npos ? WordNumber(words, 1, 255) : 255;
+  Application->SetAsString(std::to_string(primary) + " " + std::to_string(secondary));
+}
+
+void TZarnUnitQaldoAgent::ReadApplications() {
+  TZarnUnit* unit = GetUnit();
+  if (unit->ApplicationsRead) return;
+  Application->SetAsString(QuickGetParameter("Application", false));
+  NormaliseApplicationParameter();
+  unit->ApplicationsRead = true;
+  ApplyApplicationParameter();
+}
+
+void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string& flags) {
+  groups = QuickGetParameter("GroupAddress", false);
+  flags.clear();
+}
+
+void TZarnUnitQaldoAgent::ReadGroups() {
+  TZarnUnit* unit = GetUnit();
+  if (unit->NotFound) return;
+  ReadApplications();
+  if (unit->GroupsRead) return;
+  unit->Groups->Clear();
+  std::string groupText, flagText;
+  try {
+    ReadGroupAddressList(groupText, flagText);
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    groupText.clear();
+    flagText.clear();
+  }
+  const std::vector<std::string> groups = SplitWords(groupText);
+  const std::vector<std::string> flags = SplitWords(flagText);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    int number = 0;
+    if (!TryStrToInt(groups[i], number)) continue;
+    const bool secondary = flags.size() == groups.size() && StrToIntDef(flags[i], 0) != 0;
+    TZarnApplication* application = secondary ? unit->GetApplication2() : unit->GetApplication();
+    if (TZarnGroup* group = application ? application->Groups->GetGroup(number, false) : nullptr)
+      unit->Groups->Add(group);
+  }
+  unit->GroupsRead = true;
+}
+
+std::string TZarnUnitQaldoAgent::QuickGetParameter(const std::string& name, bool projectRelative) {
+  TZarnUnit* unit = GetUnit();
+  auto command = MakeCommand<TqdcppQuickGet>(GetCommunicator());
+  if (!unit->HasPlaceholderOid())
+    command->Unit = unit->GetObjectPath();
+  else
+    command->Unit = projectRelative ? "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) + "/" +
+                                          unit->GetAddressDecimal()
+                                    : AddressText();
+  command->SetParameter(name);
+  try {
+    command->Execute();
+  } catch (...) {
+    return {};
+  }
+  return command->Value;
+}
+
+void TZarnUnitQaldoAgent::SetParameterByName(const std::string& name, const std::string& value) {
+  for (int i = 0; i < Attributes()->GetCount(); ++i)
+    if (TKelAttribute* attribute = Attributes()->GetAttribute(i); SameText(attribute->GetName(), name)) {
+      attribute->SetAsString(value);
+      return;
+    }
+}
+
+bool TZarnUnitQaldoAgent::IsBurdenEnabled() { return Trim(QuickGetParameter("Burden", false)) == "1"; }
+
+bool TZarnUnitQaldoAgent::IsClockGeneratorEnabled() {
+  return Trim(QuickGetParameter("ClockGenEnable", false)) == "1";
+}
+
+void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
+  TZarnUnit* unit = GetUnit();
+  if (database) {
+    const std::string path = unit->GetObjectPath();
+    unit->TagName->SetAsString(DbGetValueIfPresent(path, "TagName"));
+    EnsureTagName();
+    unit->SetUnitName(DbGetValueIfPresent(path, "UnitName"));
+    unit->SetDescription(DbGetValueIfPresent(path, "Description"));
+    unit->SetSerialNumber(DbGetValueIfPresent(path, "SerialNumber"));
+    unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
+    return;
+  }
+  const bool hasCopy = FindDatabaseCopy() != nullptr;
+  if (!hasCopy && !unit->HasPlaceholderOid()) unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
+  const std::string path = unit->GetObjectPath();
+  unit->TagName->SetAsString(DbGetValueIfPresent(path, "TagName"));
+  EnsureTagName();
+  unit->SetUnitName(GetParameterIfPresent("PartName"));
+  unit->SetDescription(DbGetValueIfPresent(path, "Description"));
+  unit->SetSerialNumber(GetParameterIfPresent("Serial"));
+  if (hasCopy) unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
+}
+
+void TZarnUnitQaldoAgent::EnsureTagName() {
+  TZarnUnit* unit = GetUnit();
+  if (!unit->GetTagName().empty()) return;
+  const std::string name = unit->GetUnitName();
+  unit->TagName->SetAsString(name.empty() ? "NEWUNIT" : name);
+}
+
+void TZarnUnitQaldoAgent::ReadState() {
+  TZarnUnit* unit = GetUnit();
+  unit->NotFound = false;
+  WithCleanup(
+      [&] {
+        auto command = MakeCommand<TqdcGet>(GetCommunicator());
+        command->Target = UnitPath();
+        command->Parameter = "state";
+        try {
+          command->Execute();
+          unit->SetState(command->Value.empty() ? "Not Found" : command->Value);
+        } catch (const EqdcGetParameterNotFound&) {
+          unit->SetState("N/A");
+        } catch (const EqdcGetBadObject&) {
+          unit->NotFound = true;
+          unit->SetState("Not Found");
+        } catch (const EqdcGetNetworkNotFound&) {
+        }
+      },
+      [&] {
+        unit->StateRead = true;
+        unit->StateReadTick = plat::GetTickCount();
+      });
+}
+
+// --- lookups
+
+TZarnGroup* TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n) {
+  TZarnApplication* application = unit->GetApplication();
+  return application ? application->Groups->GetGroup(n, true) : nullptr;
+}
+
+std::string TZarnUnitQaldoAgent::GroupAddressText(TZarnGroup* group) {
+  return group ? group->GetNumberText() : std::string("255");
+}
+
+TZarnNetwork* TZarnUnitQaldoAgent::FindNetworkByAddress(TZarnUnit* unit, int32_t n) {
+  TZarnNetwork* own = unit->GetNetwork();
+  TProject* project = own ? own->GetProject() : nullptr;
+  TZarnNetwork* found = project ? project->Networks->FindByNumber(n) : nullptr;
+  return found ? found : own;
+}
+
+TZarnApplication* TZarnUnitQaldoAgent::FindApplicationByAddress(TZarnUnit* unit, int32_t n) {
+  TZarnNetwork* network = unit->GetNetwork();
+  KEL_ASSERT(network, "The unit has no network");
+  return network->GetApplication(n);
+}
+
+int32_t TZarnUnitQaldoAgent::GroupAddressOrUnused(TQaldoObject* object) {
+  return object ? object->GetAddress() : 255;
+}
+
+int32_t TZarnUnitQaldoAgent::ObjectAddressOrUnused(TQaldoObject* object) { return GroupAddressOrUnused(object); }
+
+bool TZarnUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {
+  return name == "OID" || name == "SerialNo" || name == "FirmwareVersion";
+}
+
+// --- module start
+
+void InitialiseZarnUnitAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The bus model's agent factory has not been made");
+  factory->RegisterAgent(TZarnUnit::StaticClass(), TZarnUnitQaldoAgent::StaticClass());
+  for (const char* verb : {"Groups", "ProgrammingParameters", "UnitAttributes", "LoadState", "ProgrammingUnlock",
+                           "ResycParameters", "ResyncUnit", "ParameterSync", "ParameterSyncAndSync"})
+    factory->RegisterVerb(verb);
+  factory->RegisterAgent(TZarnUnitGeneric::StaticClass(), TZarnUnitGenericQaldoAgent::StaticClass());
+}

@@ -1,0 +1,270 @@
+// The agent of a bus unit and the base of every unit family's agent. It holds the unit's
+// programming parameters as gateway attributes of its own (the attribute name is the
+// parameter name on the server), reads them from the unit on the bus or from the unit's copy
+// in the project database, writes them back, and keeps the server's programming locks (one
+// per network and kind, counted in the network) and sessions (one per unit and kind, named in
+// the unit) around every access. Beside that it skips reads by checksum, attaches hints to
+// failed loads, re-addresses, clones and aligns units, transfers a unit between bus and
+// database, runs the synchronise commands and reads single live values.
+//
+// How a unit family builds on it:
+//   - Initialise (call the inherited one first) creates one gateway attribute per programming
+//     parameter, in the order they are sent; AddHint and RemoveHint adjust the hints.
+//   - CopyEntityToGatewayAttributes (call the inherited one first) fills the parameters from
+//     the unit model before a write.
+//   - CopyGatewayAttributesToEntity (call the inherited one first) sets the unit model from the
+//     parameters after a read; it runs inside the unit's update bracket.
+//   - ChecksumFlag (set for a read or write of "ProgrammingParameters") with
+//     ChecksumParameterName and IsExcludedFromChecksum enable the checksum skip.
+//   - ParameterReadTimeoutSeconds, NormaliseApplicationParameter, ReadGroupAddressList,
+//     ReadPhysicalGroups, TransferNetworkToDatabase and IsProgrammable may be replaced.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_TObjectManager.h"
+#include "qaldo/TQaldoAgent.h"
+#include "qaldo/TQaldoAttribute.h"
+#include "qaldo/commands/TqdcPP.h"
+
+class TProject;
+class TZarnApplication;
+class TZarnGroup;
+class TZarnNetwork;
+class TZarnUnit;
+struct TZarnNetworkLock;
+
+// One hint: failed parameter loads whose exception is of the class (or a subclass) carry it.
+class TUnitHintItem : public TBASEObject {
+  KEL_CLASS(TUnitHintItem, TBASEObject)
+ public:
+  TClass ExceptionClass = nullptr;
+  std::string Hint;
+};
+
+class TUnitHintsCollection : public TTypedObjectManager<TUnitHintItem> {
+  KEL_CLASS(TUnitHintsCollection, TObjectManager)
+ public:
+  void AddHint(TClass exceptionClass, const std::string& hint);
+  // The first hint of the class with exactly that text; false when there is none.
+  bool RemoveHint(TClass exceptionClass, const std::string& hint);
+  // The texts of the hints the exception matches, each followed by "|", in hint order.
+  std::string HintsFor(const TObject& exception) const;
+};
+
+// The hint the base agent gives to unit read failures and time-outs.
+inline constexpr const char* UnitConnectedHint = "Is unit connected to Zarn?";
+// The refusal of a live write (and a transfer to the bus) to a unit that cannot be programmed.
+inline constexpr const char* UnitProgrammingNotAllowedText =
+    "This unit cannot be programmed or have programming\r\ntransferred from database to Network";
+
+// Progress of a long unit operation: a position (percent) and a text.
+using TUnitProgressHandler = std::function<void(int Position, const std::string& Text)>;
+
+class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
+  KEL_CLASS(TZarnUnitQaldoAgent, TQaldoAgent)
+ public:
+  using inherited::inherited;
+  static constexpr uint32_t DefaultReadTimeOut = 8000;
+  static constexpr uint32_t SaveTimeOut = 30000;
+  static constexpr uint32_t DefaultParameterSyncTimeOut = 15000;
+  static constexpr uint32_t ShortReadTimeOut = 2000;
+
+  // The programming parameters of the base; families add theirs after them.
+  TStringQaldoAttribute* Application = nullptr;  // primary and secondary numbers
+  TQaldoAttribute* FirmwareVersion = nullptr;    // inactive
+  TQaldoAttribute* Project = nullptr;
+  TStringQaldoAttribute* SerialNo = nullptr;     // inactive
+  TQaldoAttribute* State = nullptr;              // inactive
+  TIntegerQaldoAttribute* UnitAddress = nullptr;
+  TQaldoAttribute* UnitName = nullptr;           // at most 8 characters, upper-cased
+  TQaldoAttribute* UnitType = nullptr;           // inactive
+
+  TUnitProgressHandler ReadProgress;
+  TUnitProgressHandler LoadProgress;
+  TUnitProgressHandler SaveProgress;
+  int32_t LoadProgressCount = 0;
+  // The current write goes to the database copy; it sends only changed parameters.
+  bool DatabaseFlag = false;
+  bool ChangesOnly = false;
+  // A family sets it for a read or write of "ProgrammingParameters" to use the checksum skip.
+  bool ChecksumFlag = false;
+  TUnitHintsCollection Hints;
+
+  void LoadWith(const TRequestList& requests) override;
+  void SaveWith(const TRequestList& requests) override;
+
+  // IQaldoParameterReceiver: pp get hands each parameter read to SetParameterByName.
+  void ReceiveParameter(const std::string& name, const std::string& value) override;
+
+  // --- the unit, its network and its names on the server
+  TZarnUnit* GetUnit();
+  TZarnNetwork* GetNetwork();
+  // The project's tag name; empty without a project.
+  std::string ProjectName();
+  // "TheLock_Db<project>Net<n>" or "TheLock_Net<n>".
+  std::string LockName(bool database);
+  // "TheLockSession_Db<project>Net<n>_Unit<u>" or "TheLockSession_Net<n>_Unit<u>", "_RO" after
+  // it for a read-only session.
+  std::string SessionName(bool database, bool readOnly);
+  // "//<project>/p/<n>/<u>", or "p/<n>/<u>" without a project name.
+  std::string ProgrammingPath();
+  // The object path once the unit has a server OID, else the programming path.
+  std::string UnitPath();
+  // "<n>/p/<u>": the unit on the bus for get-type reads.
+  std::string AddressText();
+
+  // --- locks and sessions
+  bool AcquireNetworkLock(bool database);
+  bool StartProgrammingSession(bool database, const std::string& name, bool readOnly);
+  void ProgrammingLock(const TRequestList& requests);
+  void EndProgrammingSession(bool database, const std::string& name, bool cancelling);
+  void ReleaseNetworkLock(bool database);
+  void ProgrammingUnlock(bool database, bool cancelling);
+  // Sessions on the server whose names carry the lock's network key; 0 when the list fails.
+  int32_t CountSessionsUnderLock(const std::string& lockName);
+  bool SessionExists(const std::string& name);
+
+  // --- parameters
+  void LoadProgrammingParameters(bool database, bool all);
+  void ReadAllParameters(bool database);
+  std::string ReadParameter(bool database, const std::string& name);
+  void SetParameter(bool database, const std::string& name, const std::string& value);
+  // An active, modified attribute of a copied gateway kind goes to the session the database
+  // flag selects.
+  void WriteParameter(TKelAttribute* attribute);
+  void WriteAllParameters(bool database);
+  void SaveProgrammingParameters(bool database, bool progress);
+  void ReadProgrammingParameters(const TRequestList& requests);
+  void WriteProgrammingParameters(const TRequestList& requests);
+  void ResycParameters();
+  void CopyEntityToGatewayAttributes() override;
+  void CopyGatewayAttributesToEntity() override;
+  void ReadApplications();
+  void ReadGroups();
+  // Empty on any failure.
+  std::string QuickGetParameter(const std::string& name, bool projectRelative);
+  // The parameter whose name matches without regard to case; unknown names are ignored.
+  void SetParameterByName(const std::string& name, const std::string& value);
+  bool IsBurdenEnabled();
+  bool IsClockGeneratorEnabled();
+  void ReadUnitAttributes(bool database);
+  void EnsureTagName();
+  void ReadState();
+
+  // --- lookups shared with the family agents
+  // Group n of the unit's primary application, made when missing; none without an application.
+  static TZarnGroup* FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n);
+  // The group's number text; "255" for none.
+  static std::string GroupAddressText(TZarnGroup* group);
+  // The project's network n, else the unit's own network.
+  static TZarnNetwork* FindNetworkByAddress(TZarnUnit* unit, int32_t n);
+  // Application n of the unit's network, made when missing.
+  static TZarnApplication* FindApplicationByAddress(TZarnUnit* unit, int32_t n);
+  // "get <target> <name>": false, and value untouched, when the server has no such parameter
+  // or object; a time-out of 0 keeps the command's own.
+  bool ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
+                     uint32_t timeOut = 0);
+  // The object's address, 255 for none.
+  static int32_t GroupAddressOrUnused(TQaldoObject* object);
+  static int32_t ObjectAddressOrUnused(TQaldoObject* object);
+
+  // --- checksum, hints, re-addressing, cloning, alignment
+  uint16_t ComputeParameterChecksum();
+  void UpdateChecksumParameter();
+  void StoreChecksumParameter(const TRequestList& requests, int32_t number);
+  void AddHint(TClass exceptionClass, const std::string& hint) { Hints.AddHint(exceptionClass, hint); }
+  void RemoveHint(TClass exceptionClass, const std::string& hint) { Hints.RemoveHint(exceptionClass, hint); }
+  void ReAddress();
+  void ReadPartName();
+  void CloneUnit();
+  void AlignUnit();
+  void CopyToDatabaseUnit();
+
+  // --- transfers, synchronise commands and live reads
+  void TransferDatabaseToNetwork();
+  void UpdateSingleParameter(const TRequestList& requests);
+  void ResyncUnit();
+  void ParameterSync(uint32_t ms);
+  void ResyncUnitQuick();
+  void ParameterSyncAndSync();
+  // "MoveToLightingApplication", "RestoreApplication" or "MoveToIdentificationApplication".
+  void MoveToApplication(const std::string& verb, const TRequestList& requests);
+  void ResetToDefaults();
+  void ReloadUnit();
+  void ReadPhysicalSerialNumber();
+  void ReadPhysicalApplication();
+  void SetCachedPhysicalApplication(const std::string& text);
+  void SetCachedPhysicalGroups(const std::string& text);
+  void ReadNetVoltage();
+  void SaveBurden();
+  // The status byte at the index; def when the unit refuses or the reply holds no number.
+  int32_t ReadStatusValue(uint8_t index, int32_t def);
+
+  // --- what the families replace
+  virtual void TransferNetworkToDatabase();
+  virtual void ReadPhysicalGroups();
+  // Empty: the family keeps no checksum parameter.
+  virtual std::string ChecksumParameterName() { return {}; }
+  // "OID", "SerialNo" and "FirmwareVersion".
+  virtual bool IsExcludedFromChecksum(const std::string& name);
+  // Blank-separated group numbers and flags (a non-zero flag: the group is of the secondary
+  // application).
+  virtual void ReadGroupAddressList(std::string& groups, std::string& flags);
+  // 0 for the default of 8 seconds.
+  virtual int32_t ParameterReadTimeoutSeconds() { return 0; }
+  // Nothing calls it.
+  virtual int32_t ReservedValue() { return 15; }
+  // "Application" as "<primary> <secondary>", 56 and 255 where one is missing.
+  virtual void NormaliseApplicationParameter();
+  virtual bool IsProgrammable() { return true; }
+
+ protected:
+  void Initialise() override;
+
+ private:
+  TZarnNetworkLock& Lock(bool database);
+  std::string& SessionOf(bool database);
+  bool HasSession(bool database);
+  void StoreLockName(bool database, const std::string& name);
+  void ActivateProject();
+  void SaveProject();
+  // The network's database unit of the same model at this address, or none.
+  TZarnUnit* FindDatabaseCopy();
+  // The unit's ReportProgress.
+  TUnitProgressHandler UnitProgress();
+  // The catalogue number the installation's unit catalogue gives the unit's type; empty when
+  // it gives none.
+  static std::string CatalogNumberOfType(TZarnUnit* unit);
+  // Primary and secondary applications of the unit from "Application".
+  void ApplyApplicationParameter();
+  // The unit's attributes lose their Modified flags; the burden as read is taken.
+  void FinishRead();
+  // The checksum skip; true when it read the database copy.
+  bool RunChecksumTest(const TRequestList& requests);
+  uint32_t ReadTimeOut();
+  void ReportLoadProgress(int32_t percent);
+  void ReportReadProgress(int32_t count);
+  void SyncFirmwareToDatabaseUnit();
+  void CopyGroupsToDatabaseUnit();
+  void FullSync();
+  void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
+};
+
+// The agent of a unit whose type no registration covers: the base agent as it stands.
+class TZarnUnitGenericQaldoAgent : public TZarnUnitQaldoAgent {
+  KEL_CLASS(TZarnUnitGenericQaldoAgent, TZarnUnitQaldoAgent)
+ public:
+  using inherited::inherited;
+  void CopyEntityToGatewayAttributes() override { inherited::CopyEntityToGatewayAttributes(); }
+  void CopyGatewayAttributesToEntity() override { inherited::CopyGatewayAttributesToEntity(); }
+
+ protected:
+  void Initialise() override { inherited::Initialise(); }
+};
+
+// Module start: the unit and generic unit bindings and the unit agent's verbs.
+void InitialiseZarnUnitAgents();

@@ -1,0 +1,215 @@
+// The unit agent beside the plain parameter load and save: the checksum skip of families
+// whose units store a checksum of their parameters, re-addressing on the bus and in the
+// database, the unit's part name, cloning a unit in the project database, and alignment
+// (one unit's parameters into another's database copy).
+#include "TZarnUnitQaldoAgent.h"
+
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "TZarnUnit.h"
+#include "ZarnAgentCommands.h"
+#include "ZarnAgentSupport.h"
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Maths.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcGet.h"
+
+using namespace zarn_agent;
+
+namespace {
+
+bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+
+}  // namespace
+
+// --- checksum
+
+uint16_t TZarnUnitQaldoAgent::ComputeParameterChecksum() {
+  // The texts go into one byte string without a bound: a unit with very long parameter texts
+  // is checked over all of them.
+  TByteArray bytes;
+  const std::string checksumName = ChecksumParameterName();
+  for (int i = 0; i < Attributes()->GetCount(); ++i) {
+    TKelAttribute* attribute = Attributes()->GetAttribute(i);
+    const std::string name = attribute->GetName();
+    if (!attribute->IsStreamed() || name == checksumName || IsExcludedFromChecksum(name)) continue;
+    std::string text = Trim(attribute->GetAsString());
+    if (text.rfind("0x", 0) == 0) text = HexTokensToDecimal(text);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+  return Crc16Feed(bytes);
+}
+
+void TZarnUnitQaldoAgent::UpdateChecksumParameter() {
+  const std::string name = ChecksumParameterName();
+  TKelAttribute* attribute = name.empty() ? nullptr : Attributes()->FindAttribute(name);
+  if (!attribute) return;
+  const uint16_t checksum = ComputeParameterChecksum();
+  GetUnit()->ChecksumValue = checksum;
+  attribute->SetAsString(std::to_string(checksum));
+}
+
+void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, int32_t number) {
+  const std::string name = ChecksumParameterName();
+  TKelAttribute* attribute = name.empty() ? nullptr : Attributes()->FindAttribute(name);
+  if (!attribute) return;
+  if (!GetUnit()->HasNetworkSession()) {
+    ProgrammingLock(requests);
+    LoadProgrammingParameters(DatabaseFlag, false);
+  }
+  if (!DatabaseFlag && !IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+  attribute->SetAsString(std::to_string(number));
+  attribute->Modified = true;
+  WriteParameter(attribute);
+  SaveProgrammingParameters(false, false);
+}
+
+bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
+  if (Has("Transfer", requests)) return false;
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = GetNetwork();
+  const bool database = Has("Database", requests);
+  const bool counterpart = database ? network->PhysicalUnits->ContainsSameUnit(unit)
+                                    : network->Units->ContainsSameUnit(unit);
+  const std::string name = ChecksumParameterName();
+  if (!counterpart || name.empty()) return false;
+
+  // The database copy's values, into this agent.
+  ProgrammingLock({"Database"});
+  LoadProgrammingParameters(true, false);
+  ReadAllParameters(true);
+  if (!database) ProgrammingUnlock(true, false);
+
+  // The checksum the unit on the bus stores; any failure only means that the values differ.
+  // Only what this step opened is released: a session another holder has open stays.
+  bool equal = false, opened = false, othersSession = false;
+  try {
+    ProgrammingLock({""});
+    opened = true;
+    LoadProgrammingParameters(false, false);
+    int stored = 0;
+    equal = TryStrToInt(Trim(ReadParameter(false, name)), stored) && stored == ComputeParameterChecksum();
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    othersSession = true;
+  } catch (const Exception&) {
+    equal = false;
+  }
+  if (database || !equal) {
+    if (opened)
+      ProgrammingUnlock(false, true);
+    else if (!othersSession)
+      ReleaseNetworkLock(false);
+  }
+  unit->ParametersMatch = equal;
+  return true;
+}
+
+// --- re-addressing and the part name
+
+void TZarnUnitQaldoAgent::ReAddress() {
+  TZarnUnit* unit = GetUnit();
+  auto command = MakeCommand<TqdcSet>(GetCommunicator());
+  command->Target = AddressText();
+  command->Value = "address " + std::to_string(unit->NewAddress);
+  command->Execute();
+  unit->SetAddress(unit->NewAddress);
+  unit->SetUnitAddress(unit->NewAddress);
+}
+
+void TZarnUnitQaldoAgent::ReadPartName() {
+  TZarnUnit* unit = GetUnit();
+  if (!unit->HasPlaceholderOid()) {
+    unit->SetUnitName(QuickGetParameter("Partname", false));
+  } else if (std::string name; ReadLiveValue(ProgrammingPath(), "Partname", name)) {
+    unit->SetUnitName(Trim(name));
+  }
+  unit->Changed();
+}
+
+// --- cloning
+
+void TZarnUnitQaldoAgent::CloneUnit() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = GetNetwork();
+  const int32_t address = network->Units->FirstFreeAddress();
+  if (address < 0) return;
+  auto failed = [unit] {
+    unit->CloneOid.clear();
+    unit->CloneAddress = 255;
+  };
+  try {
+    auto copy = MakeCommand<TqdcDBCopy>(GetCommunicator());
+    copy->Source = unit->GetObjectPath();
+    copy->Destination = "//" + ProjectName() + "/" + std::to_string(network->GetNetworkNumber());
+    if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) {
+      failed();
+      return;
+    }
+    unit->CloneOid = copy->NewOid;
+    unit->CloneAddress = address;
+    std::string name = "Copy of " + unit->GetTagName();
+    if (kel::CharCount(name) > 32) {
+      TStringArray taken;
+      for (int i = 0; i < network->Units->GetCount(); ++i) taken.push_back(network->Units->UnitAt(i)->GetTagName());
+      name = MakeUniqueShortName(name, 32, &taken);
+    }
+    DbSetValue("!" + unit->CloneOid, "TagName", name);
+    DbSetValue("!" + unit->CloneOid, "Address", std::to_string(address));
+  } catch (const EQaldoDBCopyFailed&) {
+    failed();
+  } catch (const EQaldoCommandError&) {
+    failed();
+  }
+}
+
+// --- alignment and the database copy
+
+void TZarnUnitQaldoAgent::AlignUnit() {
+  TZarnUnit* unit = dynamic_cast<TZarnUnit*>(Target);
+  TZarnUnit* source = unit ? unit->AlignmentSource : nullptr;
+  auto* sourceAgent = source ? dynamic_cast<TZarnUnitQaldoAgent*>(source->GetKeptAgent()) : nullptr;
+  KEL_ASSERT(sourceAgent, "Source unit for the Alignment operation is not available");
+  KEL_ASSERT(unit, "Destination unit for the Alignment operation is not available");
+  for (int i = 0; i < Attributes()->GetCount(); ++i) {
+    auto* attribute = dynamic_cast<TKeshAttribute*>(Attributes()->GetAttribute(i));
+    if (!attribute) continue;
+    attribute->Modified = true;
+    const std::string name = attribute->GetName();
+    TKelAttribute* from = sourceAgent->Attributes()->FindAttribute(name);
+    if (!from || name == "OID") continue;
+    const std::string text = from->GetAsString();
+    attribute->SetAsString(text);
+    if (text.empty()) attribute->Active = false;
+  }
+  WithCleanup(
+      [&] {
+        ProgrammingLock({"Database"});
+        LoadProgrammingParameters(true, false);
+        WriteAllParameters(true);
+        SaveProgrammingParameters(true, true);
+        CopyToDatabaseUnit();
+      },
+      [&] {
+        if (unit->HasDatabaseSession()) ProgrammingUnlock(true, false);
+        SaveProject();
+      });
+}
+
+void TZarnUnitQaldoAgent::CopyToDatabaseUnit() {
+  TZarnUnit* unit = GetUnit();
+  TZarnUnit* copy = GetNetwork()->Units->FindByAddress(unit->GetAddress());
+  if (!copy) return;
+  if (copy != unit) {
+    copy->SetUnitName(unit->GetUnitName());
+    copy->SerialNumber->SetAsString(unit->GetSerialNumber());
+    copy->TagName->SetAsString(unit->GetTagName());
+  }
+  if (copy->CatalogNumber->GetAsString().empty())
+    if (std::string number = CatalogNumberOfType(copy); !number.empty()) copy->CatalogNumber->SetAsString(number);
+  if (unit->CatalogNumber->GetAsString().empty()) unit->CatalogNumber->SetAsString(copy->CatalogNumber->GetAsString());
+}

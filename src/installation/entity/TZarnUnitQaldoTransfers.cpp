@@ -1,0 +1,371 @@
+// The unit agent's transfers between a unit's database copy and the unit on the bus, single
+// parameters written to both, the synchronise commands, the moves to a fixed application and
+// back, resetting and reloading, and the short reads of live values. The transfers run the
+// unit model's own requests one after the other: each gets an agent of its own (unless one
+// was kept), and the unit model carries the values from one to the next.
+#include "TZarnUnitQaldoAgent.h"
+
+#include "TZarnApplication.h"
+#include "TZarnInstallation.h"
+#include "TZarnNetwork.h"
+#include "TZarnUnit.h"
+#include "ZarnAgentCommands.h"
+#include "ZarnAgentSupport.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/commands/TqdcGet.h"
+
+using namespace zarn_agent;
+
+namespace {
+
+// The live session's end after a failed read skips the quick resync.
+const char* const CancellingChanges = "CancellingChanges";
+
+}  // namespace
+
+void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit() {
+  TZarnUnit* unit = GetUnit();
+  if (TZarnUnit* copy = FindDatabaseCopy()) {
+    copy->SetFirmwareVersion(unit->GetFirmwareVersion());
+    copy->SaveWith({"FirmwareVersion"});
+  }
+  SaveProject();
+}
+
+void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
+  TZarnUnit* unit = GetUnit();
+  TZarnUnit* copy = FindDatabaseCopy();
+  if (!copy || copy == unit) return;
+  copy->Groups->Clear();
+  for (int i = 0; i < unit->Groups->GetCount(); ++i) copy->Groups->Add(unit->Groups->GetItem(i));
+  copy->SetApplication(unit->GetApplication());
+  copy->SetApplication2(unit->GetApplication2());
+}
+
+void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
+  TZarnUnit* unit = GetUnit();
+  SyncFirmwareToDatabaseUnit();
+  bool cancelling = false;
+  WithCleanup(
+      [&] {
+        try {
+          unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
+        } catch (const EQaldoSessionAlreadyOpen&) {
+          // The session belongs to another holder: the finishing unlock must not end it.
+          unit->LiveSessionName.clear();
+          cancelling = true;
+          throw;
+        } catch (...) {
+          cancelling = true;
+          throw;
+        }
+        try {
+          unit->LoadWith({"ProgrammingLock", "Database"});
+          LoadProgrammingParameters(true, false);
+        } catch (const EQaldoSessionAlreadyOpen&) {
+          unit->DatabaseSessionName.clear();
+          throw;
+        }
+        TZarnNetwork* network = GetNetwork();
+        if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit)) unit->LoadWith({"UnitAttributes"});
+        unit->SaveWith({"ProgrammingParameters", "Database"});
+        CopyGroupsToDatabaseUnit();
+      },
+      [&] {
+        if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+      });
+}
+
+void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
+  TZarnUnit* unit = GetUnit();
+  SyncFirmwareToDatabaseUnit();
+  WithCleanup(
+      [&] {
+        try {
+          unit->LoadWith({"ProgrammingLock"});
+          LoadProgrammingParameters(false, false);
+        } catch (const EQaldoSessionAlreadyOpen&) {
+          unit->LiveSessionName.clear();
+          throw;
+        }
+        if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+        try {
+          unit->LoadWith({"ProgrammingParameters", "Database"});
+        } catch (const EQaldoSessionAlreadyOpen&) {
+          unit->DatabaseSessionName.clear();
+          throw;
+        }
+        unit->LoadWith({"UnitAttributes", "Database"});
+        unit->SaveWith({"ProgrammingParameters", "Unit"});
+      },
+      [&] {
+        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+        if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+      });
+}
+
+void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
+  TZarnUnit* unit = GetUnit();
+  auto writeParameters = [&](bool database) {
+    LoadProgrammingParameters(database, false);
+    TProject* project = GetNetwork()->GetProject();
+    unit->SetProjectName(project ? project->Address->GetAsString() : std::string());
+    for (const std::string& item : requests)
+      if (item != "UpdateSingleParameter") {
+        TKelAttribute* attribute = unit->Attributes()->FindAttribute(item);
+        SetParameter(database, item, attribute ? attribute->GetAsString() : std::string());
+      }
+    SaveProgress = UnitProgress();
+    SaveProgrammingParameters(database, true);
+  };
+
+  SyncFirmwareToDatabaseUnit();
+  unit->LoadWith({"ProgrammingLock"});
+  WithCleanup([&] { writeParameters(false); },
+              [&] {
+                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+              });
+
+  SyncFirmwareToDatabaseUnit();
+  unit->LoadWith({"ProgrammingLock", "Database"});
+  // The database lock and session are released also when the network holds no copy.
+  WithCleanup(
+      [&] {
+        if (FindDatabaseCopy()) writeParameters(true);
+      },
+      [&] {
+        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+      });
+}
+
+// --- synchronise commands
+
+void TZarnUnitQaldoAgent::ResyncUnit() {
+  auto command = MakeCommand<TqdcSync>(GetCommunicator());
+  command->Unit = UnitPath();
+  command->Execute();
+}
+
+void TZarnUnitQaldoAgent::ParameterSync(uint32_t ms) {
+  auto command = MakeCommand<TqdcDoPsync>(GetCommunicator());
+  command->Unit = UnitPath();
+  command->TimeOut = ms;
+  command->Execute();
+}
+
+void TZarnUnitQaldoAgent::ResyncUnitQuick() {
+  try {
+    auto command = MakeCommand<TqdcDoQSync>(GetCommunicator());
+    command->Unit = UnitPath();
+    command->Execute();
+  } catch (const std::exception&) {
+  }
+}
+
+void TZarnUnitQaldoAgent::FullSync() {
+  try {
+    ResyncUnit();
+  } catch (const EQaldoErrorAddressNotFound&) {
+  } catch (const EQaldoCommandTimeOut&) {
+  }
+}
+
+void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
+  TZarnUnit* unit = GetUnit();
+  const bool wasError = unit->State->GetAsString() == "error";
+  bool completed = false, notFound = false;
+  try {
+    auto command = MakeCommand<TqdcDoPsync>(GetCommunicator());
+    command->Unit = UnitPath();
+    command->TimeOut = DefaultParameterSyncTimeOut;
+    completed = command->Execute() == TQaldoCommand::erCompleted;
+  } catch (const EQaldoErrorPSyncUnitNotFound&) {
+    notFound = true;
+  }
+  if (completed) {
+    unit->SetState("ok");
+    if (wasError) FullSync();
+  } else if (notFound) {
+    FullSync();
+  }
+}
+
+// --- application moves, reset and reload
+
+void TZarnUnitQaldoAgent::MoveToApplication(const std::string& verb, const TRequestList& requests) {
+  const bool identification = verb == "MoveToIdentificationApplication";
+  AcquireNetworkLock(false);
+  WithCleanup(
+      [&] {
+        StartProgrammingSession(false, "", false);
+        LoadProgrammingParameters(false, false);
+        if (identification) {
+          ReadAllParameters(false);
+          SetParameter(false, "Application", "0xFB");
+          return;
+        }
+        SetParameter(false, "Application", verb == "RestoreApplication" ? requests.back() : "0x38");
+        SaveProgrammingParameters(false, true);
+      },
+      [&] {
+        // The identification move saves also when its read failed, so that the unit leaves
+        // with what the session holds.
+        WithCleanup(
+            [&] {
+              if (identification && HasSession(false)) SaveProgrammingParameters(false, true);
+            },
+            [&] {
+              WithCleanup([&] { EndProgrammingSession(false, "", false); }, [&] { ReleaseNetworkLock(false); });
+            });
+      });
+}
+
+void TZarnUnitQaldoAgent::ResetToDefaults() {
+  TZarnUnit* unit = GetUnit();
+  const bool database = !unit->Physical;
+  auto command = MakeCommand<TqdcPPResetToDefaults>(GetCommunicator());
+  command->SessionName = database ? unit->DatabaseSessionName : unit->LiveSessionName;
+  command->Execute();
+  ReadAllParameters(database);
+  CopyGatewayAttributesToEntity();
+  EnsureTagName();
+  FinishRead();
+}
+
+void TZarnUnitQaldoAgent::ReloadUnit() {
+  TZarnUnit* unit = GetUnit();
+  const bool database = !unit->Physical;
+  auto with = [database](const std::string& verb) {
+    return database ? TRequestList{verb, "Database"} : TRequestList{verb};
+  };
+  unit->LoadWith(with("ProgrammingUnlock"));
+  unit->LoadWith(with("ProgrammingParameters"));
+  unit->LoadWith(with("UnitAttributes"));
+}
+
+// --- live reads
+
+bool TZarnUnitQaldoAgent::ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
+                                        uint32_t timeOut) {
+  auto command = MakeCommand<TqdcGet>(GetCommunicator());
+  command->Target = target;
+  command->Parameter = name;
+  if (timeOut != 0) command->TimeOut = timeOut;
+  try {
+    command->Execute();
+  } catch (const EqdcGetParameterNotFound&) {
+    return false;
+  } catch (const EqdcGetBadObject&) {
+    return false;
+  }
+  value = command->Value;
+  return true;
+}
+
+void TZarnUnitQaldoAgent::ReadPhysicalSerialNumber() {
+  TZarnUnit* unit = GetUnit();
+  std::string serial;
+  if (!ReadLiveValue(AddressText(), "serialnumber", serial)) return;
+  serial = Trim(serial);
+  // The low part was read without its leading zero: 123.456 is 123.0456.
+  if (size_t dot = serial.find('.'); dot != std::string::npos && Trim(serial.substr(dot + 1)).size() == 3)
+    serial.insert(dot + 1, "0");
+  unit->SetSerialNumber(serial);
+  unit->Changed();
+}
+
+void TZarnUnitQaldoAgent::ReadPhysicalApplication() {
+  TZarnUnit* unit = GetUnit();
+  if (unit->ApplicationsRead) return;
+  std::string values[2];
+  const char* names[2] = {"Application", "Application2"};
+  for (int i = 0; i < 2; ++i)
+    if (!ReadLiveValue(AddressText(), names[i], values[i])) return;
+  Application->SetAsString(values[0] + " " + values[1]);
+  NormaliseApplicationParameter();
+  unit->ApplicationsRead = true;
+  ApplyApplicationParameter();
+}
+
+void TZarnUnitQaldoAgent::SetCachedPhysicalApplication(const std::string& text) {
+  TZarnUnit* unit = GetUnit();
+  if (unit->ApplicationsRead) return;
+  Application->SetAsString(text);
+  unit->ApplicationsRead = true;
+  ApplyApplicationParameter();
+}
+
+void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadecimalCheck) {
+  TZarnUnit* unit = GetUnit();
+  for (const std::string& item : SplitListItems(text)) {
+    if (hexadecimalCheck ? !IsHexDigitItem(item) : !IsDecimalItem(item)) continue;
+    int number = 0;
+    // A slot text of hexadecimal letters is no group number the unit could hold.
+    if (!TryStrToInt(item, number)) continue;
+    TZarnGroup* group = FindPrimaryApplicationGroup(unit, number);
+    if (!group) continue;
+    TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
+    KEL_ASSERT(workSpace, "Workspace is nil");
+    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()),
+               "Newly Added Group not found in its own workspace");
+    unit->Groups->Add(group);
+  }
+}
+
+void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) { AddGroupNumbers(text, false); }
+
+void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
+  std::string slots;
+  if (ReadLiveValue(AddressText(), "SlotGroups", slots)) AddGroupNumbers(slots, true);
+}
+
+void TZarnUnitQaldoAgent::ReadNetVoltage() {
+  TZarnUnit* unit = GetUnit();
+  const std::string path = UnitPath();
+  try {
+    auto voltage = MakeCommand<TqdcGetVoltage>(GetCommunicator());
+    voltage->Target = path;
+    voltage->Parameter = "NetVoltage";
+    voltage->Execute();
+    const double value = voltage->GetVoltage();
+    unit->Voltage = value < 0 ? 0 : value;
+    unit->Changed();
+  } catch (const EqdcGetParameterNotFound&) {
+  } catch (const EqdcGetBadObject&) {
+  } catch (const EqdcGetUnitNotFound&) {
+  } catch (const EQaldoCommandTimeOut&) {
+  }
+  auto readFlag = [&](const std::string& name, uint32_t timeOut, auto store) {
+    std::string value;
+    if (!ReadLiveValue(path, name, value, timeOut)) return;
+    store(value == "yes");
+    unit->Changed();
+  };
+  readFlag("BurdenActive", 0, [unit](bool on) { unit->SetBurden(on); });
+  readFlag("ClockGenActive", ShortReadTimeOut, [unit](bool on) { unit->SetClockGenEnable(on); });
+}
+
+void TZarnUnitQaldoAgent::SaveBurden() {
+  SetParameter(false, "Burden", GetUnit()->GetBurden() ? "1" : "0");
+  SaveProgress = UnitProgress();
+  SaveProgrammingParameters(false, true);
+}
+
+int32_t TZarnUnitQaldoAgent::ReadStatusValue(uint8_t index, int32_t def) {
+  auto command = MakeCommand<TqdcGetStatus>(GetCommunicator());
+  command->Unit = UnitPath();
+  command->StatusIndex = index;
+  command->TimeOut = ShortReadTimeOut;
+  try {
+    command->Execute();
+    return command->GetStatusValue();
+  } catch (const EQaldoGetStatusFail&) {
+  } catch (const EConvertError&) {
+  } catch (const EIntOverflow&) {
+  }
+  return def;
+}

@@ -1,0 +1,213 @@
+// The network agent against the simulator: a network's status, opening and closing it, the
+// search for new units, the unit tree read into the units on the bus, the units' applications,
+// the network reloaded from the project database, a new network numbered and created, and the
+// calculator's advice.
+#include <gmock/gmock.h>
+
+#include "UnitAgentSupport.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/commands/TqdcGet.h"
+
+using namespace qtest;
+using namespace ztest;
+using ::testing::Contains;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class NetworkAgentTest : public UnitAgentTest {
+ protected:
+  TOwned<TZarnNetworkQaldoAgent> AgentFor(TZarnNetwork* network) {
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = network;
+    return agent;
+  }
+};
+
+TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
+  TZarnNetwork* garden = Home->Networks->FindByNumber(253);
+  garden->LoadWith({"LoadStatus"});
+  EXPECT_EQ(garden->GetInterfaceState(), "closed");
+  EXPECT_EQ(garden->GetStatus(), "closed");
+  std::vector<std::string> progress;
+  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(garden);
+  agent->OnOpenProgress = [&](TZarnNetworkQaldoAgent*, TZarnNetwork*, const std::string& line) {
+    progress.push_back(line);
+  };
+  Sent();
+  agent->NetworkOpen();
+  EXPECT_EQ(Sent(), (Lines{"get //HOME/!25 InterfaceState", "get //HOME/!25 State", "project use HOME",
+                           "net open !25"}));
+  EXPECT_EQ(progress.size(), 1u);
+  EXPECT_EQ(garden->GetStatus(), "ok");
+  garden->LoadWith({"NetworkOpen"});
+  EXPECT_EQ(Sent(), (Lines{"get //HOME/!25 InterfaceState", "get //HOME/!25 State"}));
+  EXPECT_EQ(garden->GetInterfaceState(), "running");
+
+  garden->PhysicalUnits->CreateUnit();
+  garden->LoadWith({"NetworkClose"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !25"}));
+  EXPECT_EQ(garden->PhysicalUnits->GetCount(), 0);
+  EXPECT_EQ(garden->GetStatus(), "closed");
+  EXPECT_EQ(garden->GetInterfaceState(), "closed");
+
+  // A read the server refuses leaves an unknown status behind.
+  Server->Fault(Answer("get", "401 Syntax Error: get"));
+  EXPECT_THROW(garden->LoadWith({"LoadStatus"}), EqdcGetSyntaxError);
+  EXPECT_EQ(garden->GetStatus(), "Status Unknown");
+  EXPECT_EQ(garden->GetInterfaceState(), "closed");
+}
+
+TEST_F(NetworkAgentTest, ASearchFindsTheUnitsTheProjectDoesNotHold) {
+  std::string notice;
+  SetNewUnitFoundNotice([&](const std::string& text) { notice = text; });
+  Main->LoadWith({"SyncNetworkForNewUnits"});
+  SetNewUnitFoundNotice(nullptr);
+  EXPECT_EQ(Sent(), (Lines{"net syncnew !20", "do //HOME/p/254/21 qsync", "get //HOME/p/254/21 Partname"}));
+  ASSERT_EQ(Main->PhysicalUnits->GetCount(), 1);
+  TZarnUnit* keys = Main->PhysicalUnits->UnitAt(0);
+  EXPECT_EQ(keys->GetUnitType(), "KEY6");
+  EXPECT_EQ(keys->GetAddress(), 21);
+  EXPECT_EQ(keys->GetUnitAddress(), 21);
+  EXPECT_EQ(keys->GetSerialNumber(), "77.1");
+  EXPECT_EQ(keys->GetFirmwareVersion(), "1.4");
+  EXPECT_EQ(keys->GetUnitName(), "KEYS");
+  EXPECT_TRUE(keys->Physical && keys->NewlyFound);
+  EXPECT_EQ(notice, "New Unit Found at 21");
+}
+
+TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
+  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
+  LoadPhysicalUnitsFromTree(agent.get());
+  EXPECT_THAT(Sent(), Contains("TreeXML 254"));
+  ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
+  TZarnUnit* dimmer = Main->PhysicalUnits->FindByAddress(12);
+  EXPECT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
+  EXPECT_EQ(Main->PhysicalUnits->FindByAddress(13)->ClassType(), TChecksumUnit::StaticClass());
+  EXPECT_TRUE(dimmer->Physical);
+  EXPECT_TRUE(dimmer->HasPlaceholderOid());
+  EXPECT_DOUBLE_EQ(dimmer->Voltage, 35.5);
+  EXPECT_TRUE(dimmer->GetBurden());
+  EXPECT_FALSE(dimmer->GetClockGenEnable());
+  EXPECT_EQ(dimmer->GetSerialNumber(), "1234.567");
+  EXPECT_EQ(dimmer->GetUnitName(), "DIMMER1");
+  EXPECT_EQ(dimmer->GetApplication()->GetNumber(), 56);
+  EXPECT_EQ(dimmer->GetApplication2(), nullptr);
+  ASSERT_EQ(dimmer->Groups->GetCount(), 2);
+  EXPECT_EQ(dimmer->Groups->GroupAt(0)->GetTagName(), "Kitchen");
+  // "56,203": the secondary application is made in the model and on the server.
+  TZarnUnit* keys = Main->PhysicalUnits->FindByAddress(21);
+  ASSERT_NE(keys->GetApplication2(), nullptr);
+  EXPECT_EQ(keys->GetApplication2()->GetNumber(), 203);
+  EXPECT_FALSE(keys->GetApplication2()->HasPlaceholderOid());
+  EXPECT_EQ(Main->PhysicalUnits->FindByAddress(13)->GetApplication()->GetNumber(), 56);
+
+  // A unit found on the bus is read and written on the bus; its database copy is at its address.
+  dimmer->LoadWith({"ProgrammingParameters"});
+  EXPECT_THAT(Sent(), Contains("pp load TheLockSession_Net254_Unit12 //HOME/p/254/12 all"));
+  dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+}
+
+TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicationsRead) {
+  Main->Units->CreateUnit()->SetAddress(99);
+  Main->LoadWith({"XMLReload"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "dbgetxml !20"}));
+  ASSERT_EQ(Main->Units->GetCount(), 2);
+  EXPECT_EQ(Main->Units->FindByAddress(13)->ClassType(), TChecksumUnit::StaticClass());
+  EXPECT_EQ(Main->Units->FindByAddress(12)->GetTagName(), "DIMMER");
+  EXPECT_EQ(Main->GetTagName(), "Main");
+  ASSERT_NE(Main->Applications->Find(56), nullptr);
+  EXPECT_NE(Main->Applications->Find(56)->Groups->GetGroup(8, false), nullptr);
+
+  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
+  agent->ReadUnitApplications();
+  EXPECT_EQ(Sent(), Lines{"get //HOME/254/p/* Application"});
+  EXPECT_EQ(Main->Units->FindByAddress(12)->GetApplication()->GetNumber(), 56);
+  EXPECT_EQ(Main->Units->FindByAddress(13)->GetApplication()->GetNumber(), 56);
+}
+
+TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheServer) {
+  TZarnNetwork* pool = Home->Networks->CreateNetwork(0);
+  pool->TagName->SetAsString("Pool");
+  pool->SaveWith({"GenerateAddress"});
+  ASSERT_EQ(pool->GetNetworkNumber(), 252);
+  const std::string oid = pool->GetOIDText();
+  const Lines sent = Sent();
+  EXPECT_EQ(sent.front(), "net list");
+  EXPECT_THAT(sent, Contains("dbset !" + oid + "/NetworkNumber 252"));
+  EXPECT_THAT(sent, Contains("DBAdd !" + oid + " Interface"));
+  EXPECT_THAT(sent, Contains("net save db"));
+  EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "Pool");
+  EXPECT_EQ(ServerValue("!" + oid + "/Address"), "252");
+  // A number given is kept without asking the server.
+  TZarnNetwork* seven = Home->Networks->CreateNetwork(7);
+  AgentFor(seven)->GenerateAddress();
+  EXPECT_EQ(seven->GetAddress(), 7);
+  EXPECT_TRUE(Sent().empty());
+
+  pool->Delete();
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !" + oid, "net delete 252", "DBDelete !" + oid,
+                           "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
+}
+
+TEST_F(NetworkAgentTest, LocksAreCancelledAndTheCalculatorAdvises) {
+  Unit(12)->LoadWith({"ProgrammingLock"});
+  Sent();
+  Main->LoadWith({"CancelLock"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp cancel_lock /db/!20", "pp cancel_lock !20"}));
+  EXPECT_FALSE(Main->LiveLock.Held);
+  EXPECT_EQ(Main->LiveLock.UseCount, 0);
+  // The server dropped the session with the lock: a new one is taken afresh.
+  Unit(12)->LiveSessionName.clear();
+  Unit(12)->LoadWith({"ProgrammingLock"});
+  EXPECT_THAT(Sent(), Contains("pp lock TheLock_Net254 !20"));
+
+  Main->LoadWith({"CalculatorTest"});
+  TCalculatorResults* results = Main->GetCalculatorResults();
+  EXPECT_EQ(results->UnitsCalculated->GetValue(), 3);
+  EXPECT_EQ(results->CurrentConsumption->GetValue(), 75);
+  EXPECT_EQ(Trim(results->ResultString->GetAsString()), "OK");
+  EXPECT_FALSE(Main->UnitsChanged);
+
+  struct Row {
+    int32_t Supply, Consumption;
+    double Impedance;
+    std::string Advice;
+  };
+  for (const Row& row : {Row{400, 900, 1200, "3 power supplies required 1 burden required"},
+                         Row{900, 400, 500, ""}, Row{400, 600, 1000, "2 power supplies required"}})
+    EXPECT_EQ(CalculatorAdvice(row.Supply, row.Consumption, row.Impedance), row.Advice);
+}
+
+struct TConversionCase {
+  std::string Name, Reply, Expected;
+};
+
+TEST(NetworkXmlConversion, ItemsAreWrappedAndTheNetworkCutOut) {
+  for (const TConversionCase& row : std::vector<TConversionCase>{
+           {"applications, groups and levels wrapped",
+            "<Network><OID>20</OID><Application><Group><Level Value=\"3\"></Level></Group></Application></Network>",
+            "<Network><OID>20</OID><Applications><Application><Groups><Group><Levels><Level Value=\"3\"></Level>"
+            "</Levels></Group></Groups></Application></Applications></Network>"},
+           {"language OIDs dropped, any case",
+            "<network><languages><oid>77</oid><ID>1</ID></languages></network>",
+            "<network><Languages><ID>1</ID></languages></network>"},
+           {"program blocks closed before the catalogue number",
+            "<Network><Unit><ProgramBlock a=\"1\"/><ProgramBlock a=\"2\"/><CatalogNumber>5</CatalogNumber></Unit>"
+            "</Network>",
+            "<Network><Units><Unit><ProgramBlocks><ProgramBlock a=\"1\"/></ProgramBlocks><ProgramBlocks>"
+            "<ProgramBlock a=\"2\"/></ProgramBlocks><CatalogNumber>5</CatalogNumber></Unit></Units></Network>"},
+           {"text around the network and unprintable characters dropped",
+            "junk <Network><TagName>a\tb\xc3\xa9</TagName></Network> tail",
+            "<Network><TagName>ab</TagName></Network>"},
+       }) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(ConvertNetworkXML(row.Reply), row.Expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// The unit agent against the simulator: parameters read and written under counted locks and
+// named sessions, another client's lock and session, hints on failed loads, the checksum skip,
+// re-addressing, cloning, alignment, transfers between bus and database, synchronise commands
+// and live reads.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "UnitAgentSupport.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "qaldo/commands/TqdcPP.h"
+
+using namespace qtest;
+using namespace ztest;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string Live12 = "TheLockSession_Net254_Unit12";
+const std::string Live13 = "TheLockSession_Net254_Unit13";
+const std::string Db12 = "TheLockSession_DbHOMENet254_Unit12";
+
+// The lines that begin with the text.
+Lines Starting(const Lines& lines, const std::string& text) {
+  Lines found;
+  for (const std::string& line : lines)
+    if (line.rfind(text, 0) == 0) found.push_back(line);
+  return found;
+}
+
+TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnitsSession) {
+  TZarnUnit* dimmer = Unit(12);
+  ASSERT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
+  dimmer->LoadWith({"ProgrammingParameters"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+                           "pp start " + Live12 + " TheLock_Net254",
+                           "pp load " + Live12 + " //HOME/p/254/12 all", "pp get " + Live12 + " *"}));
+  EXPECT_EQ(dimmer->GetApplication()->GetNumber(), 56);
+  EXPECT_EQ(dimmer->GetApplication2()->GetNumber(), 255);
+  EXPECT_EQ(dimmer->GetUnitAddress(), 12);
+  EXPECT_EQ(dimmer->LiveSessionName, Live12);
+  EXPECT_TRUE(Main->LiveLock.Held);
+  EXPECT_EQ(Main->LiveLock.UseCount, 1);
+  EXPECT_EQ(Main->GetStatus(), "ok");
+
+  // Written with the session open: the parameters of the gateway kinds that are active.
+  dimmer->SetUnitName("kitchen");
+  dimmer->SaveWith({"ProgrammingParameters"});
+  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state", "pp set " + Live12 + " Project HOME",
+                           "pp set " + Live12 + " UnitAddress 12", "pp set " + Live12 + " UnitName KITCHEN",
+                           "pp save " + Live12 + " !50", "project save HOME"}));
+  EXPECT_EQ(dimmer->State->GetAsString(), "ok");
+
+  // Ending the session resynchronises the database copy; the last session frees the lock.
+  dimmer->LoadWith({"ProgrammingUnlock"});
+  EXPECT_EQ(Sent(), (Lines{"pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  EXPECT_FALSE(Main->LiveLock.Held);
+  EXPECT_FALSE(dimmer->HasNetworkSession());
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "KITCHEN");
+  EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "KITCHEN");
+
+  // A read-only read of the database copy ends its session and lock at once.
+  dimmer->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_DbHOMENet254 /db/!20", "pp units",
+                           "pp start " + Db12 + "_RO TheLock_DbHOMENet254",
+                           "pp load " + Db12 + "_RO /db/!50 all", "pp get " + Db12 + "_RO *",
+                           "pp end " + Db12 + "_RO", "pp units", "pp unlock TheLock_DbHOMENet254"}));
+  EXPECT_FALSE(Main->DatabaseLock.Held);
+}
+
+TEST_F(UnitAgentTest, LocksAreCountedAcrossUnitsAndAnotherClientsLockIsShared) {
+  Unit(12)->LoadWith({"ProgrammingLock"});
+  Unit(13)->LoadWith({"ProgrammingLock"});
+  EXPECT_EQ(Starting(Sent(), "pp lock"), Lines{"pp lock TheLock_Net254 !20"});
+  EXPECT_EQ(Main->LiveLock.UseCount, 2);
+  // Unit 13's session is still listed: the lock stays.
+  Unit(12)->LoadWith({"ProgrammingUnlock"});
+  EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
+  EXPECT_EQ(Main->LiveLock.UseCount, 1);
+
+  // Another client is refused the lock: its lock counts beside the session listed under it,
+  // and it opens a session of its own.
+  Other = Connect();
+  TZarnNetwork* theirs = LoadHome(Other.get())->Networks->FindByNumber(254);
+  TZarnUnit* their12 = theirs->Units->FindByAddress(12);
+  their12->LoadWith({"ProgrammingLock"});
+  EXPECT_EQ(theirs->LiveLock.UseCount, 2);
+  EXPECT_EQ(their12->LiveSessionName, Live12);
+  // Unit 13's session is ours: theirs fails and keeps the name, so that an unlock ends it.
+  TZarnUnit* their13 = theirs->Units->FindByAddress(13);
+  EXPECT_THROW(their13->LoadWith({"ProgrammingParameters"}), EQaldoSessionAlreadyOpen);
+  EXPECT_EQ(their13->LiveSessionName, Live13);
+  Sent();
+  their12->LoadWith({"ProgrammingUnlock"});
+  EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
+  Unit(13)->LoadWith({"ProgrammingUnlock"});
+  EXPECT_THAT(Sent(), Contains("pp unlock TheLock_Net254"));
+}
+
+TEST_F(UnitAgentTest, FailedLoadsCarryTheirHints) {
+  TZarnUnit* dimmer = Unit(12);
+  Server->Fault(Answer("pp load", "408 Operation failed: Read failed at address 12"));
+  ExpectFailure<EQaldoUnitParameterLoadFailed>([&] { dimmer->LoadWith({"ProgrammingParameters"}); },
+                                               "Is unit connected to Zarn?|");
+  // The session stays for the caller to end; a read that times out matches no hint.
+  ASSERT_TRUE(dimmer->HasNetworkSession());
+  TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+  agent->Target = dimmer;
+  Server->Fault("silence for \"pp get\" times 1");
+  {
+    TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    ExpectFailure<EQaldoUnitParameterLoadTimeout>([&] { agent->ReadAllParameters(false); }, "");
+  }
+  // A family takes a base hint away and adds its own.
+  agent->RemoveHint(EQaldoUnitFailedToRead::StaticClass(), UnitConnectedHint);
+  agent->AddHint(EQaldoObjectException::StaticClass(), "Check the unit");
+  EXPECT_EQ(agent->Hints.HintsFor(EQaldoUnitFailedToRead()), "Check the unit|");
+  EXPECT_EQ(agent->Hints.HintsFor(EQaldoCommandTimeOut()), "Is unit connected to Zarn?|");
+}
+
+TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
+  auto* scene = dynamic_cast<TChecksumUnit*>(Unit(13));
+  ASSERT_NE(scene, nullptr);
+  // The unit's checksum is 0: the database copy is read, the checksum differs, and the unit
+  // is read in full.
+  scene->LoadWith({"LiveAgentMode", "ProgrammingParameters"});
+  Lines sent = Sent();
+  EXPECT_THAT(sent, Contains("pp load TheLockSession_DbHOMENet254_Unit13 /db/!51"));
+  EXPECT_THAT(sent, Contains("pp get " + Live13 + " Checksum"));
+  EXPECT_THAT(sent, Contains("pp get " + Live13 + " *"));
+  EXPECT_FALSE(scene->ParametersMatch);
+  EXPECT_EQ(scene->Level->GetValue(), 100);
+
+  // Written with the kept agent: checksum 0 first, then the values with their checksum; the
+  // quick resync at the end brings the database copy up to them.
+  scene->Level->SetValue(150);
+  scene->SaveWith({"ProgrammingParameters"});
+  sent = Sent();
+  const Lines checksums = Starting(sent, "pp set " + Live13 + " Checksum");
+  ASSERT_EQ(checksums.size(), 2u);
+  EXPECT_EQ(checksums[0], "pp set " + Live13 + " Checksum 0");
+  EXPECT_THAT(sent, Contains("pp set " + Live13 + " Level 150"));
+  scene->LoadWith({"DefaultAgentMode", "ProgrammingUnlock"});
+  EXPECT_EQ(scene->GetKeptAgent(), nullptr);
+  Sent();
+
+  scene->Level->SetValue(0);
+  scene->LoadWith({"ProgrammingParameters"});
+  sent = Sent();
+  EXPECT_TRUE(scene->ParametersMatch);
+  EXPECT_THAT(sent, Contains("pp get " + Live13 + " Checksum"));
+  EXPECT_THAT(sent, Not(Contains("pp get " + Live13 + " *")));
+  EXPECT_EQ(scene->Level->GetValue(), 150);
+  EXPECT_TRUE(scene->HasNetworkSession());
+
+  // A stored checksum that is no number is a difference: the full read follows.
+  TOwned<TqdcPPSet> set(New<TqdcPPSet>(Ws->Communicator));
+  set->SessionName = Live13;
+  set->Parameter = "Checksum";
+  set->Value = "abc";
+  set->Execute();
+  TOwned<TqdcPPSave> save(New<TqdcPPSave>(Ws->Communicator));
+  save->SessionName = Live13;
+  save->Unit = "!51";
+  save->Execute();
+  scene->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  Sent();
+  scene->LoadWith({"ProgrammingParameters"});
+  EXPECT_FALSE(scene->ParametersMatch);
+  EXPECT_THAT(Sent(), Contains("pp get " + Live13 + " *"));
+  // A transfer always reads the unit itself.
+  scene->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  Sent();
+  scene->LoadWith({"ProgrammingParameters", "Transfer"});
+  EXPECT_THAT(Sent(), Not(Contains(HasSubstr("TheLockSession_DbHOMENet254_Unit13"))));
+}
+
+TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
+  TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+  agent->Target = Unit(12);
+  EXPECT_EQ(agent->SessionName(true, true), "TheLockSession_DbHOMENet254_Unit12_RO");
+  EXPECT_EQ(agent->SessionName(false, false), Live12);
+  EXPECT_EQ(agent->LockName(true), "TheLock_DbHOMENet254");
+
+  struct Row {
+    std::string Application, Normalised;
+  };
+  for (const Row& row : {Row{"", "56 255"}, Row{"202", "202 255"}, Row{"56 203", "56 203"}}) {
+    agent->Application->SetAsString(row.Application);
+    agent->NormaliseApplicationParameter();
+    EXPECT_EQ(agent->Application->GetAsString(), row.Normalised);
+  }
+
+  // Hexadecimal tokens count as their decimal values; the excluded parameters not at all.
+  agent->Application->SetAsString("0x10 0x20");
+  const uint16_t hex = agent->ComputeParameterChecksum();
+  agent->Application->SetAsString("16 32");
+  EXPECT_EQ(agent->ComputeParameterChecksum(), hex);
+  agent->SerialNo->SetAsString("99.1");
+  agent->FirmwareVersion->SetAsString("3.0");
+  EXPECT_EQ(agent->ComputeParameterChecksum(), hex);
+  agent->UnitName->SetAsString("other");
+  EXPECT_EQ(agent->UnitName->GetAsString(), "OTHER");
+  EXPECT_NE(agent->ComputeParameterChecksum(), hex);
+
+  TOwned<TKeshAgent> generic(QaldoAgentFactory()->CreateAgentFor(TZarnUnitGeneric::StaticClass()));
+  EXPECT_EQ(generic->ClassName(), "TZarnUnitGenericQaldoAgent");
+}
+
+TEST_F(UnitAgentTest, AUnitIsReaddressedOnTheBusAndInTheDatabase) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->SetNewAddress(14);
+  dimmer->LoadWith({"ReAddress"});
+  EXPECT_EQ(Sent(), Lines{"set 254/p/12 address 14"});
+  EXPECT_EQ(dimmer->GetAddress(), 14);
+  EXPECT_EQ(dimmer->GetUnitAddress(), 14);
+  dimmer->SaveWith({"DBReaddress"});
+  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "dbset !50/Address 14", "project save HOME"}));
+  EXPECT_EQ(ServerValue("!50/Address"), "14");
+  EXPECT_EQ(QuickGet("254/p/14", "UnitName"), "DIMMER1");
+  dimmer->LoadWith({"Partname"});
+  EXPECT_EQ(Sent(), Lines{"pp quickget !50 Partname"});
+  EXPECT_EQ(dimmer->GetUnitName(), "DIMMER1");
+}
+
+TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
+  TZarnUnit* dimmer = Unit(12);
+  ASSERT_TRUE(dimmer->CloneUnit());
+  const std::string oid = dimmer->CloneOid;
+  EXPECT_EQ(dimmer->CloneAddress, 2);
+  EXPECT_EQ(Sent(), (Lines{"dbcopy !50 //HOME/254", "dbset !" + oid + "/TagName Copy of DIMMER",
+                           "dbset !" + oid + "/Address 2", "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + oid + "/UnitType"), "DIM4");
+
+  dimmer->TagName->SetAsString("THE DIMMER IN THE DINING ROOM");
+  ASSERT_TRUE(dimmer->CloneUnit());
+  EXPECT_EQ(ServerValue("!" + dimmer->CloneOid + "/TagName"), "Copy of THE DIMMER IN THE DIN~01");
+
+  Server->Fault(Answer("dbcopy", "408 Operation failed: Destination network not found"));
+  EXPECT_FALSE(dimmer->CloneUnit());
+  EXPECT_EQ(dimmer->CloneAddress, 255);
+  EXPECT_TRUE(dimmer->CloneOid.empty());
+}
+
+TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) {
+  TZarnUnit* dimmer = Unit(12);
+  try {
+    dimmer->SaveWith({"AlignUnit"});
+    ADD_FAILURE() << "no assertion";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_THAT(e.Message, HasSubstr("Source unit for the Alignment operation is not available"));
+  }
+  TZarnUnit* scene = Unit(13);
+  scene->LoadWith({"LiveAgentMode", "ProgrammingParameters", "ReadOnly"});
+  dimmer->AlignmentSource = scene;
+  Sent();
+  dimmer->SaveWith({"AlignUnit"});
+  const Lines sets = Starting(Sent(), "pp set");
+  // The source's empty project is not written.
+  EXPECT_EQ(sets, (Lines{"pp set " + Db12 + " UnitAddress 13", "pp set " + Db12 + " UnitName SCENE"}));
+  EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "SCENE");
+  EXPECT_FALSE(dimmer->HasDatabaseSession());
+  EXPECT_FALSE(Main->DatabaseLock.Held);
+}
+
+TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) {
+  TZarnUnit* dimmer = Unit(12);
+  // The database copy renamed alone.
+  dimmer->LoadWith({"ProgrammingParameters", "Database"});
+  dimmer->SetUnitName("LOUNGE");
+  dimmer->SaveWith({"ProgrammingParameters", "Database"});
+  dimmer->LoadWith({"ProgrammingUnlock", "Database"});
+  ASSERT_EQ(QuickGet("/db/!50", "UnitName"), "LOUNGE");
+  ASSERT_EQ(QuickGet("!50", "UnitName"), "DIMMER1");
+
+  dimmer->TransferDatabaseToNetwork();
+  EXPECT_THAT(Sent(), Contains("pp save " + Live12 + " !50"));
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "LOUNGE");
+  EXPECT_FALSE(dimmer->HasNetworkSession() || dimmer->HasDatabaseSession());
+  EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
+
+  // The unit on the bus renamed alone, its session cancelled so that nothing resynchronises.
+  dimmer->LoadWith({"ProgrammingParameters"});
+  dimmer->SetUnitName("PORCH");
+  dimmer->SaveWith({"ProgrammingParameters"});
+  dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  ASSERT_EQ(QuickGet("/db/!50", "UnitName"), "LOUNGE");
+  dimmer->TransferNetworkToDatabase();
+  EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "PORCH");
+  EXPECT_EQ(ServerValue("!50/UnitName"), "PORCH");
+  EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
+
+  // A live read that fails ends the live session without the quick resync.
+  Server->Fault(Answer("pp get", "408 Operation failed: Read failed on the bus"));
+  EXPECT_THROW(dimmer->TransferNetworkToDatabase(), EQaldoUnitParameterLoadTimeout);
+  const Lines sent = Sent();
+  EXPECT_THAT(sent, Contains("pp end " + Live12));
+  EXPECT_THAT(sent, Not(Contains("do !50 qsync")));
+  EXPECT_FALSE(Main->LiveLock.Held);
+
+  // A single parameter goes to the bus and then to the database copy, and nothing else.
+  dimmer->SetUnitName("DEN");
+  dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
+  EXPECT_EQ(Starting(Sent(), "pp set"), (Lines{"pp set " + Live12 + " UnitName DEN", "pp set " + Db12 + " UnitName DEN"}));
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "DEN");
+  EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
+}
+
+TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->LoadWith({"ParameterSync", "TimeOut=10000"});
+  dimmer->LoadWith({"LoadState"});
+  EXPECT_EQ(Sent(), Lines{"do !50 Psync"});
+  dimmer->SetState("error");
+  dimmer->LoadWith({"ParameterSyncAndSync"});
+  EXPECT_EQ(Sent(), (Lines{"do !50 Psync", "DO !50 sync"}));
+  EXPECT_EQ(dimmer->State->GetAsString(), "ok");
+  dimmer->LoadWith({"ParameterSyncAndSync"});
+  EXPECT_EQ(Sent(), Lines{"do !50 Psync"});
+
+  dimmer->LoadWith({"MoveToLightingApplication"});
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+                           "pp start " + Live12 + " TheLock_Net254", "pp load " + Live12 + " //HOME/p/254/12",
+                           "pp set " + Live12 + " Application 0x38", "pp save " + Live12 + " !50",
+                           "pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  dimmer->LoadWith({"RestoreApplication", "56 255"});
+  EXPECT_THAT(Sent(), Contains("pp set " + Live12 + " Application 56 255"));
+  EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
+}
+
+TEST_F(UnitAgentTest, LiveValuesAreReadFromTheUnit) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->SetBurden(false);
+  dimmer->SetClockGenEnable(true);
+  dimmer->LoadWith({"PhysicalSerialNumber", "NetVoltage"});
+  EXPECT_EQ(Sent(), (Lines{"get 254/p/12 serialnumber", "get !50  NetVoltage", "get !50 BurdenActive",
+                           "get !50 ClockGenActive"}));
+  EXPECT_EQ(dimmer->GetSerialNumber(), "1234.0567");
+  EXPECT_DOUBLE_EQ(dimmer->Voltage, 35.5);
+  EXPECT_TRUE(dimmer->GetBurden());
+  EXPECT_FALSE(dimmer->GetClockGenEnable());
+
+  TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+  agent->Target = dimmer;
+  EXPECT_EQ(agent->ReadStatusValue(5, -1), 42);
+  EXPECT_TRUE(agent->IsBurdenEnabled());
+  EXPECT_FALSE(agent->IsClockGeneratorEnabled());
+  Server->Fault(Answer("getstatus", "401 Bad object or device ID: Unit not found"));
+  EXPECT_EQ(agent->ReadStatusValue(5, -1), -1);
+
+  // Groups of the unit's applications, read once.
+  TZarnUnit* scene = Unit(13);
+  scene->LoadWith({"Groups"});
+  EXPECT_EQ(scene->GetApplication()->GetNumber(), 56);
+  EXPECT_EQ(scene->Groups->GetCount(), 0);
+  Unit(12)->LoadWith({"Groups"});
+  ASSERT_EQ(Unit(12)->Groups->GetCount(), 2);
+  EXPECT_EQ(Unit(12)->Groups->GroupAt(1)->GetTagName(), "Hall");
+  Sent();
+  Unit(12)->LoadWith({"Groups"});
+  EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
