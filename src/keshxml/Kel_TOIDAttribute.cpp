@@ -1,6 +1,6 @@
 #include "Kel_TOIDAttribute.h"
 
-#include <cstdio>
+#include <atomic>
 #include <random>
 
 #include "Kel_XMLText.h"
@@ -17,23 +17,61 @@ TGUID GuidFromBytes(const uint8_t (&b)[16]) {
   return g;
 }
 
+// One generator for the process, seeded once from the system: asking the system for every
+// byte of every new object's GUID made creating objects slow. A split-mix sequence over an
+// atomic counter needs no lock, so objects may be made on any thread.
+std::atomic<uint64_t>& GuidState() {
+  static std::atomic<uint64_t> state{[] {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device();
+  }()};
+  return state;
+}
+
+uint64_t NextRandom64() {
+  constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
+  uint64_t z = GuidState().fetch_add(golden, std::memory_order_relaxed) + golden;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return ch - 'A' + 10;
+}
+
 }  // namespace
 
 TGUID NewGuid() {
-  static thread_local std::random_device device;
-  std::uniform_int_distribution<unsigned> byte(0, 255);
   uint8_t b[16];
-  for (auto& x : b) x = static_cast<uint8_t>(byte(device));
+  for (int half = 0; half < 2; ++half) {
+    uint64_t bits = NextRandom64();
+    for (int i = 0; i < 8; ++i) b[half * 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);  // variant
   return GuidFromBytes(b);
 }
 
 std::string GuidToText(const TGUID& g) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.D1, g.D2,
-                g.D3, g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
-  return buf;
+  static const char digits[] = "0123456789ABCDEF";
+  const uint8_t bytes[16] = {
+      uint8_t(g.D1 >> 24), uint8_t(g.D1 >> 16), uint8_t(g.D1 >> 8), uint8_t(g.D1),
+      uint8_t(g.D2 >> 8),  uint8_t(g.D2),       uint8_t(g.D3 >> 8), uint8_t(g.D3),
+      g.D4[0],             g.D4[1],             g.D4[2],            g.D4[3],
+      g.D4[4],             g.D4[5],             g.D4[6],            g.D4[7]};
+  std::string text(38, '-');
+  text.front() = '{';
+  text.back() = '}';
+  size_t at = 1;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;  // past a hyphen
+    text[at++] = digits[bytes[i] >> 4];
+    text[at++] = digits[bytes[i] & 0x0F];
+  }
+  return text;
 }
 
 TGUID TextToGuid(const std::string& text) {
@@ -46,7 +84,7 @@ TGUID TextToGuid(const std::string& text) {
   int n = 0;
   for (size_t i = 0; i < text.size(); ++i)
     if (layout[i] == 'X') {
-      b[n++] = static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16));
+      b[n++] = static_cast<uint8_t>(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
       ++i;
     }
   return GuidFromBytes(b);

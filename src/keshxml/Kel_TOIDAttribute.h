@@ -15,7 +15,7 @@ struct TGUID {
   std::array<uint8_t, 8> D4{};
 };
 
-// A new random GUID from the system.
+// A new random (version 4) GUID.
 TGUID NewGuid();
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
 std::string GuidToText(const TGUID& guid);

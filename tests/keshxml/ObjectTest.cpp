@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "KeshFixtures.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
@@ -236,6 +238,27 @@ TEST(GuidOid, TextFormsAndFreezing) {
   EXPECT_TRUE(SameGuid(oid->GetGuid(), g));
 }
 
+// New GUIDs come from one generator that objects made on several threads share: each is a
+// version-4 GUID and none repeats.
+TEST(GuidOid, NewGuidsAreVersionFourAndDistinctAcrossThreads) {
+  constexpr int PerThread = 20000;
+  std::vector<std::vector<TGUID>> made(4);
+  std::vector<std::thread> threads;
+  for (auto& guids : made)
+    threads.emplace_back([&guids] {
+      for (int i = 0; i < PerThread; ++i) guids.push_back(NewGuid());
+    });
+  for (auto& t : threads) t.join();
+  std::set<std::string> texts;
+  for (const auto& guids : made)
+    for (const TGUID& g : guids) {
+      EXPECT_EQ(g.D3 >> 12, 4);
+      EXPECT_EQ(g.D4[0] & 0xC0, 0x80);
+      texts.insert(GuidToText(g));
+    }
+  EXPECT_EQ(texts.size(), made.size() * PerThread);
+}
+
 TEST(ObjectList, AddAndRemoveRules) {
   auto ws = MakeOwned<TTestWorkSpace>();
   auto thing = MakeOwned<TThing>(ws.get());
@@ -303,3 +326,4 @@ TEST(IntList, TextAndBinaryRoundTrips) {
   EXPECT_EQ(fromText.GetItem(0), -2147483647 - 1);
   EXPECT_EQ(fromText.IndexOf(7), 2);
 }
+
