@@ -1,13 +1,11 @@
 #include "Kel_TKeshObjectList.h"
 
 #include "Kel_TCustomKeshObject.h"
+#include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {
 constexpr int PresetCapacity = 10000;
-
-// The index lists hold objects through TObject; a slot holds the interface.
-TObject* AsTObject(IKeshObject* object) { return object->GetInstance(); }
 }  // namespace
 
 TKeshObjectList::TKeshObjectList() { Slots.reserve(PresetCapacity); }
@@ -54,27 +52,33 @@ void TKeshObjectList::FreeAll() {
 
 TIndexedKeshObjectList::TIndexedKeshObjectList() {
   OIDIndex.reserve(PresetCapacity);
-  SessionIndex.SetSorted(true);
-  SessionIndex.SetCapacity(PresetCapacity);
+  SessionIndex.reserve(PresetCapacity);
+}
+
+size_t TIndexedKeshObjectList::TOIDHash::operator()(std::string_view text) const {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char ch : text) hash = (hash ^ static_cast<unsigned char>(UpCaseChar(ch))) * 1099511628211ull;
+  return static_cast<size_t>(hash);
+}
+
+bool TIndexedKeshObjectList::TOIDEqual::operator()(std::string_view a, std::string_view b) const {
+  return SameText(a, b);
 }
 
 void TIndexedKeshObjectList::AddOID(const std::string& oid, IKeshObject* object) {
-  // The first object under a text keeps it.
-  OIDIndex.emplace(UpperCase(oid), object);
+  OIDIndex.emplace(oid, object);
 }
 
-TIndexedKeshObjectList::TOIDIndex::const_iterator TIndexedKeshObjectList::OIDEntryOf(
-    IKeshObject* object) const {
-  auto found = OIDIndex.find(UpperCase(object->GetIndexKey()));
-  if (found != OIDIndex.end() && found->second == object) return found;
-  for (auto it = OIDIndex.begin(); it != OIDIndex.end(); ++it)
-    if (it->second == object) return it;
-  return OIDIndex.end();
+void TIndexedKeshObjectList::RemoveOIDEntry(IKeshObject* object) {
+  // An object is entered only under the text that becomes its index key; one whose text
+  // another object held first has no entry of its own.
+  auto found = OIDIndex.find(object->GetIndexKey());
+  if (found != OIDIndex.end() && found->second == object) OIDIndex.erase(found);
 }
 
 void TIndexedKeshObjectList::Add(IKeshObject* object) {
   TKeshObjectList::Add(object);
-  SessionIndex.AddObject(object->GetSessionID(), AsTObject(object));
+  SessionIndex.emplace(object->GetSessionID(), object);
   std::string oid = object->GetOID();
   AddOID(oid, object);
   object->SetIndexKey(oid);
@@ -84,32 +88,26 @@ bool TIndexedKeshObjectList::Remove(IKeshObject* object) {
   if (!TKeshObjectList::Remove(object)) return false;
   // Another object may stand under the same OID text (a copy) or, briefly, the same
   // session ID: only this object's own entries go.
-  auto entry = OIDEntryOf(object);
-  if (entry != OIDIndex.end()) OIDIndex.erase(entry);
-  int index;
-  if (SessionIndex.Find(object->GetSessionID(), index) &&
-      SessionIndex.GetObject(index) == AsTObject(object))
-    SessionIndex.Delete(index);
+  RemoveOIDEntry(object);
+  auto session = SessionIndex.find(object->GetSessionID());
+  if (session != SessionIndex.end() && session->second == object) SessionIndex.erase(session);
   return true;
 }
 
 IKeshObject* TIndexedKeshObjectList::FindByOID(const std::string& oid) const {
-  auto found = OIDIndex.find(UpperCase(oid));
+  auto found = OIDIndex.find(std::string_view(oid));
   return found != OIDIndex.end() ? found->second : nullptr;
 }
 
 IKeshObject* TIndexedKeshObjectList::FindBySessionID(int32_t sessionID) const {
-  int index;
-  if (!SessionIndex.Find(sessionID, index)) return nullptr;
-  // The entry holds the implementing instance, which answers the interface.
-  return dynamic_cast<IKeshObject*>(SessionIndex.GetObject(index));
+  auto found = SessionIndex.find(sessionID);
+  return found != SessionIndex.end() ? found->second : nullptr;
 }
 
 void TIndexedKeshObjectList::Reindex(IKeshObject* object) {
   // An object that this list does not hold (not registered yet) is not indexed.
   if (!Holds(object)) return;
-  auto entry = OIDEntryOf(object);
-  if (entry != OIDIndex.end()) OIDIndex.erase(entry);
+  RemoveOIDEntry(object);
   std::string oid = object->GetOID();
   AddOID(oid, object);
   object->SetIndexKey(oid);

@@ -1,9 +1,10 @@
 // The list in which a managed workspace keeps its objects: a slot per object (freed slots
-// are reused, last freed first) and sorted indexes by OID text and by session ID.
+// are reused, last freed first) and hash indexes by OID text and by session ID.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,16 +51,25 @@ class TIndexedKeshObjectList : public TKeshObjectList {
   int OIDIndexCount() const { return static_cast<int>(OIDIndex.size()); }
 
  private:
-  // Keyed by the upper case (letters a to z) of the OID text. A hash index: a workspace that
-  // loads tens of thousands of objects registers and re-indexes each of them, and a sorted
-  // array would move half of itself at every one of those steps.
-  using TOIDIndex = std::unordered_map<std::string, IKeshObject*>;
+  // OID texts compared with the letters a to z taken as upper case, hashed alike, so that
+  // neither a lookup nor an entry needs an upper-case copy of its text.
+  struct TOIDHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const;
+  };
+  struct TOIDEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Hash indexes: a workspace that loads tens of thousands of objects registers, re-indexes
+  // and later frees each of them, and a sorted array would move half of itself at every one
+  // of those steps. The first object under a key keeps it.
+  using TOIDIndex = std::unordered_map<std::string, IKeshObject*, TOIDHash, TOIDEqual>;
 
   void AddOID(const std::string& oid, IKeshObject* object);
-  // The entry of this object: the one under its index key when it is there, else the first
-  // that holds it. OIDIndex.end() when none.
-  TOIDIndex::const_iterator OIDEntryOf(IKeshObject* object) const;
+  // Takes out the entry of this object, which stands under its index key when it has one.
+  void RemoveOIDEntry(IKeshObject* object);
 
   TOIDIndex OIDIndex;
-  TIntList SessionIndex;
+  std::unordered_map<int32_t, IKeshObject*> SessionIndex;
 };
