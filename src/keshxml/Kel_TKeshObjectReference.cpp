@@ -1,6 +1,7 @@
 #include "Kel_TKeshObjectReference.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Kel_TKeshObject.h"
 #include "Kel_TKeshStudio.h"
@@ -130,18 +131,65 @@ void TKeshObjectReference::BeforeDestruction() {
   TBASEObject::BeforeDestruction();
 }
 
+namespace {
+// Lists up to this long are searched rather than indexed.
+constexpr size_t SearchedListLength = 32;
+}  // namespace
+
 TKeshObjectReferenceList::~TKeshObjectReferenceList() { NotifyDestroyed(); }
 
+TKeshObjectReference* TKeshObjectReferenceList::Item(int index) const {
+  if (index >= 0)
+    for (TKeshObjectReference* r : Items)
+      if (r && index-- == 0) return r;
+  throw std::out_of_range("TKeshObjectReferenceList::Item");
+}
+
 bool TKeshObjectReferenceList::Contains(TKeshObjectReference* reference) const {
+  if (!reference) return false;
+  if (Indexed) return Positions.count(reference) != 0;
   return std::find(Items.begin(), Items.end(), reference) != Items.end();
 }
 
 void TKeshObjectReferenceList::Add(TKeshObjectReference* reference) {
-  if (reference && !Contains(reference)) Items.push_back(reference);
+  if (!reference || Contains(reference)) return;
+  Items.push_back(reference);
+  if (Indexed)
+    Positions.emplace(reference, Items.size() - 1);
+  else if (Items.size() > SearchedListLength)
+    BuildIndex();
 }
 
 void TKeshObjectReferenceList::Remove(TKeshObjectReference* reference) {
-  Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
+  if (!Indexed) {
+    Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
+    return;
+  }
+  auto found = Positions.find(reference);
+  if (found == Positions.end()) return;
+  Items[found->second] = nullptr;
+  Positions.erase(found);
+  ++Holes;
+  // The most recent referrer leaving leaves no hole behind.
+  while (!Items.empty() && !Items.back()) {
+    Items.pop_back();
+    --Holes;
+  }
+  if (Holes > SearchedListLength && Holes * 2 > Items.size()) CloseHoles();
+}
+
+void TKeshObjectReferenceList::BuildIndex() {
+  Indexed = true;
+  Positions.clear();
+  Positions.reserve(Items.size() * 2);
+  for (size_t i = 0; i < Items.size(); ++i)
+    if (Items[i]) Positions.emplace(Items[i], i);
+}
+
+void TKeshObjectReferenceList::CloseHoles() {
+  Items.erase(std::remove(Items.begin(), Items.end(), nullptr), Items.end());
+  Holes = 0;
+  BuildIndex();
 }
 
 // Handlers may take references off the list while it is walked: the walk goes over a copy
@@ -156,6 +204,11 @@ void TKeshObjectReferenceList::NotifyDestroyed() {
   while (!Items.empty()) {
     TKeshObjectReference* r = Items.back();
     Items.pop_back();
+    if (!r) {
+      --Holes;
+      continue;
+    }
+    if (Indexed) Positions.erase(r);
     r->TargetDestroyed();
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kel_common/Kel_TBaseObject.h"
@@ -99,8 +100,9 @@ class TKeshObjectReferenceList : public TObject {
  public:
   ~TKeshObjectReferenceList() override;
 
-  int Count() const { return static_cast<int>(Items.size()); }
-  TKeshObjectReference* Item(int index) const { return Items.at(index); }
+  int Count() const { return static_cast<int>(Items.size() - Holes); }
+  // The index-th listed reference.
+  TKeshObjectReference* Item(int index) const;
   bool Contains(TKeshObjectReference* reference) const;
   // A reference is listed once.
   void Add(TKeshObjectReference* reference);
@@ -114,5 +116,14 @@ class TKeshObjectReferenceList : public TObject {
   void UnbindAll();
 
  private:
-  std::vector<TKeshObjectReference*> Items;
+  // A short list is searched. A long one (an object that thousands of references point at)
+  // keeps each reference's position, and a removal leaves a hole that is closed up once the
+  // holes are many, so that neither a membership test nor a removal walks the list.
+  void BuildIndex();
+  void CloseHoles();
+
+  std::vector<TKeshObjectReference*> Items;  // nullptr: a hole, in an indexed list only
+  std::unordered_map<TKeshObjectReference*, size_t> Positions;  // when Indexed
+  size_t Holes = 0;
+  bool Indexed = false;
 };

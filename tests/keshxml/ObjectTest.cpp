@@ -327,3 +327,44 @@ TEST(IntList, TextAndBinaryRoundTrips) {
   EXPECT_EQ(fromText.IndexOf(7), 2);
 }
 
+// The referrers of an object, short (searched) and long (indexed): removals in creation
+// order, a handler that takes a later referrer off the list while all are told of a change,
+// and the last-to-first order in which they learn that their target goes.
+TEST(ReferrerList, KeepsItsOrderThroughRemovalsAndHandlers) {
+  for (int length : {10, 200}) {
+    SCOPED_TRACE(length);
+    std::vector<TOwned<TKeshObjectReference>> references;
+    std::vector<int> told;
+    auto list = MakeOwned<TKeshObjectReferenceList>();
+    for (int i = 0; i < length; ++i) {
+      references.push_back(MakeOwned<TKeshObjectReference>());
+      references[i]->OnTargetChanged = [&told, i](TKeshObjectReference*) { told.push_back(i); };
+      references[i]->OnReleased = [&told, i](TKeshObjectReference*) { told.push_back(-i); };
+      list->Add(references[i].get());
+    }
+    list->Add(references[0].get());
+    EXPECT_EQ(list->Count(), length);
+    for (int i = 1; i < length; i += 2) list->Remove(references[i].get());
+    list->Remove(references[1].get());
+    EXPECT_EQ(list->Count(), length / 2);
+    EXPECT_EQ(list->Item(1), references[2].get());
+    EXPECT_FALSE(list->Contains(references[3].get()));
+
+    references[0]->OnTargetChanged = [&](TKeshObjectReference*) {
+      told.push_back(0);
+      list->Remove(references[4].get());
+      list->Add(references[3].get());  // joins at the end, after the walk's copy
+    };
+    list->NotifyChanged();
+    std::vector<int> expected{0, 2};
+    for (int i = 6; i < length; i += 2) expected.push_back(i);
+    EXPECT_EQ(told, expected);
+
+    told.clear();
+    list.reset();
+    expected = {-3};
+    for (int i = length - 2; i >= 0; i -= 2)
+      if (i != 4) expected.push_back(-i);
+    EXPECT_EQ(told, expected);
+  }
+}
