@@ -120,25 +120,61 @@ double StrToFloatDef(std::string_view text, double def) {
 // Our decimal separator is the full stop already, so the dot text needs no translation.
 double DotTextToFloatDef(std::string_view text, double def) { return StrToFloatDef(text, def); }
 
+namespace {
+
+// The general format of the significant digits of a value (no full stop, no sign) whose first
+// digit stands at the power exponent of ten: fixed notation while the exponent lies in -4..14,
+// else "d.dddE<exponent>" without a plus sign or leading zeros, trailing zeros dropped.
+std::string GeneralDotText(bool negative, std::string_view digits, int exponent) {
+  while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1);
+  std::string text = negative ? "-" : "";
+  if (exponent < -4 || exponent >= 15) {
+    text += digits[0];
+    if (digits.size() > 1) text.append(".").append(digits.substr(1));
+    return text + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0) return text.append("0.").append(size_t(-exponent - 1), '0').append(digits);
+  size_t whole = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text.append(digits).append(whole - digits.size(), '0');
+  return text.append(digits.substr(0, whole)).append(".").append(digits.substr(whole));
+}
+
+// The value in scientific notation by to_chars ("-1.25e-07"), taken apart for GeneralDotText;
+// precision < 0 asks for the shortest digits that read back to the same value.
+std::string DotText(double value, int precision) {
+  char buffer[64];
+  auto result = precision < 0
+                    ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific)
+                    : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, precision);
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  bool negative = text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  size_t e = text.find('e');
+  std::string digits;
+  for (char ch : text.substr(0, e))
+    if (ch != '.') digits += ch;
+  int exponent = 0;
+  std::string_view exp = text.substr(e + 1);
+  if (exp[0] == '+') exp.remove_prefix(1);
+  std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+  return GeneralDotText(negative, digits, exponent);
+}
+
+}  // namespace
+
 std::string FloatToDotText(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  std::string s = fmt::format("{:.15G}", value);
-  auto e = s.find('E');
-  if (e == std::string::npos) return s;
-  // "1E+20" and "1.5E-07" are written "1E20" and "1.5E-7".
-  std::string mantissa = s.substr(0, e + 1);
-  std::string_view exp(s);
-  exp.remove_prefix(e + 1);
-  if (!exp.empty() && exp[0] == '-') {
-    mantissa += '-';
-    exp.remove_prefix(1);
-  } else if (!exp.empty() && exp[0] == '+') {
-    exp.remove_prefix(1);
-  }
-  while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
-  return mantissa + std::string(exp);
+  return DotText(value, 14);
+}
+
+std::string FloatToExactDotText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  return DotText(value, -1);
 }
 
 std::string UpperCase(std::string_view text) {

@@ -25,6 +25,9 @@ double StrToFloatDef(std::string_view text, double def);
 double DotTextToFloatDef(std::string_view text, double def);
 // The general format with 15 significant digits and a full stop ("0.1", "1E20", "1.5E-7").
 std::string FloatToDotText(double value);
+// The same form with the fewest significant digits that read back (TryStrToFloat) to exactly
+// the same value, negative zero included: a value written to a file and read again is unchanged.
+std::string FloatToExactDotText(double value);
 
 // Upper case of the letters a to z; other characters stay.
 std::string UpperCase(std::string_view text);

@@ -19,7 +19,7 @@ void TFloatAttribute::SetValue(double value) {
 
 std::string TFloatAttribute::GetAsString() {
   AcknowledgeChange();
-  return FloatToDotText(Value);
+  return FloatToExactDotText(Value);
 }
 
 void TFloatAttribute::ParseString(const std::string& text) {

@@ -15,7 +15,8 @@ class TFloatAttribute : public TKeshAttribute {
   // Offered to OnChanging, range-tested, then stored.
   virtual void SetValue(double value);
 
-  // The general format with 15 significant digits.
+  // The general format with the fewest digits that read back to the same value: a project
+  // saved and loaded again keeps every value exactly.
   std::string GetAsString() override;
   // Unreadable text raises EConvertError.
   void ParseString(const std::string& text) override;

@@ -4,6 +4,7 @@
 // factory that makes an attribute from its kind.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -185,11 +186,21 @@ template <class T>
 using TValueChangingEvent =
     std::function<void(TKeshAttribute* Sender, const T& OldValue, T& NewValue, bool& Allow)>;
 
+// Whether a new value is the old one. Negative zero is not zero: a float attribute writes it
+// as "-0" and must read it back as it was.
+template <class T>
+bool SameAttributeValue(const T& a, const T& b) {
+  return a == b;
+}
+inline bool SameAttributeValue(double a, double b) {
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
 // Whether the change is to go ahead; value may have been replaced.
 template <class T>
 bool OfferChange(TKeshAttribute* sender, const TValueChangingEvent<T>& handler, const T& old,
                  T& value) {
-  bool allow = !(value == old);
+  bool allow = !SameAttributeValue(value, old);
   if (handler) handler(sender, old, value, allow);
   return allow;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <locale>
 
@@ -380,6 +381,37 @@ struct TScopedLocale {
 };
 
 }  // namespace
+
+// Every value reads back from its text bit for bit, so that saving and loading a project
+// never changes it; the text is the shortest that does.
+TEST_F(AttributeTest, FloatTextsReadBackToTheSameValue) {
+  struct FloatCase {
+    double Value;
+    std::string Text;
+  };
+  for (const FloatCase& c : std::vector<FloatCase>{
+           {0.1, "0.1"},
+           {1.0 / 3, "0.3333333333333333"},
+           {0.1 + 0.2, "0.30000000000000004"},
+           {1e-7, "1E-7"},
+           {0.0001, "0.0001"},
+           {123456789.123456789, "123456789.12345679"},
+           {100, "100"},
+           {1e15, "1E15"},
+           {-0.0, "-0"},
+           {0.0, "0"},
+           {-2.5e-300, "-2.5E-300"},
+           {1.7976931348623157e308, "1.7976931348623157E308"},
+           {5e-324, "5E-324"},
+           {2.2250738585072014e-308, "2.2250738585072014E-308"}}) {
+    Device->Gain->SetValue(c.Value);
+    EXPECT_EQ(Device->Gain->GetXMLContent(), c.Text);
+    Device->Gain->SetValue(42);
+    Device->Gain->SetXMLValue(c.Text);
+    double read = Device->Gain->GetValue();
+    EXPECT_EQ(std::memcmp(&read, &c.Value, sizeof read), 0) << c.Text;
+  }
+}
 
 TEST_F(AttributeTest, FloatsAndDatesAreWrittenWithAFullStopWhateverTheLocale) {
   TScopedLocale comma(std::locale(std::locale::classic(), new TCommaDecimals));
