@@ -136,12 +136,14 @@ std::string XMLTextToLatin1(std::string ascii) {
 std::string Latin1ToXMLText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 16);
-  for (char ch : bytes) {
-    auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80)
-      out += ch;
-    else
-      kel::AppendChar(out, Cp1252(byte));
+  // Runs of ASCII are copied whole: a project file is mostly ASCII.
+  for (size_t i = 0; i < bytes.size();) {
+    size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes, i, run - i);
+    if (run == bytes.size()) break;
+    kel::AppendChar(out, Cp1252(static_cast<unsigned char>(bytes[run])));
+    i = run + 1;
   }
   return out;
 }
