@@ -13,11 +13,10 @@
 // Other UTF-8 text is written as it is. Lines starting with ";" are comments.
 #include "KeyStore.h"
 
+#include "AtomicFile.h"
 #include "CaseFold.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 
 namespace plat {
 namespace {
@@ -365,42 +365,21 @@ struct TKeyStore::Impl {
     Write(text, Root, keyPath);
     std::string data = text.str();
 
-    std::string dir = DirOf(path);
-    std::string tmp = path + ".XXXXXX";
     int err = 0;
-    int fd = -1;
-    if (!MakeFolders(dir)) {
-      err = errno;
-    } else if ((fd = ::mkstemp(tmp.data())) < 0) {
+    if (!MakeFolders(DirOf(path))) {
       err = errno;
     } else {
-      struct stat st;
-      mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-      const char* p = data.data();
-      size_t left = data.size();
-      while (left > 0 && !err) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        else p += n, left -= static_cast<size_t>(n);
+      try {
+        WriteFileAtomic(path, data);
+      } catch (const std::system_error& e) {
+        err = e.code().value();
       }
-      if (!err && ::fchmod(fd, mode) != 0) err = errno;
-      if (!err && ::fsync(fd) != 0) err = errno;
-      if (::close(fd) != 0 && !err) err = errno;
-      if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-      if (err) ::unlink(tmp.c_str());
     }
     if (err) {
       Loaded = false;
       Refresh(path);
       throw EKeyStore(TKeyStoreFailure::WriteFailed,
                       "Cannot write the key store " + path + ": " + std::strerror(err));
-    }
-    // The rename must survive a crash too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
     }
     Stamp = StampOf(path);
   }
