@@ -36,10 +36,6 @@ void TKeshElementStatePublisher::RemoveSubscription(
                       Subscriptions.end());
 }
 
-TManagedKeshObject::TManagedKeshObject() : FPublisher(New<TKeshElementStatePublisher>(this)) {}
-
-TManagedKeshObject::~TManagedKeshObject() { FreeObject(FPublisher); }
-
 void TManagedKeshObject::Construct() {
   Initialise();
   State = fosAlive;
@@ -72,7 +68,7 @@ void TManagedKeshObject::BeforeDestruction() {
     Destroying();
     FPublisher->NotifyDestroyed();
     Finalise();
-    FreeAndNil(FPublisher);
+    FPublisher = nullptr;
   }
   TBASEObject::BeforeDestruction();
 }

@@ -46,8 +46,6 @@ class TKeshElementStatePublisher : public TPublisher {
 class TManagedKeshObject : public TBASEObject {
   KEL_CLASS(TManagedKeshObject, TBASEObject)
  public:
-  TManagedKeshObject();
-  ~TManagedKeshObject() override;
 
   TKeshElementStatePublisher* Publisher() const { return FPublisher; }
   TKeshObjectState GetState() const { return State; }
@@ -84,5 +82,8 @@ class TManagedKeshObject : public TBASEObject {
   bool ChangePublished = false;
 
  private:
-  TKeshElementStatePublisher* FPublisher;  // owned
+  // Every attribute, collection and object has its publisher: held inside the object rather
+  // than made on the heap for each. FPublisher is nil once the destruction road has passed.
+  TKeshElementStatePublisher OwnPublisher{this};
+  TKeshElementStatePublisher* FPublisher = &OwnPublisher;
 };
