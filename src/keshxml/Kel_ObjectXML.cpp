@@ -158,27 +158,26 @@ void TKeshXMLReader::StartElement(std::string_view name, const TXMLAttributeList
     return;
   auto* object = static_cast<TFoundationObject*>(pushed.Target);
   for (const auto& [attributeName, value] : attributes)
-    if (TKelAttribute* attribute =
-            object->Attributes()->FindAttribute(std::string(LocalName(attributeName))))
+    if (TKelAttribute* attribute = object->Attributes()->FindAttribute(LocalName(attributeName)))
       attribute->SetXMLValue(std::string(value));
 }
 
 TKeshXMLReader::TFrame TKeshXMLReader::Resolve(TFrame& top, std::string_view name) {
   switch (top.Kind) {
-    case rfCollection: {
-      auto* collection = static_cast<TKeshObjectReferenceCollection*>(top.Target);
-      if (auto* owning = dynamic_cast<TKeshObjectCollection*>(collection)) {
-        TKeshObject* item = owning->AddNewForElement(std::string(name));
-        if (!item) item = owning->AddNew();
-        if (!item)
-          kel::AssertFailed(("The collection \"" + owning->ClassName() +
-                             "\" failed to return a valid object when calling GenericAdd")
-                                .c_str(),
-                            __FILE__, __LINE__);
-        return {rfObject, item};
-      }
-      return {rfReference, nullptr, collection->AddOID({})};
+    case rfOwningCollection: {
+      auto* owning = static_cast<TKeshObjectCollection*>(top.Target);
+      TKeshObject* item = owning->AddNewForElement(std::string(name));
+      if (!item) item = owning->AddNew();
+      if (!item)
+        kel::AssertFailed(("The collection \"" + owning->ClassName() +
+                           "\" failed to return a valid object when calling GenericAdd")
+                              .c_str(),
+                          __FILE__, __LINE__);
+      return {rfObject, item};
     }
+    case rfCollection:
+      return {rfReference, nullptr,
+              static_cast<TKeshObjectReferenceCollection*>(top.Target)->AddOID({})};
     case rfReference:
       if (SameText(name, "OID")) return {rfReference, nullptr, top.Reference};
       return {rfSkip};
@@ -199,13 +198,15 @@ TKeshXMLReader::TFrame TKeshXMLReader::Resolve(TFrame& top, std::string_view nam
 
 TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object,
                                                       std::string_view name) {
-  std::string key(name);
-  if (TCustomKeshObjectCollection* collection = object->Collections()->FindCollection(key)) {
+  if (TCustomKeshObjectCollection* collection = object->Collections()->FindCollection(name)) {
     auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(collection);
     if (!references || !collection->IsStreamed()) return {rfSkip};
+    // Whether it makes its items is asked once for the collection, not for every item.
+    if (auto* owning = dynamic_cast<TKeshObjectCollection*>(references))
+      return {rfOwningCollection, owning};
     return {rfCollection, references};
   }
-  TKelAttribute* attribute = object->Attributes()->FindAttribute(key);
+  TKelAttribute* attribute = object->Attributes()->FindAttribute(name);
   if (!attribute) return {rfSkip};
   TKeshElement* target = attribute->GetXMLTarget();
   KEL_ASSERT(target, "An atributtes XML reference must always be valid.");

@@ -11,13 +11,21 @@ void TKeshEntityManager::Changed() {
   if (Owner) Owner->Changed();
 }
 
+TKeshObject* TKeshEntityManager::GetOwnerObject() {
+  if (!OwnerObjectKnown) {
+    OwnerObject = dynamic_cast<TKeshObject*>(Owner);
+    OwnerObjectKnown = true;
+  }
+  return OwnerObject;
+}
+
 void TKeshEntityManager::AcknowledgeOwner() {
   if (Owner) Owner->AcknowledgeChange();
 }
 
 void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
   Add(attribute);
-  attribute->SetOwnerObject(dynamic_cast<TKeshObject*>(Owner));
+  attribute->SetOwnerObject(GetOwnerObject());
   if (GetCount() == 1) DisplayIndex = 0;
   ClampDisplayIndex();
 }
@@ -28,11 +36,10 @@ void TAttributeManager::RemoveAttribute(TKelAttribute* attribute) {
   ClampDisplayIndex();
 }
 
-TKelAttribute* TAttributeManager::FindAttribute(const std::string& name) const {
-  std::string upper = UpperCase(name);
+TKelAttribute* TAttributeManager::FindAttribute(std::string_view name) const {
   for (TObject* item : Items) {
     auto* attribute = static_cast<TKelAttribute*>(item);
-    if (attribute->GetUpperName() == upper) return attribute;
+    if (SameText(attribute->GetUpperName(), name)) return attribute;
   }
   return nullptr;
 }
@@ -67,14 +74,13 @@ void TAttributeManager::EndUpdate() {
 
 void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) {
   Add(collection);
-  collection->SetOwnerObject(dynamic_cast<TKeshObject*>(Owner));
+  collection->SetOwnerObject(GetOwnerObject());
 }
 
-TCustomKeshObjectCollection* TCollectionManager::FindCollection(const std::string& name) const {
-  std::string upper = UpperCase(name);
+TCustomKeshObjectCollection* TCollectionManager::FindCollection(std::string_view name) const {
   for (TObject* item : Items) {
     auto* collection = static_cast<TCustomKeshObjectCollection*>(item);
-    if (collection->GetUpperName() == upper) return collection;
+    if (SameText(collection->GetUpperName(), name)) return collection;
   }
   return nullptr;
 }

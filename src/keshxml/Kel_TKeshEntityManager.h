@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kel_common/Kel_TObjectManager.h"
 
 class TCustomKeshObject;
+class TKeshObject;
 class TKelAttribute;
 class TCustomKeshObjectCollection;
 
@@ -15,6 +17,10 @@ class TKeshEntityManager : public TCustomObjectManager {
  public:
   explicit TKeshEntityManager(TCustomKeshObject* owner = nullptr) : Owner(owner) {}
 
+  // The owner as the object that attributes and collections belong to (nil when it is not
+  // one), looked up once: every attribute and collection of every object asks for it.
+  TKeshObject* GetOwnerObject();
+
   TCustomKeshObject* GetOwner() const { return Owner; }
   // OnChange, then the owner's Changed.
   void Changed() override;
@@ -22,6 +28,10 @@ class TKeshEntityManager : public TCustomObjectManager {
 
  protected:
   TCustomKeshObject* Owner;
+
+ private:
+  TKeshObject* OwnerObject = nullptr;
+  bool OwnerObjectKnown = false;
 };
 
 class TAttributeManager : public TKeshEntityManager {
@@ -33,7 +43,8 @@ class TAttributeManager : public TKeshEntityManager {
   void AddAttribute(TKelAttribute* attribute);
   // Lets it go without freeing it.
   void RemoveAttribute(TKelAttribute* attribute);
-  TKelAttribute* FindAttribute(const std::string& name) const;
+  // Without regard to the case of a to z.
+  TKelAttribute* FindAttribute(std::string_view name) const;
   TKelAttribute* GetAttribute(int index) const;
   int32_t GetDisplayIndex() const { return DisplayIndex; }
   void SetDisplayIndex(int32_t index);
@@ -56,7 +67,7 @@ class TCollectionManager : public TKeshEntityManager {
   using TKeshEntityManager::TKeshEntityManager;
 
   void AddCollection(TCustomKeshObjectCollection* collection);
-  TCustomKeshObjectCollection* FindCollection(const std::string& name) const;
+  TCustomKeshObjectCollection* FindCollection(std::string_view name) const;
   TCustomKeshObjectCollection* GetCollection(int index) const;
   // Clear on every collection.
   void ClearAll();
