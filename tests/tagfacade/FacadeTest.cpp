@@ -1,6 +1,8 @@
 // The tag-database facade against the simulator: the installation lists the gateway's
 // projects, a project selected by name loads its networks, OIDs resolve within the current
 // project, and applications and groups a path names are made in the database on the spot.
+#include <algorithm>
+
 #include "OfflineTagDataBase.h"
 #include "TagTestSupport.h"
 #include "keshxml/Kel_TKeshStudio.h"
@@ -47,9 +49,13 @@ TEST_F(FacadeTest, OidsResolveWithinTheCurrentProject) {
   EXPECT_EQ(Find("N254"), nullptr);
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);
 
+  Sent();
   WorkSpace->SelectProjectByName("home");
   TTagProject* home = WorkSpace->GetCurrentProject();
   ASSERT_NE(home, nullptr);
+  // Every network and application manager selects the project again; it is read once.
+  std::vector<std::string> lines = Sent();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "dbgetxml //HOME/Installation/Project"), 1);
   EXPECT_EQ(WorkSpace->GetID(), "HOME");
   ASSERT_EQ(home->Networks->GetCount(), 2);
   auto* main = dynamic_cast<TTagZarnNetwork*>(Find("N254"));
