@@ -1,0 +1,15 @@
+// The image lists of the application's forms: the pictures of the project tree's nodes and
+// those of the main window's commands and the start page, by index. They are taken from the
+// desktop's icon theme, with the style's own pictures where the theme has none.
+#pragma once
+
+#include <QIcon>
+
+// An image list: the picture at an index; a null icon where the list has none.
+using TImageList = QIcon (*)(int index);
+
+// The pictures of the project tree's nodes.
+QIcon ScreenImages(int index);
+// The 24 x 24 pictures of the main window's commands and of the start page.
+QIcon Cmd_Lge_Act_Images(int index);
+inline constexpr int LargeImageSize = 24;

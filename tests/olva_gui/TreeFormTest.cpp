@@ -1,0 +1,149 @@
+// The project tree: its nodes name their pages, choosing one hosts a new page in place of the
+// previous one under a header that shows the way to the node, and the tree gives way when the
+// body would get narrower than it needs, keeping its width as a preference.
+#include <QPointer>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include "OlvaGuiFixtures.h"
+#include "olva/gui/TfrmTreeForm.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TKel_Header.h"
+#include "olva/model/OlvaPreferences.h"
+
+namespace {
+
+// A page whose activation fails.
+class TFailingPage : public TOlvaPage {
+ public:
+  TFailingPage(const TOlvaPageLinks& links, QWidget* parent) : TOlvaPage(links, parent) {}
+
+ protected:
+  void FormCreate() override { throw Exception("page failed"); }
+};
+
+QTreeWidgetItem* FindNode(QTreeWidgetItem* node, const std::vector<std::string>& path,
+                          size_t depth = 0) {
+  if (node->text(0).toStdString() != path[depth]) return nullptr;
+  if (depth + 1 == path.size()) return node;
+  for (int i = 0; i < node->childCount(); ++i)
+    if (QTreeWidgetItem* found = FindNode(node->child(i), path, depth + 1)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+class TTreeFormTest : public TOlvaGuiTest {
+ protected:
+  std::unique_ptr<TfrmTreeForm> Tree;
+
+  void SetUp() override {
+    TOlvaGuiTest::SetUp();
+    NewUnit();
+  }
+  void TearDown() override {
+    Tree.reset();
+    TOlvaGuiTest::TearDown();
+  }
+  TfrmTreeForm* MakeTree() {
+    TOlvaPageLinks links;
+    links.FirmwareUnitLink = DataModule->FirmwareUnitLink;
+    links.InstallationLink = DataModule->InstallationLink;
+    links.CurrentProjectLink = DataModule->CurrentProjectLink;
+    Tree = std::make_unique<TfrmTreeForm>(links);
+    return Tree.get();
+  }
+};
+
+TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
+  TfrmTreeForm* tree = MakeTree();
+  QTreeWidgetItem* root = AddProjectNodes(tree, "Home");
+  ASSERT_EQ(tree->NavigateTree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->GetCurrentNode(), root);
+  EXPECT_TRUE(root->isExpanded());
+  EXPECT_EQ(tree->HeaderPanel->Caption().toStdString(), "Home");
+  std::vector<std::string> sections;
+  for (int i = 0; i < root->childCount(); ++i) sections.push_back(root->child(i)->text(0).toStdString());
+  EXPECT_EQ(sections, (std::vector<std::string>{"Lighting Devices", "Users", "Telephony", "Audio",
+                                                "Project", "Installer", "Mode", "Notification",
+                                                "Operation", "Security Events", "Security Zones",
+                                                "Custom Words", "Messages"}));
+
+  // Every node in turn: its page when the class is registered (the one before it gone),
+  // the body empty otherwise; only the installer's page is framed.
+  int nodes = 0;
+  QPointer<TOlvaPage> previous = tree->GetPage();
+  for (QTreeWidgetItemIterator it(tree->NavigateTree); *it; ++it, ++nodes) {
+    const TTreeNodeData* data = TfrmTreeForm::NodeData(*it);
+    ASSERT_NE(data, nullptr);
+    tree->NavigateTree->setCurrentItem(*it);
+    if (*it != root) EXPECT_TRUE(previous.isNull()) << data->Caption;
+    TOlvaPage* page = tree->GetPage();
+    if (IsEditorPageRegistered(data->PageClassName)) {
+      ASSERT_NE(page, nullptr) << data->PageClassName;
+      EXPECT_EQ(page->PageClassName(), data->PageClassName);
+      EXPECT_EQ(page->parentWidget(), tree->DockPanel);
+      EXPECT_EQ(tree->GetHelpContext(), page->GetHelpContext());
+    } else {
+      EXPECT_EQ(page, nullptr) << data->PageClassName;
+      EXPECT_EQ(tree->GetHelpContext(), 0);
+    }
+    EXPECT_EQ(tree->FramePanel->frameShape() != QFrame::NoFrame, data->Caption == "Installer")
+        << data->Caption;
+    EXPECT_EQ(tree->GetUpdateLockCount(), 0);
+    previous = page;
+  }
+  EXPECT_EQ(nodes, 34);
+
+  QTreeWidgetItem* ringCount =
+      FindNode(root, {"Home", "Messages", "Main Menu", "Change Configuration", "Ring Count"});
+  ASSERT_NE(ringCount, nullptr);
+  tree->NavigateTree->setCurrentItem(ringCount);
+  EXPECT_EQ(tree->HeaderPanel->Caption().toStdString(),
+            "Home > Messages > Main Menu > Change Configuration > Ring Count");
+  EXPECT_EQ(tree->GetCurrentCaption(), "Ring Count");
+  EXPECT_NE(FindNode(root, {"Home", "Messages", "Main Menu", "Change Configuration", "Users",
+                            "Query Users"}),
+            nullptr);
+}
+
+TEST_F(TTreeFormTest, PageThatCannotBeMadeLeavesTheFormUsable) {
+  if (!IsEditorPageRegistered("TFailingTestPage"))
+    RegisterEditorPage("TFailingTestPage", [](const TOlvaPageLinks& links, QWidget* parent) {
+      return new TFailingPage(links, parent);
+    });
+  TfrmTreeForm* tree = MakeTree();
+  QTreeWidgetItem* node = tree->AddNode(nullptr, "Broken", false, -1, "TFailingTestPage", 0);
+  EXPECT_THROW(tree->NavigateTreeChange(node), Exception);
+  EXPECT_EQ(tree->GetPage(), nullptr);
+  EXPECT_EQ(tree->GetUpdateLockCount(), 0);
+  EXPECT_TRUE(tree->updatesEnabled());
+
+  tree->ShowPage("TNoSuchForm");
+  EXPECT_EQ(tree->GetPage(), nullptr);
+  EXPECT_EQ(tree->GetHelpContext(), 0);
+}
+
+TEST_F(TTreeFormTest, TreeGivesWayToANarrowBody) {
+  OlvaPreferences().ProjectTreeWidth->Value = 20;
+  TfrmTreeForm* tree = MakeTree();
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 100);
+  tree->resize(900, 500);
+  tree->show();
+  Pump();
+  EXPECT_EQ(tree->TreePanel->width(), 100);
+  EXPECT_EQ(tree->GetUpdateLockCount(), 0);
+
+  // At 650 the body keeps its 590 pixels beside the splitter.
+  tree->resize(650, 500);
+  Pump();
+  EXPECT_EQ(tree->BodyPanel->width(), MinimumBodyWidth);
+  EXPECT_EQ(tree->TreePanel->width(), 650 - tree->Splitter->handleWidth() - MinimumBodyWidth);
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, tree->TreePanel->width());
+
+  tree->resize(500, 500);
+  Pump();
+  EXPECT_EQ(tree->TreePanel->width(), 50);
+  EXPECT_EQ(tree->GetUpdateLockCount(), 0);
+  EXPECT_TRUE(tree->updatesEnabled());
+}
