@@ -31,7 +31,7 @@ class IKeshObject {
   virtual void Free() = 0;
   virtual std::string GetXML() = 0;
   virtual TObject* GetInstance() = 0;
-  virtual std::string GetIndexKey() = 0;
+  virtual const std::string& GetIndexKey() = 0;
   virtual void SetIndexKey(const std::string& key) = 0;
 
  protected:

@@ -49,7 +49,7 @@ class TKeshCachedObject : public TObject, public IKeshObject {
   void Free() override;
   std::string GetXML() override;
   TObject* GetInstance() override { return this; }
-  std::string GetIndexKey() override { return IndexKey; }
+  const std::string& GetIndexKey() override { return IndexKey; }
   void SetIndexKey(const std::string& key) override { IndexKey = key; }
 
   // Registers with the workspace.

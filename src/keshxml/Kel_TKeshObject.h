@@ -84,7 +84,7 @@ class TKeshObject : public TFoundationObject, public IKeshObject {
   void Free() override { TCustomKeshObject::Free(); }
   std::string GetXML() override { return TFoundationObject::GetXML(); }
   TObject* GetInstance() override { return this; }
-  std::string GetIndexKey() override { return IndexKey; }
+  const std::string& GetIndexKey() override { return IndexKey; }
   void SetIndexKey(const std::string& key) override { IndexKey = key; }
 
  protected:

@@ -1,7 +1,6 @@
 #include "Kel_TKeshObjectList.h"
 
 #include "Kel_TCustomKeshObject.h"
-#include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {
@@ -55,14 +54,24 @@ TIndexedKeshObjectList::TIndexedKeshObjectList() {
   SessionIndex.reserve(PresetCapacity);
 }
 
+namespace {
+// UpCaseChar, inline: every OID lookup folds each character of the text twice.
+inline unsigned char Fold(char ch) {
+  return static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch);
+}
+}  // namespace
+
 size_t TIndexedKeshObjectList::TOIDHash::operator()(std::string_view text) const {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char ch : text) hash = (hash ^ static_cast<unsigned char>(UpCaseChar(ch))) * 1099511628211ull;
+  for (char ch : text) hash = (hash ^ Fold(ch)) * 1099511628211ull;
   return static_cast<size_t>(hash);
 }
 
 bool TIndexedKeshObjectList::TOIDEqual::operator()(std::string_view a, std::string_view b) const {
-  return SameText(a, b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
 }
 
 void TIndexedKeshObjectList::AddOID(const std::string& oid, IKeshObject* object) {
