@@ -24,6 +24,8 @@ void TKeshEntityManager::AcknowledgeOwner() {
 }
 
 void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
+  // Room for the attributes of a typical object at once rather than growing one by one.
+  if (Items.empty()) Items.reserve(8);
   Add(attribute);
   attribute->SetOwnerObject(GetOwnerObject());
   if (GetCount() == 1) DisplayIndex = 0;
@@ -36,10 +38,26 @@ void TAttributeManager::RemoveAttribute(TKelAttribute* attribute) {
   ClampDisplayIndex();
 }
 
+namespace {
+
+// Whether name, with a to z taken as upper case, is the upper-case name: the reader asks this
+// for every element of a file.
+bool IsUpperNameOf(const std::string& upperName, std::string_view name) {
+  if (upperName.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char ch = name[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
+    if (ch != upperName[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TKelAttribute* TAttributeManager::FindAttribute(std::string_view name) const {
   for (TObject* item : Items) {
     auto* attribute = static_cast<TKelAttribute*>(item);
-    if (SameText(attribute->GetUpperName(), name)) return attribute;
+    if (IsUpperNameOf(attribute->GetUpperName(), name)) return attribute;
   }
   return nullptr;
 }
@@ -80,7 +98,7 @@ void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) 
 TCustomKeshObjectCollection* TCollectionManager::FindCollection(std::string_view name) const {
   for (TObject* item : Items) {
     auto* collection = static_cast<TCustomKeshObjectCollection*>(item);
-    if (SameText(collection->GetUpperName(), name)) return collection;
+    if (IsUpperNameOf(collection->GetUpperName(), name)) return collection;
   }
   return nullptr;
 }
