@@ -204,6 +204,15 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+void TrimInPlace(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  text.resize(end);
+  size_t begin = 0;
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  text.erase(0, begin);
+}
+
 std::string ByteToHexText(int value) { return fmt::format("0x{:02X}", value & 0xFF); }
 
 std::string LeftStr(std::string_view text, int n) {

@@ -37,6 +37,8 @@ bool SameText(std::string_view a, std::string_view b);
 
 // Removes characters of 32 and below from both ends.
 std::string Trim(std::string_view text);
+// The same, in place.
+void TrimInPlace(std::string& text);
 
 // "0x" and two upper-case hexadecimal digits of the low byte.
 std::string ByteToHexText(int value);

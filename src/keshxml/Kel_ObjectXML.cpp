@@ -233,8 +233,8 @@ void TKeshXMLReader::Characters(std::string_view text) {
 
 void TKeshXMLReader::ApplyText(TFrame& frame) {
   if (frame.Kind == rfReference) {
-    std::string oid = Trim(frame.Text);
-    if (!oid.empty()) frame.Reference->SetOID(oid);
+    TrimInPlace(frame.Text);
+    if (!frame.Text.empty()) frame.Reference->SetOID(frame.Text);
     return;
   }
   auto* attribute = static_cast<TKelAttribute*>(frame.Target);
@@ -243,7 +243,8 @@ void TKeshXMLReader::ApplyText(TFrame& frame) {
     if (!frame.Text.empty()) attribute->SetXMLValue(frame.Text);
     return;
   }
-  std::string value = Trim(frame.Text);
+  std::string& value = frame.Text;
+  TrimInPlace(value);
   if (attribute->Kind == catString)
     value.erase(std::remove_if(value.begin(), value.end(),
                                [](char ch) { return ch == '\r' || ch == '\n'; }),

@@ -44,13 +44,8 @@ std::string GetXMLText(TFoundationObject* object) {
   object->AppendXML(text);
   // Every line joined by CR LF; the element's own lines have it already.
   text = LinesWithCRLF(std::move(text));
-  // Trimmed of blanks and line breaks at both ends, in place.
-  size_t end = text.size();
-  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  text.resize(end);
-  size_t begin = 0;
-  while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  text.erase(0, begin);
+  // Trimmed of blanks and line breaks at both ends.
+  TrimInPlace(text);
   return text;
 }
 
