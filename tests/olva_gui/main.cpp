@@ -16,7 +16,19 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
+#include "olva/gui/TAudioEditForm.h"
+#include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TFirmwareSecurityEventForm.h"
+#include "olva/gui/TInstallerEditForm.h"
+#include "olva/gui/TMessageForm.h"
+#include "olva/gui/TModeEditForm.h"
+#include "olva/gui/TNotificationEditForm.h"
+#include "olva/gui/TOperationEditForm.h"
+#include "olva/gui/TProjectEditForm.h"
+#include "olva/gui/TSecurityZoneEditorForm.h"
+#include "olva/gui/TTelephonyEditForm.h"
+#include "olva/gui/TUserEditorForm.h"
 #include "olva/model/Kel_FirmwareDomain.h"
 #include "olva/model/OlvaPreferences.h"
 #include "vantex/Kel_TGuiController.h"
@@ -47,6 +59,18 @@ int main(int argc, char** argv) {
   InitialiseOlvaPreferences();
   InitialiseFirmwareDomain();
   InitialiseEditorPageRegistry();
+  InitialiseDeviceEditorForm();
+  InitialiseMessagePages();
+  InitialiseUserEditorForm();
+  InitialiseFirmwareSecurityEventForm();
+  InitialiseSecurityZoneEditorForm();
+  InitialiseInstallerEditForm();
+  InitialiseProjectEditForm();
+  InitialiseTelephonyEditForm();
+  InitialiseAudioEditForm();
+  InitialiseModeEditForm();
+  InitialiseNotificationEditForm();
+  InitialiseOperationEditForm();
   int rc = RUN_ALL_TESTS();
   FinaliseEditorPageRegistry();
   FinaliseFirmwareDomain();

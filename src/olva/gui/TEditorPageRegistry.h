@@ -17,10 +17,18 @@ using TEditorPageFactory = std::function<TOlvaPage*(const TOlvaPageLinks& links,
 
 // A name registered twice raises EEditorPageRegistry.
 void RegisterEditorPage(const std::string& className, TEditorPageFactory factory);
+// The class name of a page class: its PageClass when it has no meta-object of its own.
+template <class P>
+const char* PageClassNameOf() {
+  if constexpr (requires { P::PageClass; })
+    return P::PageClass;
+  else
+    return P::staticMetaObject.className();
+}
 // Registers the page class P under its own class name.
 template <class P>
 void RegisterEditorPage() {
-  RegisterEditorPage(P::staticMetaObject.className(),
+  RegisterEditorPage(PageClassNameOf<P>(),
                      [](const TOlvaPageLinks& links, QWidget* parent) -> TOlvaPage* {
                        return new P(links, parent);
                      });

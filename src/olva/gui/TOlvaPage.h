@@ -1,8 +1,7 @@
 // What the editor pages of the project tree share: the links of the application's data
-// module they bind to, the page's own links and grid controllers (activated in order by the
-// page's activation step and freed with the page), its actions with their enabling rules,
-// grids whose column widths are kept per page class, and the plain message boxes the pages
-// ask their questions with.
+// module they bind to, the page's own links, controllers and actions, grids whose column
+// widths are kept per page class, and the page's life: built, activated once, freed by its
+// host or when closed.
 #pragma once
 
 #include <QPointer>
@@ -11,16 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "TFormParts.h"
 #include "keshxml/Kel_TKeshComponent.h"
+#include "keshxml/Kel_TKeshObjectLink.h"
 
-class QAction;
-class QLabel;
-class QPushButton;
 class TAdvStringGrid;
-class TKeshExpressionController;
-class TKeshExpressionLink;
-class TKeshLink;
-class TKeshObjectLink;
 class TdornFirmwareUnit;
 
 // The links of the data module that pages bind to.
@@ -38,14 +32,6 @@ struct TOlvaPageLinks {
 // The key of the current user's hive under which pages keep their grids' column widths, in
 // a section named after the page's class.
 inline constexpr const char* GridLayoutKey = "\\Software\\Quarvelco\\Olva\\Grids";
-
-// An action of a page: a caption, a rule that enables it and what it does. Qt actions do
-// not update themselves, so the page runs every rule after each change it sees and when the
-// event loop goes idle.
-struct TPageAction {
-  QAction* Action;
-  std::function<bool()> Enabled;
-};
 
 class TOlvaPage : public QWidget, public IKeshComponentOwner {
   Q_OBJECT
@@ -65,61 +51,37 @@ class TOlvaPage : public QWidget, public IKeshComponentOwner {
   // stored column widths, FormCreate and the enabling rules.
   void Activate();
   // Every action enabled or disabled by its rule.
-  void UpdateActions();
+  void UpdateActions() { Parts.UpdateActions(); }
 
  protected:
   TOlvaPage(const TOlvaPageLinks& links, QWidget* parent);
+  // A page class without a meta-object of its own gives its class name here.
+  void SetPageClassName(const std::string& name) { ClassName = name; }
 
-  // A link or controller component of the page, made now; activated by Activate in the
-  // order made and freed in the reverse order with the page.
-  template <class C>
-  C* MakeComponent(const std::string& name) {
-    C* component = New<C>(this);
-    component->SetName(name);
-    Components.push_back(component);
-    return component;
-  }
-  // An expression link on another link.
-  TKeshExpressionLink* MakeExpressionLink(const std::string& name, TKeshLink* root,
-                                          const std::string& expression);
-  QAction* MakeAction(const std::string& name, const std::string& caption,
-                      std::function<bool()> enabled, std::function<void()> execute);
-  // A button that runs the action and follows its caption and enabled state.
-  QPushButton* MakeActionButton(QAction* action, const std::string& name, QWidget* parent);
-  // The grid's column widths are read at activation and written when the page closes.
+  // The grid's column widths are read at activation and written when the page closes or
+  // goes.
   void KeepColumnSizes(TAdvStringGrid* grid);
+  void SetHelpContext(int context);
 
   // Runs once the controls are active.
   virtual void FormCreate() {}
-  // Runs when the page is closed or freed: writes the grids' column widths.
+  // Runs when the page is closed: writes the grids' column widths (which a page freed
+  // without being closed writes as well).
   virtual void FormClose();
 
+  // A closed page frees itself.
   void closeEvent(QCloseEvent* event) override;
 
-  int HelpContext = 0;
+  TFormParts Parts;
 
  private:
-  void SaveLayout();
+  void RunFormClose();
+  void SaveGridLayouts();
 
   TOlvaPageLinks Links;
-  std::vector<TKeshComponent*> Components;  // owned
-  std::vector<TPageAction> Actions;
   std::vector<QPointer<TAdvStringGrid>> Grids;
-  QPointer<QObject> IdleConnection;
+  int HelpContext = 0;
   bool Destroying = false;
+  std::string ClassName;
   bool Closed = false;
 };
-
-// Binds a controller to an expression on a link.
-void BindController(TKeshExpressionController* controller, TKeshLink* root,
-                    const std::string& expression);
-
-// The plain message boxes of the pages, run through the modal seam: the text, the dialog
-// type of the error manager (dtWarning, dtError, dtInformation, dtConfirmation) and the
-// buttons; the answer is the button pressed, 0 when the box was closed without one.
-enum TMessageButtons : uint8_t { mbOKOnly, mbYesNo };
-enum TModalAnswer : int { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
-int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons buttons);
-
-// A label for a control, its buddy.
-QLabel* MakeLabel(const std::string& caption, QWidget* buddy, QWidget* parent);

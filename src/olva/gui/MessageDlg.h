@@ -1,0 +1,14 @@
+// The plain message boxes with which the application's forms ask their questions, run
+// through the modal seam.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum TMessageButtons : uint8_t { mbOKOnly, mbYesNo };
+enum TModalAnswer : int { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
+
+// The text, the dialog type of the error manager (dtWarning, dtError, dtInformation,
+// dtConfirmation) and the buttons; the answer is the button pressed, mrNone when the box
+// was closed without one.
+int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons buttons);
