@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <deque>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogText.h"
 #include "keshgui/ModalSeam.h"
 #include "olva/audio/TWaveSink.h"
 #include "olva/ModelFixtures.h"
@@ -83,14 +83,7 @@ struct TPageFixture : ::testing::Test {
   }
 
   void Answer(QDialog& dialog) {
-    std::string text;
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-      text = box->text().toStdString();
-    } else {
-      for (QLabel* label : dialog.findChildren<QLabel*>())
-        if (!label->text().isEmpty()) text += label->text().toStdString() + "|";
-    }
-    Shown.push_back(text);
+    Shown.push_back(DialogText(dialog));
     if (Answers.empty()) return;
     QMessageBox::StandardButton answer = Answers.front();
     Answers.pop_front();

@@ -17,8 +17,10 @@
 #include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "olva/gui/TAudioEditForm.h"
+#include "olva/gui/TCustomWordsForm.h"
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TFirmwareSecurityEventForm.h"
 #include "olva/gui/TInstallerEditForm.h"
 #include "olva/gui/TMessageForm.h"
@@ -31,6 +33,11 @@
 #include "olva/gui/TUserEditorForm.h"
 #include "olva/model/Kel_FirmwareDomain.h"
 #include "olva/model/OlvaPreferences.h"
+#include "olva/project/OlvaExceptions.h"
+#include "installation/entity/ZarnModel.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -56,9 +63,16 @@ int main(int argc, char** argv) {
   InitialiseKeshStudio();
   InitialiseKeshGui();
   InitialiseFileDialogs();
+  // The gateway client and the bus model, which the start-up connects through.
+  InitialiseQaldoCommunicator();
+  InitialiseQaldoAgentFactory();
+  InitialiseLbxLabels();
+  InitialiseZarnModel();
   InitialiseOlvaPreferences();
   InitialiseFirmwareDomain();
+  RegisterProjectFileMessages();
   InitialiseEditorPageRegistry();
+  InitialiseStartUpForm();
   InitialiseDeviceEditorForm();
   InitialiseMessagePages();
   InitialiseUserEditorForm();
@@ -71,10 +85,15 @@ int main(int argc, char** argv) {
   InitialiseModeEditForm();
   InitialiseNotificationEditForm();
   InitialiseOperationEditForm();
+  InitialiseCustomWordsForm();
   int rc = RUN_ALL_TESTS();
   FinaliseEditorPageRegistry();
   FinaliseFirmwareDomain();
   FinaliseOlvaPreferences();
+  FinaliseZarnModel();
+  FinaliseLbxLabels();
+  FinaliseQaldoAgentFactory();
+  FinaliseQaldoCommunicator();
   FinaliseFileDialogs();
   FinaliseKeshGui();
   FinaliseKeshStudio();

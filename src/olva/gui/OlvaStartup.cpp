@@ -1,0 +1,109 @@
+#include "OlvaStartup.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+#include "MessageDlg.h"
+#include "TMainForm.h"
+#include "TSplashScreenForm.h"
+#include "TWupApplicationInfo.h"
+#include "ZarnTimerPump.h"
+#include "kel_common/CmdParam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Files.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "olva/project/TTagFacadeAccess.h"
+#include "olva/project/TdmResources.h"
+#include "platform/Environment.h"
+#include "shell/Kel_Screen.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TKel.h"
+#include "tagfacade/TagApi.h"
+
+std::string GatewayHostFromCommandLine() {
+  std::string host = GetCommandLineParamValue("/qaldo");
+  return host.empty() ? DefaultGatewayHost : host;
+}
+
+std::string UnableToConnectText(const std::string& host) {
+  return "Unable to connect to Qaldo located at \"" + host + "\", application will exit.";
+}
+
+void StateProgramVersion(const std::string& version) {
+  TFixedFileVersion fixed;
+  uint16_t* parts[] = {&fixed.Major, &fixed.Minor, &fixed.Release, &fixed.Build};
+  size_t pos = 0;
+  for (uint16_t* part : parts) {
+    size_t end = version.find('.', pos);
+    const std::string number = version.substr(pos, end == std::string::npos ? end : end - pos);
+    *part = static_cast<uint16_t>(number.empty() ? 0 : std::stoul(number));
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  SetFixedFileVersion(plat::ExecutablePath(), fixed);
+  const std::string fileVersion = std::to_string(fixed.Major) + "." + std::to_string(fixed.Minor) +
+                                  "." + std::to_string(fixed.Release) + "." +
+                                  std::to_string(fixed.Build);
+  SetProgramVersionStrings({{"CompanyName", "Quarvelco"},
+                            {"FileDescription", "Olva telephone interface configuration"},
+                            {"FileVersion", fileVersion},
+                            {"InternalName", "olva"},
+                            {"OriginalFileName", "olva"},
+                            {"ProductName", OlvaTitle},
+                            {"ProductVersion", fileVersion},
+                            {"WebSite", "www.quarvelco.com"}});
+}
+
+int OlvaMainBlock() {
+  if (TUnhandledExceptionManager* reporter = UnhandledExceptionManager()) {
+    reporter->RegistryKey = OlvaRegistryKey;
+    reporter->ApplicationName = OlvaApplicationId;
+  }
+  QApplication::setApplicationName(OlvaTitle);
+
+  // Without an XML reader the user may still go on; otherwise everything below is made and
+  // freed again without the message loop.
+  bool terminate = false;
+  if (Kel() && Kel()->Manager) Kel()->Manager->CheckXmlParser(terminate, true);
+
+  QPointer<TSplashScreenForm> splash;
+  if (!HasCommandLineParam("/nosplash")) {
+    splash = new TSplashScreenForm;
+    splash->show();
+    // Shown and painted now: the connection below keeps the loop busy for a while.
+    QApplication::processEvents();
+    splash->repaint();
+  }
+
+  const std::string host = GatewayHostFromCommandLine();
+  TagSetHost(host);
+  TagConnect();
+
+  int exitCode = 0;
+  if (TagIsConnected()) {
+    auto dataModule = MakeOwned<TdmResources>(std::make_unique<TTagFacadeAccess>());
+    dataModule->OnWaitCursor = [](bool busy) { SetScreenCursor(busy ? crHourGlass : crDefault); };
+    auto mainForm = std::make_unique<TMainForm>(dataModule.get());
+    SetMainForm(mainForm.get());
+    mainForm->show();
+    // The splash screen stays on top, also where no window manager keeps it there.
+    if (splash) splash->raise();
+    QApplication::processEvents();
+    mainForm->repaint();
+    while (splash && !splash->FormCloseQuery())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (splash) delete splash;
+    if (!terminate) {
+      TZarnTimerPump timers;
+      exitCode = QApplication::exec();
+    }
+    TagDisconnect();
+    mainForm.reset();
+    dataModule.reset();
+  } else {
+    delete splash;
+    MessageDlg(UnableToConnectText(host), dtError, mbOKOnly);
+  }
+  return exitCode;
+}

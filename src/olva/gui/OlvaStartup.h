@@ -1,0 +1,24 @@
+// The program's main block, run once every module has started: the crash reporter and the
+// application are named, the XML reader is checked, the splash screen shows, and the program
+// connects to the Qaldo gateway server. Only with that connection are the data module and
+// the main window made and the message loop run; without it the program says so and ends.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* OlvaRegistryKey = "\\Software\\Quarvelco\\Olva";
+inline constexpr const char* OlvaApplicationId = "OLVA";
+inline constexpr const char* OlvaTitle = "Olva";
+inline constexpr const char* OlvaHelpFile = "OLVA.hlp";
+inline constexpr const char* DefaultGatewayHost = "localhost";
+
+// The host of "/qaldo=host", or "localhost" when the switch is missing or empty.
+std::string GatewayHostFromCommandLine();
+// 'Unable to connect to Qaldo located at "host", application will exit.'
+std::string UnableToConnectText(const std::string& host);
+// The program's version ("major.minor.release") as the version information of its file and
+// as its version strings, with the company and product the registry keys are named after.
+void StateProgramVersion(const std::string& version);
+
+// Answers the program's exit code.
+int OlvaMainBlock();

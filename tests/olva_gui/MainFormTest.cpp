@@ -1,0 +1,315 @@
+// The main window: the start page while no project is open, new, open, save, save as and
+// close with the question about unsaved changes answered in each way, the closing window,
+// the transfer's save question, failed opens, and the clipboard commands on a grid.
+#include <QApplication>
+#include <QClipboard>
+#include <QTreeWidget>
+
+#include "OlvaGuiFixtures.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TfrmTreeForm.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
+#include "olva/gui/TKel_Header.h"
+#include "olva/gui/TStartUpForm.h"
+#include "olva/gui/TWupFileList.h"
+#include "olva/project/OlvaExceptions.h"
+#include "qaldo/commands/TqdcProject.h"
+
+namespace {
+
+// A tag database whose bus project "OLD" must be upgraded on the gateway before use.
+class TUpgradeTagDataBase : public TFakeTagDataBase {
+ public:
+  void SelectProjectByName(TTagDataBaseWorkSpace* workSpace, const std::string& name) override {
+    if (SameText(name, "OLD"))
+      throw ETransformProjectRequired("Project must be transformed", "OLD");
+    TFakeTagDataBase::SelectProjectByName(workSpace, name);
+  }
+};
+
+}  // namespace
+
+// The main window made as the program makes it.
+class TMainFormTest : public TOlvaGuiTest {
+ protected:
+  std::unique_ptr<TMainForm> Form;
+
+  void SetUp() override {
+    TOlvaGuiTest::SetUp();
+    Form = std::make_unique<TMainForm>(DataModule.get());
+  }
+  void TearDown() override {
+    SetMainFormCommands({});
+    Form.reset();
+    TOlvaGuiTest::TearDown();
+  }
+
+  // The class of the hosted page; empty when none.
+  std::string PageClass() const {
+    TfrmTreeForm* tree = Form->GetTreeForm();
+    return tree && tree->GetPage() ? tree->GetPage()->PageClassName() : std::string();
+  }
+  // Runs the action as the user would, its enabling brought up to date first.
+  void Run(QAction* action) {
+    Form->UpdateActions();
+    action->trigger();
+  }
+  bool Enabled(QAction* action) {
+    Form->UpdateActions();
+    return action->isEnabled();
+  }
+  // A project made from the template and saved under the name in the test's folder, left
+  // open; answers its path.
+  std::string SavedProject(const std::string& name) {
+    EXPECT_TRUE(Form->OpenProject(Dir + "/Default.TDF"));
+    DataModule->SelectZarnProject(TagDataBase->Find("ALPHA"));
+    const std::string path = PathOf(name);
+    ChosenFiles.push_back(path);
+    Form->SaveProject();
+    return path;
+  }
+};
+
+TEST_F(TMainFormTest, StartsOnTheStartPageWithOnlyTheCommandsThatNeedNoProject) {
+  EXPECT_EQ(Form->windowTitle().toStdString(), "OLVA");
+  EXPECT_EQ(PageClass(), "TStartUpForm");
+  EXPECT_EQ(Form->GetTreeForm()->HeaderPanel->Caption().toStdString(), "Olva");
+  for (QAction* action : {Form->aSave, Form->aSaveToFile, Form->aClose, Form->aCompile})
+    EXPECT_FALSE(Enabled(action)) << action->objectName().toStdString();
+  for (QAction* action : {Form->aNew, Form->aLoadFromFile, Form->aExit, Form->aSetDateTime})
+    EXPECT_TRUE(Enabled(action)) << action->objectName().toStdString();
+  EXPECT_FALSE(Form->aDialRemoteZarnNetwork->isVisible());
+}
+
+TEST_F(TMainFormTest, NewOpensTheTemplateAsAnUntitledProjectWithItsTree) {
+  Run(Form->aNew);
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_EQ(DataModule->GetFileName(), UntitledProjectName);
+  EXPECT_EQ(Form->GetProjectTitle(), "Untitled");
+  ASSERT_NE(Form->GetRootNode(), nullptr);
+  EXPECT_EQ(Form->GetRootNode()->text(0).toStdString(), "Untitled");
+  EXPECT_EQ(Form->GetTreeForm()->HeaderPanel->Caption().toStdString(), "Untitled");
+  EXPECT_FALSE(Form->IsModified());
+  EXPECT_FALSE(Enabled(Form->aSave));
+  EXPECT_TRUE(Enabled(Form->aClose));
+  EXPECT_TRUE(Enabled(Form->aCompile));
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(TMainFormTest, SavingAnUntitledProjectAsksForAName) {
+  Run(Form->aNew);
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+  EXPECT_TRUE(Enabled(Form->aSave));
+
+  // Cancelled: nothing written, the changes kept.
+  Run(Form->aSave);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_TRUE(FileRequests[0].Save);
+  EXPECT_EQ(FileRequests[0].Title, "Save Firmware Configuration");
+  EXPECT_EQ(FileRequests[0].Filter, "Olva Project File (*.OLV)|*.OLV");
+  EXPECT_EQ(FileRequests[0].FileName, UntitledProjectName);
+  EXPECT_TRUE(Form->IsModified());
+
+  const std::string path = PathOf("Home.olv");
+  ChosenFiles.push_back(path);
+  Run(Form->aSave);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(Form->IsModified());
+  EXPECT_EQ(DataModule->GetFileName(), path);
+  EXPECT_EQ(Form->GetRootNode()->text(0).toStdString(), "Home");
+  EXPECT_EQ(Form->GetTreeForm()->HeaderPanel->Caption().toStdString(), "Home");
+  ASSERT_FALSE(Form->WupFileList->Files().empty());
+  EXPECT_EQ(Form->WupFileList->Files().front(), path);
+
+  // Saved once, the name is kept.
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+  Run(Form->aSave);
+  EXPECT_EQ(FileRequests.size(), 2u);
+  EXPECT_FALSE(Form->IsModified());
+}
+
+TEST_F(TMainFormTest, CloseAsksAboutUnsavedChanges) {
+  struct TCase {
+    std::string Answer;
+    std::string ChosenName;  // for the save dialog; empty: cancelled
+    bool Closed;
+    bool Saved;
+  };
+  const TCase cases[] = {
+      {"No", "", true, false},
+      {"Yes", "Saved.olv", true, true},
+      {"Yes", "", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answer + " " + c.ChosenName);
+    Shown.clear();
+    Run(Form->aNew);
+    DataModule->GetUnitWorkSpace()->SetModified(true);
+    Answers.push_back(c.Answer);
+    if (!c.ChosenName.empty()) ChosenFiles.push_back(PathOf(c.ChosenName));
+    Run(Form->aClose);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], SaveChangesQuestion);
+    EXPECT_EQ(Form->GetFirmwareUnit() == nullptr, c.Closed);
+    EXPECT_EQ(PageClass() == "TStartUpForm", c.Closed);
+    EXPECT_EQ(Form->IsModified(), !c.Closed);
+    EXPECT_EQ(std::filesystem::exists(PathOf("Saved.olv")), c.Saved);
+    if (c.Closed) EXPECT_FALSE(Enabled(Form->aClose));
+    std::filesystem::remove(PathOf("Saved.olv"));
+    FileRequests.clear();
+  }
+}
+
+TEST_F(TMainFormTest, OpenAsksAboutUnsavedChangesFirst) {
+  const std::string saved = SavedProject("Site.olv");
+  Form->CloseProject();
+  Run(Form->aNew);
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+
+  // Yes, and the save dialog cancelled: the project stays and no open dialog shows.
+  Answers.push_back("Yes");
+  FileRequests.clear();
+  Run(Form->aLoadFromFile);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_TRUE(FileRequests[0].Save);
+  EXPECT_EQ(Form->GetProjectTitle(), "Untitled");
+  EXPECT_TRUE(Form->IsModified());
+
+  // No: the open dialog, and the chosen file opens.
+  Answers.push_back("No");
+  ChosenFiles.push_back(saved);
+  FileRequests.clear();
+  Run(Form->aLoadFromFile);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_FALSE(FileRequests[0].Save);
+  EXPECT_EQ(FileRequests[0].Filter,
+            "Olva Project File (*.OLV)|*.OLV|Old Format Project File (*.FCF)|*.FCF|All Files|*.*");
+  EXPECT_EQ(Form->GetProjectTitle(), "Site");
+  EXPECT_EQ(DataModule->GetFileName(), saved);
+  EXPECT_FALSE(Form->IsModified());
+  EXPECT_EQ(Shown, (std::vector<std::string>{SaveChangesQuestion, SaveChangesQuestion}));
+}
+
+TEST_F(TMainFormTest, AFileThatCannotBeOpenedClosesTheProject) {
+  Run(Form->aNew);
+  const std::string path = Write("Broken.olv", "this is no project");
+  EXPECT_THROW(Form->OpenProject(path), EInvalidOlvaProjectFileException);
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_EQ(PageClass(), "TStartUpForm");
+  EXPECT_FALSE(Form->IsModified());
+  EXPECT_TRUE(DataModule->GetFileName().empty());
+}
+
+TEST_F(TMainFormTest, ABusProjectToUpgradeIsReportedAndTheProjectClosed) {
+  Form.reset();
+  DataModule.reset();
+  DataModule = MakeOwned<TdmResources>(std::make_unique<TUpgradeTagDataBase>());
+  Form = std::make_unique<TMainForm>(DataModule.get());
+  const std::string path = Write(
+      "Old.olv", StudioText(WorkSpaceText("TAGDB", "1.0", "OLD", "") +
+                            WorkSpaceText("DORN", "3.0", "", "<FirmwareUnit></FirmwareUnit>")));
+  EXPECT_FALSE(Form->OpenProject(path));
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Shown[0].find("called \"OLD\" that was created with an old version"), std::string::npos)
+      << Shown[0];
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_EQ(PageClass(), "TStartUpForm");
+}
+
+TEST_F(TMainFormTest, ClosingTheWindowAsksAboutUnsavedChanges) {
+  Form->show();
+  Run(Form->aNew);
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+
+  // Yes with the save dialog cancelled keeps the window open.
+  Answers.push_back("Yes");
+  EXPECT_FALSE(Form->close());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_NE(Form->GetFirmwareUnit(), nullptr);
+
+  Answers.push_back("No");
+  Form->resize(800, 600);
+  EXPECT_TRUE(Form->close());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_EQ(Shown.size(), 2u);
+  TPersistentFormSize stored;
+  stored.RegistryKey = Form->WupApplicationInfo.GetRegistryKey();
+  stored.ReadValues();
+  EXPECT_EQ(stored.Width, 800);
+  EXPECT_EQ(stored.Height, 600);
+}
+
+TEST_F(TMainFormTest, TransferOffersToSaveAndRunsTheWizardEvenWhenNotSaved) {
+  std::vector<TdornFirmwareUnit*> transferred;
+  TMainFormCommands commands;
+  commands.ShowTransferWizard = [&](TdornFirmwareUnit* unit) { transferred.push_back(unit); };
+  SetMainFormCommands(commands);
+  SavedProject("Site.olv");
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+
+  Answers.push_back("Yes");
+  Run(Form->aCompile);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Shown[0].find("Would you like to save these changes before transferring the project?"),
+            std::string::npos)
+      << Shown[0];
+  EXPECT_FALSE(Form->IsModified());
+  EXPECT_EQ(transferred, std::vector<TdornFirmwareUnit*>{Form->GetFirmwareUnit()});
+
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+  Answers.push_back("No");
+  Run(Form->aCompile);
+  EXPECT_TRUE(Form->IsModified());
+  EXPECT_EQ(transferred.size(), 2u);
+}
+
+TEST_F(TMainFormTest, RecentFilesOfTheStartPageOpenWhenClicked) {
+  const std::string saved = SavedProject("Home.olv");
+  Form->CloseProject();
+  auto* page = dynamic_cast<TStartUpForm*>(Form->GetTreeForm()->GetPage());
+  ASSERT_NE(page, nullptr);
+  const std::string html = page->HTMLViewer->toHtml().toStdString();
+  EXPECT_NE(html.find("Home"), std::string::npos);
+  EXPECT_NE(html.find("(" + saved + ")"), std::string::npos);
+
+  page->HTMLViewerHotSpotClick("action:OpenProject=" + saved);
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);  // a moment later
+  page->ActionTriggerTimer();
+  Pump();
+  EXPECT_EQ(Form->GetProjectTitle(), "Home");
+  EXPECT_EQ(DataModule->GetFileName(), saved);
+
+  // Lower case works as well; the open dialog here is cancelled.
+  Form->CloseProject();
+  page = dynamic_cast<TStartUpForm*>(Form->GetTreeForm()->GetPage());
+  ASSERT_NE(page, nullptr);
+  FileRequests.clear();
+  page->HTMLViewerHotSpotClick("action:openproject");
+  page->ActionTriggerTimer();
+  Pump();
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_FALSE(FileRequests[0].Save);
+}
+
+TEST_F(TMainFormTest, CutOnAGridCopiesAndLeavesTheCells) {
+  Form->show();
+  auto* grid = new TAdvStringGrid(Form->HostPanel);
+  grid->SetColCount(2);
+  grid->SetRowCount(3);
+  grid->SetCell(0, 1, "Hall");
+  grid->SetCell(1, 1, "7");
+  grid->show();
+  grid->setFocus();
+  QApplication::setActiveWindow(Form.get());
+  grid->setFocus();
+  Pump();
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  grid->SelectRows(1, 1);
+  EXPECT_TRUE(Enabled(Form->aCut));
+  EXPECT_FALSE(Enabled(Form->APaste));
+  QApplication::clipboard()->clear();
+  Run(Form->aCut);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Hall\t7\r\n");
+  EXPECT_EQ(grid->GetCell(0, 1), "Hall");
+}

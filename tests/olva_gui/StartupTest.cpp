@@ -1,0 +1,102 @@
+// The program's start: the gateway host from the command line, the splash screen that may
+// close only once its time is up or it was clicked, a start without a reachable gateway that
+// says so and ends before any project or window is made, and the bus model's timers in the
+// message loop.
+#include <QEventLoop>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include "OlvaGuiFixtures.h"
+#include "kel_common/CmdParam.h"
+#include "olva/gui/OlvaStartup.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TSplashScreenForm.h"
+#include "olva/gui/TWupApplicationInfo.h"
+#include "olva/gui/ZarnTimerPump.h"
+#include "installation/entity/TZarnTimer.h"
+#include "tagfacade/TagApi.h"
+
+namespace {
+
+// The command line as the program would receive it, for the test's life.
+class TCommandLine {
+ public:
+  explicit TCommandLine(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "olva");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    plat::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    InitialiseCmdParam();
+  }
+  ~TCommandLine() {
+    FinaliseCmdParam();
+    plat::SetCommandLine(0, nullptr);
+  }
+};
+
+}  // namespace
+
+using TStartupTest = TOlvaGuiTest;
+
+TEST(TStartup, GatewayHostComesFromTheQaldoSwitch) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "localhost"},
+      {{"/qaldo="}, "localhost"},
+      {{"/nosplash", "/QALDO=gateway.site"}, "gateway.site"},
+  };
+  for (const auto& [arguments, host] : cases) {
+    TCommandLine commandLine(arguments);
+    EXPECT_EQ(GatewayHostFromCommandLine(), host);
+  }
+}
+
+TEST(TStartup, SplashScreenClosesOnlyOnceItsTimeIsUpOrItIsClicked) {
+  SetProgramVersionStrings({{"FileVersion", "3.2.0.230"}});
+  QPointer<TSplashScreenForm> splash = new TSplashScreenForm;
+  EXPECT_EQ(splash->VersionLabel->text().toStdString(), "Version 3.2.0");
+  EXPECT_EQ(splash->size(), splash->SplashImage->pixmap().size());
+  EXPECT_EQ(splash->SplashTimer->interval(), SplashInterval);
+  splash->show();
+  EXPECT_FALSE(splash->FormCloseQuery());
+  EXPECT_FALSE(splash->close());
+  EXPECT_TRUE(splash->isVisible());
+
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(splash->VersionLabel, &click);
+  EXPECT_TRUE(splash->FormCloseQuery());
+  EXPECT_TRUE(splash->close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(splash.isNull());
+  SetProgramVersionStrings({});
+}
+
+TEST_F(TStartupTest, WithoutAGatewayTheProgramSaysSoAndEnds) {
+  TCommandLine commandLine({"/nosplash", "/qaldo=qaldo.invalid"});
+  InitialiseTagApi();
+  EXPECT_EQ(OlvaMainBlock(), 0);
+  EXPECT_FALSE(TagIsConnected());
+  EXPECT_EQ(Shown, std::vector<std::string>{
+                       "Unable to connect to Qaldo located at \"qaldo.invalid\", application will "
+                       "exit."});
+  EXPECT_EQ(OlvaMainForm(), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<TSplashScreenForm*>(window), nullptr);
+  FinaliseTagApi();
+}
+
+TEST(TStartup, BusModelTimersTickInsideTheMessageLoop) {
+  TZarnTimerPump pump;
+  TZarnTimer timer(20);
+  QEventLoop loop;
+  int ticks = 0;
+  timer.OnTimer = [&](TZarnTimer*) {
+    if (++ticks == 2) loop.quit();
+  };
+  timer.SetEnabled(true);
+  QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+  EXPECT_EQ(loop.exec(), 0);
+  EXPECT_EQ(ticks, 2);
+}
