@@ -30,6 +30,8 @@ std::string UnableToConnectText(const std::string& host) {
   return "Unable to connect to Qaldo located at \"" + host + "\", application will exit.";
 }
 
+std::string OlvaFileVersion() { return OLVA_FILE_VERSION; }
+
 void StateProgramVersion(const std::string& version) {
   TFixedFileVersion fixed;
   uint16_t* parts[] = {&fixed.Major, &fixed.Minor, &fixed.Release, &fixed.Build};

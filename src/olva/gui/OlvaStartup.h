@@ -16,9 +16,11 @@ inline constexpr const char* DefaultGatewayHost = "localhost";
 std::string GatewayHostFromCommandLine();
 // 'Unable to connect to Qaldo located at "host", application will exit.'
 std::string UnableToConnectText(const std::string& host);
-// The program's version ("major.minor.release") as the version information of its file and
-// as its version strings, with the company and product the registry keys are named after.
-void StateProgramVersion(const std::string& version);
+// The version the build gives the program: "major.minor.release.build".
+std::string OlvaFileVersion();
+// The program's version as the version information of its file and as its version strings,
+// with the company and product the registry keys are named after.
+void StateProgramVersion(const std::string& version = OlvaFileVersion());
 
 // Answers the program's exit code.
 int OlvaMainBlock();

@@ -49,11 +49,6 @@
 
 namespace {
 
-TMainFormCommands& Commands() {
-  static TMainFormCommands commands;
-  return commands;
-}
-
 TMainForm* TheMainForm = nullptr;
 
 constexpr const char* OpenFilter =
@@ -120,7 +115,12 @@ QLineEdit* EditOf(QWidget* widget) {
 
 }  // namespace
 
-void SetMainFormCommands(TMainFormCommands commands) { Commands() = std::move(commands); }
+TMainFormCommands& MainFormCommands() {
+  static TMainFormCommands commands;
+  return commands;
+}
+
+void SetMainFormCommands(TMainFormCommands commands) { MainFormCommands() = std::move(commands); }
 
 TMainForm* OlvaMainForm() { return TheMainForm; }
 
@@ -510,8 +510,8 @@ bool TMainForm::CloseProjectWithPrompt() {
 
 void TMainForm::NewProject() {
   bool completed = false;
-  if (Commands().RunNewProjectWizard) {
-    completed = Commands().RunNewProjectWizard();
+  if (MainFormCommands().RunNewProjectWizard) {
+    completed = MainFormCommands().RunNewProjectWizard();
   } else if (CloseProjectWithPrompt()) {
     completed = OpenProject(plat::ProgramFolder() + "/Default.TDF");
   }
@@ -714,11 +714,12 @@ void TMainForm::aCompileExecute() {
     SaveProject();
     UpdateActions();
   }
-  if (Commands().ShowTransferWizard) Commands().ShowTransferWizard(GetFirmwareUnit());
+  if (MainFormCommands().ShowTransferWizard)
+    MainFormCommands().ShowTransferWizard(GetFirmwareUnit());
 }
 
 void TMainForm::aSetDateTimeExecute() {
-  if (Commands().ShowSetDateAndTimeWizard) Commands().ShowSetDateAndTimeWizard();
+  if (MainFormCommands().ShowSetDateAndTimeWizard) MainFormCommands().ShowSetDateAndTimeWizard();
 }
 
 void TMainForm::aDialRemoteZarnNetworkExecute() {
@@ -751,7 +752,7 @@ void TMainForm::mnuHintsClick() {
 }
 
 void TMainForm::mnuTipOfTheDayClick() {
-  if (Commands().ShowTipOfTheDay) Commands().ShowTipOfTheDay();
+  if (MainFormCommands().ShowTipOfTheDay) MainFormCommands().ShowTipOfTheDay();
 }
 
 void TMainForm::mnuWebSiteClick() {
@@ -759,9 +760,9 @@ void TMainForm::mnuWebSiteClick() {
 }
 
 void TMainForm::mnuBugReporterClick() {
-  if (Commands().RunBugReporter) Commands().RunBugReporter();
+  if (MainFormCommands().RunBugReporter) MainFormCommands().RunBugReporter();
 }
 
 void TMainForm::mnuAboutClick() {
-  if (Commands().ShowAbout) Commands().ShowAbout();
+  if (MainFormCommands().ShowAbout) MainFormCommands().ShowAbout();
 }

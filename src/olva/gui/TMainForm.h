@@ -28,7 +28,7 @@ class TfrmTreeForm;
 class TWupFileList;
 
 // The forms the main window starts that are made elsewhere. Each is empty until its module
-// installs it; an empty one leaves its command without effect, except the new-project
+// sets it in MainFormCommands() when it starts (and clears it when it ends); an empty one leaves its command without effect, except the new-project
 // wizard: without it, New closes the open project (asking about unsaved changes) and opens
 // the template "Default.TDF" of the program folder.
 struct TMainFormCommands {
@@ -41,6 +41,7 @@ struct TMainFormCommands {
   std::function<void()> RunBugReporter;
   std::function<void()> ShowAbout;
 };
+TMainFormCommands& MainFormCommands();
 void SetMainFormCommands(TMainFormCommands commands);
 
 // The client area: its caption shows until a tree form covers it.
