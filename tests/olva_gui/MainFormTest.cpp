@@ -3,6 +3,9 @@
 // the transfer's save question, failed opens, and the clipboard commands on a grid.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "OlvaGuiFixtures.h"
@@ -12,6 +15,7 @@
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TWupFileList.h"
+#include "olva/model/OlvaPreferences.h"
 #include "olva/project/OlvaExceptions.h"
 #include "qaldo/commands/TqdcProject.h"
 
@@ -69,6 +73,85 @@ class TMainFormTest : public TOlvaGuiTest {
     return path;
   }
 };
+
+TEST_F(TMainFormTest, ActionsCarryTheirTextsAndShortcutsAndFollowTheOpenProject) {
+  struct TRow {
+    QAction* Action;
+    const char* Caption;
+    const char* Hint;
+    const char* Shortcut;
+    bool Enabled[3];  // no unit, an unchanged unit, a modified unit
+  };
+  const TRow rows[] = {
+      {Form->aNew, "&New", "Create new Olva project file", "Ctrl+N", {true, true, true}},
+      {Form->aLoadFromFile, "&Open", "Open Olva project file", "Ctrl+O", {true, true, true}},
+      {Form->aSave, "&Save", "Update Olva project file with current changes", "Ctrl+S",
+       {false, false, true}},
+      {Form->aSaveToFile, "Save &As...", "Save Olva project to new Olva project file", "",
+       {false, true, true}},
+      {Form->aClose, "&Close", "Close current Olva project file", "Ctrl+W", {false, true, true}},
+      {Form->aExit, "E&xit", "Exit OLVA", "", {true, true, true}},
+      {Form->aCut, "Cut", "Move highlighted text to the Windows clipboard", "Ctrl+X",
+       {false, false, false}},
+      {Form->aCopy, "Copy", "Copy highlighted text to the Windows clipboard", "Ctrl+C",
+       {false, false, false}},
+      {Form->APaste, "Paste",
+       "Copy text from the Windows clipboard to the currently slected position", "Ctrl+V",
+       {false, false, false}},
+      {Form->aCompile, "Transfer to Unit", "Compile and transfer Olva project to unit", "Ctrl+T",
+       {false, true, true}},
+      {Form->aSetDateTime, "Set &Date and Time", "Set the unit's current date and time", "",
+       {true, true, true}},
+      {Form->aDialRemoteZarnNetwork, "Dial Remote Zarn Network",
+       "Connect to remote DORN via modem for Zarn reprogramming", "", {false, false, false}},
+  };
+  auto check = [&](int state) {
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(row.Caption);
+      EXPECT_EQ(row.Action->text().toStdString(), row.Caption);
+      EXPECT_EQ(row.Action->statusTip().toStdString(), row.Hint);
+      EXPECT_EQ(row.Action->shortcut().toString().toStdString(), row.Shortcut);
+      EXPECT_EQ(Enabled(row.Action), row.Enabled[state]) << "state " << state;
+    }
+  };
+  check(0);
+  Run(Form->aNew);
+  check(1);
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+  check(2);
+  // Hidden, it is never enabled, whatever its rule says.
+  EXPECT_FALSE(Form->aDialRemoteZarnNetwork->isVisible());
+
+  EXPECT_EQ(Form->windowTitle().toStdString(), "OLVA");
+  EXPECT_GE(Form->minimumWidth(), 790);
+  EXPECT_GE(Form->minimumHeight(), 570);
+  // The hovered command's hint shows in the first panel of the status bar.
+  Form->aCompile->showStatusText(Form.get());
+  EXPECT_EQ(Form->StatusPanel1->text().toStdString(), "Compile and transfer Olva project to unit");
+}
+
+TEST_F(TMainFormTest, MenusAndToolBarListTheCommandsInOrder) {
+  auto texts = [](QMenu* menu) {
+    std::vector<std::string> items;
+    for (QAction* action : menu->actions())
+      items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return items;
+  };
+  using TTexts = std::vector<std::string>;
+  EXPECT_EQ(texts(Form->mnuFile),
+            (TTexts{"&New", "&Open", "&Save", "Save &As...", "-", "&Close", "-", "E&xit"}));
+  EXPECT_EQ(texts(Form->mnuEdit), (TTexts{"Cut", "Copy", "Paste"}));
+  EXPECT_EQ(texts(Form->mnuTools),
+            (TTexts{"Transfer to Unit", "Set &Date and Time", "-", "Dial Remote Zarn Network"}));
+  EXPECT_EQ(texts(Form->mnuHelp), (TTexts{"Help &Contents", "-", "H&ints", "-", "&Tip Of The Day",
+                                          "&Web", "-", "&About"}));
+  std::vector<std::string> buttons;
+  for (QToolButton* button : Form->pnlToolbar->findChildren<QToolButton*>())
+    buttons.push_back(button->objectName().toStdString());
+  EXPECT_EQ(buttons, (TTexts{"btnNew", "btnOpen", "btnSave", "btnCut", "btnCopy", "btnPaste",
+                             "btnTransferTounit"}));
+  EXPECT_EQ(Form->btnTransferTounit->defaultAction(), Form->aCompile);
+}
 
 TEST_F(TMainFormTest, StartsOnTheStartPageWithOnlyTheCommandsThatNeedNoProject) {
   EXPECT_EQ(Form->windowTitle().toStdString(), "OLVA");
@@ -312,4 +395,102 @@ TEST_F(TMainFormTest, CutOnAGridCopiesAndLeavesTheCells) {
   Run(Form->aCut);
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Hall\t7\r\n");
   EXPECT_EQ(grid->GetCell(0, 1), "Hall");
+}
+
+TEST_F(TMainFormTest, PasteGoesOnlyIntoAWritableEdit) {
+  Form->show();
+  QApplication::setActiveWindow(Form.get());
+  auto* edit = new QLineEdit(Form->HostPanel);
+  edit->show();
+  edit->setFocus();
+  QApplication::clipboard()->setText("Hall");
+  EXPECT_TRUE(Enabled(Form->APaste));
+  Run(Form->APaste);
+  EXPECT_EQ(edit->text().toStdString(), "Hall");
+  edit->setReadOnly(true);
+  EXPECT_FALSE(Enabled(Form->APaste));
+  edit->selectAll();
+  EXPECT_TRUE(Enabled(Form->aCopy));
+}
+
+TEST_F(TMainFormTest, AProjectOfTheCommandLineThatCannotBeOpenedLeavesTheStartPage) {
+  Form.reset();
+  TCommandLine commandLine({"/loadProject=" + PathOf("Missing.olv")});
+  Form = std::make_unique<TMainForm>(DataModule.get());
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_EQ(PageClass(), "TStartUpForm");
+  EXPECT_TRUE(Enabled(Form->aLoadFromFile));
+}
+
+TEST_F(TMainFormTest, ProjectsAreSavedInTheProjectsFolderMadeWhenMissing) {
+  const std::string projects = Dir + "/Projects";
+  std::filesystem::remove_all(projects);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(DataModule.get());
+  EXPECT_TRUE(std::filesystem::is_directory(projects));
+  Run(Form->aNew);
+  Run(Form->aSaveToFile);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_EQ(FileRequests[0].InitialDir, projects);
+  EXPECT_EQ(FileRequests[0].DefaultExt, "olv");
+}
+
+TEST_F(TMainFormTest, TheNextStartRestoresTreeWidthBoundsAndRecentFiles) {
+  // The tree takes its width from the preference when it is made, and gives it back.
+  OlvaPreferences().ProjectTreeWidth->Value = 200;
+  const std::string saved = SavedProject("Home.olv");
+  Form->show();
+  Form->resize(820, 610);
+  ASSERT_TRUE(Form->close());
+  // The next session ends maximised: its normal bounds stay those of the last.
+  Form.reset();
+  Form = std::make_unique<TMainForm>(DataModule.get());
+  Form->show();
+  Form->showMaximized();
+  ASSERT_TRUE(Form->close());
+
+  // What the closing window wrote is what the next start reads.
+  OlvaPreferences().ProjectTreeWidth->Value = 190;
+  Form.reset();
+  Form = std::make_unique<TMainForm>(DataModule.get());
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 200);
+  EXPECT_EQ(Form->WupFileList->Files(), std::vector<std::string>{saved});
+  Form->show();
+  EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+  Form->showNormal();
+  EXPECT_EQ(Form->size(), QSize(820, 610));
+}
+
+TEST_F(TMainFormTest, RecentLinksOpenFilesWithAnyNameAndAskOnlyAboutUnsavedChanges) {
+  const std::string saved = SavedProject("a#b & \"c\" <d> 50%.olv");
+  Form->CloseProject();
+  auto click = [this, &saved] {
+    auto* page = dynamic_cast<TStartUpForm*>(Form->GetTreeForm()->GetPage());
+    ASSERT_NE(page, nullptr);
+    // The link as the page holds it, clicked as the viewer reports it.
+    const QString html = page->HTMLViewer->toHtml();
+    const QString marker = "action:OpenProject=";
+    const qsizetype at = html.indexOf(marker);
+    ASSERT_GE(at, 0);
+    const QString href = html.mid(at, html.indexOf('"', at) - at);
+    EXPECT_NE(html.indexOf("a#b &amp; &quot;c&quot; &lt;d&gt; 50%"), -1);
+    emit page->HTMLViewer->anchorClicked(QUrl(href));
+    page->ActionTriggerTimer();
+    Pump();
+  };
+  click();
+  EXPECT_EQ(DataModule->GetFileName(), saved);
+  EXPECT_TRUE(Shown.empty());
+
+  // From an unchanged project to the start page and back: no question either.
+  Form->CloseProject();
+  click();
+  EXPECT_TRUE(Shown.empty());
+  DataModule->GetUnitWorkSpace()->SetModified(true);
+  Form->ShowStartPage();
+  Answers.push_back("No");
+  click();
+  EXPECT_EQ(Shown, std::vector<std::string>{SaveChangesQuestion});
+  EXPECT_FALSE(Form->IsModified());
 }

@@ -15,8 +15,8 @@ TEST(TStartPage, RecentFilesBecomeLinksAndAnEmptyListANote) {
             "<P><A HREF=\"action:OpenProject=/home/site/Home.olv\"><IMG SRC=\"standard:Data\" "
             "BORDER=\"0\"></A> <A HREF=\"action:OpenProject=/home/site/Home.olv\">Home</A><font "
             "CLASS=\"HistoryFileName\"> (/home/site/Home.olv)</font></P>"
-            "<P><A HREF=\"action:OpenProject=/p/a&amp;b.olv\"><IMG SRC=\"standard:Data\" "
-            "BORDER=\"0\"></A> <A HREF=\"action:OpenProject=/p/a&amp;b.olv\">a&amp;b</A><font "
+            "<P><A HREF=\"action:OpenProject=/p/a%26b.olv\"><IMG SRC=\"standard:Data\" "
+            "BORDER=\"0\"></A> <A HREF=\"action:OpenProject=/p/a%26b.olv\">a&amp;b</A><font "
             "CLASS=\"HistoryFileName\"> (/p/a&amp;b.olv)</font></P>");
 }
 

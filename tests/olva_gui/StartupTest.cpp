@@ -10,6 +10,8 @@
 
 #include "OlvaGuiFixtures.h"
 #include "kel_common/CmdParam.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "kel_common/rsFileVersion.h"
 #include "olva/gui/OlvaStartup.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TSplashScreenForm.h"
@@ -18,25 +20,6 @@
 #include "installation/entity/TZarnTimer.h"
 #include "tagfacade/TagApi.h"
 
-namespace {
-
-// The command line as the program would receive it, for the test's life.
-class TCommandLine {
- public:
-  explicit TCommandLine(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "olva");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    plat::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    InitialiseCmdParam();
-  }
-  ~TCommandLine() {
-    FinaliseCmdParam();
-    plat::SetCommandLine(0, nullptr);
-  }
-};
-
-}  // namespace
 
 using TStartupTest = TOlvaGuiTest;
 
@@ -50,6 +33,28 @@ TEST(TStartup, GatewayHostComesFromTheQaldoSwitch) {
     TCommandLine commandLine(arguments);
     EXPECT_EQ(GatewayHostFromCommandLine(), host);
   }
+}
+
+TEST(TStartup, TheVersionTheBuildStatesReachesEveryReader) {
+  // The build's own: the project's version and a build number.
+  const std::string built = OlvaFileVersion();
+  EXPECT_EQ(built.rfind("0.1.0.", 0), 0u) << built;
+  EXPECT_GT(built.size(), 6u);
+
+  StateProgramVersion("0.1.0.7");
+  TWupApplicationInfo info;
+  EXPECT_EQ(info.FileVersion, "0.1.0.7");
+  EXPECT_EQ(info.CompanyName, "Quarvelco");
+  EXPECT_EQ(info.GetRegistryKey(), "Software\\Quarvelco\\Olva");
+  // The compiler's version bytes of the unit's configuration.
+  TProgramVersion version;
+  ASSERT_TRUE(GetProgramVersion(version));
+  EXPECT_EQ(std::vector<int>({version.Major, version.Minor, version.Release, version.Build}),
+            std::vector<int>({0, 1, 0, 7}));
+  TSplashScreenForm splash;
+  EXPECT_EQ(splash.VersionLabel->text().toStdString(), "Version 0.1.0");
+  EXPECT_EQ(splash.windowTitle().toStdString(), "OLVA");
+  SetProgramVersionStrings({});
 }
 
 TEST(TStartup, SplashScreenClosesOnlyOnceItsTimeIsUpOrItIsClicked) {
@@ -75,16 +80,16 @@ TEST(TStartup, SplashScreenClosesOnlyOnceItsTimeIsUpOrItIsClicked) {
 
 TEST_F(TStartupTest, WithoutAGatewayTheProgramSaysSoAndEnds) {
   TCommandLine commandLine({"/nosplash", "/qaldo=qaldo.invalid"});
-  InitialiseTagApi();
-  EXPECT_EQ(OlvaMainBlock(), 0);
+  EXPECT_EQ(OlvaMainBlock(), 1);
   EXPECT_FALSE(TagIsConnected());
   EXPECT_EQ(Shown, std::vector<std::string>{
                        "Unable to connect to Qaldo located at \"qaldo.invalid\", application will "
                        "exit."});
   EXPECT_EQ(OlvaMainForm(), nullptr);
+  EXPECT_EQ(UnhandledExceptionManager()->RegistryKey, "\\Software\\Quarvelco\\Olva");
+  EXPECT_EQ(UnhandledExceptionManager()->ApplicationName, "OLVA");
   for (QWidget* window : QApplication::topLevelWidgets())
     EXPECT_EQ(qobject_cast<TSplashScreenForm*>(window), nullptr);
-  FinaliseTagApi();
 }
 
 TEST(TStartup, BusModelTimersTickInsideTheMessageLoop) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdlib>
 #include <memory>
 
 #include "MessageDlg.h"
@@ -20,6 +21,12 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 #include "tagfacade/TagApi.h"
+
+namespace {
+std::function<int()> MessageLoop;
+}  // namespace
+
+void SetMessageLoop(std::function<int()> loop) { MessageLoop = std::move(loop); }
 
 std::string GatewayHostFromCommandLine() {
   std::string host = GetCommandLineParamValue("/qaldo");
@@ -79,6 +86,9 @@ int OlvaMainBlock() {
   }
 
   const std::string host = GatewayHostFromCommandLine();
+  // A gateway on another port than its own (a second simulator beside a real server).
+  if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0)
+    SetGatewayPort(std::atoi(port));
   TagSetHost(host);
   TagConnect();
 
@@ -98,7 +108,7 @@ int OlvaMainBlock() {
     if (splash) delete splash;
     if (!terminate) {
       TZarnTimerPump timers;
-      exitCode = QApplication::exec();
+      exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
     TagDisconnect();
     mainForm.reset();
@@ -106,6 +116,7 @@ int OlvaMainBlock() {
   } else {
     delete splash;
     MessageDlg(UnableToConnectText(host), dtError, mbOKOnly);
+    exitCode = 1;
   }
   return exitCode;
 }

@@ -4,6 +4,7 @@
 // the main window made and the message loop run; without it the program says so and ends.
 #pragma once
 
+#include <functional>
 #include <string>
 
 inline constexpr const char* OlvaRegistryKey = "\\Software\\Quarvelco\\Olva";
@@ -22,5 +23,8 @@ std::string OlvaFileVersion();
 // with the company and product the registry keys are named after.
 void StateProgramVersion(const std::string& version = OlvaFileVersion());
 
-// Answers the program's exit code.
+// Answers the program's exit code: 1 when no gateway could be reached. The environment
+// variable QALDO_PORT names another port than the gateway's own.
 int OlvaMainBlock();
+// The message loop the main block runs (Qt's own when none is set).
+void SetMessageLoop(std::function<int()> loop);

@@ -384,6 +384,8 @@ void TMainForm::FormCreate() {
 void TMainForm::FormShow() { PersistentFormSize.RestoreBounds(this); }
 
 bool TMainForm::FormCloseQuery() {
+  // A value still being typed counts as a change to save.
+  CommitActiveEdit();
   bool canClose = true;
   if (IsModified()) {
     if (MessageDlg(SaveChangesQuestion, dtConfirmation, mbYesNo) == mrYes) {
@@ -519,6 +521,7 @@ void TMainForm::NewProject() {
 }
 
 void TMainForm::aLoadFromFileExecute() {
+  CommitActiveEdit();
   if (IsModified() && AskSaveChanges()) {
     SaveProjectAs();
     if (IsModified()) return;
@@ -535,6 +538,7 @@ void TMainForm::OpenProjectWithDialog() {
 }
 
 void TMainForm::OpenRecentProject(const std::string& fileName) {
+  CommitActiveEdit();
   if (IsModified() && AskSaveChanges()) {
     SaveProjectAs();
     if (IsModified()) return;

@@ -1,5 +1,6 @@
 #include "TStartUpForm.h"
 
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cctype>
 
@@ -64,6 +65,13 @@ std::string Escaped(const std::string& text) {
   return QString::fromStdString(text).toHtmlEscaped().toStdString();
 }
 
+// A file name in a link: percent-encoded, so that "#", "%" or "?" in it stay part of the name
+// when the link is clicked.
+std::string LinkTarget(const std::string& fileName) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(fileName), "/\\:"))
+      .toStdString();
+}
+
 }  // namespace
 
 // --- the view
@@ -91,11 +99,11 @@ std::string StartPageHistoryList(const std::vector<std::string>& recentFiles) {
            "recently edited Project Files.</DIV>";
   std::string list;
   for (const std::string& file : recentFiles) {
-    const std::string f = Escaped(file);
-    list += "<P><A HREF=\"action:OpenProject=" + f +
-            "\"><IMG SRC=\"standard:Data\" BORDER=\"0\"></A> <A HREF=\"action:OpenProject=" + f +
-            "\">" + Escaped(BaseName(file)) + "</A><font CLASS=\"HistoryFileName\"> (" + f +
-            ")</font></P>";
+    const std::string link = LinkTarget(file);
+    list += "<P><A HREF=\"action:OpenProject=" + link +
+            "\"><IMG SRC=\"standard:Data\" BORDER=\"0\"></A> <A HREF=\"action:OpenProject=" +
+            link + "\">" + Escaped(BaseName(file)) + "</A><font CLASS=\"HistoryFileName\"> (" +
+            Escaped(file) + ")</font></P>";
   }
   return list;
 }
@@ -127,7 +135,7 @@ TStartUpForm::TStartUpForm(const TOlvaPageLinks& links, QWidget* parent)
     return HTMLViewerImageRequest(source);
   };
   connect(HTMLViewer, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-    HTMLViewerHotSpotClick(url.toString(QUrl::FullyDecoded).toStdString());
+    HTMLViewerHotSpotClick(url.toString(QUrl::FullyEncoded).toStdString());
   });
   ActionTrigger = new QTimer(this);
   ActionTrigger->setObjectName("ActionTrigger");
@@ -170,7 +178,8 @@ void TStartUpForm::ActionTriggerTimer() {
   } else if (upper == "ACTION:OPENPROJECT") {
     command = [mainForm] { mainForm->OpenProjectWithDialog(); };
   } else if (upper.size() >= 20 && upper.compare(0, 19, OpenProjectPrefix) == 0) {
-    const std::string fileName = target.substr(19);
+    const std::string fileName =
+        QUrl::fromPercentEncoding(QByteArray::fromStdString(target.substr(19))).toStdString();
     command = [mainForm, fileName] { mainForm->OpenRecentProject(fileName); };
   }
   if (!command) return;

@@ -1,0 +1,167 @@
+// The program against the gateway simulator holding the demonstration bus project: the main
+// block started as the program starts it, and an installer's round through the real main
+// window (open, bind a device to a bus group, type a reference, save, close, reopen).
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "OlvaGuiFixtures.h"
+#include "QaldoTestSupport.h"
+#include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/Kel_TKeshEdit.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "olva/gui/OlvaStartup.h"
+#include "olva/gui/TDeviceEditorForm.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TProjectEditForm.h"
+#include "olva/gui/TStartUpForm.h"
+#include "olva/gui/TfrmTreeForm.h"
+#include "olva/project/TTagFacadeAccess.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "tagfacade/TZarnGroupReferenceAttribute.h"
+#include "tagfacade/TagApi.h"
+
+namespace {
+
+// The folder of the test program, where the build puts the program folder's files.
+std::string BuildFolder() {
+  const std::string exe = plat::ExecutablePath();
+  return exe.substr(0, exe.find_last_of('/'));
+}
+
+}  // namespace
+
+class TProgramTest : public TOlvaGuiTest {
+ protected:
+  void SetUp() override {
+    TOlvaGuiTest::SetUp();
+    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{},
+                                                 ReadFile(BuildFolder() + "/qaldo-demo.xml"));
+    SetGatewayPort(Server->Port());
+    std::filesystem::copy_file(BuildFolder() + "/Demo.olv", PathOf("Demo.olv"));
+  }
+  void TearDown() override {
+    Form.reset();
+    TagDisconnect();
+    SetXmlReaderProbe(nullptr);
+    SetMessageLoop(nullptr);
+    TOlvaGuiTest::TearDown();
+    Server.reset();
+  }
+
+  // The data module over the gateway's tag database, as the program makes it.
+  void ConnectAndMakeTheMainWindow() {
+    TagSetHost("127.0.0.1");
+    TagConnect();
+    ASSERT_TRUE(TagIsConnected());
+    DataModule.reset();
+    DataModule = MakeOwned<TdmResources>(std::make_unique<TTagFacadeAccess>());
+    Form = std::make_unique<TMainForm>(DataModule.get());
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+  }
+
+  QTreeWidgetItem* Node(const char* caption) {
+    QList<QTreeWidgetItem*> found = Form->GetTreeForm()->NavigateTree->findItems(
+        caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  template <class TPage>
+  TPage* Show(const char* caption) {
+    QTreeWidgetItem* node = Node(caption);
+    EXPECT_NE(node, nullptr) << caption;
+    if (!node) return nullptr;
+    Form->GetTreeForm()->NavigateTree->setCurrentItem(node);
+    return dynamic_cast<TPage*>(Form->GetTreeForm()->GetPage());
+  }
+
+  // The user drops the list down and picks the row that shows the text; the choice is taken
+  // once the list has closed.
+  static void Choose(TKeshComboBox* combo, const char* text) {
+    combo->showPopup();
+    const int row = combo->findText(text, Qt::MatchContains);
+    ASSERT_GE(row, 0) << text;
+    combo->setCurrentIndex(row);
+    combo->hidePopup();
+    Pump();
+  }
+
+  std::unique_ptr<qtest::TSimServer> Server;
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(TProgramTest, AnInstallersEditsOfTheDemonstrationProjectComeBackAfterSaveAndReopen) {
+  ConnectAndMakeTheMainWindow();
+  const std::string demo = PathOf("Demo.olv");
+  ChosenFiles.push_back(demo);
+  Form->aLoadFromFile->trigger();
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+  ASSERT_EQ(Form->GetRootNode()->text(0).toStdString(), "Demo");
+
+  // A lighting device bound to the bus group "Kitchen".
+  auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+  ASSERT_NE(devices, nullptr);
+  devices->btnAdd->click();
+  ASSERT_EQ(Form->GetFirmwareUnit()->Devices->GetCount(), 1);
+  Choose(devices->ApplicationComboBox, "Lighting");
+  Choose(devices->GroupComboBox, "Kitchen");
+
+  // A reference still being typed when Ctrl+S is pressed is saved with the rest.
+  auto* project = Show<TProjectEditForm>("Project");
+  ASSERT_NE(project, nullptr);
+  QApplication::setActiveWindow(Form.get());  // back from the lists' popups
+  project->ReferenceEdit->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), project->ReferenceEdit);
+  QTest::keyClicks(project->ReferenceEdit, "Site 7");
+  Form->UpdateActions();  // as the message loop does whenever it falls idle
+  QTest::keyClick(project->ReferenceEdit, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(Form->IsModified());
+  const std::string saved = ReadFile(demo);
+  EXPECT_NE(saved.find("id=\"DEMO\""), std::string::npos);
+  EXPECT_NE(saved.find("TAGDB|N254,A56,G1"), std::string::npos);
+  EXPECT_NE(saved.find("Site 7"), std::string::npos);
+
+  Form->aClose->trigger();
+  ASSERT_EQ(Form->GetFirmwareUnit(), nullptr);
+  auto* start = dynamic_cast<TStartUpForm*>(Form->GetTreeForm()->GetPage());
+  ASSERT_NE(start, nullptr);
+  emit start->HTMLViewer->anchorClicked(QUrl(QString::fromStdString("action:OpenProject=" + demo)));
+  start->ActionTriggerTimer();
+  Pump();
+  TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+  ASSERT_NE(unit, nullptr);
+  ASSERT_EQ(unit->Devices->GetCount(), 1);
+  EXPECT_EQ(unit->Devices->Item(0)->Group->GetXMLContent(), "TAGDB|N254,A56,G1");
+  EXPECT_EQ(unit->GetProjectDetails()->Reference->GetAsString(), "Site 7");
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+}
+
+TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndTheProgram) {
+  TCommandLine commandLine({"/nosplash", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
+  SetXmlReaderProbe([] { return false; });
+  // The main block makes the program's one data module.
+  DataModule.reset();
+  struct TCase {
+    const char* Answer;
+    bool RunsTheLoop;
+  };
+  for (const TCase& c : {TCase{"Continue...", true}, TCase{"Cancel", false}}) {
+    SCOPED_TRACE(c.Answer);
+    Shown.clear();
+    Answers = {c.Answer};
+    bool looped = false;
+    SetMessageLoop([&looped] {
+      looped = true;
+      OlvaMainForm()->close();
+      return 0;
+    });
+    EXPECT_EQ(OlvaMainBlock(), 0);
+    EXPECT_EQ(looped, c.RunsTheLoop);
+    ASSERT_FALSE(Shown.empty());
+    EXPECT_NE(Shown[0].find("XML"), std::string::npos) << Shown[0];
+    EXPECT_EQ(OlvaMainForm(), nullptr);
+  }
+}
