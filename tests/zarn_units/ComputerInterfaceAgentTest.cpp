@@ -80,6 +80,18 @@ TEST_F(ComputerInterfaceAgentTest, BurdenAndClockGenerationAreReadAndWrittenAfte
                                     session + "ClockGenEnable 0"}));
   EXPECT_TRUE(unit->GetBurden());
   EXPECT_FALSE(unit->GetClockGenEnable());
+
+  // A write of the changes only leaves out the option that did not change.
+  unit->LoadWith({"ProgrammingParameters"});
+  unit->SetClockGenEnable(true);
+  Sent();
+  unit->SaveWith({"ProgrammingParameters", "ChangesOnly"});
+  Lines sets;
+  for (const std::string& line : Sent())
+    if (line.find(" Burden ") != std::string::npos || line.find(" ClockGenEnable ") != std::string::npos)
+      sets.push_back(line);
+  EXPECT_EQ(sets, Lines{session + "ClockGenEnable 1"});
+  unit->LoadWith({"ProgrammingUnlock"});
 }
 
 TEST_F(ComputerInterfaceAgentTest, AFixedClockUnitAlwaysGeneratesTheClock) {
