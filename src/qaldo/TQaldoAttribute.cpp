@@ -64,6 +64,7 @@ void TBooleanArrayQaldoAttribute::SetItems(const TBooleanArray& items) {
 bool IsCopiedQaldoAttribute(const TObject* attribute) {
   return attribute && (attribute->InheritsFrom(TQaldoAttribute::StaticClass()) ||
                        attribute->InheritsFrom(TStringQaldoObjectAttribute::StaticClass()) ||
+                       attribute->InheritsFrom(TStringQaldoAttribute::StaticClass()) ||
                        attribute->InheritsFrom(TIntegerQaldoAttribute::StaticClass()) ||
                        attribute->InheritsFrom(TBooleanQaldoAttribute::StaticClass()) ||
                        attribute->InheritsFrom(TIntArrayQaldoAttribute::StaticClass()) ||

@@ -32,7 +32,8 @@ class TStringQaldoObjectAttribute : public TStringAttribute {
   using inherited::inherited;
 };
 
-// Used by the unit model and the dynamic-label agent; never written as a unit parameter.
+// A text parameter: written to the unit like the other gateway kinds when active, so a text
+// that must never be written is made inactive.
 class TStringQaldoAttribute : public TStringAttribute {
   KEL_CLASS(TStringQaldoAttribute, TStringAttribute)
  public:
@@ -81,6 +82,6 @@ class TBooleanArrayQaldoAttribute : public TStringAttribute {
   TBooleanArray GetItems();
 };
 
-// Whether the attribute is of one of the six classes that the unit agent copies to the
+// Whether the attribute is of one of the seven classes that the unit agent copies to the
 // unit's programming parameters (descendants included).
 bool IsCopiedQaldoAttribute(const TObject* attribute);

@@ -206,13 +206,14 @@ TEST_F(GatewayObjectTest, GatewayValuesUseTheServersTexts) {
     EXPECT_EQ(value->AsIntegerOrZero(), c.number) << c.text;
   }
 
-  // The six gateway kinds are the ones a unit agent copies; a plain text is not.
+  // The seven gateway kinds are the ones a unit agent copies, text parameters among them; a
+  // plain text is not.
   auto* text = New<TStringQaldoAttribute>(object->Attributes(), "Text");
   auto* number = New<TIntegerQaldoAttribute>(object->Attributes(), "Number");
   EXPECT_TRUE(IsCopiedQaldoAttribute(flag));
   EXPECT_TRUE(IsCopiedQaldoAttribute(value));
   EXPECT_TRUE(IsCopiedQaldoAttribute(number));
-  EXPECT_FALSE(IsCopiedQaldoAttribute(text));
+  EXPECT_TRUE(IsCopiedQaldoAttribute(text));
   EXPECT_FALSE(IsCopiedQaldoAttribute(object->TagName));
 }
 

@@ -1,9 +1,12 @@
 // The unit catalogue filled from its XML: lookups by code, catalogue number and firmware
 // range, title keywords, default firmware, and the code rules for bridges, wireless, PC
 // interface and labelling key units.
+#include <map>
+#include <set>
 #include <string>
 
 #include "QaldoTestSupport.h"
+#include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -200,6 +203,54 @@ TEST_F(UnitCatalogTest, CodeRulesOfTheProductRange) {
   EXPECT_FALSE(relay->RequiresSerialNumber());
   relay->UnitCode->SetAsString("wrc4");
   EXPECT_TRUE(relay->RequiresSerialNumber());
+}
+
+// The registrations, the simulator fixtures and the tests share one code table; the
+// catalogue classes a unit by fragments of its code, so the table keeps to these rules.
+TEST(UnitCodeTableTest, EveryCodeFollowsTheRulesTheCatalogueClassesUnitsBy) {
+  using UnitCodes::TUnitCodeKind;
+  // The kinds of unit each identify-refusing fragment stands for; none for the fragments of
+  // families that have no codes yet, so that no code may carry them.
+  const std::map<std::string, std::set<TUnitCodeKind>> fragmentKinds = {
+      {"PC_", {TUnitCodeKind::ComputerInterface}},
+      {"NBV1", {TUnitCodeKind::Bridge}},
+      {"NBV2", {TUnitCodeKind::Bridge}},
+      {"GWW", {TUnitCodeKind::WiredGatewaySide}},
+      {"WGW", {TUnitCodeKind::WirelessGatewaySide}}};
+  // Codes that tests use for units no registration covers.
+  const std::set<std::string> unregistered = {"DIM4", "DIM4B", "DIMSUB", "REL8", "KEY6", "CSUM1"};
+  std::set<std::string> seen;
+  int computerInterfaces = 0;
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) {
+    const std::string code = entry.Code;
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+    EXPECT_EQ(code, UpperCase(code));
+    EXPECT_FALSE(unregistered.count(code));
+    const bool wireless =
+        entry.Kind == TUnitCodeKind::WirelessGatewaySide || entry.Kind == TUnitCodeKind::RemoteControl;
+    EXPECT_EQ(TQaldoUnitCatalog::IsWirelessUnitType(code), wireless);
+    const bool computerInterface = entry.Kind == TUnitCodeKind::ComputerInterface;
+    EXPECT_EQ(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code), computerInterface);
+    computerInterfaces += computerInterface;
+    for (const char* fragment : UnitCodes::NoIdentifyFragments) {
+      if (code.find(fragment) == std::string::npos) continue;
+      auto kinds = fragmentKinds.find(fragment);
+      EXPECT_TRUE(kinds != fragmentKinds.end() && kinds->second.count(entry.Kind)) << fragment;
+    }
+  }
+  EXPECT_EQ(computerInterfaces, 16);
+  // The named groups draw on the table only.
+  auto expectListed = [&](const auto& codes) {
+    for (const char* code : codes) EXPECT_TRUE(seen.count(code)) << code;
+  };
+  expectListed(UnitCodes::BridgeCodes);
+  expectListed(UnitCodes::NetworkMakingCodes);
+  expectListed(UnitCodes::SerialNumberCodes);
+  expectListed(UnitCodes::FirstGenerationPcCodes);
+  expectListed(UnitCodes::FourthGenerationPcCodes);
+  expectListed(UnitCodes::FurtherFourthGenerationPcCodes);
+  expectListed(UnitCodes::DaliGatewayCodes);
 }
 
 }  // namespace

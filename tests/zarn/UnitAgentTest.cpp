@@ -47,10 +47,12 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   EXPECT_EQ(Main->LiveLock.UseCount, 1);
   EXPECT_EQ(Main->GetStatus(), "ok");
 
-  // Written with the session open: the parameters of the gateway kinds that are active.
+  // Written with the session open: the parameters of the gateway kinds that are active, the
+  // applications' text among them.
   dimmer->SetUnitName("kitchen");
   dimmer->SaveWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state", "pp set " + Live12 + " Project HOME",
+  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state", "pp set " + Live12 + " Application 56 255",
+                           "pp set " + Live12 + " Project HOME",
                            "pp set " + Live12 + " UnitAddress 12", "pp set " + Live12 + " UnitName KITCHEN",
                            "pp save " + Live12 + " !50", "project save HOME"}));
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
@@ -261,8 +263,9 @@ TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) 
   Sent();
   dimmer->SaveWith({"AlignUnit"});
   const Lines sets = Starting(Sent(), "pp set");
-  // The source's empty project is not written.
-  EXPECT_EQ(sets, (Lines{"pp set " + Db12 + " UnitAddress 13", "pp set " + Db12 + " UnitName SCENE"}));
+  // The source's empty project is not written; its applications are, as it holds them.
+  EXPECT_EQ(sets, (Lines{"pp set " + Db12 + " Application 56", "pp set " + Db12 + " UnitAddress 13",
+                         "pp set " + Db12 + " UnitName SCENE"}));
   EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "SCENE");
   EXPECT_FALSE(dimmer->HasDatabaseSession());
   EXPECT_FALSE(Main->DatabaseLock.Held);

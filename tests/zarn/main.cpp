@@ -2,30 +2,12 @@
 // and then the model's own, in the program's order, and ends them in reverse.
 #include <gtest/gtest.h>
 
-#include "installation/entity/ZarnModel.h"
-#include "kel_common/Kel_Dialogs.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshStudio.h"
-#include "qaldo/TLanguageTag.h"
-#include "qaldo/TQaldoCommunicator.h"
-#include "qaldo/TQaldoWorkSpace.h"
+#include "BusModelModules.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  InitialiseKelDialogs();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseQaldoCommunicator();
-  InitialiseQaldoAgentFactory();
-  InitialiseLbxLabels();
-  InitialiseZarnModel();
+  StartBusModelModules();
   int rc = RUN_ALL_TESTS();
-  FinaliseZarnModel();
-  FinaliseLbxLabels();
-  FinaliseQaldoAgentFactory();
-  FinaliseQaldoCommunicator();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseKelDialogs();
+  EndBusModelModules();
   return rc;
 }

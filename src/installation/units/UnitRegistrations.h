@@ -1,0 +1,17 @@
+// The family modules take out at their end what they registered at their start, so that the
+// process-wide tables they share with the bus model hold no class of a module that has ended.
+#pragma once
+
+#include <vector>
+
+#include "kel_common/Kel_TObjectManager.h"
+
+// Frees every registration of the table for which the test holds.
+template <class T, class Base, class Test>
+void FreeRegistrationsWhere(TTypedObjectManager<T, Base>* table, Test test) {
+  if (!table) return;
+  std::vector<T*> doomed;
+  for (T* registration : *table)
+    if (test(registration)) doomed.push_back(registration);
+  for (T* registration : doomed) table->Delete(registration);
+}
