@@ -197,8 +197,11 @@ TEST_F(CommsActions, FirmwareVersionAndClock) {
   EXPECT_EQ(Unit->Clock(), (std::array<uint8_t, 6>{24, 3, 5, 14, 7, 9}));
 }
 
-TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
+TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAreWaitedPast) {
   StartUnit();
+  // A reply of the wrong kind is dropped: the first attempt runs into its time-out, and the
+  // second gets the unit's own answer.
+  Engine->Port().LongTimeoutMs = 1000;
   struct Case {
     const char* name;
     const char* fault;
@@ -215,11 +218,13 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
   const auto version = [](TProtocol* p) { return TOwned<TProtocolAction>(New<TCurrentFirmwareVersionAction>(p)); };
   const Case cases[] = {
       {"record read refused", "nak=0xFFF3,on=0x8201", record, "Not Ready", "FE01"},
-      {"record reply without data", "nak=0x8107,on=0x8201,count=1", record, "false", "FE01 8201*43"},
-      {"start marker answered with a version", "nak=0x8401,on=0x8104,count=1", text, "false", "FE01"},
-      {"reprogramming answered with a version", "nak=0x8401,on=0xFE01,count=1", text, "false", ""},
-      {"version answered with an acknowledgement", "nak=0xFFFF,on=0x8302,count=1", version, "false",
-       "FE01"},
+      {"record reply without data", "nak=0x8107,on=0x8201,count=1", record, "true", "FE01 8201*44"},
+      {"start marker answered with a version", "nak=0x8401,on=0x8104,count=1", text, "true",
+       "FE01 8104*4"},
+      {"reprogramming answered with a version", "nak=0x8401,on=0xFE01,count=1", text, "true",
+       "FE01 8104*4"},
+      {"version answered with an acknowledgement", "nak=0xFFFF,on=0x8302,count=1", version, "true",
+       "FE01 8302"},
   };
   for (const Case& c : cases) {
     Unit->ClearFaults();
@@ -228,6 +233,42 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
     TOwned<TProtocolAction> action = c.make(Protocol());
     EXPECT_EQ(Outcome(*action), c.outcome) << c.name;
     EXPECT_EQ(CodeRuns(), c.codes) << c.name;
+  }
+}
+
+TEST_F(CommsActions, AUnitThatAnswersLateGivesNoOperationTheWrongData) {
+  sim::TUnitOptions options = CurrentFirmware();
+  struct Case {
+    const char* fault;  // 150 ms against the short time-out of 100 ms
+    const char* laterPing;
+  };
+  for (const Case& c : {Case{"delay=150,on=0x8010,count=1", "true"},
+                        Case{"delay=150", "Timeout waiting for response. Check connection"}}) {
+    Engine->SetConnected(false);
+    StartUnit(options);
+    const TByteBuffer memory = Pattern(0x30, 5);
+    Unit->WriteMemory(sim::memConfiguration, 0, memory);
+    Unit->AddFault(sim::ParseFault(c.fault));
+
+    TPingAction ping(Protocol());
+    EXPECT_EQ(Outcome(ping), "Timeout waiting for response. Check connection") << c.fault;
+    TCurrentFirmwareVersionAction version(Protocol());
+    EXPECT_EQ(Outcome(version), "true") << c.fault;
+    EXPECT_EQ(version.Major, 6) << c.fault;
+    EXPECT_EQ(version.Minor, 3) << c.fault;
+    EXPECT_EQ(version.Build, 0x00C0FFEEu) << c.fault;
+    for (uint32_t address : {0x00, 0x10, 0x20}) {
+      TCommand_RequestConfigurationData read(address, 16);
+      Protocol()->SendCommand(&read);
+      auto* data = dynamic_cast<TCommand_RecieveConfigurationData*>(read.Reply());
+      ASSERT_NE(data, nullptr) << c.fault;
+      EXPECT_EQ(data->Address, address) << c.fault;
+      EXPECT_EQ(data->Data, TByteBuffer(memory.begin() + address, memory.begin() + address + 16))
+          << c.fault << " at " << address;
+    }
+    // Nothing of the past is left on the line to pass for the answer.
+    TPingAction again(Protocol());
+    EXPECT_EQ(Outcome(again), c.laterPing) << c.fault;
   }
 }
 
