@@ -82,6 +82,10 @@ void TSerialPort::Open(const std::string& path, uint32_t baud) {
 
 void TSerialPort::Close() {
   if (Fd < 0) return;
+  // The exclusive hold belongs to the line, not to this descriptor: it outlives the close
+  // while anything else keeps the line open, and would then refuse this program's own next
+  // open to anyone but root.
+  ::ioctl(Fd, TIOCNXCL);
   ::close(Fd);
   Fd = -1;
 }

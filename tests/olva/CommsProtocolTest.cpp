@@ -22,10 +22,14 @@ class TTimedLine : public plat::ISerialPort {
   uint32_t DelayMs = 0;         // of every answer,
   std::deque<uint32_t> Delays;  // unless given here for the next commands in turn
 
-  void Open(const std::string&, uint32_t) override { Opened = true; }
+  void Open(const std::string&, uint32_t baud) override {
+    Opened = true;
+    ++Opens;
+    Baud = baud;
+  }
   void Close() override { Opened = false; }
   bool IsOpen() const override { return Opened; }
-  void SetBaudRate(uint32_t) override {}
+  void SetBaudRate(uint32_t baud) override { Baud = baud; }
   void Write(const uint8_t* data, size_t count, uint32_t) override {
     uint32_t delay = DelayMs;
     if (!Delays.empty()) {
@@ -59,6 +63,8 @@ class TTimedLine : public plat::ISerialPort {
 
   plat::TFakeClock& Clock;
   bool Opened = false;
+  int Opens = 0;
+  uint32_t Baud = 0;
 
  private:
   struct TArrival {
@@ -215,6 +221,21 @@ TEST_F(CommsExchange, LateAnswersNeverBecomeTheAnswersOfLaterCommands) {
     // Retried after its short first attempt when late.
     EXPECT_EQ(Outcome(TCommand_StartConfigReprogramming()), "ack") << c.name;
   }
+}
+
+TEST_F(CommsExchange, SpeedChangesOnTheOpenLine) {
+  Port->SetHighSpeed(true);
+  EXPECT_TRUE(Line->Opened);
+  EXPECT_EQ(Line->Opens, 1);  // never closed and opened again
+  EXPECT_EQ(Line->Baud, 115200u);
+  Port->SetHighSpeed(false);
+  EXPECT_EQ(Line->Baud, 9600u);
+  // A closed port opens at the speed chosen meanwhile.
+  Port->SetConnected(false);
+  Port->SetHighSpeed(true);
+  EXPECT_FALSE(Line->Opened);
+  Port->SetConnected(true);
+  EXPECT_EQ(Line->Baud, 115200u);
 }
 
 TEST(CommsProtocol, PortAndProtocolLinkBothWays) {

@@ -65,10 +65,17 @@ void TSerialCommPort::SetConnected(bool connected) {
 void TSerialCommPort::SetHighSpeed(bool high) {
   const uint32_t wanted = high ? HighSpeedBaud : LowSpeedBaud;
   if (FBaud == wanted) return;
-  const bool wasOpen = IsConnected();
-  SetConnected(false);
+  // The open line changes its speed in place: closing and opening it again would lose it to
+  // another program between the two, and our own exclusive hold refuses the reopening to
+  // users who are not root.
+  if (IsConnected()) {
+    try {
+      FPort->SetBaudRate(wanted);
+    } catch (const plat::ESerialPort& e) {
+      RaisePortError(e);
+    }
+  }
   FBaud = wanted;
-  if (wasOpen) SetConnected(true);
 }
 
 void TSerialCommPort::SendPacket(TPacket* packet, TPacket* reply) {

@@ -77,8 +77,8 @@ class TSerialCommPort : public TCommPort {
 
   void SetPortName(const std::string& name) { FPortName = name; }
   const std::string& PortName() const { return FPortName; }
-  // Changes the line speed when it differs: closes the port, sets 115200 (high) or 9600 baud
-  // and opens it again.
+  // Changes the line speed to 115200 (high) or 9600 baud when it differs; an open port
+  // stays open.
   void SetHighSpeed(bool high);
   uint32_t BaudRate() const { return FBaud; }
   uint32_t LastRoundTripMs() const { return FLastRoundTrip; }
