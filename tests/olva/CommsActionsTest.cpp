@@ -201,7 +201,7 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAreWaitedPast) {
   StartUnit();
   // A reply of the wrong kind is dropped: the first attempt runs into its time-out, and the
   // second gets the unit's own answer.
-  Engine->Port().LongTimeoutMs = 1000;
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   struct Case {
     const char* name;
     const char* fault;
@@ -239,16 +239,21 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAreWaitedPast) {
 TEST_F(CommsActions, AUnitThatAnswersLateGivesNoOperationTheWrongData) {
   sim::TUnitOptions options = CurrentFirmware();
   struct Case {
-    const char* fault;  // 150 ms against the short time-out of 100 ms
+    const char* fault;  // half as late again as the short time-out
+    uint32_t shortTimeout;
     const char* laterPing;
   };
-  for (const Case& c : {Case{"delay=150,on=0x8010,count=1", "true"},
-                        Case{"delay=150", "Timeout waiting for response. Check connection"}}) {
+  // With every answer late no answer has to come in time, so the unit's own 150 ms against
+  // 100 ms hold whatever the load; one late answer among prompt ones leaves the prompt ones
+  // room.
+  for (const Case& c : {Case{"delay=1500,on=0x8010,count=1", PromptAnswerMs, "true"},
+                        Case{"delay=150", 100, "Timeout waiting for response. Check connection"}}) {
     Engine->SetConnected(false);
     StartUnit(options);
     const TByteBuffer memory = Pattern(0x30, 5);
     Unit->WriteMemory(sim::memConfiguration, 0, memory);
     Unit->AddFault(sim::ParseFault(c.fault));
+    Engine->Port().ShortTimeoutMs = c.shortTimeout;
 
     TPingAction ping(Protocol());
     EXPECT_EQ(Outcome(ping), "Timeout waiting for response. Check connection") << c.fault;
@@ -284,7 +289,7 @@ TEST_F(CommsActions, BootChecksAbsorbFailuresWithAPause) {
   EXPECT_EQ(Outcome(application), "false");
   EXPECT_EQ(Clock.SleptTotal, 2000u + 2000u + 1000u);
 
-  Engine->Port().LongTimeoutMs = 50;
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   Unit->AddFault(sim::ParseFault("silence"));
   Clock.SleptTotal = 0;
   EXPECT_EQ(Outcome(loader), "false");

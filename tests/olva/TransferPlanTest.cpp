@@ -277,7 +277,7 @@ TEST_F(TransferPlan, SpeedSettingDecidesWhereTheNegotiationEnds) {
 
 TEST_F(TransferPlan, FailureMidPlanEndsItAndATryAgainStartsAfresh) {
   StartUnit();
-  Engine->Port().LongTimeoutMs = 50;
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   Engine->TransferFlags = tfMenu | tfText | tfAudio;
   struct Case {
     const char* fault;
