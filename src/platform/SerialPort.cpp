@@ -82,6 +82,10 @@ void TSerialPort::Open(const std::string& path, uint32_t baud) {
 
 void TSerialPort::Close() {
   if (Fd < 0) return;
+  // The exclusive hold belongs to the line, not to this descriptor: it outlives the close
+  // while anything else keeps the line open, and would then refuse this program's own next
+  // open to anyone but root.
+  ::ioctl(Fd, TIOCNXCL);
   ::close(Fd);
   Fd = -1;
 }
@@ -93,7 +97,8 @@ void TSerialPort::SetBaudRate(uint32_t baud) {
   if (::tcgetattr(Fd, &tio) != 0) RaiseErrno("Unable to read the port settings");
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
-  if (::tcsetattr(Fd, TCSANOW, &tio) != 0) RaiseErrno("Unable to set the baud rate");
+  // What was written before goes out at the speed it was written for.
+  if (::tcsetattr(Fd, TCSADRAIN, &tio) != 0) RaiseErrno("Unable to set the baud rate");
 }
 
 void TSerialPort::Write(const uint8_t* data, size_t count, uint32_t timeoutMs) {

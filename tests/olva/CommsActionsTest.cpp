@@ -197,8 +197,11 @@ TEST_F(CommsActions, FirmwareVersionAndClock) {
   EXPECT_EQ(Unit->Clock(), (std::array<uint8_t, 6>{24, 3, 5, 14, 7, 9}));
 }
 
-TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
+TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAreWaitedPast) {
   StartUnit();
+  // A reply of the wrong kind is dropped: the first attempt runs into its time-out, and the
+  // second gets the unit's own answer.
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   struct Case {
     const char* name;
     const char* fault;
@@ -215,11 +218,13 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
   const auto version = [](TProtocol* p) { return TOwned<TProtocolAction>(New<TCurrentFirmwareVersionAction>(p)); };
   const Case cases[] = {
       {"record read refused", "nak=0xFFF3,on=0x8201", record, "Not Ready", "FE01"},
-      {"record reply without data", "nak=0x8107,on=0x8201,count=1", record, "false", "FE01 8201*43"},
-      {"start marker answered with a version", "nak=0x8401,on=0x8104,count=1", text, "false", "FE01"},
-      {"reprogramming answered with a version", "nak=0x8401,on=0xFE01,count=1", text, "false", ""},
-      {"version answered with an acknowledgement", "nak=0xFFFF,on=0x8302,count=1", version, "false",
-       "FE01"},
+      {"record reply without data", "nak=0x8107,on=0x8201,count=1", record, "true", "FE01 8201*44"},
+      {"start marker answered with a version", "nak=0x8401,on=0x8104,count=1", text, "true",
+       "FE01 8104*4"},
+      {"reprogramming answered with a version", "nak=0x8401,on=0xFE01,count=1", text, "true",
+       "FE01 8104*4"},
+      {"version answered with an acknowledgement", "nak=0xFFFF,on=0x8302,count=1", version, "true",
+       "FE01 8302"},
   };
   for (const Case& c : cases) {
     Unit->ClearFaults();
@@ -228,6 +233,47 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAnswerFalse) {
     TOwned<TProtocolAction> action = c.make(Protocol());
     EXPECT_EQ(Outcome(*action), c.outcome) << c.name;
     EXPECT_EQ(CodeRuns(), c.codes) << c.name;
+  }
+}
+
+TEST_F(CommsActions, AUnitThatAnswersLateGivesNoOperationTheWrongData) {
+  sim::TUnitOptions options = CurrentFirmware();
+  struct Case {
+    const char* fault;  // half as late again as the short time-out
+    uint32_t shortTimeout;
+    const char* laterPing;
+  };
+  // With every answer late no answer has to come in time, so the unit's own 150 ms against
+  // 100 ms hold whatever the load; one late answer among prompt ones leaves the prompt ones
+  // room.
+  for (const Case& c : {Case{"delay=1500,on=0x8010,count=1", PromptAnswerMs, "true"},
+                        Case{"delay=150", 100, "Timeout waiting for response. Check connection"}}) {
+    Engine->SetConnected(false);
+    StartUnit(options);
+    const TByteBuffer memory = Pattern(0x30, 5);
+    Unit->WriteMemory(sim::memConfiguration, 0, memory);
+    Unit->AddFault(sim::ParseFault(c.fault));
+    Engine->Port().ShortTimeoutMs = c.shortTimeout;
+
+    TPingAction ping(Protocol());
+    EXPECT_EQ(Outcome(ping), "Timeout waiting for response. Check connection") << c.fault;
+    TCurrentFirmwareVersionAction version(Protocol());
+    EXPECT_EQ(Outcome(version), "true") << c.fault;
+    EXPECT_EQ(version.Major, 6) << c.fault;
+    EXPECT_EQ(version.Minor, 3) << c.fault;
+    EXPECT_EQ(version.Build, 0x00C0FFEEu) << c.fault;
+    for (uint32_t address : {0x00, 0x10, 0x20}) {
+      TCommand_RequestConfigurationData read(address, 16);
+      Protocol()->SendCommand(&read);
+      auto* data = dynamic_cast<TCommand_RecieveConfigurationData*>(read.Reply());
+      ASSERT_NE(data, nullptr) << c.fault;
+      EXPECT_EQ(data->Address, address) << c.fault;
+      EXPECT_EQ(data->Data, TByteBuffer(memory.begin() + address, memory.begin() + address + 16))
+          << c.fault << " at " << address;
+    }
+    // Nothing of the past is left on the line to pass for the answer.
+    TPingAction again(Protocol());
+    EXPECT_EQ(Outcome(again), c.laterPing) << c.fault;
   }
 }
 
@@ -243,7 +289,7 @@ TEST_F(CommsActions, BootChecksAbsorbFailuresWithAPause) {
   EXPECT_EQ(Outcome(application), "false");
   EXPECT_EQ(Clock.SleptTotal, 2000u + 2000u + 1000u);
 
-  Engine->Port().LongTimeoutMs = 50;
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   Unit->AddFault(sim::ParseFault("silence"));
   Clock.SleptTotal = 0;
   EXPECT_EQ(Outcome(loader), "false");

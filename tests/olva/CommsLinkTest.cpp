@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "PromptAnswer.h"
 #include "dorn-sim/DornSim.h"
 #include "olva/comms/Kel_CommsMessages.h"
 #include "olva/comms/Kel_CommsPort.h"
@@ -30,6 +31,7 @@ class CommsLink : public ::testing::Test {
     });
     SetTransferWindow(Window);
     Protocol.SetPort(&Port);
+    Port.ShortTimeoutMs = PromptAnswerMs;
   }
   void TearDown() override {
     SetTransferWindow(0);
@@ -116,7 +118,7 @@ TEST_F(CommsLink, SilentUnitFailsAPingAfterTheShortTimeoutWithoutRetry) {
   EXPECT_LT(ThreadCpuMs() - cpu, 50.0);
   EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsExchangeEnded, 0}}));
   ASSERT_EQ(RoundTrips().size(), 1u);
-  EXPECT_GE(RoundTrips()[0], 100);  // never given up before the time-out
+  EXPECT_GE(RoundTrips()[0], PromptAnswerMs);  // never given up before the time-out
   EXPECT_EQ(Clock.SleptTotal, 0u);
   EXPECT_EQ(ping.Reply(), nullptr);
 }

@@ -159,6 +159,9 @@ TEST(FirmwareWords, PlaceholdersSoundAsSilenceAndWordsGiveTheirSpokenText) {
   silence->ID->SetAsString("<SILENCE Duration=>");
   silence->ReleaseAudio();
   EXPECT_THROW(silence->GetAudio(), EConvertError);
+  EXPECT_THROW(silence->GetAudio(), EConvertError);
+  silence->ID->SetAsString("<SILENCE Duration=2>");
+  EXPECT_EQ(silence->GetAudio(), TByteArray(2, 128));
 
   struct Case {
     std::string Word, ID, Spoken;
@@ -198,8 +201,10 @@ TEST_F(WordLibraryTest, ArchivesOfTheProgramFolderAreListedAndGiveTheirRecording
   EXPECT_EQ(one->GetAudio(), (TByteArray{1, 2, 3}));
   TdornFirmwareWord* missing =
       AddDefaultWord(library, "{00000000-0000-0000-0000-0000000000B2}", "away", -1, "away");
-  EXPECT_EQ(MessageOf([&] { missing->GetAudio(); }), "Failed to locate audio for away");
-  EXPECT_TRUE(missing->GetAudio().empty());
+  for (int ask = 1; ask <= 2; ++ask)  // a failed read is not remembered as an empty recording
+    EXPECT_EQ(MessageOf([&] { missing->GetAudio(); }), "Failed to locate audio for away") << ask;
+  missing->ID->SetAsString("home");
+  EXPECT_EQ(missing->GetAudio(), TByteArray{9});
 
   std::filesystem::remove(Dir + "/english female.VLF");
   archives->Refresh();

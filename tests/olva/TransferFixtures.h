@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PromptAnswer.h"
 #include "dorn-sim/DornSim.h"
 #include "kel_common/KeyStoreFolder.h"
 #include "olva/comms/Kel_CommsMessages.h"
@@ -72,6 +73,7 @@ class TTransferTest : public TKeyStoreFolderTest {
     });
     SetTransferWindow(Window);
     Engine = MakeOwned<TdornFirmwareDownloader>();
+    Engine->Port().ShortTimeoutMs = PromptAnswerMs;
     Engine->ProgramFolder = Dir + "/";
   }
   void TearDown() override {

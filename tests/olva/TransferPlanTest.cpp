@@ -277,7 +277,7 @@ TEST_F(TransferPlan, SpeedSettingDecidesWhereTheNegotiationEnds) {
 
 TEST_F(TransferPlan, FailureMidPlanEndsItAndATryAgainStartsAfresh) {
   StartUnit();
-  Engine->Port().LongTimeoutMs = 50;
+  Engine->Port().LongTimeoutMs = PromptAnswerMs;
   Engine->TransferFlags = tfMenu | tfText | tfAudio;
   struct Case {
     const char* fault;
@@ -286,7 +286,7 @@ TEST_F(TransferPlan, FailureMidPlanEndsItAndATryAgainStartsAfresh) {
   };
   const Case cases[] = {
       {"nak=0xFFF4,on=0x8103", "Write Fail", piIndex},
-      {"nak=0x8401,on=0x8104,count=1", "Unexepected Command Received", piText},
+      {"nak=0x8401,on=0x8104", "Timeout waiting for response. Check connection", piText},
       {"silence,on=0x8105", "Timeout waiting for response. Check connection", piAudio},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <time.h>
@@ -88,6 +89,27 @@ TEST(SerialPort, BaudRateReachesTheLine) {
   port.SetBaudRate(115200);
   EXPECT_EQ(peer.LineSpeed(), B115200);
   EXPECT_THROW(port.SetBaudRate(12345), plat::ESerialPort);
+}
+
+TEST(SerialPort, TheLineIsHeldExclusivelyOnlyWhileOpen) {
+  TPtyPeer peer;
+  // Another holder of the line, as the simulated unit keeps its device end open: the hold
+  // would outlive the port's close through it.
+  const int other = ::open(peer.Path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  const auto exclusive = [&] {
+    int held = -1;
+    EXPECT_EQ(::ioctl(other, TIOCGEXCL, &held), 0);
+    return held;
+  };
+  plat::TSerialPort port;
+  port.Open(peer.Path, 9600);
+  EXPECT_EQ(exclusive(), 1);
+  port.Close();
+  EXPECT_EQ(exclusive(), 0);  // else only root could open the line again
+  port.Open(peer.Path, 115200);
+  EXPECT_TRUE(port.IsOpen());
+  ::close(other);
 }
 
 TEST(SerialPort, ReadWaitsForItsDeadlineWithoutSpinning) {

@@ -210,6 +210,25 @@ void TPacket::ClearReceived() {
   ErrorText.clear();
 }
 
+bool TPacket::IsAnswerToOther(const TPacket& sent) const {
+  if (Bytes.size() < 6 || sent.Bytes.size() < 6) return false;
+  const uint16_t asked = ReadUInt16BE(sent.Bytes.data());
+  switch (ReadUInt16BE(Bytes.data())) {
+    case rplAcknowledgment:
+      return asked == cmdRequestFirmwareVersion || asked == cmdRequestConfigurationData;
+    case rplFirmwareVersion: return asked != cmdRequestFirmwareVersion;
+    case rplConfigurationData: {
+      // The request: address u32 and length u16 after code and length, then the checksum.
+      if (asked != cmdRequestConfigurationData || sent.Bytes.size() != 12) return true;
+      const uint32_t address = ReadUInt32BE(sent.Bytes.data() + 4);
+      const size_t length = ReadUInt16BE(sent.Bytes.data() + 8);
+      return Bytes.size() != length + 10 || ReadUInt32BE(Bytes.data() + 4) != address;
+    }
+    case rplHistoryLogData: return true;
+    default: return false;
+  }
+}
+
 int TPacket::ReadPacketLength(const uint8_t* bytes, size_t count) {
   if (count < 4) return -1;
   return ReadUInt16BE(bytes + 2);

@@ -302,6 +302,12 @@ class TPacket {
   TOwned<TDornCommand> DecodeReply() const;
   // Forgets the bytes and the outcome of the last receive.
   void ClearReceived();
+  // A reply of the unit that cannot answer the sent packet, as the late answer to an earlier
+  // command is: an acknowledgement of a request for data, a version reply to anything but the
+  // version request, memory data of another address or length than asked, history data
+  // (never asked for). A negative acknowledgement may answer any command; a code that is no
+  // reply is not judged here.
+  bool IsAnswerToOther(const TPacket& sent) const;
 
   // The length field, -1 while fewer than 4 bytes are present.
   static int ReadPacketLength(const uint8_t* bytes, size_t count);

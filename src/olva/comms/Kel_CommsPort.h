@@ -9,6 +9,7 @@
 #include <string>
 
 #include "olva/comms/Kel_Comms.h"
+#include "platform/Clock.h"
 #include "platform/SerialPort.h"
 
 constexpr uint32_t LowSpeedBaud = 9600;
@@ -59,8 +60,11 @@ class TProtocol {
 
 class TSerialCommPort : public TCommPort {
  public:
-  // Without a port given, a termios port is used.
-  explicit TSerialCommPort(std::unique_ptr<plat::ISerialPort> port = nullptr);
+  // Without a port given, a termios port is used. The exchanges' deadlines are measured on
+  // the real clock unless a clock is given: one that a test's line keeps in step with its own
+  // waiting.
+  explicit TSerialCommPort(std::unique_ptr<plat::ISerialPort> port = nullptr,
+                           plat::IClock* clock = nullptr);
   ~TSerialCommPort() override;
 
   bool IsConnected() const override;
@@ -73,22 +77,27 @@ class TSerialCommPort : public TCommPort {
 
   void SetPortName(const std::string& name) { FPortName = name; }
   const std::string& PortName() const { return FPortName; }
-  // Changes the line speed when it differs: closes the port, sets 115200 (high) or 9600 baud
-  // and opens it again.
+  // Changes the line speed to 115200 (high) or 9600 baud when it differs; an open port
+  // stays open.
   void SetHighSpeed(bool high);
   uint32_t BaudRate() const { return FBaud; }
   uint32_t LastRoundTripMs() const { return FLastRoundTrip; }
 
-  // How long one exchange waits for the reply, on the real clock: the wait is in poll on the
-  // line. (The pauses between attempts use the replaceable sleeper.)
+  // How long one exchange waits for the reply, on the port's clock. (The pauses between
+  // attempts use the replaceable sleeper.)
   uint32_t ShortTimeoutMs = 100;
   uint32_t LongTimeoutMs = 30000;
 
  private:
   void Exchange(const TPacket& packet, TPacket* reply, bool longWait);
+  // Discards what comes in until the line has been quiet for the short time-out.
+  void DrainLateAnswers();
   void ReportRoundTrip(uint32_t ms);
 
   std::unique_ptr<plat::ISerialPort> FPort;
+  plat::IClock& FClock;
+  // An answer may still be on its way: an exchange timed out or gave up on an oversized one.
+  bool FAnswerOwed = false;
   std::string FPortName = "/dev/ttyS0";
   uint32_t FBaud = LowSpeedBaud;
   uint32_t FLastRoundTrip = 0;

@@ -35,11 +35,14 @@ bool TdornFirmwareWord::IsPlaceholder() {
 
 TByteArray& TdornFirmwareWord::GetAudio() {
   if (Audio) return *Audio;
-  Audio = std::make_unique<TByteArray>();
+  // Cached only once it is whole: a read that failed must fail again when asked again, not
+  // leave an empty recording behind that the compiler would send to the unit.
+  auto audio = std::make_unique<TByteArray>();
   if (IsPlaceholder())
-    GenerateSilence(*Audio);
+    GenerateSilence(*audio);
   else
-    LoadLibraryAudio(*Audio);
+    LoadLibraryAudio(*audio);
+  Audio = std::move(audio);
   return *Audio;
 }
 
