@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "installation/entity/ZarnModel.h"
+#include "installation/units/ZarnUnits.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Log.h"
@@ -73,6 +74,7 @@ const TModule Modules[] = {
     {InitialiseQaldoAgentFactory, FinaliseQaldoAgentFactory},
     {InitialiseLbxLabels, FinaliseLbxLabels},
     {InitialiseZarnModel, FinaliseZarnModel},
+    {InitialiseZarnUnits, FinaliseZarnUnits},
     {InitialiseKelToolbox, FinaliseKelToolbox},
     {InitialiseKelApplication, FinaliseKelApplication},
     {InitialiseDialogMessages, FinaliseDialogMessages},
