@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "OlvaEditFilters.h"
@@ -153,6 +155,9 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   connect(this, &QWizard::currentIdChanged, this, [this](int id) { CurrentPageChanged(id); });
   CurrentPageChanged(startId());
   resize(700, 440);
+  // Centred on the screen rather than over the main window.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 
   Parts.Activate();
   FormCreate();
