@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -163,9 +164,13 @@ TEST_F(CustomWordsForm, TheDescriptionRefusesBracketsAndQuotesAndTwoHundredWords
   EXPECT_EQ(Form->SelectedWord(), last);
   Form->KeshEdit1->setCursorPosition(4);
   QTest::keyClicks(Form->KeshEdit1, "<x{}\"'()[]>");
+  // Pasted, they go too; the caret stays after the same character.
+  QApplication::clipboard()->setText("(é)y");
+  Form->KeshEdit1->paste();
+  EXPECT_EQ(Form->KeshEdit1->cursorPosition(), 7);
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(Form->KeshEdit1, &out);
-  EXPECT_EQ(last->Word->GetAsString(), "lastx.wav");
+  EXPECT_EQ(last->Word->GetAsString(), "lastxéy.wav");
 
   Form->aDelete->trigger();
   EXPECT_TRUE(Form->btnAdd->isEnabled());
