@@ -17,6 +17,7 @@
 #include "DialogText.h"
 #include "QaldoTestSupport.h"
 #include "kel_common/Kel_FileDialogs.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/ModalSeam.h"
 #include "olva/gui/TMainForm.h"
@@ -296,7 +297,9 @@ TEST_F(TNewProjectWizardTest, CountriesByNameAndTheWordLibraryWithItsTemplate) {
     for (int row = 0; row < wizard.CountyComboBox->count(); ++row)
       countries.push_back(wizard.CountyComboBox->itemText(row).toStdString());
     EXPECT_FALSE(countries.empty());
-    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end()));
+    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(), [](const auto& a, const auto& b) {
+      return CompareText(a, b) < 0;
+    }));
     EXPECT_EQ(wizard.CountyComboBox->currentIndex(), 0);
     EXPECT_EQ(wizard.AudioComboBox->count(), 2);
     EXPECT_EQ(wizard.AudioComboBox->currentText().toStdString(), "English Male");
