@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -6,11 +7,14 @@
 #include "PageFixtures.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshEdit.h"
+#include "keshgui/Kel_TKeshListBox.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "olva/audio/CustomWordAudio.h"
 #include "olva/gui/TCustomWordsForm.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 #include "platform/Environment.h"
+#include "platform/KeyStore.h"
 
 namespace {
 
@@ -125,12 +129,20 @@ TEST_F(CustomWordsForm, RefusedOrCancelledFilesAddNothing) {
     else
       EXPECT_NE(Shown.at(0).find(c.Message), std::string::npos) << Shown.at(0);
   }
-  // A file that cannot be opened fails the import without a word left behind or a report.
-  Shown.clear();
-  Files = {Dir + "/missing.wav"};
-  Form->aAdd->trigger();
-  EXPECT_EQ(Words(), 1);
-  EXPECT_TRUE(Shown.empty());
+  // A file that cannot be opened leaves no word behind, and Add reports the failure as
+  // Select Audio File does.
+  std::vector<std::string> reports;
+  for (QAction* action : {Form->aAdd, Form->aSelectWavFile}) {
+    Form->CustomWordsLink->GetHandle()->SetItemIndex(0);
+    Shown.clear();
+    Files = {Dir + "/missing.wav"};
+    action->trigger();
+    EXPECT_EQ(Words(), 1) << action->objectName().toStdString();
+    ASSERT_EQ(Shown.size(), 1u) << action->objectName().toStdString();
+    reports.push_back(Shown[0]);
+  }
+  EXPECT_NE(reports[0].find("unexpected error"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0], reports[1]);
   // A refused replacement keeps the recording.
   Form->CustomWordsLink->GetHandle()->SetItemIndex(0);
   Files = {Write("big2.wav", UnitWav(MaxCustomWordAudioSize + 1))};
@@ -152,10 +164,45 @@ TEST_F(CustomWordsForm, TheDescriptionRefusesBracketsAndQuotesAndTwoHundredWords
   EXPECT_EQ(Form->SelectedWord(), last);
   Form->KeshEdit1->setCursorPosition(4);
   QTest::keyClicks(Form->KeshEdit1, "<x{}\"'()[]>");
+  // Pasted, they go too; the caret stays after the same character.
+  QApplication::clipboard()->setText("(é)y");
+  Form->KeshEdit1->paste();
+  EXPECT_EQ(Form->KeshEdit1->cursorPosition(), 7);
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(Form->KeshEdit1, &out);
-  EXPECT_EQ(last->Word->GetAsString(), "lastx.wav");
+  EXPECT_EQ(last->Word->GetAsString(), "lastxéy.wav");
 
   Form->aDelete->trigger();
   EXPECT_TRUE(Form->btnAdd->isEnabled());
+}
+
+TEST_F(CustomWordsForm, AWordKeepsItsRecordingThroughSaveAndReloadAndServesInPhrases) {
+  Files = {Write("doorbell.wav", UnitWav(700))};
+  Form->aAdd->trigger();
+  ASSERT_EQ(Words(), 1);
+  const TByteArray recording = Form->SelectedWord()->AudioData->GetStream();
+
+  Page.reset();
+  UnitLink->SetKeshObject(nullptr);
+  Project.Reload();
+  Unit = Project.Unit.get();
+  ASSERT_EQ(Words(), 1);
+  auto* word = dynamic_cast<TdornCustomWord*>(Unit->CustomWords->Item(0));
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(word->Word->GetAsString(), "doorbell.wav");
+  EXPECT_EQ(word->AudioData->GetStream(), recording);
+
+  TPhraseBuilderForm builder(Unit);
+  builder.TabControl->setCurrentIndex(ptCustom);
+  ASSERT_EQ(builder.SelectionListBox->count(), 1);
+  EXPECT_EQ(builder.SelectionListBox->item(0)->text().toStdString(), "{doorbell.wav}");
+}
+
+TEST_F(CustomWordsForm, TheGridsColumnWidthsAreKeptForThePageClass) {
+  Form->CustomWordGrid->setColumnWidth(0, 233);
+  Page.reset();
+  const std::string key = std::string(GridLayoutKey) + "\\TCustomWordsForm";
+  EXPECT_EQ(plat::TKeyStore::Hive(plat::THive::User).ReadInteger(key, "Col0"), 233);
+  Form = MakePage<TCustomWordsForm>("TCustomWordsForm");
+  EXPECT_EQ(Form->CustomWordGrid->columnWidth(0), 233);
 }

@@ -33,17 +33,21 @@ class TUpgradeTagDataBase : public TFakeTagDataBase {
 
 }  // namespace
 
-// The main window made as the program makes it.
+// The main window made as the program makes it, without the forms other modules start:
+// New opens the template at once.
 class TMainFormTest : public TOlvaGuiTest {
  protected:
   std::unique_ptr<TMainForm> Form;
+  TMainFormCommands Started;
 
   void SetUp() override {
     TOlvaGuiTest::SetUp();
+    Started = MainFormCommands();
+    SetMainFormCommands({});
     Form = std::make_unique<TMainForm>(DataModule.get());
   }
   void TearDown() override {
-    SetMainFormCommands({});
+    SetMainFormCommands(Started);
     Form.reset();
     TOlvaGuiTest::TearDown();
   }

@@ -75,5 +75,25 @@ void InstallPhoneNumberFilter(QLineEdit* edit) {
 }
 
 void InstallWordCharacterFilter(QLineEdit* edit) {
-  new TKeyFilterObject(edit, [](char c) { return c != 0 && std::strchr("\"'()<>[]{}", c); });
+  static constexpr const char* Refused = "\"'()<>[]{}";
+  new TKeyFilterObject(edit, [](char c) { return c != 0 && std::strchr(Refused, c); });
+  // A pasted text loses them too, the caret staying after the same character.
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+    const QString text = edit->text();
+    QString kept;
+    int caret = edit->cursorPosition();
+    for (int i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < 0x80 && c != 0 && std::strchr(Refused, static_cast<char>(c))) {
+        if (i < edit->cursorPosition()) --caret;
+      } else {
+        kept += text[i];
+      }
+    }
+    if (kept == text) return;
+    edit->setText(kept);
+    edit->setCursorPosition(caret);
+    if (auto* bound = dynamic_cast<TKeshEdit*>(edit))
+      bound->GetKeshController()->SetText(kept.toStdString());
+  });
 }

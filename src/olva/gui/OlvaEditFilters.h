@@ -13,5 +13,6 @@ void FilterPhoneNumberEditText(QLineEdit* edit);
 // Keys the filter refuses are swallowed, and every change is filtered as above.
 void InstallDigitFilter(QLineEdit* edit);
 void InstallPhoneNumberFilter(QLineEdit* edit);
-// The characters double quote, single quote, ( ) < > [ ] { } are swallowed as keys.
+// The characters double quote, single quote, ( ) < > [ ] { } are swallowed as keys and
+// taken out of a pasted text.
 void InstallWordCharacterFilter(QLineEdit* edit);

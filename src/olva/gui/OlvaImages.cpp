@@ -69,7 +69,13 @@ const std::array<TImageSource, 22> LargeImageSources = {{
     {"call-start", QStyle::SP_DriveNetIcon},             // 21 dial a remote network
 }};
 
+const std::array<TImageSource, 1> WizardImageSources = {{
+    {"document-new", QStyle::SP_FileIcon},  // 0 a new project
+}};
+
 }  // namespace
+
+QIcon WizardImages(int index) { return ImageAt(WizardImageSources, index); }
 
 QIcon ScreenImages(int index) { return ImageAt(ScreenImageSources, index); }
 

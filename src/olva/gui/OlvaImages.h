@@ -8,6 +8,9 @@
 // An image list: the picture at an index; a null icon where the list has none.
 using TImageList = QIcon (*)(int index);
 
+// The 49 x 49 header pictures of the wizards: 0 the new-project wizard.
+QIcon WizardImages(int index);
+inline constexpr int WizardImageSize = 49;
 // The pictures of the project tree's nodes.
 QIcon ScreenImages(int index);
 // The 24 x 24 pictures of the main window's commands and of the start page.

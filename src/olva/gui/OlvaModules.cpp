@@ -25,6 +25,7 @@
 #include "TFirmwareSecurityEventForm.h"
 #include "TInstallerEditForm.h"
 #include "TMessageForm.h"
+#include "TNewProjectWizard.h"
 #include "TModeEditForm.h"
 #include "TNotificationEditForm.h"
 #include "TOperationEditForm.h"
@@ -98,6 +99,7 @@ const TModule Modules[] = {
     {InitialiseSecurityZoneEditorForm, nullptr},
     {InitialiseCustomWordsForm, nullptr},
     {InitialiseMessagePages, nullptr},
+    {InitialiseNewProjectWizard, FinaliseNewProjectWizard},
 };
 
 }  // namespace

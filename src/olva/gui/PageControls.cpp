@@ -16,7 +16,9 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "olva/model/TdornFirmwareWord.h"
+#include "olva/project/OlvaExceptions.h"
 
 TKeshTMSGridController* MakeGridController(TFormParts& parts, const std::string& name,
                                            TAdvStringGrid* grid, TKeshLink* listLink,
@@ -138,4 +140,14 @@ void AddLabeledRow(QGridLayout* layout, int row, const std::string& caption, QWi
   layout->addWidget(label, row, column);
   layout->addWidget(control, row, column + 1);
   if (extra) layout->addWidget(extra, row, column + 2, Qt::AlignTop);
+}
+
+void RefuseProjectNeedingUpgrade(TKeshComboBox* combo,
+                                 const std::function<bool(const std::string&)>& needsUpgrade) {
+  const int row = combo->currentIndex();
+  if (row < 0) return;
+  const std::string text = combo->itemText(row).toStdString();
+  if (!needsUpgrade || !needsUpgrade(text)) return;
+  ErrorManager()->ShowError(OldZarnProjectChosenMessage, {text});
+  combo->setCurrentIndex(-1);
 }

@@ -77,6 +77,11 @@ QGroupBox* MakeGroupBox(QWidget* parent, const std::string& name, const std::str
 void LayOutListPage(QWidget* page, QWidget* grid, std::initializer_list<QPushButton*> buttons,
                     QWidget* details);
 
+// Before the bus project chosen in the box becomes current: one that must be upgraded first
+// is refused with its message (16501), and the box is left without a selection.
+void RefuseProjectNeedingUpgrade(TKeshComboBox* combo,
+                                 const std::function<bool(const std::string&)>& needsUpgrade);
+
 // A label in the column, the control in the next one and an extra control after it.
 void AddLabeledRow(QGridLayout* layout, int row, const std::string& caption, QWidget* control,
                    int column = 0, QWidget* extra = nullptr);

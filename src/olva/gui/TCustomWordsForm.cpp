@@ -115,7 +115,9 @@ void TCustomWordsForm::AddExecute() {
   try {
     imported = ImportWavFile(word);
   } catch (...) {
-    // A failed import leaves nothing behind and is not reported further.
+    // The word goes; the failure is reported as it is for another recording of a word.
+    FreeObject(word);
+    throw;
   }
   if (!imported) {
     FreeObject(word);

@@ -517,7 +517,9 @@ void TMainForm::NewProject() {
   } else if (CloseProjectWithPrompt()) {
     completed = OpenProject(plat::ProgramFolder() + "/Default.TDF");
   }
-  if (!completed) DataModule->GetUnitWorkSpace()->SetModified(false);
+  // A project the wizard made keeps its unsaved changes, also when a failure cut the wizard
+  // short after the template opened.
+  if (!completed && !Unit) DataModule->GetUnitWorkSpace()->SetModified(false);
 }
 
 void TMainForm::aLoadFromFileExecute() {

@@ -11,7 +11,6 @@
 #include "TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
-#include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 
@@ -80,13 +79,7 @@ void TProjectEditForm::FormCreate() {
 }
 
 void TProjectEditForm::ZarnProjectComboBoxBeforeChange() {
-  const int row = ZarnProjectComboBox->currentIndex();
-  if (row < 0) return;
-  const std::string text = ZarnProjectComboBox->itemText(row).toStdString();
-  const auto& needsUpgrade = GetLinks().ProjectNeedsUpgrade;
-  if (!needsUpgrade || !needsUpgrade(text)) return;
-  ErrorManager()->ShowError(ProjectMustBeUpgradedMessage, {text});
-  ZarnProjectComboBox->setCurrentIndex(-1);
+  RefuseProjectNeedingUpgrade(ZarnProjectComboBox, GetLinks().ProjectNeedsUpgrade);
 }
 
 // The networks offered are those of the project now current.

@@ -14,9 +14,6 @@ class TKeshEdit;
 class TKeshExpressionLink;
 class TKeshMemo;
 
-// The message that refuses a bus project that must be upgraded first.
-inline constexpr int ProjectMustBeUpgradedMessage = 16501;
-
 class TProjectEditForm : public TOlvaPage {
   Q_OBJECT
  public:
