@@ -141,7 +141,6 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
   installer->WebSite->SetAsString("w.x");
   TdornFirmwareModem* modem = Unit->GetModemSettings();
   modem->CountryCode->SetAsString("ZZ");
-  // Beyond Latin-1 a character is written as "?".
   modem->PatchInfo->SetAsString("p\u20AC\u00FC");
   modem->VoiceGain->SetValue(100);
   modem->Threshold->SetValue(1200);
@@ -222,7 +221,7 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {76, Text("Hill\r\n\r\nA\r\nO\r\nn1\r\nn2\r\n", 256), "project details"},
           {332, Text("R-7", 32), "reference"},
           {364, Text("Ann\r\n" + CrLf(10) + "w.x\r\n", 256), "installer details"},
-          {620, Join({{'Z', 'Z', 0, 0, 0, 1, 0, 0, 0, 6}, Text("p?\xFC", 64)}), "modem patch"},
+          {620, Join({{'Z', 'Z', 0, 0, 0, 1, 0, 0, 0, 6}, Text("p\x80\xFC", 64)}), "modem patch"},
           {694, {'1', '2', '0', 0, 100, 1, 2, 9}, "threshold 1200, gain, blind dialling, rings"},
           {702, {2, 2, 2, 1}, "counts: users, devices, applications"},
           {706,
@@ -253,6 +252,24 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {6156, {1, 20, 19, 40}, "dial mode and time-outs"},
           {6160, ReservedTail({56, 3, 0x00, 150}), "door bell and reserved"},
       });
+}
+
+TEST_F(ConfigurationCompilerTest, TextsReachTheUnitInWindows1252) {
+  TdornInstaller* installer = Unit->GetInstaller();
+  for (TStringAttribute* field : installer->Fields) field->SetAsString("");
+  installer->InstallerName->SetAsString("5\u20AC Zo\u00EB");
+  installer->Company->SetAsString("\u2019\u2013\u2026");
+  // Only a character that Windows-1252 lacks becomes "?".
+  installer->Address->SetAsString("\u03A9\u4E2D");
+  Unit->GetConfigurationSettings()->ConfigurationProjectName->SetAsString("Caf\u00E9 \u0152");
+  ExpectLayout(Compile(),
+               {
+                   {32 + 12, Text("Caf\xE9 \x8C", 32), "project name"},
+                   {364,
+                    Text(std::string("5\x80 Zo\xEB\r\n") + "\x92\x96\x85\r\n" + "??\r\n" + CrLf(9),
+                         256),
+                    "installer details"},
+               });
 }
 
 TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
