@@ -326,6 +326,21 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
       {"eleven applications",
        [](auto& t) { for (int a = 1; a <= 9; ++a) t.Device(a, 1, {}); },
        "Number of used Zarn Applications exceeds 10."},
+      {"eight users, the unit's slots",
+       [](auto& t) { for (int i = 3; i <= 8; ++i) t.User(std::to_string(i), "1111"); }, ""},
+      {"nine users, checked before any user",
+       [](auto& t) { for (int i = 3; i <= 9; ++i) t.User(std::to_string(i), i < 9 ? "1111" : "1"); },
+       "Number of users exceeds 8."},
+      {"thirty-two devices",
+       [](auto& t) { for (int i = 0; i < 30; ++i) t.Device(57, i, {}); }, ""},
+      {"thirty-three devices",
+       [](auto& t) { for (int i = 0; i < 31; ++i) t.Device(57, i, {}); },
+       "Number of devices exceeds 32."},
+      {"eighty zones",
+       [](auto& t) { for (int i = 0; i < 80; ++i) t.Unit->SecurityZones->AddItem(); }, ""},
+      {"eighty-one zones",
+       [](auto& t) { for (int i = 0; i < 81; ++i) t.Unit->SecurityZones->AddItem(); },
+       "Number of security zones exceeds 80."},
       {"goto away mode without device", [](auto& t) { t.Unit->UseAwayModeEvent->SetValue(true); },
        "You have selected to use the \"Goto away mode\" option, but have not selected a device."},
       {"goto home mode without device", [](auto& t) { t.Unit->UseHomeModeEvent->SetValue(true); },
@@ -372,12 +387,14 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
   }
 }
 
-TEST_F(ConfigurationCompilerTest, UsersAndDevicesBeyondTheSlotsAreCountedButNeitherCheckedNorWritten) {
-  for (int i = 1; i <= 9; ++i) User(std::to_string(i), i < 9 ? "1111" : "1");
-  for (int i = 0; i < 33; ++i) Device(56, i, {});
-  Unit->Devices->AddItem();  // no group at all
+TEST_F(ConfigurationCompilerTest, EverySlotFilledIsCountedAndWritten) {
+  for (int i = 1; i <= 8; ++i) User(std::to_string(i), "1111");
+  for (int i = 0; i < 32; ++i) Device(56, i, {});
+  for (int i = 0; i < 80; ++i) Unit->SecurityZones->AddItem()->ZoneNumber->SetValue(i + 1);
   TByteArray file = Compile();
-  EXPECT_EQ(Hex(Slice(file, 702, 3)), Hex({9, 34, 1}));
+  EXPECT_EQ(Hex(Slice(file, 702, 2)), Hex({8, 32}));
+  EXPECT_EQ(Hex(Slice(file, 2898, 1)), Hex({80}));
   EXPECT_EQ(Hex(Slice(file, 706 + 7 * 22, 22)), Hex(Join({Text("8", 10), Text("1111", 10), {0, 0}})));
   EXPECT_EQ(Hex(Slice(file, 882 + 31 * 58, 3)), Hex({0, 56, 31}));
+  EXPECT_EQ(Hex(Slice(file, 3852 + 79 * 26, 2)), Hex({80, 0}));
 }
