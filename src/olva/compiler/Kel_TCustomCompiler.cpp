@@ -43,13 +43,7 @@ TKeshObject* PeekReference(TKeshObjectReference* reference) {
 
 std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection) {
   std::vector<TKeshObject*> items;
-  for (int i = 0; i < collection->GetCount();) {
-    int count = collection->GetCount();
-    TKeshObject* item = collection->GetItem(i);
-    if (collection->GetCount() < count) continue;  // taken out: the next one moved up
-    items.push_back(item);
-    ++i;
-  }
+  for (int i = 0; i < collection->GetCount(); ++i) items.push_back(collection->GetItem(i));
   return items;
 }
 

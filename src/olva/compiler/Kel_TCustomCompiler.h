@@ -42,8 +42,7 @@ std::string UnitText(std::string_view text, size_t maxChars = std::string_view::
 // empties a reference, and compiling must leave the project as it found it.
 TKeshObject* PeekReference(TKeshObjectReference* reference);
 
-// The items of a collection in order. Reading a reference that names no object takes it out
-// of its collection, so the items are gathered one by one rather than counted first.
+// The items of a collection in order; a reference that names no object reads as none.
 std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection);
 
 // The local date and time now.
