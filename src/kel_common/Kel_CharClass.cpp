@@ -105,7 +105,8 @@ size_t ByteLengthOfChars(std::string_view text, size_t n) {
   return pos;
 }
 
-// Windows-1252 in 0x80..0x9F; its five holes are the Latin-1 controls of those bytes.
+// Windows-1252 in 0x80..0x9F; its five holes are the Latin-1 controls of those bytes, so that
+// every byte reads as a character and every such character writes back as its byte.
 static const char32_t Cp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -117,6 +118,17 @@ uint8_t AnsiCodeOf(char32_t c) {
   for (int i = 0; i < 32; ++i)
     if (Cp1252High[i] == c) return static_cast<uint8_t>(0x80 + i);
   return '?';
+}
+
+char32_t CharOfAnsiCode(uint8_t code) {
+  return code >= 0x80 && code < 0xA0 ? Cp1252High[code - 0x80] : code;
+}
+
+std::string AnsiText(std::string_view text, size_t maxChars) {
+  std::string bytes;
+  for (size_t pos = 0; pos < text.size() && bytes.size() < maxChars;)
+    bytes.push_back(static_cast<char>(AnsiCodeOf(NextChar(text, pos))));
+  return bytes;
 }
 
 }  // namespace kel

@@ -37,7 +37,11 @@ void AppendChar(std::string& text, char32_t c);
 size_t CharCount(std::string_view text);
 // Byte length of the first n characters.
 size_t ByteLengthOfChars(std::string_view text, size_t n);
-// The character's code in the program's 8-bit code page (Windows-1252); "?" for a character
-// the code page lacks.
+// The program's 8-bit code page is Windows-1252, one table both ways.
+// The character's code; "?" for a character the code page lacks.
 uint8_t AnsiCodeOf(char32_t c);
+// The character of a code.
+char32_t CharOfAnsiCode(uint8_t code);
+// A UTF-8 text in the code page, one byte a character, cut to maxChars characters.
+std::string AnsiText(std::string_view text, size_t maxChars = std::string_view::npos);
 }  // namespace kel

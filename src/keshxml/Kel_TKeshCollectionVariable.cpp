@@ -16,7 +16,7 @@ void TKeshCollectionVariable::DestroyComponent() {
 }
 
 void TKeshCollectionVariable::AddAll(TCustomKeshObjectCollection* other) {
-  for (int i = 0; i < other->GetCount(); ++i) Add(other->GetItem(i));
+  Collection->AddItemsOf(other);
 }
 
 void TKeshCollectionVariable::AssignFrom(TCustomKeshObjectCollection* other) {
@@ -26,7 +26,12 @@ void TKeshCollectionVariable::AssignFrom(TCustomKeshObjectCollection* other) {
 
 void TKeshCollectionVariable::AssignTo(TCustomKeshObjectCollection* other) {
   other->Clear();
-  for (int i = 0; i < GetCount(); ++i) other->Add(GetItem(i));
+  if (auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(other)) {
+    references->AddItemsOf(Collection);
+    return;
+  }
+  for (int i = 0; i < GetCount(); ++i)
+    if (TKeshObject* item = GetItem(i)) other->Add(item);
 }
 
 int TKeshCollectionVariable::InsertAfterCurrent(TKeshObject* object) {

@@ -36,8 +36,12 @@ void TKeshObjectReferenceCollection::SetOwnerObject(TKeshObject* owner) {
   for (TKeshObjectReference* r : Items) r->SetOwnerObject(owner);
 }
 
+// An item whose object cannot be found (a bus group the gateway no longer has, a word the
+// project lacks) stays in the collection, reads as none and is written with its OID text
+// again: dropping it would lose it at the next save.
 TKeshObjectReference* TKeshObjectReferenceCollection::NewReference() {
   auto* r = New<TKeshObjectReference>(OwnsObjects, false);
+  r->SetKeepUnresolved(true);
   r->SetOwnerObject(KeshObject);
   return r;
 }
@@ -89,6 +93,18 @@ int TKeshObjectReferenceCollection::Add(TKeshObject* object) {
   r->OnTargetChanged = [this](TKeshObjectReference*) { ResortIfSorted(); };
   Changed();
   return index;
+}
+
+void TKeshObjectReferenceCollection::AddItemsOf(TCustomKeshObjectCollection* other) {
+  auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(other);
+  for (int i = 0; i < other->GetCount(); ++i) {
+    if (TKeshObject* item = other->GetItem(i)) {
+      Add(item);
+    } else if (references) {
+      AddOID(references->Reference(i)->GetOID());
+      Changed();
+    }
+  }
 }
 
 TKeshObjectReference* TKeshObjectReferenceCollection::AddOID(const std::string& text) {
@@ -185,6 +201,7 @@ void TKeshObjectReferenceCollection::SetIsSet(bool value) {
   if (!value) return;
   for (size_t i = 0; i < Items.size(); ++i) {
     TKeshObject* object = Items[i]->GetTarget();
+    if (!object) continue;  // unresolved items are not the same object
     for (size_t j = Items.size() - 1; j > i; --j)
       if (Items[j]->GetTarget() == object) ExtractReference(Items[j]);
   }

@@ -115,6 +115,8 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   virtual void ClearItems();
   // Appends a reference known by its OID or path; it is looked up on first read.
   virtual TKeshObjectReference* AddOID(const std::string& text);
+  // Appends the other collection's items in order, an unresolved one by its OID text.
+  void AddItemsOf(TCustomKeshObjectCollection* other);
   virtual void Move(int curIndex, int newIndex);
 
   void ResolveReferences();

@@ -72,6 +72,7 @@ TKeshObject* TKeshObjectReference::ResolveTarget() {
   switch (RefState) {
     case rsByOID: {
       TKeshObject* found = FindObjectByPath(OIDText);
+      if (!found && KeepUnresolved) return nullptr;
       SetObject(found);
       return found;
     }

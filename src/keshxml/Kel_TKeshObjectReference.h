@@ -50,6 +50,10 @@ class TKeshObjectReference : public TBASEObject {
   bool GetOwns() const { return Owns; }
   void SetOwns(bool owns) { Owns = owns; }
   bool GetKeepBound() const { return KeepBound; }
+  // An OID that names no object when it is read leaves the reference by OID, unresolved,
+  // instead of releasing it; it resolves once the object is there.
+  bool GetKeepUnresolved() const { return KeepUnresolved; }
+  void SetKeepUnresolved(bool keep) { KeepUnresolved = keep; }
   TKeshReferenceState GetRefState() const { return RefState; }
   TKeshObject* GetTarget() const { return Target; }
   TKeshObject* GetParentObject() const { return ParentObject; }
@@ -88,6 +92,7 @@ class TKeshObjectReference : public TBASEObject {
   std::string OIDText;
   TKeshReferenceState RefState = rsUnbound;
   bool KeepBound;
+  bool KeepUnresolved = false;
   IKeshObjectSource* Source = nullptr;
   TKeshWorkSpace* TargetWorkSpace = nullptr;
   int32_t TargetSessionID = 0;

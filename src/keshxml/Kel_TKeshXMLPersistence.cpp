@@ -106,8 +106,9 @@ bool TKeshXMLPersistence::LoadWorkSpaces() {
       for (const auto& representation : processor->Representations)
         working.push_back(representation.get());
       // The tag database first, then the rest; each pass from the end of the file back.
+      // Workspace types are compared without regard to case everywhere else too.
       for (size_t i = working.size(); i-- > 0;) {
-        if (working[i]->WorkSpaceType != "TAGDB") continue;
+        if (!SameText(working[i]->WorkSpaceType, "TAGDB")) continue;
         LoadWorkSpace(working[i]);
         working.erase(working.begin() + static_cast<std::ptrdiff_t>(i));
       }

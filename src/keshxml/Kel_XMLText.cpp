@@ -6,16 +6,7 @@
 
 namespace {
 
-// Windows-1252 in 0x80..0x9F; its five holes read as the Latin-1 control of that byte.
-const char32_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Cp1252(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : byte;
-}
+char32_t Cp1252(unsigned char byte) { return kel::CharOfAnsiCode(byte); }
 
 // The character at text[i]; a byte that is not UTF-8 reads as Windows-1252. Answers its length.
 size_t NextChar(std::string_view text, size_t i, char32_t& c) {

@@ -229,6 +229,22 @@ TEST(BytesAndBits, Table) {
   EXPECT_EQ(SafeDivide(1, 4), 0.25);
 }
 
+TEST(CodePage, EveryByteReadsAsOneCharacterThatWritesBackAsTheSameByte) {
+  for (int code = 0; code < 256; ++code) {
+    char32_t c = kel::CharOfAnsiCode(static_cast<uint8_t>(code));
+    EXPECT_EQ(kel::AnsiCodeOf(c), code) << code;
+    std::string text;
+    kel::AppendChar(text, c);
+    EXPECT_EQ(kel::AnsiText(text), std::string(1, static_cast<char>(code))) << code;
+  }
+  EXPECT_EQ(kel::CharOfAnsiCode(0x80), U'\u20AC');
+  EXPECT_EQ(kel::CharOfAnsiCode(0x92), U'\u2019');
+  // Only what the code page lacks becomes "?"; the limit counts characters, not bytes.
+  EXPECT_EQ(kel::AnsiText("5\u20AC Zo\u00EB \u2019\u2013\u2026 \u03A9"),
+            "5\x80 Zo\xEB \x92\x96\x85 ?");
+  EXPECT_EQ(kel::AnsiText("\u20AC\u20ACx", 2), "\x80\x80");
+}
+
 TEST(ScaledValues, PercentagesLevelsAndSingles) {
   // A code read as a percentage and written back stays the same code.
   for (int code = 0; code <= 28; ++code)

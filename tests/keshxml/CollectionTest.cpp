@@ -100,15 +100,32 @@ TEST(Collection, QualifiersAndIndexPaths) {
   for (const Case& c : cases) EXPECT_EQ(MessageOf<EKeshExpressionError>(c.Action), c.Message);
 }
 
-TEST(Collection, AReferenceToAnUnknownOIDIsDroppedOnItsFirstRead) {
+TEST(Collection, AReferenceToAnUnknownOIDStaysUnresolvedAndIsWrittenAgain) {
   Fixture f;
   TThing* a = f.Thing("A");
   auto* links = f.Holder->Links;
   links->AddOID("TEST|NOPE");
   links->AddOID("TEST|A");
-  EXPECT_EQ(links->ReferenceCount(), 2);
-  EXPECT_EQ(links->GetItem(0), a);
-  EXPECT_EQ(links->ReferenceCount(), 1);
+  EXPECT_EQ(links->GetItem(1), a);
+  EXPECT_EQ(links->GetItem(0), nullptr);
+  EXPECT_EQ(links->GetCount(), 2);
+  EXPECT_NE(GetXMLText(f.Holder.get()).find("<Links>\r\n<OID>TEST|NOPE</OID>\r\n<OID>TEST|A</OID>"),
+            std::string::npos);
+  // A copy carries it by its OID text.
+  auto copy = MakeOwned<TKeshObjectReferenceCollection>(nullptr, "Copy");
+  copy->AddItemsOf(links);
+  ASSERT_EQ(copy->ReferenceCount(), 2);
+  EXPECT_EQ(copy->Reference(0)->GetOID(), "TEST|NOPE");
+  EXPECT_EQ(copy->GetItem(1), a);
+  // Once the object is there, it resolves.
+  TThing* late = f.Thing("NOPE");
+  EXPECT_EQ(links->GetItem(0), late);
+  EXPECT_EQ(copy->GetItem(0), late);
+  // A set holds any number of unresolved items: none is the same object as another.
+  links->AddOID("TEST|X");
+  links->AddOID("TEST|Y");
+  links->SetIsSet(true);
+  EXPECT_EQ(links->ReferenceCount(), 4);
 }
 
 TEST(Collection, DeleteFreesOwnedObjectsRemoveAndExtractDoNot) {

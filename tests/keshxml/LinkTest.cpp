@@ -62,6 +62,22 @@ TEST(CollectionVariable, InsertAfterCurrentPlacesTheObjectBehindTheCurrentItem) 
   EXPECT_EQ(copy->GetItem(3), extra);
 }
 
+TEST(CollectionVariable, AnItemThatNamesNoObjectIsCopiedInAndOutByItsOID) {
+  TUnitFixture f;
+  TTestOwner owner;
+  auto v = MakeOwned<TKeshCollectionVariable>(&owner);
+  auto phrase = MakeOwned<TKeshObjectReferenceCollection>(nullptr, "Phrase");
+  phrase->Add(f.C);
+  phrase->AddOID("TEST|GONE");
+  v->AssignFrom(phrase.get());
+  ASSERT_EQ(v->GetCount(), 2);
+  EXPECT_EQ(v->GetItem(1), nullptr);
+  v->AssignTo(phrase.get());
+  ASSERT_EQ(phrase->ReferenceCount(), 2);
+  EXPECT_EQ(phrase->GetItem(0), f.C);
+  EXPECT_EQ(phrase->Reference(1)->GetOID(), "TEST|GONE");
+}
+
 TEST(CollectionVariable, ControllersFollowItsCurrentItem) {
   TUnitFixture f;
   TTestOwner owner;

@@ -184,9 +184,10 @@ TEST_F(StudioFile, TheTagDatabaseIsReadFirstAndEachPassRunsFromTheEnd) {
   };
   EXPECT_TRUE(Persistence->LoadWorkSpaces());
   using T = std::tuple<std::string, std::string, std::string>;
-  EXPECT_EQ(Located, (std::vector<T>{{"TAGDB", "", "b"},
+  // The tag database is told by its type without regard to case.
+  EXPECT_EQ(Located, (std::vector<T>{{"tagdb", "", "c"},
+                                     {"TAGDB", "", "b"},
                                      {"TAGDB", "1.0", "a"},
-                                     {"tagdb", "", "c"},
                                      {"X", "", ""},
                                      {"DORN", "3.0", ""}}));
   EXPECT_EQ(afterLoads, 1);

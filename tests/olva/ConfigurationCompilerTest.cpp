@@ -141,7 +141,6 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
   installer->WebSite->SetAsString("w.x");
   TdornFirmwareModem* modem = Unit->GetModemSettings();
   modem->CountryCode->SetAsString("ZZ");
-  // Beyond Latin-1 a character is written as "?".
   modem->PatchInfo->SetAsString("p\u20AC\u00FC");
   modem->VoiceGain->SetValue(100);
   modem->Threshold->SetValue(1200);
@@ -222,7 +221,7 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {76, Text("Hill\r\n\r\nA\r\nO\r\nn1\r\nn2\r\n", 256), "project details"},
           {332, Text("R-7", 32), "reference"},
           {364, Text("Ann\r\n" + CrLf(10) + "w.x\r\n", 256), "installer details"},
-          {620, Join({{'Z', 'Z', 0, 0, 0, 1, 0, 0, 0, 6}, Text("p?\xFC", 64)}), "modem patch"},
+          {620, Join({{'Z', 'Z', 0, 0, 0, 1, 0, 0, 0, 6}, Text("p\x80\xFC", 64)}), "modem patch"},
           {694, {'1', '2', '0', 0, 100, 1, 2, 9}, "threshold 1200, gain, blind dialling, rings"},
           {702, {2, 2, 2, 1}, "counts: users, devices, applications"},
           {706,
@@ -253,6 +252,24 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {6156, {1, 20, 19, 40}, "dial mode and time-outs"},
           {6160, ReservedTail({56, 3, 0x00, 150}), "door bell and reserved"},
       });
+}
+
+TEST_F(ConfigurationCompilerTest, TextsReachTheUnitInWindows1252) {
+  TdornInstaller* installer = Unit->GetInstaller();
+  for (TStringAttribute* field : installer->Fields) field->SetAsString("");
+  installer->InstallerName->SetAsString("5\u20AC Zo\u00EB");
+  installer->Company->SetAsString("\u2019\u2013\u2026");
+  // Only a character that Windows-1252 lacks becomes "?".
+  installer->Address->SetAsString("\u03A9\u4E2D");
+  Unit->GetConfigurationSettings()->ConfigurationProjectName->SetAsString("Caf\u00E9 \u0152");
+  ExpectLayout(Compile(),
+               {
+                   {32 + 12, Text("Caf\xE9 \x8C", 32), "project name"},
+                   {364,
+                    Text(std::string("5\x80 Zo\xEB\r\n") + "\x92\x96\x85\r\n" + "??\r\n" + CrLf(9),
+                         256),
+                    "installer details"},
+               });
 }
 
 TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
@@ -309,6 +326,21 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
       {"eleven applications",
        [](auto& t) { for (int a = 1; a <= 9; ++a) t.Device(a, 1, {}); },
        "Number of used Zarn Applications exceeds 10."},
+      {"eight users, the unit's slots",
+       [](auto& t) { for (int i = 3; i <= 8; ++i) t.User(std::to_string(i), "1111"); }, ""},
+      {"nine users, checked before any user",
+       [](auto& t) { for (int i = 3; i <= 9; ++i) t.User(std::to_string(i), i < 9 ? "1111" : "1"); },
+       "Number of users exceeds 8."},
+      {"thirty-two devices",
+       [](auto& t) { for (int i = 0; i < 30; ++i) t.Device(57, i, {}); }, ""},
+      {"thirty-three devices",
+       [](auto& t) { for (int i = 0; i < 31; ++i) t.Device(57, i, {}); },
+       "Number of devices exceeds 32."},
+      {"eighty zones",
+       [](auto& t) { for (int i = 0; i < 80; ++i) t.Unit->SecurityZones->AddItem(); }, ""},
+      {"eighty-one zones",
+       [](auto& t) { for (int i = 0; i < 81; ++i) t.Unit->SecurityZones->AddItem(); },
+       "Number of security zones exceeds 80."},
       {"goto away mode without device", [](auto& t) { t.Unit->UseAwayModeEvent->SetValue(true); },
        "You have selected to use the \"Goto away mode\" option, but have not selected a device."},
       {"goto home mode without device", [](auto& t) { t.Unit->UseHomeModeEvent->SetValue(true); },
@@ -355,12 +387,14 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
   }
 }
 
-TEST_F(ConfigurationCompilerTest, UsersAndDevicesBeyondTheSlotsAreCountedButNeitherCheckedNorWritten) {
-  for (int i = 1; i <= 9; ++i) User(std::to_string(i), i < 9 ? "1111" : "1");
-  for (int i = 0; i < 33; ++i) Device(56, i, {});
-  Unit->Devices->AddItem();  // no group at all
+TEST_F(ConfigurationCompilerTest, EverySlotFilledIsCountedAndWritten) {
+  for (int i = 1; i <= 8; ++i) User(std::to_string(i), "1111");
+  for (int i = 0; i < 32; ++i) Device(56, i, {});
+  for (int i = 0; i < 80; ++i) Unit->SecurityZones->AddItem()->ZoneNumber->SetValue(i + 1);
   TByteArray file = Compile();
-  EXPECT_EQ(Hex(Slice(file, 702, 3)), Hex({9, 34, 1}));
+  EXPECT_EQ(Hex(Slice(file, 702, 2)), Hex({8, 32}));
+  EXPECT_EQ(Hex(Slice(file, 2898, 1)), Hex({80}));
   EXPECT_EQ(Hex(Slice(file, 706 + 7 * 22, 22)), Hex(Join({Text("8", 10), Text("1111", 10), {0, 0}})));
   EXPECT_EQ(Hex(Slice(file, 882 + 31 * 58, 3)), Hex({0, 56, 31}));
+  EXPECT_EQ(Hex(Slice(file, 3852 + 79 * 26, 2)), Hex({80, 0}));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFixtures.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 #include "olva/model/OlvaPreferences.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 
@@ -162,6 +163,51 @@ TEST(FirmwareEnumerations, CaptionsAreShownIdentifiersWrittenAndAllThreeFormsRea
   EXPECT_EQ(MessageOf([&] { device->LevelReportStyle->SetValue(rsUnused); }), "Invalid value");
   EXPECT_EQ(MessageOf([&] { unit->NumericTranslationMode->SetAsString("Words"); }),
             "Invalid value");
+}
+
+TEST(FirmwareEntities, ItemsReadFromXMLStartFromTheClearedValues) {
+  TUnitProject project;
+  TdornFirmwareUnit* unit = project.Unit.get();
+  unit->LoadFromXMLText(
+      "<FirmwareUnit><Users><FirmwareUser/></Users><SecurityZones><SecurityZone/></SecurityZones>"
+      "<Devices><FirmwareDevice/></Devices><SecurityEvents><FirmwareSecurityEvent>"
+      "<AnnounceMode>nmHomeOnly</AnnounceMode></FirmwareSecurityEvent></SecurityEvents>"
+      "<MenuItems><MenuItem/></MenuItems><CustomWords><CustomWord/></CustomWords></FirmwareUnit>");
+  // The initial values that differ from the cleared ones.
+  EXPECT_EQ(unit->Devices->Item(0)->LevelReportStyle->GetValue(), rsUnused);
+  TdornFirmwareSecurityEvent* event = unit->SecurityEvents->Item(0);
+  EXPECT_EQ(event->SecurityIndex->GetValue(), 0);
+  EXPECT_EQ(event->AnnounceMode->GetValue(), nmHomeOnly);
+
+  struct TCase {
+    TKeshObjectReferenceCollection* Collection;
+    const char* ClassName;
+  };
+  for (const TCase& c : std::vector<TCase>{{unit->Users, "TdornFirmwareUser"},
+                                           {unit->SecurityZones, "TdornFirmwareSecurityZone"},
+                                           {unit->Devices, "TdornFirmwareDevice"},
+                                           {unit->SecurityEvents, "TdornFirmwareSecurityEvent"},
+                                           {unit->MenuItems, "TdornFirmwareMenuItem"},
+                                           {unit->CustomWords, "TdornCustomWord"}}) {
+    SCOPED_TRACE(c.ClassName);
+    ASSERT_EQ(c.Collection->GetCount(), 1);
+    TKeshObject* item = c.Collection->GetItem(0);
+    EXPECT_EQ(item->ClassName(), c.ClassName);
+    TAttributeManager* attributes = item->Attributes();
+    for (int i = 0; i < attributes->GetCount(); ++i) {
+      TKelAttribute* attribute = attributes->GetAttribute(i);
+      if (!attribute->IsStreamed() || attribute == event->AnnounceMode) continue;
+      SCOPED_TRACE(attribute->GetName());
+      if (auto* integer = dynamic_cast<TIntegerAttribute*>(attribute))
+        EXPECT_EQ(integer->GetValue(), integer->Min);
+      else if (auto* enumeration = dynamic_cast<TEnumeratedTypeAttribute*>(attribute))
+        EXPECT_EQ(enumeration->GetValue(), 0);
+      else if (auto* boolean = dynamic_cast<TBooleanAttribute*>(attribute))
+        EXPECT_FALSE(boolean->GetValue());
+      else if (auto* text = dynamic_cast<TStringAttribute*>(attribute))
+        EXPECT_EQ(text->GetAsString(), "");
+    }
+  }
 }
 
 TEST(FirmwareEntities, DisplayTextsOfTheModelObjects) {

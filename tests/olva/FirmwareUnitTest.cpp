@@ -37,6 +37,7 @@ const std::vector<TLimit> Integers = {
     {"NotificationSettings", "RetryDelay", 0, 0, 60},
     {"NotificationSettings", "CompleteFailureDelay", 0, 0, 60},
     {"GotoHome", "Level", 0, 0, 255},
+    {"Zone", "ZoneNumber", 0, 0, 255},
 };
 
 const std::vector<TLimit> Strings = {
@@ -73,6 +74,9 @@ TCustomKeshObject* OwnerOf(TdornFirmwareUnit* unit, const std::string& owner) {
   if (owner == "Configuration") return unit->GetConfigurationSettings();
   if (owner == "Installer") return unit->GetInstaller();
   if (owner == "ProjectDetails") return unit->GetProjectDetails();
+  if (owner == "Zone")
+    return unit->SecurityZones->GetCount() ? unit->SecurityZones->Item(0)
+                                           : unit->SecurityZones->AddItem();
   if (owner == "User")
     return unit->Users->GetCount() ? unit->Users->Item(0) : unit->Users->AddItem();
   return nullptr;

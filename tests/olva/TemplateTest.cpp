@@ -40,7 +40,7 @@ TEST_F(TProjectTest, EachTemplateGivesACompleteUntitledProject) {
       TdornFirmwareWordRefCollection* phrase = item->Description;
       const int references = phrase->ReferenceCount();
       EXPECT_GT(references, 0) << id;
-      // Reading a reference that names no word would take it out of the phrase.
+      // Every reference names a word of the project.
       for (int i = 0; i < phrase->GetCount(); ++i) EXPECT_NE(phrase->Word(i), nullptr);
       EXPECT_EQ(phrase->GetCount(), references) << id;
       EXPECT_EQ(item->FirmwareUnit->GetObject(), Unit);

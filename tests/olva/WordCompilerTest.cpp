@@ -103,6 +103,13 @@ TEST_F(WordCompilerTest, TheProjectsWordsAreNumberedInWalkOrderAndWrittenByNumbe
               StartsWith("procedure TdornAudioCompiler.SaveToFile(FileName: String); not implemented"));
 }
 
+TEST_F(WordCompilerTest, SpokenTextsReachTheUnitInWindows1252) {
+  Message({CustomWord("\u20ACuro", {1}), CustomWord("\u2019\u2013\u2026\u03A9", {2})});
+  Compiler->Compile(Unit);
+  EXPECT_EQ(Hex(Bytes("TextData.dat")),
+            Hex({0x00, 0x80, 0x75, 0x72, 0x6F, 0x00, 0x92, 0x96, 0x85, '?', 0x00}));
+}
+
 TEST_F(WordCompilerTest, TheCompleteLibraryIsNumberedInCollectionOrder) {
   Silence("<Silence>", 0, 1);
   LibraryWord("alpha", -1, "alpha");

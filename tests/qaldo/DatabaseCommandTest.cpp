@@ -63,8 +63,11 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                        EXPECT_FALSE(a.NewOid.empty());
                        added = a.NewOid;
                      }, 18000),
-      Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group", Answer("dbadd", "200 OK"), "done",
-                     [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, ""); }),
+      // An object without an OID could be neither found nor saved again.
+      Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group", Answer("dbadd", "200 OK"),
+                     "EQaldoCommandError: No OID returned", [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "stale"); }),
+      Row<TqdcDBAdd>("add answered OK with an OID", add("!30", "Group"), "DBAdd !30 Group",
+                     Answer("dbadd", "200 OK OID= 77 "), "done", [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "77"); }),
       Row<TqdcDBAdd>("add without an element", add("!30", ""), "DBAdd !30 ", "", "EQaldoCommandError: Syntax Error"),
       Row<TqdcDBAdd>("add under nothing", add("!30", "Group"), "DBAdd !30 Group",
                      Answer("dbadd", "401 Bad object or device ID: Object is null"),

@@ -179,3 +179,19 @@ TEST(GroupReference, PropertiesGiveTheReferencesAndTheListsToChooseFrom) {
   EXPECT_THROW(reference->ParseString("Hall"), Exception);
   EXPECT_NE(Raised([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"), std::string::npos);
 }
+
+TEST(GroupReference, AReferenceCollectionKeepsABusGroupTheProjectNoLongerHas) {
+  TOffline home;
+  TTagZarnGroup* porch = home.TagDataBase->Group(254, 56, 3, "Porch");
+  auto groups = MakeOwned<TKeshObjectReferenceCollection>(nullptr, "Groups");
+  groups->Add(porch);
+  // Another project becomes current: the reference falls back to its path, which names
+  // nothing there.
+  TOfflineTagDataBase other(home.WorkSpace.get(), "OTHER");
+  other.Network(254, "Main");
+  EXPECT_EQ(groups->GetItem(0), nullptr);
+  EXPECT_EQ(groups->GetCount(), 1);
+  EXPECT_EQ(groups->GetXML(), "<Groups>\r\n<OID>TAGDB|N254,A56,G3</OID>\r\n</Groups>");
+  home.WorkSpace->SetCurrentProject(home.TagDataBase->GetProject());
+  EXPECT_EQ(groups->GetItem(0), porch);
+}

@@ -206,7 +206,7 @@ void TZarnUnit::CopyAssignmentsToPhysicalUnit() {
   TZarnUnit* physical = network ? network->PhysicalUnits->FindByAddress(GetAddress()) : nullptr;
   if (!physical) return;
   physical->Groups->Clear();
-  for (int i = 0; i < Groups->GetCount(); ++i) physical->Groups->Add(Groups->GroupAt(i));
+  physical->Groups->AddItemsOf(Groups);
   physical->SetApplication(GetApplication());
   physical->SetApplication2(GetApplication2());
   physical->SetUnitName(GetUnitName());
@@ -373,8 +373,8 @@ bool TZarnUnitManager::RebuildUnitAt(int index, bool plainOnly) {
   if (made->ClassType() == TZarnUnit::StaticClass()) return false;
   made->AssignFrom(unit);
   // The slots are references and are not streamed: they move over one by one.
-  for (int i = 0; i < unit->Groups->GetCount(); ++i) made->Groups->Add(unit->Groups->GetItem(i));
-  for (int i = 0; i < unit->Levels->GetCount(); ++i) made->Levels->Add(unit->Levels->GetItem(i));
+  made->Groups->AddItemsOf(unit->Groups);
+  made->Levels->AddItemsOf(unit->Levels);
   TZarnUnit* replacement = made.release();
   ReplaceAt(index, replacement);
   // The copy carries the old unit's OID, which the old unit held in the index until now.

@@ -40,7 +40,7 @@ void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
   TZarnUnit* copy = FindDatabaseCopy();
   if (!copy || copy == unit) return;
   copy->Groups->Clear();
-  for (int i = 0; i < unit->Groups->GetCount(); ++i) copy->Groups->Add(unit->Groups->GetItem(i));
+  copy->Groups->AddItemsOf(unit->Groups);
   copy->SetApplication(unit->GetApplication());
   copy->SetApplication2(unit->GetApplication2());
 }

@@ -27,15 +27,7 @@ void RaiseCompilerError(const std::string& text) {
   throw MakeDialogException<EOlvaCompilerException>(text);
 }
 
-std::string UnitText(std::string_view text, size_t maxChars) {
-  std::string bytes;
-  size_t pos = 0;
-  while (pos < text.size() && bytes.size() < maxChars) {
-    char32_t c = kel::NextChar(text, pos);
-    bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-  }
-  return bytes;
-}
+std::string UnitText(std::string_view text, size_t maxChars) { return kel::AnsiText(text, maxChars); }
 
 TKeshObject* PeekReference(TKeshObjectReference* reference) {
   if (!reference) return nullptr;
@@ -51,13 +43,7 @@ TKeshObject* PeekReference(TKeshObjectReference* reference) {
 
 std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection) {
   std::vector<TKeshObject*> items;
-  for (int i = 0; i < collection->GetCount();) {
-    int count = collection->GetCount();
-    TKeshObject* item = collection->GetItem(i);
-    if (collection->GetCount() < count) continue;  // taken out: the next one moved up
-    items.push_back(item);
-    ++i;
-  }
+  for (int i = 0; i < collection->GetCount(); ++i) items.push_back(collection->GetItem(i));
   return items;
 }
 
@@ -97,7 +83,7 @@ void TdornPartCompiler::WriteUInt32LE(uint32_t value) {
 }
 
 void TdornPartCompiler::WriteFixedString(std::string_view text, size_t width) {
-  WritePaddedString(UnitText(text, width), width);
+  WritePaddedString(text, width);
 }
 
 void TdornPartCompiler::WriteStringAttribute(TStringAttribute* attribute, size_t extra) {
@@ -107,8 +93,7 @@ void TdornPartCompiler::WriteStringAttribute(TStringAttribute* attribute, size_t
 
 // The text is expected to fit; a longer one is cut rather than overrun the field.
 void TdornPartCompiler::WritePaddedString(std::string_view text, size_t width) {
-  std::string bytes = UnitText(text);
-  if (bytes.size() > width) bytes.resize(width);
+  std::string bytes = UnitText(text, width);
   Stream.insert(Stream.end(), bytes.begin(), bytes.end());
   WriteRepeatedByte(0, width - bytes.size());
 }

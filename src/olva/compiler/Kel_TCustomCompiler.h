@@ -1,6 +1,6 @@
 // What the compilers of the unit's six data files share: the compile failure, the base
 // classes, and the writers of the file conventions. Integers are big-endian, texts are one
-// byte a character (characters beyond Latin-1 become "?"), a phrase is a fixed number of
+// byte a character in Windows-1252 (characters it lacks become "?"), a phrase is a fixed number of
 // word-index slots closed by 0xFFFF.
 #pragma once
 
@@ -34,16 +34,15 @@ class EOlvaCompilerException : public EKelCustomDialogException {
 };
 [[noreturn]] void RaiseCompilerError(const std::string& text);
 
-// The text as the unit's bytes, cut to maxChars characters: one byte a character, "?" for a
-// character beyond Latin-1.
+// The text as the unit's bytes, cut to maxChars characters: one byte a character in
+// Windows-1252, "?" for a character it lacks.
 std::string UnitText(std::string_view text, size_t maxChars = std::string_view::npos);
 
 // The object a reference names, without binding it: resolving a path that names nothing
 // empties a reference, and compiling must leave the project as it found it.
 TKeshObject* PeekReference(TKeshObjectReference* reference);
 
-// The items of a collection in order. Reading a reference that names no object takes it out
-// of its collection, so the items are gathered one by one rather than counted first.
+// The items of a collection in order; a reference that names no object reads as none.
 std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collection);
 
 // The local date and time now.

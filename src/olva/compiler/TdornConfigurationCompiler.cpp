@@ -1,6 +1,5 @@
 #include "TdornConfigurationCompiler.h"
 
-#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,6 +49,13 @@ std::string DetailsBlock(std::initializer_list<TStringAttribute*> lines,
   return text;
 }
 
+// The unit has a fixed number of records for each kind; the count byte must not promise
+// more than are written.
+void CheckSlots(int count, int slots, const std::string& what) {
+  if (count > slots)
+    RaiseCompilerError("Number of " + what + " exceeds " + std::to_string(slots) + ".");
+}
+
 std::string DeviceText(TdornFirmwareDevice* device) {
   return std::to_string(device->Number->GetValue());
 }
@@ -71,6 +77,7 @@ void TdornConfigurationCompiler::SaveToFile(const std::string& fileName) {
   WriteUsers();
   WriteDevices();
   WriteRepeatedByte(0, 160);
+  CheckSlots(Unit->SecurityZones->GetCount(), ZoneSlots, "security zones");
   WriteByte(Unit->SecurityZones->GetCount());
   WriteByte(0);
   WriteSecurityEvents();
@@ -147,7 +154,8 @@ void TdornConfigurationCompiler::WriteModem() {
 
 void TdornConfigurationCompiler::WriteUsers() {
   std::unordered_set<std::string> ids;
-  int count = std::min(Unit->Users->GetCount(), UserSlots);
+  int count = Unit->Users->GetCount();
+  CheckSlots(count, UserSlots, "users");
   for (int i = 0; i < count; ++i) {
     TdornFirmwareUser* user = Unit->Users->Item(i);
     std::string id = user->ID->GetAsString();
@@ -167,7 +175,8 @@ void TdornConfigurationCompiler::WriteDevices() {
   // Descriptions compared without regard to case, each with the device that used it first.
   std::unordered_map<std::string, TdornFirmwareDevice*> descriptions;
   std::unordered_set<TKeshObject*> groups;
-  int count = std::min(Unit->Devices->GetCount(), DeviceSlots);
+  int count = Unit->Devices->GetCount();
+  CheckSlots(count, DeviceSlots, "devices");
   for (int i = 0; i < count; ++i) {
     TdornFirmwareDevice* device = Unit->Devices->Item(i);
     std::string text = device->Description->GetPhraseText();
@@ -227,7 +236,7 @@ void TdornConfigurationCompiler::WriteSecurityEvents() {
 }
 
 void TdornConfigurationCompiler::WriteSecurityZones() {
-  int count = std::min(Unit->SecurityZones->GetCount(), ZoneSlots);
+  int count = Unit->SecurityZones->GetCount();
   for (int i = 0; i < count; ++i) {
     TdornFirmwareSecurityZone* zone = Unit->SecurityZones->Item(i);
     WriteByte(zone->ZoneNumber->GetValue());

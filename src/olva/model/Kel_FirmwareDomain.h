@@ -191,12 +191,23 @@ class TdornFirmwareCollection : public TKelCollection {
 
   TItem* Item(int index) { return static_cast<TItem*>(GetItem(index)); }
   // A new item, appended; the change is signalled once.
-  TItem* AddItem() {
-    auto* item = New<TItem>(GetKeshObject()->TCustomKeshObject::GetWorkSpace());
+  TItem* AddItem() { return Joined(NewItem()); }
+  TKeshObject* AddNew() override { return AddItem(); }
+  // An item read from XML starts from the cleared values, as the unit it belongs to does: an
+  // element missing from the file must not leave a new item's initial value. It is cleared
+  // before it joins, so that what the collection sets on its items stays.
+  TKeshObject* AddNewForElement(const std::string&) override {
+    TItem* item = NewItem();
+    item->ClearContent();
+    return Joined(item);
+  }
+
+ private:
+  TItem* NewItem() { return New<TItem>(GetKeshObject()->TCustomKeshObject::GetWorkSpace()); }
+  TItem* Joined(TItem* item) {
     Add(item);
     return item;
   }
-  TKeshObject* AddNew() override { return AddItem(); }
 };
 
 // Module start: the display captions of the enumerations and the installer default

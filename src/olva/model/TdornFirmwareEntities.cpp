@@ -143,7 +143,8 @@ std::string TdornFirmwareUser::DoGetDisplayText() {
 void TdornFirmwareSecurityZone::Initialise() {
   inherited::Initialise();
   SetName("SecurityZone");
-  ZoneNumber = DeclareInteger("ZoneNumber");
+  // The unit keeps a zone number in one byte.
+  ZoneNumber = DeclareInteger("ZoneNumber", 0, 255);
   FirmwareUnit = DeclareReference("FirmwareUnit");
   Description = DeclarePhrase(this, "Description");
 }

@@ -51,7 +51,12 @@ void TqdcDBAdd::HandleResponseLine(const std::string& line, const TCommandRespon
     SetCompleted(true);
   }
   if (ReplyContainsAll(line, {"200", "OK"})) {
-    NewOid.clear();
+    // An object added without an OID could be neither found nor saved again.
+    if (!ReplyContains(line, "OID=")) {
+      Fail(EQaldoCommandError("No OID returned"));
+      return;
+    }
+    NewOid = Trim(ReplyTextAfter(line, "OID="));
     SetCompleted(true);
   }
 }
