@@ -33,13 +33,15 @@ class TUpgradeTagDataBase : public TFakeTagDataBase {
 class TMainFormTest : public TOlvaGuiTest {
  protected:
   std::unique_ptr<TMainForm> Form;
+  const TMainFormCommands ModuleCommands = MainFormCommands();
 
   void SetUp() override {
     TOlvaGuiTest::SetUp();
     Form = std::make_unique<TMainForm>(DataModule.get());
   }
   void TearDown() override {
-    SetMainFormCommands({});
+    // The modules' own commands, for the suites that run after this one.
+    SetMainFormCommands(ModuleCommands);
     Form.reset();
     TOlvaGuiTest::TearDown();
   }

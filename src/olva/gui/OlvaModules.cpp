@@ -19,6 +19,7 @@
 #include "OlvaStartup.h"
 #include "TAudioEditForm.h"
 #include "TCustomWordsForm.h"
+#include "TDownloadForm.h"
 #include "TDeviceEditorForm.h"
 #include "TEditorPageRegistry.h"
 #include "TFirmwareSecurityEventForm.h"
@@ -29,6 +30,7 @@
 #include "TOperationEditForm.h"
 #include "TProjectEditForm.h"
 #include "TSecurityZoneEditorForm.h"
+#include "TSetDateAndTimeForm.h"
 #include "TStartUpForm.h"
 #include "TTelephonyEditForm.h"
 #include "TUserEditorForm.h"
@@ -96,6 +98,8 @@ const TModule Modules[] = {
     {InitialiseSecurityZoneEditorForm, nullptr},
     {InitialiseCustomWordsForm, nullptr},
     {InitialiseMessagePages, nullptr},
+    {InitialiseDownloadForm, FinaliseDownloadForm},
+    {InitialiseSetDateAndTimeForm, FinaliseSetDateAndTimeForm},
 };
 
 }  // namespace
