@@ -48,14 +48,22 @@ TEST_F(ClockWizard, ThePickedDateAndTimeSetTheUnitsClock) {
       {QDate(2024, 2, 29), QTime(13, 5, 9), {24, 2, 29, 13, 5, 9}},
       {QDate(2000, 1, 1), QTime(0, 0, 0), {0, 1, 1, 0, 0, 0}},
   };
+  // The success is told while the port is still open.
+  std::vector<bool> openWhenTold;
+  Drive = [&](QDialog&) {
+    openWhenTold.push_back(Wizard->Downloader()->IsConnected());
+    return false;
+  };
   for (const Case& c : cases) {
     Shown.clear();
+    openWhenTold.clear();
     NewWizard();
     Pick(c.date, c.time);
     Click(Wizard->FinishButton);
     EXPECT_EQ(Sim->Clock(), c.clock);
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0], "Set date and time successful|Olva has successfully set the unit's date and time.|");
+    EXPECT_EQ(openWhenTold, std::vector<bool>{true});
     EXPECT_FALSE(Wizard->isVisible());
     EXPECT_EQ(Wizard->result(), QDialog::Accepted);
     EXPECT_FALSE(Wizard->Downloader()->IsConnected());

@@ -19,6 +19,7 @@
 #include "olva/gui/TUnitDetailsForm.h"
 #include "olva/model/TdornFirmwareLibrary.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "platform/SerialPort.h"
 
 namespace {
 
@@ -107,10 +108,11 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
     EXPECT_EQ(wizard->cbComPort->currentText().toStdString(), Sim->DevicePath());
     EXPECT_EQ(wizard->cbSpeed->currentText().toStdString(), "Medium");
     EXPECT_FALSE(wizard->cbCountry->currentText().isEmpty());
+    wizard->cbSpeed->setCurrentIndex(2);
     ToTransferMethod();
     EXPECT_TRUE(wizard->rbMinimumDownload->isChecked());
     EXPECT_EQ(OlvaPreferences().SerialCommunicationPort->Value(), Sim->DevicePath());
-    EXPECT_EQ(OlvaPreferences().SerialCommunicationSpeed->Value, 1);
+    EXPECT_EQ(OlvaPreferences().SerialCommunicationSpeed->Value, 2);
     Sim->ClearReceived();
     Transfer(wizard->rbFullDownload);
 
@@ -164,6 +166,15 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
   // The compile of the wizard wrote the files it sent, with their checksums in the record.
   EXPECT_EQ(Head(Sim->Memory(sim::memConfiguration), 4), TByteBuffer({0xDE, 0xAD, 0xBE, 0xEF}));
   main.SetFirmwareUnit(nullptr);
+}
+
+TEST_F(TransferWizard, TheStoredPortIsChosenWhateverItsCase) {
+  const std::vector<std::string> ports = plat::SerialPortList();
+  if (ports.empty()) GTEST_SKIP() << "no serial port on this machine";
+  OlvaPreferences().SerialCommunicationPort->SetValue(QString::fromStdString(ports.back()).toUpper().toStdString());
+  NewWizard();
+  EXPECT_EQ(Wizard->cbComPort->currentText().toStdString(), ports.back());
+  EXPECT_EQ(Wizard->cbComPort->count(), static_cast<int>(ports.size()));
 }
 
 TEST_F(TransferWizard, ACompileFailureShowsItsErrorAndOpensNoWizard) {
