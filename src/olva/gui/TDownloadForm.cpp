@@ -72,7 +72,7 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
   setWindowTitle("Olva");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   HelpContext = 13;
-  resize(560, 420);
+  resize(600, 440);
 
   FDownloader = MakeOwned<TdornFirmwareDownloader>();
   FDownloader->ProgramFolder = GetProgramFolder();

@@ -80,6 +80,7 @@ void TUnitDetailsForm::ShowConfiguration(const TdornUnitConfiguration& c) {
   }
   Memo->clear();
   for (const std::string& line : report) Memo->appendPlainText(QString::fromStdString(line));
+  Memo->moveCursor(QTextCursor::Start);
 }
 
 void ShowUnitDetails(const TdornUnitConfiguration* configuration) {

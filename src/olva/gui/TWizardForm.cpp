@@ -37,6 +37,9 @@ TWizardForm::TWizardForm(QWidget* parent) : QDialog(parent) {
   SubtitleLabel->setObjectName("SubtitleLabel");
   SubtitleLabel->setWordWrap(true);
   SubtitleLabel->setIndent(16);
+  // Room for a subtitle of two lines, whatever the page.
+  SubtitleLabel->setMinimumHeight(2 * SubtitleLabel->fontMetrics().lineSpacing() + 4);
+  SubtitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* headerLayout = new QVBoxLayout(header);
   headerLayout->addWidget(TitleLabel);
   headerLayout->addWidget(SubtitleLabel);
