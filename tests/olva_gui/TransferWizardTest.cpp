@@ -347,6 +347,9 @@ TEST_F(TransferWizard, ARefusedBlockEndsTheTransferWithItsRetriesCountedAndFinis
   EXPECT_TRUE(WasShown("Error communicating to unit|Write Fail")) << (Shown.empty() ? "" : Shown.back());
   EXPECT_EQ(Text(Wizard->lblTotalRetryCount), "3");
   EXPECT_EQ(Text(Wizard->lblPacketRetryCount), "0");
+  // The progress as last reported, in the step that failed.
+  EXPECT_EQ(Text(Wizard->lblCurrentTask), "Current Task (0%) : Preparing for transfer of Project file");
+  EXPECT_EQ(Text(Wizard->lblOverallProgress), "Overall Progress (0%)");
   EXPECT_EQ(Text(Wizard->lblStatus), "Disconnected");
   EXPECT_FALSE(Wizard->Downloader()->IsConnected());
   EXPECT_TRUE(Wizard->BackButton->isEnabled() && Wizard->FinishButton->isEnabled() &&
