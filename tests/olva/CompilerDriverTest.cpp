@@ -73,6 +73,18 @@ TEST_F(CompilerDriverTest, OneCallWritesTheSixFilesIntoTheProgramFolder) {
   EXPECT_FALSE(Unit->WorkSpace()->GetModified());
 }
 
+TEST_F(CompilerDriverTest, LongProjectNamesAreCutToTheirRoomInTheRecord) {
+  Compiler->ZarnProjectName = "ZARNPROJECT";
+  Compiler->ConfigurationProjectName = "Caf\u00e9 " + std::string(40, 'x');
+  Compiler->Compile();
+  const TByteArray config = Bytes("UnitConfig.dat");
+  EXPECT_EQ(Slice(config, 32, 8), TByteArray({'Z', 'A', 'R', 'N', 'P', 'R', 'O', 'J'}));
+  TByteArray title = {'C', 'a', 'f', 0xE9, ' '};
+  title.resize(31, 'x');
+  title.push_back(0);
+  EXPECT_EQ(Hex(Slice(config, 44, 32)), Hex(title));
+}
+
 TEST_F(CompilerDriverTest, ACompileWithoutAudioLibraryWritesNothing) {
   Library->AudioLibrary->SetObject(nullptr);
   Unit->WorkSpace()->SetModified(true);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class TOlvaGuiTest : public TProjectTest {
   // What file choosers were asked, and the names to choose in turn.
   std::vector<TFileDialogRequest> FileRequests;
   std::deque<std::string> ChosenFiles;
+  // Drives the modal dialogs it claims (answering true), such as a wizard, in place of the
+  // queue of answers.
+  std::function<bool(QDialog&)> Drive;
 
   void SetUp() override {
     TProjectTest::SetUp();
@@ -90,6 +94,7 @@ class TOlvaGuiTest : public TProjectTest {
   }
 
   void Answer(QDialog& dialog) {
+    if (Drive && Drive(dialog)) return;
     const std::string text = DialogText(dialog);
     Shown.push_back(text);
     if (Answers.empty()) return;

@@ -3,6 +3,7 @@
 #include "TdornAudioCompiler.h"
 #include "TdornConfigurationCompiler.h"
 #include "TdornMenuCompiler.h"
+#include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Files.h"
 #include "olva/model/OlvaPreferences.h"
 #include "olva/model/TdornFirmwareUnit.h"
@@ -59,8 +60,11 @@ void TdornCompiler::Compile() {
   PrepareSilence(Unit->GetShortSilenceWord(), Unit->ShortSilenceLength);
   PrepareSilence(Unit->GetLongSilenceWord(), Unit->LongSilenceLength);
   TdornFirmwareConfiguration* configuration = Unit->GetConfigurationSettings();
-  configuration->ZarnProjectName->SetAsString(ZarnProjectName);
-  configuration->ConfigurationProjectName->SetAsString(ConfigurationProjectName);
+  // The record has room for so many characters of each name; a longer project title or bus
+  // project name is cut rather than failing every compile.
+  for (auto [attribute, name] : {std::pair{configuration->ZarnProjectName, &ZarnProjectName},
+                                 std::pair{configuration->ConfigurationProjectName, &ConfigurationProjectName}})
+    attribute->SetAsString(name->substr(0, kel::ByteLengthOfChars(*name, static_cast<size_t>(attribute->MaxLength))));
 
   if (!Unit->GetWordLibrary()->GetAudioLibrary())
     RaiseCompilerError("No Audio Library has been selected");

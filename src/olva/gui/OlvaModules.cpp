@@ -20,6 +20,7 @@
 #include "OlvaStartup.h"
 #include "TAudioEditForm.h"
 #include "TCustomWordsForm.h"
+#include "TDownloadForm.h"
 #include "TDeviceEditorForm.h"
 #include "TEditorPageRegistry.h"
 #include "TFirmwareSecurityEventForm.h"
@@ -31,6 +32,7 @@
 #include "TOperationEditForm.h"
 #include "TProjectEditForm.h"
 #include "TSecurityZoneEditorForm.h"
+#include "TSetDateAndTimeForm.h"
 #include "TStartUpForm.h"
 #include "TTelephonyEditForm.h"
 #include "TUserEditorForm.h"
@@ -100,6 +102,8 @@ const TModule Modules[] = {
     {InitialiseCustomWordsForm, nullptr},
     {InitialiseMessagePages, nullptr},
     {InitialiseNewProjectWizard, FinaliseNewProjectWizard},
+    {InitialiseDownloadForm, FinaliseDownloadForm},
+    {InitialiseSetDateAndTimeForm, FinaliseSetDateAndTimeForm},
 };
 
 }  // namespace

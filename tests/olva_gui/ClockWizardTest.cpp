@@ -1,0 +1,126 @@
+// The clock wizard against the simulated unit: the picked date and time reach the unit's
+// clock, success and failure are reported, and the wizard gives its controls back.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
+
+#include "TransferWizardFixtures.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TSetDateAndTimeForm.h"
+
+class ClockWizard : public TUnitWizardTest {
+ protected:
+  void TearDown() override {
+    Wizard.reset();
+    TUnitWizardTest::TearDown();
+  }
+  TSetDateAndTimeForm& NewWizard() {
+    Wizard = std::make_unique<TSetDateAndTimeForm>();
+    Wizard->Downloader()->Port().LongTimeoutMs = 50;
+    Wizard->show();
+    Click(Wizard->NextButton);
+    Click(Wizard->NextButton);
+    EXPECT_EQ(Wizard->ActivePage(), Wizard->DownloadPage);
+    return *Wizard;
+  }
+  // The pickers, each with a part that must not count.
+  void Pick(QDate date, QTime time) {
+    Wizard->DatePicker->setDateTime(QDateTime(date, QTime(23, 59, 58)));
+    Wizard->TimePicker->setDateTime(QDateTime(QDate(2011, 7, 4), time));
+  }
+  bool ControlsEnabled() const {
+    return Wizard->BackButton->isEnabled() && Wizard->FinishButton->isEnabled() &&
+           Wizard->CancelButton->isEnabled() && Wizard->DatePicker->isEnabled() &&
+           Wizard->TimePicker->isEnabled() && Wizard->cbComPort->isEnabled();
+  }
+
+  std::unique_ptr<TSetDateAndTimeForm> Wizard;
+};
+
+TEST_F(ClockWizard, ThePickedDateAndTimeSetTheUnitsClock) {
+  StartUnit();
+  struct Case {
+    QDate date;
+    QTime time;
+    std::array<uint8_t, 6> clock;
+  };
+  const Case cases[] = {
+      {QDate(2024, 2, 29), QTime(13, 5, 9), {24, 2, 29, 13, 5, 9}},
+      {QDate(2000, 1, 1), QTime(0, 0, 0), {0, 1, 1, 0, 0, 0}},
+  };
+  // The success is told while the port is still open.
+  std::vector<bool> openWhenTold;
+  Drive = [&](QDialog&) {
+    openWhenTold.push_back(Wizard->Downloader()->IsConnected());
+    return false;
+  };
+  for (const Case& c : cases) {
+    Shown.clear();
+    openWhenTold.clear();
+    NewWizard();
+    Pick(c.date, c.time);
+    Click(Wizard->FinishButton);
+    EXPECT_EQ(Sim->Clock(), c.clock);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], "Set date and time successful|Olva has successfully set the unit's date and time.|");
+    EXPECT_EQ(openWhenTold, std::vector<bool>{true});
+    EXPECT_FALSE(Wizard->isVisible());
+    EXPECT_EQ(Wizard->result(), QDialog::Accepted);
+    EXPECT_FALSE(Wizard->Downloader()->IsConnected());
+    EXPECT_EQ(Wizard->Downloader()->Port().BaudRate(), 9600u);
+  }
+}
+
+TEST_F(ClockWizard, FailuresAreReportedAndFinishWorksAgain) {
+  StartUnit();
+  NewWizard();
+  Pick(QDate(2024, 2, 29), QTime(13, 5, 9));
+  Sim->AddFault(sim::ParseFault("silence"));
+  Click(Wizard->FinishButton);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0],
+            "Error setting unit date and time|Olva failed to set the unit's date and time.\r\n"
+            "Timeout waiting for response. Check connection|");
+  EXPECT_TRUE(Wizard->isVisible());
+  EXPECT_EQ(Wizard->ActivePage(), Wizard->DownloadPage);
+  EXPECT_TRUE(ControlsEnabled());
+  EXPECT_FALSE(Wizard->Downloader()->IsConnected());
+
+  // A port that cannot be opened gives the controls back too.
+  Shown.clear();
+  Wizard->cbComPort->setEditText("/dev/no-such-port");
+  Click(Wizard->FinishButton);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].rfind("Error communicating to unit|Error with comport:", 0), 0u) << Shown[0];
+  EXPECT_TRUE(ControlsEnabled());
+
+  Shown.clear();
+  Sim->ClearFaults();
+  Wizard->cbComPort->setEditText(QString::fromStdString(Sim->DevicePath()));
+  Click(Wizard->FinishButton);
+  EXPECT_EQ(Sim->Clock(), (std::array<uint8_t, 6>{24, 2, 29, 13, 5, 9}));
+  EXPECT_FALSE(Wizard->isVisible());
+  EXPECT_EQ(OlvaPreferences().SerialCommunicationPort->Value(), Sim->DevicePath());
+}
+
+TEST_F(ClockWizard, TheToolsMenuRunsItAndCancelNeverTouchesThePort) {
+  TMainForm main(DataModule.get());
+  StartUnit();
+  bool driven = false;
+  Drive = [&](QDialog& dialog) {
+    auto* wizard = dynamic_cast<TSetDateAndTimeForm*>(&dialog);
+    if (!wizard) return false;
+    driven = true;
+    EXPECT_EQ(wizard->windowTitle().toStdString(), "Olva");
+    EXPECT_EQ(wizard->cbComPort->currentText().toStdString(), Sim->DevicePath());
+    Click(wizard->NextButton);
+    Click(wizard->NextButton);
+    Click(wizard->CancelButton);
+    EXPECT_FALSE(wizard->isVisible());
+    return true;
+  };
+  main.aSetDateTime->trigger();
+  EXPECT_TRUE(driven);
+  EXPECT_TRUE(Sim->Received().empty());
+  EXPECT_TRUE(Shown.empty());
+}
