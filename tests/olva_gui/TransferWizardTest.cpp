@@ -267,7 +267,8 @@ TEST_F(TransferWizard, AUnitThatCannotBeReadLeavesOnlyTheFullDownload) {
     bool box;
   };
   const Case cases[] = {
-      {"nak=0xFFFF,on=0x8302", "changed", false},  // acknowledged, but no version
+      // An acknowledgement answers no version request: waited past as silence is.
+      {"nak=0xFFFF,on=0x8302", "unknown", true},
       {"silence", "unknown", true},
   };
   for (const Case& c : cases) {

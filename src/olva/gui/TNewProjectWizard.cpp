@@ -170,9 +170,9 @@ TNewProjectWizard::~TNewProjectWizard() {
   delete ZarnProjectComboBox;
 }
 
-TWizardPage* TNewProjectWizard::MakePage(const char* name, const char* title,
+TNewProjectPage* TNewProjectWizard::MakePage(const char* name, const char* title,
                                          const char* subTitle) {
-  auto* page = new TWizardPage(this);
+  auto* page = new TNewProjectPage(this);
   page->setObjectName(name);
   page->setTitle(title);
   page->setSubTitle(subTitle);

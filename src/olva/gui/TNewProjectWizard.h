@@ -20,9 +20,9 @@ class TMainForm;
 class TdmResources;
 
 // A page whose Next or Finish button its rule enables.
-class TWizardPage : public QWizardPage {
+class TNewProjectPage : public QWizardPage {
  public:
-  explicit TWizardPage(QWidget* parent = nullptr) : QWizardPage(parent) {}
+  explicit TNewProjectPage(QWidget* parent = nullptr) : QWizardPage(parent) {}
   std::function<bool()> Complete;
   bool isComplete() const override { return !Complete || Complete(); }
   // The rule is asked again.
@@ -52,10 +52,10 @@ class TNewProjectWizard : public QWizard, public IKeshComponentOwner {
   bool ComponentDestroying() const override { return Destroying; }
 
   QWizard* KWizard1 = this;
-  TWizardPage* WelcomePage;
-  TWizardPage* ZarnProjectPage;
-  TWizardPage* RegionPage;
-  TWizardPage* SuperUserPage;
+  TNewProjectPage* WelcomePage;
+  TNewProjectPage* ZarnProjectPage;
+  TNewProjectPage* RegionPage;
+  TNewProjectPage* SuperUserPage;
   TKeshComboBox* ZarnProjectComboBox;
   QComboBox* CountyComboBox;
   QComboBox* AudioComboBox;
@@ -86,7 +86,7 @@ class TNewProjectWizard : public QWizard, public IKeshComponentOwner {
   void done(int result) override;
 
  private:
-  TWizardPage* MakePage(const char* name, const char* title, const char* subTitle);
+  TNewProjectPage* MakePage(const char* name, const char* title, const char* subTitle);
   void CurrentPageChanged(int id);
   bool SuperUserComplete() const;
 
