@@ -32,6 +32,8 @@ class TUpgradeTagDataBase : public TFakeTagDataBase {
 // The main window made as the program makes it.
 class TMainFormTest : public TOlvaGuiTest {
  protected:
+  // The tip of the day would show by itself while a shown window waits in a modal loop.
+  TCommandLine CommandLine{{"/NOTIP"}};
   std::unique_ptr<TMainForm> Form;
 
   void SetUp() override {

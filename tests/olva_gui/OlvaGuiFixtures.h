@@ -2,7 +2,7 @@
 // program folder of its own holding the template "Default.TDF"; message boxes and numbered
 // errors answered by button caption from a queue (every text shown recorded), file choosers
 // answered from a queue of names (empty: cancelled), and a file's missing bus project
-// replaced by the database's first.
+// replaced by the database's first. Forms a test drives itself are handed to it by name.
 #pragma once
 
 #include <QAbstractButton>
@@ -10,15 +10,35 @@
 #include <QDialog>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DialogText.h"
 #include "keshgui/ModalSeam.h"
+#include "kel_common/CmdParam.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "olva/ProjectFixtures.h"
+#include "platform/Environment.h"
 #include "platform/Messages.h"
+
+// The command line as the program would receive it, for the object's life.
+class TCommandLine {
+ public:
+  explicit TCommandLine(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "olva");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    plat::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    InitialiseCmdParam();
+  }
+  ~TCommandLine() {
+    FinaliseCmdParam();
+    plat::SetCommandLine(0, nullptr);
+  }
+};
 
 class TOlvaGuiTest : public TProjectTest {
  protected:
@@ -29,6 +49,8 @@ class TOlvaGuiTest : public TProjectTest {
   // What file choosers were asked, and the names to choose in turn.
   std::vector<TFileDialogRequest> FileRequests;
   std::deque<std::string> ChosenFiles;
+  // Modal forms answered by the test's own hand, by object name; not recorded in Shown.
+  std::map<std::string, std::function<void(QDialog&)>> FormAnswers;
 
   void SetUp() override {
     TProjectTest::SetUp();
@@ -70,6 +92,8 @@ class TOlvaGuiTest : public TProjectTest {
   }
 
   void Answer(QDialog& dialog) {
+    auto form = FormAnswers.find(dialog.objectName().toStdString());
+    if (form != FormAnswers.end()) return form->second(dialog);
     const std::string text = DialogText(dialog);
     Shown.push_back(text);
     if (Answers.empty()) return;

@@ -18,26 +18,6 @@
 #include "installation/entity/TZarnTimer.h"
 #include "tagfacade/TagApi.h"
 
-namespace {
-
-// The command line as the program would receive it, for the test's life.
-class TCommandLine {
- public:
-  explicit TCommandLine(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "olva");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    plat::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    InitialiseCmdParam();
-  }
-  ~TCommandLine() {
-    FinaliseCmdParam();
-    plat::SetCommandLine(0, nullptr);
-  }
-};
-
-}  // namespace
-
 using TStartupTest = TOlvaGuiTest;
 
 TEST(TStartup, GatewayHostComesFromTheQaldoSwitch) {

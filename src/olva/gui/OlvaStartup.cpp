@@ -32,6 +32,8 @@ std::string UnableToConnectText(const std::string& host) {
 
 std::string OlvaFileVersion() { return OLVA_FILE_VERSION; }
 
+std::string OlvaSupportAddress() { return OLVA_SUPPORT_ADDRESS; }
+
 void StateProgramVersion(const std::string& version) {
   TFixedFileVersion fixed;
   uint16_t* parts[] = {&fixed.Major, &fixed.Minor, &fixed.Release, &fixed.Build};
@@ -51,10 +53,15 @@ void StateProgramVersion(const std::string& version) {
                             {"FileDescription", "Olva telephone interface configuration"},
                             {"FileVersion", fileVersion},
                             {"InternalName", "olva"},
+                            {"LegalCopyright", "Copyright (c) 2026 Quarvelco"},
                             {"OriginalFileName", "olva"},
                             {"ProductName", OlvaTitle},
                             {"ProductVersion", fileVersion},
-                            {"WebSite", "www.quarvelco.com"}});
+                            {"WebSite", "www.quarvelco.com"},
+                            {"Author", OLVA_AUTHOR},
+                            {"FirmWareMin", OLVA_FIRMWARE_MIN},
+                            {"FirmWareMax", OLVA_FIRMWARE_MAX},
+                            {"PromotionLevel", OLVA_PROMOTION_LEVEL}});
 }
 
 int OlvaMainBlock() {
