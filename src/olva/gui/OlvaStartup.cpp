@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "MessageDlg.h"
 #include "TMainForm.h"
 #include "TSplashScreenForm.h"
+#include "TWupTipOfTheDay.h"
 #include "TWupApplicationInfo.h"
 #include "ZarnTimerPump.h"
 #include "kel_common/CmdParam.h"
@@ -100,9 +102,14 @@ int OlvaMainBlock() {
     if (splash) splash->raise();
     QApplication::processEvents();
     mainForm->repaint();
+    // The tip of the day waits for the splash screen to go: shown while the splash screen
+    // waits, it would hold the splash screen over the window until the tip is closed.
+    QTimer* tipTimer = mainForm->WupTipOfTheDay->Timer;
+    if (tipTimer) tipTimer->stop();
     while (splash && !splash->FormCloseQuery())
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (splash) delete splash;
+    if (tipTimer) tipTimer->start();
     if (!terminate) {
       TZarnTimerPump timers;
       exitCode = QApplication::exec();

@@ -46,11 +46,24 @@ QPlainTextEdit* ReadOnlyMemo(QWidget* parent, const char* name) {
   return memo;
 }
 
+// A page with its title, and its subtitle as a word-wrapped label above the page's controls
+// (the wizard's own header cuts long subtitles off).
 QWizardPage* NewPage(const char* name, const char* title) {
   auto* page = new QWizardPage;
   page->setObjectName(name);
   page->setTitle(title);
+  auto* subTitle = new QLabel(page);
+  subTitle->setObjectName("lblSubTitle");
+  subTitle->setWordWrap(true);
+  subTitle->setTextFormat(Qt::PlainText);
+  (new QVBoxLayout(page))->addWidget(subTitle);
   return page;
+}
+
+QVBoxLayout* PageLayout(QWizardPage* page) { return static_cast<QVBoxLayout*>(page->layout()); }
+
+void SetSubTitle(QWizardPage* page, const QString& text) {
+  page->findChild<QLabel*>("lblSubTitle")->setText(text);
 }
 
 }  // namespace
@@ -65,7 +78,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   setButtonText(QWizard::FinishButton, "&Finish");
   setButtonText(QWizard::CancelButton, "Cancel");
   setButtonText(QWizard::HelpButton, "&Help");
-  resize(560, 430);
+  resize(600, 460);
 
   kwpWelcome = NewPage("kwpWelcome", "Welcome to the technical support wizard");
   rbDefect = new QRadioButton("I am reporting a defect", kwpWelcome);
@@ -75,7 +88,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   lblErrorMessage = new QLabel("Error Message", kwpWelcome);
   lblErrorMessage->setObjectName("lblErrorMessage");
   memErrorMessage = ReadOnlyMemo(kwpWelcome, "memErrorMessage");
-  auto* welcome = new QVBoxLayout(kwpWelcome);
+  QVBoxLayout* welcome = PageLayout(kwpWelcome);
   welcome->addWidget(rbDefect);
   welcome->addWidget(rbSuggestion);
   welcome->addWidget(lblErrorMessage);
@@ -99,7 +112,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
   connect(lstMailToOptional, &QListWidget::itemSelectionChanged, this,
           [this] { UpdateOptionalButtons(); });
-  auto* mailTo = new QVBoxLayout(kwpMailTo);
+  QVBoxLayout* mailTo = PageLayout(kwpMailTo);
   mailTo->addWidget(new QLabel("Required List", kwpMailTo));
   mailTo->addWidget(lstMailToRequired);
   mailTo->addWidget(new QLabel("Optional List", kwpMailTo));
@@ -125,25 +138,25 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   cbSendUserInfo->setObjectName("cbSendUserInfo");
   cbSendUserInfo->setChecked(true);
   connect(cbSendUserInfo, &QCheckBox::toggled, this, [this] { FillInfo(); });
-  auto* info = new QVBoxLayout(kwpInfo);
+  QVBoxLayout* info = PageLayout(kwpInfo);
   info->addWidget(sgInfo, 1);
   info->addWidget(cbSendUserInfo);
 
   kwpCallStack = NewPage("kwpCallStack", "Call Stack");
-  kwpCallStack->setSubTitle(
+  SetSubTitle(kwpCallStack,
       "This page is only shown on an error condition and displays a trace to the error that "
       "has occured.\nThe call stack is displayed for your information only, the information "
       "must be sent. ");
   memCallStack = ReadOnlyMemo(kwpCallStack, "memCallStack");
-  (new QVBoxLayout(kwpCallStack))->addWidget(memCallStack);
+  PageLayout(kwpCallStack)->addWidget(memCallStack);
 
   kwzMessage = NewPage("kwzMessage", "User Message");
   memMessage = new QPlainTextEdit(kwzMessage);
   memMessage->setObjectName("memMessage");
-  (new QVBoxLayout(kwzMessage))->addWidget(memMessage);
+  PageLayout(kwzMessage)->addWidget(memMessage);
 
   kwpSummary = NewPage("kwpSummary", "Summary");
-  kwpSummary->setSubTitle(
+  SetSubTitle(kwpSummary,
       "This page shows the information that is to be sent. \nPress the finish button to send "
       "the information or press the cancel button to discard the information. To modify the "
       "information press the back button.");
@@ -155,13 +168,13 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblSummary->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   sbSummary->setWidget(lblSummary);
-  (new QVBoxLayout(kwpSummary))->addWidget(sbSummary);
+  PageLayout(kwpSummary)->addWidget(sbSummary);
 
-  kwpMailTo->setSubTitle(
+  SetSubTitle(kwpMailTo,
       "On this page you can view the recipient list for this mail out.\nThere are two lists, a "
       "required list and an optional list.\nYou can modify the optional list to send this "
       "message to other parties or even back to yourself. ");
-  kwpInfo->setSubTitle(
+  SetSubTitle(kwpInfo,
       "On this page is displayed the program information, the user information and the "
       "operating information.\nThe program and OS information must be sent but you may select "
       "to not send the user information. ");
@@ -230,22 +243,22 @@ void TfrmSend::Prepare(const std::vector<std::string>& required, TSendMode mode,
   memErrorMessage->setPlainText(Q(errorMessage));
 
   if (report) {
-    kwpWelcome->setSubTitle(
+    SetSubTitle(kwpWelcome,
         QString("This wizard will allow you to mail information to the support team. Please "
                 "check if you are reporting a bug or making a suggestion. ") +
         SummaryPageText +
         "\nNOTE : You will need an open internet connection to send this information.");
-    kwzMessage->setSubTitle(
+    SetSubTitle(kwzMessage,
         "On this page please enter any additional information or suggestion.\nIf you are "
         "reporting a bug then please include what you were trying doing and how you were doing "
         "it. ");
   } else {
-    kwpWelcome->setSubTitle(
+    SetSubTitle(kwpWelcome,
         QString("This wizard will allow you to report the exception that has just occured to "
                 "the support team.\n\n") +
         SummaryPageText +
         "\nYou may send the information at any time by pressing the \"Finish\" button. ");
-    kwzMessage->setSubTitle(
+    SetSubTitle(kwzMessage,
         "On this page please enter any additional information that may assist in fixing the "
         "bug.\nPlease include what you were trying doing and how you were doing it. ");
   }
