@@ -282,6 +282,71 @@ void SplitToList(std::string text, TStringArray& list, std::string_view delimite
   while (!text.empty()) list.push_back(SplitOff(text, delimiter));
 }
 
+namespace {
+
+bool IsBlankOrControl(char c) { return c > 0 && static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+std::string ListToCommaText(const TStringArray& list) {
+  if (list.size() == 1 && list[0].empty()) return "\"\"";
+  std::string text;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) text += ',';
+    const std::string& item = list[i];
+    const bool quote = std::any_of(item.begin(), item.end(), [](char c) {
+      return c == '\0' || IsBlankOrControl(c) || c == '"' || c == ',';
+    });
+    if (!quote) {
+      text += item;
+      continue;
+    }
+    text += '"';
+    for (char c : item) {
+      if (c == '"') text += '"';
+      text += c;
+    }
+    text += '"';
+  }
+  return text;
+}
+
+TStringArray CommaTextToList(std::string_view text) {
+  TStringArray list;
+  size_t p = 0;
+  auto skipBlanks = [&] {
+    while (p < text.size() && IsBlankOrControl(text[p])) ++p;
+  };
+  skipBlanks();
+  while (p < text.size()) {
+    std::string item;
+    if (text[p] == '"') {
+      for (++p; p < text.size(); ++p) {
+        if (text[p] == '"') {
+          if (p + 1 < text.size() && text[p + 1] == '"') {
+            item += '"';
+            ++p;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        item += text[p];
+      }
+    } else {
+      while (p < text.size() && !IsBlankOrControl(text[p]) && text[p] != ',') item += text[p++];
+    }
+    list.push_back(item);
+    skipBlanks();
+    if (p < text.size() && text[p] == ',') {
+      if (p + 1 == text.size()) list.emplace_back();
+      ++p;
+      skipBlanks();
+    }
+  }
+  return list;
+}
+
 int CompareDelimited(std::string a, std::string b, std::string_view delimiters,
                      const TTextCompare& compare) {
   for (;;) {

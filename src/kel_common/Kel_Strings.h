@@ -59,6 +59,13 @@ std::string SplitOffAtAnyChar(std::string& text, std::string_view chars);
 std::string SplitOffCount(std::string& text, int n);
 // Clears list and adds the heads of repeated SplitOff until the text is empty.
 void SplitToList(std::string text, TStringArray& list, std::string_view delimiter);
+// A list as comma text: items separated by commas; an item holding a blank, a control
+// character, a comma or a double quote is enclosed in double quotes with its inner double
+// quotes doubled; a list of one empty item is two double quotes.
+std::string ListToCommaText(const TStringArray& list);
+// Comma text read back: commas and blanks outside double quotes separate items, a quoted
+// item keeps its blanks and commas, a doubled double quote inside quotes is one.
+TStringArray CommaTextToList(std::string_view text);
 
 using TTextCompare = std::function<int(const std::string&, const std::string&)>;
 int CompareDelimited(std::string a, std::string b, std::string_view delimiters,

@@ -12,6 +12,7 @@ void TMapiControl::SendMail() {
   m.Subject = Subject;
   m.Body = Body;
   m.AttachedFiles = AttachedFiles;
+  ErrorText.clear();
   switch (plat::Mailer().Send(m)) {
     case plat::TMailResult::Success:
       if (OnSuccess) OnSuccess(this);
@@ -20,6 +21,7 @@ void TMapiControl::SendMail() {
       if (OnUserAbort) OnUserAbort(this);
       break;
     case plat::TMailResult::Failure:
+      ErrorText = plat::Mailer().FailureText();
       if (OnMapiError) OnMapiError(this, MAPI_E_FAILURE);
       break;
   }

@@ -26,6 +26,8 @@ class TMapiControl : public TObject {
   std::function<void(TObject* Sender)> OnSuccess;
   std::function<void(TObject* Sender)> OnUserAbort;
   std::function<void(TObject* Sender, int32_t errorCode)> OnMapiError;
+  // Why the last failed send failed, as the mailer tells it (may be empty).
+  std::string ErrorText;
 
   // Hands the message to the mailer and fires the event of its outcome.
   void SendMail();

@@ -1,13 +1,22 @@
 #include "ModalSeam.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 TModalAnswerer Answerer;
 THelpContextHandler HelpHandler;
+THelpKeywordHandler HelpKeywordHandler;
+TUrlOpener UrlOpener;
+
+void ReportNoHelp() {
+  QMessageBox box(QMessageBox::Information, "Help", "No help is installed.", QMessageBox::Ok);
+  ExecModal(box);
+}
 
 }  // namespace
 
@@ -31,6 +40,24 @@ void ShowHelpContext(int context) {
     HelpHandler(context);
     return;
   }
-  QMessageBox box(QMessageBox::Information, "Help", "No help is installed.", QMessageBox::Ok);
-  ExecModal(box);
+  ReportNoHelp();
+}
+
+void SetHelpKeywordHandler(THelpKeywordHandler handler) {
+  HelpKeywordHandler = std::move(handler);
+}
+
+void ShowHelpKeyword(const std::string& keyword) {
+  if (HelpKeywordHandler) {
+    HelpKeywordHandler(keyword);
+    return;
+  }
+  ReportNoHelp();
+}
+
+void SetUrlOpener(TUrlOpener opener) { UrlOpener = std::move(opener); }
+
+bool OpenUrl(const std::string& url) {
+  if (UrlOpener) return UrlOpener(url);
+  return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }

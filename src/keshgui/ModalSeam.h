@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QDialog;
 
@@ -21,3 +22,13 @@ int ExecModal(QDialog& dialog);
 using THelpContextHandler = std::function<void(int context)>;
 void SetHelpContextHandler(THelpContextHandler handler);
 void ShowHelpContext(int context);
+// Opens the application's help at a keyword; the default reports that no help is installed.
+using THelpKeywordHandler = std::function<void(const std::string& keyword)>;
+void SetHelpKeywordHandler(THelpKeywordHandler handler);
+void ShowHelpKeyword(const std::string& keyword);
+
+// Opens a web address (a bare "www.site" as well) in the desktop's browser; false when it
+// cannot. Tests install their own opener; empty restores the desktop's.
+using TUrlOpener = std::function<bool(const std::string& url)>;
+void SetUrlOpener(TUrlOpener opener);
+bool OpenUrl(const std::string& url);

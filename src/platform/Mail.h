@@ -24,6 +24,8 @@ class IMailer {
  public:
   virtual ~IMailer() = default;
   virtual TMailResult Send(const TMailMessage& message) = 0;
+  // Why the last Send failed, in words for the user; empty when the mailer cannot tell.
+  virtual std::string FailureText() const { return {}; }
 };
 
 // Writes each message as an unsent draft (an .eml file) into a folder, for the desktop's
@@ -34,6 +36,7 @@ class TEmlMailer : public IMailer {
   // An empty folder means the temporary folder at the time of sending.
   explicit TEmlMailer(std::string folder = {}) : Folder(std::move(folder)) {}
   TMailResult Send(const TMailMessage& message) override;
+  std::string FailureText() const override { return LastError; }
 
   std::string Folder;
   std::string LastFile;   // the draft written by the last successful Send

@@ -2,11 +2,9 @@
 
 #include <expat.h>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QProgressBar>
 #include <QEvent>
-#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
@@ -278,7 +276,7 @@ bool TApplicationManager::CheckXmlParser(bool& abort, bool showMessage) {
       ErrorManager()->AddError(New<TMSXMLError>());
     switch (ErrorManager()->Show(MSXMLErrorNumber)) {
       case 2:
-        QDesktopServices::openUrl(QUrl(XmlParserWebPage));
+        OpenUrl(XmlParserWebPage);
         abort = true;
         break;
       case 3:

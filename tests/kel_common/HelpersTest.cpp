@@ -47,6 +47,22 @@ TEST(TextSplitting, SplitOffSkipsLeadingDelimitersAndArraysKeepInnerEmptyParts) 
   EXPECT_EQ(BoolArrayToText({true, false}, ";"), "1;0");
 }
 
+TEST(TextSplitting, CommaTextQuotesWhatWouldSplitAndReadsBackTheSameList) {
+  const std::pair<Texts, std::string> written[] = {
+      {{"a", "b c"}, "a,\"b c\""},
+      {{"x,y", "say \"hi\"", ""}, "\"x,y\",\"say \"\"hi\"\"\","},
+      {{""}, "\"\""},
+      {{}, ""},
+  };
+  for (const auto& [list, text] : written) {
+    EXPECT_EQ(ListToCommaText(list), text);
+    EXPECT_EQ(CommaTextToList(text), list) << text;
+  }
+  // Unquoted blanks separate as commas do; blanks around items go.
+  EXPECT_EQ(CommaTextToList(" a b , c,,d"), (Texts{"a", "b", "c", "", "d"}));
+  EXPECT_EQ(CommaTextToList("\"open"), Texts{"open"});
+}
+
 TEST(TextSearch, PositionsAndTokens) {
   EXPECT_EQ(LastPos("aa", "aaaa"), 3);  // overlapping occurrences
   EXPECT_EQ(LastPos("x", "abc"), 0);

@@ -37,6 +37,8 @@ class TUpgradeTagDataBase : public TFakeTagDataBase {
 // New opens the template at once.
 class TMainFormTest : public TOlvaGuiTest {
  protected:
+  // The tip of the day would show by itself while a shown window waits in a modal loop.
+  TCommandLine CommandLine{{"/NOTIP"}};
   std::unique_ptr<TMainForm> Form;
   TMainFormCommands Started;
 

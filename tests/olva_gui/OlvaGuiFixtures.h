@@ -2,7 +2,7 @@
 // program folder of its own holding the template "Default.TDF"; message boxes and numbered
 // errors answered by button caption from a queue (every text shown recorded), file choosers
 // answered from a queue of names (empty: cancelled), and a file's missing bus project
-// replaced by the database's first.
+// replaced by the database's first. Forms a test drives itself are handed to it by name.
 #pragma once
 
 #include <QAbstractButton>
@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class TOlvaGuiTest : public TProjectTest {
   // Drives the modal dialogs it claims (answering true), such as a wizard, in place of the
   // queue of answers.
   std::function<bool(QDialog&)> Drive;
+  // Modal forms answered by the test's own hand, by object name; not recorded in Shown.
+  std::map<std::string, std::function<void(QDialog&)>> FormAnswers;
 
   void SetUp() override {
     TProjectTest::SetUp();
@@ -95,6 +98,8 @@ class TOlvaGuiTest : public TProjectTest {
 
   void Answer(QDialog& dialog) {
     if (Drive && Drive(dialog)) return;
+    auto form = FormAnswers.find(dialog.objectName().toStdString());
+    if (form != FormAnswers.end()) return form->second(dialog);
     const std::string text = DialogText(dialog);
     Shown.push_back(text);
     if (Answers.empty()) return;

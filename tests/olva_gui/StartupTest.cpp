@@ -20,7 +20,6 @@
 #include "installation/entity/TZarnTimer.h"
 #include "tagfacade/TagApi.h"
 
-
 using TStartupTest = TOlvaGuiTest;
 
 TEST(TStartup, GatewayHostComesFromTheQaldoSwitch) {

@@ -1,6 +1,8 @@
 #include "OlvaImages.h"
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <array>
 
@@ -80,3 +82,27 @@ QIcon WizardImages(int index) { return ImageAt(WizardImageSources, index); }
 QIcon ScreenImages(int index) { return ImageAt(ScreenImageSources, index); }
 
 QIcon Cmd_Lge_Act_Images(int index) { return ImageAt(LargeImageSources, index); }
+
+void PaintProgramGround(QPainter& painter, const QRect& area) {
+  QLinearGradient ground(area.topLeft(), area.bottomLeft());
+  ground.setColorAt(0, QColor(0, 0, 79));
+  ground.setColorAt(1, QColor(30, 60, 140));
+  painter.fillRect(area, ground);
+}
+
+QPixmap AboutBannerPicture() {
+  QPixmap picture(120, 380);
+  QPainter painter(&picture);
+  PaintProgramGround(painter, picture.rect());
+  painter.setPen(Qt::white);
+  painter.translate(0, picture.height());
+  painter.rotate(-90);
+  // Drawn across the turned picture: its height is the text's width now.
+  const QRect across(0, 0, picture.height(), picture.width());
+  painter.setFont(QFont("Verdana", 40, QFont::Bold));
+  painter.drawText(across.adjusted(0, 0, 0, -36), Qt::AlignCenter, "OLVA");
+  painter.setFont(QFont("Verdana", 10));
+  painter.drawText(across.adjusted(0, 70, 0, 0), Qt::AlignCenter,
+                   "Telephone Interface Configuration");
+  return picture;
+}

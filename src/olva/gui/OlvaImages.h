@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
+
+class QPainter;
 
 // An image list: the picture at an index; a null icon where the list has none.
 using TImageList = QIcon (*)(int index);
@@ -16,3 +19,8 @@ QIcon ScreenImages(int index);
 // The 24 x 24 pictures of the main window's commands and of the start page.
 QIcon Cmd_Lge_Act_Images(int index);
 inline constexpr int LargeImageSize = 24;
+
+// The program's own pictures: its name in white on a dark blue ground.
+void PaintProgramGround(QPainter& painter, const QRect& area);
+// The about box's banner: the ground standing upright with the name read from below.
+QPixmap AboutBannerPicture();

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
 #include "MessageDlg.h"
 #include "TMainForm.h"
 #include "TSplashScreenForm.h"
+#include "TWupTipOfTheDay.h"
 #include "TWupApplicationInfo.h"
 #include "ZarnTimerPump.h"
 #include "kel_common/CmdParam.h"
@@ -39,6 +41,8 @@ std::string UnableToConnectText(const std::string& host) {
 
 std::string OlvaFileVersion() { return OLVA_FILE_VERSION; }
 
+std::string OlvaSupportAddress() { return OLVA_SUPPORT_ADDRESS; }
+
 void StateProgramVersion(const std::string& version) {
   TFixedFileVersion fixed;
   uint16_t* parts[] = {&fixed.Major, &fixed.Minor, &fixed.Release, &fixed.Build};
@@ -58,10 +62,15 @@ void StateProgramVersion(const std::string& version) {
                             {"FileDescription", "Olva telephone interface configuration"},
                             {"FileVersion", fileVersion},
                             {"InternalName", "olva"},
+                            {"LegalCopyright", "Copyright (c) 2026 Quarvelco"},
                             {"OriginalFileName", "olva"},
                             {"ProductName", OlvaTitle},
                             {"ProductVersion", fileVersion},
-                            {"WebSite", "www.quarvelco.com"}});
+                            {"WebSite", "www.quarvelco.com"},
+                            {"Author", OLVA_AUTHOR},
+                            {"FirmWareMin", OLVA_FIRMWARE_MIN},
+                            {"FirmWareMax", OLVA_FIRMWARE_MAX},
+                            {"PromotionLevel", OLVA_PROMOTION_LEVEL}});
 }
 
 int OlvaMainBlock() {
@@ -103,9 +112,14 @@ int OlvaMainBlock() {
     if (splash) splash->raise();
     QApplication::processEvents();
     mainForm->repaint();
+    // The tip of the day waits for the splash screen to go: shown while the splash screen
+    // waits, it would hold the splash screen over the window until the tip is closed.
+    QTimer* tipTimer = mainForm->WupTipOfTheDay->Timer;
+    if (tipTimer) tipTimer->stop();
     while (splash && !splash->FormCloseQuery())
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (splash) delete splash;
+    if (tipTimer) tipTimer->start();
     if (!terminate) {
       TZarnTimerPump timers;
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,16 +17,17 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "MessageDlg.h"
 #include "OlvaImages.h"
+#include "OlvaStartup.h"
 #include "TKel_Header.h"
 #include "TWupfrmButtons.h"
 #include "TWupFileList.h"
+#include "TWupTipOfTheDay.h"
 #include "TfrmTreeForm.h"
 #include "WaitCursor.h"
 #include "kel_common/CmdParam.h"
@@ -54,6 +54,21 @@ TMainForm* TheMainForm = nullptr;
 constexpr const char* OpenFilter =
     "Olva Project File (*.OLV)|*.OLV|Old Format Project File (*.FCF)|*.FCF|All Files|*.*";
 constexpr const char* SaveFilter = "Olva Project File (*.OLV)|*.OLV";
+
+const std::vector<std::string> OlvaTips = {
+    "You can use the \"Transfer project to unit\" wizard to also extract part of the exisitng "
+    "configuration in the DORN. See the help file for more information.",
+    "You can load a Olva Project file by double clicking the project file in Windows Explorer.",
+    "You can use Dorn Connect to dial into a DORN to remotely program a Zarn intallation.",
+    "You can change the Zarn project that a Olva project uses at anytime from then project "
+    "screen.",
+    "Lighting Device values can be reported as a percentage, raw value or on/off state.",
+    "You can vary what a user can do whilst accessing a DORN by changing their profile.",
+    "The help file contains usefull hints on how to achieve different things in Olva.",
+    "Don't forget to set the date and time in the DORN.",
+    "To get a list of the devices you have created. Use the Edit|Copy menu command when the "
+    "device list is selected. A list is now on the Windows clipboard ready to be pasted into "
+    "your favorite word processor."};
 
 bool FileExists(const std::string& path) {
   std::error_code error;
@@ -187,6 +202,12 @@ TMainForm::TMainForm(TdmResources* dataModule, QWidget* parent)
   WupFileList->WupApplicationInfo = &WupApplicationInfo;
   WupFileList->OnClick = [this](QObject* sender) { WupFileListClick(sender); };
   WupFileList->Reload();
+
+  WupTipOfTheDay = new TWupTipOfTheDay(this);
+  WupTipOfTheDay->SetStrings(OlvaTips);
+  WupTipOfTheDay->Loaded();
+  Kel_BugReporter.MailingList = {OlvaSupportAddress()};
+  Kel_About.Picture = AboutBannerPicture();
 
   // A failure while the window is made (a project of "/loadProject" that cannot be opened)
   // is reported, and the window comes up all the same.
@@ -371,6 +392,7 @@ void TMainForm::CreateToolbar() {
 
 void TMainForm::FormCreate() {
   PersistentFormSize.RegistryKey = WupApplicationInfo.GetRegistryKey();
+  WupTipOfTheDay->SetKey(WupApplicationInfo.GetRegistryKey());
   PreferenceManager()->LoadFromRegistry();
   std::error_code error;
   std::filesystem::create_directories(GetProjectsFolder(), error);
@@ -757,18 +779,10 @@ void TMainForm::mnuHintsClick() {
   }
 }
 
-void TMainForm::mnuTipOfTheDayClick() {
-  if (MainFormCommands().ShowTipOfTheDay) MainFormCommands().ShowTipOfTheDay();
-}
+void TMainForm::mnuTipOfTheDayClick() { WupTipOfTheDay->Execute(); }
 
-void TMainForm::mnuWebSiteClick() {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString("http://" + WupApplicationInfo.WebSite)));
-}
+void TMainForm::mnuWebSiteClick() { OpenUrl("http://" + WupApplicationInfo.WebSite); }
 
-void TMainForm::mnuBugReporterClick() {
-  if (MainFormCommands().RunBugReporter) MainFormCommands().RunBugReporter();
-}
+void TMainForm::mnuBugReporterClick() { Kel_BugReporter.Execute(this); }
 
-void TMainForm::mnuAboutClick() {
-  if (MainFormCommands().ShowAbout) MainFormCommands().ShowAbout();
-}
+void TMainForm::mnuAboutClick() { Kel_About.Execute(this); }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "TFormParts.h"
+#include "TKel_About.h"
+#include "TKel_BugReporter.h"
 #include "TOlvaPage.h"
 #include "TPersistentFormSize.h"
 #include "TWupApplicationInfo.h"
@@ -26,6 +28,7 @@ class TdmResources;
 class TdornFirmwareUnit;
 class TfrmTreeForm;
 class TWupFileList;
+class TWupTipOfTheDay;
 
 // The forms the main window starts that are made elsewhere. Each is empty until its module
 // sets it in MainFormCommands() when it starts (and clears it when it ends); an empty one leaves its command without effect, except the new-project
@@ -37,9 +40,6 @@ struct TMainFormCommands {
   // Compiles and transfers the unit (none when no project is open).
   std::function<void(TdornFirmwareUnit* unit)> ShowTransferWizard;
   std::function<void()> ShowSetDateAndTimeWizard;
-  std::function<void()> ShowTipOfTheDay;
-  std::function<void()> RunBugReporter;
-  std::function<void()> ShowAbout;
 };
 TMainFormCommands& MainFormCommands();
 void SetMainFormCommands(TMainFormCommands commands);
@@ -110,6 +110,9 @@ class TMainForm : public QMainWindow, public IKeshComponentOwner {
 
   TWupFileList* WupFileList;
   TWupApplicationInfo WupApplicationInfo;
+  TWupTipOfTheDay* WupTipOfTheDay;
+  TKel_BugReporter Kel_BugReporter;
+  TKel_About Kel_About;
   TPersistentFormSize PersistentFormSize;
 
   TdmResources* GetDataModule() const { return DataModule; }

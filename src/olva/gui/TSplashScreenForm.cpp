@@ -3,10 +3,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include "OlvaImages.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ namespace {
 QPixmap SplashPicture() {
   QPixmap picture(420, 260);
   QPainter painter(&picture);
-  QLinearGradient ground(0, 0, 0, picture.height());
-  ground.setColorAt(0, QColor(0, 0, 79));
-  ground.setColorAt(1, QColor(30, 60, 140));
-  painter.fillRect(picture.rect(), ground);
+  PaintProgramGround(painter, picture.rect());
   painter.setPen(Qt::white);
   QFont title("Verdana", 44, QFont::Bold);
   painter.setFont(title);

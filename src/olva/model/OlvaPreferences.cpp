@@ -27,28 +27,6 @@ std::string CountryCodeText(int32_t code) {
   return text;
 }
 
-// A comma-separated list in which blanks also separate and double quotes group.
-std::vector<std::string> SplitCommaText(const std::string& text) {
-  std::vector<std::string> items;
-  std::string item;
-  bool quoted = false, pending = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      pending = true;
-    } else if (!quoted && (c == ',' || c == ' ')) {
-      if (pending) items.push_back(item);
-      item.clear();
-      pending = false;
-    } else {
-      item.push_back(c);
-      pending = true;
-    }
-  }
-  if (pending) items.push_back(item);
-  return items;
-}
-
 TFilteredText FilterText(const std::string& text, int selStart, char (*filter)(char)) {
   TFilteredText result{{}, selStart};
   for (size_t i = 0; i < text.size(); ++i) {
@@ -153,7 +131,7 @@ void BuildCountryTable() {
        {0x09, 0x26, 0x46, 0x50, 0x53, 0x6c, 0x7e, 0x9c, 0x9f, 0xfe, 0xa6, 0xb4, 0xb5})
     AddCountry(code, 2, code == 0x9c ? 3 : 9);
   if (!Preferences.SupportedCountryCodes) return;
-  for (const std::string& entry : SplitCommaText(Preferences.SupportedCountryCodes->Value())) {
+  for (const std::string& entry : CommaTextToList(Preferences.SupportedCountryCodes->Value())) {
     int code = 0;
     if (!TryStrToInt("$" + entry, code)) continue;
     if (!IsCountryKnown(code)) AddCountry(code, 2, 9);
