@@ -3,6 +3,7 @@
 #include <nettle/md5.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,8 +248,20 @@ TEST_F(ZippedLogTest, TwoThreadsLoseAndCorruptNothing) {
   Log.ArchiveLimit = 1 << 30;
   constexpr int PerThread = 5000;
   auto writer = [this](char tag) {
-    for (int i = 0; i < PerThread; ++i)
-      Log.AddLine(std::string(1, tag) + "(" + std::to_string(i) + ") " + std::string(i % 40, tag));
+    for (int i = 0; i < PerThread; ++i) {
+      std::string line = std::string(1, tag) + "(" + std::to_string(i) + ") " + std::string(i % 40, tag);
+      Log.AddLine(line);
+      // At each quarter the writer flushes until a batch has taken its line, so that batches
+      // are written while the other thread keeps adding, however the threads are scheduled.
+      if ((i + 1) % (PerThread / 4) == 0 && i + 1 < PerThread) {
+        for (;;) {
+          Log.Flush();
+          auto buffered = Log.BufferedLines();
+          if (!Log.IsActive() || std::find(buffered.begin(), buffered.end(), line) == buffered.end()) break;
+          std::this_thread::yield();
+        }
+      }
+    }
   };
   std::thread a(writer, 'A'), b(writer, 'B');
   // The GUI thread flushes explicitly meanwhile, as the crash report does.
@@ -256,7 +269,9 @@ TEST_F(ZippedLogTest, TwoThreadsLoseAndCorruptNothing) {
   a.join();
   b.join();
   Log.Flush();
-  EXPECT_GT(Log.EntryCounter, 3);
+  // A writer's three waits were ended by three different batches, and what it added after
+  // the last one went in a fourth.
+  EXPECT_GT(Log.EntryCounter, 4);
 
   int next[2] = {0, 0};
   for (const std::string& line : ReadLines()) {
