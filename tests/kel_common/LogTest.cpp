@@ -249,17 +249,20 @@ TEST_F(ZippedLogTest, TwoThreadsLoseAndCorruptNothing) {
   constexpr int PerThread = 5000;
   auto writer = [this](char tag) {
     for (int i = 0; i < PerThread; ++i) {
-      std::string line = std::string(1, tag) + "(" + std::to_string(i) + ") " + std::string(i % 40, tag);
-      Log.AddLine(line);
-      // At each quarter the writer flushes until a batch has taken its line, so that batches
-      // are written while the other thread keeps adding, however the threads are scheduled.
+      // The log drops a line, as specified, when the buffer stays busy for a thousand
+      // yields, as it does when a starved machine leaves the thread holding it unscheduled
+      // that long. Adding only once the buffer is free narrows that to another thread
+      // taking it in between, so that what the test finds lost is the log's fault.
+      while (Log.Busy) std::this_thread::yield();
+      Log.AddLine(std::string(1, tag) + "(" + std::to_string(i) + ") " + std::string(i % 40, tag));
+      // At each quarter the writer makes sure a batch holding its line has been taken, so
+      // that batches are written while the other thread keeps adding, however the threads
+      // are scheduled. A flush running now may have taken its batch before the line came;
+      // one begun after it takes the line, whoever begins it.
       if ((i + 1) % (PerThread / 4) == 0 && i + 1 < PerThread) {
-        for (;;) {
-          Log.Flush();
-          auto buffered = Log.BufferedLines();
-          if (!Log.IsActive() || std::find(buffered.begin(), buffered.end(), line) == buffered.end()) break;
-          std::this_thread::yield();
-        }
+        while (Log.Flushing) std::this_thread::yield();
+        Log.Flush();
+        while (Log.Flushing) std::this_thread::yield();
       }
     }
   };
