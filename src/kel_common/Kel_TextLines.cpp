@@ -4,19 +4,9 @@
 #include <iterator>
 
 #include "Kel_Exception.h"
+#include "platform/TextLines.h"
 
-std::vector<std::string> SplitTextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
-  }
-  return lines;
-}
+std::vector<std::string> SplitTextLines(const std::string& text) { return plat::SplitLines(text); }
 
 std::string JoinTextLines(const std::vector<std::string>& lines, const std::string& separator) {
   std::string text;

@@ -10,13 +10,23 @@
 // "\xHH" for other control bytes, and "\[", "\;" at the start of a name so that it cannot
 // look like a section or a comment. Key names are joined with "\" in the section header;
 // since "\" cannot be part of a key name, the header escapes control bytes and "%" as "%HH".
-// Other UTF-8 text is written as it is. Lines starting with ";" are comments.
+// Other UTF-8 text is written as it is. Lines starting with ";" are comments. Lines end
+// with LF, CR LF or CR alone, as an editor leaves them.
+//
+// Several processes share a hive: a change takes the lock file "<hive>.lock" beside it, reads
+// the file afresh, changes and renames it, so that no process overwrites what another wrote
+// meanwhile. A hive holding lines that cannot be read is copied to "<hive>.bak" before the
+// rewrite that drops them.
 #include "KeyStore.h"
 
 #include "AtomicFile.h"
 #include "CaseFold.h"
+#include "TextLines.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -220,6 +230,34 @@ std::string HivePath(THive hive) {
   return config + "/quarvelco/" + name;
 }
 
+[[noreturn]] void FailWrite(const std::string& path, int err) {
+  throw EKeyStore(TKeyStoreFailure::WriteFailed,
+                  "Cannot write the key store " + path + ": " + std::strerror(err));
+}
+
+// Holds the hive's lock file for the life of a change; other processes wait for it.
+class THiveLock {
+ public:
+  explicit THiveLock(const std::string& hivePath) {
+    if (!MakeFolders(DirOf(hivePath))) FailWrite(hivePath, errno);
+    // Read access is enough to lock, so a hive shared between users needs no more.
+    Fd = ::open((hivePath + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (Fd < 0) FailWrite(hivePath, errno);
+    while (::flock(Fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(Fd);
+      FailWrite(hivePath, err);
+    }
+  }
+  ~THiveLock() { ::close(Fd); }  // releases the lock
+  THiveLock(const THiveLock&) = delete;
+  THiveLock& operator=(const THiveLock&) = delete;
+
+ private:
+  int Fd = -1;
+};
+
 }  // namespace
 
 struct TKeyStore::Impl {
@@ -228,6 +266,9 @@ struct TKeyStore::Impl {
   uint64_t NextOrder = 1;
   TFileStamp Stamp;
   bool Loaded = false;
+  // The file as read, when some of its lines could not be: kept aside before a rewrite.
+  bool Unreadable = false;
+  std::string ReadText;
 
   // Re-reads the file when it is not the one last seen.
   void Refresh(const std::string& path) {
@@ -241,47 +282,65 @@ struct TKeyStore::Impl {
   void Load(const std::string& path) {
     Root = TKey{};
     NextOrder = 1;
+    Unreadable = false;
+    ReadText.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string text = whole.str();
+    // Values under a header that cannot be read belong to no key we know: they are left
+    // out, never put into the key before it.
     TKey* current = &Root;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();  // edited elsewhere
+    for (const std::string& line : SplitLines(text)) {
       if (line.empty() || line[0] == ';') continue;
       if (line[0] == '[') {
-        if (line.back() != ']') continue;
+        if (line.size() < 2 || line.back() != ']') {
+          current = nullptr;
+          Unreadable = true;
+          continue;
+        }
         std::vector<std::string> parts;
         for (auto& p : SplitKey(line.substr(1, line.size() - 2))) parts.push_back(UnescapeKeyName(p));
         current = &Ensure(parts);
         continue;
       }
       // A line that is not a valid value is left out rather than guessed at.
-      size_t pos = 0;
-      std::string name;
-      if (!UnescapeText(line, pos, '=', name) || pos >= line.size()) continue;
-      ++pos;
-      size_t colon = line.find(':', pos);
-      if (colon == std::string::npos) continue;
-      std::string type = line.substr(pos, colon - pos);
-      TValue v;
-      v.Name = name;
-      if (type == "str") {
-        size_t p = colon + 1;
-        if (!UnescapeText(line, p, '\n', v.Text)) continue;
-        v.Type = TValueType::String;
-      } else if (type == "int") {
-        const char* s = line.c_str() + colon + 1;
-        char* end = nullptr;
-        errno = 0;
-        long long n = std::strtoll(s, &end, 10);
-        if (end == s || *end != '\0' || errno || n < INT32_MIN || n > INT32_MAX) continue;
-        v.Type = TValueType::Integer;
-        v.Integer = static_cast<int32_t>(n);
-      } else {
-        continue;
-      }
-      Put(*current, std::move(v));
+      std::optional<TValue> v = ParseValue(line);
+      if (v && current)
+        Put(*current, std::move(*v));
+      else
+        Unreadable = true;
     }
+    if (Unreadable) ReadText = std::move(text);
+  }
+
+  static std::optional<TValue> ParseValue(const std::string& line) {
+    size_t pos = 0;
+    std::string name;
+    if (!UnescapeText(line, pos, '=', name) || pos >= line.size()) return std::nullopt;
+    ++pos;
+    size_t colon = line.find(':', pos);
+    if (colon == std::string::npos) return std::nullopt;
+    std::string type = line.substr(pos, colon - pos);
+    TValue v;
+    v.Name = name;
+    if (type == "str") {
+      size_t p = colon + 1;
+      if (!UnescapeText(line, p, '\n', v.Text)) return std::nullopt;
+      v.Type = TValueType::String;
+    } else if (type == "int") {
+      const char* s = line.c_str() + colon + 1;
+      char* end = nullptr;
+      errno = 0;
+      long long n = std::strtoll(s, &end, 10);
+      if (end == s || *end != '\0' || errno || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+      v.Type = TValueType::Integer;
+      v.Integer = static_cast<int32_t>(n);
+    } else {
+      return std::nullopt;
+    }
+    return v;
   }
 
   void Put(TKey& key, TValue v) {
@@ -297,12 +356,24 @@ struct TKeyStore::Impl {
     }
   }
 
+  // Runs change on the hive as it is on disk now, with the hive's lock file held, so that
+  // a change another process made meanwhile is not overwritten. change calls Save when it
+  // changed something and returns its own result.
+  template <class F>
+  auto Change(const std::string& path, F change) {
+    std::lock_guard<std::mutex> g(Lock);
+    THiveLock fileLock(path);
+    Loaded = false;
+    Refresh(path);
+    return change();
+  }
+
   // Writes one value, creating its key when missing.
   void Store(const std::string& path, const std::string& key, TValue v) {
-    std::lock_guard<std::mutex> g(Lock);
-    Refresh(path);
-    Put(Ensure(SplitKey(key)), std::move(v));
-    Save(path);
+    Change(path, [&] {
+      Put(Ensure(SplitKey(key)), std::move(v));
+      Save(path);
+    });
   }
 
   TKey* Find(const std::vector<std::string>& parts) {
@@ -366,21 +437,19 @@ struct TKeyStore::Impl {
     std::string data = text.str();
 
     int err = 0;
-    if (!MakeFolders(DirOf(path))) {
-      err = errno;
-    } else {
-      try {
-        WriteFileAtomic(path, data);
-      } catch (const std::system_error& e) {
-        err = e.code().value();
-      }
+    try {
+      if (Unreadable) WriteFileAtomic(path + ".bak", ReadText);
+      WriteFileAtomic(path, data);
+    } catch (const std::system_error& e) {
+      err = e.code().value();
     }
     if (err) {
       Loaded = false;
       Refresh(path);
-      throw EKeyStore(TKeyStoreFailure::WriteFailed,
-                      "Cannot write the key store " + path + ": " + std::strerror(err));
+      FailWrite(path, err);
     }
+    Unreadable = false;
+    ReadText.clear();
     Stamp = StampOf(path);
   }
 };
@@ -427,25 +496,25 @@ bool TKeyStore::KeyExists(const std::string& key) {
 }
 
 void TKeyStore::CreateKey(const std::string& key) {
-  std::lock_guard<std::mutex> g(P->Lock);
-  P->Refresh(Path);
-  auto parts = SplitKey(key);
-  if (P->Find(parts)) return;
-  P->Ensure(parts);
-  P->Save(Path);
+  P->Change(Path, [&] {
+    auto parts = SplitKey(key);
+    if (P->Find(parts)) return;
+    P->Ensure(parts);
+    P->Save(Path);
+  });
 }
 
 bool TKeyStore::DeleteKey(const std::string& key) {
-  std::lock_guard<std::mutex> g(P->Lock);
-  P->Refresh(Path);
   auto parts = SplitKey(key);
   if (parts.empty()) return false;  // the hive itself stays
-  std::string last = FoldCase(parts.back());
-  parts.pop_back();
-  TKey* parent = P->Find(parts);
-  if (!parent || parent->SubKeys.erase(last) == 0) return false;
-  P->Save(Path);
-  return true;
+  return P->Change(Path, [&] {
+    std::string last = FoldCase(parts.back());
+    parts.pop_back();
+    TKey* parent = P->Find(parts);
+    if (!parent || parent->SubKeys.erase(last) == 0) return false;
+    P->Save(Path);
+    return true;
+  });
 }
 
 std::vector<std::string> TKeyStore::SubKeys(const std::string& key) {
@@ -522,12 +591,12 @@ void TKeyStore::WriteInteger(const std::string& key, const std::string& name, in
 }
 
 bool TKeyStore::DeleteValue(const std::string& key, const std::string& name) {
-  std::lock_guard<std::mutex> g(P->Lock);
-  P->Refresh(Path);
-  TKey* k = P->Find(SplitKey(key));
-  if (!k || k->Values.erase(FoldCase(name)) == 0) return false;
-  P->Save(Path);
-  return true;
+  return P->Change(Path, [&] {
+    TKey* k = P->Find(SplitKey(key));
+    if (!k || k->Values.erase(FoldCase(name)) == 0) return false;
+    P->Save(Path);
+    return true;
+  });
 }
 
 }  // namespace plat

@@ -1,7 +1,9 @@
 // The registry: a user hive and a machine hive kept in human-readable files.
 // Keys are paths of names separated by "\", compared without regard to case, as are value
 // names. Values are strings or integers. Every write reaches the file atomically
-// (temporary file and rename).
+// (temporary file and rename), with the hive's lock file held so that processes sharing a
+// hive keep each other's writes. Lines of a hand-edited hive that cannot be read are left
+// out, and the file as it was is kept as "<hive>.bak" before the first rewrite drops them.
 //
 // Files live under $XDG_CONFIG_HOME/quarvelco/ (user) and /etc/quarvelco/ (machine);
 // OLVA_KEYSTORE_DIR, when set, holds both ("user.reg" and "machine.reg") instead.

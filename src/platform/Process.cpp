@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 extern char** environ;
 
@@ -46,6 +45,23 @@ bool WaitEnded(int pidfd, uint32_t ms) {
     if (n > 0) return true;
     if (n == 0 || errno != EINTR) return false;
   }
+}
+
+// The whole file, or what could be read of it: a process that ends or is loading a program
+// while its command line is read answers the read with an error, which a stream would raise.
+std::string ReadProcFile(const std::string& path) {
+  std::string text;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 void ReapIfChild(pid_t pid) {
@@ -140,8 +156,7 @@ std::optional<pid_t> FindProcessByCommandLine(const std::string& text) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (*end != '\0' || pid <= 0 || pid == self) continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmd = ReadProcFile(std::string("/proc/") + e->d_name + "/cmdline");
     if (cmd.empty()) continue;  // kernel threads and ended processes
     if (cmd.back() == '\0') cmd.pop_back();
     for (char& c : cmd)

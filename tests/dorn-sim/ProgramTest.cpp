@@ -23,7 +23,8 @@ sim::TBytes Exchange(plat::TSerialPort& port, const sim::TBytes& packet, size_t 
   sim::TBytes got(replySize);
   size_t have = 0;
   while (have < replySize) {
-    const size_t n = port.Read(got.data() + have, replySize - have, 2000);
+    // The reply comes at once; the limit only turns a silent simulator into a failure.
+    const size_t n = port.Read(got.data() + have, replySize - have, 60000);
     if (n == 0) break;
     have += n;
   }

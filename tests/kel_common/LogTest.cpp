@@ -3,6 +3,7 @@
 #include <nettle/md5.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,8 +248,23 @@ TEST_F(ZippedLogTest, TwoThreadsLoseAndCorruptNothing) {
   Log.ArchiveLimit = 1 << 30;
   constexpr int PerThread = 5000;
   auto writer = [this](char tag) {
-    for (int i = 0; i < PerThread; ++i)
+    for (int i = 0; i < PerThread; ++i) {
+      // The log drops a line, as specified, when the buffer stays busy for a thousand
+      // yields, as it does when a starved machine leaves the thread holding it unscheduled
+      // that long. Adding only once the buffer is free narrows that to another thread
+      // taking it in between, so that what the test finds lost is the log's fault.
+      while (Log.Busy) std::this_thread::yield();
       Log.AddLine(std::string(1, tag) + "(" + std::to_string(i) + ") " + std::string(i % 40, tag));
+      // At each quarter the writer makes sure a batch holding its line has been taken, so
+      // that batches are written while the other thread keeps adding, however the threads
+      // are scheduled. A flush running now may have taken its batch before the line came;
+      // one begun after it takes the line, whoever begins it.
+      if ((i + 1) % (PerThread / 4) == 0 && i + 1 < PerThread) {
+        while (Log.Flushing) std::this_thread::yield();
+        Log.Flush();
+        while (Log.Flushing) std::this_thread::yield();
+      }
+    }
   };
   std::thread a(writer, 'A'), b(writer, 'B');
   // The GUI thread flushes explicitly meanwhile, as the crash report does.
@@ -256,7 +272,9 @@ TEST_F(ZippedLogTest, TwoThreadsLoseAndCorruptNothing) {
   a.join();
   b.join();
   Log.Flush();
-  EXPECT_GT(Log.EntryCounter, 3);
+  // A writer's three waits were ended by three different batches, and what it added after
+  // the last one went in a fourth.
+  EXPECT_GT(Log.EntryCounter, 4);
 
   int next[2] = {0, 0};
   for (const std::string& line : ReadLines()) {

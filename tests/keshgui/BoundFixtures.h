@@ -73,7 +73,9 @@ struct TBoundFixture : ::testing::Test, TUnitFixture {
   void ShowForm() {
     Form->show();
     QApplication::setActiveWindow(Form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    // Returns once the window is active; the limit only turns a window that never becomes
+    // active into a failure, however slowly a busy machine gets there.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form, 60000));
   }
   static void Focus(QWidget* w) {
     w->setFocus(Qt::OtherFocusReason);

@@ -25,8 +25,9 @@ TEST(QtMessagePump, PostedMessagesArriveInTheEventLoop) {
     for (int i = 0; i < PerThread; ++i) plat::PostMessage(target, plat::WM_USER + 1, id, i);
   };
   std::thread a(poster, 1), b(poster, 2);
-  // A safety net against a lost wake-up: the test fails instead of hanging.
-  QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+  // A safety net against a lost wake-up: the test fails instead of hanging. Far beyond what
+  // the posts take on the busiest machine, it never ends a loop that is still being served.
+  QTimer::singleShot(120000, &loop, [&loop] { loop.exit(1); });
   int rc = loop.exec();
   a.join();
   b.join();

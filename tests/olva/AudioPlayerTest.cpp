@@ -65,10 +65,9 @@ TEST_F(AudioPlayerTest, TheBufferIsPlayedInTheUnitFormatAndTheWaitEndsWithThePla
   // Without waiting the end is told later, in the thread that processes messages.
   player.Play(samples.data(), 2, false);
   EXPECT_FALSE(player.GetPlayed());
-  ASSERT_TRUE(plat::WaitForMessage(10000));
   while (!player.GetPlayed()) {
+    plat::WaitForMessage(10000);
     plat::ProcessMessages();
-    if (!player.GetPlayed()) plat::WaitForMessage(10000);
   }
   EXPECT_EQ(Log.Buffers.size(), 2u);
 }

@@ -42,9 +42,9 @@ class KeyStore : public TTempFolderTest {
   TKeyStore& User() { return TKeyStore::Hive(THive::User); }
   TKeyStore& Machine() { return TKeyStore::Hive(THive::Machine); }
 
-  // Runs this test binary again with only KeyStoreChild.Run, which performs `action` on the
-  // same store folder; returns the child's exit status.
-  int RunChild(const std::string& action) {
+  // Starts this test binary again with only KeyStoreChild.Run, which performs `action` on
+  // the same store folder; 0 when it cannot start.
+  pid_t StartChild(const std::string& action) {
     ::setenv("KEYSTORE_CHILD_ACTION", action.c_str(), 1);
     std::string exe = plat::ExecutablePath();
     std::string filter = "--gtest_filter=KeyStoreChild.Run";
@@ -52,11 +52,15 @@ class KeyStore : public TTempFolderTest {
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ);
     ::unsetenv("KEYSTORE_CHILD_ACTION");
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : 0;
+  }
+  // The child's exit status, -1 when it did not start or did not exit.
+  static int WaitChild(pid_t pid) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (pid == 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  int RunChild(const std::string& action) { return WaitChild(StartChild(action)); }
 };
 
 const char* const kOlva = "\\Software\\Quarvelco\\Olva";
@@ -68,7 +72,9 @@ TEST(KeyStoreChild, Run) {
   const char* action = std::getenv("KEYSTORE_CHILD_ACTION");
   if (!action) GTEST_SKIP() << "runs only as a child of the key-store tests";
   auto& user = TKeyStore::Hive(THive::User);
-  if (std::string(action) == "write") {
+  if (std::string(action).starts_with("many ")) {
+    for (int i = 0; i < 300; ++i) user.WriteInteger(kOlva, std::string(action + 5) + std::to_string(i), i);
+  } else if (std::string(action) == "write") {
     user.WriteString(kOlva, "FromChild", "child text\nline 2");
     TKeyStore::Hive(THive::Machine).WriteInteger("\\Software\\Quarvelco\\Qaldo", "Port", 20023);
   } else {
@@ -86,6 +92,20 @@ TEST_F(KeyStore, ValueWrittenInOneProcessIsReadInTheNext) {
 
   User().WriteString(kOlva, "FromParent", "parent = text");
   EXPECT_EQ(RunChild("read"), 0);
+}
+
+TEST_F(KeyStore, TwoProcessesWritingOneHiveKeepEveryValue) {
+  User().WriteString(kOlva, "Before", "kept");
+  pid_t a = StartChild("many A");
+  pid_t b = StartChild("many B");
+  EXPECT_EQ(WaitChild(a), 0);
+  EXPECT_EQ(WaitChild(b), 0);
+  EXPECT_EQ(User().ValueNames(kOlva).size(), 601u);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(User().ReadInteger(kOlva, "A" + std::to_string(i)), i);
+    ASSERT_EQ(User().ReadInteger(kOlva, "B" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(User().ReadString(kOlva, "Before"), "kept");
 }
 
 TEST_F(KeyStore, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstCase) {
@@ -194,6 +214,52 @@ TEST_F(KeyStore, AnyTextRoundTripsThroughTheFile) {
   EXPECT_NE(ReadFile(User().FilePath()).find("[\\Software\\Quarvelco]\nv0=str:\n"), std::string::npos);
 }
 
+// Hives as an installer may have edited them: every line that can be read is read, and the
+// file as it stood is kept beside the hive before the first rewrite drops the rest.
+TEST_F(KeyStore, AHandEditedHiveIsReadAndWhatCannotBeReadIsKeptAside) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<std::pair<const char*, int>> Values;  // in \A, \B, \C: "B\Y" = 2
+    std::vector<const char*> Missing;
+    bool Unreadable;
+  } const cases[] = {
+      {"CR LF", "[\\A]\r\nX=int:1\r\n\r\n[\\B]\r\nY=int:2\r\n", {{"A\\X", 1}, {"B\\Y", 2}}, {}, false},
+      {"CR only", "; edited\r[\\A]\rX=int:1\r\r[\\B]\rY=int:2\r", {{"A\\X", 1}, {"B\\Y", 2}}, {}, false},
+      {"header without its bracket",
+       "[\\A]\nX=int:1\n[\\B\nY=int:2\n[\\C]\nZ=int:3\n",
+       {{"A\\X", 1}, {"C\\Z", 3}},
+       {"A\\Y", "B\\Y"},
+       true},
+      {"broken values", "[\\A]\nX=int:x1\nW=str:\\\nY\nY=int:2\nZ=bool:1\n", {{"A\\Y", 2}}, {"A\\X", "A\\W", "A\\Z"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKeyStore::Reset();
+    const std::string hive = Dir + "/user.reg", backup = hive + ".bak";
+    fs::remove(backup);
+    std::ofstream(hive, std::ios::binary) << c.Text;
+    auto check = [&] {
+      for (const auto& [path, value] : c.Values) {
+        std::string p = path;
+        EXPECT_EQ(User().ReadInteger(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1)), value) << p;
+      }
+      for (std::string p : c.Missing)
+        EXPECT_FALSE(User().ValueExists(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1))) << p;
+    };
+    check();
+    User().WriteInteger("\\New", "N", 1);
+    EXPECT_EQ(fs::exists(backup), c.Unreadable);
+    if (c.Unreadable) EXPECT_EQ(ReadFile(backup), c.Text);
+    // The rewritten hive holds everything that was read, and nothing more to keep aside.
+    fs::remove(backup);
+    TKeyStore::Reset();
+    check();
+    User().WriteInteger("\\New", "N", 2);
+    EXPECT_FALSE(fs::exists(backup));
+  }
+}
+
 TEST_F(KeyStore, AFailingWriteLeavesTheFileAndTheStoreAsTheyWere) {
   User().WriteString(kOlva, "Keep", std::string(1000, 'k'));
   const std::string before = ReadFile(User().FilePath());
@@ -218,9 +284,8 @@ TEST_F(KeyStore, AFailingWriteLeavesTheFileAndTheStoreAsTheyWere) {
   EXPECT_EQ(ReadFile(User().FilePath()), before);
   EXPECT_FALSE(User().ValueExists(kOlva, "New"));  // memory does not claim what the file lacks
   EXPECT_EQ(User().ReadString(kOlva, "Keep"), std::string(1000, 'k'));
-  int files = 0;
-  for ([[maybe_unused]] const auto& f : fs::directory_iterator(Dir)) ++files;
-  EXPECT_EQ(files, 1);  // no temporary file left behind
+  for (const auto& f : fs::directory_iterator(Dir))  // no temporary file left behind
+    EXPECT_TRUE(f.path().filename() == "user.reg" || f.path().filename() == "user.reg.lock") << f.path();
 }
 
 TEST_F(KeyStore, AFolderThatCannotBeMadeFailsTheWrite) {

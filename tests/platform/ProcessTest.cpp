@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/Environment.h"
 #include "platform/Process.h"
@@ -38,6 +39,10 @@ TEST_F(Process, StartedProgramRunsDetachedUntilStopped) {
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(plat::IsProcessRunning(pid));
   EXPECT_EQ(::getsid(pid), pid);  // a session of its own
+  // The spawn returns while the new program is still being loaded; its command line shows
+  // once that is done.
+  while (plat::IsProcessRunning(pid) && ReadFile("/proc/" + std::to_string(pid) + "/cmdline").empty())
+    std::this_thread::yield();
   EXPECT_EQ(plat::FindProcessByCommandLine(marker), pid);
 
   EXPECT_TRUE(plat::StopProcess(pid, 5000));

@@ -12,8 +12,9 @@ class FaultTest : public SimTest {
 
 TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {
   Inject("delay 150 for \"get qaldo\" times 2");
-  Client->SendRaw("&4[20]get qaldo version");
-  Client->SendRaw("STOP 20 # Exceeded timeout of 100ms");
+  // In one write, so that the stop is read with the command however long the client is held
+  // up between the two: the delay cannot run out before the stop arrives.
+  Client->SendRaw("&4[20]get qaldo version\r\nSTOP 20 # Exceeded timeout of 100ms");
   // Not delayed: answered before the delayed one would be.
   EXPECT_EQ(Client->Command(21, "noop"), (std::vector<std::string>{"[21] 200 OK"}));
   // Delayed as well, due after the stopped one: had that one not been dropped it would come first.
@@ -35,7 +36,7 @@ TEST_F(FaultTest, SilenceDropsTheCommandAndTheNextIsAnsweredAsUsual) {
 TEST_F(FaultTest, DisconnectClosesTheConnectionAndOthersCarryOn) {
   Inject("disconnect for noop");
   Client->SendRaw("&4[20]noop");
-  EXPECT_TRUE(Client->WaitClosed(5000));
+  EXPECT_TRUE(Client->WaitClosed());
   auto other = Connect();
   EXPECT_EQ(Texts(other->Command(2, "apiver")).size(), 2u);
   ASSERT_EQ(Texts(other->Command(3, "sim fault clear")), (std::vector<std::string>{"200 OK"}));
@@ -47,9 +48,9 @@ TEST_F(FaultTest, MalformedAndErrorRepliesReplaceTheRealOnes) {
   Inject("malformed \"[x{id}] 200 OK\" for noop times 1");
   Inject("error \"408 Operation failed: Read failed\" for \"pp load\"");
   Client->SendRaw("&4[20]noop");
-  EXPECT_EQ(Client->ReadLine(5000), "[20]200 OK");
+  EXPECT_EQ(Client->ReadLine(), "[20]200 OK");
   Client->SendRaw("&4[21]noop");
-  EXPECT_EQ(Client->ReadLine(5000), "[x21] 200 OK");
+  EXPECT_EQ(Client->ReadLine(), "[x21] 200 OK");
   RunTable({{"pp load S !50", {"408 Operation failed: Read failed"}},
             {"PP LOAD S !50", {"408 Operation failed: Read failed"}},
             {"noop", {"200 OK"}}});

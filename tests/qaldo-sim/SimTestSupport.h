@@ -23,11 +23,14 @@ class RawClient {
   // Sends "&4[id]text" and returns every reply line of that id up to its final line.
   std::vector<std::string> Command(int id, const std::string& text);
   // Reply lines of `id` up to its final one; lines of other ids seen meanwhile go to Others.
-  std::vector<std::string> ReadReply(int id, int timeoutMs = 5000);
+  // The waits are for lines the server owes: they end when the line comes, and the time
+  // only turns a server that never answers into a failure instead of a hang.
+  static constexpr int ReplyWait = 60000;
+  std::vector<std::string> ReadReply(int id, int timeoutMs = ReplyWait);
   // The next line, or nullopt when none came within the time (or the peer closed).
-  std::optional<std::string> ReadLine(int timeoutMs);
+  std::optional<std::string> ReadLine(int timeoutMs = ReplyWait);
   // True when the server closed the connection within the time.
-  bool WaitClosed(int timeoutMs);
+  bool WaitClosed(int timeoutMs = ReplyWait);
 
   std::vector<std::string> Others;
 

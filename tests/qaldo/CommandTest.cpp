@@ -67,7 +67,10 @@ TEST_F(CommandTest, RepliesGoToTheCommandWithTheirIdWhileAnotherWaits) {
   TQaldoCommunicator& c = Connected(server.Port());
   server.Fault("delay 1200 for apiver times 1");
   TOwned<TqdcAPIver> slow(New<TqdcAPIver>(&c));
-  slow->SetTimeOut(5000);
+  // The command's clock stands still, so neither command can time out however late the
+  // delayed reply comes on a busy machine.
+  plat::TFakeClock clock;
+  plat::TScopedClock scope(clock);
   TOwned<TqdcNoop> quick(New<TqdcNoop>(&c));
   uint8_t quickResult = 255;
   // The slow command's wait pumps messages; the quick one runs inside it and ends first.
@@ -100,26 +103,6 @@ TEST_F(CommandTest, LinesThatAreNotRepliesAreDroppedAndTheConnectionCarriesOn) {
   EXPECT_TRUE(c.IsConnected());
 }
 
-TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
-  TSimServer server;
-  TQaldoCommunicator& c = Connected(server.Port());
-  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark silent"));
-  mark->SetTimeOut(2000);
-  uint64_t began = NowMs();
-  ExpectFailure<EQaldoCommandTimeOut>([&] { mark->Execute(); }, "TTestCommand");
-  uint64_t waited = NowMs() - began;
-  EXPECT_GE(waited, 2000u);
-  EXPECT_LT(waited, 2000u + TQaldoCommand::WaitStep + 1000u);  // one step, and slack for a busy machine
-  EXPECT_EQ(Pending(c), 0u);
-  int32_t id = mark->Id;
-  Sync(c);
-  EXPECT_TRUE(Has(server.ReceivedLines(), "STOP " + std::to_string(id) + " # Exceeded timeout of 2000ms"));
-  // The wait did not return normally: the next run reuses the id.
-  mark->SetTimeOut(600);
-  EXPECT_THROW(mark->Execute(), EQaldoCommandTimeOut);
-  EXPECT_EQ(mark->Id, id);
-}
-
 // A clock that moves one wait step each time it is read: the send reads it once and every
 // silent step once more, so the step at which the time-out fires is exact.
 class TSteppingClock : public plat::TFakeClock {
@@ -133,6 +116,32 @@ class TSteppingClock : public plat::TFakeClock {
   }
   int Reads = 0;
 };
+
+TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
+  TSimServer server;
+  TQaldoCommunicator& c = Connected(server.Port());
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark silent"));
+  mark->SetTimeOut(2000);
+  {
+    TSteppingClock clock;
+    plat::TScopedClock scope(clock);
+    ExpectFailure<EQaldoCommandTimeOut>([&] { mark->Execute(); }, "TTestCommand");
+    // Four silent steps make 2000 ms, which is not yet over the time-out; the fifth is.
+    EXPECT_EQ(clock.Reads, 1 + 5);
+  }
+  EXPECT_EQ(Pending(c), 0u);
+  int32_t id = mark->Id;
+  Sync(c);
+  EXPECT_TRUE(Has(server.ReceivedLines(), "STOP " + std::to_string(id) + " # Exceeded timeout of 2000ms"));
+  // The wait did not return normally: the next run reuses the id.
+  mark->SetTimeOut(600);
+  {
+    TSteppingClock clock;
+    plat::TScopedClock scope(clock);
+    EXPECT_THROW(mark->Execute(), EQaldoCommandTimeOut);
+  }
+  EXPECT_EQ(mark->Id, id);
+}
 
 TEST_F(CommandTest, TimeOutCountsAcrossTheWrapOfTheTickCounter) {
   TSimServer server;
@@ -149,16 +158,19 @@ TEST_F(CommandTest, TimeOutCountsAcrossTheWrapOfTheTickCounter) {
 TEST_F(CommandTest, StreamingCommandStaysAliveWhileLinesKeepComing) {
   TScriptedPeer peer([](TScriptedPeer& p, const std::string& id, const std::string& text) {
     if (text != "stream") return;
-    for (int i = 1; i <= 5; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      p.Send("[" + id + "] 100-line " + std::to_string(i));
-    }
-    p.Send("[" + id + "] 200 OK");
+    std::string lines;
+    for (int i = 1; i <= 5; ++i) lines += "[" + id + "] 100-line " + std::to_string(i) + "\r\n";
+    p.SendRaw(lines + "[" + id + "] 200 OK\r\n");
   });
   TQaldoCommunicator& c = Connected(peer.Port());
   TOwned<TTestCommand> stream(New<TTestCommand>(&c, "stream"));
-  stream->SetTimeOut(1000);  // the whole stream lasts twice as long
+  stream->SetTimeOut(1000);
+  // Each line takes 400 ms of the command's clock: the whole stream lasts twice the time-out.
+  plat::TFakeClock clock;
+  plat::TScopedClock scope(clock);
+  stream->ThrowOn = [&](const std::string&) { clock.Advance(400); };
   EXPECT_EQ(stream->Execute(), TQaldoCommand::erCompleted);
+  EXPECT_EQ(clock.Now, 6u * 400);
   EXPECT_EQ(stream->Replies.size(), 6u);
   EXPECT_EQ(stream->Replies.front(), "100-line 1");
 }
@@ -213,10 +225,13 @@ TEST_F(CommandTest, LostConnectionFailsTheWaitingCommandAtOnce) {
   TSimServer server;
   TQaldoCommunicator& c = Connected(server.Port());
   server.Fault("disconnect for mark times 1");
-  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark lost"));  // 20000 ms time-out
-  uint64_t began = NowMs();
-  ExpectFailure<EThreadedSocketException>([&] { mark->Execute(); }, "Socket Closed, cannot write data");
-  EXPECT_LT(NowMs() - began, 10000u);
+  TOwned<TTestCommand> mark(New<TTestCommand>(&c, "mark lost"));
+  {
+    // With the clock standing still no time-out can end the wait: only the lost connection.
+    plat::TFakeClock clock;
+    plat::TScopedClock scope(clock);
+    ExpectFailure<EThreadedSocketException>([&] { mark->Execute(); }, "Socket Closed, cannot write data");
+  }
   plat::ProcessMessages();
   EXPECT_FALSE(c.IsConnected());
   // Sending on the closed connection fails before anything is queued.

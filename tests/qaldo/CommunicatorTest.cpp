@@ -1,4 +1,9 @@
 // Connecting: the server version and API checks, and starting a server on this machine.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -136,12 +141,38 @@ TEST_F(LocalServerTest, RemoteHostWithoutServerIsNeverStartedLocally) {
   EXPECT_FALSE(ServerQaldoAgent()->IsServerRunning());
 }
 
+// The pauses of the start-up wait end when the started server listens, or has ended, rather
+// than when their time has passed: a slow start on a busy machine cannot run out the wait.
+class TServerReadyClock : public plat::TFakeClock {
+ public:
+  explicit TServerReadyClock(uint16_t port) : Port(port) {}
+  void Sleep(uint32_t ms) override {
+    plat::TFakeClock::Sleep(ms);
+    while (ServerQaldoAgent()->IsServerRunning() && !Listening()) std::this_thread::yield();
+  }
+
+ private:
+  bool Listening() const {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(Port);
+    bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return open;
+  }
+  uint16_t Port;
+};
+
 TEST_F(LocalServerTest, NothingListeningOnLocalhostStartsTheServerFromItsFolder) {
   uint16_t port = FreePort();
   TServerQaldoAgent& agent = *ServerQaldoAgent();
   agent.ServerProgram = (std::filesystem::path(plat::ExecutablePath()).parent_path() / "qaldo-sim").string();
   agent.ServerParameters = {"--port", std::to_string(port), "--log", "started.log"};
   TQaldoCommunicator& c = Local(port);
+  TServerReadyClock clock(port);
+  plat::TScopedClock scope(clock);
   EXPECT_TRUE(c.ConnectOrStartServer());
   EXPECT_TRUE(c.IsConnected());
   EXPECT_TRUE(agent.IsServerRunning());

@@ -41,8 +41,11 @@ TEST_F(ConnectionTest, StateChangesReachTheGuiThreadInOrderOncePerChange) {
 
   server.Fault("disconnect for noop times 1");
   admin->Socket().QueueLine("&4[99]noop");
-  ASSERT_TRUE(plat::WaitForMessage(5000));
-  plat::ProcessMessages();
+  // The socket thread posts the loss when it sees the server close, whenever that is.
+  while (admin->Seen.size() < 4) {
+    plat::WaitForMessage(60000);
+    plat::ProcessMessages();
+  }
   EXPECT_EQ(admin->Seen.back(), QM_CONNECTION_LOST);
   EXPECT_EQ(admin->Seen.size(), 4u);
   EXPECT_EQ(lost, 1);

@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,11 +27,6 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() {
   std::error_code ec;
   if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-}
-
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 uint16_t FreePort() {

@@ -172,8 +172,6 @@ std::string RunOutcome(TQaldoCommand& command);
 // Runs the rows in order on one connection (earlier rows may prepare later ones).
 void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::vector<TCommandCase>& rows);
 
-// Milliseconds of a steady clock, for the few checks that watch real time.
-uint64_t NowMs();
 // A loopback port nobody listens on at the moment.
 uint16_t FreePort();
 
