@@ -94,6 +94,7 @@ class TProgramTest : public TOlvaGuiTest {
 };
 
 TEST_F(TProgramTest, AnInstallersEditsOfTheDemonstrationProjectComeBackAfterSaveAndReopen) {
+  TCommandLine commandLine({"/notip"});
   ConnectAndMakeTheMainWindow();
   const std::string demo = PathOf("Demo.olv");
   ChosenFiles.push_back(demo);
@@ -140,7 +141,7 @@ TEST_F(TProgramTest, AnInstallersEditsOfTheDemonstrationProjectComeBackAfterSave
 }
 
 TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndTheProgram) {
-  TCommandLine commandLine({"/nosplash", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
+  TCommandLine commandLine({"/nosplash", "/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
   SetXmlReaderProbe([] { return false; });
   // The main block makes the program's one data module.
   DataModule.reset();
