@@ -350,6 +350,8 @@ TEST_F(BridgeModelTest, TheGatewayListsReferToTheNetworksApplicationsAndThePlace
   agent->StatusMonitorApplication->SetAsString("");
   agent->CopyGatewayAttributesToEntity();
   EXPECT_EQ(unit->GetStatusMonitorApplication(), Unused);
+  // Read again, the placeholder still stands for 255.
+  EXPECT_EQ(unit->GetApplication(), unit->GetAllApplicationsPlaceholder());
   agent->CopyEntityToGatewayAttributes();
   EXPECT_EQ(agent->StatusMonitorApplication->GetAsString(), "255");
   EXPECT_EQ(agent->Application->GetAsString(), "255 56");
