@@ -45,15 +45,21 @@ inline constexpr const char* BridgeV1 = "NBV1";
 inline constexpr const char* BridgeV1Far = "NBV1_FAR";
 inline constexpr const char* BridgeV2 = "NBV2";
 inline constexpr const char* BridgeV2Far = "NBV2_FAR";
+inline constexpr std::array<const char*, 2> BridgeV1Codes = {BridgeV1, BridgeV1Far};
+inline constexpr std::array<const char*, 2> BridgeV2Codes = {BridgeV2, BridgeV2Far};
 // The wired side of the wireless gateway.
 inline constexpr const char* GatewayWired = "GWW";
 inline constexpr const char* GatewayWiredFar = "GWW_FAR";
 inline constexpr const char* GatewayWiredPlus = "GWW_PLUS";
+inline constexpr std::array<const char*, 3> GatewayWiredCodes = {GatewayWired, GatewayWiredFar, GatewayWiredPlus};
 // The wireless side of the wireless gateway.
 inline constexpr const char* GatewayWireless = "WGW";
 inline constexpr const char* GatewayWirelessFar = "WGW_FAR";
 inline constexpr const char* GatewayWirelessPlus = "WGW_PLUS";
 inline constexpr const char* GatewayWirelessPlusFar = "WGW_PLUS_FAR";
+// The two halves the gateway's models are registered under; the Plus codes are catalogue
+// codes only.
+inline constexpr std::array<const char*, 2> GatewayWirelessModelCodes = {GatewayWireless, GatewayWirelessFar};
 
 // Every bridge and wireless gateway code.
 inline constexpr std::array<const char*, 11> BridgeCodes = {

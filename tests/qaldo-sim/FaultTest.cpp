@@ -1,4 +1,7 @@
 // Faults injected on request: by the control line and by the command-line options.
+#include <atomic>
+#include <thread>
+
 #include "SimTestSupport.h"
 #include "sim/Options.h"
 
@@ -22,6 +25,32 @@ TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {
   EXPECT_TRUE(Client->Others.empty()) << Client->Others.front();
   // The rule is used up.
   EXPECT_EQ(Run("get qaldo version"), (std::vector<std::string>{"300 version=v2.7.0 (build 2301)"}));
+}
+
+// Moves when told, like a test's fake clock.
+class TManualClock : public sim::Clock {
+ public:
+  int64_t NowMs() override { return Now.load(); }
+  std::atomic<int64_t> Now{1000};
+};
+
+TEST_F(FaultTest, UnderAReplacedClockADelayedReplyWaitsForThatClock) {
+  TManualClock clock;
+  Server->State().Times.Replace(&clock);
+  Inject("delay 5000 for noop times 1");
+  Client->SendRaw("&4[20]noop");
+  // Held back until the clock reaches its due time, however long that takes.
+  while (!Server->NextDue()) std::this_thread::yield();
+  EXPECT_EQ(*Server->NextDue(), 6000);
+  clock.Now = 5999;
+  Server->TimeMoved();
+  EXPECT_EQ(Client->Command(22, "apiver").size(), 2u);
+  EXPECT_TRUE(Client->Others.empty()) << Client->Others.front();
+  clock.Now = 6000;
+  Server->TimeMoved();
+  EXPECT_EQ(Client->ReadReply(20), (std::vector<std::string>{"[20] 200 OK"}));
+  EXPECT_FALSE(Server->NextDue());
+  Server->State().Times.Replace(nullptr);
 }
 
 TEST_F(FaultTest, SilenceDropsTheCommandAndTheNextIsAnsweredAsUsual) {

@@ -33,6 +33,7 @@ class TSimServer {
   explicit TSimServer(sim::ServerConfig config = {}, const std::string& fixture = {});
   ~TSimServer();
   uint16_t Port() const { return Server->Port(); }
+  sim::Server& Sim() { return *Server; }
   // "sim fault" specs: delay, silence, disconnect, malformed, error.
   void Fault(const std::string& spec);
   // Every line the server received, in order, without time stamps.

@@ -87,8 +87,9 @@ TEST_F(ComputerInterfaceUnitTest, TheFactoryTriesTheRegistrationsInTheirOrder) {
     for (const char* code : row.Codes)
       expected.push_back(std::string(code) + " " + row.ClassName + " " + row.Lowest + ".." + row.Highest);
   for (TUnitTypeRegistration* r : *UnitTypeFactory())
-    registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware + ".." +
-                         r->MaxFirmware);
+    if (r->UnitClass->InheritsFrom(TComputerInterfaceUnit::StaticClass()))
+      registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware + ".." +
+                           r->MaxFirmware);
   EXPECT_EQ(registered, expected);
 
   // Versions compare part by part: 2.10 lies between the first generation's two ranges.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Clock.h"
 #include "sim/Database.h"
 #include "sim/Faults.h"
 
@@ -30,6 +31,7 @@ struct ServerState {
   ServerConfig Config;
   Database Db;
   FaultTable Faults;
+  Timetable Times;
   std::mutex Mutex;
 };
 

@@ -50,8 +50,6 @@ void Log::Write(int connection, std::string_view text) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A line without its LF may not grow beyond this; a peer that sends more is cut off.
 constexpr size_t kMaxLine = 16 * 1024 * 1024;
 // Nor may the base64 text of one upload.
@@ -60,24 +58,30 @@ constexpr size_t kMaxUpload = 64 * 1024 * 1024;
 class Connection {
  public:
   Connection(ServerState& state, Log& log, int fd, int id, int stopFd)
-      : State(state), TheLog(log), Fd(fd), StopFd(stopFd) {
+      : State(state), TheLog(log), Fd(fd), StopFd(stopFd), WakeFd(state.Times.OpenWaker()) {
     Conn.Id = id;
+  }
+
+  ~Connection() {
+    for (auto& s : Scheduled) State.Times.Remove(s.Due);
+    State.Times.CloseWaker(WakeFd);
   }
 
   void Run() {
     char buf[8192];
     while (!Closing) {
+      // A replaced clock says when it moves; the steady one is waited for.
       int timeout = -1;
-      if (!Scheduled.empty()) {
+      if (!Scheduled.empty() && !State.Times.Replaced()) {
         auto next = std::min_element(Scheduled.begin(), Scheduled.end(),
                                      [](auto& a, auto& b) { return a.Due < b.Due; })->Due;
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-        timeout = static_cast<int>(std::max<long long>(0, wait));
+        timeout = static_cast<int>(std::max<int64_t>(0, next - State.Times.Now()));
       }
-      pollfd fds[2] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}};
-      int rc = poll(fds, 2, timeout);
+      pollfd fds[3] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
+      int rc = poll(fds, WakeFd >= 0 ? 3 : 2, timeout);
       if (rc < 0 && errno == EINTR) continue;
       if (rc < 0 || (fds[1].revents & POLLIN)) break;
+      if (fds[2].revents & POLLIN) Timetable::ClearWaker(WakeFd);
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         ssize_t n = recv(Fd, buf, sizeof buf, 0);
         if (n <= 0) break;
@@ -101,7 +105,7 @@ class Connection {
 
  private:
   struct Scheduled_ {
-    Clock::time_point Due;
+    int64_t Due;  // milliseconds of the server's clock
     std::string Id;
     std::vector<std::string> Lines;  // complete wire lines
   };
@@ -127,10 +131,11 @@ class Connection {
   }
 
   void SendDue() {
-    auto now = Clock::now();
+    const int64_t now = State.Times.Now();
     // In due order, so that two delayed commands keep the order of their deadlines.
     std::stable_sort(Scheduled.begin(), Scheduled.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
     while (!Scheduled.empty() && Scheduled.front().Due <= now && !Closing) {
+      State.Times.Remove(Scheduled.front().Due);
       for (auto& l : Scheduled.front().Lines) Send(l);
       Scheduled.erase(Scheduled.begin());
     }
@@ -150,7 +155,9 @@ class Connection {
       }
     }
     if (fault && fault->Kind == FaultKind::Delay) {
-      Scheduled.push_back({Clock::now() + std::chrono::milliseconds(fault->DelayMs), id, std::move(wire)});
+      const int64_t due = State.Times.Now() + fault->DelayMs;
+      Scheduled.push_back({due, id, std::move(wire)});
+      State.Times.Add(due);
       return;
     }
     for (auto& l : wire) Send(l);
@@ -187,7 +194,11 @@ class Connection {
     if (StartsWith(line, "STOP ")) {
       // A stopped command ends quietly: whatever it still had to say is dropped.
       std::string id = StopId(line);
-      std::erase_if(Scheduled, [&](auto& s) { return s.Id == id; });
+      std::erase_if(Scheduled, [&](auto& s) {
+        if (s.Id != id) return false;
+        State.Times.Remove(s.Due);
+        return true;
+      });
       return;
     }
     if (line.empty() || line[0] != '&') return;  // not a command line; logged only
@@ -234,6 +245,7 @@ class Connection {
   Log& TheLog;
   int Fd;
   int StopFd;
+  int WakeFd;
   ConnectionState Conn;
   std::string In;
   std::vector<Scheduled_> Scheduled;

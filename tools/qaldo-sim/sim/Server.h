@@ -1,5 +1,6 @@
 // The TCP server on loopback: one thread per connection, each waiting in poll() on its
-// socket, its scheduled (delayed) replies and the server's stop signal.
+// socket, its scheduled (delayed) replies, the moves of a replaced clock and the server's
+// stop signal.
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +47,10 @@ class Server {
   std::string Start();
   uint16_t Port() const { return BoundPort; }
   void Stop();
+  // With a replaced clock: the time moved, so every connection sends what fell due.
+  void TimeMoved() { Shared->Times.TimeMoved(); }
+  // The due time of the earliest delayed reply not yet sent.
+  std::optional<int64_t> NextDue() const { return Shared->Times.NextDue(); }
 
  private:
   struct Worker {

@@ -1,0 +1,181 @@
+// The bridge and wireless gateway agents against the simulator: the parameters they read and
+// write back in their order after the base ones, a changes-only write to the unit, and the
+// longer wait of a wireless unit's parameter read.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GatewayModelTest.h"
+#include "WirelessGatewayFixture.h"
+#include "installation/units/interface/TZarnBridgeQaldoAgent.h"
+#include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
+#include "sim/Clock.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The client's and the simulator's one clock. While the simulator holds a delayed reply that
+// is not due yet, a look at the clock moves it to that reply's due time; no time passes
+// otherwise. So a command times out before a delayed reply exactly when its time-out is
+// shorter than the delay, however fast the machine is.
+class TReplyClock : public plat::IClock, public sim::Clock {
+ public:
+  explicit TReplyClock(sim::Server& server) : Server(server) { Server.State().Times.Replace(this); }
+  ~TReplyClock() override { Server.State().Times.Replace(nullptr); }
+  uint32_t TickCount() override {
+    bool moved = false;
+    uint32_t now = 0;
+    {
+      std::lock_guard lock(Mutex);
+      if (auto due = Server.NextDue(); due && Now < *due) {
+        Now = *due;
+        moved = true;
+      }
+      now = static_cast<uint32_t>(Now);
+    }
+    if (moved) Server.TimeMoved();
+    return now;
+  }
+  void Sleep(uint32_t ms) override {
+    std::lock_guard lock(Mutex);
+    Now += ms;
+  }
+  int64_t NowMs() override {
+    std::lock_guard lock(Mutex);
+    return Now;
+  }
+
+ private:
+  sim::Server& Server;
+  std::mutex Mutex;
+  int64_t Now = 0;
+};
+
+class WirelessGatewayAgentTest : public ztest::GatewayModelTest {
+ protected:
+  std::string FixtureText() override { return ztest::WirelessGatewayFixture(); }
+  TZarnUnit* Unit(int32_t address) { return Main->Units->FindByAddress(address); }
+  // The "pp set" lines of a write, the session's part cut off.
+  Lines Sets(TZarnUnit* unit, const TRequestList& requests) {
+    Sent();
+    unit->SaveWith(requests);
+    Lines sets;
+    const std::string prefix = "pp set " + unit->LiveSessionName + " ";
+    for (const std::string& line : Sent())
+      if (line.rfind(prefix, 0) == 0) sets.push_back(line.substr(prefix.size()));
+    return sets;
+  }
+  // The parameters of the family a changes-only write sends.
+  Lines ChangedOnly(TZarnUnit* unit, const std::set<std::string>& family) {
+    Lines sets;
+    for (const std::string& line : Sets(unit, {"ProgrammingParameters", "ChangesOnly"}))
+      if (family.count(line.substr(0, line.find(' ')))) sets.push_back(line);
+    return sets;
+  }
+  static std::vector<std::string> ParameterNames(TZarnUnit* unit) {
+    TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(unit->ClassType()));
+    std::vector<std::string> names;
+    for (int i = 0; agent && i < agent->Attributes()->GetCount(); ++i)
+      names.push_back(agent->Attributes()->GetAttribute(i)->GetName());
+    return names;
+  }
+};
+
+const Lines BaseParameters = {"OID",   "Application", "FirmwareVersion", "Project", "SerialNo",
+                              "State", "UnitAddress", "UnitName",        "UnitType"};
+
+Lines With(Lines names, const Lines& more) {
+  names.insert(names.end(), more.begin(), more.end());
+  return names;
+}
+
+TEST_F(WirelessGatewayAgentTest, TheParametersAreReadAndWrittenBackInTheirOrderAfterTheBaseOnes) {
+  auto* bridge = dynamic_cast<TBridge*>(Unit(3));
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_EQ(ParameterNames(bridge), With(BaseParameters, {"ApplicationConnectEnabled", "BridgeCount",
+                                                          "BridgeAddress", "Burden", "ClockGenEnable"}));
+  bridge->LoadWith({"ProgrammingParameters"});
+  EXPECT_EQ(bridge->GetDestinationNetwork(), Home->Networks->FindByNumber(20));
+  EXPECT_TRUE(bridge->GetAdjacentNetwork());
+  EXPECT_EQ(bridge->GetApplicationName(), "All Applications");
+  EXPECT_EQ(Sets(bridge, {"ProgrammingParameters"}),
+            (Lines{"Application 255 255", "Project HOME", "UnitAddress 3", "UnitName UNIT3",
+                   "ApplicationConnectEnabled 1", "BridgeCount 2", "BridgeAddress 10 20 255 255 255 255 255 ",
+                   "Burden 0", "ClockGenEnable 1"}));
+  bridge->LoadWith({"ProgrammingUnlock"});
+
+  auto* gateway = dynamic_cast<TZarnWirelessGatewayUnit*>(Unit(5));
+  ASSERT_NE(gateway, nullptr);
+  EXPECT_EQ(gateway->ClassName(), "TZarnWirelessGatewayUnit");
+  const Lines wireless = {"HouseCode",           "PropagateCollisions",    "UseSecurity",
+                          "RepeatSALTransmission", "RepeaterKind",         "MaxTransmitAttempts",
+                          "MaxAvoidanceCollisions", "MaxPacketCollisions", "LockFlag"};
+  const Lines own = {"ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode", "ForwardingRoute",
+                     "StatusMonitorApplication"};
+  EXPECT_EQ(ParameterNames(gateway), With(With(BaseParameters, wireless), own));
+  gateway->LoadWith({"ProgrammingParameters"});
+  EXPECT_EQ(gateway->GetHouseCode(), "0A1B2C3D");
+  EXPECT_EQ(gateway->GetRepeaterKind(), wrkMeshRepeaterNode);
+  EXPECT_TRUE(gateway->GetLockFlag());
+  EXPECT_EQ(gateway->GetDestinationNetwork(), Home->Networks->FindByNumber(20));
+  EXPECT_EQ(gateway->GetStatusMonitorApplication(), Main->Applications->Find(255));
+  EXPECT_EQ(Sets(gateway, {"ProgrammingParameters"}),
+            (Lines{"Application 255 255", "Project HOME", "UnitAddress 5", "UnitName UNIT5",
+                   "HouseCode 0x3D 0x2C 0x1B 0x0A", "PropagateCollisions 1", "UseSecurity 0",
+                   "RepeatSALTransmission 1", "RepeaterKind 128", "MaxTransmitAttempts 3",
+                   "MaxAvoidanceCollisions 4", "MaxPacketCollisions 5", "LockFlag 1", "ApplicationConnectEnabled 1",
+                   "SynchroniseToWired 1", "ForwardingMode 1", "ForwardingRoute 27 10 20 255 255 255 255 ",
+                   "StatusMonitorApplication 255"}));
+  gateway->LoadWith({"ProgrammingUnlock"});
+}
+
+TEST_F(WirelessGatewayAgentTest, AChangesOnlyWriteToTheUnitSendsTheChangedSettingAlone) {
+  auto* gateway = dynamic_cast<TZarnWirelessGatewayUnit*>(Unit(5));
+  ASSERT_NE(gateway, nullptr);
+  gateway->LoadWith({"ProgrammingParameters"});
+  gateway->SetUseSecurity(true);
+  const std::set<std::string> family = {
+      "HouseCode",          "PropagateCollisions",   "UseSecurity",       "RepeatSALTransmission",
+      "RepeaterKind",       "MaxTransmitAttempts",   "MaxAvoidanceCollisions", "MaxPacketCollisions",
+      "LockFlag",           "ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode",
+      "ForwardingRoute",    "StatusMonitorApplication"};
+  EXPECT_EQ(ChangedOnly(gateway, family), Lines{"UseSecurity 1"});
+  gateway->LoadWith({"ProgrammingUnlock"});
+
+  auto* bridge = dynamic_cast<TBridge*>(Unit(3));
+  bridge->LoadWith({"ProgrammingParameters"});
+  bridge->SetBridgeAddress(1, 255);
+  const std::set<std::string> bridgeFamily = {"ApplicationConnectEnabled", "BridgeCount", "BridgeAddress", "Burden",
+                                              "ClockGenEnable"};
+  EXPECT_EQ(ChangedOnly(bridge, bridgeFamily), (Lines{"BridgeCount 1", "BridgeAddress 10 255 255 255 255 255 255 "}));
+  bridge->LoadWith({"ProgrammingUnlock"});
+}
+
+TEST_F(WirelessGatewayAgentTest, AWirelessUnitWaitsFifteenSecondsForItsParameters) {
+  TReplyClock clock(Server->Sim());
+  plat::TScopedClock scoped(clock);
+  // Answered after 12 seconds: within a wireless unit's wait.
+  Server->Fault("delay 12000 for \"pp get\" times 1");
+  TZarnUnit* gateway = Unit(5);
+  gateway->LoadWith({"ProgrammingParameters"});
+  EXPECT_EQ(clock.NowMs(), 12000);
+  EXPECT_EQ(dynamic_cast<TZarnWirelessGatewayUnit*>(gateway)->GetHouseCode(), "0A1B2C3D");
+  gateway->LoadWith({"ProgrammingUnlock"});
+
+  // Beyond the 8 seconds any other unit waits.
+  Server->Fault("delay 12000 for \"pp get\" times 1");
+  TZarnUnit* generic = Unit(12);
+  ASSERT_EQ(generic->ClassName(), "TZarnUnitGeneric");
+  EXPECT_THROW(generic->LoadWith({"ProgrammingParameters"}), EQaldoUnitParameterLoadTimeout);
+  generic->LoadWith({"ProgrammingUnlock"});
+}
+
+}  // namespace
