@@ -272,7 +272,9 @@ TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
     EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
     const bool isLabelling = labelling.count(code) > 0;
     EXPECT_EQ(TQaldoUnitCatalog::IsLbxKeyUnitType(code), isLabelling);
-    if (isLabelling) EXPECT_NE(code.find("L5"), std::string::npos);
+    if (isLabelling) {
+      EXPECT_NE(code.find("L5"), std::string::npos);
+    }
     std::vector<std::string> fragments;
     for (const char* fragment : UnitCodes::NoIdentifyFragments)
       if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
