@@ -345,6 +345,7 @@ void TFoundationObject::LoadXML(const std::string& text, int method) {
   // A file is read before anything is cleared, so that one that cannot be read costs nothing.
   std::string fileText = method == xsmFileName ? ReadXMLFileText(text) : "";
   TGuiControllerLock lock;
+  TObjectXMLReading reading;
   ClearContent();
   TKeshXMLReader reader(this);
   ParseText(reader, method == xsmFileName ? fileText : text);
@@ -352,10 +353,22 @@ void TFoundationObject::LoadXML(const std::string& text, int method) {
 
 std::string GetObjectXMLText(TFoundationObject* object) { return GetXMLText(object); }
 
+namespace {
+// Objects are read in the thread that owns them; each thread counts its own readings.
+thread_local int ReadingDepth = 0;
+}  // namespace
+
+bool IsReadingObjectXML() { return ReadingDepth > 0; }
+
+TObjectXMLReading::TObjectXMLReading() { ++ReadingDepth; }
+
+TObjectXMLReading::~TObjectXMLReading() { --ReadingDepth; }
+
 void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
 
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
   TGuiControllerLock lock;
+  TObjectXMLReading reading;
   object->ClearContent();
   TKeshXMLReader reader(object);
   TXMLAttributeList attributes;

@@ -82,3 +82,17 @@ std::string ReadXMLFileText(const std::string& fileName);
 // Loads an element of a parsed document into the object, as LoadXML would load the element's
 // text: under the GUI refresh lock, after ClearContent.
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element);
+
+// Objects are being read into on this thread, from XML text or from load placeholders. Change
+// hooks that would make or re-bind other objects hold back meanwhile: the reading sets every
+// value itself, and an object it fills is not yet in its place.
+bool IsReadingObjectXML();
+
+// Marks the reading for its own lifetime; readings nest.
+class TObjectXMLReading {
+ public:
+  TObjectXMLReading();
+  ~TObjectXMLReading();
+  TObjectXMLReading(const TObjectXMLReading&) = delete;
+  TObjectXMLReading& operator=(const TObjectXMLReading&) = delete;
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kel_ObjectXML.h"
 #include "Kel_TKeshAttribute.h"
 #include "Kel_TKeshEntityManager.h"
 #include "Kel_TKeshObject.h"
@@ -106,6 +107,7 @@ void TKeshCachedObject::LoadInto(TKeshObject* object) {
   KEL_ASSERT(WorkSpace, "Cannot load into an object unless the workspace is defined");
   KEL_ASSERT(object->TCustomKeshObject::GetWorkSpace() == WorkSpace,
              "The workspace for the cached object and the object to load into must be the same");
+  TObjectXMLReading reading;
   object->ClearContent();
   WorkSpace->UnregisterObject(object);
   object->TCustomKeshObject::UnbindReferrers();

@@ -129,4 +129,84 @@ inline constexpr std::array<TUnitCode, 31> AllCodes = {{
     {RemoteEightKey, TUnitCodeKind::RemoteControl},
 }};
 
+// Wired input units, one code per model; the switch-range models of the first and of the
+// extended firmware share their code. None begins with W, none carries a fragment of a unit
+// that does not answer identify except the scene controller, and only the dynamic-label
+// units carry "KEY" with "L5", by which the catalogue knows labelling key units.
+// Classic key units, the auxiliary inputs and the clock unit.
+inline constexpr const char* ClassicKey1 = "KEY1";
+inline constexpr const char* ClassicKey2 = "KEY2";
+inline constexpr const char* ClassicKey4 = "KEY4";
+inline constexpr const char* ClassicInfraredKey4A = "KEYIR4A";
+inline constexpr const char* ClassicInfraredKey4B = "KEYIR4B";
+inline constexpr const char* ClassicBroadcastKey2 = "KEYBC2";
+inline constexpr const char* ClassicBroadcastKey4 = "KEYBC4";
+inline constexpr const char* AuxInputKey4 = "AUXIN4";
+inline constexpr const char* DinRailAuxInput4 = "AUXDIN4";
+inline constexpr const char* ClockKey2 = "KEYCLK2";
+// Switch range: Lumaro, Morvik and standard models, each under both firmware classes.
+inline constexpr const char* LumaroKey1 = "TEVLUM1";
+inline constexpr const char* LumaroKey2 = "TEVLUM2";
+inline constexpr const char* LumaroKey3 = "TEVLUM3";
+inline constexpr const char* LumaroKey4 = "TEVLUM4";
+inline constexpr const char* LumaroKey6 = "TEVLUM6";
+inline constexpr const char* LumaroKey8 = "TEVLUM8";
+inline constexpr const char* MorvikKey2 = "TEVMOR2";
+inline constexpr const char* MorvikKey4 = "TEVMOR4";
+inline constexpr const char* MorvikKey6 = "TEVMOR6";
+inline constexpr const char* StandardKey2 = "TEVSTD2";
+inline constexpr const char* StandardKey4 = "TEVSTD4";
+inline constexpr const char* StandardKey6 = "TEVSTD6";
+inline constexpr const char* StandardKey8 = "TEVSTD8";
+// Switch range, extended firmware only: infrared Morvik and the classic range.
+inline constexpr const char* MorvikInfraredKey2 = "TEVMORIR2";
+inline constexpr const char* MorvikInfraredKey4 = "TEVMORIR4";
+inline constexpr const char* MorvikInfraredKey6 = "TEVMORIR6";
+inline constexpr const char* ClassicRangeKey1 = "TEVCLS1";
+inline constexpr const char* ClassicRangeKey2 = "TEVCLS2";
+inline constexpr const char* ClassicRangeKey4 = "TEVCLS4";
+inline constexpr const char* ClassicRangeInfraredKey4A = "TEVCLSIR4A";
+inline constexpr const char* ClassicRangeInfraredKey4B = "TEVCLSIR4B";
+// Dynamic-label units.
+inline constexpr const char* DynamicLabelKey8A = "KEY8L5A";
+inline constexpr const char* DynamicLabelKey8B = "KEY8L5B";
+inline constexpr const char* DynamicLabelKey8C = "KEY8L5C";
+inline constexpr std::array<const char*, 3> DynamicLabelCodes = {DynamicLabelKey8A, DynamicLabelKey8B,
+                                                                 DynamicLabelKey8C};
+// Bus couplers: the general one and the Pexa range.
+inline constexpr const char* Coupler8 = "CPL8";
+inline constexpr const char* PexaCoupler1 = "PEXA1";
+inline constexpr const char* PexaCoupler2 = "PEXA2";
+inline constexpr const char* PexaCoupler3 = "PEXA3";
+// Sensors: the multisensor, the two PIR models (four codes and two), light level (two codes)
+// and temperature.
+inline constexpr const char* Multisensor = "MSENS";
+inline constexpr const char* PirSensor4A1 = "PIR4A1";
+inline constexpr const char* PirSensor4A2 = "PIR4A2";
+inline constexpr const char* PirSensor4A3 = "PIR4A3";
+inline constexpr const char* PirSensor4A4 = "PIR4A4";
+inline constexpr const char* PirSensor4B1 = "PIR4B1";
+inline constexpr const char* PirSensor4B2 = "PIR4B2";
+inline constexpr const char* LightLevelSensor1 = "LUX1";
+inline constexpr const char* LightLevelSensor2 = "LUX2";
+inline constexpr const char* TemperatureSensor = "TEMP1";
+// Scene units; the scene controller does not answer identify.
+inline constexpr const char* SceneKey4 = "SCNK4";
+inline constexpr const char* SceneController5 = "SCNC5";
+
+inline constexpr std::array<const char*, 50> InputCodes = {
+    ClassicKey1,        ClassicKey2,        ClassicKey4,        ClassicInfraredKey4A,
+    ClassicInfraredKey4B, ClassicBroadcastKey2, ClassicBroadcastKey4, AuxInputKey4,
+    DinRailAuxInput4,   ClockKey2,          LumaroKey1,         LumaroKey2,
+    LumaroKey3,         LumaroKey4,         LumaroKey6,         LumaroKey8,
+    MorvikKey2,         MorvikKey4,         MorvikKey6,         StandardKey2,
+    StandardKey4,       StandardKey6,       StandardKey8,       MorvikInfraredKey2,
+    MorvikInfraredKey4, MorvikInfraredKey6, ClassicRangeKey1,   ClassicRangeKey2,
+    ClassicRangeKey4,   ClassicRangeInfraredKey4A, ClassicRangeInfraredKey4B, DynamicLabelKey8A,
+    DynamicLabelKey8B,  DynamicLabelKey8C,  Coupler8,           PexaCoupler1,
+    PexaCoupler2,       PexaCoupler3,       Multisensor,        PirSensor4A1,
+    PirSensor4A2,       PirSensor4A3,       PirSensor4A4,       PirSensor4B1,
+    PirSensor4B2,       LightLevelSensor1,  LightLevelSensor2,  TemperatureSensor,
+    SceneKey4,          SceneController5};
+
 }  // namespace UnitCodes

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "QaldoTestSupport.h"
 #include "kel_common/Kel_Strings.h"
@@ -251,6 +252,36 @@ TEST(UnitCodeTableTest, EveryCodeFollowsTheRulesTheCatalogueClassesUnitsBy) {
   expectListed(UnitCodes::FourthGenerationPcCodes);
   expectListed(UnitCodes::FurtherFourthGenerationPcCodes);
   expectListed(UnitCodes::DaliGatewayCodes);
+}
+
+// The input codes keep to the same rules, and the catalogue tells the dynamic-label units and
+// the scene controller by their codes alone.
+TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
+  const std::set<std::string> unregistered = {"DIM4", "DIM4B", "DIMSUB", "REL8", "KEY6", "CSUM1"};
+  const std::set<std::string> labelling(UnitCodes::DynamicLabelCodes.begin(), UnitCodes::DynamicLabelCodes.end());
+  std::set<std::string> seen;
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
+  for (const char* input : UnitCodes::InputCodes) {
+    const std::string code = input;
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+    EXPECT_EQ(code, UpperCase(code));
+    EXPECT_FALSE(unregistered.count(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsWirelessUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+    const bool isLabelling = labelling.count(code) > 0;
+    EXPECT_EQ(TQaldoUnitCatalog::IsLbxKeyUnitType(code), isLabelling);
+    if (isLabelling) {
+      EXPECT_NE(code.find("L5"), std::string::npos);
+    }
+    std::vector<std::string> fragments;
+    for (const char* fragment : UnitCodes::NoIdentifyFragments)
+      if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
+    const bool sceneController = code == UnitCodes::SceneController5;
+    EXPECT_EQ(fragments, sceneController ? std::vector<std::string>{"SCNC"} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(labelling.size(), 3u);
 }
 
 }  // namespace

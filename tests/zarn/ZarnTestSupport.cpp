@@ -5,6 +5,7 @@
 namespace ztest {
 
 std::vector<std::string> RequestLog;
+std::vector<std::string> GroupSaveLog;
 
 namespace {
 
@@ -18,6 +19,11 @@ std::string Describe(TKeshAgent* agent, const std::string& verb, const TRequestL
 
 void TRecordingAgent::SaveWith(const TRequestList& requests) {
   RequestLog.push_back(Describe(this, "save", requests));
+  if (auto* group = dynamic_cast<TZarnGroup*>(Target)) {
+    TZarnApplication* application = group->GetApplication();
+    GroupSaveLog.push_back((application ? std::to_string(application->GetNumber()) : std::string("?")) + "/" +
+                           std::to_string(group->GetAddress()));
+  }
 }
 
 void TRecordingAgent::LoadWith(const TRequestList& requests) {
@@ -26,19 +32,38 @@ void TRecordingAgent::LoadWith(const TRequestList& requests) {
 
 void TRecordingAgent::Delete() { RequestLog.push_back(Describe(this, "delete", {})); }
 
-void ModelTest::SetUp() {
-  RequestLog.clear();
+void RecordingBusTest::SetUp() {
+  ClearRequests();
   Ws = MakeOwned<TQaldoWorkSpace>();
   Agents = MakeOwned<TKeshAgentFactory>();
   for (TClass cls : {TZarnInstallation::StaticClass(), TProject::StaticClass(),
                      TZarnNetwork::StaticClass(), TZarnApplication::StaticClass(),
                      TZarnGroup::StaticClass(), TLevel::StaticClass(), TZarnUnit::StaticClass(),
                      TZarnUnitGeneric::StaticClass()})
-    Agents->RegisterAgent(cls, TRecordingAgent::StaticClass());
+    RecordRequestsOf(cls);
   Ws->AgentFactory = Agents.get();
   Installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
   ASSERT_NE(Installation, nullptr);
-  // Each test registers the unit types it needs.
+}
+
+void RecordingBusTest::TearDown() {
+  Ws.reset();
+  Agents.reset();
+  ClearRequests();
+}
+
+void RecordingBusTest::RecordRequestsOf(TClass cls) {
+  Agents->RegisterAgent(cls, TRecordingAgent::StaticClass());
+}
+
+void RecordingBusTest::ClearRequests() {
+  RequestLog.clear();
+  GroupSaveLog.clear();
+}
+
+void ModelTest::SetUp() {
+  RecordingBusTest::SetUp();
+  if (HasFatalFailure()) return;
   FinaliseUnitTypeFactory();
   EnsureUnitTypeFactory();
   UnitTypeFactory()->WorkSpace = Ws.get();
@@ -46,9 +71,7 @@ void ModelTest::SetUp() {
 
 void ModelTest::TearDown() {
   UnitTypeFactory()->WorkSpace = nullptr;
-  Ws.reset();
-  Agents.reset();
-  RequestLog.clear();
+  RecordingBusTest::TearDown();
 }
 
 void ModelTest::BuildTree() {
@@ -66,7 +89,7 @@ void ModelTest::BuildTree() {
   Dim->SetAddress(3);
   Dim->SetValue(3);
   Dim->TagName->SetAsString("Dim");
-  RequestLog.clear();
+  ClearRequests();
 }
 
 }  // namespace ztest

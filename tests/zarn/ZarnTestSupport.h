@@ -18,6 +18,8 @@ namespace ztest {
 
 // "<class> save <requests joined by blanks>", "<class> load ...", "<class> delete".
 extern std::vector<std::string> RequestLog;
+// "<application>/<group>" of every group saved, in order: a group made on demand is saved.
+extern std::vector<std::string> GroupSaveLog;
 
 class TRecordingAgent : public TKeshAgent {
   KEL_CLASS(TRecordingAgent, TKeshAgent)
@@ -28,7 +30,23 @@ class TRecordingAgent : public TKeshAgent {
   void Delete() override;
 };
 
-class ModelTest : public ::testing::Test {
+// A gateway workspace, with its installation, whose agent factory binds the bus model's
+// classes to the recording agent; both logs start empty.
+class RecordingBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Objects of the class record their requests too (agents are bound by exact class).
+  void RecordRequestsOf(TClass cls);
+  void ClearRequests();
+
+  TOwned<TQaldoWorkSpace> Ws;
+  TOwned<TKeshAgentFactory> Agents;
+  TZarnInstallation* Installation = nullptr;
+};
+
+// The unit-type factory starts empty: each test registers the unit types it needs.
+class ModelTest : public RecordingBusTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -36,9 +54,6 @@ class ModelTest : public ::testing::Test {
   // made without requests; the request log starts empty afterwards.
   void BuildTree();
 
-  TOwned<TQaldoWorkSpace> Ws;
-  TOwned<TKeshAgentFactory> Agents;
-  TZarnInstallation* Installation = nullptr;
   TProject* Project = nullptr;
   TZarnNetwork* Network = nullptr;
   TZarnApplication* Lighting = nullptr;

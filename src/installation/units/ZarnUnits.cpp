@@ -1,5 +1,9 @@
 #include "ZarnUnits.h"
 
+#include "input/Kel_TKeyMacroFunction.h"
+#include "input/Kel_TKeyMacroFunctionSubset.h"
+#include "input/Kel_TKeyMicroFunction.h"
+#include "input/Kel_TKeyMicroFunctionGroup.h"
 #include "interface/TBridge.h"
 #include "interface/TComputerInterfaceUnit.h"
 #include "interface/TZarnBridgeQaldoAgent.h"
@@ -10,6 +14,12 @@
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
   InitialiseComputerInterfaceAgents();
+  // The key-function catalogue, each part on the one before it.
+  InitialiseKeyMicroFunctions();
+  InitialiseKeyPressStages();
+  InitialiseKeyMicroFunctionGroups();
+  InitialiseKeyMacroFunctions();
+  InitialiseKeyMacroFunctionSubsets();
   InitialiseBridgeUnits();
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
@@ -21,6 +31,11 @@ void FinaliseZarnUnits() {
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();
   FinaliseBridgeUnits();
+  FinaliseKeyMacroFunctionSubsets();
+  FinaliseKeyMacroFunctions();
+  FinaliseKeyMicroFunctionGroups();
+  FinaliseKeyPressStages();
+  FinaliseKeyMicroFunctions();
   FinaliseComputerInterfaceAgents();
   FinaliseComputerInterfaceUnits();
 }

@@ -1,0 +1,124 @@
+#include "Kel_TKeyMacroFunctionSubset.h"
+
+#include "kel_common/Kel_Strings.h"
+
+namespace {
+
+int InitCount = 0;
+TKeyMacroFunctionSubsetFactory* Factory = nullptr;
+
+using TTypes = std::vector<TKeyMacroFunctionType>;
+
+TTypes Join(std::initializer_list<TTypes> parts) {
+  TTypes joined;
+  for (const TTypes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+// The functions every family offers, "Unused" first.
+const TTypes CommonRun = {kfUnused,  kfOn,      kfOff,        kfOnOff,       kfDimmer,
+                          kfOnUp,    kfOffDown, kfTimer,      kfBellPress,   kfDimmerUp,
+                          kfDimmerDown, kfSoftUp, kfSoftDown, kfPreset1,     kfPreset2};
+const TTypes Triggers = {kfTrigger1, kfTrigger2};
+
+// A family's subsets: on application 0 its head, its own functions and its tail; on the
+// trigger-control application 202 the trigger functions come between them; on the unused
+// application 255 its unused list.
+struct TFamily {
+  const char* Key;
+  TTypes Head;
+  TTypes Own;
+  TTypes Tail;
+  TTypes Unused;
+};
+
+std::vector<TFamily> Families() {
+  const TTypes runWithoutUnused(CommonRun.begin() + 1, CommonRun.end());
+  const TTypes unused = {kfUnused};
+  return {
+      {"KEY", CommonRun, {}, {kfAdvanced}, unused},
+      {"TEV", CommonRun, {}, {kfScene, kfAdvanced}, unused},
+      {"TEVPRO", CommonRun, {}, {kfScene, kfSceneModify, kfAdvanced}, unused},
+      {"TEVPRO_S", CommonRun, {}, {kfAdvanced}, unused},
+      {"LBX", CommonRun, {}, {kfScene, kfSceneModify, kfAdvanced}, unused},
+      {"LBX_S", CommonRun, {}, {kfAdvanced}, unused},
+      {"CLK", Join({{kfUnused, kfClockTimer}, runWithoutUnused}), {}, {kfAdvanced}, {kfClockTimer, kfUnused}},
+      {"MULTISENSOR", CommonRun, {}, {kfPIRAutoOn, kfPIRManualOn, kfPIRSunset, kfScene, kfAdvanced}, unused},
+      {"MULTISENSOR_B", CommonRun, {}, {kfScene, kfAdvanced}, unused},
+      {"PIRSENSOR",
+       CommonRun,
+       {kfPIRDayMove, kfPIRNightMove, kfPIRSunset, kfPIRSecurity},
+       {kfScene, kfAdvanced},
+       unused},
+      {"AUX", CommonRun, {kfAuxOnOff}, {kfAdvanced}, unused},
+  };
+}
+
+}  // namespace
+
+TKeyMacroFunctionSubsetFactory::~TKeyMacroFunctionSubsetFactory() {
+  for (TKeyMacroFunctionTemplateSubset* subset : Subsets) FreeObject(subset);
+}
+
+void TKeyMacroFunctionSubsetFactory::RegisterSubset(const std::string& familyKey, int32_t application,
+                                                    const std::vector<TKeyMacroFunctionType>& functionTypes) {
+  GetOrCreateSubset(familyKey, application);
+  for (TKeyMacroFunctionType type : functionTypes) RegisterFunctionInSubset(familyKey, application, type);
+}
+
+void TKeyMacroFunctionSubsetFactory::RegisterFunctionInSubset(const std::string& familyKey, int32_t application,
+                                                              TKeyMacroFunctionType functionType) {
+  TKeyMacroFunctionTemplate* templ =
+      KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(functionType) : nullptr;
+  if (!templ) throw Exception(ClassName() + ".RegisterKeyMacroFunctionInSubset : macrofunction not registered.");
+  GetOrCreateSubset(familyKey, application)->Add(templ);
+}
+
+TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::GetOrCreateSubset(const std::string& familyKey,
+                                                                                   int32_t application) {
+  if (TKeyMacroFunctionTemplateSubset* found = FindSubset(familyKey, application, true)) return found;
+  auto* subset = New<TKeyMacroFunctionTemplateSubset>();
+  subset->FamilyKey = familyKey;
+  subset->Application = application;
+  Subsets.push_back(subset);
+  return subset;
+}
+
+TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::FindSubset(const std::string& familyKey,
+                                                                            int32_t application, bool exactOnly) {
+  const std::string key = UpperCase(familyKey);
+  TKeyMacroFunctionTemplateSubset* familyDefault = nullptr;
+  TKeyMacroFunctionTemplateSubset* applicationDefault = nullptr;
+  for (TKeyMacroFunctionTemplateSubset* subset : Subsets) {
+    const std::string subsetKey = UpperCase(subset->FamilyKey);
+    if (subsetKey == key && subset->Application == application) return subset;
+    if (exactOnly) continue;
+    if (!familyDefault && subsetKey == key && subset->Application == 0) familyDefault = subset;
+    if (!applicationDefault && subsetKey.empty() && subset->Application == application) applicationDefault = subset;
+  }
+  if (exactOnly) return nullptr;
+  return familyDefault ? familyDefault : applicationDefault;
+}
+
+bool TKeyMacroFunctionSubsetFactory::IsFunctionAllowed(const std::string& familyKey, int32_t application,
+                                                       TKeyMacroFunctionTemplate* templ) {
+  TKeyMacroFunctionTemplateSubset* subset = FindSubset(familyKey, application, false);
+  return subset && subset->Holds(templ);
+}
+
+TKeyMacroFunctionSubsetFactory* KeyMacroFunctionSubsetFactory() { return Factory; }
+
+void InitialiseKeyMacroFunctionSubsets() {
+  if (InitCount++ > 0) return;
+  Factory = New<TKeyMacroFunctionSubsetFactory>();
+  for (const TFamily& family : Families()) {
+    Factory->RegisterSubset(family.Key, 0, Join({family.Head, family.Own, family.Tail}));
+    Factory->RegisterSubset(family.Key, 202, Join({family.Head, family.Own, Triggers, family.Tail}));
+    Factory->RegisterSubset(family.Key, 255, family.Unused);
+  }
+}
+
+void FinaliseKeyMacroFunctionSubsets() {
+  if (InitCount == 0 || --InitCount > 0) return;
+  FreeAndNil(Factory);
+}

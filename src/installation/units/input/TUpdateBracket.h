@@ -1,0 +1,29 @@
+// Holds an object inside one update for the bracket's lifetime, so that a failure on the way
+// still ends the update: the object then tells its change once, when the bracket closes.
+#pragma once
+
+#include <exception>
+
+#include "kel_common/Kel_TBaseObject.h"
+
+class TUpdateBracket {
+ public:
+  explicit TUpdateBracket(TBASEObject* object) : Object(object) { Object->BeginUpdate(); }
+  ~TUpdateBracket() noexcept(false) {
+    // A failure of the closing notification is dropped while another one unwinds.
+    if (std::uncaught_exceptions() > Unwinding) {
+      try {
+        Object->EndUpdate();
+      } catch (...) {
+      }
+    } else {
+      Object->EndUpdate();
+    }
+  }
+  TUpdateBracket(const TUpdateBracket&) = delete;
+  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+ private:
+  TBASEObject* Object;
+  int Unwinding = std::uncaught_exceptions();
+};
