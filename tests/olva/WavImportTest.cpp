@@ -132,6 +132,40 @@ TEST_F(WavImportTest, SilenceStaysSilenceAndOnlyTheImportRaisesZeroSamples) {
   EXPECT_EQ(format.cbSize, 0);
 }
 
+// A float file can hold values that are no numbers: they import as silence, and neither the
+// mix-down nor the rate conversion lets them spoil the samples around them.
+TEST_F(WavImportTest, NaNAndInfiniteFloatSamplesImportAsSilence) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TByteArray Expected;
+  } cases[] = {
+      {"mono.wav", WavBytes(1, 8000, 32, {nan, 0.5, inf, -inf, -0.5}, 3),
+       TByteArray{128, 192, 128, 128, 64}},
+      {"stereo.wav", WavBytes(2, 8000, 32, {nan, 0.5, inf, -inf}, 3), TByteArray{160, 128}},
+      {"resampled.wav",
+       WavBytes(1, 16000, 32, [&] {
+         std::vector<double> samples(1600, 0.0);
+         samples[800] = nan;
+         samples[801] = inf;
+         return samples;
+       }(), 3),
+       TByteArray(800, 128)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TByteArray audio;
+    ConvertWavFile(Write(c.Name, c.Bytes), audio);
+    if (c.Expected.size() > 100) {
+      EXPECT_NEAR(double(audio.size()), double(c.Expected.size()), 2.0);
+      EXPECT_EQ(std::count(audio.begin(), audio.end(), 128), std::ptrdiff_t(audio.size()));
+    } else {
+      EXPECT_EQ(audio, c.Expected);
+    }
+  }
+}
+
 TEST_F(WavImportTest, FilesThatAreNoWavFilesFailWithTheReadErrorOthersWithTheirOwn) {
   std::string wav = WavBytes(1, 8000, 8, {0, 0});
   const std::pair<const char*, std::string> unreadable[] = {

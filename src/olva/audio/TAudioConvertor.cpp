@@ -22,11 +22,16 @@ struct TResamplerDeleter {
 };
 
 // One sample in [-1, 1) as an unsigned 8-bit sample; a float read of 8-bit samples comes
-// back as exactly the byte it was.
+// back as exactly the byte it was. Anything that is no number is silence.
 uint8_t UnitSample(float value) {
+  if (!std::isfinite(value)) return 128;
   double scaled = std::nearbyint(static_cast<double>(value) * 128.0) + 128.0;
   return static_cast<uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
+
+// A float file may hold NaN or infinite samples: they are silence, and are made so before
+// the mix-down and the rate conversion spread them to their neighbours.
+float FileSample(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 void AppendUnitSamples(const float* samples, size_t count, TByteArray& out) {
   for (size_t i = 0; i < count; ++i) out.push_back(UnitSample(samples[i]));
@@ -45,9 +50,10 @@ class TMonoReader {
     sf_count_t read = sf_readf_float(File, Frames.data(), FramesPerRead);
     Mono.resize(static_cast<size_t>(std::max<sf_count_t>(read, 0)));
     for (size_t f = 0; f < Mono.size(); ++f) {
-      float sum = 0;
-      for (int c = 0; c < Channels; ++c) sum += Frames[f * static_cast<size_t>(Channels) + c];
-      Mono[f] = sum / static_cast<float>(Channels);
+      double sum = 0;
+      for (int c = 0; c < Channels; ++c)
+        sum += FileSample(Frames[f * static_cast<size_t>(Channels) + c]);
+      Mono[f] = static_cast<float>(sum / Channels);
     }
     return Mono;
   }
