@@ -1,13 +1,15 @@
 #include "Kel_ObjectXML.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <pugixml.hpp>
 
 #include "Kel_TKeshAttribute.h"
@@ -329,13 +331,35 @@ void ParseText(TKeshXMLReader& reader, std::string_view text) {
 
 }  // namespace
 
+// Only a regular file is read: opening a FIFO would wait for a writer for ever, and a folder
+// or a device has no size to go by. The bytes are read to their end, whatever size the file
+// gave when it was opened.
 std::string ReadXMLFileText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    throw EInOutError("Cannot read file \"" + fileName + "\"");
+  auto fail = [&](const std::string& what, const char* reason) {
+    throw EInOutError(what + " file \"" + fileName + "\". " + reason);
+  };
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail("Cannot open", std::strerror(errno));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail("Cannot open", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[0x10000];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      fail("Cannot read", std::strerror(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return XMLFileBytesToText(std::move(bytes));
 }
 

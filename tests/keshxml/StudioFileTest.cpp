@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -262,6 +262,24 @@ TEST_F(StudioFile, OtherDocumentsReachTheirHandlers) {
       EInOutError);
 }
 
+// A folder has no size to read by and a FIFO would wait for a writer for ever: only regular
+// files are read, anything else fails as a file that cannot be opened.
+TEST_F(StudioFile, OnlyARegularFileIsRead) {
+  std::filesystem::create_directory(Folder + "folder.olv");
+  ASSERT_EQ(mkfifo((Folder + "pipe.olv").c_str(), 0600), 0);
+  for (const char* name : {"folder.olv", "pipe.olv"}) {
+    SCOPED_TRACE(name);
+    Persistence->FileName = Folder + name;
+    try {
+      Persistence->LoadWorkSpaces();
+      ADD_FAILURE() << "read";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + Persistence->FileName + "\". ", 0), 0u)
+          << e.what();
+    }
+  }
+}
+
 TEST_F(StudioFile, AnXMLFileWorkspaceTakesExactlyOneObject) {
   TXProject project;
   project.Unit->Title->SetAsString("kept");
@@ -273,7 +291,7 @@ TEST_F(StudioFile, AnXMLFileWorkspaceTakesExactlyOneObject) {
     try {
       Load(project);
       FAIL() << "loaded";
-    } catch (const EAssertionFailed& e) {
+    } catch (const EKeshXMLParseError& e) {
       EXPECT_NE(std::string(e.what()).find(
                     "Workspace XML must contain exactly one root object this workspace contains "),
                 std::string::npos);
@@ -290,19 +308,24 @@ TEST_F(StudioFile, AFailedSaveLeavesThePreviousFileAndTheModifiedFlags) {
   Persistence->SaveWorkSpaces();
   std::string previous = ReadBytes(Persistence->FileName);
 
-  // A full disk: the file size limit stops the write half way.
+  // The file-size limit stops the write half way; the suite's main ignores SIGXFSZ, as the
+  // programs do, so the write fails instead of the process being killed.
   project.Unit->Audio->GetStream().assign(200000, 0x55);
   project.Unit->Title->SetAsString("bigger");
   ASSERT_TRUE(project.Dorn->GetModified());
   struct rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   struct rlimit limited = old;
   limited.rlim_cur = previous.size() + 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
+  std::string message;
+  try {
+    Persistence->SaveWorkSpaces();
+  } catch (const EInOutError& e) {
+    message = e.what();
+  }
   setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldSignal);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
 
   EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), previous));
   EXPECT_TRUE(project.Dorn->GetModified());
@@ -314,6 +337,14 @@ TEST_F(StudioFile, AFailedSaveLeavesThePreviousFileAndTheModifiedFlags) {
   Persistence->FileName = Persistence->FileName + "/project.olv";
   EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
   EXPECT_TRUE(project.Dorn->GetModified());
+
+  // A read-only file is not replaced.
+  Persistence->FileName = Folder + "project.olv";
+  ASSERT_EQ(chmod(Persistence->FileName.c_str(), 0444), 0);
+  EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
+  EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), previous));
+  EXPECT_TRUE(project.Dorn->GetModified());
+  ASSERT_EQ(chmod(Persistence->FileName.c_str(), 0644), 0);
 
   // Once the disk has room the save goes through.
   Persistence->FileName = Folder + "project.olv";
