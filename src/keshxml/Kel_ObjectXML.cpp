@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <pugixml.hpp>
 
@@ -378,14 +379,24 @@ std::string GetObjectXMLText(TFoundationObject* object) { return GetXMLText(obje
 
 void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
 
+// The document parser decodes character references that XML does not allow (a surrogate, a
+// control character) where expat refuses them; such values are repaired as they are read, so
+// that the model holds what a save writes back and a second save equals the first.
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
   TGuiControllerLock lock;
   object->ClearContent();
   TKeshXMLReader reader(object);
   TXMLAttributeList attributes;
+  std::string repaired;
+  std::deque<std::string> repairedValues;  // the attribute list views them
   auto start = [&](const pugi::xml_node& node) {
     attributes.clear();
-    for (const pugi::xml_attribute& a : node.attributes()) attributes.emplace_back(a.name(), a.value());
+    repairedValues.clear();
+    for (const pugi::xml_attribute& a : node.attributes()) {
+      std::string_view value = a.value();
+      if (RepairReadXMLText(value, repaired)) value = repairedValues.emplace_back(repaired);
+      attributes.emplace_back(a.name(), value);
+    }
     reader.StartElement(node.name(), attributes);
   };
   // Depth first without recursion: a deep document cannot exhaust the stack.
@@ -401,7 +412,8 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
         continue;
       }
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-        reader.Characters(child.value());
+        reader.Characters(RepairReadXMLText(child.value(), repaired) ? std::string_view(repaired)
+                                                                      : child.value());
       child = child.next_sibling();
       continue;
     }

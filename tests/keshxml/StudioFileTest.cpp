@@ -166,6 +166,53 @@ TEST_F(StudioFile, SaveLoadSaveGivesTheSameBytesAndTheSameModel) {
   EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
 }
 
+// Bytes the writer would not have written are decoded once, as the reader takes them in:
+// the model holds what the next save writes back, so the first save of such a file equals
+// the second. A reference whose OID holds a control character resolves the same both times.
+TEST_F(StudioFile, TheFirstSaveOfAFileWithBadTextEqualsTheSecond) {
+  TXProject project;
+  FillModel(project);
+  Persistence->SaveWorkSpaces();
+  const std::string saved = ReadBytes(Persistence->FileName);
+  const std::string iso = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>";
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct TCase {
+    std::string Name, Declaration, Title, Expected;
+  } cases[] = {
+      {"Latin-1 bytes declared as UTF-8", utf8, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"byte-order mark before an ISO-8859-1 declaration", bom + iso, "Caf\xE9",
+       "Caf\xC3\xA9"},
+      {"overlong sequence", utf8, "a\xC0\xAF" "b", "a\xC3\x80\xC2\xAF" "b"},
+      {"reference to a surrogate", iso, "a&#xD800;b", "a\xC3\xAD\xC2\xA0\xE2\x82\xAC" "b"},
+      {"reference to a control character", iso, "a&#1;b", "ab"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = saved;
+    text.replace(0, text.find("\r\n"), c.Declaration);
+    size_t title = text.find("<Title>") + 7;
+    text.replace(title, text.find("</Title>") - title, c.Title);
+    // The first favourite's OID, with a control character inside the braces.
+    size_t favourite = text.find("{", text.find("<OID>", text.find("<Favourites>")));
+    text.insert(favourite + 1, "&#2;");
+    Persistence->FileName = Folder + "bad.olv";
+    WriteBytes(Persistence->FileName, text);
+
+    std::string saves[2];
+    for (std::string& bytes : saves) {
+      project.RenewUnitWorkSpace();
+      ASSERT_TRUE(Load(project));
+      EXPECT_EQ(project.Unit->Title->GetAsString(), c.Expected);
+      EXPECT_EQ(project.Unit->Favourites->GetItem(0), project.Unit->Device(2));
+      Persistence->FileName = Folder + "saved.olv";
+      Persistence->SaveWorkSpaces();
+      bytes = ReadBytes(Persistence->FileName);
+    }
+    EXPECT_TRUE(SameBytes(saves[1], saves[0]));
+  }
+}
+
 TEST_F(StudioFile, TheTagDatabaseIsReadFirstAndEachPassRunsFromTheEnd) {
   WriteBytes(Persistence->FileName,
              "<?xml version=\"1.0\"?>\r\n<!DOCTYPE keshdocument>\r\n<STUDIO>\r\n"
