@@ -295,6 +295,29 @@ TEST_F(TProjectTest, SavingAndOpeningAgainGivesTheSameBytes) {
 // Whatever stops the save, the project keeps its name and its unsaved changes, the file on
 // disk stays as it was and no temporary file is left beside it. The suite's main ignores
 // SIGXFSZ as the programs do, so the file-size limit fails the write instead of killing.
+// Menu items are sorted by their message ID on every load; those of one ID keep the order of
+// the file, so that saving again never swaps them.
+TEST_F(TProjectTest, MenuItemsOfOneIdKeepTheirFileOrderThroughEverySave) {
+  SetSelectZarnProjectHook([&] { return TagDataBase->Find("ALPHA"); });
+  const std::string items = MenuItemXML(30, "MW_MAIN_CONTROL") + MenuItemXML(31, "MW_WELCOME") +
+                            MenuItemXML(32, "MW_MAIN_CONTROL") + MenuItemXML(33, "MW_WELCOME") +
+                            MenuItemXML(34, "MW_MAIN_CONTROL");
+  auto oids = [&] {
+    std::vector<std::string> list;
+    for (int i = 0; i < Unit->MenuItems->GetCount(); ++i)
+      list.push_back(Unit->MenuItems->Item(i)->GetOIDText());
+    return list;
+  };
+  const std::vector<std::string> sorted = {Guid(31), Guid(33), Guid(30), Guid(32), Guid(34)};
+  Open(Write("Site.olv", ProjectText("3.0", items)));
+  EXPECT_EQ(oids(), sorted);
+  DataModule->SaveProject(PathOf("First.olv"));
+  Open(PathOf("First.olv"));
+  EXPECT_EQ(oids(), sorted);
+  DataModule->SaveProject(PathOf("Second.olv"));
+  EXPECT_EQ(ReadFile(PathOf("Second.olv")), ReadFile(PathOf("First.olv")));
+}
+
 TEST_F(TProjectTest, AFailedSaveKeepsTheProjectsNameAndItsUnsavedChanges) {
   Open(Write("Site.olv", ProjectText("3.0", "")));
   DataModule->SaveProject(PathOf("Site.olv"));
