@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -179,10 +182,15 @@ TEST_F(WavImportTest, FilesThatAreNoWavFilesFailWithTheReadErrorOthersWithTheirO
     EXPECT_THROW(ConvertWavFile(Write(name, bytes), audio), EACMAudioReadError) << name;
     EXPECT_EQ(ConvertCustomWordAudio(Dir + "/" + name, audio), InvalidWavFileError) << name;
   }
-  // A missing file is not a question of its format.
-  TByteArray audio;
-  EXPECT_THROW(ConvertWavFile(Dir + "/missing.wav", audio), EInOutError);
-  EXPECT_THROW(ConvertCustomWordAudio(Dir + "/missing.wav", audio), EInOutError);
+  // A missing file is not a question of its format, nor is anything but a regular file: a
+  // FIFO would block the open for ever.
+  ASSERT_EQ(mkfifo((Dir + "/pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(Dir + "/folder.wav");
+  for (const char* name : {"missing.wav", "pipe.wav", "folder.wav"}) {
+    TByteArray audio;
+    EXPECT_THROW(ConvertWavFile(Dir + "/" + name, audio), EInOutError) << name;
+    EXPECT_THROW(ConvertCustomWordAudio(Dir + "/" + name, audio), EInOutError) << name;
+  }
 }
 
 TEST_F(WavImportTest, ACustomWordTakesAtMostFiftyThousandBytes) {

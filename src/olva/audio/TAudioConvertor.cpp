@@ -2,10 +2,11 @@
 
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -124,10 +125,11 @@ void TAudioConvertor::ConversionHandler(const uint8_t* samples, size_t count) {
 }
 
 void TAudioConvertor::ConvertFile(const std::string& fileName) {
-  // A file that cannot be opened at all is not a question of its format.
-  if (std::FILE* probe = std::fopen(fileName.c_str(), "rb"))
-    std::fclose(probe);
-  else
+  // A file that cannot be opened at all is not a question of its format. Only a regular file
+  // is opened: a FIFO would block the open until some writer came.
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(fileName.c_str(), R_OK) != 0)
     throw EInOutError("Cannot open file \"" + fileName + "\"");
   Output->clear();
 
