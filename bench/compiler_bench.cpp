@@ -12,20 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "kel_common/Kel_Dialogs.h"
-#include "kel_common/Kel_Preferences.h"
-#include "kel_common/Kel_TBaseObject.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshStudio.h"
+#include "OlvaBenchMain.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "olva/compiler/TdornCompiler.h"
-#include "olva/model/Kel_FirmwareDomain.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "platform/Environment.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
-#include "vantex/Kel_TGuiController.h"
-#include "vantex/Kel_TVantex.h"
 
 namespace {
 
@@ -116,35 +109,7 @@ BENCHMARK(BM_CompileProject)->Args({500, 150})->Args({2000, 600})->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::ForceDebuggerPresent(false);
   // The program folder receives the files; an archive there is the project's word library.
-  Folder = plat::TempFolder() + "/compiler-bench-XXXXXX";
-  if (!::mkdtemp(Folder.data())) return 1;
-  setenv("OLVA_HOME", Folder.c_str(), 1);
-  std::ofstream(Folder + "/Voice.vlf");
-  InitialiseKelTBaseObject();
-  InitialiseKelDialogs();
-  InitialiseKelPreferences();
-  InitialiseVantex();
-  InitialiseGuiController();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseFirmwareDomain();
-  int rc = 0;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    rc = 1;
-  else
-    benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FinaliseFirmwareDomain();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseGuiController();
-  FinaliseVantex();
-  FinaliseKelPreferences();
-  FinaliseKelDialogs();
-  FinaliseKelTBaseObject();
-  std::filesystem::remove_all(Folder);
-  return rc;
+  return RunOlvaBenchmarks(argc, argv, "compiler-bench", Folder,
+                           [] { std::ofstream(Folder + "/Voice.vlf"); });
 }

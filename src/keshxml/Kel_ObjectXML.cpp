@@ -1,13 +1,16 @@
 #include "Kel_ObjectXML.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <exception>
-#include <fstream>
 #include <pugixml.hpp>
 
 #include "Kel_TKeshAttribute.h"
@@ -329,13 +332,35 @@ void ParseText(TKeshXMLReader& reader, std::string_view text) {
 
 }  // namespace
 
+// Only a regular file is read: opening a FIFO would wait for a writer for ever, and a folder
+// or a device has no size to go by. The bytes are read to their end, whatever size the file
+// gave when it was opened.
 std::string ReadXMLFileText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    throw EInOutError("Cannot read file \"" + fileName + "\"");
+  auto fail = [&](const std::string& what, const char* reason) {
+    throw EInOutError(what + " file \"" + fileName + "\". " + reason);
+  };
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail("Cannot open", std::strerror(errno));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail("Cannot open", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[0x10000];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      fail("Cannot read", std::strerror(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return XMLFileBytesToText(std::move(bytes));
 }
 
@@ -366,15 +391,25 @@ TObjectXMLReading::~TObjectXMLReading() { --ReadingDepth; }
 
 void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
 
+// The document parser decodes character references that XML does not allow (a surrogate, a
+// control character) where expat refuses them; such values are repaired as they are read, so
+// that the model holds what a save writes back and a second save equals the first.
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
   TGuiControllerLock lock;
   TObjectXMLReading reading;
   object->ClearContent();
   TKeshXMLReader reader(object);
   TXMLAttributeList attributes;
+  std::string repaired;
+  std::deque<std::string> repairedValues;  // the attribute list views them
   auto start = [&](const pugi::xml_node& node) {
     attributes.clear();
-    for (const pugi::xml_attribute& a : node.attributes()) attributes.emplace_back(a.name(), a.value());
+    repairedValues.clear();
+    for (const pugi::xml_attribute& a : node.attributes()) {
+      std::string_view value = a.value();
+      if (RepairReadXMLText(value, repaired)) value = repairedValues.emplace_back(repaired);
+      attributes.emplace_back(a.name(), value);
+    }
     reader.StartElement(node.name(), attributes);
   };
   // Depth first without recursion: a deep document cannot exhaust the stack.
@@ -390,7 +425,8 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
         continue;
       }
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-        reader.Characters(child.value());
+        reader.Characters(RepairReadXMLText(child.value(), repaired) ? std::string_view(repaired)
+                                                                      : child.value());
       child = child.next_sibling();
       continue;
     }

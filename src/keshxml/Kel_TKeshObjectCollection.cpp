@@ -1,5 +1,8 @@
 #include "Kel_TKeshObjectCollection.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Kel_TKeshEntityManager.h"
 #include "Kel_TKeshObject.h"
 #include "kel_common/Kel_Strings.h"
@@ -230,47 +233,44 @@ int TKeshObjectReferenceCollection::Compare(TKeshObject* a, TKeshObject* b) {
   }
 }
 
-// The bounds on i and j keep a comparison that is not a consistent order inside the list.
-void TKeshObjectReferenceCollection::QuickSort(int lo, int hi) {
-  int i;
-  do {
-    i = lo;
-    int j = hi;
-    TKeshObject* pivot = Items[static_cast<size_t>((lo + hi) / 2)]->GetTarget();
-    do {
-      while (i < hi && Compare(Items[static_cast<size_t>(i)]->GetTarget(), pivot) < 0) ++i;
-      while (j > lo && Compare(Items[static_cast<size_t>(j)]->GetTarget(), pivot) > 0) --j;
-      if (i <= j) {
-        std::swap(Items[static_cast<size_t>(i)], Items[static_cast<size_t>(j)]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (lo < j) QuickSort(lo, j);
-    lo = i;
-  } while (i < hi);
+// A merge sort, stable: items that compare equal keep their order, so that sorting again (on
+// every load and save) never swaps them. Each merge stays inside its two runs, so a
+// comparison that is no consistent order cannot lead it out of the list.
+void TKeshObjectReferenceCollection::MergeSort() {
+  const size_t n = Items.size();
+  std::vector<TKeshObjectReference*> merged(n);
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi)
+        merged[k++] = Compare(Items[j]->GetTarget(), Items[i]->GetTarget()) < 0 ? Items[j++]
+                                                                                : Items[i++];
+      while (i < mid) merged[k++] = Items[i++];
+      while (j < hi) merged[k++] = Items[j++];
+    }
+    Items.swap(merged);
+  }
 }
 
 void TKeshObjectReferenceCollection::Sort() {
-  if (Items.size() > 1) QuickSort(0, static_cast<int>(Items.size()) - 1);
+  if (Items.size() > 1) MergeSort();
   Changed();
 }
 
+// After the items that compare equal: a loaded item is added before its sort key is read,
+// so its place among equal ones must be the order of the file; and adding then costs no move
+// of the list.
 int TKeshObjectReferenceCollection::FindInsertPosition(TKeshObject* object) {
-  if (Items.empty()) return 0;
-  int lo = 0, hi = static_cast<int>(Items.size()) - 1;
-  for (;;) {
-    int mid = (lo + hi) / 2;
-    int c = Compare(object, Items[static_cast<size_t>(mid)]->GetTarget());
-    if (c == 0) return mid;
-    if (c < 0) {
-      if (lo == mid) return mid;
-      hi = mid - 1;
-    } else {
-      if (hi == mid) return hi + 1;
+  size_t lo = 0, hi = Items.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (Compare(object, Items[mid]->GetTarget()) < 0)
+      hi = mid;
+    else
       lo = mid + 1;
-    }
   }
+  return static_cast<int>(lo);
 }
 
 void TKeshObjectReferenceCollection::ResortIfSorted() {

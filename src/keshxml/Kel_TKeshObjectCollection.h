@@ -142,7 +142,7 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   TKeshObjectReference* NewReference();
   int Compare(TKeshObject* a, TKeshObject* b);
   int FindInsertPosition(TKeshObject* object);
-  void QuickSort(int lo, int hi);
+  void MergeSort();
   void ResortIfSorted();
   void TakeOut(size_t index);
 

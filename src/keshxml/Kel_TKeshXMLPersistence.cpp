@@ -136,11 +136,10 @@ void TKeshXMLPersistence::LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* represe
     ++count;
     if (child.type() == pugi::node_element) root = child;
   }
+  // The file's content, not the program, is at fault: a parse error, not an assertion.
   if (count != 1 || !root)
-    kel::AssertFailed(("Workspace XML must contain exactly one root object this workspace "
-                       "contains " + std::to_string(root ? count : 0) + ".")
-                          .c_str(),
-                      __FILE__, __LINE__);
+    throw EKeshXMLParseError("Workspace XML must contain exactly one root object this workspace "
+                             "contains " + std::to_string(root ? count : 0) + ".");
   KEL_ASSERT(xmlWorkSpace->RootObject, "The XML-file workspace has no root object to load into");
   LoadXMLNode(xmlWorkSpace->RootObject, root);
 }

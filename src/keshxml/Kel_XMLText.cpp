@@ -139,9 +139,38 @@ std::string Latin1ToXMLText(std::string_view bytes) {
   return out;
 }
 
+bool RepairReadXMLText(std::string_view text, std::string& repaired) {
+  size_t i = 0;
+  char32_t c;
+  for (size_t n; i < text.size(); i += n) {
+    n = NextChar(text, i, c);
+    if ((n == 1 && c >= 0x80) || !IsXMLChar(c)) break;
+  }
+  if (i == text.size()) return false;
+  repaired.assign(text.substr(0, i));
+  for (size_t n; i < text.size(); i += n) {
+    n = NextChar(text, i, c);
+    if (IsXMLChar(c)) kel::AppendChar(repaired, c);
+  }
+  return true;
+}
+
+namespace {
+
+// Text declared (or marked) as UTF-8 that is not: the bytes that are no UTF-8 are read as
+// Windows-1252 here, once, so that the model holds what the next save writes back.
+std::string UTF8FileText(std::string bytes) {
+  return IsValidUTF8(bytes) ? bytes : AnsiToUTF8(bytes);
+}
+
+}  // namespace
+
 std::string XMLFileBytesToText(std::string bytes) {
   std::string_view view(bytes);
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") return bytes.erase(0, 3);
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+    bytes.erase(0, 3);
+    return UTF8FileText(std::move(bytes));
+  }
   // Plain ASCII reads the same in every encoding this system writes.
   size_t high = 0;
   while (high < view.size() && static_cast<unsigned char>(view[high]) < 0x80) ++high;
@@ -156,7 +185,7 @@ std::string XMLFileBytesToText(std::string bytes) {
         std::string name(declaration.substr(open + 1, close - open - 1));
         for (char& ch : name)
           if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        if (name == "UTF-8" || name == "UTF8") return bytes;
+        if (name == "UTF-8" || name == "UTF8") return UTF8FileText(std::move(bytes));
         return Latin1ToXMLText(view);
       }
     }

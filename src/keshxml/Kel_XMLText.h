@@ -31,11 +31,17 @@ std::string XMLTextToLatin1(std::string text);
 // Bytes of an ISO-8859-1 file to UTF-8, 0x80 to 0x9F read as Windows-1252.
 std::string Latin1ToXMLText(std::string_view bytes);
 // The bytes of an XML file as UTF-8 text, by its encoding declaration: "UTF-8" (or a byte
-// order mark) stays as it is; any other declared encoding is read as ISO-8859-1 with
+// order mark) stays as it is, bytes in it that are not UTF-8 read as Windows-1252; any other declared encoding is read as ISO-8859-1 with
 // Windows-1252 in 0x80..0x9F; without a declaration, valid UTF-8 stays and anything else is
 // read as ISO-8859-1. The parser must then be told that the text is UTF-8 whatever it
 // declares. Bytes that need no conversion are handed back without a copy.
 std::string XMLFileBytesToText(std::string bytes);
+
+// A value as a parser handed it on, made into what the writer writes back unchanged: a
+// character reference to a surrogate or a control character gives text that is no UTF-8 or
+// no XML. Bytes that are not UTF-8 read as Windows-1252, characters XML cannot carry are left
+// out. False, with nothing made, for text that needs no repair.
+bool RepairReadXMLText(std::string_view text, std::string& repaired);
 
 // The text's lines, each ended with CR LF: lines end at CR, LF or CR LF, and the last line
 // gets one too (an empty text has no lines). A text whose breaks are all CR LF is not copied.

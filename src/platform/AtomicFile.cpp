@@ -35,6 +35,9 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
   bool exists = ::stat(target.c_str(), &st) == 0;
   mode_t mode;
   if (exists) {
+    // A read-only file is not replaced: the rename would pass by the mode that guards it,
+    // and the super-user could write into it anyway.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) Fail(EACCES, path);
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);

@@ -10,7 +10,9 @@ namespace plat {
 
 // Raises std::system_error naming the file when any step fails; the temporary file is then
 // removed. A symbolic link is followed, so that the file it points at is replaced. A new
-// file gets the permissions the umask allows, an existing one keeps its own.
+// file gets the permissions the umask allows, an existing one keeps its own; a read-only one
+// (no write permission for anyone, or none for this process) is refused with EACCES. With
+// SIGXFSZ ignored (IgnoreFileSizeSignal), a write beyond the file-size limit fails with EFBIG.
 void WriteFileAtomic(const std::string& path, std::string_view data);
 
 }  // namespace plat

@@ -185,8 +185,13 @@ TEST(Collection, ASortedCollectionKeepsItsOrder) {
   links->OnCustomSort = [](TKeshObject* x, TKeshObject* y, int& position) {
     position = static_cast<int>(x->GetOIDText().size()) - static_cast<int>(y->GetOIDText().size());
   };
+  // Items that compare equal keep their order, through every sort and after an addition.
   links->SetSortStyle(fcsCustom);
-  EXPECT_EQ(f.Order(links).substr(f.Order(links).size() - 2), "B2");
+  EXPECT_EQ(f.Order(links), "cbAB2");
+  EXPECT_EQ(links->Add(f.Thing("d")), 3);
+  EXPECT_EQ(f.Order(links), "cbAdB2");
+  links->Sort();
+  EXPECT_EQ(f.Order(links), "cbAdB2");
 }
 
 TEST(Collection, PublishesOnceUntilReadWhileItsOwnerPublishesEveryChange) {

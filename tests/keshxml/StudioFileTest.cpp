@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +166,53 @@ TEST_F(StudioFile, SaveLoadSaveGivesTheSameBytesAndTheSameModel) {
   EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
 }
 
+// Bytes the writer would not have written are decoded once, as the reader takes them in:
+// the model holds what the next save writes back, so the first save of such a file equals
+// the second. A reference whose OID holds a control character resolves the same both times.
+TEST_F(StudioFile, TheFirstSaveOfAFileWithBadTextEqualsTheSecond) {
+  TXProject project;
+  FillModel(project);
+  Persistence->SaveWorkSpaces();
+  const std::string saved = ReadBytes(Persistence->FileName);
+  const std::string iso = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>";
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct TCase {
+    std::string Name, Declaration, Title, Expected;
+  } cases[] = {
+      {"Latin-1 bytes declared as UTF-8", utf8, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"byte-order mark before an ISO-8859-1 declaration", bom + iso, "Caf\xE9",
+       "Caf\xC3\xA9"},
+      {"overlong sequence", utf8, "a\xC0\xAF" "b", "a\xC3\x80\xC2\xAF" "b"},
+      {"reference to a surrogate", iso, "a&#xD800;b", "a\xC3\xAD\xC2\xA0\xE2\x82\xAC" "b"},
+      {"reference to a control character", iso, "a&#1;b", "ab"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = saved;
+    text.replace(0, text.find("\r\n"), c.Declaration);
+    size_t title = text.find("<Title>") + 7;
+    text.replace(title, text.find("</Title>") - title, c.Title);
+    // The first favourite's OID, with a control character inside the braces.
+    size_t favourite = text.find("{", text.find("<OID>", text.find("<Favourites>")));
+    text.insert(favourite + 1, "&#2;");
+    Persistence->FileName = Folder + "bad.olv";
+    WriteBytes(Persistence->FileName, text);
+
+    std::string saves[2];
+    for (std::string& bytes : saves) {
+      project.RenewUnitWorkSpace();
+      ASSERT_TRUE(Load(project));
+      EXPECT_EQ(project.Unit->Title->GetAsString(), c.Expected);
+      EXPECT_EQ(project.Unit->Favourites->GetItem(0), project.Unit->Device(2));
+      Persistence->FileName = Folder + "saved.olv";
+      Persistence->SaveWorkSpaces();
+      bytes = ReadBytes(Persistence->FileName);
+    }
+    EXPECT_TRUE(SameBytes(saves[1], saves[0]));
+  }
+}
+
 TEST_F(StudioFile, TheTagDatabaseIsReadFirstAndEachPassRunsFromTheEnd) {
   WriteBytes(Persistence->FileName,
              "<?xml version=\"1.0\"?>\r\n<!DOCTYPE keshdocument>\r\n<STUDIO>\r\n"
@@ -263,6 +310,24 @@ TEST_F(StudioFile, OtherDocumentsReachTheirHandlers) {
       EInOutError);
 }
 
+// A folder has no size to read by and a FIFO would wait for a writer for ever: only regular
+// files are read, anything else fails as a file that cannot be opened.
+TEST_F(StudioFile, OnlyARegularFileIsRead) {
+  std::filesystem::create_directory(Folder + "folder.olv");
+  ASSERT_EQ(mkfifo((Folder + "pipe.olv").c_str(), 0600), 0);
+  for (const char* name : {"folder.olv", "pipe.olv"}) {
+    SCOPED_TRACE(name);
+    Persistence->FileName = Folder + name;
+    try {
+      Persistence->LoadWorkSpaces();
+      ADD_FAILURE() << "read";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + Persistence->FileName + "\". ", 0), 0u)
+          << e.what();
+    }
+  }
+}
+
 TEST_F(StudioFile, AnXMLFileWorkspaceTakesExactlyOneObject) {
   TXProject project;
   project.Unit->Title->SetAsString("kept");
@@ -274,7 +339,7 @@ TEST_F(StudioFile, AnXMLFileWorkspaceTakesExactlyOneObject) {
     try {
       Load(project);
       FAIL() << "loaded";
-    } catch (const EAssertionFailed& e) {
+    } catch (const EKeshXMLParseError& e) {
       EXPECT_NE(std::string(e.what()).find(
                     "Workspace XML must contain exactly one root object this workspace contains "),
                 std::string::npos);
@@ -291,19 +356,24 @@ TEST_F(StudioFile, AFailedSaveLeavesThePreviousFileAndTheModifiedFlags) {
   Persistence->SaveWorkSpaces();
   std::string previous = ReadBytes(Persistence->FileName);
 
-  // A full disk: the file size limit stops the write half way.
+  // The file-size limit stops the write half way; the suite's main ignores SIGXFSZ, as the
+  // programs do, so the write fails instead of the process being killed.
   project.Unit->Audio->GetStream().assign(200000, 0x55);
   project.Unit->Title->SetAsString("bigger");
   ASSERT_TRUE(project.Dorn->GetModified());
   struct rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   struct rlimit limited = old;
   limited.rlim_cur = previous.size() + 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
+  std::string message;
+  try {
+    Persistence->SaveWorkSpaces();
+  } catch (const EInOutError& e) {
+    message = e.what();
+  }
   setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldSignal);
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
 
   EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), previous));
   EXPECT_TRUE(project.Dorn->GetModified());
@@ -315,6 +385,14 @@ TEST_F(StudioFile, AFailedSaveLeavesThePreviousFileAndTheModifiedFlags) {
   Persistence->FileName = Persistence->FileName + "/project.olv";
   EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
   EXPECT_TRUE(project.Dorn->GetModified());
+
+  // A read-only file is not replaced.
+  Persistence->FileName = Folder + "project.olv";
+  ASSERT_EQ(chmod(Persistence->FileName.c_str(), 0444), 0);
+  EXPECT_THROW(Persistence->SaveWorkSpaces(), EInOutError);
+  EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), previous));
+  EXPECT_TRUE(project.Dorn->GetModified());
+  ASSERT_EQ(chmod(Persistence->FileName.c_str(), 0644), 0);
 
   // Once the disk has room the save goes through.
   Persistence->FileName = Folder + "project.olv";

@@ -6,9 +6,11 @@
 #include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "vantex/Kel_TGuiController.h"
+#include "platform/Signals.h"
 #include "vantex/Kel_TVantex.h"
 
 int main(int argc, char** argv) {
+  plat::IgnoreFileSizeSignal();
   ::testing::InitGoogleTest(&argc, argv);
   InitialiseKelTBaseObject();
   InitialiseKelDialogs();

@@ -43,6 +43,23 @@ class WordLibraryTest : public TTempFolderTest {
     }
     ASSERT_EQ(zip_close(archive), 0);
   }
+  // Makes the headers of every entry of the archive declare the given uncompressed size.
+  void DeclareEntrySize(const std::string& name, uint32_t size) {
+    std::string path = Dir + "/" + name;
+    std::string bytes = ReadFileBytes(path);
+    auto patch = [&](const std::string& signature, size_t offset) {
+      for (size_t at = bytes.find(signature); at != std::string::npos;
+           at = bytes.find(signature, at + 4))
+        for (int i = 0; i < 4; ++i) bytes[at + offset + i] = static_cast<char>(size >> (8 * i));
+    };
+    patch(std::string("PK\x03\x04", 4), 22);  // local headers
+    patch(std::string("PK\x01\x02", 4), 24);  // central directory
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 };
 
 }  // namespace
@@ -220,4 +237,66 @@ TEST_F(WordLibraryTest, ALibraryInAnEmptyFolderHasNoArchive) {
   TdornFirmwareWord* word =
       AddDefaultWord(library, "{00000000-0000-0000-0000-0000000000C1}", "home", -1, "home");
   EXPECT_THROW(word->GetAudio(), EAssertionFailed);
+}
+
+// An entry is read by the bytes it really holds, and one that declares or holds more than the
+// unit could store as a word is damaged: the reader never allocates what a header claims.
+TEST_F(WordLibraryTest, AnEntryBeyondTheLargestWordIsDamagedWhateverItsHeaderSays) {
+  const TByteArray audio(4096, 0x80);
+  struct TCase {
+    std::string Name;
+    size_t Held;
+    uint32_t Declared;  // 0: as written
+    bool Read;
+  } cases[] = {
+      {"declares 4 GB", audio.size(), 0xFFFFFFF0u, false},
+      {"declares 1 GB", audio.size(), 0x40000000u, false},
+      {"inflates beyond the largest word", LargestWordAudio + 1, 0, false},
+      {"the largest word", LargestWordAudio, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteArchive("English Male.vlf", {{"home.vra", TByteArray(c.Held, 0x80)}});
+    if (c.Declared) DeclareEntrySize("English Male.vlf", c.Declared);
+    TUnitProject project;
+    TdornFirmwareLibrary* library = project.Unit->GetWordLibrary();
+    ASSERT_NE(library->GetAudioLibrary(), nullptr);
+    TdornFirmwareWord* word =
+        AddDefaultWord(library, "{00000000-0000-0000-0000-0000000000D1}", "home", -1, "home");
+    if (c.Read) {
+      EXPECT_EQ(word->GetAudio().size(), c.Held);
+    } else {
+      EXPECT_EQ(MessageOf([&] { word->GetAudio(); }), "Failed to locate audio for home");
+      EXPECT_TRUE(word->GetAudio().empty());
+    }
+  }
+}
+
+// Library IDs come from project files: a path is not followed out of the program folder.
+TEST_F(WordLibraryTest, ALibraryIdThatIsAPathIsAMissingLibrary) {
+  std::filesystem::create_directories(Dir + "/program");
+  std::filesystem::create_directories(Dir + "/elsewhere");
+  setenv("OLVA_HOME", (Dir + "/program").c_str(), 1);
+  WriteArchive("elsewhere/Test.vlf", {{"home.vra", {1, 2, 3}}});
+  WriteArchive("program/Test.vlf", {{"home.vra", {4, 5}}});
+  TUnitProject project;
+  TdornFirmwareLibrary* library = project.Unit->GetWordLibrary();
+  TdornFirmwareAudioLibraryCollection* archives = library->AudioLibraries;
+  TdornFirmwareWord* word =
+      AddDefaultWord(library, "{00000000-0000-0000-0000-0000000000D2}", "home", -1, "home");
+  for (const std::string& id :
+       std::vector<std::string>{"../elsewhere/Test.vlf", Dir + "/elsewhere/Test.vlf", "..", "."}) {
+    SCOPED_TRACE(id);
+    TdornFirmwareAudioLibrary* archive = archives->AddItem();
+    archive->ID->SetAsString(id);
+    library->AudioLibrary->SetObject(archive);
+    word->ReleaseAudio();
+    EXPECT_EQ(MessageOf([&] { word->GetAudio(); }), "Failed to locate audio for home");
+    archives->Refresh();
+    EXPECT_EQ(archives->IndexOf(archive), -1);
+  }
+  ASSERT_EQ(archives->GetCount(), 1);
+  library->AudioLibrary->SetObject(archives->Item(0));
+  word->ReleaseAudio();
+  EXPECT_EQ(word->GetAudio(), (TByteArray{4, 5}));
 }

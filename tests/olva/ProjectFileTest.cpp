@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "ProjectFixtures.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
@@ -288,6 +292,32 @@ TEST_F(TProjectTest, SavingAndOpeningAgainGivesTheSameBytes) {
             std::string::npos);
 }
 
+// Whatever stops the save, the project keeps its name and its unsaved changes, the file on
+// disk stays as it was and no temporary file is left beside it. The suite's main ignores
+// SIGXFSZ as the programs do, so the file-size limit fails the write instead of killing.
+// Menu items are sorted by their message ID on every load; those of one ID keep the order of
+// the file, so that saving again never swaps them.
+TEST_F(TProjectTest, MenuItemsOfOneIdKeepTheirFileOrderThroughEverySave) {
+  SetSelectZarnProjectHook([&] { return TagDataBase->Find("ALPHA"); });
+  const std::string items = MenuItemXML(30, "MW_MAIN_CONTROL") + MenuItemXML(31, "MW_WELCOME") +
+                            MenuItemXML(32, "MW_MAIN_CONTROL") + MenuItemXML(33, "MW_WELCOME") +
+                            MenuItemXML(34, "MW_MAIN_CONTROL");
+  auto oids = [&] {
+    std::vector<std::string> list;
+    for (int i = 0; i < Unit->MenuItems->GetCount(); ++i)
+      list.push_back(Unit->MenuItems->Item(i)->GetOIDText());
+    return list;
+  };
+  const std::vector<std::string> sorted = {Guid(31), Guid(33), Guid(30), Guid(32), Guid(34)};
+  Open(Write("Site.olv", ProjectText("3.0", items)));
+  EXPECT_EQ(oids(), sorted);
+  DataModule->SaveProject(PathOf("First.olv"));
+  Open(PathOf("First.olv"));
+  EXPECT_EQ(oids(), sorted);
+  DataModule->SaveProject(PathOf("Second.olv"));
+  EXPECT_EQ(ReadFile(PathOf("Second.olv")), ReadFile(PathOf("First.olv")));
+}
+
 TEST_F(TProjectTest, AFailedSaveKeepsTheProjectsNameAndItsUnsavedChanges) {
   Open(Write("Site.olv", ProjectText("3.0", "")));
   DataModule->SaveProject(PathOf("Site.olv"));
@@ -295,10 +325,100 @@ TEST_F(TProjectTest, AFailedSaveKeepsTheProjectsNameAndItsUnsavedChanges) {
   Unit->DiversionNumber->SetAsString("123");
   ASSERT_TRUE(DataModule->GetUnitWorkSpace()->GetModified());
 
-  EXPECT_THROW(DataModule->SaveProject(PathOf("Missing/Site.olv")), EInOutError);
-  EXPECT_EQ(DataModule->GetFileName(), PathOf("Site.olv"));
-  EXPECT_TRUE(DataModule->GetUnitWorkSpace()->GetModified());
-  EXPECT_EQ(ReadFile(PathOf("Site.olv")), saved);
+  struct rlimit unlimited;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct rlimit limited = unlimited;
+  limited.rlim_cur = saved.size() / 2;
+  const std::string site = PathOf("Site.olv");
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<void()> Before, After;
+    const char* Reason;
+  } cases[] = {
+      {"no such folder", PathOf("Missing/Site.olv"), [] {}, [] {}, "No such file or directory"},
+      {"read-only file", site, [&] { chmod(site.c_str(), 0444); },
+       [&] { chmod(site.c_str(), 0644); }, "Permission denied"},
+      {"file-size limit", site, [&] { setrlimit(RLIMIT_FSIZE, &limited); },
+       [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }, "File too large"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string message;
+    c.Before();
+    try {
+      DataModule->SaveProject(c.Target);
+    } catch (const EInOutError& e) {
+      message = e.what();
+    }
+    c.After();
+    EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    EXPECT_EQ(DataModule->GetFileName(), site);
+    EXPECT_TRUE(DataModule->GetUnitWorkSpace()->GetModified());
+    EXPECT_EQ(ReadFile(site), saved);
+    int files = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(Dir)) ++files;
+    EXPECT_EQ(files, 1) << "a temporary file was left beside the project";
+  }
+}
+
+// A folder has no size to read by and a FIFO would block the open for ever.
+TEST_F(TProjectTest, OnlyARegularFileIsOpenedAsAProject) {
+  std::filesystem::create_directory(PathOf("Folder.olv"));
+  ASSERT_EQ(mkfifo(PathOf("Pipe.olv").c_str(), 0600), 0);
+  for (const char* name : {"Folder.olv", "Pipe.olv"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(Open(PathOf(name)), EInOutError);
+    EXPECT_EQ(DataModule->GetFileName(), "");
+  }
+}
+
+// Content the reader cannot make sense of is an invalid project file, with what was wrong as
+// the detail line under the message, not a bare conversion error or an assertion report.
+TEST_F(TProjectTest, ContentTheReaderCannotMakeSenseOfIsAnInvalidFileWithItsReason) {
+  std::string badNumber = UnitXML("");
+  badNumber.replace(badNumber.find("<DTMFTimeout>10<"), 16, "<DTMFTimeout>ten<");
+  const std::string tagDataBase = WorkSpaceText("TAGDB", "1.0", "ALPHA", "");
+  struct TCase {
+    std::string Name, Text, Reason;
+  } cases[] = {
+      {"bad GUID", StudioText(WorkSpaceText("DORN", "3.0", "", UnitXML(
+                       "<MenuItem><OID>{5E1F0000-0000-4000-8000-00000000002}</OID></MenuItem>")) +
+                              tagDataBase),
+       "is not a valid GUID value"},
+      {"bad number", StudioText(WorkSpaceText("DORN", "3.0", "", badNumber) + tagDataBase), "ten"},
+      {"no root object", StudioText(WorkSpaceText("DORN", "3.0", "", "") + tagDataBase),
+       "exactly one root object this workspace contains 0"},
+      {"two root objects",
+       StudioText(WorkSpaceText("DORN", "3.0", "", UnitXML("") + UnitXML("")) + tagDataBase),
+       "exactly one root object this workspace contains 2"},
+      {"old format with a DTD the parser refuses",
+       "<?xml version=\"1.0\"?><!DOCTYPE FirmwareUnit [<!BAD>]><FirmwareUnit></FirmwareUnit>",
+       "not well-formed"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string path = Write("Site.olv", c.Text);
+    try {
+      Open(path);
+      ADD_FAILURE() << "opened";
+    } catch (const EInvalidOlvaProjectFileException& e) {
+      ASSERT_EQ(e.Params.size(), 2u);
+      EXPECT_EQ(e.Params[0], path);
+      EXPECT_NE(e.Params[1].find(c.Reason), std::string::npos) << e.Params[1];
+      EXPECT_EQ(e.what(), "The file \"" + path + "\" is not a valid Olva project file.\r\n"
+                          "Olva is unable to load the file.");
+      std::vector<std::string> details;
+      SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+        details = request.Details;
+        return TErrorDialogAnswer{1};
+      });
+      ErrorManager()->HandleException(e);
+      SetErrorDialogHook(nullptr);
+      EXPECT_EQ(details, std::vector<std::string>{e.Params[1]});
+    }
+    EXPECT_EQ(DataModule->GetFileName(), "");
+  }
 }
 
 TEST_F(TProjectTest, TheLinkedUnitIsTheUnitWorkspacesRoot) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -132,6 +135,40 @@ TEST_F(WavImportTest, SilenceStaysSilenceAndOnlyTheImportRaisesZeroSamples) {
   EXPECT_EQ(format.cbSize, 0);
 }
 
+// A float file can hold values that are no numbers: they import as silence, and neither the
+// mix-down nor the rate conversion lets them spoil the samples around them.
+TEST_F(WavImportTest, NaNAndInfiniteFloatSamplesImportAsSilence) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TByteArray Expected;
+  } cases[] = {
+      {"mono.wav", WavBytes(1, 8000, 32, {nan, 0.5, inf, -inf, -0.5}, 3),
+       TByteArray{128, 192, 128, 128, 64}},
+      {"stereo.wav", WavBytes(2, 8000, 32, {nan, 0.5, inf, -inf}, 3), TByteArray{160, 128}},
+      {"resampled.wav",
+       WavBytes(1, 16000, 32, [&] {
+         std::vector<double> samples(1600, 0.0);
+         samples[800] = nan;
+         samples[801] = inf;
+         return samples;
+       }(), 3),
+       TByteArray(800, 128)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TByteArray audio;
+    ConvertWavFile(Write(c.Name, c.Bytes), audio);
+    if (c.Expected.size() > 100) {
+      EXPECT_NEAR(double(audio.size()), double(c.Expected.size()), 2.0);
+      EXPECT_EQ(std::count(audio.begin(), audio.end(), 128), std::ptrdiff_t(audio.size()));
+    } else {
+      EXPECT_EQ(audio, c.Expected);
+    }
+  }
+}
+
 TEST_F(WavImportTest, FilesThatAreNoWavFilesFailWithTheReadErrorOthersWithTheirOwn) {
   std::string wav = WavBytes(1, 8000, 8, {0, 0});
   const std::pair<const char*, std::string> unreadable[] = {
@@ -145,10 +182,15 @@ TEST_F(WavImportTest, FilesThatAreNoWavFilesFailWithTheReadErrorOthersWithTheirO
     EXPECT_THROW(ConvertWavFile(Write(name, bytes), audio), EACMAudioReadError) << name;
     EXPECT_EQ(ConvertCustomWordAudio(Dir + "/" + name, audio), InvalidWavFileError) << name;
   }
-  // A missing file is not a question of its format.
-  TByteArray audio;
-  EXPECT_THROW(ConvertWavFile(Dir + "/missing.wav", audio), EInOutError);
-  EXPECT_THROW(ConvertCustomWordAudio(Dir + "/missing.wav", audio), EInOutError);
+  // A missing file is not a question of its format, nor is anything but a regular file: a
+  // FIFO would block the open for ever.
+  ASSERT_EQ(mkfifo((Dir + "/pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(Dir + "/folder.wav");
+  for (const char* name : {"missing.wav", "pipe.wav", "folder.wav"}) {
+    TByteArray audio;
+    EXPECT_THROW(ConvertWavFile(Dir + "/" + name, audio), EInOutError) << name;
+    EXPECT_THROW(ConvertCustomWordAudio(Dir + "/" + name, audio), EInOutError) << name;
+  }
 }
 
 TEST_F(WavImportTest, ACustomWordTakesAtMostFiftyThousandBytes) {

@@ -7,9 +7,11 @@
 #include "keshxml/Kel_TKeshStudio.h"
 #include "olva/model/Kel_FirmwareDomain.h"
 #include "vantex/Kel_TGuiController.h"
+#include "platform/Signals.h"
 #include "vantex/Kel_TVantex.h"
 
 int main(int argc, char** argv) {
+  plat::IgnoreFileSizeSignal();
   ::testing::InitGoogleTest(&argc, argv);
   InitialiseKelTBaseObject();
   InitialiseKelDialogs();

@@ -1,9 +1,25 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "TempFolder.h"
 #include "platform/AtomicFile.h"
+#include "platform/Signals.h"
+
+namespace {
+
+// Files of the folder, temporary ones included.
+int FileCount(const std::string& dir) {
+  int files = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  return files;
+}
+
+}  // namespace
 
 using AtomicFile = TTempFolderTest;
 
@@ -21,10 +37,51 @@ TEST_F(AtomicFile, ReplacesTheFileKeepingItsPermissionsAndFollowingALink) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  int files = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(Dir)) ++files;
-  EXPECT_EQ(files, 2);  // no temporary file left beside them
+  EXPECT_EQ(FileCount(Dir), 2);  // no temporary file left beside them
 
   EXPECT_THROW(plat::WriteFileAtomic(path + "/inside", "x"), std::system_error);
   EXPECT_EQ(ReadFile(path), "second");
+}
+
+// A read-only file is refused even where the process could write it (as the super-user).
+TEST_F(AtomicFile, AReadOnlyFileIsNotReplaced) {
+  std::string path = Dir + "/project.olv";
+  plat::WriteFileAtomic(path, "first");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  try {
+    plat::WriteFileAtomic(path, "second");
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EACCES);
+  }
+  EXPECT_EQ(ReadFile(path), "first");
+  EXPECT_EQ(FileCount(Dir), 1);
+}
+
+// Under a file-size limit the write fails instead of the process being killed, and the old
+// file stays whole with no temporary file beside it. The child process takes the limit, so
+// that the test runner keeps its own.
+TEST_F(AtomicFile, AWriteBeyondTheFileSizeLimitFailsWithoutKillingTheProcess) {
+  std::string path = Dir + "/project.olv";
+  plat::WriteFileAtomic(path, "first");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    plat::IgnoreFileSizeSignal();
+    struct rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 1;
+    try {
+      plat::WriteFileAtomic(path, std::string(10000, 'x'));
+    } catch (const std::system_error& e) {
+      code = e.code().value() == EFBIG ? 0 : 2;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(path), "first");
+  EXPECT_EQ(FileCount(Dir), 1);
 }

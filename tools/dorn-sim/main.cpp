@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dorn-sim/DornSim.h"
+#include "platform/Signals.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void Dump(const sim::TDornSim& s, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreFileSizeSignal();
   sim::TUnitOptions options;
   std::vector<sim::TFault> faults;
   std::string configFile, dumpDir;

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/Signals.h"
 #include "sim/Options.h"
 #include "sim/Server.h"
 
 int main(int argc, char** argv) {
+  plat::IgnoreFileSizeSignal();
   std::string error;
   auto options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {

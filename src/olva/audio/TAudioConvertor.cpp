@@ -2,10 +2,11 @@
 
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -22,11 +23,16 @@ struct TResamplerDeleter {
 };
 
 // One sample in [-1, 1) as an unsigned 8-bit sample; a float read of 8-bit samples comes
-// back as exactly the byte it was.
+// back as exactly the byte it was. Anything that is no number is silence.
 uint8_t UnitSample(float value) {
+  if (!std::isfinite(value)) return 128;
   double scaled = std::nearbyint(static_cast<double>(value) * 128.0) + 128.0;
   return static_cast<uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
+
+// A float file may hold NaN or infinite samples: they are silence, and are made so before
+// the mix-down and the rate conversion spread them to their neighbours.
+float FileSample(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 void AppendUnitSamples(const float* samples, size_t count, TByteArray& out) {
   for (size_t i = 0; i < count; ++i) out.push_back(UnitSample(samples[i]));
@@ -45,9 +51,10 @@ class TMonoReader {
     sf_count_t read = sf_readf_float(File, Frames.data(), FramesPerRead);
     Mono.resize(static_cast<size_t>(std::max<sf_count_t>(read, 0)));
     for (size_t f = 0; f < Mono.size(); ++f) {
-      float sum = 0;
-      for (int c = 0; c < Channels; ++c) sum += Frames[f * static_cast<size_t>(Channels) + c];
-      Mono[f] = sum / static_cast<float>(Channels);
+      double sum = 0;
+      for (int c = 0; c < Channels; ++c)
+        sum += FileSample(Frames[f * static_cast<size_t>(Channels) + c]);
+      Mono[f] = static_cast<float>(sum / Channels);
     }
     return Mono;
   }
@@ -118,10 +125,11 @@ void TAudioConvertor::ConversionHandler(const uint8_t* samples, size_t count) {
 }
 
 void TAudioConvertor::ConvertFile(const std::string& fileName) {
-  // A file that cannot be opened at all is not a question of its format.
-  if (std::FILE* probe = std::fopen(fileName.c_str(), "rb"))
-    std::fclose(probe);
-  else
+  // A file that cannot be opened at all is not a question of its format. Only a regular file
+  // is opened: a FIFO would block the open until some writer came.
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(fileName.c_str(), R_OK) != 0)
     throw EInOutError("Cannot open file \"" + fileName + "\"");
   Output->clear();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kel_TCustomCompiler.h"
+#include "olva/model/TdornFirmwareLibrary.h"
 
 class TdornFirmwareWord;
 
@@ -44,7 +45,7 @@ class TPhraseWriter : public TObject {
 class TPhraseAudioWriter : public TPhraseWriter {
   KEL_CLASS(TPhraseAudioWriter, TPhraseWriter)
  public:
-  TPhraseAudioWriter() : TPhraseWriter(0x300000) {}
+  TPhraseAudioWriter() : TPhraseWriter(AudioDataCapacity) {}
   size_t WriteData(TdornFirmwareWord* word) override;
   void WriteIndexEntry(size_t offset, size_t size) override;
   size_t GetDataSize(TdornFirmwareWord* word) override;

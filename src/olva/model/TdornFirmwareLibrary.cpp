@@ -29,32 +29,62 @@ void TdornFirmwareAudioLibrary::CloseArchive() {
   ArchiveOpened = false;
 }
 
+// The ID comes from the project file: only a name in the program folder is looked up, never
+// a path that a file passed around could point anywhere.
+std::string TdornFirmwareAudioLibrary::ArchiveFileName() {
+  std::string name = ID->GetAsString();
+  if (name.empty() || name == "." || name == ".." || HasFolderPart(name)) return {};
+  return FindFileInFolder(GetProgramFolder(), name);
+}
+
 // An archive that is missing or damaged stays unopened: every extraction then finds nothing.
 void TdornFirmwareAudioLibrary::OpenArchive() {
   if (ArchiveOpened) return;
   ArchiveOpened = true;
-  std::string fileName = FindFileInFolder(GetProgramFolder(), ID->GetAsString());
+  std::string fileName = ArchiveFileName();
+  if (fileName.empty()) return;
   int error = 0;
   Archive = zip_open(fileName.c_str(), ZIP_RDONLY, &error);
 }
+
+namespace {
+
+// The entry's bytes as they inflate, never sized by its header alone: a damaged or hostile
+// header must not decide how much is allocated, nor a small archive that inflates to a huge
+// entry. False for an entry that cannot be read, or that declares or holds more than the unit
+// could take as one word.
+bool ReadWordEntry(zip_t* archive, const std::string& entry, TByteArray& stream) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat(archive, entry.c_str(), ZIP_FL_NOCASE, &stat) != 0) return false;
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > LargestWordAudio) return false;
+  zip_file_t* file = zip_fopen(archive, entry.c_str(), ZIP_FL_NOCASE);
+  if (!file) return false;
+  const size_t start = stream.size();
+  uint8_t buffer[0x4000];
+  bool sound = true;
+  for (;;) {
+    zip_int64_t read = zip_fread(file, buffer, sizeof buffer);
+    if (read == 0) break;
+    if (read < 0 || stream.size() - start + static_cast<size_t>(read) > LargestWordAudio) {
+      sound = false;
+      break;
+    }
+    stream.insert(stream.end(), buffer, buffer + read);
+  }
+  zip_fclose(file);
+  if (!sound) stream.resize(start);
+  return sound;
+}
+
+}  // namespace
 
 // Entry names are matched without regard to case: the recordings' IDs differ in case.
 void TdornFirmwareAudioLibrary::ExtractWordAudio(const std::string& wordID, TByteArray& stream) {
   OpenArchive();
   size_t before = stream.size();
   if (auto* archive = static_cast<zip_t*>(Archive)) {
-    std::string entry = wordID + ".vra";
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive, entry.c_str(), ZIP_FL_NOCASE, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE)) {
-      if (zip_file_t* file = zip_fopen(archive, entry.c_str(), ZIP_FL_NOCASE)) {
-        stream.resize(before + stat.size);
-        zip_int64_t read = zip_fread(file, stream.data() + before, stat.size);
-        zip_fclose(file);
-        stream.resize(before + (read > 0 ? static_cast<size_t>(read) : 0));
-      }
-    }
+    ReadWordEntry(archive, wordID + ".vra", stream);
   }
   if (stream.size() == before) throw ENoAudioSource("Failed to locate audio for " + wordID);
 }
@@ -83,8 +113,8 @@ void TdornFirmwareAudioLibraryCollection::ScanProgramFolder() {
 void TdornFirmwareAudioLibraryCollection::Refresh() {
   for (int i = GetCount() - 1; i >= 0; --i) {
     std::error_code ec;
-    std::string fileName = FindFileInFolder(GetProgramFolder(), Item(i)->ID->GetAsString());
-    if (!fs::is_regular_file(fs::path(fileName), ec)) Delete(i);
+    std::string fileName = Item(i)->ArchiveFileName();
+    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) Delete(i);
   }
   ScanProgramFolder();
 }

@@ -9,6 +9,11 @@
 
 KEL_EXCEPTION(ENoAudioSource, Exception)
 
+// The unit's memory for recordings: its data starts with one 0x00 byte and each word is
+// followed by another, so no single word can be larger than the capacity less those two.
+inline constexpr size_t AudioDataCapacity = 0x300000;
+inline constexpr size_t LargestWordAudio = AudioDataCapacity - 2;
+
 // One archive in the program folder.
 class TdornFirmwareAudioLibrary : public TdornFirmwareObject {
   KEL_CLASS(TdornFirmwareAudioLibrary, TdornFirmwareObject)
@@ -20,10 +25,13 @@ class TdornFirmwareAudioLibrary : public TdornFirmwareObject {
   // The name shown ("English Male").
   TStringAttribute* Description = nullptr;
 
+  // The archive's path in the program folder; empty when the ID is not a plain file name
+  // there (a path leading elsewhere), which counts as an archive that is missing.
+  std::string ArchiveFileName();
   // Opens the archive on first use; it stays open while the object lives.
   void OpenArchive();
   // Appends the recording of the word to the stream; raises ENoAudioSource when the archive
-  // has none.
+  // has none, or only a damaged one: unreadable, or larger than the unit could ever hold.
   void ExtractWordAudio(const std::string& wordID, TByteArray& stream);
 
   std::string DoGetDisplayText() override { return Description->GetAsString(); }

@@ -23,9 +23,11 @@ TKelError* EIncorrectVersionOlvaProjectFileException::CreateKelError() const {
 }
 
 TKelError* EInvalidOlvaProjectFileException::CreateKelError() const {
-  return NewDialogError(16002, LoadErrorTitle,
-                        "The file \"%1\" is not a valid Olva project file.\r\n"
-                        "Olva is unable to load the file.");
+  TKelError* e = NewDialogError(16002, LoadErrorTitle,
+                                "The file \"%1\" is not a valid Olva project file.\r\n"
+                                "Olva is unable to load the file.");
+  e->Details = {"%2"};
+  return e;
 }
 
 TKelError* EOlvaNoZarnProjectLoadFailureError::CreateKelError() const {

@@ -24,11 +24,15 @@ class EIncorrectVersionOlvaProjectFileException : public EOlvaProjectFileExcepti
   TKelError* CreateKelError() const override;
 };
 
-// 16002, the file name as %1.
+// 16002, the file name as %1 and what the reader could not make sense of as %2, the detail
+// line under the message.
 class EInvalidOlvaProjectFileException : public EOlvaProjectFileException {
   KEL_CLASS(EInvalidOlvaProjectFileException, EOlvaProjectFileException)
  public:
-  using inherited::inherited;
+  EInvalidOlvaProjectFileException(const std::string& fileName, const std::string& reason)
+      : EOlvaProjectFileException(fileName) {
+    Params.push_back(reason);
+  }
   int32_t GetErrorID() const override { return 16002; }
   TKelError* CreateKelError() const override;
 };

@@ -7,6 +7,8 @@
 #include "TDornConvertor.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshElement.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshxml/Kel_TKeshObjectReference.h"
@@ -30,6 +32,17 @@ std::string FileExtension(const std::string& fileName) {
   size_t separator = fileName.find_last_of("/\\");
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
   return fileName.substr(dot);
+}
+
+// What a file's own content raises when the reader cannot make sense of it: a value that is
+// no number or identity or that its attribute refuses, a document the parser refuses, a
+// workspace without its one root object. The project file is then invalid; anything else (no
+// gateway, a missing file, a program fault) keeps its own report.
+bool IsUnreadableContent(const Exception& e) {
+  return dynamic_cast<const EConvertError*>(&e) || dynamic_cast<const EKeshError*>(&e) ||
+         dynamic_cast<const EKelAttribute*>(&e) || dynamic_cast<const EListError*>(&e) ||
+         dynamic_cast<const EIntOverflow*>(&e) ||
+         dynamic_cast<const EKeshAttributeValidationException*>(&e);
 }
 
 // The OIDs of a phrase's words, read from the references without resolving them: a
@@ -234,8 +247,15 @@ void TdmResources::LoadProject(std::string& fileName) {
     // an earlier file chose.
     KeshXMLPersistence->OnAfterLoad = nullptr;
     UnitRead = false;
-    KeshXMLPersistence->LoadWorkSpaces();
-    if (!UnitRead) throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName);
+    try {
+      KeshXMLPersistence->LoadWorkSpaces();
+    } catch (const Exception& e) {
+      if (!IsUnreadableContent(e)) throw;
+      throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName, e.what());
+    }
+    if (!UnitRead)
+      throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName,
+                                                                   "The file holds no unit.");
     CurrentProjectLink->SetKeshObject(GetCurrentProject());
     const std::string extension = FileExtension(fileName);
     if (SameText(extension, ".TDF")) {
@@ -270,7 +290,8 @@ void TdmResources::KeshXMLPersistenceLocateWorkSpace(TObject*, TKeshWorkSpace*& 
   if (upperType != UnitWorkSpace->GetWorkSpaceType()) {
     TTagDataBaseWorkSpace* tagWorkSpace = GetTagWorkSpace();
     if (upperType != tagWorkSpace->GetWorkSpaceType())
-      throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName);
+      throw MakeDialogException<EInvalidOlvaProjectFileException>(
+          fileName, "Unknown workspace type \"" + type + "\".");
     if (version != "1.0")
       throw MakeDialogException<EIncorrectVersionOlvaProjectFileException>(fileName);
     workSpace = tagWorkSpace;
@@ -306,7 +327,8 @@ void TdmResources::KeshXMLPersistenceNonKeshXMLFile(TObject*, TKeshXMLProcessor*
   // Well-formed XML whose root is no unit is no project of either format.
   pugi::xml_node root = processor->Document.document_element();
   if (!root || !SameText(root.name(), "FirmwareUnit"))
-    throw MakeDialogException<EInvalidOlvaProjectFileException>(KeshXMLPersistence->FileName);
+    throw MakeDialogException<EInvalidOlvaProjectFileException>(
+        KeshXMLPersistence->FileName, "The document holds no unit.");
   TdornFirmwareUnit* unit = GetFirmwareUnit();
   KEL_ASSERT(unit, "Assertion failure");
   auto convertor = MakeOwned<TDorn_V0_Convertor>();
@@ -328,8 +350,10 @@ void TdmResources::KeshXMLPersistenceNonKeshXMLFile(TObject*, TKeshXMLProcessor*
   UnitRead = true;
 }
 
-void TdmResources::KeshXMLPersistenceInvalidXMLFile(TObject*, TKeshXMLProcessor*, bool&) {
-  throw MakeDialogException<EInvalidOlvaProjectFileException>(KeshXMLPersistence->FileName);
+void TdmResources::KeshXMLPersistenceInvalidXMLFile(TObject*, TKeshXMLProcessor* processor,
+                                                    bool&) {
+  throw MakeDialogException<EInvalidOlvaProjectFileException>(KeshXMLPersistence->FileName,
+                                                              processor->ErrorText);
 }
 
 // --- links

@@ -1,0 +1,9 @@
+#include "Signals.h"
+
+#include <csignal>
+
+namespace plat {
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace plat
