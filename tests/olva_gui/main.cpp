@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "olva/gui/OlvaModules.h"
+#include "platform/Signals.h"
 
 int main(int argc, char** argv) {
+  plat::IgnoreFileSizeSignal();
   char tmpl[] = "/tmp/olva_gui_tests_XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   setenv("OLVA_KEYSTORE_DIR", dir.c_str(), 1);
