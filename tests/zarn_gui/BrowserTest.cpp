@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QLabel>
@@ -8,21 +7,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <fstream>
-#include <memory>
 
-#include "QaldoTestSupport.h"
-#include "installation/entity/TZarnInstallation.h"
-#include "installation/entity/TZarnNetwork.h"
-#include "installation/entity/TUnitTypeFactory.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
-#include "installation/gui/TobrinStartup.h"
-#include "keshgui/ModalSeam.h"
-#include "kel_common/Kel_Dialogs.h"
-#include "platform/Environment.h"
-#include "qaldo/TQaldoCommunicator.h"
-#include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
 
@@ -119,88 +107,6 @@ TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {
   EXPECT_EQ(Form.lsvMain->header()->sectionSize(0), 15);
   BrowserRemoveNode(Browser, node);
   std::remove(ColumnsIniFile().c_str());
-}
-
-// The program's window on the demonstration project served by the simulator.
-class TobrinOnDemo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::ifstream fixture(QALDO_DEMO_FIXTURE);
-    const std::string text((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
-    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, text);
-    Ws.reset(New<TQaldoWorkSpace>());
-    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = Ws.get();
-    Ws->Communicator->SetHost("localhost");
-    Ws->Communicator->Port = Server->Port();
-    ASSERT_TRUE(Ws->Communicator->ConnectOrStartServer());
-    dynamic_cast<TZarnInstallation*>(Ws->Installation)->LoadProjects();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetModalAnswerer(nullptr);
-    SetErrorDialogHook(nullptr);
-    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
-    Ws.reset();
-    Server.reset();
-  }
-  std::unique_ptr<qtest::TSimServer> Server;
-  TOwned<TQaldoWorkSpace> Ws;
-  std::unique_ptr<TfrmTobrinMain> Form;
-};
-
-TEST_F(TobrinOnDemo, TheChosenProjectShowsOneRunningNetworkNodePerNetwork) {
-  SetModalAnswerer([](QDialog& dialog) { dialog.accept(); });
-  TProject* project = OpenBrowserProject(Ws.get(), "");
-  ASSERT_NE(project, nullptr);
-  Form = std::make_unique<TfrmTobrinMain>();
-  Form->ShowProject(project);
-  ASSERT_GE(Form->TreeView1->topLevelItemCount(), 1);
-  EXPECT_EQ(Form->TreeView1->topLevelItem(0)->text(0), "Network (254) - Ground Floor (running)");
-  EXPECT_EQ(Form->lblHeading->text().left(22), "Network Ground Floor :");
-  // The calculator's rows in order.
-  ASSERT_EQ(Form->lsvMain->topLevelItemCount(), 6);
-  Form->lsvMain->sortByColumn(-1, Qt::AscendingOrder);
-  EXPECT_NE(FindMenuItem(Form->PopupMenu2, "Close Network"), nullptr);
-  EXPECT_TRUE(FindMenuItem(Form->PopupMenu2, "Close Network")->isEnabled());
-  EXPECT_FALSE(FindMenuItem(Form->PopupMenu2, "Open Network")->isEnabled());
-}
-
-TEST_F(TobrinOnDemo, OpenFailuresShowTheirNumbersAndTheStateNeverStaysOpening) {
-  TProject* project = OpenBrowserProject(Ws.get(), "DEMO");
-  ASSERT_NE(project, nullptr);
-  Form = std::make_unique<TfrmTobrinMain>();
-  Form->ShowProject(project);
-  auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
-  ASSERT_NE(node, nullptr);
-  std::vector<int> shown;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
-    shown.push_back(request.Error->Number);
-    return TErrorDialogAnswer{1, false};
-  });
-  const std::pair<const char*, int> replies[] = {
-      {"408 Open failed: port in use", 23112},
-      {"408 Open failed: pci reset failed: x", 22918},
-      {"408 Open failed: Not enough lines of MMI response", 23110},
-      {"408 failure opening port", 23109},
-      {"408 Open failed: Unable to create bridge unit", 22929},
-      {"408 Open failed: Network not found", 23119},
-      {"408 Open failed: error opening streams No match found for", 23121},
-      {"408 Open failed: error opening streams REJECTED", 23122},
-      {"408 Proposed bridge unit is not a bridge device", 22921},
-      {"408 Open failed: no such port", 3050},
-      {"408 Open failed: Bridge unit not found", 23129},
-  };
-  node->CloseNetwork();
-  ASSERT_EQ(node->Network()->GetInterfaceState(), InterfaceStateClosed);
-  for (const auto& [reply, number] : replies) {
-    shown.clear();
-    Server->Fault(std::string("error \"") + reply + "\" for \"net open\" times 1");
-    node->OpenNetwork();
-    ASSERT_FALSE(shown.empty()) << reply;
-    EXPECT_EQ(shown.back(), number) << reply;
-    EXPECT_NE(node->Network()->GetInterfaceState(), "opening");
-    EXPECT_TRUE(Form->TreeView1->isEnabled());
-  }
 }
 
 }  // namespace

@@ -125,7 +125,11 @@ void TfrmTobrinMain::BuildControls() {
   lsvMain = new QTreeWidget(content);
   lsvMain->setObjectName("lsvMain");
   lsvMain->setRootIsDecorated(false);
-  lsvMain->setSortingEnabled(true);
+  // Sorted when a node is shown and when a column header is clicked; rows added meanwhile
+  // stay in the order their node manager gives them.
+  lsvMain->setSortingEnabled(false);
+  lsvMain->header()->setSectionsClickable(true);
+  lsvMain->header()->setSortIndicatorShown(true);
   lsvMain->header()->setStretchLastSection(false);
   lsvMain->setContextMenuPolicy(Qt::CustomContextMenu);
   lsvMain->setItemDelegate(new THtmlCellDelegate(lsvMain));
@@ -193,6 +197,8 @@ void TfrmTobrinMain::BuildControls() {
           [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
   connect(lsvMain, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at)); });
+  connect(lsvMain->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { BrowserSetSortColumn(&Context, column); });
   connect(lsvMain->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing) return;
     QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
@@ -226,8 +232,8 @@ void TfrmTobrinMain::TreeSelectionChanged() {
 
 void TfrmTobrinMain::ListSelectionChanged() {
   if (Context.Clearing) return;
-  QTreeWidgetItem* row = lsvMain->currentItem();
-  TNodeManager* manager = row && row->isSelected() ? NodeManagerOf(row) : nullptr;
+  const QList<QTreeWidgetItem*> selected = lsvMain->selectedItems();
+  TNodeManager* manager = selected.isEmpty() ? nullptr : NodeManagerOf(selected.first());
   if (!manager) {
     if (Context.ListViewActive) BrowserSetListViewActive(&Context, false);
     return;

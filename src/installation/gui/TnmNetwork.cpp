@@ -22,7 +22,9 @@
 
 namespace {
 
-std::string WithoutClosingParentheses(std::string text) {
+// The server's fail message reads "timeout (x)"; the node shows "timeout x".
+std::string WithoutParentheses(std::string text) {
+  std::erase(text, '(');
   std::erase(text, ')');
   return text;
 }
@@ -96,7 +98,7 @@ void TnmNetwork::UpdateTreeNode() {
   if (network->GetInterfaceState().find(InterfaceStateRunning) == std::string::npos) {
     image = "netbroke";
     if (!network->GetNetFailMessage().empty())
-      text += " : " + WithoutClosingParentheses(network->GetNetFailMessage());
+      text += " : " + WithoutParentheses(network->GetNetFailMessage());
   }
   TreeNode->setText(0, QString::fromStdString(text));
   SetTreeNodeImage(TreeNode, ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", image) : -1);
@@ -117,7 +119,7 @@ void TnmNetwork::UpdateListItem() {
       link ? link->InterfaceAddress->GetAsString() : std::string(),
       network->GetStatus(),
       network->GetInterfaceState(),
-      WithoutClosingParentheses(network->GetNetFailMessage()),
+      WithoutParentheses(network->GetNetFailMessage()),
   };
   for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
 }
@@ -220,7 +222,9 @@ void TnmNetwork::OpenNetwork() {
   try {
     network->OpenUpstreamNetwork();
     network->SaveWith({"NetworkNoSync"});
-    network->LoadWith({"NetworkOpen", "LoadStatus"});
+    // One after the other: the agent reads the status first when both come in one list.
+    network->LoadWith({"NetworkOpen"});
+    network->LoadWith({"LoadStatus"});
     UpdateTreeNode();
     UpdatePopupStates();
   } catch (const EQaldoPortInUse&) {
