@@ -28,11 +28,15 @@ QSize PictureSize(const std::string& group, const std::string& key, const std::s
 }
 
 QColor TileColour(const std::string& key) {
+  if (key == "netbroke") return QColor(200, 40, 40);
   const size_t hash = std::hash<std::string>()(key);
   return QColor::fromHsv(static_cast<int>(hash % 360), 120 + static_cast<int>(hash / 360 % 100), 200);
 }
 
 QString Initials(const std::string& key) {
+  // Keys whose initials would not tell them apart.
+  if (key == "netbroke") return "X";
+  if (key == "network16b") return "NW";
   QString letters;
   for (size_t i = 0; i < key.size() && letters.size() < 2; ++i)
     if (std::isupper(static_cast<unsigned char>(key[i])) || (i == 0 && std::isalpha(static_cast<unsigned char>(key[i]))))

@@ -89,9 +89,9 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
   BrowserBuildToolbarFromMenu(Browser, true);
   EXPECT_NE(BrowserFindToolbarItem(Browser, "Open Network"), nullptr);
   EXPECT_EQ(BrowserFindToolbarItem(Browser, "No Image"), nullptr);
-  for (const char* fixed : {"&New", "&Print", "&Delete"})
-    EXPECT_TRUE(BrowserFindToolbarItem(Browser, fixed) || Form.tbContext->actions().size() >= 3) << fixed;
-  EXPECT_EQ(Form.tbNew->property("tag").toInt(), 99);
+  const QList<QAction*> items = Form.tbContext->actions();
+  for (QAction* fixed : {Form.tbNew, Form.tbPrint, Form.tbDelete}) EXPECT_TRUE(items.contains(fixed));
+  EXPECT_EQ(items.size(), 4);
 }
 
 TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {

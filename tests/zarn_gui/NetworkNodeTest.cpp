@@ -26,6 +26,7 @@ TEST_F(NetworkNode, AStoppedNetworkShowsItsFailMessageAndTheBrokenImage) {
   const std::string text = Node->TreeNode->text(0).toStdString();
   EXPECT_EQ(text, "Network (254) - Ground Floor (stopped) : timeout x");
   EXPECT_EQ(TreeNodeImage(Node->TreeNode), ImageFactory()->ImageIndex("TreeNodes", "netbroke"));
+  EXPECT_NE(ImageFactory()->ImageIndex("TreeNodes", "netbroke"), 0);
   // An unchanged caption leaves the image alone.
   SetTreeNodeImage(Node->TreeNode, 3);
   Node->TreeNode->setText(0, QString::fromStdString(Node->TreeCaption()));
@@ -97,7 +98,15 @@ TEST_F(NetworkNode, OpeningAfterCloseRunsTheNetworkAgain) {
   EXPECT_EQ(Node->Network()->GetInterfaceState(), InterfaceStateRunning);
   EXPECT_FALSE(FindMenuItem(Form->PopupMenu2, "Open Network")->isEnabled());
   EXPECT_TRUE(FindMenuItem(Form->PopupMenu2, "Close Network")->isEnabled());
+  EXPECT_FALSE(BrowserFindToolbarItem(Form->Browser(), "Open Network")->isEnabled());
+  EXPECT_TRUE(BrowserFindToolbarItem(Form->Browser(), "Close Network")->isEnabled());
   EXPECT_TRUE(Form->TreeView1->isEnabled());
+}
+
+TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetwork) {
+  ASSERT_EQ(Node->Network()->PhysicalUnits->GetCount(), 0);
+  Node->SetProjectAll();
+  EXPECT_EQ(Shown, std::vector<int>{23117});
 }
 
 // A unit dialog stand-in: a director that edits a unit and shows a form.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "TobrinFixtures.h"
+#include "installation/gui/Kel_TImageFactory.h"
 #include "kel_common/CommandLine.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/CmdParam.h"
@@ -61,14 +62,17 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
     dialog.accept();
   });
   std::vector<std::string> roots;
+  std::vector<int32_t> images;
   std::string caption;
   SetTobrinMessageLoop([&] {
     TfrmTobrinMain* form = TobrinWindow();
     EXPECT_NE(form, nullptr);
     if (!form) return 1;
     caption = form->windowTitle().toStdString();
-    for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i)
+    for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i) {
       roots.push_back(form->TreeView1->topLevelItem(i)->text(0).toStdString());
+      images.push_back(TreeNodeImage(form->TreeView1->topLevelItem(i)));
+    }
     return 0;
   });
   EXPECT_EQ(TobrinMainBlock(), 0);
@@ -78,6 +82,8 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
   EXPECT_NE(std::find(offered.begin(), offered.end(), "DEMO"), offered.end());
   EXPECT_EQ(roots, (std::vector<std::string>{"Network (254) - Ground Floor (running)",
                                              "Network (253) - First Floor (closed)"}));
+  EXPECT_EQ(images, (std::vector<int32_t>{ImageFactory()->ImageIndex("TreeNodes", "network16b"),
+                                          ImageFactory()->ImageIndex("TreeNodes", "netbroke")}));
   EXPECT_EQ(caption, InstallationWindowCaption());
 }
 

@@ -51,6 +51,11 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("frmTobrinMain");
   setWindowTitle(QString::fromStdString(InstallationWindowCaption()));
   resize(1100, 700);
+  // The tree's and the menus' image lists: filled before any node asks for an image index.
+  if (ImageFactory()) {
+    ImageFactory()->ImageList("TreeNodes");
+    ImageFactory()->ImageList("BrowserIcons");
+  }
   BuildControls();
   Target = plat::RegisterTarget([this](const plat::TMessage& message) {
     if (message.Msg == WM_REFRESH_INSTALLATION) RefreshShownNode();
@@ -131,6 +136,7 @@ void TfrmTobrinMain::BuildControls() {
   lsvMain->header()->setSectionsClickable(true);
   lsvMain->header()->setSortIndicatorShown(true);
   lsvMain->header()->setStretchLastSection(false);
+  lsvMain->header()->setDefaultSectionSize(150);
   lsvMain->setContextMenuPolicy(Qt::CustomContextMenu);
   lsvMain->setItemDelegate(new THtmlCellDelegate(lsvMain));
   contentLayout->addWidget(lsvMain);
@@ -226,8 +232,10 @@ TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Co
 void TfrmTobrinMain::TreeSelectionChanged() {
   QTreeWidgetItem* node = TreeView1->currentItem();
   BrowserShowNode(&Context, node);
-  const TNodeManager* shown = NodeManagerOf(node);
+  TNodeManager* shown = NodeManagerOf(node);
   btnEdit->setEnabled(shown && shown->EditEnabled);
+  // The node's own item states reach the items the toolbar copied from its menu.
+  if (shown) shown->UpdateSelectionState();
 }
 
 void TfrmTobrinMain::ListSelectionChanged() {
