@@ -4,6 +4,7 @@
 
 #include "installation/gui/TobrinModules.h"
 #include "installation/gui/TobrinStartup.h"
+#include "kel_common/Kel_Files.h"
 #include "keshgui/ReportingApplication.h"
 #include "platform/Environment.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   plat::SetCommandLine(argc, argv);
   TReportingApplication application(argc, argv);
   QApplication::setApplicationName(TobrinTitle);
+  SetFixedFileVersion(plat::ExecutablePath(),
+                      {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR, TOBRIN_VERSION_RELEASE, TOBRIN_BUILD, 0});
   TTobrinModules modules;
   return TobrinMainBlock();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TStringAttribute.h"
+#include "shell/Kel_TDialogDirector.h"
 
 namespace {
 
@@ -107,6 +111,84 @@ TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {
   EXPECT_EQ(Form.lsvMain->header()->sectionSize(0), 15);
   BrowserRemoveNode(Browser, node);
   std::remove(ColumnsIniFile().c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSpine, PopupMenusCarryDeleteOnlyForShownNodesAndNameTheEditItem) {
+  TOwned<TnmBASE> loose(New<TnmBASE>());
+  loose->DeleteCaption = "Delete Thing";
+  loose->EditEnabled = true;
+  QMenu menu;
+  loose->BuildPopupMenu(&menu);
+  std::vector<std::string> captions;
+  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"-", "Edit "}));
+
+  auto* manager = New<TnmBASE>();
+  manager->DeleteCaption = "Delete Thing";
+  manager->EditEnabled = true;
+  BrowserAddListItem(Browser, nullptr, manager)->setText(0, "Row 1");
+  manager->BuildPopupMenu(&menu);
+  captions.clear();
+  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Delete Thing", "-", "Edit Row 1"}));
+}
+
+TEST_F(BrowserSpine, OnlyTheLastDestroyedManagersSubscriberIsKept) {
+  TOwned<TStringAttribute> first(New<TStringAttribute>(nullptr, "first"));
+  TOwned<TStringAttribute> second(New<TStringAttribute>(nullptr, "second"));
+  TListItem* one = BrowserAddListItem(Browser, first.get(), New<TnmBASE>());
+  TListItem* two = BrowserAddListItem(Browser, second.get(), New<TnmBASE>());
+  TObject* secondSubscriber = NodeManagerOf(two)->Subscriber;
+  BrowserRemoveListItem(Browser, one);
+  BrowserRemoveListItem(Browser, two);
+  ASSERT_EQ(Browser->RetiredSubscribers.size(), 1u);
+  EXPECT_EQ(Browser->RetiredSubscribers.front().get(), secondSubscriber);
+}
+
+// A director whose form is a plain dialog.
+class TPanelDirector : public TDialogDirector {
+  KEL_CLASS(TPanelDirector, TDialogDirector)
+ public:
+  void CreateForm() override { Form = new QDialog; }
+};
+
+class TDirectorNode : public TnmBASE {
+  KEL_CLASS(TDirectorNode, TnmBASE)
+ public:
+  TDirectorNode() {
+    ShowDirector = true;
+    DirectorClassRef = TPanelDirector::StaticClass();
+  }
+};
+
+TEST_F(BrowserSpine, AnEmbeddedDirectorLivesInItsPanelUntilReleasedAfterItFinished) {
+  Form.show();
+  auto* manager = New<TDirectorNode>();
+  TTreeNode* node = AddNode(nullptr, "Directed", manager);
+  BrowserShowNode(Browser, node);
+  ASSERT_NE(manager->Director, nullptr);
+  QDialog* form = manager->Director->Form;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->parentWidget(), Form.pnlDirector);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Form.lsvMain->isVisible());
+  EXPECT_TRUE(Form.pnlDirector->isVisible());
+
+  // Not finished: released means hidden.
+  EXPECT_TRUE(manager->ReleaseDirector());
+  EXPECT_NE(manager->Director, nullptr);
+  EXPECT_FALSE(form->isVisible());
+  // Shown again, the same director's form comes back.
+  BrowserShowNode(Browser, node);
+  EXPECT_TRUE(manager->Director->Form->isVisible());
+  manager->Director->Finished();
+  EXPECT_TRUE(manager->DirectorFinishedFlag);
+  EXPECT_TRUE(manager->ReleaseDirector());
+  EXPECT_EQ(manager->Director, nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "kel_common/CommandLine.h"
+#include "kel_common/Kel_Files.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
@@ -99,6 +100,21 @@ TEST(TobrinWindow, HasTheBrowserControlsByName) {
   EXPECT_EQ(fixed, (std::vector<std::string>{"&New", "&Print", "&Delete"}));
   EXPECT_EQ(form.windowTitle().toStdString(), InstallationWindowCaption());
   EXPECT_NE(FindWindow(InstallationWindowClass, InstallationWindowCaption()), 0u);
+}
+
+TEST(TobrinWindow, CaptionNamesTheProgramVersionAndItsMarks) {
+  // Flags as the version information keeps them: pre-release 0x02, private 0x08, special 0x20.
+  const std::pair<uint16_t, const char*> cases[] = {
+      {0x00, "Zarn Bavik Version 1.2.3"},
+      {0x02, "Zarn Bavik Version 1.2.3 Public Beta"},
+      {0x0A, "Zarn Bavik Version 1.2.3 Beta"},
+      {0x08, "Zarn Bavik Version 1.2.3"},
+      {0x22, "Zarn Bavik Version 1.2.3 Public Beta Special Build"},
+  };
+  for (const auto& [flags, caption] : cases) {
+    SetFixedFileVersion(plat::ExecutablePath(), {1, 2, 3, 4, flags});
+    EXPECT_EQ(InstallationWindowCaption(), caption) << flags;
+  }
 }
 
 // A row's node manager that records what the host asks of it.

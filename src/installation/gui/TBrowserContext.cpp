@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -479,11 +480,20 @@ void BrowserEnableHost(TBrowserContext* browser) {
     KelToolbox()->VCLFunctions->EnableChildControls(browser->HostForm);
 }
 
+void EmbedDirector(TDialogDirector* director, QWidget* panel) {
+  // Built without being shown, then placed in the panel.
+  director->DisplayMode = dmEmbedded;
+  director->Execute();
+  QDialog* form = director->Form;
+  if (!form || !panel) return;
+  form->setParent(panel, Qt::Widget);
+  if (panel->layout()) panel->layout()->addWidget(form);
+  form->show();
+}
+
 void BrowserShowPhysicalUnitsDisplay(TBrowserContext* browser, TDialogDirector* director) {
   if (!browser || !director) return;
-  director->DisplayMode = dmModeless;
-  director->Execute();
-  if (director->Form && browser->SecondPanel) director->Form->setParent(browser->SecondPanel);
+  EmbedDirector(director, browser->SecondPanel);
 }
 
 void BrowserShowPanels(TBrowserContext* browser, bool visible) {

@@ -31,6 +31,9 @@ Q_DECLARE_METATYPE(TItemHandler)
 // Makes the item's click run the handler it carries.
 void ConnectItem(QAction* item);
 
+// A director's display mode that builds its form without showing it.
+inline constexpr uint8_t dmEmbedded = 2;
+
 // The tag of the fixed items of the context toolbar; the other items mirror a popup menu.
 inline constexpr int FixedToolbarTag = 99;
 
@@ -119,6 +122,8 @@ void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager
 void BrowserOpenEditor(TBrowserContext* browser, TNodeManager* manager);
 void BrowserDisableHost(TBrowserContext* browser);
 void BrowserEnableHost(TBrowserContext* browser);
+// Runs the director embedded in the panel: its form becomes a child of the panel.
+void EmbedDirector(TDialogDirector* director, QWidget* panel);
 void BrowserShowPhysicalUnitsDisplay(TBrowserContext* browser, TDialogDirector* director);
 void BrowserShowPanels(TBrowserContext* browser, bool visible);
 void BrowserSetListViewActive(TBrowserContext* browser, bool active);

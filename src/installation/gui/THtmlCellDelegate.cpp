@@ -64,7 +64,3 @@ void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   document.drawContents(painter, QRectF(0, 0, area.width(), area.height()));
   painter->restore();
 }
-
-QSize THtmlCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  return QStyledItemDelegate::sizeHint(option, index);
-}

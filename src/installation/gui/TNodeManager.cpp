@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "Kel_TImageFactory.h"
@@ -148,7 +149,9 @@ void TNodeManager::Refresh() {
 
 void TNodeManager::DirectorFinished(TDialogDirector* director) {
   DirectorFinishedFlag = true;
-  if (director) director->HideForm();
+  if (!director) return;
+  if (director->Form) SaveToolbarPositions(director->Form, director->ToolbarKey());
+  director->HideForm();
 }
 
 bool TNodeManager::ReleaseDirector() {
@@ -260,13 +263,16 @@ void TNodeManager::ShowContent() {
   SetShowDetailControl(false);
   if (Browser->SecondPanel) Browser->SecondPanel->setVisible(ShowSecondPanel);
   if (Browser->SecondPanel && PhysicalUnitsDisplay) {
-    Browser->SecondPanel->resize(Browser->SecondPanel->width(),
-                                 static_cast<int>(std::nearbyint(SecondPanelPercentValue / 100 * AvailableHeight(Browser))));
+    const int height = static_cast<int>(std::nearbyint(SecondPanelPercentValue / 100 * AvailableHeight(Browser)));
+    if (QSplitter* splitter = Browser->SecondPanelSplitter) {
+      const int total = splitter->height();
+      splitter->setSizes({std::max(0, total - height), height});
+    } else {
+      Browser->SecondPanel->resize(Browser->SecondPanel->width(), height);
+    }
     BrowserShowPhysicalUnitsDisplay(Browser, PhysicalUnitsDisplay);
   }
-  if (ShowSecondPanel && Browser->SecondPanelSplitter) {
-    Browser->SecondPanelSplitter->setSizes({0, Browser->SecondPanelSplitter->height()});
-  }
+  // The splitter already lies between the list and the second panel: nothing to move.
   if (ShowDirector) {
     if (Browser->ListView) Browser->ListView->hide();
     if (Browser->DirectorPanel) {
@@ -278,10 +284,8 @@ void TNodeManager::ShowContent() {
       if (TClass directorClass = DirectorClass()) {
         if (auto* director = dynamic_cast<TDialogDirector*>(directorClass->Create())) {
           Director = director;
-          director->DisplayMode = dmModeless;
           director->OnFinished = [this](TDialogDirector* sender) { DirectorFinished(sender); };
-          director->Execute();
-          if (director->Form && Browser->DirectorPanel) director->Form->setParent(Browser->DirectorPanel);
+          EmbedDirector(director, Browser->DirectorPanel);
         }
       }
     } else {

@@ -210,6 +210,8 @@ void TfrmTobrinMain::BuildControls() {
     QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
     ini.setValue(QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column), width);
   });
+  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this,
+          [this](const QUrl& target) { BrowserHotSpotClick(&Context, target.toString().toStdString()); });
   connect(btnEdit, &QPushButton::clicked, this, [this] {
     Guarded([this] {
       if (TNodeManager* shown = ShownNodeManager()) shown->RunHandler([shown] { shown->OpenEditor(); });

@@ -298,6 +298,11 @@ void TnmNetwork::Edit() {
 }
 
 void TnmNetwork::Delete() {
+  // Deleting the network removes this node: its manager goes when the action ends.
+  RunHandler([this] { DeleteNetwork(); });
+}
+
+void TnmNetwork::DeleteNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
   TApplicationManager* manager = CurrentApplicationManager();

@@ -38,6 +38,7 @@ class TnmNetwork : public TnmBASE {
   bool IsRunning();
 
  private:
+  void DeleteNetwork();
   // A unit of this network is open in a unit dialog; only units present on the network when
   // physicalOnly is set.
   bool UnitsBeingEdited(bool physicalOnly);
