@@ -123,6 +123,8 @@ class TRecordingNode : public TnmBASE {
  public:
   TRecordingNode() {
     EditEnabled = true;
+    DeleteEnabled = true;
+    DeleteCaption = "Delete Row";
     AddColumn("Name", 100);
   }
   int Key = 0;
@@ -176,9 +178,14 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
   EXPECT_EQ(shown->Shows, 2);
   EXPECT_EQ(form.lblHeading->text(), "Recorded");
 
+  // The toolbar's Delete is the row's until the list goes with the last tree node; then a
+  // click finds no node manager to run.
+  EXPECT_EQ(form.tbDelete->text(), "Delete Row");
   BrowserRemoveNode(browser, node);
   EXPECT_TRUE(form.lblHeading->text().isEmpty());
   EXPECT_FALSE(form.btnEdit->isEnabled());
+  form.tbDelete->setEnabled(true);
+  form.tbDelete->trigger();
 }
 
 // Answers "SetActive" with the failure it is given.

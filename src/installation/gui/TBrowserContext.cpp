@@ -14,14 +14,15 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "CurrentApplicationManager.h"
 #include "Kel_TImageFactory.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Environment.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKelToolbox.h"
-#include "CurrentApplicationManager.h"
 #include "vantex/Kel_TGuiController.h"
 
 namespace {
@@ -38,25 +39,23 @@ QIcon BrowserIcon(int32_t imageIndex) {
   return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
+// A click's failure is reported as the program reports failures: it must not cross Qt's
+// event loop.
 void RunItemHandler(QAction* item) {
   const QVariant data = item->data();
   if (!data.canConvert<TItemHandler>()) return;
   const TItemHandler handler = data.value<TItemHandler>();
-  if (handler.Run) handler.Run();
+  if (!handler.Run) return;
+  try {
+    handler.Run();
+  } catch (const std::exception& e) {
+    if (ErrorManager()) ErrorManager()->HandleException(e);
+  }
 }
-
-}  // namespace
-
-void ConnectItem(QAction* item) {
-  QObject::connect(item, &QAction::triggered, item, [item] { RunItemHandler(item); });
-}
-
-namespace {
 
 void SetItemHandler(QAction* item, std::function<void()> handler) {
   item->setData(QVariant::fromValue(TItemHandler{std::move(handler)}));
 }
-
 
 bool ContainsText(const QString& caption, const char* text) { return caption.contains(QLatin1String(text)); }
 
@@ -95,11 +94,13 @@ void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
 
 }  // namespace
 
+void ConnectItem(QAction* item) {
+  QObject::connect(item, &QAction::triggered, item, [item] { RunItemHandler(item); });
+}
+
 TBrowserContext::TBrowserContext() = default;
 
-TBrowserContext::~TBrowserContext() {
-  RetiredSubscribers.clear();
-}
+TBrowserContext::~TBrowserContext() = default;
 
 void TBrowserContext::RetireSubscriber(TObject* subscriber) {
   for (auto& retired : RetiredSubscribers) BurySubscriber(std::move(retired));
@@ -143,11 +144,7 @@ QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
   item->setStatusTip(QString::fromStdString(hint));
   item->setProperty(ImageIndexProperty, imageIndex);
   item->setIcon(BrowserIcon(imageIndex));
-  if (handler) {
-    std::function<void()> bound = manager ? std::function<void()>([manager, handler] { manager->RunHandler(handler); })
-                                          : handler;
-    SetItemHandler(item, std::move(bound));
-  }
+  if (handler) SetItemHandler(item, manager ? manager->Bind(std::move(handler)) : std::move(handler));
   ConnectItem(item);
   menu->addAction(item);
   return item;
@@ -538,9 +535,7 @@ void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled
 }
 
 void BrowserSetToolbarItems(TBrowserContext* browser, TNodeManager* m, bool enable) {
-  auto bound = [m](void (TNodeManager::*action)()) {
-    return std::function<void()>([m, action] { m->RunHandler([m, action] { (m->*action)(); }); });
-  };
+  auto bound = [m](void (TNodeManager::*action)()) { return m->Bind([m, action] { (m->*action)(); }); };
   BrowserSetToolbarItem(browser, browser->AddItem, m->AddEnabled && enable, m->AddCaption, bound(&TNodeManager::Add));
   BrowserSetToolbarItem(browser, browser->PrintItem, m->PrintEnabled && enable, m->PrintCaption,
                         bound(&TNodeManager::Print));
@@ -594,7 +589,7 @@ void BrowserBuildToolbarFromMenu(TBrowserContext* browser, bool fromList) {
     if (browser->TreeView)
       if (TNodeManager* selected = NodeManagerOf(browser->TreeView->currentItem()))
         BrowserSetToolbarItem(browser, browser->AddItem, selected->AddEnabled, selected->AddCaption,
-                              [selected] { selected->RunHandler([selected] { selected->Add(); }); });
+                              selected->Bind([selected] { selected->Add(); }));
   }
   QMenu* source = fromList ? browser->ListPopupMenu : browser->TreePopupMenu;
   if (!source) return;

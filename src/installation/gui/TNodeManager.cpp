@@ -48,6 +48,7 @@ TNodeManager::TNodeManager() : ControlElement(New<TControlElement>()) {
 TNodeManager::~TNodeManager() = default;
 
 void TNodeManager::BeforeDestruction() {
+  Life.reset();
   FreeAndNil(ControlElement);
   if (Subscriber) {
     Subscriber->Deactivate();
@@ -91,6 +92,14 @@ void TNodeManager::RunHandler(const std::function<void()>& handler) {
     }
   } end{this};
   handler();
+}
+
+std::function<void()> TNodeManager::Bind(std::function<void()> action) {
+  return [life = std::weak_ptr<TNodeManager*>(Life), action = std::move(action)] {
+    const std::shared_ptr<TNodeManager*> alive = life.lock();
+    if (!alive || (*alive)->PendingFree) return;
+    (*alive)->RunHandler(action);
+  };
 }
 
 void TNodeManager::AddColumn(const std::string& caption, int32_t width) { Columns.push_back({caption, width}); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ class TNodeManager : public TBASEObject {
   // with its model object), the deletion waits for the handler's end. Failures pass.
   void RunHandler(const std::function<void()>& handler);
   bool HandlerRunning() const { return HandlerDepth > 0; }
+  // The action as a menu or toolbar item runs it: through RunHandler, and not at all once
+  // this node manager is gone or going (an item may outlive the node it was made for).
+  std::function<void()> Bind(std::function<void()> action);
 
   void BeforeDestruction() override;
 
@@ -134,6 +138,8 @@ class TNodeManager : public TBASEObject {
   friend void FreeNodeManager(TNodeManager* manager);
   int HandlerDepth = 0;
   bool PendingFree = false;
+  // Lives as long as this node manager; items hold it weakly.
+  std::shared_ptr<TNodeManager*> Life = std::make_shared<TNodeManager*>(this);
 };
 
 // A retired subscriber whose handler may still be running somewhere up the stack: freed once
