@@ -109,6 +109,11 @@ TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {
   manager->BindColumnStorage();
   EXPECT_EQ(Form.lsvMain->header()->sectionSize(1), 77);
   EXPECT_EQ(Form.lsvMain->header()->sectionSize(0), 15);
+  // The installer's width is kept in the same section.
+  Form.lsvMain->header()->resizeSection(0, 40);
+  std::ifstream ini(ColumnsIniFile());
+  const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("col0=40"), std::string::npos) << text;
   BrowserRemoveNode(Browser, node);
   std::remove(ColumnsIniFile().c_str());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <filesystem>
 
 #include "installation/gui/Kel_PictureHelpers.h"
@@ -76,6 +77,14 @@ TEST(ImageTable, GroupsHoldTheirPicturesAndEveryFileExists) {
       EXPECT_TRUE(std::filesystem::exists(ResolveProgramFile(group->EntryAt(i)->FileName)))
           << group->Name << " " << group->EntryAt(i)->FileName;
   }
+}
+
+TEST(PictureHelpers, AFormsLogoLabelShowsTheRegisteredPicture) {
+  QWidget form;
+  auto* logo = new QLabel(&form);
+  logo->setObjectName("imgLogo");
+  LoadFormPicture(&form, "BrowserIcons", "Edit");
+  EXPECT_EQ(logo->pixmap().size(), QSize(24, 24));
 }
 
 TEST(PictureHelpers, ColourHtmlTextWrapsTheTextInAFontTag) {

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTreeWidget>
 
 #include "TobrinFixtures.h"
@@ -12,6 +14,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TfrmProgressBar.h"
 #include "shell/Kel_TDialogDirector.h"
 
 namespace {
@@ -103,10 +106,35 @@ TEST_F(NetworkNode, OpeningAfterCloseRunsTheNetworkAgain) {
   EXPECT_TRUE(Form->TreeView1->isEnabled());
 }
 
-TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetwork) {
+TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetworkAndShowsItsProgress) {
   ASSERT_EQ(Node->Network()->PhysicalUnits->GetCount(), 0);
   Node->SetProjectAll();
   EXPECT_EQ(Shown, std::vector<int>{23117});
+
+  TApplicationManager* manager = CurrentApplicationManager();
+  const std::pair<const char*, int> progress[] = {{" 3 / 4 ", 75}, {"1/3", 33}, {"2.6/4", 75}};
+  for (const auto& [text, percent] : progress) {
+    Node->SetProjectProgress(text);
+    ASSERT_NE(manager->ProgressForm, nullptr);
+    EXPECT_EQ(manager->ProgressForm->lblDelay->text().toStdString(),
+              "Setting Project parameter: " + std::to_string(percent) + "% complete");
+    EXPECT_EQ(manager->ProgressForm->ProgressBar->value(), percent);
+  }
+  manager->HideProgress();
+}
+
+TEST_F(NetworkNode, AsAListRowTheNetworkShowsItsFiguresAndMarksAStatusOtherThanOk) {
+  auto* row = New<TnmNetwork>();
+  TZarnNetwork* network = Node->Network();
+  TListItem* item = BrowserAddListItem(Form->Browser(), network, row);
+  std::vector<std::string> texts;
+  for (int column = 0; column < 8; ++column) texts.push_back(item->text(column).toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Network Ground Floor", std::to_string(network->Units->GetCount()), "254",
+                                             "Serial", "/dev/ttyS0", "ok", "running", ""}));
+  EXPECT_EQ(row->RowFormat, 0);
+  network->SetStatus("closed");
+  EXPECT_EQ(row->RowFormat, 255);
+  EXPECT_EQ(item->text(5).toStdString(), "closed");
 }
 
 // A unit dialog stand-in: a director that edits a unit and shows a form.
@@ -133,6 +161,9 @@ TEST_F(NetworkNode, DeleteAsksFirstAndRefusesWhileAUnitIsEdited) {
   TUnitDialog hidden(Node->Network()->Units->UnitAt(1), false);
   Node->Delete();
   EXPECT_EQ(Shown, std::vector<int>{23114});
+  Shown.clear();
+  Node->Edit();
+  EXPECT_EQ(Shown, std::vector<int>{20017});
   // Closing proceeds while only a database unit is open.
   Shown.clear();
   Node->CloseNetwork();
