@@ -6,6 +6,7 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TServerQaldoAgent.h"
@@ -163,6 +164,17 @@ void TQaldoCommunicator::DisconnectEventPort() {
 }
 
 bool TQaldoCommunicator::IsLocalHost() const { return IsLocalHostName(Host); }
+
+bool TQaldoCommunicator::TryConnectOrStartServer() {
+  try {
+    return ConnectOrStartServer();
+  } catch (const EQaldoServerFailedToPing&) {
+  } catch (const EQaldoServerFailedToConnect&) {
+  } catch (const EQaldoServerFailedToStart&) {
+  } catch (const EQaldoServerCannotStart&) {
+  }
+  return false;
+}
 
 bool TQaldoCommunicator::ConnectOrStartServer() {
   if (Connect() == crConnected && TServerQaldoAgent::PingServer(this)) return true;

@@ -72,6 +72,8 @@ class TQaldoCommunicator : public TKeshObject {
   void DisconnectEventPort();
   bool IsLocalHost() const;
   bool ConnectOrStartServer();
+  // The same, answering false where the server could be neither reached nor started.
+  bool TryConnectOrStartServer();
 
   TqdConnectionAdministrator* GetConnectionAdministrator() const { return ConnectionAdministrator; }
   TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }

@@ -9,27 +9,6 @@ namespace {
 
 int StartupCount = 0;
 
-// The settings of a registration made with RegisterErrorEx.
-struct TExtended {
-  bool Used = false;
-  bool AllowDontAsk = false;
-  int32_t DefaultButton = -1;
-  int32_t FixedAnswer = -1;
-};
-constexpr TExtended Ex(bool allowDontAsk, int32_t defaultButton, int32_t fixedAnswer) {
-  return {true, allowDontAsk, defaultButton, fixedAnswer};
-}
-
-struct TDialogMessage {
-  int32_t Number;
-  uint8_t DialogType;
-  std::string Text;
-  std::vector<std::string> Buttons;
-  std::vector<std::string> Details;
-  TExtended Extended = {};
-  int32_t HelpContext = 0;  // 0: the number
-};
-
 // In registration order.
 std::vector<TDialogMessage> DialogMessages() {
   return {
@@ -463,10 +442,10 @@ std::vector<TDialogMessage> DialogMessages() {
 
 }  // namespace
 
-void RegisterDialogMessages() {
+void RegisterDialogMessageTable(const std::vector<TDialogMessage>& messages) {
   TErrorManager* manager = ErrorManager();
   KEL_ASSERT(manager, "The error manager has not started");
-  for (const TDialogMessage& m : DialogMessages()) {
+  for (const TDialogMessage& m : messages) {
     const int32_t help = m.HelpContext != 0 ? m.HelpContext : m.Number;
     TKelError* error =
         m.Extended.Used ? manager->RegisterErrorEx(m.Number, help, m.Text, m.Extended.AllowDontAsk,
@@ -476,6 +455,12 @@ void RegisterDialogMessages() {
     if (!m.Extended.Used && !m.Buttons.empty()) AddErrorButtons(error->Buttons, m.Buttons);
     error->Details.insert(error->Details.end(), m.Details.begin(), m.Details.end());
   }
+}
+
+void RegisterDialogMessages() {
+  TErrorManager* manager = ErrorManager();
+  KEL_ASSERT(manager, "The error manager has not started");
+  RegisterDialogMessageTable(DialogMessages());
   // The free-text question warns, and may be answered once for all.
   TKelError* question = manager->FindError(2067, true);
   question->DialogType = dtWarning;

@@ -138,15 +138,7 @@ void ConnectGateway() {
   EnsureGatewayWorkspace();
   TQaldoCommunicator* communicator = WorkSpace->Communicator;
   if (communicator->IsConnected()) return;
-  bool connected = false;
-  try {
-    connected = communicator->ConnectOrStartServer();
-  } catch (const EQaldoServerFailedToPing&) {
-  } catch (const EQaldoServerFailedToConnect&) {
-  } catch (const EQaldoServerFailedToStart&) {
-  } catch (const EQaldoServerCannotStart&) {
-  }
-  if (connected) dynamic_cast<TZarnInstallation*>(WorkSpace->Installation)->LoadProjects();
+  if (communicator->TryConnectOrStartServer()) dynamic_cast<TZarnInstallation*>(WorkSpace->Installation)->LoadProjects();
 }
 
 void DisconnectGateway() { FreeGatewayWorkspace(); }

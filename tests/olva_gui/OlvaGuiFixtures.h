@@ -17,30 +17,13 @@
 #include <vector>
 
 #include "DialogText.h"
+#include "kel_common/CommandLine.h"
 #include "kel_common/CmdParam.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "olva/ProjectFixtures.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
-
-// The command line as the program would receive it, for the object's life.
-class TCommandLine {
- public:
-  explicit TCommandLine(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "olva");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    plat::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    FinaliseCmdParam();
-    InitialiseCmdParam();
-  }
-  ~TCommandLine() {
-    plat::SetCommandLine(0, nullptr);
-    FinaliseCmdParam();
-    InitialiseCmdParam();
-  }
-};
 
 class TOlvaGuiTest : public TProjectTest {
  protected:

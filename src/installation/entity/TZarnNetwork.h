@@ -26,6 +26,9 @@ class TZarnUnitManager;
 // The interface state of a network that is open on the server; any other text means closed.
 inline constexpr const char* InterfaceStateRunning = "running";
 inline constexpr const char* InterfaceStateClosed = "closed";
+// Shown while the network is being opened or closed.
+inline constexpr const char* InterfaceStateOpening = "opening";
+inline constexpr const char* InterfaceStateClosing = "closing";
 
 enum TNetworkInterfaceType : uint8_t {
   nitSerial = 0,

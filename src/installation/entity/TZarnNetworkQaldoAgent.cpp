@@ -29,7 +29,6 @@ namespace {
 bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
 
 const char* const StatusUnknown = "Status Unknown";
-const char* const InterfaceStateOpening = "opening";
 const char* const StatusOk = "ok";
 
 std::function<void(const std::string&)>& NewUnitFoundNotice() {

@@ -1,0 +1,109 @@
+// Draws every picture the image table registers, at its registered size, into the program
+// folder's Images, with the two red crosses shown for a picture that cannot be read. The
+// pictures are our own: a coloured tile with the key's initials, a cross for the red crosses.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <string>
+
+#include "installation/gui/Kel_ImageTable.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "platform/Environment.h"
+
+namespace {
+
+QSize PictureSize(const std::string& group, const std::string& key, const std::string& file) {
+  if (group == "BrowserIcons") return {24, 24};
+  if (group == "UnitFaces") return {64, 48};
+  if (group == "Connection") return {32, 32};
+  if (group == "Barcodes") return {160, 60};
+  if (key == "AboutBox" || key == "SplashBox") return {320, 200};
+  if (group == "FormIcons") return {64, 64};
+  if (file.find("button23") != std::string::npos) return {23, 23};
+  return {16, 16};
+}
+
+QColor TileColour(const std::string& key) {
+  if (key == "netbroke") return QColor(200, 40, 40);
+  const size_t hash = std::hash<std::string>()(key);
+  return QColor::fromHsv(static_cast<int>(hash % 360), 120 + static_cast<int>(hash / 360 % 100), 200);
+}
+
+QString Initials(const std::string& key) {
+  // Keys whose initials would not tell them apart.
+  if (key == "netbroke") return "X";
+  if (key == "network16b") return "NW";
+  QString letters;
+  for (size_t i = 0; i < key.size() && letters.size() < 2; ++i)
+    if (std::isupper(static_cast<unsigned char>(key[i])) || (i == 0 && std::isalpha(static_cast<unsigned char>(key[i]))))
+      letters += QChar(std::toupper(static_cast<unsigned char>(key[i])));
+  return letters;
+}
+
+QImage Tile(const QSize& size, const std::string& key) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(TileColour(key));
+  painter.setPen(QPen(TileColour(key).darker(160), 1));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, 3);
+  QFont font = painter.font();
+  font.setPixelSize(std::max(7, std::min(size.width(), size.height()) / 2));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, Initials(key));
+  return image;
+}
+
+QImage Cross(const QSize& size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::red, std::max(2, size.width() / 8)));
+  painter.drawLine(2, 2, size.width() - 3, size.height() - 3);
+  painter.drawLine(size.width() - 3, 2, 2, size.height() - 3);
+  return image;
+}
+
+bool Save(const QImage& image, const std::string& path, bool jpeg) {
+  QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+  return image.save(QString::fromStdString(path), jpeg ? "JPEG" : "BMP");
+}
+
+std::string ImagesPath(const std::string& registered) {
+  std::string path = plat::ProgramFolder() + "/";
+  for (char c : registered) path += c == '\\' ? '/' : c;
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  InitialiseImageFactory();
+  InitialiseImageTable();
+  int failures = 0;
+  const std::string folder = plat::ProgramFolder() + "/";
+  for (int g = 0; g < ImageFactory()->GroupCount(); ++g) {
+    TImageCacheList* group = ImageFactory()->GroupAt(g);
+    for (int i = 0; i < group->Count(); ++i) {
+      TImageCache* entry = group->EntryAt(i);
+      const std::string file = entry->FileName;
+      const std::string key = file.rfind(folder, 0) == 0 ? file.substr(folder.size()) : file;
+      const QSize size = PictureSize(group->Name, entry->Key, key);
+      if (!Save(Tile(size, entry->Key), ImagesPath(key), entry->IsJpeg())) ++failures;
+    }
+  }
+  if (!Save(Cross({16, 16}), ImagesPath(RedCrossBitmapFile), false)) ++failures;
+  if (!Save(Cross({64, 64}), ImagesPath(RedCrossJpegFile), true)) ++failures;
+  FinaliseImageTable();
+  FinaliseImageFactory();
+  if (failures > 0) std::fprintf(stderr, "%d pictures could not be written\n", failures);
+  return failures == 0 ? 0 : 1;
+}

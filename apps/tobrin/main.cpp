@@ -1,0 +1,19 @@
+// The browser program: every module starts, the main block runs, and the modules end in the
+// reverse order.
+#include <QApplication>
+
+#include "installation/gui/TobrinModules.h"
+#include "installation/gui/TobrinStartup.h"
+#include "kel_common/Kel_Files.h"
+#include "keshgui/ReportingApplication.h"
+#include "platform/Environment.h"
+
+int main(int argc, char** argv) {
+  plat::SetCommandLine(argc, argv);
+  TReportingApplication application(argc, argv);
+  QApplication::setApplicationName(TobrinTitle);
+  SetFixedFileVersion(plat::ExecutablePath(),
+                      {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR, TOBRIN_VERSION_RELEASE, TOBRIN_BUILD, 0});
+  TTobrinModules modules;
+  return TobrinMainBlock();
+}

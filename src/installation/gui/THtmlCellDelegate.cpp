@@ -1,0 +1,66 @@
+#include "THtmlCellDelegate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include "Kel_PictureHelpers.h"
+#include "TBrowserContext.h"
+
+namespace {
+
+QString ColourValues(QString text) {
+  static const QRegularExpression identifier(QStringLiteral("color\\s*=\\s*\"(cl[A-Za-z]+)\""),
+                                             QRegularExpression::CaseInsensitiveOption);
+  QString result;
+  qsizetype last = 0;
+  auto matches = identifier.globalMatch(text);
+  while (matches.hasNext()) {
+    const QRegularExpressionMatch match = matches.next();
+    result += text.mid(last, match.capturedStart() - last);
+    const auto colour = ColourFromIdentifier(match.captured(1).toStdString());
+    result += QStringLiteral("color=\"%1\"").arg(colour ? colour->name() : QStringLiteral("black"));
+    last = match.capturedEnd();
+  }
+  result += text.mid(last);
+  return result;
+}
+
+bool RowMarkedRed(const QModelIndex& index) {
+  const QModelIndex first = index.sibling(index.row(), 0);
+  auto* manager = static_cast<TNodeManager*>(first.data(Qt::UserRole).value<void*>());
+  return manager && manager->RowFormat == 255;
+}
+
+}  // namespace
+
+bool IsMarkedCell(const QString& text) {
+  return text.contains(QLatin1String("<B>"), Qt::CaseInsensitive) ||
+         text.contains(QLatin1String("<FONT"), Qt::CaseInsensitive);
+}
+
+QString CellRichText(const std::string& text) { return ColourValues(QString::fromStdString(text)); }
+
+void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool red = RowMarkedRed(index);
+  if (!IsMarkedCell(text) && !red) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem plain = option;
+  initStyleOption(&plain, index);
+  plain.text.clear();
+  plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+  QTextDocument document;
+  document.setDefaultFont(option.font);
+  document.setDocumentMargin(2);
+  const QString html = CellRichText(text.toStdString());
+  document.setHtml(red ? QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(html) : html);
+  painter->save();
+  const QRect area = plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
+  painter->translate(area.topLeft());
+  document.drawContents(painter, QRectF(0, 0, area.width(), area.height()));
+  painter->restore();
+}

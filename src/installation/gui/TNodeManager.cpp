@@ -1,0 +1,401 @@
+#include "TNodeManager.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "Kel_TImageFactory.h"
+#include "TBrowserContext.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TPersistableObject.h"
+#include "qaldo/commands/TqdcProject.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TDialogDirector.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TObjectStateMessage.h"
+
+namespace {
+TRendererFactory* Renderers = nullptr;
+int RendererStarts = 0;
+int RunningHandlers = 0;
+
+std::vector<TOwned<TObject>>& Graveyard() {
+  static std::vector<TOwned<TObject>> graveyard;
+  return graveyard;
+}
+
+// The height the list's grandparent offers the list and the second panel together.
+int AvailableHeight(TBrowserContext* browser) {
+  QWidget* list = browser->ListView;
+  QWidget* grandparent = list && list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr;
+  return grandparent ? grandparent->height() - 70 : 0;
+}
+}  // namespace
+
+TNodeManager::TNodeManager() : ControlElement(New<TControlElement>()) {
+  ControlElement->OnRefresh = [this](TControlElement*) { OnElementRefresh(); };
+}
+
+TNodeManager::~TNodeManager() = default;
+
+void TNodeManager::BeforeDestruction() {
+  Life.reset();
+  FreeAndNil(ControlElement);
+  if (Subscriber) {
+    Subscriber->Deactivate();
+    if (Browser)
+      Browser->RetireSubscriber(Subscriber);
+    else
+      FreeObject(Subscriber);
+    Subscriber = nullptr;
+  }
+  FreeAndNil(IconRecord);
+  if (PhysicalUnitsDisplay) FreeAndNil(PhysicalUnitsDisplay);
+  TBASEObject::BeforeDestruction();
+}
+
+void FreeNodeManager(TNodeManager* manager) {
+  if (!manager) return;
+  if (manager->HandlerDepth > 0) {
+    // Its own handler is running: it goes when the handler ends, and hears nothing more.
+    manager->PendingFree = true;
+    manager->TreeNode = nullptr;
+    manager->ListItem = nullptr;
+    if (manager->Subscriber) manager->Subscriber->Deactivate();
+    return;
+  }
+  FreeObject(manager);
+}
+
+void BurySubscriber(TOwned<TObject> subscriber) {
+  if (RunningHandlers == 0) return;  // freed here and now
+  Graveyard().push_back(std::move(subscriber));
+}
+
+void TNodeManager::RunHandler(const std::function<void()>& handler) {
+  ++HandlerDepth;
+  ++RunningHandlers;
+  struct TEnd {
+    TNodeManager* Self;
+    ~TEnd() {
+      if (--Self->HandlerDepth == 0 && Self->PendingFree) FreeObject(Self);
+      if (--RunningHandlers == 0) Graveyard().clear();
+    }
+  } end{this};
+  handler();
+}
+
+std::function<void()> TNodeManager::Bind(std::function<void()> action) {
+  return [life = std::weak_ptr<TNodeManager*>(Life), action = std::move(action)] {
+    const std::shared_ptr<TNodeManager*> alive = life.lock();
+    if (!alive || (*alive)->PendingFree) return;
+    (*alive)->RunHandler(action);
+  };
+}
+
+void TNodeManager::AddColumn(const std::string& caption, int32_t width) { Columns.push_back({caption, width}); }
+
+void TNodeManager::AssignObject(TKeshElement* object) {
+  Object = object;
+  if (!Subscriber && object) {
+    Subscriber = New<TKeshElementStateSubscriber>(
+        object,
+        [this](TSubscriber*, TObject*, TMessageResult*, TClass messageClass) {
+          RunHandler([&] { ObjectStateChanged(messageClass); });
+        },
+        true);
+  }
+  ObjectAssigned();
+}
+
+void TNodeManager::ObjectStateChanged(TClass messageClass) {
+  if (PendingFree || (Browser && Browser->Clearing)) return;
+  if (ControlElement) ControlElement->RequestRefresh();
+  if (messageClass && messageClass->InheritsFrom(TObjectDestroyedMessage::StaticClass())) {
+    Object = nullptr;
+    if (TreeNode)
+      BrowserRemoveNode(Browser, TreeNode);
+    else if (ListItem)
+      BrowserRemoveListItem(Browser, ListItem);
+    return;
+  }
+  if (TreeNode)
+    UpdateTreeNode();
+  else if (ListItem)
+    UpdateListItem();
+}
+
+void TNodeManager::OnElementRefresh() {
+  if (PendingFree || (Browser && Browser->Clearing) || Refreshing) return;
+  Refreshing = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{Refreshing};
+  if (!Object) return;  // the model object is gone: nothing to show
+  if (ListItem) UpdateListItem();
+  if (TreeNode) UpdateTreeNode();
+}
+
+void TNodeManager::Refresh() {
+  if (!TreeNode || !Browser) return;
+  TTreeNode* node = TreeNode;
+  node->setExpanded(false);
+  bool known = false;
+  BrowserRebuildChildren(Browser, node, known);
+  BrowserShowNode(Browser, node);
+  node->setExpanded(true);
+}
+
+void TNodeManager::DirectorFinished(TDialogDirector* director) {
+  DirectorFinishedFlag = true;
+  if (!director) return;
+  if (director->Form) SaveToolbarPositions(director->Form, director->ToolbarKey());
+  director->HideForm();
+}
+
+bool TNodeManager::ReleaseDirector() {
+  if (!Director) return true;
+  if (DirectorFinishedFlag)
+    FreeAndNil(Director);
+  else
+    Director->HideForm();
+  return true;
+}
+
+void TNodeManager::Delete() {
+  if (!TreeNode || !TreeNode->parent() || !Browser || !Browser->TreeView) return;
+  if (TreeNode->isSelected() || Browser->TreeView->currentItem() == TreeNode)
+    Browser->TreeView->setCurrentItem(TreeNode->parent());
+}
+
+void TNodeManager::BuildPopupMenu(QMenu* menu) {
+  ClearPopupMenu(menu);
+  if (!menu) return;
+  if ((TreeNode || ListItem) && DeleteShown)
+    AddPopupMenuItem(menu, DeleteCaption, DeleteEnabled, {}, {}, -1, [this] { Delete(); }, this);
+}
+
+void TNodeManager::UpdateTreeNode() {
+  if (IconRecord && TreeNode) SetTreeNodeImage(TreeNode, IconRecord->ImageIndex);
+}
+
+void TNodeManager::UpdateListItem() {
+  if (!ListItem) return;
+  for (int column = 1; column < ListItem->columnCount(); ++column) ListItem->setText(column, QString());
+}
+
+void TNodeManager::OpenEditor() {
+  if (!EditEnabled) return;
+  if (OpensModeless)
+    BrowserOpenEditor(Browser, this);
+  else
+    OpenModalDirector();
+}
+
+void TNodeManager::OpenModalDirector() {
+  TClass directorClass = DirectorClass();
+  if (!directorClass) {
+    Edit();
+    return;
+  }
+  auto* director = dynamic_cast<TddFoundationObject*>(directorClass->Create());
+  if (!director) return;
+  Director = director;
+  director->DisplayMode = dmModal;
+  director->EditedObject = dynamic_cast<TFoundationObject*>(Object);
+  try {
+    director->Execute();
+  } catch (const EDirectorFailed&) {
+  } catch (...) {
+    FreeObject(director);
+    Director = nullptr;
+    throw;
+  }
+  FreeObject(director);
+  Director = nullptr;
+  if (ListItem) UpdateListItem();
+  if (TreeNode) UpdateTreeNode();
+}
+
+void TNodeManager::BindColumnStorage() {
+  if (!Browser || !Browser->ListView || !TreeNode || NodeManagerOf(TreeNode) != this) return;
+  Browser->ColumnSection = ClassName();
+  QHeaderView* header = Browser->ListView->header();
+  header->setMinimumSectionSize(15);
+  if (Browser->ColumnSizeSaving) {
+    QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
+    ini.beginGroup(QString::fromStdString(Browser->ColumnSection));
+    for (int column = 0; column < Browser->ListView->columnCount(); ++column) {
+      const QVariant width = ini.value(QString("col%1").arg(column));
+      bool ok = false;
+      const int pixels = width.toInt(&ok);
+      if (ok) header->resizeSection(column, pixels);
+    }
+  }
+  for (int column = 0; column < Browser->ListView->columnCount(); ++column)
+    if (header->sectionSize(column) < 15) header->resizeSection(column, 15);
+}
+
+void TNodeManager::SetShowDetailControl(bool flag) {
+  ShowDetailControl = flag;
+  if (Browser && Browser->DetailControl) Browser->DetailControl->setVisible(flag);
+}
+
+double TNodeManager::SecondPanelPercent() {
+  if (!Browser || !Browser->SecondPanel) return 0;
+  const int available = AvailableHeight(Browser);
+  return available == 0 ? 0 : Browser->SecondPanel->height() * 100 / static_cast<double>(available);
+}
+
+int TNodeManager::TakeSelectedListIndex() {
+  if (!Browser || !Browser->ListView) return 0;
+  QTreeWidgetItem* selected = Browser->ListView->currentItem();
+  if (!selected || !selected->isSelected()) return 0;
+  const int index = Browser->ListView->indexOfTopLevelItem(selected);
+  Browser->ListView->clearSelection();
+  return index;
+}
+
+void TNodeManager::ShowContent() {
+  if (!Browser) return;
+  if (Browser->CaptionLabel) BrowserSetCaption(Browser, {});
+  SetShowDetailControl(false);
+  if (Browser->SecondPanel) Browser->SecondPanel->setVisible(ShowSecondPanel);
+  if (Browser->SecondPanel && PhysicalUnitsDisplay) {
+    const int height = static_cast<int>(std::nearbyint(SecondPanelPercentValue / 100 * AvailableHeight(Browser)));
+    if (QSplitter* splitter = Browser->SecondPanelSplitter) {
+      const int total = splitter->height();
+      splitter->setSizes({std::max(0, total - height), height});
+    } else {
+      Browser->SecondPanel->resize(Browser->SecondPanel->width(), height);
+    }
+    BrowserShowPhysicalUnitsDisplay(Browser, PhysicalUnitsDisplay);
+  }
+  // The splitter already lies between the list and the second panel: nothing to move.
+  if (ShowDirector) {
+    if (Browser->ListView) Browser->ListView->hide();
+    if (Browser->DirectorPanel) {
+      Browser->DirectorPanel->show();
+      Browser->DirectorPanel->raise();
+    }
+    if (!Director) {
+      DirectorFinishedFlag = false;
+      if (TClass directorClass = DirectorClass()) {
+        if (auto* director = dynamic_cast<TDialogDirector*>(directorClass->Create())) {
+          Director = director;
+          director->OnFinished = [this](TDialogDirector* sender) { DirectorFinished(sender); };
+          EmbedDirector(director, Browser->DirectorPanel);
+        }
+      }
+    } else {
+      Director->ShowForm();
+      if (Director->Form) Director->Form->raise();
+    }
+  } else if (ShowHtml) {
+    if (Browser->HtmlPanel) {
+      Browser->HtmlPanel->show();
+      Browser->HtmlPanel->raise();
+    }
+    if (TRenderer* renderer = RendererFactory() ? RendererFactory()->CreateRenderer(RendererName) : nullptr) {
+      renderer->Viewer = Browser->HtmlViewer;
+      renderer->Object = Object;
+      renderer->Render();
+      FreeObject(renderer);
+    }
+  } else {
+    if (Browser->HtmlPanel) Browser->HtmlPanel->hide();
+    if (Browser->ListView) {
+      Browser->ListView->show();
+      Browser->ListView->raise();
+    }
+  }
+  BindColumnStorage();
+}
+
+TClass LookupDirectorClass(TNodeManager* manager, const std::string& unitTypeName) {
+  return manager->DirectorClassForType(unitTypeName);
+}
+
+TClass LookupUnitDirector(TNodeManager* manager, TKeshElement* unit) { return manager->DirectorForUnit(unit); }
+
+TnmBASE::TnmBASE() { PrintShown = false; }
+
+void TnmBASE::ShowContent() {
+  TNodeManager::ShowContent();
+  TPersistableObject* target = ActiveTarget();
+  if (!target) return;
+  try {
+    target->LoadWith({"SetActive"});
+  } catch (const ETransformProjectRequired&) {
+    throw;
+  } catch (...) {
+    if (ErrorManager()) ErrorManager()->Show(13046);
+    throw;
+  }
+}
+
+void TnmBASE::BuildPopupMenu(QMenu* menu) {
+  TNodeManager::BuildPopupMenu(menu);
+  if (!menu || !EditEnabled) return;
+  AddPopupMenuItem(menu, "-", true, {}, {}, -1, nullptr, this);
+  const std::string caption = EditCaption.empty() ? "Edit " + NodeDisplayText() : EditCaption;
+  const int32_t image = ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", "Edit") : -1;
+  AddPopupMenuItem(menu, caption, true, {}, {}, image, [this] { OpenEditor(); }, this);
+}
+
+std::string TnmBASE::NodeDisplayText() {
+  if (ListItem) return ListItem->text(0).toStdString();
+  if (TreeNode) return TreeNode->text(0).toStdString();
+  return {};
+}
+
+void TnmBASE::RemoveChildNodes() {
+  if (!TreeNode || !Browser) return;
+  if (TreeNode->isExpanded()) {
+    std::function<void(TTreeNode*)> collapse = [&](TTreeNode* node) {
+      for (int i = 0; i < node->childCount(); ++i) collapse(node->child(i));
+      node->setExpanded(false);
+    };
+    collapse(TreeNode);
+  }
+  BrowserClearChildNodes(Browser, TreeNode);
+}
+
+void TRendererFactory::RegisterRenderer(const std::string& name, TClass rendererClass) {
+  Registrations.emplace_back(name, rendererClass);
+}
+
+TRenderer* TRendererFactory::CreateRenderer(const std::string& name) {
+  for (const auto& [registered, rendererClass] : Registrations)
+    if (UpperCase(registered) == UpperCase(name)) return dynamic_cast<TRenderer*>(rendererClass->Create());
+  return nullptr;
+}
+
+TRendererFactory* RendererFactory() { return Renderers; }
+
+void InitialiseRendererFactory() {
+  if (RendererStarts++ == 0) Renderers = New<TRendererFactory>();
+}
+
+void FinaliseRendererFactory() {
+  if (RendererStarts > 0 && --RendererStarts == 0) FreeAndNil(Renderers);
+}
+
+void InitialiseNodeManagerMessages() {
+  RegisterDialogMessageTable({
+      {13046, dtError, "The project failed to open, the project may be corrupt or not a valid project", {}, {}},
+      {13047, dtError, "The project failed to open, the project must be upgraded before it can be used", {}, {}},
+  });
+}
+
+void FinaliseNodeManagerMessages() {}

@@ -1,0 +1,199 @@
+// Every tree node and list row of the project browser is driven by a node manager: it knows
+// its model object and builds the node's caption, icon, columns, popup menu and toolbar
+// state, decides what the right-hand side shows when the node is selected, and carries the
+// node's actions. TnmBASE is the base of the browser's concrete node managers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Qt>
+
+#include "kel_common/Kel_TBaseObject.h"
+
+class QMenu;
+class QTreeWidgetItem;
+class QTextBrowser;
+class TBrowserContext;
+class TControlElement;
+class TDialogDirector;
+class TKeshElement;
+class TKeshElementStateSubscriber;
+class TMessageResult;
+class TSubscriber;
+
+using TTreeNode = QTreeWidgetItem;
+using TListItem = QTreeWidgetItem;
+
+// An icon record whose image index becomes the tree node's image.
+class TIconRecord : public TObject {
+  KEL_CLASS(TIconRecord, TObject)
+ public:
+  int32_t ImageIndex = -1;
+};
+
+struct TColumnSpec {
+  std::string Caption;
+  int32_t Width = 0;
+};
+
+class TNodeManager : public TBASEObject {
+  KEL_CLASS(TNodeManager, TBASEObject)
+ public:
+  TNodeManager();
+  ~TNodeManager() override;
+  TNodeManager(const TNodeManager&) = delete;
+  TNodeManager& operator=(const TNodeManager&) = delete;
+
+  TControlElement* ControlElement = nullptr;  // owned
+  TTreeNode* TreeNode = nullptr;
+  TListItem* ListItem = nullptr;
+  TBrowserContext* Browser = nullptr;
+  bool Refreshing = false;
+  bool OpensModeless = false;
+  TKeshElementStateSubscriber* Subscriber = nullptr;  // owned
+  std::string EditCaption;
+  std::string AddCaption;
+  std::string PrintCaption;
+  std::string DeleteCaption;
+  bool EditEnabled = false;
+  bool AddEnabled = false;
+  bool PrintEnabled = false;
+  bool DeleteEnabled = false;
+  bool AddShown = true;
+  bool PrintShown = true;
+  bool DeleteShown = true;
+  int32_t RowFormat = 0;
+  TKeshElement* Object = nullptr;
+  std::vector<TColumnSpec> Columns;
+  bool DirectorFinishedFlag = false;
+  TDialogDirector* Director = nullptr;
+  std::string Caption;
+  bool ShowDirector = false;
+  bool ShowSecondPanel = false;
+  double SecondPanelPercentValue = 0;
+  TClass DirectorClassRef = nullptr;
+  bool ShowDetailControl = false;
+  bool ShowHtml = false;
+  std::string RendererName;
+  TIconRecord* IconRecord = nullptr;             // owned
+  TDialogDirector* PhysicalUnitsDisplay = nullptr;  // owned
+
+  virtual void Add() {}
+  virtual void Edit() {}
+  virtual void Print() {}
+  virtual void Refresh();
+  virtual void DirectorFinished(TDialogDirector* director);
+  virtual void NodeHookA() {}
+  virtual void AddChildNodes(bool& known) { known = false; }
+  virtual void ShowContent();
+  virtual void Deselected(TTreeNode* node) {}
+  virtual void NodeHookB() {}
+  virtual void NodeHookC() {}
+  virtual void NodeHookD() {}
+  virtual void UpdateSelectionState() {}
+  virtual void ObjectAssigned() {}
+  virtual TClass DirectorClass() { return DirectorClassRef; }
+  virtual TClass DirectorClassForType(const std::string& unitTypeName) { return DirectorClassRef; }
+  virtual TClass DirectorForUnit(TKeshElement* unit) { return nullptr; }
+  virtual void Delete();
+  virtual void BuildPopupMenu(QMenu* menu);
+  virtual void UpdateTreeNode();
+  virtual void UpdateListItem();
+  virtual bool ReleaseDirector();
+  virtual void KeyDown(int& key, Qt::KeyboardModifiers shift) {}
+  virtual void NodeHookE() {}
+
+  void AddColumn(const std::string& caption, int32_t width);
+  void SetCaption(const std::string& text) { Caption = text; }
+  void AssignObject(TKeshElement* object);
+  void ObjectStateChanged(TClass messageClass);
+  void OnElementRefresh();
+  void OpenEditor();
+  void OpenModalDirector();
+  void BindColumnStorage();
+  void SetShowSecondPanel(bool flag) { ShowSecondPanel = flag; }
+  void SetPhysicalUnitsDisplay(TDialogDirector* director) { PhysicalUnitsDisplay = director; }
+  void SetSecondPanelPercent(double value) { SecondPanelPercentValue = value; }
+  void SetOpensModeless(bool flag) { OpensModeless = flag; }
+  void SetShowDetailControl(bool flag);
+  double SecondPanelPercent();
+  int TakeSelectedListIndex();
+  void ReselectListItem(int index) {}
+
+  // Runs a handler of this node manager; when the manager is freed meanwhile (its node went
+  // with its model object), the deletion waits for the handler's end. Failures pass.
+  void RunHandler(const std::function<void()>& handler);
+  bool HandlerRunning() const { return HandlerDepth > 0; }
+  // The action as a menu or toolbar item runs it: through RunHandler, and not at all once
+  // this node manager is gone or going (an item may outlive the node it was made for).
+  std::function<void()> Bind(std::function<void()> action);
+
+  void BeforeDestruction() override;
+
+ private:
+  friend void FreeNodeManager(TNodeManager* manager);
+  int HandlerDepth = 0;
+  bool PendingFree = false;
+  // Lives as long as this node manager; items hold it weakly.
+  std::shared_ptr<TNodeManager*> Life = std::make_shared<TNodeManager*>(this);
+};
+
+// A retired subscriber whose handler may still be running somewhere up the stack: freed once
+// no node manager handler runs.
+void BurySubscriber(TOwned<TObject> subscriber);
+
+// Frees the node manager now, or when its running handler ends.
+void FreeNodeManager(TNodeManager* manager);
+
+TClass LookupDirectorClass(TNodeManager* manager, const std::string& unitTypeName);
+TClass LookupUnitDirector(TNodeManager* manager, TKeshElement* unit);
+
+class TPersistableObject;
+
+class TnmBASE : public TNodeManager {
+  KEL_CLASS(TnmBASE, TNodeManager)
+ public:
+  TnmBASE();
+  int32_t ContextNumber = 0;
+
+  virtual void NodeHookF() {}
+  // The object that is sent "SetActive" when the node is shown.
+  virtual TPersistableObject* ActiveTarget() { return nullptr; }
+
+  void ShowContent() override;
+  void BuildPopupMenu(QMenu* menu) override;
+  std::string NodeDisplayText();
+  void RemoveChildNodes();
+};
+
+// A renderer writes a model object into the HTML viewer.
+class TRenderer : public TObject {
+  KEL_CLASS(TRenderer, TObject)
+ public:
+  QTextBrowser* Viewer = nullptr;
+  TKeshElement* Object = nullptr;
+  virtual void Render() {}
+};
+
+class TRendererFactory : public TObject {
+  KEL_CLASS(TRendererFactory, TObject)
+ public:
+  void RegisterRenderer(const std::string& name, TClass rendererClass);
+  // The first registration whose name matches (upper-cased) makes one; none for no match.
+  TRenderer* CreateRenderer(const std::string& name);
+
+ private:
+  std::vector<std::pair<std::string, TClass>> Registrations;
+};
+
+TRendererFactory* RendererFactory();
+void InitialiseRendererFactory();
+void FinaliseRendererFactory();
+
+// 13046 and 13047, the project activation's messages.
+void InitialiseNodeManagerMessages();
+void FinaliseNodeManagerMessages();

@@ -1,0 +1,297 @@
+#include "TfrmTobrinMain.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Kel_TImageFactory.h"
+#include "THtmlCellDelegate.h"
+#include "TnmNetwork.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/units/InstallationWindow.h"
+#include "kel_common/Kel_Dialogs.h"
+
+namespace {
+
+QAction* FixedItem(QToolBar* toolbar, const char* caption, const char* key) {
+  auto* item = new QAction(QString::fromUtf8(caption), toolbar);
+  item->setProperty("tag", FixedToolbarTag);
+  TImageList* icons = ImageFactory() ? ImageFactory()->ImageList("BrowserIcons") : nullptr;
+  const int32_t index = ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
+  if (icons && index >= 0 && index < icons->Count()) item->setIcon(QIcon(QPixmap::fromImage(icons->At(index))));
+  ConnectItem(item);
+  toolbar->addAction(item);
+  return item;
+}
+
+}  // namespace
+
+template <class F>
+void TfrmTobrinMain::Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    if (ErrorManager()) ErrorManager()->HandleException(e);
+  }
+}
+
+TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("frmTobrinMain");
+  setWindowTitle(QString::fromStdString(InstallationWindowCaption()));
+  resize(1100, 700);
+  // The tree's and the menus' image lists: filled before any node asks for an image index.
+  if (ImageFactory()) {
+    ImageFactory()->ImageList("TreeNodes");
+    ImageFactory()->ImageList("BrowserIcons");
+  }
+  BuildControls();
+  Target = plat::RegisterTarget([this](const plat::TMessage& message) {
+    if (message.Msg == WM_REFRESH_INSTALLATION) RefreshShownNode();
+  });
+  RegisterTopLevelWindow(InstallationWindowClass, InstallationWindowCaption(), Target);
+}
+
+TfrmTobrinMain::~TfrmTobrinMain() {
+  UnregisterTopLevelWindow(Target);
+  plat::UnregisterTarget(Target);
+  // The node managers go with their nodes and rows, before the controls.
+  Context.Clearing = true;
+  BrowserClearList(&Context);
+  while (TreeView1->topLevelItemCount() > 0) {
+    QTreeWidgetItem* node = TreeView1->topLevelItem(0);
+    Context.OnTreeEmptied = nullptr;
+    BrowserRemoveNode(&Context, node);
+  }
+}
+
+void TfrmTobrinMain::BuildControls() {
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName("Splitter1");
+  setCentralWidget(splitter);
+
+  auto* notebook = new QStackedWidget(splitter);
+  notebook->setObjectName("Notebook1");
+  TreeView1 = new QTreeWidget(notebook);
+  TreeView1->setObjectName("TreeView1");
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  notebook->addWidget(TreeView1);
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+
+  auto* detail = new QWidget(splitter);
+  detail->setObjectName("pnlDetail");
+  auto* detailLayout = new QVBoxLayout(detail);
+  detailLayout->setContentsMargins(0, 0, 0, 0);
+  auto* heading = new QWidget(detail);
+  heading->setObjectName("pnlHeading");
+  auto* headingLayout = new QHBoxLayout(heading);
+  lblHeading = new QLabel(heading);
+  lblHeading->setObjectName("lblHeading");
+  QFont bold = lblHeading->font();
+  bold.setBold(true);
+  bold.setPointSize(bold.pointSize() + 2);
+  lblHeading->setFont(bold);
+  btnEdit = new QPushButton("Edit", heading);
+  btnEdit->setObjectName("btnEdit");
+  headingLayout->addWidget(lblHeading, 1);
+  headingLayout->addWidget(btnEdit);
+  detailLayout->addWidget(heading);
+  lblPath = new QLabel(detail);
+  lblPath->setObjectName("lblPath");
+  detailLayout->addWidget(lblPath);
+
+  tbContext = new QToolBar(detail);
+  tbContext->setObjectName("tbContext");
+  tbContext->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tbNew = FixedItem(tbContext, "&New", "New");
+  tbPrint = FixedItem(tbContext, "&Print", "Print");
+  tbDelete = FixedItem(tbContext, "&Delete", "Delete");
+  detailLayout->addWidget(tbContext);
+
+  Splitter2 = new QSplitter(Qt::Vertical, detail);
+  Splitter2->setObjectName("Splitter2");
+  auto* content = new QWidget(Splitter2);
+  content->setObjectName("pnlContent");
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  lsvMain = new QTreeWidget(content);
+  lsvMain->setObjectName("lsvMain");
+  lsvMain->setRootIsDecorated(false);
+  // Sorted when a node is shown and when a column header is clicked; rows added meanwhile
+  // stay in the order their node manager gives them.
+  lsvMain->setSortingEnabled(false);
+  lsvMain->header()->setSectionsClickable(true);
+  lsvMain->header()->setSortIndicatorShown(true);
+  lsvMain->header()->setStretchLastSection(false);
+  lsvMain->header()->setDefaultSectionSize(150);
+  lsvMain->setContextMenuPolicy(Qt::CustomContextMenu);
+  lsvMain->setItemDelegate(new THtmlCellDelegate(lsvMain));
+  contentLayout->addWidget(lsvMain);
+  pnlHTML = new QWidget(content);
+  pnlHTML->setObjectName("pnlHTML");
+  auto* htmlLayout = new QVBoxLayout(pnlHTML);
+  htmlLayout->setContentsMargins(0, 0, 0, 0);
+  HTMLViewer1 = new QTextBrowser(pnlHTML);
+  HTMLViewer1->setObjectName("HTMLViewer1");
+  HTMLViewer1->setOpenLinks(false);
+  htmlLayout->addWidget(HTMLViewer1);
+  pnlHTML->hide();
+  contentLayout->addWidget(pnlHTML);
+  pnlDirector = new QWidget(content);
+  pnlDirector->setObjectName("pnlDirector");
+  pnlDirector->setLayout(new QVBoxLayout);
+  pnlDirector->hide();
+  contentLayout->addWidget(pnlDirector);
+  pnlSecondPanel = new QWidget(Splitter2);
+  pnlSecondPanel->setObjectName("pnlSecondPanel");
+  pnlSecondPanel->hide();
+  detailLayout->addWidget(Splitter2, 1);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  splitter->setSizes({360, 740});
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  auto* panel = new QLabel(StatusBar1);
+  panel->setObjectName("StatusPanel0");
+  StatusBar1->addWidget(panel, 1);
+  setStatusBar(StatusBar1);
+
+  Context.TreeView = TreeView1;
+  Context.TreePopupMenu = PopupMenu2;
+  Context.CaptionLabel = lblHeading;
+  Context.ListView = lsvMain;
+  Context.ListPopupMenu = PopupMenu1;
+  Context.PathLabel = lblPath;
+  Context.StatusBar = StatusBar1;
+  Context.StatusPanel = panel;
+  Context.AddItem = tbNew;
+  Context.PrintItem = tbPrint;
+  Context.DeleteItem = tbDelete;
+  Context.DirectorPanel = pnlDirector;
+  Context.SecondPanel = pnlSecondPanel;
+  Context.HtmlPanel = pnlHTML;
+  Context.HtmlViewer = HTMLViewer1;
+  Context.HostForm = this;
+  Context.Toolbar = tbContext;
+  Context.SecondPanelSplitter = Splitter2;
+  Context.ColumnSizeSaving = true;
+  Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
+
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { TreeSelectionChanged(); }); });
+  connect(TreeView1, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* node) { Guarded([this, node] { NodeExpanded(node); }); });
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeDoubleClicked(node); }); });
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
+  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, [this] { Guarded([this] { ListSelectionChanged(); }); });
+  connect(lsvMain, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
+  connect(lsvMain, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at)); });
+  connect(lsvMain->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { BrowserSetSortColumn(&Context, column); });
+  connect(lsvMain->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing) return;
+    QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
+    ini.setValue(QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column), width);
+  });
+  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this,
+          [this](const QUrl& target) { BrowserHotSpotClick(&Context, target.toString().toStdString()); });
+  connect(btnEdit, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      if (TNodeManager* shown = ShownNodeManager()) shown->RunHandler([shown] { shown->OpenEditor(); });
+    });
+  });
+  TreeView1->installEventFilter(this);
+  lsvMain->installEventFilter(this);
+}
+
+void TfrmTobrinMain::ShowProject(TProject* project) {
+  if (!project) return;
+  TZarnNetworkManager* networks = project->Networks;
+  for (int i = 0; i < networks->GetCount(); ++i)
+    BrowserAddTreeNode(&Context, nullptr, networks->NetworkAt(i), New<TnmNetwork>(), nullptr, false);
+  if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+}
+
+TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
+
+void TfrmTobrinMain::TreeSelectionChanged() {
+  QTreeWidgetItem* node = TreeView1->currentItem();
+  BrowserShowNode(&Context, node);
+  TNodeManager* shown = NodeManagerOf(node);
+  btnEdit->setEnabled(shown && shown->EditEnabled);
+  // The node's own item states reach the items the toolbar copied from its menu.
+  if (shown) shown->UpdateSelectionState();
+}
+
+void TfrmTobrinMain::ListSelectionChanged() {
+  if (Context.Clearing) return;
+  const QList<QTreeWidgetItem*> selected = lsvMain->selectedItems();
+  TNodeManager* manager = selected.isEmpty() ? nullptr : NodeManagerOf(selected.first());
+  if (!manager) {
+    if (Context.ListViewActive) BrowserSetListViewActive(&Context, false);
+    return;
+  }
+  BrowserSetListViewActive(&Context, true);
+  manager->BuildPopupMenu(PopupMenu1);
+  BrowserSetToolbarItems(&Context, manager, true);
+  manager->UpdateSelectionState();
+}
+
+void TfrmTobrinMain::ListDoubleClicked(QTreeWidgetItem* row) {
+  if (TNodeManager* manager = NodeManagerOf(row))
+    manager->RunHandler([this, manager] { BrowserExecuteDefaultAction(&Context, manager); });
+}
+
+void TfrmTobrinMain::TreeDoubleClicked(QTreeWidgetItem* node) {
+  if (TNodeManager* manager = NodeManagerOf(node))
+    manager->RunHandler([this, manager] { BrowserExecuteDefaultAction(&Context, manager); });
+}
+
+void TfrmTobrinMain::NodeExpanded(QTreeWidgetItem* node) {
+  // Children are made on the first expansion only.
+  if (node->childCount() > 0 || !NodeManagerOf(node)) return;
+  bool known = false;
+  BrowserRebuildChildren(&Context, node, known);
+}
+
+void TfrmTobrinMain::TreeEmptied() {
+  BrowserSetCaption(&Context, {});
+  lblPath->clear();
+  btnEdit->setEnabled(false);
+}
+
+void TfrmTobrinMain::RefreshShownNode() {
+  Guarded([this] {
+    if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
+  });
+}
+
+bool TfrmTobrinMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == TreeView1 || watched == lsvMain)) {
+    auto* press = static_cast<QKeyEvent*>(event);
+    QTreeWidgetItem* item = watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
+    if (TNodeManager* manager = NodeManagerOf(item)) {
+      int key = press->key();
+      Guarded([&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });
+      if (key == 0) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}

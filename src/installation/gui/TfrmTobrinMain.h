@@ -1,0 +1,73 @@
+// The browser program's window: the project tree on the left; on the right the heading with
+// its Edit button, the context toolbar, the content list (or the HTML view or an embedded
+// director) and the physical-units panel below it; a status bar with the object count. It
+// hands its controls to the browser services as one TBrowserContext and does the host's
+// duties: showing the selected node, coupling a selected row to popup menu and toolbar,
+// key presses, the default action on double click, and the emptied tree.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "TBrowserContext.h"
+#include "platform/Messages.h"
+
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTextBrowser;
+class QToolBar;
+class QTreeWidget;
+class TProject;
+
+class TfrmTobrinMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmTobrinMain(QWidget* parent = nullptr);
+  ~TfrmTobrinMain() override;
+
+  // One network node per network of the project, the first one selected.
+  void ShowProject(TProject* project);
+  TBrowserContext* Browser() { return &Context; }
+  TNodeManager* ShownNodeManager() const;
+
+  QTreeWidget* TreeView1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+  QLabel* lblHeading = nullptr;
+  QPushButton* btnEdit = nullptr;
+  QLabel* lblPath = nullptr;
+  QWidget* pnlHTML = nullptr;
+  QTextBrowser* HTMLViewer1 = nullptr;
+  QWidget* pnlDirector = nullptr;
+  QWidget* pnlSecondPanel = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  QTreeWidget* lsvMain = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QToolBar* tbContext = nullptr;
+  QAction* tbNew = nullptr;
+  QAction* tbPrint = nullptr;
+  QAction* tbDelete = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+
+  // The host's handlers, as the controls' signals run them.
+  void TreeSelectionChanged();
+  void ListSelectionChanged();
+  void ListDoubleClicked(QTreeWidgetItem* row);
+  void TreeDoubleClicked(QTreeWidgetItem* node);
+  void NodeExpanded(QTreeWidgetItem* node);
+  void TreeEmptied();
+  // Message 1199: the shown node is shown again.
+  void RefreshShownNode();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Runs a handler; a failure is reported as the program reports failures.
+  template <class F>
+  void Guarded(F&& handler);
+  void BuildControls();
+  TBrowserContext Context;
+  plat::HWND Target = 0;
+};

@@ -1,0 +1,396 @@
+#include "TnmNetwork.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "CurrentApplicationManager.h"
+#include "Kel_TImageFactory.h"
+#include "TBrowserContext.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "qaldo/QaldoExceptions.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
+
+namespace {
+
+// The server's fail message reads "timeout (x)"; the node shows "timeout x".
+std::string WithoutParentheses(std::string text) {
+  std::erase(text, '(');
+  std::erase(text, ')');
+  return text;
+}
+
+int32_t BrowserImage(const char* key) {
+  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
+}
+
+int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
+  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+}
+
+// Raises the wait counter for one scope.
+struct TWait {
+  TWait() {
+    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
+  }
+  ~TWait() {
+    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+  }
+};
+
+std::string RoundedText(TKeshElement* attribute, const char* unit) {
+  auto* value = dynamic_cast<TKelAttribute*>(attribute);
+  const double number = value ? value->GetAsFloat() : 0;
+  return std::to_string(static_cast<long long>(std::nearbyint(number))) + unit;
+}
+
+std::string ProgressText(int percent) {
+  return "Setting Project parameter: " + std::to_string(percent) + "% complete";
+}
+
+}  // namespace
+
+TnmNetwork::TnmNetwork() {
+  AddColumn("Item", 150);
+  AddColumn("Value", 150);
+  EditEnabled = true;
+  DeleteEnabled = true;
+  DeleteCaption = "Delete Network";
+  ContextNumber = 407;
+}
+
+TZarnNetwork* TnmNetwork::Network() const { return dynamic_cast<TZarnNetwork*>(Object); }
+
+TPersistableObject* TnmNetwork::ActiveTarget() {
+  TZarnNetwork* network = Network();
+  return network ? network->GetProject() : nullptr;
+}
+
+bool TnmNetwork::IsRunning() { return Network() && Network()->GetInterfaceState() == InterfaceStateRunning; }
+
+std::string TnmNetwork::TreeCaption() {
+  TZarnNetwork* network = Network();
+  return "Network (" + std::to_string(network->GetNetworkNumber()) + ") - " + network->GetTagName() + " (" +
+         network->GetInterfaceState() + ")";
+}
+
+void TnmNetwork::UpdateTreeNode() {
+  TZarnNetwork* network = Network();
+  if (!network || !TreeNode) return;
+  TProject* project = network->GetProject();
+  if (project && project->NetworksLoaded && network->UnitsChanged) {
+    network->UnitsChanged = false;
+    network->LoadWith({"CalculatorTest"});
+  }
+  const std::string caption = TreeCaption();
+  if (TreeNode->text(0).toStdString() == caption) return;
+  std::string text = caption;
+  const char* image = "network16b";
+  if (network->GetInterfaceState().find(InterfaceStateRunning) == std::string::npos) {
+    image = "netbroke";
+    if (!network->GetNetFailMessage().empty())
+      text += " : " + WithoutParentheses(network->GetNetFailMessage());
+  }
+  TreeNode->setText(0, QString::fromStdString(text));
+  SetTreeNodeImage(TreeNode, ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", image) : -1);
+  TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void TnmNetwork::UpdateListItem() {
+  TNodeManager::UpdateListItem();
+  TZarnNetwork* network = Network();
+  if (!network || !ListItem) return;
+  RowFormat = network->GetStatus() != "ok" ? 255 : 0;
+  TNetworkInterface* link = network->GetInterface();
+  const std::vector<std::string> texts = {
+      "Network " + network->GetTagName(),
+      std::to_string(network->Units ? network->Units->GetCount() : 0),
+      std::to_string(network->GetNetworkNumber()),
+      link ? link->GetInterfaceTypeText() : std::string(),
+      link ? link->InterfaceAddress->GetAsString() : std::string(),
+      network->GetStatus(),
+      network->GetInterfaceState(),
+      WithoutParentheses(network->GetNetFailMessage()),
+  };
+  for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
+}
+
+void TnmNetwork::AddChildNodes(bool& known) {
+  known = false;
+  TWait wait;
+  if (TZarnNetwork* network = Network()) network->CreateStandardApplications();
+}
+
+void TnmNetwork::ShowContent() {
+  TnmBASE::ShowContent();
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TNetworkInterface* link = network->GetInterface();
+  SetCaption("Network " + network->GetTagName() + " : " + (link ? link->GetInterfaceTypeCaption() : std::string()) +
+             " - " + (link ? link->InterfaceAddress->GetAsString() : std::string()));
+  UpdateTreeNode();
+  if (network->HasWirelessUnit() || !network->Units || network->Units->GetCount() == 0) return;
+  TCalculatorResults* results = network->GetCalculatorResults();
+  if (!results) return;
+  for (TKeshElement* attribute :
+       std::initializer_list<TKeshElement*>{results->CurrentConsumption, results->CurrentSupply, results->Impedance,
+                                            results->UnitsCalculated, results->UnitsNotCalculated,
+                                            results->ResultString})
+    BrowserAddListItem(Browser, attribute, New<TnmCalculatorResultItem>());
+}
+
+void TnmCalculatorResultItem::UpdateListItem() {
+  TNodeManager::UpdateListItem();
+  if (!ListItem || !Object) return;
+  const std::string name = Object->GetName();
+  std::string caption = name;
+  std::string value = Object->GetAsString();
+  if (name == "CurrentConsumption") {
+    caption = "Current Consumption";
+    value = RoundedText(Object, "mA");
+  } else if (name == "CurrentSupply") {
+    caption = "Current Supply";
+    value = RoundedText(Object, "mA");
+  } else if (name == "Impedance") {
+    value = RoundedText(Object, "ohms");
+  } else if (name == "UnitsCalculated") {
+    caption = "Units Calculated";
+  } else if (name == "UnitsNotCalculated") {
+    caption = "Units Not Calculated";
+  } else if (name == "ResultString") {
+    caption = "Result";
+  }
+  ListItem->setText(0, QString::fromStdString(caption));
+  ListItem->setText(1, QString::fromStdString(value));
+}
+
+void TnmNetwork::BuildPopupMenu(QMenu* menu) {
+  EditCaption = "Edit Network";
+  TnmBASE::BuildPopupMenu(menu);
+  if (!menu) return;
+  const bool running = IsRunning();
+  AddPopupMenuItem(menu, "Open Network", !running, {}, {}, BrowserImage("OpenNetwork"), [this] { OpenNetwork(); },
+                   this);
+  AddPopupMenuItem(menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"), [this] { CloseNetwork(); },
+                   this);
+  // The label explorer, tag copy and re-addressing forms join these items when they exist.
+  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), nullptr, this);
+  AddPopupMenuItem(menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
+                   BrowserImage("Import"), nullptr, this);
+  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"), nullptr, this);
+  AddPopupMenuItem(menu, "Set Project All", running, {}, "Set Project in all available units on Network",
+                   BrowserImage("UpdateSingleParameter"), [this] { SetProjectAll(); }, this);
+}
+
+void TnmNetwork::UpdatePopupStates() {
+  if (!Browser) return;
+  const bool running = IsRunning();
+  const std::pair<const char*, bool> states[] = {
+      {"Close Network", running}, {"Open Network", !running}, {"Lbx Labels", true}, {"Set Project All", running}};
+  for (const auto& [caption, enabled] : states) {
+    if (QAction* item = FindMenuItem(Browser->TreePopupMenu, caption)) item->setEnabled(enabled);
+    if (QAction* item = BrowserFindToolbarItem(Browser, caption)) item->setEnabled(enabled);
+  }
+}
+
+void TnmNetwork::OpenNetwork() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  network->SetInterfaceState(InterfaceStateOpening);
+  network->Changed();
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
+  BrowserDisableHost(Browser);
+  struct TFinally {
+    TnmNetwork* Self;
+    TZarnNetwork* Network;
+    ~TFinally() {
+      if (Network->GetInterfaceState() == InterfaceStateOpening) Network->SetInterfaceState(InterfaceStateClosed);
+      BrowserEnableHost(Self->Browser);
+      if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+      if (TProject* project = Network->GetProject()) project->Changed();
+    }
+  } finally{this, network};
+  try {
+    network->OpenUpstreamNetwork();
+    network->SaveWith({"NetworkNoSync"});
+    // One after the other: the agent reads the status first when both come in one list.
+    network->LoadWith({"NetworkOpen"});
+    network->LoadWith({"LoadStatus"});
+    UpdateTreeNode();
+    UpdatePopupStates();
+  } catch (const EQaldoPortInUse&) {
+    ShowMessage(23112);
+  } catch (const EQaldoPCIFailedToReset&) {
+    ShowMessage(22918);
+  } catch (const ENetOpenMMIFailed&) {
+    ShowMessage(23110);
+  } catch (const ENbxNotAccessible&) {
+    ShowMessage(23109);
+  } catch (const EUnableToCreateBridgeUnit&) {
+    ShowMessage(22929);
+  } catch (const EBridgeUnitNotFound&) {
+    ShowMessage(22929);
+  } catch (const ENetworkNotFound&) {
+    ShowMessage(23119);
+  } catch (const EDornNotAccessible&) {
+    ShowMessage(23121);
+  } catch (const EDornAccessDenied&) {
+    ShowMessage(23122);
+  } catch (const EProposedUnitIsNotABridge&) {
+    ShowMessage(22921);
+  } catch (const EQaldoCommandTimeOut&) {
+    ShowMessage(3051);
+  } catch (const EQaldoPortDoesntExist&) {
+    TNetworkInterface* link = network->GetInterface();
+    ShowMessage(3050, {link ? link->InterfaceAddress->GetAsString() : std::string()});
+  } catch (const EBridgeNotFound&) {
+    ShowMessage(23129);
+  }
+}
+
+bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  TZarnNetwork* network = Network();
+  if (!manager || !network) return false;
+  for (TDialogDirector* director : manager->OpenDirectors) {
+    auto* editor = dynamic_cast<TddFoundationObject*>(director);
+    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
+    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
+  }
+  return false;
+}
+
+void TnmNetwork::CloseNetwork() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  if (UnitsBeingEdited(true)) {
+    ShowMessage(23114);
+    return;
+  }
+  {
+    TWait wait;
+    network->SetInterfaceState(InterfaceStateClosing);
+    network->Changed();
+    try {
+      network->LoadWith({"NetworkClose"});
+    } catch (const EQaldoNetFailedToCloseOperationInProgress&) {
+    } catch (const EQaldoCommandTimeOut&) {
+      ShowMessage(23120);
+    }
+  }
+  UpdateTreeNode();
+  if (ListItem) UpdateListItem();
+  UpdatePopupStates();
+}
+
+void TnmNetwork::Edit() {
+  if (UnitsBeingEdited(false)) ShowMessage(20017);
+  // The network dialog joins here when it exists.
+}
+
+void TnmNetwork::Delete() {
+  // Deleting the network removes this node: its manager goes when the action ends.
+  RunHandler([this] { DeleteNetwork(); });
+}
+
+void TnmNetwork::DeleteNetwork() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (manager && manager->CheckOpenDirectors()) {
+    ShowMessage(20023);
+    return;
+  }
+  const int index = TakeSelectedListIndex();
+  if (UnitsBeingEdited(false)) {
+    ShowMessage(23114);
+  } else if (ShowMessage(2054, {network->GetTagName()}) == 1) {
+    TWait wait;
+    RemoveChildNodes();
+    network->Delete();
+    network->Free();
+  }
+  ReselectListItem(index);
+}
+
+void TnmNetwork::SetProjectAll() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  if (!network->PhysicalUnits || network->PhysicalUnits->GetCount() == 0) {
+    ShowMessage(23117);
+    return;
+  }
+  if (ShowMessage(23116) != 1) return;
+  TApplicationManager* manager = CurrentApplicationManager();
+  network->OnProgress = [this](const std::string& text) { SetProjectProgress(text); };
+  struct TClose {
+    TApplicationManager* Manager;
+    TZarnNetwork* Network;
+    ~TClose() {
+      Network->OnProgress = nullptr;
+      if (Manager) Manager->HideProgress();
+    }
+  } close{manager, network};
+  if (manager) manager->ShowProgress(ProgressText(0), 0);
+  const int updated = network->UpdateUnitProjectNames();
+  if (updated > 0) ShowMessage(23118, {std::to_string(updated)});
+}
+
+void TnmNetwork::SetProjectProgress(const std::string& text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return;
+  const double done = std::nearbyint(std::stod(Trim(text.substr(0, slash))));
+  const double total = std::nearbyint(std::stod(Trim(text.substr(slash + 1))));
+  if (total == 0) return;
+  const int percent = static_cast<int>(std::nearbyint(done * 100 / total));
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowProgress(ProgressText(percent), percent);
+}
+
+void InitialiseNetworkNodeMessages() {
+  RegisterDialogMessageTable({
+      {2085, dtError, "Network cannot be opened. Project is not open", {}, {}},
+      {23113, dtError, "A Network Sync is already in progress", {}, {}},
+      {23114, dtError, "Units on this network are still being edited. Network cannot be closed or deleted.", {}, {}},
+      {23123, dtError, "Units are still being edited. Networks cannot be closed.", {}, {}},
+      {23111, dtInformation, "All Tags Imported", {}, {}},
+      {23110, dtInformation, "Failed to open Network.  Please check network", {}, {}},
+      {23109, dtInformation, "Failed to open Network, Nbx is inaccessible", {}, {}},
+      {23117, dtError, "No units available on network to set Project. You may need to scan network first.", {}, {}},
+      {23118, dtInformation, "Project parameter was updated in %1 unit(s).", {}, {}},
+      {23120, dtError, "Failed to close Network", {}, {}},
+      {23116, dtConfirmation, "Set Project in all units available on the network?", {"Yes", "No"}, {}},
+      {23115, dtConfirmation, "Warning, this will import all Groups from all Applications. Proceed?", {"Yes", "No"}, {}},
+      {23119, dtError, "Failed to open Network, Network not found in Database", {}, {}},
+      {23129, dtError, "Failed to open Network, Bridge not found", {}, {}},
+      {23121, dtError, "No response from DORN unit", {}, {}},
+      {23122, dtError, "Invalid userid/passcode for DORN unit", {}, {}},
+  });
+  RegisterDialogMessageTable({
+      {3120, dtError, "%1", {}, {}},
+      {3122, dtError, "Unit not found on the Network \"%1\", at address \"%2\"", {}, {}},
+      {3121, dtConfirmation, "Print Topology Map?", {"Yes", "No"}, {}},
+  });
+}
+
+void FinaliseNetworkNodeMessages() {}
+
+void InitialiseNetworkScanMessages() {
+  RegisterDialogMessageTable({
+      {3050, dtError, "The port defined for the Network, %1, does not exist, cannot scan the Network",
+       {}, {"Change the COM Port that is defined for the Network"}},
+      {3051, dtError, "Network failed to open", {}, {}},
+      {22921, dtError, "Attempt to open a network via a Bridge, but the proposed unit is not a Bridge, cannot open", {},
+       {}},
+  });
+}
+
+void FinaliseNetworkScanMessages() {}

@@ -1,0 +1,59 @@
+// The browser node of one bus network: number, tag name and interface state in the tree, the
+// network's figures as a list row, the power calculator's results as its content, and the
+// actions that open and close the network on the gateway server.
+#pragma once
+
+#include <string>
+
+#include "TNodeManager.h"
+
+class TZarnNetwork;
+
+class TnmNetwork : public TnmBASE {
+  KEL_CLASS(TnmNetwork, TnmBASE)
+ public:
+  TnmNetwork();
+
+  TZarnNetwork* Network() const;
+
+  void UpdateTreeNode() override;
+  void UpdateListItem() override;
+  void AddChildNodes(bool& known) override;
+  void ShowContent() override;
+  void Add() override {}
+  void Edit() override;
+  void Delete() override;
+  void BuildPopupMenu(QMenu* menu) override;
+  void UpdateSelectionState() override { UpdatePopupStates(); }
+  TPersistableObject* ActiveTarget() override;
+
+  void OpenNetwork();
+  void CloseNetwork();
+  void SetProjectAll();
+  void UpdatePopupStates();
+  void SetProjectProgress(const std::string& text);
+
+  // The tree caption: Network (254) - HOME (running).
+  std::string TreeCaption();
+  bool IsRunning();
+
+ private:
+  void DeleteNetwork();
+  // A unit of this network is open in a unit dialog; only units present on the network when
+  // physicalOnly is set.
+  bool UnitsBeingEdited(bool physicalOnly);
+};
+
+// One result of the network's power calculator as a list row.
+class TnmCalculatorResultItem : public TNodeManager {
+  KEL_CLASS(TnmCalculatorResultItem, TNodeManager)
+ public:
+  void UpdateListItem() override;
+};
+
+// The network actions' messages, and the three further ones registered beside them.
+void InitialiseNetworkNodeMessages();
+void FinaliseNetworkNodeMessages();
+// The network scan's messages that opening a network shows.
+void InitialiseNetworkScanMessages();
+void FinaliseNetworkScanMessages();

@@ -1,0 +1,84 @@
+#include "TobrinModules.h"
+
+#include <iterator>
+
+#include "CurrentApplicationManager.h"
+#include "InstallationMessages.h"
+#include "Kel_ImageTable.h"
+#include "Kel_TImageFactory.h"
+#include "TNodeManager.h"
+#include "TnmNetwork.h"
+#include "installation/entity/ZarnModel.h"
+#include "installation/units/ZarnUnits.h"
+#include "kel_common/CmdParam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Log.h"
+#include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/FileDialogs.h"
+#include "keshgui/Kel_TddUnhandledException.h"
+#include "keshgui/KeshGui.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TKel.h"
+#include "shell/Kel_TKelToolbox.h"
+#include "vantex/Kel_TGuiController.h"
+#include "vantex/Kel_TVantex.h"
+
+namespace {
+
+struct TModule {
+  void (*Initialise)();
+  void (*Finalise)();
+};
+
+const TModule Modules[] = {
+    {InitialiseKelTBaseObject, FinaliseKelTBaseObject},
+    {InitialiseCmdParam, FinaliseCmdParam},
+    {InitialiseVantex, FinaliseVantex},
+    {InitialiseGuiController, FinaliseGuiController},
+    {InitialiseKelDialogs, FinaliseKelDialogs},
+    {InitialiseKelPreferences, FinaliseKelPreferences},
+    {InitialiseKelLog, FinaliseKelLog},
+    {InitialiseKelUnhandledExceptionManager, FinaliseKelUnhandledExceptionManager},
+    {InitialiseKelTddUnhandledException, FinaliseKelTddUnhandledException},
+    {InitialiseKeshAttributeKinds, FinaliseKeshAttributeKinds},
+    {InitialiseKeshExpressions, FinaliseKeshExpressions},
+    {InitialiseKeshStudio, FinaliseKeshStudio},
+    {InitialiseKeshGui, FinaliseKeshGui},
+    {InitialiseFileDialogs, FinaliseFileDialogs},
+    {InitialiseQaldoCommunicator, FinaliseQaldoCommunicator},
+    {InitialiseQaldoAgentFactory, FinaliseQaldoAgentFactory},
+    {InitialiseLbxLabels, FinaliseLbxLabels},
+    {InitialiseZarnModel, FinaliseZarnModel},
+    {InitialiseZarnUnits, FinaliseZarnUnits},
+    {InitialiseKelToolbox, FinaliseKelToolbox},
+    {InitialiseKelApplication, FinaliseKelApplication},
+    {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
+    {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
+    {InitialiseImageFactory, FinaliseImageFactory},
+    {InitialiseImageTable, FinaliseImageTable},
+    {InitialiseRendererFactory, FinaliseRendererFactory},
+    {InitialiseDialogMessages, FinaliseDialogMessages},
+    {InitialiseInstallationMessages, FinaliseInstallationMessages},
+    {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
+    {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
+    {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+};
+
+}  // namespace
+
+void InitialiseTobrinModules() {
+  for (const TModule& module : Modules) module.Initialise();
+}
+
+void FinaliseTobrinModules() {
+  for (auto it = std::rbegin(Modules); it != std::rend(Modules); ++it)
+    if (it->Finalise) it->Finalise();
+}

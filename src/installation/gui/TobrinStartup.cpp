@@ -1,0 +1,102 @@
+#include "TobrinStartup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "TfrmTobrinMain.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "kel_common/CmdParam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/ModalSeam.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+namespace {
+std::function<int()> MessageLoop;
+}  // namespace
+
+void SetTobrinMessageLoop(std::function<int()> loop) { MessageLoop = std::move(loop); }
+
+std::string TobrinUnableToConnectText(const std::string& host) {
+  return "Unable to connect to Qaldo located at \"" + host + "\", application will exit.";
+}
+
+std::string ChooseProject(const std::vector<std::string>& names) {
+  QDialog dialog;
+  dialog.setObjectName("dlgSelectProject");
+  dialog.setWindowTitle("Select Project");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("lstProjects");
+  for (const std::string& name : names) list->addItem(QString::fromStdString(name));
+  if (list->count() > 0) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  if (ExecModal(dialog) != QDialog::Accepted || !list->currentItem()) return {};
+  return list->currentItem()->text().toStdString();
+}
+
+TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name) {
+  auto* installation = dynamic_cast<TZarnInstallation*>(workSpace->Installation);
+  if (!installation) return nullptr;
+  TProjectManager* projects = installation->Projects;
+  std::string chosen = name;
+  if (chosen.empty()) {
+    std::vector<std::string> names;
+    for (int i = 0; i < projects->GetCount(); ++i) names.push_back(projects->ProjectAt(i)->GetTagName());
+    chosen = ChooseProject(names);
+  }
+  TProject* project = chosen.empty() ? nullptr : projects->FindByName(chosen);
+  if (!project) return nullptr;
+  project->LoadWith({"Networks"});
+  for (int i = 0; i < project->Networks->GetCount(); ++i) project->Networks->NetworkAt(i)->LoadWith({"LoadStatus"});
+  return project;
+}
+
+int TobrinMainBlock() {
+  if (TUnhandledExceptionManager* reporter = UnhandledExceptionManager()) {
+    reporter->RegistryKey = TobrinRegistryKey;
+    reporter->ApplicationName = TobrinApplicationId;
+  }
+  QApplication::setApplicationName(TobrinTitle);
+  std::string host = GetCommandLineParamValue("/qaldo");
+  if (host.empty()) host = "localhost";
+
+  TOwned<TQaldoWorkSpace> workSpace(New<TQaldoWorkSpace>());
+  if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = workSpace.get();
+  TQaldoCommunicator* communicator = workSpace->Communicator;
+  communicator->SetHost(host);
+  // A gateway on another port than its own (a simulator beside a real server).
+  if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0) communicator->Port = std::atoi(port);
+  int exitCode = 0;
+  if (communicator->TryConnectOrStartServer()) {
+    dynamic_cast<TZarnInstallation*>(workSpace->Installation)->LoadProjects();
+    TProject* project = OpenBrowserProject(workSpace.get(), GetCommandLineParamValue("/project"));
+    {
+      TfrmTobrinMain form;
+      form.show();
+      if (project) form.ShowProject(project);
+      exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
+    }
+    communicator->Disconnect();
+  } else {
+    QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(TobrinUnableToConnectText(host)),
+                    QMessageBox::Ok);
+    ExecModal(box);
+    exitCode = 1;
+  }
+  if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get()) UnitTypeFactory()->WorkSpace = nullptr;
+  return exitCode;
+}

@@ -1,0 +1,29 @@
+// The browser program's main block, run once every module has started: it connects to the
+// Qaldo gateway server named by "/qaldo=host" (QALDO_PORT names another port), chooses the
+// project ("/project=name", or the installer picks one from the installation's list), and
+// shows the browser on it. Without a connection it says so and ends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TQaldoWorkSpace;
+class TProject;
+
+inline constexpr const char* TobrinRegistryKey = "\\Software\\Quarvelco\\Tobrin";
+inline constexpr const char* TobrinApplicationId = "TOBRIN";
+inline constexpr const char* TobrinTitle = "Tobrin";
+
+// 'Unable to connect to Qaldo located at "host", application will exit.'
+std::string TobrinUnableToConnectText(const std::string& host);
+// The installer's choice among the project names through the modal seam; empty when none
+// was chosen.
+std::string ChooseProject(const std::vector<std::string>& names);
+// The project named, or the one chosen; its networks read with their state. None when there
+// is none.
+TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name);
+
+int TobrinMainBlock();
+// The message loop the main block runs (Qt's own when none is set).
+void SetTobrinMessageLoop(std::function<int()> loop);

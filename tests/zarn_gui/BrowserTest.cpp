@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmTobrinMain.h"
+#include "installation/gui/TnmNetwork.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TStringAttribute.h"
+#include "shell/Kel_TDialogDirector.h"
+
+namespace {
+
+TEST(BrowserServices, EscapeMenuCaptionDoublesLoneAmpersands) {
+  const std::pair<const char*, const char*> cases[] = {{"A&B", "A&&B"}, {"&&", "&&&"}, {"", ""}, {"ab", "ab"}};
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeMenuCaption(text), escaped) << text;
+}
+
+// A host made of the form's controls, with plain node managers.
+class BrowserSpine : public ::testing::Test {
+ protected:
+  TfrmTobrinMain Form;
+  TBrowserContext* Browser = Form.Browser();
+
+  TTreeNode* AddNode(TTreeNode* parent, const char* text, TNodeManager* manager = nullptr) {
+    if (!manager) manager = New<TnmBASE>();
+    TTreeNode* node = BrowserAddTreeNode(Browser, parent, nullptr, manager, nullptr, false);
+    if (node) node->setText(0, text);
+    return node;
+  }
+};
+
+TEST_F(BrowserSpine, ColumnsPathAndCountFollowTheShownNode) {
+  auto* manager = New<TnmBASE>();
+  manager->AddColumn("&Address", 50);
+  manager->AddColumn("Name", 50);
+  manager->AddColumn("Kind", 50);
+  Browser->SortColumn = 5;
+  TTreeNode* a = AddNode(nullptr, "A");
+  TTreeNode* b = AddNode(a, "B");
+  TTreeNode* c = AddNode(b, "C", manager);
+  for (int i = 0; i < 3; ++i) BrowserAddListItem(Browser, nullptr, nullptr);
+  BrowserShowNode(Browser, c);
+  QTreeWidgetItem* header = Form.lsvMain->headerItem();
+  EXPECT_EQ(header->text(0), "Address");
+  EXPECT_TRUE(header->textAlignment(0) & Qt::AlignRight);
+  EXPECT_EQ(header->text(1), "Name");
+  EXPECT_FALSE(header->textAlignment(1) & Qt::AlignRight);
+  EXPECT_EQ(Form.lsvMain->header()->sortIndicatorSection(), 2);
+  EXPECT_EQ(Form.lblPath->text(), " Contents of 'A\\B\\C'");
+  for (int i = 0; i < 3; ++i) BrowserAddListItem(Browser, nullptr, nullptr);
+  BrowserShowObjectCount(Browser);
+  EXPECT_EQ(Form.StatusBar1->findChild<QLabel*>("StatusPanel0")->text(), "3 object(s)");
+  BrowserShowPath(Browser, a);
+  EXPECT_EQ(Form.lblPath->text(), " Contents of 'A'");
+}
+
+TEST_F(BrowserSpine, RemovingTheLastNodeEmptiesTheTreeOnceAndClearingAddsNothing) {
+  int emptied = 0;
+  Browser->OnTreeEmptied = [&](TBrowserContext*) { ++emptied; };
+  TTreeNode* a = AddNode(nullptr, "A");
+  AddNode(a, "child");
+  BrowserAddListItem(Browser, nullptr, New<TnmBASE>());
+  BrowserRemoveNode(Browser, a);
+  EXPECT_EQ(emptied, 1);
+  EXPECT_EQ(Form.lsvMain->topLevelItemCount(), 0);
+  Browser->Clearing = true;
+  EXPECT_EQ(AddNode(nullptr, "X"), nullptr);
+  Browser->Clearing = false;
+  EXPECT_EQ(emptied, 1);
+}
+
+TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
+  TTreeNode* a = AddNode(nullptr, "A");
+  BrowserShowNode(Browser, a);
+  Browser->TreeView->setCurrentItem(a);
+  ClearPopupMenu(Form.PopupMenu2);
+  AddPopupMenuItem(Form.PopupMenu2, "Delete Network", true, {}, {}, 2, [] {}, nullptr);
+  AddPopupMenuItem(Form.PopupMenu2, "Open Network", true, {}, {}, 3, [] {}, nullptr);
+  AddPopupMenuItem(Form.PopupMenu2, "No Image", true, {}, {}, -1, [] {}, nullptr);
+  BrowserBuildToolbarFromMenu(Browser, false);
+  EXPECT_EQ(BrowserFindToolbarItem(Browser, "Delete Network"), nullptr);
+  EXPECT_NE(BrowserFindToolbarItem(Browser, "Open Network"), nullptr);
+  EXPECT_NE(BrowserFindToolbarItem(Browser, "No Image"), nullptr);
+  EXPECT_EQ(BrowserFindToolbarItem(Browser, "open network"), nullptr);
+  BrowserBuildToolbarFromMenu(Browser, true);
+  EXPECT_NE(BrowserFindToolbarItem(Browser, "Open Network"), nullptr);
+  EXPECT_EQ(BrowserFindToolbarItem(Browser, "No Image"), nullptr);
+  const QList<QAction*> items = Form.tbContext->actions();
+  for (QAction* fixed : {Form.tbNew, Form.tbPrint, Form.tbDelete}) EXPECT_TRUE(items.contains(fixed));
+  EXPECT_EQ(items.size(), 4);
+}
+
+TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {
+  {
+    std::ofstream ini(ColumnsIniFile());
+    ini << "[TnmNetwork]\ncol1=77\ncol0=3\n";
+  }
+  auto* manager = New<TnmNetwork>();
+  TTreeNode* node = BrowserAddTreeNode(Browser, nullptr, nullptr, manager, nullptr, false);
+  BrowserBuildColumns(Browser, manager->Columns);
+  manager->BindColumnStorage();
+  EXPECT_EQ(Form.lsvMain->header()->sectionSize(1), 77);
+  EXPECT_EQ(Form.lsvMain->header()->sectionSize(0), 15);
+  // The installer's width is kept in the same section.
+  Form.lsvMain->header()->resizeSection(0, 40);
+  std::ifstream ini(ColumnsIniFile());
+  const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("col0=40"), std::string::npos) << text;
+  BrowserRemoveNode(Browser, node);
+  std::remove(ColumnsIniFile().c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSpine, PopupMenusCarryDeleteOnlyForShownNodesAndNameTheEditItem) {
+  TOwned<TnmBASE> loose(New<TnmBASE>());
+  loose->DeleteCaption = "Delete Thing";
+  loose->EditEnabled = true;
+  QMenu menu;
+  loose->BuildPopupMenu(&menu);
+  std::vector<std::string> captions;
+  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"-", "Edit "}));
+
+  auto* manager = New<TnmBASE>();
+  manager->DeleteCaption = "Delete Thing";
+  manager->EditEnabled = true;
+  BrowserAddListItem(Browser, nullptr, manager)->setText(0, "Row 1");
+  manager->BuildPopupMenu(&menu);
+  captions.clear();
+  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Delete Thing", "-", "Edit Row 1"}));
+}
+
+TEST_F(BrowserSpine, OnlyTheLastDestroyedManagersSubscriberIsKept) {
+  TOwned<TStringAttribute> first(New<TStringAttribute>(nullptr, "first"));
+  TOwned<TStringAttribute> second(New<TStringAttribute>(nullptr, "second"));
+  TListItem* one = BrowserAddListItem(Browser, first.get(), New<TnmBASE>());
+  TListItem* two = BrowserAddListItem(Browser, second.get(), New<TnmBASE>());
+  TObject* secondSubscriber = NodeManagerOf(two)->Subscriber;
+  BrowserRemoveListItem(Browser, one);
+  BrowserRemoveListItem(Browser, two);
+  ASSERT_EQ(Browser->RetiredSubscribers.size(), 1u);
+  EXPECT_EQ(Browser->RetiredSubscribers.front().get(), secondSubscriber);
+}
+
+// A director whose form is a plain dialog.
+class TPanelDirector : public TDialogDirector {
+  KEL_CLASS(TPanelDirector, TDialogDirector)
+ public:
+  void CreateForm() override { Form = new QDialog; }
+};
+
+class TDirectorNode : public TnmBASE {
+  KEL_CLASS(TDirectorNode, TnmBASE)
+ public:
+  TDirectorNode() {
+    ShowDirector = true;
+    DirectorClassRef = TPanelDirector::StaticClass();
+  }
+};
+
+TEST_F(BrowserSpine, AnEmbeddedDirectorLivesInItsPanelUntilReleasedAfterItFinished) {
+  Form.show();
+  auto* manager = New<TDirectorNode>();
+  TTreeNode* node = AddNode(nullptr, "Directed", manager);
+  BrowserShowNode(Browser, node);
+  ASSERT_NE(manager->Director, nullptr);
+  QDialog* form = manager->Director->Form;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->parentWidget(), Form.pnlDirector);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Form.lsvMain->isVisible());
+  EXPECT_TRUE(Form.pnlDirector->isVisible());
+
+  // Not finished: released means hidden.
+  EXPECT_TRUE(manager->ReleaseDirector());
+  EXPECT_NE(manager->Director, nullptr);
+  EXPECT_FALSE(form->isVisible());
+  // Shown again, the same director's form comes back.
+  BrowserShowNode(Browser, node);
+  EXPECT_TRUE(manager->Director->Form->isVisible());
+  manager->Director->Finished();
+  EXPECT_TRUE(manager->DirectorFinishedFlag);
+  EXPECT_TRUE(manager->ReleaseDirector());
+  EXPECT_EQ(manager->Director, nullptr);
+}
+
+}  // namespace

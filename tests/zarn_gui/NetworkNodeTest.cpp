@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "TobrinFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnCollections.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TfrmProgressBar.h"
+#include "shell/Kel_TDialogDirector.h"
+
+namespace {
+
+using NetworkNode = DemoBrowser;
+
+TEST_F(NetworkNode, AStoppedNetworkShowsItsFailMessageAndTheBrokenImage) {
+  TZarnNetwork* network = Node->Network();
+  network->SetNetFailMessage("timeout (x)");
+  network->SetInterfaceState("stopped");
+  Node->UpdateTreeNode();
+  const std::string text = Node->TreeNode->text(0).toStdString();
+  EXPECT_EQ(text, "Network (254) - Ground Floor (stopped) : timeout x");
+  EXPECT_EQ(TreeNodeImage(Node->TreeNode), ImageFactory()->ImageIndex("TreeNodes", "netbroke"));
+  EXPECT_NE(ImageFactory()->ImageIndex("TreeNodes", "netbroke"), 0);
+  // An unchanged caption leaves the image alone.
+  SetTreeNodeImage(Node->TreeNode, 3);
+  Node->TreeNode->setText(0, QString::fromStdString(Node->TreeCaption()));
+  Node->UpdateTreeNode();
+  EXPECT_EQ(TreeNodeImage(Node->TreeNode), 3);
+}
+
+TEST_F(NetworkNode, TheCalculatorRowsFollowInTheirOrderWithRoundedValues) {
+  TCalculatorResults* results = Node->Network()->GetCalculatorResults();
+  results->Impedance->SetValue(812.6);
+  results->CurrentSupply->SetValue(350);
+  BrowserShowNode(Form->Browser(), Node->TreeNode);
+  EXPECT_EQ(RowTexts(0), (std::vector<std::string>{"Current Consumption", "Current Supply", "Impedance",
+                                                   "Units Calculated", "Units Not Calculated", "Result"}));
+  EXPECT_EQ(RowTexts(1)[1], "350mA");
+  EXPECT_EQ(RowTexts(1)[2], "813ohms");
+
+  // A wireless unit on the network: no calculator rows.
+  Node->Network()->Units->UnitAt(0)->UnitType->SetAsString("WRC4");
+  BrowserShowNode(Form->Browser(), Node->TreeNode);
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 0);
+}
+
+TEST_F(NetworkNode, ACloseTimeOutShowsItsMessage) {
+  Server->Fault("silence for \"net close\" times 1");
+  TimingOut([&] { Node->CloseNetwork(); });
+  EXPECT_EQ(Shown, std::vector<int>{23120});
+  EXPECT_NE(Node->Network()->GetInterfaceState(), InterfaceStateOpening);
+}
+
+TEST_F(NetworkNode, OpenFailuresShowTheirNumbersAndTheStateNeverStaysOpening) {
+  const std::pair<const char*, int> replies[] = {
+      {"408 Open failed: port in use", 23112},
+      {"408 Open failed: pci reset failed: x", 22918},
+      {"408 Open failed: Not enough lines of MMI response", 23110},
+      {"408 failure opening port", 23109},
+      {"408 Open failed: Unable to create bridge unit", 22929},
+      {"408 Open failed: Network not found", 23119},
+      {"408 Open failed: error opening streams No match found for", 23121},
+      {"408 Open failed: error opening streams REJECTED", 23122},
+      {"408 Proposed bridge unit is not a bridge device", 22921},
+      {"408 Open failed: no such port", 3050},
+      {"408 Open failed: Bridge unit not found", 23129},
+  };
+  Node->CloseNetwork();
+  ASSERT_EQ(Node->Network()->GetInterfaceState(), InterfaceStateClosed);
+  for (const auto& [reply, number] : replies) {
+    Shown.clear();
+    Server->Fault(std::string("error \"") + reply + "\" for \"net open\" times 1");
+    Node->OpenNetwork();
+    EXPECT_EQ(Shown, std::vector<int>{number}) << reply;
+    EXPECT_NE(Node->Network()->GetInterfaceState(), InterfaceStateOpening) << reply;
+    EXPECT_TRUE(Form->TreeView1->isEnabled());
+  }
+  // A silent server: the open times out.
+  Shown.clear();
+  Server->Fault("silence for \"net open\" times 1");
+  TimingOut([&] { Node->OpenNetwork(); });
+  EXPECT_EQ(Shown, std::vector<int>{3051});
+  EXPECT_EQ(Node->Network()->GetInterfaceState(), InterfaceStateClosed);
+}
+
+TEST_F(NetworkNode, OpeningAfterCloseRunsTheNetworkAgain) {
+  Node->CloseNetwork();
+  EXPECT_EQ(Node->Network()->GetInterfaceState(), InterfaceStateClosed);
+  EXPECT_TRUE(FindMenuItem(Form->PopupMenu2, "Open Network")->isEnabled());
+  Node->OpenNetwork();
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Node->Network()->GetInterfaceState(), InterfaceStateRunning);
+  EXPECT_FALSE(FindMenuItem(Form->PopupMenu2, "Open Network")->isEnabled());
+  EXPECT_TRUE(FindMenuItem(Form->PopupMenu2, "Close Network")->isEnabled());
+  EXPECT_FALSE(BrowserFindToolbarItem(Form->Browser(), "Open Network")->isEnabled());
+  EXPECT_TRUE(BrowserFindToolbarItem(Form->Browser(), "Close Network")->isEnabled());
+  EXPECT_TRUE(Form->TreeView1->isEnabled());
+}
+
+TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetworkAndShowsItsProgress) {
+  ASSERT_EQ(Node->Network()->PhysicalUnits->GetCount(), 0);
+  Node->SetProjectAll();
+  EXPECT_EQ(Shown, std::vector<int>{23117});
+
+  TApplicationManager* manager = CurrentApplicationManager();
+  const std::pair<const char*, int> progress[] = {{" 3 / 4 ", 75}, {"1/3", 33}, {"2.6/4", 75}};
+  for (const auto& [text, percent] : progress) {
+    Node->SetProjectProgress(text);
+    ASSERT_NE(manager->ProgressForm, nullptr);
+    EXPECT_EQ(manager->ProgressForm->lblDelay->text().toStdString(),
+              "Setting Project parameter: " + std::to_string(percent) + "% complete");
+    EXPECT_EQ(manager->ProgressForm->ProgressBar->value(), percent);
+  }
+  manager->HideProgress();
+}
+
+TEST_F(NetworkNode, AsAListRowTheNetworkShowsItsFiguresAndMarksAStatusOtherThanOk) {
+  auto* row = New<TnmNetwork>();
+  TZarnNetwork* network = Node->Network();
+  TListItem* item = BrowserAddListItem(Form->Browser(), network, row);
+  std::vector<std::string> texts;
+  for (int column = 0; column < 8; ++column) texts.push_back(item->text(column).toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Network Ground Floor", std::to_string(network->Units->GetCount()), "254",
+                                             "Serial", "/dev/ttyS0", "ok", "running", ""}));
+  EXPECT_EQ(row->RowFormat, 0);
+  network->SetStatus("closed");
+  EXPECT_EQ(row->RowFormat, 255);
+  EXPECT_EQ(item->text(5).toStdString(), "closed");
+}
+
+// A unit dialog stand-in: a director that edits a unit and shows a form.
+struct TUnitDialog {
+  explicit TUnitDialog(TZarnUnit* unit, bool visible) {
+    Director = New<TddFoundationObject>();
+    Director->EditedObject = unit;
+    Director->Form = new QDialog;
+    if (visible) Director->Form->show();
+    CurrentApplicationManager()->OpenDirectors.push_back(Director);
+  }
+  TddFoundationObject* Director;
+};
+
+TEST_F(NetworkNode, DeleteAsksFirstAndRefusesWhileAUnitIsEdited) {
+  Answer = 2;
+  Node->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2054});
+  ASSERT_EQ(Form->TreeView1->topLevelItemCount(), 2);
+
+  // The unit's dialog stays; a hidden editor examined after it is let go.
+  Shown.clear();
+  TUnitDialog editing(Node->Network()->Units->UnitAt(0), true);
+  TUnitDialog hidden(Node->Network()->Units->UnitAt(1), false);
+  Node->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{23114});
+  Shown.clear();
+  Node->Edit();
+  EXPECT_EQ(Shown, std::vector<int>{20017});
+  // Closing proceeds while only a database unit is open.
+  Shown.clear();
+  Node->CloseNetwork();
+  EXPECT_TRUE(Shown.empty());
+  CurrentApplicationManager()->OpenDirectors.clear();
+  delete editing.Director->Form;
+  FreeObject(editing.Director);
+}
+
+TEST_F(NetworkNode, DeletingFromThePopupRemovesTheNodeInsideItsOwnHandler) {
+  Answer = 1;
+  BrowserShowNode(Form->Browser(), Node->TreeNode);
+  QAction* remove = FindMenuItem(Form->PopupMenu2, "Delete Network");
+  ASSERT_NE(remove, nullptr);
+  remove->trigger();
+  EXPECT_EQ(Shown, std::vector<int>{2054});
+  ASSERT_EQ(Form->TreeView1->topLevelItemCount(), 1);
+  EXPECT_EQ(Form->TreeView1->topLevelItem(0)->text(0).left(13), "Network (253)");
+  EXPECT_EQ(Project->Networks->GetCount(), 1);
+}
+
+TEST_F(NetworkNode, AModelObjectFreedRemovesItsNodeExceptWhileClearing) {
+  TBrowserContext* browser = Form->Browser();
+  QTreeWidgetItem* secondNode = Form->TreeView1->topLevelItem(1);
+  browser->Clearing = true;
+  Project->Networks->NetworkAt(1)->Free();
+  browser->Clearing = false;
+  ASSERT_EQ(Form->TreeView1->topLevelItemCount(), 2);
+  BrowserRemoveNode(browser, secondNode);
+
+  int emptied = 0;
+  browser->OnTreeEmptied = [&](TBrowserContext*) { ++emptied; };
+  Project->Networks->NetworkAt(0)->Free();
+  EXPECT_EQ(Form->TreeView1->topLevelItemCount(), 0);
+  EXPECT_EQ(emptied, 1);
+}
+
+}  // namespace

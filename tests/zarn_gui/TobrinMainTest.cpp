@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <cstdlib>
+
+#include "TobrinFixtures.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "kel_common/CommandLine.h"
+#include "kel_common/Kel_Files.h"
+#include "installation/units/InstallationWindow.h"
+#include "kel_common/CmdParam.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TPersistableObject.h"
+#include "platform/Environment.h"
+#include "platform/Messages.h"
+#include "qaldo/commands/TqdcProject.h"
+
+namespace {
+
+
+TfrmTobrinMain* TobrinWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TfrmTobrinMain*>(window)) return form;
+  return nullptr;
+}
+
+TEST(TobrinProgram, WithoutAGatewayItSaysSoAndEnds) {
+  TCommandLine commandLine({"/qaldo=qaldo.invalid"}, "tobrin");
+  std::vector<std::string> boxes;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+  });
+  EXPECT_EQ(TobrinMainBlock(), 1);
+  SetModalAnswerer(nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "Unable to connect to Qaldo located at \"qaldo.invalid\", application will exit."});
+  EXPECT_EQ(UnhandledExceptionManager()->RegistryKey, "\\Software\\Quarvelco\\Tobrin");
+  EXPECT_EQ(TobrinWindow(), nullptr);
+}
+
+TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
+  qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
+  setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
+  TCommandLine commandLine({"/qaldo=127.0.0.1"}, "tobrin");
+  std::vector<std::string> offered;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>("lstProjects");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->count(); ++i) offered.push_back(list->item(i)->text().toStdString());
+    list->setCurrentRow(static_cast<int>(std::find(offered.begin(), offered.end(), "DEMO") - offered.begin()));
+    dialog.accept();
+  });
+  std::vector<std::string> roots;
+  std::vector<int32_t> images;
+  std::string caption;
+  SetTobrinMessageLoop([&] {
+    TfrmTobrinMain* form = TobrinWindow();
+    EXPECT_NE(form, nullptr);
+    if (!form) return 1;
+    caption = form->windowTitle().toStdString();
+    for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i) {
+      roots.push_back(form->TreeView1->topLevelItem(i)->text(0).toStdString());
+      images.push_back(TreeNodeImage(form->TreeView1->topLevelItem(i)));
+    }
+    return 0;
+  });
+  EXPECT_EQ(TobrinMainBlock(), 0);
+  SetTobrinMessageLoop(nullptr);
+  SetModalAnswerer(nullptr);
+  unsetenv("QALDO_PORT");
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "DEMO"), offered.end());
+  EXPECT_EQ(roots, (std::vector<std::string>{"Network (254) - Ground Floor (running)",
+                                             "Network (253) - First Floor (closed)"}));
+  EXPECT_EQ(images, (std::vector<int32_t>{ImageFactory()->ImageIndex("TreeNodes", "network16b"),
+                                          ImageFactory()->ImageIndex("TreeNodes", "netbroke")}));
+  EXPECT_EQ(caption, InstallationWindowCaption());
+}
+
+TEST(TobrinWindow, HasTheBrowserControlsByName) {
+  TfrmTobrinMain form;
+  for (const char* name : {"TreeView1", "PopupMenu2", "lblHeading", "btnEdit", "pnlHTML", "HTMLViewer1",
+                           "pnlSecondPanel", "Splitter2", "lsvMain", "PopupMenu1", "tbContext"})
+    EXPECT_NE(form.findChild<QObject*>(name), nullptr) << name;
+  EXPECT_NE(form.statusBar(), nullptr);
+  std::vector<std::string> fixed;
+  for (QAction* item : form.tbContext->actions())
+    if (item->property("tag").toInt() == FixedToolbarTag) fixed.push_back(item->text().toStdString());
+  EXPECT_EQ(fixed, (std::vector<std::string>{"&New", "&Print", "&Delete"}));
+  EXPECT_EQ(form.windowTitle().toStdString(), InstallationWindowCaption());
+  EXPECT_NE(FindWindow(InstallationWindowClass, InstallationWindowCaption()), 0u);
+}
+
+TEST(TobrinWindow, CaptionNamesTheProgramVersionAndItsMarks) {
+  // Flags as the version information keeps them: pre-release 0x02, private 0x08, special 0x20.
+  const std::pair<uint16_t, const char*> cases[] = {
+      {0x00, "Zarn Bavik Version 1.2.3"},
+      {0x02, "Zarn Bavik Version 1.2.3 Public Beta"},
+      {0x0A, "Zarn Bavik Version 1.2.3 Beta"},
+      {0x08, "Zarn Bavik Version 1.2.3"},
+      {0x22, "Zarn Bavik Version 1.2.3 Public Beta Special Build"},
+  };
+  for (const auto& [flags, caption] : cases) {
+    SetFixedFileVersion(plat::ExecutablePath(), {1, 2, 3, 4, flags});
+    EXPECT_EQ(InstallationWindowCaption(), caption) << flags;
+  }
+}
+
+// A row's node manager that records what the host asks of it.
+class TRecordingNode : public TnmBASE {
+  KEL_CLASS(TRecordingNode, TnmBASE)
+ public:
+  TRecordingNode() {
+    EditEnabled = true;
+    DeleteEnabled = true;
+    DeleteCaption = "Delete Row";
+    AddColumn("Name", 100);
+  }
+  int Key = 0;
+  int Selections = 0;
+  int Edits = 0;
+  int Shows = 0;
+  void KeyDown(int& key, Qt::KeyboardModifiers) override {
+    Key = key;
+    key = 0;
+  }
+  void UpdateSelectionState() override { ++Selections; }
+  void Edit() override { ++Edits; }
+  void ShowContent() override {
+    TnmBASE::ShowContent();
+    ++Shows;
+    SetCaption("Recorded");
+  }
+  void BuildPopupMenu(QMenu* menu) override {
+    TnmBASE::BuildPopupMenu(menu);
+    AddPopupMenuItem(menu, "Row Action", true, {}, {}, 1, [] {}, this);
+  }
+};
+
+TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
+  TfrmTobrinMain form;
+  TBrowserContext* browser = form.Browser();
+  auto* shown = New<TRecordingNode>();
+  TTreeNode* node = BrowserAddTreeNode(browser, nullptr, nullptr, shown, nullptr, false);
+  form.TreeView1->setCurrentItem(node);
+  EXPECT_EQ(shown->Shows, 1);
+  EXPECT_EQ(form.lblHeading->text(), "Recorded");
+
+  auto* rowNode = New<TRecordingNode>();
+  TListItem* row = BrowserAddListItem(browser, nullptr, rowNode);
+  row->setText(0, "row");
+  form.lsvMain->setCurrentItem(row);
+  EXPECT_TRUE(browser->ListViewActive);
+  EXPECT_EQ(rowNode->Selections, 1);
+  EXPECT_NE(FindMenuItem(form.PopupMenu1, "Row Action"), nullptr);
+  EXPECT_NE(BrowserFindToolbarItem(browser, "Row Action"), nullptr);
+
+  QTest::keyClick(form.lsvMain, Qt::Key_F5);
+  EXPECT_EQ(rowNode->Key, Qt::Key_F5);
+  emit form.lsvMain->itemDoubleClicked(row, 0);
+  EXPECT_EQ(rowNode->Edits, 1);
+
+  // Message 1199 shows the shown node again.
+  form.lblHeading->clear();
+  plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()), WM_REFRESH_INSTALLATION);
+  plat::ProcessMessages();
+  EXPECT_EQ(shown->Shows, 2);
+  EXPECT_EQ(form.lblHeading->text(), "Recorded");
+
+  // The toolbar's Delete is the row's until the list goes with the last tree node; then a
+  // click finds no node manager to run.
+  EXPECT_EQ(form.tbDelete->text(), "Delete Row");
+  BrowserRemoveNode(browser, node);
+  EXPECT_TRUE(form.lblHeading->text().isEmpty());
+  EXPECT_FALSE(form.btnEdit->isEnabled());
+  form.tbDelete->setEnabled(true);
+  form.tbDelete->trigger();
+}
+
+// Answers "SetActive" with the failure it is given.
+class TFailingTarget : public TPersistableObject {
+  KEL_CLASS(TFailingTarget, TPersistableObject)
+ public:
+  using inherited::inherited;
+  std::function<void()> Fail;
+  void LoadWith(const TRequestList&) override { Fail(); }
+};
+
+class TActivatedNode : public TnmBASE {
+  KEL_CLASS(TActivatedNode, TnmBASE)
+ public:
+  TPersistableObject* Target = nullptr;
+  TPersistableObject* ActiveTarget() override { return Target; }
+};
+
+using TobrinActivation = DemoBrowser;
+
+TEST_F(TobrinActivation, AFailedActivationShows13046AndPassesUnlessTheProjectMustBeUpgraded) {
+  auto* target = New<TFailingTarget>(Ws.get());
+  auto* manager = New<TActivatedNode>();
+  manager->Target = target;
+  TTreeNode* node = BrowserAddTreeNode(Form->Browser(), nullptr, nullptr, manager, nullptr, false);
+  target->Fail = [] { throw EQaldoCommandError("refused"); };
+  EXPECT_THROW(BrowserShowNode(Form->Browser(), node), EQaldoCommandError);
+  EXPECT_EQ(Shown, std::vector<int>{13046});
+  EXPECT_FALSE(Form->Browser()->Clearing);
+  EXPECT_TRUE(Form->TreeView1->isEnabled());
+
+  Shown.clear();
+  target->Fail = [] { throw ETransformProjectRequired("upgrade", "DEMO"); };
+  EXPECT_THROW(BrowserShowNode(Form->Browser(), node), ETransformProjectRequired);
+  EXPECT_TRUE(Shown.empty());
+  BrowserRemoveNode(Form->Browser(), node);
+  target->Free();
+}
+
+}  // namespace
