@@ -34,6 +34,10 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   unit->KeyAt(4)->GetExtension()->SetLabelFlavourNumber(3);
   unit->KeyAt(4)->GetExtension()->SetSceneRampRate(rr20Seconds);
   unit->BlockAt(7)->SetLightLevel(77);
+  unit->KeyAt(0)->SetFunction(kfOn);
+  unit->KeyAt(0)->SetPrimaryGroup(LightingGroup(10));
+  unit->KeyAt(1)->SetFunction(kfSceneModify);
+  unit->KeyAt(1)->GetExtension()->SetSceneRampTemplate(KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
 
   const std::string xml = GetXMLText(unit);
   unit->LoadFromXMLText(xml);
@@ -43,6 +47,14 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   ExpectExtensionsOnEveryKey(unit);
   EXPECT_EQ(unit->KeyAt(4)->GetExtension()->GetLabelFlavourNumber(), 3);
   EXPECT_EQ(unit->KeyAt(4)->GetExtension()->GetSceneRampRate(), rr20Seconds);
+  // Keys keep their blocks and groups, and their own functions follow what was chosen.
+  TInputKey* on = unit->KeyAt(0);
+  EXPECT_EQ(on->GetPrimaryGroup(), LightingGroup(10));
+  ASSERT_EQ(on->BlockCount(), 1);
+  EXPECT_EQ(on->FirstBlock(), unit->BlockAt(0));
+  EXPECT_EQ(on->GetMacroFunction()->GetDescription(), "On");
+  EXPECT_EQ(unit->KeyAt(1)->GetMacroFunction()->GetGroupType(), kfgTimer_ScnToggle);
+  EXPECT_EQ(unit->KeyAt(1)->GetTemplate()->GetFunctionType(), kfSceneModify);
 
   // A classic key unit has none, and asking for one fails its assertion.
   TTestKeyUnit* classic = AddKeyUnit(Lighting);

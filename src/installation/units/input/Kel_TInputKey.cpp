@@ -341,6 +341,16 @@ void TInputKey::Finalise() {
   FreeAndNil(OwnFunction);
 }
 
+void TInputKey::AfterLoad() {
+  inherited::AfterLoad();
+  TKeyMacroFunctionTemplate* templ = GetTemplate();
+  if (!OwnFunction || !templ) return;
+  if (!IsSceneModify())
+    OwnFunction->AssignTemplate(templ);
+  else if (TInputKeyExtensionTev* extension = FindExtension())
+    extension->FunctionFromExtension();
+}
+
 TCoreKeyInputUnit* TInputKey::GetUnit() {
   return Keys ? dynamic_cast<TCoreKeyInputUnit*>(Keys->GetKeshObject()) : nullptr;
 }

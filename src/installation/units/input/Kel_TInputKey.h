@@ -247,13 +247,14 @@ class TInputKey : public TZarnObject {
   // Outside an update of its own: the attribute changes bracket the key as well.
   bool OutsideOwnUpdate();
   std::string DoGetDisplayText() override;
+  // The key's own function is not saved: it takes the saved choice again.
+  void AfterLoad() override;
 
  protected:
   void Initialise() override;
   void Finalise() override;
 
  private:
-  friend class TInputKeyExtensionTev;
   bool HooksActive();
   void OnTemplateChanged();
   void OnPrimaryGroupChanged();

@@ -45,8 +45,8 @@ void TInputKeyExtensionTev::OnSceneRampTemplateChanged() {
 }
 
 void TInputKeyExtensionTev::FunctionFromExtension() {
-  TKeyMacroFunction* function = Key->GetMacroFunction();
-  if (!function) return;
+  TKeyMacroFunction* function = Key ? Key->GetMacroFunction() : nullptr;
+  if (!function || !GetSceneRampTemplate()) return;
   function->AssignTemplate(GetSceneRampTemplate());
   if (function->GetFunctionType() != kfTimer) return;
   // The scene variants leave the press stage idle.

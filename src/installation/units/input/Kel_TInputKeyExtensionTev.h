@@ -53,13 +53,14 @@ class TInputKeyExtensionTev : public TZarnObject {
   int GetLabelFlavourNumber() { return LabelFlavour->GetValue() + 1; }
   void SetLabelFlavourNumber(int number) { LabelFlavour->SetValue(number - 1); }
   void SetKey(TInputKey* key) { Key = key; }
+  // The key's own function takes the template; a timer takes the scene variant of its group.
+  void FunctionFromExtension();
 
  protected:
   void Initialise() override;
 
  private:
   void OnSceneRampTemplateChanged();
-  void FunctionFromExtension();
 };
 
 class TInputIndicatorExtensionTev : public TZarnObject {
