@@ -272,6 +272,30 @@ TEST_F(KeyInputUnitTest, APairFunctionGivesTheTargetThePartnerWithTheSameBlocks)
             0u);
 }
 
+// Refused, a group that the new application lacks is not made: the block falls back to the
+// unused group, which the unit's area group has made there.
+TEST_F(KeyInputUnitTest, BlocksKeepTheirGroupNumbersInANewApplicationUnlessTheHandlerSaysNo) {
+  for (bool create : {true, false}) {
+    SCOPED_TRACE(create ? "made" : "refused");
+    TTestKeyUnit* unit = AddOnKeys();
+    unit->KeyAt(0)->SetPrimaryGroup(LightingGroup(10));
+    int asked = 0;
+    unit->OnMissingGroup = [&](TObject*, bool& createMissing) {
+      ++asked;
+      createMissing = create;
+    };
+    TZarnApplication* target = create ? TriggerControl : EnableControl;
+    unit->SetApplication(target);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(target->Groups->GetGroupByNumber(10, false) != nullptr, create);
+    TZarnGroup* expected = target->Groups->GetGroupByNumber(create ? 10 : 255, false);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(unit->BlockAt(0)->GetGroup(), expected);
+    EXPECT_EQ(unit->KeyAt(0)->GetPrimaryGroup(), expected);
+    EXPECT_EQ(unit->KeyAt(0)->GetApplication(), target);
+  }
+}
+
 // While an agent's read fills the unit, a change of application moves nothing and makes no
 // group; the agent runs the steps itself afterwards.
 TEST_F(KeyInputUnitTest, AReadFillsTheUnitWithoutMovingItsKeys) {

@@ -38,6 +38,9 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   unit->KeyAt(0)->SetPrimaryGroup(LightingGroup(10));
   unit->KeyAt(1)->SetFunction(kfSceneModify);
   unit->KeyAt(1)->GetExtension()->SetSceneRampTemplate(KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
+  TTevSceneCommand* command = unit->Scenes->AddScene()->Commands->AddCommand();
+  command->SetGroup(LightingGroup(12));
+  command->SetLevel(128);
 
   const std::string xml = GetXMLText(unit);
   unit->LoadFromXMLText(xml);
@@ -55,6 +58,12 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   EXPECT_EQ(on->GetMacroFunction()->GetDescription(), "On");
   EXPECT_EQ(unit->KeyAt(1)->GetMacroFunction()->GetGroupType(), kfgTimer_ScnToggle);
   EXPECT_EQ(unit->KeyAt(1)->GetTemplate()->GetFunctionType(), kfSceneModify);
+  // Scenes come back with their commands.
+  ASSERT_EQ(unit->Scenes->GetCount(), 1);
+  TTevScene* scene = unit->Scenes->SceneByNumber(1);
+  ASSERT_NE(scene->Commands->FindCommandByGroupNumber(12), nullptr);
+  EXPECT_EQ(scene->Commands->FindCommandByGroupNumber(12)->GetLevel(), 128);
+  EXPECT_EQ(unit->GetSceneManager()->CountScenesInUse(), 1);
 
   // A classic key unit has none, and asking for one fails its assertion.
   TTestKeyUnit* classic = AddKeyUnit(Lighting);
