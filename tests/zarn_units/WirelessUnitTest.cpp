@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "AssertionMessage.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -17,6 +18,7 @@
 #include "qaldo/TQaldoWorkSpace.h"
 
 using ::testing::HasSubstr;
+using ztest::AssertionOf;
 
 namespace {
 
@@ -34,16 +36,6 @@ class WirelessUnitTest : public ::testing::Test {
     Unit->SetAddress(9);
     Agent.reset(New<TZarnWirelessUnitQaldoAgent>());
     Agent->Target = Unit;
-  }
-  // The message of the assertion f fails.
-  template <class F>
-  static std::string AssertionOf(F&& f) {
-    try {
-      f();
-    } catch (const EAssertionFailed& e) {
-      return e.Message;
-    }
-    return "no assertion";
   }
 
   TOwned<TQaldoWorkSpace> Ws;

@@ -4,6 +4,10 @@
 #include "input/Kel_TKeyMacroFunctionSubset.h"
 #include "input/Kel_TKeyMicroFunction.h"
 #include "input/Kel_TKeyMicroFunctionGroup.h"
+#include "input/Kel_TCoreKeyInputUnit.h"
+#include "input/Kel_TInputKey.h"
+#include "input/Kel_TInputKeyExtensionTev.h"
+#include "input/TZarnKeyInputUnit.h"
 #include "interface/TBridge.h"
 #include "interface/TComputerInterfaceUnit.h"
 #include "interface/TZarnBridgeQaldoAgent.h"
@@ -20,6 +24,12 @@ void InitialiseZarnUnits() {
   InitialiseKeyMicroFunctionGroups();
   InitialiseKeyMacroFunctions();
   InitialiseKeyMacroFunctionSubsets();
+  // The key unit model: keys and blocks, the core unit, the switch-range extensions, the
+  // classic and switch-range family classes.
+  InitialiseInputKeys();
+  InitialiseCoreKeyInputUnits();
+  InitialiseInputKeyExtensionsTev();
+  InitialiseKeyInputUnits();
   InitialiseBridgeUnits();
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
@@ -31,6 +41,10 @@ void FinaliseZarnUnits() {
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();
   FinaliseBridgeUnits();
+  FinaliseKeyInputUnits();
+  FinaliseInputKeyExtensionsTev();
+  FinaliseCoreKeyInputUnits();
+  FinaliseInputKeys();
   FinaliseKeyMacroFunctionSubsets();
   FinaliseKeyMacroFunctions();
   FinaliseKeyMicroFunctionGroups();

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 
 class TUpdateBracket {
  public:
@@ -27,3 +29,9 @@ class TUpdateBracket {
   TBASEObject* Object;
   int Unwinding = std::uncaught_exceptions();
 };
+
+// Whether the object is inside an update of its own: an attribute's change brackets its owner
+// too, so only a bracket beyond those of its attributes counts.
+inline bool IsInOwnUpdate(TCustomKeshObject* object) {
+  return object->GetUpdateCount() > object->Attributes()->GetUpdateCount();
+}

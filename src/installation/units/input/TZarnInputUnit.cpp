@@ -1,5 +1,6 @@
 #include "TZarnInputUnit.h"
 
+#include "TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "keshxml/Kel_ObjectXML.h"
@@ -16,9 +17,7 @@ TZarnGroup* TZarnInputUnit::GetAreaGroup() { return dynamic_cast<TZarnGroup*>(Ar
 void TZarnInputUnit::SetAreaGroup(TZarnGroup* group) { AreaGroup->SetObject(group); }
 
 bool TZarnInputUnit::MayRebindGroups() {
-  // An attribute's change brackets the unit too; only a bracket beyond those is the unit's own.
-  const bool ownUpdate = GetUpdateCount() > Attributes()->GetUpdateCount();
-  return GetState() == fosAlive && !ownUpdate && !IsReadingObjectXML();
+  return GetState() == fosAlive && !IsInOwnUpdate(this) && !IsReadingObjectXML();
 }
 
 void TZarnInputUnit::ApplicationChanged() {
