@@ -13,6 +13,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 #include "interface/TBridge.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
@@ -56,6 +57,16 @@ double DeltaVPercent(int32_t level) {
 
 int32_t DeltaVLevel(double percent) { return static_cast<int32_t>(std::trunc(percent * 255 / 100 + 0.5)); }
 
+// A text that is not four byte values (the unit always sends four) reads as 0 too, so that one
+// spoilt parameter does not stop the whole read.
+double ScaleFactor(const std::string& text) {
+  try {
+    return BytesTextToSingle(text, ScaleFactorDigits, 0);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
 int32_t SignedByte(int32_t value) { return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF)); }
 
 // Items first .. first + 127 of the table, "$FF" where the table ends early.
@@ -66,6 +77,12 @@ std::string LibraryHalfText(const std::vector<std::string>& items, int first) {
     text += i < static_cast<int>(items.size()) ? items[i] : MissingLibraryItem;
   }
   return text;
+}
+
+// The base clears the unit's own attributes after a read; its ports and elements start
+// unchanged too, so that a changes-only write sends what was changed since.
+void ClearModified(TKeshObject* object) {
+  for (int i = 0; i < object->Attributes()->GetCount(); ++i) object->Attributes()->GetAttribute(i)->Modified = false;
 }
 
 }  // namespace
@@ -135,8 +152,8 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
   for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p) {
     const TPortParameters& parameters = Ports[p];
     TMeasurementInputPort* port = unit->Port(p);
-    port->SetScaleFactorA(BytesTextToSingle(parameters.ScaleFactorA->GetAsString(), ScaleFactorDigits, 0));
-    port->SetScaleFactorB(BytesTextToSingle(parameters.ScaleFactorB->GetAsString(), ScaleFactorDigits, 0));
+    port->SetScaleFactorA(ScaleFactor(parameters.ScaleFactorA->GetAsString()));
+    port->SetScaleFactorB(ScaleFactor(parameters.ScaleFactorB->GetAsString()));
     port->SetDeltaT(DeltaTSeconds(parameters.DeltaT->GetAsString()));
     port->SetInputType(parameters.InputType->GetValue());
     port->SetHysteresis(LevelToPercentDigits(parameters.Hysteresis->GetValue(), HysteresisDigits));
@@ -154,7 +171,11 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
     port->SetChannelDescription(parameters.ChannelDescription->GetAsString());
     port->SetLibraryArray(Trim(parameters.LibraryArray1->GetAsString()) + " " +
                           Trim(parameters.LibraryArray2->GetAsString()));
-    for (int e = 0; e < TMeasurementInputPort::ElementCount; ++e) ReadElement(port->Element(e), parameters.Elements[e]);
+    for (int e = 0; e < TMeasurementInputPort::ElementCount; ++e) {
+      ReadElement(port->Element(e), parameters.Elements[e]);
+      ClearModified(port->Element(e));
+    }
+    ClearModified(port);
   }
   unit->SetMeasurementApplicationID(MeasurementApplicationID->GetValue());
   unit->SetClockEnabled(ClockGenEnable->GetValue());
