@@ -54,6 +54,10 @@ class MeasurementAgentTest : public ztest::UnitAgentTest {
 };
 
 TEST_F(MeasurementAgentTest, TheUnitsOwnParametersFollowTheBaseOnesPortByPort) {
+  // Made from the project's units on the server, the unit has its ports whole.
+  ASSERT_EQ(Meter->MevraPorts->GetCount(), TMeasurementInputUnit::PortCount);
+  for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p)
+    EXPECT_EQ(Meter->Port(p)->MevraPortElements->GetCount(), TMeasurementInputPort::ElementCount) << p;
   const Lines names = ParameterNames(Meter);
   ASSERT_EQ(names.size(), 9u + 275u);
   const Lines own(names.begin() + 9, names.end());

@@ -6,6 +6,7 @@
 #include "InputBusFixture.h"
 #include "installation/units/measurement/TMeasurementInputUnit.h"
 #include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 using namespace ztest;
@@ -111,6 +112,35 @@ TEST_F(MeasurementUnitTest, WhileTheUnitIsFilledInItsUpdateAnApplicationMakesNoG
   unit->EndUpdate();
   EXPECT_TRUE(GroupSaveLog.empty());
   EXPECT_EQ(TriggerControl->Groups->GetGroupByNumber(9, false), nullptr);
+}
+
+TEST_F(MeasurementUnitTest, AUnitReadFromItsXMLHasItsPortsAndElementsAndMakesNoGroup) {
+  TMeasurementInputUnit* unit = AddMeasurementUnit();
+  unit->Port(3)->SetHysteresis(12.5);
+  unit->Port(3)->SetLibraryArray("1 2 3");
+  TMeasurementInputPortElement* element = unit->Port(3)->Element(7);
+  // An application without a group: reading it must not make group 255 for it.
+  unit->BeginUpdate();
+  element->SetApplication(TriggerControl);
+  unit->EndUpdate();
+  element->SetThreshold(800);
+  ASSERT_EQ(element->GetGroup(), nullptr);
+  const std::string xml = GetXMLText(unit);
+  ClearRequests();
+  TMeasurementInputUnit* copy = AddMeasurementUnit();
+  copy->LoadFromXMLText(xml);
+  ASSERT_EQ(copy->MevraPorts->GetCount(), TMeasurementInputUnit::PortCount);
+  TMeasurementInputPort* port = copy->Port(3);
+  EXPECT_EQ(port->Unit, copy);
+  EXPECT_EQ(port->GetHysteresis(), 12.5);
+  EXPECT_EQ(port->GetLibraryArray(), "1 2 3");
+  ASSERT_EQ(port->MevraPortElements->GetCount(), TMeasurementInputPort::ElementCount);
+  EXPECT_EQ(port->Element(7)->Port, port);
+  EXPECT_EQ(port->Element(7)->GetThreshold(), 800);
+  EXPECT_EQ(port->Element(7)->GetApplication(), TriggerControl);
+  EXPECT_EQ(port->Element(7)->GetGroup(), nullptr);
+  EXPECT_TRUE(GroupSaveLog.empty());
+  EXPECT_EQ(TriggerControl->Groups->GetGroupByNumber(255, false), nullptr);
 }
 
 TEST(MeasurementUnitKindTest, TextsAndCodesOfTheMeasurementUnits) {

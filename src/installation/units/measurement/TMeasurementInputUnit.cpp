@@ -5,6 +5,7 @@
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr int32_t HighestHysteresis = 100;
 
 void TMeasurementInputPortElement::Initialise() {
   inherited::Initialise();
+  SetName("MevraPortElement");
   Threshold = New<TIntegerAttribute>(Attributes(), "Threshold");
   GroupAddress = New<TObjectReferenceAttribute>(Attributes(), "GroupAddress");
   Action = New<TIntegerAttribute>(Attributes(), "Action");
@@ -75,6 +77,7 @@ TKeshObject* TMeasurementInputPortElementCollection::AddNew() {
 
 void TMeasurementInputPort::Initialise() {
   inherited::Initialise();
+  SetName("MevraPort");
   ScaleFactorA = New<TFloatAttribute>(Attributes(), "ScaleFactorA");
   ScaleFactorB = New<TFloatAttribute>(Attributes(), "ScaleFactorB");
   DeltaT = New<TIntegerAttribute>(Attributes(), "DeltaT");
@@ -97,6 +100,12 @@ void TMeasurementInputPort::Initialise() {
   LibraryArray1 = New<TQaldoAttribute>(Attributes(), "LibraryArray1");
   MevraPortElements = New<TMeasurementInputPortElementCollection>(Collections(), "MevraPortElements");
   AmbientInputSignal = New<TIntegerQaldoAttribute>(Attributes(), "AmbientInputSignal");
+  // A port read from XML gets the elements the XML holds, then is topped up.
+  if (!IsReadingObjectXML()) EnsureElements();
+}
+
+void TMeasurementInputPort::AfterLoad() {
+  inherited::AfterLoad();
   EnsureElements();
 }
 
@@ -132,14 +141,22 @@ void TMeasurementInputUnit::Initialise() {
   BroadcastMinimumInterval = New<TIntegerAttribute>(Attributes(), "BroadcastMinimumInterval");
   DirectLevelSampleRate = New<TIntegerAttribute>(Attributes(), "DirectLevelSampleRate");
   TriggerGroup = New<TObjectReferenceAttribute>(Attributes(), "TriggerGroup");
-  EnsurePorts();
+  // A unit read from XML gets the ports the XML holds, then is topped up.
+  if (!IsReadingObjectXML()) EnsurePorts();
   OffersChangesOnly = true;
+}
+
+void TMeasurementInputUnit::AfterLoad() {
+  inherited::AfterLoad();
+  EnsurePorts();
 }
 
 TMeasurementInputPort* TMeasurementInputUnit::Port(int index) { return MevraPorts->PortAt(index); }
 
 void TMeasurementInputUnit::EnsurePorts() {
   while (MevraPorts->GetCount() < PortCount) MevraPorts->AddNew();
+  // Ports made while XML is read come without their elements.
+  for (int p = 0; p < MevraPorts->GetCount(); ++p) Port(p)->EnsureElements();
 }
 
 TZarnGroup* TMeasurementInputUnit::GetTriggerGroup() { return dynamic_cast<TZarnGroup*>(TriggerGroup->GetObject()); }

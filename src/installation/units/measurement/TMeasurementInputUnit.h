@@ -139,6 +139,7 @@ class TMeasurementInputPort : public TZarnNonPersistantObject {
   TMeasurementInputPortElement* Element(int index);
   // Tops the elements up to eight; never removes one.
   void EnsureElements();
+  void AfterLoad() override;
 
  protected:
   void Initialise() override;
@@ -175,7 +176,7 @@ class TMeasurementInputUnit : public TZarnInputUnit {
   TObjectReferenceAttribute* TriggerGroup = nullptr;
 
   TMeasurementInputPort* Port(int index);
-  // Tops the ports up to four; never removes one.
+  // Tops the ports up to four and each port's elements up to eight; never removes one.
   void EnsurePorts();
   int32_t GetMeasurementApplicationID() { return MeasurementApplicationID->GetValue(); }
   void SetMeasurementApplicationID(int32_t value) { MeasurementApplicationID->SetValue(value); }
@@ -189,6 +190,7 @@ class TMeasurementInputUnit : public TZarnInputUnit {
   void SetDirectLevelSampleRate(int32_t value) { DirectLevelSampleRate->SetValue(value); }
   TZarnGroup* GetTriggerGroup();
   void SetTriggerGroup(TZarnGroup* group);
+  void AfterLoad() override;
 
  protected:
   void Initialise() override;

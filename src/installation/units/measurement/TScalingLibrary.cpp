@@ -8,6 +8,7 @@ std::string TCoordinate::DoGetDisplayText() {
 
 void TCoordinate::Initialise() {
   inherited::Initialise();
+  SetName("Coordinates");
   X = New<TIntegerAttribute>(Attributes(), "X");
   Y = New<TIntegerAttribute>(Attributes(), "Y");
 }
