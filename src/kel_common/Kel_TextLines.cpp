@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "Kel_Exception.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
 
 std::vector<std::string> SplitTextLines(const std::string& text) { return plat::SplitLines(text); }
@@ -26,8 +28,12 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
 }
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
-  for (const std::string& line : lines) out << line << "\r\n";
-  if (!out.flush()) throw EInOutError("Cannot write file \"" + fileName + "\"");
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  // A failed write leaves the earlier file as it was.
+  try {
+    plat::WriteFileAtomic(fileName, text);
+  } catch (const std::system_error&) {
+    throw EInOutError("Cannot create file \"" + fileName + "\"");
+  }
 }

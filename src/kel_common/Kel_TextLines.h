@@ -10,5 +10,6 @@ std::vector<std::string> SplitTextLines(const std::string& text);
 std::string JoinTextLines(const std::vector<std::string>& lines, const std::string& separator);
 // Raises EInOutError when the file cannot be read.
 std::vector<std::string> ReadTextFileLines(const std::string& fileName);
-// Replaces the file. Raises EInOutError when it cannot be written.
+// Replaces the file as a whole (the old one stays when the write fails). Raises EInOutError
+// when it cannot be written.
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);

@@ -209,4 +209,9 @@ inline constexpr std::array<const char*, 50> InputCodes = {
     PirSensor4B2,       LightLevelSensor1,  LightLevelSensor2,  TemperatureSensor,
     SceneKey4,          SceneController5};
 
+// Measurement input units: four analogue input ports. Not a wireless code, and no fragment of a
+// unit that does not answer identify.
+inline constexpr const char* MeasurementInput4 = "MEASIN4";
+inline constexpr std::array<const char*, 1> MeasurementCodes = {MeasurementInput4};
+
 }  // namespace UnitCodes

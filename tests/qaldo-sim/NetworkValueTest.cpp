@@ -103,5 +103,26 @@ TEST_F(NetworkValueTest, ValueAndStatusCommandsReadAndSwitchTheLiveSide) {
   });
 }
 
+// A measurement unit samples its inputs on request; each input's reading is a value of the
+// unit on the bus, "RawValue<n>".
+TEST_F(NetworkValueTest, RawValuesAreSampledAndReadPerInput) {
+  {
+    std::lock_guard lock(Server->State().Mutex);
+    sim::LiveUnit* unit = Server->State().Db.FindProject("HOME")->FindLiveUnit(254, 12);
+    ASSERT_NE(unit, nullptr);
+    unit->Params.push_back({"RawValue2", "731", std::nullopt});
+  }
+  RunTable({
+      {"do !50 readrawvalues", {"202 Done"}},
+      {"do //HOME/254/p/99 readrawvalues", {"401 Bad object or device ID: Unit not found"}},
+      {"get //HOME/254/p/12/2 RawValue", {"300 RawValue=731"}},
+      {"get //HOME/254/p/12/1 RawValue", {"402 Parameter RawValue not found"}},
+      {"get //HOME/254/p/99/2 RawValue", {"401 Bad object or device ID: Unit not found"}},
+      {"get 254/p/12/2 RawValue", {"440 No project to perform this operation on"}},
+      {"project use HOME", {"200 OK"}},
+      {"get 254/p/12/2 RawValue", {"300 RawValue=731"}},
+  });
+}
+
 }  // namespace
 }  // namespace simtest

@@ -282,6 +282,19 @@ TEST_F(ProgrammingCommandTest, UnitOperations) {
                                     "", "done", nullptr, 8000),
       Row<TqdcResetWirelessOpStats>("statistics reset of no unit", Unit<TqdcResetWirelessOpStats>("254/p/99"),
                                     "do 254/p/99 ResetOpStats", "", "EQaldoErrorResetOpStatsUnitNotFound: "),
+      Row<TqdcDoReadRawValues>("raw values", Unit<TqdcDoReadRawValues>("254/p/12"), "do 254/p/12 readrawvalues", "",
+                               "done", nullptr, 10000),
+      Row<TqdcDoReadRawValues>("raw values of no unit", Unit<TqdcDoReadRawValues>("254/p/99"),
+                               "do 254/p/99 readrawvalues", "", "EQaldoCommandError: Unit not found"),
+      Row<TqdcDoReadRawValues>("raw values failed", Unit<TqdcDoReadRawValues>("254/p/12"), "do 254/p/12 readrawvalues",
+                               Answer("do", "408 Operation failed: bus busy"), "EQaldoCommandError: "),
+      Row<TqdcDoReadRawValues>("raw values not supported", Unit<TqdcDoReadRawValues>("254/p/12"),
+                               "do 254/p/12 readrawvalues", Answer("do", "402 Operation not supported"),
+                               "EQaldoCommandError: "),
+      // Only "202 Done" ends it: another final reply leaves it waiting.
+      Row<TqdcDoReadRawValues>("raw values answered otherwise", Unit<TqdcDoReadRawValues>("254/p/12"),
+                               "do 254/p/12 readrawvalues", Answer("do", "200 OK"),
+                               "EQaldoCommandTimeOut: TqdcDoReadRawValues200 OK\r\n"),
   });
   EXPECT_TRUE(ResetUnitWirelessStatistics(&c, "254/p/21"));
   server.Fault("silence for do times 1");

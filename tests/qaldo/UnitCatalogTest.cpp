@@ -284,4 +284,22 @@ TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
   EXPECT_EQ(labelling.size(), 3u);
 }
 
+// The measurement codes keep to the same rules: known to the catalogue as nothing special.
+TEST(UnitCodeTableTest, MeasurementCodesAreKnownAsNothingSpecial) {
+  std::set<std::string> seen = {"DIM4", "DIM4B", "DIMSUB", "REL8", "KEY6", "CSUM1"};
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
+  seen.insert(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
+  for (const char* measurement : UnitCodes::MeasurementCodes) {
+    const std::string code = measurement;
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+    EXPECT_EQ(code, UpperCase(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsWirelessUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
+    for (const char* fragment : UnitCodes::NoIdentifyFragments) EXPECT_EQ(code.find(fragment), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -124,6 +124,9 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   bool GroupsRead = false;
   // The last state read found no unit at the address.
   bool NotFound = false;
+  // The model's agent can send only the changed parameters, so a save may offer that choice
+  // (request "ChangesOnly"); a model class sets it when it is made.
+  bool OffersChangesOnly = false;
   // The unit's stored checksum equals that of its database copy; its last computed checksum.
   bool ParametersMatch = false;
   int32_t ChecksumValue = 0;

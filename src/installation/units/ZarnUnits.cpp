@@ -14,6 +14,10 @@
 #include "interface/TZarnComputerInterfaceQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayUnit.h"
+#include "measurement/TMeasurementInputQaldoAgent.h"
+#include "measurement/TMeasurementInputUnit.h"
+#include "measurement/TScalingLibrary.h"
+#include "measurement/TScalingLibraryTextFileAgent.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -34,9 +38,18 @@ void InitialiseZarnUnits() {
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
   InitialiseWirelessGatewayAgents();
+  // The measurement input unit and its scaling libraries.
+  InitialiseMeasurementInputUnits();
+  InitialiseMeasurementInputAgents();
+  InitialiseScalingLibraries();
+  InitialiseScalingLibraryAgents();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseScalingLibraryAgents();
+  FinaliseScalingLibraries();
+  FinaliseMeasurementInputAgents();
+  FinaliseMeasurementInputUnits();
   FinaliseWirelessGatewayAgents();
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();

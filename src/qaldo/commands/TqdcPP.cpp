@@ -383,6 +383,27 @@ void TqdcResetWirelessOpStats::HandleResponseLine(const std::string& line, const
       *this, line, ReplyContainsAll(line, {"401", "Bad object", "Unit not found"}));
 }
 
+TqdcDoReadRawValues::TqdcDoReadRawValues(TQaldoCommunicator* communicator) : TQaldoCoreCommand(communicator) {
+  TimeOut = ReadTimeOut;
+}
+
+void TqdcDoReadRawValues::BuildCommandText() {
+  inherited::BuildCommandText();
+  CommandText = "do " + Unit + " readrawvalues";
+}
+
+void TqdcDoReadRawValues::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+  inherited::HandleResponseLine(line, response);
+  // The unit may take a while to measure: every line it sends shows it is still at it.
+  RestartTimeOutClock();
+  if (ReplyBeginsWith(line, "202 Done"))
+    SetCompleted(true);
+  else if (ReplyContainsAll(line, {"401", "Bad object"}))
+    Fail(EQaldoCommandError("Unit not found"));
+  else if (ReplyContainsAll(line, {"408", "Operation failed"}) || ReplyContainsAll(line, {"402", "Operation not supported"}))
+    Fail(EQaldoCommandError(""));
+}
+
 bool ResetUnitWirelessStatistics(TQaldoCommunicator* communicator, const std::string& unitPath) {
   TOwned<TqdcResetWirelessOpStats> reset(New<TqdcResetWirelessOpStats>(communicator));
   reset->Unit = unitPath;

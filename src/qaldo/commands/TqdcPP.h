@@ -214,6 +214,23 @@ class TqdcResetWirelessOpStats : public TQaldoCoreCommand {
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
 };
 
+// "do <unit> readrawvalues": the unit measures its inputs, which are then read one by one
+// ("get <unit>/<n> RawValue"). Done only on "202 Done"; a unit the server does not know fails
+// with "Unit not found", a failed or unsupported operation with an empty message.
+class TqdcDoReadRawValues : public TQaldoCoreCommand {
+  KEL_CLASS(TqdcDoReadRawValues, TQaldoCoreCommand)
+ public:
+  static constexpr uint32_t ReadTimeOut = 10000;
+  static constexpr int32_t ExpectedCode = 200;
+  explicit TqdcDoReadRawValues(TQaldoCommunicator* communicator);
+  // The unit's address text: "254/p/12".
+  std::string Unit;
+  // Kept for the record; no reply is tested against it.
+  int32_t ExpectedReplyCode = ExpectedCode;
+  void BuildCommandText() override;
+  void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
+};
+
 // Resets the operating statistics of the wireless unit at the server path: true when done,
 // false when the server did not answer in time; other failures pass.
 bool ResetUnitWirelessStatistics(TQaldoCommunicator* communicator, const std::string& unitPath);

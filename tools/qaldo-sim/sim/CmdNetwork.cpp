@@ -261,7 +261,8 @@ void RegisterNetworkCommands(CommandTable& t) {
     });
   });
 
-  // "DO <network> unravel <address>" and "do <unit> sync|Psync|qsync|ResetOpStats".
+  // "DO <network> unravel <address>" and "do <unit> sync|Psync|qsync|ResetOpStats|
+  // readrawvalues" (the last has a measurement unit sample its inputs: nothing to change here).
   t.Add("do", [](CommandContext& c) {
     std::string verb = Lower(c.Arg(1));
     if (verb == "unravel") {
@@ -275,7 +276,7 @@ void RegisterNetworkCommands(CommandTable& t) {
       });
       return;
     }
-    if (verb != "sync" && verb != "psync" && verb != "qsync" && verb != "resetopstats") {
+    if (verb != "sync" && verb != "psync" && verb != "qsync" && verb != "resetopstats" && verb != "readrawvalues") {
       ReplySyntax(c.Out, "unknown unit operation " + c.Arg(1));
       return;
     }
@@ -289,7 +290,7 @@ void RegisterNetworkCommands(CommandTable& t) {
     DbObject* dbUnit = ref.Object;
     if (!dbUnit && ref.Proj)
       if (DbObject* net = ref.Proj->FindNetwork(ref.Network)) dbUnit = net->ChildByAddress(ref.Unit, true);
-    if (dbUnit && verb != "resetopstats") {
+    if (dbUnit && verb != "resetopstats" && verb != "readrawvalues") {
       dbUnit->Params = live->Params;
       if (verb == "sync") {
         dbUnit->SetValue("UnitType", live->Type);

@@ -69,6 +69,28 @@ void GetEveryUnit(CommandContext& c, const std::string& target, const std::strin
   c.Out.List(300, lines);
 }
 
+// "get <unit>/<n> RawValue": the last sampled reading of input n of a measurement unit, from
+// the unit's fixture value "RawValue<n>".
+void GetRawValue(CommandContext& c, const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const auto input = slash == std::string::npos ? std::nullopt : ToInt(target.substr(slash + 1));
+  PathRef ref = slash == std::string::npos ? PathRef{} : c.Resolve(target.substr(0, slash));
+  if (ref.NoProject) {
+    ReplyNoProject(c.Out);
+    return;
+  }
+  LiveUnit* live = input && ref.Ok() ? LiveUnitOf(ref) : nullptr;
+  if (!live) {
+    UnitNotFound(c.Out);
+    return;
+  }
+  const std::string name = "RawValue" + std::to_string(*input);
+  if (const std::string* v = LiveParam(*live, name))
+    c.Out.Final(300, "RawValue=" + *v);
+  else
+    ParameterNotFound(c.Out, "RawValue");
+}
+
 void Get(CommandContext& c) {
   const std::string& target = c.Arg(0);
   const std::string& name = c.Arg(1);
@@ -85,6 +107,10 @@ void Get(CommandContext& c) {
   }
   if (target.size() > 4 && target.substr(target.size() - 4) == "/p/*") {
     GetEveryUnit(c, target, name);
+    return;
+  }
+  if (IEquals(name, "RawValue")) {
+    GetRawValue(c, target);
     return;
   }
   PathRef ref = c.Resolve(target);
