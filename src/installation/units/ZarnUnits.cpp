@@ -10,6 +10,7 @@
 #include "interface/TZarnComputerInterfaceQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayUnit.h"
+#include "wireless/WirelessCatalogModules.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -24,9 +25,12 @@ void InitialiseZarnUnits() {
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
   InitialiseWirelessGatewayAgents();
+  // The wireless catalogue, each table on the ones before it, and the remote models.
+  InitialiseWirelessCatalog();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseWirelessCatalog();
   FinaliseWirelessGatewayAgents();
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();
