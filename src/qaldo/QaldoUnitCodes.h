@@ -70,10 +70,12 @@ inline constexpr std::array<const char*, 11> BridgeCodes = {
 inline constexpr std::array<const char*, 4> NetworkMakingCodes = {BridgeV1, BridgeV2, GatewayWired,
                                                                   GatewayWireless};
 
-// Wireless remote controls whose identification asks for a serial number.
-inline constexpr const char* RemoteFourKey = "WRC4";
-inline constexpr const char* RemoteEightKey = "WRC8";
-inline constexpr std::array<const char*, 2> SerialNumberCodes = {RemoteFourKey, RemoteEightKey};
+// Wireless remote controls, both with ten keys: the standard and the extended model. A
+// wireless input unit makes its paired remotes under these codes; their identification asks
+// for a serial number.
+inline constexpr const char* RemoteTenKey = "WRC4";
+inline constexpr const char* RemoteTenKeyPlus = "WRC8";
+inline constexpr std::array<const char*, 2> SerialNumberCodes = {RemoteTenKey, RemoteTenKeyPlus};
 
 // Fragments of the codes of units that do not answer the identify command: the PC
 // interfaces, the bridges and wireless gateways, the relay and analogue-output units, the
@@ -125,8 +127,8 @@ inline constexpr std::array<TUnitCode, 31> AllCodes = {{
     {GatewayWirelessFar, TUnitCodeKind::WirelessGatewaySide},
     {GatewayWirelessPlus, TUnitCodeKind::WirelessGatewaySide},
     {GatewayWirelessPlusFar, TUnitCodeKind::WirelessGatewaySide},
-    {RemoteFourKey, TUnitCodeKind::RemoteControl},
-    {RemoteEightKey, TUnitCodeKind::RemoteControl},
+    {RemoteTenKey, TUnitCodeKind::RemoteControl},
+    {RemoteTenKeyPlus, TUnitCodeKind::RemoteControl},
 }};
 
 // Wired input units, one code per model; the switch-range models of the first and of the

@@ -18,6 +18,7 @@
 #include "measurement/TMeasurementInputUnit.h"
 #include "measurement/TScalingLibrary.h"
 #include "measurement/TScalingLibraryTextFileAgent.h"
+#include "wireless/WirelessCatalogModules.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -43,9 +44,12 @@ void InitialiseZarnUnits() {
   InitialiseMeasurementInputAgents();
   InitialiseScalingLibraries();
   InitialiseScalingLibraryAgents();
+  // The wireless catalogue, each table on the ones before it, and the remote models.
+  InitialiseWirelessCatalog();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseWirelessCatalog();
   FinaliseScalingLibraryAgents();
   FinaliseScalingLibraries();
   FinaliseMeasurementInputAgents();
