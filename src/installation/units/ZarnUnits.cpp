@@ -10,6 +10,12 @@
 #include "interface/TZarnComputerInterfaceQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayUnit.h"
+// DIN-rail output units.
+#include "output/TDinRailModels.h"
+#include "output/TDinRailOutputQaldoAgent.h"
+#include "output/TMarshallingBoxQaldoAgent.h"
+#include "output/TMarshallingBoxUnit.h"
+#include "output/TUniversalDimmerQaldoAgent.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -24,9 +30,20 @@ void InitialiseZarnUnits() {
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
   InitialiseWirelessGatewayAgents();
+  // DIN-rail output units: the models, the boxes, then their agents.
+  InitialiseDinRailOutputUnits();
+  InitialiseMarshallingBoxUnits();
+  InitialiseDinRailOutputAgents();
+  InitialiseUniversalDimmerAgents();
+  InitialiseMarshallingBoxAgents();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseMarshallingBoxAgents();
+  FinaliseUniversalDimmerAgents();
+  FinaliseDinRailOutputAgents();
+  FinaliseMarshallingBoxUnits();
+  FinaliseDinRailOutputUnits();
   FinaliseWirelessGatewayAgents();
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();

@@ -2,7 +2,6 @@
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
-#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 void TZarnInputUnit::Initialise() {
@@ -14,12 +13,6 @@ void TZarnInputUnit::Initialise() {
 TZarnGroup* TZarnInputUnit::GetAreaGroup() { return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject()); }
 
 void TZarnInputUnit::SetAreaGroup(TZarnGroup* group) { AreaGroup->SetObject(group); }
-
-bool TZarnInputUnit::MayRebindGroups() {
-  // An attribute's change brackets the unit too; only a bracket beyond those is the unit's own.
-  const bool ownUpdate = GetUpdateCount() > Attributes()->GetUpdateCount();
-  return GetState() == fosAlive && !ownUpdate && !IsReadingObjectXML();
-}
 
 void TZarnInputUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
