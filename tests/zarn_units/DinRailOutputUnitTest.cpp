@@ -216,13 +216,22 @@ TEST_F(DinRailOutputUnitTest, NoGroupMovesWhileAReadFillsTheUnit) {
 
 // The unit's address is TZarnUnit's: the model's own value of that name never replaces it.
 TEST_F(DinRailOutputUnitTest, TheUnitKeepsItsAddressThroughItsXml) {
-  TZarnDimmerUnit* unit = Add(UnitCodes::DinRailRelay12);
-  unit->SetUnitAddress(13);
-  const std::string xml = unit->GetXML();
-  TZarnDimmerUnit* copy = Add(UnitCodes::DinRailRelay12);
-  copy->LoadFromXMLText(xml);
-  EXPECT_EQ(copy->GetUnitAddress(), 13);
-  EXPECT_EQ(copy->Channels->GetCount(), 12);
+  struct {
+    const char* code;
+    int channels;
+  } cases[] = {{UnitCodes::DinRailRelay12, 12}, {UnitCodes::UniversalDimmer4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TZarnDimmerUnit* unit = Add(c.code);
+    unit->SetUnitAddress(13);
+    unit->ChannelAt(1)->SetLightLevel(40);
+    const std::string xml = unit->GetXML();
+    TZarnDimmerUnit* copy = Add(c.code);
+    copy->LoadFromXMLText(xml);
+    EXPECT_EQ(copy->GetUnitAddress(), 13);
+    ASSERT_EQ(copy->Channels->GetCount(), c.channels);
+    EXPECT_EQ(copy->ChannelAt(1)->GetLightLevel(), 40);
+  }
 }
 
 struct TModelRow {

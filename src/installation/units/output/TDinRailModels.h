@@ -14,7 +14,7 @@ bool HasTypeCodeIn(TZarnUnit* unit, std::initializer_list<const char*> codes);
 // to 15.
 bool IsPositionFiller(int slot);
 
-// Four-channel dimmer.
+// Dimmers: compatible with each other and with the universal dimmer.
 class TDinRailDimmerUnit4 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailDimmerUnit4, TZarnDimmerUnit)
  public:
@@ -24,14 +24,13 @@ class TDinRailDimmerUnit4 : public TZarnDimmerUnit {
   bool IsSameModelAs(TZarnUnit* unit) override;
 };
 
-// Its twin.
+// The twin models add nothing to their parent.
 class TDinRailDimmerUnit4Twin : public TDinRailDimmerUnit4 {
   KEL_CLASS(TDinRailDimmerUnit4Twin, TDinRailDimmerUnit4)
  public:
   using inherited::inherited;
 };
 
-// Eight-channel dimmer.
 class TDinRailDimmerUnit8 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailDimmerUnit8, TZarnDimmerUnit)
  public:
@@ -41,14 +40,13 @@ class TDinRailDimmerUnit8 : public TZarnDimmerUnit {
   bool IsSameModelAs(TZarnUnit* unit) override;
 };
 
-// Its twin.
 class TDinRailDimmerUnit8Twin : public TDinRailDimmerUnit8 {
   KEL_CLASS(TDinRailDimmerUnit8Twin, TDinRailDimmerUnit8)
  public:
   using inherited::inherited;
 };
 
-// Four analogue outputs.
+// Four analogue outputs: no standard channels.
 class TDinRailAnalogueUnit4 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailAnalogueUnit4, TZarnDimmerUnit)
  public:
@@ -59,7 +57,6 @@ class TDinRailAnalogueUnit4 : public TZarnDimmerUnit {
   void ResetToDefaults() override;
 };
 
-// Eight DSI outputs.
 class TDinRailDsiDimmerUnit8 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailDsiDimmerUnit8, TZarnDimmerUnit)
  public:
@@ -69,7 +66,6 @@ class TDinRailDsiDimmerUnit8 : public TZarnDimmerUnit {
   void ResetToDefaults() override;
 };
 
-// Professional dimmers.
 class TProfessionalDimmerUnit1 : public TZarnDimmerUnit {
   KEL_CLASS(TProfessionalDimmerUnit1, TZarnDimmerUnit)
  public:
@@ -97,7 +93,7 @@ class TProfessionalDimmerUnit4 : public TZarnDimmerUnit {
   void ResetToDefaults() override;
 };
 
-// Relays.
+// Standard relays: compatible with each other.
 class TDinRailRelayUnit4 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailRelayUnit4, TZarnDimmerUnit)
  public:
@@ -108,7 +104,8 @@ class TDinRailRelayUnit4 : public TZarnDimmerUnit {
   bool IsSameModelAs(TZarnUnit* unit) override;
 };
 
-// Eight relays in the position layout: slots 0, 5, 6 and 11 up to 15 unused.
+// Eight relays in the position layout (the marshalling-box agent): slots 0, 5, 6 and 11 up
+// to 15 hold none.
 class TDinRailRelayUnit8 : public TZarnDimmerUnit {
   KEL_CLASS(TDinRailRelayUnit8, TZarnDimmerUnit)
  public:
