@@ -212,6 +212,14 @@ TEST_F(DinRailOutputUnitTest, NoGroupMovesWhileAReadFillsTheUnit) {
   EXPECT_EQ(unit->GetAreaGroup(), nullptr);
   EXPECT_EQ(target->Groups->GetCount(), 0);
   EXPECT_TRUE(GroupSaveLog.empty());
+
+  // A read that set the groups in another application: moving back takes them back.
+  unit->BeginUpdate();
+  unit->SetApplication(target);
+  unit->ChannelAt(0)->SetGroup(Group(target, 1));
+  unit->EndUpdate();
+  unit->SetApplication(Lighting);
+  EXPECT_EQ(unit->ChannelAt(0)->GetGroup(), Group(Lighting, 1));
 }
 
 // The unit's address is TZarnUnit's: the model's own value of that name never replaces it.

@@ -171,10 +171,12 @@ void TZarnDimmerUnit::ResetToDefaults() {
 void TZarnDimmerUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
   TZarnApplication* application = GetApplication();
-  // The change is told again when the reference's own update closes; the groups moved once.
-  if (!MayRebindGroups() || !application || application->GetSessionID() == GroupsApplication) return;
+  if (!application) return;
+  // The change is told again when the reference's own update closes: the groups move once.
+  // A read or an XML load that sets the application sets the groups there itself.
+  const bool told = application->GetSessionID() == GroupsApplication;
   GroupsApplication = application->GetSessionID();
-  MoveGroupsToApplication();
+  if (MayRebindGroups() && !told) MoveGroupsToApplication();
 }
 
 void TZarnDimmerUnit::MoveGroupsToApplication() {

@@ -210,6 +210,6 @@ class TZarnDimmerUnit : public TZarnDINRailOutputUnit {
   // The group objects of every channel, then every logic group, in that order.
   std::vector<TObjectReferenceAttribute*> GroupReferences();
 
-  // The session ID of the application the groups were last moved to.
+  // The session ID of the application the groups were last moved to or set in.
   int32_t GroupsApplication = 0;
 };
