@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DinRailOutputFixture.h"
-#include "UnitAgentTest.h"
+#include "FamilyAgentTest.h"
 #include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -27,7 +27,7 @@ std::string Times(int n, const std::string& text) {
   return out;
 }
 
-class DinRailOutputAgentTest : public ztest::UnitAgentTest {
+class DinRailOutputAgentTest : public ztest::FamilyAgentTest {
  protected:
   std::string FixtureText() override { return ztest::DinRailOutputFixture(); }
   template <class T = TZarnDimmerUnit>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "UnitAgentTest.h"
+#include "FamilyAgentTest.h"
 #include "WirelessGatewayFixture.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
@@ -19,7 +19,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class WirelessGatewayAgentTest : public ztest::UnitAgentTest {
+class WirelessGatewayAgentTest : public ztest::FamilyAgentTest {
  protected:
   std::string FixtureText() override { return ztest::WirelessGatewayFixture(); }
   // The parameters of the family a changes-only write sends.
