@@ -216,4 +216,48 @@ inline constexpr std::array<const char*, 50> InputCodes = {
 inline constexpr const char* MeasurementInput4 = "MEASIN4";
 inline constexpr std::array<const char*, 1> MeasurementCodes = {MeasurementInput4};
 
+// DIN-rail output units, one code per model. Relay, analogue-output and universal-dimmer
+// models carry the fragment of units that do not answer identify (REL or RLY, AOUT, UDIM);
+// the dimmers, DSI and professional models carry none. None begins with W.
+inline constexpr const char* UniversalDimmer4 = "UDIM4";
+inline constexpr const char* DinRailDimmer4 = "DDIM4";
+inline constexpr const char* DinRailDimmer4Twin = "DDIM4T";
+inline constexpr const char* DinRailDimmer8 = "DDIM8";
+inline constexpr const char* DinRailDimmer8Twin = "DDIM8T";
+inline constexpr const char* DinRailAnalogue4 = "AOUT4";
+inline constexpr const char* DinRailDsiDimmer8 = "DSIDIM8";
+inline constexpr const char* ProfessionalDimmer1 = "PDIM1";
+inline constexpr const char* ProfessionalDimmer2 = "PDIM2";
+inline constexpr const char* ProfessionalDimmer4 = "PDIM4";
+inline constexpr const char* DinRailRelay4 = "REL4";
+inline constexpr const char* DinRailRelay8 = "RLY8";
+inline constexpr const char* DinRailRelay8Extra = "RLY8X";
+inline constexpr const char* DinRailRelay8Linear = "RLY8L";
+inline constexpr const char* DinRailRelay12 = "REL12";
+inline constexpr const char* DinRailRelay4Variant = "REL4V";
+// Marshalling boxes: analogue and DSI outputs under two codes each, relays under one.
+inline constexpr const char* MarshallingBoxAnalogue = "MBAOUT9";
+inline constexpr const char* MarshallingBoxAnalogueB = "MBAOUT9B";
+inline constexpr const char* MarshallingBoxDsi = "MBDSI9";
+inline constexpr const char* MarshallingBoxDsiB = "MBDSI9B";
+inline constexpr const char* MarshallingBoxRelay = "MBREL9";
+inline constexpr std::array<const char*, 2> MarshallingBoxAnalogueCodes = {MarshallingBoxAnalogue,
+                                                                           MarshallingBoxAnalogueB};
+inline constexpr std::array<const char*, 2> MarshallingBoxDsiCodes = {MarshallingBoxDsi, MarshallingBoxDsiB};
+
+// Every output code, with the identify-refusing fragment it carries (empty for none).
+struct TOutputCode {
+  const char* Code;
+  const char* NoIdentifyFragment;
+};
+inline constexpr std::array<TOutputCode, 21> OutputCodes = {{
+    {UniversalDimmer4, "UDIM"},      {DinRailDimmer4, ""},          {DinRailDimmer4Twin, ""},
+    {DinRailDimmer8, ""},            {DinRailDimmer8Twin, ""},      {DinRailAnalogue4, "AOUT"},
+    {DinRailDsiDimmer8, ""},         {ProfessionalDimmer1, ""},     {ProfessionalDimmer2, ""},
+    {ProfessionalDimmer4, ""},       {DinRailRelay4, "REL"},        {DinRailRelay8, "RLY"},
+    {DinRailRelay8Extra, "RLY"},     {DinRailRelay8Linear, "RLY"},  {DinRailRelay12, "REL"},
+    {DinRailRelay4Variant, "REL"},   {MarshallingBoxAnalogue, "AOUT"}, {MarshallingBoxAnalogueB, "AOUT"},
+    {MarshallingBoxDsi, ""},         {MarshallingBoxDsiB, ""},      {MarshallingBoxRelay, "REL"},
+}};
+
 }  // namespace UnitCodes

@@ -256,20 +256,26 @@ TEST(UnitCodeTableTest, EveryCodeFollowsTheRulesTheCatalogueClassesUnitsBy) {
 
 // The input codes keep to the same rules, and the catalogue tells the dynamic-label units and
 // the scene controller by their codes alone.
-TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
+// A wired unit's code: listed once among the codes seen so far, in capitals, none a test
+// uses for unregistered units, and no wireless, interface or bridge code.
+void ExpectWiredCode(const std::string& code, std::set<std::string>& seen) {
   const std::set<std::string> unregistered = {"DIM4", "DIM4B", "DIMSUB", "REL8", "KEY6", "CSUM1"};
+  EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+  EXPECT_EQ(code, UpperCase(code));
+  EXPECT_FALSE(unregistered.count(code));
+  EXPECT_FALSE(TQaldoUnitCatalog::IsWirelessUnitType(code));
+  EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
+  EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+}
+
+TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
   const std::set<std::string> labelling(UnitCodes::DynamicLabelCodes.begin(), UnitCodes::DynamicLabelCodes.end());
   std::set<std::string> seen;
   for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
   for (const char* input : UnitCodes::InputCodes) {
     const std::string code = input;
     SCOPED_TRACE(code);
-    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
-    EXPECT_EQ(code, UpperCase(code));
-    EXPECT_FALSE(unregistered.count(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsWirelessUnitType(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+    ExpectWiredCode(code, seen);
     const bool isLabelling = labelling.count(code) > 0;
     EXPECT_EQ(TQaldoUnitCatalog::IsLbxKeyUnitType(code), isLabelling);
     if (isLabelling) {
@@ -286,19 +292,32 @@ TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
 
 // The measurement codes keep to the same rules: known to the catalogue as nothing special.
 TEST(UnitCodeTableTest, MeasurementCodesAreKnownAsNothingSpecial) {
-  std::set<std::string> seen = {"DIM4", "DIM4B", "DIMSUB", "REL8", "KEY6", "CSUM1"};
+  std::set<std::string> seen(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
   for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
-  seen.insert(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
   for (const char* measurement : UnitCodes::MeasurementCodes) {
     const std::string code = measurement;
     SCOPED_TRACE(code);
-    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
-    EXPECT_EQ(code, UpperCase(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsWirelessUnitType(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
-    EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+    ExpectWiredCode(code, seen);
     EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
     for (const char* fragment : UnitCodes::NoIdentifyFragments) EXPECT_EQ(code.find(fragment), std::string::npos);
+  }
+}
+
+// The output codes keep to the same rules: no code of another table, no wireless, interface,
+// bridge or labelling code, and exactly the identify-refusing fragment of the model's kind.
+TEST(UnitCodeTableTest, OutputCodesCarryOnlyTheFragmentOfTheirKind) {
+  std::set<std::string> seen(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) {
+    const std::string code = entry.Code;
+    SCOPED_TRACE(code);
+    ExpectWiredCode(code, seen);
+    EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
+    std::vector<std::string> fragments;
+    for (const char* fragment : UnitCodes::NoIdentifyFragments)
+      if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
+    const std::string expected = entry.NoIdentifyFragment;
+    EXPECT_EQ(fragments, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
 }
 

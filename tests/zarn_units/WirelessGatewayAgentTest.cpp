@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +15,7 @@
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
-#include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
-#include "sim/Clock.h"
 
 namespace {
 

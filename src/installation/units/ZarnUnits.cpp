@@ -19,6 +19,12 @@
 #include "measurement/TScalingLibrary.h"
 #include "measurement/TScalingLibraryTextFileAgent.h"
 #include "wireless/WirelessCatalogModules.h"
+// DIN-rail output units.
+#include "output/TDinRailModels.h"
+#include "output/TDinRailOutputQaldoAgent.h"
+#include "output/TMarshallingBoxQaldoAgent.h"
+#include "output/TMarshallingBoxUnit.h"
+#include "output/TUniversalDimmerQaldoAgent.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -39,6 +45,12 @@ void InitialiseZarnUnits() {
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
   InitialiseWirelessGatewayAgents();
+  // DIN-rail output units: the models, the boxes, then their agents.
+  InitialiseDinRailOutputUnits();
+  InitialiseMarshallingBoxUnits();
+  InitialiseDinRailOutputAgents();
+  InitialiseUniversalDimmerAgents();
+  InitialiseMarshallingBoxAgents();
   // The measurement input unit and its scaling libraries.
   InitialiseMeasurementInputUnits();
   InitialiseMeasurementInputAgents();
@@ -54,6 +66,11 @@ void FinaliseZarnUnits() {
   FinaliseScalingLibraries();
   FinaliseMeasurementInputAgents();
   FinaliseMeasurementInputUnits();
+  FinaliseMarshallingBoxAgents();
+  FinaliseUniversalDimmerAgents();
+  FinaliseDinRailOutputAgents();
+  FinaliseMarshallingBoxUnits();
+  FinaliseDinRailOutputUnits();
   FinaliseWirelessGatewayAgents();
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();

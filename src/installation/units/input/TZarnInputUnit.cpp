@@ -3,7 +3,6 @@
 #include "TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
-#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 void TZarnInputUnit::Initialise() {
@@ -15,10 +14,6 @@ void TZarnInputUnit::Initialise() {
 TZarnGroup* TZarnInputUnit::GetAreaGroup() { return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject()); }
 
 void TZarnInputUnit::SetAreaGroup(TZarnGroup* group) { AreaGroup->SetObject(group); }
-
-bool TZarnInputUnit::MayRebindGroups() {
-  return GetState() == fosAlive && !IsInOwnUpdate(this) && !IsReadingObjectXML();
-}
 
 void TZarnInputUnit::ApplicationChanged() {
   inherited::ApplicationChanged();

@@ -26,11 +26,6 @@ class TZarnInputUnit : public TZarnLearnUnit {
   // The group of the area group's number (255 without one) in the primary application, made
   // when missing, becomes the area group.
   void ReassignAreaGroup();
-  // Whether a change of application may re-bind the unit's groups now: only a built unit
-  // does, and not while it is read from XML or while an agent's read fills it inside its
-  // update (the read sets every group itself), so that reading never makes groups.
-  bool MayRebindGroups();
-
   void ApplicationChanged() override;
 
  protected:

@@ -1,5 +1,8 @@
 #include "TZarnLearnUnit.h"
 
+#include "keshxml/Kel_ObjectXML.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+
 void TZarnLearnUnit::Initialise() {
   inherited::Initialise();
   LearnMode = New<TBooleanAttribute>(Attributes(), "LearnMode");
@@ -16,4 +19,10 @@ void TZarnLearnUnit::OnLearnModeChanged() {
 
 void TZarnLearnUnit::OnLearnAnyApplicationChanged() {
   if (GetLearnAnyApplication() && !GetLearnMode()) SetLearnMode(true);
+}
+
+bool TZarnLearnUnit::MayRebindGroups() {
+  // An attribute's change brackets the unit too; only a bracket beyond those is the unit's own.
+  const bool ownUpdate = GetUpdateCount() > Attributes()->GetUpdateCount();
+  return GetState() == fosAlive && !ownUpdate && !IsReadingObjectXML();
 }

@@ -23,6 +23,10 @@ class TZarnLearnUnit : public TZarnUnit {
   bool GetLearnedFlagOriginal() { return LearnedFlagOriginal->GetValue(); }
   // Whether the model has the learn parameters at all.
   virtual bool SupportsLearn() { return false; }
+  // Whether a change of application may re-bind the unit's groups now: only a built unit
+  // does, and not while it is read from XML or while an agent's read fills it inside its
+  // update (the read sets every group itself), so that reading never makes groups.
+  bool MayRebindGroups();
 
  protected:
   void Initialise() override;
