@@ -75,6 +75,10 @@ inline constexpr const char* RemoteFourKey = "WRC4";
 inline constexpr const char* RemoteEightKey = "WRC8";
 inline constexpr std::array<const char*, 2> SerialNumberCodes = {RemoteFourKey, RemoteEightKey};
 
+// Audio amplifier interfaces, two models; each counts as the same type only as itself.
+inline constexpr const char* AudioAmplifier = "AMPZ";
+inline constexpr const char* AudioAmplifierPlus = "AMPZ_PLUS";
+
 // Fragments of the codes of units that do not answer the identify command: the PC
 // interfaces, the bridges and wireless gateways, the relay and analogue-output units, the
 // universal dimmer and one scene controller.
@@ -89,13 +93,14 @@ enum class TUnitCodeKind {
   Bridge,
   WiredGatewaySide,
   WirelessGatewaySide,
-  RemoteControl
+  RemoteControl,
+  AudioAmplifier
 };
 struct TUnitCode {
   const char* Code;
   TUnitCodeKind Kind;
 };
-inline constexpr std::array<TUnitCode, 31> AllCodes = {{
+inline constexpr std::array<TUnitCode, 33> AllCodes = {{
     {PcSerial, TUnitCodeKind::ComputerInterface},
     {PcSerialIsolated, TUnitCodeKind::ComputerInterface},
     {PcUsb, TUnitCodeKind::ComputerInterface},
@@ -127,6 +132,8 @@ inline constexpr std::array<TUnitCode, 31> AllCodes = {{
     {GatewayWirelessPlusFar, TUnitCodeKind::WirelessGatewaySide},
     {RemoteFourKey, TUnitCodeKind::RemoteControl},
     {RemoteEightKey, TUnitCodeKind::RemoteControl},
+    {AudioAmplifier, TUnitCodeKind::AudioAmplifier},
+    {AudioAmplifierPlus, TUnitCodeKind::AudioAmplifier},
 }};
 
 }  // namespace UnitCodes

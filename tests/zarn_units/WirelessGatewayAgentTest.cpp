@@ -4,60 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "GatewayModelTest.h"
+#include "ReplyClock.h"
 #include "WirelessGatewayFixture.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
-#include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
-#include "sim/Clock.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The client's and the simulator's one clock. While the simulator holds a delayed reply that
-// is not due yet, a look at the clock moves it to that reply's due time; no time passes
-// otherwise. So a command times out before a delayed reply exactly when its time-out is
-// shorter than the delay, however fast the machine is.
-class TReplyClock : public plat::IClock, public sim::Clock {
- public:
-  explicit TReplyClock(sim::Server& server) : Server(server) { Server.State().Times.Replace(this); }
-  ~TReplyClock() override { Server.State().Times.Replace(nullptr); }
-  uint32_t TickCount() override {
-    bool moved = false;
-    uint32_t now = 0;
-    {
-      std::lock_guard lock(Mutex);
-      if (auto due = Server.NextDue(); due && Now < *due) {
-        Now = *due;
-        moved = true;
-      }
-      now = static_cast<uint32_t>(Now);
-    }
-    if (moved) Server.TimeMoved();
-    return now;
-  }
-  void Sleep(uint32_t ms) override {
-    std::lock_guard lock(Mutex);
-    Now += ms;
-  }
-  int64_t NowMs() override {
-    std::lock_guard lock(Mutex);
-    return Now;
-  }
-
- private:
-  sim::Server& Server;
-  std::mutex Mutex;
-  int64_t Now = 0;
-};
 
 class WirelessGatewayAgentTest : public ztest::GatewayModelTest {
  protected:
@@ -160,7 +121,7 @@ TEST_F(WirelessGatewayAgentTest, AChangesOnlyWriteToTheUnitSendsTheChangedSettin
 }
 
 TEST_F(WirelessGatewayAgentTest, AWirelessUnitWaitsFifteenSecondsForItsParameters) {
-  TReplyClock clock(Server->Sim());
+  ztest::TReplyClock clock(Server->Sim());
   plat::TScopedClock scoped(clock);
   // Answered after 12 seconds: within a wireless unit's wait.
   Server->Fault("delay 12000 for \"pp get\" times 1");

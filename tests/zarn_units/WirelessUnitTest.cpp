@@ -11,6 +11,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
+#include "UnitModelTest.h"
 #include "installation/units/wireless/Kel_TWirelessCommon.h"
 #include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 #include "qaldo/QaldoUnitCodes.h"
@@ -20,13 +21,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class WirelessUnitTest : public ::testing::Test {
+class WirelessUnitTest : public ztest::UnitModelTest {
  protected:
   void SetUp() override {
-    Ws = MakeOwned<TQaldoWorkSpace>();
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    ASSERT_NE(installation, nullptr);
-    Network = installation->Projects->CreateProject()->Networks->CreateNetwork(254);
+    UnitModelTest::SetUp();
     TZarnApplication* unused = Network->Applications->CreateApplication();
     unused->SetAddress(255);
     Unit = New<TZarnWirelessUnit>(Ws.get());
@@ -46,8 +44,6 @@ class WirelessUnitTest : public ::testing::Test {
     return "no assertion";
   }
 
-  TOwned<TQaldoWorkSpace> Ws;
-  TZarnNetwork* Network = nullptr;
   TZarnWirelessUnit* Unit = nullptr;
   TOwned<TZarnWirelessUnitQaldoAgent> Agent;
 };
