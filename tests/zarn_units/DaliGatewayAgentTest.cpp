@@ -101,6 +101,7 @@ TEST_F(DaliGatewayAgentTest, APlainGatewayIsReadAndWrittenBackAsItWas) {
   EXPECT_EQ(unit->GetZarnToDali(5), 70);
   EXPECT_EQ(unit->GetDaliToZarn(70), 5);
   EXPECT_EQ(unit->GetDaliToZarn(0), 255);
+  EXPECT_EQ(unit->GetDaliToZarn(71), 255);
 
   const std::map<std::string, std::string> expected = {
       {"Application", "255 95"},          {"DaliMonitorRate", "10"},
