@@ -77,6 +77,10 @@ inline constexpr const char* RemoteTenKey = "WRC4";
 inline constexpr const char* RemoteTenKeyPlus = "WRC8";
 inline constexpr std::array<const char*, 2> SerialNumberCodes = {RemoteTenKey, RemoteTenKeyPlus};
 
+// Audio amplifier interfaces, two models; each counts as the same type only as itself.
+inline constexpr const char* AudioAmplifier = "AMPZ";
+inline constexpr const char* AudioAmplifierPlus = "AMPZ_PLUS";
+
 // Fragments of the codes of units that do not answer the identify command: the PC
 // interfaces, the bridges and wireless gateways, the relay and analogue-output units, the
 // universal dimmer and one scene controller.
@@ -91,13 +95,14 @@ enum class TUnitCodeKind {
   Bridge,
   WiredGatewaySide,
   WirelessGatewaySide,
-  RemoteControl
+  RemoteControl,
+  AudioAmplifier
 };
 struct TUnitCode {
   const char* Code;
   TUnitCodeKind Kind;
 };
-inline constexpr std::array<TUnitCode, 31> AllCodes = {{
+inline constexpr std::array<TUnitCode, 33> AllCodes = {{
     {PcSerial, TUnitCodeKind::ComputerInterface},
     {PcSerialIsolated, TUnitCodeKind::ComputerInterface},
     {PcUsb, TUnitCodeKind::ComputerInterface},
@@ -129,6 +134,8 @@ inline constexpr std::array<TUnitCode, 31> AllCodes = {{
     {GatewayWirelessPlusFar, TUnitCodeKind::WirelessGatewaySide},
     {RemoteTenKey, TUnitCodeKind::RemoteControl},
     {RemoteTenKeyPlus, TUnitCodeKind::RemoteControl},
+    {AudioAmplifier, TUnitCodeKind::AudioAmplifier},
+    {AudioAmplifierPlus, TUnitCodeKind::AudioAmplifier},
 }};
 
 // Wired input units, one code per model; the switch-range models of the first and of the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UnitModelTest.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -17,23 +18,13 @@
 
 namespace {
 
-class ComputerInterfaceUnitTest : public ::testing::Test {
+class ComputerInterfaceUnitTest : public ztest::UnitModelTest {
  protected:
   void SetUp() override {
-    Ws = MakeOwned<TQaldoWorkSpace>();
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    ASSERT_NE(installation, nullptr);
-    TProject* project = installation->Projects->CreateProject();
-    Network = project->Networks->CreateNetwork(254);
+    UnitModelTest::SetUp();
     Lighting = Network->Applications->CreateApplication();
     Lighting->SetAddress(56);
     Lighting->TagName->SetAsString("Lighting");
-  }
-  // The factory's unit for the code and firmware, kept in the network's database.
-  TZarnUnit* Make(const std::string& code, const std::string& firmware) {
-    TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(Ws.get(), code, firmware);
-    Network->Units->Add(unit);
-    return unit;
   }
   TComputerInterfaceUnit* MakeInterface(const std::string& code, const std::string& firmware) {
     auto* unit = dynamic_cast<TComputerInterfaceUnit*>(Make(code, firmware));
@@ -41,8 +32,6 @@ class ComputerInterfaceUnitTest : public ::testing::Test {
     return unit;
   }
 
-  TOwned<TQaldoWorkSpace> Ws;
-  TZarnNetwork* Network = nullptr;
   TZarnApplication* Lighting = nullptr;
 };
 
@@ -81,6 +70,11 @@ TEST_F(ComputerInterfaceUnitTest, TheFactoryTriesTheRegistrationsInTheirOrder) {
       {{PcCompact}, "TComputerInterfaceUnit4", "4.4.01", "9"},
       {{PcClockMaster}, "TComputerInterfaceUnitFixedClock", "0", "9"},
       {{PcDali}, "TComputerInterfaceUnit4Dali", "0", "9"},
+      // The families built on the fourth generation follow.
+      {{DaliGateway}, "TDaliGatewayUnit", "0", "9"},
+      {{DaliGatewayPlus}, "TDaliGatewayUnitWithRestore", "0", "9"},
+      {{AudioAmplifier}, "TAudioAmplifierUnitModel1", "0", "9"},
+      {{AudioAmplifierPlus}, "TAudioAmplifierUnitModel2", "0", "9"},
   };
   std::vector<std::string> expected, registered;
   for (const TRow& row : rows)

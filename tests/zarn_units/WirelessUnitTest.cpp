@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
+#include "UnitModelTest.h"
 #include "installation/units/wireless/Kel_TWirelessCommon.h"
 #include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 #include "qaldo/QaldoUnitCodes.h"
@@ -22,13 +23,10 @@ using ztest::AssertionOf;
 
 namespace {
 
-class WirelessUnitTest : public ::testing::Test {
+class WirelessUnitTest : public ztest::UnitModelTest {
  protected:
   void SetUp() override {
-    Ws = MakeOwned<TQaldoWorkSpace>();
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    ASSERT_NE(installation, nullptr);
-    Network = installation->Projects->CreateProject()->Networks->CreateNetwork(254);
+    UnitModelTest::SetUp();
     TZarnApplication* unused = Network->Applications->CreateApplication();
     unused->SetAddress(255);
     Unit = New<TZarnWirelessUnit>(Ws.get());
@@ -38,8 +36,6 @@ class WirelessUnitTest : public ::testing::Test {
     Agent->Target = Unit;
   }
 
-  TOwned<TQaldoWorkSpace> Ws;
-  TZarnNetwork* Network = nullptr;
   TZarnWirelessUnit* Unit = nullptr;
   TOwned<TZarnWirelessUnitQaldoAgent> Agent;
 };

@@ -165,9 +165,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // Application n of the unit's network, made when missing.
   static TZarnApplication* FindApplicationByAddress(TZarnUnit* unit, int32_t n);
   // "get <target> <name>": false, and value untouched, when the server has no such parameter
-  // or object; a time-out of 0 keeps the command's own.
+  // (parameterMissing, when given, then set) or object; a time-out of 0 keeps the command's own.
   bool ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
-                     uint32_t timeOut = 0);
+                     uint32_t timeOut = 0, bool* parameterMissing = nullptr);
   // The object's address, 255 for none.
   static int32_t GroupAddressOrUnused(TQaldoObject* object);
   static int32_t ObjectAddressOrUnused(TQaldoObject* object);

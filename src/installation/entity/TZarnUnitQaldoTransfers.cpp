@@ -250,14 +250,16 @@ void TZarnUnitQaldoAgent::ReloadUnit() {
 // --- live reads
 
 bool TZarnUnitQaldoAgent::ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
-                                        uint32_t timeOut) {
+                                        uint32_t timeOut, bool* parameterMissing) {
   auto command = MakeCommand<TqdcGet>(GetCommunicator());
   command->Target = target;
   command->Parameter = name;
   if (timeOut != 0) command->TimeOut = timeOut;
+  if (parameterMissing) *parameterMissing = false;
   try {
     command->Execute();
   } catch (const EqdcGetParameterNotFound&) {
+    if (parameterMissing) *parameterMissing = true;
     return false;
   } catch (const EqdcGetBadObject&) {
     return false;

@@ -8,10 +8,14 @@
 #include "input/Kel_TInputKey.h"
 #include "input/Kel_TInputKeyExtensionTev.h"
 #include "input/TZarnKeyInputUnit.h"
+#include "interface/TAudioAmplifierUnit.h"
 #include "interface/TBridge.h"
 #include "interface/TComputerInterfaceUnit.h"
+#include "interface/TDaliGatewayUnit.h"
 #include "interface/TZarnBridgeQaldoAgent.h"
+#include "interface/TZarnAudioAmplifierQaldoAgent.h"
 #include "interface/TZarnComputerInterfaceQaldoAgent.h"
+#include "interface/TZarnDaliGatewayQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayQaldoAgent.h"
 #include "interface/TZarnWirelessGatewayUnit.h"
 #include "measurement/TMeasurementInputQaldoAgent.h"
@@ -45,6 +49,11 @@ void InitialiseZarnUnits() {
   InitialiseBridgeAgents();
   InitialiseWirelessGatewayUnits();
   InitialiseWirelessGatewayAgents();
+  // DALI gateways and audio amplifier interfaces.
+  InitialiseDaliGatewayUnits();
+  InitialiseDaliGatewayAgents();
+  InitialiseAudioAmplifierUnits();
+  InitialiseAudioAmplifierAgents();
   // DIN-rail output units: the models, the boxes, then their agents.
   InitialiseDinRailOutputUnits();
   InitialiseMarshallingBoxUnits();
@@ -71,6 +80,10 @@ void FinaliseZarnUnits() {
   FinaliseDinRailOutputAgents();
   FinaliseMarshallingBoxUnits();
   FinaliseDinRailOutputUnits();
+  FinaliseAudioAmplifierAgents();
+  FinaliseAudioAmplifierUnits();
+  FinaliseDaliGatewayAgents();
+  FinaliseDaliGatewayUnits();
   FinaliseWirelessGatewayAgents();
   FinaliseWirelessGatewayUnits();
   FinaliseBridgeAgents();

@@ -21,6 +21,8 @@ std::string YesNo(const std::string* v) { return v && (*v == "1" || IEquals(*v, 
 
 // A live read of a unit; nullopt when the unit has no such value.
 std::optional<std::string> UnitValue(const LiveUnit& u, const std::string& name) {
+  for (const auto& [answered, value] : u.Answers)
+    if (IEquals(answered, name)) return value;
   if (IEquals(name, "state")) return std::string("ok");
   if (IEquals(name, "serialnumber")) return u.Serial;
   if (IEquals(name, "NetVoltage")) {

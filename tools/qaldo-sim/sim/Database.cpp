@@ -381,6 +381,13 @@ struct FixtureLoader {
       // <status index="5" value="42"/>: the status byte getstatus reads at that index.
       for (auto st : node.children("status"))
         live.Status[st.attribute("index").as_int()] = st.attribute("value").as_int();
+      // <answer name="Zone" value="9"/>: a live value that get reads before the parameters;
+      // without a value get finds no such parameter.
+      for (auto a : node.children("answer")) {
+        std::optional<std::string> value;
+        if (auto v = a.attribute("value")) value = v.value();
+        live.Answers.emplace_back(a.attribute("name").value(), std::move(value));
+      }
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }
@@ -411,7 +418,7 @@ struct FixtureLoader {
     parent.Children.push_back(std::move(o));
     for (auto c : node.children()) {
       if (c.type() != pugi::node_element || std::string_view(c.name()) == "param" ||
-          std::string_view(c.name()) == "status")
+          std::string_view(c.name()) == "status" || std::string_view(c.name()) == "answer")
         continue;
       Build(c, self, proj, childNetwork);
     }

@@ -49,6 +49,9 @@ struct LiveUnit {
   std::string Type, Version, Serial;
   ParamList Params;
   std::map<int, int> Status;  // status bytes read with getstatus
+  // What the unit itself answers to a get (an amplifier's live zone and its own firmware),
+  // before its parameters of the same name; no value: the unit has no such value.
+  std::vector<std::pair<std::string, std::optional<std::string>>> Answers;
 };
 
 struct LiveNetwork {
