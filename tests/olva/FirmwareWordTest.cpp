@@ -266,8 +266,9 @@ TEST_F(WordLibraryTest, AnEntryBeyondTheLargestWordIsDamagedWhateverItsHeaderSay
     if (c.Read) {
       EXPECT_EQ(word->GetAudio().size(), c.Held);
     } else {
-      EXPECT_EQ(MessageOf([&] { word->GetAudio(); }), "Failed to locate audio for home");
-      EXPECT_TRUE(word->GetAudio().empty());
+      // Asked again, it fails again.
+      for (int ask = 0; ask < 2; ++ask)
+        EXPECT_EQ(MessageOf([&] { word->GetAudio(); }), "Failed to locate audio for home");
     }
   }
 }
