@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -153,12 +155,18 @@ void BM_LoadBusProject(benchmark::State& state) {
     state.PauseTiming();
     agents += took.count();
     commands = simulator.Received() - before;
-    // The round trip on this connection, measured beside the load.
+    // The round trip on this connection, measured beside the load: the median of several
+    // batches, so that a moment's load on a shared machine does not count.
     TOwned<TqdcNoop> ping(New<TqdcNoop>(ws->Communicator));
-    constexpr int Pings = 500;
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Pings; ++i) ping->Execute();
-    noop += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Pings;
+    std::vector<double> batches;
+    for (int b = 0; b < 9; ++b) {
+      constexpr int Pings = 100;
+      start = std::chrono::steady_clock::now();
+      for (int i = 0; i < Pings; ++i) ping->Execute();
+      batches.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Pings);
+    }
+    std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
+    noop += batches[4];
     ping.reset();
     ws.reset();
     state.ResumeTiming();
@@ -172,7 +180,7 @@ void BM_LoadBusProject(benchmark::State& state) {
   state.counters["agents_to_round_trips"] = (agents / runs) / (commands * noop / runs);
 }
 
-BENCHMARK(BM_LoadBusProject)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBusProject)->Arg(5)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints as usual and keeps the time per unit of each size.
 class TUnitReporter : public benchmark::ConsoleReporter {
