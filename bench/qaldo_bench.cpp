@@ -1,6 +1,8 @@
 // "noop" round trips against one in-process gateway simulator: through the client (command
-// object, socket worker thread, hand-over to the waiting caller) and through a bare blocking
-// socket that writes the line and reads the reply. The ratio is the client's own cost.
+// object, the caller writing its line, the socket worker reading the reply and handing it to
+// the waiting caller) and through a bare blocking socket that writes the line and reads the
+// reply. The ratio is the client's own cost; the two run interleaved several times and the
+// medians are compared, so that a shared machine's load falls on both alike.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshAttribute.h"
@@ -94,14 +97,26 @@ void BM_RawSocketNoop(benchmark::State& state) {
   ::close(fd);
 }
 
-BENCHMARK(BM_ClientNoop)->Iterations(RoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_RawSocketNoop)->Iterations(RoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime();
+constexpr int Repetitions = 9;
 
-// Prints as usual and keeps each benchmark's real time per round trip for the ratio.
+BENCHMARK(BM_ClientNoop)
+    ->Iterations(RoundTrips)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_RawSocketNoop)
+    ->Iterations(RoundTrips)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Prints as usual and keeps each benchmark's median real time per round trip for the ratio.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) RealTime[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        RealTime[r.run_name.function_name] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> RealTime;
@@ -114,16 +129,20 @@ int main(int argc, char** argv) {
   InitialiseKeshAttributeKinds();
   InitialiseKeshStudio();
   InitialiseQaldoCommunicator();
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double client = 0, raw = 0;
   for (auto& [name, t] : reporter.RealTime) {
-    if (name.rfind("BM_ClientNoop", 0) == 0) client = t;
-    if (name.rfind("BM_RawSocketNoop", 0) == 0) raw = t;
+    if (name == "BM_ClientNoop") client = t;
+    if (name == "BM_RawSocketNoop") raw = t;
   }
   if (client > 0 && raw > 0)
-    std::printf("noop round trip, client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
+    std::printf("noop round trip (medians), client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
   benchmark::Shutdown();
   FinaliseQaldoCommunicator();
   // The communicators lived in the studio's default workspace.

@@ -1,18 +1,25 @@
 // Loading and saving a large studio file (a unit with tens of thousands of devices, each with
 // text, number, boolean and float values and two references), at two sizes, beside a plain
 // expat parse of the same file: the load's cost over the raw parse is the framework's own,
-// and the times per byte at the two sizes show whether it grows linearly.
-#include <expat.h>
+// and the times per object at the two sizes show whether it grows linearly. The files are
+// written by a child process, and the first load of each size runs alone in a fresh process,
+// which also reports its peak resident memory: a process that has loaded before has its
+// allocator warmed up and would hide what a first load costs.
+#include <stdio.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "ExpatBaseline.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_ObjectXML.h"
@@ -133,18 +140,8 @@ std::string FolderName() {
 
 std::string FileOf(int devices) { return FolderName() + std::to_string(devices) + ".olv"; }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
-// Writes the file of that many devices once.
-const std::string& StudioFile(int devices) {
-  static std::map<int, std::string> files;
-  auto found = files.find(devices);
-  if (found != files.end()) return found->second;
+void WriteStudioFile(int devices) {
   TBenchProject project;
   project.Unit->Title->SetAsString("Bench unit \xC3\xA9 & co");
   TKeshObject* previous = nullptr;
@@ -161,7 +158,27 @@ const std::string& StudioFile(int devices) {
   auto persistence = MakeOwned<TKeshXMLPersistence>();
   persistence->FileName = FileOf(devices);
   persistence->SaveWorkSpaces();
-  return files[devices] = persistence->FileName;
+}
+
+// This program run again with the arguments given; its output.
+std::string RunSelf(const std::string& arguments) {
+  std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + arguments;
+  std::string out;
+  if (FILE* child = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, child)) out.append(buffer, n);
+    ::pclose(child);
+  }
+  return out;
+}
+
+// The file of that many devices, written once by a child process.
+const std::string& StudioFile(int devices) {
+  static std::map<int, std::string> files;
+  auto found = files.find(devices);
+  if (found != files.end()) return found->second;
+  RunSelf("--write " + std::to_string(devices));
+  return files[devices] = FileOf(devices);
 }
 
 void Locate(TKeshXMLPersistence* persistence, TBenchProject& project) {
@@ -172,30 +189,15 @@ void Locate(TKeshXMLPersistence* persistence, TBenchProject& project) {
   };
 }
 
-void XMLCALL CountStart(void* data, const XML_Char*, const XML_Char**) {
-  ++*static_cast<long*>(data);
-}
-void XMLCALL CountEnd(void*, const XML_Char*) {}
-void XMLCALL CountText(void* data, const XML_Char*, int length) {
-  *static_cast<long*>(data) += length;
-}
-
 // The file read and parsed by expat with handlers that only count.
 void BM_RawExpatParse(benchmark::State& state) {
   const std::string& path = StudioFile(static_cast<int>(state.range(0)));
   size_t size = 0;
   for (auto _ : state) {
-    std::string bytes = ReadBytes(path);
+    std::string bytes = bench::ReadFile(path);
     size = bytes.size();
-    long count = 0;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &count);
-    XML_SetElementHandler(parser, CountStart, CountEnd);
-    XML_SetCharacterDataHandler(parser, CountText);
-    if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) !=
-        XML_STATUS_OK)
-      state.SkipWithError("expat refused the file");
-    XML_ParserFree(parser);
+    long count = bench::ParseWithExpat(bytes);
+    if (count < 0) state.SkipWithError("expat refused the file");
     benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
@@ -223,6 +225,31 @@ void BM_LoadStudioFile(benchmark::State& state) {
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
   state.counters["objects"] = devices;
+  state.counters["per_object"] = benchmark::Counter(
+      devices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+double ProcessMilliseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One load, the first of this process: its processor time in milliseconds (as the benchmark
+// counts, so that other work on the machine does not count) and the process's peak resident
+// memory in kilobytes.
+std::string LoadOnce(int devices) {
+  TBenchProject project;
+  auto persistence = MakeOwned<TKeshXMLPersistence>();
+  persistence->FileName = FileOf(devices);
+  Locate(persistence.get(), project);
+  double start = ProcessMilliseconds();
+  persistence->LoadWorkSpaces();
+  double took = ProcessMilliseconds() - start;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  if (project.Unit->Devices->GetCount() != devices) return "devices missing";
+ return std::to_string(took) + " " + std::to_string(usage.ru_maxrss);
 }
 
 // The loaded model written back as a studio file.
@@ -236,7 +263,7 @@ void BM_SaveStudioFile(benchmark::State& state) {
   persistence->LoadWorkSpaces();
   persistence->FileName = FolderName() + "saved.olv";
   for (auto _ : state) persistence->SaveWorkSpaces();
-  if (ReadBytes(persistence->FileName) != ReadBytes(path))
+  if (bench::ReadFile(persistence->FileName) != bench::ReadFile(path))
     state.SkipWithError("the saved file differs from the loaded one");
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
@@ -250,6 +277,44 @@ BENCHMARK(BM_RawExpatParse)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_LoadStudioFile)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStudioFile)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 
+// Prints as usual and keeps each load's time per object.
+class TLoadReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_name.function_name == "BM_LoadStudioFile")
+        PerObject[static_cast<int>(r.counters.at("objects"))] = r.counters.at("per_object");
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<int, double> PerObject;
+};
+
+void PrintFigures(const TLoadReporter& reporter) {
+  if (reporter.PerObject.count(Small) && reporter.PerObject.count(Large)) {
+    double small = reporter.PerObject.at(Small) * 1e6, large = reporter.PerObject.at(Large) * 1e6;
+    std::printf("load per object, %d / %d objects: %.2f us / %.2f us = %.2f\n", Large, Small,
+                large, small, large / small);
+  }
+  double first[2] = {0, 0};
+  long peak = 0;
+  const int sizes[2] = {Small, Large};
+  for (int i = 0; i < 2; ++i) {
+    std::string path = StudioFile(sizes[i]);
+    if (std::sscanf(RunSelf("--load-once " + std::to_string(sizes[i])).c_str(), "%lf %ld",
+                    &first[i], &peak) != 2) {
+      std::printf("the first load of %d objects failed\n", sizes[i]);
+      return;
+    }
+    first[i] = first[i] * 1000 / sizes[i];
+  }
+  std::printf("first load in a fresh process per object, %d / %d objects: %.2f us / %.2f us = %.2f\n",
+              Large, Small, first[1], first[0], first[1] / first[0]);
+  double fileMB = static_cast<double>(std::filesystem::file_size(FileOf(Large))) / (1 << 20);
+  double peakMB = static_cast<double>(peak) / 1024;
+  std::printf("peak resident memory of that %d-object load: %.1f MB for a %.1f MB file = %.1f times\n",
+              Large, peakMB, fileMB, peakMB / fileMB);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +324,6 @@ int main(int argc, char** argv) {
   InitialiseGuiController();
   InitialiseKeshAttributeKinds();
   InitialiseKeshStudio();
-  std::filesystem::create_directories(FolderName());
   int rc = 0;
   {
     auto tagDB = MakeOwned<TBenchTagWorkSpace>();
@@ -267,12 +331,24 @@ int main(int argc, char** argv) {
     TagDB = tagDB.get();
     auto network = MakeOwned<TBenchNetwork>(TagDB);
     network->GetOIDAttribute()->SetAsString("N254");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-    else benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+      WriteStudioFile(std::atoi(argv[2]));
+    } else if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
+      std::printf("%s\n", LoadOnce(std::atoi(argv[2])).c_str());
+    } else {
+      std::filesystem::create_directories(FolderName());
+      benchmark::Initialize(&argc, argv);
+      if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        rc = 1;
+      } else {
+        TLoadReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        PrintFigures(reporter);
+      }
+      benchmark::Shutdown();
+      std::filesystem::remove_all(FolderName());
+    }
   }
-  std::filesystem::remove_all(FolderName());
   FinaliseKeshStudio();
   FinaliseKeshAttributeKinds();
   FinaliseGuiController();

@@ -88,24 +88,49 @@ void TIndexedKeshObjectList::RemoveOIDEntry(IKeshObject* object) {
 void TIndexedKeshObjectList::Add(IKeshObject* object) {
   TKeshObjectList::Add(object);
   SessionIndex.emplace(object->GetSessionID(), object);
-  std::string oid = object->GetOID();
-  AddOID(oid, object);
-  object->SetIndexKey(oid);
+  const auto slot = static_cast<size_t>(object->GetListIndex());
+  if (Waiting.size() <= slot) Waiting.resize(Slots.size());
+  Waiting[slot] = true;
+  WaitingSlots.push_back(static_cast<int32_t>(slot));
+  // Objects made and freed without a lookup must not grow the list without end.
+  if (WaitingSlots.size() > 2 * Slots.size() + 1024) IndexWaiting();
 }
 
 bool TIndexedKeshObjectList::Remove(IKeshObject* object) {
+  const int32_t slot = object->GetListIndex();
   if (!TKeshObjectList::Remove(object)) return false;
   // Another object may stand under the same OID text (a copy) or, briefly, the same
   // session ID: only this object's own entries go.
-  RemoveOIDEntry(object);
+  if (Waiting[static_cast<size_t>(slot)])
+    Waiting[static_cast<size_t>(slot)] = false;
+  else
+    RemoveOIDEntry(object);
   auto session = SessionIndex.find(object->GetSessionID());
   if (session != SessionIndex.end() && session->second == object) SessionIndex.erase(session);
   return true;
 }
 
-IKeshObject* TIndexedKeshObjectList::FindByOID(const std::string& oid) const {
+void TIndexedKeshObjectList::IndexWaiting() {
+  for (int32_t slot : WaitingSlots) {
+    if (!Waiting[static_cast<size_t>(slot)]) continue;
+    Waiting[static_cast<size_t>(slot)] = false;
+    IKeshObject* object = Slots[static_cast<size_t>(slot)];
+    std::string oid = object->GetOID();
+    AddOID(oid, object);
+    object->SetIndexKey(oid);
+  }
+  WaitingSlots.clear();
+}
+
+IKeshObject* TIndexedKeshObjectList::FindByOID(const std::string& oid) {
+  IndexWaiting();
   auto found = OIDIndex.find(std::string_view(oid));
   return found != OIDIndex.end() ? found->second : nullptr;
+}
+
+int TIndexedKeshObjectList::OIDIndexCount() {
+  IndexWaiting();
+  return static_cast<int>(OIDIndex.size());
 }
 
 IKeshObject* TIndexedKeshObjectList::FindBySessionID(int32_t sessionID) const {
@@ -114,8 +139,9 @@ IKeshObject* TIndexedKeshObjectList::FindBySessionID(int32_t sessionID) const {
 }
 
 void TIndexedKeshObjectList::Reindex(IKeshObject* object) {
-  // An object that this list does not hold (not registered yet) is not indexed.
-  if (!Holds(object)) return;
+  // An object that this list does not hold (not registered yet) is not indexed; one that
+  // waits is entered under the OID it has then.
+  if (!Holds(object) || Waiting[static_cast<size_t>(object->GetListIndex())]) return;
   RemoveOIDEntry(object);
   std::string oid = object->GetOID();
   AddOID(oid, object);

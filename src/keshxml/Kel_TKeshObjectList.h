@@ -43,12 +43,12 @@ class TIndexedKeshObjectList : public TKeshObjectList {
   // Removes only the index entries that belong to this object.
   bool Remove(IKeshObject* object) override;
   // Without regard to case.
-  IKeshObject* FindByOID(const std::string& oid) const;
+  IKeshObject* FindByOID(const std::string& oid);
   IKeshObject* FindBySessionID(int32_t sessionID) const;
   // After an OID change: the object's entry moves to its new OID text.
   void Reindex(IKeshObject* object);
 
-  int OIDIndexCount() const { return static_cast<int>(OIDIndex.size()); }
+  int OIDIndexCount();
 
  private:
   // OID texts compared with the letters a to z taken as upper case, hashed alike, so that
@@ -69,7 +69,15 @@ class TIndexedKeshObjectList : public TKeshObjectList {
   void AddOID(const std::string& oid, IKeshObject* object);
   // Takes out the entry of this object, which stands under its index key when it has one.
   void RemoveOIDEntry(IKeshObject* object);
+  // Enters the objects that wait, in the order they came.
+  void IndexWaiting();
 
   TOIDIndex OIDIndex;
+  // A new object enters the OID index at the next lookup, not at once: a loaded object reads
+  // its OID right after it is made, and entering the OID it was made with first would cost
+  // every loaded object a second entry, in a table that grows with the load. Slots of the
+  // objects that wait, in order; Waiting tells which slots still do.
+  std::vector<int32_t> WaitingSlots;
+  std::vector<bool> Waiting;
   std::unordered_map<int32_t, IKeshObject*> SessionIndex;
 };

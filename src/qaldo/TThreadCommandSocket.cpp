@@ -131,7 +131,10 @@ void TBaseThreadedSocket::Run() {
   while (!Terminated) {
     pollfd fds[3] = {{StopFd, POLLIN, 0}, {WakeFd, POLLIN, 0}, {Fd, POLLIN, 0}};
     int polled = Fd;
-    if (polled >= 0 && !OutBuffer.empty()) fds[2].events |= POLLOUT;
+    {
+      std::lock_guard<std::mutex> hold(WriteLock);
+      if (polled >= 0 && !OutBuffer.empty()) fds[2].events |= POLLOUT;
+    }
     int n = ::poll(fds, polled >= 0 ? 3 : 2, -1);
     if (Terminated) break;
     if (n < 0) continue;  // EINTR
@@ -224,6 +227,7 @@ void TBaseThreadedSocket::OpenConnection() {
   DropQueuedLines();
   {
     std::lock_guard<std::mutex> hold(StateLock);
+    std::lock_guard<std::mutex> output(WriteLock);
     Fd = fd;
     InBuffer.clear();
     InScanned = 0;
@@ -237,6 +241,7 @@ void TBaseThreadedSocket::CloseConnection(uint32_t message) {
   bool was;
   {
     std::lock_guard<std::mutex> hold(StateLock);
+    std::lock_guard<std::mutex> output(WriteLock);
     was = Connected.exchange(false);
     ::close(Fd);
     Fd = -1;
@@ -286,23 +291,44 @@ void TBaseThreadedSocket::ReadAvailable() {
   }
 }
 
-void TBaseThreadedSocket::WriteAvailable() {
-  if (OutBuffer.empty())
-    for (const std::string& line : TakeQueuedLines()) {
-      LogTraffic("TX", line);
-      OutBuffer += line;
-      OutBuffer += "\r\n";
-    }
+// WriteLock held.
+void TBaseThreadedSocket::AppendOutput(const std::string& line) {
+  LogTraffic("TX", line);
+  OutBuffer += line;
+  OutBuffer += "\r\n";
+}
+
+// WriteLock held. Queued lines go behind what waits, then as much as the socket takes now;
+// false when the socket has failed (the loop closes the connection).
+bool TBaseThreadedSocket::SendOutput() {
+  for (const std::string& line : TakeQueuedLines()) AppendOutput(line);
   while (!OutBuffer.empty()) {
     ssize_t sent = ::send(Fd, OutBuffer.data(), OutBuffer.size(), MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // poll waits for room
-      CloseConnection(QM_CONNECTION_LOST);
-      return;
+      return errno == EAGAIN || errno == EWOULDBLOCK;  // poll waits for room
     }
     OutBuffer.erase(0, static_cast<size_t>(sent));
   }
+  return true;
+}
+
+void TBaseThreadedSocket::WriteAvailable() {
+  bool sound;
+  {
+    std::lock_guard<std::mutex> hold(WriteLock);
+    sound = SendOutput();
+  }
+  if (!sound) CloseConnection(QM_CONNECTION_LOST);
+}
+
+void TBaseThreadedSocket::WriteLine(const std::string& line) {
+  std::lock_guard<std::mutex> hold(WriteLock);
+  // Lines queued before this one go first.
+  for (const std::string& queued : TakeQueuedLines()) AppendOutput(queued);
+  AppendOutput(line);
+  // A failed socket keeps its bytes: the loop meets the failure and closes the connection.
+  if (!SendOutput() || !OutBuffer.empty()) Wake();
 }
 
 // --- TBaseThreadWriteSocket ---
@@ -346,7 +372,7 @@ void TThreadCommandSocket::SendCommand(TQaldoCommand* command) {
     std::lock_guard<std::mutex> hold(StateLock);
     if (!Connected) throw EThreadedSocketException(SocketClosedText);
     if (!command->NoReply) AddPendingCommand(command);
-    QueueLine(line);
+    WriteLine(line);
   }
   if (!command->NoReply) command->WaitForCompletion();
 }

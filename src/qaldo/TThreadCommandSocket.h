@@ -1,6 +1,8 @@
 // The socket worker thread of a gateway connection. It owns the TCP socket: it connects and
 // disconnects on request, writes queued lines and reads reply lines, and waits on poll() for
-// whichever comes first, so a line is written or handed over as soon as it can be. Connection
+// whichever comes first, so a line is written or handed over as soon as it can be. A command's
+// caller writes its own line when the socket takes it at once, so that only the reply passes
+// from one thread to another; the worker stays the only reader. Connection
 // state changes are posted to the owner's message target, always from this one thread, so
 // they arrive in the GUI thread in the order they happened.
 #pragma once
@@ -65,6 +67,9 @@ class TBaseThreadedSocket : public TObject {
   virtual void DropQueuedLines() {}
   // Wakes the loop (a line was queued).
   void Wake();
+  // Caller's thread, with StateLock held while connected: the line is written behind any
+  // output still waiting; what the socket cannot take now is left to the loop.
+  void WriteLine(const std::string& line);
 
   // Guards the change of Connected together with the commands that depend on it.
   std::mutex StateLock;
@@ -78,6 +83,8 @@ class TBaseThreadedSocket : public TObject {
   void CloseConnection(uint32_t message);
   void ReadAvailable();
   void WriteAvailable();
+  void AppendOutput(const std::string& line);
+  bool SendOutput();
   bool Request(TRequest request);
 
   int Fd = -1;  // owned by the socket thread
@@ -85,6 +92,8 @@ class TBaseThreadedSocket : public TObject {
   int StopFd = -1;
   std::string InBuffer;
   size_t InScanned = 0;
+  // Lines taken from the queue or written by a caller, not yet sent whole.
+  std::mutex WriteLock;
   std::string OutBuffer;
   std::thread Worker;
   std::atomic<bool> Running{false};

@@ -47,6 +47,25 @@ TEST(FrameworkObject, IsRegisteredIndexedAndReindexedWhenItsOIDChanges) {
   EXPECT_EQ(ws->FindObjectByOID("N12"), nullptr);
 }
 
+// New objects enter the OID index at the next lookup: what happened to them before it counts,
+// a freed slot taken again included.
+TEST(FrameworkObject, ObjectsChangedOrFreedBeforeAnyLookupAreFoundAsTheyAreThen) {
+  auto ws = MakeOwned<TTestWorkSpace>();
+  auto* freed = New<TThing>(ws.get());
+  freed->SetOID("N1");
+  auto renamed = MakeOwned<TThing>(ws.get());
+  renamed->SetOID("N2");
+  FreeObject(freed);
+  auto reusing = MakeOwned<TThing>(ws.get());
+  reusing->SetOID("N3");
+  renamed->SetOID("N4");
+  EXPECT_EQ(ws->FindObjectByOID("N1"), nullptr);
+  EXPECT_EQ(ws->FindObjectByOID("N2"), nullptr);
+  EXPECT_EQ(ws->FindObjectByOID("N3"), reusing.get());
+  EXPECT_EQ(ws->FindObjectByOID("N4"), renamed.get());
+  EXPECT_EQ(ws->GetObjectList()->OIDIndexCount(), 2);
+}
+
 TEST(FrameworkObject, AFreedSlotIsReused) {
   auto ws = MakeOwned<TTestWorkSpace>();
   auto* a = New<TThing>(ws.get());

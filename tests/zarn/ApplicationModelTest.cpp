@@ -1,6 +1,7 @@
 // Applications, groups and levels: numbering with group and level 255 reserved, the names and
 // saves of numbered objects made on demand, the standard application table, the target level's
 // delayed save, and the merge of another network's applications.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,29 @@ TEST_F(ApplicationModelTest, TheTargetLevelIsSavedOnceAShortWhileAfterTheFirstCh
   clock.Advance(1000);
   EXPECT_EQ(CheckZarnTimers(), 0);
   EXPECT_TRUE(RequestLog.empty());
+}
+
+// Timers tick in the order they were last enabled; a freed one leaves the others in place.
+TEST(ZarnTimer, TicksInTheOrderTimersWereLastEnabled) {
+  plat::TFakeClock clock(0);
+  plat::TScopedClock scope(clock);
+  std::vector<std::string> ticks;
+  auto timer = [&](const char* name) {
+    auto made = std::make_unique<TZarnTimer>(10);
+    made->OnTimer = [&ticks, name](TZarnTimer*) { ticks.push_back(name); };
+    return made;
+  };
+  auto a = timer("a"), b = timer("b"), c = timer("c"), d = timer("d");
+  c->SetEnabled(true);
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  d->SetEnabled(true);
+  a->SetEnabled(false);
+  a->SetEnabled(true);
+  b.reset();
+  clock.Advance(10);
+  EXPECT_EQ(CheckZarnTimers(), 3);
+  EXPECT_EQ(ticks, (std::vector<std::string>{"c", "d", "a"}));
 }
 
 TEST_F(ApplicationModelTest, ATargetLevelFreedWhileItsTimerRunsNeverTicks) {

@@ -7,15 +7,12 @@
 
 namespace {
 
-// Every timer that exists, in the order they were last enabled (GUI thread only).
-std::vector<TZarnTimer*>& Timers() {
-  static std::vector<TZarnTimer*> timers;
+// Every timer that exists, in the order they were last enabled (GUI thread only). A list,
+// so that a timer leaves it or moves to its end at once: a bus project has a timer for each
+// of its tens of thousands of groups, and all of them are freed together.
+std::list<TZarnTimer*>& Timers() {
+  static std::list<TZarnTimer*> timers;
   return timers;
-}
-
-void Unlist(TZarnTimer* timer) {
-  auto& timers = Timers();
-  timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
 }
 
 bool Listed(TZarnTimer* timer) {
@@ -25,9 +22,10 @@ bool Listed(TZarnTimer* timer) {
 
 }  // namespace
 
-TZarnTimer::TZarnTimer(uint32_t interval) : Interval(interval) { Timers().push_back(this); }
+TZarnTimer::TZarnTimer(uint32_t interval)
+    : Interval(interval), Entry(Timers().insert(Timers().end(), this)) {}
 
-TZarnTimer::~TZarnTimer() { Unlist(this); }
+TZarnTimer::~TZarnTimer() { Timers().erase(Entry); }
 
 void TZarnTimer::SetInterval(uint32_t interval) {
   Interval = interval;
@@ -39,8 +37,7 @@ void TZarnTimer::SetEnabled(bool enabled) {
   Enabled = enabled;
   if (!enabled) return;
   Started = plat::GetTickCount();
-  Unlist(this);
-  Timers().push_back(this);
+  Timers().splice(Timers().end(), Timers(), Entry);
 }
 
 bool TZarnTimer::IsDue(uint32_t now) const {

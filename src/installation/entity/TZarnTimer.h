@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <list>
 
 class TZarnTimer {
  public:
@@ -32,6 +33,8 @@ class TZarnTimer {
   uint32_t Interval;
   uint32_t Started = 0;
   bool Enabled = false;
+  // This timer's place in the list of all timers.
+  std::list<TZarnTimer*>::iterator Entry;
 };
 
 // Runs the handler of every enabled timer whose interval has passed, in the order they were

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -302,6 +303,11 @@ void Server::AcceptLoop() {
     // A peer that stops reading must not hold its connection's thread (and so Stop) forever.
     timeval sendLimit{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    // Each reply line goes out as it is written: held back until the peer acknowledged the
+    // one before (which a peer may delay by tens of milliseconds), every reply of several
+    // lines would take that long.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard lock(WorkersMutex);
     // Reap the threads of connections that ended.
     for (auto it = Workers.begin(); it != Workers.end();) {
