@@ -23,6 +23,9 @@
 #include "measurement/TScalingLibrary.h"
 #include "measurement/TScalingLibraryTextFileAgent.h"
 #include "wireless/WirelessCatalogModules.h"
+// Classic key units.
+#include "input/TClassicKeyUnits.h"
+#include "input/TZarnKeyInputQaldoAgent.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -67,9 +70,14 @@ void InitialiseZarnUnits() {
   InitialiseScalingLibraryAgents();
   // The wireless catalogue, each table on the ones before it, and the remote models.
   InitialiseWirelessCatalog();
+  // Classic key units: the models, then their agent.
+  InitialiseClassicKeyUnits();
+  InitialiseKeyInputAgents();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseKeyInputAgents();
+  FinaliseClassicKeyUnits();
   FinaliseWirelessCatalog();
   FinaliseScalingLibraryAgents();
   FinaliseScalingLibraries();
