@@ -9,21 +9,20 @@
 #include <set>
 #include <string>
 
+#include "AgentCopy.h"
 #include "AssertionMessage.h"
 #include "InputBusFixture.h"
 #include "QaldoTestSupport.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/TClassicKeyUnits.h"
 #include "installation/units/input/TZarnKeyInputQaldoAgent.h"
-#include "keshxml/Kel_TKeshEntityManager.h"
 #include "qaldo/QaldoUnitCodes.h"
-#include "qaldo/TQaldoWorkSpace.h"
 
 using namespace ztest;
 
 namespace {
 
-using TTexts = std::map<std::string, std::string>;
+using TTexts = TParameterTexts;
 
 class ClassicKeyUnitTest : public InputBusTest {
  protected:
@@ -38,39 +37,8 @@ class ClassicKeyUnitTest : public InputBusTest {
     if (onLighting) unit->SetApplication(Lighting);
     return unit;
   }
-  TOwned<TZarnKeyInputQaldoAgent> AgentOf(TZarnUnit* unit) {
-    TOwned<TZarnKeyInputQaldoAgent> agent(
-        dynamic_cast<TZarnKeyInputQaldoAgent*>(QaldoAgentFactory()->CreateAgentFor(unit->ClassType())));
-    EXPECT_NE(agent, nullptr) << unit->ClassName();
-    if (agent) agent->Target = unit;
-    return agent;
-  }
-  // The parameters read from the unit go into the model, as the base agent hands them over.
-  void Read(TZarnUnit* unit, const TTexts& parameters) {
-    TOwned<TZarnKeyInputQaldoAgent> agent = AgentOf(unit);
-    agent->SetParameterByName("Application", "56 255");
-    for (const auto& [name, text] : parameters) agent->SetParameterByName(name, text);
-    unit->BeginUpdate();
-    try {
-      agent->CopyGatewayAttributesToEntity();
-    } catch (...) {
-      unit->EndUpdate();
-      throw;
-    }
-    unit->EndUpdate();
-  }
-  // The parameters a write sends, by name.
-  TTexts Written(TZarnUnit* unit) {
-    TOwned<TZarnKeyInputQaldoAgent> agent = AgentOf(unit);
-    for (int i = 0; i < agent->Attributes()->GetCount(); ++i) agent->Attributes()->GetAttribute(i)->Modified = true;
-    agent->CopyEntityToGatewayAttributes();
-    TTexts texts;
-    for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
-      auto* parameter = dynamic_cast<TKeshAttribute*>(agent->Attributes()->GetAttribute(i));
-      if (parameter && parameter->Active && IsCopiedQaldoAttribute(parameter)) texts[parameter->GetName()] = parameter->GetAsString();
-    }
-    return texts;
-  }
+  static void Read(TZarnUnit* unit, const TTexts& parameters) { CopyParametersIn(unit, parameters); }
+  static TTexts Written(TZarnUnit* unit) { return ParametersWritten(unit); }
   static std::set<std::string> Present(const TTexts& texts, std::initializer_list<const char*> names) {
     std::set<std::string> present;
     for (const char* name : names)
