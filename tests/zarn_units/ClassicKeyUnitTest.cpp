@@ -86,6 +86,9 @@ TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
     EXPECT_EQ(Present(written, ModelDependent), row.Written);
     EXPECT_EQ(written.count("LearnedFlag"), 0u);
     EXPECT_EQ(zarn_agent::SplitWords(written.at("JPCommand")).size(), static_cast<size_t>(row.Keys));
+    // A new unit's indicators have no block yet: they show the first, never one before it.
+    for (const std::string& item : zarn_agent::SplitWords(written.at("IndicatorBlockAssignment")))
+      EXPECT_EQ(item, "0");
   }
 }
 

@@ -371,7 +371,8 @@ void TZarnKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
   TIntegerArray functions;
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
-    blocks.push_back(indicator ? indicator->BlockNumber - 1 : -1);
+    // An indicator not yet given a block shows the first; a unit has no block before it.
+    blocks.push_back(indicator && indicator->BlockNumber > 1 ? indicator->BlockNumber - 1 : 0);
     functions.push_back(indicator ? IndicatorFunctionToValue(indicator->GetLEDFunction()) : 0);
   }
   IndicatorBlockAssignment->SetItems(blocks);
