@@ -23,6 +23,11 @@
 #include "measurement/TScalingLibrary.h"
 #include "measurement/TScalingLibraryTextFileAgent.h"
 #include "wireless/WirelessCatalogModules.h"
+// Classic key units and scene units.
+#include "input/Kel_TCustomSceneQaldoAgent.h"
+#include "input/Kel_TScene.h"
+#include "input/TClassicKeyUnits.h"
+#include "input/TZarnKeyInputQaldoAgent.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -67,9 +72,18 @@ void InitialiseZarnUnits() {
   InitialiseScalingLibraryAgents();
   // The wireless catalogue, each table on the ones before it, and the remote models.
   InitialiseWirelessCatalog();
+  // Classic key units and scene units: the models, then their agents.
+  InitialiseClassicKeyUnits();
+  InitialiseSceneUnits();
+  InitialiseKeyInputAgents();
+  InitialiseSceneUnitAgents();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseSceneUnitAgents();
+  FinaliseKeyInputAgents();
+  FinaliseSceneUnits();
+  FinaliseClassicKeyUnits();
   FinaliseWirelessCatalog();
   FinaliseScalingLibraryAgents();
   FinaliseScalingLibraries();

@@ -65,6 +65,9 @@ class TCoreKeyInputUnit : public TCustomKeyInputUnit {
   TObjectReferenceAttribute* IndicatorBrightnessGroup = nullptr;
   TBooleanAttribute* GroupAddressValuesBroadcast = nullptr;
   TIntegerAttribute* LightLevelIndex = nullptr;
+  // Items of the unit's light level table at the last read; a write sends the table back at
+  // that length. Not saved.
+  int32_t LightLevelItemsRead = 0;
 
   virtual void ReservedHookA() {}
   virtual void KeyBlocksChanged(TInputKey* key) {}

@@ -1,5 +1,6 @@
 #include "Kel_TKeyMicroFunction.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -92,6 +93,10 @@ void TKeyMicroFunctionFactory::FillTimerExpiryCommands(TKeyMicroFunctionManager*
 }
 
 TKeyMicroFunctionFactory* KeyMicroFunctionFactory() { return Factory; }
+
+bool IsTimerExpiryCommand(TKeyMicroFunctionType type) {
+  return std::find(TimerExpiryCommands.begin(), TimerExpiryCommands.end(), type) != TimerExpiryCommands.end();
+}
 
 void InitialiseKeyMicroFunctions() {
   if (InitCount++ > 0) return;

@@ -91,6 +91,8 @@ class TKeyMicroFunctionFactory : public TKeyMicroFunctionManager {
 
 // None outside the module's life.
 TKeyMicroFunctionFactory* KeyMicroFunctionFactory();
+// Whether a block's timer may run the function when it expires.
+bool IsTimerExpiryCommand(TKeyMicroFunctionType type);
 
 // Module start (the catalogue workspace and the sixteen micro functions) and end.
 void InitialiseKeyMicroFunctions();
