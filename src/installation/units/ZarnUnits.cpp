@@ -29,6 +29,11 @@
 #include "output/TMarshallingBoxQaldoAgent.h"
 #include "output/TMarshallingBoxUnit.h"
 #include "output/TUniversalDimmerQaldoAgent.h"
+// DMX dimmers and first-generation output units.
+#include "output/TDimoraTwelveChannelQaldoAgent.h"
+#include "output/TDimoraTwelveChannelUnit.h"
+#include "output/TZarn1RelayQaldoAgent.h"
+#include "output/TZarn1RelayUnit.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -60,6 +65,11 @@ void InitialiseZarnUnits() {
   InitialiseDinRailOutputAgents();
   InitialiseUniversalDimmerAgents();
   InitialiseMarshallingBoxAgents();
+  // DMX dimmers and first-generation output units, then their agents.
+  InitialiseDimoraTwelveChannelUnits();
+  InitialiseFirstGenerationOutputUnits();
+  InitialiseDimoraTwelveChannelAgents();
+  InitialiseFirstGenerationOutputAgents();
   // The measurement input unit and its scaling libraries.
   InitialiseMeasurementInputUnits();
   InitialiseMeasurementInputAgents();
@@ -75,6 +85,10 @@ void FinaliseZarnUnits() {
   FinaliseScalingLibraries();
   FinaliseMeasurementInputAgents();
   FinaliseMeasurementInputUnits();
+  FinaliseFirstGenerationOutputAgents();
+  FinaliseDimoraTwelveChannelAgents();
+  FinaliseFirstGenerationOutputUnits();
+  FinaliseDimoraTwelveChannelUnits();
   FinaliseMarshallingBoxAgents();
   FinaliseUniversalDimmerAgents();
   FinaliseDinRailOutputAgents();
