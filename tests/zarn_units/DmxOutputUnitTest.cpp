@@ -236,6 +236,10 @@ TEST_F(DmxOutputUnitTest, TheUnitKeepsItsAddressAndBurdenThroughItsXml) {
   unit->ChannelAt(1)->SetDMXPatchInfo(300);
   unit->SceneAt(3)->EntryAt(2)->SetPresetOnChannelLevel(77);
   unit->LogicGroups->LogicGroupAt(0)->LogicAttributes->AttributeAt(5)->SetLogicOR(true);
+  TZarnGroup* recall = Group(TriggerControl, 6);
+  TLevel* level = recall->Levels->GetLevel(3, true, true);
+  unit->SceneAt(3)->SetZarnRecallGroup(recall);
+  unit->SceneAt(3)->SetZarnRecallLevel(level);
   const std::string xml = unit->GetXML();
   auto* copy = dynamic_cast<TDimoraTwelveChannelLogicUnit*>(AddModel(UnitCodes::DmxDimmer12, "1.9.03"));
   ASSERT_NE(copy, nullptr);
@@ -247,6 +251,8 @@ TEST_F(DmxOutputUnitTest, TheUnitKeepsItsAddressAndBurdenThroughItsXml) {
   ASSERT_EQ(copy->Scenes->GetCount(), 33);
   ASSERT_EQ(copy->SceneAt(3)->SceneOnOffChannels->GetCount(), 12);
   EXPECT_EQ(copy->SceneAt(3)->EntryAt(2)->GetPresetOnChannelLevel(), 77);
+  EXPECT_EQ(copy->SceneAt(3)->GetZarnRecallGroup(), recall);
+  EXPECT_EQ(copy->SceneAt(3)->GetZarnRecallLevel(), level);
   ASSERT_EQ(copy->LogicGroups->GetCount(), 1);
   ASSERT_EQ(copy->LogicGroups->LogicGroupAt(0)->LogicAttributes->GetCount(), 12);
   EXPECT_TRUE(copy->LogicGroups->LogicGroupAt(0)->LogicAttributes->AttributeAt(5)->GetLogicOR());
