@@ -124,6 +124,16 @@ TEST_F(DmxOutputAgentTest, AReadGivesTheUnitItsOwnProgrammingBack) {
   EXPECT_EQ(written.at("LearnMode"), "1");
 }
 
+// A unit made from the project and never read has no channels yet: its bits go out as 0.
+TEST_F(DmxOutputAgentTest, AUnitNeverReadWritesItsBitArraysWhole) {
+  TZarnUnit* unit = Unit(30);
+  ASSERT_NE(unit, nullptr);
+  const auto written = Write(unit);
+  EXPECT_EQ(written.at("ZarnDisable"), Times(16, "0"));
+  EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"), Times(16, "0"));
+  EXPECT_EQ(written.at("GroupAddress"), "");
+}
+
 TEST_F(DmxOutputAgentTest, SceneMasksCarryTheRampRatesAndOnlyUsedOffPresets) {
   TDimoraTwelveChannelUnit* unit = Read(30);
   ASSERT_NE(unit, nullptr);

@@ -100,6 +100,15 @@ std::string TDimoraTwelveChannelQaldoAgent::SwapBitArrayHalves(const std::string
   return bits.substr(16, 15) + " " + bits.substr(0, 15) + " ";
 }
 
+std::string TDimoraTwelveChannelQaldoAgent::ChannelBitsText(const std::string& channelBits) {
+  // A unit that has never been reset has no channels: their bits are 0.
+  std::vector<std::string> tokens = zarn_agent::SplitWords(channelBits);
+  tokens.resize(TDimoraTwelveChannelUnit::TwelveChannels, "0");
+  std::string text;
+  for (const std::string& token : tokens) text += token + " ";
+  return text;
+}
+
 TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindRecallGroup(int32_t number) {
   if (number == 0) return nullptr;
   TZarnApplication* trigger = FindApplicationByAddress(GetUnit(), TriggerControlApplicationNumber);
@@ -221,13 +230,13 @@ void TDimoraTwelveChannelQaldoAgent::CopyEntityToGatewayAttributes() {
   DMXZarnSwitchAddress->SetValue(NumberOrNone(unit->GetDMXZarnSwitchAddress()));
   ZarnDisableGroupAddress->SetValue(NumberOrNone(unit->GetZarnDisableGroupAddress()));
   DMXPatchInfo->SetAsString(unit->Channels->GetPatchText());
-  ZarnDisable->SetAsString(SwapBitArrayHalves(unit->Channels->GetZarnDisableText() + "0 0 0 0 "));
+  ZarnDisable->SetAsString(SwapBitArrayHalves(ChannelBitsText(unit->Channels->GetZarnDisableText()) + "0 0 0 0 "));
   ChannelMinLevel->SetAsString(unit->Channels->GetMinLevelText());
   ChannelMaxLevel->SetAsString(unit->Channels->GetMaxLevelText());
   MaxChannelVoltage->SetAsString(unit->Channels->GetMaxVoltageText());
   ChannelDimmerCurve->SetAsString(unit->Channels->GetDimmerCurveText());
   DMXZarnSwitchOverActionAndRestoreMode->SetAsString(SwapBitArrayHalves(
-      unit->Channels->GetSwitchOverActionText() + "0 0 0 " + (unit->GetRestoreMode() ? "1" : "0")));
+      ChannelBitsText(unit->Channels->GetSwitchOverActionText()) + "0 0 0 " + (unit->GetRestoreMode() ? "1" : "0")));
   DMXZarnSwitchOverFadeTime->SetAsString(unit->Channels->GetDmxToZarnFadeText());
   ZarnDMXSwitchOverFadeTime->SetAsString(unit->Channels->GetZarnToDmxFadeText());
   for (int s = 0; s < unit->Scenes->GetCount() && s < static_cast<int>(PresetRecords.size()); ++s)

@@ -59,6 +59,8 @@ class TDimoraTwelveChannelQaldoAgent : public TZarnUnitQaldoAgent {
   static bool ReadBitArrayBit(TQaldoAttribute* parameter, int n);
   // The text of bits b0..b15 (one digit and one blank each) with its halves swapped.
   static std::string SwapBitArrayHalves(const std::string& bits);
+  // The channels' bits b0..b11, one digit and one blank each.
+  static std::string ChannelBitsText(const std::string& channelBits);
   // The Trigger Control application's group of that number, made when missing; none for 0.
   TZarnGroup* FindRecallGroup(int32_t number);
   // The group's level of that address, made when missing; none for 0 or without group.
