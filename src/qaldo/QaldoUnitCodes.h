@@ -267,4 +267,18 @@ inline constexpr std::array<TOutputCode, 21> OutputCodes = {{
     {MarshallingBoxDsi, ""},         {MarshallingBoxDsiB, ""},      {MarshallingBoxRelay, "REL"},
 }};
 
+// DMX dimmers and first-generation output units. One DMX code for both firmware tiers; the
+// first-generation relay and analogue-output models carry the fragment of units that do not
+// answer identify (REL, AOUT), the DMX dimmer and the first-generation dimmer none.
+inline constexpr const char* DmxDimmer12 = "DMXDIM12";
+inline constexpr const char* FirstGenRelay1 = "FGREL1";
+inline constexpr const char* FirstGenRelay2 = "FGREL2";
+inline constexpr const char* FirstGenRelay4 = "FGREL4";
+inline constexpr const char* FirstGenDimmer4 = "FGDIM4";
+inline constexpr const char* FirstGenAnalogueOutput4 = "FGAOUT4";
+inline constexpr std::array<TOutputCode, 6> DmxAndFirstGenerationCodes = {{
+    {DmxDimmer12, ""},   {FirstGenRelay1, "REL"},  {FirstGenRelay2, "REL"},
+    {FirstGenRelay4, "REL"}, {FirstGenDimmer4, ""}, {FirstGenAnalogueOutput4, "AOUT"},
+}};
+
 }  // namespace UnitCodes

@@ -303,22 +303,35 @@ TEST(UnitCodeTableTest, MeasurementCodesAreKnownAsNothingSpecial) {
   }
 }
 
+// An output code: a wired code, no labelling code, and exactly the identify-refusing fragment
+// of the model's kind.
+void ExpectOutputCode(const UnitCodes::TOutputCode& entry, std::set<std::string>& seen) {
+  const std::string code = entry.Code;
+  SCOPED_TRACE(code);
+  ExpectWiredCode(code, seen);
+  EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
+  std::vector<std::string> fragments;
+  for (const char* fragment : UnitCodes::NoIdentifyFragments)
+    if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
+  const std::string expected = entry.NoIdentifyFragment;
+  EXPECT_EQ(fragments, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+}
+
 // The output codes keep to the same rules: no code of another table, no wireless, interface,
 // bridge or labelling code, and exactly the identify-refusing fragment of the model's kind.
 TEST(UnitCodeTableTest, OutputCodesCarryOnlyTheFragmentOfTheirKind) {
   std::set<std::string> seen(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
   for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
-  for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) {
-    const std::string code = entry.Code;
-    SCOPED_TRACE(code);
-    ExpectWiredCode(code, seen);
-    EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
-    std::vector<std::string> fragments;
-    for (const char* fragment : UnitCodes::NoIdentifyFragments)
-      if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
-    const std::string expected = entry.NoIdentifyFragment;
-    EXPECT_EQ(fragments, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
-  }
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) ExpectOutputCode(entry, seen);
+}
+
+// The DMX and first-generation output codes keep to the same rules beside every other table.
+TEST(UnitCodeTableTest, DmxAndFirstGenerationCodesCarryOnlyTheFragmentOfTheirKind) {
+  std::set<std::string> seen(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
+  seen.insert(UnitCodes::MeasurementCodes.begin(), UnitCodes::MeasurementCodes.end());
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) seen.insert(entry.Code);
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::DmxAndFirstGenerationCodes) ExpectOutputCode(entry, seen);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "DinRailOutputFixture.h"
 #include "FamilyAgentTest.h"
+#include "ListText.h"
 #include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -18,14 +19,9 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using ztest::Times;
 
-// n times the text with a blank after it.
-std::string Times(int n, const std::string& text) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text + " ";
-  return out;
-}
+using Lines = std::vector<std::string>;
 
 class DinRailOutputAgentTest : public ztest::FamilyAgentTest {
  protected:
@@ -36,16 +32,6 @@ class DinRailOutputAgentTest : public ztest::FamilyAgentTest {
     EXPECT_NE(unit, nullptr) << address;
     if (unit) unit->LoadWith({"ProgrammingParameters"});
     return unit;
-  }
-  // The values a full write sends, by parameter; the session is ended after it.
-  std::map<std::string, std::string> Write(TZarnUnit* unit) {
-    std::map<std::string, std::string> values;
-    for (const std::string& line : Sets(unit, {"ProgrammingParameters"})) {
-      const size_t blank = line.find(' ');
-      values[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-    }
-    unit->LoadWith({"ProgrammingUnlock"});
-    return values;
   }
   TZarnGroup* LightingGroup(int32_t number) { return Main->Applications->Find(56)->Groups->GetGroupByNumber(number, false); }
   static int Count(const std::string& list) { return static_cast<int>(zarn_agent::SplitWords(list).size()); }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InputBusFixture.h"
+#include "MissingGroupsFixture.h"
 #include "installation/units/output/TDinRailModels.h"
 #include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
@@ -21,38 +21,13 @@ using namespace ztest;
 
 namespace {
 
-class DinRailOutputUnitTest : public InputBusTest {
+class DinRailOutputUnitTest : public MissingGroupsTest {
  protected:
-  void SetUp() override {
-    InputBusTest::SetUp();
-    // The program registers the question with the shell's messages; the suite stands below.
-    if (!ErrorManager()->FindError(MissingGroupsMessage, false))
-      ErrorManager()->RegisterErrorEx(MissingGroupsMessage, MissingGroupsMessage,
-                                      "Some groups do not exist on this application.  Create the missing groups?",
-                                      true, -1, -1, {"Yes", "No"}, dtConfirmation);
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
-      Questions.push_back(request.Error->Number);
-      return TErrorDialogAnswer{Answer, false};
-    });
-  }
-  void TearDown() override {
-    SetErrorDialogHook(nullptr);
-    InputBusTest::TearDown();
-  }
-  // The model's unit, typed as the factory's callers type it.
-  TZarnUnit* AddModel(const char* code, const char* firmware = "1.0") {
-    TZarnUnit* unit = AddUnit(code, firmware);
-    unit->SetUnitType(code);
-    return unit;
-  }
   template <class T = TZarnDimmerUnit>
   T* Add(const char* code) {
     auto* unit = dynamic_cast<T*>(AddModel(code));
     EXPECT_NE(unit, nullptr) << code;
     return unit;
-  }
-  TZarnGroup* Group(TZarnApplication* application, int32_t number) {
-    return application->Groups->GetGroupByNumber(number, true);
   }
   // A four-channel dimmer on lighting, its channels on groups 1, 2 and 255, logic group 1 on
   // group 1; the others landed on 255 when the unit joined lighting.
@@ -68,26 +43,6 @@ class DinRailOutputUnitTest : public InputBusTest {
     ClearRequests();
     return unit;
   }
-  // An application holding user groups with the groups given.
-  TZarnApplication* GroupApplication(int32_t number, const std::vector<int32_t>& groups) {
-    TZarnApplication* application = Network->Applications->GetApplication(number, true);
-    for (int32_t group : groups) Group(application, group);
-    ClearRequests();
-    return application;
-  }
-  static std::vector<int32_t> GroupNumbers(TZarnDimmerUnit* unit, TZarnApplication* expected) {
-    std::vector<int32_t> numbers;
-    auto add = [&](TZarnGroup* group) {
-      EXPECT_TRUE(!group || group->GetApplication() == expected);
-      numbers.push_back(group ? group->GetAddress() : -1);
-    };
-    for (int i = 0; i < unit->Channels->GetCount(); ++i) add(unit->ChannelAt(i)->GetGroup());
-    for (int i = 0; i < unit->LogicGroups->GetCount(); ++i) add(unit->LogicGroupAt(i)->GetGroup());
-    return numbers;
-  }
-
-  std::vector<int32_t> Questions;
-  int Answer = 1;
 };
 
 TEST_F(DinRailOutputUnitTest, ANewDimmerHasDefaultChannelsAndClampsItsLevels) {

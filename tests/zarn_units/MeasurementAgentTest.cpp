@@ -267,37 +267,19 @@ TEST_F(MeasurementAgentTest, AReadWaitsFifteenSecondsAndAFailureAsksWhetherTheUn
 }
 
 TEST_F(MeasurementAgentTest, TheEventPortIsDownWhileTheUnitIsReadOrWrittenButNotForTheDatabase) {
-  TQaldoCommunicator* communicator = Meter->GetCommunicator();
-  communicator->ConnectEventPort();
-  std::vector<bool> states;
-  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = [&](TKeshAttribute*) {
-    states.push_back(communicator->IsEventPortConnected());
-  };
-  struct {
-    const char* what;
-    std::function<void()> run;
-    std::vector<bool> states;
-  } cases[] = {
-      {"load", [&] { Meter->LoadWith({"ProgrammingParameters"}); }, {false, true}},
-      {"save", [&] { Meter->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-      {"unlock", [&] { Meter->LoadWith({"ProgrammingUnlock"}); }, {false, true}},
-      {"database load", [&] { Meter->LoadWith({"ProgrammingUnlock", "Database"}); }, {}},
-      {"failed load",
-       [&] {
-         Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-         EXPECT_THROW(Meter->LoadWith({"ProgrammingParameters"}), EQaldoUnitParameterLoadFailed);
-       },
-       {false, true}},
-      {"raw inputs", [&] { Meter->LoadWith({TMeasurementInputQaldoAgent::GetInputSignalsVerb}); }, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    states.clear();
-    c.run();
-    EXPECT_EQ(states, c.states);
-    EXPECT_TRUE(communicator->IsEventPortConnected());
-  }
-  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = nullptr;
+  ExpectEventPortStates(
+      Meter,
+      {{"load", [&] { Meter->LoadWith({"ProgrammingParameters"}); }, {false, true}},
+       {"save", [&] { Meter->SaveWith({"ProgrammingParameters"}); }, {false, true}},
+       {"unlock", [&] { Meter->LoadWith({"ProgrammingUnlock"}); }, {false, true}},
+       {"database load", [&] { Meter->LoadWith({"ProgrammingUnlock", "Database"}); }, {}},
+       {"failed load",
+        [&] {
+          Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+          EXPECT_THROW(Meter->LoadWith({"ProgrammingParameters"}), EQaldoUnitParameterLoadFailed);
+        },
+        {false, true}},
+       {"raw inputs", [&] { Meter->LoadWith({TMeasurementInputQaldoAgent::GetInputSignalsVerb}); }, {}}});
   Meter->LoadWith({"ProgrammingUnlock"});
 }
 

@@ -3,11 +3,25 @@
 
 #include <vector>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "keshxml/Kel_TKeshAttribute.h"
+#include "qaldo/TQaldoCommunicator.h"
 
 // In a changes-only write to the live unit a parameter goes out only when one of the model
 // attributes it is made from has changed.
 inline void TakeModifiedFlag(TCustomKeshAttribute* parameter, const std::vector<TCustomKeshAttribute*>& sources) {
   parameter->Modified = false;
   for (TCustomKeshAttribute* source : sources) parameter->Modified = parameter->Modified || source->Modified;
+}
+
+// A request that talks to the live unit runs with the communicator's event port down, and the
+// port comes up again after it, also when the request fails. Other requests run as they are.
+template <class Body>
+void RunWithEventPortDown(TQaldoCommunicator* communicator, bool liveRequest, Body body) {
+  if (!liveRequest || !communicator || !communicator->IsEventPortConnected()) {
+    body();
+    return;
+  }
+  communicator->DisconnectEventPort();
+  zarn_agent::WithCleanup(body, [&] { communicator->ConnectEventPort(); });
 }

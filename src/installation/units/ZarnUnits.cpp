@@ -34,6 +34,11 @@
 #include "output/TMarshallingBoxQaldoAgent.h"
 #include "output/TMarshallingBoxUnit.h"
 #include "output/TUniversalDimmerQaldoAgent.h"
+// DMX dimmers and first-generation output units.
+#include "output/TDimoraTwelveChannelQaldoAgent.h"
+#include "output/TDimoraTwelveChannelUnit.h"
+#include "output/TZarn1RelayQaldoAgent.h"
+#include "output/TZarn1RelayUnit.h"
 
 void InitialiseZarnUnits() {
   InitialiseComputerInterfaceUnits();
@@ -65,6 +70,11 @@ void InitialiseZarnUnits() {
   InitialiseDinRailOutputAgents();
   InitialiseUniversalDimmerAgents();
   InitialiseMarshallingBoxAgents();
+  // DMX dimmers and first-generation output units, then their agents.
+  InitialiseDimoraTwelveChannelUnits();
+  InitialiseFirstGenerationOutputUnits();
+  InitialiseDimoraTwelveChannelAgents();
+  InitialiseFirstGenerationOutputAgents();
   // The measurement input unit and its scaling libraries.
   InitialiseMeasurementInputUnits();
   InitialiseMeasurementInputAgents();
@@ -89,6 +99,10 @@ void FinaliseZarnUnits() {
   FinaliseScalingLibraries();
   FinaliseMeasurementInputAgents();
   FinaliseMeasurementInputUnits();
+  FinaliseFirstGenerationOutputAgents();
+  FinaliseDimoraTwelveChannelAgents();
+  FinaliseFirstGenerationOutputUnits();
+  FinaliseDimoraTwelveChannelUnits();
   FinaliseMarshallingBoxAgents();
   FinaliseUniversalDimmerAgents();
   FinaliseDinRailOutputAgents();

@@ -6,6 +6,8 @@
 
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 class TUpdateBracket {
@@ -34,4 +36,11 @@ class TUpdateBracket {
 // too, so only a bracket beyond those of its attributes counts.
 inline bool IsInOwnUpdate(TCustomKeshObject* object) {
   return object->GetUpdateCount() > object->Attributes()->GetUpdateCount();
+}
+
+// Whether a change of application may re-bind the unit's groups now: only a built unit does,
+// and not while it is read from XML or while an agent's read fills it inside its update (the
+// read sets every group itself), so that reading never makes groups.
+inline bool MayRebindGroupsOf(TKeshObject* unit) {
+  return unit->GetState() == fosAlive && !IsInOwnUpdate(unit) && !IsReadingObjectXML();
 }

@@ -1,6 +1,6 @@
 #include "TZarnLearnUnit.h"
 
-#include "keshxml/Kel_ObjectXML.h"
+#include "TUpdateBracket.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 void TZarnLearnUnit::Initialise() {
@@ -21,8 +21,4 @@ void TZarnLearnUnit::OnLearnAnyApplicationChanged() {
   if (GetLearnAnyApplication() && !GetLearnMode()) SetLearnMode(true);
 }
 
-bool TZarnLearnUnit::MayRebindGroups() {
-  // An attribute's change brackets the unit too; only a bracket beyond those is the unit's own.
-  const bool ownUpdate = GetUpdateCount() > Attributes()->GetUpdateCount();
-  return GetState() == fosAlive && !ownUpdate && !IsReadingObjectXML();
-}
+bool TZarnLearnUnit::MayRebindGroups() { return MayRebindGroupsOf(this); }

@@ -297,13 +297,7 @@ void TMeasurementInputQaldoAgent::WriteElement(TMeasurementInputPortElement* ele
 
 template <class Body>
 void TMeasurementInputQaldoAgent::WithEventPortDown(const TRequestList& requests, Body body) {
-  TQaldoCommunicator* communicator = GetCommunicator();
-  if (!communicator || !communicator->IsEventPortConnected() || Has("Database", requests)) {
-    body();
-    return;
-  }
-  communicator->DisconnectEventPort();
-  WithCleanup(body, [&] { communicator->ConnectEventPort(); });
+  RunWithEventPortDown(GetCommunicator(), !Has("Database", requests), body);
 }
 
 void TMeasurementInputQaldoAgent::LoadWith(const TRequestList& requests) {

@@ -8,18 +8,6 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
-namespace {
-
-// Button 1 of message 1044.
-constexpr int YesButton = 1;
-
-int32_t GroupNumberOf(TKeshObject* object) {
-  auto* group = dynamic_cast<TZarnGroup*>(object);
-  return group ? group->GetAddress() : UnusedGroupNumber;
-}
-
-}  // namespace
-
 int32_t ClampToByte(int32_t value) { return std::clamp<int32_t>(value, 0, 255); }
 
 // --- TZarnDINRailOutputUnit
@@ -164,27 +152,12 @@ void TZarnDimmerUnit::ResetToDefaults() {
   Channels->Clear();
   while (Channels->GetCount() < ChannelCount()) Channels->AddChannel();
   IsRelay = IsStandardRelay = IsMarshallingBox = IsDsi = IsProfessional = IsUniversal = IsAnalogue = false;
-  OnMissingGroups = [this](TObject* sender, bool& createMissing) { ConfirmMissingGroups(sender, createMissing); };
-  MissingGroupsAnswered = false;
+  HookConfirmMissingGroups();
 }
 
 void TZarnDimmerUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
-  TZarnApplication* application = GetApplication();
-  if (!application) return;
-  // The change is told again when the reference's own update closes: the groups move once.
-  // A read or an XML load that sets the application sets the groups there itself.
-  const bool told = application->GetSessionID() == GroupsApplication;
-  GroupsApplication = application->GetSessionID();
-  if (MayRebindGroups() && !told) MoveGroupsToApplication();
-}
-
-void TZarnDimmerUnit::MoveGroupsToApplication() {
-  TZarnApplication* application = GetApplication();
-  if (application->GetNumber() != UnusedApplicationNumber && application->IsGroupApplication())
-    RemapGroups();
-  else
-    ResetGroupsToUnused();
+  if (MayFollowApplication()) MoveGroupsToApplication();
 }
 
 std::vector<TObjectReferenceAttribute*> TZarnDimmerUnit::GroupReferences() {
@@ -192,30 +165,4 @@ std::vector<TObjectReferenceAttribute*> TZarnDimmerUnit::GroupReferences() {
   for (int i = 0; i < Channels->GetCount(); ++i) references.push_back(ChannelAt(i)->Group);
   for (int i = 0; i < LogicGroups->GetCount(); ++i) references.push_back(LogicGroupAt(i)->Group);
   return references;
-}
-
-void TZarnDimmerUnit::ResetGroupsToUnused() {
-  TZarnApplication* application = GetApplication();
-  TUpdateBracket bracket(this);
-  for (TObjectReferenceAttribute* reference : GroupReferences())
-    reference->SetObject(application->Groups->GetGroupByNumber(UnusedGroupNumber, true));
-}
-
-void TZarnDimmerUnit::RemapGroups() {
-  TZarnApplication* application = GetApplication();
-  bool createMissing = true;
-  const std::vector<TObjectReferenceAttribute*> references = GroupReferences();
-  const bool anyMissing = std::any_of(references.begin(), references.end(), [&](TObjectReferenceAttribute* reference) {
-    return !application->Groups->GetGroupByNumber(GroupNumberOf(reference->GetObject()), false);
-  });
-  if (anyMissing && OnMissingGroups) OnMissingGroups(this, createMissing);
-  TUpdateBracket bracket(this);
-  for (TObjectReferenceAttribute* reference : references)
-    reference->SetObject(application->Groups->GetGroupByNumber(GroupNumberOf(reference->GetObject()), createMissing));
-}
-
-void TZarnDimmerUnit::ConfirmMissingGroups(TObject*, bool& createMissing) {
-  if (MissingGroupsAnswered) return;
-  createMissing = ErrorManager()->Show(MissingGroupsMessage) == YesButton;
-  MissingGroupsAnswered = createMissing;
 }

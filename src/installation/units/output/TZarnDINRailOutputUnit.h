@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "TMissingGroups.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/units/input/TZarnLearnUnit.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 
 class TZarnDimmerUnit;
-
-// Numbered message that asks whether groups missing in the new application are made.
-inline constexpr int32_t MissingGroupsMessage = 1044;
 
 // Holds an integer attribute to 0..255 as its setter does.
 int32_t ClampToByte(int32_t value);
@@ -158,19 +156,12 @@ class TLogicGroupCollection : public TKeshObjectCollection {
   void Construct() override;
 };
 
-// Asked before the unit's groups move to an application that lacks some of their numbers;
-// CreateMissing (true on entry) says whether those are made there.
-using TMissingGroupsEvent = std::function<void(TObject* Sender, bool& CreateMissing)>;
-
-class TZarnDimmerUnit : public TZarnDINRailOutputUnit {
+class TZarnDimmerUnit : public TZarnDINRailOutputUnit, public TMissingGroupsFollower {
   KEL_CLASS(TZarnDimmerUnit, TZarnDINRailOutputUnit)
  public:
   using inherited::inherited;
   TDimmerChannelCollection* Channels = nullptr;
   TLogicGroupCollection* LogicGroups = nullptr;
-  TMissingGroupsEvent OnMissingGroups;
-  // The missing-groups question was answered Yes since the last reset.
-  bool MissingGroupsAnswered = false;
   // Constant per model, set by the model's reset.
   bool IsRelay = false;
   bool IsStandardRelay = false;
@@ -192,13 +183,6 @@ class TZarnDimmerUnit : public TZarnDINRailOutputUnit {
   void ApplicationChanged() override;
   bool IsGroupSlotUsed(int slot) override { return slot < ChannelCount(); }
 
-  // The default OnMissingGroups: message 1044 unless answered Yes before.
-  void ConfirmMissingGroups(TObject* Sender, bool& CreateMissing);
-  void MoveGroupsToApplication();
-  // Every channel and logic group to the primary application's group of its number.
-  void RemapGroups();
-  // Every channel and logic group to the primary application's group 255.
-  void ResetGroupsToUnused();
 
  protected:
   void Initialise() override;
@@ -206,10 +190,7 @@ class TZarnDimmerUnit : public TZarnDINRailOutputUnit {
   // The channel collection of the family.
   virtual TDimmerChannelCollection* MakeChannels();
 
- private:
-  // The group objects of every channel, then every logic group, in that order.
-  std::vector<TObjectReferenceAttribute*> GroupReferences();
-
-  // The session ID of the application the groups were last moved to or set in.
-  int32_t GroupsApplication = 0;
+  TZarnUnit* FollowingUnit() override { return this; }
+  // The groups of every channel, then of every logic group.
+  std::vector<TObjectReferenceAttribute*> GroupReferences() override;
 };
