@@ -135,9 +135,13 @@ TEST_F(FormHelpTest, HintsGoToTheControlsOfTheExactFormClass) {
                             {"TfrmWithoutRow", "btnCancel", "another form"},
                             {"TfrmGroupsAdd", "btnMissing", "no such control"}};
   TfrmGroupsAdd form;
-  HintCollector()->Items.clear();
   EXPECT_EQ(Child(form, "btnOK")->toolTip().toStdString(), "Add the groups");
   EXPECT_TRUE(Child(form, "btnCancel")->toolTip().isEmpty());
+  // A derived class made through its base's constructor gets its own hints when shown.
+  TfrmWithoutRow derived;
+  derived.show();
+  HintCollector()->Items.clear();
+  EXPECT_EQ(Child(derived, "btnCancel")->toolTip().toStdString(), "another form");
 }
 
 }  // namespace

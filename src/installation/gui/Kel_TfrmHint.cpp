@@ -30,7 +30,7 @@ TfrmHint::TfrmHint(QWidget* parent) : QDialog(parent) {
 TfrmHint::~TfrmHint() { plat::UnregisterTarget(Window); }
 
 void TfrmHint::FormCreated() {
-  HintsApplied = true;
+  HintsAppliedFor = metaObject()->className();
   if (HintCollector()) HintCollector()->ApplyHints(this);
 }
 
@@ -38,7 +38,9 @@ void TfrmHint::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window coming back from the task bar is not shown anew.
   if (event->spontaneous()) return;
-  if (!HintsApplied) FormCreated();
+  // A form class that did not take its hints when made (a base's constructor took them for
+  // the base) takes them before it is first seen.
+  if (HintsAppliedFor != metaObject()->className()) FormCreated();
   SetupHelpButton(true);
   plat::PostMessage(Window, WM_AFTERSHOW);
 }

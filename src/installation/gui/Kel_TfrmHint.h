@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 #include "platform/Messages.h"
 
@@ -33,7 +34,8 @@ class TfrmHint : public QDialog {
   void BindHelpClick(QAbstractButton* control);
 
  protected:
-  // A derived form calls this once it has built its controls: the hints go to them.
+  // The most derived form calls this once it has built its controls: the hints of its
+  // class go to them.
   void FormCreated();
   void showEvent(QShowEvent* event) override;
 
@@ -41,5 +43,5 @@ class TfrmHint : public QDialog {
   void HelpButtonClick();
 
   plat::HWND Window = 0;
-  bool HintsApplied = false;
+  std::string HintsAppliedFor;
 };
