@@ -1,6 +1,7 @@
 // Draws every picture the image table registers, at its registered size, into the program
 // folder's Images, with the two red crosses shown for a picture that cannot be read. The
-// pictures are our own: a coloured tile with the key's initials, a cross for the red crosses.
+// pictures are our own: a coloured tile with the key's initials, a cross for the red crosses,
+// and for the micro buttons a cross or a pen on the magenta that their glyphs make clear.
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 #include "installation/gui/Kel_ImageTable.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TcdMicroButtons.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Environment.h"
 
@@ -24,6 +26,7 @@ QSize PictureSize(const std::string& group, const std::string& key, const std::s
   if (key == "AboutBox" || key == "SplashBox") return {320, 200};
   if (group == "FormIcons") return {64, 64};
   if (file.find("button23") != std::string::npos) return {23, 23};
+  if (group == "TinyIcons") return key.size() > 2 && key.substr(key.size() - 2) == "SD" ? QSize(20, 10) : QSize(10, 10);
   return {16, 16};
 }
 
@@ -71,6 +74,46 @@ QImage Cross(const QSize& size) {
   return image;
 }
 
+// The micro buttons' glyphs: a cross to add, a pen to edit; "StdDis" holds the normal glyph
+// and the greyed one side by side, "H" the glyph under the mouse. The bottom-left pixel's
+// colour is the transparent one.
+enum class TGlyphState { Normal, Disabled, Hot };
+
+void DrawGlyph(QPainter& painter, const QRect& box, bool cross, TGlyphState state) {
+  const QColor ink = state == TGlyphState::Disabled ? QColor(160, 160, 160)
+                     : state == TGlyphState::Hot    ? QColor(0, 0, 200)
+                                                    : QColor(0, 0, 0);
+  const int x = box.x(), y = box.y(), w = box.width(), h = box.height();
+  const int cx = x + w / 2, cy = y + h / 2;
+  if (cross) {
+    painter.fillRect(cx - 1, y + 1, 2, h - 2, ink);
+    painter.fillRect(x + 1, cy - 1, w - 2, 2, ink);
+    return;
+  }
+  painter.setPen(QPen(ink, 2));
+  painter.drawLine(x + 2, y + h - 3, x + w - 3, y + 2);
+  painter.setPen(QPen(ink, 1));
+  painter.drawPoint(x + 1, y + h - 2);
+}
+
+QImage MicroGlyphs(const QSize& size, const std::string& key) {
+  const bool cross = key.rfind("ADD", 0) == 0;
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter painter(&image);
+  const int glyph = std::min(size.height(), 10);
+  const QPoint origin(0, (size.height() - glyph) / 2);
+  if (key.size() > 2 && key.substr(key.size() - 2) == "SD") {
+    DrawGlyph(painter, QRect(origin, QSize(glyph, glyph)), cross, TGlyphState::Normal);
+    DrawGlyph(painter, QRect(origin + QPoint(glyph, 0), QSize(glyph, glyph)), cross, TGlyphState::Disabled);
+  } else {
+    const bool hot = key.size() > 2 && key.substr(key.size() - 2) == "-H";
+    DrawGlyph(painter, QRect(QPoint((size.width() - glyph) / 2, origin.y()), QSize(glyph, glyph)), cross,
+              hot ? TGlyphState::Hot : TGlyphState::Normal);
+  }
+  return image;
+}
+
 bool Save(const QImage& image, const std::string& path, bool jpeg) {
   QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
   return image.save(QString::fromStdString(path), jpeg ? "JPEG" : "BMP");
@@ -88,6 +131,7 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   InitialiseImageFactory();
   InitialiseImageTable();
+  InitialiseMicroButtons();
   int failures = 0;
   const std::string folder = plat::ProgramFolder() + "/";
   for (int g = 0; g < ImageFactory()->GroupCount(); ++g) {
@@ -97,11 +141,14 @@ int main(int argc, char** argv) {
       const std::string file = entry->FileName;
       const std::string key = file.rfind(folder, 0) == 0 ? file.substr(folder.size()) : file;
       const QSize size = PictureSize(group->Name, entry->Key, key);
-      if (!Save(Tile(size, entry->Key), ImagesPath(key), entry->IsJpeg())) ++failures;
+      const bool micro = group->Name.rfind("TinyIcons", 0) == 0;
+      const QImage picture = micro ? MicroGlyphs(size, entry->Key) : Tile(size, entry->Key);
+      if (!Save(picture, ImagesPath(key), entry->IsJpeg())) ++failures;
     }
   }
   if (!Save(Cross({16, 16}), ImagesPath(RedCrossBitmapFile), false)) ++failures;
   if (!Save(Cross({64, 64}), ImagesPath(RedCrossJpegFile), true)) ++failures;
+  FinaliseMicroButtons();
   FinaliseImageTable();
   FinaliseImageFactory();
   if (failures > 0) std::fprintf(stderr, "%d pictures could not be written\n", failures);

@@ -79,10 +79,14 @@ void TPreferenceManager::LoadFromRegistry() {
         continue;
     } else if (!TryRead(THive::User, ApplicationKey, name, t)) {
       if (!TryRead(THive::Machine, ApplicationKey, name, t)) t.clear();
-      // Found in neither hive, the item starts from its default; either way the user hive
-      // holds the item afterwards.
-      if (t.empty()) t = item->GetDefaultRegistryString();
-      TryWrite(THive::User, ApplicationKey, name, t);
+      if (!t.empty()) {
+        TryWrite(THive::User, ApplicationKey, name, t);
+      } else {
+        // Found in neither hive: the store gets the default for the next run, while this
+        // run keeps the item's current value.
+        TryWrite(THive::User, ApplicationKey, name, item->GetDefaultRegistryString());
+        t = item->GetRegistryString();
+      }
     }
     item->LoadFromRegistryString(t);
   }

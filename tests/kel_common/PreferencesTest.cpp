@@ -68,7 +68,7 @@ TEST_F(PreferencesTest, UserItemsFallBackToTheMachineHiveAndThenToTheirDefault) 
   User().WriteString(Key, "Expert", "true");
 
   Manager().LoadFromRegistry();
-  EXPECT_TRUE(fresh->Value);
+  EXPECT_FALSE(fresh->Value) << "the first run keeps the current value";
   EXPECT_EQ(User().ReadString(Key, "Show Tips"), "True");
   EXPECT_EQ(fromMachine->Value(), "Acme Lights");
   EXPECT_EQ(User().ReadString(Key, "Installer"), "Acme Lights");

@@ -58,15 +58,13 @@ class NetworkLanguageTest : public ModelTest {
   }
 };
 
-TEST_F(NetworkLanguageTest, TheEightPreferencesAreDeclaredUnset) {
-  int declared = 0;
-  for (int i = 0; i < PreferenceManager()->GetCount(); ++i)
-    if (auto* item = dynamic_cast<TIntegerPreference*>(PreferenceManager()->GetItem(i))) {
-      ++declared;
-      EXPECT_EQ(item->Description, DefaultLanguagePreferenceName(declared));
-      EXPECT_EQ(item->Value, 0);
-    }
-  EXPECT_EQ(declared, 8);
+TEST_F(NetworkLanguageTest, TheEightLanguagePreferencesStartWithTheFirstLanguageOnly) {
+  for (int number = 1; number <= PreferredLanguageCount; ++number) {
+    const TIntegerPreference* item = TobrinPreferences().DefaultLanguage[number - 1];
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Description, DefaultLanguagePreferenceName(number));
+    EXPECT_EQ(item->Value, number == 1 ? 1 : -1);
+  }
   EXPECT_EQ(DefaultLanguagePreferenceName(8), "Default Language 8");
 }
 

@@ -4,10 +4,14 @@
 
 #include "CurrentApplicationManager.h"
 #include "InstallationMessages.h"
+#include "Kel_THintCollector.h"
+#include "Kel_TTobrinHelp.h"
+#include "Kel_TcdMicroButtons.h"
 #include "Kel_ImageTable.h"
 #include "Kel_TImageFactory.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
+#include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
 #include "kel_common/CmdParam.h"
@@ -58,15 +62,19 @@ const TModule Modules[] = {
     {InitialiseLbxLabels, FinaliseLbxLabels},
     {InitialiseZarnModel, FinaliseZarnModel},
     {InitialiseZarnUnits, FinaliseZarnUnits},
+    {RegisterTobrinPreferences, nullptr},
     {InitialiseKelToolbox, FinaliseKelToolbox},
     {InitialiseKelApplication, FinaliseKelApplication},
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
     {InitialiseImageTable, FinaliseImageTable},
+    {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
+    {InitialiseTobrinHelp, FinaliseTobrinHelp},
+    {InitialiseHintCollector, FinaliseHintCollector},
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},

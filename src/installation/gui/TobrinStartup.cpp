@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <cstdlib>
 
 #include "TfrmTobrinMain.h"
@@ -14,6 +15,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -71,6 +73,11 @@ int TobrinMainBlock() {
     reporter->ApplicationName = TobrinApplicationId;
   }
   QApplication::setApplicationName(TobrinTitle);
+  TPreferenceManager* preferences = PreferenceManager();
+  if (preferences) {
+    preferences->ApplicationKey = std::string(TobrinRegistryKey) + "\\Preferences";
+    preferences->LoadFromRegistry();
+  }
   std::string host = GetCommandLineParamValue("/qaldo");
   if (host.empty()) host = "localhost";
 
@@ -98,5 +105,12 @@ int TobrinMainBlock() {
     exitCode = 1;
   }
   if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get()) UnitTypeFactory()->WorkSpace = nullptr;
+  if (preferences) {
+    try {
+      preferences->SaveToRegistry();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "The settings could not be saved: %s\n", e.what());
+    }
+  }
   return exitCode;
 }

@@ -1,0 +1,80 @@
+#include "Kel_TfrmHint.h"
+
+#include <QAbstractButton>
+#include <QShowEvent>
+#include <string>
+
+#include "Kel_THintCollector.h"
+#include "Kel_TTobrinHelp.h"
+
+namespace {
+
+constexpr const char* HelpContextProperty = "helpContext";
+
+}  // namespace
+
+int HelpContextOf(const QWidget* control) {
+  return control ? control->property(HelpContextProperty).toInt() : 0;
+}
+
+void SetHelpContext(QWidget* control, int helpContext) {
+  if (control) control->setProperty(HelpContextProperty, helpContext);
+}
+
+TfrmHint::TfrmHint(QWidget* parent) : QDialog(parent) {
+  Window = plat::RegisterTarget([this](const plat::TMessage& message) {
+    if (message.Msg == WM_AFTERSHOW && OnAfterShow) OnAfterShow(this);
+  });
+}
+
+TfrmHint::~TfrmHint() { plat::UnregisterTarget(Window); }
+
+void TfrmHint::FormCreated() {
+  HintsAppliedFor = metaObject()->className();
+  if (HintCollector()) HintCollector()->ApplyHints(this);
+}
+
+void TfrmHint::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window coming back from the task bar is not shown anew.
+  if (event->spontaneous()) return;
+  // A form class that did not take its hints when made (a base's constructor took them for
+  // the base) takes them before it is first seen.
+  if (HintsAppliedFor != metaObject()->className()) FormCreated();
+  SetupHelpButton(true);
+  plat::PostMessage(Window, WM_AFTERSHOW);
+}
+
+void TfrmHint::SetupHelpButton(bool withHelp) {
+  HelpButton = findChild<QAbstractButton*>("btnHelp");
+  if (!HelpButton) return;
+  if (withHelp) {
+    AssignHelpContext(HelpButton);
+    BindHelpClick(HelpButton);
+    return;
+  }
+  HelpButton->hide();
+  auto* ok = findChild<QWidget*>("btnOK");
+  auto* cancel = findChild<QWidget*>("btnCancel");
+  const int helpLeft = HelpButton->x();
+  if (ok && cancel) {
+    const int cancelLeft = cancel->x();
+    ok->move(cancelLeft, ok->y());
+    cancel->move(helpLeft, cancel->y());
+  } else if (QWidget* only = ok ? ok : cancel) {
+    only->move(helpLeft, only->y());
+  }
+}
+
+void TfrmHint::AssignHelpContext(QWidget* control) {
+  if (!control || !FormHelp()) return;
+  const std::string context = FormHelp()->Values(metaObject()->className());
+  if (!context.empty()) SetHelpContext(control, std::stoi(context));
+}
+
+void TfrmHint::BindHelpClick(QAbstractButton* control) {
+  if (!control) return;
+  connect(control, &QAbstractButton::clicked, this, &TfrmHint::HelpButtonClick, Qt::UniqueConnection);
+}
+
+void TfrmHint::HelpButtonClick() { ShowHelpTopic(HelpContextOf(qobject_cast<QWidget*>(sender()))); }
