@@ -23,6 +23,8 @@
 #include "measurement/TScalingLibrary.h"
 #include "measurement/TScalingLibraryTextFileAgent.h"
 #include "wireless/WirelessCatalogModules.h"
+// Wireless input units.
+#include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -67,9 +69,26 @@ void InitialiseZarnUnits() {
   InitialiseScalingLibraryAgents();
   // The wireless catalogue, each table on the ones before it, and the remote models.
   InitialiseWirelessCatalog();
+  // Wireless input units: the model's display texts, then the models family by family.
+  InitialiseWirelessChannels();
+  InitialiseWirelessInputKeys();
+  InitialiseWirelessInputUnits();
+  InitialiseSorrelOctaModels();
+  InitialiseSorrelHexaModels();
+  InitialiseSorrelDuoModels();
+  InitialiseSorrelHexaPlusRemoteModels();
+  InitialiseSorrelDuoPlusRemoteModels();
 }
 
 void FinaliseZarnUnits() {
+  FinaliseSorrelDuoPlusRemoteModels();
+  FinaliseSorrelHexaPlusRemoteModels();
+  FinaliseSorrelDuoModels();
+  FinaliseSorrelHexaModels();
+  FinaliseSorrelOctaModels();
+  FinaliseWirelessInputUnits();
+  FinaliseWirelessInputKeys();
+  FinaliseWirelessChannels();
   FinaliseWirelessCatalog();
   FinaliseScalingLibraryAgents();
   FinaliseScalingLibraries();
