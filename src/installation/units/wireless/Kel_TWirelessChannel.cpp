@@ -1,7 +1,7 @@
 #include "Kel_TWirelessChannel.h"
 
-#include "WirelessInputModules.h"
 #include "WirelessCollections.h"
+#include "WirelessInputModules.h"
 
 const TEnumTypeInfo TWirelessChannelOutputTypeInfo{{"wotDimmer", "wotRelay", "wotLatchingRelay"}};
 const TEnumTypeInfo TWirelessChannelDimmingCurveInfo{{"wdcNone", "wdcIncandescent", "wdcFanControl"}};

@@ -1,7 +1,7 @@
 #include "Kel_TWirelessInputKey.h"
 
-#include "WirelessInputModules.h"
 #include "WirelessCollections.h"
+#include "WirelessInputModules.h"
 #include "installation/units/input/TUpdateBracket.h"
 
 const TEnumTypeInfo TSorrelIndicatorColorInfo{{"micNone", "micOrange"}};
