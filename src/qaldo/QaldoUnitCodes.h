@@ -281,4 +281,18 @@ inline constexpr std::array<TOutputCode, 6> DmxAndFirstGenerationCodes = {{
     {FirstGenRelay4, "REL"}, {FirstGenDimmer4, ""}, {FirstGenAnalogueOutput4, "AOUT"},
 }};
 
+// Wireless key units: one code per channel variant of each family, registered once per
+// firmware tier, and one per plus-remote twin. Like every wireless code each begins with W;
+// none carries a fragment of a unit that does not answer identify (so no relay variant
+// carries "REL" or "RLY"). Each list is in the order the family registers: 2-key dimmer and
+// relay, then for each larger size single dimmer, dual dimmer, single relay, dual relay.
+inline constexpr std::array<const char*, 10> SorrelOctaCodes = {
+    "WKO2D1", "WKO2R1", "WKO4D1", "WKO4D2", "WKO4R1", "WKO4R2", "WKO8D1", "WKO8D2", "WKO8R1", "WKO8R2"};
+inline constexpr std::array<const char*, 10> SorrelHexaCodes = {
+    "WKH2D1", "WKH2R1", "WKH4D1", "WKH4D2", "WKH4R1", "WKH4R2", "WKH6D1", "WKH6D2", "WKH6R1", "WKH6R2"};
+inline constexpr std::array<const char*, 2> SorrelDuoCodes = {"WKD2D1", "WKD2R1"};
+inline constexpr std::array<const char*, 10> SorrelHexaPlusRemoteCodes = {
+    "WKH2D1P", "WKH2R1P", "WKH4D1P", "WKH4D2P", "WKH4R1P", "WKH4R2P", "WKH6D1P", "WKH6D2P", "WKH6R1P", "WKH6R2P"};
+inline constexpr std::array<const char*, 2> SorrelDuoPlusRemoteCodes = {"WKD2D1P", "WKD2R1P"};
+
 }  // namespace UnitCodes

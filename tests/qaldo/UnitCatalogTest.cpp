@@ -334,4 +334,32 @@ TEST(UnitCodeTableTest, DmxAndFirstGenerationCodesCarryOnlyTheFragmentOfTheirKin
   for (const UnitCodes::TOutputCode& entry : UnitCodes::DmxAndFirstGenerationCodes) ExpectOutputCode(entry, seen);
 }
 
+// The wireless key unit codes: wireless by their first letter and nothing else the catalogue
+// knows a code by; no code of another table, and no identify-refusing fragment (a relay
+// variant carries neither "REL" nor "RLY").
+TEST(UnitCodeTableTest, WirelessInputCodesAreKnownOnlyAsWireless) {
+  std::set<std::string> seen(UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
+  for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) seen.insert(entry.Code);
+  for (const char* code : UnitCodes::MeasurementCodes) seen.insert(code);
+  std::vector<std::string> codes;
+  for (const auto* list : {&UnitCodes::SorrelOctaCodes, &UnitCodes::SorrelHexaCodes,
+                           &UnitCodes::SorrelHexaPlusRemoteCodes})
+    codes.insert(codes.end(), list->begin(), list->end());
+  for (const auto* list : {&UnitCodes::SorrelDuoCodes, &UnitCodes::SorrelDuoPlusRemoteCodes})
+    codes.insert(codes.end(), list->begin(), list->end());
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+    EXPECT_EQ(code, UpperCase(code));
+    EXPECT_EQ(code[0], 'W');
+    EXPECT_TRUE(TQaldoUnitCatalog::IsWirelessUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
+    EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
+    for (const char* fragment : UnitCodes::NoIdentifyFragments) EXPECT_EQ(code.find(fragment), std::string::npos);
+  }
+  EXPECT_EQ(codes.size(), 34u);
+}
+
 }  // namespace

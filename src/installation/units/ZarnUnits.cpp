@@ -28,6 +28,8 @@
 #include "input/Kel_TScene.h"
 #include "input/TClassicKeyUnits.h"
 #include "input/TZarnKeyInputQaldoAgent.h"
+// Wireless input units.
+#include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -82,6 +84,15 @@ void InitialiseZarnUnits() {
   InitialiseScalingLibraryAgents();
   // The wireless catalogue, each table on the ones before it, and the remote models.
   InitialiseWirelessCatalog();
+  // Wireless input units: the model's display texts, then the models family by family.
+  InitialiseWirelessChannels();
+  InitialiseWirelessInputKeys();
+  InitialiseWirelessInputUnits();
+  InitialiseSorrelOctaModels();
+  InitialiseSorrelHexaModels();
+  InitialiseSorrelDuoModels();
+  InitialiseSorrelHexaPlusRemoteModels();
+  InitialiseSorrelDuoPlusRemoteModels();
   // Classic key units and scene units: the models, then their agents.
   InitialiseClassicKeyUnits();
   InitialiseSceneUnits();
@@ -94,6 +105,14 @@ void FinaliseZarnUnits() {
   FinaliseKeyInputAgents();
   FinaliseSceneUnits();
   FinaliseClassicKeyUnits();
+  FinaliseSorrelDuoPlusRemoteModels();
+  FinaliseSorrelHexaPlusRemoteModels();
+  FinaliseSorrelDuoModels();
+  FinaliseSorrelHexaModels();
+  FinaliseSorrelOctaModels();
+  FinaliseWirelessInputUnits();
+  FinaliseWirelessInputKeys();
+  FinaliseWirelessChannels();
   FinaliseWirelessCatalog();
   FinaliseScalingLibraryAgents();
   FinaliseScalingLibraries();

@@ -10,6 +10,7 @@ const TEnumTypeInfo TKeyApplicationTypeInfo{{"ectLighting", "ectScene", "ectEnab
 
 void TKeyEvent::Initialise() {
   inherited::Initialise();
+  SetName(ClassName());
   EventType = New<TEnumeratedTypeAttribute>(Attributes(), "EventType", &TKeyEventTypeInfo);
   ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType", &TKeyApplicationTypeInfo);
   Command = New<TObjectReferenceAttribute>(Attributes(), "Command");
