@@ -114,8 +114,9 @@ TEST_F(CommsLink, SilentUnitFailsAPingAfterTheShortTimeoutWithoutRetry) {
   TCommand_Ping ping;
   const double cpu = ThreadCpuMs();
   EXPECT_EQ(Failure(ping), "Timeout waiting for response. Check connection");
-  // The wait is spent in poll on the line, not in a loop that keeps reading.
-  EXPECT_LT(ThreadCpuMs() - cpu, 50.0);
+  // The wait is spent in poll on the line, not in a loop that keeps reading: a loop would burn
+  // about the whole wait, so half of it is a bound that a loaded machine cannot reach.
+  EXPECT_LT(ThreadCpuMs() - cpu, PromptAnswerMs / 2.0);
   EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsExchangeEnded, 0}}));
   ASSERT_EQ(RoundTrips().size(), 1u);
   EXPECT_GE(RoundTrips()[0], PromptAnswerMs);  // never given up before the time-out

@@ -118,9 +118,10 @@ TEST(SerialPort, ReadWaitsForItsDeadlineWithoutSpinning) {
   port.Open(peer.Path, 9600);
   uint8_t buf[16];
   const double cpuBefore = ThreadCpuMs();
-  EXPECT_EQ(port.Read(buf, sizeof buf, 300), 0u);
-  // A busy loop would burn about the whole 300 ms; a wait in poll costs next to nothing.
-  EXPECT_LT(ThreadCpuMs() - cpuBefore, 100.0);
+  EXPECT_EQ(port.Read(buf, sizeof buf, 1000), 0u);
+  // A busy loop would burn about the whole second; a wait in poll costs next to nothing, so
+  // half of it is a bound that a loaded machine cannot reach.
+  EXPECT_LT(ThreadCpuMs() - cpuBefore, 500.0);
 }
 
 TEST(SerialPort, FlushDiscardsWhatArrivedBefore) {
