@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
+#include "olva/PromptAnswer.h"
 #include "TransferWizardFixtures.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TSetDateAndTimeForm.h"
@@ -16,7 +17,9 @@ class ClockWizard : public TUnitWizardTest {
   }
   TSetDateAndTimeForm& NewWizard() {
     Wizard = std::make_unique<TSetDateAndTimeForm>();
-    Wizard->Downloader()->Port().LongTimeoutMs = 50;
+    // A unit that answers at once is given far more than it needs on a loaded machine.
+    Wizard->Downloader()->Port().ShortTimeoutMs = PromptAnswerMs;
+    Wizard->Downloader()->Port().LongTimeoutMs = PromptAnswerMs;
     Wizard->show();
     Click(Wizard->NextButton);
     Click(Wizard->NextButton);

@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "olva/PromptAnswer.h"
 #include "TransferWizardFixtures.h"
 #include "kel_common/Kel_Crc32.h"
 #include "olva/gui/TDownloadForm.h"
@@ -54,7 +55,9 @@ class TransferWizard : public TUnitWizardTest {
   TDownloadForm& NewWizard() {
     Wizard = std::make_unique<TDownloadForm>();
     Wizard->SetUnit(Unit);
-    Wizard->Downloader()->Port().LongTimeoutMs = 50;
+    // A unit that answers at once is given far more than it needs on a loaded machine.
+    Wizard->Downloader()->Port().ShortTimeoutMs = PromptAnswerMs;
+    Wizard->Downloader()->Port().LongTimeoutMs = PromptAnswerMs;
     Wizard->show();
     return *Wizard;
   }
