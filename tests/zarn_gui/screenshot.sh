@@ -12,6 +12,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The output file exists before the simulator starts, so the wait below can read it at once.
+: > "$work/sim.out"
+: > "$work/sim.log"
 "$sim" --port 0 --fixture "$fixture" --log "$work/sim.log" > "$work/sim.out" &
 sim_pid=$!
 port=""
