@@ -28,6 +28,8 @@
 #include "input/Kel_TScene.h"
 #include "input/TClassicKeyUnits.h"
 #include "input/TZarnKeyInputQaldoAgent.h"
+// Switch-range units.
+#include "input/TTevKeyUnits.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
@@ -98,9 +100,13 @@ void InitialiseZarnUnits() {
   InitialiseSceneUnits();
   InitialiseKeyInputAgents();
   InitialiseSceneUnitAgents();
+  // Switch-range units: the models, then their agents.
+  InitialiseTevKeyUnits();
 }
 
 void FinaliseZarnUnits() {
+  // Switch-range units.
+  FinaliseTevKeyUnits();
   FinaliseSceneUnitAgents();
   FinaliseKeyInputAgents();
   FinaliseSceneUnits();
