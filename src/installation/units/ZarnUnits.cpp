@@ -29,6 +29,7 @@
 #include "input/TClassicKeyUnits.h"
 #include "input/TZarnKeyInputQaldoAgent.h"
 // Switch-range units.
+#include "input/TTevKeyInputQaldoAgent.h"
 #include "input/TTevKeyUnits.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
@@ -102,10 +103,12 @@ void InitialiseZarnUnits() {
   InitialiseSceneUnitAgents();
   // Switch-range units: the models, then their agents.
   InitialiseTevKeyUnits();
+  InitialiseTevKeyInputAgents();
 }
 
 void FinaliseZarnUnits() {
   // Switch-range units.
+  FinaliseTevKeyInputAgents();
   FinaliseTevKeyUnits();
   FinaliseSceneUnitAgents();
   FinaliseKeyInputAgents();
