@@ -251,3 +251,121 @@ TEST_F(TevKeyAgentTest, TheRangeInfraredBankTravelsAsIRBank) {
 }
 
 }  // namespace
+
+namespace {
+
+class TevProKeyAgentTest : public TevKeyAgentTest {
+ protected:
+  TZarnTevProInputUnit* AddProModel(const char* code) {
+    return dynamic_cast<TZarnTevProInputUnit*>(AddModel(code, "1.5.03"));
+  }
+};
+
+TEST_F(TevProKeyAgentTest, LaterFirmwareModelsTakeTheExtendedAgent) {
+  using namespace UnitCodes;
+  for (const char* code : {LumaroKey6, MorvikInfraredKey2, ClassicRangeKey1, StandardKey8}) {
+    SCOPED_TRACE(code);
+    TZarnTevProInputUnit* unit = AddProModel(code);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(UnitAgentOf(unit)->ClassName(), "TZarnTevProInputQaldoAgent");
+  }
+}
+
+TEST_F(TevProKeyAgentTest, SecondApplicationBlocksAreOneBitPerBlock) {
+  TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey4);
+  for (int i : {0, 2, 7}) unit->BlockAt(i)->SetSecondary(true);
+  EXPECT_EQ(ParametersWritten(unit).at("SecondApplicationBlocks"), "133");
+  for (int i = 0; i < 8; ++i) unit->BlockAt(i)->SetSecondary(false);
+  // Blocks go to the secondary application only when the unit has one.
+  CopyParametersIn(unit, {{"Application", "56 203"}, {"SecondApplicationBlocks", "133"}});
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(unit->BlockAt(i)->IsSecondary(), i == 0 || i == 2 || i == 7) << i;
+}
+
+TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
+  TZarnTevProInputUnit* lumaro = AddProModel(UnitCodes::LumaroKey2);
+  const TTexts none = ParametersWritten(lumaro);
+  for (const char* name : {"IRBank", "DisableIR", "DisableIRNEC"}) EXPECT_EQ(none.count(name), 0u) << name;
+
+  TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey2);
+  unit->SetInfraredBankP(irPBankGH);
+  unit->SetInfraredQuarvel(true);
+  unit->SetInfraredNEC(false);
+  const TTexts written = ParametersWritten(unit);
+  EXPECT_EQ(written.at("IRBank"), "3");
+  EXPECT_EQ(written.at("DisableIR"), "0");
+  EXPECT_EQ(written.at("DisableIRNEC"), "1");
+  CopyParametersIn(unit, {{"IRBank", "2"}, {"DisableIR", "1"}, {"DisableIRNEC", "0"}});
+  EXPECT_EQ(unit->GetInfraredBankP(), irPBankEF);
+  EXPECT_FALSE(unit->GetInfraredQuarvel());
+  EXPECT_TRUE(unit->GetInfraredNEC());
+  EXPECT_THROW(CopyParametersIn(unit, {{"IRBank", "4"}}), Exception);
+}
+
+TEST_F(TevProKeyAgentTest, CorridorKeyDisableAndJoinedApplications) {
+  TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey4);
+  TTexts written = ParametersWritten(unit);
+  EXPECT_EQ(written.at("CorridorGroupBlock"), "-1");
+  EXPECT_EQ(written.at("CorridorOfficeGroupBlock"), "-1");
+  EXPECT_EQ(written.at("CorridorMasterGroup"), "255");
+  EXPECT_EQ(written.at("KeyDisableGroup"), "255");
+
+  CopyParametersIn(unit, {{"CorridorLinkEnable", "1"},
+                          {"CorridorGroupBlock", "4"},
+                          {"CorridorOfficeGroupBlock", "-1"},
+                          {"CorridorMasterGroup", "12"},
+                          {"KeyDisableGroup", "9"},
+                          {"KeyDisableGroupInvert", "1"},
+                          {"JoinPrimaryApplication", "48"},
+                          {"DualJoinSecondaryApplication", "57"}});
+  EXPECT_EQ(unit->GetCorridorGroupBlock(), unit->BlockAt(4));
+  EXPECT_EQ(unit->BlockAt(4)->GetTimerMin(), 2);
+  EXPECT_EQ(unit->GetCorridorOfficeGroupBlock(), nullptr);
+  EXPECT_EQ(unit->GetCorridorMasterGroup()->GetAddress(), 12);
+  ASSERT_NE(unit->GetKeyDisableGroup(), nullptr);
+  EXPECT_EQ(unit->GetKeyDisableGroup()->GetAddress(), 9);
+  EXPECT_EQ(EnableControl->Groups->IndexOf(unit->GetKeyDisableGroup()) >= 0, true);
+  ASSERT_NE(unit->GetJoinPrimaryApplication(), nullptr);
+  EXPECT_EQ(unit->GetJoinPrimaryApplication()->GetNumber(), 48);
+  EXPECT_EQ(unit->GetDualJoinSecondaryApplication()->GetNumber(), 57);
+
+  written = ParametersWritten(unit);
+  EXPECT_EQ(written.at("CorridorGroupBlock"), "4");
+  EXPECT_EQ(written.at("CorridorLinkEnable"), "1");
+  EXPECT_EQ(written.at("KeyDisableGroup"), "9");
+  for (const char* name : {"JoinPrimaryApplication", "JoinSecondaryApplication", "DualJoinPrimaryApplication",
+                           "DualJoinSecondaryApplication"})
+    EXPECT_EQ(written.count(name), 0u) << name;
+}
+
+TEST_F(TevProKeyAgentTest, OnlyMorvikUnitsWriteTheirNightlightColour) {
+  TZarnTevProInputUnit* morvik = AddProModel(UnitCodes::MorvikKey2);
+  morvik->SetNightlightColour(nlcBlue);
+  EXPECT_EQ(ParametersWritten(morvik).at("NightlightColour"), "1");
+  TZarnTevProInputUnit* lumaro = AddProModel(UnitCodes::LumaroKey2);
+  lumaro->SetNightlightColour(nlcBlue);
+  EXPECT_EQ(ParametersWritten(lumaro).count("NightlightColour"), 0u);
+  CopyParametersIn(lumaro, {{"NightlightColour", "0"}});
+  EXPECT_EQ(lumaro->GetNightlightColour(), nlcOrange);
+  CopyParametersIn(lumaro, {{"NightlightColour", "1"}});
+  EXPECT_EQ(lumaro->GetNightlightColour(), nlcBlue);
+}
+
+// Each slot keeps its position for its second-application bit, also past an item that is no
+// group number.
+TEST_F(TevProKeyAgentTest, SlotsOnTheSecondApplicationNameItsGroups) {
+  TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey4);
+  unit->SetApplication2(EnableControl);
+  TOwned<TZarnUnitQaldoAgent> owned = UnitAgentOf(unit);
+  auto* agent = dynamic_cast<TCoreTevProInputQaldoAgent*>(owned.get());
+  ASSERT_NE(agent, nullptr);
+  agent->SecondApplicationBlockBits = 4;
+  agent->SetCachedPhysicalGroups("5 FF 6");
+  ASSERT_EQ(unit->Groups->GetCount(), 2);
+  auto* first = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(0));
+  auto* second = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(1));
+  EXPECT_GE(Lighting->Groups->IndexOf(first), 0);
+  EXPECT_EQ(second->GetAddress(), 6);
+  EXPECT_GE(EnableControl->Groups->IndexOf(second), 0);
+}
+
+}  // namespace

@@ -385,6 +385,142 @@ void TZarnTevInputQaldoAgent::WriteIndicators() {
   PrimaryColour->SetItems(colours);
 }
 
+// --- TCoreTevProInputQaldoAgent
+
+namespace {
+
+int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) {
+  return block ? unit->Blocks->IndexOf(block) : -1;
+}
+
+TInputBlock* BlockAtIndex(TCoreKeyInputUnit* unit, int32_t index) {
+  return index >= 0 && index < unit->Blocks->GetCount() ? unit->BlockAt(index) : nullptr;
+}
+
+}  // namespace
+
+void TCoreTevProInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  DisableIR = New<TBooleanQaldoAttribute>(Attributes(), "DisableIR", "", true);
+  DisableIRNEC = New<TBooleanQaldoAttribute>(Attributes(), "DisableIRNEC", "", true);
+  KeyDisableGroup = New<TIntegerQaldoAttribute>(Attributes(), "KeyDisableGroup", "", true);
+  KeyDisableGroupInvert = New<TBooleanQaldoAttribute>(Attributes(), "KeyDisableGroupInvert", "", true);
+  CorridorLinkEnable = New<TBooleanQaldoAttribute>(Attributes(), "CorridorLinkEnable", "", true);
+  CorridorMasterGroup = New<TIntegerQaldoAttribute>(Attributes(), "CorridorMasterGroup", "", true);
+  CorridorGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorGroupBlock", "", true);
+  CorridorOfficeGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorOfficeGroupBlock", "", true);
+  JoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinPrimaryApplication", "", true);
+  JoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinSecondaryApplication", "", true);
+  DualJoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinPrimaryApplication", "", true);
+  DualJoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinSecondaryApplication", "", true);
+  SecondApplicationBlocks = New<TIntegerQaldoAttribute>(Attributes(), "SecondApplicationBlocks", "", true);
+}
+
+TCoreTevProInputUnit* TCoreTevProInputQaldoAgent::GetCoreTevProUnit() {
+  auto* unit = dynamic_cast<TCoreTevProInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TCoreTevProInputUnit");
+  return unit;
+}
+
+void TCoreTevProInputQaldoAgent::CopyBlockApplicationsToUnit() {
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  const int32_t bits = SecondApplicationBlocks->GetValue();
+  for (int i = 0; i < unit->Blocks->GetCount(); ++i)
+    unit->BlockAt(i)->SetSecondary(unit->SupportsSecondApplicationBlocks() && i < 31 && (bits & (1 << i)) != 0);
+}
+
+void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  if (unit->HasInfraredBank()) {
+    unit->SetInfraredBankP(TevProInfraredBankFromValue(InfraRedBank->GetValue()));
+    unit->SetInfraredQuarvel(!DisableIR->GetValue());
+    unit->SetInfraredNEC(!DisableIRNEC->GetValue());
+  }
+  TZarnApplication* enable = FindApplicationByAddress(unit, EnableControlApplicationNumber);
+  unit->SetKeyDisableGroup(enable && enable->Groups ? enable->Groups->GetGroup(KeyDisableGroup->GetValue(), true) : nullptr);
+  unit->SetKeyDisableGroupInvert(KeyDisableGroupInvert->GetValue());
+  unit->SetCorridorLinkEnable(CorridorLinkEnable->GetValue());
+  unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup->GetValue()));
+  unit->SetCorridorGroupBlock(BlockAtIndex(unit, CorridorGroupBlock->GetValue()));
+  unit->SetCorridorOfficeGroupBlock(BlockAtIndex(unit, CorridorOfficeGroupBlock->GetValue()));
+  unit->SetJoinPrimaryApplication(FindApplicationByAddress(unit, JoinPrimaryApplication->GetValue()));
+  unit->SetJoinSecondaryApplication(FindApplicationByAddress(unit, JoinSecondaryApplication->GetValue()));
+  unit->SetDualJoinPrimaryApplication(FindApplicationByAddress(unit, DualJoinPrimaryApplication->GetValue()));
+  unit->SetDualJoinSecondaryApplication(FindApplicationByAddress(unit, DualJoinSecondaryApplication->GetValue()));
+}
+
+void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  int32_t bits = 0;
+  if (unit->SupportsSecondApplicationBlocks())
+    for (int i = 0; i < unit->Blocks->GetCount() && i < 8; ++i)
+      if (unit->BlockAt(i)->IsSecondary()) bits |= 1 << i;
+  SecondApplicationBlocks->SetValue(bits & 0xFF);
+  const bool infrared = unit->HasInfraredBank();
+  InfraRedBank->Active = infrared;
+  DisableIR->Active = infrared;
+  DisableIRNEC->Active = infrared;
+  if (infrared) {
+    InfraRedBank->SetValue(TevProInfraredBankToValue(unit->GetInfraredBankP()));
+    DisableIR->SetValue(!unit->GetInfraredQuarvel());
+    DisableIRNEC->SetValue(!unit->GetInfraredNEC());
+  }
+  TZarnGroup* disable = unit->GetKeyDisableGroup();
+  KeyDisableGroup->SetValue(disable ? disable->GetAddress() : UnusedGroupNumber);
+  KeyDisableGroupInvert->SetValue(unit->GetKeyDisableGroupInvert());
+  JoinPrimaryApplication->Active = false;
+  JoinSecondaryApplication->Active = false;
+  DualJoinPrimaryApplication->Active = false;
+  DualJoinSecondaryApplication->Active = false;
+  CorridorLinkEnable->SetValue(unit->GetCorridorLinkEnable());
+  TZarnGroup* master = unit->GetCorridorMasterGroup();
+  CorridorMasterGroup->SetValue(master ? master->GetAddress() : UnusedGroupNumber);
+  CorridorGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorGroupBlock()));
+  CorridorOfficeGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorOfficeGroupBlock()));
+}
+
+void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
+  SecondApplicationBlockBits = StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
+  inherited::ReadPhysicalGroups();
+}
+
+TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  const bool secondary = unit->SupportsSecondApplicationBlocks() && position < 31 &&
+                         (SecondApplicationBlockBits & (1 << position)) != 0;
+  if (!secondary) return inherited::PhysicalSlotGroup(position, n);
+  TZarnApplication* application = unit->GetApplication2();
+  if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups) return nullptr;
+  return application->Groups->GetGroup(n, true);
+}
+
+// --- TZarnTevProInputQaldoAgent
+
+void TZarnTevProInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  NightlightColour = New<TBooleanQaldoAttribute>(Attributes(), "NightlightColour", "", true);
+}
+
+TZarnTevProInputUnit* TZarnTevProInputQaldoAgent::GetTevProUnit() {
+  auto* unit = dynamic_cast<TZarnTevProInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TZarnTevProInputUnit");
+  return unit;
+}
+
+void TZarnTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  GetTevProUnit()->SetNightlightColour(NightlightColourFromValue(NightlightColour->GetValue() ? 1 : 0));
+}
+
+void TZarnTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TZarnTevProInputUnit* unit = GetTevProUnit();
+  NightlightColour->Active = unit->IsMorvik();
+  NightlightColour->SetValue(NightlightColourToValue(unit->GetNightlightColour()) == 1);
+}
+
 // --- module
 
 void InitialiseTevKeyInputAgents() {
@@ -392,12 +528,15 @@ void InitialiseTevKeyInputAgents() {
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
   for (TClass unitClass : TevFirstFirmwareUnitClasses())
     factory->RegisterAgent(unitClass, TZarnTevInputQaldoAgent::StaticClass());
+  for (TClass unitClass : TevProUnitClasses())
+    factory->RegisterAgent(unitClass, TZarnTevProInputQaldoAgent::StaticClass());
 }
 
 void FinaliseTevKeyInputAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   if (!factory) return;
   FreeRegistrationsWhere(factory, [](TKeshAgentRegistration* registration) {
-    return registration->AgentClass == TZarnTevInputQaldoAgent::StaticClass();
+    return registration->AgentClass == TZarnTevInputQaldoAgent::StaticClass() ||
+           registration->AgentClass == TZarnTevProInputQaldoAgent::StaticClass();
   });
 }

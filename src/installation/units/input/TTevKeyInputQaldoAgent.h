@@ -76,6 +76,55 @@ class TZarnTevInputQaldoAgent : public TCoreTevInputQaldoAgent {
 // number.
 int32_t ControlGroupNumberFromText(const std::string& text);
 
-// Module start: the first-firmware models bound to their agent. The end takes them out.
+
+// The extended units' parameters: infrared code sets, key-disable group, corridor link,
+// joined applications (read only) and blocks on the second application.
+class TCoreTevProInputQaldoAgent : public TZarnTevInputQaldoAgent {
+  KEL_CLASS(TCoreTevProInputQaldoAgent, TZarnTevInputQaldoAgent)
+ public:
+  using inherited::inherited;
+  TBooleanQaldoAttribute* DisableIR = nullptr;
+  TBooleanQaldoAttribute* DisableIRNEC = nullptr;
+  TIntegerQaldoAttribute* KeyDisableGroup = nullptr;
+  TBooleanQaldoAttribute* KeyDisableGroupInvert = nullptr;
+  TBooleanQaldoAttribute* CorridorLinkEnable = nullptr;
+  TIntegerQaldoAttribute* CorridorMasterGroup = nullptr;
+  TIntegerQaldoAttribute* CorridorGroupBlock = nullptr;
+  TIntegerQaldoAttribute* CorridorOfficeGroupBlock = nullptr;
+  TIntegerQaldoAttribute* JoinPrimaryApplication = nullptr;
+  TIntegerQaldoAttribute* JoinSecondaryApplication = nullptr;
+  TIntegerQaldoAttribute* DualJoinPrimaryApplication = nullptr;
+  TIntegerQaldoAttribute* DualJoinSecondaryApplication = nullptr;
+  TIntegerQaldoAttribute* SecondApplicationBlocks = nullptr;
+  // The second-application bits the physical group read found.
+  int32_t SecondApplicationBlockBits = 0;
+
+  TCoreTevProInputUnit* GetCoreTevProUnit();
+  void CopyGatewayAttributesToEntity() override;
+  void CopyEntityToGatewayAttributes() override;
+  void CopyBlockApplicationsToUnit() override;
+  void ReadPhysicalGroups() override;
+  TZarnGroup* PhysicalSlotGroup(int position, int32_t n) override;
+
+ protected:
+  void Initialise() override;
+};
+
+class TZarnTevProInputQaldoAgent : public TCoreTevProInputQaldoAgent {
+  KEL_CLASS(TZarnTevProInputQaldoAgent, TCoreTevProInputQaldoAgent)
+ public:
+  using inherited::inherited;
+  TBooleanQaldoAttribute* NightlightColour = nullptr;
+
+  TZarnTevProInputUnit* GetTevProUnit();
+  void CopyGatewayAttributesToEntity() override;
+  void CopyEntityToGatewayAttributes() override;
+
+ protected:
+  void Initialise() override;
+};
+
+// Module start: the first-firmware models bound to their agent, the extended models to
+// theirs. The end takes them out.
 void InitialiseTevKeyInputAgents();
 void FinaliseTevKeyInputAgents();
