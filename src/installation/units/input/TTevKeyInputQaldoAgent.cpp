@@ -77,6 +77,58 @@ TZarnTevInputUnit* TCoreTevInputQaldoAgent::GetTevUnit() {
   return unit;
 }
 
+void TCoreTevInputQaldoAgent::LoadWith(const TRequestList& requests) {
+  inherited::LoadWith(requests);
+  if (HasRequest(ActionSelectorsVerb, requests)) ReadActionSelectors();
+}
+
+void TCoreTevInputQaldoAgent::ReadActionSelectors() {
+  TZarnTevInputUnit* unit = GetTevUnit();
+  if (unit->NotFound) return;
+  ReadApplications();
+  if (unit->ActionSelectorsRead) return;
+  unit->ActionSelectorsRead = true;
+  // A unit on the bus is read in the session; one of the database by quick-get.
+  const auto read = [&](TKelAttribute* parameter) {
+    const std::string name = parameter->GetName();
+    SetParameterByName(name, unit->Physical ? ReadParameter(false, name) : QuickGetParameter(name, false));
+  };
+  const auto collect = [&] {
+    read(SceneKeySelector);
+    bool keysRead = false;
+    for (int i = 0; i < SceneScanCount && i < unit->InputKeys->GetCount(); ++i) {
+      if (SceneKeySelector->GetItem(i, 0) != 1) continue;
+      if (!keysRead)
+        for (TKelAttribute* parameter : std::initializer_list<TKelAttribute*>{JPCommand, LPCommand, LRCommand, ControlAppGroupAddress})
+          read(parameter);
+      keysRead = true;
+      if (Item(JPCommand, i) != kmfENDRAMP) continue;
+      TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
+      KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
+      TZarnGroup* control = trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true);
+      unit->SetControlAppGroup(control);
+      TLevel* level = control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
+      if (unit->Levels->IndexOf(level) < 0) unit->Levels->Add(level);
+    }
+  };
+  if (!unit->Physical) {
+    collect();
+    return;
+  }
+  bool started = false;
+  zarn_agent::WithCleanup(
+      [&] {
+        AcquireNetworkLock(false);
+        started = StartProgrammingSession(false, ActionSelectorSession, false);
+        LoadProgrammingParameters(false, false);
+        collect();
+      },
+      [&] {
+        if (started) EndProgrammingSession(false, ActionSelectorSession, false);
+        ReleaseNetworkLock(false);
+      });
+}
+
 void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnTevInputUnit* unit = GetTevUnit();
@@ -530,6 +582,7 @@ void InitialiseTevKeyInputAgents() {
     factory->RegisterAgent(unitClass, TZarnTevInputQaldoAgent::StaticClass());
   for (TClass unitClass : TevProUnitClasses())
     factory->RegisterAgent(unitClass, TZarnTevProInputQaldoAgent::StaticClass());
+  factory->RegisterVerb(TCoreTevInputQaldoAgent::ActionSelectorsVerb);
 }
 
 void FinaliseTevKeyInputAgents() {
@@ -539,4 +592,6 @@ void FinaliseTevKeyInputAgents() {
     return registration->AgentClass == TZarnTevInputQaldoAgent::StaticClass() ||
            registration->AgentClass == TZarnTevProInputQaldoAgent::StaticClass();
   });
+  std::erase_if(factory->Verbs,
+                [](const std::string& verb) { return SameText(verb, TCoreTevInputQaldoAgent::ActionSelectorsVerb); });
 }

@@ -34,7 +34,14 @@ class TCoreTevInputQaldoAgent : public TCoreKeyInputQaldoAgent {
   TQaldoAttribute* SceneTable = nullptr;
   TQaldoAttribute* SceneTablePointer = nullptr;
 
+  static constexpr const char* ActionSelectorsVerb = "UnitActionSelectors";
+  static constexpr const char* ActionSelectorSession = "ActSelSession";
+
   TZarnTevInputUnit* GetTevUnit();
+  int32_t ParameterReadTimeoutSeconds() override { return 9; }
+  void LoadWith(const TRequestList& requests) override;
+  // The trigger levels the unit's scene keys use join the unit's level list, once per unit.
+  void ReadActionSelectors();
   void CopyGatewayAttributesToEntity() override;
   void CopyEntityToGatewayAttributes() override;
   virtual void ReadIndicators();
