@@ -3,7 +3,9 @@
 // encodings of each range, and the range's infrared bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AgentCopy.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -48,6 +50,39 @@ TEST_F(TevKeyAgentTest, FirstFirmwareModelsTakeTheSwitchRangeAgent) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::LumaroKey6);
   EXPECT_EQ(unit->ClassName(), "TTevLumaroKeyUnit6");
   EXPECT_EQ(UnitAgentOf(unit)->ClassName(), "TZarnTevInputQaldoAgent");
+}
+
+// The range's bank takes the key units' place in the order under its own name; the range's
+// parameters follow the key units' ones, the extended ones after them.
+TEST_F(TevKeyAgentTest, TheParametersFollowTheKeyUnitsInTheChainsOrder) {
+  auto names = [](TZarnUnit* unit) {
+    TOwned<TZarnUnitQaldoAgent> agent = UnitAgentOf(unit);
+    std::vector<std::string> out;
+    for (int i = 0; i < agent->Attributes()->GetCount(); ++i) out.push_back(agent->Attributes()->GetAttribute(i)->GetName());
+    return out;
+  };
+  const std::vector<std::string> first = names(AddModel(UnitCodes::StandardKey4));
+  const auto bank = std::find(first.begin(), first.end(), "IRBank");
+  ASSERT_NE(bank, first.end());
+  EXPECT_EQ(*(bank + 1), "JPCommand");
+  EXPECT_EQ(std::find(first.begin(), first.end(), "InfraRedBank"), first.end());
+  const auto own = std::find(first.begin(), first.end(), "ControlAppGroupAddress");
+  ASSERT_NE(own, first.end());
+  EXPECT_EQ(std::vector<std::string>(own, first.end()),
+            (std::vector<std::string>{"ControlAppGroupAddress", "EnableNightlight", "EnableNightlightControl",
+                                      "DisableTimerFlash", "FirstKeyThrowAway", "IndicatorPressedLevel",
+                                      "TimerDuration", "PatchEnable", "SceneKeySelector", "SceneTable",
+                                      "SceneTablePointer", "IDBacklightIllumination", "EnableNightlightOnPCx",
+                                      "EnableNightlightOnPA6", "PrimaryColour"}));
+  const std::vector<std::string> later = names(AddModel(UnitCodes::StandardKey4, "1.5.03"));
+  ASSERT_GT(later.size(), first.size());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), later.begin()));
+  EXPECT_EQ(std::vector<std::string>(later.begin() + first.size(), later.end()),
+            (std::vector<std::string>{"DisableIR", "DisableIRNEC", "KeyDisableGroup", "KeyDisableGroupInvert",
+                                      "CorridorLinkEnable", "CorridorMasterGroup", "CorridorGroupBlock",
+                                      "CorridorOfficeGroupBlock", "JoinPrimaryApplication", "JoinSecondaryApplication",
+                                      "DualJoinPrimaryApplication", "DualJoinSecondaryApplication",
+                                      "SecondApplicationBlocks", "NightlightColour"}));
 }
 
 TEST_F(TevKeyAgentTest, FixedSlotScenesStartEveryTwentyValues) {
