@@ -207,6 +207,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // --- what the families replace
   virtual void TransferNetworkToDatabase();
   virtual void ReadPhysicalGroups();
+  // The group a physical slot list names at the item's position: group n of the primary
+  // application.
+  virtual TZarnGroup* PhysicalSlotGroup(int position, int32_t n);
   // Empty: the family keeps no checksum parameter.
   virtual std::string ChecksumParameterName() { return {}; }
   // "OID", "SerialNo" and "FirmwareVersion".

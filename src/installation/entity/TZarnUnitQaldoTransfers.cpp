@@ -303,12 +303,14 @@ void TZarnUnitQaldoAgent::SetCachedPhysicalApplication(const std::string& text) 
 
 void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadecimalCheck) {
   TZarnUnit* unit = GetUnit();
-  for (const std::string& item : SplitListItems(text)) {
+  const std::vector<std::string> items = SplitListItems(text);
+  for (int position = 0; position < static_cast<int>(items.size()); ++position) {
+    const std::string& item = items[position];
     if (hexadecimalCheck ? !IsHexDigitItem(item) : !IsDecimalItem(item)) continue;
     int number = 0;
     // A slot text of hexadecimal letters is no group number the unit could hold.
     if (!TryStrToInt(item, number)) continue;
-    TZarnGroup* group = FindPrimaryApplicationGroup(unit, number);
+    TZarnGroup* group = PhysicalSlotGroup(position, number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
@@ -317,6 +319,8 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadeci
     unit->Groups->Add(group);
   }
 }
+
+TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) { return FindPrimaryApplicationGroup(GetUnit(), n); }
 
 void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) { AddGroupNumbers(text, false); }
 

@@ -28,6 +28,9 @@
 #include "input/Kel_TScene.h"
 #include "input/TClassicKeyUnits.h"
 #include "input/TZarnKeyInputQaldoAgent.h"
+// Switch-range units.
+#include "input/TTevKeyInputQaldoAgent.h"
+#include "input/TTevKeyUnits.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
@@ -98,9 +101,15 @@ void InitialiseZarnUnits() {
   InitialiseSceneUnits();
   InitialiseKeyInputAgents();
   InitialiseSceneUnitAgents();
+  // Switch-range units: the models, then their agents.
+  InitialiseTevKeyUnits();
+  InitialiseTevKeyInputAgents();
 }
 
 void FinaliseZarnUnits() {
+  // Switch-range units.
+  FinaliseTevKeyInputAgents();
+  FinaliseTevKeyUnits();
   FinaliseSceneUnitAgents();
   FinaliseKeyInputAgents();
   FinaliseSceneUnits();

@@ -308,6 +308,16 @@ void TCoreKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
   TimerExpiryCommand->SetAsString(unit->Blocks->TimerExpiryCommandList(" "));
 }
 
+void TCoreKeyInputQaldoAgent::ReadKeyStages(TInputKey* key, int i) {
+  const std::array<TQaldoAttribute*, 4> stages = {JPCommand, SRCommand, LPCommand, LRCommand};
+  {
+    TLockHolder hold(key->StageLock);
+    for (int stage = kpsShortPress; stage <= kpsLongRelease; ++stage)
+      key->SetStageMicroFunction(stage, MicroFunctionNumbered(Item(stages[stage], i)));
+  }
+  key->DeriveFunctionFromStages();
+}
+
 void TCoreKeyInputQaldoAgent::SaveWith(const TRequestList& requests) {
   inherited::SaveWith(requests);
   if (!Has("Database", requests) && !Has("AlignUnit", requests)) RewriteLightLevel();
@@ -338,15 +348,9 @@ void TZarnKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnKeyInputUnit* unit = GetKeyInputUnit();
   if (unit->SupportsBroadcast()) unit->SetGroupAddressValuesBroadcast(GAVBroadcastFlag->GetValue() == 0);
-  const std::array<TQaldoAttribute*, 4> stages = {JPCommand, SRCommand, LPCommand, LRCommand};
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputKey* key = unit->KeyAt(i);
-    {
-      TLockHolder hold(key->StageLock);
-      for (int stage = kpsShortPress; stage <= kpsLongRelease; ++stage)
-        key->SetStageMicroFunction(stage, MicroFunctionNumbered(Item(stages[stage], i)));
-    }
-    key->DeriveFunctionFromStages();
+    ReadKeyStages(key, i);
     key->Changed();
   }
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {

@@ -84,6 +84,8 @@ class TCoreKeyInputQaldoAgent : public TZarnInputUnitQaldoAgent {
 
  protected:
   void Initialise() override;
+  // Key i's four press stages from the stage lists, then the function they make.
+  void ReadKeyStages(TInputKey* key, int i);
 
  private:
   void ReadIndicatorBrightness(TCoreKeyInputUnit* unit);

@@ -42,6 +42,8 @@ class TZarnTevInputUnit : public TZarnKeyInputUnit {
   TBooleanAttribute* ScenesEnabled = nullptr;
   TBooleanAttribute* TimerFlashEnabled = nullptr;
   TEnumeratedTypeAttribute* InfraredBankN = nullptr;
+  // The scene keys' trigger levels have joined the unit's level list; not saved.
+  bool ActionSelectorsRead = false;
 
   // Trigger levels that are no levels of the control group are dropped.
   virtual void OnControlAppGroupChanged();

@@ -1,0 +1,597 @@
+#include "TTevKeyInputQaldoAgent.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "TUpdateBracket.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/units/UnitRegistrations.h"
+#include "installation/units/interface/TBridge.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+namespace {
+
+int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
+  return ListItem(list->GetAsString(), index, missing);
+}
+
+TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
+  return KeyMicroFunctionFactory() ? KeyMicroFunctionFactory()->FindByValue(number) : nullptr;
+}
+
+// "0x" and two lower-case digits per value, separated by single blanks.
+std::string LowerHexList(const std::vector<int32_t>& values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) out += fmt::format("{}0x{:02x}", i ? " " : "", values[i] & 0xFF);
+  return out;
+}
+
+// The scenes that take space in unit memory, in collection order: those with commands. The
+// table, the pointers and the scene keys all count in this order.
+std::vector<TTevScene*> PackedScenes(TZarnTevInputUnit* unit) {
+  std::vector<TTevScene*> scenes;
+  for (int i = 0; i < unit->Scenes->GetCount(); ++i)
+    if (TTevScene* scene = unit->Scenes->SceneAt(i); scene && scene->Commands->GetCount() > 0)
+      scenes.push_back(scene);
+  return scenes;
+}
+
+bool ScenesDisabled(TIntArrayQaldoAttribute* patch) {
+  return patch->GetItem(0, 255) == 157 && patch->GetItem(1, 255) == 64;
+}
+
+}  // namespace
+
+int32_t ControlGroupNumberFromText(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  if (!trimmed.empty() && trimmed[0] == '$') return StrToIntDef("0x" + trimmed.substr(1), 0);
+  return StrToIntDef(trimmed, 0);
+}
+
+// --- TCoreTevInputQaldoAgent
+
+void TCoreTevInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  InfraRedBank->SetName("IRBank");
+  ControlAppGroupAddress = New<TQaldoAttribute>(Attributes(), "ControlAppGroupAddress", "", true);
+  EnableNightlight = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlight", "", true);
+  EnableNightlightControl = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightControl", "", true);
+  DisableTimerFlash = New<TBooleanQaldoAttribute>(Attributes(), "DisableTimerFlash", "", true);
+  FirstKeyThrowAway = New<TBooleanQaldoAttribute>(Attributes(), "FirstKeyThrowAway", "", true);
+  IndicatorPressedLevel = New<TIntegerQaldoAttribute>(Attributes(), "IndicatorPressedLevel", "", true);
+  TimerDuration = New<TIntegerQaldoAttribute>(Attributes(), "TimerDuration", "", true);
+  PatchEnable = New<TIntArrayQaldoAttribute>(Attributes(), "PatchEnable", "", true);
+  SceneKeySelector = New<TIntArrayQaldoAttribute>(Attributes(), "SceneKeySelector", "", true);
+  SceneTable = New<TQaldoAttribute>(Attributes(), "SceneTable", "", true);
+  SceneTablePointer = New<TQaldoAttribute>(Attributes(), "SceneTablePointer", "", true);
+}
+
+TZarnTevInputUnit* TCoreTevInputQaldoAgent::GetTevUnit() {
+  auto* unit = dynamic_cast<TZarnTevInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TZarnTevInputUnit");
+  return unit;
+}
+
+void TCoreTevInputQaldoAgent::LoadWith(const TRequestList& requests) {
+  inherited::LoadWith(requests);
+  if (HasRequest(ActionSelectorsVerb, requests)) ReadActionSelectors();
+}
+
+void TCoreTevInputQaldoAgent::ReadActionSelectors() {
+  TZarnTevInputUnit* unit = GetTevUnit();
+  if (unit->NotFound) return;
+  ReadApplications();
+  if (unit->ActionSelectorsRead) return;
+  unit->ActionSelectorsRead = true;
+  // A unit on the bus is read in the session; one of the database by quick-get.
+  const auto read = [&](TKelAttribute* parameter) {
+    const std::string name = parameter->GetName();
+    SetParameterByName(name, unit->Physical ? ReadParameter(false, name) : QuickGetParameter(name, false));
+  };
+  const auto collect = [&] {
+    read(SceneKeySelector);
+    bool keysRead = false;
+    for (int i = 0; i < SceneScanCount && i < unit->InputKeys->GetCount(); ++i) {
+      if (SceneKeySelector->GetItem(i, 0) != 1) continue;
+      if (!keysRead)
+        for (TKelAttribute* parameter : std::initializer_list<TKelAttribute*>{JPCommand, LPCommand, LRCommand, ControlAppGroupAddress})
+          read(parameter);
+      keysRead = true;
+      if (Item(JPCommand, i) != kmfENDRAMP) continue;
+      TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
+      KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
+      TZarnGroup* control = trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true);
+      unit->SetControlAppGroup(control);
+      TLevel* level = control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
+      if (unit->Levels->IndexOf(level) < 0) unit->Levels->Add(level);
+    }
+  };
+  if (!unit->Physical) {
+    collect();
+    return;
+  }
+  bool started = false;
+  zarn_agent::WithCleanup(
+      [&] {
+        AcquireNetworkLock(false);
+        started = StartProgrammingSession(false, ActionSelectorSession, false);
+        LoadProgrammingParameters(false, false);
+        collect();
+      },
+      [&] {
+        if (started) EndProgrammingSession(false, ActionSelectorSession, false);
+        ReleaseNetworkLock(false);
+      });
+}
+
+void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  TUpdateBracket update(unit);
+  if (!unit->IsMultisensor()) {
+    unit->FirstKeyThrowAway->SetValue(FirstKeyThrowAway->GetValue());
+    unit->KeyPressBrightnessDuration->SetValue(TimerDuration->GetValue());
+    unit->SetKeyPressBrightnessLevel(IndicatorBrightnessValueToLevel(IndicatorPressedLevel->GetValue()));
+    unit->TimerFlashEnabled->SetValue(!DisableTimerFlash->GetValue());
+    unit->SetInfraredBankN(TevInfraredBankFromValue(InfraRedBank->GetValue()));
+  }
+  unit->SetScenesEnabled(!ScenesDisabled(PatchEnable));
+  ReadNightlight();
+  TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
+  KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
+  unit->SetControlAppGroup(trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
+  ReadScenes(unit);
+  ReadKeys(unit);
+  ReadIndicators();
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) unit->KeyAt(i)->Changed();
+}
+
+void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
+  unit->Scenes->Clear();
+  const std::vector<std::string> table = zarn_agent::SplitWords(SceneTable->GetAsString());
+  const std::vector<std::string> pointers = zarn_agent::SplitWords(SceneTablePointer->GetAsString());
+  auto value = [](const std::vector<std::string>& list, size_t i) {
+    return i < list.size() ? StrToIntDef(list[i], 0) : 255;
+  };
+  if (!table.empty() && value(table, 0) != 255) {
+    TTevScene* scene = unit->Scenes->AddScene();
+    size_t j = 0;
+    for (size_t i = 0; i < table.size();) {
+      const int32_t group = value(table, i);
+      if (group != 255 && !scene->Commands->FindCommandByGroupNumber(group)) {
+        TTevSceneCommand* command = scene->Commands->AddCommand();
+        command->SetGroup(FindPrimaryApplicationGroup(unit, group));
+        command->SetLevel(value(table, i + 1));
+      }
+      i += 2;
+      if (j + 1 < pointers.size() && value(pointers, j + 1) == static_cast<int32_t>(i) + SceneTableStart) {
+        scene = unit->Scenes->AddScene();
+        ++j;
+      }
+    }
+  }
+  while (unit->Scenes->GetCount() < SceneScanCount) unit->Scenes->AddScene();
+}
+
+void TCoreTevInputQaldoAgent::ReadKeys(TZarnTevInputUnit* unit) {
+  KEL_ASSERT(unit->InputKeys->GetCount() == unit->EffectiveKeyCount(),
+             "ZarnUnit.InputKeys must be initialized prior to loading key information");
+  TZarnGroup* control = unit->GetControlAppGroup();
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputKey* key = unit->KeyAt(i);
+    TInputKeyExtensionTev* extension = key->GetExtension();
+    TInputIndicator* indicator = key->GetIndicator();
+    const int32_t block = IndicatorBlockAssignment->GetItem(i, 0);
+    if (SceneKeySelector->GetItem(i, 0) == 1) {
+      TKeyMicroFunction* ramp = MicroFunctionNumbered(Item(JPCommand, i));
+      extension->SetSceneRampFunction(ramp);
+      if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
+        key->SetFunction(kfScene);
+        extension->SetScene(unit->Scenes->SceneByNumber(block == -1 ? 1 : block + 1));
+        if (control)
+          extension->SetSceneTriggerLevel(control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
+        extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
+        continue;
+      }
+      key->SetFunction(kfSceneModify);
+      extension->SetScene(unit->Scenes->SceneByNumber(1));
+      ReadKeyStages(key, i);
+      if (indicator) indicator->SetBlockNumber(block + 1);
+      continue;
+    }
+    ReadKeyStages(key, i);
+    if (indicator) indicator->SetBlockNumber(block + 1);
+    extension->SetScene(unit->Scenes->SceneByNumber(1));
+  }
+}
+
+void TCoreTevInputQaldoAgent::ReadIndicators() {
+  TZarnTevInputUnit* unit = GetTevUnit();
+  KEL_ASSERT(unit->InputKeys->GetCount() == unit->EffectiveKeyCount(),
+             "ZarnUnit.InputKeys must be initialized prior to loading indicator information");
+  if (!unit->HasIndicatorFunctions()) return;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
+    if (!indicator) continue;
+    const int32_t value = IndicatorFunction->GetItem(i, 0);
+    if (unit->IsStandard() || unit->IsMorvik() || unit->IsCoupler())
+      indicator->GetExtension()->SetTev4Function(Tev4IndicatorFunctionFromValue(value));
+    else if (unit->IsLumaro() || unit->IsClassic() || unit->IsDynamicLabel())
+      indicator->GetExtension()->SetTev3Function(Tev3IndicatorFunctionFromValue(value));
+    else
+      indicator->SetLEDFunction(IndicatorFunctionFromValue(value));
+  }
+}
+
+void TCoreTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  TZarnGroup* control = unit->GetControlAppGroup();
+  ControlAppGroupAddress->SetAsString(control ? std::to_string(control->GetAddress()) : "$FF");
+  if (unit->HasInfraredBank()) InfraRedBank->SetValue(TevInfraredBankToValue(unit->GetInfraredBankN()));
+  WriteNightlight();
+  const bool ownKeyPress = !unit->IsMultisensor();
+  DisableTimerFlash->Active = ownKeyPress;
+  FirstKeyThrowAway->Active = ownKeyPress;
+  IndicatorPressedLevel->Active = ownKeyPress;
+  TimerDuration->Active = ownKeyPress;
+  DisableTimerFlash->SetValue(!unit->TimerFlashEnabled->GetValue());
+  FirstKeyThrowAway->SetValue(unit->FirstKeyThrowAway->GetValue());
+  IndicatorPressedLevel->SetValue(LevelToIndicatorBrightnessValue(unit->GetKeyPressBrightnessLevel()));
+  TimerDuration->SetValue(unit->GetKeyPressBrightnessDuration());
+  PatchEnable->Active = false;
+  SceneTable->Active = unit->GetScenesEnabled();
+  SceneTablePointer->Active = unit->GetScenesEnabled();
+  if (unit->GetScenesEnabled()) WriteScenes(unit);
+  WriteKeys(unit);
+  WriteIndicators();
+}
+
+void TCoreTevInputQaldoAgent::WriteScenes(TZarnTevInputUnit* unit) {
+  KEL_ASSERT(unit->Scenes->GetCount() <= SceneScanCount, "Scene count is greater than expected.");
+  const std::vector<TTevScene*> scenes = PackedScenes(unit);
+  int commands = 0;
+  for (TTevScene* scene : scenes) commands += scene->Commands->GetCount();
+  // Past 40 commands the table overruns its 80 values and the pointers a byte: refuse the
+  // write rather than drop commands.
+  if (commands > MaxSceneCommands)
+    throw Exception(fmt::format("The scenes hold {} commands; the unit stores at most {}.", commands, MaxSceneCommands));
+  const bool fixed = unit->ScenesFitFixedSlots();
+  std::vector<int32_t> table(SceneTableValues, 255);
+  std::vector<int32_t> pointers(SceneScanCount, 255);
+  int position = 0;
+  for (size_t s = 0; s < scenes.size(); ++s) {
+    if (fixed) position = 20 * static_cast<int>(s);
+    if (unit->Scenes->GetCount() > 1 && !fixed) pointers[s] = SceneTableStart + position;
+    for (int c = 0; c < scenes[s]->Commands->GetCount(); ++c) {
+      TTevSceneCommand* command = scenes[s]->Commands->CommandAt(c);
+      TZarnGroup* group = command->GetGroup();
+      table[position] = group ? StrToIntDef(group->GetNumberText(), 0) : 0;
+      table[position + 1] = command->GetLevel();
+      position += 2;
+    }
+  }
+  if (unit->Scenes->GetCount() > 1 && fixed)
+    for (int i = 0; i < 4; ++i) pointers[i] = SceneTableStart + 20 * i;
+  if (unit->Scenes->GetCount() > 1) pointers[0] = SceneTableStart;
+  SceneTable->SetAsString(LowerHexList(table));
+  SceneTablePointer->SetAsString(LowerHexList(pointers));
+}
+
+void TCoreTevInputQaldoAgent::WriteKeys(TZarnTevInputUnit* unit) {
+  IndicatorBlockAssignment->Active = true;
+  const std::vector<TTevScene*> scenes = PackedScenes(unit);
+  TIntegerArray selectors;
+  TIntegerArray blocks = IndicatorBlockAssignment->GetItems();
+  std::string jp, sr, lp, lr;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputKey* key = unit->KeyAt(i);
+    TInputKeyExtensionTev* extension = key->GetExtension();
+    if (blocks.size() <= static_cast<size_t>(i)) blocks.resize(i + 1, 0);
+    const std::string blank = i ? " " : "";
+    if (key->IsScene()) {
+      TLevel* level = extension->GetSceneTriggerLevel();
+      TZarnGroup* control = unit->GetControlAppGroup();
+      if (!level && control) {
+        level = control->Levels->GetLevel(255, true, true);
+        extension->SetSceneTriggerLevel(level);
+      }
+      const int32_t value = level ? level->GetValue() : 255;
+      selectors.push_back(1);
+      const auto found = std::find(scenes.begin(), scenes.end(), extension->GetScene());
+      const auto index = found - scenes.begin();
+      blocks[i] = found != scenes.end() && index < SceneScanCount ? static_cast<int32_t>(index) : 0;
+      jp += blank + "0x0E";
+      sr += blank + std::to_string(extension->GetSceneRampRate() & 0x7F);
+      lp += blank + std::to_string((value & 0xFF) / 16);
+      lr += blank + std::to_string(value & 0x0F);
+      continue;
+    }
+    selectors.push_back(key->IsSceneModify() ? 1 : 0);
+    TInputIndicator* indicator = key->GetIndicator();
+    if (unit->UsesIndicatorBlockNumber()) {
+      blocks[i] = indicator ? indicator->BlockNumber - 1 : 0;
+    } else if (unit->UsesKeyBlockNumber()) {
+      const int number = key->FirstOwnBlockNumber(i + 1);
+      if (number >= 1 && number <= 8) blocks[i] = number - 1;
+    }
+    jp += blank + key->StageCommandText(kpsShortPress);
+    sr += blank + key->StageCommandText(kpsShortRelease);
+    lp += blank + key->StageCommandText(kpsLongPress);
+    lr += blank + key->StageCommandText(kpsLongRelease);
+  }
+  blocks.resize(unit->InputKeys->GetCount());
+  SceneKeySelector->SetItems(selectors);
+  IndicatorBlockAssignment->SetItems(blocks);
+  JPCommand->SetAsString(jp);
+  SRCommand->SetAsString(sr);
+  LPCommand->SetAsString(lp);
+  LRCommand->SetAsString(lr);
+}
+
+void TCoreTevInputQaldoAgent::WriteIndicators() {
+  TZarnTevInputUnit* unit = GetTevUnit();
+  IndicatorFunction->Active = unit->HasIndicatorFunctions();
+  TIntegerArray functions;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
+    if (!indicator) {
+      functions.push_back(0);
+    } else if (unit->IsStandard() || unit->IsMorvik() || unit->IsCoupler()) {
+      functions.push_back(Tev4IndicatorFunctionToValue(indicator->GetExtension()->GetTev4Function()));
+    } else if (unit->IsLumaro() || unit->IsClassic() || unit->IsDynamicLabel()) {
+      functions.push_back(Tev3IndicatorFunctionToValue(indicator->GetExtension()->GetTev3Function()));
+    } else {
+      functions.push_back(IndicatorFunctionToValue(indicator->GetLEDFunction()));
+    }
+  }
+  IndicatorFunction->SetItems(functions);
+}
+
+// --- TZarnTevInputQaldoAgent
+
+void TZarnTevInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  IDBacklightIllumination = New<TBooleanQaldoAttribute>(Attributes(), "IDBacklightIllumination", "", true);
+  EnableNightlightOnPCx = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPCx", "", true);
+  EnableNightlightOnPA6 = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPA6", "", true);
+  PrimaryColour = New<TIntArrayQaldoAttribute>(Attributes(), "PrimaryColour", "", true);
+}
+
+namespace {
+
+bool HasOwnBacklightAndColours(TZarnTevInputUnit* unit) {
+  return !unit->IsMultisensor() && !unit->IsDynamicLabel() && !unit->IsCoupler();
+}
+
+// The ranges whose nightlight sits on the key pins rather than on PA6.
+bool NightlightOnPCx(TZarnTevInputUnit* unit) {
+  return unit->IsLumaro() || unit->IsMorvik() || unit->IsClassic() || unit->IsCoupler();
+}
+
+}  // namespace
+
+void TZarnTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  if (HasOwnBacklightAndColours(unit)) unit->IDBacklightEnabled->SetValue(IDBacklightIllumination->GetValue());
+}
+
+void TZarnTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  IDBacklightIllumination->Active = HasOwnBacklightAndColours(unit);
+  IDBacklightIllumination->SetValue(unit->IDBacklightEnabled->GetValue());
+}
+
+void TZarnTevInputQaldoAgent::ReadNightlight() {
+  // Read from where the write puts it, so that a round trip keeps it.
+  TZarnTevInputUnit* unit = GetTevUnit();
+  unit->SetNightlightEnabled((NightlightOnPCx(unit) ? EnableNightlightOnPCx : EnableNightlightOnPA6)->GetValue());
+}
+
+void TZarnTevInputQaldoAgent::WriteNightlight() {
+  TZarnTevInputUnit* unit = GetTevUnit();
+  const bool enabled = unit->NightlightEnabled->GetValue();
+  EnableNightlight->Active = !unit->IsMultisensor() && !unit->IsDynamicLabel();
+  EnableNightlight->SetValue(false);
+  EnableNightlightControl->Active = false;
+  if (unit->IsMultisensor() || unit->IsDynamicLabel()) {
+    EnableNightlightOnPA6->Active = false;
+    EnableNightlightOnPCx->Active = false;
+    return;
+  }
+  EnableNightlightOnPA6->Active = !unit->IsCoupler();
+  EnableNightlightOnPCx->Active = true;
+  const bool onPCx = NightlightOnPCx(unit);
+  EnableNightlightOnPA6->SetValue(!onPCx && enabled);
+  EnableNightlightOnPCx->SetValue(onPCx && enabled);
+}
+
+void TZarnTevInputQaldoAgent::ReadIndicators() {
+  inherited::ReadIndicators();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  if (!HasOwnBacklightAndColours(unit)) return;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
+    if (!indicator) continue;
+    indicator->GetExtension()->SetOnColor(unit->IsLumaro() ? icBlue
+                                                            : TevIndicatorColorFromValue(PrimaryColour->GetItem(i, 0)));
+  }
+}
+
+void TZarnTevInputQaldoAgent::WriteIndicators() {
+  inherited::WriteIndicators();
+  TZarnTevInputUnit* unit = GetTevUnit();
+  PrimaryColour->Active = HasOwnBacklightAndColours(unit);
+  TIntegerArray colours;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
+    colours.push_back(unit->IsLumaro() || !indicator ? 1 : TevIndicatorColorToValue(indicator->GetExtension()->GetOnColor()));
+  }
+  PrimaryColour->SetItems(colours);
+}
+
+// --- TCoreTevProInputQaldoAgent
+
+namespace {
+
+int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) {
+  return block ? unit->Blocks->IndexOf(block) : -1;
+}
+
+TInputBlock* BlockAtIndex(TCoreKeyInputUnit* unit, int32_t index) {
+  return index >= 0 && index < unit->Blocks->GetCount() ? unit->BlockAt(index) : nullptr;
+}
+
+}  // namespace
+
+void TCoreTevProInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  DisableIR = New<TBooleanQaldoAttribute>(Attributes(), "DisableIR", "", true);
+  DisableIRNEC = New<TBooleanQaldoAttribute>(Attributes(), "DisableIRNEC", "", true);
+  KeyDisableGroup = New<TIntegerQaldoAttribute>(Attributes(), "KeyDisableGroup", "", true);
+  KeyDisableGroupInvert = New<TBooleanQaldoAttribute>(Attributes(), "KeyDisableGroupInvert", "", true);
+  CorridorLinkEnable = New<TBooleanQaldoAttribute>(Attributes(), "CorridorLinkEnable", "", true);
+  CorridorMasterGroup = New<TIntegerQaldoAttribute>(Attributes(), "CorridorMasterGroup", "", true);
+  CorridorGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorGroupBlock", "", true);
+  CorridorOfficeGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorOfficeGroupBlock", "", true);
+  JoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinPrimaryApplication", "", true);
+  JoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinSecondaryApplication", "", true);
+  DualJoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinPrimaryApplication", "", true);
+  DualJoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinSecondaryApplication", "", true);
+  SecondApplicationBlocks = New<TIntegerQaldoAttribute>(Attributes(), "SecondApplicationBlocks", "", true);
+}
+
+TCoreTevProInputUnit* TCoreTevProInputQaldoAgent::GetCoreTevProUnit() {
+  auto* unit = dynamic_cast<TCoreTevProInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TCoreTevProInputUnit");
+  return unit;
+}
+
+void TCoreTevProInputQaldoAgent::CopyBlockApplicationsToUnit() {
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  const int32_t bits = SecondApplicationBlocks->GetValue();
+  for (int i = 0; i < unit->Blocks->GetCount(); ++i)
+    unit->BlockAt(i)->SetSecondary(unit->SupportsSecondApplicationBlocks() && i < 31 && (bits & (1 << i)) != 0);
+}
+
+void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  if (unit->HasInfraredBank()) {
+    unit->SetInfraredBankP(TevProInfraredBankFromValue(InfraRedBank->GetValue()));
+    unit->SetInfraredQuarvel(!DisableIR->GetValue());
+    unit->SetInfraredNEC(!DisableIRNEC->GetValue());
+  }
+  TZarnApplication* enable = FindApplicationByAddress(unit, EnableControlApplicationNumber);
+  unit->SetKeyDisableGroup(enable && enable->Groups ? enable->Groups->GetGroup(KeyDisableGroup->GetValue(), true) : nullptr);
+  unit->SetKeyDisableGroupInvert(KeyDisableGroupInvert->GetValue());
+  unit->SetCorridorLinkEnable(CorridorLinkEnable->GetValue());
+  unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup->GetValue()));
+  unit->SetCorridorGroupBlock(BlockAtIndex(unit, CorridorGroupBlock->GetValue()));
+  unit->SetCorridorOfficeGroupBlock(BlockAtIndex(unit, CorridorOfficeGroupBlock->GetValue()));
+  unit->SetJoinPrimaryApplication(FindApplicationByAddress(unit, JoinPrimaryApplication->GetValue()));
+  unit->SetJoinSecondaryApplication(FindApplicationByAddress(unit, JoinSecondaryApplication->GetValue()));
+  unit->SetDualJoinPrimaryApplication(FindApplicationByAddress(unit, DualJoinPrimaryApplication->GetValue()));
+  unit->SetDualJoinSecondaryApplication(FindApplicationByAddress(unit, DualJoinSecondaryApplication->GetValue()));
+}
+
+void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  int32_t bits = 0;
+  if (unit->SupportsSecondApplicationBlocks())
+    for (int i = 0; i < unit->Blocks->GetCount() && i < 8; ++i)
+      if (unit->BlockAt(i)->IsSecondary()) bits |= 1 << i;
+  SecondApplicationBlocks->SetValue(bits & 0xFF);
+  const bool infrared = unit->HasInfraredBank();
+  InfraRedBank->Active = infrared;
+  DisableIR->Active = infrared;
+  DisableIRNEC->Active = infrared;
+  if (infrared) {
+    InfraRedBank->SetValue(TevProInfraredBankToValue(unit->GetInfraredBankP()));
+    DisableIR->SetValue(!unit->GetInfraredQuarvel());
+    DisableIRNEC->SetValue(!unit->GetInfraredNEC());
+  }
+  TZarnGroup* disable = unit->GetKeyDisableGroup();
+  KeyDisableGroup->SetValue(disable ? disable->GetAddress() : UnusedGroupNumber);
+  KeyDisableGroupInvert->SetValue(unit->GetKeyDisableGroupInvert());
+  JoinPrimaryApplication->Active = false;
+  JoinSecondaryApplication->Active = false;
+  DualJoinPrimaryApplication->Active = false;
+  DualJoinSecondaryApplication->Active = false;
+  CorridorLinkEnable->SetValue(unit->GetCorridorLinkEnable());
+  TZarnGroup* master = unit->GetCorridorMasterGroup();
+  CorridorMasterGroup->SetValue(master ? master->GetAddress() : UnusedGroupNumber);
+  CorridorGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorGroupBlock()));
+  CorridorOfficeGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorOfficeGroupBlock()));
+}
+
+void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
+  SecondApplicationBlockBits = StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
+  inherited::ReadPhysicalGroups();
+}
+
+TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {
+  TCoreTevProInputUnit* unit = GetCoreTevProUnit();
+  const bool secondary = unit->SupportsSecondApplicationBlocks() && position < 31 &&
+                         (SecondApplicationBlockBits & (1 << position)) != 0;
+  if (!secondary) return inherited::PhysicalSlotGroup(position, n);
+  TZarnApplication* application = unit->GetApplication2();
+  if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups) return nullptr;
+  return application->Groups->GetGroup(n, true);
+}
+
+// --- TZarnTevProInputQaldoAgent
+
+void TZarnTevProInputQaldoAgent::Initialise() {
+  inherited::Initialise();
+  NightlightColour = New<TBooleanQaldoAttribute>(Attributes(), "NightlightColour", "", true);
+}
+
+TZarnTevProInputUnit* TZarnTevProInputQaldoAgent::GetTevProUnit() {
+  auto* unit = dynamic_cast<TZarnTevProInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TZarnTevProInputUnit");
+  return unit;
+}
+
+void TZarnTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
+  inherited::CopyGatewayAttributesToEntity();
+  GetTevProUnit()->SetNightlightColour(NightlightColourFromValue(NightlightColour->GetValue() ? 1 : 0));
+}
+
+void TZarnTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
+  inherited::CopyEntityToGatewayAttributes();
+  TZarnTevProInputUnit* unit = GetTevProUnit();
+  NightlightColour->Active = unit->IsMorvik();
+  NightlightColour->SetValue(NightlightColourToValue(unit->GetNightlightColour()) == 1);
+}
+
+// --- module
+
+void InitialiseTevKeyInputAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
+  for (TClass unitClass : TevFirstFirmwareUnitClasses())
+    factory->RegisterAgent(unitClass, TZarnTevInputQaldoAgent::StaticClass());
+  for (TClass unitClass : TevProUnitClasses())
+    factory->RegisterAgent(unitClass, TZarnTevProInputQaldoAgent::StaticClass());
+  factory->RegisterVerb(TCoreTevInputQaldoAgent::ActionSelectorsVerb);
+}
+
+void FinaliseTevKeyInputAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  if (!factory) return;
+  FreeRegistrationsWhere(factory, [](TKeshAgentRegistration* registration) {
+    return registration->AgentClass == TZarnTevInputQaldoAgent::StaticClass() ||
+           registration->AgentClass == TZarnTevProInputQaldoAgent::StaticClass();
+  });
+  std::erase_if(factory->Verbs,
+                [](const std::string& verb) { return SameText(verb, TCoreTevInputQaldoAgent::ActionSelectorsVerb); });
+}
