@@ -1,0 +1,434 @@
+#include "Kel_TZarnWirelessInputUnitQaldoAgent.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "WirelessInputModules.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/units/UnitParameters.h"
+#include "installation/units/UnitRegistrations.h"
+#include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+int32_t T4BitIntArrayQaldoAttribute::GetNibble(int n, int32_t def) {
+  const TIntegerArray items = GetItems();
+  const size_t index = static_cast<size_t>(n / 2);
+  if (index >= items.size()) return def;
+  return n % 2 == 0 ? items[index] & 15 : items[index] / 16;
+}
+
+void T4BitIntArrayQaldoAttribute::SetNibble(int n, int32_t value) {
+  TIntegerArray items = GetItems();
+  const size_t index = static_cast<size_t>(n / 2);
+  if (index >= items.size()) items.resize(index + 1, 0);
+  const int32_t d = items[index];
+  items[index] = n % 2 == 1 ? value * 16 + (d & 15) : value + (d & 240);
+  SetItems(items);
+}
+
+namespace {
+
+template <class T>
+T* NewParameter(TQaldoAgent* agent, const std::string& name, bool active) {
+  return New<T>(agent->Attributes(), name, "", active);
+}
+
+template <class T, size_t N>
+void NewKeyFamily(TQaldoAgent* agent, std::array<T*, N>& family, const char* suffix) {
+  for (size_t n = 0; n < N; ++n) family[n] = NewParameter<T>(agent, fmt::format("Key{}{}", n + 1, suffix), true);
+}
+
+template <class T>
+T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParameterCount>& family, int key) {
+  return key >= 0 && key < static_cast<int>(family.size()) ? family[static_cast<size_t>(key)] : nullptr;
+}
+
+// The group numbered n of the application, made when missing; none without an application.
+TZarnGroup* GroupOf(TZarnApplication* application, int32_t n) {
+  return application ? application->Groups->GetGroup(n, true) : nullptr;
+}
+
+TZarnApplication* EnableControlApplication(TZarnWirelessInputUnit* unit) {
+  TZarnNetwork* network = unit->GetNetwork();
+  return network ? network->GetEnableControlApplication() : nullptr;
+}
+
+}  // namespace
+
+void TZarnWirelessInputUnitQaldoAgent::Initialise() {
+  inherited::Initialise();
+  using TInt = TIntegerQaldoAttribute;
+  using TBool = TBooleanQaldoAttribute;
+  using TList = TIntArrayQaldoAttribute;
+  using TFlags = TBooleanArrayQaldoAttribute;
+  Manufacturer = NewParameter<TInt>(this, "Manufacturer", false);
+  ModelName = NewParameter<TStringQaldoAttribute>(this, "ModelName", false);
+  InstalledKeys = NewParameter<TInt>(this, "InstalledKeys", false);
+  InstalledChannels = NewParameter<TInt>(this, "InstalledChannels", false);
+  ChannelRelayMask = NewParameter<TInt>(this, "ChannelRelayMask", false);
+  ChannelRelayDelay = NewParameter<TInt>(this, "ChannelRelayDelay", false);
+  AllowFactoryClear = NewParameter<TBool>(this, "AllowFactoryClear", false);
+  FeatureSet = NewParameter<TInt>(this, "FeatureSet", false);
+  KeyControlModifier = NewParameter<TInt>(this, "KeyControlModifier", false);
+  TemperatureThreshold = NewParameter<TInt>(this, "TemperatureThreshold", false);
+
+  LearnAllowed = NewParameter<TBool>(this, "LearnAllowed", true);
+  LearnMasterMode = NewParameter<TBool>(this, "LearnMasterMode", true);
+  LearnNetworkAllowed = NewParameter<TBool>(this, "LearnNetworkAllowed", true);
+  LearnedFlag = NewParameter<TBool>(this, "LearnedFlag", true);
+  DefaultDNCYCTimer = NewParameter<TInt>(this, "DefaultDNCYCTimer", true);
+  StatusRequestInterval = NewParameter<TInt>(this, "StatusRequestInterval", true);
+  Password = NewParameter<TStringQaldoAttribute>(this, "Password", true);
+  KeyDebounceDuration = NewParameter<TInt>(this, "KeyDebounceDuration", true);
+  KeyDoubleClickDuration = NewParameter<TInt>(this, "KeyDoubleClickDuration", true);
+  KeyLongPressDuration = NewParameter<TInt>(this, "KeyLongPressDuration", true);
+  KeyExtraLongPressDuration = NewParameter<TInt>(this, "KeyExtraLongPressDuration", true);
+  KeyMaskAllowed = NewParameter<TBool>(this, "KeyMaskAllowed", true);
+  KeyMaskSave = NewParameter<TBool>(this, "KeyMaskSave", true);
+  KeyCurrentMask = NewParameter<TInt>(this, "KeyCurrentMask", true);
+  for (size_t n = 0; n < KeyEnableMask.size(); ++n)
+    KeyEnableMask[n] = NewParameter<TInt>(this, fmt::format("KeyEnableMask{}", n + 1), true);
+  KeyMaskNetworkVariable = NewParameter<TInt>(this, "KeyMaskNetworkVariable", true);
+  KeyMaskNetworkVariableLevels = NewParameter<TList>(this, "KeyMaskNetworkVariableLevels", true);
+  KeyOffsetAllowed = NewParameter<TInt>(this, "KeyOffsetAllowed", true);
+  KeyOffsetSave = NewParameter<TInt>(this, "KeyOffsetSave", true);
+  KeyCurrentOffset = NewParameter<TInt>(this, "KeyCurrentOffset", true);
+  KeyOffsetNetworkVariable = NewParameter<TInt>(this, "KeyOffsetNetworkVariable", true);
+  KeyOffsetNetworkVariableLevels = NewParameter<TList>(this, "KeyOffsetNetworkVariableLevels", true);
+  KeyOffsets = NewParameter<TList>(this, "KeyOffsets", true);
+  IndicatorBrightnessActivity = NewParameter<TInt>(this, "IndicatorBrightnessActivity", true);
+  IndicatorBrightnessBackground = NewParameter<TInt>(this, "IndicatorBrightnessBackground", true);
+  IndicatorBrightnessNightlight = NewParameter<TInt>(this, "IndicatorBrightnessNightlight", true);
+  IndicatorBrightnessActivityTimeout = NewParameter<TInt>(this, "IndicatorBrightnessActivityTimeout", true);
+  IndicatorBrightnessActivityGroup = NewParameter<TInt>(this, "IndicatorBrightnessActivityGroup", true);
+  IndicatorBrightnessBackgroundGroup = NewParameter<TInt>(this, "IndicatorBrightnessBackgroundGroup", true);
+  IndicatorBrightnessNightlightGroup = NewParameter<TInt>(this, "IndicatorBrightnessNightlightGroup", true);
+  OutputMinimumLevel = NewParameter<TList>(this, "OutputMinimumLevel", true);
+  OutputMaximumLevel = NewParameter<TList>(this, "OutputMaximumLevel", true);
+  OutputGroup = NewParameter<TList>(this, "OutputGroup", true);
+  OutputLevelThreshold = NewParameter<TList>(this, "OutputLevelThreshold", true);
+  OutputMapping = NewParameter<TList>(this, "OutputMapping", true);
+  OutputLevelSaved = NewParameter<TList>(this, "OutputLevelSaved", true);
+  OutputLevelSave = NewParameter<TBool>(this, "OutputLevelSave", true);
+  OutputLevelRestore = NewParameter<TBool>(this, "OutputLevelRestore", true);
+  OutputGroupSecondary = NewParameter<TFlags>(this, "OutputGroupSecondary", true);
+  NewKeyFamily(this, KeyCommandLookup, "CommandLookup");
+  NewKeyFamily(this, KeyParameter1, "Parameter1");
+  NewKeyFamily(this, KeyParameter2, "Parameter2");
+  KeyMacroPool = NewParameter<TList>(this, "KeyMacroPool", true);
+  NewKeyFamily(this, KeyBlockMap, "BlockMap");
+  BlockGroupSecondary = NewParameter<TFlags>(this, "BlockGroupSecondary", true);
+  BlockGroup = NewParameter<TList>(this, "BlockGroup", true);
+  BlockMemory1 = NewParameter<TList>(this, "BlockMemory1", true);
+  BlockMemory2 = NewParameter<TList>(this, "BlockMemory2", true);
+  BlockExpiryCommand = NewParameter<TList>(this, "BlockExpiryCommand", true);
+  BlockExpiryParameter1 = NewParameter<TList>(this, "BlockExpiryParameter1", true);
+  BlockExpiryParameter2 = NewParameter<TList>(this, "BlockExpiryParameter2", true);
+  IndicatorControlByte = NewParameter<TList>(this, "IndicatorControlByte", true);
+  IndicatorInformationSource = NewParameter<TList>(this, "IndicatorInformationSource", true);
+  IndicatorColourControl = NewParameter<T4BitIntArrayQaldoAttribute>(this, "IndicatorColourControl", true);
+  IndicatorLowerLimit = NewParameter<TList>(this, "IndicatorLowerLimit", true);
+  IndicatorUpperLimit = NewParameter<TList>(this, "IndicatorUpperLimit", true);
+  SceneTriggerGroup = NewParameter<TList>(this, "SceneTriggerGroup", true);
+  SceneTriggerLevel = NewParameter<TList>(this, "SceneTriggerLevel", true);
+  SceneTriggerRate = NewParameter<TList>(this, "SceneTriggerRate", true);
+  SceneVectorOffset = NewParameter<TList>(this, "SceneVectorOffset", true);
+  SceneVector = NewParameter<TList>(this, "SceneVector", true);
+  Remote1Identity = NewParameter<TList>(this, "Remote1Identity", true);
+  Remote2Identity = NewParameter<TList>(this, "Remote2Identity", true);
+  Remote1KeyMap = NewParameter<TList>(this, "Remote1KeyMap", true);
+  Remote2KeyMap = NewParameter<TList>(this, "Remote2KeyMap", true);
+  InstallSWNumber = NewParameter<TList>(this, "InstallSWNumber", true);
+}
+
+TZarnWirelessInputUnit* TZarnWirelessInputUnitQaldoAgent::GetUnit() {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Target);
+  KEL_ASSERT(unit, "KeshObject is not TZarnWirelessInputUnit");
+  return unit;
+}
+
+TIntArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::CommandLookupOf(int key) {
+  return FamilyMember(KeyCommandLookup, key);
+}
+TIntArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::Parameter1Of(int key) {
+  return FamilyMember(KeyParameter1, key);
+}
+TIntArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::Parameter2Of(int key) {
+  return FamilyMember(KeyParameter2, key);
+}
+TBooleanArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::BlockMapOf(int key) {
+  return FamilyMember(KeyBlockMap, key);
+}
+
+void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
+  TZarnWirelessInputUnit* unit = GetUnit();
+  inherited::CopyGatewayAttributesToEntity();
+  unit->ResizeCollections();
+  ReadUnitSettings(unit);
+  ReadChannels(unit);
+  ReadKeyMasks(unit);
+  ReadIndicatorBrightness(unit);
+}
+
+void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
+  TZarnWirelessInputUnit* unit = GetUnit();
+  inherited::CopyEntityToGatewayAttributes();
+  WriteUnitSettings(unit);
+  WriteIndicatorBrightness(unit);
+  WriteChannels(unit);
+  WriteKeyMasks(unit);
+}
+
+// --- unit settings
+
+void TZarnWirelessInputUnitQaldoAgent::ReadUnitSettings(TZarnWirelessInputUnit* unit) {
+  unit->InstalledKeys->SetValue(InstalledKeys->GetValue());
+  unit->InstalledChannels->SetValue(InstalledChannels->GetValue());
+  if (unit->Channels->GetCount() != InstalledChannels->GetValue()) unit->Channels->SetCount(InstalledChannels->GetValue());
+  unit->Manufacturer->SetValue(Manufacturer->GetValue());
+  unit->ModelName->SetAsString(ModelName->GetAsString());
+  unit->ChannelRelayDelay->SetValue(ChannelRelayDelay->GetValue());
+  unit->AllowFactoryClear->SetValue(AllowFactoryClear->GetValue());
+  unit->SetFeatureSet(FeatureSet->GetValue());
+  unit->HasFeatureSet = unit->GetFeatureSet() >= 1;
+  unit->KeyControlModifier->SetValue(KeyControlModifier->GetValue());
+  unit->TemperatureThreshold->SetValue(TemperatureThreshold->GetValue());
+  unit->SetLearnAllowed(LearnAllowed->GetValue());
+  unit->SetLearnMasterMode(LearnMasterMode->GetValue());
+  unit->SetLearnNetworkAllowed(LearnNetworkAllowed->GetValue());
+  unit->SetLearnedFlag(LearnedFlag->GetValue());
+  unit->DefaultDNCYCTimer->SetValue(DefaultDNCYCTimer->GetValue());
+  unit->StatusRequestInterval->SetValue(StatusRequestInterval->GetValue());
+  unit->Password->SetAsString(Password->GetAsString());
+  unit->OutputLevelSave->SetValue(OutputLevelSave->GetValue());
+  unit->OutputLevelRestore->SetValue(OutputLevelRestore->GetValue());
+  unit->KeyDebounceDuration->SetValue(KeyDebounceDuration->GetValue());
+  unit->KeyDoubleClickDuration->SetValue(KeyDoubleClickDuration->GetValue());
+  unit->KeyLongPressDuration->SetValue(KeyLongPressDuration->GetValue());
+  ExtraLongPressFromParameter(unit->KeyExtraLongPressDuration, KeyExtraLongPressDuration->GetValue());
+  unit->InstallSWNumber->SetValue(InstallSWNumber->GetItem(0, 0));
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteUnitSettings(TZarnWirelessInputUnit* unit) {
+  const std::pair<TIntegerQaldoAttribute*, TIntegerAttribute*> integers[] = {
+      {Manufacturer, unit->Manufacturer},
+      {InstalledKeys, unit->InstalledKeys},
+      {InstalledChannels, unit->InstalledChannels},
+      {ChannelRelayDelay, unit->ChannelRelayDelay},
+      {FeatureSet, unit->FeatureSet},
+      {KeyControlModifier, unit->KeyControlModifier},
+      {TemperatureThreshold, unit->TemperatureThreshold},
+      {DefaultDNCYCTimer, unit->DefaultDNCYCTimer},
+      {StatusRequestInterval, unit->StatusRequestInterval}};
+  for (const auto& [parameter, source] : integers) parameter->SetValue(source->GetValue());
+  ModelName->SetAsString(unit->ModelName->GetAsString());
+  AllowFactoryClear->SetValue(unit->AllowFactoryClear->GetValue());
+  Password->SetAsString(unit->Password->GetAsString());
+  const std::pair<TBooleanQaldoAttribute*, TBooleanAttribute*> learn[] = {
+      {LearnAllowed, unit->LearnAllowed},
+      {LearnMasterMode, unit->LearnMasterMode},
+      {LearnNetworkAllowed, unit->LearnNetworkAllowed},
+      {LearnedFlag, unit->LearnedFlag}};
+  for (const auto& [parameter, source] : learn) parameter->SetValue(source->GetValue());
+  OutputLevelSave->SetValue(unit->OutputLevelSave->GetValue());
+  OutputLevelRestore->SetValue(unit->OutputLevelRestore->GetValue());
+  const std::pair<TIntegerQaldoAttribute*, TEnumeratedTypeAttribute*> times[] = {
+      {KeyDebounceDuration, unit->KeyDebounceDuration},
+      {KeyDoubleClickDuration, unit->KeyDoubleClickDuration},
+      {KeyLongPressDuration, unit->KeyLongPressDuration},
+      {KeyExtraLongPressDuration, unit->KeyExtraLongPressDuration}};
+  // The three short times go as ordinals of the 16 ms step, the extra-long press in 1/61 s.
+  for (const auto& [parameter, source] : times)
+    parameter->SetValue(parameter == KeyExtraLongPressDuration ? ExtraLongPressToParameter(source) : source->GetValue());
+  InstallSWNumber->SetAsString(std::to_string(unit->InstallSWNumber->GetValue()));
+  if (!Marking()) return;
+  for (const auto& [parameter, source] : integers) TakeModifiedFlag(parameter, {source});
+  TakeModifiedFlag(ModelName, {unit->ModelName});
+  TakeModifiedFlag(AllowFactoryClear, {unit->AllowFactoryClear});
+  TakeModifiedFlag(Password, {unit->Password});
+  for (const auto& [parameter, source] : times) TakeModifiedFlag(parameter, {source});
+  // The unit takes its learn settings and its output level memory as one group each.
+  for (TCustomKeshAttribute* parameter : {OutputLevelSave, OutputLevelRestore})
+    TakeModifiedFlag(parameter, {unit->OutputLevelSave, unit->OutputLevelRestore});
+  for (const auto& [parameter, source] : learn)
+    TakeModifiedFlag(parameter, {unit->LearnAllowed, unit->LearnMasterMode, unit->LearnNetworkAllowed, unit->LearnedFlag});
+  InstallSWNumber->Modified = true;
+}
+
+// --- indicator brightness
+
+void TZarnWirelessInputUnitQaldoAgent::ReadIndicatorBrightness(TZarnWirelessInputUnit* unit) {
+  unit->IndicatorActivityLevel->SetValue(IndicatorBrightnessActivity->GetValue());
+  unit->IndicatorBackgroundLevel->SetValue(IndicatorBrightnessBackground->GetValue());
+  unit->IndicatorNightlightLevel->SetValue(IndicatorBrightnessNightlight->GetValue());
+  unit->IndicatorActivityTimeout->SetValue(TimeToWirelessCode(IndicatorBrightnessActivityTimeout->GetValue()));
+  unit->IndicatorActivityGroup->SetObject(
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessActivityGroup->GetValue()));
+  unit->IndicatorBackgroundGroup->SetObject(
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessBackgroundGroup->GetValue()));
+  unit->IndicatorNightlightGroup->SetObject(
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessNightlightGroup->GetValue()));
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInputUnit* unit) {
+  IndicatorBrightnessActivity->SetValue(unit->IndicatorActivityLevel->GetValue());
+  IndicatorBrightnessBackground->SetValue(unit->IndicatorBackgroundLevel->GetValue());
+  IndicatorBrightnessNightlight->SetValue(unit->IndicatorNightlightLevel->GetValue());
+  IndicatorBrightnessActivityTimeout->SetValue(WirelessCodeToTime(unit->IndicatorActivityTimeout->GetValue()));
+  // A missing group goes out as "none" (255): 0 would be read back as a real group 0.
+  const struct {
+    TIntegerQaldoAttribute* Parameter;
+    TObjectReferenceAttribute* Group;
+    std::vector<TCustomKeshAttribute*> Sources;
+  } groups[] = {
+      {IndicatorBrightnessActivityGroup, unit->IndicatorActivityGroup,
+       {unit->IndicatorActivityLevel, unit->IndicatorActivityTimeout, unit->IndicatorActivityGroup}},
+      {IndicatorBrightnessBackgroundGroup, unit->IndicatorBackgroundGroup,
+       {unit->IndicatorBackgroundLevel, unit->IndicatorBackgroundGroup}},
+      {IndicatorBrightnessNightlightGroup, unit->IndicatorNightlightGroup,
+       {unit->IndicatorNightlightLevel, unit->IndicatorNightlightGroup}}};
+  for (const auto& group : groups)
+    group.Parameter->SetValue(GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(group.Group->GetObject())));
+  if (!Marking()) return;
+  TakeModifiedFlag(IndicatorBrightnessActivity, groups[0].Sources);
+  TakeModifiedFlag(IndicatorBrightnessActivityTimeout, groups[0].Sources);
+  TakeModifiedFlag(IndicatorBrightnessBackground, groups[1].Sources);
+  TakeModifiedFlag(IndicatorBrightnessNightlight, groups[2].Sources);
+  for (const auto& group : groups) {
+    TakeModifiedFlag(group.Parameter, group.Sources);
+    if (!group.Group->GetObject()) group.Parameter->Modified = true;
+  }
+}
+
+// --- channels
+
+void TZarnWirelessInputUnitQaldoAgent::ReadChannels(TZarnWirelessInputUnit* unit) {
+  const int handled = std::min(unit->InstalledChannels->GetValue(), unit->Channels->GetCount());
+  for (int i = 0; i < handled; ++i) {
+    TWirelessChannel* channel = unit->Channels->ChannelAt(i);
+    channel->SetOutputType((ChannelRelayMask->GetValue() >> i) & 1 ? wotRelay : wotDimmer);
+    channel->SetApplicationType(IntegerToWirelessUnitApplicationType(OutputGroupSecondary->GetItem(i, false) ? 1 : 0));
+    channel->SetGroup(GroupOf(unit->ApplicationOf(channel->GetApplicationType() == uapSecondary),
+                              OutputGroup->GetItem(i, 255)));
+    channel->SetDimmingCurve(IntegerToWirelessChannelDimmingCurve(OutputMapping->GetItem(i, 0)));
+    channel->SetMinimumLevel(OutputMinimumLevel->GetItem(i, 1));
+    channel->SetMaximumLevel(OutputMaximumLevel->GetItem(i, 255));
+    channel->SetThresholdLevel(OutputLevelThreshold->GetItem(i, 1));
+    channel->SetSavedLevel(OutputLevelSaved->GetItem(i, 0));
+    for (TCustomKeshAttribute* attribute :
+         std::initializer_list<TCustomKeshAttribute*>{channel->OutputType, channel->ApplicationType, channel->Group,
+                                                      channel->DimmingCurve, channel->MinimumLevel, channel->MaximumLevel,
+                                                      channel->ThresholdLevel, channel->SavedLevel})
+      attribute->Modified = false;
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteChannels(TZarnWirelessInputUnit* unit) {
+  const int handled = std::min(unit->InstalledChannels->GetValue(), unit->Channels->GetCount());
+  int32_t relayMask = 0;
+  bool typeChanged = false, applicationChanged = false, groupChanged = false, curveChanged = false;
+  bool minimumChanged = false, maximumChanged = false, thresholdChanged = false, savedChanged = false;
+  for (int i = 0; i < handled; ++i) {
+    TWirelessChannel* channel = unit->Channels->ChannelAt(i);
+    OutputGroupSecondary->SetItem(i, channel->GetApplicationType() == uapSecondary);
+    OutputGroup->SetItem(i, GroupAddressOrUnused(channel->GetGroup()));
+    OutputMapping->SetItem(i, WirelessChannelDimmingCurveToInteger(
+                                  static_cast<TWirelessChannelDimmingCurve>(channel->GetDimmingCurve())));
+    OutputMinimumLevel->SetItem(i, channel->GetMinimumLevel());
+    OutputMaximumLevel->SetItem(i, channel->GetMaximumLevel());
+    OutputLevelThreshold->SetItem(i, channel->GetThresholdLevel());
+    OutputLevelSaved->SetItem(i, channel->GetSavedLevel());
+    if (channel->GetOutputType() == wotRelay || channel->GetOutputType() == wotLatchingRelay) relayMask |= 1 << i;
+    typeChanged = typeChanged || channel->OutputType->Modified;
+    applicationChanged = applicationChanged || channel->ApplicationType->Modified;
+    groupChanged = groupChanged || !channel->GetGroup() || channel->Group->Modified;
+    curveChanged = curveChanged || channel->DimmingCurve->Modified;
+    minimumChanged = minimumChanged || channel->MinimumLevel->Modified;
+    maximumChanged = maximumChanged || channel->MaximumLevel->Modified;
+    thresholdChanged = thresholdChanged || channel->ThresholdLevel->Modified;
+    savedChanged = savedChanged || channel->SavedLevel->Modified;
+  }
+  ChannelRelayMask->SetValue(relayMask);
+  for (int i = std::max(handled, 0); i < ChannelItems; ++i) {
+    OutputGroupSecondary->SetItem(i, false);
+    OutputGroup->SetItem(i, 255);
+    OutputMapping->SetItem(i, 1);
+    OutputMinimumLevel->SetItem(i, 1);
+    OutputMaximumLevel->SetItem(i, 255);
+    OutputLevelThreshold->SetItem(i, 1);
+    OutputLevelSaved->SetItem(i, 0);
+  }
+  if (!Marking()) return;
+  ChannelRelayMask->Modified = typeChanged;
+  OutputGroupSecondary->Modified = applicationChanged;
+  OutputGroup->Modified = groupChanged;
+  OutputMapping->Modified = curveChanged;
+  OutputMinimumLevel->Modified = minimumChanged;
+  OutputMaximumLevel->Modified = maximumChanged;
+  OutputLevelThreshold->Modified = thresholdChanged;
+  OutputLevelSaved->Modified = savedChanged;
+}
+
+// --- key masks
+
+void TZarnWirelessInputUnitQaldoAgent::ReadKeyMasks(TZarnWirelessInputUnit* unit) {
+  unit->KeyMaskAllowed->SetValue(KeyMaskAllowed->GetValue());
+  unit->KeyMaskSave->SetValue(KeyMaskSave->GetValue());
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
+    unit->InputKeys->KeyAt(i)->SetKeyEnabled((KeyCurrentMask->GetValue() >> i) & 1);
+  for (size_t n = 0; n < KeyEnableMask.size(); ++n) unit->KeyEnableMask[n]->SetValue(KeyEnableMask[n]->GetValue());
+  TZarnGroup* group = GroupOf(EnableControlApplication(unit), KeyMaskNetworkVariable->GetValue());
+  unit->KeyMaskControlGroup->SetObject(group);
+  for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n) {
+    const int32_t level = KeyMaskNetworkVariableLevels->GetItem(static_cast<int>(n), 255);
+    unit->KeyMaskControlLevel[n]->SetObject(level == 255 || !group ? nullptr
+                                                                   : group->Levels->GetLevel(level, true, true));
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteKeyMasks(TZarnWirelessInputUnit* unit) {
+  KeyMaskAllowed->SetValue(false);
+  KeyMaskSave->SetValue(false);
+  const int keys = unit->InputKeys->GetCount();
+  KeyCurrentMask->SetValue(static_cast<int32_t>((1u << keys) - 1));
+  for (TIntegerQaldoAttribute* mask : KeyEnableMask) mask->SetValue(65535);
+  KeyMaskNetworkVariable->SetValue(
+      GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(unit->KeyMaskControlGroup->GetObject())));
+  for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n)
+    KeyMaskNetworkVariableLevels->SetItem(
+        static_cast<int>(n),
+        GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(unit->KeyMaskControlLevel[n]->GetObject())));
+  if (!Marking()) return;
+  KeyMaskAllowed->Modified = true;
+  KeyCurrentMask->Modified = true;
+  // A unit that saves its mask has the saving switched off.
+  KeyMaskSave->Modified = unit->KeyMaskSave->GetValue();
+  for (TIntegerQaldoAttribute* mask : KeyEnableMask) mask->Modified = false;
+  KeyMaskNetworkVariableLevels->Modified = false;
+  TakeModifiedFlag(KeyMaskNetworkVariable, {unit->KeyMaskControlGroup});
+}
+
+// --- registrations
+
+void InitialiseWirelessInputAgents() {
+  TQaldoAgentFactory* factory = QaldoAgentFactory();
+  KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
+  KEL_ASSERT(UnitTypeFactory(), "The wireless input models are not registered");
+  // Every model class once, in the order the models registered them; the family base is
+  // registered for no unit type and so gets no agent.
+  std::set<TClass> bound;
+  for (TUnitTypeRegistration* registration : *UnitTypeFactory()) {
+    TClass unitClass = registration->UnitClass;
+    if (!unitClass->InheritsFrom(TZarnWirelessInputUnit::StaticClass()) || !bound.insert(unitClass).second) continue;
+    factory->RegisterAgent(unitClass, TZarnWirelessInputUnitQaldoAgent::StaticClass());
+  }
+}
+
+void FinaliseWirelessInputAgents() {
+  FreeRegistrationsWhere(QaldoAgentFactory(), [](TKeshAgentRegistration* registration) {
+    return registration->AgentClass == TZarnWirelessInputUnitQaldoAgent::StaticClass();
+  });
+}

@@ -1,0 +1,213 @@
+// The wireless key unit agent against the simulator: its parameters in the order they are
+// sent and the classes it serves, the unit-wide settings, the output channels and the key
+// masks a unit is always programmed with.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AgentCopy.h"
+#include "FamilyAgentTest.h"
+#include "WirelessInputFixture.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/units/wireless/Kel_TWirelessRemote10.h"
+#include "installation/units/wireless/Kel_TZarnRemoteControlQaldoAgent.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnitQaldoAgent.h"
+#include "qaldo/TQaldoWorkSpace.h"
+
+namespace {
+
+using ztest::Lines;
+
+class WirelessInputAgentTest : public ztest::FamilyAgentTest {
+ protected:
+  std::string FixtureText() override { return ztest::WirelessInputFixture(); }
+  TZarnWirelessInputUnit* Read(int32_t address) {
+    auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(address));
+    EXPECT_NE(unit, nullptr) << address;
+    if (unit) unit->LoadWith({"ProgrammingParameters"});
+    return unit;
+  }
+  static TOwned<TZarnWirelessInputUnitQaldoAgent> AgentOn(TZarnWirelessInputUnit* unit) {
+    TOwned<TZarnUnitQaldoAgent> agent = ztest::UnitAgentOf(unit);
+    return TOwned<TZarnWirelessInputUnitQaldoAgent>(
+        dynamic_cast<TZarnWirelessInputUnitQaldoAgent*>(agent.release()));
+  }
+};
+
+Lines KeyFamily(const char* suffix) {
+  Lines names;
+  for (int n = 1; n <= 16; ++n) names.push_back(fmt::format("Key{}{}", n, suffix));
+  return names;
+}
+
+Lines Joined(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(WirelessInputAgentTest, TheParametersFollowTheWirelessOnesInTheirOrderTheFirstTenReadOnly) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  const Lines base = {"OID",   "Application", "FirmwareVersion", "Project", "SerialNo",
+                      "State", "UnitAddress", "UnitName",        "UnitType"};
+  const Lines wireless = {"HouseCode",           "PropagateCollisions",    "UseSecurity",
+                          "RepeatSALTransmission", "RepeaterKind",         "MaxTransmitAttempts",
+                          "MaxAvoidanceCollisions", "MaxPacketCollisions", "LockFlag"};
+  const Lines readOnly = {"Manufacturer",      "ModelName",  "InstalledKeys",      "InstalledChannels",
+                          "ChannelRelayMask",  "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet",
+                          "KeyControlModifier", "TemperatureThreshold"};
+  const Lines settings = {
+      "LearnAllowed", "LearnMasterMode", "LearnNetworkAllowed", "LearnedFlag", "DefaultDNCYCTimer",
+      "StatusRequestInterval", "Password", "KeyDebounceDuration", "KeyDoubleClickDuration", "KeyLongPressDuration",
+      "KeyExtraLongPressDuration", "KeyMaskAllowed", "KeyMaskSave", "KeyCurrentMask", "KeyEnableMask1",
+      "KeyEnableMask2", "KeyEnableMask3", "KeyEnableMask4", "KeyMaskNetworkVariable", "KeyMaskNetworkVariableLevels",
+      "KeyOffsetAllowed", "KeyOffsetSave", "KeyCurrentOffset", "KeyOffsetNetworkVariable",
+      "KeyOffsetNetworkVariableLevels", "KeyOffsets", "IndicatorBrightnessActivity", "IndicatorBrightnessBackground",
+      "IndicatorBrightnessNightlight", "IndicatorBrightnessActivityTimeout", "IndicatorBrightnessActivityGroup",
+      "IndicatorBrightnessBackgroundGroup", "IndicatorBrightnessNightlightGroup", "OutputMinimumLevel",
+      "OutputMaximumLevel", "OutputGroup", "OutputLevelThreshold", "OutputMapping", "OutputLevelSaved",
+      "OutputLevelSave", "OutputLevelRestore", "OutputGroupSecondary"};
+  const Lines rest = {"BlockGroupSecondary", "BlockGroup", "BlockMemory1", "BlockMemory2", "BlockExpiryCommand",
+                      "BlockExpiryParameter1", "BlockExpiryParameter2", "IndicatorControlByte",
+                      "IndicatorInformationSource", "IndicatorColourControl", "IndicatorLowerLimit",
+                      "IndicatorUpperLimit", "SceneTriggerGroup", "SceneTriggerLevel", "SceneTriggerRate",
+                      "SceneVectorOffset", "SceneVector", "Remote1Identity", "Remote2Identity", "Remote1KeyMap",
+                      "Remote2KeyMap", "InstallSWNumber"};
+  const Lines own = Joined({readOnly, settings, KeyFamily("CommandLookup"), KeyFamily("Parameter1"),
+                            KeyFamily("Parameter2"), {"KeyMacroPool"}, KeyFamily("BlockMap"), rest});
+  ASSERT_EQ(own.size(), 139u);
+  EXPECT_EQ(ParameterNames(unit), Joined({base, wireless, own}));
+
+  TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(unit);
+  const int first = static_cast<int>(base.size() + wireless.size());
+  for (int i = 0; i < static_cast<int>(own.size()); ++i) {
+    auto* parameter = dynamic_cast<TKeshAttribute*>(agent->Attributes()->GetAttribute(first + i));
+    EXPECT_EQ(parameter->Active, i >= 10) << own[static_cast<size_t>(i)];
+  }
+  EXPECT_TRUE(agent->IndicatorColourControl->InheritsFrom(T4BitIntArrayQaldoAttribute::StaticClass()));
+  EXPECT_EQ(agent->CommandLookupOf(15), agent->KeyCommandLookup[15]);
+  EXPECT_EQ(agent->CommandLookupOf(16), nullptr);
+  EXPECT_EQ(agent->BlockMapOf(-1), nullptr);
+}
+
+TEST_F(WirelessInputAgentTest, EveryModelClassHasTheAgentTheFamilyBaseNoneAndRemotesTheBaseParameters) {
+  std::set<TClass> models;
+  for (TUnitTypeRegistration* registration : *UnitTypeFactory())
+    if (registration->UnitClass->InheritsFrom(TZarnWirelessInputUnit::StaticClass()))
+      models.insert(registration->UnitClass);
+  EXPECT_EQ(models.size(), 78u);
+  for (TClass model : models) {
+    TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(model));
+    EXPECT_TRUE(agent && agent->ClassType() == TZarnWirelessInputUnitQaldoAgent::StaticClass()) << model->ClassName();
+  }
+  TOwned<TKeshAgent> familyAgent(QaldoAgentFactory()->CreateAgentFor(TZarnWirelessInputUnit::StaticClass()));
+  EXPECT_FALSE(familyAgent && familyAgent->InheritsFrom(TZarnWirelessInputUnitQaldoAgent::StaticClass()));
+
+  for (TClass remote : {TWirelessRemote10::StaticClass(), TWirelessRemote10Plus::StaticClass()}) {
+    TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(remote));
+    ASSERT_TRUE(agent && agent->ClassType() == TZarnRemoteControlQaldoAgent::StaticClass()) << remote->ClassName();
+    EXPECT_EQ(agent->Attributes()->GetCount(), 9);
+  }
+}
+
+TEST_F(WirelessInputAgentTest, ChannelsReadTheirTypeCurveAndLevelsAndWriteTheAbsentOnesAsDefaults) {
+  TZarnWirelessInputUnit* dual = Read(20);
+  ASSERT_NE(dual, nullptr);
+  ASSERT_EQ(dual->Channels->GetCount(), 2);
+  TWirelessChannel* first = dual->Channels->ChannelAt(0);
+  TWirelessChannel* second = dual->Channels->ChannelAt(1);
+  EXPECT_EQ(first->GetOutputType(), wotDimmer);
+  EXPECT_EQ(second->GetOutputType(), wotRelay);
+  EXPECT_EQ(first->GetDimmingCurve(), wdcIncandescent);  // 7 is no curve of the unit
+  EXPECT_EQ(first->GetMaximumLevel(), 200);
+  EXPECT_EQ(second->GetMaximumLevel(), 255);  // the list ends before it
+  EXPECT_EQ(first->GetGroup(), dual->GetApplication()->Groups->GetGroupByNumber(7, false));
+
+  second->SetOutputType(wotLatchingRelay);
+  TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(dual);
+  agent->CopyEntityToGatewayAttributes();
+  EXPECT_EQ(agent->ChannelRelayMask->GetValue(), 2);
+  dual->LoadWith({"ProgrammingUnlock"});
+
+  TZarnWirelessInputUnit* single = Read(21);
+  ASSERT_NE(single, nullptr);
+  const ztest::TParameterTexts written = Write(single);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputGroup")), (Lines{"7", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputMapping")), (Lines{"1", "1", "1", "1"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputMaximumLevel")), (Lines{"255", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputGroupSecondary")), (Lines{"0", "0", "0", "0"}));
+}
+
+TEST_F(WirelessInputAgentTest, KeyMasksAreReadButTheUnitIsAlwaysWrittenUnmasked) {
+  TZarnWirelessInputUnit* unit = Read(20);
+  ASSERT_NE(unit, nullptr);
+  TZarnGroup* control = unit->GetNetwork()->GetEnableControlApplication()->Groups->GetGroupByNumber(7, false);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(unit->KeyMaskControlGroup->GetObject(), control);
+  EXPECT_EQ(unit->KeyMaskControlLevel[0]->GetObject(), control->Levels->GetLevel(10, false, true));
+  EXPECT_NE(unit->KeyMaskControlLevel[0]->GetObject(), nullptr);
+  for (size_t n = 1; n < 4; ++n) EXPECT_EQ(unit->KeyMaskControlLevel[n]->GetObject(), nullptr) << n;
+
+  unit->KeyMaskAllowed->SetValue(true);
+  unit->KeyEnableMask[0]->SetValue(3);
+  unit->InputKeys->KeyAt(2)->SetKeyEnabled(false);
+  const ztest::TParameterTexts written = Write(unit);
+  EXPECT_EQ(written.at("KeyMaskAllowed"), "0");
+  EXPECT_EQ(written.at("KeyCurrentMask"), "65535");
+  EXPECT_EQ(written.at("KeyEnableMask1"), "65535");
+  EXPECT_EQ(written.at("KeyMaskNetworkVariable"), "7");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("KeyMaskNetworkVariableLevels")), (Lines{"10", "255", "255", "255"}));
+}
+
+TEST_F(WirelessInputAgentTest, AChangesOnlyWriteSendsWhatChangedAndTheGroupsItMustAlwaysSend) {
+  TZarnWirelessInputUnit* unit = Read(20);
+  ASSERT_NE(unit, nullptr);
+  const std::set<std::string> family = {
+      "LearnAllowed", "LearnMasterMode", "LearnNetworkAllowed", "LearnedFlag", "InstallSWNumber",
+      "OutputLevelSave", "OutputLevelRestore", "OutputGroup", "OutputMapping", "OutputMinimumLevel",
+      "KeyDebounceDuration", "KeyLongPressDuration", "Password", "IndicatorBrightnessActivity",
+      "IndicatorBrightnessActivityGroup", "IndicatorBrightnessBackgroundGroup", "KeyMaskSave"};
+  auto names = [](const Lines& sets) {
+    Lines out;
+    for (const std::string& line : sets) out.push_back(line.substr(0, line.find(' ')));
+    return out;
+  };
+  unit->SetLearnedFlag(true);
+  EXPECT_EQ(ChangedOnly(unit, family), (Lines{"LearnAllowed 1", "LearnMasterMode 0", "LearnNetworkAllowed 0",
+                                              "LearnedFlag 1", "InstallSWNumber 0"}));
+  unit->LoadWith({"ProgrammingUnlock"});
+
+  unit = Read(20);
+  unit->OutputLevelRestore->SetValue(true);
+  unit->Channels->ChannelAt(1)->SetMinimumLevel(9);
+  EXPECT_EQ(names(ChangedOnly(unit, family)),
+            (Lines{"OutputMinimumLevel", "OutputLevelSave",
+                   "OutputLevelRestore", "InstallSWNumber"}));
+  unit->LoadWith({"ProgrammingUnlock"});
+}
+
+TEST_F(WirelessInputAgentTest, ColourNibblesShareTheirItemLowFirst) {
+  TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(dynamic_cast<TZarnWirelessInputUnit*>(Unit(20)));
+  ASSERT_NE(agent, nullptr);
+  T4BitIntArrayQaldoAttribute* list = agent->IndicatorColourControl;
+  list->SetAsString("83 5");
+  const struct {
+    int N;
+    int32_t Expected;
+  } reads[] = {{0, 3}, {1, 5}, {2, 5}, {3, 0}, {4, 9}};
+  for (const auto& r : reads) EXPECT_EQ(list->GetNibble(r.N, 9), r.Expected) << r.N;
+
+  list->SetNibble(1, 15);   // the low nibble of item 0 stays
+  list->SetNibble(2, 4);    // the high nibble of item 1 stays
+  list->SetNibble(5, 2);    // the list grows with zeros
+  EXPECT_EQ(zarn_agent::SplitWords(list->GetAsString()), (Lines{"243", "4", "32"}));
+}
+
+}  // namespace
