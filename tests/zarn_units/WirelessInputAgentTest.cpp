@@ -210,4 +210,90 @@ TEST_F(WirelessInputAgentTest, ColourNibblesShareTheirItemLowFirst) {
   EXPECT_EQ(zarn_agent::SplitWords(list->GetAsString()), (Lines{"243", "4", "32"}));
 }
 
+TEST_F(WirelessInputAgentTest, KeyEventsReadTheirCommandsAndDataAndWriteThemBack) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"Key1CommandLookup", "2 0 0 0 0 0"},
+                                 {"Key1Parameter1", "5 0 0 0 0 0"},
+                                 {"Key2CommandLookup", "8 224 0 250 100 30"},
+                                 {"Key2Parameter1", "44 3 0 9 0 0"},
+                                 {"Key2Parameter2", "1 0 0 0 0 0"}});
+  TWirelessInputKey* first = unit->InputKeys->KeyAt(0);
+  EXPECT_EQ(first->GetJPEvent()->GetCommand()->GetDescription(), "Dimmer Downcycle");
+  EXPECT_EQ(first->GetJPEvent()->GetDataRampRate(), 5);
+  for (int s = 1; s < TWirelessInputKey::StateCount; ++s)
+    EXPECT_EQ(first->EventOf(s)->GetCommand()->GetDescription(), "Idle") << s;
+
+  TWirelessInputKey* second = unit->InputKeys->KeyAt(1);
+  EXPECT_EQ(second->GetJPEvent()->GetDataTimeSeconds(), 300);
+  const struct {
+    int State;
+    const char* Command;
+    int32_t Macro;
+  } macros[] = {{1, "<Macro>", 3}, {3, "<Macro>", 9}, {4, "Idle", 0}, {5, "Idle", 0}};
+  for (const auto& m : macros) {
+    TKeyEvent* event = second->EventOf(m.State);
+    EXPECT_EQ(event->GetCommand()->GetDescription(), m.Command) << m.State;
+    if (m.Macro) EXPECT_EQ(event->GetDataMacroNumber(), m.Macro) << m.State;
+  }
+
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1CommandLookup")), (Lines{"2", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1Parameter1")), (Lines{"5", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter1"))[0], "44");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter2"))[0], "1");
+  EXPECT_EQ(written.count("KeyMacroPool"), 0u);
+}
+
+TEST_F(WirelessInputAgentTest, BlocksCrossTheirMemoriesAndGiveASingleMappedKeyTheirGroup) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"BlockGroup", "255 255 255 255 12 13"},
+                                 {"BlockGroupSecondary", "0 0 0 0 1 0"},
+                                 {"BlockMemory1", "0 0 0 0 20"},
+                                 {"BlockMemory2", "0 0 0 0 10"},
+                                 {"Key3BlockMap", "0 0 0 0 1"},
+                                 {"Key4BlockMap", "0 0 0 0 1 1"}});
+  TWirelessInputBlock* block = unit->InputBlocks->BlockAt(4);
+  EXPECT_EQ(block->GetMemory1(), 10);
+  EXPECT_EQ(block->GetMemory2(), 20);
+  EXPECT_EQ(block->GetApplicationType(), uapSecondary);
+  ASSERT_NE(block->GetGroup(), nullptr);
+  EXPECT_EQ(block->GetGroup()->GetAddress(), 12);
+  EXPECT_EQ(block->GetGroup()->GetApplication(), unit->GetApplication2());
+  TWirelessInputKey* mappedOnce = unit->InputKeys->KeyAt(2);
+  EXPECT_EQ(mappedOnce->GetGroup(), block->GetGroup());
+  EXPECT_EQ(mappedOnce->GetApplicationType(), uapSecondary);
+  EXPECT_EQ(unit->InputKeys->KeyAt(3)->GetGroup(), nullptr);
+
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("BlockMemory1"))[4], "20");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("BlockMemory2"))[4], "10");
+  Lines blockMap(16, "0");
+  blockMap[4] = blockMap[5] = "1";
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key4BlockMap")), blockMap);
+}
+
+TEST_F(WirelessInputAgentTest, IndicatorsReadTheirModeAndColoursFromTheirByteAndNibble) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"IndicatorControlByte", "39 2"},
+                                 {"IndicatorColourControl", "245"},
+                                 {"IndicatorInformationSource", "0 3"}});
+  TWirelessInputIndicator* first = unit->InputKeys->KeyAt(0)->GetIndicator();
+  TWirelessInputIndicator* second = unit->InputKeys->KeyAt(1)->GetIndicator();
+  EXPECT_EQ(first->GetIndicatorMode(), imAlwaysOff);  // 39 and 31 is 7, above the last mode
+  EXPECT_EQ(second->GetIndicatorMode(), 2);
+  EXPECT_EQ(first->GetColorOn(), micOrange);  // nibble 5
+  EXPECT_EQ(first->GetColorOff(), micOrange);
+  EXPECT_EQ(second->GetColorOn(), micNone);  // nibble 15
+  EXPECT_EQ(second->GetColorOff(), micNone);
+  EXPECT_EQ(second->GetBlockNumber(), 4);
+
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorControlByte"))[1], "2");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorInformationSource"))[1], "3");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorColourControl"))[0], "5");
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "Kel_TKeyCommand.h"
+#include "Kel_TSorrelMicroFunction.h"
 #include "WirelessInputModules.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/UnitParameters.h"
@@ -169,8 +172,11 @@ void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->ResizeCollections();
   ReadUnitSettings(unit);
   ReadChannels(unit);
+  ReadBlocks(unit);
+  ReadKeys(unit);
   ReadKeyMasks(unit);
   ReadIndicatorBrightness(unit);
+  ReadKeyIndicators(unit);
 }
 
 void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -178,8 +184,12 @@ void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   inherited::CopyEntityToGatewayAttributes();
   WriteUnitSettings(unit);
   WriteIndicatorBrightness(unit);
+  WriteKeyIndicators(unit);
   WriteChannels(unit);
+  WriteBlocks(unit);
+  WriteKeys(unit);
   WriteKeyMasks(unit);
+  WriteMacroPool();
 }
 
 // --- unit settings
@@ -409,6 +419,302 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeyMasks(TZarnWirelessInputUnit* uni
   for (TIntegerQaldoAttribute* mask : KeyEnableMask) mask->Modified = false;
   KeyMaskNetworkVariableLevels->Modified = false;
   TakeModifiedFlag(KeyMaskNetworkVariable, {unit->KeyMaskControlGroup});
+}
+
+// --- key events
+
+int KeyPressStateOfEvent(TKeyEvent* event) {
+  const int type = event->EventType->GetValue() & 127;
+  if (type >= 1 && type <= 4) return type;
+  return type == 5 || type == 6 ? 5 : 0;
+}
+
+TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key) {
+  TWirelessEventCode code;
+  TKeyCommand* command = event->GetCommand();
+  if (key)
+    code.Command = KeyCommandTypeToCode(static_cast<TKeyCommandType>(key->CommandTypeOfState(KeyPressStateOfEvent(event))));
+  else
+    code.Command = command ? command->GetAddress() : 0;
+  if (!command) return code;
+  switch (command->GetParameter1Type()) {
+    case prmMacroOffset: code.Data1 = event->GetDataMacroNumber(); break;
+    case prmRampRate: code.Data1 = event->GetDataRampRate(); break;
+    case prmTimeLow: code.Data1 = event->GetDataTimeSeconds() & 255; break;
+    case prmTargetLevel:
+    case prmLevelDelta: code.Data1 = event->GetDataLevel(); break;
+    case prmNWVariable: code.Data1 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroup()); break;
+    case prmSceneCtrlBlk: code.Data1 = event->GetDataSceneBlock(); break;
+    default: break;
+  }
+  switch (command->GetParameter2Type()) {
+    case prmRampRate: code.Data2 = event->GetDataRampRate(); break;
+    case prmTimeHigh: code.Data2 = (event->GetDataTimeSeconds() >> 8) & 255; break;
+    case prmNWVarValue: code.Data2 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroupLevel()); break;
+    default: break;
+  }
+  return code;
+}
+
+void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code, TZarnApplication* enableControl) {
+  TKeyCommand* command = KeyCommandFactory()->FindByType(CodeToKeyCommandType(code.Command));
+  if (!command) command = KeyCommandFactory()->FindByType(cmdIdle);
+  event->SetCommand(command);
+  std::vector<TCustomKeshAttribute*> touched = {event->Command};
+  if (command) {
+    switch (command->GetParameter1Type()) {
+      case prmMacroOffset: event->SetDataMacroNumber(code.Data1); touched.push_back(event->DataMacroNumber); break;
+      case prmRampRate: event->SetDataRampRate(code.Data1); touched.push_back(event->DataRampRate); break;
+      case prmTimeLow: event->SetDataTimeSeconds(code.Data1); touched.push_back(event->DataTimeSeconds); break;
+      case prmTargetLevel:
+      case prmLevelDelta: event->SetDataLevel(code.Data1); touched.push_back(event->DataLevel); break;
+      case prmNWVariable:
+        event->SetDataGroup(GroupOf(enableControl, code.Data1));
+        touched.push_back(event->DataGroup);
+        break;
+      case prmSceneCtrlBlk: event->SetDataSceneBlock(code.Data1); touched.push_back(event->DataSceneBlock); break;
+      default: break;
+    }
+    switch (command->GetParameter2Type()) {
+      case prmRampRate: event->SetDataRampRate(code.Data2); touched.push_back(event->DataRampRate); break;
+      case prmTimeHigh:
+        event->SetDataTimeSeconds(event->GetDataTimeSeconds() + code.Data2 * 256);
+        touched.push_back(event->DataTimeSeconds);
+        break;
+      case prmTargetLevel: event->SetDataLevel(code.Data2); touched.push_back(event->DataLevel); break;
+      case prmNWVarValue: {
+        TZarnGroup* group = event->GetDataGroup();
+        event->SetDataGroupLevel(code.Data2 == 255 || !group ? nullptr : group->Levels->GetLevel(code.Data2, true, true));
+        touched.push_back(event->DataGroupLevel);
+        break;
+      }
+      default: break;
+    }
+  }
+  for (TCustomKeshAttribute* attribute : touched) attribute->Modified = false;
+}
+
+// --- blocks
+
+void TZarnWirelessInputUnitQaldoAgent::ReadBlocks(TZarnWirelessInputUnit* unit) {
+  TZarnApplication* enableControl = EnableControlApplication(unit);
+  for (int j = 0; j < unit->InputBlocks->GetCount(); ++j) {
+    TWirelessInputBlock* block = unit->InputBlocks->BlockAt(j);
+    TUpdateBracket update(block);
+    block->SetApplicationType(IntegerToWirelessUnitApplicationType(BlockGroupSecondary->GetItem(j, false) ? 1 : 0));
+    TZarnApplication* application = unit->ApplicationOf(block->GetApplicationType() == uapSecondary);
+    TZarnGroup* group = GroupOf(application, BlockGroup->GetItem(j, 255));
+    block->SetGroup(group ? group : GroupOf(application, 255));
+    // The unit numbers the two memories the other way round.
+    block->SetMemory2(BlockMemory1->GetItem(j, 0));
+    block->SetMemory1(BlockMemory2->GetItem(j, 0));
+    DecodeKeyEvent(block->GetExpiryEvent(),
+                   {BlockExpiryCommand->GetItem(j, 0), BlockExpiryParameter1->GetItem(j, 0),
+                    BlockExpiryParameter2->GetItem(j, 0)},
+                   enableControl);
+    for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
+             block->ApplicationType, block->Group, block->Memory1, block->Memory2, block->ExpiryEvent})
+      attribute->Modified = false;
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteBlocks(TZarnWirelessInputUnit* unit) {
+  bool application = false, group = false, memory1 = false, memory2 = false, expiry = false;
+  for (int j = 0; j < unit->InputBlocks->GetCount(); ++j) {
+    TWirelessInputBlock* block = unit->InputBlocks->BlockAt(j);
+    BlockGroupSecondary->SetItem(j, block->GetApplicationType() == uapSecondary);
+    BlockGroup->SetItem(j, GroupAddressOrUnused(block->GetGroup()));
+    BlockMemory1->SetItem(j, block->GetMemory2());
+    BlockMemory2->SetItem(j, block->GetMemory1());
+    TKeyEvent* event = block->GetExpiryEvent();
+    const TWirelessEventCode code = EncodeKeyEvent(event, nullptr);
+    BlockExpiryCommand->SetItem(j, code.Command);
+    BlockExpiryParameter1->SetItem(j, code.Data1);
+    BlockExpiryParameter2->SetItem(j, code.Data2);
+    application = application || block->ApplicationType->Modified;
+    group = group || !block->GetGroup() || block->Group->Modified;
+    memory1 = memory1 || block->Memory2->Modified;
+    memory2 = memory2 || block->Memory1->Modified;
+    for (int i = 0; event && i < event->Attributes()->GetCount(); ++i)
+      if (auto* attribute = dynamic_cast<TCustomKeshAttribute*>(event->Attributes()->GetAttribute(i)))
+        expiry = expiry || attribute->Modified;
+  }
+  if (!Marking()) return;
+  BlockGroupSecondary->Modified = application;
+  BlockGroup->Modified = group;
+  BlockMemory1->Modified = memory1;
+  BlockMemory2->Modified = memory2;
+  for (TCustomKeshAttribute* parameter : {BlockExpiryCommand, BlockExpiryParameter1, BlockExpiryParameter2})
+    parameter->Modified = expiry;
+}
+
+// --- keys
+
+void TZarnWirelessInputUnitQaldoAgent::ReadKeys(TZarnWirelessInputUnit* unit) {
+  TZarnApplication* enableControl = EnableControlApplication(unit);
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
+    TUpdateBracket update(key);
+    key->AssociatedBlocks->Clear();
+    TIntArrayQaldoAttribute* commands = CommandLookupOf(i);
+    TIntArrayQaldoAttribute* data1 = Parameter1Of(i);
+    TIntArrayQaldoAttribute* data2 = Parameter2Of(i);
+    for (int s = 0; s < TWirelessInputKey::StateCount; ++s)
+      DecodeKeyEvent(key->EventOf(s),
+                     {commands ? commands->GetItem(s, 0) : 0, data1 ? data1->GetItem(s, 0) : 0,
+                      data2 ? data2->GetItem(s, 0) : 0},
+                     enableControl);
+    TBooleanArrayQaldoAttribute* blockMap = BlockMapOf(i);
+    for (int j = 0; blockMap && j < unit->InputBlocks->GetCount(); ++j)
+      if (blockMap->GetItem(j, false)) key->AssociatedBlocks->AddBlock(unit->InputBlocks->BlockAt(j));
+    key->AssociatedBlocks->BlocksChanged = false;
+    if (key->AssociatedBlocks->GetCount() == 1) {
+      TWirelessInputBlock* block = key->AssociatedBlocks->BlockAt(0);
+      key->SetApplicationType(block->GetApplicationType());
+      key->SetGroup(block->GetGroup());
+    } else {
+      key->SetGroup(nullptr);
+    }
+    {
+      TLockHolder hold(key->StateLock);
+      for (int s = 0; s < TWirelessInputKey::StateCount; ++s) {
+        TKeyCommand* command = key->EventOf(s)->GetCommand();
+        key->SetStateMicroFunction(s, command ? SorrelMicroFunctionFactory()->FindByType(command->GetCommandType())
+                                              : nullptr);
+      }
+    }
+    key->RefreshForScene();
+    if (!key->HasSceneCommand()) continue;
+    int32_t sceneNumber = 0;
+    for (int s = 0; s < TWirelessInputKey::StateCount; ++s) {
+      TKeyCommand* command = key->EventOf(s)->GetCommand();
+      if (command && command->IsSceneCommand()) {
+        sceneNumber = key->EventOf(s)->GetDataSceneBlock();
+        break;
+      }
+    }
+    TSorrelSceneDirector* director = unit->GetSceneDirector();
+    if (director && sceneNumber >= 0 && sceneNumber < director->Scenes->GetCount())
+      key->SetScene(director->Scenes->SceneAt(sceneNumber));
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteKeys(TZarnWirelessInputUnit* unit) {
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
+    TIntArrayQaldoAttribute* commands = CommandLookupOf(i);
+    TIntArrayQaldoAttribute* data1 = Parameter1Of(i);
+    TIntArrayQaldoAttribute* data2 = Parameter2Of(i);
+    TBooleanArrayQaldoAttribute* blockMap = BlockMapOf(i);
+    if (!commands || !data1 || !data2 || !blockMap) continue;
+    bool commandChanged = false, data1Changed = false, data2Changed = false;
+    for (int s = 0; s < TWirelessInputKey::StateCount; ++s) {
+      TKeyEvent* event = key->EventOf(s);
+      const TWirelessEventCode code = EncodeKeyEvent(event, key);
+      commands->SetItem(s, code.Command);
+      data1->SetItem(s, code.Data1);
+      data2->SetItem(s, code.Data2);
+      commandChanged = commandChanged || event->Command->Modified;
+      data1Changed = data1Changed || event->DataRampRate->Modified || event->DataTimeSeconds->Modified ||
+                     event->DataLevel->Modified || event->DataGroup->Modified || event->DataSceneBlock->Modified ||
+                     event->DataMacroNumber->Modified;
+      data2Changed = data2Changed || event->DataRampRate->Modified || event->DataTimeSeconds->Modified ||
+                     event->DataGroupLevel->Modified;
+    }
+    for (int j = 0; j < unit->InputBlocks->GetCount(); ++j)
+      blockMap->SetItem(j, key->AssociatedBlocks->IndexOf(unit->InputBlocks->BlockAt(j)) >= 0);
+    if (!Marking()) continue;
+    commands->Modified = commandChanged;
+    data1->Modified = commandChanged || data1Changed;
+    data2->Modified = commandChanged || data2Changed;
+    blockMap->Modified = key->AssociatedBlocks->BlocksChanged;
+  }
+}
+
+// --- key indicators
+
+void TZarnWirelessInputUnitQaldoAgent::ReadKeyIndicators(TZarnWirelessInputUnit* unit) {
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
+    TWirelessInputIndicator* indicator = key->GetIndicator();
+    if (!indicator) continue;
+    const int32_t control = IndicatorControlByte->GetItem(i, 0) & 31;
+    indicator->SetIndicatorMode(control <= 6 ? control : imAlwaysOff);
+    const int32_t colour = IndicatorColourControl->GetNibble(i, 0);
+    indicator->SetColorOn((colour & 4) && !(colour & 8) ? micOrange : micNone);
+    indicator->SetColorOff((colour & 1) && !(colour & 2) ? micOrange : micNone);
+    indicator->SetBlockNumber(IndicatorInformationSource->GetItem(i, 0) + (key->HasSceneCommand() ? 0 : 1));
+    indicator->SetLowerLimit(IndicatorLowerLimit->GetItem(i, 0));
+    indicator->SetUpperLimit(IndicatorUpperLimit->GetItem(i, 0));
+    for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
+             indicator->IndicatorMode, indicator->BlockNumber, indicator->ColorOn, indicator->ColorOff,
+             indicator->LowerLimit, indicator->UpperLimit, key->Scene})
+      attribute->Modified = false;
+  }
+}
+
+namespace {
+
+// What the indicator of a key shows: 6 a scene, 4 an enable-control group, 0 a lighting one.
+int32_t IndicatorSourceKind(TWirelessInputKey* key) {
+  if (key->HasSceneCommand()) return 6;
+  if (key->HasControlEnableCommand()) return 4;
+  TZarnGroup* group = key->GetGroup();
+  TZarnApplication* application = group ? group->GetApplication() : nullptr;
+  return application && application->GetAddress() == 203 ? 4 : 0;
+}
+
+}  // namespace
+
+void TZarnWirelessInputUnitQaldoAgent::WriteKeyIndicators(TZarnWirelessInputUnit* unit) {
+  bool mode = false, colour = false, source = false, lower = false, upper = false;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
+    TWirelessInputIndicator* indicator = key->GetIndicator();
+    if (!indicator) continue;
+    const int32_t kind = IndicatorSourceKind(key);
+    IndicatorControlByte->SetItem(i, indicator->GetIndicatorMode() + 32 * kind);
+    IndicatorColourControl->SetNibble(i, indicator->GetColorOn() * 4 + indicator->GetColorOff());
+    mode = mode || indicator->IndicatorMode->Modified;
+    colour = colour || indicator->ColorOn->Modified || indicator->ColorOff->Modified;
+    TSorrelScene* scene = kind == 6 ? key->GetScene() : nullptr;
+    if (kind == 6) {
+      IndicatorInformationSource->SetItem(i, GroupAddressOrUnused(scene ? scene->GetEnableGroup() : nullptr));
+      const int32_t level = GroupAddressOrUnused(scene ? scene->GetEnableGroupLevel() : nullptr);
+      IndicatorLowerLimit->SetItem(i, level);
+      IndicatorUpperLimit->SetItem(i, level);
+    } else {
+      IndicatorInformationSource->SetItem(
+          i, kind == 4 && key->HasControlEnableCommand() ? GroupAddressOrUnused(key->FirstDataGroup())
+                                                         : indicator->GetBlockNumber() - 1);
+      IndicatorLowerLimit->SetItem(i, indicator->GetLowerLimit());
+      IndicatorUpperLimit->SetItem(i, indicator->GetUpperLimit());
+    }
+    if (scene) {
+      source = source || key->Scene->Modified || scene->EnableGroup->Modified;
+      lower = lower || key->Scene->Modified || scene->EnableGroupLevel->Modified;
+      upper = lower;
+    } else {
+      bool eventGroup = false;
+      for (int s = 0; s < TWirelessInputKey::StateCount; ++s)
+        eventGroup = eventGroup || key->EventOf(s)->DataGroup->Modified;
+      source = source || indicator->BlockNumber->Modified || eventGroup;
+      lower = lower || indicator->LowerLimit->Modified;
+      upper = upper || indicator->UpperLimit->Modified;
+    }
+  }
+  if (!Marking()) return;
+  IndicatorControlByte->Modified = mode || source || lower || upper;
+  IndicatorInformationSource->Modified = IndicatorControlByte->Modified;
+  IndicatorColourControl->Modified = colour;
+  IndicatorLowerLimit->Modified = lower;
+  IndicatorUpperLimit->Modified = upper;
+}
+
+// The unit keeps its macro pool itself; it is never written.
+void TZarnWirelessInputUnitQaldoAgent::WriteMacroPool() {
+  KeyMacroPool->Active = false;
+  if (Marking()) KeyMacroPool->Modified = false;
 }
 
 // --- registrations

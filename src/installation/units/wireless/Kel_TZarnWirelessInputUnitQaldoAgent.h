@@ -21,6 +21,22 @@ class T4BitIntArrayQaldoAttribute : public TIntArrayQaldoAttribute {
   void SetNibble(int n, int32_t value);
 };
 
+// A key event as the unit holds it: a command code and two data bytes.
+struct TWirelessEventCode {
+  int32_t Command = 0;
+  int32_t Data1 = 0;
+  int32_t Data2 = 0;
+};
+// The key-press state of the event type: 1 to 4 as they are, 5 for an exclusive release or a
+// timer expiry, 0 for anything else.
+int KeyPressStateOfEvent(TKeyEvent* event);
+// A key's event takes its code from the key function; a block's expiry event (no key) from
+// its own command. A missing group level goes out as none (255): 0 would read back as a
+// level 0.
+TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key);
+// An unknown code reads as the idle command; network variables are groups of application 203.
+void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code, TZarnApplication* enableControl);
+
 class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   KEL_CLASS(TZarnWirelessInputUnitQaldoAgent, TZarnWirelessUnitQaldoAgent)
  public:
@@ -133,4 +149,11 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   void WriteChannels(TZarnWirelessInputUnit* unit);
   void ReadKeyMasks(TZarnWirelessInputUnit* unit);
   void WriteKeyMasks(TZarnWirelessInputUnit* unit);
+  void ReadBlocks(TZarnWirelessInputUnit* unit);
+  void WriteBlocks(TZarnWirelessInputUnit* unit);
+  void ReadKeys(TZarnWirelessInputUnit* unit);
+  void WriteKeys(TZarnWirelessInputUnit* unit);
+  void ReadKeyIndicators(TZarnWirelessInputUnit* unit);
+  void WriteKeyIndicators(TZarnWirelessInputUnit* unit);
+  void WriteMacroPool();
 };
