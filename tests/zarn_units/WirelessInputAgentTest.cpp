@@ -296,4 +296,94 @@ TEST_F(WirelessInputAgentTest, IndicatorsReadTheirModeAndColoursFromTheirByteAnd
   EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorColourControl"))[0], "5");
 }
 
+TEST_F(WirelessInputAgentTest, ScenesReadTheirVectorsByOffsetAndWriteThemPacked) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"SceneVectorOffset", "0 255 133 255 255 255 255 255"},
+                                 {"SceneVector", "1 100 255 2 200 3 50 255"},
+                                 {"SceneTriggerGroup", "255 255 9 255 255 255 255 255"},
+                                 {"SceneTriggerLevel", "255 255 4 255 255 255 255 255"}});
+  TSorrelSceneDirector* director = unit->GetSceneDirector();
+  ASSERT_EQ(director->Vectors->GetCount(), 2);
+  ASSERT_EQ(director->Scenes->GetCount(), 2);
+  TSorrelSceneVector* primary = director->Vectors->VectorAt(0);
+  TSorrelSceneVector* secondary = director->Vectors->VectorAt(1);
+  ASSERT_EQ(primary->Commands->GetCount(), 1);
+  EXPECT_EQ(primary->Commands->CommandAt(0)->GetGroup()->GetAddress(), 1);
+  EXPECT_EQ(primary->Commands->CommandAt(0)->GetLevel(), 100);
+  EXPECT_EQ(primary->Commands->CommandAt(0)->GetGroup()->GetApplication(), unit->GetApplication());
+  EXPECT_TRUE(secondary->UsesSecondaryApplication);
+  ASSERT_EQ(secondary->Commands->GetCount(), 1);
+  EXPECT_EQ(secondary->Commands->CommandAt(0)->GetGroup()->GetAddress(), 3);
+  EXPECT_EQ(secondary->Commands->CommandAt(0)->GetLevel(), 50);
+  EXPECT_EQ(secondary->Commands->CommandAt(0)->GetGroup()->GetApplication(), unit->GetApplication2());
+  // The second scene takes the triggers of its own offset entry, item 2, past the gap.
+  TSorrelScene* second = director->Scenes->SceneAt(1);
+  ASSERT_NE(second->GetEnableGroup(), nullptr);
+  EXPECT_EQ(second->GetEnableGroup()->GetAddress(), 9);
+  ASSERT_NE(second->GetEnableGroupLevel(), nullptr);
+  EXPECT_EQ(second->GetEnableGroupLevel()->GetAddress(), 4);
+
+  auto* command = dynamic_cast<TSorrelSceneCommand*>(primary->Commands->AddNew());
+  command->SetGroup(unit->GetApplication()->Groups->GetGroup(5, true));
+  command->SetLevel(60);
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("SceneVectorOffset")),
+            (Lines{"0", "133", "255", "255", "255", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("SceneTriggerGroup"))[1], "9");
+  Lines vector = zarn_agent::SplitWords(written.at("SceneVector"));
+  ASSERT_EQ(vector.size(), 100u);
+  EXPECT_EQ(Lines(vector.begin(), vector.begin() + 9), (Lines{"1", "100", "5", "60", "255", "3", "50", "255", "255"}));
+}
+
+TEST_F(WirelessInputAgentTest, AScenesLayoutPastTheVectorListIsRefusedBeforeAnythingGoesOut) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"SceneVectorOffset", "0 255 255 255 255 255 255 255"},
+                                 {"SceneVector", "1 100 255"}});
+  TSorrelSceneVector* vector = unit->GetSceneDirector()->Vectors->VectorAt(0);
+  for (int32_t group = 2; group <= 50; ++group) {
+    auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
+    command->SetGroup(unit->GetApplication()->Groups->GetGroup(group, true));
+  }
+  Sent();
+  try {
+    unit->SaveWith({"ProgrammingParameters"});
+    ADD_FAILURE() << "the write went through";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message.find("UNIT20"), std::string::npos) << e.Message;
+  }
+  for (const std::string& line : Sent()) EXPECT_EQ(line.find("pp set"), std::string::npos) << line;
+  unit->LoadWith({"ProgrammingUnlock"});
+}
+
+TEST_F(WirelessInputAgentTest, KeySetSelectorsAreLevelsOfTheControlGroupAndWrittenBack) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"KeyOffsetNetworkVariable", "7"},
+                                 {"KeyOffsetNetworkVariableLevels", "0 10 0 20"},
+                                 {"KeyOffsetAllowed", "1"}});
+  ASSERT_GE(unit->KeySets->GetCount(), 4);
+  TZarnGroup* control = unit->GetKeySetControlGroup();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetApplication()->GetAddress(), 203);
+  const struct {
+    int Set;
+    const char* Level;
+  } selectors[] = {{0, "0"}, {1, "10"}, {2, "<Unused>"}, {3, "20"}};
+  for (const auto& c : selectors) {
+    TLevel* level = unit->KeySets->KeySetAt(c.Set)->GetKeySetSelector();
+    ASSERT_NE(level, nullptr) << c.Set;
+    EXPECT_EQ(level == unit->GetUnusedLevel() ? std::string("<Unused>") : std::to_string(level->GetAddress()), c.Level)
+        << c.Set;
+  }
+  ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(written.at("KeyOffsetNetworkVariableLevels"), "0 10 0 20 ");
+  EXPECT_EQ(written.at("KeyOffsetAllowed"), "1");
+
+  unit->EnableKeySets->SetValue(false);
+  written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(written.at("KeyOffsets"), "0 0 0 0");
+}
+
 }  // namespace

@@ -172,8 +172,10 @@ void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->ResizeCollections();
   ReadUnitSettings(unit);
   ReadChannels(unit);
+  ReadScenes(unit);
   ReadBlocks(unit);
   ReadKeys(unit);
+  ReadKeySets(unit);
   ReadKeyMasks(unit);
   ReadIndicatorBrightness(unit);
   ReadKeyIndicators(unit);
@@ -188,7 +190,9 @@ void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   WriteChannels(unit);
   WriteBlocks(unit);
   WriteKeys(unit);
+  WriteKeySets(unit);
   WriteKeyMasks(unit);
+  WriteScenes(unit);
   WriteMacroPool();
 }
 
@@ -715,6 +719,200 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeyIndicators(TZarnWirelessInputUnit
 void TZarnWirelessInputUnitQaldoAgent::WriteMacroPool() {
   KeyMacroPool->Active = false;
   if (Marking()) KeyMacroPool->Modified = false;
+}
+
+// --- key sets
+
+void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit) {
+  TZarnGroup* control = GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetValue());
+  unit->SetKeySetControlGroup(control);
+  const bool selectable = control && control->GetAddress() != 255;
+  const int keys = unit->KeyCount();
+  for (int b = 0; b < unit->KeySets->GetCount(); ++b) {
+    TWirelessKeySet* keySet = unit->KeySets->KeySetAt(b);
+    if (selectable) {
+      // Set 0 is selected by level 0 as well; in a further set an item 0 means no level.
+      const int32_t item = KeyOffsetNetworkVariableLevels->GetItem(b, 0);
+      keySet->SetKeySetSelector(b == 0 || item != 0 ? control->Levels->GetLevel(item, true, true)
+                                                    : unit->GetUnusedLevel());
+      keySet->KeySetSelector->Modified = false;
+    } else {
+      keySet->SetKeySetSelector(nullptr);
+    }
+    keySet->AssociatedKeys->Clear();
+    for (int k = b * keys; k < (b + 1) * keys && k < unit->InputKeys->GetCount(); ++k)
+      keySet->AssociatedKeys->Add(unit->InputKeys->KeyAt(k));
+    keySet->KeyOffset = KeyOffsets->GetItem(b, 0);
+  }
+  unit->EnableKeySets->SetValue(KeyOffsetAllowed->GetValue() > 0);
+  unit->RestoreKeySetOnPowerup->SetValue(KeyOffsetSave->GetValue() == 0);
+  unit->CurrentKeyOffset = KeyCurrentOffset->GetValue();
+  TWirelessKeySet* current = unit->KeySetAtKeyOffset(unit->CurrentKeyOffset);
+  if (unit->RestoreKeySetOnPowerup->GetValue()) {
+    unit->SelectKeySet(unit->KeySets->GetCount() > 0 ? unit->KeySets->KeySetAt(0) : nullptr);
+    unit->KeySetOnPowerUp->SetObject(current);
+  } else {
+    unit->SelectKeySet(current);
+    unit->KeySetOnPowerUp->SetObject(nullptr);
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteKeySets(TZarnWirelessInputUnit* unit) {
+  KeyOffsetNetworkVariable->SetValue(GroupAddressOrUnused(unit->GetKeySetControlGroup()));
+  const int sets = unit->KeySets->GetCount();
+  const bool enabled = unit->EnableKeySets->GetValue();
+  const bool restore = unit->RestoreKeySetOnPowerup->GetValue();
+  std::string levels, offsets;
+  bool selectorChanged = false;
+  for (int b = 0; b < sets; ++b) {
+    TWirelessKeySet* keySet = unit->KeySets->KeySetAt(b);
+    TLevel* selector = keySet->GetKeySetSelector();
+    levels += std::to_string(selector && selector != unit->GetUnusedLevel() ? selector->GetAddress() : 0) + " ";
+    offsets += std::to_string(unit->KeyOffsetOfKeySet(keySet)) + " ";
+    selectorChanged = selectorChanged || keySet->KeySetSelector->Modified;
+  }
+  for (int b = sets; b < KeySetItems; ++b) {
+    levels += "255 ";
+    offsets += "0 ";
+  }
+  KeyOffsetNetworkVariableLevels->SetAsString(levels);
+  KeyOffsets->SetAsString(enabled ? offsets : "0 0 0 0");
+  if (enabled && restore) {
+    auto* powerUp = dynamic_cast<TWirelessKeySet*>(unit->KeySetOnPowerUp->GetObject());
+    TLevel* selector = powerUp ? powerUp->GetKeySetSelector() : nullptr;
+    if (!selector || selector == unit->GetUnusedLevel())
+      powerUp = sets > 0 ? unit->KeySets->KeySetAt(0) : nullptr;
+    KeyCurrentOffset->SetValue(powerUp ? unit->KeyOffsetOfKeySet(powerUp) : 0);
+  } else {
+    KeyCurrentOffset->SetValue(unit->CurrentKeyOffset);
+  }
+  KeyOffsetAllowed->SetValue(enabled ? 1 : 0);
+  KeyOffsetSave->SetValue(restore ? 0 : 1);
+  if (!Marking()) return;
+  TakeModifiedFlag(KeyOffsetNetworkVariable, {unit->KeySetControlGroup});
+  KeyOffsetNetworkVariableLevels->Modified = selectorChanged;
+  TakeModifiedFlag(KeyOffsetAllowed, {unit->EnableKeySets});
+  TakeModifiedFlag(KeyOffsetSave, {unit->RestoreKeySetOnPowerup});
+  KeyOffsets->Modified = KeyOffsetNetworkVariable->Modified || KeyOffsetNetworkVariableLevels->Modified ||
+                         KeyOffsetAllowed->Modified || KeyOffsetSave->Modified;
+  KeyCurrentOffset->Modified = unit->KeySetOnPowerUp->Modified || KeyOffsets->Modified;
+}
+
+// --- scenes
+
+void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) {
+  TSorrelSceneDirector* director = unit->GetSceneDirector();
+  if (!director) return;
+  director->Scenes->Clear();
+  director->Vectors->Clear();
+  // Each scene takes its triggers from the item of its own offset entry, so that a gap in the
+  // offsets does not move later scenes onto other triggers.
+  std::vector<int> entries;
+  if (!Trim(SceneVectorOffset->GetAsString()).empty()) {
+    const TIntegerArray offsets = SceneVectorOffset->GetItems();
+    for (int k = 0; k < static_cast<int>(offsets.size()); ++k) {
+      const int32_t v = offsets[static_cast<size_t>(k)];
+      if (v == 255) continue;
+      const int offset = (v & 128) ? (v & 127) : v;
+      if (offset >= SceneVectorItems) continue;
+      ReadSceneVector(unit, offset, (v & 128) != 0);
+      entries.push_back(k);
+    }
+    TZarnNetwork* network = unit->GetNetwork();
+    TZarnApplication* trigger = network ? network->GetTriggerControlApplication() : nullptr;
+    KEL_ASSERT(trigger, "Error loading scenes: TriggerControlApplication not defined");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const int k = entries[i];
+      auto* scene = dynamic_cast<TSorrelScene*>(director->Scenes->AddNew());
+      TUpdateBracket update(scene);
+      scene->SetVector(director->Vectors->VectorAt(static_cast<int>(i)));
+      TZarnGroup* group = GroupOf(trigger, SceneTriggerGroup->GetItem(k, 255));
+      scene->SetEnableGroup(group);
+      if (group && group->GetAddress() != 255) {
+        const int32_t level = SceneTriggerLevel->GetItem(k, 255);
+        scene->SetEnableGroupLevel(level == 255 ? nullptr : group->Levels->GetLevel(level, true, true));
+      }
+      scene->SetRampRate(SceneTriggerRate->GetItem(k, 0));
+      for (TCustomKeshAttribute* attribute :
+           std::initializer_list<TCustomKeshAttribute*>{scene->EnableGroup, scene->RampRate, scene->EnableGroupLevel})
+        attribute->Modified = false;
+    }
+  }
+  director->Scenes->ScenesChanged = false;
+}
+
+void TZarnWirelessInputUnitQaldoAgent::ReadSceneVector(TZarnWirelessInputUnit* unit, int offset, bool secondary) {
+  TSorrelSceneDirector* director = unit->GetSceneDirector();
+  auto* vector = dynamic_cast<TSorrelSceneVector*>(director->Vectors->AddNew());
+  vector->UsesSecondaryApplication = secondary;
+  TZarnApplication* application = unit->ApplicationOf(secondary);
+  KEL_ASSERT(application, "Assertion failure");
+  int32_t group = 0;
+  for (int position = offset; group != 255 && position < SceneVectorItems; position += 2) {
+    group = SceneVector->GetItem(position, 255);
+    const int32_t level = SceneVector->GetItem(position + 1, 255);
+    if (group == 255) continue;
+    auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
+    command->SetGroup(GroupOf(application, group));
+    command->SetLevel(level);
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit) {
+  TSorrelSceneDirector* director = unit->GetSceneDirector();
+  const int scenes = director ? std::min(director->Scenes->GetCount(), SceneItems) : 0;
+  int needed = 0;
+  for (int i = 0; i < scenes; ++i) {
+    TSorrelSceneVector* vector = director->Scenes->SceneAt(i)->GetVector();
+    needed += (vector ? vector->Commands->GetCount() * 2 : 0) + 1;
+  }
+  if (needed > SceneVectorItems)
+    throw Exception(fmt::format("The scenes of unit {} need {} scene vector items; the unit holds {}",
+                                unit->GetUnitName(), needed, SceneVectorItems));
+  bool group = false, level = false, rate = false;
+  int position = 0;
+  for (int i = 0; i < scenes; ++i) {
+    TSorrelScene* scene = director->Scenes->SceneAt(i);
+    SceneTriggerGroup->SetItem(i, GroupAddressOrUnused(scene->GetEnableGroup()));
+    SceneTriggerLevel->SetItem(i, GroupAddressOrUnused(scene->GetEnableGroupLevel()));
+    SceneTriggerRate->SetItem(i, scene->GetRampRate() & 255);
+    group = group || scene->EnableGroup->Modified;
+    level = level || scene->EnableGroupLevel->Modified;
+    rate = rate || scene->RampRate->Modified;
+    TSorrelSceneVector* vector = scene->GetVector();
+    SceneVectorOffset->SetItem(i, position + (vector && vector->UsesSecondaryApplication ? 128 : 0));
+    for (int c = 0; vector && c < vector->Commands->GetCount(); ++c, position += 2) {
+      TSorrelSceneCommand* command = vector->Commands->CommandAt(c);
+      SceneVector->SetItem(position, GroupAddressOrUnused(command->GetGroup()));
+      SceneVector->SetItem(position + 1, command->GetLevel());
+    }
+    SceneVector->SetItem(position++, 255);
+  }
+  for (int i = scenes; i < SceneItems; ++i) {
+    SceneTriggerGroup->SetItem(i, 255);
+    SceneTriggerLevel->SetItem(i, 255);
+    SceneTriggerRate->SetItem(i, 0);
+    SceneVectorOffset->SetItem(i, 255);
+  }
+  TIntegerArray items = SceneVector->GetItems();
+  if (static_cast<int>(items.size()) < SceneVectorItems) {
+    items.resize(SceneVectorItems, 255);
+    SceneVector->SetItems(items);
+  }
+  if (!Marking()) return;
+  const bool changed = director && director->Scenes->ScenesChanged;
+  bool sceneKeys = false;
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
+    if (!key->HasSceneCommand()) continue;
+    for (int s = 0; s < TWirelessInputKey::StateCount; ++s)
+      sceneKeys = sceneKeys || key->EventOf(s)->Command->Modified || key->EventOf(s)->DataSceneBlock->Modified;
+  }
+  SceneTriggerGroup->Modified = group;
+  SceneTriggerLevel->Modified = level;
+  SceneTriggerRate->Modified = rate;
+  SceneVector->Modified = changed;
+  SceneVectorOffset->Modified = changed || sceneKeys;
 }
 
 // --- registrations

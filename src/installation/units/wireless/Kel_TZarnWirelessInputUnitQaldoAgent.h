@@ -43,6 +43,9 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   using inherited::inherited;
   static constexpr int KeyParameterCount = 16;
   static constexpr int ChannelItems = 4;
+  static constexpr int KeySetItems = 4;
+  static constexpr int SceneItems = 8;
+  static constexpr int SceneVectorItems = 100;
 
   // Read from the unit, never written back.
   TIntegerQaldoAttribute* Manufacturer = nullptr;
@@ -156,4 +159,12 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   void ReadKeyIndicators(TZarnWirelessInputUnit* unit);
   void WriteKeyIndicators(TZarnWirelessInputUnit* unit);
   void WriteMacroPool();
+  void ReadKeySets(TZarnWirelessInputUnit* unit);
+  void WriteKeySets(TZarnWirelessInputUnit* unit);
+  void ReadScenes(TZarnWirelessInputUnit* unit);
+  void ReadSceneVector(TZarnWirelessInputUnit* unit, int offset, bool secondary);
+  // A layout that needs more than the unit's 100 vector items is refused before anything
+  // goes out: the offsets cannot address more, and an offset from 128 would read as a
+  // secondary-application vector.
+  void WriteScenes(TZarnWirelessInputUnit* unit);
 };
