@@ -18,6 +18,7 @@
 #include "installation/units/wireless/Kel_TWirelessRemote10.h"
 #include "installation/units/wireless/Kel_TZarnRemoteControlQaldoAgent.h"
 #include "installation/units/wireless/Kel_TZarnWirelessInputUnitQaldoAgent.h"
+#include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -179,16 +180,17 @@ TEST_F(WirelessInputAgentTest, AChangesOnlyWriteSendsWhatChangedAndTheGroupsItMu
     for (const std::string& line : sets) out.push_back(line.substr(0, line.find(' ')));
     return out;
   };
+  // The install number goes out twice: cleared first, the checksum last.
   unit->SetLearnedFlag(true);
-  EXPECT_EQ(ChangedOnly(unit, family), (Lines{"LearnAllowed 1", "LearnMasterMode 0", "LearnNetworkAllowed 0",
-                                              "LearnedFlag 1", "InstallSWNumber 0"}));
+  EXPECT_EQ(names(ChangedOnly(unit, family)), (Lines{"InstallSWNumber", "LearnAllowed", "LearnMasterMode",
+                                                     "LearnNetworkAllowed", "LearnedFlag", "InstallSWNumber"}));
   unit->LoadWith({"ProgrammingUnlock"});
 
   unit = Read(20);
   unit->OutputLevelRestore->SetValue(true);
   unit->Channels->ChannelAt(1)->SetMinimumLevel(9);
   EXPECT_EQ(names(ChangedOnly(unit, family)),
-            (Lines{"OutputMinimumLevel", "OutputLevelSave",
+            (Lines{"InstallSWNumber", "OutputMinimumLevel", "OutputLevelSave",
                    "OutputLevelRestore", "InstallSWNumber"}));
   unit->LoadWith({"ProgrammingUnlock"});
 }
@@ -384,6 +386,61 @@ TEST_F(WirelessInputAgentTest, KeySetSelectorsAreLevelsOfTheControlGroupAndWritt
   unit->EnableKeySets->SetValue(false);
   written = ztest::ParametersWritten(unit);
   EXPECT_EQ(written.at("KeyOffsets"), "0 0 0 0");
+}
+
+// The unit's checksum, computed here on its own: register 0xFEED, polynomial 0x1021, the bits
+// of each byte least significant first, every byte but the last.
+uint16_t Crc16Feed(const std::string& bytes) {
+  uint16_t reg = 0xFEED;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool in = (static_cast<uint8_t>(bytes[i]) >> bit) & 1;
+      const bool top = reg & 0x8000;
+      reg = static_cast<uint16_t>(reg << 1);
+      if (in != top) reg ^= 0x1021;
+    }
+  return reg;
+}
+
+TEST_F(WirelessInputAgentTest, TheInstallNumberIsTheChecksumOfTheParametersItDoesNotExclude) {
+  ASSERT_EQ(Crc16Feed("abc"), 0x8571);
+  auto* unit = Read(20);
+  ASSERT_NE(unit, nullptr);
+  const ztest::TParameterTexts written = Write(unit);
+
+  TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(unit);
+  agent->CopyEntityToGatewayAttributes();
+  const std::set<std::string> excluded = {
+      "OID", "SerialNo", "FirmwareVersion", "Manufacturer", "ModelName", "InstalledKeys", "InstalledChannels",
+      "ChannelRelayMask", "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet", "KeyControlModifier",
+      "RepeaterKind", "InstallSWNumber", "HouseCode", "KeyMacroPool", "OutputLevelSaved"};
+  std::string bytes;
+  for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
+    TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
+    if (parameter->IsStreamed() && !excluded.count(parameter->GetName())) bytes += Trim(parameter->GetAsString());
+  }
+  EXPECT_EQ(written.at("InstallSWNumber"), std::to_string(Crc16Feed(bytes)));
+
+  const struct {
+    const char* Name;
+    bool Excluded;
+  } names[] = {{"HouseCode", true}, {"KeyMacroPool", true}, {"ResetCount", true}, {"OutputLevelSaved", true},
+               {"OID", true},       {"keymacropool", false}, {"Password", false}, {"TemperatureThreshold", false}};
+  for (const auto& n : names) EXPECT_EQ(agent->IsExcludedFromChecksum(n.Name), n.Excluded) << n.Name;
+  EXPECT_EQ(agent->ChecksumParameterName(), "InstallSWNumber");
+}
+
+TEST_F(WirelessInputAgentTest, ProgrammingRequestsRunWithTheEventPortDownAndVoltageIsNeverRead) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  Sent();
+  unit->LoadWith({"NetVoltage", "ProgrammingParameters"});
+  EXPECT_TRUE(Sent().empty());
+  ExpectEventPortStates(unit, {{"read", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
+                               {"write", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
+                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}}});
+  unit->LoadWith({"ProgrammingUnlock"});
+  unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_BusValues.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
+#include "installation/units/InstallationWindow.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 int32_t T4BitIntArrayQaldoAttribute::GetNibble(int n, int32_t def) {
@@ -53,6 +56,8 @@ T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParame
 TZarnGroup* GroupOf(TZarnApplication* application, int32_t n) {
   return application ? application->Groups->GetGroup(n, true) : nullptr;
 }
+
+void NotifyInstallationWindow();
 
 TZarnApplication* EnableControlApplication(TZarnWirelessInputUnit* unit) {
   TZarnNetwork* network = unit->GetNetwork();
@@ -179,6 +184,9 @@ void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   ReadKeyMasks(unit);
   ReadIndicatorBrightness(unit);
   ReadKeyIndicators(unit);
+  const bool created1 = ReadRemote(unit, 1);
+  const bool created2 = ReadRemote(unit, 2);
+  if (created1 || created2) NotifyInstallationWindow();
 }
 
 void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -194,6 +202,8 @@ void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   WriteKeyMasks(unit);
   WriteScenes(unit);
   WriteMacroPool();
+  WriteRemote(unit, 1);
+  WriteRemote(unit, 2);
 }
 
 // --- unit settings
@@ -913,6 +923,177 @@ void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit)
   SceneTriggerRate->Modified = rate;
   SceneVector->Modified = changed;
   SceneVectorOffset->Modified = changed || sceneKeys;
+}
+
+// --- remotes
+
+namespace {
+
+// The installation tool, when it runs, refreshes its view of the network.
+void NotifyInstallationWindow() {
+  if (plat::HWND window = FindWindow(InstallationWindowClass, InstallationWindowCaption()))
+    plat::PostMessage(window, WM_REFRESH_INSTALLATION, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TIntArrayQaldoAttribute* RemoteIdentityOf(TZarnWirelessInputUnitQaldoAgent* agent, int slot) {
+  return slot == 1 ? agent->Remote1Identity : agent->Remote2Identity;
+}
+TIntArrayQaldoAttribute* RemoteKeyMapOf(TZarnWirelessInputUnitQaldoAgent* agent, int slot) {
+  return slot == 1 ? agent->Remote1KeyMap : agent->Remote2KeyMap;
+}
+TObjectReferenceAttribute* RemoteReferenceOf(TZarnWirelessInputUnit* unit, int slot) {
+  return slot == 1 ? unit->Remote1 : unit->Remote2;
+}
+
+}  // namespace
+
+bool TZarnWirelessInputUnitQaldoAgent::ReadRemote(TZarnWirelessInputUnit* unit, int slot) {
+  TObjectReferenceAttribute* reference = RemoteReferenceOf(unit, slot);
+  auto* remote = dynamic_cast<TZarnRemoteControl*>(reference->GetObject());
+  unit->RebuildRemotes();
+  TIntArrayQaldoAttribute* identityList = RemoteIdentityOf(this, slot);
+  uint32_t identity = 0;
+  for (int b = 3; b >= 0; --b) identity = identity * 256 + static_cast<uint32_t>(identityList->GetItem(b, 255) & 255);
+  bool created = false;
+  if (static_cast<int32_t>(identity) != -1) {
+    const std::string serial = VersionWordToText(identity);
+    remote = unit->Remotes->FindBySerialNumber(serial);
+    if (!remote) {
+      remote = unit->CreatePairedRemote();
+      if (remote) {
+        remote->SetSerialNumber(serial);
+        remote->SaveWith({"Database"});
+        SaveProjectOfNetwork(unit->GetNetwork());
+        created = true;
+      }
+    }
+  }
+  if (remote) {
+    TIntArrayQaldoAttribute* keyMap = RemoteKeyMapOf(this, slot);
+    for (int p = 0; p < remote->KeyCount(); ++p) {
+      const int32_t k = keyMap->GetItem(remote->KeyCodeAt(p), 255);
+      unit->SetRemoteKeyMap(slot, p, unit->InputKeys->KeyByNumber(k + 1));
+    }
+  }
+  reference->SetObject(remote);
+  return created;
+}
+
+void TZarnWirelessInputUnitQaldoAgent::WriteRemote(TZarnWirelessInputUnit* unit, int slot) {
+  TObjectReferenceAttribute* reference = RemoteReferenceOf(unit, slot);
+  auto* remote = dynamic_cast<TZarnRemoteControl*>(reference->GetObject());
+  const uint32_t identity = remote ? static_cast<uint32_t>(VersionTextToWord(remote->GetSerialNumber())) : 0xFFFFFFFFu;
+  TIntArrayQaldoAttribute* identityList = RemoteIdentityOf(this, slot);
+  for (int b = 0; b < 4; ++b) identityList->SetItem(b, static_cast<int32_t>((identity >> (8 * b)) & 255));
+  TIntArrayQaldoAttribute* keyMap = RemoteKeyMapOf(this, slot);
+  bool keyMapChanged = false;
+  for (int p = 0; p < TZarnWirelessInputUnit::RemoteKeyPositions; ++p) {
+    if (!remote) {
+      keyMap->SetItem(p, 255);
+      continue;
+    }
+    TWirelessInputKey* key = p < remote->KeyCount() ? unit->GetRemoteKeyMap(slot, p) : nullptr;
+    const int index = key ? unit->InputKeys->IndexOf(key) : -1;
+    keyMap->SetItem(remote->KeyCodeAt(p), index >= 0 ? index : 255);
+    if (TObjectReferenceAttribute* map = unit->RemoteKeyMapAttribute(slot, p))
+      keyMapChanged = keyMapChanged || map->Modified;
+  }
+  if (!Marking()) return;
+  identityList->Modified = reference->Modified;
+  keyMap->Modified = reference->Modified || keyMapChanged;
+}
+
+// --- requests
+
+void TZarnWirelessInputUnitQaldoAgent::ReadKeyOffset() {
+  TZarnWirelessInputUnit* unit = GetUnit();
+  try {
+    const bool opening = !unit->HasNetworkSession();
+    if (opening) {
+      unit->LoadWith({"ProgrammingLock"});
+      unit->LoadWith({"ProgrammingLoad"});
+    }
+    zarn_agent::WithCleanup(
+        [&] {
+          const std::string text = Trim(ReadParameter(false, "KeyCurrentOffset"));
+          if (!text.empty()) unit->CurrentKeyOffset = std::stoi(text);
+        },
+        [&] {
+          if (opening) unit->LoadWith({"ProgrammingUnlock"});
+        });
+  } catch (...) {
+    unit->CurrentKeyOffset = 0;
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::LoadWith(const TRequestList& requests) {
+  if (HasRequest("NetVoltage", requests)) return;
+  if (HasRequest("GetSelectedKeySet", requests)) ReadKeyOffset();
+  const bool programming = HasRequest("ProgrammingParameters", requests);
+  ChecksumFlag = programming;
+  RunWithEventPortDown(GetCommunicator(), programming && !HasRequest("Database", requests),
+                       [&] { inherited::LoadWith(requests); });
+}
+
+void TZarnWirelessInputUnitQaldoAgent::SaveWith(const TRequestList& requests) {
+  const bool programming = HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests);
+  ChecksumFlag = programming;
+  RunWithEventPortDown(GetCommunicator(), programming, [&] { inherited::SaveWith(requests); });
+}
+
+bool TZarnWirelessInputUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {
+  static const std::set<std::string> excluded = {
+      "SerialNo",     "Manufacturer",  "ModelName",  "InstalledKeys",  "InstalledChannels",
+      "ChannelRelayMask", "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet", "KeyControlModifier",
+      "RepeaterKind", "InstallSWNumber", "HouseCode", "KeyMacroPool", "NMICount", "StackOverflowCount",
+      "SpuriousInterruptCount", "ResetCount", "OutputLevelSaved"};
+  return inherited::IsExcludedFromChecksum(name) || excluded.count(name) > 0;
+}
+
+void TZarnWirelessInputUnitQaldoAgent::TransferNetworkToDatabase() {
+  inherited::TransferNetworkToDatabase();
+  TZarnUnit* unit = GetUnit();
+  zarn_agent::WithCleanup([&] { StoreChecksumParameter({"Unit"}, unit->ChecksumValue); },
+                          [&] {
+                            if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+                          });
+}
+
+void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string& flags) {
+  groups = QuickGetParameter("BlockGroup", false) + " " + QuickGetParameter("OutputGroup", false);
+  flags = QuickGetParameter("BlockGroupSecondary", false) + " " + QuickGetParameter("OutputGroupSecondary", false);
+}
+
+void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& slots, const std::string& flags,
+                                                     int flagCount) {
+  TZarnWirelessInputUnit* unit = GetUnit();
+  const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
+  const std::vector<std::string> items = zarn_agent::SplitListItems(slots);
+  for (size_t k = 0; k < items.size(); ++k) {
+    // Slot items are decimal numbers; a text of hexadecimal letters is no group the unit holds.
+    int number = 0;
+    if (items[k].empty() || !zarn_agent::IsHexDigitItem(items[k]) || !TryStrToInt(items[k], number)) continue;
+    const bool secondary = static_cast<int>(k) < flagCount && k < flagItems.size() && flagItems[k] == "1";
+    TZarnGroup* group = GroupOf(unit->ApplicationOf(secondary), number);
+    if (!group) continue;
+    TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
+    KEL_ASSERT(workSpace, "Workspace is nil");
+    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()), "Newly Added Group not found in its own workspace");
+    unit->Groups->Add(group);
+  }
+}
+
+void TZarnWirelessInputUnitQaldoAgent::ReadPhysicalGroups() {
+  auto live = [this](const char* name) {
+    std::string value;
+    return ReadLiveValue(AddressText(), name, value) ? value : std::string();
+  };
+  AddSlotGroups(live("GroupSlots"), live("GroupSecondarySlots"), 16);
+  AddSlotGroups(live("OutputGroupSlots"), live("OutputGroupSecondarySlots"), 4);
 }
 
 // --- registrations

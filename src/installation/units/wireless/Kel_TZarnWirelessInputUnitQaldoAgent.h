@@ -137,6 +137,18 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
 
   void CopyEntityToGatewayAttributes() override;
   void CopyGatewayAttributesToEntity() override;
+  // A wireless unit has no bus voltage; "GetSelectedKeySet" reads the unit's current key
+  // offset (0 on any failure). A programming read or write runs with the event port down.
+  void LoadWith(const TRequestList& requests) override;
+  void SaveWith(const TRequestList& requests) override;
+  std::string ChecksumParameterName() override { return "InstallSWNumber"; }
+  // Beside the base's: the read-only facts, the radio's house code and repeater kind, the
+  // macro pool, the unit's counters and the saved output levels.
+  bool IsExcludedFromChecksum(const std::string& name) override;
+  void TransferNetworkToDatabase() override;
+  // The block groups then the output groups, with their secondary-application flags.
+  void ReadGroupAddressList(std::string& groups, std::string& flags) override;
+  void ReadPhysicalGroups() override;
 
  protected:
   void Initialise() override;
@@ -167,4 +179,10 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   // goes out: the offsets cannot address more, and an offset from 128 would read as a
   // secondary-application vector.
   void WriteScenes(TZarnWirelessInputUnit* unit);
+  // Slot 1 or 2; true when a remote the project did not know was made for the unit's one.
+  bool ReadRemote(TZarnWirelessInputUnit* unit, int slot);
+  void WriteRemote(TZarnWirelessInputUnit* unit, int slot);
+  void ReadKeyOffset();
+  // The groups of the slot items that are numbers; flag k selects the secondary application.
+  void AddSlotGroups(const std::string& slots, const std::string& flags, int flagCount);
 };
