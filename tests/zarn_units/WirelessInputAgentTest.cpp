@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <set>
 #include <string>
@@ -18,7 +19,11 @@
 #include "installation/units/wireless/Kel_TWirelessRemote10.h"
 #include "installation/units/wireless/Kel_TZarnRemoteControlQaldoAgent.h"
 #include "installation/units/wireless/Kel_TZarnWirelessInputUnitQaldoAgent.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -441,6 +446,66 @@ TEST_F(WirelessInputAgentTest, ProgrammingRequestsRunWithTheEventPortDownAndVolt
                                {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}}});
   unit->LoadWith({"ProgrammingUnlock"});
   unit->LoadWith({"ProgrammingUnlock", "Database"});
+}
+
+TEST_F(WirelessInputAgentTest, PairedRemotesAreFoundOrCreatedByIdentityAndWrittenBack) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  auto* type = dynamic_cast<TUnitType*>(InstallationOf(Main)->GetUnitCatalog()->Units->AddNew());
+  type->UnitCode->SetAsString(UnitCodes::RemoteTenKey);
+  type->CatalogNumber->SetAsString("5410RC");
+  int posted = 0;
+  const plat::HWND window = plat::RegisterTarget([&](const plat::TMessage& m) {
+    if (m.Msg == WM_REFRESH_INSTALLATION && m.WParam == 0 && m.LParam == 0) ++posted;
+  });
+  RegisterTopLevelWindow(InstallationWindowClass, InstallationWindowCaption(), window);
+
+  // Both slots make a remote; the window hears of it once.
+  Lines keyMap(16, "255");
+  keyMap[4] = "2";
+  ztest::CopyParametersIn(unit, {{"Remote1Identity", "1 16 0 0"},
+                                 {"Remote2Identity", "2 16 0 0"},
+                                 {"Remote1KeyMap", fmt::format("{}", fmt::join(keyMap, " "))}});
+  plat::ProcessMessages();
+  EXPECT_EQ(posted, 1);
+  TZarnRemoteControl* first = unit->GetRemote1();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetSerialNumber(), "1.1");
+  ASSERT_NE(unit->GetRemote2(), nullptr);
+  EXPECT_EQ(unit->GetRemote2()->GetSerialNumber(), "1.2");
+  EXPECT_EQ(unit->GetRemoteKeyMap(1, 0), unit->InputKeys->KeyAt(2));  // position 0 is key code 4
+  EXPECT_EQ(unit->GetRemoteKeyMap(1, 1), nullptr);
+
+  // A known identity finds its remote; none keeps the paired one.
+  const int units = Main->Units->GetCount();
+  ztest::CopyParametersIn(unit, {{"Remote1Identity", "1 16 0 0"},
+                                 {"Remote2Identity", "255 255 255 255"},
+                                 {"Remote1KeyMap", fmt::format("{}", fmt::join(keyMap, " "))},
+                                 {"Remote2KeyMap", "4"}});
+  plat::ProcessMessages();
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(Main->Units->GetCount(), units);
+  EXPECT_EQ(unit->GetRemote1(), first);
+  EXPECT_NE(unit->GetRemote2(), nullptr);
+  EXPECT_EQ(unit->GetRemoteKeyMap(2, 4), unit->InputKeys->KeyAt(4));  // position 4 is key code 0
+
+  first->SetSerialNumber("2.5");
+  unit->SetRemote2(nullptr);
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote1Identity")), (Lines{"5", "32", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote1KeyMap"))[4], "2");
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote2Identity")), (Lines{"255", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote2KeyMap")), Lines(16, "255"));
+  UnregisterTopLevelWindow(window);
+  plat::UnregisterTarget(window);
+}
+
+TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  unit->LoadWith({"GetSelectedKeySet"});
+  EXPECT_EQ(unit->CurrentKeyOffset, 4);
+  EXPECT_FALSE(unit->HasNetworkSession());
 }
 
 }  // namespace
