@@ -508,4 +508,19 @@ TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
   EXPECT_FALSE(unit->HasNetworkSession());
 }
 
+TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {});  // primary application 56, secondary 255
+  unit->Groups->Clear();
+  unit->LoadWith({"PhysicalGroups"});
+  std::vector<std::pair<int32_t, int32_t>> groups;
+  for (int i = 0; i < unit->Groups->GetCount(); ++i) {
+    auto* group = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i));
+    groups.emplace_back(group->GetApplication()->GetAddress(), group->GetAddress());
+  }
+  // "A" is no decimal slot item and is skipped.
+  EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
+}
+
 }  // namespace
