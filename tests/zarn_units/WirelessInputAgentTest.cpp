@@ -523,4 +523,23 @@ TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication
   EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
 }
 
+TEST_F(WirelessInputAgentTest, AUnitReadAndWrittenEntireSendsItsOwnTextsBack) {
+  TZarnWirelessInputUnit* unit = Read(21);
+  ASSERT_NE(unit, nullptr);
+  const ztest::TParameterTexts written = Write(unit);
+  // The unit is programmed unmasked, keeps its macro pool, and takes the new checksum.
+  const std::set<std::string> rewritten = {"KeyCurrentMask", "KeyEnableMask1", "KeyEnableMask2", "KeyEnableMask3",
+                                           "KeyEnableMask4", "KeyMaskAllowed", "KeyMacroPool", "InstallSWNumber"};
+  for (const ztest::TFixtureParam& p : ztest::KeyUnitParams(ztest::SingleChannelUnitValues())) {
+    auto sent = written.find(p.Name);
+    if (rewritten.count(p.Name) || sent == written.end()) continue;
+    EXPECT_EQ(zarn_agent::SplitWords(sent->second), zarn_agent::SplitWords(p.Value)) << p.Name;
+  }
+  EXPECT_EQ(written.at("KeyCurrentMask"), "65535");
+  EXPECT_EQ(written.at("KeyEnableMask1"), "65535");
+  EXPECT_EQ(written.at("KeyMaskAllowed"), "0");
+  EXPECT_EQ(written.count("KeyMacroPool"), 0u);
+  EXPECT_NE(written.at("InstallSWNumber"), "0");
+}
+
 }  // namespace
