@@ -383,16 +383,6 @@ TEST_F(WirelessInputUnitTest, KeySetsStartAtMultiplesOfTheKeyCount) {
 // The remotes' own agent belongs to the wireless agents; a plain unit agent saves them here.
 class PairedRemoteTest : public ztest::GatewayModelTest {
  protected:
-  void SetUp() override {
-    GatewayModelTest::SetUp();
-    QaldoAgentFactory()->RegisterAgent(TWirelessRemote10::StaticClass(), TZarnUnitQaldoAgent::StaticClass());
-  }
-  void TearDown() override {
-    FreeRegistrationsWhere(QaldoAgentFactory(), [](TKeshAgentRegistration* registration) {
-      return registration->ObjectClass == TWirelessRemote10::StaticClass();
-    });
-    GatewayModelTest::TearDown();
-  }
   TZarnWirelessInputUnit* AddInputUnit() {
     auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(
         UnitTypeFactory()->CreateUnitIn(Ws.get(), UnitCodes::SorrelHexaCodes[0], "1.4.92"));

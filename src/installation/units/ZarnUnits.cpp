@@ -96,6 +96,9 @@ void InitialiseZarnUnits() {
   InitialiseSorrelDuoModels();
   InitialiseSorrelHexaPlusRemoteModels();
   InitialiseSorrelDuoPlusRemoteModels();
+  // Wireless input unit agents on the models above, then the remotes' agent.
+  InitialiseWirelessInputAgents();
+  InitialiseRemoteControlAgents();
   // Classic key units and scene units: the models, then their agents.
   InitialiseClassicKeyUnits();
   InitialiseSceneUnits();
@@ -114,6 +117,8 @@ void FinaliseZarnUnits() {
   FinaliseKeyInputAgents();
   FinaliseSceneUnits();
   FinaliseClassicKeyUnits();
+  FinaliseRemoteControlAgents();
+  FinaliseWirelessInputAgents();
   FinaliseSorrelDuoPlusRemoteModels();
   FinaliseSorrelHexaPlusRemoteModels();
   FinaliseSorrelDuoModels();

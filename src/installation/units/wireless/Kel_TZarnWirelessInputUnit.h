@@ -140,6 +140,8 @@ class TZarnWirelessInputUnit : public TZarnWirelessUnit {
   // The lowest address from 100 to 255 no unit of the network has; 0 when all are taken.
   int32_t FirstFreeRemoteAddress();
   void RebuildKeySetControlLevels();
+  // The unit's own "<Unused>" level: the selector of a key set that no level selects.
+  TLevel* GetUnusedLevel() { return UnusedLevel; }
 
   bool IsWirelessInputUnit() override { return true; }
   std::string DescribeGroupUse(TZarnGroup* group) override { return {}; }

@@ -22,3 +22,8 @@ void InitialiseSorrelHexaPlusRemoteModels();
 void FinaliseSorrelHexaPlusRemoteModels();
 void InitialiseSorrelDuoPlusRemoteModels();
 void FinaliseSorrelDuoPlusRemoteModels();
+// The agents: the key unit agent on every registered model class, the remotes' agent.
+void InitialiseWirelessInputAgents();
+void FinaliseWirelessInputAgents();
+void InitialiseRemoteControlAgents();
+void FinaliseRemoteControlAgents();
