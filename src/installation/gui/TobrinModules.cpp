@@ -9,6 +9,7 @@
 #include "Kel_TcdMicroButtons.h"
 #include "Kel_ImageTable.h"
 #include "Kel_TImageFactory.h"
+#include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
 #include "installation/entity/TobrinPreferences.h"
@@ -68,6 +69,7 @@ const TModule Modules[] = {
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
+    {InitialiseClientGraphic, FinaliseClientGraphic},
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
