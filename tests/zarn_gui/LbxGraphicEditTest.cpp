@@ -41,6 +41,11 @@ TEST(LbxGraphicEdit, OkAsksTheCloseQueryAndStaysOpenWhenRefused) {
     return allow;
   };
   form.show();
+  form.SetDescription(" , ");
+  form.accept();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(asked, 0);
+  form.SetDescription("Lamp");
   form.accept();
   EXPECT_TRUE(form.isVisible());
   allow = true;

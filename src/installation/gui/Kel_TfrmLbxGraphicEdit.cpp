@@ -113,6 +113,14 @@ bool TfrmLbxGraphicEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmLbxGraphicEdit::done(int result) {
-  if (result == QDialog::Accepted && OnCloseQuery && !OnCloseQuery(this)) return;
+  if (result == QDialog::Accepted) {
+    // The index would read the file name as the description of a graphic without one, and
+    // the picture would be lost.
+    if (QString::fromStdString(GetDescription()).trimmed().isEmpty()) {
+      edtDesc->setFocus();
+      return;
+    }
+    if (OnCloseQuery && !OnCloseQuery(this)) return;
+  }
   TfrmWhiteBoxForm::done(result);
 }

@@ -28,6 +28,7 @@
 #include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoFileAgent.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_DialogMessages.h"
@@ -60,6 +61,7 @@ const TModule Modules[] = {
     {InitialiseFileDialogs, FinaliseFileDialogs},
     {InitialiseQaldoCommunicator, FinaliseQaldoCommunicator},
     {InitialiseQaldoAgentFactory, FinaliseQaldoAgentFactory},
+    {RegisterQaldoFileAgents, nullptr},
     {InitialiseLbxLabels, FinaliseLbxLabels},
     {InitialiseZarnModel, FinaliseZarnModel},
     {InitialiseZarnUnits, FinaliseZarnUnits},
