@@ -24,18 +24,18 @@ std::string CutField(std::string& rest) {
   return field;
 }
 
-int32_t NumberOrZero(const std::string& text) {
+}  // namespace
+
+int32_t GraphicNumberOrZero(const std::string& text) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-}  // namespace
-
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line) {
   TGalleryIndexLine result;
   std::string rest = line;
-  result.Number = NumberOrZero(CutField(rest));
+  result.Number = GraphicNumberOrZero(CutField(rest));
   if (result.Number <= 0 || rest.empty() || rest.rfind("//", 0) == 0) return result;
   result.Taken = true;
   result.Description = CutField(rest);

@@ -51,6 +51,10 @@ struct TGalleryIndexLine {
   std::string FileName;
 };
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line);
+// A graphic's number as a text holds it: the whole text a decimal number, else 0.
+int32_t GraphicNumberOrZero(const std::string& text);
+// The number of a number=description line of a graphics list.
+inline std::string GraphicListName(const std::string& line) { return line.substr(0, line.find('=')); }
 
 // The first and last pictogram number of each label language, as language=first,last lines.
 class TLanguagePictogramFactory : public TObject {

@@ -25,7 +25,6 @@ struct THourGlass {
   ~THourGlass() { SetScreenCursor(crDefault); }
 };
 
-std::string NameOf(const std::string& line) { return line.substr(0, line.find('=')); }
 std::string ValueOf(const std::string& line) {
   const size_t equals = line.find('=');
   return equals == std::string::npos ? std::string() : line.substr(equals + 1);
@@ -33,7 +32,7 @@ std::string ValueOf(const std::string& line) {
 
 std::string ValueOfName(const std::vector<std::string>& list, const std::string& name) {
   for (const std::string& line : list)
-    if (NameOf(line) == name) return ValueOf(line);
+    if (GraphicListName(line) == name) return ValueOf(line);
   return {};
 }
 
@@ -75,7 +74,7 @@ void FillList(QTreeWidget* view, const std::vector<std::string>& list) {
   view->clear();
   for (const std::string& line : list)
     view->addTopLevelItem(
-        new QTreeWidgetItem(QStringList{QString::fromStdString(NameOf(line)), QString::fromStdString(ValueOf(line))}));
+        new QTreeWidgetItem(QStringList{QString::fromStdString(GraphicListName(line)), QString::fromStdString(ValueOf(line))}));
 }
 
 std::vector<int32_t> SelectedNumbers(QTreeWidget* view) {
@@ -223,7 +222,7 @@ void TfrmLbxGraphicManager::RefreshProjectList() {
 int32_t TfrmLbxGraphicManager::NextFreeNumber() const {
   int32_t candidate = 2000;
   for (size_t i = 0; i < FMasterList.size(); ++i) {
-    const int32_t number = GraphicItemNumber(NameOf(FMasterList[i]));
+    const int32_t number = GraphicItemNumber(GraphicListName(FMasterList[i]));
     if ((number < 0 ? 99999999 : number) == candidate) {
       ++candidate;
       i = static_cast<size_t>(-1);
