@@ -8,8 +8,6 @@
 #include <QMessageBox>
 
 #include "TobrinFixtures.h"
-#include "installation/entity/TZarnApplication.h"
-#include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/Kel_TPaintImage.h"
 #include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 #include "keshgui/ModalSeam.h"
@@ -31,9 +29,7 @@ class LabelRow : public DemoBrowser {
  protected:
   void SetUp() override {
     DemoBrowser::SetUp();
-    TZarnApplicationManager* applications = Node->Network()->Applications;
-    for (int i = 0; i < applications->GetCount() && !Group; ++i)
-      if (applications->ApplicationAt(i)->Groups->GetCount() > 0) Group = applications->ApplicationAt(i)->Groups->GroupAt(0);
+    Group = FirstGroupOf(Node->Network());
     ASSERT_NE(Group, nullptr);
     SetModalAnswerer([this](QDialog& dialog) {
       if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) Messages.push_back(box->text().toStdString());

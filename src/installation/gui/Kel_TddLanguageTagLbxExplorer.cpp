@@ -12,6 +12,13 @@
 #include "Kel_TClientGraphic.h"
 #include "Kel_TPaintImage.h"
 #include "Kel_TfrmHint.h"
+#include "Kel_TfrmLanguageTagLbxExplorer.h"
+#include "Kel_TfrmLbxGraphicManager.h"
+#include "CurrentApplicationManager.h"
+#include "keshgui/ModalSeam.h"
+#include "shell/Kel_TApplicationManager.h"
+#include <QScrollArea>
+#include <cmath>
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -251,9 +258,11 @@ void TTagPanelDirector::FillDynamicIconList() {
   IconCombo->show();
 }
 
+bool TTagPanelDirector::TextTooWide() const { return FFlavour->GetLabelWidth() > 64; }
+
 void TTagPanelDirector::ShowTextWidth() {
   QPalette palette = TextEdit->palette();
-  palette.setColor(QPalette::Text, FFlavour->GetLabelWidth() > 64 ? QColor(Qt::red)
+  palette.setColor(QPalette::Text, TextTooWide() ? QColor(Qt::red)
                                                                     : TextEdit->style()->standardPalette().color(QPalette::Text));
   TextEdit->setPalette(palette);
 }
@@ -387,4 +396,121 @@ void TTagPanelDirector::SaveLabelToNetworkClick() {
     throw;
   }
   SetScreenCursor(crDefault);
+}
+
+// --- TddLanguageTagLbxExplorer
+
+TddLanguageTagLbxExplorer::~TddLanguageTagLbxExplorer() { ClearPanels(); }
+
+void TddLanguageTagLbxExplorer::Init() {
+  inherited::Init();
+  NetworkReady = false;
+}
+
+void TddLanguageTagLbxExplorer::CreateForm() {
+  auto* form = new TfrmLanguageTagLbxExplorer();
+  Form = form;
+  form->setWindowTitle(LabellingFeatureName);
+  form->lblTitle->setText(LabellingFeatureName);
+  QObject::connect(form->btnGraphics, &QPushButton::clicked, Context(), [this] { GraphicsClick(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { SetModalResult(mrOk); });
+  LoadFormPicture(form, "FormIcons", "INSTDEF");
+  inherited::CreateForm();
+}
+
+TfrmLanguageTagLbxExplorer* TddLanguageTagLbxExplorer::ExplorerForm() const {
+  return qobject_cast<TfrmLanguageTagLbxExplorer*>(GetForm());
+}
+
+TTagPanelDirector* TddLanguageTagLbxExplorer::AddLabelPanel(const std::string& caption1, const std::string& caption2,
+                                                            TGroupLanguage* groupLanguage, TLanguageTag* languageTag) {
+  TOwned<TTagPanelDirector> row(New<TTagPanelDirector>());
+  row->AllowVariants = ShowAllItems();
+  row->Setup(ExplorerForm()->pnlContainer, caption1, groupLanguage, Project(), languageTag, caption2);
+  row->OnChanged = [this](TObject*) { UpdateWidthWarning(); };
+  row->OnAddVariant = [this](TObject* sender) { AddVariant(static_cast<TTagPanelDirector*>(sender)->Flavour()); };
+  FPanels.push_back(row.release());
+  UpdateWidthWarning();
+  return FPanels.back();
+}
+
+void TddLanguageTagLbxExplorer::ClearPanels() {
+  while (!FPanels.empty()) {
+    TTagPanelDirector* row = FPanels.back();
+    FPanels.pop_back();
+    FreeObject(row);
+  }
+}
+
+void TddLanguageTagLbxExplorer::BeginPanelUpdate() {
+  ProcessApplicationMessages();
+  SetScreenCursor(crHourGlass);
+  if (ExplorerForm()) ExplorerForm()->sclContainer->setUpdatesEnabled(false);
+}
+
+void TddLanguageTagLbxExplorer::EndPanelUpdate() {
+  SetScreenCursor(crDefault);
+  if (ExplorerForm()) ExplorerForm()->sclContainer->setUpdatesEnabled(true);
+}
+
+void TddLanguageTagLbxExplorer::ShowSaveProgress(const std::string& text, int percent) {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowProgress(text, percent);
+}
+
+void TddLanguageTagLbxExplorer::HideSaveProgress() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
+}
+
+void TddLanguageTagLbxExplorer::SaveLabels(bool toNetwork) {
+  FErrorLines.clear();
+  const size_t count = FPanels.size();
+  bool shown = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (ShowProgress) {
+      ShowSaveProgress(toNetwork ? "Saving labels to Network..." : "Saving labels to Database...",
+                       static_cast<int>(std::lround(100.0 * static_cast<double>(i) / static_cast<double>(count))));
+      shown = true;
+    }
+    TTagPanelDirector* row = FPanels[i];
+    if (toNetwork)
+      row->SaveToNetwork();
+    else
+      row->SaveToDatabase();
+    if (!row->LastError().empty()) FErrorLines.push_back(row->LastError());
+  }
+  if (shown) HideSaveProgress();
+  if (FErrorLines.empty()) return;
+  std::string text = "\r\n";
+  for (const std::string& line : FErrorLines) text += line + "\r\n";
+  ErrorManager()->ShowError(2255, {text});
+}
+
+void TddLanguageTagLbxExplorer::SaveLabelsToDatabase() { SaveLabels(false); }
+void TddLanguageTagLbxExplorer::SaveLabelsToNetwork() { SaveLabels(true); }
+
+int TddLanguageTagLbxExplorer::AskSaveModifiedLabels() {
+  bool modified = false;
+  for (TTagPanelDirector* row : FPanels) modified = modified || row->Modified();
+  if (!modified) return 2;
+  const int answer = ErrorManager()->Show(22311);
+  return answer == 1 || answer == 2 ? answer : 0;
+}
+
+void TddLanguageTagLbxExplorer::ShowGraphicsManager() {
+  TfrmLbxGraphicManager manager(GetForm());
+  manager.SetProject(Project());
+  ExecModal(manager);
+}
+
+void TddLanguageTagLbxExplorer::GraphicsClick() {
+  ShowGraphicsManager();
+  for (TTagPanelDirector* row : FPanels) row->SetGraphicsStale();
+}
+
+void TddLanguageTagLbxExplorer::UpdateWidthWarning() {
+  if (!ExplorerForm()) return;
+  bool tooWide = false;
+  for (TTagPanelDirector* row : FPanels)
+    tooWide = tooWide || (row->Flavour()->GetLanguageTag()->GetTagType() == ttText && row->TextTooWide());
+  ExplorerForm()->lblWidthWarning->setVisible(tooWide);
 }

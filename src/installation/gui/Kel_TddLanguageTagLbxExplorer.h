@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kel_common/Kel_TBaseObject.h"
+#include "shell/Kel_TDialogDirector.h"
 
 class QAction;
 class QComboBox;
@@ -40,6 +41,8 @@ class TTagPanelDirector : public TObject {
   bool Modified() const { return FModified; }
   const std::string& LastError() const { return FLastError; }
   TGroupLanguageFlavour* Flavour() const { return FFlavour; }
+  // The text is wider than the unit's screen; its edit shows it red.
+  bool TextTooWide() const;
 
   bool AllowVariants = false;
   TNotifyEvent OnChanged;
@@ -90,6 +93,57 @@ class TTagPanelDirector : public TObject {
   bool FModified = false;
   std::string FLastError;
   bool GraphicsStale = false;
+};
+
+class TfrmLanguageTagLbxExplorer;
+
+// The common director of the label explorers: one row per flavour in the form's container,
+// saving every row to the database or the network with one collected error report, the
+// question whether modified labels are saved, and the way to the graphics manager.
+class TddLanguageTagLbxExplorer : public TddFoundationObject {
+  KEL_CLASS(TddLanguageTagLbxExplorer, TddFoundationObject)
+ public:
+  ~TddLanguageTagLbxExplorer() override;
+
+  bool NetworkReady = false;
+  bool ShowProgress = true;
+
+  virtual TProject* Project() { return nullptr; }
+  virtual void RefreshPanels() {}
+  virtual void SetNetworkReady(bool value) { NetworkReady = value; }
+  virtual void AddVariant(TGroupLanguageFlavour* flavour) {}
+  virtual bool ShowAllItems() { return false; }
+
+  void Init() override;
+  void CreateForm() override;
+  TfrmLanguageTagLbxExplorer* ExplorerForm() const;
+
+  TTagPanelDirector* AddLabelPanel(const std::string& caption1, const std::string& caption2,
+                                   TGroupLanguage* groupLanguage, TLanguageTag* languageTag);
+  void ClearPanels();
+  void BeginPanelUpdate();
+  void EndPanelUpdate();
+  void SaveLabelsToDatabase();
+  void SaveLabelsToNetwork();
+  // 2 when no row is modified; else 1 for Yes, 2 for No, 0 without an answer.
+  int AskSaveModifiedLabels();
+  void GraphicsClick();
+  virtual void ShowGraphicsManager();
+  void UpdateWidthWarning();
+
+  const std::vector<TTagPanelDirector*>& Panels() const { return FPanels; }
+  const std::vector<std::string>& ErrorLines() const { return FErrorLines; }
+
+ protected:
+  // The progress form at the percentage; tests watch it here.
+  virtual void ShowSaveProgress(const std::string& text, int percent);
+  virtual void HideSaveProgress();
+
+ private:
+  void SaveLabels(bool toNetwork);
+
+  std::vector<TTagPanelDirector*> FPanels;  // owned
+  std::vector<std::string> FErrorLines;
 };
 
 // The caption a row shows: whole below 15 characters, else 14 and "..".
