@@ -12,7 +12,6 @@
 #include "installation/entity/TZarnUnit.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoUnitCatalog.h"
-#include "shell/Kel_Screen.h"
 
 void TddGroupLbxExplorer::SetGroup(TZarnGroup* group) {
   Group = group;
@@ -91,14 +90,6 @@ void TddGroupLbxExplorer::FillLevelPanels() {
 
 void TddGroupLbxExplorer::SaveClick() {
   TfrmLanguageTagLbxExplorer* form = ExplorerForm();
-  SetScreenCursor(crHourGlass);
-  try {
-    if (form->chkFooterSaveDatabase->isChecked()) SaveLabelsToDatabase();
-    if (form->chkFooterSaveNetwork->isChecked()) SaveLabelsToNetwork();
-  } catch (...) {
-    SetScreenCursor(crDefault);
-    throw;
-  }
-  SetScreenCursor(crDefault);
+  SaveLabelsTo(form->chkFooterSaveDatabase->isChecked(), form->chkFooterSaveNetwork->isChecked());
   SetModalResult(mrOk);
 }

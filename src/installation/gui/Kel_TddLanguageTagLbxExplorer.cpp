@@ -488,6 +488,18 @@ void TddLanguageTagLbxExplorer::SaveLabels(bool toNetwork) {
 void TddLanguageTagLbxExplorer::SaveLabelsToDatabase() { SaveLabels(false); }
 void TddLanguageTagLbxExplorer::SaveLabelsToNetwork() { SaveLabels(true); }
 
+void TddLanguageTagLbxExplorer::SaveLabelsTo(bool database, bool network) {
+  SetScreenCursor(crHourGlass);
+  try {
+    if (database) SaveLabelsToDatabase();
+    if (network) SaveLabelsToNetwork();
+  } catch (...) {
+    SetScreenCursor(crDefault);
+    throw;
+  }
+  SetScreenCursor(crDefault);
+}
+
 int TddLanguageTagLbxExplorer::AskSaveModifiedLabels() {
   bool modified = false;
   for (TTagPanelDirector* row : FPanels) modified = modified || row->Modified();

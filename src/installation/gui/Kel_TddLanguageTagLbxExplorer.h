@@ -125,6 +125,8 @@ class TddLanguageTagLbxExplorer : public TddFoundationObject {
   void EndPanelUpdate();
   void SaveLabelsToDatabase();
   void SaveLabelsToNetwork();
+  // Under the hourglass: to the database, then to the network, as chosen.
+  void SaveLabelsTo(bool database, bool network);
   // 2 when no row is modified; else 1 for Yes, 2 for No, 0 without an answer.
   int AskSaveModifiedLabels();
   void GraphicsClick();
