@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "TobrinFixtures.h"
@@ -9,6 +10,9 @@
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
 #include "keshgui/ModalSeam.h"
+#include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
+#include "keshgui/Kel_TKeshListBox.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
 
 namespace {
@@ -70,6 +74,14 @@ TEST_F(NetworkLabelExplorer, ALanguageNodeEmptiesTheRowsAndModifiedRowsAskFirst)
   EXPECT_EQ(Shown, std::vector<int>{22311});
   EXPECT_TRUE(Explorer->Panels().empty());
   EXPECT_EQ(Explorer->Language()->GetIdentifier(), 1);
+
+  // Closed without OK, modified rows ask again.
+  Tree->setCurrentItem(Tree->topLevelItem(1)->child(0));
+  ASSERT_FALSE(Explorer->Panels().empty());
+  Explorer->Panels().front()->TextEdit->setText("Salon");
+  Shown.clear();
+  Explorer->GetForm()->reject();
+  EXPECT_EQ(Shown, std::vector<int>{22311});
 }
 
 TEST_F(NetworkLabelExplorer, AVariantTakesTheFirstMissingFlavourNumber) {
@@ -92,6 +104,40 @@ TEST_F(NetworkLabelExplorer, SetDefaultMakesTheChosenLanguageTheNetworksDefault)
   Explorer->SetDefaultClick();
   EXPECT_EQ(Network->GetDefaultLanguageType()->GetIdentifier(), 1);
   EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(0)), ImageFactory()->ImageIndex("TreeNodes", "tick16"));
+}
+
+TEST_F(NetworkLabelExplorer, EditLanguagesKeepsOneToEightWithEnglishAlways) {
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog);
+    if (!form) return;
+    for (int i = 0; i < 7; ++i) {
+      form->lstAvailable->SelectRow(0);
+      form->AddAction();
+    }
+    EXPECT_EQ(form->Selected->GetCount(), 8);
+    EXPECT_EQ(Shown, std::vector<int>{2265});
+    form->btnOK->click();
+  });
+  EXPECT_TRUE(SelectLanguages(Network->LanguageTypes));
+  EXPECT_EQ(Network->LanguageTypes->GetCount(), 8);
+
+  Shown.clear();
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog);
+    if (!form) return;
+    for (int i = 0; i < 8; ++i) {
+      form->lstSelected->SelectRow(form->lstSelected->count() - 1);
+      form->RemoveAction();
+      form->lstSelected->SelectRow(0);
+      form->RemoveAction();
+    }
+    form->btnOK->click();
+  });
+  EXPECT_TRUE(SelectLanguages(Network->LanguageTypes));
+  SetModalAnswerer(nullptr);
+  ASSERT_EQ(Network->LanguageTypes->GetCount(), 1);
+  EXPECT_EQ(Network->LanguageTypes->GetItem(0)->GetIdentifier(), 1);
+  EXPECT_NE(std::find(Shown.begin(), Shown.end(), 2266), Shown.end());
 }
 
 TEST_F(NetworkLabelExplorer, TheNetworkNodeOpensItFromLbxLabels) {

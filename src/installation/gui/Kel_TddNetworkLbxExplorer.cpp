@@ -8,6 +8,10 @@
 #include <algorithm>
 
 #include "Kel_TImageFactory.h"
+#include "Kel_TfrmKeshObjectListSelect.h"
+#include "keshgui/Kel_TKeshListBox.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "Kel_TfrmLanguageTagLbxExplorer.h"
 #include "TBrowserContext.h"
 #include "installation/entity/TZarnApplication.h"
@@ -58,6 +62,7 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->lblDescription->setText(SelectText);
   form->lblContextHeader->setText("Languages and Applications");
   form->pnlContextFooter->show();
+  QObject::connect(form->btnContext1, &QPushButton::clicked, Context(), [this] { EditLanguagesClick(); });
   QObject::connect(form->btnContext2, &QPushButton::clicked, Context(), [this] { SetDefaultClick(); });
   form->pnlContainerFooter->show();
   form->chkContainerDatabase->setChecked(true);
@@ -72,6 +77,10 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->chkShowLbxGroups->setEnabled(false);
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  // Closed another way than by OK, modified labels are not dropped without asking.
+  QObject::connect(form, &QDialog::rejected, Context(), [this] {
+    if (AskSaveModifiedLabels() == 1) SaveLabels();
+  });
   UpdateSetDefaultButton();
 }
 
@@ -233,4 +242,39 @@ void TddNetworkLbxExplorer::SaveClick() { SaveLabels(); }
 void TddNetworkLbxExplorer::OkClick() {
   if (AskSaveModifiedLabels() == 1) SaveLabels();
   SetModalResult(mrOk);
+}
+
+void TddNetworkLbxExplorer::EditLanguagesClick() {
+  if (!Network || !SelectLanguages(Network->LanguageTypes)) return;
+  Network->SaveLanguageTypes();
+  FillLanguageTree();
+  UpdateLanguageIcons();
+  UpdateSetDefaultButton();
+}
+
+bool SelectLanguages(TLanguageTypeReferenceCollection* languages) {
+  TfrmKeshObjectListSelect form;
+  TLanguageTypeFactory* table = LanguageTypeFactory();
+  for (int i = 0; table && i < table->GetCount(); ++i) {
+    TLanguageType* type = table->GetItem(i);
+    bool chosen = false;
+    for (int c = 0; c < languages->GetCount() && !chosen; ++c) chosen = languages->GetItem(c) == type;
+    if (type->GetIdentifier() != NoLanguageIdentifier && !chosen) form.Available->Add(type);
+  }
+  for (int c = 0; c < languages->GetCount(); ++c) form.Selected->Add(languages->GetItem(c));
+  form.MaxSelected = 8;
+  form.MinSelected = 1;
+  form.ItemNoun = "Language";
+  form.DetailText = "Select up to eight languages for the Network.";
+  form.ShowAddRemoveAll(false);
+  form.OnSelectLimit = [](TfrmKeshObjectListSelect*) { ErrorManager()->Show(2265); };
+  form.OnUnselectLimit = [](TfrmKeshObjectListSelect*) { ErrorManager()->Show(2266); };
+  form.OnCanUnselect = [](TfrmKeshObjectListSelect*, TKeshObject* object, bool& allow) {
+    auto* type = dynamic_cast<TLanguageType*>(object);
+    allow = !type || type->GetIdentifier() != 1;
+  };
+  if (!form.Execute()) return false;
+  languages->Clear();
+  for (int i = 0; i < form.Selected->GetCount(); ++i) languages->Add(form.Selected->GetItem(i));
+  return true;
 }

@@ -29,6 +29,7 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   void SelectDefault();
   void NodeSelected(QTreeWidgetItem* node);
   void SetDefaultClick();
+  void EditLanguagesClick();
   void SaveClick();
   void SaveLabels();
   void OkClick();
@@ -46,6 +47,12 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   std::vector<TGroupLanguageFlavour*> Flavours;
   bool FillingTree = false;
 };
+
+class TLanguageTypeReferenceCollection;
+
+// The network's label languages chosen by the user: at most eight, at least one, English
+// always among them. True on OK, with the collection updated; Cancel leaves it as it was.
+bool SelectLanguages(TLanguageTypeReferenceCollection* languages);
 
 // The language or application a tree node of the network explorer holds; none otherwise.
 TLanguageType* NodeLanguage(const QTreeWidgetItem* node);
