@@ -224,6 +224,10 @@ TEST_F(LbxGraphicManager, TheMasterPreviewShowsOneSelectedGraphicOnly) {
   manager->tbiNew->click();
   ASSERT_NE(manager->lvwLeft->currentItem(), nullptr);
   EXPECT_EQ(manager->lvwLeft->currentItem()->text(0), "2002");
+  // The manager as the installer sees it, kept with the build's screenshots.
+  manager->show();
+  fs::create_directories(SCREENSHOT_DIR);
+  EXPECT_TRUE(manager->grab().save(SCREENSHOT_DIR "/lbx-graphics-manager.png"));
 }
 
 TEST_F(LbxGraphicManager, DeletingAProjectGraphicRewritesTheIndex) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <filesystem>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -59,6 +60,12 @@ TEST_F(NetworkLabelExplorer, LanguagesAreRootsAndTheDefaultOneIsMarkedAndChosen)
   EXPECT_EQ(Explorer->Application()->GetNumber(), 56);
   EXPECT_EQ(Explorer->Language()->GetIdentifier(), 74);
   EXPECT_EQ(Tree->currentItem()->parent(), Tree->topLevelItem(1));
+  // The explorer as the installer sees it, kept with the build's screenshots.
+  QDialog* form = Explorer->GetForm();
+  form->show();
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  EXPECT_TRUE(form->grab().save(SCREENSHOT_DIR "/lbx-network-explorer.png"));
+  form->hide();
 }
 
 TEST_F(NetworkLabelExplorer, ALanguageNodeEmptiesTheRowsAndModifiedRowsAskFirst) {

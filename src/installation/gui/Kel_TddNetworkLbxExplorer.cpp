@@ -42,6 +42,12 @@ TZarnApplication* NodeApplication(const QTreeWidgetItem* node) {
   return node ? reinterpret_cast<TZarnApplication*>(node->data(0, ApplicationRole).value<quintptr>()) : nullptr;
 }
 
+void TddNetworkLbxExplorer::BeforeDestruction() {
+  // The form outlives the director a little; a show it posted must not reach the director.
+  if (TfrmLanguageTagLbxExplorer* form = ExplorerForm()) form->OnAfterShow = nullptr;
+  inherited::BeforeDestruction();
+}
+
 void TddNetworkLbxExplorer::SetNetwork(TZarnNetwork* network) {
   Network = network;
   FLanguage = nullptr;

@@ -16,6 +16,7 @@ class TZarnNetwork;
 class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   KEL_CLASS(TddNetworkLbxExplorer, TddLanguageTagLbxExplorer)
  public:
+  void BeforeDestruction() override;
   void SetNetwork(TZarnNetwork* network);
   TProject* Project() override;
   bool ShowAllItems() override;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmContextExplorer(parent) {
@@ -46,6 +47,18 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmCo
   chkContainerNetwork->setText("Network");
   btnContainerSave = MakeControl<QPushButton>("btnContainerSave", grpContainerSave, {154, 8, 50, 22});
   btnContainerSave->setText("Save");
+  grpContainerSave->setFixedSize(210, 32);
+  auto* footer = new QHBoxLayout(pnlContainerFooter);
+  footer->setContentsMargins(4, 0, 4, 0);
+  footer->addWidget(lblWidthWarning);
+  footer->addStretch();
+  footer->addWidget(grpContainerSave);
+  auto* header = new QHBoxLayout(pnlContainerHeader);
+  header->setContentsMargins(4, 0, 4, 0);
+  header->addWidget(lblContainerHeader);
+  header->addStretch();
+  header->addWidget(lblShowLbxGroups);
+  header->addWidget(chkShowLbxGroups);
   grpFooterSave = MakeControl<QGroupBox>("grpFooterSave", pnlButtons, {});
   grpFooterSave->setTitle("Save to");
   grpFooterSave->hide();
@@ -64,10 +77,6 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmCo
 
 void TfrmLanguageTagLbxExplorer::Realign() {
   TfrmContextExplorer::Realign();
-  if (!lblShowLbxGroups) return;
-  const int headerWidth = pnlContainerHeader->width();
-  lblShowLbxGroups->setGeometry(headerWidth - 230, 2, 205, 16);
-  chkShowLbxGroups->setGeometry(headerWidth - 20, 2, 16, 16);
-  grpContainerSave->setGeometry(std::max(0, pnlContainerMain->width() - 214), 0, 210, 32);
+  if (!grpFooterSave) return;
   grpFooterSave->setGeometry(110, 0, 180, 34);
 }

@@ -17,21 +17,21 @@ class TfrmLanguageTagLbxExplorer : public TfrmContextExplorer {
  public:
   explicit TfrmLanguageTagLbxExplorer(QWidget* parent = nullptr);
 
-  QLabel* lblShowLbxGroups;
-  QCheckBox* chkShowLbxGroups;
-  QFrame* pnlContextFooter;
-  QPushButton* btnContext1;
-  QPushButton* btnContext2;
-  QFrame* pnlContainerFooter;
-  QGroupBox* grpContainerSave;
-  QCheckBox* chkContainerDatabase;
-  QCheckBox* chkContainerNetwork;
-  QPushButton* btnContainerSave;
-  QGroupBox* grpFooterSave;
-  QCheckBox* chkFooterSaveDatabase;
-  QCheckBox* chkFooterSaveNetwork;
-  QPushButton* btnGraphics;
-  QLabel* lblWidthWarning;
+  QLabel* lblShowLbxGroups = nullptr;
+  QCheckBox* chkShowLbxGroups = nullptr;
+  QFrame* pnlContextFooter = nullptr;
+  QPushButton* btnContext1 = nullptr;
+  QPushButton* btnContext2 = nullptr;
+  QFrame* pnlContainerFooter = nullptr;
+  QGroupBox* grpContainerSave = nullptr;
+  QCheckBox* chkContainerDatabase = nullptr;
+  QCheckBox* chkContainerNetwork = nullptr;
+  QPushButton* btnContainerSave = nullptr;
+  QGroupBox* grpFooterSave = nullptr;
+  QCheckBox* chkFooterSaveDatabase = nullptr;
+  QCheckBox* chkFooterSaveNetwork = nullptr;
+  QPushButton* btnGraphics = nullptr;
+  QLabel* lblWidthWarning = nullptr;
 
  protected:
   void Realign() override;
