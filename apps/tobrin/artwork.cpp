@@ -3,6 +3,7 @@
 // pictures are our own: a coloured tile with the key's initials, a cross for the red crosses,
 // and for the micro buttons a cross or a pen on the magenta that their glyphs make clear.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -127,6 +128,47 @@ std::string ImagesPath(const std::string& registered) {
 
 }  // namespace
 
+// The label galleries: the master gallery of drawn icons starts empty and keeps what the
+// graphics manager saved there; the predefined icons are simple 62x16 black-on-white shapes.
+bool WriteText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QImage Pictogram(int number) {
+  QImage image(62, 16, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::black);
+  switch (number) {
+    case 1: painter.drawPolygon(QPolygon({QPoint(8, 8), QPoint(40, 8), QPoint(40, 3), QPoint(54, 8), QPoint(40, 13), QPoint(40, 8)})); break;
+    case 2: painter.drawEllipse(QPoint(31, 7), 5, 5); painter.drawLine(31, 13, 31, 15); break;
+    case 3: painter.setBrush(Qt::NoBrush); painter.drawRect(22, 2, 18, 12); painter.drawPoint(36, 8); break;
+    default: painter.drawLine(10, 8, 52, 8); break;
+  }
+  return image;
+}
+
+int DrawGalleries(const std::string& folder) {
+  int failures = 0;
+  const QString dynamic = QString::fromStdString(folder + "Images/LBXD");
+  const QString predefined = QString::fromStdString(folder + "Images/LBXP");
+  const QString user = QString::fromStdString(folder + "Images/LBXU");
+  for (const QString& path : {dynamic, predefined, user}) QDir().mkpath(path);
+  if (!QFileInfo::exists(dynamic + "/index.txt") && !WriteText(dynamic + "/index.txt", "// number,description,file\r\n")) ++failures;
+  if (!QFileInfo::exists(user + "/index.txt") && !WriteText(user + "/index.txt", "")) ++failures;
+  QByteArray index = "// number,description,file\r\n";
+  const char* names[] = {"Arrow", "Bell", "Door", "Line"};
+  for (int number = 1; number <= 4; ++number) {
+    const QString file = QString("Pic%1.bmp").arg(number);
+    if (!Pictogram(number).save(predefined + "/" + file, "BMP")) ++failures;
+    index += QString("%1,%2,%3\r\n").arg(number).arg(names[number - 1], file).toLatin1();
+  }
+  if (!WriteText(predefined + "/index.txt", index)) ++failures;
+  return failures;
+}
+
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   InitialiseImageFactory();
@@ -148,6 +190,7 @@ int main(int argc, char** argv) {
   }
   if (!Save(Cross({16, 16}), ImagesPath(RedCrossBitmapFile), false)) ++failures;
   if (!Save(Cross({64, 64}), ImagesPath(RedCrossJpegFile), true)) ++failures;
+  failures += DrawGalleries(folder);
   FinaliseMicroButtons();
   FinaliseImageTable();
   FinaliseImageFactory();

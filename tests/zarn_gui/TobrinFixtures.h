@@ -14,6 +14,8 @@
 
 #include "QaldoTestSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
@@ -26,6 +28,14 @@
 inline std::string DemoFixture() {
   std::ifstream file(QALDO_DEMO_FIXTURE);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The first group of the first application that has one; none when no application has.
+inline TZarnGroup* FirstGroupOf(TZarnNetwork* network) {
+  TZarnApplicationManager* applications = network->Applications;
+  for (int i = 0; i < applications->GetCount(); ++i)
+    if (applications->ApplicationAt(i)->Groups->GetCount() > 0) return applications->ApplicationAt(i)->Groups->GroupAt(0);
+  return nullptr;
 }
 
 class DemoBrowser : public ::testing::Test {

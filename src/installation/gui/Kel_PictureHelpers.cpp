@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QToolButton>
 
 #include "Kel_TImageFactory.h"
+#include "Kel_TfrmHint.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {
@@ -51,4 +53,16 @@ void LoadFormPicture(QWidget* form, const std::string& group, const std::string&
   QObject* control = form->findChild<QObject*>("imgGraphic");
   if (!control) control = form->findChild<QObject*>("imgLogo");
   if (auto* label = qobject_cast<QLabel*>(control)) LoadImagePicture(label, group, key);
+}
+
+QToolButton* MakeToolItem(const char* name, const char* text, const char* imageKey, QWidget* parent,
+                          const QRect& geometry) {
+  auto* item = MakeControl<QToolButton>(name, parent, geometry);
+  item->setText(text);
+  item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  item->setAutoRaise(true);
+  if (ImageFactory())
+    if (const QImage* image = ImageFactory()->Bitmap("ButtonIcons", imageKey))
+      item->setIcon(QIcon(QPixmap::fromImage(*image)));
+  return item;
 }

@@ -9,6 +9,8 @@
 #include "kel_common/Kel_Picture.h"
 
 class QLabel;
+class QRect;
+class QToolButton;
 class QWidget;
 
 inline constexpr TColor clBlack = 0x000000;
@@ -39,3 +41,6 @@ std::string ColourHtmlText(const std::string& text, TColor colour);
 // The form's "imgGraphic", else its "imgLogo", when it is an image label.
 void LoadFormPicture(QWidget* form, const std::string& group, const std::string& key);
 void LoadImagePicture(QLabel* image, const std::string& group, const std::string& key);
+// A toolbar item of a form, its image from the group "ButtonIcons".
+QToolButton* MakeToolItem(const char* name, const char* text, const char* imageKey, QWidget* parent,
+                          const QRect& geometry);

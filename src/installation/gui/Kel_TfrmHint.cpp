@@ -1,11 +1,14 @@
 #include "Kel_TfrmHint.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QShowEvent>
 #include <string>
 
 #include "Kel_THintCollector.h"
 #include "Kel_TTobrinHelp.h"
+#include "keshgui/ModalSeam.h"
 
 namespace {
 
@@ -78,3 +81,9 @@ void TfrmHint::BindHelpClick(QAbstractButton* control) {
 }
 
 void TfrmHint::HelpButtonClick() { ShowHelpTopic(HelpContextOf(qobject_cast<QWidget*>(sender()))); }
+
+void ShowPlainMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  ExecModal(box);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,24 @@
 
 class QAbstractButton;
 class QWidget;
+
+// A control of the form built by hand: named as the designer named it, placed where it put it.
+template <class W>
+W* MakeControl(const char* name, QWidget* parent, const QRect& geometry) {
+  auto* widget = new W(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+inline QLabel* MakeLabel(const char* name, const char* text, QWidget* parent, const QRect& geometry) {
+  QLabel* label = MakeControl<QLabel>(name, parent, geometry);
+  label->setText(text);
+  return label;
+}
+
+// A message box with an OK button over the active window, through the modal seam.
+void ShowPlainMessage(const std::string& text);
 
 // The help context a control was designed with (0: none).
 int HelpContextOf(const QWidget* control);

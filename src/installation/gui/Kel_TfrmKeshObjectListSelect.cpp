@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "Kel_PictureHelpers.h"
+#include "Kel_TfrmHint.h"
 #include "platform/CaseFold.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshgui/Kel_TKeshListBox.h"
@@ -15,30 +16,10 @@
 
 namespace {
 
-template <class W>
-W* Make(const char* name, QWidget* parent, const QRect& geometry) {
-  auto* widget = new W(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-QLabel* Label(const char* name, const char* text, QWidget* parent, const QRect& geometry) {
-  QLabel* label = Make<QLabel>(name, parent, geometry);
-  label->setText(text);
-  return label;
-}
-
 QPushButton* Button(const char* name, const char* text, QWidget* parent, const QRect& geometry) {
-  QPushButton* button = Make<QPushButton>(name, parent, geometry);
+  QPushButton* button = MakeControl<QPushButton>(name, parent, geometry);
   button->setText(text);
   return button;
-}
-
-void ShowPlainMessage(const char* text) {
-  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
-  ExecModal(box);
 }
 
 }  // namespace
@@ -47,23 +28,23 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   setObjectName("TfrmKeshObjectListSelect");
   setWindowTitle("Select Items");
   resize(420, 330);
-  auto* top = Make<QWidget>("pnlTop", this, {0, 0, 420, 60});
+  auto* top = MakeControl<QWidget>("pnlTop", this, {0, 0, 420, 60});
   top->setAutoFillBackground(true);
   QPalette white = top->palette();
   white.setColor(QPalette::Window, Qt::white);
   top->setPalette(white);
-  lblHeader = Label("lblHeader", "Select Items", top, {10, 8, 330, 16});
+  lblHeader = MakeLabel("lblHeader", "Select Items", top, {10, 8, 330, 16});
   QFont bold = lblHeader->font();
   bold.setBold(true);
   lblHeader->setFont(bold);
-  lblDetail = Label("lblDetail", "Select from the list of available items", top, {18, 28, 330, 16});
-  imgGraphic = Make<QLabel>("imgGraphic", top, {366, 6, 48, 48});
+  lblDetail = MakeLabel("lblDetail", "Select from the list of available items", top, {18, 28, 330, 16});
+  imgGraphic = MakeControl<QLabel>("imgGraphic", top, {366, 6, 48, 48});
   imgGraphic->setScaledContents(true);
 
-  lblAvailable = Label("lblAvailable", "Available Items", this, {10, 68, 160, 16});
-  lstAvailable = Make<TKeshListBox>("lstAvailable", this, {10, 86, 160, 200});
-  lblSelectedItems = Label("lblSelectedItems", "Selected Items", this, {250, 68, 160, 16});
-  lstSelected = Make<TKeshListBox>("lstSelected", this, {250, 86, 160, 200});
+  lblAvailable = MakeLabel("lblAvailable", "Available Items", this, {10, 68, 160, 16});
+  lstAvailable = MakeControl<TKeshListBox>("lstAvailable", this, {10, 86, 160, 200});
+  lblSelectedItems = MakeLabel("lblSelectedItems", "Selected Items", this, {250, 68, 160, 16});
+  lstSelected = MakeControl<TKeshListBox>("lstSelected", this, {250, 86, 160, 200});
   btnAdd = Button("btnAdd", ">", this, {185, 110, 50, 25});
   btnAddAll = Button("btnAddAll", ">>", this, {185, 140, 50, 25});
   btnRemove = Button("btnRemove", "<", this, {185, 185, 50, 25});

@@ -17,6 +17,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
+#include "Kel_TddNetworkLbxExplorer.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -182,8 +183,8 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
                    this);
   AddPopupMenuItem(menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"), [this] { CloseNetwork(); },
                    this);
-  // The label explorer, tag copy and re-addressing forms join these items when they exist.
-  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), nullptr, this);
+  // The tag copy and re-addressing forms join these items when they exist.
+  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), [this] { EditLabels(); }, this);
   AddPopupMenuItem(menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
                    BrowserImage("Import"), nullptr, this);
   AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"), nullptr, this);
@@ -394,3 +395,12 @@ void InitialiseNetworkScanMessages() {
 }
 
 void FinaliseNetworkScanMessages() {}
+
+void TnmNetwork::EditLabels() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  network->LoadLanguageTypes();
+  TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
+  explorer->SetNetwork(network);
+  explorer->Execute();
+}

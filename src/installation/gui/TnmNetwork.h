@@ -30,6 +30,8 @@ class TnmNetwork : public TnmBASE {
   void OpenNetwork();
   void CloseNetwork();
   void SetProjectAll();
+  // The network label explorer on the network's languages, modal.
+  void EditLabels();
   void UpdatePopupStates();
   void SetProjectProgress(const std::string& text);
 

@@ -9,6 +9,7 @@
 #include "Kel_TcdMicroButtons.h"
 #include "Kel_ImageTable.h"
 #include "Kel_TImageFactory.h"
+#include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
 #include "installation/entity/TobrinPreferences.h"
@@ -27,6 +28,7 @@
 #include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoFileAgent.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_DialogMessages.h"
@@ -59,6 +61,7 @@ const TModule Modules[] = {
     {InitialiseFileDialogs, FinaliseFileDialogs},
     {InitialiseQaldoCommunicator, FinaliseQaldoCommunicator},
     {InitialiseQaldoAgentFactory, FinaliseQaldoAgentFactory},
+    {RegisterQaldoFileAgents, nullptr},
     {InitialiseLbxLabels, FinaliseLbxLabels},
     {InitialiseZarnModel, FinaliseZarnModel},
     {InitialiseZarnUnits, FinaliseZarnUnits},
@@ -68,6 +71,7 @@ const TModule Modules[] = {
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
+    {InitialiseClientGraphic, FinaliseClientGraphic},
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},

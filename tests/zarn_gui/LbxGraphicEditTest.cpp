@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
+#include "kel_common/Kel_FileDialogs.h"
+#include "keshgui/FileDialogs.h"
+
+namespace {
+
+TEST(LbxGraphicEdit, ACommaNeverReachesTheDescription) {
+  TfrmLbxGraphicEdit form;
+  EXPECT_EQ(form.edtDesc->maxLength(), 32);
+  form.edtDesc->setFocus();
+  for (const char* key : {"a", ",", "b"}) {
+    QKeyEvent press(QEvent::KeyPress, key[0] == ',' ? Qt::Key_Comma : Qt::Key_A, Qt::NoModifier, key);
+    QApplication::sendEvent(form.edtDesc, &press);
+  }
+  EXPECT_EQ(form.edtDesc->text(), "ab");
+  // Pasted: the commas go and the caret stays after what was typed.
+  form.edtDesc->setText("");
+  form.edtDesc->insert("x,y,,z");
+  EXPECT_EQ(form.edtDesc->text(), "xyz");
+  EXPECT_EQ(form.edtDesc->cursorPosition(), 3);
+  EXPECT_FALSE(form.edtDesc->hasSelectedText());
+  EXPECT_EQ(form.GetDescription(), "xyz");
+}
+
+TEST(LbxGraphicEdit, OkAsksTheCloseQueryAndStaysOpenWhenRefused) {
+  TfrmLbxGraphicEdit form;
+  bool allow = false;
+  int asked = 0;
+  form.OnCloseQuery = [&](TfrmLbxGraphicEdit*) {
+    ++asked;
+    return allow;
+  };
+  form.show();
+  form.SetDescription(" , ");
+  form.accept();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(asked, 0);
+  form.SetDescription("Lamp");
+  form.accept();
+  EXPECT_TRUE(form.isVisible());
+  allow = true;
+  form.accept();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  // Cancel is never refused.
+  form.show();
+  form.reject();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(LbxGraphicEdit, ALoadedFileShowsItsTopLeftPartAndTheIconStaysItsOwnSize) {
+  const std::string file = std::filesystem::temp_directory_path() / "lbx_graphic_edit_load.bmp";
+  QImage large(80, 20, QImage::Format_RGB32);
+  large.fill(Qt::white);
+  large.setPixel(0, 0, qRgb(0, 0, 0));
+  large.setPixel(70, 18, qRgb(0, 0, 0));
+  ASSERT_TRUE(large.save(QString::fromStdString(file), "BMP"));
+  SetFileDialogHook([&](TFileDialogRequest& request) {
+    EXPECT_EQ(request.Filter, "Bitmap files (*.bmp)|*.BMP");
+    request.FileName = file;
+    return true;
+  });
+  TfrmLbxGraphicEdit form;
+  form.tbiLoad->click();
+  InitialiseFileDialogs();
+  std::filesystem::remove(file);
+  EXPECT_EQ(form.imgEdit->GetPixel(0, 0), 0x000000u);
+  const QImage* bitmap = form.GetBitmap();
+  ASSERT_EQ(bitmap->size(), QSize(62, 16));
+  EXPECT_EQ(bitmap->pixel(0, 0), qRgb(0, 0, 0));
+  form.tbiClear->click();
+  EXPECT_EQ(form.GetBitmap()->pixel(0, 0), qRgb(255, 255, 255));
+}
+
+}  // namespace
