@@ -37,15 +37,6 @@ std::string Ones(const std::string& text, int n) {
 class SceneAgentTest : public ztest::FamilyAgentTest {
  protected:
   std::string FixtureText() override { return ztest::ClassicKeyFixture(); }
-  template <class T>
-  T* Read(int32_t address) {
-    auto* unit = dynamic_cast<T*>(Unit(address));
-    EXPECT_NE(unit, nullptr) << address;
-    if (!unit) return nullptr;
-    unit->LoadWith({"ProgrammingParameters"});
-    unit->LoadWith({"ProgrammingUnlock"});
-    return unit;
-  }
   // The values a write sends, by parameter; the session is ended after it.
   TTexts Write(TZarnUnit* unit) {
     TTexts values;

@@ -1,0 +1,141 @@
+// The switch-range agents against the simulator: a later-firmware standard unit and a
+// first-firmware Lumaro unit read, changed and written back, judged by the "pp set" lines.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "FamilyAgentTest.h"
+#include "TevKeyFixture.h"
+#include "installation/units/input/TTevKeyInputQaldoAgent.h"
+#include "installation/units/input/TTevKeyUnits.h"
+
+namespace {
+
+using TValues = std::map<std::string, std::string>;
+
+class TevKeySimulatorTest : public ztest::FamilyAgentTest {
+ protected:
+  std::string FixtureText() override { return ztest::TevKeyFixture(); }
+  static void ExpectWritten(const TValues& written, const TValues& expected) {
+    for (const auto& [name, value] : expected) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(written.count(name));
+      EXPECT_EQ(written.at(name), value);
+    }
+  }
+  static std::string Table(const std::string& first, const std::string& second) {
+    std::string table = first;
+    for (int i = 4; i < 20; ++i) table += " 0xff";
+    table += " " + second;
+    for (int i = 22; i < 80; ++i) table += " 0xff";
+    return table;
+  }
+};
+
+TEST_F(TevKeySimulatorTest, ALaterFirmwareUnitIsReadChangedAndWrittenBack) {
+  auto* unit = Read<TZarnTevProInputUnit>(51);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->ClassName(), "TTevProStandardKeyUnit4");
+  EXPECT_EQ(unit->GetInfraredBankP(), irPBankGH);
+  EXPECT_TRUE(unit->GetInfraredQuarvel());
+  EXPECT_FALSE(unit->GetInfraredNEC());
+  ASSERT_NE(unit->GetKeyDisableGroup(), nullptr);
+  EXPECT_EQ(unit->GetKeyDisableGroup()->GetAddress(), 4);
+  EXPECT_TRUE(unit->GetKeyDisableGroupInvert());
+  ASSERT_NE(unit->GetCorridorMasterGroup(), nullptr);
+  EXPECT_EQ(unit->GetCorridorMasterGroup()->GetAddress(), 9);
+  EXPECT_EQ(unit->GetCorridorGroupBlock(), unit->BlockAt(1));
+  EXPECT_EQ(unit->GetCorridorOfficeGroupBlock(), nullptr);
+  ASSERT_NE(unit->GetJoinPrimaryApplication(), nullptr);
+  EXPECT_EQ(unit->GetJoinPrimaryApplication()->GetAddress(), 56);
+  EXPECT_EQ(unit->GetNightlightColour(), nlcBlue);
+  EXPECT_TRUE(unit->NightlightEnabled->GetValue());
+  EXPECT_TRUE(unit->GetScenesEnabled());
+  ASSERT_EQ(unit->Scenes->GetCount(), 8);
+  EXPECT_EQ(unit->Scenes->SceneAt(0)->Commands->GetCount(), 2);
+  EXPECT_EQ(unit->Scenes->SceneAt(1)->Commands->GetCount(), 1);
+  EXPECT_EQ(unit->Scenes->SceneAt(1)->Commands->CommandAt(0)->GetLevel(), 0xff);
+  TInputKeyExtensionTev* scene = unit->KeyAt(0)->GetExtension();
+  EXPECT_EQ(scene->GetScene(), unit->Scenes->SceneAt(1));
+  ASSERT_NE(scene->GetSceneTriggerLevel(), nullptr);
+  EXPECT_EQ(scene->GetSceneTriggerLevel()->GetValue(), 0x5A);
+  EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->GetExtension()->GetOnColor(), icOrange);
+  EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetTev4Function(), isN4DualStatusAndTimer);
+
+  // The corridor office block, a bank, both infrared code sets, the nightlight and a colour.
+  unit->SetCorridorOfficeGroupBlock(unit->BlockAt(3));
+  unit->SetCorridorMasterGroup(nullptr);
+  unit->SetInfraredBankP(irPBankCD);
+  unit->SetInfraredNEC(true);
+  unit->SetNightlightEnabled(false);
+  unit->KeyAt(1)->GetIndicator()->GetExtension()->SetOnColor(icBlue);
+  unit->Scenes->SceneAt(1)->Commands->CommandAt(0)->SetLevel(0x40);
+  const TValues written = Write(unit);
+  ExpectWritten(written, {{"IRBank", "1"},
+                          {"DisableIR", "0"},
+                          {"DisableIRNEC", "0"},
+                          {"KeyDisableGroup", "4"},
+                          {"KeyDisableGroupInvert", "1"},
+                          {"CorridorLinkEnable", "0"},
+                          {"CorridorMasterGroup", "255"},
+                          {"CorridorGroupBlock", "1"},
+                          {"CorridorOfficeGroupBlock", "3"},
+                          {"SecondApplicationBlocks", "0"},
+                          {"ControlAppGroupAddress", "7"},
+                          {"EnableNightlight", "0"},
+                          {"EnableNightlightOnPA6", "0"},
+                          {"EnableNightlightOnPCx", "0"},
+                          {"DisableTimerFlash", "1"},
+                          {"FirstKeyThrowAway", "1"},
+                          {"IndicatorPressedLevel", "9"},
+                          {"TimerDuration", "20"},
+                          {"IDBacklightIllumination", "1"},
+                          {"PrimaryColour", "0 0 0 1"},
+                          {"IndicatorFunction", "3 0 1 2"},
+                          {"SceneKeySelector", "1 0 0 0"},
+                          {"IndicatorBlockAssignment", "1 1 2 3"},
+                          {"JPCommand", "0x0E 0x0D 0x0B 0x05"},
+                          {"SRCommand", "3 0x00 0x00 0x0E"},
+                          {"LPCommand", "5 0x00 0x00 0x04"},
+                          {"LRCommand", "10 0x00 0x00 0x0E"},
+                          {"SceneTable", Table("0x07 0x80 0x09 0x00", "0x07 0x40")},
+                          {"SceneTablePointer", "0xa2 0xb6 0xca 0xde 0xff 0xff 0xff 0xff"}});
+  for (const char* absent : {"PatchEnable", "EnableNightlightControl", "JoinPrimaryApplication",
+                             "JoinSecondaryApplication", "DualJoinPrimaryApplication",
+                             "DualJoinSecondaryApplication", "NightlightColour"})
+    EXPECT_EQ(written.count(absent), 0u) << absent;
+}
+
+TEST_F(TevKeySimulatorTest, ALumaroUnitIsReadChangedAndWrittenBack) {
+  auto* unit = Read<TZarnTevInputUnit>(52);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->ClassName(), "TTevLumaroKeyUnit6");
+  ASSERT_EQ(unit->InputKeys->GetCount(), 6);
+  // The unit reports orange, yet a Lumaro indicator is blue; the nightlight is its own.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(unit->KeyAt(i)->GetIndicator()->GetExtension()->GetOnColor(), icBlue) << i;
+  EXPECT_TRUE(unit->NightlightEnabled->GetValue());
+  EXPECT_EQ(unit->GetInfraredBankN(), irNBankNone);
+  EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetTev3Function(), isN3StatusAndTimer);
+  EXPECT_EQ(unit->KeyAt(2)->GetIndicator()->GetExtension()->GetTev3Function(), isN3AlwaysOff);
+  EXPECT_EQ(unit->Scenes->SceneAt(0)->Commands->GetCount(), 2);
+
+  unit->KeyAt(5)->GetIndicator()->GetExtension()->SetTev3Function(isN3StatusAndTimer);
+  unit->SetScenesEnabled(false);
+  const TValues written = Write(unit);
+  ExpectWritten(written, {{"PrimaryColour", "1 1 1 1 1 1"},
+                          {"IndicatorFunction", "2 1 0 2 1 2"},
+                          {"EnableNightlight", "0"},
+                          {"EnableNightlightOnPCx", "1"},
+                          {"EnableNightlightOnPA6", "0"},
+                          {"ControlAppGroupAddress", "7"},
+                          {"SceneKeySelector", "0 0 0 0 0 0"},
+                          {"JPCommand", "0x0D 0x0B 0x05 0x00 0x0D 0x0B"},
+                          {"IDBacklightIllumination", "1"}});
+  // Not an extended unit, no receiver and no scenes to write.
+  for (const char* absent : {"IRBank", "PatchEnable", "EnableNightlightControl", "SceneTable", "SceneTablePointer",
+                             "DisableIR", "NightlightColour", "CorridorGroupBlock"})
+    EXPECT_EQ(written.count(absent), 0u) << absent;
+}
+
+}  // namespace
