@@ -44,6 +44,29 @@ TEST_F(TevActionSelectorTest, ABusUnitJoinsItsTriggerLevelsOnceInASessionOfItsOw
   EXPECT_EQ(unit->Levels->GetCount(), 1);
 }
 
+// The unit answers the read with an error: the failure reaches the caller, the session and
+// the programming lock are let go all the same, and the read is not taken as done.
+TEST_F(TevActionSelectorTest, AFailedReadStillEndsItsSessionAndLetsTheLockGo) {
+  auto* unit = dynamic_cast<TZarnTevInputUnit*>(Unit(50));
+  ASSERT_NE(unit, nullptr);
+  unit->SetPhysical(true);
+  Sent();
+  Server->Fault(qtest::Answer("pp get", "408 Operation failed: Read failed"));
+  EXPECT_ANY_THROW(unit->LoadWith({TCoreTevInputQaldoAgent::ActionSelectorsVerb}));
+  const ztest::Lines sent = Sent();
+  EXPECT_EQ(Count(sent, "pp start ActSelSession"), 1);
+  EXPECT_EQ(Count(sent, "pp end ActSelSession"), 1);
+  EXPECT_EQ(Count(sent, "pp unlock"), 1);
+  EXPECT_TRUE(unit->LiveSessionName.empty());
+  EXPECT_EQ(unit->Levels->GetCount(), 0);
+
+  // Nothing was read, so the next request reads the unit again.
+  unit->LoadWith({TCoreTevInputQaldoAgent::ActionSelectorsVerb});
+  EXPECT_EQ(Count(Sent(), "pp start ActSelSession"), 1);
+  ASSERT_EQ(unit->Levels->GetCount(), 1);
+  EXPECT_EQ(dynamic_cast<TLevel*>(unit->Levels->GetItem(0))->GetValue(), 0x5A);
+}
+
 TEST_F(TevActionSelectorTest, ADatabaseUnitIsReadByQuickGet) {
   auto* unit = dynamic_cast<TZarnTevInputUnit*>(Unit(50));
   ASSERT_NE(unit, nullptr);

@@ -87,7 +87,6 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
   if (unit->NotFound) return;
   ReadApplications();
   if (unit->ActionSelectorsRead) return;
-  unit->ActionSelectorsRead = true;
   // A unit on the bus is read in the session; one of the database by quick-get.
   const auto read = [&](TKelAttribute* parameter) {
     const std::string name = parameter->GetName();
@@ -110,6 +109,8 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
       TLevel* level = control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
       if (unit->Levels->IndexOf(level) < 0) unit->Levels->Add(level);
     }
+    // Only a read that came through counts: after a failure the next request tries again.
+    unit->ActionSelectorsRead = true;
   };
   if (!unit->Physical) {
     collect();
