@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -443,7 +444,19 @@ TEST_F(WirelessInputAgentTest, ProgrammingRequestsRunWithTheEventPortDownAndVolt
   EXPECT_TRUE(Sent().empty());
   ExpectEventPortStates(unit, {{"read", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
                                {"write", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}}});
+                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}},
+                               {"failed read",
+                                [&] {
+                                  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+                                  EXPECT_ANY_THROW(unit->LoadWith({"ProgrammingParameters"}));
+                                },
+                                {false, true}},
+                               {"failed write",
+                                [&] {
+                                  Server->Fault(qtest::Answer("pp set", "408 Operation failed: Write failed"));
+                                  EXPECT_ANY_THROW(unit->SaveWith({"ProgrammingParameters"}));
+                                },
+                                {false, true}}});
   unit->LoadWith({"ProgrammingUnlock"});
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
@@ -506,6 +519,17 @@ TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
   unit->LoadWith({"GetSelectedKeySet"});
   EXPECT_EQ(unit->CurrentKeyOffset, 4);
   EXPECT_FALSE(unit->HasNetworkSession());
+
+  // A failed read forgets the selection and still ends the session it opened.
+  Sent();
+  Server->Fault(qtest::Answer("pp get", "408 Operation failed: Read failed"));
+  unit->LoadWith({"GetSelectedKeySet"});
+  EXPECT_EQ(unit->CurrentKeyOffset, 0);
+  EXPECT_FALSE(unit->HasNetworkSession());
+  const Lines sent = Sent();
+  for (const char* command : {"pp end ", "pp unlock "})
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& line) { return line.rfind(command, 0) == 0; }))
+        << command;
 }
 
 TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication) {
