@@ -547,6 +547,78 @@ TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication
   EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
 }
 
+TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGroups) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  // The unit holds application 255 on both sides; groups it does not know are left out.
+  unit->ApplicationsRead = false;
+  unit->LoadWith({"Groups"});
+  TZarnGroup* block = unit->GetApplication2()->Groups->GetGroup(12, true);
+  TZarnGroup* output = unit->GetApplication()->Groups->GetGroup(7, true);
+  unit->Groups->Clear();
+  unit->GroupsRead = false;
+  unit->LoadWith({"Groups"});
+  std::vector<TZarnGroup*> groups;
+  for (int i = 0; i < unit->Groups->GetCount(); ++i) groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)));
+  EXPECT_EQ(groups, (std::vector<TZarnGroup*>{block, output}));
+}
+
+TEST_F(WirelessInputAgentTest, TheFeatureSetAndInstalledChannelsShapeTheUnit) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  for (int32_t featureSet : {1, 0}) {
+    ztest::CopyParametersIn(unit, {{"FeatureSet", std::to_string(featureSet)}});
+    EXPECT_EQ(unit->GetFeatureSet(), featureSet);
+    EXPECT_EQ(unit->HasFeatureSet, featureSet == 1);
+  }
+  ztest::CopyParametersIn(unit, {{"InstalledChannels", "2"}});
+  ASSERT_EQ(unit->Channels->GetCount(), 2);
+  ztest::CopyParametersIn(unit, {{"InstalledChannels", "1"}});
+  EXPECT_EQ(unit->Channels->GetCount(), 1);
+  EXPECT_EQ(unit->InstalledChannels->GetValue(), 1);
+}
+
+TEST_F(WirelessInputAgentTest, ASceneKeysIndicatorIsWrittenAsASceneSource) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"Key1CommandLookup", "192 0 0 0 0 0"},
+                                 {"SceneVectorOffset", "0 255 255 255 255 255 255 255"},
+                                 {"SceneVector", "1 100 255"},
+                                 {"IndicatorControlByte", "3 2"}});
+  ASSERT_TRUE(unit->InputKeys->KeyAt(0)->HasSceneCommand());
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  const Lines control = zarn_agent::SplitWords(written.at("IndicatorControlByte"));
+  EXPECT_EQ(control[0], "195");  // 192 and mode 3
+  EXPECT_EQ(control[1], "2");
+}
+
+TEST_F(WirelessInputAgentTest, ATransferStoresTheChecksumOnTheUnitAndEndsTheSession) {
+  TZarnWirelessInputUnit* unit = Read(20);
+  ASSERT_NE(unit, nullptr);
+  unit->LoadWith({"ProgrammingUnlock"});
+  Sent();
+  unit->TransferNetworkToDatabase();
+  // The database copy takes the checksum with its parameters; the live unit is then given the
+  // same number in a session of its own, which is ended again.
+  std::string stored, live;
+  bool liveSessionEnded = false;
+  for (const std::string& line : Sent()) {
+    const size_t at = line.find(" InstallSWNumber ");
+    if (line.rfind("pp set TheLockSession_DbHOMENet254_Unit20 ", 0) == 0 && at != std::string::npos)
+      stored = line.substr(at + 17);
+    else if (line.rfind("pp set TheLockSession_Net254_Unit20 ", 0) == 0 && at != std::string::npos)
+      live = line.substr(at + 17), liveSessionEnded = false;
+    else if (line == "pp end TheLockSession_Net254_Unit20")
+      liveSessionEnded = true;
+  }
+  EXPECT_NE(stored, "0");
+  EXPECT_EQ(live, stored);
+  EXPECT_EQ(std::to_string(unit->ChecksumValue), stored);
+  EXPECT_TRUE(liveSessionEnded);
+  EXPECT_FALSE(unit->HasNetworkSession());
+  EXPECT_FALSE(unit->HasDatabaseSession());
+}
+
 TEST_F(WirelessInputAgentTest, AUnitReadAndWrittenEntireSendsItsOwnTextsBack) {
   TZarnWirelessInputUnit* unit = Read(21);
   ASSERT_NE(unit, nullptr);
