@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -443,7 +444,19 @@ TEST_F(WirelessInputAgentTest, ProgrammingRequestsRunWithTheEventPortDownAndVolt
   EXPECT_TRUE(Sent().empty());
   ExpectEventPortStates(unit, {{"read", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
                                {"write", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}}});
+                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}},
+                               {"failed read",
+                                [&] {
+                                  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+                                  EXPECT_ANY_THROW(unit->LoadWith({"ProgrammingParameters"}));
+                                },
+                                {false, true}},
+                               {"failed write",
+                                [&] {
+                                  Server->Fault(qtest::Answer("pp set", "408 Operation failed: Write failed"));
+                                  EXPECT_ANY_THROW(unit->SaveWith({"ProgrammingParameters"}));
+                                },
+                                {false, true}}});
   unit->LoadWith({"ProgrammingUnlock"});
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
@@ -506,6 +519,17 @@ TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
   unit->LoadWith({"GetSelectedKeySet"});
   EXPECT_EQ(unit->CurrentKeyOffset, 4);
   EXPECT_FALSE(unit->HasNetworkSession());
+
+  // A failed read forgets the selection and still ends the session it opened.
+  Sent();
+  Server->Fault(qtest::Answer("pp get", "408 Operation failed: Read failed"));
+  unit->LoadWith({"GetSelectedKeySet"});
+  EXPECT_EQ(unit->CurrentKeyOffset, 0);
+  EXPECT_FALSE(unit->HasNetworkSession());
+  const Lines sent = Sent();
+  for (const char* command : {"pp end ", "pp unlock "})
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& line) { return line.rfind(command, 0) == 0; }))
+        << command;
 }
 
 TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication) {
@@ -521,6 +545,78 @@ TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication
   }
   // "A" is no decimal slot item and is skipped.
   EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
+}
+
+TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGroups) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  // The unit holds application 255 on both sides; groups it does not know are left out.
+  unit->ApplicationsRead = false;
+  unit->LoadWith({"Groups"});
+  TZarnGroup* block = unit->GetApplication2()->Groups->GetGroup(12, true);
+  TZarnGroup* output = unit->GetApplication()->Groups->GetGroup(7, true);
+  unit->Groups->Clear();
+  unit->GroupsRead = false;
+  unit->LoadWith({"Groups"});
+  std::vector<TZarnGroup*> groups;
+  for (int i = 0; i < unit->Groups->GetCount(); ++i) groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)));
+  EXPECT_EQ(groups, (std::vector<TZarnGroup*>{block, output}));
+}
+
+TEST_F(WirelessInputAgentTest, TheFeatureSetAndInstalledChannelsShapeTheUnit) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  for (int32_t featureSet : {1, 0}) {
+    ztest::CopyParametersIn(unit, {{"FeatureSet", std::to_string(featureSet)}});
+    EXPECT_EQ(unit->GetFeatureSet(), featureSet);
+    EXPECT_EQ(unit->HasFeatureSet, featureSet == 1);
+  }
+  ztest::CopyParametersIn(unit, {{"InstalledChannels", "2"}});
+  ASSERT_EQ(unit->Channels->GetCount(), 2);
+  ztest::CopyParametersIn(unit, {{"InstalledChannels", "1"}});
+  EXPECT_EQ(unit->Channels->GetCount(), 1);
+  EXPECT_EQ(unit->InstalledChannels->GetValue(), 1);
+}
+
+TEST_F(WirelessInputAgentTest, ASceneKeysIndicatorIsWrittenAsASceneSource) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"Key1CommandLookup", "192 0 0 0 0 0"},
+                                 {"SceneVectorOffset", "0 255 255 255 255 255 255 255"},
+                                 {"SceneVector", "1 100 255"},
+                                 {"IndicatorControlByte", "3 2"}});
+  ASSERT_TRUE(unit->InputKeys->KeyAt(0)->HasSceneCommand());
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  const Lines control = zarn_agent::SplitWords(written.at("IndicatorControlByte"));
+  EXPECT_EQ(control[0], "195");  // 192 and mode 3
+  EXPECT_EQ(control[1], "2");
+}
+
+TEST_F(WirelessInputAgentTest, ATransferStoresTheChecksumOnTheUnitAndEndsTheSession) {
+  TZarnWirelessInputUnit* unit = Read(20);
+  ASSERT_NE(unit, nullptr);
+  unit->LoadWith({"ProgrammingUnlock"});
+  Sent();
+  unit->TransferNetworkToDatabase();
+  // The database copy takes the checksum with its parameters; the live unit is then given the
+  // same number in a session of its own, which is ended again.
+  std::string stored, live;
+  bool liveSessionEnded = false;
+  for (const std::string& line : Sent()) {
+    const size_t at = line.find(" InstallSWNumber ");
+    if (line.rfind("pp set TheLockSession_DbHOMENet254_Unit20 ", 0) == 0 && at != std::string::npos)
+      stored = line.substr(at + 17);
+    else if (line.rfind("pp set TheLockSession_Net254_Unit20 ", 0) == 0 && at != std::string::npos)
+      live = line.substr(at + 17), liveSessionEnded = false;
+    else if (line == "pp end TheLockSession_Net254_Unit20")
+      liveSessionEnded = true;
+  }
+  EXPECT_NE(stored, "0");
+  EXPECT_EQ(live, stored);
+  EXPECT_EQ(std::to_string(unit->ChecksumValue), stored);
+  EXPECT_TRUE(liveSessionEnded);
+  EXPECT_FALSE(unit->HasNetworkSession());
+  EXPECT_FALSE(unit->HasDatabaseSession());
 }
 
 TEST_F(WirelessInputAgentTest, AUnitReadAndWrittenEntireSendsItsOwnTextsBack) {
