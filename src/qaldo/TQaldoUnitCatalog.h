@@ -1,6 +1,6 @@
 // The unit catalogue: every bus unit type the code base knows, with its codes, catalogue
 // numbers, titles, electrical data and the firmware revisions that say which unit
-// specification and model class apply to a firmware range. Filled from its object XML and
+// description file and model class apply to a firmware range. Filled from its object XML and
 // never persisted; it answers the model's, the agents' and the GUI's questions about a type.
 #pragma once
 
@@ -16,7 +16,7 @@
 class TUnitTypeManager;
 class TFirmwareRevisionManager;
 
-// The unit specification and model class for a range of firmware versions (dotted texts).
+// The unit description file and model class for a range of firmware versions (dotted texts).
 class TFirmwareRevision : public TZarnNonPersistantObject {
   KEL_CLASS(TFirmwareRevision, TZarnNonPersistantObject)
  public:
@@ -141,7 +141,7 @@ class TQaldoUnitCatalog : public TZarnNonPersistantObject {
   // Top-level types only; type names and numbers compared without regard to case.
   int IndexOfUnitType(const std::string& type);
   int IndexOfUnitTypeByCatalogNumber(const std::string& type, const std::string& number);
-  // Both pairs resolve to the same unit specification; false when the first resolves to none.
+  // Both pairs resolve to the same unit description file; false when the first resolves to none.
   bool IsSameUnitSpec(const std::string& type1, const std::string& version1,
                       const std::string& type2, const std::string& version2);
   std::string GetUnitTypeCategory(const std::string& type);
@@ -170,7 +170,7 @@ class TQaldoUnitCatalog : public TZarnNonPersistantObject {
 TUnitType* FindUnitTypeByCode(TUnitTypeManager* collection, const std::string& code);
 // Depth first: by catalogue number (any case) or among the alternative numbers.
 TUnitType* FindUnitTypeByCatalogNumber(TUnitTypeManager* collection, const std::string& number);
-// Depth first: the specification of the first revision of the type (any case) whose range
+// Depth first: the description file of the first revision of the type (any case) whose range
 // holds the version; empty when none.
 std::string GetUnitSpecName(TUnitTypeManager* collection, const std::string& type,
                             const std::string& version);

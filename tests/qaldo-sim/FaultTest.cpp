@@ -10,7 +10,7 @@ namespace {
 
 class FaultTest : public SimTest {
  protected:
-  void Inject(const std::string& spec) { ASSERT_EQ(Run("sim fault " + spec), (std::vector<std::string>{"200 OK"})); }
+  void Inject(const std::string& rule) { ASSERT_EQ(Run("sim fault " + rule), (std::vector<std::string>{"200 OK"})); }
 };
 
 TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {

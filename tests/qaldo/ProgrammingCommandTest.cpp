@@ -138,7 +138,7 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
                      "EQaldoReadFailed: 408 Operation failed: Read failed"),
       Row<TqdcPPGet>("out of range", get("Level"), "pp get S1 Level",
                      Answer("pp get", "408 Operation failed: value out of range"), "EQaldoUnitParameterRangeError: "),
-      Row<TqdcPPGet>("bad specification", get("Level"), "pp get S1 Level",
+      Row<TqdcPPGet>("bad unit description", get("Level"), "pp get S1 Level",
                      Answer("pp get", "408 Operation failed: Bad unit specification"), "EQaldoBadUnitSpec: "),
       Row<TqdcPPGet>("no network", get("Level"), "pp get S1 Level",
                      Answer("pp get", "408 Operation failed: unable to connect to network"),
