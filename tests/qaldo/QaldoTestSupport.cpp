@@ -54,9 +54,9 @@ TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
 
 TSimServer::~TSimServer() { Server->Stop(); }
 
-void TSimServer::Fault(const std::string& spec) {
+void TSimServer::Fault(const std::string& faultText) {
   std::string error;
-  auto rule = sim::ParseFault(spec, error);
+  auto rule = sim::ParseFault(faultText, error);
   ASSERT_TRUE(rule) << error;
   Server->State().Faults.Add(*rule);
 }

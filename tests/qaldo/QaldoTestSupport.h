@@ -34,8 +34,8 @@ class TSimServer {
   ~TSimServer();
   uint16_t Port() const { return Server->Port(); }
   sim::Server& Sim() { return *Server; }
-  // "sim fault" specs: delay, silence, disconnect, malformed, error.
-  void Fault(const std::string& spec);
+  // "sim fault" rules: delay, silence, disconnect, malformed, error.
+  void Fault(const std::string& faultText);
   // Every line the server received, in order, without time stamps.
   std::vector<std::string> ReceivedLines() const;
 

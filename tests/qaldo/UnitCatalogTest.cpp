@@ -111,18 +111,18 @@ TEST_F(UnitCatalogTest, TypesAreFoundByCodeAndCatalogueNumberDepthFirst) {
   EXPECT_EQ(FindUnitTypeByCatalogNumber(Catalog->Units, "5504D2"), nullptr);
 }
 
-TEST_F(UnitCatalogTest, SpecificationsFollowTheFirmwareRanges) {
+TEST_F(UnitCatalogTest, DescriptionFilesFollowTheFirmwareRanges) {
   struct {
     const char* type;
     const char* version;
-    const char* spec;
+    const char* description;
   } cases[] = {
       {"DIM4", "1.0", "dim4a"},  {"dim4", "1.9", "dim4a"},   {"DIM4", "1.95", ""},
       {"DIM4", "2.10", "DIM4B"}, {"DIM4", "2.9", "DIM4B"},   {"DIM4", "3.5", "DIM4C"},
       {"DIMSUB", "5", "DIM4B"},  {"DIM4", "4.0", ""},        {"REL8", "1.0", ""},
   };
   for (auto& c : cases)
-    EXPECT_EQ(GetUnitSpecName(Catalog->Units, c.type, c.version), c.spec) << c.type << " " << c.version;
+    EXPECT_EQ(GetUnitSpecName(Catalog->Units, c.type, c.version), c.description) << c.type << " " << c.version;
 
   EXPECT_TRUE(Catalog->IsSameUnitSpec("DIM4", "2.0", "dim4", "2.5"));
   EXPECT_FALSE(Catalog->IsSameUnitSpec("DIM4", "1.0", "DIM4", "2.0"));

@@ -45,14 +45,14 @@ uint32_t ParseNumber(const std::string& text) {
 
 }  // namespace
 
-TFault ParseFault(const std::string& spec) {
+TFault ParseFault(const std::string& faultText) {
   TFault f;
   size_t pos = 0;
   bool first = true;
-  while (pos <= spec.size()) {
-    size_t comma = spec.find(',', pos);
-    if (comma == std::string::npos) comma = spec.size();
-    const std::string item = spec.substr(pos, comma - pos);
+  while (pos <= faultText.size()) {
+    size_t comma = faultText.find(',', pos);
+    if (comma == std::string::npos) comma = faultText.size();
+    const std::string item = faultText.substr(pos, comma - pos);
     pos = comma + 1;
     const size_t eq = item.find('=');
     const std::string key = item.substr(0, eq);

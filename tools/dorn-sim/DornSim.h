@@ -34,7 +34,7 @@ struct TFault {
 
 // "silence", "nak=0xFFF4", "bad-checksum", "garbage=3", "delay=150", "oversized", each
 // optionally followed by ",on=0x8101" and ",count=2". Raises std::invalid_argument.
-TFault ParseFault(const std::string& spec);
+TFault ParseFault(const std::string& faultText);
 
 class TDornSim {
  public:

@@ -30,7 +30,7 @@ void Usage() {
       "  --config FILE            initial contents of the configuration memory\n"
       "  --throttle               pace the line to the baud rate\n"
       "  --check-line-speed       hear only noise while the line is not at the unit's speed\n"
-      "  --fault SPEC             silence | nak=0xFFF4 | bad-checksum | garbage=N | delay=MS |\n"
+      "  --fault RULE             silence | nak=0xFFF4 | bad-checksum | garbage=N | delay=MS |\n"
       "                           oversized, then optionally ,on=CODE and ,count=N (repeatable)\n"
       "  --dump DIR               write the memories, modem patch and clock into DIR at exit\n"
       "  --verbose                log every command on standard error\n";

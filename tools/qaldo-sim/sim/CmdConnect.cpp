@@ -24,14 +24,14 @@ void RegisterConnectCommands(CommandTable& t) {
   t.Add("mark", [](CommandContext&) {});
 
   t.Add("sim fault", [](CommandContext& c) {
-    std::string spec = c.Rest();
-    if (IEquals(Trim(spec), "clear")) {
+    std::string faultText = c.Rest();
+    if (IEquals(Trim(faultText), "clear")) {
       c.State.Faults.Clear();
       ReplyOk(c.Out);
       return;
     }
     std::string error;
-    auto rule = ParseFault(spec, error);
+    auto rule = ParseFault(faultText, error);
     if (!rule) {
       ReplySyntax(c.Out, error);
       return;

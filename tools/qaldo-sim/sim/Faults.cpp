@@ -4,8 +4,8 @@
 
 namespace sim {
 
-std::optional<FaultRule> ParseFault(std::string_view spec, std::string& error) {
-  auto words = SplitQuoted(spec);
+std::optional<FaultRule> ParseFault(std::string_view faultText, std::string& error) {
+  auto words = SplitQuoted(faultText);
   if (!words || words->empty()) {
     error = "empty fault or open quote";
     return std::nullopt;

@@ -1,5 +1,5 @@
-// Faults injected on request, chosen per test: by "--fault SPEC" at start-up or by the
-// control line "sim fault SPEC" on any connection. SPEC reads
+// Faults injected on request, chosen per test: by "--fault RULE" at start-up or by the
+// control line "sim fault RULE" on any connection. RULE reads
 //   delay <ms> | silence | disconnect | malformed ["<line>"] | error "<reply text>"
 // followed by optional "for <words>" (the command must begin with these words, without
 // regard to case; quote several words) and "times <n>" (default: every matching command).
@@ -23,8 +23,8 @@ struct FaultRule {
   int Remaining = -1;                   // -1: no limit
 };
 
-// nullopt and an error text when the spec does not parse.
-std::optional<FaultRule> ParseFault(std::string_view spec, std::string& error);
+// nullopt and an error text when the faultText does not parse.
+std::optional<FaultRule> ParseFault(std::string_view faultText, std::string& error);
 
 class FaultTable {
  public:

@@ -6,9 +6,9 @@ namespace sim {
 
 const char* const kUsage =
     "usage: qaldo-sim [--port N] [--fixture FILE] [--log FILE] [--version V] [--build B]\n"
-    "                 [--api CATEGORY=MAJOR.MINOR[,...]] [--fault SPEC]...\n"
+    "                 [--api CATEGORY=MAJOR.MINOR[,...]] [--fault RULE]...\n"
     "  --port 0 picks a free port; the port is printed on standard output.\n"
-    "  SPEC: delay MS | silence | disconnect | malformed [\"LINE\"] | error \"REPLY\"\n"
+    "  RULE: delay MS | silence | disconnect | malformed [\"LINE\"] | error \"REPLY\"\n"
     "        [for \"COMMAND WORDS\"] [times N]\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
