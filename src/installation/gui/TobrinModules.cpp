@@ -11,6 +11,8 @@
 #include "Kel_TImageFactory.h"
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
+#include "TZarnBridgeGUIAgent.h"
+#include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -82,6 +84,8 @@ const TModule Modules[] = {
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+    {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
+    {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };
 
 }  // namespace
