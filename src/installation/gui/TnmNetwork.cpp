@@ -8,16 +8,19 @@
 
 #include "CurrentApplicationManager.h"
 #include "Kel_TImageFactory.h"
+#include "Kel_TZarnNetworkGUIAgent.h"
+#include "Kel_TfrmReaddressNetwork.h"
+#include "Kel_TfrmSelectNetwork.h"
 #include "TBrowserContext.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
-#include "Kel_TddNetworkLbxExplorer.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -183,11 +186,11 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
                    this);
   AddPopupMenuItem(menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"), [this] { CloseNetwork(); },
                    this);
-  // The tag copy and re-addressing forms join these items when they exist.
   AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), [this] { EditLabels(); }, this);
   AddPopupMenuItem(menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
-                   BrowserImage("Import"), nullptr, this);
-  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"), nullptr, this);
+                   BrowserImage("Import"), [this] { CopyTags(); }, this);
+  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"),
+                   [this] { Readdress(); }, this);
   AddPopupMenuItem(menu, "Set Project All", running, {}, "Set Project in all available units on Network",
                    BrowserImage("UpdateSingleParameter"), [this] { SetProjectAll(); }, this);
 }
@@ -294,8 +297,36 @@ void TnmNetwork::CloseNetwork() {
 }
 
 void TnmNetwork::Edit() {
-  if (UnitsBeingEdited(false)) ShowMessage(20017);
-  // The network dialog joins here when it exists.
+  if (UnitsBeingEdited(false)) {
+    ShowMessage(20017);
+    return;
+  }
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(Network());
+}
+
+void TnmNetwork::CopyTags() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TfrmSelectNetwork form;
+  form.Project = network->GetProject();
+  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1) return;
+  {
+    TWait wait;
+    network->ImportApplications(form.SelectedNetwork);
+  }
+  ShowMessage(23111);
+}
+
+void TnmNetwork::Readdress() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TfrmReaddressNetwork form;
+  form.Project = network->GetProject();
+  if (ExecModal(form) != QDialog::Accepted) return;
+  network->SetNewNetworkNumber(form.NewAddress);
+  network->SaveWith({"ReaddressNetwork"});
+  network->Changed();
 }
 
 void TnmNetwork::Delete() {
@@ -399,8 +430,6 @@ void FinaliseNetworkScanMessages() {}
 void TnmNetwork::EditLabels() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  network->LoadLanguageTypes();
-  TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
-  explorer->SetNetwork(network);
-  explorer->Execute();
+  TZarnNetworkGUIAgent agent;
+  agent.EditLabels(network);
 }

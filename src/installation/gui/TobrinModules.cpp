@@ -11,6 +11,7 @@
 #include "Kel_TImageFactory.h"
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
+#include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
@@ -84,6 +85,7 @@ const TModule Modules[] = {
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+    {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };
