@@ -14,6 +14,7 @@
 #include "TobrinFixtures.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TIPEdit.h"
+#include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TfrmReaddressNetwork.h"
@@ -273,6 +274,25 @@ TEST_F(NetworkAgent, ABridgeTypeAddsAPairAndTheNearHalfJoinsTheList) {
   EXPECT_EQ(farHalf->GetUnitType(), "WGW_FAR");
   // The wireless half takes its own default firmware, not the wired half's.
   EXPECT_EQ(farHalf->GetFirmwareVersion(), "3.1");
+}
+
+TEST_F(NetworkAgent, AddApplicationSavesOnOKAndFreesOnCancel) {
+  TZarnNetworkGUIAgent agent;
+  const int count = Ground->Applications->GetCount();
+  On<TfrmApplication>("TfrmApplication", [](TfrmApplication& form) { form.btnCancel->click(); });
+  EXPECT_EQ(agent.AddApplication(Ground), nullptr);
+  EXPECT_EQ(Ground->Applications->GetCount(), count);
+
+  On<TfrmApplication>("TfrmApplication", [](TfrmApplication& form) {
+    form.edtName->setText("Blinds");
+    form.btnOK->click();
+  });
+  TZarnApplication* added = agent.AddApplication(Ground);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Ground->Applications->GetCount(), count + 1);
+  EXPECT_EQ(added->GetTagName(), "Blinds");
+  EXPECT_FALSE(added->HasPlaceholderOid());
+  EXPECT_EQ(Opened, (std::vector<std::string>{"TfrmApplication", "TfrmApplication"}));
 }
 
 class BridgeAgent : public NetworkAgent {

@@ -8,12 +8,14 @@
 
 #include "CurrentApplicationManager.h"
 #include "Kel_TIPEdit.h"
+#include "Kel_TddApplication.h"
 #include "Kel_TfrmAddNetwork.h"
 #include "Kel_TddNetworkLbxExplorer.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TfrmSelectUnitNew.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -266,4 +268,18 @@ void TZarnNetworkGUIAgent::EditLabels(TZarnNetwork* network) {
   TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
   explorer->SetNetwork(network);
   explorer->Execute();
+}
+
+TZarnApplication* TZarnNetworkGUIAgent::AddApplication(TZarnNetwork* network) {
+  TZarnApplication* application = network->Applications->CreateApplication();
+  TOwned<TddApplication> director(New<TddApplication>());
+  director->Application = application;
+  director->AddMode = true;
+  if (director->Execute()) {
+    application->Save();
+    return application;
+  }
+  network->Applications->Remove(application);
+  FreeAndNil(application);
+  return nullptr;
 }
