@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "GuiBaseFixtures.h"
 #include "TestCatalog.h"
@@ -14,6 +16,7 @@
 #include "installation/gui/TfrmSoftwareLabel.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
+#include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -197,6 +200,36 @@ TEST_F(BarcodeScan, OnlyASerialNumberLabelGivesTheSerial) {
       ASSERT_EQ(HelpTexts.size(), 1u) << c.Text;
       EXPECT_EQ(HelpTexts[0].rfind("To enter the Serial Number using scanner", 0), 0u);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue the program folder carries: every code the code base knows is a type the
+// installer can choose, except the far halves of bridges, which the bridge agent makes.
+TEST(ProgramUnitCatalog, KnowsEveryCodeAndHidesTheFarHalves) {
+  std::string fileName = QALDO_DEMO_FIXTURE;
+  fileName.replace(fileName.rfind('/') + 1, std::string::npos, "UnitCatalog.xml");
+  std::ifstream file(fileName);
+  ASSERT_TRUE(file) << fileName;
+  TOwned<TQaldoWorkSpace> ws(New<TQaldoWorkSpace>());
+  TOwned<TQaldoUnitCatalog> catalog(New<TQaldoUnitCatalog>(ws.get()));
+  catalog->LoadFromXMLText({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  std::vector<std::string> codes;
+  for (const UnitCodes::TUnitCode& code : UnitCodes::AllCodes) codes.push_back(code.Code);
+  codes.insert(codes.end(), UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
+  for (const UnitCodes::TOutputCode& code : UnitCodes::OutputCodes) codes.push_back(code.Code);
+  codes.insert(codes.end(), UnitCodes::SorrelHexaCodes.begin(), UnitCodes::SorrelHexaCodes.end());
+  for (const std::string& code : codes) {
+    TUnitType* type = FindUnitTypeByCode(catalog->Units, code);
+    ASSERT_NE(type, nullptr) << code;
+    type->ApplyTitleKeywords();
+    EXPECT_EQ(type->Family->GetAsString(), TQaldoUnitCatalog::IsWirelessUnitType(code) ? "Wireless" : "Wired") << code;
+    EXPECT_EQ(type->GetTypeName(), code);
+    const bool far = code.find("_FAR") != std::string::npos;
+    EXPECT_EQ(type->HideInCatalog->GetValue(), far) << code;
   }
 }
 
