@@ -138,6 +138,37 @@ TEST_F(NetworkAgent, EditNetworkFillsTheFormAndRestartsTheProjectOnOK) {
   EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
 }
 
+TEST_F(NetworkAgent, EditNetworkShowsTheSerialPortAndTheTelephoneInterfacesLogIn) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_EQ(form.cmbAddress->currentText().toStdString(), "/dev/ttyS0");
+    form.btnCancel->click();
+  });
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(Ground);
+
+  TNetworkInterface* link = First->GetInterface();
+  link->SetInterfaceType(nitDorn);
+  link->InterfaceAddress->SetAsString("/DEV/TTYS1 ");
+  link->Property->SetValue("number", "5551234");
+  link->Property->SetValue("username", "7");
+  link->Property->SetValue("password", "1234");
+  link->Property->SetValue("init", "ATZ");
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_EQ(form.cmbNetworkType->currentText().toStdString(), "DORN");
+    EXPECT_EQ(form.cmbModemAddress->currentText().toStdString(), "/dev/ttyS1");
+    EXPECT_EQ(form.edtDornNumber->text().toStdString(), "5551234");
+    EXPECT_EQ(form.edtDornUsername->text().toStdString(), "7");
+    EXPECT_EQ(form.edtDornPassword->text().toStdString(), "1234");
+    EXPECT_EQ(form.edtModemInit->text().toStdString(), "ATZ");
+    form.edtDornPassword->setText("98765");
+    form.btnOK->click();
+  });
+  agent.EditNetwork(First);
+  EXPECT_EQ(link->InterfaceAddress->GetAsString(), "/dev/ttyS1");
+  EXPECT_EQ(link->Property->GetValue("password"), "98765");
+  EXPECT_EQ(link->Property->GetValue("init"), "ATZ");
+}
+
 TEST_F(NetworkAgent, ABridgePairIsMadeOnlyWhenANetworkBecomesABridge) {
   On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
     form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Bridge - Wired"));
@@ -306,8 +337,9 @@ class BridgeAgent : public NetworkAgent {
 };
 
 TEST_F(BridgeAgent, WithoutAnAdjacentNetworkTheFormShows3098AndNothingIsMade) {
-  // A network bridge never joins a network holding a wireless unit: none is left.
-  First->Units->UnitAt(0)->SetUnitType("WRC4");
+  // A project of one network.
+  Project->Networks->Remove(First);
+  TOwned<TZarnNetwork> gone(First);
   bool disabled = false;
   On<TfrmGetBridgeSerial>("TfrmGetBridgeSerial", [&disabled](TfrmGetBridgeSerial& form) {
     plat::ProcessMessages();
@@ -318,7 +350,15 @@ TEST_F(BridgeAgent, WithoutAnAdjacentNetworkTheFormShows3098AndNothingIsMade) {
   EXPECT_TRUE(disabled);
   EXPECT_EQ(Shown, std::vector<int>{3098});
   EXPECT_EQ(Ground->Units->GetCount(), units);
-  EXPECT_EQ(First->Units->GetCount(), 1);
+}
+
+TEST_F(BridgeAgent, ANetworkBridgeNeverJoinsANetworkWithAWirelessUnit) {
+  First->Units->UnitAt(0)->SetUnitType("WRC4");
+  On<TfrmGetBridgeSerial>("TfrmGetBridgeSerial", [](TfrmGetBridgeSerial& form) {
+    EXPECT_EQ(form.cmbFarNetwork->count(), 0);
+    form.btnCancel->click();
+  });
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
 }
 
 TEST_F(BridgeAgent, ATakenFirstChoiceIsClearedSilentlyALaterOneIsReported) {

@@ -186,6 +186,16 @@ TEST_F(NetworkForm, OKBuildsTheInterfaceAddressOfTheType) {
     EXPECT_EQ(nbx.NetworkType, 3);
   }
 
+  // The telephone interface: the modem's port; a user ID of 0 and a pass code of four zeros pass.
+  TfrmAddNetwork& dorn = Show(6);
+  dorn.cmbModemAddress->setEditText("/dev/ttyS1");
+  dorn.edtDornNumber->setText("5551234");
+  dorn.edtDornUsername->setText("0");
+  dorn.edtDornPassword->setText("0000");
+  EXPECT_EQ(Press(), TRefusal{});
+  EXPECT_EQ(dorn.InterfaceAddress, "/dev/ttyS1");
+  EXPECT_EQ(dorn.NetworkType, 6);
+
   // A bridge through First Floor: its bridge unit, or a new one at the next free number.
   TfrmAddNetwork& bridge = Show(1);
   ChooseType("Bridge - Wired");
