@@ -393,6 +393,14 @@ TEST_F(BridgeAgent, OKRefusesAnAddressTakenInTheOwnNetwork) {
   EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
 }
 
+TEST_F(BridgeAgent, ATypeOfNoBridgeKindMakesNothing) {
+  const int units = Ground->Units->GetCount();
+  EXPECT_EQ(Agent.CreateBridgeUnits("", "1.0", nullptr, ""), nullptr);
+  EXPECT_EQ(Agent.CreateBridgeUnits("KEY4", "1.0", nullptr, "ZB-K4"), nullptr);
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+}
+
 TEST(BridgeKinds, TheKindComesFromTheCodeInTheTypeName) {
   const struct {
     const char* Type;

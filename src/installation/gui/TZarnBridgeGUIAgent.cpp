@@ -296,6 +296,8 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName, c
                                                   TZarnUnit* nearUnit, const std::string& catalogNumber) {
   FNearUnit = nullptr;
   const TBridgeKind kind = BridgeKindOf(typeName);
+  // A type of no bridge kind would give halves without a unit type, saved as such.
+  if (kind.NearType.empty()) return nullptr;
   WirelessGateway = kind.WirelessGateway;
   const std::string farFirmware = kind.WirelessGateway ? DefaultFirmwareOf(Project, kind.FarType, firmware) : firmware;
   TOwned<TZarnUnit> madeNear;

@@ -301,6 +301,7 @@ void TnmNetwork::Edit() {
     ShowMessage(20017);
     return;
   }
+  if (!Network()) return;
   TZarnNetworkGUIAgent agent;
   agent.EditNetwork(Network());
 }
