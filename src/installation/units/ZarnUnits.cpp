@@ -31,6 +31,8 @@
 // Switch-range units.
 #include "input/TTevKeyInputQaldoAgent.h"
 #include "input/TTevKeyUnits.h"
+// Dynamic-label units.
+#include "input/TZarnDynamicLabelInputUnit.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
@@ -107,9 +109,13 @@ void InitialiseZarnUnits() {
   // Switch-range units: the models, then their agents.
   InitialiseTevKeyUnits();
   InitialiseTevKeyInputAgents();
+  // Dynamic-label units.
+  InitialiseDynamicLabelUnits();
 }
 
 void FinaliseZarnUnits() {
+  // Dynamic-label units.
+  FinaliseDynamicLabelUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();
   FinaliseTevKeyUnits();
