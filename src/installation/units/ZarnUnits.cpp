@@ -32,6 +32,7 @@
 #include "input/TTevKeyInputQaldoAgent.h"
 #include "input/TTevKeyUnits.h"
 // Dynamic-label units.
+#include "input/TZarnDynamicLabelInputQaldoAgent.h"
 #include "input/TZarnDynamicLabelInputUnit.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
@@ -109,12 +110,14 @@ void InitialiseZarnUnits() {
   // Switch-range units: the models, then their agents.
   InitialiseTevKeyUnits();
   InitialiseTevKeyInputAgents();
-  // Dynamic-label units.
+  // Dynamic-label units: the models, then their agent.
   InitialiseDynamicLabelUnits();
+  InitialiseDynamicLabelInputAgents();
 }
 
 void FinaliseZarnUnits() {
   // Dynamic-label units.
+  FinaliseDynamicLabelInputAgents();
   FinaliseDynamicLabelUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();
