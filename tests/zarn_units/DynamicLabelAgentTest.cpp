@@ -231,6 +231,48 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   EXPECT_EQ(Flavours(unit), std::vector<int>(8, 1));
 }
 
+TEST_F(DynamicLabelAgentTest, TheModuleVersionsComeFromTheUnitsIdentifyAnswers) {
+  TZarnDynamicLabelInputUnit* unit = LabelUnit(5);
+  ASSERT_NE(unit, nullptr);
+  Sent();
+  unit->LoadWith({"LoadLCDMVersions"});
+  EXPECT_EQ(Sent(), (Lines{"send 254 \\0605002130", "send 254 \\0605002131"}));
+  EXPECT_EQ(unit->GetLCDMFirmwareVersion(), "2.1");
+  EXPECT_EQ(unit->GetLCDMVocabularyVersion(), "1.3");
+  EXPECT_EQ(unit->Version2->GetAsString(), "2.1 / 1.3");
+}
+
+TEST_F(DynamicLabelAgentTest, AnAnswerWithoutItsVersionOrNoAnswerLeavesTheVersions) {
+  TZarnDynamicLabelInputUnit* shortAnswer = LabelUnit(6);
+  ASSERT_NE(shortAnswer, nullptr);
+  shortAnswer->SetLCDMFirmwareVersion("1.0");
+  shortAnswer->SetVersion2("1.0 / 1.0");
+  EXPECT_THROW(shortAnswer->LoadWith({"LoadLCDMVersions"}), EQaldoCommandTimeOut);
+  EXPECT_EQ(shortAnswer->GetLCDMFirmwareVersion(), "1.0");
+  EXPECT_EQ(shortAnswer->Version2->GetAsString(), "1.0 / 1.0");
+
+  TZarnDynamicLabelInputUnit* unit = LabelUnit(5);
+  ASSERT_NE(unit, nullptr);
+  ztest::TReplyClock clock(Server->Sim());
+  plat::TScopedClock scoped(clock);
+  Server->Fault("delay 5100 for send times 1");
+  EXPECT_THROW(unit->LoadWith({"LoadLCDMVersions"}), EQaldoCommandTimeOut);
+  EXPECT_EQ(unit->GetLCDMFirmwareVersion(), "");
+  EXPECT_EQ(unit->Version2->GetAsString(), "");
+  // The vocabulary's answer comes late, but in time.
+  Server->Fault("delay 4900 for send times 2");
+  unit->LoadWith({"LoadLCDMVersions"});
+  EXPECT_EQ(unit->Version2->GetAsString(), "2.1 / 1.3");
+}
+
+TEST_F(DynamicLabelAgentTest, ClearingTheLabelsSendsOneMessageAndNothingElse) {
+  TZarnUnit* unit = Unit(5);
+  ASSERT_NE(unit, nullptr);
+  Sent();
+  unit->SaveWith({"ClearLbxUnitLabels", "ProgrammingParameters"});
+  EXPECT_EQ(Sent(), (Lines{"send 254 \\060500A3FF0027"}));
+}
+
 TEST_F(DynamicLabelAgentTest, ScenesBeyondTenCommandsAreWrittenPacked) {
   auto* unit = Read<TZarnDynamicLabelInputUnit>(5);
   ASSERT_NE(unit, nullptr);
