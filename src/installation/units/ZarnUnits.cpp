@@ -34,6 +34,9 @@
 // Dynamic-label units.
 #include "input/TZarnDynamicLabelInputQaldoAgent.h"
 #include "input/TZarnDynamicLabelInputUnit.h"
+// Bus couplers.
+#include "input/TCoreBusCouplerInputQaldoAgent.h"
+#include "input/TCoreBusCouplerInputUnit.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
@@ -113,9 +116,15 @@ void InitialiseZarnUnits() {
   // Dynamic-label units: the models, then their agent.
   InitialiseDynamicLabelUnits();
   InitialiseDynamicLabelInputAgents();
+  // Bus couplers: the models, then their agents.
+  InitialiseBusCouplerUnits();
+  InitialiseBusCouplerAgents();
 }
 
 void FinaliseZarnUnits() {
+  // Bus couplers.
+  FinaliseBusCouplerAgents();
+  FinaliseBusCouplerUnits();
   // Dynamic-label units.
   FinaliseDynamicLabelInputAgents();
   FinaliseDynamicLabelUnits();

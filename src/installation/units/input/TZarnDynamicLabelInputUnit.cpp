@@ -1,7 +1,5 @@
 #include "TZarnDynamicLabelInputUnit.h"
 
-#include <algorithm>
-
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_Strings.h"
@@ -155,7 +153,5 @@ void InitialiseDynamicLabelUnits() {
 void FinaliseDynamicLabelUnits() {
   if (InitCount == 0 || --InitCount > 0) return;
   const std::vector<TClass> classes = DynamicLabelUnitClasses();
-  FreeRegistrationsWhere(UnitTypeFactory(), [&](TUnitTypeRegistration* registration) {
-    return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
-  });
+  FreeUnitTypeRegistrationsOf(UnitTypeFactory(), classes);
 }

@@ -87,25 +87,9 @@ class TZarnDynamicLabelInputUnit : public TZarnTevProInputUnit {
   void Initialise() override;
 };
 
-#define OLVA_LABEL_MODEL(Class)                            \
-  class Class : public TZarnDynamicLabelInputUnit {        \
-    KEL_CLASS(Class, TZarnDynamicLabelInputUnit)           \
-   public:                                                 \
-    using inherited::inherited;                            \
-    int KeyCount() override { return 8; }                  \
-                                                           \
-   protected:                                              \
-    void Initialise() override {                           \
-      inherited::Initialise();                             \
-      SetName(ClassName());                                \
-    }                                                      \
-  };
-
-OLVA_LABEL_MODEL(TDynamicLabelKeyUnit8A)
-OLVA_LABEL_MODEL(TDynamicLabelKeyUnit8B)
-OLVA_LABEL_MODEL(TDynamicLabelKeyUnit8C)
-
-#undef OLVA_LABEL_MODEL
+OLVA_TEV_MODEL(TDynamicLabelKeyUnit8A, TZarnDynamicLabelInputUnit, 8)
+OLVA_TEV_MODEL(TDynamicLabelKeyUnit8B, TZarnDynamicLabelInputUnit, 8)
+OLVA_TEV_MODEL(TDynamicLabelKeyUnit8C, TZarnDynamicLabelInputUnit, 8)
 
 // One label flavour in use, with the labelling unit and key that show it (none for a flavour
 // the label tools show for itself). Never saved.
