@@ -253,6 +253,10 @@ TEST_F(DynamicLabelAgentTest, AnAnswerWithoutItsVersionOrNoAnswerLeavesTheVersio
 
   TZarnDynamicLabelInputUnit* unit = LabelUnit(5);
   ASSERT_NE(unit, nullptr);
+  // A seventh byte that is no number is no version 15.15 either.
+  Server->Fault("error \"300 Response=010203040506ZZ\" for send times 1");
+  EXPECT_THROW(unit->LoadWith({"LoadLCDMVersions"}), EQaldoCommandTimeOut);
+  EXPECT_EQ(unit->GetLCDMFirmwareVersion(), "");
   ztest::TReplyClock clock(Server->Sim());
   plat::TScopedClock scoped(clock);
   Server->Fault("delay 5100 for send times 1");
