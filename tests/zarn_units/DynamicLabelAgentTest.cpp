@@ -229,6 +229,18 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   EXPECT_TRUE(unit->LiveSessionName.empty());
   EXPECT_EQ(Main->LiveLock.UseCount, 0);
   EXPECT_EQ(Flavours(unit), std::vector<int>(8, 1));
+
+  // A session the server will not end still lets the lock be looked at and the end reported.
+  Server->Fault("error \"408 Operation failed: busy\" for \"pp end\" times 1");
+  progress.clear();
+  unit->OnProgress = [&progress](int position, const std::string&) { progress.push_back(position); };
+  EXPECT_THROW(unit->LoadWith({"PartiallyLoadLbxForLabels", "", "ReadOnly"}), EQaldoUnitFailedToSave);
+  unit->OnProgress = nullptr;
+  const Lines ending = Sent();
+  const auto end = std::find(ending.begin(), ending.end(), "pp end TheLockSession_Net254_Unit5_RO");
+  ASSERT_NE(end, ending.end());
+  EXPECT_NE(std::find(end, ending.end(), "pp units"), ending.end());
+  EXPECT_EQ(progress.back(), 100);
 }
 
 TEST_F(DynamicLabelAgentTest, TheModuleVersionsComeFromTheUnitsIdentifyAnswers) {

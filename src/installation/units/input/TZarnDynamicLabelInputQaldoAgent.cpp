@@ -181,12 +181,12 @@ void TZarnDynamicLabelInputQaldoAgent::PartialLoadForLabels(bool database, bool 
         CopyLabelParametersToUnit();
       },
       [&] {
+        // Each step of the clean-up runs whatever the one before it did.
         zarn_agent::WithCleanup(
             [&] {
               if (started) EndProgrammingSession(database, "", false);
-              ReleaseNetworkLock(database);
             },
-            [&] { progress(100); });
+            [&] { zarn_agent::WithCleanup([&] { ReleaseNetworkLock(database); }, [&] { progress(100); }); });
       });
 }
 
