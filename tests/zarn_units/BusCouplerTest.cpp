@@ -156,6 +156,20 @@ TEST_F(BusCouplerTest, APexaInputSetsTheIndicatorsOfItselfAndItsPartner) {
   }
 }
 
+TEST_F(BusCouplerTest, APexaInputKeepsItsIndicatorOnTheUnusedGroup) {
+  for (const auto& [code, kept] : {std::pair{UnitCodes::PexaCoupler3, true}, std::pair{UnitCodes::Coupler8, false}}) {
+    SCOPED_TRACE(code);
+    TCoreBusCouplerInputUnit* unit = AddCoupler(code);
+    ASSERT_NE(unit, nullptr);
+    TInputKey* key = unit->KeyAt(3);
+    key->SetFunction(kfOnOff);
+    key->SetPrimaryGroup(Lighting->Groups->GetGroupByNumber(10, true));
+    key->GetIndicator()->GetExtension()->SetTev4Function(isN4AlwaysOn);
+    key->SetPrimaryGroup(Lighting->Groups->GetGroupByNumber(255, true));
+    EXPECT_EQ(Tev4(key), kept ? isN4AlwaysOn : isN4AlwaysOff);
+  }
+}
+
 TEST_F(BusCouplerTest, APairedFunctionCarriesTheIndicatorsToThePartners) {
   auto* unit = dynamic_cast<TZarnCouplerPexaInputUnit*>(AddCoupler(UnitCodes::PexaCoupler3));
   ASSERT_NE(unit, nullptr);
