@@ -13,7 +13,8 @@ class SendTest : public SimTest {};
 TEST_F(SendTest, AUnitOnTheBusAnswersWhatItsFixtureGivesAndNothingElse) {
   {
     std::lock_guard lock(Server->State().Mutex);
-    Server->State().Db.FindProject("HOME")->FindLiveUnit(254, 21)->Identify[0x30] = "0102030405062A";
+    Server->State().Db.FindProject("HOME")->FindLiveUnit(254, 21)->Identify[0x30] =
+        "0102030405062A";
   }
   RunTable({
       {"send 254 \\06150021 30", {"440 No project to perform this operation on"}},
@@ -28,7 +29,9 @@ TEST_F(SendTest, AUnitOnTheBusAnswersWhatItsFixtureGivesAndNothingElse) {
   });
   const std::vector<std::string> log = LogLines();
   EXPECT_NE(std::find_if(log.begin(), log.end(),
-                         [](const std::string& line) { return line.find("send 254 \\061500A3FF0027") != std::string::npos; }),
+                         [](const std::string& line) {
+                           return line.find("send 254 \\061500A3FF0027") != std::string::npos;
+                         }),
             log.end());
 }
 

@@ -34,7 +34,8 @@ class BusCouplerTest : public InputBusTest {
   static void ExpectLinked(TCoreBusCouplerInputUnit* unit, int couplers) {
     ASSERT_EQ(unit->InputKeys->GetCount(), 8);
     ASSERT_EQ(unit->KeyCouplers->GetCount(), couplers);
-    for (int i = 0; i < couplers; ++i) EXPECT_EQ(unit->KeyCouplerAt(i)->GetInputKey(), unit->KeyAt(i)) << i;
+    for (int i = 0; i < couplers; ++i)
+      EXPECT_EQ(unit->KeyCouplerAt(i)->GetInputKey(), unit->KeyAt(i)) << i;
     ASSERT_EQ(unit->BlockCouplers->GetCount(), unit->Blocks->GetCount());
     for (int i = 0; i < unit->Blocks->GetCount(); ++i)
       EXPECT_EQ(unit->BlockCouplerAt(i)->GetBlock(), unit->BlockAt(i)) << i;
@@ -50,10 +51,11 @@ TEST_F(BusCouplerTest, FourModelsOfTwoFamiliesWithEightInputsEach) {
     bool Infrared;
     const char* Agent;
   };
-  const TRow rows[] = {{Coupler8, "TCouplerUnit8", 8, true, "TZarnCouplerProInputQaldoAgent"},
-                       {PexaCoupler1, "TPexaCouplerUnit1", 1, false, "TZarnCouplerPexaInputQaldoAgent"},
-                       {PexaCoupler2, "TPexaCouplerUnit2", 2, false, "TZarnCouplerPexaInputQaldoAgent"},
-                       {PexaCoupler3, "TPexaCouplerUnit3", 3, false, "TZarnCouplerPexaInputQaldoAgent"}};
+  const TRow rows[] = {
+      {Coupler8, "TCouplerUnit8", 8, true, "TZarnCouplerProInputQaldoAgent"},
+      {PexaCoupler1, "TPexaCouplerUnit1", 1, false, "TZarnCouplerPexaInputQaldoAgent"},
+      {PexaCoupler2, "TPexaCouplerUnit2", 2, false, "TZarnCouplerPexaInputQaldoAgent"},
+      {PexaCoupler3, "TPexaCouplerUnit3", 3, false, "TZarnCouplerPexaInputQaldoAgent"}};
   std::vector<TCoreBusCouplerInputUnit*> units;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Code);
@@ -157,7 +159,8 @@ TEST_F(BusCouplerTest, APexaInputSetsTheIndicatorsOfItselfAndItsPartner) {
 }
 
 TEST_F(BusCouplerTest, APexaInputKeepsItsIndicatorOnTheUnusedGroup) {
-  for (const auto& [code, kept] : {std::pair{UnitCodes::PexaCoupler3, true}, std::pair{UnitCodes::Coupler8, false}}) {
+  for (const auto& [code, kept] :
+       {std::pair{UnitCodes::PexaCoupler3, true}, std::pair{UnitCodes::Coupler8, false}}) {
     SCOPED_TRACE(code);
     TCoreBusCouplerInputUnit* unit = AddCoupler(code);
     ASSERT_NE(unit, nullptr);

@@ -2,14 +2,13 @@
 // settings and label flavours, the partial load of the label tools with its progress and its
 // clean-up after a failure, the LCD module's versions asked of the unit, and clearing the
 // unit's labels.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "DynamicLabelFixture.h"
 #include "FamilyAgentTest.h"
@@ -39,26 +38,29 @@ class DynamicLabelAgentTest : public ztest::FamilyAgentTest {
   static Lines SessionLines(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines)
-      if (line.rfind("pp ", 0) == 0 && line.rfind("pp lock", 0) != 0 && line.rfind("pp unlock", 0) != 0 &&
-          line.rfind("pp units", 0) != 0)
+      if (line.rfind("pp ", 0) == 0 && line.rfind("pp lock", 0) != 0 &&
+          line.rfind("pp unlock", 0) != 0 && line.rfind("pp units", 0) != 0)
         kept.push_back(line);
     return kept;
   }
   // The lines the partial load sends, records the progress it reports.
   Lines PartialLoad(TZarnUnit* unit, const TRequestList& requests, std::vector<int>& progress) {
-    unit->OnProgress = [&progress](int position, const std::string&) { progress.push_back(position); };
+    unit->OnProgress = [&progress](int position, const std::string&) {
+      progress.push_back(position);
+    };
     Sent();
     unit->LoadWith(requests);
     unit->OnProgress = nullptr;
     return Sent();
   }
   static Lines PartialLoadLines(const std::string& session, const std::string& path) {
-    Lines lines = {"pp start " + session + " TheLock_" + (session.find("_Db") != std::string::npos ? "DbHOMENet254" : "Net254"),
+    Lines lines = {"pp start " + session + " TheLock_" +
+                       (session.find("_Db") != std::string::npos ? "DbHOMENet254" : "Net254"),
                    "pp load " + session + " " + path};
-    for (const char* name : {"Application", "Project", "UnitAddress", "UnitName", "GroupAddress", "JPCommand",
-                             "SRCommand", "LPCommand", "LRCommand", "BlockAllocation", "SceneKeySelector",
-                             "ControlAppGroupAddress", "SecondApplicationBlocks", "LabelFlavourLSB",
-                             "LabelFlavourMSB"})
+    for (const char* name : {"Application", "Project", "UnitAddress", "UnitName", "GroupAddress",
+                             "JPCommand", "SRCommand", "LPCommand", "LRCommand", "BlockAllocation",
+                             "SceneKeySelector", "ControlAppGroupAddress",
+                             "SecondApplicationBlocks", "LabelFlavourLSB", "LabelFlavourMSB"})
       lines.push_back("pp get " + session + " " + name);
     lines.push_back("pp end " + session);
     return lines;
@@ -72,11 +74,12 @@ TEST_F(DynamicLabelAgentTest, TheModelsTakeTheLabelAgentWithOneKeyDisableGroup) 
     EXPECT_EQ(std::count(names.begin(), names.end(), "KeyDisableGroupInvert"), 1);
     const auto own = std::find(names.begin(), names.end(), "EnablePageFallback");
     ASSERT_NE(own, names.end());
-    EXPECT_EQ(Lines(own, names.end()),
-              (Lines{"EnablePageFallback", "EnableIndicatorPressedLevel", "EnableNightlightOnToggleKey",
-                     "EnableNightlightOnUserKeys", "IndicatorMode", "DisableKeySlider", "InvertDisplay", "HideClock",
-                     "EnableScheduling", "EnableDynamicLabels", "LabelFlavourLSB", "LabelFlavourMSB",
-                     "LCDMFirmwareVersion", "LCDMVocabularyVersion"}));
+    EXPECT_EQ(
+        Lines(own, names.end()),
+        (Lines{"EnablePageFallback", "EnableIndicatorPressedLevel", "EnableNightlightOnToggleKey",
+               "EnableNightlightOnUserKeys", "IndicatorMode", "DisableKeySlider", "InvertDisplay",
+               "HideClock", "EnableScheduling", "EnableDynamicLabels", "LabelFlavourLSB",
+               "LabelFlavourMSB", "LCDMFirmwareVersion", "LCDMVocabularyVersion"}));
   }
 }
 
@@ -118,7 +121,8 @@ TEST_F(DynamicLabelAgentTest, AUnitIsReadChangedAndWrittenBack) {
   TValues written;
   for (const std::string& line : sets) {
     const size_t blank = line.find(' ');
-    written[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    written[line.substr(0, blank)] =
+        blank == std::string::npos ? std::string() : line.substr(blank + 1);
   }
   const TValues expected = {{"LabelFlavourLSB", "1 0 1 1 0 1 1 0"},
                             {"LabelFlavourMSB", "1 0 0 1 1 0 0 0"},
@@ -143,18 +147,21 @@ TEST_F(DynamicLabelAgentTest, AUnitIsReadChangedAndWrittenBack) {
     ASSERT_TRUE(written.count(name));
     EXPECT_EQ(written.at(name), value);
   }
-  EXPECT_EQ(std::count_if(sets.begin(), sets.end(),
-                          [](const std::string& line) { return line.rfind("KeyDisableGroup ", 0) == 0; }),
-            1);
-  for (const char* absent : {"LCDMFirmwareVersion", "LCDMVocabularyVersion", "IRBank", "DisableIR", "PrimaryColour",
-                             "IDBacklightIllumination", "EnableNightlightOnPA6", "EnableNightlightOnPCx"})
+  EXPECT_EQ(
+      std::count_if(sets.begin(), sets.end(),
+                    [](const std::string& line) { return line.rfind("KeyDisableGroup ", 0) == 0; }),
+      1);
+  for (const char* absent :
+       {"LCDMFirmwareVersion", "LCDMVocabularyVersion", "IRBank", "DisableIR", "PrimaryColour",
+        "IDBacklightIllumination", "EnableNightlightOnPA6", "EnableNightlightOnPCx"})
     EXPECT_EQ(written.count(absent), 0u) << absent;
 }
 
 TEST_F(DynamicLabelAgentTest, BeforeFirmwareTwoEveryBlockStaysOnThePrimaryApplication) {
   auto* unit = Read<TZarnDynamicLabelInputUnit>(6);
   ASSERT_NE(unit, nullptr);
-  for (int i = 0; i < unit->Blocks->GetCount(); ++i) EXPECT_FALSE(unit->BlockAt(i)->IsSecondary()) << i;
+  for (int i = 0; i < unit->Blocks->GetCount(); ++i)
+    EXPECT_FALSE(unit->BlockAt(i)->IsSecondary()) << i;
   EXPECT_EQ(unit->BlockAt(2)->GetGroup()->GetApplication()->GetAddress(), 56);
 }
 
@@ -178,7 +185,8 @@ TEST_F(DynamicLabelAgentTest, ThePartialLoadReadsWhatTheLabelsNeedAndChangesNoth
   unit->BlockAt(0)->SetLightLevel(5);
   std::vector<int> progress;
   // The learned-flag verb beside it is not served.
-  const Lines sent = PartialLoad(unit, {"PartiallyLoadLbxForLabels", "", "ReadOnly", "ParameterLearnedFlag"}, progress);
+  const Lines sent = PartialLoad(
+      unit, {"PartiallyLoadLbxForLabels", "", "ReadOnly", "ParameterLearnedFlag"}, progress);
   EXPECT_EQ(progress, (std::vector<int>{0, 15, 25, 35, 50, 60, 70, 80, 90, 100}));
   const std::string session = "TheLockSession_Net254_Unit5_RO";
   EXPECT_EQ(SessionLines(sent), PartialLoadLines(session, "//HOME/p/254/5"));
@@ -205,7 +213,8 @@ TEST_F(DynamicLabelAgentTest, InTheDatabaseThePartialLoadReadsTheUnitsCopy) {
   TZarnDynamicLabelInputUnit* unit = LabelUnit(6);
   ASSERT_NE(unit, nullptr);
   std::vector<int> progress;
-  const Lines sent = PartialLoad(unit, {"PartiallyLoadLbxForLabels", "Database", "ReadOnly"}, progress);
+  const Lines sent =
+      PartialLoad(unit, {"PartiallyLoadLbxForLabels", "Database", "ReadOnly"}, progress);
   const std::string session = "TheLockSession_DbHOMENet254_Unit6_RO";
   EXPECT_EQ(SessionLines(sent), PartialLoadLines(session, "/db/!91"));
   EXPECT_EQ(progress.back(), 100);
@@ -218,13 +227,16 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   ASSERT_NE(unit, nullptr);
   Server->Fault("error \"408 Operation failed: Read failed\" for \"pp get\" times 1");
   std::vector<int> progress;
-  unit->OnProgress = [&progress](int position, const std::string&) { progress.push_back(position); };
+  unit->OnProgress = [&progress](int position, const std::string&) {
+    progress.push_back(position);
+  };
   Sent();
   EXPECT_ANY_THROW(unit->LoadWith({"PartiallyLoadLbxForLabels", "", "ReadOnly"}));
   unit->OnProgress = nullptr;
   const Lines sent = Sent();
   EXPECT_EQ(progress, (std::vector<int>{0, 15, 100}));
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "pp end TheLockSession_Net254_Unit5_RO"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "pp end TheLockSession_Net254_Unit5_RO"),
+            sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "pp unlock TheLock_Net254"), sent.end());
   EXPECT_TRUE(unit->LiveSessionName.empty());
   EXPECT_EQ(Main->LiveLock.UseCount, 0);
@@ -233,8 +245,11 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   // A session the server will not end still lets the lock be looked at and the end reported.
   Server->Fault("error \"408 Operation failed: busy\" for \"pp end\" times 1");
   progress.clear();
-  unit->OnProgress = [&progress](int position, const std::string&) { progress.push_back(position); };
-  EXPECT_THROW(unit->LoadWith({"PartiallyLoadLbxForLabels", "", "ReadOnly"}), EQaldoUnitFailedToSave);
+  unit->OnProgress = [&progress](int position, const std::string&) {
+    progress.push_back(position);
+  };
+  EXPECT_THROW(unit->LoadWith({"PartiallyLoadLbxForLabels", "", "ReadOnly"}),
+               EQaldoUnitFailedToSave);
   unit->OnProgress = nullptr;
   const Lines ending = Sent();
   const auto end = std::find(ending.begin(), ending.end(), "pp end TheLockSession_Net254_Unit5_RO");

@@ -23,7 +23,8 @@ class DynamicLabelUnitTest : public InputBusTest {
     English = LanguageTypeFactory()->FindByIdentifier(1);
     ASSERT_NE(English, nullptr);
     Network->LanguageTypes->Add(English);
-    Sachets = MakeOwned<TGroupLanguageFlavourSachetCollection>(nullptr, "GroupLanguageFlavourSachetCollection");
+    Sachets = MakeOwned<TGroupLanguageFlavourSachetCollection>(
+        nullptr, "GroupLanguageFlavourSachetCollection");
     Sachets->SetOwnerObject(Network);
   }
   TZarnDynamicLabelInputUnit* AddLabelUnit(const std::string& code = UnitCodes::DynamicLabelKey8A,
@@ -47,7 +48,8 @@ class DynamicLabelUnitTest : public InputBusTest {
     tag->SetTagType("TEXT");
     tag->SetTagValue(text);
   }
-  static void SetKey(TInputKey* key, TKeyMacroFunctionType function, TZarnGroup* group, int flavour) {
+  static void SetKey(TInputKey* key, TKeyMacroFunctionType function, TZarnGroup* group,
+                     int flavour) {
     key->SetFunction(function);
     if (group) key->SetPrimaryGroup(group);
     key->GetExtension()->SetLabelFlavourNumber(flavour);
@@ -58,8 +60,9 @@ class DynamicLabelUnitTest : public InputBusTest {
     for (int i = 0; i < Sachets->GetCount(); ++i) {
       TGroupLanguageFlavourSachet* sachet = Sachets->GetItem(i);
       TGroupLanguageFlavour* flavour = sachet->GetFlavour();
-      lines.push_back(flavour->GetLanguageTag()->GetTagValue() + " " + std::to_string(flavour->GetFlavour()) +
-                      " key " + std::to_string(sachet->GetInputKey()->Position() + 1));
+      lines.push_back(flavour->GetLanguageTag()->GetTagValue() + " " +
+                      std::to_string(flavour->GetFlavour()) + " key " +
+                      std::to_string(sachet->GetInputKey()->Position() + 1));
     }
     return lines;
   }
@@ -70,9 +73,10 @@ class DynamicLabelUnitTest : public InputBusTest {
 
 TEST_F(DynamicLabelUnitTest, ThreeEightKeyModelsAnswerAsLabellingUnits) {
   using namespace UnitCodes;
-  const std::pair<const char*, const char*> models[] = {{DynamicLabelKey8A, "TDynamicLabelKeyUnit8A"},
-                                                        {DynamicLabelKey8B, "TDynamicLabelKeyUnit8B"},
-                                                        {DynamicLabelKey8C, "TDynamicLabelKeyUnit8C"}};
+  const std::pair<const char*, const char*> models[] = {
+      {DynamicLabelKey8A, "TDynamicLabelKeyUnit8A"},
+      {DynamicLabelKey8B, "TDynamicLabelKeyUnit8B"},
+      {DynamicLabelKey8C, "TDynamicLabelKeyUnit8C"}};
   std::vector<TZarnDynamicLabelInputUnit*> units;
   for (const auto& [code, name] : models) {
     SCOPED_TRACE(code);
@@ -139,7 +143,8 @@ TEST_F(DynamicLabelUnitTest, EachFlavourShownGivesOneSachetForItsFirstKey) {
   SetKey(unit->KeyAt(3), kfOnOff, porch, 2);
 
   unit->CollectLabelFlavours(English, Sachets.get());
-  EXPECT_EQ(SachetLines(), (std::vector<std::string>{"HALL 1 key 1", "Hall 3 key 3", "Porch 2 key 4"}));
+  EXPECT_EQ(SachetLines(),
+            (std::vector<std::string>{"HALL 1 key 1", "Hall 3 key 3", "Porch 2 key 4"}));
   TGroupLanguageFlavour* made = Sachets->GetItem(1)->GetFlavour();
   EXPECT_EQ(made->GetLanguageTag()->GetTagType(), ttText);
   EXPECT_EQ(made->GetGroupLanguage()->GetOwnerGroupOrLevel(), hall);

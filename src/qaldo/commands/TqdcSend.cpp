@@ -33,7 +33,8 @@ void TqdcSendCALIdentify::BuildCommandText() {
   TimeOut = SendTimeOut;
 }
 
-void TqdcSendCALIdentify::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcSendCALIdentify::HandleResponseLine(const std::string& line,
+                                             const TCommandResponse& response) {
   if (TakeUnitResponse(line, Response)) SetCompleted(true);
   inherited::HandleResponseLine(line, response);
 }

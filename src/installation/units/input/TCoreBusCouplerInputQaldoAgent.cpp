@@ -12,7 +12,8 @@ bool Bit(int32_t mask, int i) { return i < 31 && (mask & (1 << i)) != 0; }
 void TCoreBusCouplerInputQaldoAgent::Initialise() {
   inherited::Initialise();
   BistableSwitchBlock = New<TIntegerQaldoAttribute>(Attributes(), "BistableSwitchBlock", "", true);
-  GroupAssertOnPowerup = New<TIntegerQaldoAttribute>(Attributes(), "GroupAssertOnPowerup", "", true);
+  GroupAssertOnPowerup =
+      New<TIntegerQaldoAttribute>(Attributes(), "GroupAssertOnPowerup", "", true);
 }
 
 TCoreBusCouplerInputUnit* TCoreBusCouplerInputQaldoAgent::GetCouplerUnit() {
@@ -25,7 +26,8 @@ void TCoreBusCouplerInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TCoreBusCouplerInputUnit* unit = GetCouplerUnit();
   const int32_t bistable = BistableSwitchBlock->GetValue();
-  for (int i = 0; i < unit->KeyCouplers->GetCount(); ++i) unit->KeyCouplerAt(i)->SetBistableSwitch(Bit(bistable, i));
+  for (int i = 0; i < unit->KeyCouplers->GetCount(); ++i)
+    unit->KeyCouplerAt(i)->SetBistableSwitch(Bit(bistable, i));
   const int32_t assert = GroupAssertOnPowerup->GetValue();
   for (int i = 0; i < unit->BlockCouplers->GetCount(); ++i)
     unit->BlockCouplerAt(i)->SetGroupAssertOnPowerup(Bit(assert, i));
@@ -47,7 +49,8 @@ void TCoreBusCouplerInputQaldoAgent::CopyEntityToGatewayAttributes() {
 void InitialiseBusCouplerAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TCouplerUnit8::StaticClass(), TZarnCouplerProInputQaldoAgent::StaticClass());
+  factory->RegisterAgent(TCouplerUnit8::StaticClass(),
+                         TZarnCouplerProInputQaldoAgent::StaticClass());
   for (TClass unitClass : PexaCouplerUnitClasses())
     factory->RegisterAgent(unitClass, TZarnCouplerPexaInputQaldoAgent::StaticClass());
 }

@@ -28,9 +28,12 @@ void TInputKeyCoupler::Initialise() {
   BistableSwitch = New<TBooleanAttribute>(Attributes(), "BistableSwitch", "", false);
 }
 
-TInputKey* TInputKeyCoupler::GetInputKey() { return dynamic_cast<TInputKey*>(InputKey->GetObject()); }
+TInputKey* TInputKeyCoupler::GetInputKey() {
+  return dynamic_cast<TInputKey*>(InputKey->GetObject());
+}
 
-TInputKeyCouplerCollection::TInputKeyCouplerCollection(TCollectionManager* manager, std::string name)
+TInputKeyCouplerCollection::TInputKeyCouplerCollection(TCollectionManager* manager,
+                                                       std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TInputKeyCouplerCollection::Construct() {
@@ -56,9 +59,12 @@ void TInputBlockCoupler::Initialise() {
   GroupAssertOnPowerup = New<TBooleanAttribute>(Attributes(), "GroupAssertOnPowerup", "", false);
 }
 
-TInputBlock* TInputBlockCoupler::GetBlock() { return dynamic_cast<TInputBlock*>(Block->GetObject()); }
+TInputBlock* TInputBlockCoupler::GetBlock() {
+  return dynamic_cast<TInputBlock*>(Block->GetObject());
+}
 
-TInputBlockCouplerCollection::TInputBlockCouplerCollection(TCollectionManager* manager, std::string name)
+TInputBlockCouplerCollection::TInputBlockCouplerCollection(TCollectionManager* manager,
+                                                           std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TInputBlockCouplerCollection::Construct() {
@@ -122,7 +128,8 @@ TInputKey* TZarnCouplerPexaInputUnit::PartnerKey(TInputKey* key) {
 bool TZarnCouplerPexaInputUnit::AssignPairFunction(TInputKey* source, TInputKey* target) {
   const bool result = inherited::AssignPairFunction(source, target);
   const TKeyMacroFunctionType pair = source->GetMacroFunction()->GetPairFunctionType();
-  if (pair == kfUnused || !KeyMacroFunctionFactory() || !KeyMacroFunctionFactory()->FindByFunctionType(pair))
+  if (pair == kfUnused || !KeyMacroFunctionFactory() ||
+      !KeyMacroFunctionFactory()->FindByFunctionType(pair))
     return result;
   if (TInputKey* partner = PartnerKey(source)) partner->CopyIndicatorFrom(source);
   if (TInputKey* partner = PartnerKey(target)) partner->CopyIndicatorFrom(target);
@@ -143,13 +150,15 @@ void TZarnCouplerPexaInputUnit::KeyFunctionChanged(TInputKey* key) {
   }
   for (auto [which, function] : {std::pair{key, own}, std::pair{partner, partners}})
     if (TInputIndicator* indicator = which->GetIndicator())
-      if (TInputIndicatorExtensionTev* extension = indicator->FindExtension()) extension->SetTev4Function(function);
+      if (TInputIndicatorExtensionTev* extension = indicator->FindExtension())
+        extension->SetTev4Function(function);
 }
 
 // --- module
 
 std::vector<TClass> PexaCouplerUnitClasses() {
-  return {TPexaCouplerUnit1::StaticClass(), TPexaCouplerUnit2::StaticClass(), TPexaCouplerUnit3::StaticClass()};
+  return {TPexaCouplerUnit1::StaticClass(), TPexaCouplerUnit2::StaticClass(),
+          TPexaCouplerUnit3::StaticClass()};
 }
 
 void InitialiseBusCouplerUnits() {

@@ -28,7 +28,8 @@ class TInputKeyCoupler : public TZarnNonPersistantObject {
 class TInputKeyCouplerCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputKeyCouplerCollection, TKeshObjectCollection)
  public:
-  explicit TInputKeyCouplerCollection(TCollectionManager* manager = nullptr, std::string name = "KeyCouplers");
+  explicit TInputKeyCouplerCollection(TCollectionManager* manager = nullptr,
+                                      std::string name = "KeyCouplers");
   TKeshObject* AddNew() override;
   TInputKeyCoupler* GetItem(int index) override;
 
@@ -55,7 +56,8 @@ class TInputBlockCoupler : public TZarnNonPersistantObject {
 class TInputBlockCouplerCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputBlockCouplerCollection, TKeshObjectCollection)
  public:
-  explicit TInputBlockCouplerCollection(TCollectionManager* manager = nullptr, std::string name = "BlockCouplers");
+  explicit TInputBlockCouplerCollection(TCollectionManager* manager = nullptr,
+                                        std::string name = "BlockCouplers");
   TKeshObject* AddNew() override;
   TInputBlockCoupler* GetItem(int index) override;
 

@@ -1,10 +1,10 @@
 #include "TZarnDynamicLabelInputQaldoAgent.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
@@ -20,7 +20,9 @@
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 // The parameters the partial load reads, in order, each group with the progress after it.
 struct TLabelReadStep {
@@ -38,7 +40,9 @@ const TLabelReadStep LabelReadSteps[] = {
 };
 
 // A flavour bit as the unit gives it: anything above 1 counts as set, nothing below 0.
-int32_t FlavourBit(TIntArrayQaldoAttribute* list, int i) { return std::clamp(list->GetItem(i, 0), 0, 1); }
+int32_t FlavourBit(TIntArrayQaldoAttribute* list, int i) {
+  return std::clamp(list->GetItem(i, 0), 0, 1);
+}
 
 // "a.b": the high and the low four bits of the byte.
 std::string NibbleVersionText(int32_t value) {
@@ -51,9 +55,12 @@ std::string NibbleVersionText(int32_t value) {
 void TZarnDynamicLabelInputQaldoAgent::Initialise() {
   inherited::Initialise();
   EnablePageFallback = New<TBooleanQaldoAttribute>(Attributes(), "EnablePageFallback", "", true);
-  EnableIndicatorPressedLevel = New<TBooleanQaldoAttribute>(Attributes(), "EnableIndicatorPressedLevel", "", true);
-  EnableNightlightOnToggleKey = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnToggleKey", "", true);
-  EnableNightlightOnUserKeys = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnUserKeys", "", true);
+  EnableIndicatorPressedLevel =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableIndicatorPressedLevel", "", true);
+  EnableNightlightOnToggleKey =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnToggleKey", "", true);
+  EnableNightlightOnUserKeys =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnUserKeys", "", true);
   IndicatorMode = New<TIntegerQaldoAttribute>(Attributes(), "IndicatorMode", "", true);
   DisableKeySlider = New<TBooleanQaldoAttribute>(Attributes(), "DisableKeySlider", "", true);
   InvertDisplay = New<TBooleanQaldoAttribute>(Attributes(), "InvertDisplay", "", true);
@@ -66,7 +73,8 @@ void TZarnDynamicLabelInputQaldoAgent::Initialise() {
   LabelFlavourMSB = New<TIntArrayQaldoAttribute>(Attributes(), "LabelFlavourMSB", "", true);
   // The agent base writes every active text parameter; these two the unit only reports.
   LCDMFirmwareVersion = New<TStringQaldoAttribute>(Attributes(), "LCDMFirmwareVersion", "", false);
-  LCDMVocabularyVersion = New<TStringQaldoAttribute>(Attributes(), "LCDMVocabularyVersion", "", false);
+  LCDMVocabularyVersion =
+      New<TStringQaldoAttribute>(Attributes(), "LCDMVocabularyVersion", "", false);
 }
 
 TZarnDynamicLabelInputUnit* TZarnDynamicLabelInputQaldoAgent::GetDynamicLabelUnit() {
@@ -106,7 +114,9 @@ void TZarnDynamicLabelInputQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetEnableNightlightOnToggle(EnableNightlightOnToggleKey->GetValue());
   unit->SetEnableNightlightOnKeys(EnableNightlightOnUserKeys->GetValue());
   const int32_t mode = IndicatorMode->GetValue();
-  unit->SetIndicatorMode(mode == 0 ? dlmAlwaysOff : mode == 2 || mode == 3 ? dlmAlwaysOn : dlmNormal);
+  unit->SetIndicatorMode(mode == 0                ? dlmAlwaysOff
+                         : mode == 2 || mode == 3 ? dlmAlwaysOn
+                                                  : dlmNormal);
   unit->SetEnableKeySliders(!DisableKeySlider->GetValue());
   unit->SetInvertDisplay(InvertDisplay->GetValue());
   unit->SetShowClock(!HideClock->GetValue());
@@ -118,7 +128,8 @@ void TZarnDynamicLabelInputQaldoAgent::CopyGatewayAttributesToEntity() {
 void TZarnDynamicLabelInputQaldoAgent::ReadLabelFlavours(TZarnDynamicLabelInputUnit* unit) {
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
     if (TInputKeyExtensionTev* extension = unit->KeyAt(i)->FindExtension())
-      extension->LabelFlavour->SetValue(FlavourBit(LabelFlavourLSB, i) + 2 * FlavourBit(LabelFlavourMSB, i));
+      extension->LabelFlavour->SetValue(FlavourBit(LabelFlavourLSB, i) +
+                                        2 * FlavourBit(LabelFlavourMSB, i));
 }
 
 void TZarnDynamicLabelInputQaldoAgent::WriteNightlight() {
@@ -175,7 +186,8 @@ void TZarnDynamicLabelInputQaldoAgent::PartialLoadForLabels(bool database, bool 
         LoadProgrammingParameters(database, false);
         progress(15);
         for (const TLabelReadStep& step : LabelReadSteps) {
-          for (const char* name : step.Names) SetParameterByName(name, ReadParameter(database, name));
+          for (const char* name : step.Names)
+            SetParameterByName(name, ReadParameter(database, name));
           progress(step.Progress);
         }
         CopyLabelParametersToUnit();
@@ -186,7 +198,10 @@ void TZarnDynamicLabelInputQaldoAgent::PartialLoadForLabels(bool database, bool 
             [&] {
               if (started) EndProgrammingSession(database, "", false);
             },
-            [&] { zarn_agent::WithCleanup([&] { ReleaseNetworkLock(database); }, [&] { progress(100); }); });
+            [&] {
+              zarn_agent::WithCleanup([&] { ReleaseNetworkLock(database); },
+                                      [&] { progress(100); });
+            });
       });
 }
 
@@ -197,13 +212,13 @@ void TZarnDynamicLabelInputQaldoAgent::CopyLabelParametersToUnit() {
     TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity();
     CopyBlockApplicationsToUnit();
     for (int i = 0; i < unit->Blocks->GetCount(); ++i)
-      unit->BlockAt(i)->SetGroup(
-          FindPrimaryApplicationGroup(unit, ListItem(GroupAddress->GetAsString(), i, UnusedGroupNumber)));
+      unit->BlockAt(i)->SetGroup(FindPrimaryApplicationGroup(
+          unit, ListItem(GroupAddress->GetAsString(), i, UnusedGroupNumber)));
     ReadBlockAllocation(unit);
     TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
     KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-    unit->SetControlAppGroup(
-        trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
+    unit->SetControlAppGroup(trigger->Groups->GetGroup(
+        ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
     for (int i = 0; i < unit->InputKeys->GetCount(); ++i) ReadKeyFunction(unit, i);
     ReadLabelFlavours(unit);
   }
@@ -220,8 +235,8 @@ int32_t TZarnDynamicLabelInputQaldoAgent::IdentifyModule(uint8_t parameter) {
   // Without its seventh byte the answer holds no version: not a version 0.0 or 15.15.
   const int32_t value = command->GetResponseByte(6);
   if (command->Response.size() < 14 || value < 0)
-    throw EQaldoCommandTimeOut(fmt::format("The unit's answer to identify {:02X} holds no version: {}", parameter,
-                                           command->Response));
+    throw EQaldoCommandTimeOut(fmt::format(
+        "The unit's answer to identify {:02X} holds no version: {}", parameter, command->Response));
   return value;
 }
 
@@ -231,8 +246,10 @@ void TZarnDynamicLabelInputQaldoAgent::LoadLcdModuleVersions() {
   const int32_t vocabulary = IdentifyModule(VocabularyIdentify);
   LCDMVocabularyVersion->SetAsString(std::to_string(vocabulary));
   TZarnDynamicLabelInputUnit* unit = GetDynamicLabelUnit();
-  const std::string firmwareText = NibbleVersionText(StrToIntDef(LCDMFirmwareVersion->GetAsString(), 0));
-  const std::string vocabularyText = NibbleVersionText(StrToIntDef(LCDMVocabularyVersion->GetAsString(), 0));
+  const std::string firmwareText =
+      NibbleVersionText(StrToIntDef(LCDMFirmwareVersion->GetAsString(), 0));
+  const std::string vocabularyText =
+      NibbleVersionText(StrToIntDef(LCDMVocabularyVersion->GetAsString(), 0));
   unit->SetLCDMFirmwareVersion(firmwareText);
   unit->SetLCDMVocabularyVersion(vocabularyText);
   unit->SetVersion2(firmwareText + " / " + vocabularyText);
@@ -247,8 +264,9 @@ void InitialiseDynamicLabelInputAgents() {
                            TZarnDynamicLabelInputQaldoAgent::VersionsVerb,
                            TZarnDynamicLabelInputQaldoAgent::ClearLabelsVerb})
     factory->RegisterVerb(verb);
-  for (TClass unitClass : {TDynamicLabelKeyUnit8B::StaticClass(), TDynamicLabelKeyUnit8A::StaticClass(),
-                           TDynamicLabelKeyUnit8C::StaticClass()})
+  for (TClass unitClass :
+       {TDynamicLabelKeyUnit8B::StaticClass(), TDynamicLabelKeyUnit8A::StaticClass(),
+        TDynamicLabelKeyUnit8C::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnDynamicLabelInputQaldoAgent::StaticClass());
 }
 

@@ -35,7 +35,8 @@ void TZarnDynamicLabelInputUnit::Initialise() {
   EnableIndicatorPressed = New<TBooleanAttribute>(Attributes(), "EnableIndicatorPressed");
   EnableNightlightOnToggle = New<TBooleanAttribute>(Attributes(), "EnableNightlightOnToggle");
   EnableNightlightOnKeys = New<TBooleanAttribute>(Attributes(), "EnableNightlightOnKeys");
-  IndicatorMode = New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorMode", &TZarnDynamicIndicatorModeInfo);
+  IndicatorMode =
+      New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorMode", &TZarnDynamicIndicatorModeInfo);
   EnableKeySliders = New<TBooleanAttribute>(Attributes(), "EnableKeySliders");
   InvertDisplay = New<TBooleanAttribute>(Attributes(), "InvertDisplay");
   ShowClock = New<TBooleanAttribute>(Attributes(), "ShowClock");
@@ -54,8 +55,8 @@ bool TZarnDynamicLabelInputUnit::IsSameModelAs(TZarnUnit* unit) {
   return unit && unit->InheritsFrom(TZarnDynamicLabelInputUnit::StaticClass());
 }
 
-void TZarnDynamicLabelInputUnit::CollectLabelFlavours(TLanguageType* languageType,
-                                                      TGroupLanguageFlavourSachetCollection* sachets) {
+void TZarnDynamicLabelInputUnit::CollectLabelFlavours(
+    TLanguageType* languageType, TGroupLanguageFlavourSachetCollection* sachets) {
   KEL_ASSERT(sachets, "No sachet collection");
   for (int i = 0; i < InputKeys->GetCount(); ++i) {
     TInputKey* key = KeyAt(i);
@@ -103,15 +104,17 @@ TZarnDynamicLabelInputUnit* TGroupLanguageFlavourSachet::GetZarnUnit() {
   return dynamic_cast<TZarnDynamicLabelInputUnit*>(ZarnUnit->GetObject());
 }
 
-TInputKey* TGroupLanguageFlavourSachet::GetInputKey() { return dynamic_cast<TInputKey*>(InputKey->GetObject()); }
+TInputKey* TGroupLanguageFlavourSachet::GetInputKey() {
+  return dynamic_cast<TInputKey*>(InputKey->GetObject());
+}
 
 std::string TGroupLanguageFlavourSachet::DoGetDisplayText() {
   TGroupLanguageFlavour* flavour = GetFlavour();
   return flavour ? flavour->GetDisplayText() : std::string();
 }
 
-TGroupLanguageFlavourSachetCollection::TGroupLanguageFlavourSachetCollection(TCollectionManager* manager,
-                                                                             std::string name)
+TGroupLanguageFlavourSachetCollection::TGroupLanguageFlavourSachetCollection(
+    TCollectionManager* manager, std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TGroupLanguageFlavourSachetCollection::Construct() {
@@ -127,9 +130,11 @@ TGroupLanguageFlavourSachet* TGroupLanguageFlavourSachetCollection::GetItem(int 
   return dynamic_cast<TGroupLanguageFlavourSachet*>(inherited::GetItem(index));
 }
 
-TGroupLanguageFlavourSachet* TGroupLanguageFlavourSachetCollection::FindByFlavour(TGroupLanguageFlavour* flavour) {
+TGroupLanguageFlavourSachet* TGroupLanguageFlavourSachetCollection::FindByFlavour(
+    TGroupLanguageFlavour* flavour) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TGroupLanguageFlavourSachet* sachet = GetItem(i); sachet && sachet->GetFlavour() == flavour) return sachet;
+    if (TGroupLanguageFlavourSachet* sachet = GetItem(i); sachet && sachet->GetFlavour() == flavour)
+      return sachet;
   return nullptr;
 }
 
@@ -145,9 +150,12 @@ void InitialiseDynamicLabelUnits() {
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
   using namespace UnitCodes;
-  factory->RegisterUnitType<TDynamicLabelKeyUnit8A>(DynamicLabelKey8A, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TDynamicLabelKeyUnit8B>(DynamicLabelKey8B, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TDynamicLabelKeyUnit8C>(DynamicLabelKey8C, LowestFirmware, HighestFirmware);
+  factory->RegisterUnitType<TDynamicLabelKeyUnit8A>(DynamicLabelKey8A, LowestFirmware,
+                                                    HighestFirmware);
+  factory->RegisterUnitType<TDynamicLabelKeyUnit8B>(DynamicLabelKey8B, LowestFirmware,
+                                                    HighestFirmware);
+  factory->RegisterUnitType<TDynamicLabelKeyUnit8C>(DynamicLabelKey8C, LowestFirmware,
+                                                    HighestFirmware);
 }
 
 void FinaliseDynamicLabelUnits() {

@@ -54,7 +54,8 @@ class TZarnDynamicLabelInputUnit : public TZarnTevProInputUnit {
 
   // The label flavours the keys show in the language, one sachet per flavour (for the first
   // key that shows it). A missing flavour is made, labelled with its group's or level's name.
-  void CollectLabelFlavours(TLanguageType* languageType, TGroupLanguageFlavourSachetCollection* sachets);
+  void CollectLabelFlavours(TLanguageType* languageType,
+                            TGroupLanguageFlavourSachetCollection* sachets);
 
   bool GetEnablePageFallback() { return EnablePageFallback->GetValue(); }
   void SetEnablePageFallback(bool value) { EnablePageFallback->SetValue(value); }
@@ -81,7 +82,9 @@ class TZarnDynamicLabelInputUnit : public TZarnTevProInputUnit {
   std::string GetLCDMFirmwareVersion() { return LCDMFirmwareVersion->GetAsString(); }
   void SetLCDMFirmwareVersion(const std::string& text) { LCDMFirmwareVersion->SetAsString(text); }
   std::string GetLCDMVocabularyVersion() { return LCDMVocabularyVersion->GetAsString(); }
-  void SetLCDMVocabularyVersion(const std::string& text) { LCDMVocabularyVersion->SetAsString(text); }
+  void SetLCDMVocabularyVersion(const std::string& text) {
+    LCDMVocabularyVersion->SetAsString(text);
+  }
 
  protected:
   void Initialise() override;
