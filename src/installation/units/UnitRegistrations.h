@@ -2,6 +2,7 @@
 // process-wide tables they share with the bus model hold no class of a module that has ended.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "kel_common/Kel_TObjectManager.h"
@@ -14,4 +15,12 @@ void FreeRegistrationsWhere(TTypedObjectManager<T, Base>* table, Test test) {
   for (T* registration : *table)
     if (test(registration)) doomed.push_back(registration);
   for (T* registration : doomed) table->Delete(registration);
+}
+
+// Frees every unit-type registration of one of the classes.
+template <class Table>
+void FreeUnitTypeRegistrationsOf(Table* table, const std::vector<TClass>& classes) {
+  FreeRegistrationsWhere(table, [&](auto* registration) {
+    return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
+  });
 }

@@ -31,6 +31,12 @@
 // Switch-range units.
 #include "input/TTevKeyInputQaldoAgent.h"
 #include "input/TTevKeyUnits.h"
+// Dynamic-label units.
+#include "input/TZarnDynamicLabelInputQaldoAgent.h"
+#include "input/TZarnDynamicLabelInputUnit.h"
+// Bus couplers.
+#include "input/TCoreBusCouplerInputQaldoAgent.h"
+#include "input/TCoreBusCouplerInputUnit.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // DIN-rail output units.
@@ -107,9 +113,21 @@ void InitialiseZarnUnits() {
   // Switch-range units: the models, then their agents.
   InitialiseTevKeyUnits();
   InitialiseTevKeyInputAgents();
+  // Dynamic-label units: the models, then their agent.
+  InitialiseDynamicLabelUnits();
+  InitialiseDynamicLabelInputAgents();
+  // Bus couplers: the models, then their agents.
+  InitialiseBusCouplerUnits();
+  InitialiseBusCouplerAgents();
 }
 
 void FinaliseZarnUnits() {
+  // Bus couplers.
+  FinaliseBusCouplerAgents();
+  FinaliseBusCouplerUnits();
+  // Dynamic-label units.
+  FinaliseDynamicLabelInputAgents();
+  FinaliseDynamicLabelUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();
   FinaliseTevKeyUnits();

@@ -81,6 +81,7 @@ const CommandTable& StandardCommands() {
     RegisterProgrammingCommands(t);
     RegisterValueCommands(t);
     RegisterFileCommands(t);
+    RegisterSendCommands(t);
     return t;
   }();
   return table;

@@ -101,6 +101,8 @@ void RegisterNetworkCommands(CommandTable& t);
 void RegisterProgrammingCommands(CommandTable& t);
 void RegisterValueCommands(CommandTable& t);
 void RegisterFileCommands(CommandTable& t);
+// Messages to one unit ("send").
+void RegisterSendCommands(CommandTable& t);
 
 // The table with every family.
 const CommandTable& StandardCommands();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "sim/Text.h"
@@ -388,6 +389,10 @@ struct FixtureLoader {
         if (auto v = a.attribute("value")) value = v.value();
         live.Answers.emplace_back(a.attribute("name").value(), std::move(value));
       }
+      // <identify parameter="30" response="..."/>: the answer to that identify query.
+      for (auto id : node.children("identify"))
+        live.Identify[static_cast<int>(std::strtol(id.attribute("parameter").value(), nullptr, 16))] =
+            id.attribute("response").value();
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }
@@ -418,7 +423,8 @@ struct FixtureLoader {
     parent.Children.push_back(std::move(o));
     for (auto c : node.children()) {
       if (c.type() != pugi::node_element || std::string_view(c.name()) == "param" ||
-          std::string_view(c.name()) == "status" || std::string_view(c.name()) == "answer")
+          std::string_view(c.name()) == "status" || std::string_view(c.name()) == "answer" ||
+          std::string_view(c.name()) == "identify")
         continue;
       Build(c, self, proj, childNetwork);
     }

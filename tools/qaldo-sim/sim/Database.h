@@ -52,6 +52,8 @@ struct LiveUnit {
   // What the unit itself answers to a get (an amplifier's live zone and its own firmware),
   // before its parameters of the same name; no value: the unit has no such value.
   std::vector<std::pair<std::string, std::optional<std::string>>> Answers;
+  // What the unit answers to "send" identify queries, by parameter: hexadecimal bytes.
+  std::map<int, std::string> Identify;
 };
 
 struct LiveNetwork {

@@ -121,7 +121,5 @@ void InitialiseClassicKeyUnits() {
 
 void FinaliseClassicKeyUnits() {
   const std::vector<TClass> classes = ClassicKeyUnitClasses();
-  FreeRegistrationsWhere(UnitTypeFactory(), [&](TUnitTypeRegistration* registration) {
-    return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
-  });
+  FreeUnitTypeRegistrationsOf(UnitTypeFactory(), classes);
 }

@@ -179,33 +179,36 @@ void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
   while (unit->Scenes->GetCount() < SceneScanCount) unit->Scenes->AddScene();
 }
 
+bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
+  TInputKey* key = unit->KeyAt(i);
+  TInputKeyExtensionTev* extension = key->GetExtension();
+  if (SceneKeySelector->GetItem(i, 0) == 1) {
+    TKeyMicroFunction* ramp = MicroFunctionNumbered(Item(JPCommand, i));
+    extension->SetSceneRampFunction(ramp);
+    if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
+      key->SetFunction(kfScene);
+      if (TZarnGroup* control = unit->GetControlAppGroup())
+        extension->SetSceneTriggerLevel(control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
+      extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
+      return true;
+    }
+    key->SetFunction(kfSceneModify);
+  }
+  ReadKeyStages(key, i);
+  return false;
+}
+
 void TCoreTevInputQaldoAgent::ReadKeys(TZarnTevInputUnit* unit) {
   KEL_ASSERT(unit->InputKeys->GetCount() == unit->EffectiveKeyCount(),
              "ZarnUnit.InputKeys must be initialized prior to loading key information");
-  TZarnGroup* control = unit->GetControlAppGroup();
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
-    TInputKey* key = unit->KeyAt(i);
-    TInputKeyExtensionTev* extension = key->GetExtension();
-    TInputIndicator* indicator = key->GetIndicator();
+    TInputKeyExtensionTev* extension = unit->KeyAt(i)->GetExtension();
+    TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     const int32_t block = IndicatorBlockAssignment->GetItem(i, 0);
-    if (SceneKeySelector->GetItem(i, 0) == 1) {
-      TKeyMicroFunction* ramp = MicroFunctionNumbered(Item(JPCommand, i));
-      extension->SetSceneRampFunction(ramp);
-      if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
-        key->SetFunction(kfScene);
-        extension->SetScene(unit->Scenes->SceneByNumber(block == -1 ? 1 : block + 1));
-        if (control)
-          extension->SetSceneTriggerLevel(control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
-        extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
-        continue;
-      }
-      key->SetFunction(kfSceneModify);
-      extension->SetScene(unit->Scenes->SceneByNumber(1));
-      ReadKeyStages(key, i);
-      if (indicator) indicator->SetBlockNumber(block + 1);
+    if (ReadKeyFunction(unit, i)) {
+      extension->SetScene(unit->Scenes->SceneByNumber(block == -1 ? 1 : block + 1));
       continue;
     }
-    ReadKeyStages(key, i);
     if (indicator) indicator->SetBlockNumber(block + 1);
     extension->SetScene(unit->Scenes->SceneByNumber(1));
   }

@@ -51,6 +51,9 @@ class TCoreTevInputQaldoAgent : public TCoreKeyInputQaldoAgent {
 
  protected:
   void Initialise() override;
+  // Key i's function from the scene-key selector and the stage lists, with a scene key's
+  // trigger level of the control group and ramp; true for a scene key.
+  bool ReadKeyFunction(TZarnTevInputUnit* unit, int i);
 
  private:
   void ReadScenes(TZarnTevInputUnit* unit);

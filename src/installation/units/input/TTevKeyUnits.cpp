@@ -176,7 +176,5 @@ void FinaliseTevKeyUnits() {
   std::vector<TClass> classes = TevFirstFirmwareUnitClasses();
   const std::vector<TClass> later = TevProUnitClasses();
   classes.insert(classes.end(), later.begin(), later.end());
-  FreeRegistrationsWhere(UnitTypeFactory(), [&](TUnitTypeRegistration* registration) {
-    return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
-  });
+  FreeUnitTypeRegistrationsOf(UnitTypeFactory(), classes);
 }

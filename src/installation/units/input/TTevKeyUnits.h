@@ -169,7 +169,8 @@ class TZarnTevProClassicIRInputUnit : public TZarnTevProClassicInputUnit {
   bool HasInfraredBank() override { return true; }
 };
 
-// A model: its range, its key count, and its own class name as element name.
+// A model: its range (or a family built on the range), its key count, and its own class
+// name as element name.
 #define OLVA_TEV_MODEL(Class, Parent, Keys)     \
   class Class : public Parent {                 \
     KEL_CLASS(Class, Parent)                    \
@@ -220,8 +221,6 @@ OLVA_TEV_MODEL(TTevProClassicKeyUnit2, TZarnTevProClassicInputUnit, 2)
 OLVA_TEV_MODEL(TTevProClassicKeyUnit4, TZarnTevProClassicInputUnit, 4)
 OLVA_TEV_MODEL(TTevProClassicIRKeyUnit4A, TZarnTevProClassicIRInputUnit, 4)
 OLVA_TEV_MODEL(TTevProClassicIRKeyUnit4B, TZarnTevProClassicIRInputUnit, 4)
-
-#undef OLVA_TEV_MODEL
 
 // The thirteen first-firmware models, in the order their modules start.
 std::vector<TClass> TevFirstFirmwareUnitClasses();

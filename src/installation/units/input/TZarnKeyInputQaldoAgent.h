@@ -86,11 +86,12 @@ class TCoreKeyInputQaldoAgent : public TZarnInputUnitQaldoAgent {
   void Initialise() override;
   // Key i's four press stages from the stage lists, then the function they make.
   void ReadKeyStages(TInputKey* key, int i);
+  // Each key's blocks from its allocation bits, and its primary group from them.
+  void ReadBlockAllocation(TCoreKeyInputUnit* unit);
 
  private:
   void ReadIndicatorBrightness(TCoreKeyInputUnit* unit);
   void ReadBlocks(TCoreKeyInputUnit* unit);
-  void ReadBlockAllocation(TCoreKeyInputUnit* unit);
   void RewriteLightLevel();
 };
 
