@@ -181,6 +181,23 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   EXPECT_EQ(levelForm->edtName->text(), "Half");
 }
 
+TEST_F(GroupLevelDialog, AHostHoldsTheFormAndTheUnitButtonsOpenTheInputSelection) {
+  QWidget host;
+  TddGroup& director = OpenGroup(LightingGroup(3), nullptr, false);
+  director.Host = &host;
+  BuildOnly(director);
+  TfrmGroupAssign* form = director.GroupForm();
+  EXPECT_EQ(form->parentWidget(), &host);
+  EXPECT_FALSE(form->isWindow());
+  std::vector<std::string> opened;
+  SetModalAnswerer([&](QDialog& dialog) { opened.push_back(dialog.windowTitle().toStdString()); });
+  form->btnAddInput->setEnabled(true);
+  form->btnAddInput->click();
+  form->btnAddOutput->setEnabled(true);
+  form->btnAddOutput->click();
+  EXPECT_EQ(opened, (std::vector<std::string>{"Input Selection", "Input Selection"}));
+}
+
 TEST_F(GroupLevelDialog, GroupOkChecksNameAndAddressInTheNounAndKeepsTheNameAsTyped) {
   TddGroup& add = AddGroup(Lighting(), "Channel");
   BuildOnly(add);
