@@ -255,6 +255,10 @@ TEST_F(GroupsAgent, CancelFreesEveryRowsGroupAndAFullApplicationIsRefused) {
   TZarnApplication* trigger = Ground()->Applications->Find(202);
   for (int n = 0; n <= 254; ++n)
     if (!trigger->Groups->ContainsNumber(n)) trigger->Groups->CreateGroup()->SetAddress(n);
+  // The table itself cannot fill its first row.
+  TOwned<TddGroupsAdd> director(New<TddGroupsAdd>());
+  director->Application = trigger;
+  EXPECT_THROW(BuildOnly(*director), EGroupAddressInUse);
   Messages.clear();
   EXPECT_EQ(TZarnApplicationGUIAgent::AddGroupsTo(trigger, ""), nullptr);
   EXPECT_EQ(Messages, std::vector<std::string>{
