@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "DialogFixtures.h"
+#include "GuiBaseFixtures.h"
 #include "installation/entity/TZarnTimer.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddLevel.h"
@@ -142,6 +143,7 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   // The lists of units stay out of sight and out of use.
   EXPECT_GE(form->lsvInputs->y(), form->height());
   EXPECT_FALSE(form->btnAddInput->isEnabled() || form->btnAddOutput->isEnabled());
+  SavePicture(*form, "group-add");
 
   TddGroup& edit = OpenGroup(LightingGroup(3), nullptr, false);
   edit.LongDescription = "Rename the hall";
@@ -166,6 +168,7 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   EXPECT_EQ(levelForm->lblHeading1->text(), "Add a new Scene");
   EXPECT_EQ(levelForm->lblHeading2->text(), "Add a new Scene to Group 'Living Room'.");
   EXPECT_EQ(levelForm->edtName->text(), "Scene 0");
+  SavePicture(*levelForm, "level-add");
 
   TddLevel& editLevel = OpenLevel(LightingGroup(2)->Levels->LevelAt(0), nullptr, false);
   BuildOnly(editLevel);
@@ -176,6 +179,23 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   EXPECT_EQ(Numbers(levelForm->cmbLevelAddress), std::vector<int>{127});
   EXPECT_FALSE(levelForm->cmbLevelAddress->isEnabled());
   EXPECT_EQ(levelForm->edtName->text(), "Half");
+}
+
+TEST_F(GroupLevelDialog, AHostHoldsTheFormAndTheUnitButtonsOpenTheInputSelection) {
+  QWidget host;
+  TddGroup& director = OpenGroup(LightingGroup(3), nullptr, false);
+  director.Host = &host;
+  BuildOnly(director);
+  TfrmGroupAssign* form = director.GroupForm();
+  EXPECT_EQ(form->parentWidget(), &host);
+  EXPECT_FALSE(form->isWindow());
+  std::vector<std::string> opened;
+  SetModalAnswerer([&](QDialog& dialog) { opened.push_back(dialog.windowTitle().toStdString()); });
+  form->btnAddInput->setEnabled(true);
+  form->btnAddInput->click();
+  form->btnAddOutput->setEnabled(true);
+  form->btnAddOutput->click();
+  EXPECT_EQ(opened, (std::vector<std::string>{"Input Selection", "Input Selection"}));
 }
 
 TEST_F(GroupLevelDialog, GroupOkChecksNameAndAddressInTheNounAndKeepsTheNameAsTyped) {

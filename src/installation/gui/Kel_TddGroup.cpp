@@ -37,7 +37,7 @@ void TddGroup::CreateForm() {
   if (Form) return;
   TfrmGroupAssign* form = CreateDirectorForm<TfrmGroupAssign>();
   Form = form;
-  if (Host) form->setParent(Host, form->windowFlags());
+  if (Host) form->setParent(Host);
   BindHelpAfterShow(form, Context(), [this] { return HelpTopic(); });
 }
 

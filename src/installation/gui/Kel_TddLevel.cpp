@@ -32,7 +32,7 @@ void TddLevel::CreateForm() {
   if (Form) return;
   TfrmLevelAssign* form = CreateDirectorForm<TfrmLevelAssign>();
   Form = form;
-  if (Host) form->setParent(Host, form->windowFlags());
+  if (Host) form->setParent(Host);
   const QString noun = QString::fromStdString(Noun);
   form->lblLevel->setText(noun);
   std::string heading2 = LongDescription;
