@@ -12,6 +12,7 @@
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
@@ -75,6 +76,7 @@ const TModule Modules[] = {
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
+    {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
