@@ -2,8 +2,14 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 
+#include "Kel_TTobrinHelp.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_BusValues.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -50,4 +56,25 @@ void AddNumberItem(QComboBox* combo, int32_t number) {
 
 int32_t SelectedNumber(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
+}
+
+int AssignHelpTopic(TZarnApplication* application, TAssignHelp kind) {
+  static constexpr int EnableControlTopics[] = {1173, 1174, 1178, 1179};
+  static constexpr int LightingTopics[] = {1310, 1311, 1317, 1318};
+  static constexpr int OtherTopics[] = {1314, 1315, 1321, 1322};
+  TZarnNetwork* network = application ? application->GetNetwork() : nullptr;
+  if (network && application == network->GetEnableControlApplication()) return EnableControlTopics[kind];
+  if (application && application->GetNumber() == LightingApplicationNumber) return LightingTopics[kind];
+  return OtherTopics[kind];
+}
+
+void BindHelpAfterShow(TfrmHint* form, QObject* context, std::function<int()> topic) {
+  // The director may be gone by the time a late after-show arrives.
+  form->OnAfterShow = [context = QPointer<QObject>(context), topic](TfrmHint* sender) {
+    QAbstractButton* help = sender->findChild<QAbstractButton*>("btnHelp");
+    if (!help || !context) return;
+    QObject::disconnect(help, &QAbstractButton::clicked, sender, nullptr);
+    QObject::disconnect(help, &QAbstractButton::clicked, context, nullptr);
+    QObject::connect(help, &QAbstractButton::clicked, context, [topic] { ShowHelpTopic(topic()); });
+  };
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Kel_TfrmHint.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -45,3 +46,13 @@ F* CreateDirectorForm() {
 void AddNumberItem(QComboBox* combo, int32_t number);
 // The number of the selected item; 0 when nothing is selected.
 int32_t SelectedNumber(const QComboBox* combo);
+
+class TZarnApplication;
+
+// The help topics of the group and level dialogs, chosen by the application the group or
+// level belongs to.
+enum TAssignHelp : uint8_t { ahGroupAdd = 0, ahGroupEdit = 1, ahLevelAdd = 2, ahLevelEdit = 3 };
+int AssignHelpTopic(TZarnApplication* application, TAssignHelp kind);
+// Once the form is on screen (after the form-help table has bound its help button), the
+// button shows the topic instead.
+void BindHelpAfterShow(TfrmHint* form, QObject* context, std::function<int()> topic);
