@@ -12,6 +12,8 @@
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmGroup.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -84,6 +86,9 @@ const TModule Modules[] = {
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+    {InitialiseApplicationNodeManagerFactory, FinaliseApplicationNodeManagerFactory},
+    {InitialiseApplicationLogMessages, FinaliseApplicationLogMessages},
+    {InitialiseGroupNodeMessages, FinaliseGroupNodeMessages},
 };
 
 }  // namespace
