@@ -138,6 +138,11 @@ void TnmLevel::UpdateListItem() {
   ListItem->setText(1, QString::number(level->GetValue()));
 }
 
+void TnmLevel::UpdateTreeNode() {
+  TnmBASE::UpdateTreeNode();
+  if (TreeNode && Level()) TreeNode->setText(0, QString::fromStdString(Level()->GetTagName()));
+}
+
 void TnmLevel::Edit() {
   TLevel* level = Level();
   if (!level) return;

@@ -36,6 +36,8 @@ class TnmLevel : public TnmBASE {
 
   void BuildPopupMenu(QMenu* menu) override;
   void UpdateListItem() override;
+  // Named as its row: a tree node without a caption would show nothing.
+  void UpdateTreeNode() override;
   void Edit() override;
   void Delete() override;
   TPersistableObject* ActiveTarget() override;
