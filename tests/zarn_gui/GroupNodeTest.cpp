@@ -15,6 +15,8 @@
 #include "keshxml/Kel_TKeshAgent.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TcdGroupComboMicroButtons.h"
 #include "installation/gui/TnmGroup.h"
@@ -97,6 +99,29 @@ TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
   EXPECT_EQ(Row(1), (std::vector<std::string>{"Living Room", "002", "02", "Off", "Unit not in database", "21", "REL8"}));
   EXPECT_EQ(Row(2), (std::vector<std::string>{"Hall", "003", "03", "On", "Unit at Address : 14"}));
   EXPECT_EQ(Row(3), (std::vector<std::string>{"Porch Light", "004", "04", "Not Known"}));
+}
+
+TEST_F(GroupNodes, AddGroupsGivesEveryNewGroupARowAndANodeAndIgnoresASecondClick) {
+  auto* node = dynamic_cast<TnmGroups*>(NodeManagerOf(Path({"Applications", "Lighting", "Groups"})));
+  node->TreeNode->setExpanded(true);
+  Select(node->TreeNode);
+  QAction* addGroups = FindMenuItem(Form->PopupMenu2, "Add Groups...");
+  ASSERT_NE(addGroups, nullptr);
+  int dialogs = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    ++dialogs;
+    addGroups->trigger();
+    auto& form = dynamic_cast<TfrmGroupsAdd&>(dialog);
+    form.grdGroups->OnClipboardPaste(form.grdGroups, "20\tStairs\r21\tLanding\r");
+    form.btnOK->click();
+  });
+  addGroups->trigger();
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(RowCount(), 7);
+  EXPECT_EQ(Row(5)[0], "Stairs");
+  EXPECT_EQ(Row(6)[0], "Landing");
+  EXPECT_EQ(node->TreeNode->text(0), "Groups (7)");
+  EXPECT_EQ(node->TreeNode->childCount(), 7);
 }
 
 TEST_F(GroupNodes, AddWhileItsDialogIsOpenIsIgnored) {

@@ -17,6 +17,7 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/gui/TnmLevel.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -149,7 +150,11 @@ void TnmGroups::AddGroupRows() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  // The groups-add dialog joins here when it exists.
+  TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
+  if (!created) return;
+  for (int i = 0; i < created->GetCount(); ++i)
+    if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
+      BrowserAddListItem(Browser, group, New<TnmGroup>());
 }
 
 // --- TnmGroup
