@@ -2,6 +2,7 @@
 // applications node and the nodes below it, found by their captions.
 #pragma once
 
+#include <QDialog>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
