@@ -44,7 +44,8 @@ class AppNodeTest : public DemoBrowser {
   }
   std::vector<std::string> ChildTexts(TTreeNode* parent) {
     std::vector<std::string> texts;
-    for (int i = 0; i < parent->childCount(); ++i) texts.push_back(parent->child(i)->text(0).toStdString());
+    for (int i = 0; i < parent->childCount(); ++i)
+      texts.push_back(parent->child(i)->text(0).toStdString());
     return texts;
   }
   void Select(TTreeNode* node) { Form->TreeView1->setCurrentItem(node); }

@@ -122,7 +122,8 @@ void TnmNetwork::AddChildNodes(bool& known) {
   if (!network) return;
   network->CreateStandardApplications();
   // The units node joins before the applications when it exists.
-  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr, false);
+  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr,
+                     false);
 }
 
 void TnmNetwork::ShowContent() {

@@ -64,7 +64,8 @@ TClass TUnitNodeManagerFactory::DirectorClassForType(const std::string& unitType
   return LookupDirectorClass(manager.get(), unitTypeName);
 }
 
-TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName, TKeshElement* unit) {
+TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName,
+                                                TKeshElement* unit) {
   TUnitNodeManagerRegistration* registration = Find(unitTypeName);
   if (!registration) return nullptr;
   TOwned<TnmZarnUnit> manager = Temporary(registration->NodeManagerClass);
