@@ -14,6 +14,14 @@ void InitialiseCurrentApplicationManager() {
   if (!Kel()->Manager) Kel()->Manager = New<TApplicationManager>();
 }
 
+TWaitCursor::TWaitCursor() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
+}
+
+TWaitCursor::~TWaitCursor() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+}
+
 // The application manager is freed with the application object.
 void FinaliseCurrentApplicationManager() {}
 

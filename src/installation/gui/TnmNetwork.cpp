@@ -21,6 +21,8 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/gui/TnmApplication.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -33,23 +35,11 @@ std::string WithoutParentheses(std::string text) {
   return text;
 }
 
-int32_t BrowserImage(const char* key) {
-  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
-}
+int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
 
 int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
-  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+  return ShowNumberedMessage(number, params);
 }
-
-// Raises the wait counter for one scope.
-struct TWait {
-  TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-  }
-  ~TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-  }
-};
 
 std::string RoundedText(TKeshElement* attribute, const char* unit) {
   auto* value = dynamic_cast<TKelAttribute*>(attribute);
@@ -130,8 +120,13 @@ void TnmNetwork::UpdateListItem() {
 
 void TnmNetwork::AddChildNodes(bool& known) {
   known = false;
-  TWait wait;
-  if (TZarnNetwork* network = Network()) network->CreateStandardApplications();
+  TWaitCursor wait;
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  network->CreateStandardApplications();
+  // The units node joins before the applications when it exists.
+  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr,
+                     false);
 }
 
 void TnmNetwork::ShowContent() {
@@ -281,7 +276,7 @@ void TnmNetwork::CloseNetwork() {
     return;
   }
   {
-    TWait wait;
+    TWaitCursor wait;
     network->SetInterfaceState(InterfaceStateClosing);
     network->Changed();
     try {
@@ -313,7 +308,7 @@ void TnmNetwork::CopyTags() {
   form.Project = network->GetProject();
   if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1) return;
   {
-    TWait wait;
+    TWaitCursor wait;
     network->ImportApplications(form.SelectedNetwork);
   }
   ShowMessage(23111);
@@ -338,16 +333,12 @@ void TnmNetwork::Delete() {
 void TnmNetwork::DeleteNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (manager && manager->CheckOpenDirectors()) {
-    ShowMessage(20023);
-    return;
-  }
+  if (RefusedWhileDialogsOpen(20023)) return;
   const int index = TakeSelectedListIndex();
   if (UnitsBeingEdited(false)) {
     ShowMessage(23114);
   } else if (ShowMessage(2054, {network->GetTagName()}) == 1) {
-    TWait wait;
+    TWaitCursor wait;
     RemoveChildNodes();
     network->Delete();
     network->Free();

@@ -15,6 +15,9 @@
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmGroup.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
@@ -78,6 +81,7 @@ const TModule Modules[] = {
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
+    {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
@@ -88,6 +92,9 @@ const TModule Modules[] = {
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
+    {InitialiseApplicationNodeManagerFactory, FinaliseApplicationNodeManagerFactory},
+    {InitialiseApplicationLogMessages, FinaliseApplicationLogMessages},
+    {InitialiseGroupNodeMessages, FinaliseGroupNodeMessages},
 };
 
 }  // namespace
