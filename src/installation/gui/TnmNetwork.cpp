@@ -35,18 +35,10 @@ int32_t BrowserImage(const char* key) {
 }
 
 int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
-  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+  return ShowNumberedMessage(number, params);
 }
 
-// Raises the wait counter for one scope.
-struct TWait {
-  TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-  }
-  ~TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-  }
-};
+using TWait = TWaitScope;
 
 std::string RoundedText(TKeshElement* attribute, const char* unit) {
   auto* value = dynamic_cast<TKelAttribute*>(attribute);

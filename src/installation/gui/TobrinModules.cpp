@@ -12,6 +12,9 @@
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TZarnUnitConvertion.h"
+#include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
@@ -82,6 +85,9 @@ const TModule Modules[] = {
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+    {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
+    {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
+    {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
 };
 
 }  // namespace
