@@ -15,6 +15,7 @@
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
@@ -78,6 +79,7 @@ const TModule Modules[] = {
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
+    {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
