@@ -11,6 +11,8 @@
 #include "Kel_TImageFactory.h"
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
+#include "TZarnBridgeGUIAgent.h"
+#include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -90,6 +92,8 @@ const TModule Modules[] = {
     {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
     {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
+    {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
+    {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };
 
 }  // namespace
