@@ -55,6 +55,17 @@ class TRecordingAgent : public TKeshAgent {
   }
 };
 
+// Types of one description file are the same unit type to the catalogue.
+inline void AddCatalogueType(TQaldoUnitCatalog* catalog, const std::string& code, const std::string& spec) {
+  auto* type = dynamic_cast<TUnitType*>(catalog->Units->AddNew());
+  type->UnitCode->SetAsString(code);
+  auto* revision = dynamic_cast<TFirmwareRevision*>(type->FirmwareRevisions->AddNew());
+  revision->UnitType->SetAsString(code);
+  revision->MinVersion->SetAsString("0");
+  revision->MaxVersion->SetAsString("99");
+  revision->UnitSpecName->SetAsString(spec);
+}
+
 class RecordingUnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,16 +103,7 @@ class RecordingUnitsTest : public ::testing::Test {
     unit->SerialNumber->SetAsString("12.34");
     return unit;
   }
-  // Types of one description file are the same unit type to the catalogue.
-  void Catalogue(const std::string& code, const std::string& spec) {
-    auto* type = dynamic_cast<TUnitType*>(Catalog->Units->AddNew());
-    type->UnitCode->SetAsString(code);
-    auto* revision = dynamic_cast<TFirmwareRevision*>(type->FirmwareRevisions->AddNew());
-    revision->UnitType->SetAsString(code);
-    revision->MinVersion->SetAsString("0");
-    revision->MaxVersion->SetAsString("99");
-    revision->UnitSpecName->SetAsString(spec);
-  }
+  void Catalogue(const std::string& code, const std::string& spec) { AddCatalogueType(Catalog, code, spec); }
 
   TOwned<TQaldoWorkSpace> Ws;
   TOwned<TKeshAgentFactory> Agents;

@@ -7,6 +7,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "qaldo/QaldoExceptions.h"
@@ -43,8 +44,8 @@ TfrmConvertUnits::TfrmConvertUnits(QWidget* parent)
       "This action allows you to convert Units in Database from one type to another to match Network Unit. "
       "Only Units that are internally identical can be converted. For example a DIM4 can be converted to "
       "a DIM4A of the same build, but a DIM4 cannot be converted to a REL8.");
-  btnConvertUnits = MakeControl<QPushButton>("btnConvertUnits", this, {btnClose->x() - 112, btnClose->y(), 104, 27});
-  btnConvertUnits->setText("&Convert Units");
+  btnConvertUnits = MakeButton("btnConvertUnits", "&Convert Units", this,
+                               {btnClose->x() - 112, btnClose->y(), 104, 27});
   actConvertUnits = MakeAction("actConvertUnits", btnConvertUnits, [this] { actConvertUnitsExecute(); });
   FormCreated();
 }

@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "kel_common/Kel_Preferences.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -37,32 +38,20 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   setObjectName(Section);
   setWindowTitle("New Address");
   setFixedSize(330, 200);
-  auto* top = MakeControl<QWidget>("pnlTop", this, {0, 0, 330, 56});
-  top->setAutoFillBackground(true);
-  QPalette white = top->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  white.setColor(QPalette::WindowText, Qt::black);
-  top->setPalette(white);
-  lblHeading = MakeLabel("lblHeading", "Enter new Address", top, {10, 6, 250, 16});
-  QFont bold = lblHeading->font();
-  bold.setBold(true);
-  lblHeading->setFont(bold);
-  lblText = MakeLabel("lblText", "This operation will readdress the Unit", top, {18, 24, 250, 28});
-  lblText->setWordWrap(true);
-  imgGraphic = MakeControl<QLabel>("imgGraphic", top, {276, 4, 48, 48});
-  imgGraphic->setScaledContents(true);
+  const TWhiteTop top = MakeWhiteTop(this, 330, 56, "lblHeading", "Enter new Address", "lblText",
+                                     "This operation will readdress the Unit");
+  lblHeading = top.Heading;
+  lblText = top.Text;
+  imgGraphic = top.Image;
   lblNewAddress = MakeLabel("lblNewAddress", "New Address", this, {16, 72, 90, 20});
   cmbAddress = MakeControl<QComboBox>("cmbAddress", this, {110, 70, 100, 24});
   cmbAddress->setEditable(false);
   chkEnableReaddressCoupledUnit = MakeControl<QCheckBox>("chkEnableReaddressCoupledUnit", this, {16, 106, 300, 22});
   chkEnableReaddressCoupledUnit->setText("Readdress unit in database");
-  btnHelp = MakeControl<QPushButton>("btnHelp", this, {8, 162, 75, 27});
-  btnHelp->setText("&Help");
-  btnOK = MakeControl<QPushButton>("btnOK", this, {166, 162, 75, 27});
-  btnOK->setText("&OK");
+  btnHelp = MakeButton("btnHelp", "&Help", this, {8, 162, 75, 27});
+  btnOK = MakeButton("btnOK", "&OK", this, {166, 162, 75, 27});
   btnOK->setDefault(true);
-  btnCancel = MakeControl<QPushButton>("btnCancel", this, {247, 162, 75, 27});
-  btnCancel->setText("Cancel");
+  btnCancel = MakeButton("btnCancel", "Cancel", this, {247, 162, 75, 27});
   actOK = new QAction("&OK", this);
   actOK->setObjectName("actOK");
   connect(actOK, &QAction::triggered, this, [this] {

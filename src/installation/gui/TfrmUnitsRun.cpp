@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -33,21 +34,10 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   setObjectName(name);
   setWindowTitle(caption);
   resize(width, height);
-  auto* top = MakeControl<QWidget>("pnlTop", this, {0, 0, width, TopHeight});
-  top->setAutoFillBackground(true);
-  QPalette white = top->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  white.setColor(QPalette::WindowText, Qt::black);
-  top->setPalette(white);
-  lblHeading = MakeLabel("lblHeading", heading, top, {10, 6, width - 80, 16});
-  QFont bold = lblHeading->font();
-  bold.setBold(true);
-  lblHeading->setFont(bold);
-  lblText = MakeLabel("lblText", "", top, {18, 22, width - 88, TopHeight - 24});
-  lblText->setWordWrap(true);
-  lblText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  imgGraphic = MakeControl<QLabel>("imgGraphic", top, {width - 54, 6, 48, 48});
-  imgGraphic->setScaledContents(true);
+  const TWhiteTop top = MakeWhiteTop(this, width, TopHeight, "lblHeading", heading, "lblText", "");
+  lblHeading = top.Heading;
+  lblText = top.Text;
+  imgGraphic = top.Image;
 
   lsvUnits = MakeControl<QTreeWidget>("lsvUnits", this, {8, TopHeight + 8, width - 16, height - TopHeight - 56});
   lsvUnits->setRootIsDecorated(false);
@@ -62,15 +52,10 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   connect(lsvUnits, &QTreeWidget::itemChanged, this, &TfrmUnitsRun::ItemChanged);
 
   const int buttons = height - 38;
-  auto button = [this, buttons](const char* name, const char* text, int left) {
-    auto* made = MakeControl<QPushButton>(name, this, {left, buttons, 88, 27});
-    made->setText(text);
-    return made;
-  };
-  btnHelp = button("btnHelp", "&Help", 8);
-  btnCheckAll = button("btnCheckAll", "Check &All", 104);
-  btnUncheckAll = button("btnUncheckAll", "&Uncheck All", 200);
-  btnClose = button("btnClose", "Close", width - 96);
+  btnHelp = MakeButton("btnHelp", "&Help", this, {8, buttons, 88, 27});
+  btnCheckAll = MakeButton("btnCheckAll", "Check &All", this, {104, buttons, 88, 27});
+  btnUncheckAll = MakeButton("btnUncheckAll", "&Uncheck All", this, {200, buttons, 88, 27});
+  btnClose = MakeButton("btnClose", "Close", this, {width - 96, buttons, 88, 27});
   actClose = MakeAction("actClose", btnClose, [this] { accept(); });
   actCheckAll = MakeAction("actCheckAll", btnCheckAll, [this] { CheckAll(); });
   actUncheckAll = MakeAction("actUncheckAll", btnUncheckAll, [this] { UncheckAll(); });

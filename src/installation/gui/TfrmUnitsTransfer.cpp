@@ -9,6 +9,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -46,11 +47,9 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
                     {"Serial No.", 90},
                     {"Transfer Action", 220}},
                    CompletedStatus, parent) {
-  btnTransfer = MakeControl<QPushButton>("btnTransfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
-  btnTransfer->setText("&Transfer");
+  btnTransfer = MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   btnTransfer->setDefault(true);
-  btnStop = MakeControl<QPushButton>("btnStop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
-  btnStop->setText("&Stop");
+  btnStop = MakeButton("btnStop", "&Stop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
   actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); });
   actStop = MakeAction("actStop", btnStop, [this] { StopRequested = true; });
   UpdateActions();
