@@ -9,6 +9,8 @@
 #include "CurrentApplicationManager.h"
 #include "Kel_TImageFactory.h"
 #include "TBrowserContext.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -120,7 +122,10 @@ void TnmNetwork::UpdateListItem() {
 void TnmNetwork::AddChildNodes(bool& known) {
   known = false;
   TWait wait;
-  if (TZarnNetwork* network = Network()) network->CreateStandardApplications();
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  network->CreateStandardApplications();
+  BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
 }
 
 void TnmNetwork::ShowContent() {
@@ -250,17 +255,7 @@ void TnmNetwork::OpenNetwork() {
   }
 }
 
-bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  TZarnNetwork* network = Network();
-  if (!manager || !network) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
-    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
-  }
-  return false;
-}
+bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) { return UnitOfNetworkBeingEdited(Network(), physicalOnly); }
 
 void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();

@@ -17,6 +17,7 @@
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -92,6 +93,8 @@ const TModule Modules[] = {
     {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
     {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
+    {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
+    {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };

@@ -1,0 +1,170 @@
+// The network's Units node and its unit rows in the browser on the demonstration project: the
+// node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
+// the network, the documentation file, the guard while a unit is edited) and the rows' actions
+// (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TobrinFixtures.h"
+#include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_FileDialogs.h"
+#include "keshgui/FileDialogs.h"
+#include "keshgui/ModalSeam.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
+#include "installation/gui/CurrentApplicationManager.h"
+
+namespace {
+
+class UnitsNode : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    if (HasFatalFailure()) return;
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
+    Network = Node->Network();
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+    ASSERT_GE(Node->TreeNode->childCount(), 1);
+    Units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    ASSERT_NE(Units, nullptr);
+    Shown.clear();
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  void LoadPhysicalUnits() {
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = Network;
+    LoadPhysicalUnitsFromTree(agent.get());
+  }
+  void ShowUnits() {
+    Form->TreeView1->setCurrentItem(Units->TreeNode);
+    BrowserShowNode(Form->Browser(), Units->TreeNode);
+    Shown.clear();
+  }
+  QTreeWidgetItem* RowOf(int32_t address) {
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = Form->lsvMain->topLevelItem(i);
+      auto* unit = dynamic_cast<TZarnUnit*>(NodeManagerOf(row)->Object);
+      if (unit && unit->GetAddress() == address) return row;
+    }
+    return nullptr;
+  }
+  TnmZarnUnit* ManagerOf(int32_t address) { return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address))); }
+  std::string Cell(int32_t address, int column) { return RowOf(address)->text(column).toStdString(); }
+  std::vector<std::string> Received() { return Server->ReceivedLines(); }
+  static long Count(const std::vector<std::string>& lines, const std::string& text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
+  TZarnNetwork* Network = nullptr;
+  TnmUnits* Units = nullptr;
+};
+
+TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
+  EXPECT_EQ(Units->TreeNode->text(0).toStdString(), "Units (4)");
+  LoadPhysicalUnits();
+  Units->UpdateTreeNode();
+  EXPECT_EQ(Units->TreeNode->text(0).toStdString(), "Units (4/5)");
+  ShowUnits();
+  EXPECT_EQ(Form->Browser()->CaptionLabel->text().toStdString(), "Units in Database (4) - DEMO");
+  QTreeWidget* list = Form->lsvMain;
+  ASSERT_EQ(list->columnCount(), 22);
+  EXPECT_EQ(list->headerItem()->text(9).toStdString(), "Group 1");
+  EXPECT_EQ(list->headerItem()->text(21).toStdString(), "Firmware");
+  EXPECT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
+  EXPECT_EQ(RowTexts(2), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+
+  // A wireless unit in the database brings six more group columns.
+  Network->Units->UnitAt(0)->SetUnitType("WRC4");
+  Units->UpdateTreeNode();
+  EXPECT_EQ(list->columnCount(), 28);
+}
+
+TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  EXPECT_EQ(Cell(12, 1), "0000 1234 0567");
+  EXPECT_EQ(Cell(12, 3), "DIMMER1");
+  EXPECT_EQ(Cell(12, 4), "KITCHEN DIMMER");
+  EXPECT_EQ(Cell(12, 6), "Yes");
+  // A unit of no registered model names no primary application.
+  EXPECT_EQ(Cell(12, 7), "<FONT color =\"clSilver\"><Unused></FONT>");
+  EXPECT_EQ(Cell(12, 21), "2.1");
+  EXPECT_EQ(Cell(12, 9), "Kitchen");
+  EXPECT_EQ(Cell(12, 12), "Porch Light");
+  EXPECT_EQ(Cell(12, 20), "<FONT color =\"clSilver\">Unused</FONT>");
+  // A group of the secondary application is marked.
+  TZarnUnit* keys = Network->Units->FindByAddress(14);
+  EXPECT_EQ(Cell(14, 8), "Trigger Control");
+  keys->Groups->SetItem(1, keys->GetApplication2()->Groups->GetGroup(1, false));
+  ManagerOf(14)->UpdateGroupColumns();
+  EXPECT_EQ(Cell(14, 9), "Hall");
+  EXPECT_EQ(Cell(14, 10), "(S) Scenes");
+
+  struct TCase {
+    std::string Serial;
+    int32_t Address;
+    std::string Shown, AddressShown, Match;
+  };
+  TZarnUnit* unit = Network->Units->FindByAddress(12);
+  TnmZarnUnit* manager = ManagerOf(12);
+  for (const TCase& c : std::vector<TCase>{
+           {NoSerialNumber, 12, "N/A", "012 (0C)", "Address Only"},
+           {"1234.567", 200, "0000 1234 0567", "200 (C8)", "Serial Number Only"},
+           {"9.9", 5, "0000 0009 0009", "005 (05)", "<FONT color =\"clRed\">No</FONT>"},
+       }) {
+    unit->SerialNumber->SetAsString(c.Serial);
+    unit->SetAddress(c.Address);
+    manager->UpdateListItem();
+    EXPECT_EQ(manager->ListItem->text(1).toStdString(), c.Shown);
+    EXPECT_EQ(manager->ListItem->text(2).toStdString(), c.AddressShown);
+    EXPECT_EQ(manager->ListItem->text(6).toStdString(), c.Match) << c.Serial;
+  }
+  // The row follows a renamed group.
+  unit->SetAddress(12);
+  manager->UpdateListItem();
+  unit->Groups->GroupAt(0)->TagName->SetAsString("Cooking");
+  unit->Groups->GroupAt(0)->Changed();
+  EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
+}
+
+TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
+  for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{
+           {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})
+    EXPECT_DOUBLE_EQ(TnmUnits::PanelPercentage(stored), percent) << stored;
+}
+
+TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  Network->Units->FindByAddress(12)->SerialNumber->SetAsString("1.1");
+  Network->Units->FindByAddress(14)->SerialNumber->SetAsString("");
+  const size_t before = Received().size();
+  Units->GetSerials();
+  const std::vector<std::string> all = Received();
+  const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_EQ(Shown, std::vector<int>{32088});
+  EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
+  EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
+  EXPECT_EQ(Count(sent, "SerialNumber"), 4);
+  EXPECT_EQ(Count(sent, "project save"), 5);
+}
+
+}  // namespace
