@@ -167,4 +167,152 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Count(sent, "project save"), 5);
 }
 
+TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
+  ShowUnits();
+  qtest::TTempFolder folder;
+  SetFileDialogHook([&](TFileDialogRequest& request) {
+    EXPECT_TRUE(request.Save);
+    EXPECT_EQ(request.Filter, "CSV Files (*.csv)|*.CSV");
+    request.FileName = folder.Path + "/units.txt";
+    return true;
+  });
+  Units->Document();
+  InitialiseFileDialogs();
+  const std::string written = folder.Path + "/units.CSV";
+  EXPECT_EQ(Shown, std::vector<int>{32089});
+  std::ifstream file(written, std::ios::binary), golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
+  std::stringstream text, expected;
+  text << file.rdbuf();
+  expected << golden.rdbuf();
+  EXPECT_EQ(text.str(), expected.str());
+}
+
+TEST_F(UnitsNode, WhileAUnitOfTheNetworkIsEditedTheActionsAreRefused) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  TApplicationManager* manager = CurrentApplicationManager();
+  TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
+  editor->EditedObject = Network->Units->FindByAddress(2);
+  manager->OpenDirectors.push_back(editor.get());
+  const size_t before = Received().size();
+  Units->GetSerials();
+  Units->AllToNetwork();
+  Units->ConvertUnits();
+  ManagerOf(12)->Reinstall();
+  ManagerOf(12)->Readdress();
+  ManagerOf(12)->Delete();
+  manager->OpenDirectors.clear();
+  EXPECT_EQ(Shown, std::vector<int>(6, 23214));
+  EXPECT_EQ(Received().size(), before);
+}
+
+TEST_F(UnitsNode, DeletingTheLastRowSelectsTheNewLastRow) {
+  ShowUnits();
+  QTreeWidget* list = Form->lsvMain;
+  list->setCurrentItem(RowOf(14));
+  ManagerOf(14)->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2011});
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(Network->Units->FindByAddress(14), nullptr);
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem(), RowOf(12));
+  EXPECT_TRUE(RowOf(12)->isSelected());
+
+  // A refused delete keeps the unit, its type and its row.
+  Shown.clear();
+  Server->Fault(qtest::Answer("DBDelete", "401 Bad object or device ID: Unit not found"));
+  list->setCurrentItem(RowOf(12));
+  EXPECT_ANY_THROW(ManagerOf(12)->Delete());
+  EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "DIM4");
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+}
+
+TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
+  ShowUnits();
+  ManagerOf(12)->TransferToNetwork();
+  EXPECT_EQ(Shown, std::vector<int>{8123});
+  LoadPhysicalUnits();
+  Shown.clear();
+  EXPECT_TRUE(ManagerOf(12)->TransferToNetwork());
+  EXPECT_EQ(Shown, std::vector<int>{8122});
+  Shown.clear();
+  Server->Fault(qtest::Answer("pp lock", "408 Operation failed: lock"));
+  TimingOut([&] { EXPECT_FALSE(ManagerOf(12)->TransferToNetwork()); });
+  EXPECT_EQ(Shown, std::vector<int>{45127});
+}
+
+TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  const size_t before = Received().size();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45126});
+  EXPECT_EQ(Received().size(), before);
+}
+
+TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
+  ShowUnits();
+  ManagerOf(12)->CopyUnit();
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+  ASSERT_EQ(Form->lsvMain->topLevelItemCount(), 5);
+  QTreeWidgetItem* row = Form->lsvMain->currentItem();
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isSelected());
+  auto* copy = dynamic_cast<TZarnUnit*>(NodeManagerOf(row)->Object);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetUnitName(), "NEWUNIT");
+  EXPECT_EQ(copy->GetSerialNumber(), "");
+  EXPECT_EQ(copy->GetUnitType(), "DIM4");
+  EXPECT_EQ(row->text(1).toStdString(), "N/A");
+  EXPECT_EQ(Network->Units->GetCount(), 5);
+}
+
+TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  std::vector<std::string> offered;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    form.actOK->trigger();
+  });
+  const size_t before = Received().size();
+  ManagerOf(12)->Readdress();
+  const std::vector<std::string> all = Received();
+  const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_TRUE(Shown.empty());
+  // Free on both sides: neither the database's nor the network's addresses.
+  for (const char* taken : {"1", "2", "12", "14", "21"})
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), taken), 0) << taken;
+  EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
+  EXPECT_EQ(Count(sent, "Address 30"), 1);
+  EXPECT_EQ(Count(sent, " address 30"), 1);
+}
+
+TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditorOpens) {
+  auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+  runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM4B", "DIM4.xml");
+  LoadPhysicalUnits();
+  Network->PhysicalUnits->FindByAddress(12)->SetUnitType("DIM4B");
+  ShowUnits();
+  TZarnUnit* old = Network->Units->FindByAddress(12);
+  Form->lsvMain->setCurrentItem(RowOf(12));
+  Answer = 2;
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, std::vector<int>{45129});
+  EXPECT_EQ(Network->Units->FindByAddress(12), old);
+  Answer = 1;
+  Shown.clear();
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, std::vector<int>{45129});
+  TZarnUnit* made = Network->Units->FindByAddress(12);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, old);
+  EXPECT_EQ(made->GetUnitType(), "DIM4B");
+  EXPECT_EQ(made->GetTagName(), "KITCHEN DIMMER");
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, made);
+}
+
 }  // namespace
