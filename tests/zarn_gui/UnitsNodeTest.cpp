@@ -10,11 +10,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "GuiBaseFixtures.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/entity/TobrinPreferences.h"
+#include "kel_common/Kel_Preferences.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_FileDialogs.h"
@@ -25,6 +30,17 @@
 #include "installation/gui/CurrentApplicationManager.h"
 
 namespace {
+
+// Records that the default action reached the row of a new unit.
+class TCountingUnitNode : public TnmZarnUnit {
+  KEL_CLASS(TCountingUnitNode, TnmZarnUnit)
+ public:
+  inline static int Hooked = 0;
+  void NodeHookE() override {
+    ++Hooked;
+    TnmZarnUnit::NodeHookE();
+  }
+};
 
 class UnitsNode : public DemoBrowser {
  protected:
@@ -52,8 +68,10 @@ class UnitsNode : public DemoBrowser {
     LoadPhysicalUnitsFromTree(agent.get());
   }
   void ShowUnits() {
-    Form->TreeView1->setCurrentItem(Units->TreeNode);
-    BrowserShowNode(Form->Browser(), Units->TreeNode);
+    if (Form->TreeView1->currentItem() == Units->TreeNode)
+      BrowserShowNode(Form->Browser(), Units->TreeNode);
+    else
+      Form->TreeView1->setCurrentItem(Units->TreeNode);
     Shown.clear();
   }
   QTreeWidgetItem* RowOf(int32_t address) {
@@ -90,6 +108,8 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
   EXPECT_EQ(list->topLevelItemCount(), 4);
   EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
   EXPECT_EQ(RowTexts(2), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+  Form->resize(1200, 700);
+  SavePicture(*Form, "units-node");
 
   // A wireless unit in the database brings six more group columns.
   Network->Units->UnitAt(0)->SetUnitType("WRC4");
@@ -313,6 +333,44 @@ TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditor
   EXPECT_EQ(made->GetTagName(), "KITCHEN DIMMER");
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
   EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, made);
+}
+
+TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
+  ShowUnits();
+  EXPECT_TRUE(Form->Browser()->AddItem->isEnabled());
+  UnitNodeManagerFactory()->Register("DIM4", TCountingUnitNode::StaticClass());
+  TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = true;
+  TUnitType* type = FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "DIM4");
+  int wanted = 2;
+  int named = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
+      select->SelectedUnitType = type;
+      select->edtNumberToAdd->SetValue(wanted);
+      select->accept();
+    } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
+      identity->edtTag->setText(QString("ADDED%1").arg(++named));
+      identity->accept();
+    }
+  });
+  for (int round : {2, 1}) {
+    wanted = round;
+    TCountingUnitNode::Hooked = 0;
+    Form->Browser()->AddItem->trigger();
+    const QList<QTreeWidgetItem*> selected = Form->lsvMain->selectedItems();
+    ASSERT_EQ(selected.size(), round);
+    for (QTreeWidgetItem* row : selected) EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
+    EXPECT_EQ(TCountingUnitNode::Hooked, round == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
+
+  // A wireless unit is refused on a wired network.
+  runtest::AddCatalogueType(InstallationOf(Network)->GetUnitCatalog(), "WRC4", "WRC4.xml");
+  type = FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "WRC4");
+  Units->Add();
+  EXPECT_EQ(Shown, std::vector<int>{32087});
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
+  TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = false;
 }
 
 }  // namespace

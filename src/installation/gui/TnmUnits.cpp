@@ -176,6 +176,12 @@ void TnmUnits::SortByAddress() {
     }
 }
 
+void TnmUnits::UpdateSelectionState() {
+  TnmBASE::UpdateSelectionState();
+  if (Browser && !Browser->ListViewActive)
+    BrowserSetToolbarItem(Browser, Browser->AddItem, AddEnabled, AddCaption, Bind([this] { Add(); }));
+}
+
 void TnmUnits::Add() {
   AddUnits();
   RefreshPhysicalUnitsDisplay();

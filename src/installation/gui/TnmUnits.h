@@ -27,6 +27,8 @@ class TnmUnits : public TnmBASE {
   void Add() override;
   void BuildPopupMenu(QMenu* menu) override;
   void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
+  // Showing the node leaves the toolbar's Add item disabled: the node's own Add takes it.
+  void UpdateSelectionState() override;
   TPersistableObject* ActiveTarget() override;
 
   void AllToNetwork();
