@@ -256,8 +256,8 @@ TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
   EXPECT_TRUE(ManagerOf(12)->TransferToNetwork());
   EXPECT_EQ(Shown, std::vector<int>{8122});
   Shown.clear();
-  Server->Fault(qtest::Answer("pp lock", "408 Operation failed: lock"));
-  TimingOut([&] { EXPECT_FALSE(ManagerOf(12)->TransferToNetwork()); });
+  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"));
+  EXPECT_FALSE(ManagerOf(12)->TransferToNetwork());
   EXPECT_EQ(Shown, std::vector<int>{45127});
 }
 
@@ -268,6 +268,48 @@ TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
   ManagerOf(12)->Reinstall();
   EXPECT_EQ(Shown, std::vector<int>{45126});
   EXPECT_EQ(Received().size(), before);
+}
+
+TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  // The dimmer was replaced: a new one of its type answers at 255.
+  TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(12);
+  auto toAddress255 = [&] {
+    if (fresh->GetAddress() == 255) return;
+    fresh->SetNewAddress(255);
+    fresh->LoadWith({"ReAddress"});
+  };
+  struct TCase {
+    std::string Fault;
+    std::vector<int> Messages;
+    int32_t AddressAfter;
+  };
+  // A failed transfer after the readdress is no success.
+  for (const TCase& c : std::vector<TCase>{
+           {"", {8122, 45125}, 12},
+           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"), {45127, 45124}, 12},
+       }) {
+    toAddress255();
+    Shown.clear();
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
+    ManagerOf(12)->Reinstall();
+    EXPECT_EQ(Shown, c.Messages);
+    EXPECT_EQ(fresh->GetAddress(), c.AddressAfter);
+  }
+  // Another type at 255 is not taken; nothing at 255 after a scan neither.
+  toAddress255();
+  fresh->SetUnitType("REL8");
+  Shown.clear();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45122});
+  fresh->SetUnitType("DIM4");
+  fresh->SetNewAddress(40);
+  fresh->LoadWith({"ReAddress"});
+  Server->Fault(qtest::Answer("NET SYNC", "200 Finished"));
+  Shown.clear();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45121});
 }
 
 TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
@@ -333,6 +375,19 @@ TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditor
   EXPECT_EQ(made->GetTagName(), "KITCHEN DIMMER");
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
   EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, made);
+
+  // Another firmware of the same type asks 45130; a failed conversion shows 45131 and keeps
+  // the unit and its row.
+  Network->PhysicalUnits->FindByAddress(12)->SetFirmwareVersion("2.5");
+  made->SetFirmwareVersion("2.1");
+  Shown.clear();
+  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"));
+  Form->lsvMain->setCurrentItem(RowOf(12));
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, (std::vector<int>{45130, 45131}));
+  EXPECT_EQ(Network->Units->FindByAddress(12), made);
+  EXPECT_EQ(NodeManagerOf(RowOf(12))->Object, made);
+  EXPECT_EQ(Network->Units->GetCount(), 4);
 }
 
 TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
