@@ -2,6 +2,7 @@
 // node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
 // the network, the documentation file, the guard while a unit is edited) and the rows' actions
 // (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -169,6 +170,13 @@ TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
   for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{
            {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})
     EXPECT_DOUBLE_EQ(TnmUnits::PanelPercentage(stored), percent) << stored;
+  // Read per user under the preferences' key, in the section of the host form.
+  for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{{"10", 20}, {"99.5", 95}}) {
+    WriteRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms", "frmTobrinMain",
+                               {"SecondPanelHeightPercentage=" + stored});
+    ShowUnits();
+    EXPECT_DOUBLE_EQ(Units->SecondPanelPercentValue, percent) << stored;
+  }
 }
 
 TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
@@ -184,7 +192,7 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
   EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
   EXPECT_EQ(Count(sent, "SerialNumber"), 4);
-  EXPECT_EQ(Count(sent, "project save"), 5);
+  EXPECT_EQ(Count(sent, "project save"), 1);
 }
 
 TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
@@ -335,6 +343,8 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   std::vector<std::string> offered;
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    EXPECT_TRUE(form.chkEnableReaddressCoupledUnit->isEnabled());
+    if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
     for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
     form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
     form.actOK->trigger();

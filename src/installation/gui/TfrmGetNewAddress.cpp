@@ -17,9 +17,10 @@ namespace {
 
 const char* const Section = "frmGetNewAddress";
 
+// The application manager's key followed by "Forms" (the section follows after a backslash).
 std::string FormsKey() {
   TApplicationManager* manager = CurrentApplicationManager();
-  return (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + "Forms\\";
+  return (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + "Forms";
 }
 
 bool StoredCheckState() {
@@ -32,7 +33,7 @@ bool StoredCheckState() {
 
 }  // namespace
 
-std::string GetNewAddressRegistryKey() { return FormsKey() + Section; }
+std::string GetNewAddressRegistryKey() { return FormsKey() + "\\" + Section; }
 
 TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   setObjectName(Section);

@@ -173,6 +173,11 @@ TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
 }
 
 TfrmUnitsRun::TRun::~TRun() {
-  if (Project) Project->EndSaveBatch();
+  try {
+    if (Project) Project->EndSaveBatch();
+  } catch (const std::exception&) {
+    // The run's one project save failed: the summary must not call the run a success.
+    Form->AnyFailed = true;
+  }
   Form->SetRunning(false);
 }

@@ -193,17 +193,24 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
   TZarnUnit* databaseUnit = database->FindByAddress(unit->GetAddress());
   if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession()) throw ECannotAddGUIOpen();
   TQaldoCommunicator* communicator = CommunicatorOf(Network);
+  auto reconnect = [communicator] {
+    if (communicator) communicator->ConnectEventPort();
+    plat::ProcessMessages();
+    plat::Sleep(200);
+  };
   // The unit's own events would otherwise interleave with the transfer's replies.
   if (communicator) communicator->DisconnectEventPort();
-  struct TReconnect {
-    TQaldoCommunicator* Communicator;
-    ~TReconnect() {
-      if (Communicator) Communicator->ConnectEventPort();
-      plat::ProcessMessages();
-      plat::Sleep(200);
+  try {
+    unit->TransferNetworkToDatabase();
+  } catch (...) {
+    try {
+      reconnect();
+    } catch (...) {
+      // The transfer's own failure is the one to report.
     }
-  } reconnect{communicator};
-  unit->TransferNetworkToDatabase();
+    throw;
+  }
+  reconnect();
 }
 
 void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {

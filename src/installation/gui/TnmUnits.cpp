@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <algorithm>
+#include <exception>
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -135,7 +136,7 @@ void TnmUnits::ShowContent() {
   std::vector<std::string> lines = {std::string(PanelHeightValue) + "="};
   if (PreferenceManager() && Browser->HostForm) {
     try {
-      ReadRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms\\",
+      ReadRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms",
                                 Browser->HostForm->objectName().toStdString(), lines);
     } catch (...) {
       lines.clear();
@@ -263,25 +264,12 @@ void TnmUnits::GetSerials() {
   TZarnNetwork* network = Network();
   if (!network || UnitDialogsOpen()) return;
   TApplicationManager* manager = CurrentApplicationManager();
+  TProject* project = network->GetProject();
   if (manager) manager->BeginWait();
-  struct TEnd {
-    TnmUnits* Self;
-    TZarnNetwork* Network;
-    TApplicationManager* Manager;
-    ~TEnd() {
-      try {
-        if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
-      } catch (...) {
-        if (Manager) Manager->EndWait();
-        Self->RefreshPhysicalUnitsDisplay();
-        throw;
-      }
-      if (Manager) Manager->EndWait();
-      Self->RefreshPhysicalUnitsDisplay();
-    }
-  };
-  {
-    TEnd end{this, network, manager};
+  // Each serial saves the project: one save at the end does for all.
+  if (project) project->BeginSaveBatch();
+  std::exception_ptr failure;
+  try {
     for (int i = 0; i < network->Units->GetCount(); ++i) {
       TZarnUnit* unit = network->Units->UnitAt(i);
       if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
@@ -290,7 +278,20 @@ void TnmUnits::GetSerials() {
       unit->SaveWith({"UpdateSerial"});
     }
     ShowNumberedMessage(32088);
+  } catch (...) {
+    failure = std::current_exception();
   }
+  try {
+    if (project) {
+      project->SaveWith({"ProjectSave"});
+      project->EndSaveBatch();
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (manager) manager->EndWait();
+  RefreshPhysicalUnitsDisplay();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TnmUnits::Document() {
