@@ -341,12 +341,13 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   LoadPhysicalUnits();
   ShowUnits();
   std::vector<std::string> offered;
+  std::string target = "30";
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
     EXPECT_TRUE(form.chkEnableReaddressCoupledUnit->isEnabled());
     if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
     for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
-    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::fromStdString(target)));
     form.actOK->trigger();
   });
   const size_t before = Received().size();
@@ -360,6 +361,13 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
   EXPECT_EQ(Count(sent, "Address 30"), 1);
   EXPECT_EQ(Count(sent, " address 30"), 1);
+
+  // A readdress the server refuses.
+  Server->Fault(qtest::Answer("dbset", "400 Syntax Error: dbset"));
+  target = "31";
+  ManagerOf(30)->Readdress();
+  EXPECT_EQ(Shown, std::vector<int>{3059});
+  EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
 }
 
 TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditorOpens) {

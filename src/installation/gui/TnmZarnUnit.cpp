@@ -482,9 +482,16 @@ void TnmZarnUnit::Readdress() {
     chosen = form.ChosenAddress();
     both = form.ReaddressCoupledUnit();
   }
+  const std::string previous = unit->Address->GetAsString();
   try {
     unit->Address->SetAsString(chosen);
-    unit->SaveWith({"DBReaddress"});
+    try {
+      unit->SaveWith({"DBReaddress"});
+    } catch (...) {
+      // The database still holds the unit at its old address: so must the row.
+      unit->Address->SetAsString(previous);
+      throw;
+    }
     if (both && coupled) {
       coupled->SetNewAddress(StrToInt(chosen));
       coupled->LoadWith({"ReAddress"});
