@@ -83,12 +83,17 @@ class UnitsNode : public DemoBrowser {
     }
     return nullptr;
   }
-  TnmZarnUnit* ManagerOf(int32_t address) { return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address))); }
-  std::string Cell(int32_t address, int column) { return RowOf(address)->text(column).toStdString(); }
+  TnmZarnUnit* ManagerOf(int32_t address) {
+    return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address)));
+  }
+  std::string Cell(int32_t address, int column) {
+    return RowOf(address)->text(column).toStdString();
+  }
   std::vector<std::string> Received() { return Server->ReceivedLines(); }
   static long Count(const std::vector<std::string>& lines, const std::string& text) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
   }
 
   TZarnNetwork* Network = nullptr;
@@ -108,7 +113,8 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
   EXPECT_EQ(list->headerItem()->text(21).toStdString(), "Firmware");
   EXPECT_EQ(list->topLevelItemCount(), 4);
   EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
-  EXPECT_EQ(RowTexts(2), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+  EXPECT_EQ(RowTexts(2),
+            (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
   Form->resize(1200, 700);
   SavePicture(*Form, "units-node");
 
@@ -171,7 +177,8 @@ TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
            {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})
     EXPECT_DOUBLE_EQ(TnmUnits::PanelPercentage(stored), percent) << stored;
   // Read per user under the preferences' key, in the section of the host form.
-  for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{{"10", 20}, {"99.5", 95}}) {
+  for (auto [stored, percent] :
+       std::vector<std::pair<std::string, double>>{{"10", 20}, {"99.5", 95}}) {
     WriteRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms", "frmTobrinMain",
                                {"SecondPanelHeightPercentage=" + stored});
     ShowUnits();
@@ -208,7 +215,8 @@ TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
   InitialiseFileDialogs();
   const std::string written = folder.Path + "/units.CSV";
   EXPECT_EQ(Shown, std::vector<int>{32089});
-  std::ifstream file(written, std::ios::binary), golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
+  std::ifstream file(written, std::ios::binary),
+      golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
   std::stringstream text, expected;
   text << file.rdbuf();
   expected << golden.rdbuf();
@@ -296,7 +304,9 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
   // A failed transfer after the readdress is no success.
   for (const TCase& c : std::vector<TCase>{
            {"", {8122, 45125}, 12},
-           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"), {45127, 45124}, 12},
+           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"),
+            {45127, 45124},
+            12},
        }) {
     toAddress255();
     Shown.clear();
@@ -346,7 +356,8 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
     EXPECT_TRUE(form.chkEnableReaddressCoupledUnit->isEnabled());
     if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
-    for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
+    for (int i = 0; i < form.cmbAddress->count(); ++i)
+      offered.push_back(form.cmbAddress->itemText(i).toStdString());
     form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::fromStdString(target)));
     form.actOK->trigger();
   });
@@ -432,7 +443,8 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
     Form->Browser()->AddItem->trigger();
     const QList<QTreeWidgetItem*> selected = Form->lsvMain->selectedItems();
     ASSERT_EQ(selected.size(), round);
-    for (QTreeWidgetItem* row : selected) EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
+    for (QTreeWidgetItem* row : selected)
+      EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
     EXPECT_EQ(TCountingUnitNode::Hooked, round == 1 ? 1 : 0);
   }
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);

@@ -47,7 +47,8 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
                     {"Serial No.", 90},
                     {"Transfer Action", 220}},
                    CompletedStatus, parent) {
-  btnTransfer = MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
+  btnTransfer =
+      MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   btnTransfer->setDefault(true);
   btnStop = MakeButton("btnStop", "&Stop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
   actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); });
@@ -57,10 +58,12 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
 }
 
 void TfrmUnitsTransfer::showEvent(QShowEvent* event) {
-  lblText->setText(Direction == 0 ? "This process will transfer the Unit Programming contained in the Database to "
-                                    "the Units on the Network. Press the Transfer button to begin the Transfer"
-                                  : "This process will transfer the Unit Programming contained in the Units on the "
-                                    "Network to the Database. Press the Transfer button to begin the Transfer");
+  lblText->setText(
+      Direction == 0
+          ? "This process will transfer the Unit Programming contained in the Database to "
+            "the Units on the Network. Press the Transfer button to begin the Transfer"
+          : "This process will transfer the Unit Programming contained in the Units on the "
+            "Network to the Database. Press the Transfer button to begin the Transfer");
   FillList();
   TfrmUnitsRun::showEvent(event);
 }
@@ -87,7 +90,8 @@ void TfrmUnitsTransfer::FillList() {
   TZarnUnitManager* other = Direction == 1 ? Network->Units : Network->PhysicalUnits;
   for (int i = 0; i < source->GetCount(); ++i) {
     TZarnUnit* unit = source->UnitAt(i);
-    const std::vector<std::string> texts = {unit->GetUnitType(), TagOf(unit), std::to_string(unit->GetUnitAddress()),
+    const std::vector<std::string> texts = {unit->GetUnitType(), TagOf(unit),
+                                            std::to_string(unit->GetUnitAddress()),
                                             FormatUnitSerialNumber(unit)};
     if (!CatalogKnowsUnit(unit)) {
       AddRow(unit, texts, RedStatus(UnsupportedStatus), false);
@@ -134,8 +138,10 @@ bool TfrmUnitsTransfer::SupplyConfirmed() {
     }
     return false;
   };
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2) return false;
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2) return false;
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2)
+    return false;
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2)
+    return false;
   return true;
 }
 
@@ -191,7 +197,8 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
     unit->CreateDatabaseUnit();
   }
   TZarnUnit* databaseUnit = database->FindByAddress(unit->GetAddress());
-  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession()) throw ECannotAddGUIOpen();
+  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession())
+    throw ECannotAddGUIOpen();
   TQaldoCommunicator* communicator = CommunicatorOf(Network);
   auto reconnect = [communicator] {
     if (communicator) communicator->ConnectEventPort();
@@ -215,25 +222,39 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
 
 void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {
   TZarnUnit* physical = Network->PhysicalUnits->FindByAddress(unit->GetAddress());
-  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
+  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession())
+    throw ECannotAddGUIOpen();
   unit->TransferDatabaseToNetwork();
 }
 
 void InitialiseUnitsTransferMessages() {
   RegisterDialogMessageTable({
-      {7098, dtError, "The selected unit does not match a unit on the Network, cannot transfer", {}, {}},
+      {7098,
+       dtError,
+       "The selected unit does not match a unit on the Network, cannot transfer",
+       {},
+       {}},
       {5074, dtError, "Unit Transfer Aborted", {}, {}},
-      {5071, dtError,
-       "Complete, errors occurred please review messages next to each Unit for further information", {}, {}},
+      {5071,
+       dtError,
+       "Complete, errors occurred please review messages next to each Unit for further information",
+       {},
+       {}},
       {5072, dtInformation, "Transfer completed", {}, {}},
       {5073, dtInformation, "No units selected for transfer", {}, {}},
       {7097, dtError, "Cannot transfer, unit is not supported, software update required", {}, {}},
-      {5032, dtConfirmation,
-       "No burden is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
-       {"Yes", "No"}, {}},
-      {5033, dtConfirmation,
-       "No Clock is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
-       {"Yes", "No"}, {}},
+      {5032,
+       dtConfirmation,
+       "No burden is enabled, this operation may render your network inoperable, OK to proceed "
+       "with transfer?",
+       {"Yes", "No"},
+       {}},
+      {5033,
+       dtConfirmation,
+       "No Clock is enabled, this operation may render your network inoperable, OK to proceed with "
+       "transfer?",
+       {"Yes", "No"},
+       {}},
   });
 }
 
