@@ -1,6 +1,5 @@
 #include "CurrentApplicationManager.h"
 
-#include "kel_common/Kel_Dialogs.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 
@@ -15,20 +14,16 @@ void InitialiseCurrentApplicationManager() {
   if (!Kel()->Manager) Kel()->Manager = New<TApplicationManager>();
 }
 
-// The application manager is freed with the application object.
-void FinaliseCurrentApplicationManager() {}
-
-int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
-  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
-}
-
-TWaitScope::TWaitScope() {
+TWaitCursor::TWaitCursor() {
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
 }
 
-TWaitScope::~TWaitScope() {
+TWaitCursor::~TWaitCursor() {
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
 }
+
+// The application manager is freed with the application object.
+void FinaliseCurrentApplicationManager() {}
 
 TTagDLLWrapper* TagDLLWrapper() { return Wrapper; }
 

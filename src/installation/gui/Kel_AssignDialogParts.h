@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Kel_TfrmHint.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -13,24 +14,16 @@ class QComboBox;
 class QFrame;
 class QPushButton;
 
-struct TDialogBand {
-  QFrame* pnlTop;
-  QLabel* Heading1;
-  QLabel* Heading2;
-  QLabel* imgGraphic;
-};
-// The band across the top of the form, the width given.
-TDialogBand MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1,
-                           const char* heading2Name, const char* heading2);
+// The band across the top of the form, the width given: its two headings and its picture
+// ("imgGraphic").
+void MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1Text,
+                    const char* heading2Name, const char* heading2Text, QLabel*& heading1, QLabel*& heading2,
+                    QLabel*& picture);
 
-struct TDialogButtons {
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-  QPushButton* btnHelp;
-};
 // "&OK" (default), "Cancel" (closes with modal result Cancel) and "&Help", their tops at top,
 // ending at right.
-TDialogButtons MakeDialogButtons(QDialog* form, int top, int right);
+void MakeDialogButtons(QDialog* form, int top, int right, QPushButton*& ok, QPushButton*& cancel,
+                       QPushButton*& help);
 
 // A form of the class, made as the application makes its forms when there is an application
 // manager.
@@ -45,3 +38,13 @@ F* CreateDirectorForm() {
 void AddNumberItem(QComboBox* combo, int32_t number);
 // The number of the selected item; 0 when nothing is selected.
 int32_t SelectedNumber(const QComboBox* combo);
+
+class TZarnApplication;
+
+// The help topics of the group and level dialogs, chosen by the application the group or
+// level belongs to.
+enum TAssignHelp : uint8_t { ahGroupAdd = 0, ahGroupEdit = 1, ahLevelAdd = 2, ahLevelEdit = 3 };
+int AssignHelpTopic(TZarnApplication* application, TAssignHelp kind);
+// Once the form is on screen (after the form-help table has bound its help button), the
+// button shows the topic instead.
+void BindHelpAfterShow(TfrmHint* form, QObject* context, std::function<int()> topic);

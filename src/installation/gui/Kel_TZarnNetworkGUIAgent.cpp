@@ -26,18 +26,6 @@ TQaldoUnitCatalog* CatalogOf(TProject* project) {
   return installation ? installation->GetUnitCatalog() : nullptr;
 }
 
-// The wait cursor for one scope, also when an exception passes.
-struct TWaitCursor {
-  TWaitCursor() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-  }
-  ~TWaitCursor() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 }  // namespace
 
 void TZarnNetworkGUIAgent::CollectBridgeUnits(TProject* project) {

@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "qaldo/QaldoExceptions.h"

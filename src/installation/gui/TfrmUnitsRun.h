@@ -83,7 +83,7 @@ class TfrmUnitsRun : public TfrmHint {
     TRun& operator=(const TRun&) = delete;
 
    private:
-    TWaitScope Wait;
+    TWaitCursor Wait;
     TfrmUnitsRun* Form;
     TProject* Project;
   };

@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"

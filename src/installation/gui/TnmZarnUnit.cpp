@@ -128,7 +128,8 @@ TClass TUnitNodeManagerFactory::DirectorClassForType(const std::string& unitType
   return LookupDirectorClass(manager.get(), unitTypeName);
 }
 
-TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName, TKeshElement* unit) {
+TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName,
+                                                TKeshElement* unit) {
   TUnitNodeManagerRegistration* registration = Find(unitTypeName);
   if (!registration) return nullptr;
   TOwned<TnmZarnUnit> manager = Temporary(registration->NodeManagerClass);
@@ -406,7 +407,7 @@ bool TnmZarnUnit::TransferToNetwork() {
     return false;
   }
   if (IsNetworkBeingEdited()) return false;
-  TWaitScope wait;
+  TWaitCursor wait;
   TApplicationManager* manager = CurrentApplicationManager();
   QWidget* host = Browser ? Browser->HostForm : nullptr;
   if (host && KelToolbox()) KelToolbox()->VCLFunctions->DisableChildControls(host);
@@ -546,7 +547,7 @@ void TnmZarnUnit::Reinstall() {
     TApplicationManager* manager = CurrentApplicationManager();
     bool scanned = true;
     {
-      TWaitScope wait;
+      TWaitCursor wait;
       if (manager) manager->ShowWaitForm("Scanning address 255");
       struct THide {
         TApplicationManager* Manager;
@@ -581,7 +582,7 @@ void TnmZarnUnit::Reinstall() {
   }
   bool transferred = false;
   try {
-    TWaitScope wait;
+    TWaitCursor wait;
     transferred = TransferToNetwork();
   } catch (const std::exception&) {
   }

@@ -1,0 +1,147 @@
+#include "Kel_TZarnApplicationGUIAgent.h"
+
+#include <QDialog>
+
+#include "Kel_TddApplication.h"
+#include "Kel_TddGroup.h"
+#include "Kel_TddGroupsAdd.h"
+#include "Kel_TddLevel.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnApplication.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
+
+namespace {
+
+constexpr int32_t NoFreeAddress = 2271;
+constexpr const char* NoApplication = "Application parameter is not assigned";
+
+std::string GroupNounOf(TZarnApplication* application) {
+  return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(application->GetNumber()) : "Group";
+}
+
+std::string LevelNounOf(TZarnApplication* application) {
+  return StandardZarnApplications() ? StandardZarnApplications()->LevelNoun(application->GetNumber()) : "Level";
+}
+
+TKeshWorkSpace* WorkSpaceOf(TKeshObject* object) { return object->TCustomKeshObject::GetWorkSpace(); }
+
+// The groups the variable holds, taken out and freed one by one; the variable is left empty.
+void FreeGroups(TKeshCollectionVariable* groups) {
+  while (groups->GetCount() > 0) {
+    TKeshObject* group = groups->GetItem(0);
+    groups->Remove(group);
+    FreeObject(group);
+  }
+  groups->Clear();
+}
+
+}  // namespace
+
+TZarnGroup* TZarnApplicationGUIAgent::AddGroupTo(TZarnApplication* application, const std::string& longDescription) {
+  TOwned<TZarnApplicationGUIAgent> agent(New<TZarnApplicationGUIAgent>());
+  agent->Application = application;
+  agent->LongDescription = longDescription;
+  return agent->AddGroup();
+}
+
+TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroupsTo(TZarnApplication* application,
+                                                               const std::string& longDescription) {
+  TOwned<TZarnApplicationGUIAgent> agent(New<TZarnApplicationGUIAgent>());
+  agent->Application = application;
+  agent->LongDescription = longDescription;
+  return agent->AddGroups();
+}
+
+TLevel* TZarnApplicationGUIAgent::AddLevelTo(TZarnGroup* group, TZarnApplication* application,
+                                             const std::string& longDescription) {
+  TOwned<TZarnApplicationGUIAgent> agent(New<TZarnApplicationGUIAgent>());
+  agent->Application = application;
+  agent->LongDescription = longDescription;
+  return agent->AddLevel(group);
+}
+
+bool TZarnApplicationGUIAgent::EditApplication() {
+  TOwned<TddApplication> director(New<TddApplication>());
+  director->Application = Application;
+  director->AddMode = false;
+  return director->Execute();
+}
+
+TZarnGroup* TZarnApplicationGUIAgent::AddGroup() {
+  KEL_ASSERT(Application, NoApplication);
+  const int32_t number = Application->Groups->FirstFreeNumber();
+  if (number < 0) {
+    ErrorManager()->ShowError(NoFreeAddress, {GroupNounOf(Application)});
+    return nullptr;
+  }
+  TOwned<TZarnGroup> group(New<TZarnGroup>(WorkSpaceOf(Application)));
+  group->SetAddress(number);
+  group->TagName->SetAsString("Group " + std::to_string(number));
+  TOwned<TddGroup> director(New<TddGroup>());
+  director->AddMode = true;
+  director->Group = group.get();
+  director->Application = Application;
+  director->Noun = GroupNounOf(Application);
+  director->LongDescription = LongDescription;
+  if (!director->Execute()) return nullptr;
+  TZarnGroup* added = group.release();
+  Application->Groups->Add(added);
+  added->GroupManager = Application->Groups;
+  added->SaveWith({"GroupSave"});
+  return added;
+}
+
+TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroups() {
+  KEL_ASSERT(Application, NoApplication);
+  TOwned<TKeshCollectionVariable> groups(New<TKeshCollectionVariable>(nullptr));
+  if (Application->Groups->FirstFreeNumber() < 0) {
+    ErrorManager()->ShowError(NoFreeAddress, {GroupNounOf(Application)});
+    return nullptr;
+  }
+  TOwned<TddGroupsAdd> director(New<TddGroupsAdd>());
+  director->Result = groups.get();
+  director->Application = Application;
+  director->LongDescription = LongDescription;
+  bool ok = false;
+  try {
+    ok = director->Execute();
+  } catch (...) {
+    FreeGroups(groups.get());
+    throw;
+  }
+  if (!ok) {
+    FreeGroups(groups.get());
+    return nullptr;
+  }
+  for (int i = 0; i < groups->GetCount(); ++i) {
+    auto* group = dynamic_cast<TZarnGroup*>(groups->GetItem(i));
+    Application->Groups->Add(group);
+    group->GroupManager = Application->Groups;
+    group->SaveWith({"GroupSave"});
+  }
+  return groups.release();
+}
+
+TLevel* TZarnApplicationGUIAgent::AddLevel(TZarnGroup* group) {
+  KEL_ASSERT(Application, NoApplication);
+  const int32_t value = group->Levels->FirstFreeValue();
+  if (value < 0) {
+    ErrorManager()->ShowError(NoFreeAddress, {LevelNounOf(Application)});
+    return nullptr;
+  }
+  TOwned<TLevel> level(New<TLevel>(WorkSpaceOf(Application)));
+  level->SetAddress(value);
+  level->TagName->SetAsString("Level " + std::to_string(value));
+  TOwned<TddLevel> director(New<TddLevel>());
+  director->AddMode = true;
+  director->Group = group;
+  director->Level = level.get();
+  director->Noun = group->Levels->GetLevelNoun();
+  director->LongDescription = LongDescription;
+  if (!director->Execute()) return nullptr;
+  TLevel* added = level.release();
+  group->Levels->Add(added);
+  added->Save();
+  return added;
+}

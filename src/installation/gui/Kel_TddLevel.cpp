@@ -1,0 +1,128 @@
+#include "Kel_TddLevel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "Kel_AssignDialogParts.h"
+#include "Kel_TfrmLevelAssign.h"
+#include "installation/entity/TZarnApplication.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+
+namespace {
+
+enum : int32_t { NameBlank = 2211, NameExists = 2212, NoFreeAddress = 2271 };
+
+constexpr int32_t LastLevelValue = 255;
+
+}  // namespace
+
+TfrmLevelAssign* TddLevel::LevelForm() const { return qobject_cast<TfrmLevelAssign*>(GetForm()); }
+
+TZarnGroup* TddLevel::OwnerGroup() {
+  if (!AddMode && Level && Level->GetGroup()) return Level->GetGroup();
+  return Group;
+}
+
+void TddLevel::CreateForm() {
+  inherited::CreateForm();
+  if (Noun.empty()) Noun = "Level";
+  if (Form) return;
+  TfrmLevelAssign* form = CreateDirectorForm<TfrmLevelAssign>();
+  Form = form;
+  if (Host) form->setParent(Host, form->windowFlags());
+  const QString noun = QString::fromStdString(Noun);
+  form->lblLevel->setText(noun);
+  std::string heading2 = LongDescription;
+  if (AddMode) {
+    form->setWindowTitle(noun + " Add");
+    form->lblHeading1->setText("Add a new " + noun);
+    if (heading2.empty())
+      heading2 = "Add a new " + Noun + " to " +
+                 (Level && Group ? "Group '" + Group->GetDisplayText() + "'." : "the currently selected Group.");
+  } else {
+    form->setWindowTitle(noun + " Edit");
+    form->lblHeading1->setText("Edit " + noun);
+    if (heading2.empty()) heading2 = "Edit existing " + Noun;
+  }
+  form->lblHeading2->setText(QString::fromStdString(heading2));
+  BindHelpAfterShow(form, Context(), [this] { return HelpTopic(); });
+}
+
+void TddLevel::BindControls() {
+  inherited::BindControls();
+  TfrmLevelAssign* form = LevelForm();
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(), [this] { NameFollows(); });
+}
+
+void TddLevel::LoadForm() {
+  inherited::LoadForm();
+  TfrmLevelAssign* form = LevelForm();
+  QComboBox* combo = form->cmbLevelAddress;
+  {
+    // Filling is no choice of the user's: the name follows once, below.
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    if (AddMode) {
+      TZarnGroup* group = OwnerGroup();
+      for (int32_t value = 0; value <= LastLevelValue; ++value)
+        if (!group || !group->Levels->FindNamedLevel(value)) AddNumberItem(combo, value);
+      combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    } else {
+      AddNumberItem(combo, Level->GetAddress());
+      combo->setCurrentIndex(0);
+      combo->setEnabled(false);
+      form->edtName->setText(QString::fromStdString(Level->GetTagName()));
+    }
+  }
+  if (AddMode) NameFollows();
+}
+
+int32_t TddLevel::SelectedValue() const { return SelectedNumber(LevelForm()->cmbLevelAddress); }
+
+void TddLevel::NameFollows() {
+  QLineEdit* name = LevelForm()->edtName;
+  const QString noun = QString::fromStdString(Noun);
+  if (name->text().isEmpty() || name->text().left(noun.size()).compare(noun, Qt::CaseInsensitive) == 0)
+    name->setText(noun + " " + QString::number(SelectedValue()));
+}
+
+void TddLevel::OkClick() {
+  TfrmLevelAssign* form = LevelForm();
+  TErrorManager* errors = ErrorManager();
+  const std::string typed = form->edtName->text().toStdString();
+  const std::string name = Trim(typed);
+  if (name.empty()) {
+    errors->ShowError(NameBlank, {Noun});
+    return;
+  }
+  TZarnGroup* group = OwnerGroup();
+  if (AddMode) {
+    if (group && group->FindLevelByTagName(typed)) {
+      errors->ShowError(NameExists, {Noun, typed});
+      return;
+    }
+    // Every value is named already: storing one would make a second level of it.
+    if (form->cmbLevelAddress->count() == 0) {
+      errors->ShowError(NoFreeAddress, {Noun});
+      return;
+    }
+  } else if (group && group->Levels->FindByTagNameExcept(name, Level)) {
+    errors->ShowError(NameExists, {Noun, name});
+    return;
+  }
+  const int32_t value = SelectedValue();
+  Level->SetValue(value);
+  Level->SetAddress(value);
+  Level->TagName->SetAsString(typed);
+  if (!AddMode) Level->Save();
+  SetModalResult(mrOk);
+}
+
+int TddLevel::HelpTopic() {
+  TZarnGroup* group = OwnerGroup();
+  return AssignHelpTopic(group ? group->GetApplication() : nullptr, AddMode ? ahLevelAdd : ahLevelEdit);
+}
