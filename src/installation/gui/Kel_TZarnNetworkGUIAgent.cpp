@@ -1,22 +1,30 @@
 #include "Kel_TZarnNetworkGUIAgent.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 #include <memory>
 
 #include "CurrentApplicationManager.h"
+#include "Kel_TIPEdit.h"
+#include "Kel_TddApplication.h"
+#include "Kel_TfrmAddNetwork.h"
 #include "Kel_TddNetworkLbxExplorer.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TfrmSelectUnitNew.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/TqdcGet.h"
 #include "shell/Kel_TApplicationManager.h"
 
 namespace {
@@ -25,6 +33,22 @@ TQaldoUnitCatalog* CatalogOf(TProject* project) {
   TZarnInstallation* installation = project ? project->GetInstallation() : nullptr;
   return installation ? installation->GetUnitCatalog() : nullptr;
 }
+
+// The number formed by the digits of the text; 0 without any.
+int32_t DigitsOf(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits.empty() ? 0 : StrToIntDef(digits.substr(0, 9), 0);
+}
+
+void SelectText(QComboBox* box, const std::string& text) {
+  const QString wanted = QString::fromStdString(Trim(text));
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) box->setCurrentIndex(i);
+}
+
+constexpr const char* DornProperties[] = {"number", "username", "password", "init"};
 
 }  // namespace
 
@@ -35,6 +59,100 @@ void TZarnNetworkGUIAgent::CollectBridgeUnits(TProject* project) {
     for (int i = 0; i < units->GetCount(); ++i)
       if (TQaldoUnitCatalog::IsBridgeUnitType(units->UnitAt(i)->GetUnitType())) BridgeUnits.push_back(units->UnitAt(i));
   }
+}
+
+void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
+  TProject* project = network->GetProject();
+  CollectBridgeUnits(project);
+  TNetworkInterface* link = network->GetInterface();
+  const int oldType = link->GetInterfaceType();
+  auto ports = MakeCommand<TqdcPortList>(project->GetCommunicator());
+  ports->Execute();
+  TfrmAddNetwork form;
+  form.EditMode = true;
+  form.SetEditedNetwork(network);
+  form.SetComPorts(ports->Ports);
+  for (const std::string& port : ports->Ports) {
+    form.cmbAddress->addItem(QString::fromStdString(port));
+    form.cmbModemAddress->addItem(QString::fromStdString(port));
+  }
+  form.setWindowTitle("Edit Network");
+  form.lblDescription2->setText("Edit Network");
+  form.lblLongDescription->setText("Please change network details");
+  form.Project = project;
+  form.BridgeUnits = &BridgeUnits;
+  form.edtName->setText(QString::fromStdString(network->GetTagName()));
+  form.SetInitialType(oldType);
+  const std::string address = link->InterfaceAddress->GetAsString();
+  QLineEdit* const dornEdits[] = {form.edtDornNumber, form.edtDornUsername, form.edtDornPassword, form.edtModemInit};
+  int32_t transit = 0;
+  int32_t bridge = 0;
+  switch (oldType) {
+    case 1:
+    case 2:
+    case 3: {
+      form.ipEditAddress->SetText(address);
+      const size_t colon = address.find(':');
+      const std::string port = colon == std::string::npos ? std::string() : address.substr(colon + 1);
+      form.edtPort->setText(QString::fromStdString(port.empty() ? "14000" : port));
+      break;
+    }
+    case 0:
+      SelectText(form.cmbAddress, address);
+      break;
+    case 6:
+      SelectText(form.cmbModemAddress, address);
+      for (int i = 0; i < 4; ++i)
+        dornEdits[i]->setText(QString::fromStdString(link->Property->GetValue(DornProperties[i])));
+      break;
+    case 4:
+    case 5: {
+      transit = DigitsOf(address.substr(0, address.find('/')));
+      const size_t p = address.find('p');
+      bridge = p == std::string::npos ? 0 : DigitsOf(address.substr(p + 1));
+      break;
+    }
+  }
+  form.SetTransitNumber(transit);
+  form.SetBridgeAddress(bridge);
+  form.SetPrefilled(true);
+  if (ExecModal(form) != QDialog::Accepted) return;
+  network->TagName->SetAsString(form.NetworkName);
+  link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
+  link->InterfaceAddress->SetAsString(form.InterfaceAddress);
+  if (form.NetworkType == 6)
+    for (int i = 0; i < 4; ++i) link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
+  network->SaveWith({""});
+  link->SaveWith({""});
+  // The server takes up a changed interface only when it loads the project again.
+  project->SaveWith({"ProjectSave"});
+  project->LoadWith({"ProjectStop"});
+  project->LoadWith({"ProjectClose"});
+  project->LoadWith({"ProjectLoad"});
+  project->State = psLoaded;
+  project->Changed();
+  const bool nowBridge = form.NetworkType == 4 || form.NetworkType == 5;
+  const bool wasBridge = oldType == 4 || oldType == 5;
+  if (!nowBridge || wasBridge || !form.chkAddBridge->isChecked()) return;
+  std::string typeName;
+  std::string firmware;
+  std::string catalogNumber;
+  TZarnUnit* nearUnit = nullptr;
+  if (form.cmbBridge->currentIndex() >= 0) {
+    TQaldoUnitCatalog* catalog = CatalogOf(project);
+    if (TUnitType* type = catalog ? FindUnitTypeByCatalogNumber(catalog->Units, form.cmbBridgeType->currentText().toStdString())
+                                  : nullptr) {
+      typeName = type->GetTypeName();
+      firmware = type->GetDefaultFirmwareVersion();
+      catalogNumber = type->CatalogNumber->GetAsString();
+    }
+    nearUnit = form.SelectedBridgeUnit();
+  }
+  TZarnBridgeGUIAgent agent;
+  agent.Project = project;
+  agent.Network = form.SelectedTransitNetwork();
+  agent.AdjacentNetwork = network;
+  agent.CreateBridgeUnits(typeName, firmware, nearUnit, catalogNumber);
 }
 
 bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
@@ -138,4 +256,18 @@ void TZarnNetworkGUIAgent::EditLabels(TZarnNetwork* network) {
   TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
   explorer->SetNetwork(network);
   explorer->Execute();
+}
+
+TZarnApplication* TZarnNetworkGUIAgent::AddApplication(TZarnNetwork* network) {
+  TZarnApplication* application = network->Applications->CreateApplication();
+  TOwned<TddApplication> director(New<TddApplication>());
+  director->Application = application;
+  director->AddMode = true;
+  if (director->Execute()) {
+    application->Save();
+    return application;
+  }
+  network->Applications->Remove(application);
+  FreeAndNil(application);
+  return nullptr;
 }

@@ -72,15 +72,15 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmGetBridgeSerial");
   setWindowTitle("Bridge Unit Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-  resize(440, 350);
+  resize(440, 370);
   const TWhiteTop top =
-      MakeWhiteTop(this, 440, 76, "lblHeading1", "Enter serial number and choose adjacent network", "lblHeading2",
+      MakeWhiteTop(this, 440, 96, "lblHeading1", "Enter serial number and choose adjacent network", "lblHeading2",
                    "So that the bridge can be identified after you have added it to the Network, please enter the "
                    "Serial Number and/or the Tag and choose the adjacent network of the bridge you are adding.");
   lblHeading1 = top.Heading;
   lblHeading2 = top.Text;
   imgGraphic = top.Image;
-  gbNearSide = MakeControl<QGroupBox>("gbNearSide", this, {10, 84, 420, 130});
+  gbNearSide = MakeControl<QGroupBox>("gbNearSide", this, {10, 104, 420, 130});
   gbNearSide->setTitle("Near Side of the bridge");
   MakeLabel("lblNearSideSerial", "Serial Number", gbNearSide, {10, 24, 110, 16});
   edtNearSideSerial = MakeControl<QLineEdit>("edtNearSideSerial", gbNearSide, {130, 20, 130, 22});
@@ -90,7 +90,7 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   cmbFarNetwork = MakeControl<QComboBox>("cmbFarNetwork", gbNearSide, {130, 76, 170, 22});
   MakeLabel("lblNearSideAddress", "Address", gbNearSide, {306, 80, 50, 16});
   edtNearSideAddress = AddressEdit("edtNearSideAddress", gbNearSide, {356, 76, 44, 22});
-  gbFarSide = MakeControl<QGroupBox>("gbFarSide", this, {10, 220, 420, 84});
+  gbFarSide = MakeControl<QGroupBox>("gbFarSide", this, {10, 240, 420, 84});
   gbFarSide->setTitle("Far side of the bridge");
   MakeLabel("lblFarSideSerial", "Serial Number", gbFarSide, {10, 24, 110, 16});
   edtFarSideSerial = MakeControl<QLineEdit>("edtFarSideSerial", gbFarSide, {130, 20, 130, 22});
@@ -102,10 +102,10 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
     serial->setMaxLength(12);
     serial->installEventFilter(this);
   }
-  btnOK = MakeButton("btnOK", "&OK", this, {195, 316, 75, 25});
+  btnOK = MakeButton("btnOK", "&OK", this, {195, 336, 75, 25});
   btnOK->setDefault(true);
-  btnCancel = MakeButton("btnCancel", "Cancel", this, {275, 316, 75, 25});
-  btnHelp = MakeButton("btnHelp", "&Help", this, {355, 316, 75, 25});
+  btnCancel = MakeButton("btnCancel", "Cancel", this, {275, 336, 75, 25});
+  btnHelp = MakeButton("btnHelp", "&Help", this, {355, 336, 75, 25});
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(edtNearSideTag, &QLineEdit::editingFinished, this, [this] { edtNearSideTagExit(); });
@@ -296,6 +296,8 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName, c
                                                   TZarnUnit* nearUnit, const std::string& catalogNumber) {
   FNearUnit = nullptr;
   const TBridgeKind kind = BridgeKindOf(typeName);
+  // A type of no bridge kind would give halves without a unit type, saved as such.
+  if (kind.NearType.empty()) return nullptr;
   WirelessGateway = kind.WirelessGateway;
   const std::string farFirmware = kind.WirelessGateway ? DefaultFirmwareOf(Project, kind.FarType, firmware) : firmware;
   TOwned<TZarnUnit> madeNear;

@@ -82,7 +82,8 @@ class TZarnBridgeGUIAgent : public TObject {
   bool WirelessGateway = false;
 
   // Makes and saves the pair of the type (a near unit that came in is used as it is);
-  // answers the far unit, none when nothing was made. NearUnit() is the near half then.
+  // answers the far unit, none when nothing was made (also for a type of no bridge kind).
+  // NearUnit() is the near half then.
   TZarnUnit* CreateBridgeUnits(const std::string& typeName, const std::string& firmware, TZarnUnit* nearUnit,
                                const std::string& catalogNumber);
   TZarnUnit* NearUnit() const { return FNearUnit; }

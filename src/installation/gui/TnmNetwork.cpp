@@ -8,6 +8,9 @@
 
 #include "CurrentApplicationManager.h"
 #include "Kel_TImageFactory.h"
+#include "Kel_TZarnNetworkGUIAgent.h"
+#include "Kel_TfrmReaddressNetwork.h"
+#include "Kel_TfrmSelectNetwork.h"
 #include "TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -16,6 +19,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
@@ -180,11 +184,11 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
                    this);
   AddPopupMenuItem(menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"), [this] { CloseNetwork(); },
                    this);
-  // The tag copy and re-addressing forms join these items when they exist.
   AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), [this] { EditLabels(); }, this);
   AddPopupMenuItem(menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
-                   BrowserImage("Import"), nullptr, this);
-  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"), nullptr, this);
+                   BrowserImage("Import"), [this] { CopyTags(); }, this);
+  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"),
+                   [this] { Readdress(); }, this);
   AddPopupMenuItem(menu, "Set Project All", running, {}, "Set Project in all available units on Network",
                    BrowserImage("UpdateSingleParameter"), [this] { SetProjectAll(); }, this);
 }
@@ -281,8 +285,37 @@ void TnmNetwork::CloseNetwork() {
 }
 
 void TnmNetwork::Edit() {
-  if (UnitsBeingEdited(false)) ShowMessage(20017);
-  // The network dialog joins here when it exists.
+  if (UnitsBeingEdited(false)) {
+    ShowMessage(20017);
+    return;
+  }
+  if (!Network()) return;
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(Network());
+}
+
+void TnmNetwork::CopyTags() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TfrmSelectNetwork form;
+  form.Project = network->GetProject();
+  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1) return;
+  {
+    TWaitCursor wait;
+    network->ImportApplications(form.SelectedNetwork);
+  }
+  ShowMessage(23111);
+}
+
+void TnmNetwork::Readdress() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TfrmReaddressNetwork form;
+  form.Project = network->GetProject();
+  if (ExecModal(form) != QDialog::Accepted) return;
+  network->SetNewNetworkNumber(form.NewAddress);
+  network->SaveWith({"ReaddressNetwork"});
+  network->Changed();
 }
 
 void TnmNetwork::Delete() {
@@ -382,8 +415,6 @@ void FinaliseNetworkScanMessages() {}
 void TnmNetwork::EditLabels() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  network->LoadLanguageTypes();
-  TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
-  explorer->SetNetwork(network);
-  explorer->Execute();
+  TZarnNetworkGUIAgent agent;
+  agent.EditLabels(network);
 }

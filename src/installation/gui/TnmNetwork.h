@@ -30,6 +30,10 @@ class TnmNetwork : public TnmBASE {
   void OpenNetwork();
   void CloseNetwork();
   void SetProjectAll();
+  // Tag names of another network's applications, groups and levels copied into this one.
+  void CopyTags();
+  // The network takes a number no network of the project uses.
+  void Readdress();
   // The network label explorer on the network's languages, modal.
   void EditLabels();
   void UpdatePopupStates();

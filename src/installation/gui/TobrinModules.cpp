@@ -11,6 +11,7 @@
 #include "Kel_TImageFactory.h"
 #include "Kel_TClientGraphic.h"
 #include "TNodeManager.h"
+#include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
@@ -97,6 +98,7 @@ const TModule Modules[] = {
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
     {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
+    {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
     {InitialiseApplicationNodeManagerFactory, FinaliseApplicationNodeManagerFactory},

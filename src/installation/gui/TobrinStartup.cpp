@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "TfrmTobrinMain.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -15,10 +18,12 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -29,6 +34,16 @@ void SetTobrinMessageLoop(std::function<int()> loop) { MessageLoop = std::move(l
 
 std::string TobrinUnableToConnectText(const std::string& host) {
   return "Unable to connect to Qaldo located at \"" + host + "\", application will exit.";
+}
+
+bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace) {
+  auto* installation = dynamic_cast<TZarnInstallation*>(workSpace->Installation);
+  const std::string fileName = FindFileInFolder(GetProgramFolder(), "UnitCatalog.xml");
+  if (!installation || !std::filesystem::exists(fileName)) return false;
+  std::ifstream file(fileName);
+  installation->GetUnitCatalog()->LoadFromXMLText(
+      {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  return true;
 }
 
 std::string ChooseProject(const std::vector<std::string>& names) {
@@ -89,6 +104,7 @@ int TobrinMainBlock() {
   if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0) communicator->Port = std::atoi(port);
   int exitCode = 0;
   if (communicator->TryConnectOrStartServer()) {
+    LoadUnitCatalogFile(workSpace.get());
     dynamic_cast<TZarnInstallation*>(workSpace->Installation)->LoadProjects();
     TProject* project = OpenBrowserProject(workSpace.get(), GetCommandLineParamValue("/project"));
     {

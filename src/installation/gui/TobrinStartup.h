@@ -24,6 +24,10 @@ std::string ChooseProject(const std::vector<std::string>& names);
 // is none.
 TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name);
 
+// The catalogue of unit types that the program folder's "UnitCatalog.xml" holds, read into
+// the installation's unit catalogue; false when the file is missing.
+bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace);
+
 int TobrinMainBlock();
 // The message loop the main block runs (Qt's own when none is set).
 void SetTobrinMessageLoop(std::function<int()> loop);

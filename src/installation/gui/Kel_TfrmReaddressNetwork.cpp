@@ -1,0 +1,44 @@
+#include "Kel_TfrmReaddressNetwork.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "Kel_FormParts.h"
+#include "Kel_PictureHelpers.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+
+TfrmReaddressNetwork::TfrmReaddressNetwork(QWidget* parent) : TfrmHint(parent) {
+  setObjectName("TfrmReaddressNetwork");
+  setWindowTitle("Readdress Network");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  resize(340, 170);
+  const TWhiteTop top = MakeWhiteTop(this, 340, 64, "lblDescription2", "Readdress a Network", "lblLongDescription",
+                                     "Select the new Address for the Network");
+  lblDescription2 = top.Heading;
+  lblLongDescription = top.Text;
+  imgGraphic = top.Image;
+  lblAddress = MakeLabel("lblAddress", "New Address", this, {20, 88, 100, 16});
+  cmbAddress = MakeControl<QComboBox>("cmbAddress", this, {130, 84, 80, 22});
+  btnOK = MakeButton("btnOK", "OK", this, {85, 134, 75, 25});
+  btnOK->setDefault(true);
+  btnCancel = MakeButton("btnCancel", "Cancel", this, {165, 134, 75, 25});
+  btnHelp = MakeButton("btnHelp", "Help", this, {245, 134, 75, 25});
+  connect(btnOK, &QPushButton::clicked, this, [this] {
+    NewAddress = cmbAddress->currentText().toInt();
+    accept();
+  });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  LoadFormPicture(this, "FormIcons", "INSTDEF");
+  FormCreated();
+}
+
+void TfrmReaddressNetwork::showEvent(QShowEvent* event) {
+  TfrmHint::showEvent(event);
+  if (event->spontaneous()) return;
+  cmbAddress->clear();
+  for (int32_t number = 0; number <= 254; ++number)
+    if (!Project || !Project->Networks->FindByNumber(number)) cmbAddress->addItem(QString::number(number));
+  cmbAddress->setCurrentIndex(cmbAddress->count() - 1);
+}

@@ -1,0 +1,423 @@
+// The network's dialogs against the simulator's demonstration project: Edit Network with the
+// project's restart, Copy Tags and Readdress, adding units, and bridge pairs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "TestCatalog.h"
+#include "TobrinFixtures.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TIPEdit.h"
+#include "installation/gui/Kel_TfrmApplication.h"
+#include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
+#include "installation/gui/Kel_TfrmReaddressNetwork.h"
+#include "installation/gui/Kel_TfrmSelectNetwork.h"
+#include "installation/gui/TZarnBridgeGUIAgent.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "shell/Kel_TApplicationManager.h"
+
+namespace {
+
+class NetworkAgent : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    Installation()->GetUnitCatalog()->LoadFromXMLText(kTestCatalogXml);
+    Ground = Project->Networks->FindByNumber(254);
+    First = Project->Networks->FindByNumber(253);
+    SetModalAnswerer([this](QDialog& dialog) {
+      const std::string name = dialog.objectName().toStdString();
+      Opened.push_back(name.empty() ? dialog.metaObject()->className() : name);
+      auto handler = Handlers.find(Opened.back());
+      if (handler != Handlers.end()) handler->second(dialog);
+    });
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  TZarnInstallation* Installation() { return Project->GetInstallation(); }
+  // Lines the server received from the first one that begins with the text on.
+  std::vector<std::string> LinesFrom(const std::string& start) {
+    std::vector<std::string> lines = Server->ReceivedLines();
+    auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(start) != std::string::npos;
+    });
+    return {first, lines.end()};
+  }
+  template <class F>
+  void On(const char* form, std::function<void(F&)> handler) {
+    Handlers[form] = [handler](QDialog& dialog) { handler(static_cast<F&>(dialog)); };
+  }
+  // The type with the catalogue number chosen in the selection form, count of it.
+  void ChooseUnits(const char* catalogNumber, int count) {
+    On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this, catalogNumber, count](TfrmSelectUnitNew& form) {
+      MaxToAdd = form.edtNumberToAdd->MaxValue;
+      form.cmbFamily->setCurrentIndex(form.cmbFamily->findText("All Families"));
+      for (int row = 1; row < form.grdUnits->GetRowCount(); ++row)
+        if (form.grdUnits->GetCell(0, row) == catalogNumber) form.grdUnits->SelectRows(row, 1);
+      form.edtNumberToAdd->SetValue(count);
+      form.btnOK->click();
+    });
+  }
+  // Identities answered in turn; past the list, Cancel.
+  void AnswerIdentities(std::vector<std::pair<std::string, int>> identities) {
+    On<TfrmGetSerial>("TfrmGetSerial", [this, identities](TfrmGetSerial& form) {
+      Captions.push_back(form.windowTitle().toStdString());
+      Firmware = {};
+      for (int i = 0; i < form.cmbFirmware->count(); ++i) Firmware.push_back(form.cmbFirmware->itemText(i).toStdString());
+      const size_t index = Captions.size() - 1;
+      if (index >= identities.size()) return form.btnCancel->click();
+      form.edtTag->setText(QString::fromStdString(identities[index].first));
+      form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::number(identities[index].second)));
+      form.btnOK->click();
+    });
+  }
+  // The bridge form once it is on screen.
+  void AnswerBridge(std::function<void(TfrmGetBridgeSerial&)> answer) {
+    On<TfrmGetBridgeSerial>("TfrmGetBridgeSerial", [answer](TfrmGetBridgeSerial& form) {
+      plat::ProcessMessages();
+      if (form.isVisible()) answer(form);
+    });
+  }
+  TZarnUnit* UnitAt(TZarnNetwork* network, int32_t address) { return network->Units->FindByAddress(address); }
+
+  TZarnNetwork* Ground = nullptr;
+  TZarnNetwork* First = nullptr;
+  std::map<std::string, std::function<void(QDialog&)>> Handlers;
+  std::vector<std::string> Opened;
+  std::vector<std::string> Captions;
+  std::vector<std::string> Firmware;
+  int MaxToAdd = 0;
+};
+
+TEST_F(NetworkAgent, EditNetworkFillsTheFormAndRestartsTheProjectOnOK) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_EQ(form.windowTitle().toStdString(), "Edit Network");
+    EXPECT_EQ(form.lblLongDescription->text().toStdString(), "Please change network details");
+    for (QComboBox* ports : {form.cmbAddress, form.cmbModemAddress}) {
+      ASSERT_EQ(ports->count(), 2);
+      EXPECT_EQ(ports->itemText(1).toStdString(), "/dev/ttyS1");
+    }
+    EXPECT_EQ(form.cmbNetworkType->currentText().toStdString(), "Nbx");
+    EXPECT_EQ(form.ipEditAddress->GetText(), "192.168.1.50");
+    EXPECT_EQ(form.edtPort->text().toStdString(), "14000");
+    form.edtName->setText("Upstairs");
+    form.btnOK->click();
+  });
+  Project->State = psUnloaded;
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(First);
+  EXPECT_EQ(Opened, std::vector<std::string>{"TfrmAddNetwork"});
+  EXPECT_EQ(First->GetTagName(), "Upstairs");
+  EXPECT_EQ(First->GetInterface()->InterfaceAddress->GetAsString(), "192.168.1.50:14000");
+  EXPECT_EQ(Project->State, psLoaded);
+  std::vector<std::string> lines = LinesFrom("port list");
+  ASSERT_FALSE(lines.empty());
+  auto at = [&](const char* text) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+           lines.begin();
+  };
+  // Network, interface, then the project saved, stopped, closed and loaded, in this order.
+  const long order[] = {at("Upstairs"), at("192.168.1.50:14000"), at("project save"), at("project stop"),
+                        at("project close"), at("project load")};
+  for (size_t i = 0; i < std::size(order); ++i) EXPECT_LT(order[i], static_cast<long>(lines.size())) << i;
+  EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+}
+
+TEST_F(NetworkAgent, EditNetworkShowsTheSerialPortAndTheTelephoneInterfacesLogIn) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_EQ(form.cmbAddress->currentText().toStdString(), "/dev/ttyS0");
+    form.btnCancel->click();
+  });
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(Ground);
+
+  TNetworkInterface* link = First->GetInterface();
+  link->SetInterfaceType(nitDorn);
+  link->InterfaceAddress->SetAsString("/DEV/TTYS1 ");
+  link->Property->SetValue("number", "5551234");
+  link->Property->SetValue("username", "7");
+  link->Property->SetValue("password", "1234");
+  link->Property->SetValue("init", "ATZ");
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_EQ(form.cmbNetworkType->currentText().toStdString(), "DORN");
+    EXPECT_EQ(form.cmbModemAddress->currentText().toStdString(), "/dev/ttyS1");
+    EXPECT_EQ(form.edtDornNumber->text().toStdString(), "5551234");
+    EXPECT_EQ(form.edtDornUsername->text().toStdString(), "7");
+    EXPECT_EQ(form.edtDornPassword->text().toStdString(), "1234");
+    EXPECT_EQ(form.edtModemInit->text().toStdString(), "ATZ");
+    form.edtDornPassword->setText("98765");
+    form.btnOK->click();
+  });
+  agent.EditNetwork(First);
+  EXPECT_EQ(link->InterfaceAddress->GetAsString(), "/dev/ttyS1");
+  EXPECT_EQ(link->Property->GetValue("password"), "98765");
+  EXPECT_EQ(link->Property->GetValue("init"), "ATZ");
+}
+
+TEST_F(NetworkAgent, ABridgePairIsMadeOnlyWhenANetworkBecomesABridge) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Bridge - Wired"));
+    form.cmbTransitNetwork->setCurrentIndex(form.cmbTransitNetwork->findText("Ground Floor"));
+    form.chkAddBridge->click();
+    form.cmbBridge->setCurrentIndex(form.cmbBridge->findText("<New Unit>"));
+    form.btnOK->click();
+  });
+  AnswerBridge([](TfrmGetBridgeSerial& form) {
+    EXPECT_FALSE(form.cmbFarNetwork->isEnabled());
+    EXPECT_EQ(form.edtNearSideAddress->text().toStdString(), "253");
+    EXPECT_EQ(form.edtFarSideAddress->text().toStdString(), "254");
+    form.edtNearSideTag->setText("STAIRS LINK");
+    form.edtFarSideTag->setText("STAIRS LINK FAR");
+    form.btnOK->click();
+  });
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(First);
+  EXPECT_EQ(Opened, (std::vector<std::string>{"TfrmAddNetwork", "TfrmGetBridgeSerial"}));
+  EXPECT_EQ(First->GetInterface()->InterfaceAddress->GetAsString(), "254/p/252");
+  TZarnUnit* nearHalf = UnitAt(Ground, 253);
+  TZarnUnit* farHalf = UnitAt(First, 254);
+  ASSERT_NE(nearHalf, nullptr);
+  ASSERT_NE(farHalf, nullptr);
+  EXPECT_EQ(nearHalf->GetUnitType(), "NBV2");
+  EXPECT_EQ(farHalf->GetUnitType(), "NBV2_FAR");
+  EXPECT_EQ(farHalf->GetTagName(), "STAIRS LINK FAR");
+  EXPECT_EQ(farHalf->CatalogNumber->GetAsString(), "ZB-NB2");
+  EXPECT_FALSE(nearHalf->HasPlaceholderOid());
+
+  // Already a bridge: editing it again makes no further pair.
+  Opened.clear();
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    EXPECT_FALSE(form.chkAddBridge->isEnabled());
+    form.chkAddBridge->setChecked(true);
+    form.btnOK->click();
+  });
+  const int units = Ground->Units->GetCount();
+  agent.EditNetwork(First);
+  EXPECT_EQ(Opened, std::vector<std::string>{"TfrmAddNetwork"});
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+}
+
+TEST_F(NetworkAgent, CopyTagsAsksAndReportsAndReaddressTakesTheHighestFreeNumber) {
+  On<TfrmSelectNetwork>("TfrmSelectNetwork", [](TfrmSelectNetwork& form) {
+    EXPECT_EQ(form.cmbNetwork->count(), 2);
+    form.cmbNetwork->setCurrentIndex(form.cmbNetwork->findText("First Floor"));
+    form.btnOK->click();
+  });
+  Node->CopyTags();
+  EXPECT_EQ(Shown, (std::vector<int>{23115, 23111}));
+  Shown.clear();
+  Answer = 2;
+  Node->CopyTags();
+  EXPECT_EQ(Shown, std::vector<int>{23115});
+
+  On<TfrmReaddressNetwork>("TfrmReaddressNetwork", [](TfrmReaddressNetwork& form) {
+    EXPECT_EQ(form.cmbAddress->currentText().toStdString(), "252");
+    EXPECT_EQ(form.cmbAddress->count(), 253);
+    form.btnOK->click();
+  });
+  Node->Readdress();
+  EXPECT_FALSE(LinesFrom("252").empty());
+  EXPECT_EQ(Ground->GetNetworkNumber(), 252);
+}
+
+TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {
+  ChooseUnits("ZB-K4", 5);
+  AnswerIdentities({{"PORCH KEYS", 40}, {"", 41}});
+  TZarnNetworkGUIAgent agent;
+  agent.SetNetwork(Ground);
+  std::vector<TZarnUnit*> added;
+  const size_t sent = Server->ReceivedLines().size();
+  // The second unit was the last one made.
+  EXPECT_TRUE(agent.AddUnits(added));
+  EXPECT_EQ(MaxToAdd, 99);
+  EXPECT_EQ(Captions, (std::vector<std::string>{"Unit Identity  (Unit 1 of 5)", "Unit Identity  (Unit 2 of 5)",
+                                                "Unit Identity  (Unit 3 of 5)"}));
+  EXPECT_EQ(Firmware, (std::vector<std::string>{"1.0", "2.0"}));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0], UnitAt(Ground, 40));
+  EXPECT_EQ(added[0]->GetTagName(), "PORCH KEYS");
+  EXPECT_EQ(added[1]->GetTagName(), "NEWUNIT");
+  EXPECT_EQ(added[1]->GetUnitName(), "NEWUNIT");
+  EXPECT_EQ(added[1]->GetFirmwareVersion(), "2.0");
+  EXPECT_EQ(added[1]->CatalogNumber->GetAsString(), "ZB-K4");
+  EXPECT_FALSE(added[1]->HasPlaceholderOid());
+  std::vector<std::string> lines = Server->ReceivedLines();
+  EXPECT_GE(std::count_if(lines.begin() + sent, lines.end(),
+                          [](const std::string& line) { return line.find("project save") != std::string::npos; }),
+            2);
+}
+
+TEST_F(NetworkAgent, TheMostUnitsToAddAndNoMixingOfWiredAndWireless) {
+  On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this](TfrmSelectUnitNew& form) { MaxToAdd = form.edtNumberToAdd->MaxValue; });
+  TZarnNetworkGUIAgent agent;
+  agent.SetNetwork(Ground);
+  std::vector<TZarnUnit*> added;
+  while (Ground->Units->GetCount() < 200) Ground->Units->CreateUnit();
+  EXPECT_FALSE(agent.AddUnits(added));
+  EXPECT_EQ(MaxToAdd, 55);
+
+  ChooseUnits("ZW-K4D", 1);
+  EXPECT_THROW(agent.AddUnits(added), EAddingWirelessUnitToWiredNetwork);
+  Ground->Units->UnitAt(0)->SetUnitType("WKH4D1");
+  for (int i = 1; i < Ground->Units->GetCount(); ++i) Ground->Units->UnitAt(i)->SetUnitType("WRC4");
+  ChooseUnits("ZB-K4", 1);
+  EXPECT_THROW(agent.AddUnits(added), EAddingWiredUnitToWirelessNetwork);
+  EXPECT_TRUE(added.empty());
+  EXPECT_EQ(CurrentApplicationManager()->WaitCount, 0);
+}
+
+TEST_F(NetworkAgent, ABridgeTypeAddsAPairAndTheNearHalfJoinsTheList) {
+  // The wireless side of a gateway goes to a wireless network.
+  First->Units->UnitAt(0)->SetUnitType("WRC4");
+  ChooseUnits("ZB-GW", 1);
+  AnswerBridge([](TfrmGetBridgeSerial& form) {
+    EXPECT_EQ(form.windowTitle().toStdString(), "Wireless Gateway Serial Number");
+    EXPECT_EQ(form.gbFarSide->title().toStdString(), "Far side of the Wireless Gateway");
+    EXPECT_EQ(form.cmbFarNetwork->currentText().toStdString(), "First Floor");
+    form.edtNearSideSerial->setText("123456");
+    form.btnOK->click();
+  });
+  TZarnNetworkGUIAgent agent;
+  agent.SetNetwork(Ground);
+  std::vector<TZarnUnit*> added;
+  EXPECT_TRUE(agent.AddUnits(added));
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0], UnitAt(Ground, 253));
+  EXPECT_EQ(added[0]->GetUnitType(), "GWW");
+  EXPECT_EQ(added[0]->GetFirmwareVersion(), "1.5");
+  TZarnUnit* farHalf = UnitAt(First, 254);
+  ASSERT_NE(farHalf, nullptr);
+  EXPECT_EQ(farHalf->GetUnitType(), "WGW_FAR");
+  // The wireless half takes its own default firmware, not the wired half's.
+  EXPECT_EQ(farHalf->GetFirmwareVersion(), "3.1");
+}
+
+TEST_F(NetworkAgent, AddApplicationSavesOnOKAndFreesOnCancel) {
+  TZarnNetworkGUIAgent agent;
+  const int count = Ground->Applications->GetCount();
+  On<TfrmApplication>("TfrmApplication", [](TfrmApplication& form) { form.btnCancel->click(); });
+  EXPECT_EQ(agent.AddApplication(Ground), nullptr);
+  EXPECT_EQ(Ground->Applications->GetCount(), count);
+
+  On<TfrmApplication>("TfrmApplication", [](TfrmApplication& form) {
+    form.edtName->setText("Blinds");
+    form.btnOK->click();
+  });
+  TZarnApplication* added = agent.AddApplication(Ground);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Ground->Applications->GetCount(), count + 1);
+  EXPECT_EQ(added->GetTagName(), "Blinds");
+  EXPECT_FALSE(added->HasPlaceholderOid());
+  EXPECT_EQ(Opened, (std::vector<std::string>{"TfrmApplication", "TfrmApplication"}));
+}
+
+class BridgeAgent : public NetworkAgent {
+ protected:
+  void SetUp() override {
+    NetworkAgent::SetUp();
+    Agent.Project = Project;
+    Agent.Network = Ground;
+  }
+  TZarnBridgeGUIAgent Agent;
+};
+
+TEST_F(BridgeAgent, WithoutAnAdjacentNetworkTheFormShows3098AndNothingIsMade) {
+  // A project of one network.
+  Project->Networks->Remove(First);
+  TOwned<TZarnNetwork> gone(First);
+  bool disabled = false;
+  On<TfrmGetBridgeSerial>("TfrmGetBridgeSerial", [&disabled](TfrmGetBridgeSerial& form) {
+    plat::ProcessMessages();
+    disabled = !form.gbNearSide->isEnabled() && !form.gbFarSide->isEnabled();
+  });
+  const int units = Ground->Units->GetCount();
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(Shown, std::vector<int>{3098});
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+}
+
+TEST_F(BridgeAgent, ANetworkBridgeNeverJoinsANetworkWithAWirelessUnit) {
+  First->Units->UnitAt(0)->SetUnitType("WRC4");
+  On<TfrmGetBridgeSerial>("TfrmGetBridgeSerial", [](TfrmGetBridgeSerial& form) {
+    EXPECT_EQ(form.cmbFarNetwork->count(), 0);
+    form.btnCancel->click();
+  });
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
+}
+
+TEST_F(BridgeAgent, ATakenFirstChoiceIsClearedSilentlyALaterOneIsReported) {
+  TZarnUnit* blocker = First->Units->CreateUnit();
+  blocker->SetUnitAddress(254);
+  blocker->SetAddress(254);
+  AnswerBridge([this](TfrmGetBridgeSerial& form) {
+    EXPECT_EQ(form.cmbFarNetwork->currentIndex(), -1);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    EXPECT_TRUE(Shown.empty());
+    form.cmbFarNetwork->setCurrentIndex(0);
+    EXPECT_EQ(Shown, std::vector<int>{3097});
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    form.btnCancel->click();
+  });
+  const int units = Ground->Units->GetCount();
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV1", "1.0", nullptr, "ZB-NB1"), nullptr);
+  EXPECT_EQ(Agent.NearUnit(), nullptr);
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+}
+
+TEST_F(BridgeAgent, OKRefusesAnAddressTakenInTheOwnNetwork) {
+  TZarnUnit* blocker = Ground->Units->CreateUnit();
+  blocker->SetUnitAddress(253);
+  blocker->SetAddress(253);
+  AnswerBridge([this](TfrmGetBridgeSerial& form) {
+    form.btnOK->click();
+    EXPECT_EQ(Shown, std::vector<int>{3097});
+    EXPECT_TRUE(form.isVisible());
+    form.btnCancel->click();
+  });
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
+}
+
+TEST_F(BridgeAgent, ATypeOfNoBridgeKindMakesNothing) {
+  const int units = Ground->Units->GetCount();
+  EXPECT_EQ(Agent.CreateBridgeUnits("", "1.0", nullptr, ""), nullptr);
+  EXPECT_EQ(Agent.CreateBridgeUnits("KEY4", "1.0", nullptr, "ZB-K4"), nullptr);
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+}
+
+TEST(BridgeKinds, TheKindComesFromTheCodeInTheTypeName) {
+  const struct {
+    const char* Type;
+    const char* Near;
+    const char* Far;
+    bool Gateway;
+  } kinds[] = {
+      {"nbv1", "NBV1", "NBV1_FAR", false},      {"NBV2_FAR", "NBV2", "NBV2_FAR", false},
+      {"GWW_PLUS", "GWW", "WGW_FAR", true},      {"WGW_PLUS_FAR", "WGW", "GWW_FAR", true},
+      {"KEY4", "", "", false},
+  };
+  for (const auto& k : kinds) {
+    const TBridgeKind kind = BridgeKindOf(k.Type);
+    EXPECT_EQ(kind.NearType, k.Near) << k.Type;
+    EXPECT_EQ(kind.FarType, k.Far) << k.Type;
+    EXPECT_EQ(kind.WirelessGateway, k.Gateway) << k.Type;
+  }
+}
+
+}  // namespace
