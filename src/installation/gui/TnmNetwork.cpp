@@ -12,6 +12,8 @@
 #include "Kel_TfrmReaddressNetwork.h"
 #include "Kel_TfrmSelectNetwork.h"
 #include "TBrowserContext.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -124,7 +126,7 @@ void TnmNetwork::AddChildNodes(bool& known) {
   TZarnNetwork* network = Network();
   if (!network) return;
   network->CreateStandardApplications();
-  // The units node joins before the applications when it exists.
+  BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
   BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr,
                      false);
 }
@@ -256,17 +258,7 @@ void TnmNetwork::OpenNetwork() {
   }
 }
 
-bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  TZarnNetwork* network = Network();
-  if (!manager || !network) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
-    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
-  }
-  return false;
-}
+bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) { return UnitOfNetworkBeingEdited(Network(), physicalOnly); }
 
 void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();

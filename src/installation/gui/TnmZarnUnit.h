@@ -7,7 +7,11 @@
 #include "installation/gui/TNodeManager.h"
 #include "kel_common/Kel_TObjectManager.h"
 
+class TZarnNetwork;
 class TZarnUnit;
+
+class TnmUnits;
+class TKeshElementStateSubscriberList;
 
 class TnmZarnUnit : public TnmBASE {
   KEL_CLASS(TnmZarnUnit, TnmBASE)
@@ -16,6 +20,45 @@ class TnmZarnUnit : public TnmBASE {
 
   TZarnUnit* GetUnit() const;
   TPersistableObject* ActiveTarget() override;
+
+  void Edit() override;
+  void ShowContent() override;
+  void UpdateSelectionState() override;
+  void Delete() override;
+  void BuildPopupMenu(QMenu* menu) override;
+  void UpdateTreeNode() override;
+  void UpdateListItem() override;
+  // Before the unit's editor opens: a database unit may first be converted to the type of
+  // the unit at its address on the network.
+  void NodeHookE() override;
+  void BeforeDestruction() override;
+
+  // True when the programming reached the network; failures are shown.
+  bool TransferToNetwork();
+  void CopyUnit();
+  void Readdress();
+  void Reinstall();
+  void OfferConversion();
+  // Shows 23214 and answers true while a unit dialog edits a unit of this unit's network.
+  bool IsNetworkBeingEdited();
+  void UpdateGroupColumns();
+  void ObserveGroups();
+  void TransferProgress(int position, const std::string& text);
+
+  // The list column of the first group slot.
+  static constexpr int FirstGroupColumn = 9;
+
+ private:
+  // The units node shown in the browser, when it is the one this row belongs to.
+  TnmUnits* UnitsNode();
+  void RefreshUnitsDisplay();
+  // Adds and selects a row for the unit with the node manager its type gets.
+  void AddUnitRow(TZarnUnit* unit);
+  void DeleteUnit();
+
+  bool Busy = false;
+  TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
+  int ProgressCount = 0;
 };
 
 // One unit type name and the node manager class registered for it.
@@ -53,3 +96,14 @@ class TUnitNodeManagerFactory : public TTypedObjectManager<TUnitNodeManagerRegis
 TUnitNodeManagerFactory* UnitNodeManagerFactory();
 void InitialiseUnitNodeManagerFactory();
 void FinaliseUnitNodeManagerFactory();
+
+// The node manager the unit's type gets (a plain TnmZarnUnit without the factory); the
+// caller owns it.
+TnmZarnUnit* CreateUnitNodeManager(TZarnUnit* unit);
+
+// A unit dialog edits a unit of the network (of those on the bus only, when physicalOnly).
+bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly);
+
+// The messages of the unit node's module.
+void InitialiseUnitNodeMessages();
+void FinaliseUnitNodeMessages();

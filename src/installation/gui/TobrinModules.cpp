@@ -15,6 +15,10 @@
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TZarnUnitConvertion.h"
+#include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmGroup.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -89,6 +93,11 @@ const TModule Modules[] = {
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
+    {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
+    {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
+    {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
+    {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
+    {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
