@@ -107,6 +107,8 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
     if (!wizard) return false;
     driven = true;
     Wizard.reset(wizard);  // watched, not owned: released below
+    wizard->Downloader()->Port().ShortTimeoutMs = PromptAnswerMs;
+    wizard->Downloader()->Port().LongTimeoutMs = PromptAnswerMs;
     EXPECT_EQ(wizard->windowTitle().toStdString(), "Olva");
     EXPECT_EQ(wizard->cbComPort->currentText().toStdString(), Sim->DevicePath());
     EXPECT_EQ(wizard->cbSpeed->currentText().toStdString(), "Medium");
@@ -406,9 +408,11 @@ TEST_F(TransferWizard, AUnitStillRestartingIsWaitedForUpToThirtySeconds) {
   options.BootMs = 600000;
   StartUnit(options);
   NewWizard();
-  Wizard->Downloader()->Port().ShortTimeoutMs = 10;
   Sim->WriteMemory(sim::memConfiguration, 0, UpToDateRecord());
   ToTransferMethod();
+  // Only the silent unit's pings are cut short; what the unit answers keeps its margin, with
+  // retries, for a loaded machine.
+  Wizard->Downloader()->Port().ShortTimeoutMs = 10;
   const uint32_t started = Clock.Now;
   Transfer(Wizard->rbMinimumDownload);
   EXPECT_EQ(Wizard->ActivePage(), Wizard->CompletedPage);
