@@ -33,6 +33,8 @@
 #include "input/TTevKeyUnits.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
+// Multisensor and the PIR, light-level and temperature sensors.
+#include "input/TZarnMultisensorUnit.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -107,9 +109,13 @@ void InitialiseZarnUnits() {
   // Switch-range units: the models, then their agents.
   InitialiseTevKeyUnits();
   InitialiseTevKeyInputAgents();
+  // Multisensor and the PIR, light-level and temperature sensors: the models, then their agents.
+  InitialiseMultisensorUnits();
 }
 
 void FinaliseZarnUnits() {
+  // Multisensor and the PIR, light-level and temperature sensors.
+  FinaliseMultisensorUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();
   FinaliseTevKeyUnits();
