@@ -25,3 +25,15 @@ void RunWithEventPortDown(TQaldoCommunicator* communicator, bool liveRequest, Bo
   communicator->DisconnectEventPort();
   zarn_agent::WithCleanup(body, [&] { communicator->ConnectEventPort(); });
 }
+
+// A live reading is told even when it repeats the value held: whoever shows it learns that the
+// unit was asked again.
+template <class Attribute, class Value>
+void SetLiveReading(Attribute* attribute, Value value) {
+  if (attribute->GetValue() != value) {
+    attribute->SetValue(value);
+    return;
+  }
+  attribute->AcknowledgeChange();
+  attribute->Changed();
+}

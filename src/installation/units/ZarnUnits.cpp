@@ -34,6 +34,7 @@
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
 // Multisensor and the PIR, light-level and temperature sensors.
+#include "input/Kel_TZarnMultisensorQaldoAgent.h"
 #include "input/TZarnMultisensorUnit.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
@@ -111,10 +112,12 @@ void InitialiseZarnUnits() {
   InitialiseTevKeyInputAgents();
   // Multisensor and the PIR, light-level and temperature sensors: the models, then their agents.
   InitialiseMultisensorUnits();
+  InitialiseMultisensorAgents();
 }
 
 void FinaliseZarnUnits() {
   // Multisensor and the PIR, light-level and temperature sensors.
+  FinaliseMultisensorAgents();
   FinaliseMultisensorUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();

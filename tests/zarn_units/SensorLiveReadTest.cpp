@@ -1,0 +1,101 @@
+// The sensors' live reads against the simulator: what is sent and waited for, what a reading
+// holds when the unit cannot be asked or answers no number, and that a reading is told even
+// when it repeats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "FamilyAgentTest.h"
+#include "SensorFixture.h"
+#include "installation/units/input/Kel_TZarnMultisensorQaldoAgent.h"
+
+namespace {
+
+using ztest::Lines;
+
+class SensorLiveReadTest : public ztest::FamilyAgentTest {
+ protected:
+  std::string FixtureText() override { return ztest::SensorFixture(); }
+  TZarnMultisensorUnit* Multisensor(int32_t address) {
+    auto* unit = dynamic_cast<TZarnMultisensorUnit*>(Unit(address));
+    EXPECT_NE(unit, nullptr) << address;
+    return unit;
+  }
+  static int32_t AmbientLight(TZarnMultisensorUnit* unit) {
+    unit->LoadWith({TZarnMultisensorQaldoAgent::AmbientLightVerb});
+    return unit->GetLightLevelAmbientLux();
+  }
+};
+
+TEST_F(SensorLiveReadTest, AmbientLightSyncsTheParametersThenReadsTheLiveValue) {
+  TZarnMultisensorUnit* unit = Multisensor(60);
+  const std::string path = unit->GetObjectPath();
+  Sent();
+  int told = 0;
+  unit->LightLevelAmbientLux->OnChange = [&](TKeshAttribute*) { ++told; };
+  // The live value, not the light-level table of the same name, as the unit reports it.
+  EXPECT_EQ(AmbientLight(unit), 87);
+  EXPECT_EQ(Sent(), (Lines{"do " + path + " Psync", "get " + path + " LightLevel"}));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(AmbientLight(unit), 87);
+  EXPECT_EQ(told, 2);
+
+  EXPECT_EQ(AmbientLight(Multisensor(61)), TZarnMultisensorQaldoAgent::ReadFailed);
+  EXPECT_EQ(AmbientLight(Multisensor(62)), -1);
+}
+
+// The sync may take four seconds and the reading two; a slower answer fails the reading.
+TEST_F(SensorLiveReadTest, AmbientLightWaitsFourSecondsForTheSyncAndTwoForTheValue) {
+  ztest::TReplyClock clock(Server->Sim());
+  plat::TScopedClock scoped(clock);
+  TZarnMultisensorUnit* unit = Multisensor(60);
+  const std::string sync = "do " + unit->GetObjectPath() + " Psync";
+  const std::string get = "get " + unit->GetObjectPath() + " LightLevel";
+  const struct {
+    const char* fault;
+    int32_t lux;
+    Lines sent;
+  } rows[] = {{"delay 3900 for do times 1", 87, {sync, get}},
+              {"delay 4100 for do times 1", TZarnMultisensorQaldoAgent::ReadFailed, {sync}},
+              {"delay 1900 for get times 1", 87, {sync, get}},
+              {"delay 2100 for get times 1", TZarnMultisensorQaldoAgent::ReadFailed, {sync, get}},
+              {"error \"402 Parameter LightLevel not found\" for get times 1", TZarnMultisensorQaldoAgent::ReadFailed,
+               {sync, get}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fault);
+    unit->LightLevelAmbientLux->SetValue(0);
+    Server->Fault(row.fault);
+    Sent();
+    EXPECT_EQ(AmbientLight(unit), row.lux);
+    // The stop of a command that timed out may reach the log later: it is not compared.
+    Lines sent = Sent();
+    std::erase_if(sent, [](const std::string& line) { return line.rfind("STOP ", 0) == 0; });
+    EXPECT_EQ(sent, row.sent);
+  }
+}
+
+TEST_F(SensorLiveReadTest, PotentiometersAreReadAfterASyncWhoseFailureDoesNotMatter) {
+  TZarnMultisensorUnit* unit = Multisensor(60);
+  const std::string path = unit->GetObjectPath();
+  Server->Fault("error \"408 Operation failed: bus busy\" for do times 1");
+  Sent();
+  unit->LoadWith({TZarnMultisensorQaldoAgent::PotentiometersVerb});
+  EXPECT_EQ(Sent(), (Lines{"do " + path + " Psync", "get " + path + " PotA", "get " + path + " PotB"}));
+  EXPECT_EQ(unit->GetPotentiometerAReading(), 12);
+  EXPECT_EQ(unit->GetPotentiometerBReading(), -1);
+
+  TZarnMultisensorUnit* away = Multisensor(61);
+  away->LoadWith({TZarnMultisensorQaldoAgent::PotentiometersVerb});
+  EXPECT_EQ(away->GetPotentiometerAReading(), TZarnMultisensorQaldoAgent::ReadFailed);
+  EXPECT_EQ(away->GetPotentiometerBReading(), TZarnMultisensorQaldoAgent::ReadFailed);
+}
+
+// Served to whoever sends them, but offered to no one.
+TEST_F(SensorLiveReadTest, TheMultisensorVerbsAreNotRegistered) {
+  const auto& verbs = QaldoAgentFactory()->Verbs;
+  for (const char* verb : {TZarnMultisensorQaldoAgent::AmbientLightVerb, TZarnMultisensorQaldoAgent::PotentiometersVerb})
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), verb), 0) << verb;
+}
+
+}  // namespace
