@@ -18,12 +18,7 @@ namespace {
 class MultisensorAgentTest : public InputBusTest {
  protected:
   TZarnMultisensorUnit* AddMultisensor(const std::string& firmware = "1.9.03") {
-    auto* unit = dynamic_cast<TZarnMultisensorUnit*>(AddUnit(UnitCodes::Multisensor, firmware));
-    EXPECT_NE(unit, nullptr);
-    if (!unit) return nullptr;
-    unit->SetFirmwareVersion(firmware);
-    unit->SetApplication(Lighting);
-    return unit;
+    return AddModel<TZarnMultisensorUnit>(UnitCodes::Multisensor, firmware);
   }
   static TInputKeyOccupancy* Record(TZarnMultisensorUnit* unit, int key) {
     return unit->OccupancyKeys->OccupancyAt(key - 1);

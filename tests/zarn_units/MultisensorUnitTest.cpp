@@ -15,12 +15,7 @@ namespace {
 class MultisensorUnitTest : public InputBusTest {
  protected:
   TZarnMultisensorUnit* AddMultisensor(const std::string& firmware = "1.9.03") {
-    auto* unit = dynamic_cast<TZarnMultisensorUnit*>(AddUnit(UnitCodes::Multisensor, firmware));
-    EXPECT_NE(unit, nullptr);
-    if (!unit) return nullptr;
-    unit->SetFirmwareVersion(firmware);
-    unit->SetApplication(Lighting);
-    return unit;
+    return AddModel<TZarnMultisensorUnit>(UnitCodes::Multisensor, firmware);
   }
   // The key on exactly the given block (1-based).
   static TInputKey* KeyOnBlock(TZarnMultisensorUnit* unit, int key, int block) {

@@ -9,6 +9,7 @@
 #include "FamilyAgentTest.h"
 #include "SensorFixture.h"
 #include "installation/units/input/Kel_TZarnMultisensorQaldoAgent.h"
+#include "installation/units/input/TSensorQaldoAgents.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ class SensorLiveReadTest : public ztest::FamilyAgentTest {
 TEST_F(SensorLiveReadTest, AmbientLightSyncsTheParametersThenReadsTheLiveValue) {
   TZarnMultisensorUnit* unit = Multisensor(60);
   const std::string path = unit->GetObjectPath();
+  // Read from the server, the unit has not been asked yet.
+  EXPECT_EQ(unit->GetLightLevelAmbientLux(), -1);
+  EXPECT_EQ(unit->GetPotentiometerBReading(), -1);
   Sent();
   int told = 0;
   unit->LightLevelAmbientLux->OnChange = [&](TKeshAttribute*) { ++told; };
@@ -89,6 +93,52 @@ TEST_F(SensorLiveReadTest, PotentiometersAreReadAfterASyncWhoseFailureDoesNotMat
   away->LoadWith({TZarnMultisensorQaldoAgent::PotentiometersVerb});
   EXPECT_EQ(away->GetPotentiometerAReading(), TZarnMultisensorQaldoAgent::ReadFailed);
   EXPECT_EQ(away->GetPotentiometerBReading(), TZarnMultisensorQaldoAgent::ReadFailed);
+}
+
+TEST_F(SensorLiveReadTest, TheLightLevelSensorReadsItsLightCellAsLux) {
+  auto* unit = dynamic_cast<TLightLevelSensorUnit*>(Unit(70));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetAmbientLux(), -1);
+  int told = 0;
+  unit->AmbientLux->OnChange = [&](TKeshAttribute*) { ++told; };
+  Sent();
+  for (int i = 1; i <= 2; ++i) {
+    unit->LoadWith({TLightLevelSensorQaldoAgent::AmbientLightVerb});
+    EXPECT_EQ(unit->GetAmbientLux(), 289);
+    EXPECT_EQ(told, i);
+  }
+  EXPECT_EQ(Sent(), Lines(2, "getstatus " + unit->GetObjectPath() + "  $99"));
+
+  auto* away = dynamic_cast<TLightLevelSensorUnit*>(Unit(72));
+  away->LoadWith({TLightLevelSensorQaldoAgent::AmbientLightVerb});
+  EXPECT_EQ(away->GetAmbientLux(), TLightLevelSensorQaldoAgent::ReadFailed);
+}
+
+TEST_F(SensorLiveReadTest, TheTemperatureSensorReadsWholeDegreesAndTheirFraction) {
+  auto* unit = dynamic_cast<TTemperatureSensorUnit*>(Unit(71));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetAmbientTemperature(), -1);
+  int told = 0;
+  unit->AmbientTemperature->OnChange = [&](TKeshAttribute*) { ++told; };
+  Sent();
+  for (int i = 1; i <= 2; ++i) {
+    unit->LoadWith({TTemperatureSensorQaldoAgent::AmbientTemperatureVerb});
+    EXPECT_EQ(unit->GetAmbientTemperature(), 22.5);
+    EXPECT_EQ(told, i);
+  }
+  const std::string path = unit->GetObjectPath();
+  EXPECT_EQ(Sent(), (Lines{"getstatus " + path + "  $0E", "getstatus " + path + "  $0F", "getstatus " + path + "  $0E",
+                           "getstatus " + path + "  $0F"}));
+
+  auto* away = dynamic_cast<TTemperatureSensorUnit*>(Unit(73));
+  away->LoadWith({TTemperatureSensorQaldoAgent::AmbientTemperatureVerb});
+  EXPECT_EQ(away->GetAmbientTemperature(), TTemperatureSensorQaldoAgent::ReadFailed);
+}
+
+TEST_F(SensorLiveReadTest, TheSensorsVerbsAreRegistered) {
+  const auto& verbs = QaldoAgentFactory()->Verbs;
+  for (const char* verb : {TLightLevelSensorQaldoAgent::AmbientLightVerb, TTemperatureSensorQaldoAgent::AmbientTemperatureVerb})
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), verb), 1) << verb;
 }
 
 // Served to whoever sends them, but offered to no one.

@@ -37,3 +37,7 @@ void SetLiveReading(Attribute* attribute, Value value) {
   attribute->AcknowledgeChange();
   attribute->Changed();
 }
+
+// A live reading is not cleared when the unit is filled again from XML that lacks it (as the
+// server's copy of a unit does): it stays "not read" or the last value read.
+inline void KeepOnReset(TCustomKeshAttribute* reading) { reading->ResetMode = 1; }

@@ -35,6 +35,8 @@
 #include "wireless/WirelessInputModules.h"
 // Multisensor and the PIR, light-level and temperature sensors.
 #include "input/Kel_TZarnMultisensorQaldoAgent.h"
+#include "input/TSensorQaldoAgents.h"
+#include "input/TSensorUnits.h"
 #include "input/TZarnMultisensorUnit.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
@@ -112,12 +114,16 @@ void InitialiseZarnUnits() {
   InitialiseTevKeyInputAgents();
   // Multisensor and the PIR, light-level and temperature sensors: the models, then their agents.
   InitialiseMultisensorUnits();
+  InitialiseSensorUnits();
   InitialiseMultisensorAgents();
+  InitialiseSensorAgents();
 }
 
 void FinaliseZarnUnits() {
   // Multisensor and the PIR, light-level and temperature sensors.
+  FinaliseSensorAgents();
   FinaliseMultisensorAgents();
+  FinaliseSensorUnits();
   FinaliseMultisensorUnits();
   // Switch-range units.
   FinaliseTevKeyInputAgents();

@@ -86,6 +86,10 @@ class TCoreKeyInputQaldoAgent : public TZarnInputUnitQaldoAgent {
   void Initialise() override;
   // Key i's four press stages from the stage lists, then the function they make.
   void ReadKeyStages(TInputKey* key, int i);
+  // Every key's stages, each key telling its change after.
+  void ReadKeyCommands(TCoreKeyInputUnit* unit);
+  // The four stage lists, one item per key.
+  void WriteKeyCommands(TCoreKeyInputUnit* unit);
 
  private:
   void ReadIndicatorBrightness(TCoreKeyInputUnit* unit);

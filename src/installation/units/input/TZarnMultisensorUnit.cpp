@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TUpdateBracket.h"
+#include "installation/units/UnitParameters.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_BusValues.h"
@@ -305,6 +306,11 @@ void TZarnMultisensorUnit::Initialise() {
     attribute->SetValue(initial);
     return attribute;
   };
+  auto reading = [&](const char* name) {
+    auto* attribute = integer(name, -1);
+    KeepOnReset(attribute);
+    return attribute;
+  };
   auto boolean = [this](const char* name) { return New<TBooleanAttribute>(Attributes(), name, "", false); };
   auto reference = [this](const char* name) { return New<TObjectReferenceAttribute>(Attributes(), name, "", false); };
   auto enumerated = [this](const char* name, const TEnumTypeInfo* info) {
@@ -320,7 +326,7 @@ void TZarnMultisensorUnit::Initialise() {
   LightLevelTargetLux = integer("LightLevelTargetLux", 0);
   LightLevelMarginPerc = integer("LightLevelMarginPerc", 0);
   LightLevelScale = integer("LightLevelScale", 0);
-  LightLevelAmbientLux = integer("LightLevelAmbientLux", -1);
+  LightLevelAmbientLux = reading("LightLevelAmbientLux");
   LightLevelMaintActive = boolean("LightLevelMaintActive");
   LightLevelMaintBlock = reference("LightLevelMaintBlock");
   LightLevelMaintEnableGroup = reference("LightLevelMaintEnableGroup");
@@ -341,10 +347,10 @@ void TZarnMultisensorUnit::Initialise() {
   PowerUpOccupancyState = enumerated("PowerUpOccupancyState", &TZarnMultisensorPowerUpStateInfo);
   PotentiometerAFunction = enumerated("PotentiometerAFunction", &TZarnPotentiometerFunctionInfo);
   PotentiometerABlock = reference("PotentiometerABlock");
-  PotentiometerAReading = integer("PotentiometerAReading", -1);
+  PotentiometerAReading = reading("PotentiometerAReading");
   PotentiometerBFunction = enumerated("PotentiometerBFunction", &TZarnPotentiometerFunctionInfo);
   PotentiometerBBlock = reference("PotentiometerBBlock");
-  PotentiometerBReading = integer("PotentiometerBReading", -1);
+  PotentiometerBReading = reading("PotentiometerBReading");
   CorridorLinkActive = boolean("CorridorLinkActive");
   CorridorLinkGroup = reference("CorridorLinkGroup");
   CorridorLinkCorridorBlock = reference("CorridorLinkCorridorBlock");
@@ -456,16 +462,7 @@ void TZarnMultisensorUnit::KeyFunctionChanged(TInputKey* key) {
     record->KeyFunctionChanged();
 }
 
-void TZarnMultisensorUnit::UpdateBlockSharing() {
-  TInputKey* first = InputKeys->KeyByNumber(1);
-  TInputKey* second = InputKeys->KeyByNumber(2);
-  if (!first || !second) return;
-  TInputBlock* shared = BlockAt(1);
-  const bool sharing = first->ChosenFunctionType() == kfPIRManualOn && second->ChosenFunctionType() == kfPIRAutoOn &&
-                       first->HasBlock(shared) && second->HasBlock(shared);
-  first->SetPreferOwnBlock(sharing);
-  second->SetPreferOwnBlock(sharing);
-}
+void TZarnMultisensorUnit::UpdateBlockSharing() { ShareMovementBlock(this, kfPIRManualOn, kfPIRAutoOn); }
 
 void TZarnMultisensorUnit::BroadcastChanged() {
   if (!RulesActive()) return;
