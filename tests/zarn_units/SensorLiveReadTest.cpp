@@ -49,6 +49,17 @@ TEST_F(SensorLiveReadTest, AmbientLightSyncsTheParametersThenReadsTheLiveValue) 
   EXPECT_EQ(AmbientLight(Multisensor(62)), -1);
 }
 
+// The programming parameter of the same name is the light-level table: its item 8, 0xFF, has
+// the light-level function on after power-up.
+TEST_F(SensorLiveReadTest, AReadTakesTheLightLevelTableNotTheLiveValue) {
+  auto* unit = Read<TZarnMultisensorUnit>(60);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetPowerUpLightLevelState(), pfEnabled);
+  EXPECT_EQ(unit->GetPowerUpOccupancyState(), pfDisabled);
+  EXPECT_EQ(unit->BlockAt(2)->GetLightLevel(), 0x12);
+  EXPECT_EQ(unit->GetLightLevelAmbientLux(), -1);
+}
+
 // The sync may take four seconds and the reading two; a slower answer fails the reading.
 TEST_F(SensorLiveReadTest, AmbientLightWaitsFourSecondsForTheSyncAndTwoForTheValue) {
   ztest::TReplyClock clock(Server->Sim());
@@ -130,9 +141,13 @@ TEST_F(SensorLiveReadTest, TheTemperatureSensorReadsWholeDegreesAndTheirFraction
   EXPECT_EQ(Sent(), (Lines{"getstatus " + path + "  $0E", "getstatus " + path + "  $0F", "getstatus " + path + "  $0E",
                            "getstatus " + path + "  $0F"}));
 
-  auto* away = dynamic_cast<TTemperatureSensorUnit*>(Unit(73));
-  away->LoadWith({TTemperatureSensorQaldoAgent::AmbientTemperatureVerb});
-  EXPECT_EQ(away->GetAmbientTemperature(), TTemperatureSensorQaldoAgent::ReadFailed);
+  // Off the bus, or the fraction refused: no temperature.
+  for (int32_t address : {73, 74}) {
+    auto* failed = dynamic_cast<TTemperatureSensorUnit*>(Unit(address));
+    failed->LoadWith({TTemperatureSensorQaldoAgent::AmbientTemperatureVerb});
+    EXPECT_EQ(failed->GetAmbientTemperature(), TTemperatureSensorQaldoAgent::ReadFailed) << address;
+  }
+  EXPECT_EQ(Sent().back(), "getstatus " + Unit(74)->GetObjectPath() + "  $0F");
 }
 
 TEST_F(SensorLiveReadTest, TheSensorsVerbsAreRegistered) {
