@@ -113,6 +113,20 @@ TEST_F(MultisensorAgentTest, AReadTakesTheTimersAsTheUnitHoldsThem) {
   EXPECT_EQ(unit->BlockAt(2)->GetTimer(), 30);
 }
 
+// Switching on in the model, the unit's low level above its high one: the read keeps both.
+TEST_F(MultisensorAgentTest, AReadKeepsTheStoredLevelsTheUnitHolds) {
+  TZarnMultisensorUnit* unit = AddMultisensor("1.9.03");
+  unit->LightLevelBanks->BankSwitchAt(0)->SetSwitchActive(true);
+  CopyParametersIn(unit, {{"LightLevelStore1", "0x10 0x00 0x00 0x00 0x00 0x00 0x00 0x00"},
+                          {"LightLevelStore2", "0x20 0x00 0x00 0x00 0x00 0x00 0x00 0x00"},
+                          {"BlockBankSwitchActive", "1 0 0 0 0 0 0 0"}});
+  EXPECT_EQ(unit->BlockAt(0)->GetLightStoredLevel1(), 0x10);
+  EXPECT_EQ(unit->BlockAt(0)->GetLightStoredLevel2(), 0x20);
+  EXPECT_EQ(unit->LightLevelBanks->BankSwitchAt(0)->GetHighLevelLux(), 160);
+  EXPECT_EQ(unit->LightLevelBanks->BankSwitchAt(0)->GetLowLevelLux(), 320);
+  EXPECT_TRUE(unit->LightLevelBanks->BankSwitchAt(0)->GetSwitchActive());
+}
+
 TEST_F(MultisensorAgentTest, DisabledInfraredIsItsOwnBankWhateverTheBankParameterHolds) {
   TZarnMultisensorUnit* unit = AddMultisensor();
   CopyParametersIn(unit, {{"DisableIR", "1"}, {"IRBank", "2"}});

@@ -114,8 +114,13 @@ void TInputBlockBankSwitch::SwitchAllowedChanged() {
   if (!GetSwitchAllowed() && GetSwitchActive()) SetSwitchActive(false);
 }
 
+bool TInputBlockBankSwitch::LevelsFollow() {
+  TZarnMultisensorUnit* unit = GetUnit();
+  return GetSwitchActive() && GetHighLevelLux() < GetLowLevelLux() && unit && !IsInOwnUpdate(unit);
+}
+
 void TInputBlockBankSwitch::SwitchActiveChanged() {
-  if (GetSwitchActive() && GetHighLevelLux() < GetLowLevelLux()) SetLowLevelLux(GetHighLevelLux());
+  if (LevelsFollow()) SetLowLevelLux(GetHighLevelLux());
 }
 
 void TInputBlockBankSwitch::LevelLuxChanged(bool high) {
@@ -131,7 +136,7 @@ void TInputBlockBankSwitch::LevelLuxChanged(bool high) {
       block->SetLightStoredLevel2(unit->LuxToLuxCodeOfScale(GetLowLevelLux()) & 0xFF);
   }
   // While switching, low never exceeds high: the side that moved takes the other along.
-  if (!GetSwitchActive() || GetHighLevelLux() >= GetLowLevelLux()) return;
+  if (!LevelsFollow()) return;
   if (high)
     SetLowLevelLux(GetHighLevelLux());
   else

@@ -72,6 +72,9 @@ class TInputBlockBankSwitch : public TZarnNonPersistantObject {
   void SwitchActiveChanged();
   // The block's stored level takes the lux; then the other side follows while switching.
   void LevelLuxChanged(bool high);
+  // Switching with high below low moves one side to the other; not while a read fills the
+  // unit, whose levels are the unit's own.
+  bool LevelsFollow();
   bool HooksActive();
 };
 
