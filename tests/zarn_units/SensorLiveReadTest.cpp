@@ -8,6 +8,7 @@
 
 #include "FamilyAgentTest.h"
 #include "SensorFixture.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/Kel_TZarnMultisensorQaldoAgent.h"
 #include "installation/units/input/TSensorQaldoAgents.h"
 
@@ -49,15 +50,40 @@ TEST_F(SensorLiveReadTest, AmbientLightSyncsTheParametersThenReadsTheLiveValue) 
   EXPECT_EQ(AmbientLight(Multisensor(62)), -1);
 }
 
-// The programming parameter of the same name is the light-level table: its item 8, 0xFF, has
-// the light-level function on after power-up.
-TEST_F(SensorLiveReadTest, AReadTakesTheLightLevelTableNotTheLiveValue) {
+// The programming parameter "LightLevel" is the light-level table, apart from the live value of
+// the same name.
+TEST_F(SensorLiveReadTest, AMultisensorIsReadChangedAndWrittenBack) {
   auto* unit = Read<TZarnMultisensorUnit>(60);
   ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(unit->GetPowerUpLightLevelState(), pfEnabled);
-  EXPECT_EQ(unit->GetPowerUpOccupancyState(), pfDisabled);
+  EXPECT_TRUE(unit->OccupancyKeys->OccupancyAt(0)->GetLightAndMovement());
+  EXPECT_TRUE(unit->OccupancyKeys->OccupancyAt(1)->GetSunset());
+  EXPECT_TRUE(unit->OccupancyKeys->OccupancyAt(2)->GetLightAndMovement());
+  EXPECT_FALSE(unit->GetLightLevelBroadcastActive());
+  EXPECT_EQ(unit->GetLightLevelBroadcastBlock(), unit->BlockAt(2));
+  EXPECT_EQ(unit->GetInfraredBankM(), irMBankNone);
+  EXPECT_EQ(unit->GetLightLevelTargetLux(), 500);
+  EXPECT_EQ(unit->GetLightLevelMarginPerc(), 20);
+  EXPECT_EQ(unit->GetPowerUpLightLevelState(), pfRestore);
   EXPECT_EQ(unit->BlockAt(2)->GetLightLevel(), 0x12);
   EXPECT_EQ(unit->GetLightLevelAmbientLux(), -1);
+
+  unit->OccupancyKeys->OccupancyAt(1)->SetSunset(false);
+  unit->SetLightLevelTargetLux(800);
+  unit->SetPowerUpLightLevelState(pfEnabled);
+  const auto written = Write(unit);
+  EXPECT_EQ(written.at("PIRLightMovement"), "5");
+  EXPECT_EQ(written.at("PIRDark"), "0");
+  EXPECT_EQ(written.at("PECTargetLux"), "80");
+  EXPECT_EQ(written.at("PECMarginLux"), "16");
+  EXPECT_EQ(written.at("IRBank"), "0");
+  EXPECT_EQ(written.at("DisableIR"), "1");
+  EXPECT_EQ(written.at("BroadcastActive"), "0");
+  EXPECT_EQ(written.at("PECLevelStore"), "0");
+  EXPECT_EQ(written.at("SingleJoinEnablerGroup"), "255");
+  EXPECT_EQ(written.count("PECCalibrationFactor"), 0u);
+  const std::vector<std::string> table = zarn_agent::SplitWords(written.at("LightLevel"));
+  ASSERT_EQ(table.size(), 10u);
+  EXPECT_EQ(StrToIntDef(table[8], -1), 255);
 }
 
 // The sync may take four seconds and the reading two; a slower answer fails the reading.
