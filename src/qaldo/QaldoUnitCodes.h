@@ -199,6 +199,11 @@ inline constexpr const char* PirSensor4B2 = "PIR4B2";
 inline constexpr const char* LightLevelSensor1 = "LUX1";
 inline constexpr const char* LightLevelSensor2 = "LUX2";
 inline constexpr const char* TemperatureSensor = "TEMP1";
+// The sensors' registrations: the codes of each PIR model and of the light-level sensor.
+inline constexpr std::array<const char*, 4> PirSensor4ACodes = {PirSensor4A1, PirSensor4A2, PirSensor4A3,
+                                                                PirSensor4A4};
+inline constexpr std::array<const char*, 2> PirSensor4BCodes = {PirSensor4B1, PirSensor4B2};
+inline constexpr std::array<const char*, 2> LightLevelSensorCodes = {LightLevelSensor1, LightLevelSensor2};
 // Scene units; the scene controller does not answer identify.
 inline constexpr const char* SceneKey4 = "SCNK4";
 inline constexpr const char* SceneController5 = "SCNC5";

@@ -28,6 +28,7 @@ const char* const kFixture = R"(<?xml version="1.0"?>
         <param name="Application" value="56 202"/>
         <param name="GroupAddress" value="7 255"/>
         <param name="Burden" value="1" default="0"/>
+        <status index="10" value="37"/>
       </Unit>
       <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0">
         <param name="UnitType" value="REL8"/>

@@ -195,6 +195,7 @@ const char* const kCommandFixture = R"(<?xml version="1.0"?>
         <param name="GroupAddress" value="7 255"/>
         <param name="Burden" value="1" default="0"/>
         <param name="NetVoltage" value="35.5"/>
+        <status index="200" value="58"/>
       </Unit>
       <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0">
         <param name="UnitType" value="REL8"/>

@@ -118,7 +118,8 @@ void ExpectFailure(F&& f, const std::string& message) {
 
 // A small project for the command tables: project "HOME" with network 254 (running),
 // application 56 with group 7 and its level 3, units 12 (DIM4, in the database and on the
-// bus), 13 (REL8) and 21 (KEY6, on the bus only); project "OLD" needs a transform.
+// bus, status byte 200 at 58), 13 (REL8) and 21 (KEY6, on the bus only); project "OLD" needs a
+// transform.
 extern const char* const kCommandFixture;
 
 // One row of a command table: the command made and filled, the text it must send, a fault

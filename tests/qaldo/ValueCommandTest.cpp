@@ -80,7 +80,7 @@ TEST_F(ValueCommandTest, QueriesMadeByClassReadTheirOwnReplies) {
                          [](TqdcGetStatus& s) { EXPECT_EQ(s.GetStatusValue(), 37); }),
       Row<TqdcGetStatus>("status from the server", [](TqdcGetStatus& s) { s.Unit = "254/p/12"; s.StatusIndex = 200; },
                          "getstatus 254/p/12  $C8", "", "done",
-                         [](TqdcGetStatus& s) { EXPECT_EQ(s.GetStatusValue(), 0); }),
+                         [](TqdcGetStatus& s) { EXPECT_EQ(s.GetStatusValue(), 58); }),
       Row<TqdcGetStatus>("status of an unknown unit", [](TqdcGetStatus& s) { s.Unit = "254/p/99"; },
                          "getstatus 254/p/99  $00", "",
                          "EQaldoGetStatusFail: 401 Bad object or device ID: Unit not found"),

@@ -22,13 +22,7 @@ using TTexts = TParameterTexts;
 class TevKeyAgentTest : public InputBusTest {
  protected:
   TZarnTevInputUnit* AddModel(const char* code, const std::string& firmware = "1.5.02") {
-    auto* unit = dynamic_cast<TZarnTevInputUnit*>(AddUnit(code, firmware));
-    EXPECT_NE(unit, nullptr) << code;
-    if (!unit) return nullptr;
-    unit->SetUnitType(code);
-    unit->SetFirmwareVersion(firmware);
-    unit->SetApplication(Lighting);
-    return unit;
+    return InputBusTest::AddModel<TZarnTevInputUnit>(code, firmware);
   }
   // Scenes of the given command counts, command c of a scene on group 10 + c at level c + 1.
   static void SetScenes(TZarnTevInputUnit* unit, std::initializer_list<int> counts) {

@@ -25,3 +25,19 @@ void RunWithEventPortDown(TQaldoCommunicator* communicator, bool liveRequest, Bo
   communicator->DisconnectEventPort();
   zarn_agent::WithCleanup(body, [&] { communicator->ConnectEventPort(); });
 }
+
+// A live reading is told even when it repeats the value held: whoever shows it learns that the
+// unit was asked again.
+template <class Attribute, class Value>
+void SetLiveReading(Attribute* attribute, Value value) {
+  if (attribute->GetValue() != value) {
+    attribute->SetValue(value);
+    return;
+  }
+  attribute->AcknowledgeChange();
+  attribute->Changed();
+}
+
+// A live reading is not cleared when the unit is filled again from XML that lacks it (as the
+// server's copy of a unit does): it stays "not read" or the last value read.
+inline void KeepOnReset(TCustomKeshAttribute* reading) { reading->ResetMode = 1; }

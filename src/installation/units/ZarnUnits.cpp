@@ -39,6 +39,11 @@
 #include "input/TCoreBusCouplerInputUnit.h"
 // Wireless input units.
 #include "wireless/WirelessInputModules.h"
+// Multisensor and the PIR, light-level and temperature sensors.
+#include "input/Kel_TZarnMultisensorQaldoAgent.h"
+#include "input/TSensorQaldoAgents.h"
+#include "input/TSensorUnits.h"
+#include "input/TZarnMultisensorUnit.h"
 // DIN-rail output units.
 #include "output/TDinRailModels.h"
 #include "output/TDinRailOutputQaldoAgent.h"
@@ -119,9 +124,19 @@ void InitialiseZarnUnits() {
   // Bus couplers: the models, then their agents.
   InitialiseBusCouplerUnits();
   InitialiseBusCouplerAgents();
+  // Multisensor and the PIR, light-level and temperature sensors: the models, then their agents.
+  InitialiseMultisensorUnits();
+  InitialiseSensorUnits();
+  InitialiseMultisensorAgents();
+  InitialiseSensorAgents();
 }
 
 void FinaliseZarnUnits() {
+  // Multisensor and the PIR, light-level and temperature sensors.
+  FinaliseSensorAgents();
+  FinaliseMultisensorAgents();
+  FinaliseSensorUnits();
+  FinaliseMultisensorUnits();
   // Bus couplers.
   FinaliseBusCouplerAgents();
   FinaliseBusCouplerUnits();

@@ -194,7 +194,13 @@ void RegisterValueCommands(CommandTable& t) {
       ReplySyntax(c.Out, "getstatus <unit> $<hex index>");
       return;
     }
-    c.Out.Final(300, "status " + index + "=(" + std::to_string(live->Status[static_cast<int>(byte)]) + ")");
+    // A unit answers only the status bytes it has.
+    const auto status = live->Status.find(static_cast<int>(byte));
+    if (status == live->Status.end()) {
+      c.Out.Final(522, "Status " + index + " not available");
+      return;
+    }
+    c.Out.Final(300, "status " + index + "=(" + std::to_string(status->second) + ")");
   });
 
   t.Add("set", [](CommandContext& c) {

@@ -48,7 +48,7 @@ struct LiveUnit {
   long Address = 0;
   std::string Type, Version, Serial;
   ParamList Params;
-  std::map<int, int> Status;  // status bytes read with getstatus
+  std::map<int, int> Status;  // status bytes read with getstatus; another index is refused
   // What the unit itself answers to a get (an amplifier's live zone and its own firmware),
   // before its parameters of the same name; no value: the unit has no such value.
   std::vector<std::pair<std::string, std::optional<std::string>>> Answers;

@@ -289,6 +289,17 @@ int32_t LevelToIndicatorBrightnessValue(int32_t level) {
   return level * 10 * 15 / 100;
 }
 
+void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first, TKeyMacroFunctionType second) {
+  TInputKey* one = unit->InputKeys->KeyByNumber(1);
+  TInputKey* two = unit->InputKeys->KeyByNumber(2);
+  if (!one || !two) return;
+  TInputBlock* shared = unit->BlockAt(1);
+  const bool sharing = one->ChosenFunctionType() == first && two->ChosenFunctionType() == second &&
+                       one->HasBlock(shared) && two->HasBlock(shared);
+  one->SetPreferOwnBlock(sharing);
+  two->SetPreferOwnBlock(sharing);
+}
+
 void InitialiseCoreKeyInputUnits() {
   if (InitCount++ > 0) return;
   SetEnumDisplayTexts(&TZarnInfraredBankInfo, {"Disabled", "Bank A", "Bank B", "Bank C"});

@@ -151,6 +151,10 @@ class TCoreKeyInputUnit : public TCustomKeyInputUnit {
 TIndicatorBrightnessLevel IndicatorBrightnessValueToLevel(int32_t value);
 int32_t LevelToIndicatorBrightnessValue(int32_t level);
 
+// The occupancy sensors' two movement keys: keys 1 and 2 share their block (each prefers its
+// own) exactly when they carry the two functions and both use block 2; otherwise neither does.
+void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first, TKeyMacroFunctionType second);
+
 // Module start (display texts) and end.
 void InitialiseCoreKeyInputUnits();
 void FinaliseCoreKeyInputUnits();

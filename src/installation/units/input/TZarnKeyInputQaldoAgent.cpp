@@ -318,6 +318,21 @@ void TCoreKeyInputQaldoAgent::ReadKeyStages(TInputKey* key, int i) {
   key->DeriveFunctionFromStages();
 }
 
+void TCoreKeyInputQaldoAgent::ReadKeyCommands(TCoreKeyInputUnit* unit) {
+  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
+    TInputKey* key = unit->KeyAt(i);
+    ReadKeyStages(key, i);
+    key->Changed();
+  }
+}
+
+void TCoreKeyInputQaldoAgent::WriteKeyCommands(TCoreKeyInputUnit* unit) {
+  JPCommand->SetAsString(unit->InputKeys->StageCommandList(kpsShortPress, " "));
+  SRCommand->SetAsString(unit->InputKeys->StageCommandList(kpsShortRelease, " "));
+  LPCommand->SetAsString(unit->InputKeys->StageCommandList(kpsLongPress, " "));
+  LRCommand->SetAsString(unit->InputKeys->StageCommandList(kpsLongRelease, " "));
+}
+
 void TCoreKeyInputQaldoAgent::SaveWith(const TRequestList& requests) {
   inherited::SaveWith(requests);
   if (!Has("Database", requests) && !Has("AlignUnit", requests)) RewriteLightLevel();
@@ -348,11 +363,7 @@ void TZarnKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnKeyInputUnit* unit = GetKeyInputUnit();
   if (unit->SupportsBroadcast()) unit->SetGroupAddressValuesBroadcast(GAVBroadcastFlag->GetValue() == 0);
-  for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
-    TInputKey* key = unit->KeyAt(i);
-    ReadKeyStages(key, i);
-    key->Changed();
-  }
+  ReadKeyCommands(unit);
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     if (!indicator) continue;
@@ -367,10 +378,7 @@ void TZarnKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
   TZarnKeyInputUnit* unit = GetKeyInputUnit();
   GAVBroadcastFlag->Active = unit->SupportsBroadcast();
   GAVBroadcastFlag->SetValue(unit->GetGroupAddressValuesBroadcast() ? 0 : 255);
-  JPCommand->SetAsString(unit->InputKeys->StageCommandList(kpsShortPress, " "));
-  SRCommand->SetAsString(unit->InputKeys->StageCommandList(kpsShortRelease, " "));
-  LPCommand->SetAsString(unit->InputKeys->StageCommandList(kpsLongPress, " "));
-  LRCommand->SetAsString(unit->InputKeys->StageCommandList(kpsLongRelease, " "));
+  WriteKeyCommands(unit);
   TIntegerArray blocks;
   TIntegerArray functions;
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {

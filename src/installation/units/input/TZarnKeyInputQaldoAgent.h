@@ -88,6 +88,10 @@ class TCoreKeyInputQaldoAgent : public TZarnInputUnitQaldoAgent {
   void ReadKeyStages(TInputKey* key, int i);
   // Each key's blocks from its allocation bits, and its primary group from them.
   void ReadBlockAllocation(TCoreKeyInputUnit* unit);
+  // Every key's stages, each key telling its change after.
+  void ReadKeyCommands(TCoreKeyInputUnit* unit);
+  // The four stage lists, one item per key.
+  void WriteKeyCommands(TCoreKeyInputUnit* unit);
 
  private:
   void ReadIndicatorBrightness(TCoreKeyInputUnit* unit);
