@@ -1,6 +1,11 @@
 #include "Kel_TAdvStringGrid.h"
 
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -23,10 +28,36 @@ class TAdvStringGridDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, option, index);
     Grid->CellDrawn(index, option.rect, option.state);
   }
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (Grid->EditorTypeOf(index) == edComboList) {
+      auto* list = new QComboBox(parent);
+      list->setEditable(false);
+      for (const std::string& text : Grid->ComboItems) list->addItem(QString::fromStdString(text));
+      return list;
+    }
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && Grid->MaxEditLength > 0)
+      line->setMaxLength(Grid->MaxEditLength);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* list = qobject_cast<QComboBox*>(editor)) {
+      list->setCurrentIndex(list->findText(index.data().toString()));
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
-    QStyledItemDelegate::setModelData(editor, model, index);
+    auto* list = qobject_cast<QComboBox*>(editor);
+    if (list && list->currentIndex() < 0) return;
+    if (list)
+      model->setData(index, list->currentText());
+    else
+      QStyledItemDelegate::setModelData(editor, model, index);
     Grid->CellEdited(index);
+    if (list) Grid->ComboChosen(index, list->currentIndex(), list->currentText().toStdString());
   }
 
  private:
@@ -154,6 +185,25 @@ bool TAdvStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
   bool canEdit = Editing;
   if (OnCanEditCell) OnCanEditCell(this, index.row() + FixedRows, index.column(), canEdit);
   return canEdit && QTableWidget::edit(index, trigger, event);
+}
+
+void TAdvStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (OnClipboardPaste && event->matches(QKeySequence::Paste)) {
+    event->accept();
+    OnClipboardPaste(this, QGuiApplication::clipboard()->text().toStdString());
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
+}
+
+TEditorType TAdvStringGrid::EditorTypeOf(const QModelIndex& index) {
+  TEditorType type = edNormal;
+  if (OnGetEditorType) OnGetEditorType(this, index.column(), index.row() + FixedRows, type);
+  return type;
+}
+
+void TAdvStringGrid::ComboChosen(const QModelIndex& index, int itemIndex, const std::string& selection) {
+  if (OnComboChange) OnComboChange(this, index.column(), index.row() + FixedRows, itemIndex, selection);
 }
 
 void TAdvStringGrid::CellEdited(const QModelIndex& index) {

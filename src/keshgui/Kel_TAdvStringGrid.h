@@ -17,6 +17,9 @@ class TAdvStringGrid;
 
 enum TFilterOperation : uint8_t { foNone = 0, foOR = 1, foAND = 2 };
 
+// How a cell edits: as text, or as a drop-down list without typing.
+enum TEditorType : uint8_t { edNormal = 0, edComboList = 1 };
+
 // One condition of the filter: the cell text of Column matches Condition, a pattern in
 // which "*" stands for any text and "?" for one character.
 struct TFilterData {
@@ -102,9 +105,23 @@ class TAdvStringGrid : public QTableWidget {
   std::function<void(TAdvStringGrid* Sender, int ARow, int ACol, bool& CanEdit)> OnCanEditCell;
   // The user changed the cells of the rectangle (left and right columns, top and bottom rows).
   std::function<void(TAdvStringGrid* Sender, const QRect& R)> OnCellsChanged;
+  // Asked as a cell's editor opens (AEditor enters edNormal); for a list the handler fills
+  // the items with ClearComboString and AddComboString.
+  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, TEditorType& AEditor)> OnGetEditorType;
+  // An item of a cell's list was chosen; the cell holds it already.
+  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, int AItemIndex, const std::string& ASelection)>
+      OnComboChange;
+  // The paste key hands the clipboard's text over; the grid never pastes by itself.
+  std::function<void(TAdvStringGrid* Sender, const std::string& Text)> OnClipboardPaste;
+  // The longest text a cell's text editor takes; 0: no limit.
+  int MaxEditLength = 0;
+
+  void ClearComboString() { ComboItems.clear(); }
+  void AddComboString(const std::string& text) { ComboItems.push_back(text); }
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class TAdvStringGridDelegate;
@@ -112,6 +129,11 @@ class TAdvStringGrid : public QTableWidget {
   void CellDrawn(const QModelIndex& index, const QRect& rect, QStyle::State state);
   bool Matches(int tableRow, const std::vector<QRegularExpression>& patterns) const;
   QTableWidgetItem* ItemAt(int col, int row, bool make);
+  // The editor the handler asks for; the list is filled when it is one.
+  TEditorType EditorTypeOf(const QModelIndex& index);
+  void ComboChosen(const QModelIndex& index, int itemIndex, const std::string& selection);
+
+  std::vector<std::string> ComboItems;
 
   int FixedRows = 1;
   int FixedCols = 0;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "DialogFixtures.h"
+#include "GuiBaseFixtures.h"
 #include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 
@@ -90,6 +91,7 @@ TEST_F(ApplicationDialog, EditModeShowsTheOwnNumberOnlyAndDisabled) {
   EXPECT_EQ(form->lblDescription2->text(), "Edit existing Application");
   EXPECT_EQ(form->lblLongDescription->text(), "Edit existing Application on the currently selected Network.");
   EXPECT_EQ(form->edtName->text(), "Security");
+  SavePicture(*form, "application-edit");
 }
 
 TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {

@@ -7,16 +7,18 @@
 #include "GuiBaseFixtures.h"
 #include "installation/gui/Kel_THintCollector.h"
 #include "installation/gui/Kel_TTobrinHelp.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/gui/Kel_TfrmHint.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
 
-// Forms named as the table keys them; the buttons stand at OK, Cancel, Help.
-class TfrmGroupsAdd : public TfrmHint {
+// Forms the table does not key; the buttons stand at OK, Cancel, Help. The groups table is
+// keyed.
+class TfrmButtonRow : public TfrmHint {
   Q_OBJECT
  public:
-  explicit TfrmGroupsAdd(bool ok = true, bool cancel = true, bool help = true) {
+  explicit TfrmButtonRow(bool ok = true, bool cancel = true, bool help = true) {
     if (ok) Button("btnOK", 100);
     if (cancel) Button("btnCancel", 180);
     if (help) Button("btnHelp", 260);
@@ -31,7 +33,7 @@ class TfrmGroupsAdd : public TfrmHint {
   using TfrmHint::SetupHelpButton;
 };
 
-class TfrmWithoutRow : public TfrmGroupsAdd {
+class TfrmWithoutRow : public TfrmButtonRow {
   Q_OBJECT
 };
 
@@ -100,17 +102,21 @@ TEST_F(FormHelpTest, WithoutHelpTheButtonsMoveIntoTheHelpButtonsPlace) {
     int OkLeft, CancelLeft;
   };
   for (const TCase& c : {TCase{true, true, 180, 260}, TCase{false, true, 0, 260}, TCase{true, false, 260, 0}}) {
-    TfrmGroupsAdd form(c.Ok, c.Cancel, true);
+    TfrmButtonRow form(c.Ok, c.Cancel, true);
     form.show();
     form.SetupHelpButton(false);
     EXPECT_TRUE(Child(form, "btnHelp")->isHidden());
-    if (c.Ok) EXPECT_EQ(Child(form, "btnOK")->x(), c.OkLeft);
-    if (c.Cancel) EXPECT_EQ(Child(form, "btnCancel")->x(), c.CancelLeft);
+    if (c.Ok) {
+      EXPECT_EQ(Child(form, "btnOK")->x(), c.OkLeft);
+    }
+    if (c.Cancel) {
+      EXPECT_EQ(Child(form, "btnCancel")->x(), c.CancelLeft);
+    }
   }
 }
 
 TEST_F(FormHelpTest, AfterShowRunsOncePerShowAsAQueuedCallEvenWithoutAHelpButton) {
-  TfrmGroupsAdd form(true, true, false);
+  TfrmButtonRow form(true, true, false);
   int calls = 0;
   form.OnAfterShow = [&](TfrmHint* sender) {
     EXPECT_EQ(sender, &form);

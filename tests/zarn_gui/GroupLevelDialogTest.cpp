@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "DialogFixtures.h"
+#include "GuiBaseFixtures.h"
 #include "installation/entity/TZarnTimer.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddLevel.h"
@@ -142,6 +143,7 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   // The lists of units stay out of sight and out of use.
   EXPECT_GE(form->lsvInputs->y(), form->height());
   EXPECT_FALSE(form->btnAddInput->isEnabled() || form->btnAddOutput->isEnabled());
+  SavePicture(*form, "group-add");
 
   TddGroup& edit = OpenGroup(LightingGroup(3), nullptr, false);
   edit.LongDescription = "Rename the hall";
@@ -166,6 +168,7 @@ TEST_F(GroupLevelDialog, CaptionsSpeakTheNounOfTheApplication) {
   EXPECT_EQ(levelForm->lblHeading1->text(), "Add a new Scene");
   EXPECT_EQ(levelForm->lblHeading2->text(), "Add a new Scene to Group 'Living Room'.");
   EXPECT_EQ(levelForm->edtName->text(), "Scene 0");
+  SavePicture(*levelForm, "level-add");
 
   TddLevel& editLevel = OpenLevel(LightingGroup(2)->Levels->LevelAt(0), nullptr, false);
   BuildOnly(editLevel);

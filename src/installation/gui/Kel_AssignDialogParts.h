@@ -14,24 +14,16 @@ class QComboBox;
 class QFrame;
 class QPushButton;
 
-struct TDialogBand {
-  QFrame* pnlTop;
-  QLabel* Heading1;
-  QLabel* Heading2;
-  QLabel* imgGraphic;
-};
-// The band across the top of the form, the width given.
-TDialogBand MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1,
-                           const char* heading2Name, const char* heading2);
+// The band across the top of the form, the width given: its two headings and its picture
+// ("imgGraphic").
+void MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1Text,
+                    const char* heading2Name, const char* heading2Text, QLabel*& heading1, QLabel*& heading2,
+                    QLabel*& picture);
 
-struct TDialogButtons {
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-  QPushButton* btnHelp;
-};
 // "&OK" (default), "Cancel" (closes with modal result Cancel) and "&Help", their tops at top,
 // ending at right.
-TDialogButtons MakeDialogButtons(QDialog* form, int top, int right);
+void MakeDialogButtons(QDialog* form, int top, int right, QPushButton*& ok, QPushButton*& cancel,
+                       QPushButton*& help);
 
 // A form of the class, made as the application makes its forms when there is an application
 // manager.

@@ -4,10 +4,12 @@
 
 #include "Kel_TddApplication.h"
 #include "Kel_TddGroup.h"
+#include "Kel_TddGroupsAdd.h"
 #include "Kel_TddLevel.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 
 namespace {
 
@@ -24,6 +26,16 @@ std::string LevelNounOf(TZarnApplication* application) {
 
 TKeshWorkSpace* WorkSpaceOf(TKeshObject* object) { return object->TCustomKeshObject::GetWorkSpace(); }
 
+// The groups the variable holds, taken out and freed one by one; the variable is left empty.
+void FreeGroups(TKeshCollectionVariable* groups) {
+  while (groups->GetCount() > 0) {
+    TKeshObject* group = groups->GetItem(0);
+    groups->Remove(group);
+    FreeObject(group);
+  }
+  groups->Clear();
+}
+
 }  // namespace
 
 TZarnGroup* TZarnApplicationGUIAgent::AddGroupTo(TZarnApplication* application, const std::string& longDescription) {
@@ -31,6 +43,14 @@ TZarnGroup* TZarnApplicationGUIAgent::AddGroupTo(TZarnApplication* application, 
   agent->Application = application;
   agent->LongDescription = longDescription;
   return agent->AddGroup();
+}
+
+TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroupsTo(TZarnApplication* application,
+                                                               const std::string& longDescription) {
+  TOwned<TZarnApplicationGUIAgent> agent(New<TZarnApplicationGUIAgent>());
+  agent->Application = application;
+  agent->LongDescription = longDescription;
+  return agent->AddGroups();
 }
 
 TLevel* TZarnApplicationGUIAgent::AddLevelTo(TZarnGroup* group, TZarnApplication* application,
@@ -70,6 +90,37 @@ TZarnGroup* TZarnApplicationGUIAgent::AddGroup() {
   added->GroupManager = Application->Groups;
   added->SaveWith({"GroupSave"});
   return added;
+}
+
+TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroups() {
+  KEL_ASSERT(Application, NoApplication);
+  TOwned<TKeshCollectionVariable> groups(New<TKeshCollectionVariable>(nullptr));
+  if (Application->Groups->FirstFreeNumber() < 0) {
+    ErrorManager()->ShowError(NoFreeAddress, {GroupNounOf(Application)});
+    return nullptr;
+  }
+  TOwned<TddGroupsAdd> director(New<TddGroupsAdd>());
+  director->Result = groups.get();
+  director->Application = Application;
+  director->LongDescription = LongDescription;
+  bool ok = false;
+  try {
+    ok = director->Execute();
+  } catch (...) {
+    FreeGroups(groups.get());
+    throw;
+  }
+  if (!ok) {
+    FreeGroups(groups.get());
+    return nullptr;
+  }
+  for (int i = 0; i < groups->GetCount(); ++i) {
+    auto* group = dynamic_cast<TZarnGroup*>(groups->GetItem(i));
+    Application->Groups->Add(group);
+    group->GroupManager = Application->Groups;
+    group->SaveWith({"GroupSave"});
+  }
+  return groups.release();
 }
 
 TLevel* TZarnApplicationGUIAgent::AddLevel(TZarnGroup* group) {

@@ -32,11 +32,9 @@ QPushButton* MakeHiddenButton(const char* name, const char* text, QWidget* paren
 TfrmGroupAssign::TfrmGroupAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Group Assign");
   constexpr int width = 400;
-  const TDialogBand band = MakeDialogBand(this, width, "lblHeading1", "Add a new Group", "lblHeading2",
-                                          "Add a new Group to the currently selected Application");
-  lblHeading1 = band.Heading1;
-  lblHeading2 = band.Heading2;
-  imgGraphic = band.imgGraphic;
+  MakeDialogBand(this, width, "lblHeading1", "Add a new Group", "lblHeading2",
+                 "Add a new Group to the currently selected Application",
+                 lblHeading1, lblHeading2, imgGraphic);
   lblAddress = MakeLabel("lblAddress", "Group Address", this, {16, 78, 130, 18});
   cmbGroupAddress = MakeControl<QComboBox>("cmbGroupAddress", this, {150, 75, 90, 22});
   edtGroupAddress = MakeControl<QLineEdit>("edtGroupAddress", this, {150, 75, 90, 22});
@@ -51,10 +49,7 @@ TfrmGroupAssign::TfrmGroupAssign(QWidget* parent) : TfrmHint(parent) {
   btnGroupOff = MakeControl<QPushButton>("btnGroupOff", this, {231, 139, 75, 25});
   btnGroupOff->setText("Set OFF");
   btnGroupOff->setAutoDefault(false);
-  const TDialogButtons buttons = MakeDialogButtons(this, 182, width - 16);
-  btnOK = buttons.btnOK;
-  btnCancel = buttons.btnCancel;
-  btnHelp = buttons.btnHelp;
+  MakeDialogButtons(this, 182, width - 16, btnOK, btnCancel, btnHelp);
   setFixedSize(width, 220);
 
   // Below the visible client area.

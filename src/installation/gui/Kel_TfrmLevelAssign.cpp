@@ -10,20 +10,15 @@
 TfrmLevelAssign::TfrmLevelAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Level Assign");
   constexpr int width = 400;
-  const TDialogBand band = MakeDialogBand(this, width, "lblHeading1", "Add a new Level", "lblHeading2",
-                                          "Add a new Level to the currently selected Application");
-  lblHeading1 = band.Heading1;
-  lblHeading2 = band.Heading2;
-  imgGraphic = band.imgGraphic;
+  MakeDialogBand(this, width, "lblHeading1", "Add a new Level", "lblHeading2",
+                 "Add a new Level to the currently selected Application",
+                 lblHeading1, lblHeading2, imgGraphic);
   lblLevel = MakeLabel("lblLevel", "Level", this, {16, 78, 130, 18});
   cmbLevelAddress = MakeControl<QComboBox>("cmbLevelAddress", this, {150, 75, 90, 22});
   lblName = MakeLabel("lblName", "Description", this, {16, 110, 130, 18});
   edtName = MakeControl<QLineEdit>("edtName", this, {150, 107, 234, 22});
   edtName->setMaxLength(32);
-  const TDialogButtons buttons = MakeDialogButtons(this, 150, width - 16);
-  btnOK = buttons.btnOK;
-  btnCancel = buttons.btnCancel;
-  btnHelp = buttons.btnHelp;
+  MakeDialogButtons(this, 150, width - 16, btnOK, btnCancel, btnHelp);
   setFixedSize(width, 188);
   cmbLevelAddress->clear();
   FormCreated();

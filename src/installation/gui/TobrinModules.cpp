@@ -19,6 +19,8 @@
 #include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmGroup.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -99,6 +101,9 @@ const TModule Modules[] = {
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
+    {InitialiseApplicationNodeManagerFactory, FinaliseApplicationNodeManagerFactory},
+    {InitialiseApplicationLogMessages, FinaliseApplicationLogMessages},
+    {InitialiseGroupNodeMessages, FinaliseGroupNodeMessages},
 };
 
 }  // namespace
