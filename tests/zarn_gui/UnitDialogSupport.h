@@ -113,6 +113,12 @@ class UnitDialogTest : public AppNodeTest {
     for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8", "MBAOUT9"})
       runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     Log = &Requests;
+    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      Texts.push_back(request.MessageText);
+      Details = request.Details;
+      return TErrorDialogAnswer{Answer, false};
+    });
   }
   void TearDown() override {
     AppNodeTest::TearDown();
@@ -157,6 +163,9 @@ class UnitDialogTest : public AppNodeTest {
     int Height = 0;
   } SaveOffered;
   TRequestLog Requests;
+  // The texts of the numbered messages shown, and the details of the last one.
+  std::vector<std::string> Texts;
+  std::vector<std::string> Details;
 };
 
 }  // namespace udtest

@@ -67,6 +67,7 @@ int LoadFailureMessage(const std::exception_ptr& failure, std::vector<std::strin
   } catch (const EQaldoUnitParameterLoadTimeout&) {
     return 20044;
   } catch (const EQaldoUnitParameterLoadFailed& e) {
+    details.resize(CountPipeSeparators(e.Message));
     SplitPipeList(e.Message, details);
     return 3036;
   } catch (const EQaldoCommandTimeOut&) {
@@ -402,8 +403,15 @@ bool TddZarnUnit::CheckRule(bool condition, const std::string& text) {
 bool TddZarnUnit::Validate() {
   ValidationList.clear();
   TZarnUnit* unit = Unit();
-  if (!CheckRule(!Trim(unit->GetUnitName()).empty(), "Unit Name cannot be empty")) return false;
-  const std::string tag = unit->GetTagName();
+  std::string name = unit->GetUnitName();
+  std::string tag = unit->GetTagName();
+  // The edits hold what was typed, also before it is committed (a tag name of blanks never
+  // reaches the unit).
+  if (TfTobrinBaseGUI* form = BaseForm()) {
+    name = form->IdentificationPanel()->edtUnitName->text().toStdString();
+    tag = form->IdentificationPanel()->edtTagname->text().toStdString();
+  }
+  if (!CheckRule(!Trim(name).empty(), "Unit Name cannot be empty")) return false;
   return CheckRule(tag.empty() || !Trim(tag).empty(), "Tag Name cannot contain only space characters");
 }
 

@@ -56,6 +56,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   ApplicationObjectLink = New<TKeshExpressionLink>(this);
   ApplicationObjectLink->SetName("ApplicationObjectLink");
   BindLink(ApplicationObjectLink, KeshDataLink, "ApplicationObject");
+  KeshDataLink->OnKeshObjectDestroyed = [this](TObject*, TKeshObject*) { BoundUnit = nullptr; };
 
   pnlNormal = MakeControl<QWidget>("pnlNormal", this, {0, 0, FormWidth, 507 - AdvancedHeight - ButtonRowHeight});
   pnlAdvanced = MakeControl<QWidget>("pnlAdvanced", this, {0, pnlNormal->height(), FormWidth, AdvancedHeight});
@@ -157,6 +158,7 @@ void TfTobrinBaseGUI::Relayout() {
 void TfTobrinBaseGUI::BindUnit(TZarnUnit* unit) {
   BoundUnit = unit;
   if (!unit) return;
+  BoundClassName = unit->ClassName();
   UpdateCaption();
   KeshDataLink->SetKeshObject(unit);
   FIdentification->BindUnit(unit);
@@ -227,7 +229,7 @@ void TfTobrinBaseGUI::SetEnabled(bool enabled) {
 std::string TfTobrinBaseGUI::AdvancedViewKey() const {
   const TKel* kel = Kel();
   const std::string base = kel && kel->Manager ? kel->Manager->RegistryBase : std::string(DefaultRegistryBase);
-  return base + "UnitDialogs\\" + BoundUnit->ClassName();
+  return base + "UnitDialogs\\" + BoundClassName;
 }
 
 bool TfTobrinBaseGUI::ReadAdvancedView() {
@@ -245,7 +247,7 @@ bool TfTobrinBaseGUI::ReadAdvancedView() {
 }
 
 void TfTobrinBaseGUI::WriteAdvancedView() {
-  if (!BoundUnit) return;
+  if (BoundClassName.empty()) return;
   try {
     plat::TKeyStore::Hive(plat::THive::User).WriteString(AdvancedViewKey(), "AdvancedView", Advanced ? "1" : "0");
   } catch (const plat::EKeyStore&) {

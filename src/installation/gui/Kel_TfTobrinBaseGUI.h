@@ -86,6 +86,8 @@ class TfTobrinBaseGUI : public TfrmHint, public IKeshComponentOwner {
   std::string AdvancedViewKey() const;
   TfrmUnitIdentification* FIdentification = nullptr;
   std::unique_ptr<TcdStatus> FStatus;
-  TZarnUnit* BoundUnit = nullptr;
+  TZarnUnit* BoundUnit = nullptr;  // cleared when the unit goes
+  // The view is written when the form goes, also after its unit went.
+  std::string BoundClassName;
   bool Destroying = false;
 };
