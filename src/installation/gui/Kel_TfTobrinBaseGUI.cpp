@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -34,6 +35,14 @@ constexpr int AdvancedHeight = 262;
 void BindLink(TKeshExpressionLink* link, TKeshLink* root, const std::string& expression) {
   link->GetKeshController()->SetRootLink(root);
   link->GetKeshController()->SetExpression(expression);
+}
+
+// The page's one child fills it, whatever size the page control gives the page.
+void FillPage(QWidget* page, QWidget* child) {
+  if (!child) return;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(child);
 }
 
 std::string Lower(std::string text) {
@@ -99,7 +108,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   pnlAdvanced->setProperty("Tag", pnlAdvanced->height());
   FIdentification = new TfrmUnitIdentification(tsUnitIdentification);
   FIdentification->setWindowFlags(Qt::Widget);
-  FIdentification->setGeometry(tsUnitIdentification->rect());
+  FillPage(tsUnitIdentification, FIdentification);
   FIdentification->show();
   pcMain->setCurrentIndex(0);
   // The status page stays the last one.
@@ -107,6 +116,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   CreateStatusController();
   pcMain->setTabText(pcMain->indexOf(tsStatus), "Stat&us");
   FStatus->Embed(tsStatus);
+  if (auto* status = dynamic_cast<TcdZarnUnitStatus*>(FStatus.get())) FillPage(tsStatus, status->Page());
   pcMain->setTabVisible(pcMain->indexOf(tsXML), false);
   RememberView = true;
   AdvancedButtonAllowed = true;

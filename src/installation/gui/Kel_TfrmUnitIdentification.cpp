@@ -103,7 +103,7 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   edtTagname = MakeBoundEdit("edtTagname", this, {left, 164, 240, 21}, ObjectLink, "TagName", 32);
   lblDescription = MakeLabel("lblDescription", "Notes", this, {8, 192, 80, 16});
   lblDescriptionDBSuffix = MakeLabel("lblDescriptionDBSuffix", "(db)", this, {90, 192, 30, 16});
-  edtDescription = MakeBoundEdit("edtDescription", this, {left, 190, 400, 21}, ObjectLink, "Description", 255);
+  edtDescription = MakeBoundEdit("edtDescription", this, {left, 190, 280, 21}, ObjectLink, "Description", 255);
 
   constexpr int right = 560;
   lblFirmwareVersion = MakeLabel("lblFirmwareVersion", "Firmware Version", this, {420, 10, 130, 16});
@@ -134,7 +134,7 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   btnSupport->hide();
   btnUnitSpecs->hide();
 
-  pnlScan = MakeControl<QWidget>("pnlScan", this, {420, 112, 340, 60});
+  pnlScan = MakeControl<QWidget>("pnlScan", this, {420, 150, 340, 60});
   lblScanMessage = MakeLabel("lblScanMessage", "Ready to scan a Product Barcode...", pnlScan, {0, 0, 200, 16});
   lblScanSeconds = MakeLabel("lblScanSeconds", "10", pnlScan, {200, 0, 20, 16});
   lblScanMessage2 = MakeLabel("lblScanMessage2", "seconds remaining", pnlScan, {222, 0, 110, 16});
