@@ -287,6 +287,10 @@ void TddZarnUnit::FormClosed() {
 }
 
 void TddZarnUnit::Finished() {
+  // A modal dialog's closing save or cancel finishes it before its modal loop ends, and the
+  // loop's end would finish it again.
+  if (FinishedRun) return;
+  FinishedRun = true;
   TZarnUnit* unit = Unit();
   const bool discarded = Form && Form->result() != mrOk;
   if (unit) {

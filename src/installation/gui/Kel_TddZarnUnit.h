@@ -96,6 +96,7 @@ class TddZarnUnit : public TddFoundationObject {
   void ShowValidationErrors();
   bool ConfirmSaveWarnings();
   void ShowProgressText(const char* format, int position, QWidget* owner);
+  bool FinishedRun = false;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
