@@ -117,6 +117,9 @@ TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
   ASSERT_NE(row, nullptr);
   auto* manager = dynamic_cast<TnmComputerInterfaceUnit*>(NodeManagerOf(row));
   ASSERT_NE(manager, nullptr);
+  // Double-clicking the row opens the dialog; Edit Unit brings the open one to the front.
+  emit Form->lsvMain->itemDoubleClicked(row, 0);
+  ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
   manager->OpenEditor();
   ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
   auto* director = dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.front());

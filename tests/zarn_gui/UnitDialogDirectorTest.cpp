@@ -168,6 +168,35 @@ TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) 
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
+TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
+  Requests.Forward = false;
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  const std::string save = "save ProgrammingParameters,Database";
+  struct TCase {
+    std::function<void()> Failure;
+    int Message;
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, ""},
+                         TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database"},
+                         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, ""}}) {
+    SCOPED_TRACE(c.Message);
+    Shown.clear();
+    Unit(12)->DatabaseSessionName = "ours";
+    Requests.Failures[save] = {c.Failure};
+    AnswerSave({}, true);
+    const size_t mark = Requests.Sent.size();
+    FormOf(director)->btnOk->click();
+    EXPECT_EQ(Shown, (std::vector<int>{c.Message}));
+    if (!c.Text.empty()) EXPECT_EQ(Texts.back(), c.Text);
+    EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
+    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  }
+  // The server said the session is gone.
+  EXPECT_FALSE(Unit(12)->HasDatabaseSession());
+}
+
 TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
   TddZarnUnit* director = Open(Unit(1));
   ASSERT_NE(director, nullptr);
