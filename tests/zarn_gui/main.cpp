@@ -11,6 +11,11 @@
 #include "installation/gui/TobrinModules.h"
 #include "platform/Environment.h"
 
+// The leak checker of this compiler reads the dynamic thread-local blocks of the picture
+// plugins through a stale table and crashes at exit, after every test passed; without its
+// hook on those blocks it scans the threads as usual.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   char tmpl[] = "/tmp/zarn_gui_tests_XXXXXX";
   const std::string dir = mkdtemp(tmpl);
