@@ -11,9 +11,10 @@
 #include "installation/gui/TobrinModules.h"
 #include "platform/Environment.h"
 
-// The leak checker of this compiler reads the dynamic thread-local blocks of the picture
-// plugins through a stale table and crashes at exit, after every test passed; without its
-// hook on those blocks it scans the threads as usual.
+// Leak checking at exit walks the dynamic thread-local blocks it saw handed out; with this C
+// library a block of a Qt image plugin loaded on demand is recorded with a bogus range, and the
+// checker itself crashes after the tests passed, depending on the memory layout of the build.
+// Without that tracking, static thread-local storage and the stacks are still scanned.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv) {
