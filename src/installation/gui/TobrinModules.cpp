@@ -21,6 +21,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmGroup.h"
+#include "installation/gui/Kel_TfrmComputerInterfaceUnit.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -86,6 +87,7 @@ const TModule Modules[] = {
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
     {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
+    {InitialiseComputerInterfaceNodes, FinaliseComputerInterfaceNodes},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
