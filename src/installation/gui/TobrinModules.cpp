@@ -14,6 +14,9 @@
 #include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -97,6 +100,9 @@ const TModule Modules[] = {
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
     {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
+    {InitialiseUnravelMessages, FinaliseUnravelMessages},
+    {InitialiseIdentifyUnitMessages, FinaliseIdentifyUnitMessages},
+    {InitialisePingUnitsMessages, FinalisePingUnitsMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };
