@@ -22,8 +22,6 @@
 namespace {
 const QColor PingRed(Qt::red);
 
-std::string VoltageText(double voltage) { return fmt::format("{:.1f}V", voltage); }
-
 // The hourglass for one scope, restored whatever happens inside it.
 struct THourglass {
   THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -40,9 +38,11 @@ int32_t StrictDecimal(const std::string& text) {
 }
 }  // namespace
 
+std::string UnitVoltageText(double voltage) { return fmt::format("{:.1f}V", voltage); }
+
 std::string UnitVoltageLine(TZarnUnit* unit) {
   return unit->Address->GetDecimalText() + "," + unit->GetUnitName() + "," + unit->GetUnitType() + "," +
-         (unit->Voltage == 0 ? std::string("N/A") : VoltageText(unit->Voltage));
+         (unit->Voltage == 0 ? std::string("N/A") : UnitVoltageText(unit->Voltage));
 }
 
 TfrmPingUnits::TfrmPingUnits(QWidget* parent) : TfrmHint(parent) {
@@ -141,7 +141,7 @@ void TfrmPingUnits::btnPingClick() {
         unit->LoadWith({"NetVoltage"});
         for (int r = 0; r < lsvUnits->topLevelItemCount(); ++r)
           if (UnitOf(lsvUnits->topLevelItem(r)) == unit)
-            lsvUnits->topLevelItem(r)->setText(3, QString::fromStdString(VoltageText(unit->Voltage)));
+            lsvUnits->topLevelItem(r)->setText(3, QString::fromStdString(UnitVoltageText(unit->Voltage)));
       }
     }
   } catch (const std::exception&) {

@@ -62,6 +62,8 @@ class TfrmVolts : public TfrmWhiteBoxForm {
   bool Filled = false;
 };
 
+// "24.7V"
+std::string UnitVoltageText(double voltage);
 // "005,NAME,TYPE,24.7V"; "N/A" in place of the voltage when the unit has none measured.
 std::string UnitVoltageLine(TZarnUnit* unit);
 

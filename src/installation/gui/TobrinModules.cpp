@@ -14,6 +14,7 @@
 #include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
@@ -92,7 +93,7 @@ const TModule Modules[] = {
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
     {InitialiseHintCollector, FinaliseHintCollector},
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
-    {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
+    {InitialisePhysicalUnitsMessages, FinalisePhysicalUnitsMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
