@@ -28,13 +28,8 @@ class PhysicalUnitsPanel : public DemoBrowser {
   void SetUp() override {
     DemoBrowser::SetUp();
     if (HasFatalFailure()) return;
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
-      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     Network = Node->Network();
-    bool known = false;
-    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
-    Units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    Units = UnitsNodeOfNetwork();
     ASSERT_NE(Units, nullptr);
     Form->TreeView1->setCurrentItem(Units->TreeNode);
     Panel = Units->Display();
@@ -50,17 +45,6 @@ class PhysicalUnitsPanel : public DemoBrowser {
     DemoBrowser::TearDown();
   }
   void SetLegacy(bool on) { TobrinPreferences().LegacyDuplicateUnitsDetection->Value = on; }
-  void AddLiveUnit(long address, const std::string& serial) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(
-        {address, "KEY6", "1.4", serial, {}, {}, {}, {}});
-  }
-  std::vector<std::string> Sent(const std::string& containing) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Server->ReceivedLines())
-      if (line.find(containing) != std::string::npos) lines.push_back(line);
-    return lines;
-  }
   std::string Heading() { return Panel->Display()->lblHeading->text().toStdString(); }
   std::vector<std::string> Addresses() {
     std::vector<std::string> texts;
@@ -129,7 +113,7 @@ TEST_F(PhysicalUnitsPanel, ScanListsTheUnitsOnTheBusAndSavesTheProjectOnce) {
   };
   EXPECT_EQ(count("project save DEMO"), 1);
   EXPECT_EQ(count("check_unravel"), 1);
-  EXPECT_FALSE(Sent("Partname").empty());
+  EXPECT_GT(count("Partname"), 0);
   EXPECT_TRUE(Form->isEnabled());
   EXPECT_TRUE(Panel->Display()->tbMain->isEnabled());
 }
