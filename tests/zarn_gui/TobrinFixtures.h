@@ -43,7 +43,7 @@ inline TZarnGroup* FirstGroupOf(TZarnNetwork* network) {
 class DemoBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, DemoFixture());
+    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, FixtureText());
     Ws.reset(New<TQaldoWorkSpace>());
     UnitTypeFactory()->WorkSpace = Ws.get();
     Ws->Communicator->SetHost("localhost");
@@ -62,6 +62,8 @@ class DemoBrowser : public ::testing::Test {
     ASSERT_NE(Node, nullptr);
     Shown.clear();
   }
+  // The simulator's project; a suite may vary the demonstration project.
+  virtual std::string FixtureText() { return DemoFixture(); }
   void TearDown() override {
     Form.reset();
     SetErrorDialogHook(nullptr);

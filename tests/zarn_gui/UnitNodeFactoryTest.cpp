@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "installation/gui/Kel_TfrmComputerInterfaceUnit.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "keshxml/Kel_TStringAttribute.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -85,9 +86,16 @@ TEST_F(UnitNodeFactory, DirectorsComeFromTheRegisteredNodeManager) {
   EXPECT_EQ(Factory->DirectorForUnit("REL8", unit.get()), nullptr);
 }
 
-TEST(UnitNodeFactoryModule, TheProgramStartsWithAnEmptyFactory) {
-  ASSERT_NE(UnitNodeManagerFactory(), nullptr);
-  EXPECT_EQ(UnitNodeManagerFactory()->GetCount(), 0);
+TEST(UnitNodeFactoryModule, TheProgramStartsWithTheFourthGenerationInterfacesOnly) {
+  TUnitNodeManagerFactory* factory = UnitNodeManagerFactory();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->GetCount(), 11);
+  for (const char* code : {"PC_TEL", "PC_TOUCH", "PC_COMPACT", "PC_DALI", "pc_web"})
+    EXPECT_EQ(factory->DirectorClassForType(code), TddComputerInterfaceUnit::StaticClass()) << code;
+  for (const char* code : {"PC_SERIAL", "PC_USB", "PC_CLOCK", "DIM4"})
+    EXPECT_EQ(factory->DirectorClassForType(code), nullptr) << code;
+  TOwned<TnmZarnUnit> plain(factory->CreateNodeManager("PC_CLOCK"));
+  EXPECT_EQ(plain->ClassType(), TnmZarnUnit::StaticClass());
 }
 
 }  // namespace

@@ -94,3 +94,26 @@ TKeshObject* TApplicationLog::GetPendingEntry(int index) const {
   if (index < 0 || index >= PendingEntryCount()) return nullptr;
   return PendingEntries[static_cast<size_t>(index)];
 }
+
+TApplicationLogEntry* TApplicationLog::AddEntry(TDateTime timeStamp, int32_t groupAddress,
+                                                const std::string& groupOID,
+                                                const std::string& eventText, int32_t unitAddress) {
+  TKeshObject* owner = GetKeshObject();
+  KEL_ASSERT(owner, "The log has no application");
+  auto* entry = New<TApplicationLogEntry>(owner->TCustomKeshObject::GetWorkSpace());
+  entry->TimeStamp = timeStamp;
+  entry->GroupAddress = groupAddress;
+  entry->GroupOID = groupOID;
+  entry->EventText = eventText;
+  entry->UnitAddress = unitAddress;
+  // Pending before the log announces it, so that a shown log adds its row at once.
+  AddPendingEntry(entry);
+  Add(entry);
+  return entry;
+}
+
+void TApplicationLog::ClearItems() {
+  // Pending entries are the persisted ones not shown yet: they go with them.
+  PendingEntries.clear();
+  TKelCollection::ClearItems();
+}

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_TObjectManager.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "qaldo/TQaldoObject.h"
 
 // Application numbers with a fixed meaning.
 inline constexpr int32_t LightingApplicationNumber = 56;
@@ -62,6 +64,18 @@ void FinaliseStandardZarnApplications();
 // module started still names its applications.
 std::string StandardApplicationName(int32_t number);
 
+// One event of an application's log.
+class TApplicationLogEntry : public TZarnNonPersistantObject {
+  KEL_CLASS(TApplicationLogEntry, TZarnNonPersistantObject)
+ public:
+  using inherited::inherited;
+  TDateTime TimeStamp = 0;
+  int32_t GroupAddress = 0;
+  std::string GroupOID;  // may be empty
+  std::string EventText;
+  int32_t UnitAddress = -1;  // the originating unit; -1 when none
+};
+
 // The log of one application: persisted entries (the collection's items, never streamed since
 // no collection manager holds the log) and the entries not shown yet.
 class TApplicationLog : public TKelCollection {
@@ -71,6 +85,14 @@ class TApplicationLog : public TKelCollection {
 
   int32_t Limit = 2000;
   int32_t Marker = 0;
+  // Set while the browser's log node is paused.
+  bool Paused = false;
+
+  // A new entry in the owner's workspace, appended and pending.
+  TApplicationLogEntry* AddEntry(TDateTime timeStamp, int32_t groupAddress, const std::string& groupOID,
+                                 const std::string& eventText, int32_t unitAddress);
+  // Frees the entries; none stays pending.
+  void ClearItems() override;
 
   TKeshObject* GetEntry(int index) { return GetItem(index); }
   // None past the end.

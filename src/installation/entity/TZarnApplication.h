@@ -147,6 +147,8 @@ class TZarnGroup : public TQaldoObject {
   // Fired by listeners only; its data object is a TLevelChangeData. Owned.
   TBroadcastEvent* LevelChangeEvent = nullptr;
   TZarnGroupManager* GroupManager = nullptr;  // the collection that made it; not owned
+  // The address of the last unit that set the group; -1 when none is known.
+  int32_t LastUnitAddress = -1;
 
   TZarnApplication* GetApplication();
   TZarnNetwork* GetNetwork();

@@ -122,6 +122,11 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   // The unit's applications and groups were read once and are not read again.
   bool ApplicationsRead = false;
   bool GroupsRead = false;
+  // The cached group assignments stay as they are; the levels were read once.
+  bool GroupsPinned = false;
+  bool LevelsRead = false;
+  // A unit dialog is saving the unit.
+  bool Saving = false;
   // The last state read found no unit at the address.
   bool NotFound = false;
   // The model's agent can send only the changed parameters, so a save may offer that choice

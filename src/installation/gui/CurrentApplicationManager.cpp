@@ -15,19 +15,19 @@ void InitialiseCurrentApplicationManager() {
   if (!Kel()->Manager) Kel()->Manager = New<TApplicationManager>();
 }
 
+TWaitCursor::TWaitCursor() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
+}
+
+TWaitCursor::~TWaitCursor() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+}
+
 // The application manager is freed with the application object.
 void FinaliseCurrentApplicationManager() {}
 
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
   return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
-}
-
-TWaitScope::TWaitScope() {
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-}
-
-TWaitScope::~TWaitScope() {
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
 }
 
 TTagDLLWrapper* TagDLLWrapper() { return Wrapper; }

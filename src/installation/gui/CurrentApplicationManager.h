@@ -12,6 +12,14 @@ class TApplicationManager;
 
 // The application manager the application object holds; nullptr before it is made.
 TApplicationManager* CurrentApplicationManager();
+// Raises the application manager's wait counter for one scope.
+struct TWaitCursor {
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // Makes the application manager when the application object has none yet.
 void InitialiseCurrentApplicationManager();
 void FinaliseCurrentApplicationManager();
@@ -19,13 +27,7 @@ void FinaliseCurrentApplicationManager();
 // A numbered message through the error manager; the button pressed (0 without a manager).
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
 
-// Raises the application manager's wait counter for one scope.
-struct TWaitScope {
-  TWaitScope();
-  ~TWaitScope();
-  TWaitScope(const TWaitScope&) = delete;
-  TWaitScope& operator=(const TWaitScope&) = delete;
-};
+using TWaitScope = TWaitCursor;
 
 // Raised by nothing in this system: the tag library's cancelled name request.
 KEL_EXCEPTION(EGetTagNameCancelled, Exception)

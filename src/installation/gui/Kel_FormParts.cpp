@@ -1,5 +1,6 @@
 #include "Kel_FormParts.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -40,4 +41,14 @@ bool IsNonDigitKey(QEvent* event, bool deleteEdits) {
   if (key->key() == Qt::Key_Backspace || (deleteEdits && key->key() == Qt::Key_Delete)) return false;
   const QString text = key->text();
   return !text.isEmpty() && text[0].isPrint() && !text[0].isDigit();
+}
+
+QAction* MakeEventAction(QWidget* form, const char* name, const char* caption,
+                         const std::function<void(QObject* Sender)>& event) {
+  auto* action = new QAction(caption, form);
+  action->setObjectName(name);
+  QObject::connect(action, &QAction::triggered, form, [action, &event] {
+    if (event) event(action);
+  });
+  return action;
 }

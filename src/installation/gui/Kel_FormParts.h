@@ -2,7 +2,11 @@
 // heading, a line of text and the form picture, and plain buttons.
 #pragma once
 
+#include <functional>
+
+class QAction;
 class QEvent;
+class QObject;
 class QLabel;
 class QPushButton;
 class QRect;
@@ -24,3 +28,7 @@ QPushButton* MakeButton(const char* name, const char* text, QWidget* parent, con
 // A key press of a printable character other than a digit, which a serial-number edit drops;
 // Backspace (and Delete, when allowed) always pass.
 bool IsNonDigitKey(QEvent* event, bool deleteEdits);
+
+// An action of the form that runs the event with itself as sender, when the event is set.
+QAction* MakeEventAction(QWidget* form, const char* name, const char* caption,
+                         const std::function<void(QObject* Sender)>& event);

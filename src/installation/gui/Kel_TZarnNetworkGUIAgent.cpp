@@ -34,18 +34,6 @@ TQaldoUnitCatalog* CatalogOf(TProject* project) {
   return installation ? installation->GetUnitCatalog() : nullptr;
 }
 
-// The wait cursor for one scope, also when an exception passes.
-struct TWaitCursor {
-  TWaitCursor() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-  }
-  ~TWaitCursor() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 // The number formed by the digits of the text; 0 without any.
 int32_t DigitsOf(const std::string& text) {
   std::string digits;

@@ -1,4 +1,4 @@
-#include "Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,12 +13,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_PictureHelpers.h"
-#include "Kel_TfrmIdentifyUnit.h"
-#include "Kel_TfrmPingUnits.h"
-#include "Kel_TfrmUnravel.h"
-#include "THtmlCellDelegate.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
+#include "installation/gui/THtmlCellDelegate.h"
+#include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -48,7 +51,6 @@
 #include "shell/Kel_TfrmDelay.h"
 #include "vantex/Kel_TObjectStateMessage.h"
 
-bool NetworkOnlyMode = false;
 int32_t ScanRetrievedCount = 0;
 
 namespace {
@@ -157,7 +159,7 @@ int OpenFailureMessage(std::exception_ptr failure, TNetworkInterface* link) {
   } catch (const EQaldoCommandTimeOut&) {
     return 3051;
   } catch (const EQaldoPortDoesntExist&) {
-    return NetworkOnlyMode ? 22950 : 3050;
+    return NetworkOnlyMode() ? 22950 : 3050;
   } catch (const EQaldoPortInUse&) {
     return 23112;
   } catch (const ENetworkNotFound&) {
@@ -426,7 +428,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
   form->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->btnReaddress->setText("Readdress");
-  if (!NetworkOnlyMode) {
+  if (!NetworkOnlyMode()) {
     form->lsvUnits->setColumnWidth(6, 105);
     return;
   }
@@ -722,6 +724,9 @@ void TddPhysicalUnitsDisplay::EditUnit() {
     TUpdateScope<TZarnUnit> update(unit);
     unit->LoadWith({"Partname"});
   }
+  if (!TZarnUnitGUIAgent::OpenUnitEditor(unit)) return;
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    if (auto* editor = dynamic_cast<TddZarnUnit*>(manager->FindDirector(unit))) editor->Browser = Browser;
 }
 
 // --- the scan
@@ -744,7 +749,7 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
   Network->AddressConflicts.clear();
   TNetworkInterface* link = Network->GetInterface();
   const std::string port = link ? link->InterfaceAddress->GetAsString() : std::string();
-  if (NetworkOnlyMode) {
+  if (NetworkOnlyMode()) {
     if (TBooleanPreference* item = TobrinPreferences().AutoInvokeMacroFunctionDialog) item->Value = true;
     try {
       Network->LoadWith({"NetworkClose"});

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "kel_common/Kel_Exception.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -27,8 +27,6 @@ class TZarnNetworkSynchroniser;
 class TZarnUnit;
 struct TZarnNetworkSynchroniserMessage;
 
-// Set by a host that shows nothing but the networks on the bus; the browser never sets it.
-extern bool NetworkOnlyMode;
 // Units reported by the running scan.
 extern int32_t ScanRetrievedCount;
 

@@ -1,4 +1,4 @@
-#include "Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"

@@ -1,4 +1,4 @@
-#include "Kel_TfrmPingUnits.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
 
 #include <fmt/format.h>
 
@@ -9,9 +9,9 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"

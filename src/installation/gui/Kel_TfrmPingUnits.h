@@ -2,8 +2,8 @@
 // at each unit, when asked), and a copyable list of every unit's voltage.
 #pragma once
 
-#include "Kel_TfrmHint.h"
-#include "Kel_TfrmWhiteBoxForm.h"
+#include "installation/gui/Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,13 +1,13 @@
-#include "Kel_TfrmUnravel.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "kel_common/Kel_LenientNumbers.h"

@@ -432,6 +432,7 @@ void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager
   if (!director) return;
   director->DisplayMode = dmModal;
   director->EditedObject = dynamic_cast<TFoundationObject*>(manager->Object);
+  manager->PrepareDirector(director);
   try {
     director->Execute();
   } catch (const EDirectorFailed&) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CurrentApplicationManager.h"
 #include "Kel_TImageFactory.h"
 #include "TBrowserContext.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -19,6 +20,7 @@
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TObjectStateMessage.h"
@@ -136,11 +138,7 @@ void TNodeManager::ObjectStateChanged(TClass messageClass) {
 
 void TNodeManager::OnElementRefresh() {
   if (PendingFree || (Browser && Browser->Clearing) || Refreshing) return;
-  Refreshing = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{Refreshing};
+  TFlagScope refreshing(Refreshing);
   if (!Object) return;  // the model object is gone: nothing to show
   if (ListItem) UpdateListItem();
   if (TreeNode) UpdateTreeNode();
@@ -223,6 +221,7 @@ void TNodeManager::OpenModalDirector() {
   Director = director;
   director->DisplayMode = dmModal;
   director->EditedObject = dynamic_cast<TFoundationObject*>(Object);
+  PrepareDirector(director);
   try {
     director->Execute();
   } catch (const EDirectorFailed&) {
@@ -330,6 +329,17 @@ void TNodeManager::ShowContent() {
     }
   }
   BindColumnStorage();
+}
+
+int32_t ImageOf(const char* group, const char* key) {
+  return ImageFactory() ? ImageFactory()->ImageIndex(group, key) : -1;
+}
+
+bool RefusedWhileDialogsOpen(int32_t message) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (!manager || !manager->CheckOpenDirectors()) return false;
+  ShowNumberedMessage(message);
+  return true;
 }
 
 TClass LookupDirectorClass(TNodeManager* manager, const std::string& unitTypeName) {

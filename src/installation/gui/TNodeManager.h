@@ -12,6 +12,7 @@
 
 #include <Qt>
 
+#include "installation/gui/CurrentApplicationManager.h"
 #include "kel_common/Kel_TBaseObject.h"
 
 class QMenu;
@@ -20,6 +21,7 @@ class QTextBrowser;
 class TBrowserContext;
 class TControlElement;
 class TDialogDirector;
+class TddFoundationObject;
 class TKeshElement;
 class TKeshElementStateSubscriber;
 class TMessageResult;
@@ -106,6 +108,9 @@ class TNodeManager : public TBASEObject {
   virtual bool ReleaseDirector();
   virtual void KeyDown(int& key, Qt::KeyboardModifiers shift) {}
   virtual void NodeHookE() {}
+  // Settles what the director of DirectorClass needs besides its edited object, before it runs
+  // from the Edit item or the default action.
+  virtual void PrepareDirector(TddFoundationObject* director) {}
 
   void AddColumn(const std::string& caption, int32_t width);
   void SetCaption(const std::string& text) { Caption = text; }
@@ -150,6 +155,21 @@ void BurySubscriber(TOwned<TObject> subscriber);
 
 // Frees the node manager now, or when its running handler ends.
 void FreeNodeManager(TNodeManager* manager);
+
+// Sets a flag for one scope: a node's re-entry guards and state while it builds.
+struct TFlagScope {
+  explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+  bool& Flag;
+};
+
+// The position of a picture in its image group; -1 without the image registry.
+int32_t ImageOf(const char* group, const char* key);
+// True, after the message, when an open director still shows a form: deleting a model object
+// must wait for the dialogs to close.
+bool RefusedWhileDialogsOpen(int32_t message);
 
 TClass LookupDirectorClass(TNodeManager* manager, const std::string& unitTypeName);
 TClass LookupUnitDirector(TNodeManager* manager, TKeshElement* unit);

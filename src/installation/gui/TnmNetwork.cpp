@@ -23,6 +23,9 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
+#include "Kel_TddNetworkLbxExplorer.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/gui/TnmApplication.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -35,15 +38,11 @@ std::string WithoutParentheses(std::string text) {
   return text;
 }
 
-int32_t BrowserImage(const char* key) {
-  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
-}
+int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
 
 int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
   return ShowNumberedMessage(number, params);
 }
-
-using TWait = TWaitScope;
 
 std::string RoundedText(TKeshElement* attribute, const char* unit) {
   auto* value = dynamic_cast<TKelAttribute*>(attribute);
@@ -124,11 +123,12 @@ void TnmNetwork::UpdateListItem() {
 
 void TnmNetwork::AddChildNodes(bool& known) {
   known = false;
-  TWait wait;
+  TWaitCursor wait;
   TZarnNetwork* network = Network();
   if (!network) return;
   network->CreateStandardApplications();
   BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
+  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr, false);
 }
 
 void TnmNetwork::ShowContent() {
@@ -268,7 +268,7 @@ void TnmNetwork::CloseNetwork() {
     return;
   }
   {
-    TWait wait;
+    TWaitCursor wait;
     network->SetInterfaceState(InterfaceStateClosing);
     network->Changed();
     try {
@@ -300,7 +300,7 @@ void TnmNetwork::CopyTags() {
   form.Project = network->GetProject();
   if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1) return;
   {
-    TWait wait;
+    TWaitCursor wait;
     network->ImportApplications(form.SelectedNetwork);
   }
   ShowMessage(23111);
@@ -325,16 +325,12 @@ void TnmNetwork::Delete() {
 void TnmNetwork::DeleteNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (manager && manager->CheckOpenDirectors()) {
-    ShowMessage(20023);
-    return;
-  }
+  if (RefusedWhileDialogsOpen(20023)) return;
   const int index = TakeSelectedListIndex();
   if (UnitsBeingEdited(false)) {
     ShowMessage(23114);
   } else if (ShowMessage(2054, {network->GetTagName()}) == 1) {
-    TWait wait;
+    TWaitCursor wait;
     RemoveChildNodes();
     network->Delete();
     network->Free();

@@ -15,6 +15,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -146,14 +147,14 @@ void TnmUnits::ShowContent() {
   } else {
     lines.clear();
   }
-  if (NetworkOnlyMode) {
+  if (NetworkOnlyMode()) {
     SetSecondPanelPercent(90);
     BrowserShowPanels(Browser, false);
   } else {
     SetSecondPanelPercent(
         PanelPercentage(lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
   }
-  SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode);
+  SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode());
   if (ShowSecondPanel && !PhysicalUnitsDisplay) {
     auto* display = New<TddPhysicalUnitsDisplay>();
     SetPhysicalUnitsDisplay(display);
@@ -358,7 +359,7 @@ void TnmUnits::RefreshPhysicalUnitsDisplay() {
 
 void TnmUnits::Deselected(TTreeNode* node) {
   auto* shown = dynamic_cast<TnmUnits*>(NodeManagerOf(node));
-  if (!shown || !shown->PhysicalUnitsDisplay || NetworkOnlyMode || !PreferenceManager() || !Browser ||
+  if (!shown || !shown->PhysicalUnitsDisplay || NetworkOnlyMode() || !PreferenceManager() || !Browser ||
       !Browser->HostForm)
     return;
   const double percent = shown->SecondPanelPercent();

@@ -23,6 +23,9 @@
 #include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmGroup.h"
+#include "installation/gui/Kel_TfrmComputerInterfaceUnit.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
@@ -88,6 +91,7 @@ const TModule Modules[] = {
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
     {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
+    {InitialiseComputerInterfaceNodes, FinaliseComputerInterfaceNodes},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
@@ -106,6 +110,9 @@ const TModule Modules[] = {
     {InitialisePingUnitsMessages, FinalisePingUnitsMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
+    {InitialiseApplicationNodeManagerFactory, FinaliseApplicationNodeManagerFactory},
+    {InitialiseApplicationLogMessages, FinaliseApplicationLogMessages},
+    {InitialiseGroupNodeMessages, FinaliseGroupNodeMessages},
 };
 
 }  // namespace

@@ -1,0 +1,665 @@
+#include "installation/gui/Kel_TddZarnUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TfTobrinBaseGUI.h"
+#include "installation/gui/Kel_TfrmSaveUnit.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmSoftwareLabel.h"
+#include "installation/gui/TcdGroupComboMicroButtons.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/Kel_TKeshEdit.h"
+#include "keshgui/ModalSeam.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/commands/TqdcPP.h"
+#include "shell/Kel_TApplicationManager.h"
+
+namespace {
+
+constexpr const char* LoadingText = "Loading unit data from Network: %d%% complete";
+constexpr const char* SavingText = "Saving unit data to Network: %d%% complete";
+constexpr const char* BurdenText = "Applying Burden change to Network: %d%% complete";
+constexpr const char* TheDatabase = "the Database";
+constexpr const char* ThePhysicalUnit = "the Physical Unit";
+
+std::string Percent(const char* format, int position) {
+  std::string text = format;
+  const size_t at = text.find("%d%%");
+  return text.replace(at, 4, std::to_string(position) + "%");
+}
+
+// The message a failed read shows: 0 for an exception the dialog does not know.
+int LoadFailureMessage(const std::exception_ptr& failure, std::vector<std::string>& details) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EQaldoUnitSpecParseError&) {
+    return 20043;
+  } catch (const EQaldoUnitParameterFormatError&) {
+    return 20042;
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    return 2064;
+  } catch (const EQaldoRunHaltFlagFailed&) {
+    return 20046;
+  } catch (const EQaldoBadUnitSpec&) {
+    return 20036;
+  } catch (const EQaldoNetworkLockFailed&) {
+    return 20038;
+  } catch (const EQaldoFailedToStartProgrammingSesssion&) {
+    return 20033;
+  } catch (const EQaldoUnitParameterLoadTimeout&) {
+    return 20044;
+  } catch (const EQaldoUnitParameterLoadFailed& e) {
+    details.resize(CountPipeSeparators(e.Message));
+    SplitPipeList(e.Message, details);
+    return 3036;
+  } catch (const EQaldoCommandTimeOut&) {
+    return 20044;
+  } catch (const EQaldoUnitAddressNotFound&) {
+    return 20051;
+  } catch (const EQaldoReadFailed&) {
+    return 2065;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The message of a failed save and whether the save failed outright (the Part's only
+// outright failure); the dialog stays open after any of them.
+int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EQaldoUnitFailedToSave&) {
+    return 20037;
+  } catch (const EQaldoBadUnitSpec&) {
+    return 20036;
+  } catch (const EQaldoUnitSaveParameterNoValue&) {
+    return 20032;
+  } catch (const EQaldoUnitSaveParameterRangeError&) {
+    return 20034;
+  } catch (const EQaldoRunHaltFlagFailed&) {
+    if (!database) return 20046;
+    return 20037;
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    (database ? unit->DatabaseSessionName : unit->LiveSessionName).clear();
+    return 20049;
+  } catch (const EUnitProgrammingNotAllowed&) {
+    if (!database) return 20050;
+    return 20037;
+  } catch (...) {
+    return 20037;
+  }
+}
+
+void ShowSaveFailure(int number, bool database) {
+  const std::string target = database ? TheDatabase : ThePhysicalUnit;
+  if (number == 20037 || number == 20049)
+    ShowNumberedMessage(number, {target});
+  else
+    ShowNumberedMessage(number);
+}
+
+}  // namespace
+
+TZarnUnit* CounterpartOf(TZarnUnit* unit) {
+  TZarnNetwork* network = unit ? unit->GetNetwork() : nullptr;
+  if (!network) return nullptr;
+  TZarnUnitManager* other = unit->Physical ? network->Units : network->PhysicalUnits;
+  for (int i = 0; i < other->GetCount(); ++i)
+    if (TZarnUnit* item = other->UnitAt(i);
+        item && item != unit && item->GetAddress() == unit->GetAddress() && item->IsSameUnitType(unit))
+      return item;
+  return nullptr;
+}
+
+TZarnUnit* TddZarnUnit::Unit() const { return dynamic_cast<TZarnUnit*>(EditedObject); }
+
+TfTobrinBaseGUI* TddZarnUnit::BaseForm() const { return qobject_cast<TfTobrinBaseGUI*>(GetForm()); }
+
+void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestList& requests) {
+  if (save)
+    target->SaveWith(requests);
+  else
+    target->LoadWith(requests);
+}
+
+// --- opening
+
+bool TddZarnUnit::CounterpartLocked() {
+  TZarnUnit* unit = Unit();
+  TZarnUnit* counterpart = CounterpartOf(unit);
+  if (!counterpart) return false;
+  return unit->Physical ? counterpart->HasDatabaseSession() : counterpart->HasNetworkSession();
+}
+
+void TddZarnUnit::CreateForm() {
+  if (!SuppressLoad) {
+    ResetNote.clear();
+    TZarnUnit* unit = Unit();
+    TApplicationManager* manager = CurrentApplicationManager();
+    TWaitCursor wait;
+    const bool physical = unit->Physical;
+    if (physical) {
+      LoadProgressCount = 0;
+      if (manager) manager->ShowProgress(Percent(LoadingText, 0), 0);
+      unit->OnProgress = [this](int position, const std::string&) { LoadProgress(position); };
+    }
+    struct TEndProgress {
+      TZarnUnit* Unit;
+      bool Physical;
+      ~TEndProgress() {
+        if (!Physical) return;
+        Unit->OnProgress = nullptr;
+        if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
+      }
+    } end{unit, physical};
+    if (CounterpartLocked()) {
+      if (ShowNumberedMessage(physical ? 3165 : 3164) != 1) throw EDirectorFailed("Read-only opening refused");
+      LoadUnit(true);
+    } else {
+      LoadUnit(false);
+    }
+  }
+  ValidationList.clear();
+  inherited::CreateForm();
+}
+
+void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
+  TZarnUnit* unit = Unit();
+  unit->ReadOnly = readOnly;
+  const std::string target = unit->Physical ? "" : "Database";
+  const std::string first = readOnly ? "ReadOnly" : "";
+  const std::string second = readOnly ? "CancellingChanges" : "";
+  try {
+    Request(unit, false, {"UnitAttributes", target, first, second});
+    Request(unit, false, {"ProgrammingParameters", target, first, second});
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    if (retry) {
+      // The server keeps reporting an open session: give up instead of retrying forever.
+      ShowNumberedMessage(20033);
+      FailLoad();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      unit->ReadOnly = false;
+      UnlockSessionsAfterFailure();
+      LoadUnit(false, true);
+    }
+  } catch (const EDirectorFailed&) {
+    throw;
+  } catch (...) {
+    std::vector<std::string> details;
+    const int number = LoadFailureMessage(std::current_exception(), details);
+    if (number == 0) {
+      UnlockSessionsAfterFailure();
+      throw;
+    }
+    if (number == 3036)
+      ErrorManager()->ShowErrorWithDetails(number, {}, details);
+    else if (number == 20051)
+      ShowNumberedMessage(number, {std::to_string(unit->GetAddress())});
+    else
+      ShowNumberedMessage(number);
+    FailLoad();
+  }
+}
+
+void TddZarnUnit::UnlockSessionsAfterFailure() {
+  TZarnUnit* unit = Unit();
+  TZarnNetwork* network = unit->GetNetwork();
+  try {
+    if (unit->HasNetworkSession() && network && network->LiveLock.Held)
+      Request(unit, false, {"ProgrammingUnlock", "CancellingChanges"});
+  } catch (...) {
+  }
+  try {
+    if (unit->HasDatabaseSession() && network && network->DatabaseLock.Held)
+      Request(unit, false, {"ProgrammingUnlock", "Database"});
+  } catch (...) {
+  }
+}
+
+void TddZarnUnit::FailLoad() {
+  UnlockSessionsAfterFailure();
+  throw EDirectorFailed("The unit could not be read");
+}
+
+void TddZarnUnit::LoadProgress(int position) {
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(Percent(LoadingText, std::min(position, 100)), std::min(position, 100));
+}
+
+void TddZarnUnit::PumpProgress() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->PumpProgress();
+}
+
+// --- the form
+
+void TddZarnUnit::BindControls() {
+  inherited::BindControls();
+  if (!Form) return;
+  QObject::connect(Form, &QDialog::finished, Context(), [this] { FormClosed(); });
+  if (auto* ok = Form->findChild<QPushButton*>("btnOk"))
+    QObject::connect(ok, &QPushButton::clicked, Context(), [this] { Ok(); });
+  if (auto* apply = Form->findChild<QPushButton*>("btnApply"))
+    QObject::connect(apply, &QPushButton::clicked, Context(), [this] { Apply(); });
+  if (auto* reset = Form->findChild<QPushButton*>("btnRestoreDefaults"))
+    QObject::connect(reset, &QPushButton::clicked, Context(), [this] { RestoreDefaults(); });
+}
+
+void TddZarnUnit::LoadForm() {
+  inherited::LoadForm();
+  if (TfTobrinBaseGUI* form = BaseForm(); form && !form->OnKeyDown) {
+    form->OnKeyDown = [this](int key) { return FormKeyDown(key); };
+    TfrmUnitIdentification* page = form->IdentificationPanel();
+    page->lblScanHint->setVisible(!NetworkOnlyMode());
+    for (QLabel* label : {page->lblScanMessage, page->lblScanSeconds, page->lblScanMessage2}) label->hide();
+  }
+  AttachComboButtons();
+}
+
+void TddZarnUnit::FormActivated() {
+  inherited::FormActivated();
+  // A top-level window has its own task-bar entry already.
+  if (TfTobrinBaseGUI* form = BaseForm()) form->btnRestoreDefaults->setVisible(CanRestoreDefaults());
+}
+
+void TddZarnUnit::FormClosed() {
+  if (IsFinished) return;
+  SetFinished(true);
+  Finished();
+}
+
+void TddZarnUnit::Finished() {
+  // A modal dialog's closing save or cancel finishes it before its modal loop ends, and the
+  // loop's end would finish it again.
+  if (FinishedRun) return;
+  FinishedRun = true;
+  TZarnUnit* unit = Unit();
+  const bool discarded = Form && Form->result() != mrOk;
+  if (unit) {
+    if (unit->HasNetworkSession())
+      Request(unit, false, {"ProgrammingUnlock", discarded ? "CancellingChanges" : ""});
+    if (unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
+    if (discarded) {
+      if (unit->Physical)
+        Request(unit, false, {"UnitAttributes"});
+      else
+        Request(unit, false, {"UnitAttributes", "Database"});
+    }
+  }
+  inherited::Finished();
+}
+
+void TddZarnUnit::AttachComboButtons() {
+  TfTobrinBaseGUI* form = BaseForm();
+  if (!form) return;
+  TfrmUnitIdentification* page = form->IdentificationPanel();
+  page->cmbApplication->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*, bool& include) {
+    if (auto* application = dynamic_cast<TZarnApplication*>(item)) IncludePrimaryApplication(application, include);
+  };
+  page->cmbApplication2->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*, bool& include) {
+    if (auto* application = dynamic_cast<TZarnApplication*>(item)) IncludeSecondaryApplication(application, include);
+  };
+  if (!ApplicationButtons && !page->cmbApplication->isHidden())
+    ApplicationButtons = new TcdApplicationComboMicroButtons(page->cmbApplication);
+  if (!SecondaryApplicationButtons && !page->cmbApplication2->isHidden())
+    SecondaryApplicationButtons = new TcdApplicationComboMicroButtons(page->cmbApplication2);
+  if (!AreaButtons && !page->cmbArea->isHidden()) AreaButtons = new TcdGroupComboMicroButtons(page->cmbArea);
+  if (Unit() && Unit()->ReadOnly) {
+    form->btnApply->setEnabled(false);
+    form->btnOk->setEnabled(false);
+  }
+}
+
+bool TddZarnUnit::FormKeyDown(int key) {
+  if (key == Qt::Key_F10) {
+    ScanBarcode();
+    return true;
+  }
+  if (key == Qt::Key_F1) {
+    if (TfTobrinBaseGUI* form = BaseForm()) form->btnHelp->click();
+    return true;
+  }
+  return false;
+}
+
+void TddZarnUnit::ScanBarcode() {
+  TfTobrinBaseGUI* form = BaseForm();
+  if (!form) return;
+  TfrmUnitIdentification* page = form->IdentificationPanel();
+  if (form->tsUnitIdentification->isEnabled()) {
+    form->pcMain->setCurrentWidget(form->tsUnitIdentification);
+    page->setFocus();
+    page->edtSerial->setFocus();
+  }
+  TApplicationManager* manager = CurrentApplicationManager();
+  const std::string text = manager ? manager->ScanBarcode() : std::string();
+  if (!text.empty()) ApplyScannedBarcode(text);
+}
+
+void TddZarnUnit::ApplyScannedBarcode(const std::string& text) {
+  TfTobrinBaseGUI* form = BaseForm();
+  if (!form) return;
+  std::string serial;
+  if (!ParseScannedSerialNumber(text, serial)) return;
+  if (!form->Advanced) form->btnAdvancedClick();
+  TfrmUnitIdentification* page = form->IdentificationPanel();
+  page->edtSerial->setText(QString::fromStdString(serial));
+  if (text.size() == 28) {
+    page->edtCatalogNumber->setText(QString::fromStdString(Trim(text.substr(0, 11))));
+    page->edtCatalogNumber->setModified(true);
+  }
+  if (form->pcMain->currentWidget() == form->tsUnitIdentification) page->edtSerial->setFocus();
+}
+
+// --- saving
+
+void TddZarnUnit::WithFormDisabled(const std::function<void()>& action) {
+  QPointer<TfTobrinBaseGUI> form = BaseForm();
+  if (form) form->SetEnabled(false);
+  struct TEnable {
+    QPointer<TfTobrinBaseGUI>& Form;
+    ~TEnable() {
+      if (Form) Form->SetEnabled(true);
+    }
+  } enable{form};
+  action();
+}
+
+void TddZarnUnit::Ok() { SaveClick(true); }
+
+void TddZarnUnit::Apply() { SaveClick(false); }
+
+void TddZarnUnit::SaveClick(bool close) {
+  WithFormDisabled([&] {
+    if (!Validate()) {
+      ShowValidationErrors();
+      return;
+    }
+    if (!ConfirmSaveWarnings()) return;
+    RecommitActiveControl();
+    Save(close);
+  });
+}
+
+bool TddZarnUnit::CheckRule(bool condition, const std::string& text) {
+  if (!condition) ValidationList.push_back(text);
+  return condition;
+}
+
+bool TddZarnUnit::Validate() {
+  ValidationList.clear();
+  TZarnUnit* unit = Unit();
+  std::string name = unit->GetUnitName();
+  std::string tag = unit->GetTagName();
+  // The edits hold what was typed, also before it is committed (a tag name of blanks never
+  // reaches the unit).
+  if (TfTobrinBaseGUI* form = BaseForm()) {
+    name = form->IdentificationPanel()->edtUnitName->text().toStdString();
+    tag = form->IdentificationPanel()->edtTagname->text().toStdString();
+  }
+  if (!CheckRule(!Trim(name).empty(), "Unit Name cannot be empty")) return false;
+  return CheckRule(tag.empty() || !Trim(tag).empty(), "Tag Name cannot contain only space characters");
+}
+
+void TddZarnUnit::ShowValidationErrors() {
+  std::string text;
+  for (const std::string& line : ValidationList) text += line + "\r\n";
+  if (!Trim(text).empty()) ShowNumberedMessage(2066, {text});
+}
+
+bool TddZarnUnit::ConfirmSaveWarnings() {
+  CollectSaveWarnings();
+  if (!WarningList || WarningList->empty()) return true;
+  std::string text = "Please note : \r\n\r\n";
+  for (const std::string& line : *WarningList) text += line + "\r\n";
+  text += "\r\nDo you wish to proceed with the save operation?";
+  const bool go = ShowNumberedMessage(2067, {text}) == 1;
+  WarningList->clear();
+  return go;
+}
+
+void TddZarnUnit::RecommitActiveControl() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!Form || !focused || focused->window() != Form) return;
+  // Leaving the control writes its value to the unit.
+  focused->clearFocus();
+  focused->setFocus();
+}
+
+void TddZarnUnit::EnsureDefaultNames() {
+  TZarnUnit* unit = Unit();
+  if (unit->GetTagName().empty()) unit->TagName->SetAsString("NEWUNIT");
+  if (unit->GetUnitName().empty()) unit->SetUnitName("NEWUNIT");
+}
+
+void TddZarnUnit::Save(bool close) {
+  TZarnUnit* unit = Unit();
+  TfTobrinBaseGUI* form = BaseForm();
+  auto* where = new TfrmSaveUnit(Form);
+  TProject* project = unit->GetNetwork() ? unit->GetNetwork()->GetProject() : nullptr;
+  bool toUnit = false;
+  bool toDatabase = false;
+  bool databaseFailed = false;
+  bool unitFailed = false;
+  {
+    TWaitCursor wait;
+    if (project) project->BeginSaveBatch();
+    unit->Saving = true;
+    EnsureDefaultNames();
+    if (!unit->Physical) {
+      const bool live = unit->IsPhysicalUnitPresent();
+      where->chkUnit->setChecked(live);
+      where->chkUnit->setEnabled(live);
+    } else {
+      where->chkDatabase->setChecked(unit->IsDatabaseUnitPresent());
+      where->chkUnit->setChecked(true);
+    }
+    where->SetChangesOnlyOption(unit->OffersChangesOnly);
+    if (form) form->raise();
+    if (ExecModal(*where) == mrOk) {
+      toUnit = where->chkUnit->isChecked();
+      toDatabase = where->chkDatabase->isChecked();
+      const bool changesOnly = where->rbSaveChangesOnly->isChecked();
+      if (toDatabase) {
+        if (!unit->IsDatabaseUnitPresent()) {
+          try {
+            AddToDatabase();
+          } catch (...) {
+            ShowNumberedMessage(20019);
+            databaseFailed = true;
+          }
+        }
+        if (!databaseFailed) databaseFailed = !SaveToDatabase();
+      }
+      if (toUnit) unitFailed = !SaveToUnit(changesOnly);
+      if (toUnit || toDatabase) {
+        unit->GroupsRead = false;
+        unit->LevelsRead = false;
+        unit->GroupsPinned = false;
+        unit->Changed();
+      }
+    } else {
+      close = false;
+    }
+    unit->Saving = false;
+    unit->GroupsRead = false;
+    unit->LevelsRead = false;
+  }
+  const bool failed = databaseFailed || unitFailed;
+  // A failed save keeps the dialog and its sessions: the user may try again.
+  if (close && !failed) {
+    try {
+      if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
+      if (toDatabase && unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
+    } catch (...) {
+    }
+  }
+  delete where;
+  if (project) project->EndSaveBatch();
+  if (!close || failed) {
+    if (form) form->raise();
+    return;
+  }
+  if (Form) {
+    Form->setResult(mrOk);
+    SetFinished(true);
+    Form->done(mrOk);
+  }
+  Finished();
+}
+
+bool TddZarnUnit::SaveToDatabase() {
+  TZarnUnit* unit = Unit();
+  bool result = true;
+  try {
+    Request(unit, true, {"ProgrammingParameters", "Database"});
+  } catch (const EDirectorFailed&) {
+    throw;
+  } catch (...) {
+    ShowSaveFailure(SaveFailureMessage(std::current_exception(), unit, true), true);
+    result = false;
+  }
+  if (TZarnUnit* copy = unit->Physical ? CounterpartOf(unit) : nullptr) {
+    copy->Groups->Clear();
+    copy->GroupsPinned = false;
+    copy->GroupsRead = false;
+    Request(copy, false, {"Groups"});
+    copy->GroupsPinned = true;
+    copy->GroupsRead = true;
+    copy->Groups->Changed();
+    copy->SetApplication(unit->GetApplication());
+    copy->SetApplication2(unit->GetApplication2());
+    copy->Changed();
+  }
+  return result;
+}
+
+void TddZarnUnit::ShowProgressText(const char* format, int position, QWidget* owner) {
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(Percent(format, position), position, owner);
+}
+
+void TddZarnUnit::SaveProgress(int position) { ShowProgressText(SavingText, std::min(position, 100), Form); }
+
+void TddZarnUnit::BurdenProgress(int position) { ShowProgressText(BurdenText, std::min(position, 100), Form); }
+
+bool TddZarnUnit::SaveToUnit(bool changesOnly) {
+  TZarnUnit* unit = Unit();
+  bool result = true;
+  ShowProgressText(SavingText, 0, Form);
+  unit->OnProgress = [this](int position, const std::string&) { SaveProgress(position); };
+  try {
+    if (changesOnly && unit->OffersChangesOnly)
+      Request(unit, true, {"ProgrammingParameters", "Unit", "ChangesOnly"});
+    else
+      Request(unit, true, {"ProgrammingParameters", "Unit"});
+    if (unit->BurdenChanged()) {
+      BurdenProgress(0);
+      for (int step = 1; step <= 9; ++step) {
+        plat::Sleep(200);
+        BurdenProgress(step * 10);
+      }
+      Request(unit, true, {"Burden", "Unit"});
+      BurdenProgress(100);
+      unit->BurdenAsRead = unit->GetBurden();
+    }
+  } catch (...) {
+    ShowSaveFailure(SaveFailureMessage(std::current_exception(), unit, false), false);
+    result = false;
+  }
+  unit->OnProgress = nullptr;
+  if (result) {
+    if (unit->Physical) {
+      unit->Groups->Clear();
+      Request(unit, false, {"ResyncUnitQuick"});
+      Request(unit, false, {"PhysicalApplication"});
+      Request(unit, false, {"PhysicalGroups"});
+      unit->Changed();
+    } else if (TZarnUnit* live = CounterpartOf(unit)) {
+      live->Groups->Clear();
+      Request(live, false, {"ResyncUnitQuick"});
+      Request(live, false, {"PhysicalGroups"});
+      live->SetUnitName(unit->GetUnitName());
+      live->SetApplication(unit->GetApplication());
+      live->SetApplication2(unit->GetApplication2());
+      live->Changed();
+    }
+  }
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
+  return result;
+}
+
+void TddZarnUnit::AddToDatabase() {
+  TZarnUnit* unit = Unit();
+  TZarnNetwork* network = unit->GetNetwork();
+  const std::string firmware = unit->GetFirmwareVersion().empty() ? "1.00" : unit->GetFirmwareVersion();
+  TZarnUnit* copy = UnitTypeFactory()->CreateUnit(unit->GetUnitType(), firmware);
+  copy->SetSerialNumber(unit->GetSerialNumber());
+  copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
+  copy->SetUnitType(unit->GetUnitType());
+  copy->SetAddress(unit->GetAddress());
+  copy->SetUnitAddress(unit->GetAddress());
+  copy->SetState("New");
+  copy->SetFirmwareVersion(unit->GetFirmwareVersion());
+  copy->TagName->SetAsString(unit->GetTagName());
+  network->Units->Add(copy);
+  copy->SetWorkSpace(network->GetWorkSpace());
+  Request(copy, true, {""});
+  if (TProject* project = network->GetProject()) Request(project, true, {"ProjectSave"});
+  if (Browser && UnitNodeManagerFactory()) {
+    TnmZarnUnit* manager = UnitNodeManagerFactory()->CreateNodeManager(copy->GetUnitType());
+    if (BrowserAddListItem(Browser, copy, manager)) BrowserSelectListItemByObject(Browser, copy);
+  }
+}
+
+void TddZarnUnit::RestoreDefaults() {
+  if (ShowNumberedMessage(20029, {ResetNote}) != 1) return;
+  TfTobrinBaseGUI* form = BaseForm();
+  const bool advancedEnabled = form && form->btnAdvanced->isEnabled();
+  bool done = false;
+  {
+    QPointer<TfTobrinBaseGUI> guard = form;
+    if (form) form->SetEnabled(false);
+    TWaitCursor wait;
+    struct TRestore {
+      QPointer<TfTobrinBaseGUI>& Form;
+      bool Advanced;
+      ~TRestore() {
+        if (!Form) return;
+        Form->SetEnabled(true);
+        Form->btnAdvanced->setEnabled(Advanced);
+      }
+    } restore{guard, advancedEnabled};
+    if (ConfirmReset()) {
+      Request(Unit(), false, {"ResetToDefaults"});
+      done = true;
+    }
+  }
+  if (done && ReportReset()) ShowNumberedMessage(20030);
+}
+
+void TddZarnUnit::BeforeDestruction() {
+  delete AreaButtons.data();
+  delete ApplicationButtons.data();
+  delete SecondaryApplicationButtons.data();
+  WarningList.reset();
+  inherited::BeforeDestruction();
+}

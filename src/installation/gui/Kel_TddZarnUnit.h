@@ -1,0 +1,103 @@
+// The director of every unit dialog: it reads the unit (opening its programming session),
+// keeps the dialog read-only while the unit's counterpart is being programmed elsewhere,
+// saves to the physical unit and the project database, resets to defaults, offers the barcode
+// scan of the serial number, and ends the sessions when the dialog closes.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "keshxml/Kel_TKeshAgent.h"
+#include "shell/Kel_TDialogDirector.h"
+
+class TBrowserContext;
+class TPersistableObject;
+class TZarnApplication;
+class TZarnUnit;
+class TcdApplicationComboMicroButtons;
+class TcdGroupComboMicroButtons;
+class TfTobrinBaseGUI;
+
+class TddZarnUnit : public TddFoundationObject {
+  KEL_CLASS(TddZarnUnit, TddFoundationObject)
+ public:
+  int LoadProgressCount = 0;
+  std::vector<std::string> ValidationList;
+  std::unique_ptr<std::vector<std::string>> WarningList;
+  QPointer<TcdApplicationComboMicroButtons> ApplicationButtons;           // owned
+  QPointer<TcdApplicationComboMicroButtons> SecondaryApplicationButtons;  // owned
+  QPointer<TcdGroupComboMicroButtons> AreaButtons;                        // owned
+  TBrowserContext* Browser = nullptr;  // not owned
+  std::string ResetNote;
+  // Skips reading the unit in CreateForm.
+  bool SuppressLoad = false;
+
+  TZarnUnit* Unit() const;
+  TfTobrinBaseGUI* BaseForm() const;
+
+  void BindControls() override;
+  void LoadForm() override;
+  void FormActivated() override;
+  void Finished() override;
+  void CreateForm() override;
+  // Validates, confirms the warnings and saves, closing the dialog.
+  void Ok() override;
+
+  virtual void PumpProgress();
+  virtual void SaveHook() {}
+  // The same as Ok, keeping the dialog open.
+  virtual void Apply();
+  virtual bool Validate();
+  virtual void CollectSaveWarnings() {}
+  // False only when the save failed.
+  virtual bool SaveToDatabase();
+  virtual bool SaveToUnit(bool changesOnly);
+  virtual void IncludePrimaryApplication(TZarnApplication* application, bool& include) {}
+  virtual void IncludeSecondaryApplication(TZarnApplication* application, bool& include) {}
+  virtual bool CanRestoreDefaults() { return false; }
+  // Whether a reset to defaults is carried out; families that offer the reset decide.
+  virtual bool ConfirmReset() { return false; }
+  virtual bool ReportReset() { return false; }
+
+  void FormClosed();
+  void AttachComboButtons();
+  // A key of any control of the form; true when it was taken.
+  bool FormKeyDown(int key);
+  void ScanBarcode();
+  void ApplyScannedBarcode(const std::string& text);
+  void LoadProgress(int position);
+  void SaveProgress(int position);
+  void BurdenProgress(int position);
+  // Saves to the chosen targets; with close, a complete save closes the dialog.
+  void Save(bool close);
+  void AddToDatabase();
+  void RestoreDefaults();
+  void EnsureDefaultNames();
+  bool CheckRule(bool condition, const std::string& text);
+
+  void BeforeDestruction() override;
+
+ protected:
+  // Every request to the unit and its counterpart goes through here.
+  virtual void Request(TPersistableObject* target, bool save, const TRequestList& requests);
+  // Ok and Apply: validation, warnings, commit and save, the form disabled meanwhile.
+  void SaveClick(bool close);
+  // The form disabled while the action runs, enabled again after it when it still exists.
+  void WithFormDisabled(const std::function<void()>& action);
+  void RecommitActiveControl();
+
+ private:
+  void LoadUnit(bool readOnly, bool retry = false);
+  bool CounterpartLocked();
+  void UnlockSessionsAfterFailure();
+  [[noreturn]] void FailLoad();
+  void ShowValidationErrors();
+  bool ConfirmSaveWarnings();
+  void ShowProgressText(const char* format, int position, QWidget* owner);
+  bool FinishedRun = false;
+};
+
+// The unit of the other list (database or physical) at the unit's address, of the same model.
+TZarnUnit* CounterpartOf(TZarnUnit* unit);

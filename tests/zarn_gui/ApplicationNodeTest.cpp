@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "AppNodeFixtures.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TobrinPreferences.h"
+#include "installation/gui/Kel_TfrmApplication.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TnmApplication.h"
+#include "kel_common/Kel_DateTime.h"
+#include "kel_common/Kel_Preferences.h"
+
+namespace {
+
+class ApplicationNodes : public AppNodeTest {
+ protected:
+  TnmApplications* ApplicationsNode() {
+    TTreeNode* node = Path({"Applications"});
+    return node ? dynamic_cast<TnmApplications*>(NodeManagerOf(node)) : nullptr;
+  }
+  int ShownApplications() { return Ground()->Applications->GetCount() - (Ground()->Applications->Find(255) ? 1 : 0); }
+};
+
+TEST_F(ApplicationNodes, TheApplicationsNodeCountsAndListsAllButApplication255) {
+  Ground()->Applications->GetApplication(255, true);
+  TnmApplications* node = ApplicationsNode();
+  ASSERT_NE(node, nullptr);
+  const int count = ShownApplications();
+  EXPECT_EQ(node->TreeNode->text(0).toStdString(), "Applications (" + std::to_string(count) + ")");
+  EXPECT_EQ(TreeNodeImage(node->TreeNode), ImageOf("TreeNodes", "network_places16"));
+  node->TreeNode->setExpanded(true);
+  const std::vector<std::string> children = ChildTexts(node->TreeNode);
+  EXPECT_EQ(static_cast<int>(children.size()), count);
+  EXPECT_EQ(std::count(children.begin(), children.end(), UnusedText), 0);
+  EXPECT_EQ(children[0], "Lighting");
+
+  Select(node->TreeNode);
+  EXPECT_EQ(RowCount(), count);
+  for (int i = 0; i < RowCount(); ++i) EXPECT_NE(Row(i)[2], "255");
+  EXPECT_EQ(Form->lblHeading->text(), "Applications");
+  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Add Application to Network"), Form->Browser()->AddItem);
+}
+
+TEST_F(ApplicationNodes, ACancelledAddFreesTheApplicationAndSendsNothing) {
+  TnmApplications* node = ApplicationsNode();
+  Select(node->TreeNode);
+  const int count = Ground()->Applications->GetCount();
+  const size_t mark = SimMark();
+  bool shown = false;
+  SetModalAnswerer([&](QDialog& dialog) {
+    shown = dynamic_cast<TfrmApplication*>(&dialog) != nullptr;
+    dialog.reject();
+  });
+  node->Add();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Ground()->Applications->GetCount(), count);
+  EXPECT_EQ(SimMark(), mark);
+  EXPECT_EQ(RowCount(), ShownApplications());
+}
+
+TEST_F(ApplicationNodes, AnAcceptedAddSavesTheApplicationWithItsGroup255AndShowsIt) {
+  TnmApplications* node = ApplicationsNode();
+  node->TreeNode->setExpanded(true);
+  Select(node->TreeNode);
+  const int rows = RowCount();
+  const size_t mark = SimMark();
+  SetModalAnswerer([](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmApplication*>(&dialog);
+    ASSERT_NE(form, nullptr);
+    form->edtName->setText("Blinds");
+    form->btnOK->click();
+  });
+  node->Add();
+  TZarnApplication* blinds = Ground()->Applications->FindByTagName("Blinds");
+  ASSERT_NE(blinds, nullptr);
+  ASSERT_NE(blinds->Groups->GetGroup(255, false), nullptr);
+  EXPECT_GT(SimLines("Blinds", mark), 0);
+  EXPECT_GT(SimLines("<Unused>", mark), 0);
+  EXPECT_EQ(RowCount(), rows + 1);
+  EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Blinds");
+  EXPECT_EQ(node->TreeNode->text(0).toStdString(), "Applications (" + std::to_string(ShownApplications()) + ")");
+}
+
+TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThenAsks) {
+  TZarnApplication* custom = Ground()->Applications->GetApplication(48, true);
+  TnmApplications* node = ApplicationsNode();
+  TTreeNode* lighting = Child(node->TreeNode, "Lighting");
+  TTreeNode* customNode = Child(node->TreeNode, custom->GetTagName());
+  ASSERT_NE(customNode, nullptr);
+  // Its log and groups are made below it.
+  Child(customNode, "Application Log");
+  auto* customManager = dynamic_cast<TnmApplication*>(NodeManagerOf(customNode));
+  auto* lightingManager = dynamic_cast<TnmApplication*>(NodeManagerOf(lighting));
+
+  lightingManager->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2045});
+
+  Shown.clear();
+  TDialogDirector* dialog = OpenUnitDialog(Ground()->Units->UnitAt(0));
+  customManager->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{20020});
+  dialog->Form->hide();
+
+  Shown.clear();
+  Answer = 2;
+  customManager->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2044});
+  EXPECT_EQ(Ground()->Applications->Find(48), custom);
+
+  Shown.clear();
+  Answer = 1;
+  Select(customNode);
+  const size_t mark = SimMark();
+  QAction* remove = FindMenuItem(Form->PopupMenu2, "Delete Application");
+  ASSERT_NE(remove, nullptr);
+  remove->trigger();
+  EXPECT_EQ(Shown, std::vector<int>{2044});
+  EXPECT_EQ(Ground()->Applications->Find(48), nullptr);
+  EXPECT_EQ(Child(node->TreeNode, "048"), nullptr);
+  EXPECT_GT(SimLines("DBDelete", mark), 0);
+  EXPECT_EQ(node->TreeNode->text(0).toStdString(), "Applications (" + std::to_string(ShownApplications()) + ")");
+}
+
+TEST_F(ApplicationNodes, AnApplicationNodeHoldsItsLogAndGroupsAndShowsItselfAsARow) {
+  TTreeNode* lighting = Path({"Applications", "Lighting"});
+  ASSERT_NE(lighting, nullptr);
+  lighting->setExpanded(true);
+  EXPECT_EQ(ChildTexts(lighting), (std::vector<std::string>{"Application Log", "Groups (5)"}));
+  Select(lighting);
+  EXPECT_EQ(Form->lblHeading->text(), "Lighting");
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Lighting", "Lighting", "56"}));
+  EXPECT_NE(FindMenuItem(Form->PopupMenu2, "Edit Application"), nullptr);
+  EXPECT_NE(FindMenuItem(Form->PopupMenu2, "Delete Application"), nullptr);
+}
+
+TEST_F(ApplicationNodes, TheFactoryMakesTheFirstRegisteredClassOrAPlainApplicationNode) {
+  class TnmLightingStandIn : public TnmApplication {
+    KEL_CLASS(TnmLightingStandIn, TnmApplication)
+  };
+  TApplicationNodeManagerFactory* factory = ApplicationNodeManagerFactory();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->GetCount(), 0);
+  TOwned<TApplicationNodeManagerFactory> own(New<TApplicationNodeManagerFactory>());
+  own->Register(56, TnmLightingStandIn::StaticClass());
+  own->Register(56, TnmApplication::StaticClass());
+  TOwned<TnmApplication> lighting(own->CreateNodeManager(56));
+  TOwned<TnmApplication> heating(own->CreateNodeManager(136));
+  EXPECT_EQ(lighting->ClassType(), TnmLightingStandIn::StaticClass());
+  EXPECT_EQ(heating->ClassType(), TnmApplication::StaticClass());
+}
+
+// --- The log
+
+class ApplicationLogNode : public AppNodeTest {
+ protected:
+  void SetUp() override {
+    AppNodeTest::SetUp();
+    LogNode = Path({"Applications", "Lighting", "Application Log"});
+    ASSERT_NE(LogNode, nullptr);
+    Log = Lighting()->Log;
+  }
+  void TearDown() override {
+    TobrinPreferences().ApplicationLogDisable->Value = false;
+    AppNodeTest::TearDown();
+  }
+  TApplicationLogEntry* AddEntry(int32_t group, const std::string& oid, int32_t unit, int second = 9) {
+    return Log->AddEntry(EncodeDateTimeParts({2026, 3, 5, 14, 7, second, 0}), group, oid, "On", unit);
+  }
+  TnmApplicationLog* Manager() { return dynamic_cast<TnmApplicationLog*>(NodeManagerOf(LogNode)); }
+  TTreeNode* LogNode = nullptr;
+  TApplicationLog* Log = nullptr;
+};
+
+TEST_F(ApplicationLogNode, RowsShowTimeGroupEventAndTheOriginatingUnit) {
+  TZarnGroup* garden = Lighting()->Groups->GetGroup(5, false);
+  AddPhysicalUnit(12, "DIM4");    // the database dimmer is on the network too
+  AddPhysicalUnit(21, "REL8");    // found on the network only
+  AddPhysicalUnit(14, "REL8");    // the database keys' address holds another model
+  AddEntry(5, garden->GetOIDText(), -1);
+  AddEntry(5, garden->GetOIDText(), 12);
+  AddEntry(200, {}, 21);
+  AddEntry(5, {}, 14);
+  AddEntry(5, {}, 30);
+  Select(LogNode);
+  ASSERT_EQ(RowCount(), 5);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"05 Mar 2026 14:07:09", "005 (05)", "Garden", "On"}));
+  EXPECT_EQ(Form->lsvMain->topLevelItem(0)->text(4), "");
+  EXPECT_EQ(Row(1)[4], "12, KITCHEN DIMMER (DIM4)");
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"05 Mar 2026 14:07:09", "200 (C8)", "", "On", "21, Network Unit (REL8)"}));
+  EXPECT_EQ(Row(3)[4], "14, Network Unit (REL8)");
+  EXPECT_EQ(Row(4)[4], "30");
+  EXPECT_EQ(Form->lblHeading->text(), "Application Log");
+}
+
+TEST_F(ApplicationLogNode, PendingEntriesWaitUntilTheLogIsShown) {
+  AddEntry(1, {}, -1);
+  Select(LogNode->parent());
+  AddEntry(2, {}, -1);
+  EXPECT_EQ(Log->PendingEntryCount(), 2);
+  Select(LogNode);
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Log->PendingEntryCount(), 0);
+  // While it is shown, a new entry becomes a row at once.
+  AddEntry(3, {}, -1, 10);
+  EXPECT_EQ(RowCount(), 3);
+  EXPECT_EQ(Log->PendingEntryCount(), 0);
+  EXPECT_EQ(Form->lsvMain->topLevelItem(2)->text(1), "003 (03)");
+}
+
+TEST_F(ApplicationLogNode, TheDisabledLogSaysSoAndStillListsItsEntries) {
+  TobrinPreferences().ApplicationLogDisable->Value = true;
+  AddEntry(1, {}, -1);
+  Select(LogNode);
+  EXPECT_EQ(LogNode->text(0), "Application Log (disabled)");
+  EXPECT_EQ(Form->lblHeading->text(), "Application Log (disabled)");
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(TreeNodeImage(LogNode), ImageOf("TreeNodes", "attach16"));
+}
+
+TEST_F(ApplicationLogNode, PauseAndResumeSwapTheirItemsAndClearEmptiesTheLog) {
+  AddEntry(1, {}, -1);
+  AddEntry(2, {}, -1);
+  Select(LogNode);
+  TBrowserContext* browser = Form->Browser();
+  auto enabled = [&](const char* caption) {
+    QAction* menuItem = FindMenuItem(Form->PopupMenu2, caption);
+    QAction* toolItem = BrowserFindToolbarItem(browser, caption);
+    EXPECT_NE(menuItem, nullptr) << caption;
+    EXPECT_NE(toolItem, nullptr) << caption;
+    return std::make_pair(menuItem && menuItem->isEnabled(), toolItem && toolItem->isEnabled());
+  };
+  EXPECT_EQ(enabled("&Pause"), std::make_pair(true, true));
+  EXPECT_EQ(enabled("&Resume"), std::make_pair(false, false));
+  BrowserFindToolbarItem(browser, "&Pause")->trigger();
+  EXPECT_TRUE(Log->Paused);
+  EXPECT_EQ(enabled("&Pause"), std::make_pair(false, false));
+  EXPECT_EQ(enabled("&Resume"), std::make_pair(true, true));
+  FindMenuItem(Form->PopupMenu2, "&Resume")->trigger();
+  EXPECT_FALSE(Log->Paused);
+  EXPECT_EQ(enabled("&Pause"), std::make_pair(true, true));
+
+  FindMenuItem(Form->PopupMenu2, "&Clear Log")->trigger();
+  EXPECT_EQ(Log->GetCount(), 0);
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(ApplicationLogNode, TheFirstShowAsksEveryGroupForItsLevelOnce) {
+  const size_t mark = SimMark();
+  Select(LogNode);
+  const int groups = Lighting()->Groups->GetCount();
+  EXPECT_EQ(SimLines(" level", mark), groups);
+  Select(LogNode->parent());
+  Select(LogNode);
+  EXPECT_EQ(SimLines(" level", mark), groups);
+}
+
+TEST_F(ApplicationLogNode, RowActionsTellWhenTheUnitOrGroupIsMissing) {
+  AddEntry(5, {}, 30);
+  Select(LogNode);
+  auto* row = dynamic_cast<TnmApplicationMessage*>(NodeManagerOf(Form->lsvMain->topLevelItem(0)));
+  ASSERT_NE(row, nullptr);
+  row->BuildPopupMenu(Form->PopupMenu1);
+  std::vector<std::string> captions;
+  for (QAction* item : Form->PopupMenu1->actions()) captions.push_back(item->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Modify Unit", "Modify Group", "Lbx Labels"}));
+  row->ModifyUnit();
+  row->ModifyGroup();
+  row->GroupLabels();
+  EXPECT_EQ(Shown, (std::vector<int>{3790, 3791, 3791}));
+  // A unit whose type registered no dialog cannot be programmed here.
+  Shown.clear();
+  Log->GetEntry(0);
+  dynamic_cast<TApplicationLogEntry*>(Log->GetEntry(0))->UnitAddress = 12;
+  row->ModifyUnit();
+  EXPECT_EQ(Shown, (std::vector<int>{20036, 2064}));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The computer-interface unit dialog: what each generation offers, the burden rule, saving
+// without checks, and the dialog reached from the interface's row of the Units node.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "UnitDialogSupport.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TfrmTobrinMain.h"
+#include "installation/units/interface/TComputerInterfaceUnit.h"
+#include "keshgui/Kel_TKeshCheckBox.h"
+#include "keshgui/Kel_TKeshComboBox.h"
+
+using namespace udtest;
+
+namespace {
+
+class InterfaceDialog : public UnitDialogTest {
+ protected:
+  void SetUp() override {
+    UnitDialogTest::SetUp();
+    Requests.Forward = false;
+  }
+  TfrmComputerInterfaceUnit* OpenForm(TZarnUnit* unit) {
+    TddZarnUnit* director = Open(unit, TddRecordingInterface::StaticClass());
+    return director ? dynamic_cast<TfrmComputerInterfaceUnit*>(director->BaseForm()) : nullptr;
+  }
+  // An interface of the type and firmware in the network's database at the address.
+  TZarnUnit* AddInterface(const std::string& type, const std::string& firmware, int32_t address) {
+    TZarnUnit* unit = UnitTypeFactory()->CreateUnit(type, firmware);
+    Ground()->Units->Add(unit);
+    unit->SetUnitType(type);
+    unit->SetAddress(address);
+    unit->SetUnitAddress(address);
+    unit->SetUnitName("IF");
+    return unit;
+  }
+};
+
+TEST_F(InterfaceDialog, TheBurdenNeedsTheClockAndBelowGenerationFourAddressOne) {
+  TZarnUnit* third = Unit(2);
+  ASSERT_NE(dynamic_cast<TComputerInterfaceUnit3*>(third), nullptr);
+  third->SetUnitAddress(3);
+  third->SetClockGenEnable(true);
+  third->SetBurden(true);
+  TfrmComputerInterfaceUnit* form = OpenForm(third);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->chkBurden->isEnabled());
+  EXPECT_FALSE(form->chkBurden->isChecked());
+  EXPECT_FALSE(third->GetBurden());
+  third->SetUnitAddress(1);
+  auto* director = dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.back());
+  director->UpdateBurdenOption();
+  EXPECT_TRUE(form->chkBurden->isEnabled());
+
+  TZarnUnit* fourth = Unit(1);
+  fourth->SetUnitAddress(3);
+  fourth->SetClockGenEnable(true);
+  form = OpenForm(fourth);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->chkBurden->isEnabled());
+  form->chkBurden->click();
+  ASSERT_TRUE(fourth->GetBurden());
+  // Unticking the clock unticks the burden.
+  form->chkClockGenEnable->click();
+  EXPECT_FALSE(form->chkBurden->isChecked());
+  EXPECT_FALSE(form->chkBurden->isEnabled());
+  EXPECT_FALSE(fourth->GetBurden());
+}
+
+TEST_F(InterfaceDialog, TheSecondGenerationHasNoOptionsNoStatusAndOnlyTheAdvancedView) {
+  TfrmComputerInterfaceUnit* form = OpenForm(AddInterface("PC_SERIAL", "2.1", 5));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->chkBurden->isHidden());
+  EXPECT_TRUE(form->chkClockGenEnable->isHidden());
+  EXPECT_FALSE(form->pcMain->isTabVisible(form->pcMain->indexOf(form->tsStatus)));
+  EXPECT_TRUE(form->Advanced);
+  EXPECT_FALSE(form->btnAdvanced->isEnabled());
+}
+
+TEST_F(InterfaceDialog, OnlyTheDaliInterfaceShowsItsApplication) {
+  TfrmComputerInterfaceUnit* telephone = OpenForm(Unit(1));
+  ASSERT_NE(telephone, nullptr);
+  EXPECT_TRUE(telephone->IdentificationPanel()->cmbApplication->isHidden());
+  TfrmComputerInterfaceUnit* dali = OpenForm(AddInterface("PC_DALI", "1.0", 6));
+  ASSERT_NE(dali, nullptr);
+  EXPECT_FALSE(dali->IdentificationPanel()->cmbApplication->isHidden());
+  EXPECT_TRUE(dali->IdentificationPanel()->cmbArea->isHidden());
+}
+
+TEST_F(InterfaceDialog, OkSavesWithoutChecksAndNamesAnUnnamedUnit) {
+  TZarnUnit* unit = Unit(1);
+  TfrmComputerInterfaceUnit* form = OpenForm(unit);
+  ASSERT_NE(form, nullptr);
+  unit->SetUnitName("");
+  AnswerSave({}, true);
+  form->btnOk->click();
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(unit->GetUnitName(), "NEWUNIT");
+  EXPECT_NE(std::find(Requests.Sent.begin(), Requests.Sent.end(), "save ProgrammingParameters,Database"),
+            Requests.Sent.end());
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+}
+
+TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
+  Requests.Forward = true;
+  bool known = false;
+  BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+  auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+  ASSERT_NE(units, nullptr);
+  Form->TreeView1->setCurrentItem(units->TreeNode);
+  QTreeWidgetItem* row = nullptr;
+  for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+    if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == Unit(1)) row = Form->lsvMain->topLevelItem(i);
+  ASSERT_NE(row, nullptr);
+  auto* manager = dynamic_cast<TnmComputerInterfaceUnit*>(NodeManagerOf(row));
+  ASSERT_NE(manager, nullptr);
+  // Double-clicking the row opens the dialog; Edit Unit brings the open one to the front.
+  emit Form->lsvMain->itemDoubleClicked(row, 0);
+  ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  manager->OpenEditor();
+  ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  auto* director = dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.front());
+  ASSERT_NE(director, nullptr);
+  QWidget* dialog = director->Form;
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isWindow());
+  // Showing the node of the running network listed its units: the interface has its match.
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "PC_TEL - Unit in Database at Address 1");
+  QDir().mkpath(SCREENSHOT_DIR);
+  dialog->grab().save(QString(SCREENSHOT_DIR) + "/computer-interface-dialog.png");
+  director->BaseForm()->SetAdvancedView(true);
+  dialog->grab().save(QString(SCREENSHOT_DIR) + "/computer-interface-dialog-advanced.png");
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "AppNodeFixtures.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "keshxml/Kel_TKeshAgent.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TcdGroupComboMicroButtons.h"
+#include "installation/gui/TnmGroup.h"
+#include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
+#include "keshxml/Kel_TKeshObjectLink.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "platform/Clock.h"
+#include "installation/entity/TZarnTimer.h"
+
+namespace {
+
+class GroupNodes : public AppNodeTest {
+ protected:
+  TTreeNode* GroupsOf(const std::string& application) { return Path({"Applications", application, ""}); }
+  TTreeNode* LightingGroup(const std::string& name) { return Child(Path({"Applications", "Lighting", "Groups"}), name); }
+  TZarnGroup* Group(int32_t number) { return Lighting()->Groups->GetGroup(number, false); }
+  std::vector<std::string> MenuCaptions(QMenu* menu) {
+    std::vector<std::string> captions;
+    for (QAction* item : menu->actions()) captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    return captions;
+  }
+};
+
+TEST(GroupLevelTexts, OffOnRampedAndNotKnown) {
+  const std::pair<int32_t, const char*> cases[] = {{0, "Off"},
+                                                   {255, "On"},
+                                                   {128, "Ramped to 128 (50%)"},
+                                                   {2, "Ramped to 2 (1%)"},
+                                                   {254, "Ramped to 254 (100%)"},
+                                                   {1, "Not Known"},
+                                                   {-1, "Not Known"}};
+  for (const auto& [level, text] : cases) EXPECT_EQ(GroupLevelText(level), text) << level;
+}
+
+TEST_F(GroupNodes, TheGroupsNodeNamesItsNounAndCountsAllButGroup255) {
+  // An application whose groups are channels.
+  TStandardZarnApplication* blinds = StandardZarnApplications()->AddApplication(100, "Blinds");
+  blinds->GroupsNoun = "Channels";
+  blinds->GroupNoun = "Channel";
+  Ground()->Applications->GetApplication(100, true)->Groups->GetGroup(UnusedGroupNumber, true);
+  TTreeNode* channels = Path({"Applications", "Blinds", "Channels"});
+  StandardZarnApplications()->Delete(blinds);
+  ASSERT_NE(channels, nullptr);
+  EXPECT_EQ(channels->text(0), "Channels (0)");
+  EXPECT_EQ(NodeManagerOf(channels)->AddCaption, "Add Channel");
+  EXPECT_EQ(channels->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+  TTreeNode* groups = Path({"Applications", "Lighting", "Groups"});
+  ASSERT_NE(groups, nullptr);
+  EXPECT_EQ(groups->text(0), "Groups (5)");
+  EXPECT_EQ(TreeNodeImage(groups), ImageOf("TreeNodes", "folders16"));
+  EXPECT_EQ(NodeManagerOf(groups)->AddCaption, "Add Group");
+  groups->setExpanded(true);
+  EXPECT_EQ(ChildTexts(groups), (std::vector<std::string>{"Kitchen", "Living Room", "Hall", "Porch Light", "Garden"}));
+  Select(groups);
+  EXPECT_EQ(RowCount(), 5);
+  EXPECT_EQ(Form->lblHeading->text(), "Groups");
+  EXPECT_EQ(Form->lsvMain->headerItem()->text(1), "Address");
+
+  EXPECT_EQ(Path({"Applications", "Trigger Control", "Trigger Groups"})->text(0), "Trigger Groups (1)");
+}
+
+TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
+  TTreeNode* groups = Path({"Applications", "Lighting", "Groups"});
+  Select(groups);  // the levels are asked for once
+  Select(groups->parent());
+  AddPhysicalUnit(12, "DIM4");
+  AddPhysicalUnit(21, "REL8");
+  Group(1)->LastUnitAddress = 12;  // in the database and on the network
+  Group(2)->LastUnitAddress = 21;  // on the network only
+  Group(3)->LastUnitAddress = 14;  // in the database only
+  Group(1)->GetCurrentLevel()->SetValue(128);
+  Group(2)->GetCurrentLevel()->SetValue(0);
+  Group(3)->GetCurrentLevel()->SetValue(255);
+  Group(4)->GetCurrentLevel()->SetValue(1);
+  Select(groups);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Kitchen", "001", "01", "Ramped to 128 (50%)", "KITCHEN DIMMER", "12",
+                                              "DIM4"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"Living Room", "002", "02", "Off", "Unit not in database", "21", "REL8"}));
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"Hall", "003", "03", "On", "Unit at Address : 14"}));
+  EXPECT_EQ(Row(3), (std::vector<std::string>{"Porch Light", "004", "04", "Not Known"}));
+}
+
+TEST_F(GroupNodes, AddWhileItsDialogIsOpenIsIgnored) {
+  auto* node = dynamic_cast<TnmGroups*>(NodeManagerOf(Path({"Applications", "Lighting", "Groups"})));
+  node->TreeNode->setExpanded(true);
+  Select(node->TreeNode);
+  int dialogs = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    ++dialogs;
+    node->AddGroupRow();
+    node->AddGroupRows();
+    auto* form = dynamic_cast<TfrmGroupAssign*>(&dialog);
+    ASSERT_NE(form, nullptr);
+    form->edtGroupName->setText("Pantry");
+    form->btnOK->click();
+  });
+  node->Add();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Row(RowCount() - 1)[0], "Pantry");
+  EXPECT_EQ(node->TreeNode->text(0), "Groups (6)");
+  ASSERT_EQ(node->TreeNode->childCount(), 6);
+  EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Pantry");
+}
+
+// A unit that describes how it uses the garden group.
+class TDescribingUnit : public TZarnUnit {
+  KEL_CLASS(TDescribingUnit, TZarnUnit)
+ public:
+  using inherited::inherited;
+  bool UsesGroup(TZarnGroup* group) override { return group->GetTagName() == "Garden"; }
+  std::string DescribeGroupUse(TZarnGroup* group) override {
+    return group->GetTagName() == "Garden" ? "Scene Key 3" : std::string();
+  }
+};
+
+TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
+  Ground()->GetWorkSpace()->AgentFactory->RegisterAgent(TDescribingUnit::StaticClass(),
+                                                          TZarnUnitQaldoAgent::StaticClass());
+  auto* unit = New<TDescribingUnit>(Ground()->GetWorkSpace());
+  Ground()->Units->Add(unit);
+  unit->NotFound = true;  // never read from the server
+  unit->TagName->SetAsString("SCENE PANEL");
+  unit->SetUnitType("SCN8");
+  unit->SetUnitAddress(40);
+  unit->SetAddress(40);
+  TTreeNode* garden = LightingGroup("Garden");
+  ASSERT_NE(garden, nullptr);
+  Select(garden);
+  EXPECT_EQ(Form->lblHeading->text(), "Details - Garden");
+  ASSERT_EQ(RowCount(), 3);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Unit Programming", "HALL KEYS - KEY6"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"Unit Programming", "SCENE PANEL - SCN8"}));
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"Scene Key 3", "SCENE PANEL - SCN8"}));
+
+  // Editing a use opens the unit's dialog, which no type registered here; a description does not.
+  auto* described = dynamic_cast<TnmGroupDependency*>(NodeManagerOf(Form->lsvMain->topLevelItem(2)));
+  described->Edit();
+  EXPECT_TRUE(Shown.empty());
+  BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(Form->lsvMain->topLevelItem(0)));
+  EXPECT_EQ(Shown, (std::vector<int>{20036, 2064}));
+}
+
+TEST_F(GroupNodes, SetGroupOnAndOffReachTheSimulator) {
+  TTreeNode* kitchen = LightingGroup("Kitchen");
+  Select(kitchen);
+  EXPECT_EQ(MenuCaptions(Form->PopupMenu2),
+            (std::vector<std::string>{"Delete Group", "-", "Edit Group", "Lbx Labels", "Set Group On", "Set Group Off",
+                                      "-", "Modify Last Unit to Set"}));
+  plat::TFakeClock clock(1000);
+  plat::TScopedClock scope(clock);
+  const size_t mark = SimMark();
+  FindMenuItem(Form->PopupMenu2, "Set Group On")->trigger();
+  clock.Advance(TTargetLevel::SaveDelay);
+  CheckZarnTimers();
+  EXPECT_EQ(SimLines("on ", mark), 1);
+  FindMenuItem(Form->PopupMenu2, "Set Group Off")->trigger();
+  clock.Advance(TTargetLevel::SaveDelay);
+  CheckZarnTimers();
+  EXPECT_EQ(SimLines("off ", mark), 1);
+}
+
+TEST_F(GroupNodes, DeleteAsksAndWaitsForOpenUnitDialogs) {
+  TTreeNode* hall = LightingGroup("Hall");
+  auto* manager = dynamic_cast<TnmGroup*>(NodeManagerOf(hall));
+  TDialogDirector* dialog = OpenUnitDialog(Ground()->Units->UnitAt(0));
+  manager->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{20021});
+  dialog->Form->hide();
+
+  Shown.clear();
+  Answer = 2;
+  manager->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2043});
+  EXPECT_NE(Group(3), nullptr);
+
+  Shown.clear();
+  Answer = 1;
+  Select(hall);
+  const size_t mark = SimMark();
+  FindMenuItem(Form->PopupMenu2, "Delete Group")->trigger();
+  EXPECT_EQ(Shown, std::vector<int>{2043});
+  EXPECT_EQ(Group(3), nullptr);
+  EXPECT_EQ(SimLines("DBDelete", mark), 1);
+  TTreeNode* groups = Path({"Applications", "Lighting", "Groups"});
+  EXPECT_EQ(ChildTexts(groups), (std::vector<std::string>{"Kitchen", "Living Room", "Porch Light", "Garden"}));
+  EXPECT_EQ(groups->text(0), "Groups (4)");
+}
+
+TEST_F(GroupNodes, ModifyLastUnitNeedsADatabaseUnitAtTheAddress) {
+  auto* kitchen = dynamic_cast<TnmGroup*>(NodeManagerOf(LightingGroup("Kitchen")));
+  kitchen->ModifyLastUnit();
+  Group(1)->LastUnitAddress = 21;  // on the network only
+  kitchen->ModifyLastUnit();
+  Group(1)->LastUnitAddress = 12;
+  kitchen->ModifyLastUnit();
+  EXPECT_EQ(Shown, (std::vector<int>{3795, 3795, 20036, 2064}));
+}
+
+TEST_F(GroupNodes, TheToolbarEditDoesNothingWhileThePopupAndTheDefaultActionOpenTheGroupDialog) {
+  // A toolbar with an Edit item, which runs the node manager's Edit.
+  QAction edit("Edit");
+  Form->Browser()->EditItem = &edit;
+  ConnectItem(&edit);
+  TTreeNode* kitchen = LightingGroup("Kitchen");
+  Select(kitchen);
+  ASSERT_TRUE(edit.isEnabled());
+  std::vector<std::string> titles;
+  SetModalAnswerer([&](QDialog& dialog) {
+    titles.push_back(dialog.windowTitle().toStdString());
+    auto* form = dynamic_cast<TfrmGroupAssign*>(&dialog);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->edtGroupName->text(), "Kitchen");
+    dialog.reject();
+  });
+  edit.trigger();
+  EXPECT_TRUE(titles.empty());
+  Form->Browser()->EditItem = nullptr;
+  FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
+  BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(kitchen));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Group Edit", "Group Edit"}));
+}
+
+TEST_F(GroupNodes, Group255AndApplicationsWithoutLevelsHaveNoLevelsNode) {
+  TTreeNode* kitchen = LightingGroup("Kitchen");
+  kitchen->setExpanded(true);
+  EXPECT_EQ(ChildTexts(kitchen), std::vector<std::string>{"Levels (0)"});
+  EXPECT_EQ(TreeNodeImage(kitchen), ImageOf("TreeNodes", "properties16"));
+  // Telephony's groups have no levels.
+  TZarnApplication* telephony = Ground()->Applications->Find(TelephonyApplicationNumber);
+  telephony->Groups->GetGroup(3, true);
+  TTreeNode* call = Path({"Applications", "Telephony", "Groups", "Group 3"});
+  ASSERT_NE(call, nullptr);
+  call->setExpanded(true);
+  EXPECT_EQ(call->childCount(), 0);
+  // Group 255 as a node of its own.
+  TOwned<TnmGroup> unused(New<TnmGroup>());
+  TTreeNode* node = BrowserAddTreeNode(Form->Browser(), kitchen->parent(), Group(UnusedGroupNumber), unused.release(),
+                                       nullptr, false);
+  EXPECT_EQ(TreeNodeImage(node), ImageOf("TreeNodes", "stop16"));
+  node->setExpanded(true);
+  EXPECT_EQ(node->childCount(), 0);
+}
+
+// --- Group combo buttons
+
+// An object with a group reference, as a unit's settings hold one.
+class TGroupHolder : public TZarnNonPersistantObject {
+  KEL_CLASS(TGroupHolder, TZarnNonPersistantObject)
+ public:
+  using inherited::inherited;
+  TObjectReferenceAttribute* Group = nullptr;
+
+ protected:
+  void Initialise() override {
+    inherited::Initialise();
+    Group = New<TObjectReferenceAttribute>(Attributes(), "Group");
+  }
+};
+
+class TLinkForm : public QWidget, public IKeshComponentOwner {
+ public:
+  bool ComponentDestroying() const override { return false; }
+};
+
+class GroupComboButtons : public GroupNodes {
+ protected:
+  void SetUp() override {
+    GroupNodes::SetUp();
+    Holder.reset(New<TGroupHolder>(Ground()->GetWorkSpace()));
+    Holder->Group->SetObject(Group(1));
+    Panel = new QWidget(&Owner);
+    Combo = new TKeshComboBox(Panel);
+    Link->SetKeshObject(Holder.get());
+    ListLink->SetKeshObject(Lighting());
+    Combo->GetKeshController()->SetRootLink(Link.get());
+    Combo->GetKeshController()->SetExpression("Group");
+    Combo->GetKeshListController()->SetRootLink(ListLink.get());
+    Combo->GetKeshListController()->SetExpression("Groups");
+    LoadKeshControls(&Owner);
+  }
+  void TearDown() override {
+    delete Panel;
+    Link.reset();
+    ListLink.reset();
+    Holder.reset();
+    GroupNodes::TearDown();
+  }
+  TLinkForm Owner;
+  TOwned<TKeshObjectLink> Link = MakeOwned<TKeshObjectLink>(&Owner);
+  TOwned<TKeshObjectLink> ListLink = MakeOwned<TKeshObjectLink>(&Owner);
+  TOwned<TGroupHolder> Holder;
+  QWidget* Panel = nullptr;
+  TKeshComboBox* Combo = nullptr;
+};
+
+TEST_F(GroupComboButtons, TheComboMenuSwitchesTheGroupOnAndOff) {
+  TcdGroupComboMicroButtons strip(Combo);
+  QMenu* menu = ControlPopupMenu(Combo);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuCaptions(menu).size(), 4u);
+  EXPECT_EQ(MenuCaptions(menu)[2], "Group On");
+  EXPECT_EQ(MenuCaptions(menu)[3], "Group Off");
+  EXPECT_EQ(strip.GetGroup(), Group(1));
+  EXPECT_EQ(strip.GetApplication(), Lighting());
+  FindMenuItem(menu, "Group On")->trigger();
+  EXPECT_EQ(Group(1)->GetTargetLevel()->GetValue(), 255);
+  FindMenuItem(menu, "Group Off")->trigger();
+  EXPECT_EQ(Group(1)->GetTargetLevel()->GetValue(), 0);
+}
+
+TEST_F(GroupComboButtons, AddNeedsUserGroupsAndEditAGroupOtherThan255) {
+  TcdGroupComboMicroButtons strip(Combo);
+  strip.UpdateButtons();
+  EXPECT_TRUE(strip.FindButton(1)->isEnabled());
+  EXPECT_TRUE(strip.FindButton(2)->isEnabled());
+  Holder->Group->SetObject(Lighting()->Groups->GetGroup(UnusedGroupNumber, true));
+  strip.UpdateButtons();
+  EXPECT_FALSE(strip.FindButton(2)->isEnabled());
+  // Telephony holds no user groups.
+  strip.Application = Ground()->Applications->Find(TelephonyApplicationNumber);
+  strip.UpdateButtons();
+  EXPECT_FALSE(strip.FindButton(1)->isEnabled());
+  // The availability event has the last word.
+  strip.OnButtonAvailable = [](TcdGroupComboMicroButtons*, int button, bool& available) {
+    if (button == 1) available = true;
+  };
+  strip.UpdateButtons();
+  EXPECT_TRUE(strip.FindButton(1)->isEnabled());
+}
+
+TEST_F(GroupComboButtons, AnAddedGroupBecomesTheCombosGroup) {
+  TcdGroupComboMicroButtons strip(Combo);
+  SetModalAnswerer([](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmGroupAssign*>(&dialog);
+    ASSERT_NE(form, nullptr);
+    form->edtGroupName->setText("Pantry");
+    form->btnOK->click();
+  });
+  EXPECT_TRUE(strip.DoAdd());
+  ASSERT_NE(strip.GetGroup(), nullptr);
+  EXPECT_EQ(strip.GetGroup()->GetTagName(), "Pantry");
+  // Editing runs the group dialog on it.
+  std::string title;
+  SetModalAnswerer([&](QDialog& dialog) {
+    title = dialog.windowTitle().toStdString();
+    dialog.reject();
+  });
+  EXPECT_FALSE(strip.DoEdit());
+  EXPECT_EQ(title, "Group Edit");
+}
+
+}  // namespace

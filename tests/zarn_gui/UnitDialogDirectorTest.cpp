@@ -1,0 +1,303 @@
+// The unit dialog director against the simulator: opening read-only beside a locked twin,
+// failed reads, closing, the barcode scan, saving to the chosen targets and the reset.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include "UnitDialogSupport.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmTobrinMain.h"
+#include "keshgui/Kel_TKeshEdit.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
+#include "shell/Kel_TfrmBarcode.h"
+#include "shell/Kel_TfrmProgressBar.h"
+
+using namespace udtest;
+
+namespace {
+
+class UnitDirector : public UnitDialogTest {
+ protected:
+  TfTobrinBaseGUI* FormOf(TddZarnUnit* director) { return director->BaseForm(); }
+  static std::string ProgressText() {
+    TfrmProgressBar* progress = CurrentApplicationManager()->ProgressForm;
+    return progress ? progress->lblDelay->text().toStdString() : std::string();
+  }
+};
+
+template <class E>
+std::function<void()> Raise(const std::string& text = "failed") {
+  return [text] { throw E(text); };
+}
+
+TEST_F(UnitDirector, ALockedLiveTwinOffersAReadOnlyOpening) {
+  LoadPhysicalUnits();
+  Live(1)->LiveSessionName = "held elsewhere";
+  Answer = 2;
+  EXPECT_EQ(Open(Unit(1)), nullptr);
+  EXPECT_EQ(Shown, (std::vector<int>{3164}));
+  EXPECT_TRUE(Requests.Sent.empty());
+
+  Answer = 1;
+  TddZarnUnit* director = Open(Unit(1));
+  ASSERT_NE(director, nullptr);
+  EXPECT_EQ(Requests.Sent, (std::vector<std::string>{"load UnitAttributes,Database,ReadOnly,CancellingChanges",
+                                                     "load ProgrammingParameters,Database,ReadOnly,CancellingChanges"}));
+  EXPECT_FALSE(FormOf(director)->btnOk->isEnabled());
+  EXPECT_FALSE(FormOf(director)->btnApply->isEnabled());
+}
+
+struct TFailedRead {
+  std::function<void()> Failure;
+  int Message;
+};
+
+TEST_F(UnitDirector, AFailedReadShowsItsMessageEndsTheSessionsAndOpensNothing) {
+  Requests.Forward = false;
+  const std::vector<TFailedRead> cases = {
+      {Raise<EQaldoUnitSpecParseError>(), 20043},   {Raise<EQaldoUnitParameterFormatError>(), 20042},
+      {Raise<EQaldoNoUnitSpecAvailable>(), 2064},   {Raise<EQaldoRunHaltFlagFailed>(), 20046},
+      {Raise<EQaldoBadUnitSpec>(), 20036},          {Raise<EQaldoNetworkLockFailed>(), 20038},
+      {Raise<EQaldoFailedToStartProgrammingSesssion>(), 20033},
+      {Raise<EQaldoUnitParameterLoadTimeout>(), 20044}, {Raise<EQaldoCommandTimeOut>(), 20044},
+      {Raise<EQaldoUnitAddressNotFound>(), 20051},  {Raise<EQaldoReadFailed>(), 2065},
+      {Raise<EQaldoUnitParameterLoadFailed>("Level|Scene|trailing"), 3036},
+  };
+  for (const TFailedRead& c : cases) {
+    SCOPED_TRACE(c.Message);
+    Shown.clear();
+    Requests.Sent.clear();
+    Requests.Failures["load ProgrammingParameters,Database,,"] = {c.Failure};
+    Unit(2)->DatabaseSessionName = "ours";
+    Ground()->DatabaseLock.Held = true;
+    EXPECT_EQ(Open(Unit(2)), nullptr);
+    EXPECT_EQ(Shown, (std::vector<int>{c.Message}));
+    EXPECT_EQ(Requests.Sent.back(), "load ProgrammingUnlock,Database");
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
+  EXPECT_EQ(Details, (std::vector<std::string>{"Level", "Scene"}));
+  Requests.Failures["load ProgrammingParameters,Database,,"] = {Raise<EQaldoUnitAddressNotFound>()};
+  Open(Unit(2));
+  EXPECT_EQ(Texts.back(), "Unit not found at address 2");
+  // An exception the dialog does not know passes to the opener.
+  Requests.Failures["load ProgrammingParameters,Database,,"] = {Raise<EQaldoUnitFailedToSave>()};
+  EXPECT_THROW(Open(Unit(2)), EQaldoUnitFailedToSave);
+}
+
+TEST_F(UnitDirector, AnOpenSessionIsUnlockedAndReadTwiceThenGivenUp) {
+  Requests.Forward = false;
+  const std::string read = "load ProgrammingParameters,Database,,";
+  Requests.Failures[read] = {Raise<EQaldoSessionAlreadyOpen>()};
+  ASSERT_NE(Open(Unit(2)), nullptr);
+  EXPECT_EQ(std::count(Requests.Sent.begin(), Requests.Sent.end(), read), 3);
+  EXPECT_TRUE(Shown.empty());
+  CurrentApplicationManager()->OpenDirectors.front()->SetFinished(true);
+  CurrentApplicationManager()->DirectorFinished(CurrentApplicationManager()->OpenDirectors.front());
+
+  Requests.Failures[read] = {Raise<EQaldoSessionAlreadyOpen>(), Raise<EQaldoSessionAlreadyOpen>(),
+                             Raise<EQaldoSessionAlreadyOpen>(), Raise<EQaldoSessionAlreadyOpen>()};
+  EXPECT_EQ(Open(Unit(2)), nullptr);
+  EXPECT_EQ(Shown, (std::vector<int>{20033}));
+}
+
+TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
+  LoadPhysicalUnits();
+  TddZarnUnit* director = Open(Live(1));
+  ASSERT_NE(director, nullptr);
+  EXPECT_EQ(Requests.Sent.front(), "load UnitAttributes,,,");
+  ASSERT_TRUE(Live(1)->HasNetworkSession());
+  const size_t mark = Requests.Sent.size();
+  FormOf(director)->btnCancel->click();
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"load ProgrammingUnlock,CancellingChanges", "load UnitAttributes"}));
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+}
+
+TEST_F(UnitDirector, LoadProgressIsCutAtAHundred) {
+  LoadPhysicalUnits();
+  std::vector<std::string> shown;
+  // The agent reports progress while it reads: the progress form shows it.
+  Requests.Failures["load ProgrammingParameters,,,"] = {[&] {
+    Live(1)->ReportProgress(150, "");
+    shown.push_back(ProgressText());
+  }};
+  ASSERT_NE(Open(Live(1)), nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Loading unit data from Network: 100% complete"}));
+  EXPECT_EQ(CurrentApplicationManager()->ProgressForm, nullptr);
+}
+
+TEST_F(UnitDirector, F10InAnyControlScansIntoSerialAndCatalogueNumber) {
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  TfTobrinBaseGUI* form = FormOf(director);
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* scan = dynamic_cast<TfrmBarcode*>(&dialog)) {
+      scan->Barcode = "ZB-DIM4    12345000123456789";
+      scan->done(QDialog::Accepted);
+    }
+  });
+  form->pcMain->setCurrentWidget(form->tsStatus);
+  QTest::keyClick(form->btnCancel, Qt::Key_F10);
+  TfrmUnitIdentification* page = form->IdentificationPanel();
+  EXPECT_EQ(form->pcMain->currentWidget(), form->tsUnitIdentification);
+  EXPECT_TRUE(form->Advanced);
+  EXPECT_EQ(page->edtSerial->text(), "000123456789");
+  EXPECT_EQ(page->edtCatalogNumber->text(), "ZB-DIM4");
+}
+
+class UnitSave : public UnitDirector {};
+
+TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) {
+  LoadPhysicalUnits();
+  TddZarnUnit* director = Open(Live(1));
+  ASSERT_NE(director, nullptr);
+  AnswerSave({}, {});
+  const size_t mark = Requests.Sent.size();
+  const size_t simMark = SimMark();
+  FormOf(director)->btnOk->click();
+  EXPECT_TRUE(SaveOffered.UnitTicked);
+  EXPECT_TRUE(SaveOffered.DatabaseTicked);
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database", "other load Groups",
+                                                       "save ProgrammingParameters,Unit", "load ResyncUnitQuick",
+                                                       "load PhysicalApplication", "load PhysicalGroups",
+                                                       "load ProgrammingUnlock", "load ProgrammingUnlock,Database"}));
+  EXPECT_EQ(SimLines("project save", simMark), 1);
+  EXPECT_NE(Server->ReceivedLines().back().find("project save"), std::string::npos);
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+}
+
+TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
+  Requests.Forward = false;
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  const std::string save = "save ProgrammingParameters,Database";
+  struct TCase {
+    std::function<void()> Failure;
+    int Message;
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, ""},
+                         TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database"},
+                         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, ""}}) {
+    SCOPED_TRACE(c.Message);
+    Shown.clear();
+    Unit(12)->DatabaseSessionName = "ours";
+    Requests.Failures[save] = {c.Failure};
+    AnswerSave({}, true);
+    const size_t mark = Requests.Sent.size();
+    FormOf(director)->btnOk->click();
+    EXPECT_EQ(Shown, (std::vector<int>{c.Message}));
+    if (!c.Text.empty()) EXPECT_EQ(Texts.back(), c.Text);
+    EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
+    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  }
+  // The server said the session is gone.
+  EXPECT_FALSE(Unit(12)->HasDatabaseSession());
+}
+
+TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
+  TddZarnUnit* director = Open(Unit(1));
+  ASSERT_NE(director, nullptr);
+  ASSERT_FALSE(Unit(1)->OffersChangesOnly);
+  AnswerSave({}, true);
+  const size_t mark = Requests.Sent.size();
+  FormOf(director)->btnApply->click();
+  EXPECT_FALSE(SaveOffered.UnitTicked);
+  EXPECT_FALSE(SaveOffered.UnitEnabled);
+  EXPECT_EQ(SaveOffered.Height, 182);
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database"}));
+  // Apply keeps the dialog open.
+  EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+}
+
+TEST_F(UnitSave, ABlankUnitNameOrABlankTagNameStopsTheSave) {
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  const size_t mark = Requests.Sent.size();
+  AnswerSave({}, {});
+  Unit(12)->SetUnitName(" ");
+  ASSERT_EQ(Unit(12)->GetUnitName(), " ");
+  FormOf(director)->btnOk->click();
+  Unit(12)->SetUnitName("DIMMER1");
+  TfrmUnitIdentification* page = FormOf(director)->IdentificationPanel();
+  page->edtTagname->setEnabled(true);
+  page->edtTagname->setFocus();
+  page->edtTagname->setText("  ");
+  FormOf(director)->btnOk->click();
+  EXPECT_EQ(Shown, (std::vector<int>{2066, 2066}));
+  EXPECT_EQ(Trim(Texts[0]), "Unit Name cannot be empty");
+  EXPECT_EQ(Trim(Texts[1]), "Tag Name cannot contain only space characters");
+  EXPECT_EQ(Requests.Sent.size(), mark);
+  EXPECT_TRUE(FormOf(director)->btnOk->isEnabled());
+}
+
+// Sleeping moves time at once and notes what the progress form shows meanwhile.
+class TNotingClock : public plat::TFakeClock {
+ public:
+  void Sleep(uint32_t ms) override {
+    TFakeClock::Sleep(ms);
+    TfrmProgressBar* progress = CurrentApplicationManager()->ProgressForm;
+    Seen.push_back(progress ? progress->lblDelay->text().toStdString() : std::string());
+  }
+  std::vector<std::string> Seen;
+};
+
+TEST_F(UnitSave, ABurdenChangeShowsItsProgressBeforeItIsSent) {
+  Requests.Forward = false;
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  Unit(12)->BurdenAsRead = false;
+  Unit(12)->SetBurden(true);
+  std::string atBurden;
+  Requests.Failures["save Burden,Unit"] = {[&] { atBurden = ProgressText(); }};
+  TNotingClock clock;
+  {
+    plat::TScopedClock scope(clock);
+    EXPECT_TRUE(director->SaveToUnit(false));
+  }
+  std::vector<std::string> expected;
+  for (int percent = 0; percent <= 80; percent += 10)
+    expected.push_back("Applying Burden change to Network: " + std::to_string(percent) + "% complete");
+  EXPECT_EQ(clock.Seen, expected);
+  EXPECT_EQ(clock.SleptTotal, 1800u);
+  EXPECT_EQ(atBurden, "Applying Burden change to Network: 90% complete");
+  EXPECT_FALSE(Unit(12)->BurdenChanged());
+}
+
+TEST_F(UnitSave, ALiveUnitWithoutADatabaseCopyGetsOneAndARow) {
+  LoadPhysicalUnits();
+  TZarnUnit* live = Live(21);
+  ASSERT_NE(live, nullptr);
+  ASSERT_EQ(Unit(21), nullptr);
+  live->SetFirmwareVersion("");
+  TddZarnUnit* director = Open(live);
+  ASSERT_NE(director, nullptr);
+  director->Browser = Form->Browser();
+  AnswerSave(false, true);
+  FormOf(director)->btnApply->click();
+  TZarnUnit* copy = Unit(21);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetSerialNumber(), live->GetSerialNumber());
+  EXPECT_EQ(copy->State->GetAsString(), "New");
+  EXPECT_NE(std::find(Requests.Sent.begin(), Requests.Sent.end(), "other save "), Requests.Sent.end());
+  EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, copy);
+}
+
+TEST_F(UnitSave, ResetAnsweredNoSendsNothing) {
+  Requests.Forward = false;
+  TddZarnUnit* director = Open(Unit(12));
+  ASSERT_NE(director, nullptr);
+  FormOf(director)->show();
+  const size_t mark = Requests.Sent.size();
+  Answer = 2;
+  FormOf(director)->btnRestoreDefaults->click();
+  EXPECT_EQ(Shown, (std::vector<int>{20029}));
+  EXPECT_EQ(Requests.Sent.size(), mark);
+  Answer = 1;
+  FormOf(director)->btnRestoreDefaults->click();
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"load ResetToDefaults"}));
+}
+
+}  // namespace
