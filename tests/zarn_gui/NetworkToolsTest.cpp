@@ -185,6 +185,30 @@ TEST_F(Identify, TicksAlternateTheOnAndOffLinesOfTheUnitsGroups) {
   EXPECT_EQ(newGroup, std::vector<std::string>{"NEW group 254/$FB/$FF"});
 }
 
+TEST_F(Identify, ADinRailUnitAsksFirstAndSendsNoIdentifyLines) {
+  TZarnUnit* relay = UnitTypeFactory()->CreateUnit("REL12", "1.0");
+  Network->PhysicalUnits->Add(relay);
+  relay->SetPhysical(true);
+  relay->SetAddress(30);
+  relay->SetUnitAddress(30);
+  Form.Unit = relay;
+  Answer = 2;
+  const size_t before = Server->ReceivedLines().size();
+  Form.btnStart->click();
+  EXPECT_EQ(Shown, std::vector<int>{14321});
+  EXPECT_FALSE(Form.Identifying);
+  EXPECT_TRUE(Form.btnStop->isChecked());
+  EXPECT_EQ(Server->ReceivedLines().size(), before);
+  Answer = 1;
+  Form.btnStart->click();
+  Form.timIDTimer();
+  Form.timIDTimer();
+  Form.btnStop->click();
+  EXPECT_TRUE(Sent("dentify").empty());
+  EXPECT_TRUE(Sent("NEW group").empty());
+  EXPECT_FALSE(Sent("net learn").empty());
+}
+
 TEST_F(Identify, StopBeforeStartSendsNothingAndClosingRestoresTheUnit) {
   const size_t before = Server->ReceivedLines().size();
   Form.btnStop->click();

@@ -2,6 +2,7 @@
 // 254, against the simulator: the panel and its rows, the coupling with the database list,
 // the scan with its duplicate check and cancel, and the companions of the scan.
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolBar>
@@ -13,6 +14,7 @@
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
@@ -116,6 +118,11 @@ TEST_F(PhysicalUnitsPanel, ScanListsTheUnitsOnTheBusAndSavesTheProjectOnce) {
   EXPECT_GT(count("Partname"), 0);
   EXPECT_TRUE(Form->isEnabled());
   EXPECT_TRUE(Panel->Display()->tbMain->isEnabled());
+  QDir().mkpath(SCREENSHOT_DIR);
+  Form->resize(1200, 800);
+  Form->show();
+  BrowserShowNode(Form->Browser(), Units->TreeNode);
+  Form->grab().save(QString(SCREENSHOT_DIR) + "/physical-units-panel.png");
 }
 
 TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {
@@ -206,6 +213,28 @@ TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserTool
   int key = Qt::Key_A;
   Panel->KeyDown(key, Qt::ControlModifier);
   EXPECT_EQ(List->selectedItems().size(), List->topLevelItemCount());
+}
+
+TEST_F(PhysicalUnitsPanel, EditUnitReadsANamelessUnitFirstAndGivesItsDialogTheBrowser) {
+  TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(1);
+  unit->SetUnitName("");
+  PanelRow(1)->setSelected(true);
+  const size_t before = Server->ReceivedLines().size();
+  Panel->EditUnit();
+  std::vector<std::string> sent = Server->ReceivedLines();
+  sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                          [](const std::string& line) { return line.find("Partname") != std::string::npos; }));
+  TApplicationManager* manager = CurrentApplicationManager();
+  ASSERT_EQ(manager->OpenDirectors.size(), 1u);
+  auto* editor = dynamic_cast<TddZarnUnit*>(manager->OpenDirectors.front());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Browser, Form->Browser());
+  EXPECT_TRUE(Panel->Display()->btnEditUnit->isEnabled());
+  // While it is open the scan is refused.
+  Panel->ScanNetwork();
+  EXPECT_EQ(Shown, std::vector<int>{23214});
+  editor->Cancel();
 }
 
 TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
