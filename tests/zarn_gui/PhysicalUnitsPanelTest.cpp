@@ -182,6 +182,20 @@ TEST_F(PhysicalUnitsPanel, WithoutTheLegacyCheckAConflictIsMarkedAndCannotBeEdit
   EXPECT_EQ(Shown, std::vector<int>{26001});
 }
 
+TEST_F(PhysicalUnitsPanel, AWirelessUnitBringsGroupColumnsUpTo18AndTheyStay) {
+  TZarnUnit* keys = Network->Units->FindByAddress(14);
+  keys->SetUnitType("WKEY6");
+  Panel->RefreshUnitList();
+  ASSERT_EQ(List->columnCount(), 27);
+  EXPECT_EQ(List->headerItem()->text(7 + 17).toStdString(), "Group 18");
+  EXPECT_EQ(List->headerItem()->text(26).toStdString(), "Network Specific");
+  EXPECT_TRUE(Panel->Display()->btnUpdateWirelessGatewayCache->isVisible());
+  keys->SetUnitType("KEY6");
+  Panel->RefreshUnitList();
+  EXPECT_EQ(List->columnCount(), 27);
+  EXPECT_FALSE(Panel->Display()->btnUpdateWirelessGatewayCache->isVisible());
+}
+
 TEST_F(PhysicalUnitsPanel, RowsMarkNewErrorAndUnusedCells) {
   TZarnUnit* error = Network->PhysicalUnits->FindByAddress(21);
   error->SetUnitType("ERROR");
