@@ -209,6 +209,21 @@ TEST_F(Identify, ADinRailUnitAsksFirstAndSendsNoIdentifyLines) {
   EXPECT_FALSE(Sent("net learn").empty());
 }
 
+TEST_F(Identify, AFailedPreparationRestoresNothingItDidNotMove) {
+  Form.Unit->SetAddress(40);  // no unit answers there
+  Form.Unit->SetUnitAddress(40);
+  Form.btnStart->click();
+  EXPECT_EQ(Shown, std::vector<int>{22123});
+  EXPECT_TRUE(Form.Identifying);
+  EXPECT_EQ(Form.SavedApplication, -1);
+  const size_t before = Server->ReceivedLines().size();
+  Form.btnStop->click();
+  EXPECT_FALSE(Form.Identifying);
+  std::vector<std::string> sent = Server->ReceivedLines();
+  sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+  for (const std::string& line : sent) EXPECT_EQ(line.find("Application"), std::string::npos) << line;
+}
+
 TEST_F(Identify, StopBeforeStartSendsNothingAndClosingRestoresTheUnit) {
   const size_t before = Server->ReceivedLines().size();
   Form.btnStop->click();
