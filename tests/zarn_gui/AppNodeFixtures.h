@@ -2,6 +2,7 @@
 // applications node and the nodes below it, found by their captions.
 #pragma once
 
+#include <QDialog>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ class AppNodeTest : public DemoBrowser {
   }
   std::vector<std::string> ChildTexts(TTreeNode* parent) {
     std::vector<std::string> texts;
-    for (int i = 0; i < parent->childCount(); ++i) texts.push_back(parent->child(i)->text(0).toStdString());
+    for (int i = 0; i < parent->childCount(); ++i)
+      texts.push_back(parent->child(i)->text(0).toStdString());
     return texts;
   }
   void Select(TTreeNode* node) { Form->TreeView1->setCurrentItem(node); }

@@ -25,7 +25,9 @@ class ApplicationNodes : public AppNodeTest {
     TTreeNode* node = Path({"Applications"});
     return node ? dynamic_cast<TnmApplications*>(NodeManagerOf(node)) : nullptr;
   }
-  int ShownApplications() { return Ground()->Applications->GetCount() - (Ground()->Applications->Find(255) ? 1 : 0); }
+  int ShownApplications() {
+    return Ground()->Applications->GetCount() - (Ground()->Applications->Find(255) ? 1 : 0);
+  }
 };
 
 TEST_F(ApplicationNodes, TheApplicationsNodeCountsAndListsAllButApplication255) {
@@ -45,7 +47,8 @@ TEST_F(ApplicationNodes, TheApplicationsNodeCountsAndListsAllButApplication255) 
   EXPECT_EQ(RowCount(), count);
   for (int i = 0; i < RowCount(); ++i) EXPECT_NE(Row(i)[2], "255");
   EXPECT_EQ(Form->lblHeading->text(), "Applications");
-  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Add Application to Network"), Form->Browser()->AddItem);
+  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Add Application to Network"),
+            Form->Browser()->AddItem);
 }
 
 TEST_F(ApplicationNodes, ACancelledAddFreesTheApplicationAndSendsNothing) {
@@ -85,7 +88,8 @@ TEST_F(ApplicationNodes, AnAcceptedAddSavesTheApplicationWithItsGroup255AndShows
   EXPECT_GT(SimLines("<Unused>", mark), 0);
   EXPECT_EQ(RowCount(), rows + 1);
   EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Blinds");
-  EXPECT_EQ(node->TreeNode->text(0).toStdString(), "Applications (" + std::to_string(ShownApplications()) + ")");
+  EXPECT_EQ(node->TreeNode->text(0).toStdString(),
+            "Applications (" + std::to_string(ShownApplications()) + ")");
 }
 
 TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThenAsks) {
@@ -125,7 +129,8 @@ TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThen
   EXPECT_EQ(Ground()->Applications->Find(48), nullptr);
   EXPECT_EQ(Child(node->TreeNode, "048"), nullptr);
   EXPECT_GT(SimLines("DBDelete", mark), 0);
-  EXPECT_EQ(node->TreeNode->text(0).toStdString(), "Applications (" + std::to_string(ShownApplications()) + ")");
+  EXPECT_EQ(node->TreeNode->text(0).toStdString(),
+            "Applications (" + std::to_string(ShownApplications()) + ")");
 }
 
 TEST_F(ApplicationNodes, AnApplicationNodeHoldsItsLogAndGroupsAndShowsItselfAsARow) {
@@ -141,10 +146,11 @@ TEST_F(ApplicationNodes, AnApplicationNodeHoldsItsLogAndGroupsAndShowsItselfAsAR
   EXPECT_NE(FindMenuItem(Form->PopupMenu2, "Delete Application"), nullptr);
 }
 
+class TnmLightingStandIn : public TnmApplication {
+  KEL_CLASS(TnmLightingStandIn, TnmApplication)
+};
+
 TEST_F(ApplicationNodes, TheFactoryMakesTheFirstRegisteredClassOrAPlainApplicationNode) {
-  class TnmLightingStandIn : public TnmApplication {
-    KEL_CLASS(TnmLightingStandIn, TnmApplication)
-  };
   TApplicationNodeManagerFactory* factory = ApplicationNodeManagerFactory();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->GetCount(), 0);
@@ -171,8 +177,10 @@ class ApplicationLogNode : public AppNodeTest {
     TobrinPreferences().ApplicationLogDisable->Value = false;
     AppNodeTest::TearDown();
   }
-  TApplicationLogEntry* AddEntry(int32_t group, const std::string& oid, int32_t unit, int second = 9) {
-    return Log->AddEntry(EncodeDateTimeParts({2026, 3, 5, 14, 7, second, 0}), group, oid, "On", unit);
+  TApplicationLogEntry* AddEntry(int32_t group, const std::string& oid, int32_t unit,
+                                 int second = 9) {
+    return Log->AddEntry(EncodeDateTimeParts({2026, 3, 5, 14, 7, second, 0}), group, oid, "On",
+                         unit);
   }
   TnmApplicationLog* Manager() { return dynamic_cast<TnmApplicationLog*>(NodeManagerOf(LogNode)); }
   TTreeNode* LogNode = nullptr;
@@ -181,9 +189,9 @@ class ApplicationLogNode : public AppNodeTest {
 
 TEST_F(ApplicationLogNode, RowsShowTimeGroupEventAndTheOriginatingUnit) {
   TZarnGroup* garden = Lighting()->Groups->GetGroup(5, false);
-  AddPhysicalUnit(12, "DIM4");    // the database dimmer is on the network too
-  AddPhysicalUnit(21, "REL8");    // found on the network only
-  AddPhysicalUnit(14, "REL8");    // the database keys' address holds another model
+  AddPhysicalUnit(12, "DIM4");  // the database dimmer is on the network too
+  AddPhysicalUnit(21, "REL8");  // found on the network only
+  AddPhysicalUnit(14, "REL8");  // the database keys' address holds another model
   AddEntry(5, garden->GetOIDText(), -1);
   AddEntry(5, garden->GetOIDText(), 12);
   AddEntry(200, {}, 21);
@@ -194,7 +202,8 @@ TEST_F(ApplicationLogNode, RowsShowTimeGroupEventAndTheOriginatingUnit) {
   EXPECT_EQ(Row(0), (std::vector<std::string>{"05 Mar 2026 14:07:09", "005 (05)", "Garden", "On"}));
   EXPECT_EQ(Form->lsvMain->topLevelItem(0)->text(4), "");
   EXPECT_EQ(Row(1)[4], "12, KITCHEN DIMMER (DIM4)");
-  EXPECT_EQ(Row(2), (std::vector<std::string>{"05 Mar 2026 14:07:09", "200 (C8)", "", "On", "21, Network Unit (REL8)"}));
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"05 Mar 2026 14:07:09", "200 (C8)", "", "On",
+                                              "21, Network Unit (REL8)"}));
   EXPECT_EQ(Row(3)[4], "14, Network Unit (REL8)");
   EXPECT_EQ(Row(4)[4], "30");
   EXPECT_EQ(Form->lblHeading->text(), "Application Log");

@@ -51,7 +51,8 @@ TEST_F(InterfaceDialog, TheBurdenNeedsTheClockAndBelowGenerationFourAddressOne) 
   EXPECT_FALSE(form->chkBurden->isChecked());
   EXPECT_FALSE(third->GetBurden());
   third->SetUnitAddress(1);
-  auto* director = dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.back());
+  auto* director =
+      dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.back());
   director->UpdateBurdenOption();
   EXPECT_TRUE(form->chkBurden->isEnabled());
 
@@ -99,8 +100,9 @@ TEST_F(InterfaceDialog, OkSavesWithoutChecksAndNamesAnUnnamedUnit) {
   form->btnOk->click();
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(unit->GetUnitName(), "NEWUNIT");
-  EXPECT_NE(std::find(Requests.Sent.begin(), Requests.Sent.end(), "save ProgrammingParameters,Database"),
-            Requests.Sent.end());
+  EXPECT_NE(
+      std::find(Requests.Sent.begin(), Requests.Sent.end(), "save ProgrammingParameters,Database"),
+      Requests.Sent.end());
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
@@ -113,7 +115,8 @@ TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
   Form->TreeView1->setCurrentItem(units->TreeNode);
   QTreeWidgetItem* row = nullptr;
   for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
-    if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == Unit(1)) row = Form->lsvMain->topLevelItem(i);
+    if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == Unit(1))
+      row = Form->lsvMain->topLevelItem(i);
   ASSERT_NE(row, nullptr);
   auto* manager = dynamic_cast<TnmComputerInterfaceUnit*>(NodeManagerOf(row));
   ASSERT_NE(manager, nullptr);
@@ -122,7 +125,8 @@ TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
   ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
   manager->OpenEditor();
   ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
-  auto* director = dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.front());
+  auto* director =
+      dynamic_cast<TddComputerInterfaceUnit*>(CurrentApplicationManager()->OpenDirectors.front());
   ASSERT_NE(director, nullptr);
   QWidget* dialog = director->Form;
   EXPECT_TRUE(dialog->isVisible());

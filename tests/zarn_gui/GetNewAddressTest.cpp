@@ -20,13 +20,15 @@ class GetNewAddressTest : public RecordingUnitsTest {
   }
   std::vector<int> Offered(TfrmGetNewAddress& form) {
     std::vector<int> addresses;
-    for (int i = 0; i < form.cmbAddress->count(); ++i) addresses.push_back(form.cmbAddress->itemText(i).toInt());
+    for (int i = 0; i < form.cmbAddress->count(); ++i)
+      addresses.push_back(form.cmbAddress->itemText(i).toInt());
     return addresses;
   }
   static std::vector<int> AllBut(std::initializer_list<int> taken) {
     std::vector<int> addresses;
     for (int address = 0; address <= 255; ++address)
-      if (std::find(taken.begin(), taken.end(), address) == taken.end()) addresses.push_back(address);
+      if (std::find(taken.begin(), taken.end(), address) == taken.end())
+        addresses.push_back(address);
     return addresses;
   }
   void Show(TfrmGetNewAddress& form, int mode, bool coupled) {
@@ -48,8 +50,10 @@ TEST_F(GetNewAddressTest, TheListOffersWhatIsFreeOnTheSidesBeingReaddressed) {
 
   TfrmGetNewAddress coupled;
   Show(coupled, 0, true);
-  EXPECT_EQ(coupled.lblText->text().toStdString(), "This operation will readdress the Unit in Database");
-  EXPECT_EQ(coupled.chkEnableReaddressCoupledUnit->text().toStdString(), "Readdress matching Unit on Network");
+  EXPECT_EQ(coupled.lblText->text().toStdString(),
+            "This operation will readdress the Unit in Database");
+  EXPECT_EQ(coupled.chkEnableReaddressCoupledUnit->text().toStdString(),
+            "Readdress matching Unit on Network");
   // Checked by default: free on both sides.
   EXPECT_TRUE(coupled.ReaddressCoupledUnit());
   EXPECT_EQ(Offered(coupled), AllBut({0, 12, 13, 20, 255}));

@@ -15,6 +15,8 @@
 #include "keshxml/Kel_TKeshAgent.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TcdGroupComboMicroButtons.h"
 #include "installation/gui/TnmGroup.h"
@@ -29,12 +31,17 @@ namespace {
 
 class GroupNodes : public AppNodeTest {
  protected:
-  TTreeNode* GroupsOf(const std::string& application) { return Path({"Applications", application, ""}); }
-  TTreeNode* LightingGroup(const std::string& name) { return Child(Path({"Applications", "Lighting", "Groups"}), name); }
+  TTreeNode* GroupsOf(const std::string& application) {
+    return Path({"Applications", application, ""});
+  }
+  TTreeNode* LightingGroup(const std::string& name) {
+    return Child(Path({"Applications", "Lighting", "Groups"}), name);
+  }
   TZarnGroup* Group(int32_t number) { return Lighting()->Groups->GetGroup(number, false); }
   std::vector<std::string> MenuCaptions(QMenu* menu) {
     std::vector<std::string> captions;
-    for (QAction* item : menu->actions()) captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    for (QAction* item : menu->actions())
+      captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
     return captions;
   }
 };
@@ -69,13 +76,15 @@ TEST_F(GroupNodes, TheGroupsNodeNamesItsNounAndCountsAllButGroup255) {
   EXPECT_EQ(TreeNodeImage(groups), ImageOf("TreeNodes", "folders16"));
   EXPECT_EQ(NodeManagerOf(groups)->AddCaption, "Add Group");
   groups->setExpanded(true);
-  EXPECT_EQ(ChildTexts(groups), (std::vector<std::string>{"Kitchen", "Living Room", "Hall", "Porch Light", "Garden"}));
+  EXPECT_EQ(ChildTexts(groups),
+            (std::vector<std::string>{"Kitchen", "Living Room", "Hall", "Porch Light", "Garden"}));
   Select(groups);
   EXPECT_EQ(RowCount(), 5);
   EXPECT_EQ(Form->lblHeading->text(), "Groups");
   EXPECT_EQ(Form->lsvMain->headerItem()->text(1), "Address");
 
-  EXPECT_EQ(Path({"Applications", "Trigger Control", "Trigger Groups"})->text(0), "Trigger Groups (1)");
+  EXPECT_EQ(Path({"Applications", "Trigger Control", "Trigger Groups"})->text(0),
+            "Trigger Groups (1)");
 }
 
 TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
@@ -92,15 +101,41 @@ TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
   Group(3)->GetCurrentLevel()->SetValue(255);
   Group(4)->GetCurrentLevel()->SetValue(1);
   Select(groups);
-  EXPECT_EQ(Row(0), (std::vector<std::string>{"Kitchen", "001", "01", "Ramped to 128 (50%)", "KITCHEN DIMMER", "12",
-                                              "DIM4"}));
-  EXPECT_EQ(Row(1), (std::vector<std::string>{"Living Room", "002", "02", "Off", "Unit not in database", "21", "REL8"}));
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Kitchen", "001", "01", "Ramped to 128 (50%)",
+                                              "KITCHEN DIMMER", "12", "DIM4"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"Living Room", "002", "02", "Off",
+                                              "Unit not in database", "21", "REL8"}));
   EXPECT_EQ(Row(2), (std::vector<std::string>{"Hall", "003", "03", "On", "Unit at Address : 14"}));
   EXPECT_EQ(Row(3), (std::vector<std::string>{"Porch Light", "004", "04", "Not Known"}));
 }
 
+TEST_F(GroupNodes, AddGroupsGivesEveryNewGroupARowAndANodeAndIgnoresASecondClick) {
+  auto* node =
+      dynamic_cast<TnmGroups*>(NodeManagerOf(Path({"Applications", "Lighting", "Groups"})));
+  node->TreeNode->setExpanded(true);
+  Select(node->TreeNode);
+  QAction* addGroups = FindMenuItem(Form->PopupMenu2, "Add Groups...");
+  ASSERT_NE(addGroups, nullptr);
+  int dialogs = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    ++dialogs;
+    addGroups->trigger();
+    auto& form = dynamic_cast<TfrmGroupsAdd&>(dialog);
+    form.grdGroups->OnClipboardPaste(form.grdGroups, "20\tStairs\r21\tLanding\r");
+    form.btnOK->click();
+  });
+  addGroups->trigger();
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(RowCount(), 7);
+  EXPECT_EQ(Row(5)[0], "Stairs");
+  EXPECT_EQ(Row(6)[0], "Landing");
+  EXPECT_EQ(node->TreeNode->text(0), "Groups (7)");
+  EXPECT_EQ(node->TreeNode->childCount(), 7);
+}
+
 TEST_F(GroupNodes, AddWhileItsDialogIsOpenIsIgnored) {
-  auto* node = dynamic_cast<TnmGroups*>(NodeManagerOf(Path({"Applications", "Lighting", "Groups"})));
+  auto* node =
+      dynamic_cast<TnmGroups*>(NodeManagerOf(Path({"Applications", "Lighting", "Groups"})));
   node->TreeNode->setExpanded(true);
   Select(node->TreeNode);
   int dialogs = 0;
@@ -134,7 +169,7 @@ class TDescribingUnit : public TZarnUnit {
 
 TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
   Ground()->GetWorkSpace()->AgentFactory->RegisterAgent(TDescribingUnit::StaticClass(),
-                                                          TZarnUnitQaldoAgent::StaticClass());
+                                                        TZarnUnitQaldoAgent::StaticClass());
   auto* unit = New<TDescribingUnit>(Ground()->GetWorkSpace());
   Ground()->Units->Add(unit);
   unit->NotFound = true;  // never read from the server
@@ -144,7 +179,10 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
   unit->SetAddress(40);
   TTreeNode* garden = LightingGroup("Garden");
   ASSERT_NE(garden, nullptr);
+  const size_t mark = SimMark();
   Select(garden);
+  // Every unit read from the server is asked for its groups first.
+  EXPECT_EQ(SimLines("GroupAddress", mark), Ground()->Units->GetCount() - 1);
   EXPECT_EQ(Form->lblHeading->text(), "Details - Garden");
   ASSERT_EQ(RowCount(), 3);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Unit Programming", "HALL KEYS - KEY6"}));
@@ -152,7 +190,8 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
   EXPECT_EQ(Row(2), (std::vector<std::string>{"Scene Key 3", "SCENE PANEL - SCN8"}));
 
   // Editing a use opens the unit's dialog, which no type registered here; a description does not.
-  auto* described = dynamic_cast<TnmGroupDependency*>(NodeManagerOf(Form->lsvMain->topLevelItem(2)));
+  auto* described =
+      dynamic_cast<TnmGroupDependency*>(NodeManagerOf(Form->lsvMain->topLevelItem(2)));
   described->Edit();
   EXPECT_TRUE(Shown.empty());
   BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(Form->lsvMain->topLevelItem(0)));
@@ -162,9 +201,10 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
 TEST_F(GroupNodes, SetGroupOnAndOffReachTheSimulator) {
   TTreeNode* kitchen = LightingGroup("Kitchen");
   Select(kitchen);
-  EXPECT_EQ(MenuCaptions(Form->PopupMenu2),
-            (std::vector<std::string>{"Delete Group", "-", "Edit Group", "Lbx Labels", "Set Group On", "Set Group Off",
-                                      "-", "Modify Last Unit to Set"}));
+  EXPECT_EQ(
+      MenuCaptions(Form->PopupMenu2),
+      (std::vector<std::string>{"Delete Group", "-", "Edit Group", "Lbx Labels", "Set Group On",
+                                "Set Group Off", "-", "Modify Last Unit to Set"}));
   plat::TFakeClock clock(1000);
   plat::TScopedClock scope(clock);
   const size_t mark = SimMark();
@@ -201,7 +241,8 @@ TEST_F(GroupNodes, DeleteAsksAndWaitsForOpenUnitDialogs) {
   EXPECT_EQ(Group(3), nullptr);
   EXPECT_EQ(SimLines("DBDelete", mark), 1);
   TTreeNode* groups = Path({"Applications", "Lighting", "Groups"});
-  EXPECT_EQ(ChildTexts(groups), (std::vector<std::string>{"Kitchen", "Living Room", "Porch Light", "Garden"}));
+  EXPECT_EQ(ChildTexts(groups),
+            (std::vector<std::string>{"Kitchen", "Living Room", "Porch Light", "Garden"}));
   EXPECT_EQ(groups->text(0), "Groups (4)");
 }
 
@@ -253,8 +294,8 @@ TEST_F(GroupNodes, Group255AndApplicationsWithoutLevelsHaveNoLevelsNode) {
   EXPECT_EQ(call->childCount(), 0);
   // Group 255 as a node of its own.
   TOwned<TnmGroup> unused(New<TnmGroup>());
-  TTreeNode* node = BrowserAddTreeNode(Form->Browser(), kitchen->parent(), Group(UnusedGroupNumber), unused.release(),
-                                       nullptr, false);
+  TTreeNode* node = BrowserAddTreeNode(Form->Browser(), kitchen->parent(), Group(UnusedGroupNumber),
+                                       unused.release(), nullptr, false);
   EXPECT_EQ(TreeNodeImage(node), ImageOf("TreeNodes", "stop16"));
   node->setExpanded(true);
   EXPECT_EQ(node->childCount(), 0);

@@ -18,8 +18,12 @@ namespace {
 
 class LevelNodes : public AppNodeTest {
  protected:
-  TTreeNode* LevelsOf(const std::string& group) { return Path({"Applications", "Lighting", "Groups", group, "Levels"}); }
-  TTreeNode* ActionSelectors() { return Path({"Applications", "Trigger Control", "Trigger Groups", "Scenes", "Action"}); }
+  TTreeNode* LevelsOf(const std::string& group) {
+    return Path({"Applications", "Lighting", "Groups", group, "Levels"});
+  }
+  TTreeNode* ActionSelectors() {
+    return Path({"Applications", "Trigger Control", "Trigger Groups", "Scenes", "Action"});
+  }
   TZarnGroup* LivingRoom() { return Lighting()->Groups->GetGroup(2, false); }
   // The popup menu of the level shown in the first row of the levels node.
   std::vector<std::string> FirstRowMenu(TTreeNode* levels) {
@@ -58,7 +62,8 @@ TEST_F(LevelNodes, TheLevelsNodeCountsItsLevelsAndOpensOnlyWithSome) {
 }
 
 TEST_F(LevelNodes, OnlyTriggerControlLevelsTriggerAndOpenTheirLabels) {
-  EXPECT_EQ(FirstRowMenu(LevelsOf("Living Room")), (std::vector<std::string>{"Delete Level", "-", "Edit Level"}));
+  EXPECT_EQ(FirstRowMenu(LevelsOf("Living Room")),
+            (std::vector<std::string>{"Delete Level", "-", "Edit Level"}));
   EXPECT_EQ(FirstRowMenu(ActionSelectors()),
             (std::vector<std::string>{"Delete Action Selector", "-", "Edit Action Selector",
                                       "Trigger Action Selector", "Lbx Labels"}));

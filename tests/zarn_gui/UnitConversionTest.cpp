@@ -170,7 +170,8 @@ TEST_F(ConvertUnitsFormTest, FailuresAreShownInTheRowAndSummed) {
   Form.SetCheckedByHand(Form.Row(0), true);
   Form.actConvertUnits->trigger();
   EXPECT_EQ(Shown, std::vector<int>{12603});
-  EXPECT_EQ(Form.RowStatus(Form.Row(0)), "<FONT color =\"clRed\">Cannot convert units: Unit is being edited</FONT>");
+  EXPECT_EQ(Form.RowStatus(Form.Row(0)),
+            "<FONT color =\"clRed\">Cannot convert units: Unit is being edited</FONT>");
   EXPECT_TRUE(Requests.empty());
 }
 

@@ -44,8 +44,9 @@ TEST_F(UnitDirector, ALockedLiveTwinOffersAReadOnlyOpening) {
   Answer = 1;
   TddZarnUnit* director = Open(Unit(1));
   ASSERT_NE(director, nullptr);
-  EXPECT_EQ(Requests.Sent, (std::vector<std::string>{"load UnitAttributes,Database,ReadOnly,CancellingChanges",
-                                                     "load ProgrammingParameters,Database,ReadOnly,CancellingChanges"}));
+  EXPECT_EQ(Requests.Sent, (std::vector<std::string>{
+                               "load UnitAttributes,Database,ReadOnly,CancellingChanges",
+                               "load ProgrammingParameters,Database,ReadOnly,CancellingChanges"}));
   EXPECT_FALSE(FormOf(director)->btnOk->isEnabled());
   EXPECT_FALSE(FormOf(director)->btnApply->isEnabled());
 }
@@ -58,12 +59,17 @@ struct TFailedRead {
 TEST_F(UnitDirector, AFailedReadShowsItsMessageEndsTheSessionsAndOpensNothing) {
   Requests.Forward = false;
   const std::vector<TFailedRead> cases = {
-      {Raise<EQaldoUnitSpecParseError>(), 20043},   {Raise<EQaldoUnitParameterFormatError>(), 20042},
-      {Raise<EQaldoNoUnitSpecAvailable>(), 2064},   {Raise<EQaldoRunHaltFlagFailed>(), 20046},
-      {Raise<EQaldoBadUnitSpec>(), 20036},          {Raise<EQaldoNetworkLockFailed>(), 20038},
+      {Raise<EQaldoUnitSpecParseError>(), 20043},
+      {Raise<EQaldoUnitParameterFormatError>(), 20042},
+      {Raise<EQaldoNoUnitSpecAvailable>(), 2064},
+      {Raise<EQaldoRunHaltFlagFailed>(), 20046},
+      {Raise<EQaldoBadUnitSpec>(), 20036},
+      {Raise<EQaldoNetworkLockFailed>(), 20038},
       {Raise<EQaldoFailedToStartProgrammingSesssion>(), 20033},
-      {Raise<EQaldoUnitParameterLoadTimeout>(), 20044}, {Raise<EQaldoCommandTimeOut>(), 20044},
-      {Raise<EQaldoUnitAddressNotFound>(), 20051},  {Raise<EQaldoReadFailed>(), 2065},
+      {Raise<EQaldoUnitParameterLoadTimeout>(), 20044},
+      {Raise<EQaldoCommandTimeOut>(), 20044},
+      {Raise<EQaldoUnitAddressNotFound>(), 20051},
+      {Raise<EQaldoReadFailed>(), 2065},
       {Raise<EQaldoUnitParameterLoadFailed>("Level|Scene|trailing"), 3036},
   };
   for (const TFailedRead& c : cases) {
@@ -111,7 +117,8 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
   ASSERT_TRUE(Live(1)->HasNetworkSession());
   const size_t mark = Requests.Sent.size();
   FormOf(director)->btnCancel->click();
-  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"load ProgrammingUnlock,CancellingChanges", "load UnitAttributes"}));
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"load ProgrammingUnlock,CancellingChanges",
+                                                       "load UnitAttributes"}));
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
@@ -159,10 +166,11 @@ TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) 
   FormOf(director)->btnOk->click();
   EXPECT_TRUE(SaveOffered.UnitTicked);
   EXPECT_TRUE(SaveOffered.DatabaseTicked);
-  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database", "other load Groups",
-                                                       "save ProgrammingParameters,Unit", "load ResyncUnitQuick",
-                                                       "load PhysicalApplication", "load PhysicalGroups",
-                                                       "load ProgrammingUnlock", "load ProgrammingUnlock,Database"}));
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{
+                                 "save ProgrammingParameters,Database", "other load Groups",
+                                 "save ProgrammingParameters,Unit", "load ResyncUnitQuick",
+                                 "load PhysicalApplication", "load PhysicalGroups",
+                                 "load ProgrammingUnlock", "load ProgrammingUnlock,Database"}));
   EXPECT_EQ(SimLines("project save", simMark), 1);
   EXPECT_NE(Server->ReceivedLines().back().find("project save"), std::string::npos);
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
@@ -178,9 +186,10 @@ TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
     int Message;
     std::string Text;
   };
-  for (const TCase& c : {TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, ""},
-                         TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database"},
-                         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, ""}}) {
+  for (const TCase& c :
+       {TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, ""},
+        TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database"},
+        TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, ""}}) {
     SCOPED_TRACE(c.Message);
     Shown.clear();
     Unit(12)->DatabaseSessionName = "ours";
@@ -259,7 +268,8 @@ TEST_F(UnitSave, ABurdenChangeShowsItsProgressBeforeItIsSent) {
   }
   std::vector<std::string> expected;
   for (int percent = 0; percent <= 80; percent += 10)
-    expected.push_back("Applying Burden change to Network: " + std::to_string(percent) + "% complete");
+    expected.push_back("Applying Burden change to Network: " + std::to_string(percent) +
+                       "% complete");
   EXPECT_EQ(clock.Seen, expected);
   EXPECT_EQ(clock.SleptTotal, 1800u);
   EXPECT_EQ(atBurden, "Applying Burden change to Network: 90% complete");
@@ -281,7 +291,8 @@ TEST_F(UnitSave, ALiveUnitWithoutADatabaseCopyGetsOneAndARow) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetSerialNumber(), live->GetSerialNumber());
   EXPECT_EQ(copy->State->GetAsString(), "New");
-  EXPECT_NE(std::find(Requests.Sent.begin(), Requests.Sent.end(), "other save "), Requests.Sent.end());
+  EXPECT_NE(std::find(Requests.Sent.begin(), Requests.Sent.end(), "other save "),
+            Requests.Sent.end());
   EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, copy);
 }
 

@@ -192,16 +192,19 @@ class BaseForm : public UnitDialogTest {
 };
 
 TEST_F(BaseForm, TheCaptionTellsWhereTheUnitIs) {
-  EXPECT_EQ(Make(Unit(12))->windowTitle(), "DIM4 - Unit in Database at Address 12 (no matching unit on Network)");
+  EXPECT_EQ(Make(Unit(12))->windowTitle(),
+            "DIM4 - Unit in Database at Address 12 (no matching unit on Network)");
   Ground()->InterfaceState->SetAsString("closed");
-  EXPECT_EQ(Make(Unit(12))->windowTitle(), "DIM4 - Unit in Database at Address 12 (Network not open)");
+  EXPECT_EQ(Make(Unit(12))->windowTitle(),
+            "DIM4 - Unit in Database at Address 12 (Network not open)");
   Ground()->InterfaceState->SetAsString("running");
   LoadPhysicalUnits();
   EXPECT_EQ(Make(Live(12))->windowTitle(), "DIM4 - Unit on Network at Address 12");
 }
 
 TEST_F(BaseForm, TheViewIsKeptPerUnitClassAndTheOverrideStillWritesIt) {
-  const std::string key = CurrentApplicationManager()->RegistryBase + "UnitDialogs\\" + Unit(12)->ClassName();
+  const std::string key =
+      CurrentApplicationManager()->RegistryBase + "UnitDialogs\\" + Unit(12)->ClassName();
   plat::TKeyStore& store = plat::TKeyStore::Hive(plat::THive::User);
   Make(Unit(12))->SetAdvancedView(true);
   delete Form_;
@@ -228,7 +231,8 @@ TEST_F(BaseForm, AReadOnlyUnitKeepsOkApplyAndResetDisabled) {
   Unit(12)->ReadOnly = true;
   form->SetEnabled(false);
   form->SetEnabled(true);
-  for (QPushButton* button : {form->btnOk, form->btnApply, form->btnRestoreDefaults}) EXPECT_FALSE(button->isEnabled());
+  for (QPushButton* button : {form->btnOk, form->btnApply, form->btnRestoreDefaults})
+    EXPECT_FALSE(button->isEnabled());
   EXPECT_TRUE(form->btnCancel->isEnabled());
   // "Advanced" disabled before the form was disabled stays so.
   form->btnAdvanced->setEnabled(false);

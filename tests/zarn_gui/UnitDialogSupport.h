@@ -44,9 +44,11 @@ inline std::string Joined(const TRequestList& requests) {
 }
 
 // Records the request; true when it goes on.
-inline bool Record(TZarnUnit* unit, TPersistableObject* target, bool save, const TRequestList& requests) {
+inline bool Record(TZarnUnit* unit, TPersistableObject* target, bool save,
+                   const TRequestList& requests) {
   if (!Log) return true;
-  std::string text = target == unit ? "" : (dynamic_cast<TProject*>(target) ? "project " : "other ");
+  std::string text =
+      target == unit ? "" : (dynamic_cast<TProject*>(target) ? "project " : "other ");
   text += (save ? "save " : "load ") + Joined(requests);
   Log->Sent.push_back(text);
   auto failure = Log->Failures.find(text);
@@ -96,14 +98,17 @@ class UnitDialogTest : public AppNodeTest {
       const size_t at = text.find(anchor);
       if (at != std::string::npos) text.insert(at + anchor.size(), addition);
     };
-    insertAfter(R"(<param name="UnitName" value="PHONE"/>)", R"(<param name="NetVoltage" value="24.7"/>)");
-    insertAfter(R"(<param name="UnitName" value="PCIF"/>)", R"(<param name="NetVoltage" value="0"/>)");
-    insertAfter("<!-- On the bus but not yet in the project: found by a search for new units. -->",
-                R"(<Unit Address="40" UnitType="MBAOUT9" FirmwareVersion="1.0" SerialNumber="4004.1" in-db="no">
-                     <param name="UnitType" value="MBAOUT9"/><param name="UnitAddress" value="40"/>
-                     <param name="LearnActive" value="1"/><param name="LocalToggleActive" value="1"/>
-                     <param name="RemoteOnActive" value="1"/><param name="Burden" value="1"/>
-                   </Unit>)");
+    insertAfter(R"(<param name="UnitName" value="PHONE"/>)",
+                R"(<param name="NetVoltage" value="24.7"/>)");
+    insertAfter(R"(<param name="UnitName" value="PCIF"/>)",
+                R"(<param name="NetVoltage" value="0"/>)");
+    insertAfter(
+        "<!-- On the bus but not yet in the project: found by a search for new units. -->",
+        R"(<Unit Address="40" UnitType="MBAOUT9" FirmwareVersion="1.0" SerialNumber="4004.1")"
+        R"( in-db="no"><param name="UnitType" value="MBAOUT9"/>)"
+        R"(<param name="UnitAddress" value="40"/><param name="LearnActive" value="1"/>)"
+        R"(<param name="LocalToggleActive" value="1"/><param name="RemoteOnActive" value="1"/>)"
+        R"(<param name="Burden" value="1"/></Unit>)");
     return text;
   }
   void SetUp() override {
@@ -147,8 +152,8 @@ class UnitDialogTest : public AppNodeTest {
     SetModalAnswerer([=, this](QDialog& dialog) {
       auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog);
       if (!where) return;
-      SaveOffered = {where->chkUnit->isChecked(), where->chkUnit->isEnabled(), where->chkDatabase->isChecked(),
-                     where->height()};
+      SaveOffered = {where->chkUnit->isChecked(), where->chkUnit->isEnabled(),
+                     where->chkDatabase->isChecked(), where->height()};
       if (toUnit && where->chkUnit->isChecked() != *toUnit) where->chkUnit->click();
       if (toDatabase && where->chkDatabase->isChecked() != *toDatabase) where->chkDatabase->click();
       where->btnOK->click();

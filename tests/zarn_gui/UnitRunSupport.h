@@ -56,14 +56,15 @@ class TRecordingAgent : public TKeshAgent {
 };
 
 // Types of one description file are the same unit type to the catalogue.
-inline void AddCatalogueType(TQaldoUnitCatalog* catalog, const std::string& code, const std::string& spec) {
+inline void AddCatalogueType(TQaldoUnitCatalog* catalog, const std::string& code,
+                             const std::string& descriptionFile) {
   auto* type = dynamic_cast<TUnitType*>(catalog->Units->AddNew());
   type->UnitCode->SetAsString(code);
   auto* revision = dynamic_cast<TFirmwareRevision*>(type->FirmwareRevisions->AddNew());
   revision->UnitType->SetAsString(code);
   revision->MinVersion->SetAsString("0");
   revision->MaxVersion->SetAsString("99");
-  revision->UnitSpecName->SetAsString(spec);
+  revision->UnitSpecName->SetAsString(descriptionFile);
 }
 
 class RecordingUnitsTest : public ::testing::Test {
@@ -73,8 +74,8 @@ class RecordingUnitsTest : public ::testing::Test {
     FailOn.clear();
     Ws = MakeOwned<TQaldoWorkSpace>();
     Agents = MakeOwned<TKeshAgentFactory>();
-    for (TClass cls : {TProject::StaticClass(), TZarnNetwork::StaticClass(), TZarnUnit::StaticClass(),
-                       TZarnUnitGeneric::StaticClass()})
+    for (TClass cls : {TProject::StaticClass(), TZarnNetwork::StaticClass(),
+                       TZarnUnit::StaticClass(), TZarnUnitGeneric::StaticClass()})
       Agents->RegisterAgent(cls, TRecordingAgent::StaticClass());
     Ws->AgentFactory = Agents.get();
     auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
@@ -92,8 +93,8 @@ class RecordingUnitsTest : public ::testing::Test {
     Ws.reset();
     Agents.reset();
   }
-  TZarnUnit* AddUnit(TZarnUnitManager* units, int32_t address, const std::string& type, const std::string& tag,
-                     const std::string& firmware = "1.0") {
+  TZarnUnit* AddUnit(TZarnUnitManager* units, int32_t address, const std::string& type,
+                     const std::string& tag, const std::string& firmware = "1.0") {
     TZarnUnit* unit = units->CreateUnit();
     unit->SetAddress(address);
     unit->SetUnitAddress(address);
@@ -103,7 +104,9 @@ class RecordingUnitsTest : public ::testing::Test {
     unit->SerialNumber->SetAsString("12.34");
     return unit;
   }
-  void Catalogue(const std::string& code, const std::string& spec) { AddCatalogueType(Catalog, code, spec); }
+  void Catalogue(const std::string& code, const std::string& descriptionFile) {
+    AddCatalogueType(Catalog, code, descriptionFile);
+  }
 
   TOwned<TQaldoWorkSpace> Ws;
   TOwned<TKeshAgentFactory> Agents;

@@ -2,6 +2,7 @@
 // node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
 // the network, the documentation file, the guard while a unit is edited) and the rows' actions
 // (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -78,12 +79,17 @@ class UnitsNode : public DemoBrowser {
     }
     return nullptr;
   }
-  TnmZarnUnit* ManagerOf(int32_t address) { return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address))); }
-  std::string Cell(int32_t address, int column) { return RowOf(address)->text(column).toStdString(); }
+  TnmZarnUnit* ManagerOf(int32_t address) {
+    return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address)));
+  }
+  std::string Cell(int32_t address, int column) {
+    return RowOf(address)->text(column).toStdString();
+  }
   std::vector<std::string> Received() { return Server->ReceivedLines(); }
   static long Count(const std::vector<std::string>& lines, const std::string& text) {
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
   }
 
   TZarnNetwork* Network = nullptr;
@@ -103,7 +109,8 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
   EXPECT_EQ(list->headerItem()->text(21).toStdString(), "Firmware");
   EXPECT_EQ(list->topLevelItemCount(), 4);
   EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
-  EXPECT_EQ(RowTexts(2), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+  EXPECT_EQ(RowTexts(2),
+            (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
   Form->resize(1200, 700);
   SavePicture(*Form, "units-node");
 
@@ -165,6 +172,14 @@ TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
   for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{
            {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})
     EXPECT_DOUBLE_EQ(TnmUnits::PanelPercentage(stored), percent) << stored;
+  // Read per user under the preferences' key, in the section of the host form.
+  for (auto [stored, percent] :
+       std::vector<std::pair<std::string, double>>{{"10", 20}, {"99.5", 95}}) {
+    WriteRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms", "frmTobrinMain",
+                               {"SecondPanelHeightPercentage=" + stored});
+    ShowUnits();
+    EXPECT_DOUBLE_EQ(Units->SecondPanelPercentValue, percent) << stored;
+  }
 }
 
 TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
@@ -180,7 +195,7 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
   EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
   EXPECT_EQ(Count(sent, "SerialNumber"), 4);
-  EXPECT_EQ(Count(sent, "project save"), 5);
+  EXPECT_EQ(Count(sent, "project save"), 1);
 }
 
 TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
@@ -196,7 +211,8 @@ TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
   InitialiseFileDialogs();
   const std::string written = folder.Path + "/units.CSV";
   EXPECT_EQ(Shown, std::vector<int>{32089});
-  std::ifstream file(written, std::ios::binary), golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
+  std::ifstream file(written, std::ios::binary),
+      golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
   std::stringstream text, expected;
   text << file.rdbuf();
   expected << golden.rdbuf();
@@ -285,7 +301,9 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
   // A failed transfer after the readdress is no success.
   for (const TCase& c : std::vector<TCase>{
            {"", {8122, 45125}, 12},
-           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"), {45127, 45124}, 12},
+           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"),
+            {45127, 45124},
+            12},
        }) {
     toAddress255();
     Shown.clear();
@@ -330,10 +348,14 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   ShowUnits();
   LoadPhysicalUnits();
   std::vector<std::string> offered;
+  std::string target = "30";
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
-    for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
-    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    EXPECT_TRUE(form.chkEnableReaddressCoupledUnit->isEnabled());
+    if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+    for (int i = 0; i < form.cmbAddress->count(); ++i)
+      offered.push_back(form.cmbAddress->itemText(i).toStdString());
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::fromStdString(target)));
     form.actOK->trigger();
   });
   const size_t before = Received().size();
@@ -347,6 +369,13 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
   EXPECT_EQ(Count(sent, "Address 30"), 1);
   EXPECT_EQ(Count(sent, " address 30"), 1);
+
+  // A readdress the server refuses.
+  Server->Fault(qtest::Answer("dbset", "400 Syntax Error: dbset"));
+  target = "31";
+  ManagerOf(30)->Readdress();
+  EXPECT_EQ(Shown, std::vector<int>{3059});
+  EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
 }
 
 TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditorOpens) {
@@ -411,7 +440,8 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
     Form->Browser()->AddItem->trigger();
     const QList<QTreeWidgetItem*> selected = Form->lsvMain->selectedItems();
     ASSERT_EQ(selected.size(), round);
-    for (QTreeWidgetItem* row : selected) EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
+    for (QTreeWidgetItem* row : selected)
+      EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
     EXPECT_EQ(TCountingUnitNode::Hooked, round == 1 ? 1 : 0);
   }
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);

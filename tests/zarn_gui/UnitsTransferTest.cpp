@@ -70,8 +70,9 @@ class UnitsTransferTest : public ::testing::Test {
   }
   long ProjectSaves() {
     std::vector<std::string> lines = SentSince();
-    return std::count_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.find("project save") != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("project save") != std::string::npos;
+    });
   }
   std::vector<std::string> Statuses() {
     std::vector<std::string> texts;
@@ -93,8 +94,8 @@ TEST_F(UnitsTransferTest, EachDirectionListsItsSourceUnitsWithWhatTheOtherSideHo
   Fill(0);
   const std::string blue = "<FONT color =\"clBlue\">No matching unit, unit will be added</FONT>";
   const std::string unsupported = "<FONT color =\"clRed\">Unit Unsupported</FONT>";
-  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Ready to Transfer", "Ready to Transfer", "Ready to Transfer",
-                                                  unsupported}));
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Ready to Transfer", "Ready to Transfer",
+                                                  "Ready to Transfer", unsupported}));
   EXPECT_FALSE(Form->IsChecked(RowAt(14)));
   EXPECT_EQ(RowAt(12)->text(2).toStdString(), "KITCHEN DIMMER");
   EXPECT_EQ(RowAt(12)->text(4).toStdString(), "0000 1234 0567");
@@ -109,9 +110,10 @@ TEST_F(UnitsTransferTest, EachDirectionListsItsSourceUnitsWithWhatTheOtherSideHo
 
 TEST_F(UnitsTransferTest, WithoutBurdenOrClockTheUserIsAskedBeforeAnythingIsTransferred) {
   std::string fixture = DemoFixture();
-  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"Burden\" value=\"1\"", "name=\"Burden\" value=\"0\"", false);
-  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"ClockGenEnable\" value=\"1\"", "name=\"ClockGenEnable\" value=\"0\"",
-                           false);
+  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"Burden\" value=\"1\"",
+                                       "name=\"Burden\" value=\"0\"", false);
+  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"ClockGenEnable\" value=\"1\"",
+                                       "name=\"ClockGenEnable\" value=\"0\"", false);
   Start(fixture);
   Fill(0);
   CheckOnly({12});
@@ -119,7 +121,8 @@ TEST_F(UnitsTransferTest, WithoutBurdenOrClockTheUserIsAskedBeforeAnythingIsTran
   Form->actTransfer->trigger();
   EXPECT_EQ(Shown, std::vector<int>{5032});
   EXPECT_EQ(Form->RowStatus(RowAt(12)), "Ready to Transfer");
-  for (const std::string& line : SentSince()) EXPECT_NE(line.find("pp quickget"), std::string::npos) << line;
+  for (const std::string& line : SentSince())
+    EXPECT_NE(line.find("pp quickget"), std::string::npos) << line;
 
   Answers = {1};
   Shown.clear();

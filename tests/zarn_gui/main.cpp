@@ -11,6 +11,12 @@
 #include "installation/gui/TobrinModules.h"
 #include "platform/Environment.h"
 
+// Leak checking at exit walks the dynamic thread-local blocks it saw handed out; with this C
+// library a block of a Qt image plugin loaded on demand is recorded with a bogus range, and the
+// checker itself crashes after the tests passed, depending on the memory layout of the build.
+// Without that tracking, static thread-local storage and the stacks are still scanned.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   char tmpl[] = "/tmp/zarn_gui_tests_XXXXXX";
   const std::string dir = mkdtemp(tmpl);

@@ -89,8 +89,9 @@ class TApplicationLog : public TKelCollection {
   bool Paused = false;
 
   // A new entry in the owner's workspace, appended and pending.
-  TApplicationLogEntry* AddEntry(TDateTime timeStamp, int32_t groupAddress, const std::string& groupOID,
-                                 const std::string& eventText, int32_t unitAddress);
+  TApplicationLogEntry* AddEntry(TDateTime timeStamp, int32_t groupAddress,
+                                 const std::string& groupOID, const std::string& eventText,
+                                 int32_t unitAddress);
   // Frees the entries; none stays pending.
   void ClearItems() override;
 

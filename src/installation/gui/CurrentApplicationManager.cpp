@@ -1,6 +1,5 @@
 #include "CurrentApplicationManager.h"
 
-#include "kel_common/Kel_Dialogs.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 
@@ -25,10 +24,6 @@ TWaitCursor::~TWaitCursor() {
 
 // The application manager is freed with the application object.
 void FinaliseCurrentApplicationManager() {}
-
-int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
-  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
-}
 
 TTagDLLWrapper* TagDLLWrapper() { return Wrapper; }
 

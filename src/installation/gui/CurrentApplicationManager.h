@@ -2,10 +2,6 @@
 // dialogs reach it, and the tag library wrapper, which nothing here uses.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "kel_common/Kel_Exception.h"
 
 class TApplicationManager;
@@ -23,11 +19,6 @@ struct TWaitCursor {
 // Makes the application manager when the application object has none yet.
 void InitialiseCurrentApplicationManager();
 void FinaliseCurrentApplicationManager();
-
-// A numbered message through the error manager; the button pressed (0 without a manager).
-int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
-
-using TWaitScope = TWaitCursor;
 
 // Raised by nothing in this system: the tag library's cancelled name request.
 KEL_EXCEPTION(EGetTagNameCancelled, Exception)

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"

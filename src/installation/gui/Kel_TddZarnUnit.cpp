@@ -123,8 +123,9 @@ TZarnUnit* CounterpartOf(TZarnUnit* unit) {
   if (!network) return nullptr;
   TZarnUnitManager* other = unit->Physical ? network->Units : network->PhysicalUnits;
   for (int i = 0; i < other->GetCount(); ++i)
-    if (TZarnUnit* item = other->UnitAt(i);
-        item && item != unit && item->GetAddress() == unit->GetAddress() && item->IsSameUnitType(unit))
+    if (TZarnUnit* item = other->UnitAt(i); item && item != unit &&
+                                            item->GetAddress() == unit->GetAddress() &&
+                                            item->IsSameUnitType(unit))
       return item;
   return nullptr;
 }
@@ -171,7 +172,8 @@ void TddZarnUnit::CreateForm() {
       }
     } end{unit, physical};
     if (CounterpartLocked()) {
-      if (ShowNumberedMessage(physical ? 3165 : 3164) != 1) throw EDirectorFailed("Read-only opening refused");
+      if (ShowNumberedMessage(physical ? 3165 : 3164) != 1)
+        throw EDirectorFailed("Read-only opening refused");
       LoadUnit(true);
     } else {
       LoadUnit(false);
@@ -269,7 +271,8 @@ void TddZarnUnit::LoadForm() {
     form->OnKeyDown = [this](int key) { return FormKeyDown(key); };
     TfrmUnitIdentification* page = form->IdentificationPanel();
     page->lblScanHint->setVisible(!NetworkOnlyMode());
-    for (QLabel* label : {page->lblScanMessage, page->lblScanSeconds, page->lblScanMessage2}) label->hide();
+    for (QLabel* label : {page->lblScanMessage, page->lblScanSeconds, page->lblScanMessage2})
+      label->hide();
   }
   AttachComboButtons();
 }
@@ -277,7 +280,8 @@ void TddZarnUnit::LoadForm() {
 void TddZarnUnit::FormActivated() {
   inherited::FormActivated();
   // A top-level window has its own task-bar entry already.
-  if (TfTobrinBaseGUI* form = BaseForm()) form->btnRestoreDefaults->setVisible(CanRestoreDefaults());
+  if (TfTobrinBaseGUI* form = BaseForm())
+    form->btnRestoreDefaults->setVisible(CanRestoreDefaults());
 }
 
 void TddZarnUnit::FormClosed() {
@@ -311,17 +315,22 @@ void TddZarnUnit::AttachComboButtons() {
   TfTobrinBaseGUI* form = BaseForm();
   if (!form) return;
   TfrmUnitIdentification* page = form->IdentificationPanel();
-  page->cmbApplication->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*, bool& include) {
-    if (auto* application = dynamic_cast<TZarnApplication*>(item)) IncludePrimaryApplication(application, include);
+  page->cmbApplication->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*,
+                                               bool& include) {
+    if (auto* application = dynamic_cast<TZarnApplication*>(item))
+      IncludePrimaryApplication(application, include);
   };
-  page->cmbApplication2->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*, bool& include) {
-    if (auto* application = dynamic_cast<TZarnApplication*>(item)) IncludeSecondaryApplication(application, include);
+  page->cmbApplication2->OnIncludeItem = [this](TKeshComboBox*, TKeshElement* item, TKeshHandle*,
+                                                bool& include) {
+    if (auto* application = dynamic_cast<TZarnApplication*>(item))
+      IncludeSecondaryApplication(application, include);
   };
   if (!ApplicationButtons && !page->cmbApplication->isHidden())
     ApplicationButtons = new TcdApplicationComboMicroButtons(page->cmbApplication);
   if (!SecondaryApplicationButtons && !page->cmbApplication2->isHidden())
     SecondaryApplicationButtons = new TcdApplicationComboMicroButtons(page->cmbApplication2);
-  if (!AreaButtons && !page->cmbArea->isHidden()) AreaButtons = new TcdGroupComboMicroButtons(page->cmbArea);
+  if (!AreaButtons && !page->cmbArea->isHidden())
+    AreaButtons = new TcdGroupComboMicroButtons(page->cmbArea);
   if (Unit() && Unit()->ReadOnly) {
     form->btnApply->setEnabled(false);
     form->btnOk->setEnabled(false);
@@ -416,7 +425,8 @@ bool TddZarnUnit::Validate() {
     tag = form->IdentificationPanel()->edtTagname->text().toStdString();
   }
   if (!CheckRule(!Trim(name).empty(), "Unit Name cannot be empty")) return false;
-  return CheckRule(tag.empty() || !Trim(tag).empty(), "Tag Name cannot contain only space characters");
+  return CheckRule(tag.empty() || !Trim(tag).empty(),
+                   "Tag Name cannot contain only space characters");
 }
 
 void TddZarnUnit::ShowValidationErrors() {
@@ -508,7 +518,8 @@ void TddZarnUnit::Save(bool close) {
   if (close && !failed) {
     try {
       if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
-      if (toDatabase && unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
+      if (toDatabase && unit->HasDatabaseSession())
+        Request(unit, false, {"ProgrammingUnlock", "Database"});
     } catch (...) {
     }
   }
@@ -557,9 +568,13 @@ void TddZarnUnit::ShowProgressText(const char* format, int position, QWidget* ow
     manager->ShowProgress(Percent(format, position), position, owner);
 }
 
-void TddZarnUnit::SaveProgress(int position) { ShowProgressText(SavingText, std::min(position, 100), Form); }
+void TddZarnUnit::SaveProgress(int position) {
+  ShowProgressText(SavingText, std::min(position, 100), Form);
+}
 
-void TddZarnUnit::BurdenProgress(int position) { ShowProgressText(BurdenText, std::min(position, 100), Form); }
+void TddZarnUnit::BurdenProgress(int position) {
+  ShowProgressText(BurdenText, std::min(position, 100), Form);
+}
 
 bool TddZarnUnit::SaveToUnit(bool changesOnly) {
   TZarnUnit* unit = Unit();
@@ -610,7 +625,8 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
 void TddZarnUnit::AddToDatabase() {
   TZarnUnit* unit = Unit();
   TZarnNetwork* network = unit->GetNetwork();
-  const std::string firmware = unit->GetFirmwareVersion().empty() ? "1.00" : unit->GetFirmwareVersion();
+  const std::string firmware =
+      unit->GetFirmwareVersion().empty() ? "1.00" : unit->GetFirmwareVersion();
   TZarnUnit* copy = UnitTypeFactory()->CreateUnit(unit->GetUnitType(), firmware);
   copy->SetSerialNumber(unit->GetSerialNumber());
   copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());

@@ -29,7 +29,7 @@ class TddZarnUnit : public TddFoundationObject {
   QPointer<TcdApplicationComboMicroButtons> ApplicationButtons;           // owned
   QPointer<TcdApplicationComboMicroButtons> SecondaryApplicationButtons;  // owned
   QPointer<TcdGroupComboMicroButtons> AreaButtons;                        // owned
-  TBrowserContext* Browser = nullptr;  // not owned
+  TBrowserContext* Browser = nullptr;                                     // not owned
   std::string ResetNote;
   // Skips reading the unit in CreateForm.
   bool SuppressLoad = false;

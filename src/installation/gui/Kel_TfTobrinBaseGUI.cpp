@@ -54,7 +54,8 @@ std::string Lower(std::string text) {
 
 TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   setObjectName("fTobrinBaseGUI");
-  setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   KeshDataLink = New<TKeshObjectLink>(this);
   KeshDataLink->SetName("KeshDataLink");
   NetworkObjectLink = New<TKeshObjectLink>(this);
@@ -67,21 +68,26 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   BindLink(ApplicationObjectLink, KeshDataLink, "ApplicationObject");
   KeshDataLink->OnKeshObjectDestroyed = [this](TObject*, TKeshObject*) { BoundUnit = nullptr; };
 
-  pnlNormal = MakeControl<QWidget>("pnlNormal", this, {0, 0, FormWidth, 507 - AdvancedHeight - ButtonRowHeight});
-  pnlAdvanced = MakeControl<QWidget>("pnlAdvanced", this, {0, pnlNormal->height(), FormWidth, AdvancedHeight});
-  pcMain = MakeControl<QTabWidget>("pcMain", pnlAdvanced, {4, 0, FormWidth - 8, AdvancedHeight - 4});
+  pnlNormal = MakeControl<QWidget>("pnlNormal", this,
+                                   {0, 0, FormWidth, 507 - AdvancedHeight - ButtonRowHeight});
+  pnlAdvanced = MakeControl<QWidget>("pnlAdvanced", this,
+                                     {0, pnlNormal->height(), FormWidth, AdvancedHeight});
+  pcMain =
+      MakeControl<QTabWidget>("pcMain", pnlAdvanced, {4, 0, FormWidth - 8, AdvancedHeight - 4});
   tsUnitIdentification = new QWidget;
   tsUnitIdentification->setObjectName("tsUnitIdentification");
   pcMain->addTab(tsUnitIdentification, "Unit &Identification");
   tsXML = new QWidget;
   tsXML->setObjectName("tsXML");
   pcMain->addTab(tsXML, "XML");
-  edtXML = MakeControl<QPlainTextEdit>("edtXML", tsXML, {0, 0, FormWidth - 12, AdvancedHeight - 30});
+  edtXML =
+      MakeControl<QPlainTextEdit>("edtXML", tsXML, {0, 0, FormWidth - 12, AdvancedHeight - 30});
   tsStatus = new QWidget;
   tsStatus->setObjectName("tsStatus");
   pcMain->addTab(tsStatus, "Zarn Stat&us");
 
-  pnlButtons = MakeControl<QWidget>("pnlButtons", this, {0, 507 - ButtonRowHeight, FormWidth, ButtonRowHeight});
+  pnlButtons = MakeControl<QWidget>("pnlButtons", this,
+                                    {0, 507 - ButtonRowHeight, FormWidth, ButtonRowHeight});
   btnAdvanced = MakeButton("btnAdvanced", "Advanced", pnlButtons, {8, 8, 90, 25});
   btnIdentify = MakeButton("btnIdentify", "Identify Unit", pnlButtons, {104, 8, 90, 25});
   btnRestoreDefaults = MakeButton("btnRestoreDefaults", "Reset Unit", pnlButtons, {200, 8, 80, 25});
@@ -96,7 +102,8 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   btnApply = MakeButton("btnApply", "A&pply", pnlButtons, {FormWidth - 8 - 160, 8, 75, 25});
   btnApply->setToolTip("Save changes and leave form open");
   btnHelp = MakeButton("btnHelp", "&Help", pnlButtons, {FormWidth - 8 - 75, 8, 75, 25});
-  for (QWidget* hidden : std::initializer_list<QWidget*>{btnIdentify, btnRestoreDefaults, btnTemplate, ProgressBar1})
+  for (QWidget* hidden :
+       std::initializer_list<QWidget*>{btnIdentify, btnRestoreDefaults, btnTemplate, ProgressBar1})
     hidden->hide();
   connect(btnAdvanced, &QPushButton::clicked, this, [this] { btnAdvancedClick(); });
   connect(pcMain, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
@@ -116,7 +123,8 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   CreateStatusController();
   pcMain->setTabText(pcMain->indexOf(tsStatus), "Stat&us");
   FStatus->Embed(tsStatus);
-  if (auto* status = dynamic_cast<TcdZarnUnitStatus*>(FStatus.get())) FillPage(tsStatus, status->Page());
+  if (auto* status = dynamic_cast<TcdZarnUnitStatus*>(FStatus.get()))
+    FillPage(tsStatus, status->Page());
   pcMain->setTabVisible(pcMain->indexOf(tsXML), false);
   RememberView = true;
   AdvancedButtonAllowed = true;
@@ -176,19 +184,22 @@ void TfTobrinBaseGUI::BindUnit(TZarnUnit* unit) {
   NetworkObjectLink->SetKeshObject(unit->GetNetwork());
   const TTobrinPreferenceItems& preferences = TobrinPreferences();
   if (preferences.UnitDialogOverride && preferences.UnitDialogOverride->Value)
-    SetAdvancedView(preferences.UnitDialogModeAdvanced && preferences.UnitDialogModeAdvanced->Value);
+    SetAdvancedView(preferences.UnitDialogModeAdvanced &&
+                    preferences.UnitDialogModeAdvanced->Value);
   else if (RememberView)
     SetAdvancedView(ReadAdvancedView());
 }
 
-TZarnUnit* TfTobrinBaseGUI::GetUnit() const { return dynamic_cast<TZarnUnit*>(KeshDataLink->GetKeshObject()); }
+TZarnUnit* TfTobrinBaseGUI::GetUnit() const {
+  return dynamic_cast<TZarnUnit*>(KeshDataLink->GetKeshObject());
+}
 
 void TfTobrinBaseGUI::UpdateCaption() {
   TZarnUnit* unit = BoundUnit;
   if (!unit) return;
   const std::string type = unit->GetUnitType();
-  std::string caption = type + " - " + (unit->Physical ? "Unit on Network" : "Unit in Database") + " at Address " +
-                        std::to_string(unit->GetAddress());
+  std::string caption = type + " - " + (unit->Physical ? "Unit on Network" : "Unit in Database") +
+                        " at Address " + std::to_string(unit->GetAddress());
   TZarnNetwork* network = unit->GetNetwork();
   if (!network || network->GetInterfaceState().find("running") == std::string::npos)
     caption += " (Network not open)";
@@ -205,14 +216,14 @@ void TfTobrinBaseGUI::SetAdvancedView(bool advanced) {
     pnlAdvanced->resize(pnlAdvanced->width(), pnlAdvanced->property("Tag").toInt());
     pnlAdvanced->show();
     btnAdvanced->setText("&Simple <<");
-    btnAdvanced->setToolTip(
-        QString::fromStdString("Hide advanced programming features for the unit" + Lower(HintSuffix)));
+    btnAdvanced->setToolTip(QString::fromStdString(
+        "Hide advanced programming features for the unit" + Lower(HintSuffix)));
   } else {
     pnlAdvanced->setProperty("Tag", pnlAdvanced->height());
     pnlAdvanced->hide();
     btnAdvanced->setText("&Advanced >>");
-    btnAdvanced->setToolTip(
-        QString::fromStdString("Show advanced programming features for the unit" + Lower(HintSuffix)));
+    btnAdvanced->setToolTip(QString::fromStdString(
+        "Show advanced programming features for the unit" + Lower(HintSuffix)));
   }
   Relayout();
 }
@@ -228,7 +239,8 @@ void TfTobrinBaseGUI::PageChanged() {
 void TfTobrinBaseGUI::SetEnabled(bool enabled) {
   if (!enabled && !btnAdvanced->isEnabled()) AdvancedButtonAllowed = false;
   if (AdvancedButtonAllowed) btnAdvanced->setEnabled(enabled);
-  for (QPushButton* button : {btnIdentify, btnTemplate, btnCancel, btnHelp}) button->setEnabled(enabled);
+  for (QPushButton* button : {btnIdentify, btnTemplate, btnCancel, btnHelp})
+    button->setEnabled(enabled);
   KEL_ASSERT(!enabled || BoundUnit, "A unit dialog is enabled without a unit");
   const bool writable = enabled && BoundUnit && !BoundUnit->ReadOnly;
   for (QPushButton* button : {btnRestoreDefaults, btnOk, btnApply}) button->setEnabled(writable);
@@ -238,7 +250,8 @@ void TfTobrinBaseGUI::SetEnabled(bool enabled) {
 
 std::string TfTobrinBaseGUI::AdvancedViewKey() const {
   const TKel* kel = Kel();
-  const std::string base = kel && kel->Manager ? kel->Manager->RegistryBase : std::string(DefaultRegistryBase);
+  const std::string base =
+      kel && kel->Manager ? kel->Manager->RegistryBase : std::string(DefaultRegistryBase);
   return base + "UnitDialogs\\" + BoundClassName;
 }
 
@@ -259,7 +272,8 @@ bool TfTobrinBaseGUI::ReadAdvancedView() {
 void TfTobrinBaseGUI::WriteAdvancedView() {
   if (BoundClassName.empty()) return;
   try {
-    plat::TKeyStore::Hive(plat::THive::User).WriteString(AdvancedViewKey(), "AdvancedView", Advanced ? "1" : "0");
+    plat::TKeyStore::Hive(plat::THive::User)
+        .WriteString(AdvancedViewKey(), "AdvancedView", Advanced ? "1" : "0");
   } catch (const plat::EKeyStore&) {
     // The view is only a convenience: an unwritable store loses it.
   }

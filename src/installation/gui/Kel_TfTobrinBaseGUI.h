@@ -45,9 +45,9 @@ class TfTobrinBaseGUI : public TfrmHint, public IKeshComponentOwner {
   QWidget* tsStatus;
   QWidget* tsXML;
   QPlainTextEdit* edtXML;
-  TKeshObjectLink* KeshDataLink;            // owned
-  TKeshObjectLink* NetworkObjectLink;       // owned
-  TKeshExpressionLink* NetworkLink;         // owned
+  TKeshObjectLink* KeshDataLink;               // owned
+  TKeshObjectLink* NetworkObjectLink;          // owned
+  TKeshExpressionLink* NetworkLink;            // owned
   TKeshExpressionLink* ApplicationObjectLink;  // owned
 
   bool Advanced = false;

@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* SharedPicturePrefix = "PC_ETH";
 
-TKeshCheckBox* MakeOption(const char* name, const char* caption, QWidget* parent, const QRect& geometry,
-                          TKeshLink* root, const char* expression) {
+TKeshCheckBox* MakeOption(const char* name, const char* caption, QWidget* parent,
+                          const QRect& geometry, TKeshLink* root, const char* expression) {
   auto* box = MakeControl<TKeshCheckBox>(name, parent, geometry);
   box->setText(caption);
   box->GetKeshController()->SetRootLink(root);
@@ -43,9 +43,10 @@ TfrmComputerInterfaceUnit::TfrmComputerInterfaceUnit(QWidget* parent) : TfTobrin
   frame->setFrameShadow(QFrame::Sunken);
   imgGraphic = MakeControl<QLabel>("imgGraphic", frame, {2, 2, 136, 116});
   imgGraphic->setAlignment(Qt::AlignCenter);
-  chkClockGenEnable =
-      MakeOption("chkClockGenEnable", "Enable Zarn &Clock", pnlNormal, {190, 40, 200, 20}, KeshDataLink, "ClockGenEnable");
-  chkBurden = MakeOption("chkBurden", "Enable &Burden", pnlNormal, {190, 70, 200, 20}, KeshDataLink, "Burden");
+  chkClockGenEnable = MakeOption("chkClockGenEnable", "Enable Zarn &Clock", pnlNormal,
+                                 {190, 40, 200, 20}, KeshDataLink, "ClockGenEnable");
+  chkBurden = MakeOption("chkBurden", "Enable &Burden", pnlNormal, {190, 70, 200, 20}, KeshDataLink,
+                         "Burden");
   SetNormalHeight(155);
   FormCreated();
 }
@@ -85,10 +86,13 @@ void TddComputerInterfaceUnit::BindControls() {
   QObject::disconnect(form->btnApply, &QPushButton::clicked, Context(), nullptr);
   QObject::connect(form->btnOk, &QPushButton::clicked, Context(), [this] { OkClick(); });
   QObject::connect(form->btnApply, &QPushButton::clicked, Context(), [this] { ApplyClick(); });
-  QObject::connect(form->chkClockGenEnable, &QCheckBox::clicked, Context(), [this] { UpdateBurdenOption(); });
+  QObject::connect(form->chkClockGenEnable, &QCheckBox::clicked, Context(),
+                   [this] { UpdateBurdenOption(); });
 }
 
-void TddComputerInterfaceUnit::SaveWithoutChecks(bool close) { WithFormDisabled([&] { Save(close); }); }
+void TddComputerInterfaceUnit::SaveWithoutChecks(bool close) {
+  WithFormDisabled([&] { Save(close); });
+}
 
 void TddComputerInterfaceUnit::OkClick() { SaveWithoutChecks(true); }
 
@@ -108,15 +112,16 @@ void TddComputerInterfaceUnit::LoadForm() {
 
 void TddComputerInterfaceUnit::ShowUnitPicture() {
   if (TfrmComputerInterfaceUnit* form = InterfaceForm())
-    LoadImagePicture(form->imgGraphic, "UnitFaces", ComputerInterfacePictureKey(Unit()->GetUnitType()));
+    LoadImagePicture(form->imgGraphic, "UnitFaces",
+                     ComputerInterfacePictureKey(Unit()->GetUnitType()));
 }
 
 void TddComputerInterfaceUnit::UpdateBurdenOption() {
   TfrmComputerInterfaceUnit* form = InterfaceForm();
   auto* unit = dynamic_cast<TComputerInterfaceUnit*>(Unit());
   if (!form || !unit) return;
-  const bool allowed =
-      form->chkClockGenEnable->isChecked() && (unit->GetUnitAddress() == 1 || unit->BurdenAtAnyAddress());
+  const bool allowed = form->chkClockGenEnable->isChecked() &&
+                       (unit->GetUnitAddress() == 1 || unit->BurdenAtAnyAddress());
   if (!allowed) {
     form->chkBurden->setChecked(false);
     unit->SetBurden(false);
@@ -139,8 +144,10 @@ void InitialiseComputerInterfaceNodes() {
   for (int i = 0; i < types->GetCount(); ++i) {
     TUnitTypeRegistration* registration = types->GetItem(i);
     TClass model = registration->UnitClass;
-    if (model != TComputerInterfaceUnit4::StaticClass() && model != TComputerInterfaceUnit4NoStatus::StaticClass() &&
-        model != TComputerInterfaceUnit4NoBurden::StaticClass() && model != TComputerInterfaceUnit4Dali::StaticClass())
+    if (model != TComputerInterfaceUnit4::StaticClass() &&
+        model != TComputerInterfaceUnit4NoStatus::StaticClass() &&
+        model != TComputerInterfaceUnit4NoBurden::StaticClass() &&
+        model != TComputerInterfaceUnit4Dali::StaticClass())
       continue;
     if (registered.insert(UpperCase(registration->TypeName)).second)
       factory->Register(registration->TypeName, TnmComputerInterfaceUnit::StaticClass());

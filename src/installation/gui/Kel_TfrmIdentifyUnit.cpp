@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnApplication.h"
@@ -177,7 +178,7 @@ void TfrmIdentifyUnit::timIDTimer() {
 
 void TfrmIdentifyUnit::btnStopClick() {
   if (!Identifying) return;
-  TWaitScope wait;
+  TWaitCursor wait;
   timID->stop();
   NetworkLearn(Unit, false);
   // Only what the preparation moved is restored: without a saved number nothing moved.

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -111,7 +112,7 @@ void TfrmPingUnits::btnPingClick() {
   }
   lsvUnits->setUpdatesEnabled(true);
   if (!Network) return;
-  TWaitScope wait;
+  TWaitCursor wait;
   try {
     auto command = MakeCommand<TqdcNetPingU>(Network->GetCommunicator());
     command->Network = Network->GetObjectPath();

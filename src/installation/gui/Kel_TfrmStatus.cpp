@@ -28,7 +28,7 @@ namespace {
 
 constexpr TColor GoodHigh = 65280;  // lime
 constexpr TColor GoodLow = 20480;
-constexpr TColor BadHigh = 255;     // red
+constexpr TColor BadHigh = 255;  // red
 constexpr TColor BadLow = 112;
 constexpr TColor LedOn = 0x00FF00;
 constexpr TColor LedOff = -16777201;  // the button face
@@ -49,7 +49,8 @@ void Recolour(QWidget* widget, QPalette::ColorRole role, TColor colour) {
 
 // --- TVrNum
 
-TVrNum::TVrNum(int digits, int maxValue, QWidget* parent) : QLCDNumber(digits, parent), MaxValue(maxValue) {
+TVrNum::TVrNum(int digits, int maxValue, QWidget* parent)
+    : QLCDNumber(digits, parent), MaxValue(maxValue) {
   setSegmentStyle(QLCDNumber::Flat);
   setFrameShape(QFrame::NoFrame);
   SetColors(GoodHigh, GoodLow);
@@ -79,7 +80,8 @@ void TVoltageEdit::SetValue(double volts) {
   Whole->SetValue(static_cast<int>(whole));
   Tenths->SetValue(static_cast<int>(std::nearbyint((volts - whole) * 10)));
   const bool good = volts >= LowestGood && volts <= HighestGood;
-  for (TVrNum* display : {Whole, Tenths}) display->SetColors(good ? GoodHigh : BadHigh, good ? GoodLow : BadLow);
+  for (TVrNum* display : {Whole, Tenths})
+    display->SetColors(good ? GoodHigh : BadHigh, good ? GoodLow : BadLow);
   Recolour(Dot, QPalette::WindowText, good ? GoodHigh : BadHigh);
 }
 
@@ -127,7 +129,8 @@ void TcdZarnUnitStatus::SetShowLearnMode(bool show) {
 
 namespace {
 
-TKeshVRCheckLED* MakeLed(const char* name, const char* caption, QWidget* parent, const QRect& geometry) {
+TKeshVRCheckLED* MakeLed(const char* name, const char* caption, QWidget* parent,
+                         const QRect& geometry) {
   auto* led = MakeControl<TKeshVRCheckLED>(name, parent, geometry);
   led->setText(caption);
   led->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,7 +139,8 @@ TKeshVRCheckLED* MakeLed(const char* name, const char* caption, QWidget* parent,
   return led;
 }
 
-QGroupBox* MakeGroup(const char* name, const char* caption, QWidget* parent, const QRect& geometry) {
+QGroupBox* MakeGroup(const char* name, const char* caption, QWidget* parent,
+                     const QRect& geometry) {
   auto* box = MakeControl<QGroupBox>(name, parent, geometry);
   box->setTitle(caption);
   box->setEnabled(false);
@@ -160,18 +164,24 @@ TfrmStatus::TfrmStatus(QWidget* parent) : TfrmHint(parent) {
   edtVoltageDec = new TVrNum(1, 9, pnlVoltage);
   edtVoltageDec->setObjectName("edtVoltageDec");
   edtVoltageDec->setGeometry(82, 4, 34, 48);
-  chkMainsPresent = MakeLed("chkMainsPresent", "Line/Mains Present ", gbVoltage, {12, 110, 180, 20});
+  chkMainsPresent =
+      MakeLed("chkMainsPresent", "Line/Mains Present ", gbVoltage, {12, 110, 180, 20});
   gbGlobalStatus = MakeGroup("gbGlobalStatus", "Global Status", this, {216, 8, 200, 150});
-  chkLearnActive = MakeLed("chkLearnActive", "Learn Mode Active", gbGlobalStatus, {12, 22, 180, 20});
-  chkCLockGenActive = MakeLed("chkCLockGenActive", "Clock Gen Active", gbGlobalStatus, {12, 46, 180, 20});
+  chkLearnActive =
+      MakeLed("chkLearnActive", "Learn Mode Active", gbGlobalStatus, {12, 22, 180, 20});
+  chkCLockGenActive =
+      MakeLed("chkCLockGenActive", "Clock Gen Active", gbGlobalStatus, {12, 46, 180, 20});
   chkBurdenActive = MakeLed("chkBurdenActive", "Burden Active", gbGlobalStatus, {12, 70, 180, 20});
   chkRestartTimingActive =
       MakeLed("chkRestartTimingActive", "Restart Timing Active", gbGlobalStatus, {12, 94, 180, 20});
   gbRemote = MakeGroup("gbRemote", "Remote", this, {424, 8, 160, 80});
-  chkRemoteOnActive = MakeLed("chkRemoteOnActive", "Remote On Active  ", gbRemote, {12, 22, 140, 20});
-  chkRemoteOffActive = MakeLed("chkRemoteOffActive", "Remote Off Active  ", gbRemote, {12, 46, 140, 20});
+  chkRemoteOnActive =
+      MakeLed("chkRemoteOnActive", "Remote On Active  ", gbRemote, {12, 22, 140, 20});
+  chkRemoteOffActive =
+      MakeLed("chkRemoteOffActive", "Remote Off Active  ", gbRemote, {12, 46, 140, 20});
   gbLocalToggle = MakeGroup("gbLocalToggle", "Local Toggle", this, {424, 96, 160, 62});
-  chkLocalToggleActive = MakeLed("chkLocalToggleActive", "Local Toggle Active", gbLocalToggle, {12, 22, 140, 20});
+  chkLocalToggleActive =
+      MakeLed("chkLocalToggleActive", "Local Toggle Active", gbLocalToggle, {12, 22, 140, 20});
   pnlAdvancedParameters = MakeControl<QWidget>("pnlAdvancedParameters", this, {592, 8, 160, 150});
   pnlMessage = MakeControl<QWidget>("pnlMessage", this, {0, 0, 767, 230});
   pnlMessage->setAutoFillBackground(true);
@@ -208,7 +218,9 @@ TfrmStatus::~TfrmStatus() {
   FreeObject(ObjectLink);
 }
 
-TZarnUnit* TfrmStatus::GetUnit() const { return dynamic_cast<TZarnUnit*>(ObjectLink->GetKeshObject()); }
+TZarnUnit* TfrmStatus::GetUnit() const {
+  return dynamic_cast<TZarnUnit*>(ObjectLink->GetKeshObject());
+}
 
 void TfrmStatus::BindUnit(TZarnUnit* unit) {
   ObjectLink->SetKeshObject(unit);
@@ -217,8 +229,9 @@ void TfrmStatus::BindUnit(TZarnUnit* unit) {
 
 void TfrmStatus::SetActive(bool value) {
   Active = value;
-  for (TKeshVRCheckLED* led : {chkLearnActive, chkCLockGenActive, chkBurdenActive, chkRestartTimingActive,
-                               chkRemoteOnActive, chkRemoteOffActive, chkLocalToggleActive, chkMainsPresent}) {
+  for (TKeshVRCheckLED* led :
+       {chkLearnActive, chkCLockGenActive, chkBurdenActive, chkRestartTimingActive,
+        chkRemoteOnActive, chkRemoteOffActive, chkLocalToggleActive, chkMainsPresent}) {
     if (led == chkLearnActive && value == 1) continue;
     Recolour(led, QPalette::Highlight, LedOn);
     Recolour(led, QPalette::Base, LedOff);
@@ -260,7 +273,8 @@ void TfrmStatus::SyncParameters() {
   Reachable = unit && (unit->IsPhysicalUnitPresent() || unit->Physical);
   TimedOut = false;
   try {
-    if (Reachable) unit->LoadWith({"ParameterSync", "TimeOut=" + std::to_string(ParameterSyncTimeOut)});
+    if (Reachable)
+      unit->LoadWith({"ParameterSync", "TimeOut=" + std::to_string(ParameterSyncTimeOut)});
     SyncFailed = false;
   } catch (const EQaldoCommandTimeOut&) {
     Reachable = false;
@@ -272,13 +286,16 @@ void TfrmStatus::SyncParameters() {
   }
 }
 
-bool IsMarshallingBox(TZarnUnit* unit) { return dynamic_cast<TMarshallingBoxUnit*>(unit) != nullptr; }
+bool IsMarshallingBox(TZarnUnit* unit) {
+  return dynamic_cast<TMarshallingBoxUnit*>(unit) != nullptr;
+}
 
 void TfrmStatus::ShowVoltage() {
   TZarnUnit* unit = GetUnit();
   double volts = 0;
   try {
-    TOwned<TqdcGetCustom> command = TqdcGetCustom::Create(TqdcGetVoltage::StaticClass(), unit->GetCommunicator());
+    TOwned<TqdcGetCustom> command =
+        TqdcGetCustom::Create(TqdcGetVoltage::StaticClass(), unit->GetCommunicator());
     auto* voltage = static_cast<TqdcGetVoltage*>(command.get());
     voltage->Target = unit->GetObjectPath();
     voltage->SetTimeOut(500);
@@ -302,14 +319,16 @@ void TfrmStatus::ReadStatus() {
     bool hasClock = false;
     TZarnInstallation* installation = InstallationOf(unit);
     TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
-    if (TUnitType* type = catalog ? FindUnitTypeByCode(catalog->Units, unit->GetUnitType()) : nullptr) {
+    if (TUnitType* type =
+            catalog ? FindUnitTypeByCode(catalog->Units, unit->GetUnitType()) : nullptr) {
       hasBurden = type->HasBurden->GetValue();
       hasClock = type->HasClock->GetValue();
     }
     ShowVoltage();
     const bool marshalling = IsMarshallingBox(unit);
     const std::string type = UpperCase(unit->GetUnitType());
-    const bool noLearnStatus = type == UnitCodes::AudioAmplifier || type == UnitCodes::AudioAmplifierPlus;
+    const bool noLearnStatus =
+        type == UnitCodes::AudioAmplifier || type == UnitCodes::AudioAmplifierPlus;
     auto show = [](TKeshVRCheckLED* led, bool on, bool visible) {
       led->setChecked(on);
       led->setVisible(visible);
@@ -339,7 +358,8 @@ void TfrmStatus::ReadStatus() {
 }
 
 void TfrmStatus::PlaceUpdateButton() {
-  btnUpdateStatus->move(width() - btnUpdateStatus->width() - 10, height() - btnUpdateStatus->height() - 8);
+  btnUpdateStatus->move(width() - btnUpdateStatus->width() - 10,
+                        height() - btnUpdateStatus->height() - 8);
 }
 
 bool TfrmStatus::HasStatusLEDs(QGroupBox* group) const {
@@ -356,13 +376,15 @@ void TfrmStatus::ShowStatus() {
   if (Reachable) {
     EnableControlTree(this, true);
     if (HasStatusLEDs()) {
-      for (QGroupBox* group : {gbLocalToggle, gbRemote, gbGlobalStatus}) group->setVisible(HasStatusLEDs(group));
+      for (QGroupBox* group : {gbLocalToggle, gbRemote, gbGlobalStatus})
+        group->setVisible(HasStatusLEDs(group));
       if (!pnlAdvancedParameters->isHidden()) pnlAdvancedParameters->raise();
     } else {
       message = "Unit does not have status parameters";
     }
   } else {
-    message = TimedOut ? "Failed to load status parameters from unit" : "Unit not found at this address on network";
+    message = TimedOut ? "Failed to load status parameters from unit"
+                       : "Unit not found at this address on network";
   }
   lblMessage->setText(QString::fromStdString(message));
   if (!message.empty()) {

@@ -42,7 +42,8 @@ class TVrNum : public QLCDNumber {
 // The voltage on two displays, whole volts and tenths, red outside the good range.
 class TVoltageEdit {
  public:
-  TVoltageEdit(TVrNum* whole, TVrNum* tenths, QLabel* dot) : Whole(whole), Tenths(tenths), Dot(dot) {}
+  TVoltageEdit(TVrNum* whole, TVrNum* tenths, QLabel* dot)
+      : Whole(whole), Tenths(tenths), Dot(dot) {}
   void SetValue(double volts);
   double GetValue() const;
 

@@ -40,9 +40,9 @@ TKeshEdit* MakeBoundEdit(const char* name, QWidget* parent, const QRect& geometr
   return edit;
 }
 
-TKeshComboBox* MakeBoundCombo(const char* name, QWidget* parent, const QRect& geometry, TKeshLink* root,
-                              const char* expression, const char* nilText, TKeshLink* listRoot,
-                              const char* listExpression) {
+TKeshComboBox* MakeBoundCombo(const char* name, QWidget* parent, const QRect& geometry,
+                              TKeshLink* root, const char* expression, const char* nilText,
+                              TKeshLink* listRoot, const char* listExpression) {
   auto* combo = MakeControl<TKeshComboBox>(name, parent, geometry);
   Bind(combo->GetKeshController(), root, expression);
   combo->GetKeshController()->SetNilRepresentation(nilText);
@@ -55,7 +55,9 @@ void MoveBy(QWidget* widget, int dx, int dy) { widget->move(widget->x() + dx, wi
 
 // The element the controller's expression resolved.
 TKeshElement* ElementOf(TKeshElementController* controller) {
-  return controller && controller->GetKeshExpression() ? controller->GetKeshExpression()->GetElement() : nullptr;
+  return controller && controller->GetKeshExpression()
+             ? controller->GetKeshExpression()->GetElement()
+             : nullptr;
 }
 
 }  // namespace
@@ -85,7 +87,8 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   MakeLabel("lblNetwork", "Network", this, {8, 36, 110, 16});
   edtNetwork = MakeControl<QLineEdit>("edtNetwork", this, {left, 34, 200, 21});
   MakeLabel("lblAddress", "Address", this, {8, 62, 110, 16});
-  edtUnitAddress = MakeBoundEdit("edtUnitAddress", this, {left, 60, 60, 21}, ObjectLink, "Address", 0);
+  edtUnitAddress =
+      MakeBoundEdit("edtUnitAddress", this, {left, 60, 60, 21}, ObjectLink, "Address", 0);
   for (QLineEdit* edit : {edtProject, edtNetwork, static_cast<QLineEdit*>(edtUnitAddress)}) {
     edit->setFocusPolicy(Qt::ClickFocus);
     edit->setReadOnly(true);
@@ -94,11 +97,12 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   MakeLabel("lblUnitName", "Part Name", this, {8, 88, 110, 16});
   edtUnitName = MakeBoundEdit("edtUnitName", this, {left, 86, 100, 21}, ObjectLink, "UnitName", 8);
   lblApplication = MakeLabel("lblApplication", "Application", this, {8, 114, 120, 16});
-  cmbApplication = MakeBoundCombo("cmbApplication", this, {left, 112, 200, 21}, ObjectLink, "ApplicationObject",
-                                  "<nil>", NetworkObjectLink, "Applications");
+  cmbApplication = MakeBoundCombo("cmbApplication", this, {left, 112, 200, 21}, ObjectLink,
+                                  "ApplicationObject", "<nil>", NetworkObjectLink, "Applications");
   lblApplication2 = MakeLabel("lblApplication2", "Secondary Application", this, {8, 140, 120, 16});
-  cmbApplication2 = MakeBoundCombo("cmbApplication2", this, {left, 138, 200, 21}, ObjectLink,
-                                   "Application2Object", "<nil>", NetworkObjectLink, "Applications");
+  cmbApplication2 =
+      MakeBoundCombo("cmbApplication2", this, {left, 138, 200, 21}, ObjectLink,
+                     "Application2Object", "<nil>", NetworkObjectLink, "Applications");
   lblApplication2->hide();
   cmbApplication2->hide();
   lblArea = MakeLabel("lblArea", "Area", this, {8, 140, 110, 16});
@@ -109,12 +113,14 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   edtTagname = MakeBoundEdit("edtTagname", this, {left, 164, 240, 21}, ObjectLink, "TagName", 32);
   lblDescription = MakeLabel("lblDescription", "Notes", this, {8, 192, 80, 16});
   lblDescriptionDBSuffix = MakeLabel("lblDescriptionDBSuffix", "(db)", this, {90, 192, 30, 16});
-  edtDescription = MakeBoundEdit("edtDescription", this, {left, 190, 280, 21}, ObjectLink, "Description", 255);
+  edtDescription =
+      MakeBoundEdit("edtDescription", this, {left, 190, 280, 21}, ObjectLink, "Description", 255);
 
   constexpr int right = 560;
-  lblFirmwareVersion = MakeLabel("lblFirmwareVersion", "Firmware Version", this, {420, 10, 130, 16});
-  edtFirmwareVersion =
-      MakeBoundEdit("edtFirmwareVersion", this, {right, 8, 100, 21}, ObjectLink, "FirmwareVersion", 0);
+  lblFirmwareVersion =
+      MakeLabel("lblFirmwareVersion", "Firmware Version", this, {420, 10, 130, 16});
+  edtFirmwareVersion = MakeBoundEdit("edtFirmwareVersion", this, {right, 8, 100, 21}, ObjectLink,
+                                     "FirmwareVersion", 0);
   edtFirmwareVersion->setReadOnly(true);
   lblVersion2 = MakeLabel("lblVersion2", "Additional Version", this, {420, 36, 130, 16});
   edtVersion2 = MakeBoundEdit("edtVersion2", this, {right, 34, 100, 21}, ObjectLink, "Version2", 0);
@@ -126,9 +132,11 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   edtSerial->setMaxLength(12);
   lblCatalogNumber = MakeLabel("lblCatalogNumber", "Catalog Number", this, {420, 62, 100, 16});
   lblCatalogNumberDBSuffix = MakeLabel("lblCatalogNumberDBSuffix", "(db)", this, {522, 62, 30, 16});
-  edtCatalogNumber = MakeBoundEdit("edtCatalogNumber", this, {right, 60, 100, 21}, ObjectLink, "CatalogNumber", 12);
-  for (QWidget* edit : {static_cast<QWidget*>(edtUnitName), static_cast<QWidget*>(edtTagname),
-                        static_cast<QWidget*>(edtDescription), static_cast<QWidget*>(edtCatalogNumber)})
+  edtCatalogNumber = MakeBoundEdit("edtCatalogNumber", this, {right, 60, 100, 21}, ObjectLink,
+                                   "CatalogNumber", 12);
+  for (QWidget* edit :
+       {static_cast<QWidget*>(edtUnitName), static_cast<QWidget*>(edtTagname),
+        static_cast<QWidget*>(edtDescription), static_cast<QWidget*>(edtCatalogNumber)})
     edit->setEnabled(false);
 
   actSupport = MakeEventAction(this, "actSupport", "Support", OnSupport);
@@ -141,11 +149,14 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   btnUnitSpecs->hide();
 
   pnlScan = MakeControl<QWidget>("pnlScan", this, {420, 150, 340, 60});
-  lblScanMessage = MakeLabel("lblScanMessage", "Ready to scan a Product Barcode...", pnlScan, {0, 0, 200, 16});
+  lblScanMessage =
+      MakeLabel("lblScanMessage", "Ready to scan a Product Barcode...", pnlScan, {0, 0, 200, 16});
   lblScanSeconds = MakeLabel("lblScanSeconds", "10", pnlScan, {200, 0, 20, 16});
   lblScanMessage2 = MakeLabel("lblScanMessage2", "seconds remaining", pnlScan, {222, 0, 110, 16});
-  lblScanHint = MakeLabel("lblScanHint", "Press F10 to scan a Product Barcode", pnlScan, {0, 22, 300, 16});
-  for (QLabel* label : {lblScanMessage, lblScanSeconds, lblScanMessage2, lblScanHint}) label->hide();
+  lblScanHint =
+      MakeLabel("lblScanHint", "Press F10 to scan a Product Barcode", pnlScan, {0, 22, 300, 16});
+  for (QLabel* label : {lblScanMessage, lblScanSeconds, lblScanMessage2, lblScanHint})
+    label->hide();
 
   for (QWidget* edit : {static_cast<QWidget*>(edtUnitName), static_cast<QWidget*>(edtCatalogNumber),
                         static_cast<QWidget*>(edtSerial)})
@@ -182,7 +193,9 @@ void TfrmUnitIdentification::UpdateActions() {
   btnUnitSpecs->setEnabled(actUnitSpecs->isEnabled());
 }
 
-TZarnUnit* TfrmUnitIdentification::GetUnit() const { return dynamic_cast<TZarnUnit*>(ObjectLink->GetKeshObject()); }
+TZarnUnit* TfrmUnitIdentification::GetUnit() const {
+  return dynamic_cast<TZarnUnit*>(ObjectLink->GetKeshObject());
+}
 
 void TfrmUnitIdentification::BindUnit(TZarnUnit* unit) {
   ObjectLink->SetKeshObject(unit);
@@ -191,7 +204,8 @@ void TfrmUnitIdentification::BindUnit(TZarnUnit* unit) {
   edtNetwork->setText(network ? QString::fromStdString(network->GetTagName()) : QString());
   if (!unit) return;
   std::string project = unit->GetProjectName();
-  if (!unit->Physical && network && network->GetProject()) project = network->GetProject()->GetAsString();
+  if (!unit->Physical && network && network->GetProject())
+    project = network->GetProject()->GetAsString();
   edtProject->setText(QString::fromStdString(project));
   const std::string serial = FormatUnitSerialNumber(unit);
   if (serial != "No serial #" && serial != "N/A") {
@@ -204,26 +218,29 @@ void TfrmUnitIdentification::BindUnit(TZarnUnit* unit) {
   }
   edtSerial->setReadOnly(unit->Physical);
   QPalette palette = edtSerial->palette();
-  palette.setColor(QPalette::Base, palette.color(unit->Physical ? QPalette::Button : QPalette::Window));
+  palette.setColor(QPalette::Base,
+                   palette.color(unit->Physical ? QPalette::Button : QPalette::Window));
   if (!unit->Physical) palette.setColor(QPalette::Base, Qt::white);
   edtSerial->setPalette(palette);
   if (NetworkOnlyMode())
-    for (QWidget* widget : std::initializer_list<QWidget*>{edtTagname, lblTagName, lblTagNameDBSuffix, edtCatalogNumber,
-                                                           lblCatalogNumber, lblCatalogNumberDBSuffix, edtDescription,
-                                                           lblDescription, lblDescriptionDBSuffix, lblScanHint})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             edtTagname, lblTagName, lblTagNameDBSuffix, edtCatalogNumber, lblCatalogNumber,
+             lblCatalogNumberDBSuffix, edtDescription, lblDescription, lblDescriptionDBSuffix,
+             lblScanHint})
       widget->hide();
   lblFirmwareVersion->setText(QString::fromStdString(unit->GetFirmwareVersionCaption()));
   lblVersion2->setText(QString::fromStdString(unit->GetVersion2Caption()));
 }
 
 void TfrmUnitIdentification::MoveTagAndNotesRows(int dy) {
-  for (QWidget* widget : std::initializer_list<QWidget*>{lblTagName, lblTagNameDBSuffix, edtTagname, lblDescription,
-                                                         lblDescriptionDBSuffix, edtDescription})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{lblTagName, lblTagNameDBSuffix, edtTagname, lblDescription,
+                                       lblDescriptionDBSuffix, edtDescription})
     MoveBy(widget, 0, dy);
 }
 
-void TfrmUnitIdentification::ConfigureLayout(bool hideArea, bool hideApplication, bool noSecondaryApplication,
-                                             bool noSecondVersion) {
+void TfrmUnitIdentification::ConfigureLayout(bool hideArea, bool hideApplication,
+                                             bool noSecondaryApplication, bool noSecondVersion) {
   if (hideArea) {
     cmbArea->GetKeshController()->SetExpression("");
     cmbArea->GetKeshListController()->SetExpression("");
@@ -238,8 +255,8 @@ void TfrmUnitIdentification::ConfigureLayout(bool hideArea, bool hideApplication
   }
   if (!noSecondaryApplication) {
     lblApplication->setText("Primary Application");
-    for (QWidget* widget : std::initializer_list<QWidget*>{edtUnitName, cmbApplication, cmbApplication2, cmbArea,
-                                                           edtTagname, edtDescription})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             edtUnitName, cmbApplication, cmbApplication2, cmbArea, edtTagname, edtDescription})
       MoveBy(widget, 40, 0);
     lblApplication2->show();
     cmbApplication2->show();
@@ -250,8 +267,8 @@ void TfrmUnitIdentification::ConfigureLayout(bool hideArea, bool hideApplication
   if (!noSecondVersion) {
     lblVersion2->show();
     edtVersion2->show();
-    for (QWidget* widget : std::initializer_list<QWidget*>{lblSerial, lblCatalogNumber, edtCatalogNumber,
-                                                           lblCatalogNumberDBSuffix})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             lblSerial, lblCatalogNumber, edtCatalogNumber, lblCatalogNumberDBSuffix})
       MoveBy(widget, 0, RowStep);
     edtSerial->move(edtSerial->x(), edtVersion2->y() + RowStep);
   }
@@ -284,12 +301,14 @@ bool TfrmUnitIdentification::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == edtCatalogNumber && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+  if (watched == edtCatalogNumber &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     const auto& handler = event->type() == QEvent::FocusIn ? OnFieldEnter : OnFieldExit;
     if (handler) handler(edtCatalogNumber);
     return false;
   }
-  if ((watched == edtUnitName || watched == edtCatalogNumber) && event->type() == QEvent::KeyPress) {
+  if ((watched == edtUnitName || watched == edtCatalogNumber) &&
+      event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     if (text.isEmpty()) return false;
@@ -320,14 +339,17 @@ bool TcdApplicationComboMicroButtons::DoAdd() {
   TOwned<TZarnNetworkGUIAgent> agent(New<TZarnNetworkGUIAgent>());
   TZarnApplication* application = agent->AddApplication(network);
   if (!application) return false;
-  if (auto* reference = dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())))
+  if (auto* reference =
+          dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())))
     reference->SetObject(application);
   return true;
 }
 
 namespace {
 TZarnApplication* ChosenApplication(TKeshComboBox* combo) {
-  auto* reference = combo ? dynamic_cast<TCustomObjectAttribute*>(ElementOf(combo->GetKeshController())) : nullptr;
+  auto* reference =
+      combo ? dynamic_cast<TCustomObjectAttribute*>(ElementOf(combo->GetKeshController()))
+            : nullptr;
   return reference ? dynamic_cast<TZarnApplication*>(reference->GetObject()) : nullptr;
 }
 }  // namespace

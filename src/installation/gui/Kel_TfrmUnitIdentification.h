@@ -64,8 +64,8 @@ class TfrmUnitIdentification : public TfrmHint, public IKeshComponentOwner {
   QLabel* lblScanHint;
   QAction* actSupport;
   QAction* actUnitSpecs;
-  TKeshObjectLink* ObjectLink;                // owned
-  TKeshObjectLink* NetworkObjectLink;         // owned
+  TKeshObjectLink* ObjectLink;                 // owned
+  TKeshObjectLink* NetworkObjectLink;          // owned
   TKeshExpressionLink* ApplicationObjectLink;  // owned
 
   std::function<void(QObject* Sender)> OnSupport;
@@ -76,7 +76,8 @@ class TfrmUnitIdentification : public TfrmHint, public IKeshComponentOwner {
 
   void BindUnit(TZarnUnit* unit);
   TZarnUnit* GetUnit() const;
-  void ConfigureLayout(bool hideArea, bool hideApplication, bool noSecondaryApplication, bool noSecondVersion);
+  void ConfigureLayout(bool hideArea, bool hideApplication, bool noSecondaryApplication,
+                       bool noSecondVersion);
   // The serial edit left: the unit takes its text without blanks, or no serial.
   void edtSerialExit();
   // Activates the links and the bound controls once they are all made.

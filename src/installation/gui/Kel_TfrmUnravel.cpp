@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -107,7 +108,7 @@ QTreeWidgetItem* TfrmUnravel::RowOf(int32_t address) {
 
 void TfrmUnravel::actUnravelExecute() {
   {
-    TWaitScope wait;
+    TWaitCursor wait;
     SetChildrenEnabled(this, false);
     for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) {
       const int32_t address = LenientTextToInteger(Trim(lsvUnits->topLevelItem(i)->text(0).toStdString()));

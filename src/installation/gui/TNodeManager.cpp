@@ -335,6 +335,10 @@ int32_t ImageOf(const char* group, const char* key) {
   return ImageFactory() ? ImageFactory()->ImageIndex(group, key) : -1;
 }
 
+int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
+  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+}
+
 bool RefusedWhileDialogsOpen(int32_t message) {
   TApplicationManager* manager = CurrentApplicationManager();
   if (!manager || !manager->CheckOpenDirectors()) return false;

@@ -12,7 +12,6 @@
 
 #include <Qt>
 
-#include "installation/gui/CurrentApplicationManager.h"
 #include "kel_common/Kel_TBaseObject.h"
 
 class QMenu;
@@ -167,6 +166,8 @@ struct TFlagScope {
 
 // The position of a picture in its image group; -1 without the image registry.
 int32_t ImageOf(const char* group, const char* key);
+// Shows a numbered message through the error manager; the button pressed (0 without one).
+int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.
 bool RefusedWhileDialogsOpen(int32_t message);

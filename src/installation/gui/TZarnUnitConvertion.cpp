@@ -38,7 +38,7 @@ void TZarnUnitConvertionRule::BeforeDestruction() {
 }
 
 TRetrieveParametersData* TZarnUnitConvertion::FindRule(const std::string& sourceType,
-                                                      const std::string& targetType) {
+                                                       const std::string& targetType) {
   for (TZarnUnitConvertionRule* rule : *this)
     if (UpperCase(rule->SourceType) == UpperCase(sourceType) &&
         UpperCase(rule->TargetType) == UpperCase(targetType))
@@ -51,7 +51,8 @@ void TZarnUnitConvertion::Fail(const std::string& text) {
   ErrorText = text;
 }
 
-void TZarnUnitConvertion::ConvertUnit(const std::string& targetType, const std::string& targetFirmware) {
+void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
+                                      const std::string& targetFirmware) {
   KEL_ASSERT(Source, "No unit to convert");
   Failed = false;
   ErrorText.clear();
@@ -65,8 +66,9 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType, const std::
     Fail("No free address to make the new unit at");
     return;
   }
-  TZarnUnit* unit = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(),
-                                                                        targetType, targetFirmware)
+  TZarnUnit* unit = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(
+                                            network->TCustomKeshObject::GetWorkSpace(), targetType,
+                                            targetFirmware)
                                       : nullptr;
   if (!unit) {
     Fail("No unit model for the type " + targetType);
@@ -88,7 +90,8 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType, const std::
   unit->SetState("New");
   unit->AlignmentSource = Source;
   if (TRetrieveParametersData* rule = FindRule(Source->GetUnitType(), targetType))
-    if (auto* data = dynamic_cast<TRetrieveParametersData*>(unit->ParameterRetrievalEvent->GetEventData()))
+    if (auto* data =
+            dynamic_cast<TRetrieveParametersData*>(unit->ParameterRetrievalEvent->GetEventData()))
       data->Lines = rule->Lines;
   TProject* project = network->GetProject();
   try {

@@ -15,12 +15,15 @@ namespace {
 
 // The element the controller's expression resolved.
 TKeshElement* ElementOf(TKeshElementController* controller) {
-  return controller && controller->GetKeshExpression() ? controller->GetKeshExpression()->GetElement() : nullptr;
+  return controller && controller->GetKeshExpression()
+             ? controller->GetKeshExpression()->GetElement()
+             : nullptr;
 }
 
 }  // namespace
 
-TcdGroupComboMicroButtons::TcdGroupComboMicroButtons(TKeshComboBox* combo, TZarnApplication* application)
+TcdGroupComboMicroButtons::TcdGroupComboMicroButtons(TKeshComboBox* combo,
+                                                     TZarnApplication* application)
     : TcdComboMicroButtons("Group", false, combo), Application(application) {
   QMenu* menu = ControlPopupMenu(combo);
   if (!menu) menu = PopupMenu;
@@ -30,12 +33,15 @@ TcdGroupComboMicroButtons::TcdGroupComboMicroButtons(TKeshComboBox* combo, TZarn
 
 TZarnApplication* TcdGroupComboMicroButtons::GetApplication() const {
   if (Application) return Application;
-  auto* groups = Combo ? dynamic_cast<TZarnGroupManager*>(ElementOf(Combo->GetKeshListController())) : nullptr;
+  auto* groups =
+      Combo ? dynamic_cast<TZarnGroupManager*>(ElementOf(Combo->GetKeshListController())) : nullptr;
   return groups ? dynamic_cast<TZarnApplication*>(groups->GetOwner()) : nullptr;
 }
 
 TZarnGroup* TcdGroupComboMicroButtons::GetGroup() const {
-  auto* reference = Combo ? dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())) : nullptr;
+  auto* reference =
+      Combo ? dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController()))
+            : nullptr;
   return reference ? dynamic_cast<TZarnGroup*>(reference->GetObject()) : nullptr;
 }
 
@@ -44,7 +50,8 @@ bool TcdGroupComboMicroButtons::DoAdd() {
   if (!application) return false;
   TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {});
   if (!group) return false;
-  if (auto* reference = dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())))
+  if (auto* reference =
+          dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())))
     reference->SetObject(group);
   return true;
 }

@@ -17,7 +17,8 @@ class TcdGroupComboMicroButtons : public TcdComboMicroButtons {
 
   TZarnApplication* Application = nullptr;  // not owned
   // May change whether a button (1 add, 2 edit) is offered.
-  std::function<void(TcdGroupComboMicroButtons* Sender, int button, bool& available)> OnButtonAvailable;
+  std::function<void(TcdGroupComboMicroButtons* Sender, int button, bool& available)>
+      OnButtonAvailable;
 
   // The given application, else the owner of the combo's list when it is a group list.
   TZarnApplication* GetApplication() const;

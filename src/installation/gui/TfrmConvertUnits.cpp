@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "qaldo/QaldoExceptions.h"
@@ -41,12 +42,15 @@ TfrmConvertUnits::TfrmConvertUnits(QWidget* parent)
                     {"Convert Unit Action", 237}},
                    CompletedStatus, parent) {
   lblText->setText(
-      "This action allows you to convert Units in Database from one type to another to match Network Unit. "
-      "Only Units that are internally identical can be converted. For example a DIM4 can be converted to "
+      "This action allows you to convert Units in Database from one type to another to match "
+      "Network Unit. "
+      "Only Units that are internally identical can be converted. For example a DIM4 can be "
+      "converted to "
       "a DIM4A of the same build, but a DIM4 cannot be converted to a REL8.");
   btnConvertUnits = MakeButton("btnConvertUnits", "&Convert Units", this,
                                {btnClose->x() - 112, btnClose->y(), 104, 27});
-  actConvertUnits = MakeAction("actConvertUnits", btnConvertUnits, [this] { actConvertUnitsExecute(); });
+  actConvertUnits =
+      MakeAction("actConvertUnits", btnConvertUnits, [this] { actConvertUnitsExecute(); });
   FormCreated();
 }
 
@@ -69,7 +73,8 @@ void TfrmConvertUnits::FillList() {
     if (!physical || !CatalogKnowsUnit(unit) || !CatalogKnowsUnit(physical)) continue;
     if (unit->GetUnitType() == physical->GetUnitType() || !Compatible(unit, physical)) continue;
     AddRow(unit,
-           {unit->GetAddressDecimal(), FormatUnitSerialNumber(unit), unit->GetUnitType(), physical->GetUnitType()},
+           {unit->GetAddressDecimal(), FormatUnitSerialNumber(unit), unit->GetUnitType(),
+            physical->GetUnitType()},
            ReadyStatus, true);
   }
   UpdateActions();
@@ -150,11 +155,22 @@ void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
 
 void InitialiseConvertUnitsMessages() {
   RegisterDialogMessageTable({
-      {12600, dtError, "The selected Unit does not have matching Unit at this address on the Network", {}, {}},
+      {12600,
+       dtError,
+       "The selected Unit does not have matching Unit at this address on the Network",
+       {},
+       {}},
       {12601, dtError, "Unit Types are not compatible", {}, {}},
-      {12602, dtError, "Cannot convert units, unit is not supported, software update required", {}, {}},
-      {12603, dtError,
-       "Complete, errors occurred please review messages next to each Unit for further information", {}, {}},
+      {12602,
+       dtError,
+       "Cannot convert units, unit is not supported, software update required",
+       {},
+       {}},
+      {12603,
+       dtError,
+       "Complete, errors occurred please review messages next to each Unit for further information",
+       {},
+       {}},
       {12604, dtInformation, "Unit Conversion completed", {}, {}},
       {12605, dtInformation, "No units selected for Unit Conversion", {}, {}},
   });

@@ -17,9 +17,10 @@ namespace {
 
 const char* const Section = "frmGetNewAddress";
 
+// The application manager's key followed by "Forms" (the section follows after a backslash).
 std::string FormsKey() {
   TApplicationManager* manager = CurrentApplicationManager();
-  return (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + "Forms\\";
+  return (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + "Forms";
 }
 
 bool StoredCheckState() {
@@ -32,7 +33,7 @@ bool StoredCheckState() {
 
 }  // namespace
 
-std::string GetNewAddressRegistryKey() { return FormsKey() + Section; }
+std::string GetNewAddressRegistryKey() { return FormsKey() + "\\" + Section; }
 
 TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   setObjectName(Section);
@@ -46,7 +47,8 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   lblNewAddress = MakeLabel("lblNewAddress", "New Address", this, {16, 72, 90, 20});
   cmbAddress = MakeControl<QComboBox>("cmbAddress", this, {110, 70, 100, 24});
   cmbAddress->setEditable(false);
-  chkEnableReaddressCoupledUnit = MakeControl<QCheckBox>("chkEnableReaddressCoupledUnit", this, {16, 106, 300, 22});
+  chkEnableReaddressCoupledUnit =
+      MakeControl<QCheckBox>("chkEnableReaddressCoupledUnit", this, {16, 106, 300, 22});
   chkEnableReaddressCoupledUnit->setText("Readdress unit in database");
   btnHelp = MakeButton("btnHelp", "&Help", this, {8, 162, 75, 27});
   btnOK = MakeButton("btnOK", "&OK", this, {166, 162, 75, 27});
@@ -85,11 +87,13 @@ void TfrmGetNewAddress::showEvent(QShowEvent* event) {
   if (Mode == 0) {
     lblText->setText("This operation will readdress the Unit in Database");
     chkEnableReaddressCoupledUnit->setText("Readdress matching Unit on Network");
-    chkEnableReaddressCoupledUnit->setToolTip("Readdress the matching Unit on the Network as well as the Database");
+    chkEnableReaddressCoupledUnit->setToolTip(
+        "Readdress the matching Unit on the Network as well as the Database");
   } else {
     lblText->setText("This operation will readdress the Unit on Network");
     chkEnableReaddressCoupledUnit->setText("Readdress matching Unit in Database");
-    chkEnableReaddressCoupledUnit->setToolTip("Readdress the matching Unit in the Database as well as the Network");
+    chkEnableReaddressCoupledUnit->setToolTip(
+        "Readdress the matching Unit in the Database as well as the Network");
   }
   chkEnableReaddressCoupledUnit->setEnabled(CoupledUnitExists);
   if (!CoupledUnitExists) chkEnableReaddressCoupledUnit->setChecked(false);
@@ -118,8 +122,12 @@ void TfrmGetNewAddress::FillAddressList() {
   UpdateOK();
 }
 
-bool TfrmGetNewAddress::ReaddressCoupledUnit() const { return chkEnableReaddressCoupledUnit->isChecked(); }
+bool TfrmGetNewAddress::ReaddressCoupledUnit() const {
+  return chkEnableReaddressCoupledUnit->isChecked();
+}
 
-std::string TfrmGetNewAddress::ChosenAddress() const { return cmbAddress->currentText().toStdString(); }
+std::string TfrmGetNewAddress::ChosenAddress() const {
+  return cmbAddress->currentText().toStdString();
+}
 
 void TfrmGetNewAddress::UpdateOK() { actOK->setEnabled(cmbAddress->currentIndex() >= 0); }

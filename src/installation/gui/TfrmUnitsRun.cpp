@@ -28,8 +28,9 @@ bool CatalogKnowsUnit(TZarnUnit* unit) {
   return catalog && catalog->HasUnitCode(unit->GetUnitType());
 }
 
-TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int height, const char* heading,
-                           const std::vector<TRunColumn>& columns, std::string completedStatus, QWidget* parent)
+TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int height,
+                           const char* heading, const std::vector<TRunColumn>& columns,
+                           std::string completedStatus, QWidget* parent)
     : TfrmHint(parent), CompletedText(std::move(completedStatus)) {
   setObjectName(name);
   setWindowTitle(caption);
@@ -39,7 +40,8 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   lblText = top.Text;
   imgGraphic = top.Image;
 
-  lsvUnits = MakeControl<QTreeWidget>("lsvUnits", this, {8, TopHeight + 8, width - 16, height - TopHeight - 56});
+  lsvUnits = MakeControl<QTreeWidget>("lsvUnits", this,
+                                      {8, TopHeight + 8, width - 16, height - TopHeight - 56});
   lsvUnits->setRootIsDecorated(false);
   lsvUnits->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lsvUnits->setItemDelegate(new THtmlCellDelegate(lsvUnits));
@@ -62,12 +64,14 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   LoadFormPicture(this, "FormIcons", "INSTDEF");
 }
 
-QAction* TfrmUnitsRun::MakeAction(const char* name, QPushButton* button, std::function<void()> handler) {
+QAction* TfrmUnitsRun::MakeAction(const char* name, QPushButton* button,
+                                  std::function<void()> handler) {
   auto* action = new QAction(button->text(), this);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
   connect(button, &QPushButton::clicked, action, &QAction::trigger);
-  connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  connect(action, &QAction::changed, button,
+          [button, action] { button->setEnabled(action->isEnabled()); });
   return action;
 }
 
@@ -83,7 +87,9 @@ void TfrmUnitsRun::SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit) {
   row->setData(0, UnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(unit)));
 }
 
-bool TfrmUnitsRun::IsChecked(const QTreeWidgetItem* row) { return row && row->checkState(0) == Qt::Checked; }
+bool TfrmUnitsRun::IsChecked(const QTreeWidgetItem* row) {
+  return row && row->checkState(0) == Qt::Checked;
+}
 
 std::string TfrmUnitsRun::RowStatus(const QTreeWidgetItem* row) const {
   return row ? row->text(StatusColumn).toStdString() : std::string();
@@ -101,7 +107,8 @@ QTreeWidgetItem* TfrmUnitsRun::AddRow(TZarnUnit* unit, const std::vector<std::st
   auto* row = new QTreeWidgetItem(lsvUnits);
   row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
   row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-  for (size_t i = 0; i < texts.size(); ++i) row->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
+  for (size_t i = 0; i < texts.size(); ++i)
+    row->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
   row->setText(StatusColumn, QString::fromStdString(status));
   SetRowUnit(row, unit);
   Updating = false;
@@ -173,6 +180,11 @@ TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
 }
 
 TfrmUnitsRun::TRun::~TRun() {
-  if (Project) Project->EndSaveBatch();
+  try {
+    if (Project) Project->EndSaveBatch();
+  } catch (const std::exception&) {
+    // The run's one project save failed: the summary must not call the run a success.
+    Form->AnyFailed = true;
+  }
   Form->SetRunning(false);
 }

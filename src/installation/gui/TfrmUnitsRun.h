@@ -59,13 +59,14 @@ class TfrmUnitsRun : public TfrmHint {
  protected:
   // The form of the width and height with a heading above the list.
   TfrmUnitsRun(const char* name, const char* caption, int width, int height, const char* heading,
-               const std::vector<TRunColumn>& columns, std::string completedStatus, QWidget* parent);
+               const std::vector<TRunColumn>& columns, std::string completedStatus,
+               QWidget* parent);
 
   // The action runs when its button is pressed; the button follows its enabled state.
   QAction* MakeAction(const char* name, QPushButton* button, std::function<void()> handler);
   void ClearRows();
-  QTreeWidgetItem* AddRow(TZarnUnit* unit, const std::vector<std::string>& texts, const std::string& status,
-                          bool checked);
+  QTreeWidgetItem* AddRow(TZarnUnit* unit, const std::vector<std::string>& texts,
+                          const std::string& status, bool checked);
   // The row shows the status, selected and in view alone; a completed row is unchecked.
   void SetRowStatus(QTreeWidgetItem* row, const std::string& status);
   void SetChecked(QTreeWidgetItem* row, bool checked);
@@ -82,7 +83,7 @@ class TfrmUnitsRun : public TfrmHint {
     TRun& operator=(const TRun&) = delete;
 
    private:
-    TWaitScope Wait;
+    TWaitCursor Wait;
     TfrmUnitsRun* Form;
     TProject* Project;
   };

@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -47,7 +48,8 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
                     {"Serial No.", 90},
                     {"Transfer Action", 220}},
                    CompletedStatus, parent) {
-  btnTransfer = MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
+  btnTransfer =
+      MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   btnTransfer->setDefault(true);
   btnStop = MakeButton("btnStop", "&Stop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
   actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); });
@@ -57,10 +59,12 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
 }
 
 void TfrmUnitsTransfer::showEvent(QShowEvent* event) {
-  lblText->setText(Direction == 0 ? "This process will transfer the Unit Programming contained in the Database to "
-                                    "the Units on the Network. Press the Transfer button to begin the Transfer"
-                                  : "This process will transfer the Unit Programming contained in the Units on the "
-                                    "Network to the Database. Press the Transfer button to begin the Transfer");
+  lblText->setText(
+      Direction == 0
+          ? "This process will transfer the Unit Programming contained in the Database to "
+            "the Units on the Network. Press the Transfer button to begin the Transfer"
+          : "This process will transfer the Unit Programming contained in the Units on the "
+            "Network to the Database. Press the Transfer button to begin the Transfer");
   FillList();
   TfrmUnitsRun::showEvent(event);
 }
@@ -87,7 +91,8 @@ void TfrmUnitsTransfer::FillList() {
   TZarnUnitManager* other = Direction == 1 ? Network->Units : Network->PhysicalUnits;
   for (int i = 0; i < source->GetCount(); ++i) {
     TZarnUnit* unit = source->UnitAt(i);
-    const std::vector<std::string> texts = {unit->GetUnitType(), TagOf(unit), std::to_string(unit->GetUnitAddress()),
+    const std::vector<std::string> texts = {unit->GetUnitType(), TagOf(unit),
+                                            std::to_string(unit->GetUnitAddress()),
                                             FormatUnitSerialNumber(unit)};
     if (!CatalogKnowsUnit(unit)) {
       AddRow(unit, texts, RedStatus(UnsupportedStatus), false);
@@ -134,8 +139,10 @@ bool TfrmUnitsTransfer::SupplyConfirmed() {
     }
     return false;
   };
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2) return false;
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2) return false;
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2)
+    return false;
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2)
+    return false;
   return true;
 }
 
@@ -191,42 +198,64 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
     unit->CreateDatabaseUnit();
   }
   TZarnUnit* databaseUnit = database->FindByAddress(unit->GetAddress());
-  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession()) throw ECannotAddGUIOpen();
+  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession())
+    throw ECannotAddGUIOpen();
   TQaldoCommunicator* communicator = CommunicatorOf(Network);
+  auto reconnect = [communicator] {
+    if (communicator) communicator->ConnectEventPort();
+    plat::ProcessMessages();
+    plat::Sleep(200);
+  };
   // The unit's own events would otherwise interleave with the transfer's replies.
   if (communicator) communicator->DisconnectEventPort();
-  struct TReconnect {
-    TQaldoCommunicator* Communicator;
-    ~TReconnect() {
-      if (Communicator) Communicator->ConnectEventPort();
-      plat::ProcessMessages();
-      plat::Sleep(200);
+  try {
+    unit->TransferNetworkToDatabase();
+  } catch (...) {
+    try {
+      reconnect();
+    } catch (...) {
+      // The transfer's own failure is the one to report.
     }
-  } reconnect{communicator};
-  unit->TransferNetworkToDatabase();
+    throw;
+  }
+  reconnect();
 }
 
 void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {
   TZarnUnit* physical = Network->PhysicalUnits->FindByAddress(unit->GetAddress());
-  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
+  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession())
+    throw ECannotAddGUIOpen();
   unit->TransferDatabaseToNetwork();
 }
 
 void InitialiseUnitsTransferMessages() {
   RegisterDialogMessageTable({
-      {7098, dtError, "The selected unit does not match a unit on the Network, cannot transfer", {}, {}},
+      {7098,
+       dtError,
+       "The selected unit does not match a unit on the Network, cannot transfer",
+       {},
+       {}},
       {5074, dtError, "Unit Transfer Aborted", {}, {}},
-      {5071, dtError,
-       "Complete, errors occurred please review messages next to each Unit for further information", {}, {}},
+      {5071,
+       dtError,
+       "Complete, errors occurred please review messages next to each Unit for further information",
+       {},
+       {}},
       {5072, dtInformation, "Transfer completed", {}, {}},
       {5073, dtInformation, "No units selected for transfer", {}, {}},
       {7097, dtError, "Cannot transfer, unit is not supported, software update required", {}, {}},
-      {5032, dtConfirmation,
-       "No burden is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
-       {"Yes", "No"}, {}},
-      {5033, dtConfirmation,
-       "No Clock is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
-       {"Yes", "No"}, {}},
+      {5032,
+       dtConfirmation,
+       "No burden is enabled, this operation may render your network inoperable, OK to proceed "
+       "with transfer?",
+       {"Yes", "No"},
+       {}},
+      {5033,
+       dtConfirmation,
+       "No Clock is enabled, this operation may render your network inoperable, OK to proceed with "
+       "transfer?",
+       {"Yes", "No"},
+       {}},
   });
 }
 

@@ -45,7 +45,9 @@ void ForEachShownApplication(TZarnApplicationManager* applications, F f) {
   }
 }
 
-TPersistableObject* ProjectOf(TZarnNetwork* network) { return network ? network->GetProject() : nullptr; }
+TPersistableObject* ProjectOf(TZarnNetwork* network) {
+  return network ? network->GetProject() : nullptr;
+}
 
 // "dd mmm yyyy hh:mm:ss": 05 Mar 2026 14:07:09.
 std::string LogTimeText(TDateTime value) {
@@ -53,8 +55,8 @@ std::string LogTimeText(TDateTime value) {
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const TDateTimeParts parts = DecodeDateTimeParts(value);
   char text[40];
-  std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02d:%02d", parts.Day, Months[(parts.Month - 1) % 12],
-                parts.Year, parts.Hour, parts.Minute, parts.Second);
+  std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02d:%02d", parts.Day,
+                Months[(parts.Month - 1) % 12], parts.Year, parts.Hour, parts.Minute, parts.Second);
   return text;
 }
 
@@ -66,7 +68,8 @@ std::string GroupAddressText(int32_t address) {
 }
 
 void SetTexts(TListItem* item, const std::vector<std::string>& texts) {
-  for (size_t i = 0; i < texts.size(); ++i) item->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
+  for (size_t i = 0; i < texts.size(); ++i)
+    item->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
 }
 
 }  // namespace
@@ -97,8 +100,9 @@ void TnmApplications::UpdateTreeNode() {
   TnmBASE::UpdateTreeNode();
   TZarnApplicationManager* applications = Applications();
   if (!TreeNode || !applications) return;
-  TreeNode->setText(0, QString::fromStdString("Applications (" +
-                                              std::to_string(applications->CountWithoutUnused()) + ")"));
+  TreeNode->setText(
+      0, QString::fromStdString("Applications (" +
+                                std::to_string(applications->CountWithoutUnused()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "network_places16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
@@ -167,7 +171,9 @@ TnmApplication::TnmApplication() {
   ContextNumber = 377;
 }
 
-TZarnApplication* TnmApplication::Application() const { return dynamic_cast<TZarnApplication*>(Object); }
+TZarnApplication* TnmApplication::Application() const {
+  return dynamic_cast<TZarnApplication*>(Object);
+}
 
 TPersistableObject* TnmApplication::ActiveTarget() {
   return Application() ? ProjectOf(Application()->GetNetwork()) : nullptr;
@@ -191,7 +197,8 @@ void TnmApplication::UpdateListItem() {
   TnmBASE::UpdateListItem();
   TZarnApplication* application = Application();
   if (!ListItem || !application) return;
-  SetTexts(ListItem, {application->GetTagName(), application->GetDescription(), application->GetAddressDecimal()});
+  SetTexts(ListItem, {application->GetTagName(), application->GetDescription(),
+                      application->GetAddressDecimal()});
 }
 
 void TnmApplication::AddChildNodes(bool& known) {
@@ -280,7 +287,8 @@ void TnmApplicationLog::UpdateTreeNode() {
   } else {
     for (int i = 0; i < log->PendingEntryCount(); ++i) addRow(log->GetPendingEntry(i));
     if (Browser->ListView && Browser->ListView->topLevelItemCount() > 0)
-      Browser->ListView->scrollToItem(Browser->ListView->topLevelItem(Browser->ListView->topLevelItemCount() - 1));
+      Browser->ListView->scrollToItem(
+          Browser->ListView->topLevelItem(Browser->ListView->topLevelItemCount() - 1));
   }
   log->ClearPendingEntries();
 }
@@ -301,12 +309,15 @@ void TnmApplicationLog::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   TApplicationLog* log = Log();
   if (!menu || !log) return;
-  AddPopupMenuItem(menu, "&Clear Log", true, {}, {}, ImageOf("BrowserIcons", "ClearLog"), [this] { ClearLog(); },
-                   this);
-  AddPopupMenuItem(menu, "&Pause", !log->Paused, {}, {}, ImageOf("BrowserIcons", "PauseLog"),
-                   [this] { PauseLog(); }, this);
-  AddPopupMenuItem(menu, "&Resume", log->Paused, {}, {}, ImageOf("BrowserIcons", "ResumeLog"),
-                   [this] { ResumeLog(); }, this);
+  AddPopupMenuItem(
+      menu, "&Clear Log", true, {}, {}, ImageOf("BrowserIcons", "ClearLog"), [this] { ClearLog(); },
+      this);
+  AddPopupMenuItem(
+      menu, "&Pause", !log->Paused, {}, {}, ImageOf("BrowserIcons", "PauseLog"),
+      [this] { PauseLog(); }, this);
+  AddPopupMenuItem(
+      menu, "&Resume", log->Paused, {}, {}, ImageOf("BrowserIcons", "ResumeLog"),
+      [this] { ResumeLog(); }, this);
 }
 
 void TnmApplicationLog::UpdateSelectionState() {
@@ -352,13 +363,16 @@ void TnmApplicationLog::EnablePauseItems(bool paused) {
 
 TnmApplicationMessage::TnmApplicationMessage() = default;
 
-TApplicationLogEntry* TnmApplicationMessage::Entry() const { return dynamic_cast<TApplicationLogEntry*>(Object); }
+TApplicationLogEntry* TnmApplicationMessage::Entry() const {
+  return dynamic_cast<TApplicationLogEntry*>(Object);
+}
 
 TZarnGroup* TnmApplicationMessage::Group() const {
   TApplicationLogEntry* entry = Entry();
   if (!entry || entry->GroupOID.empty() || !Application) return nullptr;
   TKeshWorkSpace* workSpace = Application->GetWorkSpace();
-  return workSpace ? dynamic_cast<TZarnGroup*>(workSpace->FindObjectByOID(entry->GroupOID)) : nullptr;
+  return workSpace ? dynamic_cast<TZarnGroup*>(workSpace->FindObjectByOID(entry->GroupOID))
+                   : nullptr;
 }
 
 void TnmApplicationMessage::UpdateListItem() {
@@ -366,7 +380,8 @@ void TnmApplicationMessage::UpdateListItem() {
   TApplicationLogEntry* entry = Entry();
   if (!ListItem || !entry) return;
   TZarnGroup* group = Group();
-  std::vector<std::string> texts = {LogTimeText(entry->TimeStamp), GroupAddressText(entry->GroupAddress),
+  std::vector<std::string> texts = {LogTimeText(entry->TimeStamp),
+                                    GroupAddressText(entry->GroupAddress),
                                     group ? group->GetTagName() : std::string(), entry->EventText};
   if (entry->UnitAddress != -1) {
     TZarnNetwork* network = Application ? Application->GetNetwork() : nullptr;
@@ -395,12 +410,15 @@ void TnmApplicationMessage::UpdateListItem() {
 void TnmApplicationMessage::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
-  AddPopupMenuItem(menu, "Modify Unit", true, {}, {}, ImageOf("BrowserIcons", "QaldoComms"), [this] { ModifyUnit(); },
-                   this);
-  AddPopupMenuItem(menu, "Modify Group", true, {}, {}, ImageOf("ButtonIcons", "Modify"), [this] { ModifyGroup(); },
-                   this);
-  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"), [this] { GroupLabels(); },
-                   this);
+  AddPopupMenuItem(
+      menu, "Modify Unit", true, {}, {}, ImageOf("BrowserIcons", "QaldoComms"),
+      [this] { ModifyUnit(); }, this);
+  AddPopupMenuItem(
+      menu, "Modify Group", true, {}, {}, ImageOf("ButtonIcons", "Modify"),
+      [this] { ModifyGroup(); }, this);
+  AddPopupMenuItem(
+      menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"),
+      [this] { GroupLabels(); }, this);
 }
 
 void TnmApplicationMessage::ModifyUnit() {

@@ -117,8 +117,10 @@ class TApplicationNodeManagerRegistration : public TBASEObject {
   TClass NodeManagerClass = nullptr;  // a TnmApplication class
 };
 
-class TApplicationNodeManagerFactory : public TTypedObjectManager<TApplicationNodeManagerRegistration> {
-  KEL_CLASS(TApplicationNodeManagerFactory, TTypedObjectManager<TApplicationNodeManagerRegistration>)
+class TApplicationNodeManagerFactory
+    : public TTypedObjectManager<TApplicationNodeManagerRegistration> {
+  KEL_CLASS(TApplicationNodeManagerFactory,
+            TTypedObjectManager<TApplicationNodeManagerRegistration>)
  public:
   void Register(int32_t number, TClass nodeManagerClass);
   // The first registration's class for the number makes it; else a plain TnmApplication.

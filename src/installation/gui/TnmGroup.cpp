@@ -17,6 +17,7 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/gui/TnmLevel.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -27,14 +28,18 @@ TPersistableObject* ProjectOf(TZarnApplication* application) {
   return network ? network->GetProject() : nullptr;
 }
 
-int32_t NumberOf(TZarnApplication* application) { return application ? application->GetNumber() : 0; }
+int32_t NumberOf(TZarnApplication* application) {
+  return application ? application->GetNumber() : 0;
+}
 
 std::string GroupsNounOf(TZarnApplication* application) {
-  return StandardZarnApplications() ? StandardZarnApplications()->GroupsNoun(NumberOf(application)) : "Groups";
+  return StandardZarnApplications() ? StandardZarnApplications()->GroupsNoun(NumberOf(application))
+                                    : "Groups";
 }
 
 std::string GroupNounOf(TZarnApplication* application) {
-  return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(NumberOf(application)) : "Group";
+  return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(NumberOf(application))
+                                    : "Group";
 }
 
 bool IsUnusedGroup(TZarnGroup* group) { return group->GetAddress() == UnusedGroupNumber; }
@@ -45,7 +50,8 @@ std::string GroupLevelText(int32_t value) {
   if (value == 0) return "Off";
   if (value == 255) return "On";
   if (value >= 2 && value <= 254)
-    return "Ramped to " + std::to_string(value) + " (" + std::to_string((value * 100 + 200) / 255) + "%)";
+    return "Ramped to " + std::to_string(value) + " (" + std::to_string((value * 100 + 200) / 255) +
+           "%)";
   return "Not Known";
 }
 
@@ -79,15 +85,18 @@ void TnmGroups::UpdateTreeNode() {
   if (!TreeNode || !groups) return;
   AddCaption = "Add " + GroupNounOf(Application());
   const int count = groups->CountWithoutUnused();
-  TreeNode->setText(0, QString::fromStdString(GroupsNounOf(Application()) + " (" + std::to_string(count) + ")"));
+  TreeNode->setText(
+      0, QString::fromStdString(GroupsNounOf(Application()) + " (" + std::to_string(count) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "folders16"));
   TreeNode->setChildIndicatorPolicy(count > 0 ? QTreeWidgetItem::ShowIndicator
                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  if (TreeNode->isExpanded() && groups->GetCount() != TreeNode->childCount()) AddMissingGroupNodes();
+  if (TreeNode->isExpanded() && groups->GetCount() != TreeNode->childCount())
+    AddMissingGroupNodes();
 }
 
 void TnmGroups::AddGroupNode(TZarnGroup* group) {
-  if (TreeNode && group) BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
+  if (TreeNode && group)
+    BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
 }
 
 void TnmGroups::AddMissingGroupNodes() {
@@ -141,15 +150,20 @@ void TnmGroups::AddGroupRow() {
 void TnmGroups::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
-  AddPopupMenuItem(menu, "Add Groups...", true, {}, {}, ImageOf("BrowserIcons", "Edit"), [this] { AddGroupRows(); },
-                   this);
+  AddPopupMenuItem(
+      menu, "Add Groups...", true, {}, {}, ImageOf("BrowserIcons", "Edit"),
+      [this] { AddGroupRows(); }, this);
 }
 
 void TnmGroups::AddGroupRows() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  // The groups-add dialog joins here when it exists.
+  TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
+  if (!created) return;
+  for (int i = 0; i < created->GetCount(); ++i)
+    if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
+      BrowserAddListItem(Browser, group, New<TnmGroup>());
 }
 
 // --- TnmGroup
@@ -167,12 +181,15 @@ TnmGroup::TnmGroup() {
 
 TZarnGroup* TnmGroup::Group() const { return dynamic_cast<TZarnGroup*>(Object); }
 
-TPersistableObject* TnmGroup::ActiveTarget() { return Group() ? ProjectOf(Group()->GetApplication()) : nullptr; }
+TPersistableObject* TnmGroup::ActiveTarget() {
+  return Group() ? ProjectOf(Group()->GetApplication()) : nullptr;
+}
 
 bool TnmGroup::ShowsLevels() {
   TZarnGroup* group = Group();
   if (!group || IsUnusedGroup(group)) return false;
-  return !StandardZarnApplications() || StandardZarnApplications()->HasLevels(NumberOf(group->GetApplication()));
+  return !StandardZarnApplications() ||
+         StandardZarnApplications()->HasLevels(NumberOf(group->GetApplication()));
 }
 
 void TnmGroup::PrepareDirector(TddFoundationObject* director) {
@@ -191,7 +208,8 @@ void TnmGroup::UpdateListItem() {
   TnmBASE::UpdateListItem();
   TLevel* current = group->GetCurrentLevel();
   std::vector<std::string> texts = {group->GetTagName(), group->Address->GetDecimalText(),
-                                    group->Address->GetHexText(), GroupLevelText(current ? current->GetValue() : 1)};
+                                    group->Address->GetHexText(),
+                                    GroupLevelText(current ? current->GetValue() : 1)};
   const int32_t address = group->LastUnitAddress;
   TZarnNetwork* network = group->GetNetwork();
   TZarnUnit* unit = nullptr;
@@ -210,7 +228,8 @@ void TnmGroup::UpdateListItem() {
   } else if (address != -1) {
     texts.push_back("Unit at Address : " + std::to_string(address));
   }
-  for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
+  for (size_t i = 0; i < texts.size(); ++i)
+    ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
 }
 
 void TnmGroup::UpdateTreeNode() {
@@ -218,15 +237,18 @@ void TnmGroup::UpdateTreeNode() {
   if (!TreeNode || !group) return;
   const QString caption = QString::fromStdString(group->GetTagName());
   if (TreeNode->text(0) == caption) return;
-  SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", IsUnusedGroup(group) ? "stop16" : "properties16"));
-  TreeNode->setChildIndicatorPolicy(ShowsLevels() ? QTreeWidgetItem::ShowIndicator
-                                                  : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  SetTreeNodeImage(TreeNode,
+                   ImageOf("TreeNodes", IsUnusedGroup(group) ? "stop16" : "properties16"));
+  TreeNode->setChildIndicatorPolicy(ShowsLevels()
+                                        ? QTreeWidgetItem::ShowIndicator
+                                        : QTreeWidgetItem::DontShowIndicatorWhenChildless);
   TreeNode->setText(0, caption);
 }
 
 void TnmGroup::AddChildNodes(bool& known) {
   known = true;
-  if (TreeNode && ShowsLevels()) BrowserAddTreeNode(Browser, TreeNode, Group()->Levels, New<TnmLevels>(), nullptr, false);
+  if (TreeNode && ShowsLevels())
+    BrowserAddTreeNode(Browser, TreeNode, Group()->Levels, New<TnmLevels>(), nullptr, false);
 }
 
 void TnmGroup::ShowContent() {
@@ -261,13 +283,17 @@ void TnmGroup::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
   const int32_t setGroup = ImageOf("BrowserIcons", "SetGroup");
-  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"), [this] { GroupLabels(); },
-                   this);
-  AddPopupMenuItem(menu, "Set Group On", true, {}, {}, setGroup, [this] { SetGroupOn(); }, this);
-  AddPopupMenuItem(menu, "Set Group Off", true, {}, {}, setGroup, [this] { SetGroupOff(); }, this);
+  AddPopupMenuItem(
+      menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"),
+      [this] { GroupLabels(); }, this);
+  AddPopupMenuItem(
+      menu, "Set Group On", true, {}, {}, setGroup, [this] { SetGroupOn(); }, this);
+  AddPopupMenuItem(
+      menu, "Set Group Off", true, {}, {}, setGroup, [this] { SetGroupOff(); }, this);
   AddPopupMenuItem(menu, "-", true, {}, {}, -1, nullptr, this);
-  AddPopupMenuItem(menu, "Modify Last Unit to Set", true, {}, {}, ImageOf("BrowserIcons", "QaldoComms"),
-                   [this] { ModifyLastUnit(); }, this);
+  AddPopupMenuItem(
+      menu, "Modify Last Unit to Set", true, {}, {}, ImageOf("BrowserIcons", "QaldoComms"),
+      [this] { ModifyLastUnit(); }, this);
 }
 
 void TnmGroup::GroupLabels() {
@@ -288,8 +314,9 @@ void TnmGroup::SetGroupOff() {
 void TnmGroup::ModifyLastUnit() {
   TZarnGroup* group = Group();
   TZarnNetwork* network = group ? group->GetNetwork() : nullptr;
-  TZarnUnit* unit = network && group->LastUnitAddress != -1 ? network->Units->FindByAddress(group->LastUnitAddress)
-                                                            : nullptr;
+  TZarnUnit* unit = network && group->LastUnitAddress != -1
+                        ? network->Units->FindByAddress(group->LastUnitAddress)
+                        : nullptr;
   TZarnUnitGUIAgent::OpenUnitEditorOrTell(unit, 3795);
 }
 
@@ -323,8 +350,10 @@ TnmGroupDependency::TnmGroupDependency() {
 void TnmGroupDependency::UpdateListItem() {
   TnmBASE::UpdateListItem();
   if (!ListItem) return;
-  ListItem->setText(0, QString::fromStdString(Kind == KindProgramming ? "Unit Programming" : Description));
-  if (Unit) ListItem->setText(1, QString::fromStdString(Unit->GetTagName() + " - " + Unit->GetUnitType()));
+  ListItem->setText(
+      0, QString::fromStdString(Kind == KindProgramming ? "Unit Programming" : Description));
+  if (Unit)
+    ListItem->setText(1, QString::fromStdString(Unit->GetTagName() + " - " + Unit->GetUnitType()));
 }
 
 void TnmGroupDependency::Edit() {
@@ -337,7 +366,8 @@ void TnmGroupDependency::Edit() {
 }
 
 void InitialiseGroupNodeMessages() {
-  RegisterDialogMessageTable({{3795, dtError, "The last unit to set this Group cannot be located", {}, {}}});
+  RegisterDialogMessageTable(
+      {{3795, dtError, "The last unit to set this Group cannot be located", {}, {}}});
 }
 
 void FinaliseGroupNodeMessages() {}

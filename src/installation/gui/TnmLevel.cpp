@@ -48,8 +48,8 @@ void TnmLevels::UpdateTreeNode() {
   TnmBASE::UpdateTreeNode();
   TLevelManager* levels = Levels();
   if (!TreeNode || !levels) return;
-  TreeNode->setText(0, QString::fromStdString(levels->GetLevelsNoun() + " (" + std::to_string(levels->GetCount()) +
-                                              ")"));
+  TreeNode->setText(0, QString::fromStdString(levels->GetLevelsNoun() + " (" +
+                                              std::to_string(levels->GetCount()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "graph_bar16"));
 }
 
@@ -75,7 +75,8 @@ void TnmLevels::ShowContent() {
   if (!levels) return;
   Caption = levels->GetLevelsNoun();
   TWaitCursor wait;
-  for (int i = 0; i < levels->GetCount(); ++i) BrowserAddListItem(Browser, levels->LevelAt(i), New<TnmLevel>());
+  for (int i = 0; i < levels->GetCount(); ++i)
+    BrowserAddListItem(Browser, levels->LevelAt(i), New<TnmLevel>());
 }
 
 void TnmLevels::AddLevelRow() {
@@ -101,7 +102,9 @@ TnmLevel::TnmLevel() {
 
 TLevel* TnmLevel::Level() const { return dynamic_cast<TLevel*>(Object); }
 
-TPersistableObject* TnmLevel::ActiveTarget() { return Level() ? ProjectOf(Level()->GetGroup()) : nullptr; }
+TPersistableObject* TnmLevel::ActiveTarget() {
+  return Level() ? ProjectOf(Level()->GetGroup()) : nullptr;
+}
 
 namespace {
 std::string LevelNounOf(TLevel* level) {
@@ -123,10 +126,12 @@ void TnmLevel::BuildPopupMenu(QMenu* menu) {
   TZarnGroup* group = level ? level->GetGroup() : nullptr;
   TZarnApplication* application = group ? group->GetApplication() : nullptr;
   if (!menu || !application || application->GetNumber() != TriggerControlApplicationNumber) return;
-  AddPopupMenuItem(menu, "Trigger " + LevelNounOf(level), true, {}, {}, ImageOf("BrowserIcons", "SetGroup"),
-                   [this] { TriggerActionSelector(); }, this);
-  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"), [this] { LevelLabels(); },
-                   this);
+  AddPopupMenuItem(
+      menu, "Trigger " + LevelNounOf(level), true, {}, {}, ImageOf("BrowserIcons", "SetGroup"),
+      [this] { TriggerActionSelector(); }, this);
+  AddPopupMenuItem(
+      menu, "Lbx Labels", true, {}, {}, ImageOf("BrowserIcons", "Languages"),
+      [this] { LevelLabels(); }, this);
 }
 
 void TnmLevel::UpdateListItem() {

@@ -128,7 +128,8 @@ void TnmNetwork::AddChildNodes(bool& known) {
   if (!network) return;
   network->CreateStandardApplications();
   BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
-  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr, false);
+  BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr,
+                     false);
 }
 
 void TnmNetwork::ShowContent() {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -47,11 +48,6 @@ std::string WithCsvExtension(const std::string& name) {
   return (hasExtension ? name.substr(0, dot) : name) + ".CSV";
 }
 
-TnmZarnUnit* UnitNodeManager(TZarnUnit* unit) {
-  return UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
-                                  : New<TnmZarnUnit>();
-}
-
 }  // namespace
 
 TnmUnits::TnmUnits() {
@@ -91,7 +87,8 @@ void TnmUnits::UpdateTreeNode() {
                (project ? project->GetTagName() : std::string()));
     BrowserSetCaption(Browser, Caption);
   }
-  SetTreeNodeImage(TreeNode, ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", "switch16") : -1);
+  SetTreeNodeImage(TreeNode,
+                   ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", "switch16") : -1);
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
   BuildColumns();
 }
@@ -99,8 +96,9 @@ void TnmUnits::UpdateTreeNode() {
 void TnmUnits::BuildColumns() {
   TZarnNetwork* network = Network();
   Columns.clear();
-  for (const char* caption : {"Unit Type", "Serial No.", "Address", "Part Name", "Tag Name", "Category",
-                              "Exists on Network", "Prim Application", "Sec Application"})
+  for (const char* caption :
+       {"Unit Type", "Serial No.", "Address", "Part Name", "Tag Name", "Category",
+        "Exists on Network", "Prim Application", "Sec Application"})
     AddColumn(caption, caption == std::string("Unit Type") ? 150 : 0);
   const int groups = network ? network->UnitGroupColumnCount() : 12;
   for (int slot = 1; slot <= groups; ++slot) AddColumn("Group " + std::to_string(slot), 0);
@@ -139,7 +137,7 @@ void TnmUnits::ShowContent() {
   std::vector<std::string> lines = {std::string(PanelHeightValue) + "="};
   if (PreferenceManager() && Browser->HostForm) {
     try {
-      ReadRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms\\",
+      ReadRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms",
                                 Browser->HostForm->objectName().toStdString(), lines);
     } catch (...) {
       lines.clear();
@@ -170,7 +168,7 @@ void TnmUnits::ShowContent() {
   Browser->Clearing = true;
   for (int i = 0; i < network->Units->GetCount(); ++i) {
     TZarnUnit* unit = network->Units->UnitAt(i);
-    BrowserAddListItem(Browser, unit, UnitNodeManager(unit));
+    BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
   }
   Browser->Clearing = false;
   if (TreeNode && TreeNode->isSelected())
@@ -197,7 +195,8 @@ void TnmUnits::SortByAddress() {
 void TnmUnits::UpdateSelectionState() {
   TnmBASE::UpdateSelectionState();
   if (Browser && !Browser->ListViewActive)
-    BrowserSetToolbarItem(Browser, Browser->AddItem, AddEnabled, AddCaption, Bind([this] { Add(); }));
+    BrowserSetToolbarItem(Browser, Browser->AddItem, AddEnabled, AddCaption,
+                          Bind([this] { Add(); }));
 }
 
 void TnmUnits::Add() {
@@ -222,9 +221,10 @@ void TnmUnits::AddUnits() {
   if (Browser && Browser->ListView) Browser->ListView->clearSelection();
   for (TZarnUnit* unit : units) {
     // The far half of a bridge belongs to the other network.
-    if (SameText(unit->GetUnitType(), UnitCodes::BridgeV1Far) || SameText(unit->GetUnitType(), UnitCodes::BridgeV2Far))
+    if (SameText(unit->GetUnitType(), UnitCodes::BridgeV1Far) ||
+        SameText(unit->GetUnitType(), UnitCodes::BridgeV2Far))
       continue;
-    TnmZarnUnit* manager = UnitNodeManager(unit);
+    TnmZarnUnit* manager = CreateUnitNodeManager(unit);
     if (TListItem* row = BrowserAddListItem(Browser, unit, manager)) {
       row->setSelected(true);
       Browser->ListView->setCurrentItem(row, 0, QItemSelectionModel::Select);
@@ -232,24 +232,29 @@ void TnmUnits::AddUnits() {
     }
   }
   TBooleanPreference* autoInvoke = TobrinPreferences().AutoInvokeDatabaseUnitDialog;
-  if (units.size() == 1 && last && autoInvoke && autoInvoke->Value) BrowserExecuteDefaultAction(Browser, last);
+  if (units.size() == 1 && last && autoInvoke && autoInvoke->Value)
+    BrowserExecuteDefaultAction(Browser, last);
 }
 
 void TnmUnits::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
-  AddPopupMenuItem(menu, "All to Network", true, {},
-                   "Transfer the programming in all units from the Database to the Network",
-                   BrowserImage("TransferAllUnitsToNetwork"), [this] { AllToNetwork(); }, this);
-  AddPopupMenuItem(menu, "Get Serials", true, {},
-                   "Update Database units with serial numbers from matching units on the Network",
-                   BrowserImage("TransferAllUnitsToNetwork"), [this] { GetSerials(); }, this);
-  AddPopupMenuItem(menu, "Doc.", true, {}, "Produce Documentation for Database Units", BrowserImage("Document"),
-                   [this] { Document(); }, this);
-  AddPopupMenuItem(menu, "Convert Units", true, {},
-                   "This action allows you to convert Units in the Database from one type to another to match "
-                   "Network Units",
-                   BrowserImage("ConvertUnits"), [this] { ConvertUnits(); }, this);
+  AddPopupMenuItem(
+      menu, "All to Network", true, {},
+      "Transfer the programming in all units from the Database to the Network",
+      BrowserImage("TransferAllUnitsToNetwork"), [this] { AllToNetwork(); }, this);
+  AddPopupMenuItem(
+      menu, "Get Serials", true, {},
+      "Update Database units with serial numbers from matching units on the Network",
+      BrowserImage("TransferAllUnitsToNetwork"), [this] { GetSerials(); }, this);
+  AddPopupMenuItem(
+      menu, "Doc.", true, {}, "Produce Documentation for Database Units", BrowserImage("Document"),
+      [this] { Document(); }, this);
+  AddPopupMenuItem(
+      menu, "Convert Units", true, {},
+      "This action allows you to convert Units in the Database from one type to another to match "
+      "Network Units",
+      BrowserImage("ConvertUnits"), [this] { ConvertUnits(); }, this);
 }
 
 bool TnmUnits::UnitDialogsOpen() {
@@ -281,25 +286,12 @@ void TnmUnits::GetSerials() {
   TZarnNetwork* network = Network();
   if (!network || UnitDialogsOpen()) return;
   TApplicationManager* manager = CurrentApplicationManager();
+  TProject* project = network->GetProject();
   if (manager) manager->BeginWait();
-  struct TEnd {
-    TnmUnits* Self;
-    TZarnNetwork* Network;
-    TApplicationManager* Manager;
-    ~TEnd() {
-      try {
-        if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
-      } catch (...) {
-        if (Manager) Manager->EndWait();
-        Self->RefreshPhysicalUnitsDisplay();
-        throw;
-      }
-      if (Manager) Manager->EndWait();
-      Self->RefreshPhysicalUnitsDisplay();
-    }
-  };
-  {
-    TEnd end{this, network, manager};
+  // Each serial saves the project: one save at the end does for all.
+  if (project) project->BeginSaveBatch();
+  std::exception_ptr failure;
+  try {
     for (int i = 0; i < network->Units->GetCount(); ++i) {
       TZarnUnit* unit = network->Units->UnitAt(i);
       if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
@@ -308,7 +300,20 @@ void TnmUnits::GetSerials() {
       unit->SaveWith({"UpdateSerial"});
     }
     ShowNumberedMessage(32088);
+  } catch (...) {
+    failure = std::current_exception();
   }
+  try {
+    if (project) {
+      project->SaveWith({"ProjectSave"});
+      project->EndSaveBatch();
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (manager) manager->EndWait();
+  RefreshPhysicalUnitsDisplay();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TnmUnits::Document() {
@@ -333,7 +338,8 @@ void TnmUnits::ConvertUnits() {
   TfrmConvertUnits form;
   form.SetNetwork(Network());
   ExecModal(form);
-  if (form.AnyConverted && Browser && Browser->TreeView) BrowserShowNode(Browser, Browser->TreeView->currentItem());
+  if (form.AnyConverted && Browser && Browser->TreeView)
+    BrowserShowNode(Browser, Browser->TreeView->currentItem());
 }
 
 void TnmUnits::KeyDown(int& key, Qt::KeyboardModifiers shift) {

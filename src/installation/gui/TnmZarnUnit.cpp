@@ -46,22 +46,29 @@ std::string ProgressText(int percent) {
 
 std::string Silver(const std::string& text) { return ColourHtmlText(text, clSilver); }
 
-std::string SilverWhenUnused(const std::string& text) { return text == UnusedText ? Silver(text) : text; }
+std::string SilverWhenUnused(const std::string& text) {
+  return text == UnusedText ? Silver(text) : text;
+}
 
 // The category without the catalogue's hiding mark.
 std::string ShownCategory(std::string category) {
   const std::string mark = UpperCase(";HideInCatalog=true");
-  for (size_t at = UpperCase(category).find(mark); at != std::string::npos; at = UpperCase(category).find(mark))
+  for (size_t at = UpperCase(category).find(mark); at != std::string::npos;
+       at = UpperCase(category).find(mark))
     category.erase(at, mark.size());
   return category;
 }
 
 std::string MatchText(int match) {
   switch (match) {
-    case 0: return "Yes";
-    case 3: return "Address Only";
-    case 2: return "Serial Number Only";
-    default: return ColourHtmlText("No", clRed);
+    case 0:
+      return "Yes";
+    case 3:
+      return "Address Only";
+    case 2:
+      return "Serial Number Only";
+    default:
+      return ColourHtmlText("No", clRed);
   }
 }
 
@@ -121,7 +128,8 @@ TClass TUnitNodeManagerFactory::DirectorClassForType(const std::string& unitType
   return LookupDirectorClass(manager.get(), unitTypeName);
 }
 
-TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName, TKeshElement* unit) {
+TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName,
+                                                TKeshElement* unit) {
   TUnitNodeManagerRegistration* registration = Find(unitTypeName);
   if (!registration) return nullptr;
   TOwned<TnmZarnUnit> manager = Temporary(registration->NodeManagerClass);
@@ -175,10 +183,13 @@ void TnmZarnUnit::RefreshUnitsDisplay() {
   if (TnmUnits* units = UnitsNode()) units->RefreshPhysicalUnitsDisplay();
 }
 
+TnmZarnUnit* CreateUnitNodeManager(TZarnUnit* unit) {
+  return UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
+                                  : New<TnmZarnUnit>();
+}
+
 void TnmZarnUnit::AddUnitRow(TZarnUnit* unit) {
-  TnmZarnUnit* manager = UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
-                                                  : New<TnmZarnUnit>();
-  if (TListItem* row = BrowserAddListItem(Browser, unit, manager)) {
+  if (TListItem* row = BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit))) {
     Browser->ListView->clearSelection();
     Browser->ListView->setCurrentItem(row);
     row->setSelected(true);
@@ -212,17 +223,21 @@ void TnmZarnUnit::UpdateTreeNode() {
 void TnmZarnUnit::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
-  AddPopupMenuItem(menu, "Unit to Network", true, {},
-                   "Transfer the programming in the database unit to the corresponding unit on the Network",
-                   BrowserImage("TransferAllUnitsToNetwork"), [this] { TransferToNetwork(); }, this);
-  AddPopupMenuItem(menu, "Copy Unit", true, {}, "Make a copy of this unit and add it to the Database",
-                   BrowserImage("Copy"), [this] { CopyUnit(); }, this);
-  AddPopupMenuItem(menu, "Readdress", true, "F6", "Readdress the selected Unit", BrowserImage("ChangeUnitAddress"),
-                   [this] { Readdress(); }, this);
-  AddPopupMenuItem(menu, "Reinstall", true, {},
-                   "Search for a unit at Address 255, change its address to the address of the selected unit "
-                   "and download its programming",
-                   BrowserImage("ScanForNewUnits"), [this] { Reinstall(); }, this);
+  AddPopupMenuItem(
+      menu, "Unit to Network", true, {},
+      "Transfer the programming in the database unit to the corresponding unit on the Network",
+      BrowserImage("TransferAllUnitsToNetwork"), [this] { TransferToNetwork(); }, this);
+  AddPopupMenuItem(
+      menu, "Copy Unit", true, {}, "Make a copy of this unit and add it to the Database",
+      BrowserImage("Copy"), [this] { CopyUnit(); }, this);
+  AddPopupMenuItem(
+      menu, "Readdress", true, "F6", "Readdress the selected Unit",
+      BrowserImage("ChangeUnitAddress"), [this] { Readdress(); }, this);
+  AddPopupMenuItem(
+      menu, "Reinstall", true, {},
+      "Search for a unit at Address 255, change its address to the address of the selected unit "
+      "and download its programming",
+      BrowserImage("ScanForNewUnits"), [this] { Reinstall(); }, this);
 }
 
 void TnmZarnUnit::UpdateListItem() {
@@ -239,16 +254,20 @@ void TnmZarnUnit::UpdateListItem() {
     TZarnInstallation* installation = InstallationOf(unit);
     TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
     const std::string type = unit->GetUnitType();
-    const std::string category = catalog ? ShownCategory(catalog->GetUnitTypeCategory(type)) : std::string();
+    const std::string category =
+        catalog ? ShownCategory(catalog->GetUnitTypeCategory(type)) : std::string();
     const std::string description =
-        catalog ? catalog->GetUnitTypeDescription(type, unit->CatalogNumber->GetAsString()) : std::string();
-    ListItem->setText(0, QString::fromStdString(description.empty() ? type : type + " - " + description));
+        catalog ? catalog->GetUnitTypeDescription(type, unit->CatalogNumber->GetAsString())
+                : std::string();
+    ListItem->setText(
+        0, QString::fromStdString(description.empty() ? type : type + " - " + description));
     unit->LoadWith({"Groups"});
     const std::string serial = unit->GetSerialNumber();
     unit->SetUnitAddress(unit->GetAddress());
     TZarnNetwork* network = NetworkOf(unit);
     const std::vector<std::string> texts = {
-        serial == NoSerialNumber || Trim(serial).empty() ? NotAvailable : FormatUnitSerialNumber(unit),
+        serial == NoSerialNumber || Trim(serial).empty() ? NotAvailable
+                                                         : FormatUnitSerialNumber(unit),
         unit->Address->GetDecimalText() + " (" + unit->Address->GetHexText() + ")",
         unit->GetUnitName(),
         unit->GetTagName(),
@@ -257,12 +276,15 @@ void TnmZarnUnit::UpdateListItem() {
         SilverWhenUnused(unit->GetApplicationName()),
         SilverWhenUnused(unit->GetApplication2Name()),
     };
-    for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i)
+      ListItem->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
     UpdateGroupColumns();
     const int after = FirstGroupColumn + (network ? network->UnitGroupColumnCount() : 12);
-    const std::vector<std::string> tail = {unit->GetFirmwareVersion(), unit->GetBurden() ? "Yes" : "No",
+    const std::vector<std::string> tail = {unit->GetFirmwareVersion(),
+                                           unit->GetBurden() ? "Yes" : "No",
                                            unit->GetClockGenEnable() ? "Yes" : "No"};
-    for (size_t i = 0; i < tail.size(); ++i) ListItem->setText(after + static_cast<int>(i), QString::fromStdString(tail[i]));
+    for (size_t i = 0; i < tail.size(); ++i)
+      ListItem->setText(after + static_cast<int>(i), QString::fromStdString(tail[i]));
   }
   ObserveGroups();
 }
@@ -282,10 +304,12 @@ void TnmZarnUnit::UpdateGroupColumns() {
     if (group->GetAddress() == UnusedGroupNumber)
       text = Silver(UnusedSlot);
     else
-      text = (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") + group->GetTagName();
+      text = (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") +
+             group->GetTagName();
     ListItem->setText(column++, QString::fromStdString(text));
   }
-  while (column < FirstGroupColumn + count) ListItem->setText(column++, QString::fromStdString(Silver(UnusedSlot)));
+  while (column < FirstGroupColumn + count)
+    ListItem->setText(column++, QString::fromStdString(Silver(UnusedSlot)));
 }
 
 void TnmZarnUnit::ObserveGroups() {
@@ -355,7 +379,8 @@ void TnmZarnUnit::DeleteUnit() {
     unit->Free();
     if (network) network->Changed();
     if (list && selectedRow >= 0 && list->topLevelItemCount() > 0)
-      list->setCurrentItem(list->topLevelItem(std::min(selectedRow, list->topLevelItemCount() - 1)));
+      list->setCurrentItem(
+          list->topLevelItem(std::min(selectedRow, list->topLevelItemCount() - 1)));
   }
   if (list) {
     list->clearSelection();
@@ -382,7 +407,7 @@ bool TnmZarnUnit::TransferToNetwork() {
     return false;
   }
   if (IsNetworkBeingEdited()) return false;
-  TWaitScope wait;
+  TWaitCursor wait;
   TApplicationManager* manager = CurrentApplicationManager();
   QWidget* host = Browser ? Browser->HostForm : nullptr;
   if (host && KelToolbox()) KelToolbox()->VCLFunctions->DisableChildControls(host);
@@ -399,7 +424,9 @@ bool TnmZarnUnit::TransferToNetwork() {
   TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
   if (manager) manager->ShowProgress(ProgressText(0), 0);
   ProgressCount = 0;
-  unit->OnProgress = [this](int position, const std::string& text) { TransferProgress(position, text); };
+  unit->OnProgress = [this](int position, const std::string& text) {
+    TransferProgress(position, text);
+  };
   try {
     unit->TransferDatabaseToNetwork();
     if (physical) {
@@ -439,8 +466,9 @@ void TnmZarnUnit::CopyUnit() {
     ShowNumberedMessage(45128);
     return;
   }
-  TZarnUnit* copy = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(),
-                                                                        unit->GetUnitType(), unit->GetFirmwareVersion())
+  TZarnUnit* copy = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(
+                                            network->TCustomKeshObject::GetWorkSpace(),
+                                            unit->GetUnitType(), unit->GetFirmwareVersion())
                                       : nullptr;
   if (!copy) return;
   copy->GetOIDAttribute()->SetAsString(unit->CloneOid);
@@ -469,8 +497,9 @@ void TnmZarnUnit::Readdress() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   if (!network || IsNetworkBeingEdited()) return;
-  TZarnUnit* coupled =
-      network->PhysicalUnits->ContainsSameUnit(unit) ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
+  TZarnUnit* coupled = network->PhysicalUnits->ContainsSameUnit(unit)
+                           ? network->PhysicalUnits->FindByAddress(unit->GetAddress())
+                           : nullptr;
   std::string chosen;
   bool both = false;
   {
@@ -482,9 +511,16 @@ void TnmZarnUnit::Readdress() {
     chosen = form.ChosenAddress();
     both = form.ReaddressCoupledUnit();
   }
+  const std::string previous = unit->Address->GetAsString();
   try {
     unit->Address->SetAsString(chosen);
-    unit->SaveWith({"DBReaddress"});
+    try {
+      unit->SaveWith({"DBReaddress"});
+    } catch (...) {
+      // The database still holds the unit at its old address: so must the row.
+      unit->Address->SetAsString(previous);
+      throw;
+    }
     if (both && coupled) {
       coupled->SetNewAddress(StrToInt(chosen));
       coupled->LoadWith({"ReAddress"});
@@ -511,7 +547,7 @@ void TnmZarnUnit::Reinstall() {
     TApplicationManager* manager = CurrentApplicationManager();
     bool scanned = true;
     {
-      TWaitScope wait;
+      TWaitCursor wait;
       if (manager) manager->ShowWaitForm("Scanning address 255");
       struct THide {
         TApplicationManager* Manager;
@@ -546,7 +582,7 @@ void TnmZarnUnit::Reinstall() {
   }
   bool transferred = false;
   try {
-    TWaitScope wait;
+    TWaitCursor wait;
     transferred = TransferToNetwork();
   } catch (const std::exception&) {
   }
@@ -566,11 +602,14 @@ void TnmZarnUnit::NodeHookE() {
 void TnmZarnUnit::OfferConversion() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  TZarnUnit* physical = network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
+  TZarnUnit* physical =
+      network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
   if (!physical || !CatalogKnowsUnit(unit) || !CatalogKnowsUnit(physical)) return;
   int32_t question = 0;
   if (unit->GetUnitType() == physical->GetUnitType()) {
-    if (unit->GetFirmwareVersion() == physical->GetFirmwareVersion() || !unit->IsSameModelAs(physical)) return;
+    if (unit->GetFirmwareVersion() == physical->GetFirmwareVersion() ||
+        !unit->IsSameModelAs(physical))
+      return;
     question = 45130;
   } else {
     if (!unit->IsSameUnitType(physical) && !unit->IsSameModelAs(physical)) return;
@@ -582,7 +621,8 @@ void TnmZarnUnit::OfferConversion() {
   convertion->Source = unit;
   convertion->ConvertUnit(physical->GetUnitType(), physical->GetFirmwareVersion());
   if (!convertion->Result || convertion->Failed) {
-    ShowNumberedMessage(45131, {convertion->ErrorText.empty() ? std::string() : ": " + convertion->ErrorText});
+    ShowNumberedMessage(
+        45131, {convertion->ErrorText.empty() ? std::string() : ": " + convertion->ErrorText});
     // Once the old unit has left the database, the new one stands in its place all the same.
     if (!convertion->Result || !convertion->SourceDeleted) return;
   }
@@ -595,33 +635,55 @@ void TnmZarnUnit::OfferConversion() {
 
 void InitialiseUnitNodeMessages() {
   const TExtended once = Ex(true, 1, 1);
-  const std::string openedAnyway = "If you choose No, the existing database unit will be opened for programming";
+  const std::string openedAnyway =
+      "If you choose No, the existing database unit will be opened for programming";
   RegisterDialogMessageTable({
       {8122, dtInformation, "Unit has been transferred to the Network", {}, {}},
       {8124, dtInformation, "Unit has been transferred to the Database", {}, {}},
-      {8123, dtError, "Unit does not have a corresponding match on the Network, cannot download", {}, {}},
+      {8123,
+       dtError,
+       "Unit does not have a corresponding match on the Network, cannot download",
+       {},
+       {}},
       {8125, dtError, "Cannot transfer Unit to Network as it currently being edited", {}, {}},
       {45121, dtError, "No unit was found at address 255", {}, {}},
       {45122, dtError, "Incompatible unit found at 255", {}, {}},
       {45123, dtError, "Failed to readdress new unit", {}, {}},
       {45124, dtError, "Failed to readdress new unit", {}, {}},
       {45125, dtConfirmation, "New unit successfully installed", {"OK"}, {}},
-      {45126, dtError, "A unit at the same address as the selected Unit is already on the Network", {}, {}},
+      {45126,
+       dtError,
+       "A unit at the same address as the selected Unit is already on the Network",
+       {},
+       {}},
       {45127, dtError, "Unit Transfer failed", {}, {}},
       {45128, dtError, "Copy Unit failed", {}, {}},
-      {45131, dtError, "Unit Conversion failed%1", {}, {"Current Database Unit GUI will be opened."}},
-      {45129, dtWarning,
-       "Database and Network Units have different but compatible types.\r\nConvert Database Unit to the same type "
+      {45131,
+       dtError,
+       "Unit Conversion failed%1",
+       {},
+       {"Current Database Unit GUI will be opened."}},
+      {45129,
+       dtWarning,
+       "Database and Network Units have different but compatible types.\r\nConvert Database Unit "
+       "to the same type "
        "as on the Network?",
-       {"Yes", "No"}, {openedAnyway}, once},
-      {45130, dtWarning,
-       "Database and Network Units have different firmware versions, for which different GUIs are used.\r\nChange "
+       {"Yes", "No"},
+       {openedAnyway},
+       once},
+      {45130,
+       dtWarning,
+       "Database and Network Units have different firmware versions, for which different GUIs are "
+       "used.\r\nChange "
        "the firmware version of the Database Unit to be the same as on the Network Unit?",
-       {"Yes", "No"}, {openedAnyway}, once},
+       {"Yes", "No"},
+       {openedAnyway},
+       once},
   });
   // The physical-units panel's module registers it with the rest of its messages; until that
   // panel is built, Readdress brings it.
-  RegisterDialogMessageTable({{3059, dtError, "Unit readdress failed", {}, {"Check Network and Unit"}}});
+  RegisterDialogMessageTable(
+      {{3059, dtError, "Unit readdress failed", {}, {"Check Network and Unit"}}});
 }
 
 void FinaliseUnitNodeMessages() {}

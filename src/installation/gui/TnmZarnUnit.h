@@ -97,6 +97,10 @@ TUnitNodeManagerFactory* UnitNodeManagerFactory();
 void InitialiseUnitNodeManagerFactory();
 void FinaliseUnitNodeManagerFactory();
 
+// The node manager the unit's type gets (a plain TnmZarnUnit without the factory); the
+// caller owns it.
+TnmZarnUnit* CreateUnitNodeManager(TZarnUnit* unit);
+
 // A unit dialog edits a unit of the network (of those on the bus only, when physicalOnly).
 bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly);
 
