@@ -131,8 +131,8 @@ TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
   QWidget* dialog = director->Form;
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->isWindow());
-  EXPECT_EQ(dialog->windowTitle(),
-            "PC_TEL - Unit in Database at Address 1 (no matching unit on Network)");
+  // Showing the node of the running network listed its units: the interface has its match.
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "PC_TEL - Unit in Database at Address 1");
   QDir().mkpath(SCREENSHOT_DIR);
   dialog->grab().save(QString(SCREENSHOT_DIR) + "/computer-interface-dialog.png");
   director->BaseForm()->SetAdvancedView(true);

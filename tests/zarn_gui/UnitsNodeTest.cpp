@@ -48,14 +48,8 @@ class UnitsNode : public DemoBrowser {
   void SetUp() override {
     DemoBrowser::SetUp();
     if (HasFatalFailure()) return;
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
-      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     Network = Node->Network();
-    bool known = false;
-    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
-    ASSERT_GE(Node->TreeNode->childCount(), 1);
-    Units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    Units = UnitsNodeOfNetwork();
     ASSERT_NE(Units, nullptr);
     Shown.clear();
   }
@@ -63,7 +57,9 @@ class UnitsNode : public DemoBrowser {
     SetModalAnswerer(nullptr);
     DemoBrowser::TearDown();
   }
+  // Showing the node of the running network loads them too: the list starts afresh.
   void LoadPhysicalUnits() {
+    Network->PhysicalUnits->Clear();
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
     agent->Target = Network;
     LoadPhysicalUnitsFromTree(agent.get());
@@ -125,8 +121,8 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
 }
 
 TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   EXPECT_EQ(Cell(12, 1), "0000 1234 0567");
   EXPECT_EQ(Cell(12, 3), "DIMMER1");
   EXPECT_EQ(Cell(12, 4), "KITCHEN DIMMER");
@@ -187,8 +183,8 @@ TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
 }
 
 TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   Network->Units->FindByAddress(12)->SerialNumber->SetAsString("1.1");
   Network->Units->FindByAddress(14)->SerialNumber->SetAsString("");
   const size_t before = Received().size();
@@ -224,8 +220,8 @@ TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
 }
 
 TEST_F(UnitsNode, WhileAUnitOfTheNetworkIsEditedTheActionsAreRefused) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   TApplicationManager* manager = CurrentApplicationManager();
   TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
   editor->EditedObject = Network->Units->FindByAddress(2);
@@ -265,6 +261,7 @@ TEST_F(UnitsNode, DeletingTheLastRowSelectsTheNewLastRow) {
 
 TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
   ShowUnits();
+  Network->PhysicalUnits->Clear();
   ManagerOf(12)->TransferToNetwork();
   EXPECT_EQ(Shown, std::vector<int>{8123});
   LoadPhysicalUnits();
@@ -278,8 +275,8 @@ TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
 }
 
 TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   const size_t before = Received().size();
   ManagerOf(12)->Reinstall();
   EXPECT_EQ(Shown, std::vector<int>{45126});
@@ -287,8 +284,8 @@ TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
 }
 
 TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   // The dimmer was replaced: a new one of its type answers at 255.
   TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(12);
   auto toAddress255 = [&] {
@@ -348,8 +345,8 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
 }
 
 TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   std::vector<std::string> offered;
   std::string target = "30";
   SetModalAnswerer([&](QDialog& dialog) {

@@ -62,7 +62,13 @@ TKeshElement* ElementOf(TKeshElementController* controller) {
 
 }  // namespace
 
-bool NetworkOnlyMode() { return false; }
+namespace {
+bool NetworkOnly = false;
+}  // namespace
+
+bool NetworkOnlyMode() { return NetworkOnly; }
+
+void SetNetworkOnlyMode(bool value) { NetworkOnly = value; }
 
 TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(parent) {
   setObjectName("frmUnitIdentification");

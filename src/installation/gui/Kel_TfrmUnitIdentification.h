@@ -105,6 +105,7 @@ class TcdApplicationComboMicroButtons : public TcdComboMicroButtons {
   bool ButtonAvailable(int button) override;
 };
 
-// Whether the program hosting the installation GUI runs in network-only mode; nothing in this
-// system sets it.
+// Whether the program hosting the installation GUI runs in network-only mode; the browser
+// program never sets it.
 bool NetworkOnlyMode();
+void SetNetworkOnlyMode(bool value);

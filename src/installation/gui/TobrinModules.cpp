@@ -14,6 +14,10 @@
 #include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -93,13 +97,16 @@ const TModule Modules[] = {
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
     {InitialiseHintCollector, FinaliseHintCollector},
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
-    {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
+    {InitialisePhysicalUnitsMessages, FinalisePhysicalUnitsMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
     {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
     {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
     {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
+    {InitialiseUnravelMessages, FinaliseUnravelMessages},
+    {InitialiseIdentifyUnitMessages, FinaliseIdentifyUnitMessages},
+    {InitialisePingUnitsMessages, FinalisePingUnitsMessages},
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
