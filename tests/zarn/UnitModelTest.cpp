@@ -195,7 +195,14 @@ TEST_F(UnitModelTest, SerialNumbersAreStoredSplitAndShownInThreeGroups) {
   }
   unit->SerialNumber->SetAsString("12.34");
   EXPECT_EQ(Network->Units->FindBySerial("0000 0012 0034"), unit);
-  EXPECT_EQ(Network->Units->FindBySerial("N/A"), nullptr);
+  // Units without a serial are never found by what they show in its place.
+  TZarnUnit* unserialised = Network->Units->CreateUnit();
+  for (const std::string& none : {std::string(NoSerialNumber), std::string("0.0"), std::string()}) {
+    unserialised->SerialNumber->SetAsString(none);
+    for (const std::string& shown : {std::string("No serial #"), std::string("N/A"),
+                                     std::string("0000 0000 0000"), std::string()})
+      EXPECT_EQ(Network->Units->FindBySerial(shown), nullptr) << '"' << none << "\" \"" << shown;
+  }
 }
 
 TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
@@ -203,6 +210,8 @@ TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
   TZarnUnitManager* units = Network->Units;
   AddUnit(units, 12, "DIM4", "1.1");
   AddUnit(units, 13, "DIM4", "1.2");
+  AddUnit(units, 14, "DIM4", NoSerialNumber);
+  AddUnit(units, 15, "DIM4", "0.0");
   TOwned<TZarnUnit> probe(New<TZarnUnit>(Ws.get()));
   probe->SetUnitType("DIM4");
   struct Row {
@@ -214,6 +223,11 @@ TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
                                          {12, "DIM4", "9.9", 3},
                                          {20, "DIM4", "1.2", 2},
                                          {20, "DIM4", "", 1},
+                                         // Without a serial only the address can match.
+                                         {14, "DIM4", NoSerialNumber, 3},
+                                         {20, "DIM4", NoSerialNumber, 1},
+                                         {20, "DIM4", "0.0", 1},
+                                         {15, "DIM4", "0.0", 3},
                                          {12, "REL8", "1.1", 1}}) {
     probe->SetAddress(row.Address);
     probe->SetUnitType(row.Type);
@@ -260,6 +274,14 @@ TEST_F(UnitModelTest, TheUnitListTextHasOneEntryPerGroupSlot) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 41), "Unit, Part Name, Unit Type, Application, ");
   std::string expected = "12, LOUNGE,X1, Lighting,,Unused,Hall,";
+  for (int i = 0; i < 14; ++i) expected += "Unused,";
+  EXPECT_EQ(lines[1], expected);
+  // Names holding the separator or a quote stay one field each.
+  unit->SetUnitName("A,B");
+  hall->TagName->SetAsString("Hall \"East\"");
+  lines.clear();
+  WriteUnitListCsv(Network->Units, lines);
+  expected = "12, \"A,B\",X1, Lighting,,Unused,\"Hall \"\"East\"\"\",";
   for (int i = 0; i < 14; ++i) expected += "Unused,";
   EXPECT_EQ(lines[1], expected);
 }

@@ -359,8 +359,12 @@ bool TZarnUnitManager::IsDuplicate(TZarnUnit* unit, bool useModelTest) {
 }
 
 TZarnUnit* TZarnUnitManager::FindBySerial(const std::string& text) {
-  if (text == "0000 0000 0000" || text == "N/A") return nullptr;
-  return FirstItem<TZarnUnit>(this, [&](TZarnUnit* unit) { return FormatUnitSerialNumber(unit) == text; });
+  // Every unit without a serial shows one of these; none of them names a unit.
+  if (Trim(text).empty() || text == "0000 0000 0000" || text == "N/A" || text == "No serial #")
+    return nullptr;
+  return FirstItem<TZarnUnit>(this, [&](TZarnUnit* unit) {
+    return !HasNoSerial(unit) && FormatUnitSerialNumber(unit) == text;
+  });
 }
 
 bool TZarnUnitManager::RebuildUnitAt(int index, bool plainOnly) {
@@ -403,6 +407,18 @@ std::string FormatUnitSerialNumber(TZarnUnit* unit) {
   return shown == "0000 0000 0000" ? "N/A" : shown;
 }
 
+namespace {
+
+// A name holding the separator or a quote would shift or break the columns of its line.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return quoted + "\"";
+}
+
+}  // namespace
+
 void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::string>& lines) {
   lines.push_back(
       "Unit, Part Name, Unit Type, Application, Area, Group 1, Group 2, Group 3, Group 4, Group 5, "
@@ -413,9 +429,10 @@ void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::st
     if (!unit) continue;
     TZarnApplication* application = unit->GetApplication();
     TZarnGroup* area = unit->GetAreaGroup();
-    std::string line = unit->GetAddressDecimal() + ", " + unit->GetUnitName() + "," +
-                       unit->GetUnitType() + ", " + (application ? application->GetTagName() : "") +
-                       "," + (area ? area->GetTagName() : "") + ",";
+    std::string line = unit->GetAddressDecimal() + ", " + CsvField(unit->GetUnitName()) + "," +
+                       CsvField(unit->GetUnitType()) + ", " +
+                       CsvField(application ? application->GetTagName() : "") + "," +
+                       CsvField(area ? area->GetTagName() : "") + ",";
     const int slots = unit->Groups->GetCount();
     int unused = 0;
     for (int k = 0; k < slots; ++k) {
@@ -424,7 +441,9 @@ void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::st
         continue;
       }
       TZarnGroup* group = unit->Groups->GroupAt(k);
-      line += (group->GetAddress() == UnusedGroupNumber ? std::string("Unused") : group->GetTagName()) + ",";
+      line += (group->GetAddress() == UnusedGroupNumber ? std::string("Unused")
+                                                        : CsvField(group->GetTagName())) +
+              ",";
     }
     for (int k = 0; k < unused; ++k) line += "Unused,";
     lines.push_back(line);
@@ -439,12 +458,15 @@ int CountNewlyFoundUnits(TKeshObjectReferenceCollection* units) {
 }
 
 int MatchUnitInList(TKeshObjectReferenceCollection* units, TZarnUnit* unit) {
+  // Two units that both lack a serial are not the same unit for that.
+  const bool serialKnown = !HasNoSerial(unit);
   const std::string serial = unit->GetSerialNumber();
   for (int i = 0; i < units->GetCount(); ++i) {
     TZarnUnit* item = UnitIn(units, i);
     if (!item || item->GetUnitType() != unit->GetUnitType()) continue;
-    if (item->GetAddress() == unit->GetAddress()) return item->GetSerialNumber() == serial ? 0 : 3;
-    if (!serial.empty() && item->GetSerialNumber() == serial) return 2;
+    const bool sameSerial = serialKnown && item->GetSerialNumber() == serial;
+    if (item->GetAddress() == unit->GetAddress()) return sameSerial ? 0 : 3;
+    if (sameSerial) return 2;
   }
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "CurrentApplicationManager.h"
 
+#include "kel_common/Kel_Dialogs.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 
@@ -16,6 +17,18 @@ void InitialiseCurrentApplicationManager() {
 
 // The application manager is freed with the application object.
 void FinaliseCurrentApplicationManager() {}
+
+int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
+  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+}
+
+TWaitScope::TWaitScope() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
+}
+
+TWaitScope::~TWaitScope() {
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+}
 
 TTagDLLWrapper* TagDLLWrapper() { return Wrapper; }
 

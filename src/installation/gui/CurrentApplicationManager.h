@@ -2,6 +2,10 @@
 // dialogs reach it, and the tag library wrapper, which nothing here uses.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "kel_common/Kel_Exception.h"
 
 class TApplicationManager;
@@ -11,6 +15,17 @@ TApplicationManager* CurrentApplicationManager();
 // Makes the application manager when the application object has none yet.
 void InitialiseCurrentApplicationManager();
 void FinaliseCurrentApplicationManager();
+
+// A numbered message through the error manager; the button pressed (0 without a manager).
+int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
+
+// Raises the application manager's wait counter for one scope.
+struct TWaitScope {
+  TWaitScope();
+  ~TWaitScope();
+  TWaitScope(const TWaitScope&) = delete;
+  TWaitScope& operator=(const TWaitScope&) = delete;
+};
 
 // Raised by nothing in this system: the tag library's cancelled name request.
 KEL_EXCEPTION(EGetTagNameCancelled, Exception)

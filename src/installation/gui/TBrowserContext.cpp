@@ -420,7 +420,7 @@ TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshEleme
 void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager) {
   if (!manager || !manager->EditEnabled) return;
   if (manager->OpensModeless) {
-    BrowserOpenEditor(browser, manager);
+    manager->OpenEditor();
     return;
   }
   TClass directorClass = manager->DirectorClass();

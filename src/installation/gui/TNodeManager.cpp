@@ -195,11 +195,21 @@ void TNodeManager::UpdateListItem() {
 }
 
 void TNodeManager::OpenEditor() {
-  if (!EditEnabled) return;
-  if (OpensModeless)
-    BrowserOpenEditor(Browser, this);
-  else
-    OpenModalDirector();
+  // The hook may replace this row by another (a converted unit): this manager then goes when
+  // the editor is open, and the editor opens on the row selected in its place.
+  RunHandler([this] {
+    if (!EditEnabled) return;
+    NodeHookE();
+    if (PendingFree) {
+      TNodeManager* replacement = Browser && Browser->ListView ? NodeManagerOf(Browser->ListView->currentItem()) : nullptr;
+      if (replacement && replacement != this) replacement->OpenEditor();
+      return;
+    }
+    if (OpensModeless)
+      BrowserOpenEditor(Browser, this);
+    else
+      OpenModalDirector();
+  });
 }
 
 void TNodeManager::OpenModalDirector() {

@@ -128,6 +128,8 @@ class TNodeManager : public TBASEObject {
   // with its model object), the deletion waits for the handler's end. Failures pass.
   void RunHandler(const std::function<void()>& handler);
   bool HandlerRunning() const { return HandlerDepth > 0; }
+  // Freed as soon as its running handler ends (its node or row went with its object).
+  bool Going() const { return PendingFree; }
   // The action as a menu or toolbar item runs it: through RunHandler, and not at all once
   // this node manager is gone or going (an item may outlive the node it was made for).
   std::function<void()> Bind(std::function<void()> action);

@@ -12,6 +12,8 @@
 #include "Kel_TfrmReaddressNetwork.h"
 #include "Kel_TfrmSelectNetwork.h"
 #include "TBrowserContext.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -38,18 +40,10 @@ int32_t BrowserImage(const char* key) {
 }
 
 int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
-  return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+  return ShowNumberedMessage(number, params);
 }
 
-// Raises the wait counter for one scope.
-struct TWait {
-  TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-  }
-  ~TWait() {
-    if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-  }
-};
+using TWait = TWaitScope;
 
 std::string RoundedText(TKeshElement* attribute, const char* unit) {
   auto* value = dynamic_cast<TKelAttribute*>(attribute);
@@ -131,7 +125,10 @@ void TnmNetwork::UpdateListItem() {
 void TnmNetwork::AddChildNodes(bool& known) {
   known = false;
   TWait wait;
-  if (TZarnNetwork* network = Network()) network->CreateStandardApplications();
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  network->CreateStandardApplications();
+  BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
 }
 
 void TnmNetwork::ShowContent() {
@@ -261,17 +258,7 @@ void TnmNetwork::OpenNetwork() {
   }
 }
 
-bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  TZarnNetwork* network = Network();
-  if (!manager || !network) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
-    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
-  }
-  return false;
-}
+bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) { return UnitOfNetworkBeingEdited(Network(), physicalOnly); }
 
 void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();

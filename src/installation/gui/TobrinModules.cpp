@@ -15,6 +15,11 @@
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
 #include "TnmNetwork.h"
+#include "installation/gui/TZarnUnitConvertion.h"
+#include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnModel.h"
 #include "installation/units/ZarnUnits.h"
@@ -78,6 +83,7 @@ const TModule Modules[] = {
     {InitialiseImageTable, FinaliseImageTable},
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
+    {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
     {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
@@ -86,6 +92,11 @@ const TModule Modules[] = {
     {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
+    {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
+    {InitialiseUnitsTransferMessages, FinaliseUnitsTransferMessages},
+    {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
+    {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
+    {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };

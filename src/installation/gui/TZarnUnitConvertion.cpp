@@ -1,0 +1,131 @@
+#include "installation/gui/TZarnUnitConvertion.h"
+
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Strings.h"
+
+namespace {
+
+TZarnUnitConvertion* TheConvertion = nullptr;
+
+std::string MessageOf(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const Exception*>(&failure)) return error->Message;
+  return failure.what();
+}
+
+// Clean-up after a failure must not hide the failure itself.
+template <class F>
+void Quietly(F step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TRetrieveParametersData* TZarnUnitConvertionRule::GetData() {
+  if (!Data && DataClass) Data = dynamic_cast<TRetrieveParametersData*>(DataClass->Create());
+  return Data;
+}
+
+void TZarnUnitConvertionRule::BeforeDestruction() {
+  FreeAndNil(Data);
+  inherited::BeforeDestruction();
+}
+
+TRetrieveParametersData* TZarnUnitConvertion::FindRule(const std::string& sourceType,
+                                                      const std::string& targetType) {
+  for (TZarnUnitConvertionRule* rule : *this)
+    if (UpperCase(rule->SourceType) == UpperCase(sourceType) &&
+        UpperCase(rule->TargetType) == UpperCase(targetType))
+      return rule->GetData();
+  return nullptr;
+}
+
+void TZarnUnitConvertion::Fail(const std::string& text) {
+  Failed = true;
+  ErrorText = text;
+}
+
+void TZarnUnitConvertion::ConvertUnit(const std::string& targetType, const std::string& targetFirmware) {
+  KEL_ASSERT(Source, "No unit to convert");
+  Failed = false;
+  ErrorText.clear();
+  Result = nullptr;
+  SourceDeleted = false;
+  TZarnNetwork* network = Source->GetNetwork();
+  KEL_ASSERT(network, "A unit without network cannot be converted");
+  // The new unit waits at a free address until the source has left the database.
+  const int32_t freeAddress = network->Units->FirstFreeAddress();
+  if (freeAddress < 0) {
+    Fail("No free address to make the new unit at");
+    return;
+  }
+  TZarnUnit* unit = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(),
+                                                                        targetType, targetFirmware)
+                                      : nullptr;
+  if (!unit) {
+    Fail("No unit model for the type " + targetType);
+    return;
+  }
+  unit->SetUnitType(targetType);
+  unit->SetFirmwareVersion(targetFirmware);
+  network->Units->Add(unit);
+  Result = unit;
+  unit->CatalogNumber->SetAsString("");
+  unit->SerialNumber->SetAsString(Source->GetSerialNumber());
+  std::string tagName = Source->GetTagName();
+  if (Trim(tagName).empty()) tagName = "NEWUNIT";
+  unit->TagName->SetAsString(tagName);
+  std::string unitName = Source->GetUnitName();
+  if (Trim(unitName).empty()) unitName = MakeTagName(tagName);
+  unit->SetUnitName(unitName);
+  unit->SetAddress(freeAddress);
+  unit->SetState("New");
+  unit->AlignmentSource = Source;
+  if (TRetrieveParametersData* rule = FindRule(Source->GetUnitType(), targetType))
+    if (auto* data = dynamic_cast<TRetrieveParametersData*>(unit->ParameterRetrievalEvent->GetEventData()))
+      data->Lines = rule->Lines;
+  TProject* project = network->GetProject();
+  try {
+    Source->LoadWith({"UnitAttributes", "Database", "LiveAgentMode"});
+    Source->LoadWith({"ProgrammingParameters", "Database"});
+    unit->SaveWith({"UnitCreate", "Database"});
+    unit->LoadWith({"UnitAttributes", "Database"});
+    unit->SaveWith({"AlignUnit"});
+    if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
+    Source->Delete();
+    SourceDeleted = true;
+    unit->SetAddress(Source->GetAddress());
+    unit->SaveWith({"DBReaddress"});
+    if (project) project->SaveWith({"ProjectSave"});
+  } catch (const std::exception& failure) {
+    Fail(MessageOf(failure));
+    unit->AlignmentSource = nullptr;
+    // With the source gone the new unit is all the database has of it: it stays.
+    if (SourceDeleted) return;
+    Quietly([&] {
+      if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
+    });
+    Quietly([&] { unit->Delete(); });
+    Quietly([&] {
+      if (project) project->SaveWith({"ProjectSave"});
+    });
+    unit->Free();
+    Result = nullptr;
+    return;
+  }
+  unit->AlignmentSource = nullptr;
+}
+
+TZarnUnitConvertion* ZarnUnitConvertion() { return TheConvertion; }
+
+void InitialiseZarnUnitConvertion() {
+  if (!TheConvertion) TheConvertion = New<TZarnUnitConvertion>();
+}
+
+void FinaliseZarnUnitConvertion() { FreeAndNil(TheConvertion); }

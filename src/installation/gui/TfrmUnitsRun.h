@@ -1,0 +1,111 @@
+// What the forms that work through the units of a network one by one share: a list of units
+// with a check box per row and a status column (coloured through the HTML cells' marks), rows
+// checked by hand only when the form allows it, "Check All" and "Uncheck All", a status that
+// rebuilds its row and keeps the row in view, and buttons that mirror their actions.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TfrmHint.h"
+
+class QAction;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TProject;
+class TZarnNetwork;
+class TZarnUnit;
+
+struct TRunColumn {
+  const char* Caption;
+  int Width;  // 0: the default width
+};
+
+class TfrmUnitsRun : public TfrmHint {
+  Q_OBJECT
+ public:
+  QLabel* lblHeading = nullptr;
+  QLabel* lblText = nullptr;
+  QLabel* imgGraphic = nullptr;
+  QTreeWidget* lsvUnits = nullptr;
+  QPushButton* btnHelp = nullptr;
+  QPushButton* btnClose = nullptr;
+  QPushButton* btnCheckAll = nullptr;
+  QPushButton* btnUncheckAll = nullptr;
+  QAction* actClose = nullptr;
+  QAction* actCheckAll = nullptr;
+  QAction* actUncheckAll = nullptr;
+
+  TZarnNetwork* Network = nullptr;  // not owned
+  bool Running = false;
+  bool AnyFailed = false;
+
+  void SetNetwork(TZarnNetwork* network) { Network = network; }
+
+  // The rows in list order; their units.
+  int RowCount() const;
+  QTreeWidgetItem* Row(int index) const;
+  static TZarnUnit* RowUnit(const QTreeWidgetItem* row);
+  static void SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit);
+  static bool IsChecked(const QTreeWidgetItem* row);
+  // As a click on the check box would: the form may refuse it.
+  void SetCheckedByHand(QTreeWidgetItem* row, bool checked);
+  std::string RowStatus(const QTreeWidgetItem* row) const;
+  void UpdateActions();
+
+ protected:
+  // The form of the width and height with a heading above the list.
+  TfrmUnitsRun(const char* name, const char* caption, int width, int height, const char* heading,
+               const std::vector<TRunColumn>& columns, std::string completedStatus, QWidget* parent);
+
+  // The action runs when its button is pressed; the button follows its enabled state.
+  QAction* MakeAction(const char* name, QPushButton* button, std::function<void()> handler);
+  void ClearRows();
+  QTreeWidgetItem* AddRow(TZarnUnit* unit, const std::vector<std::string>& texts, const std::string& status,
+                          bool checked);
+  // The row shows the status, selected and in view alone; a completed row is unchecked.
+  void SetRowStatus(QTreeWidgetItem* row, const std::string& status);
+  void SetChecked(QTreeWidgetItem* row, bool checked);
+  bool AnyChecked() const;
+  void SetRunning(bool running);
+
+  // One run, for its scope: the wait cursor, the list disabled, the project's saves batched
+  // into one at the end.
+  class TRun {
+   public:
+    explicit TRun(TfrmUnitsRun* form);
+    ~TRun();
+    TRun(const TRun&) = delete;
+    TRun& operator=(const TRun&) = delete;
+
+   private:
+    TWaitScope Wait;
+    TfrmUnitsRun* Form;
+    TProject* Project;
+  };
+
+  // A hand-checked row stays checked only when this answers true (it shows why not).
+  virtual bool AcceptCheck(QTreeWidgetItem* row) = 0;
+  // "Check All" checks exactly the rows this answers true for.
+  virtual bool CheckAllTakes(QTreeWidgetItem* row) = 0;
+  // The form's own run action's state.
+  virtual void UpdateRunAction() {}
+
+  void CheckAll();
+  void UncheckAll();
+
+ private:
+  void ItemChanged(QTreeWidgetItem* row, int column);
+
+  std::string CompletedText;
+  int StatusColumn = 0;
+  bool Updating = false;
+};
+
+// A red status text of the list (the HTML cells' mark).
+std::string RedStatus(const std::string& text);
+// The installation's unit catalogue knows the unit's type code.
+bool CatalogKnowsUnit(TZarnUnit* unit);

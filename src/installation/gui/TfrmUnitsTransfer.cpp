@@ -1,0 +1,233 @@
+#include "installation/gui/TfrmUnitsTransfer.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "shell/Kel_DialogMessages.h"
+
+namespace {
+
+const char* const ReadyStatus = "Ready to Transfer";
+const char* const NowStatus = "Transferring Now..";
+const char* const CompletedStatus = "Transfer completed";
+const char* const FailedStatus = "Transfer failed";
+const char* const UnsupportedStatus = "Unit Unsupported";
+
+std::string TagOf(TZarnUnit* unit) {
+  const std::string tag = unit->GetTagName();
+  return tag.empty() ? unit->GetUnitName() : tag;
+}
+
+TQaldoCommunicator* CommunicatorOf(TZarnNetwork* network) {
+  auto* workSpace = dynamic_cast<TQaldoWorkSpace*>(network->TCustomKeshObject::GetWorkSpace());
+  return workSpace ? workSpace->Communicator : nullptr;
+}
+
+}  // namespace
+
+TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
+    : TfrmUnitsRun("frmUnitsTransfer", "Transfer Units", 634, 520, "Unit Programming Transfer",
+                   {{"Transfer", 0},
+                    {"Unit Type", 80},
+                    {"Tag", 115},
+                    {"Address", 45},
+                    {"Serial No.", 90},
+                    {"Transfer Action", 220}},
+                   CompletedStatus, parent) {
+  btnTransfer = MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
+  btnTransfer->setDefault(true);
+  btnStop = MakeButton("btnStop", "&Stop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
+  actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); });
+  actStop = MakeAction("actStop", btnStop, [this] { StopRequested = true; });
+  UpdateActions();
+  FormCreated();
+}
+
+void TfrmUnitsTransfer::showEvent(QShowEvent* event) {
+  lblText->setText(Direction == 0 ? "This process will transfer the Unit Programming contained in the Database to "
+                                    "the Units on the Network. Press the Transfer button to begin the Transfer"
+                                  : "This process will transfer the Unit Programming contained in the Units on the "
+                                    "Network to the Database. Press the Transfer button to begin the Transfer");
+  FillList();
+  TfrmUnitsRun::showEvent(event);
+}
+
+void TfrmUnitsTransfer::SetupHelpButton(bool withHelp) {
+  if (!withHelp) {
+    btnStop->move(btnTransfer->pos());
+    btnTransfer->move(btnClose->pos());
+  }
+  TfrmUnitsRun::SetupHelpButton(withHelp);
+}
+
+void TfrmUnitsTransfer::reject() {
+  if (Running)
+    actStop->trigger();
+  else
+    TfrmUnitsRun::reject();
+}
+
+void TfrmUnitsTransfer::FillList() {
+  ClearRows();
+  if (!Network) return;
+  TZarnUnitManager* source = Direction == 1 ? Network->PhysicalUnits : Network->Units;
+  TZarnUnitManager* other = Direction == 1 ? Network->Units : Network->PhysicalUnits;
+  for (int i = 0; i < source->GetCount(); ++i) {
+    TZarnUnit* unit = source->UnitAt(i);
+    const std::vector<std::string> texts = {unit->GetUnitType(), TagOf(unit), std::to_string(unit->GetUnitAddress()),
+                                            FormatUnitSerialNumber(unit)};
+    if (!CatalogKnowsUnit(unit)) {
+      AddRow(unit, texts, RedStatus(UnsupportedStatus), false);
+    } else if (other->ContainsSameUnit(unit)) {
+      AddRow(unit, texts, ReadyStatus, true);
+    } else if (Direction == 1) {
+      AddRow(unit, texts, ColourHtmlText("No matching unit, unit will be added", clBlue), true);
+    } else {
+      AddRow(unit, texts, RedStatus("No matching unit, cannot transfer"), false);
+    }
+  }
+  UpdateActions();
+}
+
+bool TfrmUnitsTransfer::AcceptCheck(QTreeWidgetItem* row) {
+  TZarnUnit* unit = RowUnit(row);
+  if (!Network->PhysicalUnits->ContainsSameUnit(unit)) {
+    ShowNumberedMessage(7098);
+    return false;
+  }
+  if (!CatalogKnowsUnit(unit)) {
+    ShowNumberedMessage(7097);
+    return false;
+  }
+  return true;
+}
+
+bool TfrmUnitsTransfer::CheckAllTakes(QTreeWidgetItem* row) {
+  return Network->PhysicalUnits->ContainsSameUnit(RowUnit(row));
+}
+
+void TfrmUnitsTransfer::UpdateRunAction() {
+  if (actStop) actStop->setEnabled(Running);
+  if (actTransfer) actTransfer->setEnabled(!Running);
+}
+
+bool TfrmUnitsTransfer::SupplyConfirmed() {
+  if (Direction != 0 || Network->HasWirelessUnit()) return true;
+  auto anyUnit = [this](bool (TZarnUnitQaldoAgent::*enabled)()) {
+    for (int i = 0; i < Network->Units->GetCount(); ++i) {
+      TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+      agent->Target = Network->Units->UnitAt(i);
+      if (((*agent).*enabled)()) return true;
+    }
+    return false;
+  };
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2) return false;
+  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2) return false;
+  return true;
+}
+
+void TfrmUnitsTransfer::actTransferExecute() {
+  if (!Network || !SupplyConfirmed()) return;
+  StopRequested = false;
+  AnyTransferred = false;
+  {
+    TRun run(this);
+    for (int i = 0; i < RowCount(); ++i) {
+      if (StopRequested) {
+        ShowNumberedMessage(5074);
+        break;
+      }
+      QTreeWidgetItem* row = Row(i);
+      if (!IsChecked(row)) continue;
+      SetRowStatus(row, NowStatus);
+      TransferRow(row);
+      AnyTransferred = true;
+    }
+  }
+  if (!StopRequested) ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
+}
+
+void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
+  std::string failure;
+  try {
+    if (Direction == 1)
+      TransferToDatabase(RowUnit(row));
+    else
+      TransferToNetwork(RowUnit(row));
+    SetRowStatus(row, CompletedStatus);
+    return;
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    failure = RedStatus(FailedStatus) + ": " + RedStatus(UnsupportedStatus);
+  } catch (const ECannotAddAddressIsOccupied&) {
+    failure = "Cannot transfer, destination address occupied";
+  } catch (const EUnitProgrammingNotAllowed&) {
+    failure = RedStatus("Unit cannot be programmed");
+  } catch (const ECannotAddGUIOpen&) {
+    failure = RedStatus("Cannot transfer: Unit is being edited");
+  } catch (const std::exception&) {
+    failure = RedStatus(FailedStatus);
+  }
+  AnyFailed = true;
+  SetRowStatus(row, failure);
+}
+
+void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
+  TZarnUnitManager* database = Network->Units;
+  if (!database->ContainsSameUnit(unit)) {
+    if (database->FindByAddress(unit->GetAddress())) throw ECannotAddAddressIsOccupied();
+    unit->CreateDatabaseUnit();
+  }
+  TZarnUnit* databaseUnit = database->FindByAddress(unit->GetAddress());
+  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession()) throw ECannotAddGUIOpen();
+  TQaldoCommunicator* communicator = CommunicatorOf(Network);
+  // The unit's own events would otherwise interleave with the transfer's replies.
+  if (communicator) communicator->DisconnectEventPort();
+  struct TReconnect {
+    TQaldoCommunicator* Communicator;
+    ~TReconnect() {
+      if (Communicator) Communicator->ConnectEventPort();
+      plat::ProcessMessages();
+      plat::Sleep(200);
+    }
+  } reconnect{communicator};
+  unit->TransferNetworkToDatabase();
+}
+
+void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {
+  TZarnUnit* physical = Network->PhysicalUnits->FindByAddress(unit->GetAddress());
+  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
+  unit->TransferDatabaseToNetwork();
+}
+
+void InitialiseUnitsTransferMessages() {
+  RegisterDialogMessageTable({
+      {7098, dtError, "The selected unit does not match a unit on the Network, cannot transfer", {}, {}},
+      {5074, dtError, "Unit Transfer Aborted", {}, {}},
+      {5071, dtError,
+       "Complete, errors occurred please review messages next to each Unit for further information", {}, {}},
+      {5072, dtInformation, "Transfer completed", {}, {}},
+      {5073, dtInformation, "No units selected for transfer", {}, {}},
+      {7097, dtError, "Cannot transfer, unit is not supported, software update required", {}, {}},
+      {5032, dtConfirmation,
+       "No burden is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
+       {"Yes", "No"}, {}},
+      {5033, dtConfirmation,
+       "No Clock is enabled, this operation may render your network inoperable, OK to proceed with transfer?",
+       {"Yes", "No"}, {}},
+  });
+}
+
+void FinaliseUnitsTransferMessages() {}

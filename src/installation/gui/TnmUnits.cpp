@@ -1,0 +1,369 @@
+#include "installation/gui/TnmUnits.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TobrinPreferences.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_FileDialogs.h"
+#include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshgui/ModalSeam.h"
+#include "platform/AtomicFile.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoUnitCodes.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
+
+namespace {
+
+const char* const PanelHeightValue = "SecondPanelHeightPercentage";
+
+int32_t BrowserImage(const char* key) {
+  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
+}
+
+// The file name with its extension, if any, replaced by ".CSV".
+std::string WithCsvExtension(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? name.substr(0, dot) : name) + ".CSV";
+}
+
+TnmZarnUnit* UnitNodeManager(TZarnUnit* unit) {
+  return UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
+                                  : New<TnmZarnUnit>();
+}
+
+}  // namespace
+
+TnmUnits::TnmUnits() {
+  AddEnabled = true;
+  AddCaption = "Add Unit";
+  Caption = "Units in Database";
+  SecondPanelPercentValue = 50;
+  ContextNumber = 408;
+  EditEnabled = false;
+  DeleteEnabled = false;
+  DeleteShown = false;
+}
+
+TZarnNetwork* TnmUnits::Network() const { return dynamic_cast<TZarnNetwork*>(Object); }
+
+TPersistableObject* TnmUnits::ActiveTarget() {
+  TZarnNetwork* network = Network();
+  return network ? network->GetProject() : nullptr;
+}
+
+std::string TnmUnits::NodeText() {
+  TZarnNetwork* network = Network();
+  const int database = network ? network->Units->GetCount() : 0;
+  const int physical = network ? network->PhysicalUnits->GetCount() : 0;
+  if (physical == 0) return "Units (" + std::to_string(database) + ")";
+  return "Units (" + std::to_string(database) + "/" + std::to_string(physical) + ")";
+}
+
+void TnmUnits::UpdateTreeNode() {
+  TnmBASE::UpdateTreeNode();
+  TZarnNetwork* network = Network();
+  if (!network || !TreeNode) return;
+  TreeNode->setText(0, QString::fromStdString(NodeText()));
+  if (TreeNode->isSelected()) {
+    TProject* project = network->GetProject();
+    SetCaption("Units in Database (" + std::to_string(network->Units->GetCount()) + ") - " +
+               (project ? project->GetTagName() : std::string()));
+    BrowserSetCaption(Browser, Caption);
+  }
+  SetTreeNodeImage(TreeNode, ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", "switch16") : -1);
+  TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  BuildColumns();
+}
+
+void TnmUnits::BuildColumns() {
+  TZarnNetwork* network = Network();
+  Columns.clear();
+  for (const char* caption : {"Unit Type", "Serial No.", "Address", "Part Name", "Tag Name", "Category",
+                              "Exists on Network", "Prim Application", "Sec Application"})
+    AddColumn(caption, caption == std::string("Unit Type") ? 150 : 0);
+  const int groups = network ? network->UnitGroupColumnCount() : 12;
+  for (int slot = 1; slot <= groups; ++slot) AddColumn("Group " + std::to_string(slot), 0);
+  AddColumn("Firmware", 0);
+  if (Browser && Browser->ListView && TreeNode && TreeNode->isSelected()) {
+    Browser->ListView->setUpdatesEnabled(false);
+    BrowserBuildColumns(Browser, Columns);
+    Browser->ListView->setUpdatesEnabled(true);
+  }
+}
+
+double TnmUnits::PanelPercentage(const std::string& stored) {
+  double value = 50;
+  if (!Trim(stored).empty() && !TryStrToFloat(Trim(stored), value)) value = 50;
+  return std::clamp(value, 20.0, 95.0);
+}
+
+void TnmUnits::ShowContent() {
+  TZarnNetwork* network = Network();
+  if (!network || !Browser) return;
+  BrowserDisableHost(Browser);
+  TApplicationManager* manager = CurrentApplicationManager();
+  struct TEnd {
+    TnmUnits* Self;
+    TApplicationManager* Manager;
+    ~TEnd() {
+      Self->Browser->Clearing = false;
+      Self->SortByAddress();
+      if (Self->Browser->ListView) Self->Browser->ListView->viewport()->update();
+      Self->RefreshPhysicalUnitsDisplay();
+      if (Manager) Manager->HideWaitForm();
+      BrowserEnableHost(Self->Browser);
+    }
+  } end{this, manager};
+  // The panel height is kept per user and per host form; the panel itself is not shown yet.
+  std::vector<std::string> lines = {std::string(PanelHeightValue) + "="};
+  if (PreferenceManager() && Browser->HostForm) {
+    try {
+      ReadRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms\\",
+                                Browser->HostForm->objectName().toStdString(), lines);
+    } catch (...) {
+      lines.clear();
+    }
+  } else {
+    lines.clear();
+  }
+  SetSecondPanelPercent(PanelPercentage(lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
+  SetShowSecondPanel(false);
+  TnmBASE::ShowContent();
+  if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");
+  TProject* project = network->GetProject();
+  if (project && project->GetStateName() == "Started") ReadUnitApplications();
+  Browser->Clearing = true;
+  for (int i = 0; i < network->Units->GetCount(); ++i) {
+    TZarnUnit* unit = network->Units->UnitAt(i);
+    BrowserAddListItem(Browser, unit, UnitNodeManager(unit));
+  }
+  Browser->Clearing = false;
+  if (TreeNode && TreeNode->isSelected())
+    SetCaption("Units in Database (" + std::to_string(network->Units->GetCount()) + ") - " +
+               (project ? project->GetTagName() : std::string()));
+}
+
+void TnmUnits::ReadUnitApplications() {
+  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+  agent->Target = Network();
+  agent->ReadUnitApplications();
+}
+
+void TnmUnits::SortByAddress() {
+  if (!Browser || !Browser->ListView) return;
+  QTreeWidgetItem* header = Browser->ListView->headerItem();
+  for (int column = 0; column < Browser->ListView->columnCount(); ++column)
+    if (SameText(header->text(column).toStdString(), "Address")) {
+      BrowserSetSortColumn(Browser, column);
+      return;
+    }
+}
+
+void TnmUnits::UpdateSelectionState() {
+  TnmBASE::UpdateSelectionState();
+  if (Browser && !Browser->ListViewActive)
+    BrowserSetToolbarItem(Browser, Browser->AddItem, AddEnabled, AddCaption, Bind([this] { Add(); }));
+}
+
+void TnmUnits::Add() {
+  AddUnits();
+  RefreshPhysicalUnitsDisplay();
+}
+
+void TnmUnits::AddUnits() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TOwned<TZarnNetworkGUIAgent> agent(New<TZarnNetworkGUIAgent>());
+  agent->SetNetwork(network);
+  std::vector<TZarnUnit*> units;
+  try {
+    agent->AddUnits(units);
+  } catch (const EAddingWirelessUnitToWiredNetwork&) {
+    ShowNumberedMessage(32087);
+  } catch (const EAddingWiredUnitToWirelessNetwork&) {
+    ShowNumberedMessage(32086);
+  }
+  TNodeManager* last = nullptr;
+  if (Browser && Browser->ListView) Browser->ListView->clearSelection();
+  for (TZarnUnit* unit : units) {
+    // The far half of a bridge belongs to the other network.
+    if (SameText(unit->GetUnitType(), UnitCodes::BridgeV1Far) || SameText(unit->GetUnitType(), UnitCodes::BridgeV2Far))
+      continue;
+    TnmZarnUnit* manager = UnitNodeManager(unit);
+    if (TListItem* row = BrowserAddListItem(Browser, unit, manager)) {
+      row->setSelected(true);
+      Browser->ListView->setCurrentItem(row, 0, QItemSelectionModel::Select);
+      last = manager;
+    }
+  }
+  TBooleanPreference* autoInvoke = TobrinPreferences().AutoInvokeDatabaseUnitDialog;
+  if (units.size() == 1 && last && autoInvoke && autoInvoke->Value) BrowserExecuteDefaultAction(Browser, last);
+}
+
+void TnmUnits::BuildPopupMenu(QMenu* menu) {
+  TnmBASE::BuildPopupMenu(menu);
+  if (!menu) return;
+  AddPopupMenuItem(menu, "All to Network", true, {},
+                   "Transfer the programming in all units from the Database to the Network",
+                   BrowserImage("TransferAllUnitsToNetwork"), [this] { AllToNetwork(); }, this);
+  AddPopupMenuItem(menu, "Get Serials", true, {},
+                   "Update Database units with serial numbers from matching units on the Network",
+                   BrowserImage("TransferAllUnitsToNetwork"), [this] { GetSerials(); }, this);
+  AddPopupMenuItem(menu, "Doc.", true, {}, "Produce Documentation for Database Units", BrowserImage("Document"),
+                   [this] { Document(); }, this);
+  AddPopupMenuItem(menu, "Convert Units", true, {},
+                   "This action allows you to convert Units in the Database from one type to another to match "
+                   "Network Units",
+                   BrowserImage("ConvertUnits"), [this] { ConvertUnits(); }, this);
+}
+
+bool TnmUnits::UnitDialogsOpen() {
+  if (!UnitOfNetworkBeingEdited(Network(), false)) return false;
+  ShowNumberedMessage(23214);
+  return true;
+}
+
+bool TnmUnits::RunTransferForm(int direction) {
+  TfrmUnitsTransfer form;
+  form.SetNetwork(Network());
+  form.SetDirection(direction);
+  ExecModal(form);
+  return form.AnyTransferred;
+}
+
+void TnmUnits::AllToNetwork() {
+  if (!Network() || UnitDialogsOpen()) return;
+  if (RunTransferForm(0) && Browser && Browser->TreeView)
+    BrowserShowNode(Browser, Browser->TreeView->currentItem());
+}
+
+bool TnmUnits::TransferNetworkToDatabase() {
+  if (!Network() || UnitDialogsOpen()) return false;
+  return RunTransferForm(1);
+}
+
+void TnmUnits::GetSerials() {
+  TZarnNetwork* network = Network();
+  if (!network || UnitDialogsOpen()) return;
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (manager) manager->BeginWait();
+  struct TEnd {
+    TnmUnits* Self;
+    TZarnNetwork* Network;
+    TApplicationManager* Manager;
+    ~TEnd() {
+      try {
+        if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
+      } catch (...) {
+        if (Manager) Manager->EndWait();
+        Self->RefreshPhysicalUnitsDisplay();
+        throw;
+      }
+      if (Manager) Manager->EndWait();
+      Self->RefreshPhysicalUnitsDisplay();
+    }
+  };
+  {
+    TEnd end{this, network, manager};
+    for (int i = 0; i < network->Units->GetCount(); ++i) {
+      TZarnUnit* unit = network->Units->UnitAt(i);
+      if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
+      TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
+      unit->SerialNumber->SetAsString(physical->GetSerialNumber());
+      unit->SaveWith({"UpdateSerial"});
+    }
+    ShowNumberedMessage(32088);
+  }
+}
+
+void TnmUnits::Document() {
+  TZarnNetwork* network = Network();
+  if (!network) return;
+  TFileDialogRequest request;
+  request.Save = true;
+  request.Filter = "CSV Files (*.csv)|*.CSV";
+  if (!ExecuteFileDialog(request)) return;
+  std::vector<std::string> lines;
+  WriteUnitListCsv(network->Units, lines);
+  lines.emplace_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const std::string fileName = WithCsvExtension(request.FileName);
+  plat::WriteFileAtomic(fileName, text);
+  ShowNumberedMessage(32089, {fileName});
+}
+
+void TnmUnits::ConvertUnits() {
+  if (!Network() || UnitDialogsOpen()) return;
+  TfrmConvertUnits form;
+  form.SetNetwork(Network());
+  ExecModal(form);
+  if (form.AnyConverted && Browser && Browser->TreeView) BrowserShowNode(Browser, Browser->TreeView->currentItem());
+}
+
+void TnmUnits::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+  // F5 scans and Shift+F6 readdresses through the physical-units panel, which is not built:
+  // without it both keys do nothing here.
+  (void)key;
+  (void)shift;
+}
+
+void TnmUnits::RescanNetwork() {}
+
+void TnmUnits::RefreshPhysicalUnitsDisplay() {}
+
+void TnmUnits::SelectUnitRows(TZarnUnit* unit) {
+  if (!Browser || !Browser->ListView) return;
+  SelectionSyncing = true;
+  for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = Browser->ListView->topLevelItem(i);
+    TNodeManager* manager = NodeManagerOf(row);
+    if (manager && manager->Object == unit) {
+      row->setSelected(true);
+      Browser->ListView->scrollToItem(row);
+    }
+  }
+  SelectionSyncing = false;
+}
+
+void TnmUnits::DeselectUnitRow() {
+  if (!Browser || !Browser->ListView) return;
+  SelectionSyncing = true;
+  if (QTreeWidgetItem* row = Browser->ListView->currentItem()) row->setSelected(false);
+  SelectionSyncing = false;
+}
+
+void TnmUnits::HighlightPhysicalUnit(TZarnUnit* unit) {
+  // Without the physical-units panel there is no list to highlight in.
+  (void)unit;
+}
+
+void InitialiseUnitsNodeMessages() {
+  RegisterDialogMessageTable({
+      {2086, dtError, "Transfer cannot be done, Network not connected", {}, {}},
+      {2087, dtError, "Project not started, Transfer cannot be done", {}, {}},
+      {32086, dtError, "Wired units cannot be added to a wireless Zarn network.", {}, {}},
+      {32087, dtError, "Wireless units cannot be added to a wired Zarn network.", {}, {}},
+      {32088, dtInformation, "All available serial numbers have been retrieved", {}, {}},
+      {32089, dtInformation, "Documentation saved to %1", {}, {}},
+  });
+}
+
+void FinaliseUnitsNodeMessages() {}

@@ -1,0 +1,627 @@
+#include "installation/gui/TnmZarnUnit.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TZarnUnitConvertion.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmUnitsRun.h"
+#include "installation/gui/TnmUnits.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
+#include "shell/Kel_TKelToolbox.h"
+
+namespace {
+TUnitNodeManagerFactory* Factory = nullptr;
+
+const char* const NotAvailable = "N/A";
+const char* const UnusedSlot = "Unused";
+
+int32_t BrowserImage(const char* key) {
+  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
+}
+
+std::string ProgressText(int percent) {
+  return "Transferring programming to Network: " + std::to_string(percent) + "% complete";
+}
+
+std::string Silver(const std::string& text) { return ColourHtmlText(text, clSilver); }
+
+std::string SilverWhenUnused(const std::string& text) { return text == UnusedText ? Silver(text) : text; }
+
+// The category without the catalogue's hiding mark.
+std::string ShownCategory(std::string category) {
+  const std::string mark = UpperCase(";HideInCatalog=true");
+  for (size_t at = UpperCase(category).find(mark); at != std::string::npos; at = UpperCase(category).find(mark))
+    category.erase(at, mark.size());
+  return category;
+}
+
+std::string MatchText(int match) {
+  switch (match) {
+    case 0: return "Yes";
+    case 3: return "Address Only";
+    case 2: return "Serial Number Only";
+    default: return ColourHtmlText("No", clRed);
+  }
+}
+
+// A node manager of the class, made only to be asked and freed again.
+TOwned<TnmZarnUnit> Temporary(TClass nodeManagerClass) {
+  return TOwned<TnmZarnUnit>(dynamic_cast<TnmZarnUnit*>(nodeManagerClass->Create()));
+}
+}  // namespace
+
+TnmZarnUnit::TnmZarnUnit() {
+  AddEnabled = false;
+  EditEnabled = true;
+  EditCaption = "Edit Unit";
+  DeleteEnabled = true;
+  DeleteCaption = "Delete Unit";
+  AddColumn("Unit Type", 150);
+  ShowDirector = false;
+  OpensModeless = true;
+}
+
+TZarnUnit* TnmZarnUnit::GetUnit() const { return dynamic_cast<TZarnUnit*>(Object); }
+
+TPersistableObject* TnmZarnUnit::ActiveTarget() {
+  TZarnNetwork* network = GetUnit() ? NetworkOf(GetUnit()) : nullptr;
+  return network ? network->GetProject() : nullptr;
+}
+
+TUnitNodeManagerRegistration* TUnitNodeManagerFactory::AddNew(const std::string& unitTypeName,
+                                                              TClass nodeManagerClass) {
+  auto* registration = New<TUnitNodeManagerRegistration>();
+  registration->UnitTypeName = unitTypeName;
+  registration->NodeManagerClass = nodeManagerClass;
+  Add(registration);
+  return registration;
+}
+
+TUnitNodeManagerRegistration* TUnitNodeManagerFactory::Find(const std::string& unitTypeName) const {
+  const std::string wanted = UpperCase(unitTypeName);
+  for (TUnitNodeManagerRegistration* registration : *this)
+    if (UpperCase(registration->UnitTypeName) == wanted) return registration;
+  return nullptr;
+}
+
+TnmZarnUnit* TUnitNodeManagerFactory::CreateNodeManager(const std::string& unitTypeName) {
+  if (TUnitNodeManagerRegistration* registration = Find(unitTypeName))
+    if (auto* manager = dynamic_cast<TnmZarnUnit*>(registration->NodeManagerClass->Create()))
+      return manager;
+  return New<TnmZarnUnit>();
+}
+
+TClass TUnitNodeManagerFactory::DirectorClassForType(const std::string& unitTypeName) {
+  TUnitNodeManagerRegistration* registration = Find(unitTypeName);
+  if (!registration) return nullptr;
+  TOwned<TnmZarnUnit> manager = Temporary(registration->NodeManagerClass);
+  if (!manager) return nullptr;
+  if (TClass directorClass = manager->DirectorClass()) return directorClass;
+  return LookupDirectorClass(manager.get(), unitTypeName);
+}
+
+TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName, TKeshElement* unit) {
+  TUnitNodeManagerRegistration* registration = Find(unitTypeName);
+  if (!registration) return nullptr;
+  TOwned<TnmZarnUnit> manager = Temporary(registration->NodeManagerClass);
+  return manager ? LookupUnitDirector(manager.get(), unit) : nullptr;
+}
+
+TUnitNodeManagerFactory* UnitNodeManagerFactory() { return Factory; }
+
+void InitialiseUnitNodeManagerFactory() {
+  if (!Factory) Factory = New<TUnitNodeManagerFactory>();
+}
+
+void FinaliseUnitNodeManagerFactory() { FreeAndNil(Factory); }
+
+bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (!manager || !network) return false;
+  for (TDialogDirector* director : manager->OpenDirectors) {
+    auto* editor = dynamic_cast<TddFoundationObject*>(director);
+    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
+    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
+  }
+  return false;
+}
+
+// --- TnmZarnUnit
+
+void TnmZarnUnit::BeforeDestruction() {
+  if (GroupSubscriber) {
+    GroupSubscriber->ClearObserved();
+    BurySubscriber(TOwned<TObject>(GroupSubscriber));
+    GroupSubscriber = nullptr;
+  }
+  TnmBASE::BeforeDestruction();
+}
+
+bool TnmZarnUnit::IsNetworkBeingEdited() {
+  TZarnUnit* unit = GetUnit();
+  if (!unit || !UnitOfNetworkBeingEdited(NetworkOf(unit), false)) return false;
+  ShowNumberedMessage(23214);
+  return true;
+}
+
+TnmUnits* TnmZarnUnit::UnitsNode() {
+  if (!Browser || !Browser->TreeView) return nullptr;
+  auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Browser->TreeView->currentItem()));
+  return units && GetUnit() && units->Network() == NetworkOf(GetUnit()) ? units : nullptr;
+}
+
+void TnmZarnUnit::RefreshUnitsDisplay() {
+  if (TnmUnits* units = UnitsNode()) units->RefreshPhysicalUnitsDisplay();
+}
+
+void TnmZarnUnit::AddUnitRow(TZarnUnit* unit) {
+  TnmZarnUnit* manager = UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
+                                                  : New<TnmZarnUnit>();
+  if (TListItem* row = BrowserAddListItem(Browser, unit, manager)) {
+    Browser->ListView->clearSelection();
+    Browser->ListView->setCurrentItem(row);
+    row->setSelected(true);
+  }
+}
+
+void TnmZarnUnit::Edit() {
+  ShowNumberedMessage(2064);
+  TnmBASE::Edit();
+}
+
+void TnmZarnUnit::ShowContent() {
+  TnmBASE::ShowContent();
+  if (TZarnUnit* unit = GetUnit()) SetCaption("Unit Details - " + unit->GetTagName());
+}
+
+void TnmZarnUnit::UpdateSelectionState() {
+  TnmBASE::UpdateSelectionState();
+  if (TnmUnits* units = UnitsNode()) units->HighlightPhysicalUnit(GetUnit());
+}
+
+void TnmZarnUnit::UpdateTreeNode() {
+  TnmBASE::UpdateTreeNode();
+  TZarnUnit* unit = GetUnit();
+  if (!unit || !TreeNode) return;
+  TreeNode->setText(0, QString::fromStdString(unit->GetUnitType() + " - " + unit->GetTagName()));
+  SetTreeNodeImage(TreeNode, 41);
+  TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+}
+
+void TnmZarnUnit::BuildPopupMenu(QMenu* menu) {
+  TnmBASE::BuildPopupMenu(menu);
+  if (!menu) return;
+  AddPopupMenuItem(menu, "Unit to Network", true, {},
+                   "Transfer the programming in the database unit to the corresponding unit on the Network",
+                   BrowserImage("TransferAllUnitsToNetwork"), [this] { TransferToNetwork(); }, this);
+  AddPopupMenuItem(menu, "Copy Unit", true, {}, "Make a copy of this unit and add it to the Database",
+                   BrowserImage("Copy"), [this] { CopyUnit(); }, this);
+  AddPopupMenuItem(menu, "Readdress", true, "F6", "Readdress the selected Unit", BrowserImage("ChangeUnitAddress"),
+                   [this] { Readdress(); }, this);
+  AddPopupMenuItem(menu, "Reinstall", true, {},
+                   "Search for a unit at Address 255, change its address to the address of the selected unit "
+                   "and download its programming",
+                   BrowserImage("ScanForNewUnits"), [this] { Reinstall(); }, this);
+}
+
+void TnmZarnUnit::UpdateListItem() {
+  if (Busy) return;
+  TZarnUnit* unit = GetUnit();
+  {
+    Busy = true;
+    struct TReset {
+      bool& Flag;
+      ~TReset() { Flag = false; }
+    } reset{Busy};
+    TnmBASE::UpdateListItem();
+    if (!unit || !ListItem) return;
+    TZarnInstallation* installation = InstallationOf(unit);
+    TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
+    const std::string type = unit->GetUnitType();
+    const std::string category = catalog ? ShownCategory(catalog->GetUnitTypeCategory(type)) : std::string();
+    const std::string description =
+        catalog ? catalog->GetUnitTypeDescription(type, unit->CatalogNumber->GetAsString()) : std::string();
+    ListItem->setText(0, QString::fromStdString(description.empty() ? type : type + " - " + description));
+    unit->LoadWith({"Groups"});
+    const std::string serial = unit->GetSerialNumber();
+    unit->SetUnitAddress(unit->GetAddress());
+    TZarnNetwork* network = NetworkOf(unit);
+    const std::vector<std::string> texts = {
+        serial == NoSerialNumber || Trim(serial).empty() ? NotAvailable : FormatUnitSerialNumber(unit),
+        unit->Address->GetDecimalText() + " (" + unit->Address->GetHexText() + ")",
+        unit->GetUnitName(),
+        unit->GetTagName(),
+        category,
+        MatchText(network ? MatchUnitInList(network->PhysicalUnits, unit) : 1),
+        SilverWhenUnused(unit->GetApplicationName()),
+        SilverWhenUnused(unit->GetApplication2Name()),
+    };
+    for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
+    UpdateGroupColumns();
+    const int after = FirstGroupColumn + (network ? network->UnitGroupColumnCount() : 12);
+    const std::vector<std::string> tail = {unit->GetFirmwareVersion(), unit->GetBurden() ? "Yes" : "No",
+                                           unit->GetClockGenEnable() ? "Yes" : "No"};
+    for (size_t i = 0; i < tail.size(); ++i) ListItem->setText(after + static_cast<int>(i), QString::fromStdString(tail[i]));
+  }
+  ObserveGroups();
+}
+
+void TnmZarnUnit::UpdateGroupColumns() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  if (!ListItem || !network) return;
+  const int count = network->UnitGroupColumnCount();
+  TZarnApplication* secondary = unit->GetApplication2();
+  const bool secondaryInUse = secondary && secondary->GetNumber() != UnusedApplicationNumber;
+  int column = FirstGroupColumn;
+  for (int slot = 0; slot < count; ++slot) {
+    TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
+    if (!group || !unit->IsGroupSlotUsed(slot)) continue;
+    std::string text;
+    if (group->GetAddress() == UnusedGroupNumber)
+      text = Silver(UnusedSlot);
+    else
+      text = (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") + group->GetTagName();
+    ListItem->setText(column++, QString::fromStdString(text));
+  }
+  while (column < FirstGroupColumn + count) ListItem->setText(column++, QString::fromStdString(Silver(UnusedSlot)));
+}
+
+void TnmZarnUnit::ObserveGroups() {
+  TZarnUnit* unit = GetUnit();
+  if (!unit) return;
+  if (!GroupSubscriber)
+    GroupSubscriber = New<TKeshElementStateSubscriberList>(
+        nullptr,
+        [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
+          RunHandler([this] {
+            if (!Going() && !(Browser && Browser->Clearing)) UpdateGroupColumns();
+          });
+        },
+        true);
+  GroupSubscriber->ClearObserved();
+  for (int i = 0; i < unit->Groups->GetCount(); ++i)
+    if (TZarnGroup* group = unit->Groups->GroupAt(i)) GroupSubscriber->AddObserved(group);
+}
+
+void TnmZarnUnit::Delete() {
+  // Deleting the unit removes this row: its manager goes when the action ends.
+  RunHandler([this] { DeleteUnit(); });
+}
+
+void TnmZarnUnit::DeleteUnit() {
+  TZarnUnit* unit = GetUnit();
+  if (!unit || Busy || IsNetworkBeingEdited()) return;
+  const int index = TakeSelectedListIndex();
+  if (ShowNumberedMessage(2011, {unit->GetTagName(), unit->GetAddressDecimal()}) != 1) {
+    ReselectListItem(index);
+    return;
+  }
+  TBrowserContext* browser = Browser;
+  QTreeWidget* list = browser ? browser->ListView : nullptr;
+  QAction* deleteItem = browser ? browser->DeleteItem : nullptr;
+  if (deleteItem) deleteItem->setEnabled(false);
+  struct TEnable {
+    QAction* Item;
+    ~TEnable() {
+      if (Item) Item->setEnabled(true);
+    }
+  } enable{deleteItem};
+  const int selectedRow = list && list->currentItem() && list->currentItem()->isSelected()
+                              ? list->indexOfTopLevelItem(list->currentItem())
+                              : -1;
+  BrowserSetListViewActive(browser, false);
+  TnmBASE::Delete();
+  const std::string type = unit->GetUnitType();
+  unit->SetUnitType("DELETED");
+  RefreshUnitsDisplay();
+  TZarnNetwork* network = NetworkOf(unit);
+  TProject* project = network ? network->GetProject() : nullptr;
+  {
+    Busy = true;
+    struct TReset {
+      bool& Flag;
+      ~TReset() { Flag = false; }
+    } reset{Busy};
+    try {
+      unit->Delete();
+    } catch (...) {
+      // Still in the database: it keeps its type.
+      unit->SetUnitType(type);
+      throw;
+    }
+    if (project) project->SaveWith({"ProjectSave"});
+    unit->Free();
+    if (network) network->Changed();
+    if (list && selectedRow >= 0 && list->topLevelItemCount() > 0)
+      list->setCurrentItem(list->topLevelItem(std::min(selectedRow, list->topLevelItemCount() - 1)));
+  }
+  if (list) {
+    list->clearSelection();
+    if (list->topLevelItemCount() > 0) {
+      QTreeWidgetItem* row = list->topLevelItem(std::min(index, list->topLevelItemCount() - 1));
+      list->setCurrentItem(row);
+      row->setSelected(true);
+    }
+  }
+}
+
+void TnmZarnUnit::TransferProgress(int position, const std::string& text) {
+  ProgressCount = std::min(position, 100);
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(ProgressText(ProgressCount), ProgressCount);
+}
+
+bool TnmZarnUnit::TransferToNetwork() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  if (!network) return false;
+  if (!network->PhysicalUnits->ContainsSameUnit(unit)) {
+    ShowNumberedMessage(8123);
+    return false;
+  }
+  if (IsNetworkBeingEdited()) return false;
+  TWaitScope wait;
+  TApplicationManager* manager = CurrentApplicationManager();
+  QWidget* host = Browser ? Browser->HostForm : nullptr;
+  if (host && KelToolbox()) KelToolbox()->VCLFunctions->DisableChildControls(host);
+  struct TEnd {
+    TApplicationManager* Manager;
+    QWidget* Host;
+    TZarnUnit* Unit;
+    ~TEnd() {
+      if (Manager) Manager->HideProgress();
+      if (Host && KelToolbox()) KelToolbox()->VCLFunctions->EnableChildControls(Host);
+      Unit->OnProgress = nullptr;
+    }
+  } end{manager, host, unit};
+  TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
+  if (manager) manager->ShowProgress(ProgressText(0), 0);
+  ProgressCount = 0;
+  unit->OnProgress = [this](int position, const std::string& text) { TransferProgress(position, text); };
+  try {
+    unit->TransferDatabaseToNetwork();
+    if (physical) {
+      physical->SetUnitName(unit->GetUnitName());
+      physical->SetApplication(unit->GetApplication());
+      physical->SetApplication2(unit->GetApplication2());
+    }
+    if (manager) manager->HideProgress();
+    ShowNumberedMessage(8122);
+    return true;
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    ShowNumberedMessage(2064);
+  } catch (const EQaldoUnitFailedToSave&) {
+    ShowNumberedMessage(45127);
+  } catch (const EQaldoCommandTimeOut&) {
+    ShowNumberedMessage(45127);
+  } catch (const EUnitProgrammingNotAllowed&) {
+    ShowNumberedMessage(20050);
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    ShowNumberedMessage(8125);
+  } catch (const std::exception&) {
+    ShowNumberedMessage(45127);
+  }
+  return false;
+}
+
+void TnmZarnUnit::CopyUnit() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  if (!network || IsNetworkBeingEdited()) return;
+  BrowserDisableHost(Browser);
+  struct TEnable {
+    TBrowserContext* Browser;
+    ~TEnable() { BrowserEnableHost(Browser); }
+  } enable{Browser};
+  if (!unit->CloneUnit()) {
+    ShowNumberedMessage(45128);
+    return;
+  }
+  TZarnUnit* copy = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(),
+                                                                        unit->GetUnitType(), unit->GetFirmwareVersion())
+                                      : nullptr;
+  if (!copy) return;
+  copy->GetOIDAttribute()->SetAsString(unit->CloneOid);
+  copy->SetAddress(unit->CloneAddress);
+  // In the network first: the requests below reach the server through it.
+  network->Units->Add(copy);
+  copy->LoadWith({"UnitAttributes", "Database"});
+  copy->SetUnitAddress(copy->GetAddress());
+  copy->SetUnitType(unit->GetUnitType());
+  copy->SerialNumber->SetAsString("");
+  copy->SetFirmwareVersion(unit->GetFirmwareVersion());
+  copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
+  copy->SetUnitName("NEWUNIT");
+  try {
+    copy->LoadWith({"ProgrammingParameters", "Database"});
+    copy->SaveWith({"ProgrammingParameters", "Database"});
+  } catch (...) {
+    if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+    throw;
+  }
+  if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+  AddUnitRow(copy);
+}
+
+void TnmZarnUnit::Readdress() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  if (!network || IsNetworkBeingEdited()) return;
+  TZarnUnit* coupled =
+      network->PhysicalUnits->ContainsSameUnit(unit) ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
+  std::string chosen;
+  bool both = false;
+  {
+    TfrmGetNewAddress form;
+    form.Mode = 0;
+    form.CoupledUnitExists = coupled != nullptr;
+    form.Network = network;
+    if (ExecModal(form) != QDialog::Accepted) return;
+    chosen = form.ChosenAddress();
+    both = form.ReaddressCoupledUnit();
+  }
+  try {
+    unit->Address->SetAsString(chosen);
+    unit->SaveWith({"DBReaddress"});
+    if (both && coupled) {
+      coupled->SetNewAddress(StrToInt(chosen));
+      coupled->LoadWith({"ReAddress"});
+    }
+    RefreshUnitsDisplay();
+    UpdateListItem();
+    UpdateSelectionState();
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3059);
+    RefreshUnitsDisplay();
+  }
+}
+
+void TnmZarnUnit::Reinstall() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  if (!network || IsNetworkBeingEdited()) return;
+  if (network->PhysicalUnits->FindByAddress(unit->GetAddress())) {
+    ShowNumberedMessage(45126);
+    return;
+  }
+  TZarnUnit* candidate = network->PhysicalUnits->FindByAddress(255);
+  if (!candidate) {
+    TApplicationManager* manager = CurrentApplicationManager();
+    bool scanned = true;
+    {
+      TWaitScope wait;
+      if (manager) manager->ShowWaitForm("Scanning address 255");
+      struct THide {
+        TApplicationManager* Manager;
+        ~THide() {
+          if (Manager) Manager->HideWaitForm();
+        }
+      } hide{manager};
+      try {
+        network->LoadWith({"SyncNetworkAtAddress255"});
+      } catch (const EQaldoCommandError&) {
+        // A time-out is a command error too.
+        scanned = false;
+      }
+    }
+    if (!scanned) ShowNumberedMessage(22945);
+    candidate = scanned ? network->PhysicalUnits->FindByAddress(255) : nullptr;
+  }
+  if (!candidate) {
+    ShowNumberedMessage(45121);
+    return;
+  }
+  if (!candidate->IsSameUnitType(unit)) {
+    ShowNumberedMessage(45122);
+    return;
+  }
+  try {
+    candidate->SetNewAddress(unit->GetAddress());
+    candidate->LoadWith({"ReAddress"});
+  } catch (const std::exception&) {
+    ShowNumberedMessage(45123);
+    return;
+  }
+  bool transferred = false;
+  try {
+    TWaitScope wait;
+    transferred = TransferToNetwork();
+  } catch (const std::exception&) {
+  }
+  if (!transferred) {
+    ShowNumberedMessage(45124);
+    return;
+  }
+  ShowNumberedMessage(45125);
+  RefreshUnitsDisplay();
+}
+
+void TnmZarnUnit::NodeHookE() {
+  TZarnUnit* unit = GetUnit();
+  if (unit && !unit->Physical) OfferConversion();
+}
+
+void TnmZarnUnit::OfferConversion() {
+  TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
+  TZarnUnit* physical = network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
+  if (!physical || !CatalogKnowsUnit(unit) || !CatalogKnowsUnit(physical)) return;
+  int32_t question = 0;
+  if (unit->GetUnitType() == physical->GetUnitType()) {
+    if (unit->GetFirmwareVersion() == physical->GetFirmwareVersion() || !unit->IsSameModelAs(physical)) return;
+    question = 45130;
+  } else {
+    if (!unit->IsSameUnitType(physical) && !unit->IsSameModelAs(physical)) return;
+    question = 45129;
+  }
+  if (!Browser || ShowNumberedMessage(question) != 1) return;
+  TZarnUnitConvertion* convertion = ZarnUnitConvertion();
+  if (!convertion) return;
+  convertion->Source = unit;
+  convertion->ConvertUnit(physical->GetUnitType(), physical->GetFirmwareVersion());
+  if (!convertion->Result || convertion->Failed) {
+    ShowNumberedMessage(45131, {convertion->ErrorText.empty() ? std::string() : ": " + convertion->ErrorText});
+    // Once the old unit has left the database, the new one stands in its place all the same.
+    if (!convertion->Result || !convertion->SourceDeleted) return;
+  }
+  if (Browser->ListView) Browser->ListView->setUpdatesEnabled(false);
+  AddUnitRow(convertion->Result);
+  if (Browser->ListView) Browser->ListView->setUpdatesEnabled(true);
+  // This row goes with the old unit; the caller's handler keeps this manager until it ends.
+  unit->Free();
+}
+
+void InitialiseUnitNodeMessages() {
+  const TExtended once = Ex(true, 1, 1);
+  const std::string openedAnyway = "If you choose No, the existing database unit will be opened for programming";
+  RegisterDialogMessageTable({
+      {8122, dtInformation, "Unit has been transferred to the Network", {}, {}},
+      {8124, dtInformation, "Unit has been transferred to the Database", {}, {}},
+      {8123, dtError, "Unit does not have a corresponding match on the Network, cannot download", {}, {}},
+      {8125, dtError, "Cannot transfer Unit to Network as it currently being edited", {}, {}},
+      {45121, dtError, "No unit was found at address 255", {}, {}},
+      {45122, dtError, "Incompatible unit found at 255", {}, {}},
+      {45123, dtError, "Failed to readdress new unit", {}, {}},
+      {45124, dtError, "Failed to readdress new unit", {}, {}},
+      {45125, dtConfirmation, "New unit successfully installed", {"OK"}, {}},
+      {45126, dtError, "A unit at the same address as the selected Unit is already on the Network", {}, {}},
+      {45127, dtError, "Unit Transfer failed", {}, {}},
+      {45128, dtError, "Copy Unit failed", {}, {}},
+      {45131, dtError, "Unit Conversion failed%1", {}, {"Current Database Unit GUI will be opened."}},
+      {45129, dtWarning,
+       "Database and Network Units have different but compatible types.\r\nConvert Database Unit to the same type "
+       "as on the Network?",
+       {"Yes", "No"}, {openedAnyway}, once},
+      {45130, dtWarning,
+       "Database and Network Units have different firmware versions, for which different GUIs are used.\r\nChange "
+       "the firmware version of the Database Unit to be the same as on the Network Unit?",
+       {"Yes", "No"}, {openedAnyway}, once},
+  });
+  // The physical-units panel's module registers it with the rest of its messages; until that
+  // panel is built, Readdress brings it.
+  RegisterDialogMessageTable({{3059, dtError, "Unit readdress failed", {}, {"Check Network and Unit"}}});
+}
+
+void FinaliseUnitNodeMessages() {}

@@ -1,0 +1,105 @@
+// The browser node of one database unit, and the factory that decides which node manager a
+// unit type gets and which dialog director belongs to it.
+#pragma once
+
+#include <string>
+
+#include "installation/gui/TNodeManager.h"
+#include "kel_common/Kel_TObjectManager.h"
+
+class TZarnNetwork;
+class TZarnUnit;
+
+class TnmUnits;
+class TKeshElementStateSubscriberList;
+
+class TnmZarnUnit : public TnmBASE {
+  KEL_CLASS(TnmZarnUnit, TnmBASE)
+ public:
+  TnmZarnUnit();
+
+  TZarnUnit* GetUnit() const;
+  TPersistableObject* ActiveTarget() override;
+
+  void Edit() override;
+  void ShowContent() override;
+  void UpdateSelectionState() override;
+  void Delete() override;
+  void BuildPopupMenu(QMenu* menu) override;
+  void UpdateTreeNode() override;
+  void UpdateListItem() override;
+  // Before the unit's editor opens: a database unit may first be converted to the type of
+  // the unit at its address on the network.
+  void NodeHookE() override;
+  void BeforeDestruction() override;
+
+  // True when the programming reached the network; failures are shown.
+  bool TransferToNetwork();
+  void CopyUnit();
+  void Readdress();
+  void Reinstall();
+  void OfferConversion();
+  // Shows 23214 and answers true while a unit dialog edits a unit of this unit's network.
+  bool IsNetworkBeingEdited();
+  void UpdateGroupColumns();
+  void ObserveGroups();
+  void TransferProgress(int position, const std::string& text);
+
+  // The list column of the first group slot.
+  static constexpr int FirstGroupColumn = 9;
+
+ private:
+  // The units node shown in the browser, when it is the one this row belongs to.
+  TnmUnits* UnitsNode();
+  void RefreshUnitsDisplay();
+  // Adds and selects a row for the unit with the node manager its type gets.
+  void AddUnitRow(TZarnUnit* unit);
+  void DeleteUnit();
+
+  bool Busy = false;
+  TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
+  int ProgressCount = 0;
+};
+
+// One unit type name and the node manager class registered for it.
+class TUnitNodeManagerRegistration : public TBASEObject {
+  KEL_CLASS(TUnitNodeManagerRegistration, TBASEObject)
+ public:
+  std::string UnitTypeName;
+  TClass NodeManagerClass = nullptr;  // a TnmZarnUnit class
+};
+
+class TUnitNodeManagerFactory : public TTypedObjectManager<TUnitNodeManagerRegistration> {
+  KEL_CLASS(TUnitNodeManagerFactory, TTypedObjectManager<TUnitNodeManagerRegistration>)
+ public:
+  // Appends; a second registration of a name is kept but never found.
+  TUnitNodeManagerRegistration* AddNew(const std::string& unitTypeName, TClass nodeManagerClass);
+  void Register(const std::string& unitTypeName, TClass nodeManagerClass) {
+    AddNew(unitTypeName, nodeManagerClass);
+  }
+  // The registered class's node manager, or a plain TnmZarnUnit; the caller owns it.
+  TnmZarnUnit* CreateNodeManager(const std::string& unitTypeName);
+  // The director class a node manager of the type offers; none without a registration.
+  TClass DirectorClassForType(const std::string& unitTypeName);
+  // The director a node manager of the type chooses for the unit; none without a registration.
+  TClass DirectorForUnit(const std::string& unitTypeName, TKeshElement* unit);
+  TUnitNodeManagerRegistration* GetItem(int index) const {
+    return TTypedObjectManager::GetItem(index);
+  }
+
+ private:
+  // The first registration whose name matches ignoring case; none when there is none.
+  TUnitNodeManagerRegistration* Find(const std::string& unitTypeName) const;
+};
+
+// The process-wide factory (nullptr outside its module's life).
+TUnitNodeManagerFactory* UnitNodeManagerFactory();
+void InitialiseUnitNodeManagerFactory();
+void FinaliseUnitNodeManagerFactory();
+
+// A unit dialog edits a unit of the network (of those on the bus only, when physicalOnly).
+bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly);
+
+// The messages of the unit node's module.
+void InitialiseUnitNodeMessages();
+void FinaliseUnitNodeMessages();

@@ -1,0 +1,431 @@
+// The network's Units node and its unit rows in the browser on the demonstration project: the
+// node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
+// the network, the documentation file, the guard while a unit is edited) and the rows' actions
+// (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GuiBaseFixtures.h"
+#include "TobrinFixtures.h"
+#include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/entity/TobrinPreferences.h"
+#include "kel_common/Kel_Preferences.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_FileDialogs.h"
+#include "keshgui/FileDialogs.h"
+#include "keshgui/ModalSeam.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
+#include "installation/gui/CurrentApplicationManager.h"
+
+namespace {
+
+// Records that the default action reached the row of a new unit.
+class TCountingUnitNode : public TnmZarnUnit {
+  KEL_CLASS(TCountingUnitNode, TnmZarnUnit)
+ public:
+  inline static int Hooked = 0;
+  void NodeHookE() override {
+    ++Hooked;
+    TnmZarnUnit::NodeHookE();
+  }
+};
+
+class UnitsNode : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    if (HasFatalFailure()) return;
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
+    Network = Node->Network();
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+    ASSERT_GE(Node->TreeNode->childCount(), 1);
+    Units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    ASSERT_NE(Units, nullptr);
+    Shown.clear();
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  void LoadPhysicalUnits() {
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = Network;
+    LoadPhysicalUnitsFromTree(agent.get());
+  }
+  void ShowUnits() {
+    if (Form->TreeView1->currentItem() == Units->TreeNode)
+      BrowserShowNode(Form->Browser(), Units->TreeNode);
+    else
+      Form->TreeView1->setCurrentItem(Units->TreeNode);
+    Shown.clear();
+  }
+  QTreeWidgetItem* RowOf(int32_t address) {
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = Form->lsvMain->topLevelItem(i);
+      auto* unit = dynamic_cast<TZarnUnit*>(NodeManagerOf(row)->Object);
+      if (unit && unit->GetAddress() == address) return row;
+    }
+    return nullptr;
+  }
+  TnmZarnUnit* ManagerOf(int32_t address) { return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(RowOf(address))); }
+  std::string Cell(int32_t address, int column) { return RowOf(address)->text(column).toStdString(); }
+  std::vector<std::string> Received() { return Server->ReceivedLines(); }
+  static long Count(const std::vector<std::string>& lines, const std::string& text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
+  TZarnNetwork* Network = nullptr;
+  TnmUnits* Units = nullptr;
+};
+
+TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
+  EXPECT_EQ(Units->TreeNode->text(0).toStdString(), "Units (4)");
+  LoadPhysicalUnits();
+  Units->UpdateTreeNode();
+  EXPECT_EQ(Units->TreeNode->text(0).toStdString(), "Units (4/5)");
+  ShowUnits();
+  EXPECT_EQ(Form->Browser()->CaptionLabel->text().toStdString(), "Units in Database (4) - DEMO");
+  QTreeWidget* list = Form->lsvMain;
+  ASSERT_EQ(list->columnCount(), 22);
+  EXPECT_EQ(list->headerItem()->text(9).toStdString(), "Group 1");
+  EXPECT_EQ(list->headerItem()->text(21).toStdString(), "Firmware");
+  EXPECT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
+  EXPECT_EQ(RowTexts(2), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+  Form->resize(1200, 700);
+  SavePicture(*Form, "units-node");
+
+  // A wireless unit in the database brings six more group columns.
+  Network->Units->UnitAt(0)->SetUnitType("WRC4");
+  Units->UpdateTreeNode();
+  EXPECT_EQ(list->columnCount(), 28);
+}
+
+TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  EXPECT_EQ(Cell(12, 1), "0000 1234 0567");
+  EXPECT_EQ(Cell(12, 3), "DIMMER1");
+  EXPECT_EQ(Cell(12, 4), "KITCHEN DIMMER");
+  EXPECT_EQ(Cell(12, 6), "Yes");
+  // A unit of no registered model names no primary application.
+  EXPECT_EQ(Cell(12, 7), "<FONT color =\"clSilver\"><Unused></FONT>");
+  EXPECT_EQ(Cell(12, 21), "2.1");
+  EXPECT_EQ(Cell(12, 9), "Kitchen");
+  EXPECT_EQ(Cell(12, 12), "Porch Light");
+  EXPECT_EQ(Cell(12, 20), "<FONT color =\"clSilver\">Unused</FONT>");
+  // A group of the secondary application is marked.
+  TZarnUnit* keys = Network->Units->FindByAddress(14);
+  EXPECT_EQ(Cell(14, 8), "Trigger Control");
+  keys->Groups->SetItem(1, keys->GetApplication2()->Groups->GetGroup(1, false));
+  ManagerOf(14)->UpdateGroupColumns();
+  EXPECT_EQ(Cell(14, 9), "Hall");
+  EXPECT_EQ(Cell(14, 10), "(S) Scenes");
+
+  struct TCase {
+    std::string Serial;
+    int32_t Address;
+    std::string Shown, AddressShown, Match;
+  };
+  TZarnUnit* unit = Network->Units->FindByAddress(12);
+  TnmZarnUnit* manager = ManagerOf(12);
+  for (const TCase& c : std::vector<TCase>{
+           {NoSerialNumber, 12, "N/A", "012 (0C)", "Address Only"},
+           {"1234.567", 200, "0000 1234 0567", "200 (C8)", "Serial Number Only"},
+           {"9.9", 5, "0000 0009 0009", "005 (05)", "<FONT color =\"clRed\">No</FONT>"},
+       }) {
+    unit->SerialNumber->SetAsString(c.Serial);
+    unit->SetAddress(c.Address);
+    manager->UpdateListItem();
+    EXPECT_EQ(manager->ListItem->text(1).toStdString(), c.Shown);
+    EXPECT_EQ(manager->ListItem->text(2).toStdString(), c.AddressShown);
+    EXPECT_EQ(manager->ListItem->text(6).toStdString(), c.Match) << c.Serial;
+  }
+  // The row follows a renamed group.
+  unit->SetAddress(12);
+  manager->UpdateListItem();
+  unit->Groups->GroupAt(0)->TagName->SetAsString("Cooking");
+  unit->Groups->GroupAt(0)->Changed();
+  EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
+}
+
+TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
+  for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{
+           {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})
+    EXPECT_DOUBLE_EQ(TnmUnits::PanelPercentage(stored), percent) << stored;
+}
+
+TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  Network->Units->FindByAddress(12)->SerialNumber->SetAsString("1.1");
+  Network->Units->FindByAddress(14)->SerialNumber->SetAsString("");
+  const size_t before = Received().size();
+  Units->GetSerials();
+  const std::vector<std::string> all = Received();
+  const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_EQ(Shown, std::vector<int>{32088});
+  EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
+  EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
+  EXPECT_EQ(Count(sent, "SerialNumber"), 4);
+  EXPECT_EQ(Count(sent, "project save"), 5);
+}
+
+TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
+  ShowUnits();
+  qtest::TTempFolder folder;
+  SetFileDialogHook([&](TFileDialogRequest& request) {
+    EXPECT_TRUE(request.Save);
+    EXPECT_EQ(request.Filter, "CSV Files (*.csv)|*.CSV");
+    request.FileName = folder.Path + "/units.txt";
+    return true;
+  });
+  Units->Document();
+  InitialiseFileDialogs();
+  const std::string written = folder.Path + "/units.CSV";
+  EXPECT_EQ(Shown, std::vector<int>{32089});
+  std::ifstream file(written, std::ios::binary), golden(TEST_DATA_DIR "/UnitsDocument.csv", std::ios::binary);
+  std::stringstream text, expected;
+  text << file.rdbuf();
+  expected << golden.rdbuf();
+  EXPECT_EQ(text.str(), expected.str());
+}
+
+TEST_F(UnitsNode, WhileAUnitOfTheNetworkIsEditedTheActionsAreRefused) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  TApplicationManager* manager = CurrentApplicationManager();
+  TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
+  editor->EditedObject = Network->Units->FindByAddress(2);
+  manager->OpenDirectors.push_back(editor.get());
+  const size_t before = Received().size();
+  Units->GetSerials();
+  Units->AllToNetwork();
+  Units->ConvertUnits();
+  ManagerOf(12)->Reinstall();
+  ManagerOf(12)->Readdress();
+  ManagerOf(12)->Delete();
+  manager->OpenDirectors.clear();
+  EXPECT_EQ(Shown, std::vector<int>(6, 23214));
+  EXPECT_EQ(Received().size(), before);
+}
+
+TEST_F(UnitsNode, DeletingTheLastRowSelectsTheNewLastRow) {
+  ShowUnits();
+  QTreeWidget* list = Form->lsvMain;
+  list->setCurrentItem(RowOf(14));
+  ManagerOf(14)->Delete();
+  EXPECT_EQ(Shown, std::vector<int>{2011});
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(Network->Units->FindByAddress(14), nullptr);
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem(), RowOf(12));
+  EXPECT_TRUE(RowOf(12)->isSelected());
+
+  // A refused delete keeps the unit, its type and its row.
+  Shown.clear();
+  Server->Fault(qtest::Answer("DBDelete", "401 Bad object or device ID: Unit not found"));
+  list->setCurrentItem(RowOf(12));
+  EXPECT_ANY_THROW(ManagerOf(12)->Delete());
+  EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "DIM4");
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+}
+
+TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
+  ShowUnits();
+  ManagerOf(12)->TransferToNetwork();
+  EXPECT_EQ(Shown, std::vector<int>{8123});
+  LoadPhysicalUnits();
+  Shown.clear();
+  EXPECT_TRUE(ManagerOf(12)->TransferToNetwork());
+  EXPECT_EQ(Shown, std::vector<int>{8122});
+  Shown.clear();
+  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"));
+  EXPECT_FALSE(ManagerOf(12)->TransferToNetwork());
+  EXPECT_EQ(Shown, std::vector<int>{45127});
+}
+
+TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  const size_t before = Received().size();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45126});
+  EXPECT_EQ(Received().size(), before);
+}
+
+TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  // The dimmer was replaced: a new one of its type answers at 255.
+  TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(12);
+  auto toAddress255 = [&] {
+    if (fresh->GetAddress() == 255) return;
+    fresh->SetNewAddress(255);
+    fresh->LoadWith({"ReAddress"});
+  };
+  struct TCase {
+    std::string Fault;
+    std::vector<int> Messages;
+    int32_t AddressAfter;
+  };
+  // A failed transfer after the readdress is no success.
+  for (const TCase& c : std::vector<TCase>{
+           {"", {8122, 45125}, 12},
+           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"), {45127, 45124}, 12},
+       }) {
+    toAddress255();
+    Shown.clear();
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
+    ManagerOf(12)->Reinstall();
+    EXPECT_EQ(Shown, c.Messages);
+    EXPECT_EQ(fresh->GetAddress(), c.AddressAfter);
+  }
+  // Another type at 255 is not taken; nothing at 255 after a scan neither.
+  toAddress255();
+  fresh->SetUnitType("REL8");
+  Shown.clear();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45122});
+  fresh->SetUnitType("DIM4");
+  fresh->SetNewAddress(40);
+  fresh->LoadWith({"ReAddress"});
+  Server->Fault(qtest::Answer("NET SYNC", "200 Finished"));
+  Shown.clear();
+  ManagerOf(12)->Reinstall();
+  EXPECT_EQ(Shown, std::vector<int>{45121});
+}
+
+TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
+  ShowUnits();
+  ManagerOf(12)->CopyUnit();
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+  ASSERT_EQ(Form->lsvMain->topLevelItemCount(), 5);
+  QTreeWidgetItem* row = Form->lsvMain->currentItem();
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isSelected());
+  auto* copy = dynamic_cast<TZarnUnit*>(NodeManagerOf(row)->Object);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetUnitName(), "NEWUNIT");
+  EXPECT_EQ(copy->GetSerialNumber(), "");
+  EXPECT_EQ(copy->GetUnitType(), "DIM4");
+  EXPECT_EQ(row->text(1).toStdString(), "N/A");
+  EXPECT_EQ(Network->Units->GetCount(), 5);
+}
+
+TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
+  LoadPhysicalUnits();
+  ShowUnits();
+  std::vector<std::string> offered;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    for (int i = 0; i < form.cmbAddress->count(); ++i) offered.push_back(form.cmbAddress->itemText(i).toStdString());
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    form.actOK->trigger();
+  });
+  const size_t before = Received().size();
+  ManagerOf(12)->Readdress();
+  const std::vector<std::string> all = Received();
+  const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_TRUE(Shown.empty());
+  // Free on both sides: neither the database's nor the network's addresses.
+  for (const char* taken : {"1", "2", "12", "14", "21"})
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), taken), 0) << taken;
+  EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
+  EXPECT_EQ(Count(sent, "Address 30"), 1);
+  EXPECT_EQ(Count(sent, " address 30"), 1);
+}
+
+TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditorOpens) {
+  auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+  runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM4B", "DIM4.xml");
+  LoadPhysicalUnits();
+  Network->PhysicalUnits->FindByAddress(12)->SetUnitType("DIM4B");
+  ShowUnits();
+  TZarnUnit* old = Network->Units->FindByAddress(12);
+  Form->lsvMain->setCurrentItem(RowOf(12));
+  Answer = 2;
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, std::vector<int>{45129});
+  EXPECT_EQ(Network->Units->FindByAddress(12), old);
+  Answer = 1;
+  Shown.clear();
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, std::vector<int>{45129});
+  TZarnUnit* made = Network->Units->FindByAddress(12);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, old);
+  EXPECT_EQ(made->GetUnitType(), "DIM4B");
+  EXPECT_EQ(made->GetTagName(), "KITCHEN DIMMER");
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, made);
+
+  // Another firmware of the same type asks 45130; a failed conversion shows 45131 and keeps
+  // the unit and its row.
+  Network->PhysicalUnits->FindByAddress(12)->SetFirmwareVersion("2.5");
+  made->SetFirmwareVersion("2.1");
+  Shown.clear();
+  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"));
+  Form->lsvMain->setCurrentItem(RowOf(12));
+  ManagerOf(12)->OpenEditor();
+  EXPECT_EQ(Shown, (std::vector<int>{45130, 45131}));
+  EXPECT_EQ(Network->Units->FindByAddress(12), made);
+  EXPECT_EQ(NodeManagerOf(RowOf(12))->Object, made);
+  EXPECT_EQ(Network->Units->GetCount(), 4);
+}
+
+TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
+  ShowUnits();
+  EXPECT_TRUE(Form->Browser()->AddItem->isEnabled());
+  UnitNodeManagerFactory()->Register("DIM4", TCountingUnitNode::StaticClass());
+  TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = true;
+  TUnitType* type = FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "DIM4");
+  int wanted = 2;
+  int named = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
+      select->SelectedUnitType = type;
+      select->edtNumberToAdd->SetValue(wanted);
+      select->accept();
+    } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
+      identity->edtTag->setText(QString("ADDED%1").arg(++named));
+      identity->accept();
+    }
+  });
+  for (int round : {2, 1}) {
+    wanted = round;
+    TCountingUnitNode::Hooked = 0;
+    Form->Browser()->AddItem->trigger();
+    const QList<QTreeWidgetItem*> selected = Form->lsvMain->selectedItems();
+    ASSERT_EQ(selected.size(), round);
+    for (QTreeWidgetItem* row : selected) EXPECT_EQ(row->text(4).toStdString().substr(0, 5), "ADDED");
+    EXPECT_EQ(TCountingUnitNode::Hooked, round == 1 ? 1 : 0);
+  }
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
+
+  // A wireless unit is refused on a wired network.
+  runtest::AddCatalogueType(InstallationOf(Network)->GetUnitCatalog(), "WRC4", "WRC4.xml");
+  type = FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "WRC4");
+  Units->Add();
+  EXPECT_EQ(Shown, std::vector<int>{32087});
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
+  TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = false;
+}
+
+}  // namespace

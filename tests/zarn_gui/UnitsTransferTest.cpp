@@ -1,0 +1,183 @@
+// The units transfer form against the simulator's demonstration project: the rows each
+// direction offers, the bus supply questions before a run, the event port paused around each
+// unit taken into the database, an occupied address, Stop, and one project save per run.
+#include <QAction>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "QaldoTestSupport.h"
+#include "TobrinFixtures.h"
+#include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "installation/entity/ZarnAgentSupport.h"
+
+namespace {
+
+class UnitsTransferTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& fixture = DemoFixture()) {
+    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, fixture);
+    Ws.reset(New<TQaldoWorkSpace>());
+    UnitTypeFactory()->WorkSpace = Ws.get();
+    Ws->Communicator->SetHost("localhost");
+    Ws->Communicator->Port = Server->Port();
+    ASSERT_TRUE(Ws->Communicator->TryConnectOrStartServer());
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    installation->LoadProjects();
+    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "REL8"})
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
+    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      return TErrorDialogAnswer{Answers.empty() ? 1 : Answers.front(), false};
+    });
+    TProject* project = OpenBrowserProject(Ws.get(), "DEMO");
+    ASSERT_NE(project, nullptr);
+    Network = project->Networks->FindByNumber(254);
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = Network;
+    LoadPhysicalUnitsFromTree(agent.get());
+    Form = std::make_unique<TfrmUnitsTransfer>();
+    Form->SetNetwork(Network);
+  }
+  void TearDown() override {
+    Form.reset();
+    SetErrorDialogHook(nullptr);
+    UnitTypeFactory()->WorkSpace = nullptr;
+    Ws.reset();
+    Server.reset();
+  }
+  void Fill(int direction) {
+    Form->SetDirection(direction);
+    Form->FillList();
+    Shown.clear();
+    SentBefore = Server->ReceivedLines().size();
+  }
+  QTreeWidgetItem* RowAt(int32_t address) {
+    for (int i = 0; i < Form->RowCount(); ++i)
+      if (Form->RowUnit(Form->Row(i))->GetAddress() == address) return Form->Row(i);
+    return nullptr;
+  }
+  // Only the rows of these addresses checked, as the user would.
+  void CheckOnly(std::initializer_list<int32_t> addresses) {
+    Form->actUncheckAll->trigger();
+    for (int32_t address : addresses) Form->SetCheckedByHand(RowAt(address), true);
+  }
+  std::vector<std::string> SentSince() {
+    std::vector<std::string> lines = Server->ReceivedLines();
+    return {lines.begin() + static_cast<long>(SentBefore), lines.end()};
+  }
+  long ProjectSaves() {
+    std::vector<std::string> lines = SentSince();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("project save") != std::string::npos; });
+  }
+  std::vector<std::string> Statuses() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Form->RowCount(); ++i) texts.push_back(Form->RowStatus(Form->Row(i)));
+    return texts;
+  }
+
+  std::unique_ptr<qtest::TSimServer> Server;
+  TOwned<TQaldoWorkSpace> Ws;
+  TZarnNetwork* Network = nullptr;
+  std::unique_ptr<TfrmUnitsTransfer> Form;
+  std::vector<int> Shown;
+  std::vector<int> Answers;
+  size_t SentBefore = 0;
+};
+
+TEST_F(UnitsTransferTest, EachDirectionListsItsSourceUnitsWithWhatTheOtherSideHolds) {
+  Start();
+  Fill(0);
+  const std::string blue = "<FONT color =\"clBlue\">No matching unit, unit will be added</FONT>";
+  const std::string unsupported = "<FONT color =\"clRed\">Unit Unsupported</FONT>";
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"Ready to Transfer", "Ready to Transfer", "Ready to Transfer",
+                                                  unsupported}));
+  EXPECT_FALSE(Form->IsChecked(RowAt(14)));
+  EXPECT_EQ(RowAt(12)->text(2).toStdString(), "KITCHEN DIMMER");
+  EXPECT_EQ(RowAt(12)->text(4).toStdString(), "0000 1234 0567");
+  Fill(1);
+  EXPECT_EQ(Statuses().back(), blue);
+  EXPECT_TRUE(Form->IsChecked(RowAt(21)));
+  // A unit the catalogue does not know cannot be checked by hand.
+  Form->SetCheckedByHand(RowAt(14), true);
+  EXPECT_EQ(Shown, std::vector<int>{7097});
+  EXPECT_FALSE(Form->IsChecked(RowAt(14)));
+}
+
+TEST_F(UnitsTransferTest, WithoutBurdenOrClockTheUserIsAskedBeforeAnythingIsTransferred) {
+  std::string fixture = DemoFixture();
+  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"Burden\" value=\"1\"", "name=\"Burden\" value=\"0\"", false);
+  fixture = zarn_agent::ReplaceAllText(fixture, "name=\"ClockGenEnable\" value=\"1\"", "name=\"ClockGenEnable\" value=\"0\"",
+                           false);
+  Start(fixture);
+  Fill(0);
+  CheckOnly({12});
+  Answers = {2};
+  Form->actTransfer->trigger();
+  EXPECT_EQ(Shown, std::vector<int>{5032});
+  EXPECT_EQ(Form->RowStatus(RowAt(12)), "Ready to Transfer");
+  for (const std::string& line : SentSince()) EXPECT_NE(line.find("pp quickget"), std::string::npos) << line;
+
+  Answers = {1};
+  Shown.clear();
+  Form->actTransfer->trigger();
+  EXPECT_EQ(Shown, (std::vector<int>{5032, 5033, 5072}));
+  EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
+  EXPECT_FALSE(Form->IsChecked(RowAt(12)));
+  EXPECT_TRUE(Form->AnyTransferred);
+  EXPECT_EQ(ProjectSaves(), 1);
+}
+
+TEST_F(UnitsTransferTest, IntoTheDatabaseThePortPausesPerUnitAndAnOccupiedAddressFails) {
+  Start();
+  TZarnUnit* other = Network->Units->CreateUnit();
+  other->SetAddress(21);
+  other->SetUnitType("DIM4");
+  Fill(1);
+  CheckOnly({12, 21});
+  TQaldoCommunicator* communicator = Ws->Communicator;
+  communicator->ConnectEventPort();
+  std::vector<bool> states;
+  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = [&](TKeshAttribute*) {
+    states.push_back(communicator->IsEventPortConnected());
+  };
+  Form->actTransfer->trigger();
+  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = nullptr;
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
+  EXPECT_EQ(Form->RowStatus(RowAt(21)), "Cannot transfer, destination address occupied");
+  EXPECT_EQ(Shown, std::vector<int>{5071});
+  EXPECT_EQ(ProjectSaves(), 1);
+}
+
+TEST_F(UnitsTransferTest, NothingCheckedOrStoppedEndsWithoutASummary) {
+  Start();
+  Fill(1);
+  Form->actUncheckAll->trigger();
+  Form->actTransfer->trigger();
+  EXPECT_EQ(Shown, std::vector<int>{5073});
+  EXPECT_EQ(ProjectSaves(), 0);
+
+  // Stop pressed while the first unit goes: it finishes, the next one is not started.
+  Shown.clear();
+  CheckOnly({12, 21});
+  TQaldoCommunicator* communicator = Ws->Communicator;
+  communicator->ConnectEventPort();
+  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = [&](TKeshAttribute*) {
+    if (!communicator->IsEventPortConnected()) Form->actStop->trigger();
+  };
+  EXPECT_FALSE(Form->actStop->isEnabled());
+  Form->actTransfer->trigger();
+  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = nullptr;
+  EXPECT_EQ(Shown, std::vector<int>{5074});
+  EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
+  EXPECT_NE(Form->RowStatus(RowAt(21)), "Transfer completed");
+  EXPECT_TRUE(Form->IsChecked(RowAt(21)));
+  EXPECT_FALSE(Form->actStop->isEnabled());
+  EXPECT_TRUE(Form->actTransfer->isEnabled());
+}
+
+}  // namespace
