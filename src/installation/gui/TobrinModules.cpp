@@ -17,6 +17,9 @@
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
+#include "installation/gui/TfrmCompatibleUnits.h"
+#include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -97,6 +100,9 @@ const TModule Modules[] = {
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
     {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
+    {InitialisePhysicalUnitsCommandMessages, FinalisePhysicalUnitsCommandMessages},
+    {InitialiseCompatibleUnitsMessages, FinaliseCompatibleUnitsMessages},
+    {InitialiseSerialReaddressMessages, FinaliseSerialReaddressMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };
