@@ -58,6 +58,21 @@ std::string CatalogNumberOf(TZarnUnit* unit) {
   return type ? type->CatalogNumber->GetAsString() : std::string();
 }
 
+// Runs a readdress; a failure is shown (3069 when the destination was not cleared, else 3059)
+// and answers false.
+bool ReaddressReported(const std::function<void()>& readdress) {
+  try {
+    readdress();
+  } catch (const EUnitNotMovedAside&) {
+    ShowNumberedMessage(3069);
+    return false;
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3059);
+    return false;
+  }
+  return true;
+}
+
 // The unit's programming read into its database unit; the project saves once, at the end.
 void TransferInSaveBatch(TZarnNetwork* network, TZarnUnit* unit) {
   TProject* project = network->GetProject();
@@ -361,27 +376,11 @@ void TPhysicalUnitsCommands::SetAddressToDatabase() {
   TZarnUnit* twin = SerialTwin(Network, unit);
   if (RefusedAsEdited(twin, unit)) return;
   if (twin) {
-    try {
-      ReaddressUnit(unit, twin->GetUnitAddress());
-    } catch (const EUnitNotMovedAside&) {
-      ShowNumberedMessage(3069);
-      return;
-    } catch (const std::exception&) {
-      ShowNumberedMessage(3059);
-      return;
-    }
-    if (unit->IsSameUnitType(twin)) ChooseProgrammingTransfer(unit, twin);
+    if (ReaddressReported([&] { ReaddressUnit(unit, twin->GetUnitAddress()); }) && unit->IsSameUnitType(twin))
+      ChooseProgrammingTransfer(unit, twin);
     return;
   }
-  try {
-    SelectCompatibleUnit(unit);
-  } catch (const EUnitNotMovedAside&) {
-    ShowNumberedMessage(3069);
-    return;
-  } catch (const std::exception&) {
-    ShowNumberedMessage(3059);
-    return;
-  }
+  if (!ReaddressReported([&] { SelectCompatibleUnit(unit); })) return;
   RefreshUnitList();
   RefreshBrowserRows();
 }
