@@ -456,22 +456,27 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothi
 
 // --- transfers, networks, snapshot
 
-TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwin) {
+TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwinAndShowsItsProgress) {
   Start();
   TApplicationManager* manager = CurrentApplicationManager();
   ASSERT_NE(manager, nullptr);
+  // Whether the progress form was up when each message came.
+  std::vector<bool> progress;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    progress.push_back(!manager->ProgressForm.isNull());
+    return TErrorDialogAnswer{1, false};
+  });
   Selected = {21};
   Commands.UnitToDatabase();
-  EXPECT_EQ(Shown, std::vector<int>{7132});
-  EXPECT_TRUE(manager->ProgressForm.isNull() || !manager->ProgressForm->isVisible());
   EXPECT_EQ(Sent("pp"), 0);
-
-  Shown.clear();
   Selected = {12};
   Commands.UnitToDatabase();
-  EXPECT_EQ(Shown, std::vector<int>{3077});
-  EXPECT_GT(Sent("pp"), 0);
-  EXPECT_TRUE(manager->ProgressForm.isNull() || !manager->ProgressForm->isVisible());
+  EXPECT_EQ(Shown, (std::vector<int>{7132, 3077}));
+  EXPECT_EQ(progress, (std::vector<bool>{false, true}));
+  EXPECT_GT(Sent("pp get"), 0);
+  EXPECT_TRUE(manager->ProgressForm.isNull());
+  EXPECT_EQ(Sent("project save"), 1);
 }
 
 TEST_F(PhysicalUnitsCommands, AllUnitsToDatabaseRunsTheTransferFormIntoTheDatabase) {

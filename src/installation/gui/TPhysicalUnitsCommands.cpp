@@ -490,8 +490,10 @@ void TPhysicalUnitsCommands::UnitToDatabase() {
     BrowserDisableHost(Browser);
     WithCleanup(
         [&] {
-          WithTransferProgress(unit, [&] { TransferInSaveBatch(Network, unit); });
-          ShowNumberedMessage(3077);
+          WithTransferProgress(unit, [&] {
+            TransferInSaveBatch(Network, unit);
+            ShowNumberedMessage(3077);
+          });
         },
         [&] { BrowserEnableHost(Browser); });
   } catch (const EQaldoNoUnitSpecAvailable&) {

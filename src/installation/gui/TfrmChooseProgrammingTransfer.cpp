@@ -9,23 +9,23 @@
 TfrmChooseProgrammingTransfer::TfrmChooseProgrammingTransfer(QWidget* parent) : TfrmHint(parent) {
   setObjectName("frmChooseProgrammingTransfer");
   setWindowTitle("Programming Transfer");
-  setFixedSize(400, 200);
+  setFixedSize(460, 200);
   const TWhiteTop top =
-      MakeWhiteTop(this, 400, 56, "lblHeading", "Unit Readdress succeeded", "lblText", "Would you additionally like to:");
+      MakeWhiteTop(this, 460, 56, "lblHeading", "Unit Readdress succeeded", "lblText", "Would you additionally like to:");
   lblHeading = top.Heading;
   lblText = top.Text;
   imgGraphic = top.Image;
-  rdbNetwork = MakeControl<QRadioButton>("rdbNetwork", this, {16, 66, 370, 22});
+  rdbNetwork = MakeControl<QRadioButton>("rdbNetwork", this, {16, 66, 430, 22});
   rdbNetwork->setText("Transfer the Unit programming from the Database to the Network");
   rdbNetwork->setChecked(true);
-  rdbDatabase = MakeControl<QRadioButton>("rdbDatabase", this, {16, 90, 370, 22});
+  rdbDatabase = MakeControl<QRadioButton>("rdbDatabase", this, {16, 90, 430, 22});
   rdbDatabase->setText("Transfer the Unit programming from the Network to the Database");
-  rdbNothing = MakeControl<QRadioButton>("rdbNothing", this, {16, 114, 370, 22});
+  rdbNothing = MakeControl<QRadioButton>("rdbNothing", this, {16, 114, 430, 22});
   rdbNothing->setText("Do no transfer");
   btnHelp = MakeButton("btnHelp", "&Help", this, {8, 162, 75, 27});
-  btnOK = MakeButton("btnOK", "&OK", this, {236, 162, 75, 27});
+  btnOK = MakeButton("btnOK", "&OK", this, {296, 162, 75, 27});
   btnOK->setDefault(true);
-  btnCancel = MakeButton("btnCancel", "Cancel", this, {317, 162, 75, 27});
+  btnCancel = MakeButton("btnCancel", "Cancel", this, {377, 162, 75, 27});
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   LoadFormPicture(this, "FormIcons", "INSTDEF");
