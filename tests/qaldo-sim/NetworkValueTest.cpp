@@ -29,8 +29,12 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
       {"net syncnew !20 30", {"408 Operation failed: Unit at given address not found"}},
       {"net pingu !20", {"200 OK Units=12 13 21"}},
       {"net learn !20 12 128 1", {"200 OK"}},
-      {"net check_unravel !20 12 1", {"120-Checking unit addresses", "200 OK"}},
-      {"DO !20 unravel 13", {"202 Done"}},
+      {"net check_unravel !20 2 1",
+       {"120-Checking unit addresses", "120-Completed MMI 1 of 2.", "120-Completed MMI 2 of 2.",
+        "200 OK"}},
+      {"DO !20 unravel 13", {"120-Unravelling address 13", "202 Done"}},
+      {"identify on 254/$FB/7", {"200 OK"}},
+      {"NEW group 254/$FB/$FF", {"200 OK"}},
       {"DO !20 unravel 99", {"408 Operation failed: no unit located at address 99"}},
       {"net SET_PROJECT_IDENTIFY !20 HOME", {"200 OK"}},
       {"calculator test !20",
@@ -42,6 +46,27 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
       {"net list", {"131 network=250 name=Main interfaceState=running"}},
       {"net load db", {"200 OK"}},
       {"net save db", {"200 OK"}},
+  });
+}
+
+TEST_F(NetworkValueTest, UnravelGivesUnitsSharingAnAddressAddressesOfTheirOwn) {
+  {
+    std::lock_guard lock(Server->State().Mutex);
+    auto& units = Server->State().Db.FindProject("HOME")->LiveNet(254).Units;
+    units.push_back({13, "KEY6", "1.4", "88.2", {}, {}, {}, {}});
+    units.push_back({13, "KEY6", "1.4", "88.3", {}, {}, {}, {}});
+    units.push_back({1, "KEY6", "1.4", "88.4", {}, {}, {}, {}});
+  }
+  RunTable({
+      {"net check_unravel !20 1 1",
+       {"120-Checking unit addresses", "120-Completed MMI 1 of 1.", "120-Unit errors at: 13",
+        "200 OK"}},
+      {"DO !20 unravel 13",
+       {"120-Unravelling address 13", "120-Unit 88.2 moved to address 2",
+        "120-Unit 88.3 moved to address 3", "202 Done"}},
+      {"net check_unravel !20 1 1",
+       {"120-Checking unit addresses", "120-Completed MMI 1 of 1.", "200 OK"}},
+      {"net pingu !20", {"200 OK Units=12 13 21 2 3 1"}},
   });
 }
 

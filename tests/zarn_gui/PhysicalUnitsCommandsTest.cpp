@@ -91,9 +91,8 @@ class PhysicalUnitsCommands : public ::testing::Test {
     BrowserRebuildChildren(Form->Browser(), node->TreeNode, known);
     UnitsNode = node->TreeNode->child(0);
     Form->TreeView1->setCurrentItem(UnitsNode);
-    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
-    agent->Target = Network;
-    LoadPhysicalUnitsFromTree(agent.get());
+    // The units node's panel lists the units the gateway found.
+    ASSERT_GT(Network->PhysicalUnits->GetCount(), 0);
     Commands.Network = Network;
     Commands.Browser = Form->Browser();
     Commands.SelectedUnits = [this] {

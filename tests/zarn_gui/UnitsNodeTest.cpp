@@ -62,7 +62,9 @@ class UnitsNode : public DemoBrowser {
     SetModalAnswerer(nullptr);
     DemoBrowser::TearDown();
   }
+  // Showing the node of the running network loads them too: the list starts afresh.
   void LoadPhysicalUnits() {
+    Network->PhysicalUnits->Clear();
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
     agent->Target = Network;
     LoadPhysicalUnitsFromTree(agent.get());
@@ -118,8 +120,8 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
 }
 
 TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   EXPECT_EQ(Cell(12, 1), "0000 1234 0567");
   EXPECT_EQ(Cell(12, 3), "DIMMER1");
   EXPECT_EQ(Cell(12, 4), "KITCHEN DIMMER");
@@ -172,8 +174,8 @@ TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
 }
 
 TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   Network->Units->FindByAddress(12)->SerialNumber->SetAsString("1.1");
   Network->Units->FindByAddress(14)->SerialNumber->SetAsString("");
   const size_t before = Received().size();
@@ -208,8 +210,8 @@ TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {
 }
 
 TEST_F(UnitsNode, WhileAUnitOfTheNetworkIsEditedTheActionsAreRefused) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   TApplicationManager* manager = CurrentApplicationManager();
   TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
   editor->EditedObject = Network->Units->FindByAddress(2);
@@ -249,6 +251,7 @@ TEST_F(UnitsNode, DeletingTheLastRowSelectsTheNewLastRow) {
 
 TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
   ShowUnits();
+  Network->PhysicalUnits->Clear();
   ManagerOf(12)->TransferToNetwork();
   EXPECT_EQ(Shown, std::vector<int>{8123});
   LoadPhysicalUnits();
@@ -262,8 +265,8 @@ TEST_F(UnitsNode, UnitToNetworkNeedsItsTwinOnTheNetwork) {
 }
 
 TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   const size_t before = Received().size();
   ManagerOf(12)->Reinstall();
   EXPECT_EQ(Shown, std::vector<int>{45126});
@@ -271,8 +274,8 @@ TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
 }
 
 TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   // The dimmer was replaced: a new one of its type answers at 255.
   TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(12);
   auto toAddress255 = [&] {
@@ -330,8 +333,8 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
 }
 
 TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
-  LoadPhysicalUnits();
   ShowUnits();
+  LoadPhysicalUnits();
   std::vector<std::string> offered;
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);

@@ -403,17 +403,6 @@ void InitialiseNetworkNodeMessages() {
 
 void FinaliseNetworkNodeMessages() {}
 
-void InitialiseNetworkScanMessages() {
-  RegisterDialogMessageTable({
-      {3050, dtError, "The port defined for the Network, %1, does not exist, cannot scan the Network",
-       {}, {"Change the COM Port that is defined for the Network"}},
-      {3051, dtError, "Network failed to open", {}, {}},
-      {22921, dtError, "Attempt to open a network via a Bridge, but the proposed unit is not a Bridge, cannot open", {},
-       {}},
-  });
-}
-
-void FinaliseNetworkScanMessages() {}
 
 void TnmNetwork::EditLabels() {
   TZarnNetwork* network = Network();

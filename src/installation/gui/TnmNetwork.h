@@ -60,6 +60,3 @@ class TnmCalculatorResultItem : public TNodeManager {
 // The network actions' messages, and the three further ones registered beside them.
 void InitialiseNetworkNodeMessages();
 void FinaliseNetworkNodeMessages();
-// The network scan's messages that opening a network shows.
-void InitialiseNetworkScanMessages();
-void FinaliseNetworkScanMessages();

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QTreeWidget>
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "installation/entity/TZarnInstallation.h"
@@ -12,6 +14,7 @@
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -143,8 +146,22 @@ void TnmUnits::ShowContent() {
   } else {
     lines.clear();
   }
-  SetSecondPanelPercent(PanelPercentage(lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
-  SetShowSecondPanel(false);
+  if (NetworkOnlyMode) {
+    SetSecondPanelPercent(90);
+    BrowserShowPanels(Browser, false);
+  } else {
+    SetSecondPanelPercent(
+        PanelPercentage(lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
+  }
+  SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode);
+  if (ShowSecondPanel && !PhysicalUnitsDisplay) {
+    auto* display = New<TddPhysicalUnitsDisplay>();
+    SetPhysicalUnitsDisplay(display);
+    display->SetNetwork(network);
+    display->SetBrowser(Browser);
+    if (manager) manager->ShowWaitForm("Loading Network Units, one moment...");
+    display->LoadFromCachedTree();
+  }
   TnmBASE::ShowContent();
   if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");
   TProject* project = network->GetProject();
@@ -319,15 +336,40 @@ void TnmUnits::ConvertUnits() {
 }
 
 void TnmUnits::KeyDown(int& key, Qt::KeyboardModifiers shift) {
-  // F5 scans and Shift+F6 readdresses through the physical-units panel, which is not built:
-  // without it both keys do nothing here.
-  (void)key;
-  (void)shift;
+  // Shift+F6 readdresses through the panel's readdress command, which the panel does not
+  // offer yet: the key is left alone.
+  if (key == Qt::Key_F5 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier))) RescanNetwork();
 }
 
-void TnmUnits::RescanNetwork() {}
+TddPhysicalUnitsDisplay* TnmUnits::Display() const {
+  return dynamic_cast<TddPhysicalUnitsDisplay*>(PhysicalUnitsDisplay);
+}
 
-void TnmUnits::RefreshPhysicalUnitsDisplay() {}
+void TnmUnits::RescanNetwork() {
+  if (TddPhysicalUnitsDisplay* display = Display()) {
+    display->SetScanRequested(1);
+    display->ScanNetwork();
+  }
+}
+
+void TnmUnits::RefreshPhysicalUnitsDisplay() {
+  if (TddPhysicalUnitsDisplay* display = Display()) display->RefreshUnitList();
+}
+
+void TnmUnits::Deselected(TTreeNode* node) {
+  auto* shown = dynamic_cast<TnmUnits*>(NodeManagerOf(node));
+  if (!shown || !shown->PhysicalUnitsDisplay || NetworkOnlyMode || !PreferenceManager() || !Browser ||
+      !Browser->HostForm)
+    return;
+  const double percent = shown->SecondPanelPercent();
+  if (percent <= 0 || percent > 95) return;
+  try {
+    WriteRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms\\",
+                               Browser->HostForm->objectName().toStdString(),
+                               {std::string(PanelHeightValue) + "=" + fmt::format("{:2.2f}", percent)});
+  } catch (...) {
+  }
+}
 
 void TnmUnits::SelectUnitRows(TZarnUnit* unit) {
   if (!Browser || !Browser->ListView) return;
@@ -351,8 +393,27 @@ void TnmUnits::DeselectUnitRow() {
 }
 
 void TnmUnits::HighlightPhysicalUnit(TZarnUnit* unit) {
-  // Without the physical-units panel there is no list to highlight in.
-  (void)unit;
+  if (SelectionSyncing || !unit) return;
+  TddPhysicalUnitsDisplay* display = Display();
+  if (display) display->ClearSelection();
+  if (Browser && Browser->ListView) SetListSelectionColours(Browser->ListView, false);
+  TZarnNetwork* network = Network();
+  if (!display || !network) return;
+  TZarnUnitManager* physical = network->PhysicalUnits;
+  if (physical->ContainsSameUnit(unit)) {
+    display->SelectUnitRow(physical->FindByAddress(unit->GetAddress()), false);
+    return;
+  }
+  if (TZarnUnit* atAddress = physical->FindByAddress(unit->GetAddress()); atAddress && atAddress->IsSameModelAs(unit)) {
+    display->SelectUnitRow(atAddress, true);
+    return;
+  }
+  const std::string serial = FormatUnitSerialNumber(unit);
+  TZarnUnit* match = serial == "N/A" ? nullptr : physical->FindBySerial(unit->GetSerialNumber());
+  if (match)
+    display->SelectUnitRow(match, true);
+  else
+    display->ClearSelection();
 }
 
 void InitialiseUnitsNodeMessages() {

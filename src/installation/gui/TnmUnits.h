@@ -8,6 +8,7 @@
 
 #include "installation/gui/TNodeManager.h"
 
+class TddPhysicalUnitsDisplay;
 class TZarnNetwork;
 class TZarnUnit;
 
@@ -27,6 +28,10 @@ class TnmUnits : public TnmBASE {
   void Add() override;
   void BuildPopupMenu(QMenu* menu) override;
   void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
+  // Leaving the node keeps the panel height of the node left, as "%2.2f".
+  void Deselected(TTreeNode* node) override;
+  // The physical-units panel, once the node was shown with its network running.
+  TddPhysicalUnitsDisplay* Display() const;
   // Showing the node leaves the toolbar's Add item disabled: the node's own Add takes it.
   void UpdateSelectionState() override;
   TPersistableObject* ActiveTarget() override;

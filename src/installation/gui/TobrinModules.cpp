@@ -14,6 +14,10 @@
 #include "Kel_TfrmAddNetwork.h"
 #include "TZarnBridgeGUIAgent.h"
 #include "TfrmGetSerial.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
@@ -92,7 +96,7 @@ const TModule Modules[] = {
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
     {InitialiseHintCollector, FinaliseHintCollector},
     {InitialiseNodeManagerMessages, FinaliseNodeManagerMessages},
-    {InitialiseNetworkScanMessages, FinaliseNetworkScanMessages},
+    {InitialisePhysicalUnitsMessages, FinalisePhysicalUnitsMessages},
     {InitialiseNetworkNodeMessages, FinaliseNetworkNodeMessages},
     {InitialiseAddNetworkMessages, FinaliseAddNetworkMessages},
     {InitialiseZarnUnitConvertion, FinaliseZarnUnitConvertion},
@@ -103,6 +107,9 @@ const TModule Modules[] = {
     {InitialisePhysicalUnitsCommandMessages, FinalisePhysicalUnitsCommandMessages},
     {InitialiseCompatibleUnitsMessages, FinaliseCompatibleUnitsMessages},
     {InitialiseSerialReaddressMessages, FinaliseSerialReaddressMessages},
+    {InitialiseUnravelMessages, FinaliseUnravelMessages},
+    {InitialiseIdentifyUnitMessages, FinaliseIdentifyUnitMessages},
+    {InitialisePingUnitsMessages, FinalisePingUnitsMessages},
     {InitialiseGetSerialMessages, FinaliseGetSerialMessages},
     {InitialiseBridgeSerialMessages, FinaliseBridgeSerialMessages},
 };

@@ -1,6 +1,8 @@
 // Network commands: listing, opening and closing the interface, scans, unit searches,
 // learning, unravel, project identity, the unit tree and the power calculator.
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "sim/Commands.h"
 #include "sim/Text.h"
@@ -57,6 +59,39 @@ void ReplyList(Reply& r, int code, const std::vector<std::string>& lines, int em
 std::string UnitFoundText(const LiveUnit& u) {
   return "address=" + std::to_string(u.Address) + " type=" + u.Type + " version=" + u.Version +
          " serial=" + (u.Serial.empty() ? std::string("{none}") : u.Serial);
+}
+
+// Addresses that more than one unit on the bus answers at, in ascending order.
+std::set<long> SharedAddresses(const LiveNetwork& net) {
+  std::set<long> seen, shared;
+  for (auto& u : net.Units)
+    if (!seen.insert(u.Address).second) shared.insert(u.Address);
+  return shared;
+}
+
+// Every unit but the first at `address` moves to the lowest free address.
+void Unravel(LiveNetwork& net, long address, Reply& out) {
+  out.More(120, "Unravelling address " + std::to_string(address));
+  std::set<long> used;
+  for (auto& u : net.Units) used.insert(u.Address);
+  bool first = true;
+  for (auto& u : net.Units) {
+    if (u.Address != address) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    long to = 1;
+    while (used.count(to) && to < 255) ++to;
+    if (to == 255) {
+      out.More(120, "No free address for unit " + u.Serial);
+      continue;
+    }
+    used.insert(to);
+    u.Address = to;
+    out.More(120, "Unit " + (u.Serial.empty() ? u.Type : u.Serial) + " moved to address " +
+                      std::to_string(to));
+  }
 }
 
 bool InDatabase(const NetRef& n, long address) {
@@ -218,12 +253,26 @@ void RegisterNetworkCommands(CommandTable& t) {
     });
   });
 
+  // "net check_unravel <network> <mmi count> 1": one progress line per MMI run, then the
+  // addresses that more than one unit answers at, blank-separated.
   t.Add("net check_unravel", [](CommandContext& c) {
-    WithNet(c, [&](NetRef&) {
+    WithNet(c, [&](NetRef& n) {
       c.Out.More(120, "Checking unit addresses");
+      long runs = std::max(1L, ToInt(c.Arg(1)).value_or(1));
+      std::string total = std::to_string(runs);
+      for (long k = 1; k <= runs; ++k)
+        c.Out.More(120, "Completed MMI " + std::to_string(k) + " of " + total + ".");
+      std::string errors;
+      for (long address : SharedAddresses(*n.Live))
+        errors += (errors.empty() ? "" : " ") + std::to_string(address);
+      if (!errors.empty()) c.Out.More(120, "Unit errors at: " + errors);
       ReplyOk(c.Out);
     });
   });
+
+  // The identification commands make a unit's indicators blink: nothing to keep.
+  t.Add("identify", [](CommandContext& c) { ReplyOk(c.Out); });
+  t.Add("new group", [](CommandContext& c) { ReplyOk(c.Out); });
 
   t.Add("net set_project_identify", [](CommandContext& c) {
     WithNet(c, [&](NetRef& n) {
@@ -272,6 +321,7 @@ void RegisterNetworkCommands(CommandTable& t) {
           c.Out.Final(408, "Operation failed: no unit located at address " + c.Arg(2));
           return;
         }
+        Unravel(*n.Live, *a, c.Out);
         c.Out.Final(202, "Done");
       });
       return;

@@ -1,0 +1,160 @@
+// The units really found on one bus network, listed below the database units of the
+// browser's units node, with the network tools as toolbar commands: the scan and its
+// companions (duplicate check, unravel, new units, wireless cache), ping, voltages,
+// identification and editing a found unit.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kel_TfrmHint.h"
+#include "kel_common/Kel_Exception.h"
+#include "shell/Kel_TDialogDirector.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TBrowserContext;
+class TObject;
+class TZarnNetwork;
+class TZarnNetworkSynchroniser;
+class TZarnUnit;
+struct TZarnNetworkSynchroniserMessage;
+
+// Set by a host that shows nothing but the networks on the bus; the browser never sets it.
+extern bool NetworkOnlyMode;
+// Units reported by the running scan.
+extern int32_t ScanRetrievedCount;
+
+class TfrmPhysicalUnitsDisplay : public TfrmHint {
+  Q_OBJECT
+ public:
+  explicit TfrmPhysicalUnitsDisplay(QWidget* parent = nullptr);
+
+  QFrame* pnlHeading;
+  QLabel* lblHeading;
+  QFrame* pnlHeadingRight;
+  QToolBar* tbMain;
+  QAction* btnRescanNetwork;
+  QAction* btnScanForNew;
+  QAction* btnPing;
+  QAction* btnIdentify;
+  QAction* btnUpdateWirelessGatewayCache;
+  QAction* btnAddUnitToDatabase;
+  QAction* btnReaddressToMatchDatabase;
+  QAction* btnMatchSerials;
+  QAction* btnEditUnit;
+  QAction* btnVolts;
+  QAction* btnUnravel;
+  QAction* btnReaddress;
+  QAction* btnTransferProgramming;
+  QAction* btnSingleUnitProgrammingToDatabase;
+  QAction* btnMakeNetwork;
+  QAction* btnCreateDB;
+  QTreeWidget* lsvUnits;
+  QFrame* pnlUnravel;
+
+  // Called by lsvUnitsChange when a row is selected.
+  std::function<void()> SelectionHook;
+  // Column widths are kept in Columns.ini until a write fails.
+  bool ColumnSizeSaving = true;
+  std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyDown;
+
+  void lsvUnitsChange();
+  void lsvUnitsColumnSized();
+  // The column whose caption is the text, without regard to case; -1 when none.
+  int ColumnByCaption(const std::string& caption) const;
+  void SortByAddress();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void LoadColumnWidths();
+};
+
+class TddPhysicalUnitsDisplay : public TddFoundationObject {
+  KEL_CLASS(TddPhysicalUnitsDisplay, TddFoundationObject)
+ public:
+  TZarnNetwork* Network = nullptr;
+  TBrowserContext* Browser = nullptr;
+  int32_t ScanUnitCount = 0;
+  bool ScanAbandoned = false;
+  bool CancelRequested = false;
+  bool SelectingRows = false;
+  uint8_t ScanRequested = 0;
+  std::vector<TObject*> Subscriptions;  // owned
+  bool Destroying = false;
+  bool LastTransferDone = false;
+
+  TfrmPhysicalUnitsDisplay* Display() const;
+
+  void SetNetwork(TZarnNetwork* network) { Network = network; }
+  void SetBrowser(TBrowserContext* browser) { Browser = browser; }
+  void SetScanRequested(uint8_t value) { ScanRequested = value; }
+
+  void CreateForm() override;
+  void BindControls() override;
+  void LoadFromCachedTree();
+  void RefreshUnitList();
+  void UpdateGroupColumns();
+  void UpdateHeading();
+  void BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row, bool update);
+  void ClearList();
+  void UnitStateChanged(TZarnUnit* unit, bool destroyed);
+  void SelectionChanged();
+  void SelectUnitRow(TZarnUnit* unit, bool red);
+  void ClearSelection();
+  void KeyDown(int key, Qt::KeyboardModifiers shift);
+  void EditUnit();
+  bool IsNetworkUnitEdited();
+  void RefreshBrowserRows();
+  void RefreshUnitsNode();
+  // The unit of the only or first selected row; none without a selection.
+  TZarnUnit* SelectedUnit();
+
+  // The scan and its companions.
+  void ScanNetwork();
+  void ScanProgress(TZarnNetworkSynchroniser* synchroniser, const TZarnNetworkSynchroniserMessage& report);
+  std::string CheckDuplicates();
+  void DuplicateCheckProgress(const std::string& line);
+  void Unravel();
+  void UnravelConflicts();
+  bool ShowUnravel(const std::string& addresses);
+  void RetrieveGroups();
+  void RefreshPhysicalUnit(TZarnUnit* unit);
+  void ScanForNewUnits();
+  void UpdateWirelessGatewayCache();
+  void PrepareReducedModeNetwork();
+
+  void PingUnits();
+  void ShowVoltages();
+  void IdentifyUnit();
+  void ReaddressDatabaseUnit();
+
+  void BeforeDestruction() override;
+
+ private:
+  void Closing();
+  void LeaveBusyState();
+  bool Legacy() const;
+  bool Bound = false;
+  int HandlerDepth = 0;
+  std::vector<TObject*> Retired;  // owned; deactivated subscribers still inside their handler
+};
+
+// Red background with white text, or the system's highlight colours.
+void SetListSelectionColours(QTreeWidget* list, bool red);
+
+// The wait-form text of a duplicate-check progress line; empty when the line is not shown.
+std::string DuplicateCheckText(const std::string& line);
+
+void InitialisePhysicalUnitsMessages();
+void FinalisePhysicalUnitsMessages();
