@@ -17,6 +17,7 @@
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
@@ -93,18 +94,22 @@ class PhysicalUnitsCommands : public ::testing::Test {
     Form->TreeView1->setCurrentItem(UnitsNode);
     // The units node's panel lists the units the gateway found.
     ASSERT_GT(Network->PhysicalUnits->GetCount(), 0);
-    Commands.Network = Network;
-    Commands.Browser = Form->Browser();
-    Commands.SelectedUnits = [this] {
-      std::vector<TZarnUnit*> units;
-      for (int32_t address : Selected) units.push_back(Network->PhysicalUnits->FindByAddress(address));
-      return units;
+    auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode));
+    ASSERT_NE(units, nullptr);
+    Panel = units->Display();
+    ASSERT_NE(Panel, nullptr);
+    Toolbar = Panel->Display();
+    Commands = &Panel->Commands;
+    std::function<void()> refresh = Commands->OnRefreshUnitList;
+    Commands->OnRefreshUnitList = [this, refresh] {
+      ++Refreshes;
+      refresh();
     };
-    Commands.OnRefreshUnitList = [this] { ++Refreshes; };
     Shown.clear();
     SentBefore = Server->ReceivedLines().size();
   }
   void TearDown() override {
+    NetworkOnlyMode = false;
     SetModalAnswerer(nullptr);
     Form.reset();
     SetErrorDialogHook(nullptr);
@@ -122,6 +127,27 @@ class PhysicalUnitsCommands : public ::testing::Test {
                          [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
   TZarnUnit* Found(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
+  static TZarnUnit* RowUnit(const QTreeWidgetItem* row) {
+    return reinterpret_cast<TZarnUnit*>(row->data(0, Qt::UserRole).value<quintptr>());
+  }
+  // The panel's rows of the units at these addresses selected, as the user would.
+  void Select(std::initializer_list<int32_t> addresses) {
+    QTreeWidget* list = Toolbar->lsvUnits;
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (std::find(addresses.begin(), addresses.end(), RowUnit(list->topLevelItem(i))->GetAddress()) !=
+          addresses.end())
+        list->topLevelItem(i)->setSelected(true);
+  }
+  int SelectedRow() {
+    const QList<QTreeWidgetItem*> rows = Toolbar->lsvUnits->selectedItems();
+    return rows.size() == 1 ? Toolbar->lsvUnits->indexOfTopLevelItem(rows.front()) : -1;
+  }
+  // A toolbar item of the panel pressed; it must be enabled.
+  void Press(QAction* item) {
+    ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    item->trigger();
+  }
   TZarnUnit* Stored(int32_t address) { return Network->Units->FindByAddress(address); }
   std::vector<std::string> BrowserTags() {
     std::vector<std::string> tags;
@@ -147,8 +173,9 @@ class PhysicalUnitsCommands : public ::testing::Test {
   std::unique_ptr<TfrmTobrinMain> Form;
   TTreeNode* UnitsNode = nullptr;
   TZarnNetwork* Network = nullptr;
-  TPhysicalUnitsCommands Commands;
-  std::vector<int32_t> Selected;
+  TddPhysicalUnitsDisplay* Panel = nullptr;
+  TfrmPhysicalUnitsDisplay* Toolbar = nullptr;
+  TPhysicalUnitsCommands* Commands = nullptr;
   std::vector<int> Shown;
   std::map<int, std::vector<std::string>> Details;
   std::vector<int> Answers;
@@ -176,9 +203,9 @@ TEST_F(PhysicalUnitsCommands, AUnitThatClashesWithTheDatabaseIsNotAdded) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     c.Arrange(this);
-    Selected = {c.Address};
+    Select({c.Address});
     Shown.clear();
-    Commands.AddUnitsToDatabase();
+    Press(Toolbar->btnAddUnitToDatabase);
     EXPECT_EQ(Shown, std::vector<int>{c.Message});
     EXPECT_EQ(Network->Units->GetCount(), units);
     EXPECT_EQ(Sent("project save"), 0);
@@ -191,9 +218,9 @@ TEST_F(PhysicalUnitsCommands, AUnitThatClashesWithTheDatabaseIsNotAdded) {
 
 TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) {
   Start(WithUnits(NewRelays));
-  Selected = {21, 22};
+  Select({21, 22});
   Answers = {2};
-  Commands.AddUnitsToDatabase();
+  Press(Toolbar->btnAddUnitToDatabase);
   EXPECT_EQ(Shown, (std::vector<int>{3073, 3052}));
   EXPECT_TRUE(Details[3052].empty());
   EXPECT_EQ(Sent("project save"), 1);
@@ -215,12 +242,12 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 
 TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWarning) {
   Start(WithUnits(NewRelays));
-  Selected = {21, 22};
+  Select({21, 22});
   Answers = {1};
   Server->Fault("error \"Operation failed: unit does not answer\" for \"pp get\" times 1");
   qtest::TJumpingClock clock;
   plat::TScopedClock scope(clock);
-  Commands.AddUnitsToDatabase();
+  Press(Toolbar->btnAddUnitToDatabase);
   ASSERT_GE(Shown.size(), 3u);
   EXPECT_EQ(Shown.front(), 3073);
   EXPECT_EQ(Shown.back(), 3052);
@@ -235,9 +262,9 @@ TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWar
 TEST_F(PhysicalUnitsCommands, AUnitInALiveSessionEndsTheRunKeepingWhatWasAdded) {
   Start(WithUnits(NewRelays));
   Found(22)->LiveSessionName = "S1";
-  Selected = {21, 22};
+  Select({21, 22});
   Answers = {2};
-  Commands.AddUnitsToDatabase();
+  Press(Toolbar->btnAddUnitToDatabase);
   EXPECT_EQ(Shown, (std::vector<int>{3073, 42924}));
   EXPECT_NE(Stored(21), nullptr);
   EXPECT_EQ(Stored(22), nullptr);
@@ -257,7 +284,7 @@ TEST_F(PhysicalUnitsCommands, AParameterLoadFailureListsTheParametersAsDetails) 
 TEST_F(PhysicalUnitsCommands, AnOccupantMovesToTheLowestFreeAddressBeforeTheReaddress) {
   Start();
   Answers = {1};
-  Commands.ReaddressUnit(Found(21), 12);
+  Commands->ReaddressUnit(Found(21), 12);
   EXPECT_EQ(Shown, std::vector<int>{3055});
   EXPECT_EQ(Found(12)->GetUnitType(), "REL8");
   EXPECT_EQ(Found(3)->GetUnitType(), "DIM4");
@@ -275,16 +302,16 @@ TEST_F(PhysicalUnitsCommands, ReaddressIsRefusedForAnOccupantLeftInPlaceOrAFullN
   TZarnUnit* dimmer = Found(12);
   dimmer->SetAddress(25);
   dimmer->SetUnitAddress(25);
-  Selected = {21};
+  Select({21});
   Answers = {2};
-  Commands.SetAddressToDatabase();
+  Press(Toolbar->btnReaddressToMatchDatabase);
   EXPECT_EQ(Shown, (std::vector<int>{3055, 3069}));
   EXPECT_EQ(Sent("address"), 0);
 
   Shown.clear();
   FillNetwork();
   Answers = {1};
-  Commands.SetAddressToDatabase();
+  Press(Toolbar->btnReaddressToMatchDatabase);
   EXPECT_EQ(Shown, (std::vector<int>{3055, 2271, 3069}));
   EXPECT_EQ(Sent("address"), 0);
 }
@@ -292,37 +319,64 @@ TEST_F(PhysicalUnitsCommands, ReaddressIsRefusedForAnOccupantLeftInPlaceOrAFullN
 TEST_F(PhysicalUnitsCommands, ReaddressRefusesAUnitBeingProgrammed) {
   Start();
   Found(12)->LiveSessionName = "S1";
-  Selected = {12};
+  Select({12});
   int forms = 0;
   SetModalAnswerer([&](QDialog&) { ++forms; });
-  Commands.SetAddress();
-  EXPECT_EQ(Shown, std::vector<int>{3084});
+  Press(Toolbar->btnReaddress);
+  // Shift+F6 on the units node runs the same command.
+  int key = Qt::Key_F6;
+  NodeManagerOf(UnitsNode)->KeyDown(key, Qt::ShiftModifier);
+  EXPECT_EQ(Shown, (std::vector<int>{3084, 3084}));
   EXPECT_EQ(forms, 0);
 }
 
-TEST_F(PhysicalUnitsCommands, ReaddressTakesTheDatabaseUnitAlongWhenTicked) {
+TEST_F(PhysicalUnitsCommands, ReaddressKeepsTheSelectedPositionAndTakesTheDatabaseUnitAlongWhenTicked) {
   Start();
-  Selected = {12};
-  SetModalAnswerer([](QDialog& dialog) {
+  bool ticked = false;
+  bool coupled = true;
+  std::string address;
+  SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
-    EXPECT_TRUE(form.chkEnableReaddressCoupledUnit->isEnabled());
-    form.chkEnableReaddressCoupledUnit->setChecked(true);
-    form.cmbAddress->setCurrentText("13");
+    EXPECT_EQ(form.chkEnableReaddressCoupledUnit->isEnabled(), coupled);
+    if (coupled) form.chkEnableReaddressCoupledUnit->setChecked(ticked);
+    form.FillAddressList();
+    form.cmbAddress->setCurrentText(QString::fromStdString(address));
     form.actOK->trigger();
   });
-  Commands.SetAddress();
+  Select({12});
+  const int position = SelectedRow();
+  ASSERT_GE(position, 0);
+  address = "30";
+  Press(Toolbar->btnReaddress);
   EXPECT_TRUE(Shown.empty());
-  EXPECT_EQ(Found(13)->GetUnitType(), "DIM4");
+  EXPECT_EQ(Found(30)->GetUnitType(), "DIM4");
+  EXPECT_NE(Stored(12), nullptr);
+  // The list is in address order: the dimmer moved to the end, the position stays selected.
+  EXPECT_EQ(SelectedRow(), position);
+  EXPECT_NE(RowUnit(Toolbar->lsvUnits->topLevelItem(position)), Found(30));
+  EXPECT_EQ(Sent("project save"), 0);
+
+  // Away from its database unit there is nothing to take along.
+  Select({30});
+  coupled = false;
+  address = "12";
+  Press(Toolbar->btnReaddress);
+  ASSERT_NE(Found(12), nullptr);
+  EXPECT_EQ(Found(12)->GetUnitType(), "DIM4");
+  Select({12});
+  coupled = true;
+  ticked = true;
+  address = "13";
+  Press(Toolbar->btnReaddress);
   ASSERT_NE(Stored(13), nullptr);
   EXPECT_EQ(Stored(13)->GetTagName(), "KITCHEN DIMMER");
   EXPECT_EQ(Sent("project save"), 1);
-  EXPECT_GE(Refreshes, 1);
 }
 
 TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseMatchesBySerialThenOffersTheTransfer) {
   Start(WithUnits(SpareRelays));
-  Selected = {12};
-  Commands.SetAddressToDatabase();
+  Select({12});
+  Press(Toolbar->btnReaddressToMatchDatabase);
   EXPECT_EQ(Shown, std::vector<int>{3057});
 
   struct TCase {
@@ -337,13 +391,13 @@ TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseMatchesBySerialThenOffersTheTr
       Found(25)->SetNewAddress(21);
       Found(25)->LoadWith({"ReAddress"});
     }
-    Selected = {21};
+    Select({21});
     SetModalAnswerer([&](QDialog& dialog) {
       auto& form = dynamic_cast<TfrmChooseProgrammingTransfer&>(dialog);
       form.findChild<QRadioButton*>(c.Choice)->setChecked(true);
       form.btnOK->click();
     });
-    Commands.SetAddressToDatabase();
+    Press(Toolbar->btnReaddressToMatchDatabase);
     EXPECT_EQ(Shown, std::vector<int>{c.Message});
     ASSERT_NE(Found(25), nullptr);
     EXPECT_EQ(Found(25)->GetSerialNumber(), "3003.4");
@@ -352,15 +406,15 @@ TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseMatchesBySerialThenOffersTheTr
 
 TEST_F(PhysicalUnitsCommands, WithoutASerialMatchTheUserPicksACompatibleUnit) {
   Start();
-  Selected = {21};
-  Commands.SetAddressToDatabase();
+  Select({21});
+  Press(Toolbar->btnReaddressToMatchDatabase);
   EXPECT_EQ(Shown, std::vector<int>{3074});
 
   TearDown();
   Shown.clear();
   Start(WithUnits(SpareRelays));
   Found(21)->SetSerialNumber("3003.8");
-  Selected = {21};
+  Select({21});
   int forms = 0;
   SetModalAnswerer([&](QDialog& dialog) {
     ++forms;
@@ -377,7 +431,7 @@ TEST_F(PhysicalUnitsCommands, WithoutASerialMatchTheUserPicksACompatibleUnit) {
       dialog.reject();
     }
   });
-  Commands.SetAddressToDatabase();
+  Press(Toolbar->btnReaddressToMatchDatabase);
   EXPECT_EQ(forms, 2);
   EXPECT_EQ(Shown, std::vector<int>{3750});
   ASSERT_NE(Found(25), nullptr);
@@ -394,7 +448,7 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsWithoutCandidatesOpensNoForm) {
   Found(21)->SetUnitType("KEY6");
   int forms = 0;
   SetModalAnswerer([&](QDialog&) { ++forms; });
-  Commands.MatchSerials();
+  Press(Toolbar->btnMatchSerials);
   EXPECT_EQ(Shown, std::vector<int>{4031});
   EXPECT_EQ(forms, 0);
 }
@@ -426,7 +480,7 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
     presses.push_back(static_cast<int>(Sent("address")));
     form.btnClose->click();
   });
-  Commands.MatchSerials();
+  Press(Toolbar->btnMatchSerials);
   EXPECT_EQ(presses, (std::vector<int>{0, 2, 2}));
   EXPECT_EQ(Shown, (std::vector<int>{3760, 3760, 3760}));
   EXPECT_EQ(statuses, (std::vector<std::string>{"Readdressing", "Clearing Target Address", "Readdressing",
@@ -447,7 +501,7 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothi
     EXPECT_TRUE(form.IsChecked(form.Row(0)));
     form.btnClose->click();
   });
-  Commands.MatchSerials();
+  Press(Toolbar->btnMatchSerials);
   EXPECT_EQ(status, "<FONT color =\"clRed\">Failed</FONT>");
   EXPECT_EQ(Shown, std::vector<int>{3760});
   EXPECT_EQ(Sent("address"), 0);
@@ -466,11 +520,11 @@ TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwinAndShowsItsProgress) {
     progress.push_back(!manager->ProgressForm.isNull());
     return TErrorDialogAnswer{1, false};
   });
-  Selected = {21};
-  Commands.UnitToDatabase();
+  Select({21});
+  Press(Toolbar->btnSingleUnitProgrammingToDatabase);
   EXPECT_EQ(Sent("pp"), 0);
-  Selected = {12};
-  Commands.UnitToDatabase();
+  Select({12});
+  Press(Toolbar->btnSingleUnitProgrammingToDatabase);
   EXPECT_EQ(Shown, (std::vector<int>{7132, 3077}));
   EXPECT_EQ(progress, (std::vector<bool>{false, true}));
   EXPECT_GT(Sent("pp get"), 0);
@@ -481,14 +535,15 @@ TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwinAndShowsItsProgress) {
 TEST_F(PhysicalUnitsCommands, AllUnitsToDatabaseRunsTheTransferFormIntoTheDatabase) {
   Start();
   int direction = -1;
+  Select({12});
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmUnitsTransfer&>(dialog);
     direction = form.Direction;
     form.btnClose->click();
   });
-  Commands.AllUnitsToDatabase();
+  Press(Toolbar->btnTransferProgramming);
   EXPECT_EQ(direction, 1);
-  EXPECT_FALSE(Commands.LastTransferDone);
+  EXPECT_FALSE(Panel->LastTransferDone);
 }
 
 TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwork) {
@@ -501,18 +556,18 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwor
   Start();
   TZarnUnit* bridge = Found(21);
   bridge->SetUnitType(UnitCodes::BridgeV1);
-  Selected = {21};
+  Select({21});
   const int networks = Project->Networks->GetCount();
   for (const TCase& c : {TCase{"an entry point already", 21, true, 32921}, TCase{"a network number", 253, false, 32922},
                          TCase{"at 255", 255, false, 32923}}) {
     SCOPED_TRACE(c.Name);
     bridge->SetAddress(c.Address);
     bridge->SetUnitAddress(c.Address);
-    Selected = {c.Address};
+    Select({c.Address});
     TNetworkInterface* face = Project->Networks->FindByNumber(253)->GetInterface();
     face->InterfaceAddress->SetAsString(c.EntryPoint ? bridge->GetAddressText() : "192.168.1.50");
     Shown.clear();
-    Commands.MakeNetwork();
+    Press(Toolbar->btnMakeNetwork);
     EXPECT_EQ(Shown, std::vector<int>{c.Message});
     EXPECT_EQ(Project->Networks->GetCount(), networks);
   }
@@ -526,8 +581,8 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
   fixture = zarn_agent::ReplaceAllText(fixture, "TagName=\"KITCHEN DIMMER\" UnitType=\"DIM4\"",
                                        "UnitType=\"NBV1\" in-db=\"no\"", false);
   Start(fixture);
-  Selected = {12};
-  Commands.MakeNetwork();
+  Select({12});
+  Press(Toolbar->btnMakeNetwork);
   TZarnNetwork* made = Project->Networks->FindByNumber(12);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetTagName(), "Net. 12");
@@ -567,10 +622,13 @@ TEST_F(PhysicalUnitsCommands, ConfirmProjectAsksBeforeOverwritingANameInAnyCase)
 TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyMode) {
   Start();
   const int units = Network->Units->GetCount();
-  Commands.Snapshot();
+  EXPECT_FALSE(Toolbar->btnCreateDB->isVisible());
+  Commands->Snapshot();
   EXPECT_EQ(Network->Units->GetCount(), units);
 
-  Commands.NetworkOnlyMode = true;
+  TearDown();
+  NetworkOnlyMode = true;
+  Start();
   std::string proposed;
   SetModalAnswerer([&](QDialog& dialog) {
     if (auto* transfer = dynamic_cast<TfrmUnitsTransfer*>(&dialog)) {
@@ -583,10 +641,10 @@ TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyM
       confirm->btnOKClick();
     }
   });
-  Commands.Snapshot();
-  EXPECT_TRUE(Commands.LastTransferDone);
-  EXPECT_EQ(proposed, Found(Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1)->GetAddress())
-                          ->GetProjectName());
+  Press(Toolbar->btnCreateDB);
+  EXPECT_TRUE(Panel->LastTransferDone);
+  EXPECT_EQ(proposed, Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1)->GetProjectName());
+  ASSERT_FALSE(Shown.empty());
   EXPECT_EQ(Shown.back(), 24001);
   EXPECT_EQ(Sent("project copy"), 1);
 }

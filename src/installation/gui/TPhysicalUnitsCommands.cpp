@@ -11,6 +11,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
 #include "installation/gui/TfrmCompatibleUnits.h"
@@ -344,6 +345,9 @@ void TPhysicalUnitsCommands::SetAddress() {
   if (!Network || !unit) return;
   TZarnUnit* databaseUnit = DatabaseTwin(unit);
   if (RefusedAsEdited(databaseUnit, unit)) return;
+  // The list is in address order and follows a unit's new address at once: the position of
+  // the selected row is kept, not the unit.
+  const int position = SelectedRowIndex ? SelectedRowIndex() : -1;
   try {
     TfrmGetNewAddress form;
     form.Mode = 1;
@@ -357,8 +361,8 @@ void TPhysicalUnitsCommands::SetAddress() {
       databaseUnit->SaveWith({"DBReaddress"});
       databaseUnit->Changed();
     }
-    // The list is sorted by address: the unit may have moved, the selected position stays.
     RefreshUnitList();
+    if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
   } catch (const EUnitNotMovedAside&) {
     ShowNumberedMessage(3069);
   } catch (const EQaldoCommandTimeOut&) {

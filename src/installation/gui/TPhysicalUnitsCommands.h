@@ -24,16 +24,15 @@ class TPhysicalUnitsCommands {
  public:
   TZarnNetwork* Network = nullptr;   // not owned
   TBrowserContext* Browser = nullptr;  // not owned
-  // The application runs on one network alone: "Snapshot " is offered instead of the
-  // database commands.
-  bool NetworkOnlyMode = false;
   // The result of the last "All Units to DB" run.
   bool LastTransferDone = false;
 
-  // What the panel supplies: its selected physical units in list order, and the rebuild of
-  // its list (which selects the row at the position selected before).
+  // What the panel supplies: its selected physical units in list order, the rebuild of its
+  // list, the position of its selected row (-1: none) and the selection of a position.
   std::function<std::vector<TZarnUnit*>()> SelectedUnits;
   std::function<void()> OnRefreshUnitList;
+  std::function<int()> SelectedRowIndex;
+  std::function<void(int index)> OnSelectRowIndex;
 
   // "&Add Unit to DB".
   void AddUnitsToDatabase();
@@ -58,7 +57,7 @@ class TPhysicalUnitsCommands {
   // "Match Serials".
   void MatchSerials();
 
-  // "Unit to DB", "All Units to DB", "Make Network", "Snapshot ".
+  // "Unit to DB", "All Units to DB", "Make Network", and "Snapshot " (in network-only mode).
   void UnitToDatabase();
   void AllUnitsToDatabase();
   void MakeNetwork();
