@@ -54,6 +54,16 @@ const char* const KeysAt25 =
     "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"25\"/></Unit>";
 
 // The relays found at 21 know their project, as a unit programmed before does.
+const char* const BridgeAt12 =
+    "<Unit Address=\"12\" UnitType=\"NBV1\" FirmwareVersion=\"1.0\" SerialNumber=\"4004.1\" in-db=\"no\">"
+    "<param name=\"UnitType\" value=\"NBV1\"/><param name=\"FirmwareVersion\" value=\"1.0\"/>"
+    "<param name=\"UnitAddress\" value=\"12\"/><param name=\"UnitName\" value=\"BRIDGE1\"/>"
+    "<param name=\"Project\" value=\"DEMO\"/><param name=\"SerialNo\" value=\"4004.1\"/>"
+    "<param name=\"Application\" value=\"255 255\"/>"
+    "<param name=\"ApplicationConnectEnabled\" value=\"0\"/><param name=\"BridgeCount\" value=\"0\"/>"
+    "<param name=\"BridgeAddress\" value=\"255 255 255 255 255 255 255\"/><param name=\"Burden\" value=\"0\"/>"
+    "<param name=\"ClockGenEnable\" value=\"0\"/></Unit>";
+
 std::string WithUnits(const std::string& units) {
   std::string fixture = zarn_agent::ReplaceAllText(DemoFixture(), "<param name=\"UnitName\" value=\"RELAY1\"/>",
                                                    "<param name=\"UnitName\" value=\"RELAY1\"/>"
@@ -577,9 +587,10 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwor
 }
 
 TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
+  // The dimmer at 12 is replaced by a bridge that is not in the database yet.
   std::string fixture = DemoFixture();
-  fixture = zarn_agent::ReplaceAllText(fixture, "TagName=\"KITCHEN DIMMER\" UnitType=\"DIM4\"",
-                                       "UnitType=\"NBV1\" in-db=\"no\"", false);
+  const size_t from = fixture.find("<Unit Address=\"12\"");
+  fixture.replace(from, fixture.find("</Unit>", from) + 7 - from, BridgeAt12);
   Start(fixture);
   Select({12});
   Press(Toolbar->btnMakeNetwork);
@@ -594,6 +605,15 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(NodeManagerOf(current)->Object, made);
   EXPECT_EQ(current->parent(), nullptr);
+  EXPECT_EQ(Shown, std::vector<int>{});
+  EXPECT_EQ(made->GetInterfaceState(), "running");
+  // Made, loaded and kept from synchronising, in this order; then opened.
+  const std::vector<std::string> lines = SentSince();
+  std::vector<std::string> steps;
+  for (const std::string& line : lines)
+    for (const char* step : {"net save db", "net load db", "autosync no", "net open"})
+      if (line.find(step) != std::string::npos && (steps.empty() || steps.back() != step)) steps.push_back(step);
+  EXPECT_EQ(steps, (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
 }
 
 TEST_F(PhysicalUnitsCommands, ConfirmProjectAsksBeforeOverwritingANameInAnyCase) {
