@@ -23,7 +23,7 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
        {"120-Unit count: 3", "120-Synchronizing unit 1 of 3",
         "120-Unit found: address=12 type=DIM4 version=2.1 serial=1234.567", "120-Synchronizing unit 2 of 3",
         "120-Unit found: address=13 type=REL8 version=1.0 serial={none}", "120-Synchronizing unit 3 of 3",
-        "120-Unit found: address=21 type=KEY6 version=1.4 serial=77.1", "200 OK"}},
+        "120-Unit found: address=21 type=KEY6 version=1.4 serial=77.1", "120-Network sync finished", "200 OK"}},
       {"net syncnew !20", {"303 New Unit Found address=21 type=KEY6 version=1.4 serial=77.1"}},
       {"net syncnew !20 12", {"408 Operation failed: Unit already in model"}},
       {"net syncnew !20 30", {"408 Operation failed: Unit at given address not found"}},

@@ -27,12 +27,6 @@ class NetworkTools : public DemoBrowser {
     LoadPhysicalUnitsFromTree(agent.get());
     ASSERT_GT(Network->PhysicalUnits->GetCount(), 0);
   }
-  // Adds a unit to the bus of network 254 only.
-  void AddLiveUnit(long address, const std::string& serial) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(
-        {address, "KEY6", "1.4", serial, {}, {}, {}, {}});
-  }
   std::vector<std::string> Sent(const std::string& containing) {
     std::vector<std::string> lines;
     for (const std::string& line : Server->ReceivedLines())

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "QaldoTestSupport.h"
+#include "UnitRunSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
+#include "installation/gui/TnmUnits.h"
 #include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Clock.h"
@@ -81,6 +83,23 @@ class DemoBrowser : public ::testing::Test {
     qtest::TJumpingClock clock;
     plat::TScopedClock scope(clock);
     action();
+  }
+  // The Units node below the network's node, with the demonstration's unit types in the
+  // catalogue.
+  TnmUnits* UnitsNodeOfNetwork() {
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+    return Node->TreeNode->childCount() > 0 ? dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)))
+                                            : nullptr;
+  }
+  // A unit on the bus of network 254 only.
+  void AddLiveUnit(long address, const std::string& serial) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(
+        {address, "KEY6", "1.4", serial, {}, {}, {}, {}});
   }
   std::vector<std::string> RowTexts(int column) {
     std::vector<std::string> texts;

@@ -47,14 +47,8 @@ class UnitsNode : public DemoBrowser {
   void SetUp() override {
     DemoBrowser::SetUp();
     if (HasFatalFailure()) return;
-    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
-    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8"})
-      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     Network = Node->Network();
-    bool known = false;
-    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
-    ASSERT_GE(Node->TreeNode->childCount(), 1);
-    Units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    Units = UnitsNodeOfNetwork();
     ASSERT_NE(Units, nullptr);
     Shown.clear();
   }

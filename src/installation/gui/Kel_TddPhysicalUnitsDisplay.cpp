@@ -846,6 +846,10 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
     ShowWait("Scanning Network");
     try {
       Network->Synchronise();
+    } catch (const ENetSyncAlreadyInProgress&) {
+      ShowNumberedMessage(22920);
+      Closing();
+      return;
     } catch (const EQaldoNetworkSyncFailed&) {
       ShowNumberedMessage(52123);
       if (Display()) Display()->repaint();

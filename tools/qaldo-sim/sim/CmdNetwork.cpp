@@ -205,6 +205,7 @@ void RegisterNetworkCommands(CommandTable& t) {
         c.Out.More(120, "Synchronizing unit " + std::to_string(i + 1) + " of " + count);
         c.Out.More(120, "Unit found: " + UnitFoundText(units[i]));
       }
+      c.Out.More(120, "Network sync finished");
       ReplyOk(c.Out);
     });
   });

@@ -1,0 +1,245 @@
+// The physical-units panel in the units node of the demonstration project's running network
+// 254, against the simulator: the panel and its rows, the coupling with the database list,
+// the scan with its duplicate check and cancel, and the companions of the scan.
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "TobrinFixtures.h"
+#include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TobrinPreferences.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TnmUnits.h"
+#include "kel_common/Kel_Preferences.h"
+#include "keshgui/ModalSeam.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TfrmDelay.h"
+
+namespace {
+
+class PhysicalUnitsPanel : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    if (HasFatalFailure()) return;
+    Network = Node->Network();
+    Units = UnitsNodeOfNetwork();
+    ASSERT_NE(Units, nullptr);
+    Form->TreeView1->setCurrentItem(Units->TreeNode);
+    Panel = Units->Display();
+    ASSERT_NE(Panel, nullptr);
+    List = Panel->Display()->lsvUnits;
+    // Every modal form is recorded and closed at once.
+    SetModalAnswerer([this](QDialog& dialog) { Dialogs.push_back(dialog.objectName().toStdString()); });
+    Shown.clear();
+  }
+  void TearDown() override {
+    SetLegacy(true);
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  void SetLegacy(bool on) { TobrinPreferences().LegacyDuplicateUnitsDetection->Value = on; }
+  std::string Heading() { return Panel->Display()->lblHeading->text().toStdString(); }
+  std::vector<std::string> Addresses() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < List->topLevelItemCount(); ++i) texts.push_back(List->topLevelItem(i)->text(2).toStdString());
+    return texts;
+  }
+  QTreeWidgetItem* PanelRow(int32_t address) {
+    TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(address);
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+      if (List->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>() == reinterpret_cast<quintptr>(unit))
+        return List->topLevelItem(i);
+    return nullptr;
+  }
+  QTreeWidgetItem* DatabaseRow(int32_t address) {
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
+      auto* unit = dynamic_cast<TZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object);
+      if (unit && unit->GetAddress() == address) return Form->lsvMain->topLevelItem(i);
+    }
+    return nullptr;
+  }
+
+  TZarnNetwork* Network = nullptr;
+  TnmUnits* Units = nullptr;
+  TddPhysicalUnitsDisplay* Panel = nullptr;
+  QTreeWidget* List = nullptr;
+  std::vector<std::string> Dialogs;
+};
+
+TEST_F(PhysicalUnitsPanel, ShowsTheCachedUnitsWithItsColumnsAndToolbarStates) {
+  EXPECT_FALSE(Form->pnlSecondPanel->isHidden());
+  EXPECT_EQ(Heading(), "Units on Network (5)");
+  EXPECT_EQ(List->columnCount(), 21);
+  EXPECT_EQ(List->headerItem()->text(20).toStdString(), "Network Specific");
+  EXPECT_EQ(List->columnWidth(6), 105);
+  TfrmPhysicalUnitsDisplay* form = Panel->Display();
+  auto states = [&] {
+    std::string text;
+    for (QAction* item : form->tbMain->actions())
+      if (!item->isSeparator())
+        text += std::string(item->isVisible() ? "" : "-") + (item->isEnabled() ? "+" : "") + " ";
+    return text;
+  };
+  // "-" hidden, "+" enabled: Scan, Scan New, Ping on; Identify hidden; Update only with a
+  // wireless unit; the unit commands off; Match and Edit on; Voltages hidden; Unravel off;
+  // Snapshot hidden. A selected unit that cannot start a network leaves Make Network off.
+  EXPECT_EQ(states(), "+ + + - -   + + -      - ");
+  EXPECT_EQ(form->btnReaddress->text().toStdString(), "Readdress");
+  PanelRow(21)->setSelected(true);
+  EXPECT_EQ(states(), "+ + + - - + + + + - + + + +  - ");
+  EXPECT_TRUE(form->btnUnravel->isEnabled());  // the legacy check is on
+}
+
+TEST_F(PhysicalUnitsPanel, ScanListsTheUnitsOnTheBusAndSavesTheProjectOnce) {
+  AddLiveUnit(5, "55.5");
+  const size_t before = Server->ReceivedLines().size();
+  Panel->ScanNetwork();
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Heading(), "Units on Network (6)");
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "005 (05)", "012 (0C)", "014 (0E)",
+                                                   "021 (15)"}));
+  std::vector<std::string> sent = Server->ReceivedLines();
+  sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+  auto count = [&](const std::string& text) {
+    return std::count_if(sent.begin(), sent.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count("project save DEMO"), 1);
+  EXPECT_EQ(count("check_unravel"), 1);
+  EXPECT_GT(count("Partname"), 0);
+  EXPECT_TRUE(Form->isEnabled());
+  EXPECT_TRUE(Panel->Display()->tbMain->isEnabled());
+}
+
+TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {
+  QObject::connect(List->model(), &QAbstractItemModel::rowsInserted, [&] {
+    if (TApplicationManager* manager = CurrentApplicationManager(); manager && manager->WaitForm)
+      manager->WaitForm->Cancelled = true;
+  });
+  const size_t before = Server->ReceivedLines().size();
+  Panel->ScanNetwork();
+  EXPECT_EQ(List->topLevelItemCount(), 1);
+  EXPECT_EQ(Network->PhysicalUnits->GetCount(), 1);
+  std::vector<std::string> after = Server->ReceivedLines();
+  after.erase(after.begin(), after.begin() + static_cast<long>(before));
+  auto stop = std::find_if(after.begin(), after.end(), [](const std::string& line) {
+    return line.rfind("STOP ", 0) == 0 && line.find("# User cancelled Network Scan") != std::string::npos;
+  });
+  EXPECT_NE(stop, after.end());
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const std::string& line) { return line.find("Partname") != std::string::npos; }),
+            0);
+  EXPECT_TRUE(Form->isEnabled());
+}
+
+TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
+  AddLiveUnit(14, "77.7");
+  std::vector<std::string> rows;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmUnravel&>(dialog);
+    for (int i = 0; i < form.lsvUnits->topLevelItemCount(); ++i)
+      rows.push_back(form.lsvUnits->topLevelItem(i)->text(0).toStdString());
+  });
+  Panel->ScanNetwork();
+  EXPECT_EQ(Shown, std::vector<int>{7092});
+  EXPECT_EQ(rows, std::vector<std::string>{"14"});
+  // The scan goes on and lists both units.
+  EXPECT_EQ(Heading(), "Units on Network (6)");
+}
+
+TEST_F(PhysicalUnitsPanel, WithoutTheLegacyCheckAConflictIsMarkedAndCannotBeEdited) {
+  SetLegacy(false);
+  Network->AddressConflicts = {"12"};
+  Panel->RefreshUnitList();
+  const std::string caption = PanelRow(12)->text(0).toStdString();
+  EXPECT_EQ(caption.rfind("<FONT color =\"clRed\"><B>Unit Address Conflict - Unravel Required ", 0), 0u) << caption;
+  std::vector<std::string> rows;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmUnravel&>(dialog);
+    for (int i = 0; i < form.lsvUnits->topLevelItemCount(); ++i)
+      rows.push_back(form.lsvUnits->topLevelItem(i)->text(0).toStdString());
+  });
+  Panel->UnravelConflicts();
+  EXPECT_EQ(rows, std::vector<std::string>{"12"});
+  EXPECT_TRUE(Shown.empty());  // nothing unravelled: no question to scan again
+  PanelRow(12)->setSelected(true);
+  EXPECT_TRUE(Panel->Display()->btnUnravel->isEnabled());
+  Panel->EditUnit();
+  EXPECT_EQ(Shown, std::vector<int>{26001});
+}
+
+TEST_F(PhysicalUnitsPanel, RowsMarkNewErrorAndUnusedCells) {
+  TZarnUnit* error = Network->PhysicalUnits->FindByAddress(21);
+  error->SetUnitType("ERROR");
+  Network->PhysicalUnits->FindByAddress(14)->SetNewlyFound(true);
+  Panel->RefreshUnitList();
+  EXPECT_EQ(PanelRow(21)->text(0).toStdString(), "<FONT color =\"clRed\">Error - Failed to scan unit</FONT>");
+  EXPECT_EQ(PanelRow(14)->text(2).toStdString(), "<B>014 (0E)</B>");
+  EXPECT_EQ(PanelRow(14)->text(0).left(3).toStdString(), "<B>");
+  EXPECT_EQ(PanelRow(12)->text(18).toStdString(), "<FONT color =\"clSilver\">Unused</FONT>");
+  EXPECT_EQ(PanelRow(12)->text(6).toStdString(), "Yes");
+  EXPECT_EQ(PanelRow(21)->text(6).toStdString(), "<FONT color =\"clRed\">No</FONT>");
+}
+
+TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserToolbar) {
+  PanelRow(12)->setSelected(true);
+  EXPECT_TRUE(DatabaseRow(12)->isSelected());
+  List->clearSelection();
+  Form->lsvMain->clearSelection();
+  Form->Browser()->ListViewActive = true;
+  PanelRow(21)->setSelected(true);
+  EXPECT_TRUE(Form->lsvMain->selectedItems().isEmpty());
+  EXPECT_FALSE(Form->Browser()->ListViewActive);
+  // And back: a database row selects its unit on the network.
+  Form->lsvMain->setCurrentItem(DatabaseRow(14));
+  DatabaseRow(14)->setSelected(true);
+  Units->HighlightPhysicalUnit(Network->Units->FindByAddress(14));
+  ASSERT_EQ(List->selectedItems().size(), 1);
+  EXPECT_EQ(List->selectedItems().front(), PanelRow(14));
+  int key = Qt::Key_A;
+  Panel->KeyDown(key, Qt::ControlModifier);
+  EXPECT_EQ(List->selectedItems().size(), List->topLevelItemCount());
+}
+
+TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
+  editor->EditedObject = Network->Units->FindByAddress(12);
+  manager->OpenDirectors.push_back(editor.get());
+  const size_t before = Server->ReceivedLines().size();
+  Panel->ScanNetwork();
+  Panel->Unravel();
+  manager->OpenDirectors.clear();
+  EXPECT_EQ(Shown, std::vector<int>(2, 23214));
+  EXPECT_EQ(Server->ReceivedLines().size(), before);
+}
+
+TEST_F(PhysicalUnitsPanel, ScanNewCountsTheNewUnitsAndUpdateNeedsAGateway) {
+  Panel->ScanForNewUnits();
+  Panel->UpdateWirelessGatewayCache();
+  EXPECT_EQ(Shown, (std::vector<int>{41919, 3079}));
+}
+
+TEST(DuplicateCheckProgress, LinesBecomeTheWaitFormsPercentages) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"120-Completed MMI 1 of 8.", "Duplicate Unit Check 12% complete"},
+      {"120-Completed MMI 3 of 8.", "Duplicate Unit Check 38% complete"},
+      {"120-MMI completed 8 of 8.", "Duplicate Check Completed 8 of 8."},
+      {"120-Completed MMI x of 16.", "Duplicate Unit Check 50% complete"},
+      {"120-Completed MMI 2 of 0.", "Duplicate Unit Check 2 runs complete"},
+      {"120-MMI failed - delaying for bridge recovery", "Waiting for Bridge..."},
+      {"120-Checking unit addresses", "Checking unit addresses"},
+      {"120-Starting CheckUnravel", ""},
+      {"120-Unit errors at: 12", ""},
+  };
+  for (const auto& [line, text] : cases) EXPECT_EQ(DuplicateCheckText(line), text) << line;
+}
+
+}  // namespace
