@@ -26,23 +26,24 @@
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
-#include "shell/Kel_TApplicationManager.h"
-#include "shell/Kel_TfrmProgressBar.h"
 #include "installation/gui/TnmUnits.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TfrmProgressBar.h"
 
 namespace {
 
 // Units the demonstration network gains before the simulator starts.
 const char* const NewRelays =
-    "<Unit Address=\"22\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" SerialNumber=\"3003.9\" in-db=\"no\">"
+    "<Unit Address=\"22\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" SerialNumber=\"3003.9\""
+    " in-db=\"no\">"
     "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"22\"/>"
     "<param name=\"Application\" value=\"56 255\"/></Unit>";
 // In the database at 25 with the serial number of the relays found at 21.
 const char* const SpareRelays =
-    "<Unit Address=\"25\" TagName=\"SPARE RELAYS\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" UnitName=\"RELAY3\" "
-    "SerialNumber=\"3003.4\" CatalogNumber=\"ZB-REL8\" on-bus=\"no\">"
+    "<Unit Address=\"25\" TagName=\"SPARE RELAYS\" UnitType=\"REL8\" FirmwareVersion=\"1.0\""
+    " UnitName=\"RELAY3\" SerialNumber=\"3003.4\" CatalogNumber=\"ZB-REL8\" on-bus=\"no\">"
     "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"25\"/>"
     "<param name=\"UnitName\" value=\"RELAY3\"/><param name=\"SerialNo\" value=\"3003.4\"/>"
     "<param name=\"FirmwareVersion\" value=\"1.0\"/><param name=\"Project\" value=\"DEMO\"/>"
@@ -50,25 +51,29 @@ const char* const SpareRelays =
     "<param name=\"GroupAddress\" value=\"5 255 255 255 255 255 255 255\"/></Unit>";
 // On the bus at 25, not in the database.
 const char* const KeysAt25 =
-    "<Unit Address=\"25\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\" SerialNumber=\"2002.77\" in-db=\"no\">"
+    "<Unit Address=\"25\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\" SerialNumber=\"2002.77\""
+    " in-db=\"no\">"
     "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"25\"/></Unit>";
-
-// The relays found at 21 know their project, as a unit programmed before does.
+// A bridge that can start a network, not in the database; it takes the dimmer's place.
 const char* const BridgeAt12 =
-    "<Unit Address=\"12\" UnitType=\"NBV1\" FirmwareVersion=\"1.0\" SerialNumber=\"4004.1\" in-db=\"no\">"
+    "<Unit Address=\"12\" UnitType=\"NBV1\" FirmwareVersion=\"1.0\" SerialNumber=\"4004.1\""
+    " in-db=\"no\">"
     "<param name=\"UnitType\" value=\"NBV1\"/><param name=\"FirmwareVersion\" value=\"1.0\"/>"
     "<param name=\"UnitAddress\" value=\"12\"/><param name=\"UnitName\" value=\"BRIDGE1\"/>"
     "<param name=\"Project\" value=\"DEMO\"/><param name=\"SerialNo\" value=\"4004.1\"/>"
     "<param name=\"Application\" value=\"255 255\"/>"
-    "<param name=\"ApplicationConnectEnabled\" value=\"0\"/><param name=\"BridgeCount\" value=\"0\"/>"
-    "<param name=\"BridgeAddress\" value=\"255 255 255 255 255 255 255\"/><param name=\"Burden\" value=\"0\"/>"
-    "<param name=\"ClockGenEnable\" value=\"0\"/></Unit>";
+    "<param name=\"ApplicationConnectEnabled\" value=\"0\"/>"
+    "<param name=\"BridgeCount\" value=\"0\"/>"
+    "<param name=\"BridgeAddress\" value=\"255 255 255 255 255 255 255\"/>"
+    "<param name=\"Burden\" value=\"0\"/><param name=\"ClockGenEnable\" value=\"0\"/></Unit>";
 
+// The relays found at 21 know their project, as a unit programmed before does.
 std::string WithUnits(const std::string& units) {
-  std::string fixture = zarn_agent::ReplaceAllText(DemoFixture(), "<param name=\"UnitName\" value=\"RELAY1\"/>",
-                                                   "<param name=\"UnitName\" value=\"RELAY1\"/>"
-                                                   "<param name=\"Project\" value=\"DEMO\"/>",
-                                                   false);
+  std::string fixture =
+      zarn_agent::ReplaceAllText(DemoFixture(), "<param name=\"UnitName\" value=\"RELAY1\"/>",
+                                 "<param name=\"UnitName\" value=\"RELAY1\"/>"
+                                 "<param name=\"Project\" value=\"DEMO\"/>",
+                                 false);
   fixture.insert(fixture.find("</Network>"), units);
   return fixture;
 }
@@ -133,8 +138,9 @@ class PhysicalUnitsCommands : public ::testing::Test {
   }
   long Sent(const std::string& text) {
     std::vector<std::string> lines = SentSince();
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
   }
   TZarnUnit* Found(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
   static TZarnUnit* RowUnit(const QTreeWidgetItem* row) {
@@ -145,8 +151,8 @@ class PhysicalUnitsCommands : public ::testing::Test {
     QTreeWidget* list = Toolbar->lsvUnits;
     list->clearSelection();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (std::find(addresses.begin(), addresses.end(), RowUnit(list->topLevelItem(i))->GetAddress()) !=
-          addresses.end())
+      if (std::find(addresses.begin(), addresses.end(),
+                    RowUnit(list->topLevelItem(i))->GetAddress()) != addresses.end())
         list->topLevelItem(i)->setSelected(true);
   }
   int SelectedRow() {
@@ -162,7 +168,8 @@ class PhysicalUnitsCommands : public ::testing::Test {
   std::vector<std::string> BrowserTags() {
     std::vector<std::string> tags;
     for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
-      if (auto* unit = dynamic_cast<TZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object))
+      if (auto* unit =
+              dynamic_cast<TZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object))
         tags.push_back(unit->GetTagName());
     return tags;
   }
@@ -204,9 +211,16 @@ TEST_F(PhysicalUnitsCommands, AUnitThatClashesWithTheDatabaseIsNotAdded) {
   };
   const std::vector<TCase> cases = {
       {"same model at its address", 12, [](PhysicalUnitsCommands*) {}, 3056},
-      {"same serial elsewhere", 21, [](PhysicalUnitsCommands* t) { t->Found(21)->SetSerialNumber("1234.567"); t->Found(21)->SetUnitType("DIM4"); }, 9088},
-      {"address taken by another type", 12, [](PhysicalUnitsCommands* t) { t->Found(12)->SetUnitType("REL8"); }, 3060},
-      {"failed to scan", 21, [](PhysicalUnitsCommands* t) { t->Found(21)->SetUnitType("ERROR"); }, 42923},
+      {"same serial elsewhere", 21,
+       [](PhysicalUnitsCommands* t) {
+         t->Found(21)->SetSerialNumber("1234.567");
+         t->Found(21)->SetUnitType("DIM4");
+       },
+       9088},
+      {"address taken by another type", 12,
+       [](PhysicalUnitsCommands* t) { t->Found(12)->SetUnitType("REL8"); }, 3060},
+      {"failed to scan", 21, [](PhysicalUnitsCommands* t) { t->Found(21)->SetUnitType("ERROR"); },
+       42923},
   };
   Start();
   const int units = Network->Units->GetCount();
@@ -221,9 +235,10 @@ TEST_F(PhysicalUnitsCommands, AUnitThatClashesWithTheDatabaseIsNotAdded) {
     EXPECT_EQ(Sent("project save"), 0);
     EXPECT_EQ(Refreshes, 0);
   }
-  EXPECT_EQ(Details[3060], (std::vector<std::string>{"You could delete the unit in the database",
-                                                     "You could readdress the unit in the database",
-                                                     "You could readdress the unit on the Network"}));
+  EXPECT_EQ(Details[3060],
+            (std::vector<std::string>{"You could delete the unit in the database",
+                                      "You could readdress the unit in the database",
+                                      "You could readdress the unit on the Network"}));
 }
 
 TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) {
@@ -262,8 +277,9 @@ TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWar
   EXPECT_EQ(Shown.front(), 3073);
   EXPECT_EQ(Shown.back(), 3052);
   EXPECT_EQ(Shown.size(), 3u) << "one failure report, for the first unit";
-  EXPECT_EQ(Details[3052], std::vector<std::string>{
-                               "Warning: Transfer of programming information failed for one or more units"});
+  EXPECT_EQ(Details[3052],
+            std::vector<std::string>{
+                "Warning: Transfer of programming information failed for one or more units"});
   EXPECT_NE(Stored(21), nullptr);
   EXPECT_NE(Stored(22), nullptr);
   EXPECT_EQ(Sent("project save"), 1);
@@ -299,8 +315,10 @@ TEST_F(PhysicalUnitsCommands, AnOccupantMovesToTheLowestFreeAddressBeforeTheRead
   EXPECT_EQ(Found(12)->GetUnitType(), "REL8");
   EXPECT_EQ(Found(3)->GetUnitType(), "DIM4");
   const std::vector<std::string> lines = SentSince();
-  const auto aside = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.find("address 3") != std::string::npos; });
-  const auto onto = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.find("address 12") != std::string::npos; });
+  const auto aside = std::find_if(lines.begin(), lines.end(),
+                                  [](auto& l) { return l.find("address 3") != std::string::npos; });
+  const auto onto = std::find_if(lines.begin(), lines.end(),
+                                 [](auto& l) { return l.find("address 12") != std::string::npos; });
   ASSERT_NE(aside, lines.end());
   ASSERT_NE(onto, lines.end());
   EXPECT_LT(aside, onto);
@@ -340,7 +358,8 @@ TEST_F(PhysicalUnitsCommands, ReaddressRefusesAUnitBeingProgrammed) {
   EXPECT_EQ(forms, 0);
 }
 
-TEST_F(PhysicalUnitsCommands, ReaddressKeepsTheSelectedPositionAndTakesTheDatabaseUnitAlongWhenTicked) {
+TEST_F(PhysicalUnitsCommands,
+       ReaddressKeepsTheSelectedPositionAndTakesTheDatabaseUnitAlongWhenTicked) {
   Start();
   bool ticked = false;
   bool coupled = true;
@@ -473,10 +492,11 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
     QTreeWidgetItem* row = form.Row(0);
     EXPECT_EQ(row->text(0).toStdString(), "Readdress");
     EXPECT_EQ(row->text(4).toStdString(), "25");
-    QObject::connect(form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
-      if (column == 5 && (statuses.empty() || statuses.back() != item->text(5).toStdString()))
-        statuses.push_back(item->text(5).toStdString());
-    });
+    QObject::connect(
+        form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
+          if (column == 5 && (statuses.empty() || statuses.back() != item->text(5).toStdString()))
+            statuses.push_back(item->text(5).toStdString());
+        });
     // Unchecked, the row is left alone.
     form.SetCheckedByHand(row, false);
     form.actReaddress->trigger();
@@ -493,8 +513,8 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
   Press(Toolbar->btnMatchSerials);
   EXPECT_EQ(presses, (std::vector<int>{0, 2, 2}));
   EXPECT_EQ(Shown, (std::vector<int>{3760, 3760, 3760}));
-  EXPECT_EQ(statuses, (std::vector<std::string>{"Readdressing", "Clearing Target Address", "Readdressing",
-                                                "Readdressed"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Readdressing", "Clearing Target Address",
+                                                "Readdressing", "Readdressed"}));
   EXPECT_EQ(Found(3)->GetUnitType(), "KEY6");
   EXPECT_EQ(Found(25)->GetUnitType(), "REL8");
   EXPECT_EQ(Refreshes, 1);
@@ -568,8 +588,9 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwor
   bridge->SetUnitType(UnitCodes::BridgeV1);
   Select({21});
   const int networks = Project->Networks->GetCount();
-  for (const TCase& c : {TCase{"an entry point already", 21, true, 32921}, TCase{"a network number", 253, false, 32922},
-                         TCase{"at 255", 255, false, 32923}}) {
+  for (const TCase& c :
+       {TCase{"an entry point already", 21, true, 32921},
+        TCase{"a network number", 253, false, 32922}, TCase{"at 255", 255, false, 32923}}) {
     SCOPED_TRACE(c.Name);
     bridge->SetAddress(c.Address);
     bridge->SetUnitAddress(c.Address);
@@ -612,8 +633,10 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
   std::vector<std::string> steps;
   for (const std::string& line : lines)
     for (const char* step : {"net save db", "net load db", "autosync no", "net open"})
-      if (line.find(step) != std::string::npos && (steps.empty() || steps.back() != step)) steps.push_back(step);
-  EXPECT_EQ(steps, (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
+      if (line.find(step) != std::string::npos && (steps.empty() || steps.back() != step))
+        steps.push_back(step);
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
 }
 
 TEST_F(PhysicalUnitsCommands, ConfirmProjectAsksBeforeOverwritingANameInAnyCase) {
@@ -663,7 +686,9 @@ TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyM
   });
   Press(Toolbar->btnCreateDB);
   EXPECT_TRUE(Panel->LastTransferDone);
-  EXPECT_EQ(proposed, Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1)->GetProjectName());
+  EXPECT_EQ(
+      proposed,
+      Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1)->GetProjectName());
   ASSERT_FALSE(Shown.empty());
   EXPECT_EQ(Shown.back(), 24001);
   EXPECT_EQ(Sent("project copy"), 1);

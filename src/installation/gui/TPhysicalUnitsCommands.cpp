@@ -35,7 +35,8 @@ namespace {
 
 const char* const TransferProgressText = "Transferring programming to Database: %d%% complete";
 const char* const SoftwareUpdateRequired = "Software update required";
-const char* const TransferFailedDetail = "Warning: Transfer of programming information failed for one or more units";
+const char* const TransferFailedDetail =
+    "Warning: Transfer of programming information failed for one or more units";
 
 std::string ProgressText(int percent) {
   std::string text = TransferProgressText;
@@ -116,11 +117,13 @@ TZarnUnit* TPhysicalUnitsCommands::SelectedUnit() {
 }
 
 TZarnUnit* TPhysicalUnitsCommands::DatabaseTwin(TZarnUnit* unit) {
-  return Network->Units->ContainsSameUnit(unit) ? Network->Units->FindByAddress(unit->GetAddress()) : nullptr;
+  return Network->Units->ContainsSameUnit(unit) ? Network->Units->FindByAddress(unit->GetAddress())
+                                                : nullptr;
 }
 
 bool TPhysicalUnitsCommands::RefusedAsEdited(TZarnUnit* databaseUnit, TZarnUnit* unit) {
-  if (!(databaseUnit && databaseUnit->HasDatabaseSession()) && !unit->HasNetworkSession()) return false;
+  if (!(databaseUnit && databaseUnit->HasDatabaseSession()) && !unit->HasNetworkSession())
+    return false;
   ShowNumberedMessage(3084);
   return true;
 }
@@ -138,7 +141,8 @@ void TPhysicalUnitsCommands::RefreshUnitList() {
 void TPhysicalUnitsCommands::RefreshBrowserRows() {
   if (!Browser || !Browser->ListView) return;
   for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i)
-    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i))) manager->UpdateListItem();
+    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i)))
+      manager->UpdateListItem();
 }
 
 void TPhysicalUnitsCommands::RefreshUnitsNode() {
@@ -204,9 +208,10 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
         RefreshBrowserRows();
         if (ended) return;
         if (ErrorManager())
-          ErrorManager()->ShowErrorWithDetails(3052, {}, transferFailed
-                                                             ? std::vector<std::string>{TransferFailedDetail}
-                                                             : std::vector<std::string>{});
+          ErrorManager()->ShowErrorWithDetails(3052, {},
+                                               transferFailed
+                                                   ? std::vector<std::string>{TransferFailedDetail}
+                                                   : std::vector<std::string>{});
       },
       [&] {
         if (project) project->EndSaveBatch();
@@ -220,8 +225,8 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
   if (Network->Units->ContainsSameUnit(unit)) return false;
   if (!unit->GetApplication()) unit->LoadWith({"PhysicalApplication"});
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
-  TZarnUnit* made = UnitTypeFactory()->CreateUnitIn(unit->TCustomKeshObject::GetWorkSpace(), unit->GetUnitType(),
-                                                    unit->GetFirmwareVersion());
+  TZarnUnit* made = UnitTypeFactory()->CreateUnitIn(
+      unit->TCustomKeshObject::GetWorkSpace(), unit->GetUnitType(), unit->GetFirmwareVersion());
   Network->Units->Add(made);
   made->SetUnitType(unit->GetUnitType());
   made->TagName->SetAsString(tagName);
@@ -244,20 +249,25 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
     made->LoadWith({"Groups"});
     made->Changed();
   }
-  if (Browser && !BrowserSelectListItemByObject(Browser, made)) BrowserAddListItem(Browser, made, UnitNodeManager(made));
+  if (Browser && !BrowserSelectListItemByObject(Browser, made))
+    BrowserAddListItem(Browser, made, UnitNodeManager(made));
   return true;
 }
 
 void TPhysicalUnitsCommands::TransferProgress(TZarnUnit* unit, int percent) {
   (void)unit;
   percent = std::min(percent, 100);
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowProgress(ProgressText(percent), percent);
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(ProgressText(percent), percent);
 }
 
-void TPhysicalUnitsCommands::WithTransferProgress(TZarnUnit* unit, const std::function<void()>& body) {
+void TPhysicalUnitsCommands::WithTransferProgress(TZarnUnit* unit,
+                                                  const std::function<void()>& body) {
   TApplicationManager* manager = CurrentApplicationManager();
   if (manager) manager->ShowProgress(ProgressText(0), 0);
-  unit->OnProgress = [this, unit](int position, const std::string&) { TransferProgress(unit, position); };
+  unit->OnProgress = [this, unit](int position, const std::string&) {
+    TransferProgress(unit, position);
+  };
   WithCleanup(body, [&] {
     unit->OnProgress = nullptr;
     if (manager) manager->HideProgress();
@@ -274,7 +284,8 @@ bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit)
   return true;
 }
 
-void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message, const std::string& unitText) {
+void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message,
+                                                      const std::string& unitText) {
   std::vector<std::string> details;
   size_t start = 0;
   for (size_t bar = message.find('|'); bar != std::string::npos; bar = message.find('|', start)) {
@@ -289,7 +300,8 @@ void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message
 bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull) {
   std::vector<TZarnUnit*> standing;
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
-    if (TZarnUnit* unit = network->PhysicalUnits->UnitAt(i); unit && unit->GetUnitAddress() == address)
+    if (TZarnUnit* unit = network->PhysicalUnits->UnitAt(i);
+        unit && unit->GetUnitAddress() == address)
       standing.push_back(unit);
   if (network->PhysicalUnits->FirstFreeAddress() < 0) {
     if (reportFull) ShowNumberedMessage(2271, {"Unit"});
@@ -315,7 +327,9 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
   return moved;
 }
 
-bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address) { return MoveFoundUnitsAside(Network, address, true); }
+bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address) {
+  return MoveFoundUnitsAside(Network, address, true);
+}
 
 TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit) {
   return network->Units->FindBySerial(FormatUnitSerialNumber(unit));
@@ -328,11 +342,14 @@ bool IsSerialReaddressCandidate(TZarnNetwork* network, TZarnUnit* unit) {
 void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) {
   if (RefusedAsEdited(SerialTwin(Network, unit), unit)) return;
   TWaitScope wait;
-  if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress); occupant && occupant != unit) {
+  if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress);
+      occupant && occupant != unit) {
     const std::string text = std::to_string(newAddress);
-    if (ShowNumberedMessage(3055, {text, occupant->GetUnitType(), occupant->GetUnitType(), text}) != 1)
+    if (ShowNumberedMessage(3055, {text, occupant->GetUnitType(), occupant->GetUnitType(), text}) !=
+        1)
       throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
-    if (!MoveUnitAside(newAddress)) throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
+    if (!MoveUnitAside(newAddress))
+      throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
   }
   unit->SetNewAddress(newAddress);
   unit->LoadWith({"ReAddress"});
@@ -380,7 +397,8 @@ void TPhysicalUnitsCommands::SetAddressToDatabase() {
   TZarnUnit* twin = SerialTwin(Network, unit);
   if (RefusedAsEdited(twin, unit)) return;
   if (twin) {
-    if (ReaddressReported([&] { ReaddressUnit(unit, twin->GetUnitAddress()); }) && unit->IsSameUnitType(twin))
+    if (ReaddressReported([&] { ReaddressUnit(unit, twin->GetUnitAddress()); }) &&
+        unit->IsSameUnitType(twin))
       ChooseProgrammingTransfer(unit, twin);
     return;
   }
@@ -583,7 +601,8 @@ bool TPhysicalUnitsCommands::CopyProject(const std::string& name) {
 void TPhysicalUnitsCommands::Snapshot() {
   if (!Network || !NetworkOnlyMode || IsNetworkUnitEdited()) return;
   TProject* project = Network->GetProject();
-  if (project && Browser && Browser->TreeView && Browser->TreeView->currentItem()) project->LoadWith({"SetActive"});
+  if (project && Browser && Browser->TreeView && Browser->TreeView->currentItem())
+    project->LoadWith({"SetActive"});
   for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
     TZarnUnit* unit = Network->Units->UnitAt(i);
     unit->Delete();
@@ -598,48 +617,83 @@ void TPhysicalUnitsCommands::Snapshot() {
   TfrmConfirmProject form;
   form.SetNetwork(Network);
   form.ProposedName = last->GetProjectName();
-  if (ExecModal(form) == QDialog::Accepted && CopyProject(form.ChosenName)) ShowNumberedMessage(24001);
+  if (ExecModal(form) == QDialog::Accepted && CopyProject(form.ChosenName))
+    ShowNumberedMessage(24001);
 }
 
 void InitialisePhysicalUnitsCommandMessages() {
   RegisterDialogMessageTable({
       {3052, dtInformation, "Unit(s) successfully added to the Database", {}, {}},
-      {3055, dtConfirmation,
-       "The Destination Address of %1 is occupied by a %2 on the Network\r Change address of %3 currently at "
+      {3055,
+       dtConfirmation,
+       "The Destination Address of %1 is occupied by a %2 on the Network\r Change address of %3 "
+       "currently at "
        "Address %4",
-       {"Yes", "No"}, {}},
-      {3056, dtWarning, "Unit at Address %1 of type %2 already exists in Database, Unit not added", {}, {}},
+       {"Yes", "No"},
+       {}},
+      {3056,
+       dtWarning,
+       "Unit at Address %1 of type %2 already exists in Database, Unit not added",
+       {},
+       {}},
       {3057, dtInformation, "Readdress not required, Database and unit already match", {}, {}},
-      {3060, dtError,
-       "Unit at Address %1 of type %2 exists at this address in the Database\rDestination Address in Database "
+      {3060,
+       dtError,
+       "Unit at Address %1 of type %2 exists at this address in the Database\rDestination Address "
+       "in Database "
        "must be available. Unit not added",
        {},
        {"You could delete the unit in the database", "You could readdress the unit in the database",
         "You could readdress the unit on the Network"}},
       {3063, dtError, "Transfer of programming information failed", {}, {}},
       {3064, dtError, "Transfer of programming information failed for unit type %1. %2", {}, {}},
-      {3069, dtError,
-       "Original Unit cannot be readdressed unless the unit at the destination address is moved aside", {}, {}},
+      {3069,
+       dtError,
+       "Original Unit cannot be readdressed unless the unit at the destination address is moved "
+       "aside",
+       {},
+       {}},
       {3071, dtInformation, "Programming information transferred from Database to Network", {}, {}},
       {3072, dtInformation, "Programming information transferred from Network to Database", {}, {}},
-      {3073, dtConfirmation, "Transfer programming from Network to Database for selected Units?", {"Yes", "No"}, {}},
+      {3073,
+       dtConfirmation,
+       "Transfer programming from Network to Database for selected Units?",
+       {"Yes", "No"},
+       {}},
       {3074, dtError, "No compatible units exist", {}, {}},
       {3077, dtInformation, "Unit Programming has been transferred to the Database", {}, {}},
       {3083, dtError, "Cannot transfer Unit to Database as it currently being edited", {}, {}},
       {3084, dtError, "Cannot readress Unit as it currently being edited", {}, {}},
       {4031, dtInformation, "All units that can be matched are already matched", {}, {}},
-      {4032, dtError,
-       "Unable to transfer programming from Unit %1, unit may be faulty or Network Communications may be "
+      {4032,
+       dtError,
+       "Unable to transfer programming from Unit %1, unit may be faulty or Network Communications "
+       "may be "
        "unreliable",
-       {}, {}},
-      {7132, dtError, "No matching database unit exists, cannot transfer", {}, {}},
-      {9088, dtError,
-       "Unit with that Serial Number already exists in Database but with a different address, Unit not added", {},
+       {},
        {}},
-      {32921, dtError, "The selected unit already forms an entry point for a Network named %1", {}, {}},
-      {32922, dtError, "The address of the selected bridge is already in use as a Network Number", {},
+      {7132, dtError, "No matching database unit exists, cannot transfer", {}, {}},
+      {9088,
+       dtError,
+       "Unit with that Serial Number already exists in Database but with a different address, Unit "
+       "not added",
+       {},
+       {}},
+      {32921,
+       dtError,
+       "The selected unit already forms an entry point for a Network named %1",
+       {},
+       {}},
+      {32922,
+       dtError,
+       "The address of the selected bridge is already in use as a Network Number",
+       {},
        {"Readdress the bridge"}},
-      {32923, dtError, "Can't make network with bridge Unit at address 255", {}, {"Readdress the bridge"}},
+      {32923,
+       dtError,
+       "Can't make network with bridge Unit at address 255",
+       {},
+       {"Readdress the bridge"}},
       {42923, dtError, "This unit failed to scan and therefore cannot be transferred", {}, {}},
       {42924, dtError, "Cannot add unit to database", {}, {}},
   });

@@ -22,7 +22,7 @@ KEL_EXCEPTION(EUnitNotMovedAside, Exception)
 
 class TPhysicalUnitsCommands {
  public:
-  TZarnNetwork* Network = nullptr;   // not owned
+  TZarnNetwork* Network = nullptr;     // not owned
   TBrowserContext* Browser = nullptr;  // not owned
   // The result of the last "All Units to DB" run.
   bool LastTransferDone = false;
@@ -37,7 +37,8 @@ class TPhysicalUnitsCommands {
   // "&Add Unit to DB".
   void AddUnitsToDatabase();
   // Makes the database unit of a found unit; false when the database holds its model there.
-  bool AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred, const std::string& tagName);
+  bool AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
+                         const std::string& tagName);
   bool TransferUnitToDatabaseWithProgress(TZarnUnit* unit);
   void TransferProgress(TZarnUnit* unit, int percent);
   // The parameters named in the message, each ended by "|", as the detail lines of 3064.

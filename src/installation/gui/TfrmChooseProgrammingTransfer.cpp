@@ -10,8 +10,8 @@ TfrmChooseProgrammingTransfer::TfrmChooseProgrammingTransfer(QWidget* parent) : 
   setObjectName("frmChooseProgrammingTransfer");
   setWindowTitle("Programming Transfer");
   setFixedSize(460, 200);
-  const TWhiteTop top =
-      MakeWhiteTop(this, 460, 56, "lblHeading", "Unit Readdress succeeded", "lblText", "Would you additionally like to:");
+  const TWhiteTop top = MakeWhiteTop(this, 460, 56, "lblHeading", "Unit Readdress succeeded",
+                                     "lblText", "Would you additionally like to:");
   lblHeading = top.Heading;
   lblText = top.Text;
   imgGraphic = top.Image;

@@ -22,10 +22,10 @@ TfrmCompatibleUnits::TfrmCompatibleUnits(QWidget* parent) : QDialog(parent) {
   setObjectName("frmCompatibleUnits");
   setWindowTitle("Compatible Units");
   setFixedSize(460, 336);
-  const TWhiteTop top =
-      MakeWhiteTop(this, 460, 60, "lblHeading", "Select compatible Unit", "lblText",
-                   "Select the Database unit below then press OK. The Network Unit will be readdressed to match "
-                   "the selected Unit");
+  const TWhiteTop top = MakeWhiteTop(
+      this, 460, 60, "lblHeading", "Select compatible Unit", "lblText",
+      "Select the Database unit below then press OK. The Network Unit will be readdressed to match "
+      "the selected Unit");
   lblHeading = top.Heading;
   lblText = top.Text;
   imgGraphic = top.Image;
@@ -51,7 +51,8 @@ TfrmCompatibleUnits::TfrmCompatibleUnits(QWidget* parent) : QDialog(parent) {
 void TfrmCompatibleUnits::AddUnit(TZarnUnit* unit) {
   auto* row = new QTreeWidgetItem(lsvUnits);
   TZarnApplication* application = unit->GetApplication();
-  const std::string texts[] = {unit->GetUnitType(), unit->GetTagName(), std::to_string(unit->GetUnitAddress()),
+  const std::string texts[] = {unit->GetUnitType(), unit->GetTagName(),
+                               std::to_string(unit->GetUnitAddress()),
                                application ? application->GetTagName() : std::string()};
   for (int i = 0; i < 4; ++i) row->setText(i, QString::fromStdString(texts[i]));
   row->setData(0, UnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(unit)));
@@ -61,7 +62,9 @@ int TfrmCompatibleUnits::RowCount() const { return lsvUnits->topLevelItemCount()
 
 TZarnUnit* TfrmCompatibleUnits::SelectedUnit() const {
   const QList<QTreeWidgetItem*> rows = lsvUnits->selectedItems();
-  return rows.isEmpty() ? nullptr : reinterpret_cast<TZarnUnit*>(rows.front()->data(0, UnitRole).value<quintptr>());
+  return rows.isEmpty()
+             ? nullptr
+             : reinterpret_cast<TZarnUnit*>(rows.front()->data(0, UnitRole).value<quintptr>());
 }
 
 void TfrmCompatibleUnits::showEvent(QShowEvent* event) {
@@ -76,6 +79,8 @@ void TfrmCompatibleUnits::actOKExecute() {
     ShowNumberedMessage(3750);
 }
 
-void InitialiseCompatibleUnitsMessages() { RegisterDialogMessageTable({{3750, dtError, "No unit selected", {}, {}}}); }
+void InitialiseCompatibleUnitsMessages() {
+  RegisterDialogMessageTable({{3750, dtError, "No unit selected", {}, {}}});
+}
 
 void FinaliseCompatibleUnitsMessages() {}

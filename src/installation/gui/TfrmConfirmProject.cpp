@@ -25,8 +25,9 @@ TfrmConfirmProject::TfrmConfirmProject(QWidget* parent) : QDialog(parent) {
   setObjectName("frmConfirmProject");
   setWindowTitle("Project Name");
   setFixedSize(360, 220);
-  const TWhiteTop top = MakeWhiteTop(this, 360, 56, "lblHeading", "Enter a Project Name", "lblText",
-                                     "Enter a name under which this site can be referred to and reviewed later");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 360, 56, "lblHeading", "Enter a Project Name", "lblText",
+                   "Enter a name under which this site can be referred to and reviewed later");
   lblHeading = top.Heading;
   lblText = top.Text;
   rdbExisting = MakeControl<QRadioButton>("rdbExisting", this, {12, 70, 20, 22});

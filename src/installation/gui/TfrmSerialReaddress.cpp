@@ -31,10 +31,12 @@ TfrmSerialReaddress::TfrmSerialReaddress(QWidget* parent)
                     {"Target Address", 80},
                     {"Readdress Status", 145}},
                    ReaddressedStatus, parent) {
-  lblText->setText("Press the Readdress Button to readdress all Network Units that don't match with their "
-                   "corresponding Database Unit");
+  lblText->setText(
+      "Press the Readdress Button to readdress all Network Units that don't match with their "
+      "corresponding Database Unit");
   btnClose->setDefault(true);
-  btnReaddress = MakeButton("btnReaddress", "&Readdress", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
+  btnReaddress =
+      MakeButton("btnReaddress", "&Readdress", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   actReaddress = MakeAction("actReaddress", btnReaddress, [this] { btnReaddressClick(); });
   UpdateActions();
   FormCreated();
@@ -44,7 +46,8 @@ void TfrmSerialReaddress::showEvent(QShowEvent* event) {
   ClearRows();
   if (Network)
     for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
-      if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); IsSerialReaddressCandidate(Network, unit))
+      if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+          IsSerialReaddressCandidate(Network, unit))
         AddCandidateRow(unit);
   TfrmUnitsRun::showEvent(event);
 }
@@ -60,11 +63,11 @@ void TfrmSerialReaddress::UpdateRunAction() {
 
 void TfrmSerialReaddress::AddCandidateRow(TZarnUnit* unit) {
   TZarnUnit* twin = SerialTwin(Network, unit);
-  QTreeWidgetItem* row =
-      AddRow(unit,
-             {unit->GetUnitType(), FormatUnitSerialNumber(unit), std::to_string(unit->GetUnitAddress()),
-              twin ? std::to_string(twin->GetUnitAddress()) : std::string()},
-             ReadyStatus, true);
+  QTreeWidgetItem* row = AddRow(
+      unit,
+      {unit->GetUnitType(), FormatUnitSerialNumber(unit), std::to_string(unit->GetUnitAddress()),
+       twin ? std::to_string(twin->GetUnitAddress()) : std::string()},
+      ReadyStatus, true);
   row->setText(0, "Readdress");
 }
 
