@@ -42,8 +42,8 @@ inline TZarnGroup* FirstGroupOf(TZarnNetwork* network) {
 
 // The simulator serving the fixture, and a workspace (the unit factory's) connected to it
 // with the installation's projects loaded; false when it could not connect.
-inline bool ConnectToSimulator(const std::string& fixture, std::unique_ptr<qtest::TSimServer>& server,
-                               TOwned<TQaldoWorkSpace>& ws) {
+inline bool ConnectToSimulator(const std::string& fixture,
+                               std::unique_ptr<qtest::TSimServer>& server, TOwned<TQaldoWorkSpace>& ws) {
   server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, fixture);
   ws.reset(New<TQaldoWorkSpace>());
   UnitTypeFactory()->WorkSpace = ws.get();
