@@ -1,6 +1,5 @@
 #include "installation/gui/TPhysicalUnitsCommands.h"
 
-#include <QCoreApplication>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
@@ -583,7 +583,7 @@ void TPhysicalUnitsCommands::MakeNetwork() {
   if (!node) return;
   Browser->TreeView->setCurrentItem(node);
   node->setExpanded(true);
-  QCoreApplication::processEvents();
+  plat::ProcessMessages();
   manager->OpenNetwork();
 }
 
