@@ -168,7 +168,10 @@ TEST_F(NetworkCommandTest, UnravelMarkTreeCalculatorAndTheNetworkDatabase) {
       Row<TqdcNetCheckUnravel>("check unravel", check, "net check_unravel 254 12 1", "", "done",
                                [&](TqdcNetCheckUnravel& u) {
                                  EXPECT_FALSE(u.HasErrors);
-                                 linesWere({"120-Checking unit addresses"})(u);
+                                 std::vector<std::string> progress{"120-Checking unit addresses"};
+                                 for (int i = 1; i <= 12; ++i)
+                                   progress.push_back("120-Completed MMI " + std::to_string(i) + " of 12.");
+                                 linesWere(progress)(u);
                                }),
       Row<TqdcNetCheckUnravel>("duplicates found", check, "net check_unravel 254 12 1",
                                Answer("net check_unravel", "200 OK Unit errors at: 12 14 "), "done",
@@ -179,7 +182,7 @@ TEST_F(NetworkCommandTest, UnravelMarkTreeCalculatorAndTheNetworkDatabase) {
       Row<TqdcNetCheckUnravel>("MMI short", check, "net check_unravel 254 12 1",
                                Answer("net check_unravel", "408 Failed (Not enough lines of MMI response)"),
                                "EMMIFailed: "),
-      Row<TqdcDoSingleUnravel>("unravel", unravel(12), "DO 254 unravel 12", "", "done", linesWere({"12:"}), 360000),
+      Row<TqdcDoSingleUnravel>("unravel", unravel(12), "DO 254 unravel 12", "", "done", linesWere({"12:Unravelling address 12", "12:"}), 360000),
       Row<TqdcDoSingleUnravel>("unravel of no unit", unravel(99), "DO 254 unravel 99", "",
                                "EUnravelUnitNotFound: Unit not found", linesWere({"99:"})),
       Row<TqdcDoSingleUnravel>("unravel progress", unravel(13), "DO 254 unravel 13",

@@ -67,7 +67,7 @@ TEST_F(NetworkScanTest, TheServersPassIsReportedAndEachDatabaseUnitHandedOver) {
   EXPECT_EQ(Sent(), Lines{"NET SYNC !20 fast 2"});
   // The server's texts come lower-cased; a unit without serial number has none.
   EXPECT_EQ(Messages, (Lines{"0 3", "8", "2 dim4 12 2.1 [1234.567]", "8", "2 rel8 13 1.0 []", "8",
-                             "2 key6 21 1.4 [77.1]", "3 2 0", "4 1 12 DIM4", "4 2 13 REL8"}));
+                             "2 key6 21 1.4 [77.1]", "6", "3 2 0", "4 1 12 DIM4", "4 2 13 REL8"}));
   EXPECT_TRUE(Scan->GetStatus()->Synchronising);
   EXPECT_EQ(Scan->RunningSequenceNumber, 0);
   EXPECT_FALSE(Scan->CancelFlag);

@@ -40,16 +40,24 @@ inline TZarnGroup* FirstGroupOf(TZarnNetwork* network) {
   return nullptr;
 }
 
+// The simulator serving the fixture, and a workspace (the unit factory's) connected to it
+// with the installation's projects loaded; false when it could not connect.
+inline bool ConnectToSimulator(const std::string& fixture,
+                               std::unique_ptr<qtest::TSimServer>& server, TOwned<TQaldoWorkSpace>& ws) {
+  server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, fixture);
+  ws.reset(New<TQaldoWorkSpace>());
+  UnitTypeFactory()->WorkSpace = ws.get();
+  ws->Communicator->SetHost("localhost");
+  ws->Communicator->Port = server->Port();
+  if (!ws->Communicator->TryConnectOrStartServer()) return false;
+  dynamic_cast<TZarnInstallation*>(ws->Installation)->LoadProjects();
+  return true;
+}
+
 class DemoBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, FixtureText());
-    Ws.reset(New<TQaldoWorkSpace>());
-    UnitTypeFactory()->WorkSpace = Ws.get();
-    Ws->Communicator->SetHost("localhost");
-    Ws->Communicator->Port = Server->Port();
-    ASSERT_TRUE(Ws->Communicator->TryConnectOrStartServer());
-    dynamic_cast<TZarnInstallation*>(Ws->Installation)->LoadProjects();
+    ASSERT_TRUE(ConnectToSimulator(FixtureText(), Server, Ws));
     SetErrorDialogHook([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       return TErrorDialogAnswer{Answer, false};

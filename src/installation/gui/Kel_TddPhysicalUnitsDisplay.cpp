@@ -425,6 +425,31 @@ void TddPhysicalUnitsDisplay::BindControls() {
   bind(form->btnEditUnit, [this] { EditUnit(); });
   bind(form->btnVolts, [this] { ShowVoltages(); });
   bind(form->btnUnravel, [this] { Unravel(); });
+  Commands.SelectedUnits = [this] { return SelectedUnits(); };
+  Commands.OnRefreshUnitList = [this] { RefreshUnitList(); };
+  Commands.SelectedRowIndex = [form] {
+    const QList<QTreeWidgetItem*> selected = form->lsvUnits->selectedItems();
+    return selected.isEmpty() ? -1 : form->lsvUnits->indexOfTopLevelItem(selected.front());
+  };
+  Commands.OnSelectRowIndex = [form](int index) {
+    if (index >= form->lsvUnits->topLevelItemCount()) return;
+    form->lsvUnits->clearSelection();
+    form->lsvUnits->topLevelItem(index)->setSelected(true);
+  };
+  bind(form->btnAddUnitToDatabase, [this] { Commands.AddUnitsToDatabase(); });
+  bind(form->btnReaddressToMatchDatabase, [this] { Commands.SetAddressToDatabase(); });
+  bind(form->btnMatchSerials, [this] { Commands.MatchSerials(); });
+  bind(form->btnReaddress, [this] { Commands.SetAddress(); });
+  bind(form->btnTransferProgramming, [this] {
+    Commands.AllUnitsToDatabase();
+    LastTransferDone = Commands.LastTransferDone;
+  });
+  bind(form->btnSingleUnitProgrammingToDatabase, [this] { Commands.UnitToDatabase(); });
+  bind(form->btnMakeNetwork, [this] { Commands.MakeNetwork(); });
+  bind(form->btnCreateDB, [this] {
+    Commands.Snapshot();
+    LastTransferDone = Commands.LastTransferDone;
+  });
   QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(), [this] { EditUnit(); });
   form->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
@@ -671,8 +696,19 @@ void TddPhysicalUnitsDisplay::KeyDown(int key, Qt::KeyboardModifiers shift) {
     ReaddressDatabaseUnit();
   } else if (key == Qt::Key_A && (shift & Qt::ControlModifier)) {
     Display()->lsvUnits->selectAll();
+  } else if (key == Qt::Key_F6) {
+    Commands.SetAddress();
   }
-  // Shift+F6 readdresses the selected unit: that command comes with the readdress tools.
+}
+
+std::vector<TZarnUnit*> TddPhysicalUnitsDisplay::SelectedUnits() {
+  std::vector<TZarnUnit*> units;
+  TfrmPhysicalUnitsDisplay* form = Display();
+  if (!form) return units;
+  for (int i = 0; i < form->lsvUnits->topLevelItemCount(); ++i)
+    if (QTreeWidgetItem* row = form->lsvUnits->topLevelItem(i); row->isSelected())
+      if (TZarnUnit* unit = UnitOfRow(row)) units.push_back(unit);
+  return units;
 }
 
 void TddPhysicalUnitsDisplay::ReaddressDatabaseUnit() {
@@ -682,21 +718,11 @@ void TddPhysicalUnitsDisplay::ReaddressDatabaseUnit() {
   if (auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(selected.front()))) manager->Readdress();
 }
 
-bool TddPhysicalUnitsDisplay::IsNetworkUnitEdited() {
-  if (!UnitOfNetworkBeingEdited(Network, false)) return false;
-  ShowNumberedMessage(23214);
-  return true;
-}
+bool TddPhysicalUnitsDisplay::IsNetworkUnitEdited() { return Commands.IsNetworkUnitEdited(); }
 
-void TddPhysicalUnitsDisplay::RefreshBrowserRows() {
-  if (!Browser || !Browser->ListView) return;
-  for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i)
-    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i))) manager->UpdateListItem();
-}
+void TddPhysicalUnitsDisplay::RefreshBrowserRows() { Commands.RefreshBrowserRows(); }
 
-void TddPhysicalUnitsDisplay::RefreshUnitsNode() {
-  if (TnmUnits* node = ShownUnitsNode(Browser)) BrowserShowNode(Browser, node->TreeNode);
-}
+void TddPhysicalUnitsDisplay::RefreshUnitsNode() { Commands.RefreshUnitsNode(); }
 
 void TddPhysicalUnitsDisplay::EditUnit() {
   TfrmPhysicalUnitsDisplay* form = Display();

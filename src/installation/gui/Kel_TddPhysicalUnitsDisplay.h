@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installation/gui/Kel_TfrmHint.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
 #include "kel_common/Kel_Exception.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -94,8 +95,11 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
 
   TfrmPhysicalUnitsDisplay* Display() const;
 
-  void SetNetwork(TZarnNetwork* network) { Network = network; }
-  void SetBrowser(TBrowserContext* browser) { Browser = browser; }
+  // The commands that bring the found units and the database together.
+  TPhysicalUnitsCommands Commands;
+
+  void SetNetwork(TZarnNetwork* network) { Network = Commands.Network = network; }
+  void SetBrowser(TBrowserContext* browser) { Browser = Commands.Browser = browser; }
   void SetScanRequested(uint8_t value) { ScanRequested = value; }
 
   void CreateForm() override;
@@ -136,6 +140,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   void ShowVoltages();
   void IdentifyUnit();
   void ReaddressDatabaseUnit();
+  // The selected rows' units in list order.
+  std::vector<TZarnUnit*> SelectedUnits();
 
   void BeforeDestruction() override;
 

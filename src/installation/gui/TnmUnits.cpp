@@ -343,9 +343,11 @@ void TnmUnits::ConvertUnits() {
 }
 
 void TnmUnits::KeyDown(int& key, Qt::KeyboardModifiers shift) {
-  // Shift+F6 readdresses through the panel's readdress command, which the panel does not
-  // offer yet: the key is left alone.
-  if (key == Qt::Key_F5 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier))) RescanNetwork();
+  if (key == Qt::Key_F5 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    RescanNetwork();
+  } else if (key == Qt::Key_F6 && (shift & Qt::ShiftModifier)) {
+    if (TddPhysicalUnitsDisplay* display = Display()) display->Commands.SetAddress();
+  }
 }
 
 TddPhysicalUnitsDisplay* TnmUnits::Display() const {

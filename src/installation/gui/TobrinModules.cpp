@@ -21,6 +21,9 @@
 #include "TnmNetwork.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmConvertUnits.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
+#include "installation/gui/TfrmCompatibleUnits.h"
+#include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmApplication.h"
@@ -104,6 +107,9 @@ const TModule Modules[] = {
     {InitialiseConvertUnitsMessages, FinaliseConvertUnitsMessages},
     {InitialiseUnitNodeMessages, FinaliseUnitNodeMessages},
     {InitialiseUnitsNodeMessages, FinaliseUnitsNodeMessages},
+    {InitialisePhysicalUnitsCommandMessages, FinalisePhysicalUnitsCommandMessages},
+    {InitialiseCompatibleUnitsMessages, FinaliseCompatibleUnitsMessages},
+    {InitialiseSerialReaddressMessages, FinaliseSerialReaddressMessages},
     {InitialiseUnravelMessages, FinaliseUnravelMessages},
     {InitialiseIdentifyUnitMessages, FinaliseIdentifyUnitMessages},
     {InitialisePingUnitsMessages, FinalisePingUnitsMessages},

@@ -1,0 +1,704 @@
+#include "installation/gui/TPhysicalUnitsCommands.h"
+
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmChooseProgrammingTransfer.h"
+#include "installation/gui/TfrmCompatibleUnits.h"
+#include "installation/gui/TfrmConfirmProject.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmSerialReaddress.h"
+#include "installation/gui/TnmNetwork.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_TApplicationManager.h"
+
+using zarn_agent::WithCleanup;
+
+namespace {
+
+const char* const TransferProgressText = "Transferring programming to Database: %d%% complete";
+const char* const SoftwareUpdateRequired = "Software update required";
+const char* const TransferFailedDetail =
+    "Warning: Transfer of programming information failed for one or more units";
+
+std::string ProgressText(int percent) {
+  std::string text = TransferProgressText;
+  text.replace(text.find("%d%%"), 4, std::to_string(percent) + "%");
+  return text;
+}
+
+std::string UnitText(TZarnUnit* unit, const char* between) {
+  return unit->GetUnitType() + between + std::to_string(unit->GetUnitAddress());
+}
+
+TnmZarnUnit* UnitNodeManager(TZarnUnit* unit) {
+  return UnitNodeManagerFactory() ? UnitNodeManagerFactory()->CreateNodeManager(unit->GetUnitType())
+                                  : New<TnmZarnUnit>();
+}
+
+std::string CatalogNumberOf(TZarnUnit* unit) {
+  TZarnInstallation* installation = InstallationOf(unit);
+  TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
+  TUnitType* type = catalog ? FindUnitTypeByCode(catalog->Units, unit->GetUnitType()) : nullptr;
+  return type ? type->CatalogNumber->GetAsString() : std::string();
+}
+
+// Runs a readdress; a failure is shown (3069 when the destination was not cleared, else 3059)
+// and answers false.
+bool ReaddressReported(const std::function<void()>& readdress) {
+  try {
+    readdress();
+  } catch (const EUnitNotMovedAside&) {
+    ShowNumberedMessage(3069);
+    return false;
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3059);
+    return false;
+  }
+  return true;
+}
+
+// The unit's programming read into its database unit; the project saves once, at the end.
+void TransferInSaveBatch(TZarnNetwork* network, TZarnUnit* unit) {
+  TProject* project = network->GetProject();
+  if (project) project->BeginSaveBatch();
+  WithCleanup([&] { unit->TransferNetworkToDatabase(); },
+              [&] {
+                if (project) project->EndSaveBatch();
+              });
+}
+
+// The failures of a programming read into the database, as both transfers into the
+// database report them; a read failure counts as any other unless readFailedOwn.
+void ReportNetworkToDatabaseFailure(const std::string& unitText, bool readFailedOwn) {
+  try {
+    throw;
+  } catch (const EQaldoReadFailed&) {
+    if (readFailedOwn)
+      ShowNumberedMessage(4032, {unitText});
+    else
+      ShowNumberedMessage(3064, {unitText, ""});
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    ShowNumberedMessage(3064, {unitText, SoftwareUpdateRequired});
+  } catch (const EQaldoRunHaltFlagFailed&) {
+    ShowNumberedMessage(20046);
+  } catch (const EQaldoUnitParameterLoadFailed& e) {
+    TPhysicalUnitsCommands::ShowParameterLoadFailure(e.what(), unitText);
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3064, {unitText, ""});
+  }
+}
+
+}  // namespace
+
+// --- shared with the panel
+
+TZarnUnit* TPhysicalUnitsCommands::SelectedUnit() {
+  if (!SelectedUnits) return nullptr;
+  const std::vector<TZarnUnit*> units = SelectedUnits();
+  return units.empty() ? nullptr : units.front();
+}
+
+TZarnUnit* TPhysicalUnitsCommands::DatabaseTwin(TZarnUnit* unit) {
+  return Network->Units->ContainsSameUnit(unit) ? Network->Units->FindByAddress(unit->GetAddress())
+                                                : nullptr;
+}
+
+bool TPhysicalUnitsCommands::RefusedAsEdited(TZarnUnit* databaseUnit, TZarnUnit* unit) {
+  if (!(databaseUnit && databaseUnit->HasDatabaseSession()) && !unit->HasNetworkSession())
+    return false;
+  ShowNumberedMessage(3084);
+  return true;
+}
+
+bool TPhysicalUnitsCommands::IsNetworkUnitEdited() {
+  if (!UnitOfNetworkBeingEdited(Network, false)) return false;
+  ShowNumberedMessage(23214);
+  return true;
+}
+
+void TPhysicalUnitsCommands::RefreshUnitList() {
+  if (OnRefreshUnitList) OnRefreshUnitList();
+}
+
+void TPhysicalUnitsCommands::RefreshBrowserRows() {
+  if (!Browser || !Browser->ListView) return;
+  for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i)
+    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i)))
+      manager->UpdateListItem();
+}
+
+void TPhysicalUnitsCommands::RefreshUnitsNode() {
+  if (!Browser || !Browser->TreeView) return;
+  TTreeNode* node = Browser->TreeView->currentItem();
+  if (node && dynamic_cast<TnmUnits*>(NodeManagerOf(node))) BrowserShowNode(Browser, node);
+}
+
+// --- adding found units to the database
+
+void TPhysicalUnitsCommands::AddUnitsToDatabase() {
+  if (!Network || !SelectedUnits) return;
+  TProject* project = Network->GetProject();
+  BrowserDisableHost(Browser);
+  if (project) project->BeginSaveBatch();
+  WithCleanup(
+      [&] {
+        int added = 0;
+        bool asked = false;
+        bool transfer = false;
+        bool transferFailed = false;
+        bool ended = false;
+        for (TZarnUnit* unit : SelectedUnits()) {
+          if (Network->Units->ContainsSameUnit(unit)) {
+            ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
+          } else if (Network->Units->IsDuplicate(unit, false)) {
+            ShowNumberedMessage(9088);
+          } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
+            ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
+          } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
+            ShowNumberedMessage(42923);
+          } else if (!unit->HasNetworkSession()) {
+            if (!asked) {
+              transfer = ShowNumberedMessage(3073) == 1;
+              asked = true;
+            }
+            std::string tagName;
+            try {
+              tagName = unit->GetUnitName();
+            } catch (const EGetTagNameCancelled&) {
+              continue;
+            }
+            bool transferred = false;
+            bool made = false;
+            {
+              TWaitCursor wait;
+              made = AddUnitToDatabase(unit, transfer, transferred, tagName);
+            }
+            if (made) ++added;
+            if (made && transfer && !transferred) transferFailed = true;
+            continue;
+          }
+          if (unit->HasNetworkSession()) {
+            ShowNumberedMessage(42924);
+            ended = true;
+            break;
+          }
+        }
+        if (added == 0) return;
+        // Units added before a unit in a live session ended the run are kept and shown.
+        if (project) project->SaveWith({"ProjectSave"});
+        RefreshUnitList();
+        RefreshBrowserRows();
+        if (ended) return;
+        if (ErrorManager())
+          ErrorManager()->ShowErrorWithDetails(3052, {},
+                                               transferFailed
+                                                   ? std::vector<std::string>{TransferFailedDetail}
+                                                   : std::vector<std::string>{});
+      },
+      [&] {
+        if (project) project->EndSaveBatch();
+        BrowserEnableHost(Browser);
+      });
+}
+
+bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
+                                               const std::string& tagName) {
+  transferred = false;
+  if (Network->Units->ContainsSameUnit(unit)) return false;
+  if (!unit->GetApplication()) unit->LoadWith({"PhysicalApplication"});
+  KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
+  TZarnUnit* made = UnitTypeFactory()->CreateUnitIn(
+      unit->TCustomKeshObject::GetWorkSpace(), unit->GetUnitType(), unit->GetFirmwareVersion());
+  Network->Units->Add(made);
+  made->SetUnitType(unit->GetUnitType());
+  made->TagName->SetAsString(tagName);
+  made->SerialNumber->SetAsString(unit->GetSerialNumber());
+  made->SetUnitAddress(unit->GetUnitAddress());
+  made->SetAddress(unit->GetUnitAddress());
+  made->SetFirmwareVersion(unit->GetFirmwareVersion());
+  if (Trim(made->GetTagName()).empty()) made->TagName->SetAsString("NEWUNIT");
+  made->SetUnitName(made->GetTagName());
+  made->CatalogNumber->SetAsString(CatalogNumberOf(unit));
+  // The applications go with the first save: a unit added without its programming would
+  // otherwise be stored without them.
+  made->SetApplication(unit->GetApplication());
+  made->SetApplication2(unit->GetApplication2());
+  made->SaveWith({"Database"});
+  Network->Changed();
+  if (transfer) {
+    transferred = TransferUnitToDatabaseWithProgress(made);
+    made->NotFound = false;
+    made->LoadWith({"Groups"});
+    made->Changed();
+  }
+  if (Browser && !BrowserSelectListItemByObject(Browser, made))
+    BrowserAddListItem(Browser, made, UnitNodeManager(made));
+  return true;
+}
+
+void TPhysicalUnitsCommands::TransferProgress(TZarnUnit* unit, int percent) {
+  (void)unit;
+  percent = std::min(percent, 100);
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(ProgressText(percent), percent);
+}
+
+void TPhysicalUnitsCommands::WithTransferProgress(TZarnUnit* unit,
+                                                  const std::function<void()>& body) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (manager) manager->ShowProgress(ProgressText(0), 0);
+  unit->OnProgress = [this, unit](int position, const std::string&) {
+    TransferProgress(unit, position);
+  };
+  WithCleanup(body, [&] {
+    unit->OnProgress = nullptr;
+    if (manager) manager->HideProgress();
+  });
+}
+
+bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit) {
+  try {
+    WithTransferProgress(unit, [&] { TransferInSaveBatch(Network, unit); });
+  } catch (const std::exception&) {
+    ReportNetworkToDatabaseFailure(UnitText(unit, " at "), true);
+    return false;
+  }
+  return true;
+}
+
+void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message,
+                                                      const std::string& unitText) {
+  std::vector<std::string> details;
+  size_t start = 0;
+  for (size_t bar = message.find('|'); bar != std::string::npos; bar = message.find('|', start)) {
+    details.push_back(message.substr(start, bar - start));
+    start = bar + 1;
+  }
+  if (ErrorManager()) ErrorManager()->ShowErrorWithDetails(3064, {unitText, ""}, details);
+}
+
+// --- readdressing
+
+bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull) {
+  std::vector<TZarnUnit*> standing;
+  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
+    if (TZarnUnit* unit = network->PhysicalUnits->UnitAt(i);
+        unit && unit->GetUnitAddress() == address)
+      standing.push_back(unit);
+  if (network->PhysicalUnits->FirstFreeAddress() < 0) {
+    if (reportFull) ShowNumberedMessage(2271, {"Unit"});
+    return false;
+  }
+  bool moved = false;
+  // Each unit takes the address that is free when its turn comes, so two units that shared
+  // the address do not meet again at the next one.
+  for (TZarnUnit* unit : standing) {
+    const int32_t free = network->PhysicalUnits->FirstFreeAddress();
+    if (free < 0) {
+      if (reportFull) ShowNumberedMessage(2271, {"Unit"});
+      return false;
+    }
+    unit->SetNewAddress(free);
+    try {
+      unit->LoadWith({"ReAddress"});
+      moved = true;
+    } catch (const std::exception&) {
+      moved = false;
+    }
+  }
+  return moved;
+}
+
+bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address) {
+  return MoveFoundUnitsAside(Network, address, true);
+}
+
+TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit) {
+  return network->Units->FindBySerial(FormatUnitSerialNumber(unit));
+}
+
+bool IsSerialReaddressCandidate(TZarnNetwork* network, TZarnUnit* unit) {
+  return !Trim(unit->GetSerialNumber()).empty() && MatchUnitInList(network->Units, unit) == 2;
+}
+
+void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) {
+  if (RefusedAsEdited(SerialTwin(Network, unit), unit)) return;
+  TWaitCursor wait;
+  if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress);
+      occupant && occupant != unit) {
+    const std::string text = std::to_string(newAddress);
+    if (ShowNumberedMessage(3055, {text, occupant->GetUnitType(), occupant->GetUnitType(), text}) !=
+        1)
+      throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
+    if (!MoveUnitAside(newAddress))
+      throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
+  }
+  unit->SetNewAddress(newAddress);
+  unit->LoadWith({"ReAddress"});
+  RefreshUnitList();
+  RefreshBrowserRows();
+}
+
+void TPhysicalUnitsCommands::SetAddress() {
+  TZarnUnit* unit = SelectedUnit();
+  if (!Network || !unit) return;
+  TZarnUnit* databaseUnit = DatabaseTwin(unit);
+  if (RefusedAsEdited(databaseUnit, unit)) return;
+  // The list is in address order and follows a unit's new address at once: the position of
+  // the selected row is kept, not the unit.
+  const int position = SelectedRowIndex ? SelectedRowIndex() : -1;
+  try {
+    TfrmGetNewAddress form;
+    form.Mode = 1;
+    form.CoupledUnitExists = databaseUnit != nullptr;
+    form.Network = Network;
+    if (ExecModal(form) != QDialog::Accepted) return;
+    const std::string chosen = form.ChosenAddress();
+    ReaddressUnit(unit, StrToInt(chosen));
+    if (databaseUnit && form.ReaddressCoupledUnit()) {
+      databaseUnit->SetAddress(StrToInt(chosen));
+      databaseUnit->SaveWith({"DBReaddress"});
+      databaseUnit->Changed();
+    }
+    RefreshUnitList();
+    if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
+  } catch (const EUnitNotMovedAside&) {
+    ShowNumberedMessage(3069);
+  } catch (const EQaldoCommandTimeOut&) {
+    ShowNumberedMessage(3059);
+  }
+}
+
+void TPhysicalUnitsCommands::SetAddressToDatabase() {
+  TZarnUnit* unit = SelectedUnit();
+  if (!Network || !unit) return;
+  if (Network->Units->ContainsSameUnit(unit)) {
+    ShowNumberedMessage(3057);
+    return;
+  }
+  TZarnUnit* twin = SerialTwin(Network, unit);
+  if (RefusedAsEdited(twin, unit)) return;
+  if (twin) {
+    if (ReaddressReported([&] { ReaddressUnit(unit, twin->GetUnitAddress()); }) &&
+        unit->IsSameUnitType(twin))
+      ChooseProgrammingTransfer(unit, twin);
+    return;
+  }
+  if (!ReaddressReported([&] { SelectCompatibleUnit(unit); })) return;
+  RefreshUnitList();
+  RefreshBrowserRows();
+}
+
+void TPhysicalUnitsCommands::SelectCompatibleUnit(TZarnUnit* unit) {
+  TfrmCompatibleUnits form;
+  for (int i = 0; i < Network->Units->GetCount(); ++i) {
+    TZarnUnit* candidate = Network->Units->UnitAt(i);
+    if (candidate && candidate->IsSameUnitType(unit) && !candidate->IsPhysicalUnitPresent())
+      form.AddUnit(candidate);
+  }
+  if (form.RowCount() == 0) {
+    ShowNumberedMessage(3074);
+    return;
+  }
+  if (ExecModal(form) != QDialog::Accepted || !form.SelectedUnit()) return;
+  TZarnUnit* chosen = form.SelectedUnit();
+  ReaddressUnit(unit, chosen->GetUnitAddress());
+  if (unit->IsSameUnitType(chosen)) ChooseProgrammingTransfer(unit, chosen);
+}
+
+void TPhysicalUnitsCommands::ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit) {
+  (void)unit;
+  TfrmChooseProgrammingTransfer form;
+  if (ExecModal(form) != QDialog::Accepted) return;
+  TWaitCursor wait;
+  try {
+    if (form.rdbNetwork->isChecked())
+      TransferDatabaseToNetwork(databaseUnit);
+    else if (form.rdbDatabase->isChecked())
+      TransferNetworkToDatabase(databaseUnit);
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3063);
+  }
+}
+
+void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
+  TWaitCursor wait;
+  const std::string unitText = UnitText(unit, " at ");
+  try {
+    unit->TransferDatabaseToNetwork();
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    ShowNumberedMessage(3064, {unitText, SoftwareUpdateRequired});
+    return;
+  } catch (const EQaldoRunHaltFlagFailed&) {
+    ShowNumberedMessage(20046);
+    return;
+  } catch (const EUnitProgrammingNotAllowed&) {
+    ShowNumberedMessage(20050);
+    return;
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3064, {unitText, ""});
+    return;
+  }
+  ShowNumberedMessage(3071);
+}
+
+void TPhysicalUnitsCommands::TransferNetworkToDatabase(TZarnUnit* unit) {
+  TWaitCursor wait;
+  const std::string unitText = UnitText(unit, " at unit address ");
+  try {
+    TransferInSaveBatch(Network, unit);
+  } catch (const std::exception&) {
+    ReportNetworkToDatabaseFailure(unitText, false);
+    return;
+  }
+  ShowNumberedMessage(3072);
+}
+
+// --- serial numbers
+
+void TPhysicalUnitsCommands::MatchSerials() {
+  if (!Network) return;
+  bool any = false;
+  for (int i = 0; i < Network->PhysicalUnits->GetCount() && !any; ++i)
+    any = IsSerialReaddressCandidate(Network, Network->PhysicalUnits->UnitAt(i));
+  if (!any) {
+    ShowNumberedMessage(4031);
+    return;
+  }
+  if (IsNetworkUnitEdited()) return;
+  {
+    TfrmSerialReaddress form;
+    form.SetNetwork(Network);
+    ExecModal(form);
+  }
+  RefreshUnitList();
+  RefreshUnitsNode();
+}
+
+// --- programming transfers, networks, snapshot
+
+void TPhysicalUnitsCommands::UnitToDatabase() {
+  TZarnUnit* unit = SelectedUnit();
+  if (!Network || !unit) return;
+  if (!Network->Units->ContainsSameUnit(unit)) {
+    ShowNumberedMessage(7132);
+    return;
+  }
+  TZarnUnit* databaseUnit = Network->Units->FindByAddress(unit->GetAddress());
+  if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession()) {
+    ShowNumberedMessage(3083);
+    return;
+  }
+  try {
+    TWaitCursor wait;
+    BrowserDisableHost(Browser);
+    WithCleanup(
+        [&] {
+          WithTransferProgress(unit, [&] {
+            TransferInSaveBatch(Network, unit);
+            ShowNumberedMessage(3077);
+          });
+        },
+        [&] { BrowserEnableHost(Browser); });
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    ShowNumberedMessage(2064);
+  } catch (const EQaldoRunHaltFlagFailed&) {
+    ShowNumberedMessage(20046);
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    ShowNumberedMessage(3083);
+  } catch (const std::exception&) {
+    ShowNumberedMessage(3063);
+  }
+}
+
+void TPhysicalUnitsCommands::AllUnitsToDatabase() {
+  if (!Network || IsNetworkUnitEdited()) return;
+  TOwned<TnmUnits> node(New<TnmUnits>());
+  node->Object = Network;
+  node->Browser = Browser;
+  LastTransferDone = node->TransferNetworkToDatabase();
+  if (LastTransferDone) RefreshUnitsNode();
+}
+
+void TPhysicalUnitsCommands::MakeNetwork() {
+  TZarnUnit* bridge = SelectedUnit();
+  if (!Network || !bridge || !bridge->CanMakeNetwork()) return;
+  TProject* project = Network->GetProject();
+  if (!project) return;
+  TZarnNetworkManager* networks = project->Networks;
+  const std::string addressText = bridge->GetAddressText();
+  for (int i = 0; i < networks->GetCount(); ++i) {
+    TZarnNetwork* network = networks->NetworkAt(i);
+    TNetworkInterface* face = network->GetInterface();
+    if (face && face->InterfaceAddress->GetAsString() == addressText) {
+      ShowNumberedMessage(32921, {network->GetTagName()});
+      return;
+    }
+  }
+  for (int i = 0; i < networks->GetCount(); ++i)
+    if (networks->NetworkAt(i)->GetNetworkNumber() == bridge->GetUnitAddress()) {
+      ShowNumberedMessage(32922);
+      return;
+    }
+  if (bridge->GetUnitAddress() == 255) {
+    ShowNumberedMessage(32923);
+    return;
+  }
+  TZarnNetwork* made = networks->CreateNetwork(0);
+  made->SetNetworkNumber(bridge->GetUnitAddress());
+  made->TagName->SetAsString("Net. " + std::to_string(made->GetNetworkNumber()));
+  TNetworkInterface* face = made->GetInterface();
+  face->SetInterfaceType(nitBridge);
+  face->InterfaceAddress->SetAsString(addressText);
+  made->SaveWith({"CreateNetwork"});
+  made->LoadWith({"NETLOADDB"});
+  made->SaveWith({"NetworkNoSync"});
+  if (!bridge->IsDatabaseUnitPresent()) {
+    bool transferred = false;
+    AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
+  }
+  if (!Browser || !Browser->TreeView) return;
+  TTreeNode* selected = Browser->TreeView->currentItem();
+  TTreeNode* parent = selected && selected->parent() ? selected->parent()->parent() : nullptr;
+  auto* manager = New<TnmNetwork>();
+  TTreeNode* node = BrowserAddTreeNode(Browser, parent, made, manager, nullptr, false);
+  if (!node) return;
+  Browser->TreeView->setCurrentItem(node);
+  node->setExpanded(true);
+  plat::ProcessMessages();
+  manager->OpenNetwork();
+}
+
+bool TPhysicalUnitsCommands::CopyProject(const std::string& name) {
+  TProject* project = Network ? Network->GetProject() : nullptr;
+  if (!project) return false;
+  try {
+    project->SaveWith({"ProjectCopy", name});
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TPhysicalUnitsCommands::Snapshot() {
+  if (!Network || !NetworkOnlyMode() || IsNetworkUnitEdited()) return;
+  TProject* project = Network->GetProject();
+  if (project && Browser && Browser->TreeView && Browser->TreeView->currentItem())
+    project->LoadWith({"SetActive"});
+  for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
+    TZarnUnit* unit = Network->Units->UnitAt(i);
+    unit->Delete();
+    if (project) project->SaveWith({"ProjectSave"});
+    unit->Free();
+    Network->Changed();
+  }
+  LastTransferDone = false;
+  AllUnitsToDatabase();
+  if (!LastTransferDone || Network->PhysicalUnits->GetCount() == 0) return;
+  TZarnUnit* last = Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1);
+  TfrmConfirmProject form;
+  form.SetNetwork(Network);
+  form.ProposedName = last->GetProjectName();
+  if (ExecModal(form) == QDialog::Accepted && CopyProject(form.ChosenName))
+    ShowNumberedMessage(24001);
+}
+
+void InitialisePhysicalUnitsCommandMessages() {
+  RegisterDialogMessageTable({
+      {3052, dtInformation, "Unit(s) successfully added to the Database", {}, {}},
+      {3055,
+       dtConfirmation,
+       "The Destination Address of %1 is occupied by a %2 on the Network\r Change address of %3 "
+       "currently at "
+       "Address %4",
+       {"Yes", "No"},
+       {}},
+      {3056,
+       dtWarning,
+       "Unit at Address %1 of type %2 already exists in Database, Unit not added",
+       {},
+       {}},
+      {3057, dtInformation, "Readdress not required, Database and unit already match", {}, {}},
+      {3060,
+       dtError,
+       "Unit at Address %1 of type %2 exists at this address in the Database\rDestination Address "
+       "in Database "
+       "must be available. Unit not added",
+       {},
+       {"You could delete the unit in the database", "You could readdress the unit in the database",
+        "You could readdress the unit on the Network"}},
+      {3063, dtError, "Transfer of programming information failed", {}, {}},
+      {3064, dtError, "Transfer of programming information failed for unit type %1. %2", {}, {}},
+      {3069,
+       dtError,
+       "Original Unit cannot be readdressed unless the unit at the destination address is moved "
+       "aside",
+       {},
+       {}},
+      {3071, dtInformation, "Programming information transferred from Database to Network", {}, {}},
+      {3072, dtInformation, "Programming information transferred from Network to Database", {}, {}},
+      {3073,
+       dtConfirmation,
+       "Transfer programming from Network to Database for selected Units?",
+       {"Yes", "No"},
+       {}},
+      {3074, dtError, "No compatible units exist", {}, {}},
+      {3077, dtInformation, "Unit Programming has been transferred to the Database", {}, {}},
+      {3083, dtError, "Cannot transfer Unit to Database as it currently being edited", {}, {}},
+      {3084, dtError, "Cannot readress Unit as it currently being edited", {}, {}},
+      {4031, dtInformation, "All units that can be matched are already matched", {}, {}},
+      {4032,
+       dtError,
+       "Unable to transfer programming from Unit %1, unit may be faulty or Network Communications "
+       "may be "
+       "unreliable",
+       {},
+       {}},
+      {7132, dtError, "No matching database unit exists, cannot transfer", {}, {}},
+      {9088,
+       dtError,
+       "Unit with that Serial Number already exists in Database but with a different address, Unit "
+       "not added",
+       {},
+       {}},
+      {32921,
+       dtError,
+       "The selected unit already forms an entry point for a Network named %1",
+       {},
+       {}},
+      {32922,
+       dtError,
+       "The address of the selected bridge is already in use as a Network Number",
+       {},
+       {"Readdress the bridge"}},
+      {32923,
+       dtError,
+       "Can't make network with bridge Unit at address 255",
+       {},
+       {"Readdress the bridge"}},
+      {42923, dtError, "This unit failed to scan and therefore cannot be transferred", {}, {}},
+      {42924, dtError, "Cannot add unit to database", {}, {}},
+  });
+}
+
+void FinalisePhysicalUnitsCommandMessages() {}

@@ -1,0 +1,95 @@
+// The commands of the physical-units panel that bring the units found on a network and the
+// units of the project database together: adding found units to the database, readdressing
+// units on the bus (by hand, to their database unit, or all by serial number), copying unit
+// programming between bus and database, making the network that lies behind a bridge, and
+// the snapshot of a whole network into a project. They work on the network and the browser
+// context alone; the panel gives them its selection and its list refreshes through hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kel_common/Kel_Exception.h"
+
+class TBrowserContext;
+class TZarnNetwork;
+class TZarnUnit;
+
+// The user refused, or the panel could not manage, to clear a readdress's destination.
+KEL_EXCEPTION(EUnitNotMovedAside, Exception)
+
+class TPhysicalUnitsCommands {
+ public:
+  TZarnNetwork* Network = nullptr;     // not owned
+  TBrowserContext* Browser = nullptr;  // not owned
+  // The result of the last "All Units to DB" run.
+  bool LastTransferDone = false;
+
+  // What the panel supplies: its selected physical units in list order, the rebuild of its
+  // list, the position of its selected row (-1: none) and the selection of a position.
+  std::function<std::vector<TZarnUnit*>()> SelectedUnits;
+  std::function<void()> OnRefreshUnitList;
+  std::function<int()> SelectedRowIndex;
+  std::function<void(int index)> OnSelectRowIndex;
+
+  // "&Add Unit to DB".
+  void AddUnitsToDatabase();
+  // Makes the database unit of a found unit; false when the database holds its model there.
+  bool AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
+                         const std::string& tagName);
+  bool TransferUnitToDatabaseWithProgress(TZarnUnit* unit);
+  void TransferProgress(TZarnUnit* unit, int percent);
+  // The parameters named in the message, each ended by "|", as the detail lines of 3064.
+  static void ShowParameterLoadFailure(const std::string& message, const std::string& unitText);
+
+  // "Readdress" and Shift+F6.
+  void SetAddress();
+  // "Set Address to DB".
+  void SetAddressToDatabase();
+  void ReaddressUnit(TZarnUnit* unit, int32_t newAddress);
+  bool MoveUnitAside(int32_t address);
+  void SelectCompatibleUnit(TZarnUnit* unit);
+  void ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit);
+  void TransferDatabaseToNetwork(TZarnUnit* unit);
+  void TransferNetworkToDatabase(TZarnUnit* unit);
+
+  // "Match Serials".
+  void MatchSerials();
+
+  // "Unit to DB", "All Units to DB", "Make Network", and "Snapshot " (in network-only mode).
+  void UnitToDatabase();
+  void AllUnitsToDatabase();
+  void MakeNetwork();
+  void Snapshot();
+  bool CopyProject(const std::string& name);
+
+  // Shows 23214 and answers true while a unit dialog edits a unit of the network.
+  bool IsNetworkUnitEdited();
+  void RefreshUnitList();
+  void RefreshBrowserRows();
+  void RefreshUnitsNode();
+
+ private:
+  TZarnUnit* SelectedUnit();
+  // The body runs with the progress form up and the unit's progress reported in it.
+  void WithTransferProgress(TZarnUnit* unit, const std::function<void()>& body);
+  // The database unit with the model of the found unit at its address, or none.
+  TZarnUnit* DatabaseTwin(TZarnUnit* unit);
+  // 3084 when either side of the unit is being programmed.
+  bool RefusedAsEdited(TZarnUnit* databaseUnit, TZarnUnit* unit);
+};
+
+// A candidate of "Match Serials": a found unit with a serial number whose database unit of
+// its type has that serial at another address.
+bool IsSerialReaddressCandidate(TZarnNetwork* network, TZarnUnit* unit);
+// The database unit with the found unit's serial number, or none; never for a unit without one.
+TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit);
+// Every found unit at the address is readdressed, each to an address of its own that no found
+// unit uses; false when there is none free, no unit stood there, or a readdress failed.
+bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull);
+
+// The messages of the commands' module.
+void InitialisePhysicalUnitsCommandMessages();
+void FinalisePhysicalUnitsCommandMessages();

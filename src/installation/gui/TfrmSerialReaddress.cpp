@@ -1,0 +1,129 @@
+#include "installation/gui/TfrmSerialReaddress.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
+#include "shell/Kel_DialogMessages.h"
+
+namespace {
+
+const char* const ReadyStatus = "Ready to Readdress";
+const char* const ReaddressingStatus = "Readdressing";
+const char* const ClearingStatus = "Clearing Target Address";
+const char* const ReaddressedStatus = "Readdressed";
+const char* const NoMatchStatus = "No match";
+const char* const FailedStatus = "Failed";
+constexpr int CurrentAddressColumn = 3;
+
+}  // namespace
+
+TfrmSerialReaddress::TfrmSerialReaddress(QWidget* parent)
+    : TfrmUnitsRun("frmSerialReaddress", "Serial Number Readdress", 539, 360, "Readdressing",
+                   {{"Readdress", 75},
+                    {"Unit Type", 60},
+                    {"Serial No.", 90},
+                    {"Current Address", 80},
+                    {"Target Address", 80},
+                    {"Readdress Status", 145}},
+                   ReaddressedStatus, parent) {
+  lblText->setText(
+      "Press the Readdress Button to readdress all Network Units that don't match with their "
+      "corresponding Database Unit");
+  btnClose->setDefault(true);
+  btnReaddress =
+      MakeButton("btnReaddress", "&Readdress", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
+  actReaddress = MakeAction("actReaddress", btnReaddress, [this] { btnReaddressClick(); });
+  UpdateActions();
+  FormCreated();
+}
+
+void TfrmSerialReaddress::showEvent(QShowEvent* event) {
+  ClearRows();
+  if (Network)
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+          IsSerialReaddressCandidate(Network, unit))
+        AddCandidateRow(unit);
+  TfrmUnitsRun::showEvent(event);
+}
+
+void TfrmSerialReaddress::SetupHelpButton(bool withHelp) {
+  if (!withHelp) btnReaddress->move(btnClose->pos());
+  TfrmUnitsRun::SetupHelpButton(withHelp);
+}
+
+void TfrmSerialReaddress::UpdateRunAction() {
+  if (actReaddress) actReaddress->setEnabled(!Running);
+}
+
+void TfrmSerialReaddress::AddCandidateRow(TZarnUnit* unit) {
+  TZarnUnit* twin = SerialTwin(Network, unit);
+  QTreeWidgetItem* row = AddRow(
+      unit,
+      {unit->GetUnitType(), FormatUnitSerialNumber(unit), std::to_string(unit->GetUnitAddress()),
+       twin ? std::to_string(twin->GetUnitAddress()) : std::string()},
+      ReadyStatus, true);
+  row->setText(0, "Readdress");
+}
+
+void TfrmSerialReaddress::SetStatus(TZarnUnit* unit, const std::string& text) {
+  for (int i = 0; i < RowCount(); ++i) {
+    QTreeWidgetItem* row = Row(i);
+    if (RowUnit(row) != unit) continue;
+    row->setText(CurrentAddressColumn, QString::number(unit->GetUnitAddress()));
+    SetRowStatus(row, text);
+  }
+}
+
+bool TfrmSerialReaddress::ClearTargetAddress(int32_t address) {
+  if (!Network->PhysicalUnits->FindByAddress(address)) return true;
+  return MoveFoundUnitsAside(Network, address, false);
+}
+
+void TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
+  SetStatus(unit, ReaddressingStatus);
+  TZarnUnit* twin = SerialTwin(Network, unit);
+  if (!twin) {
+    SetStatus(unit, NoMatchStatus);
+    return;
+  }
+  SetStatus(unit, ClearingStatus);
+  if (!ClearTargetAddress(twin->GetUnitAddress())) {
+    SetStatus(unit, RedStatus(FailedStatus));
+    return;
+  }
+  SetStatus(unit, ReaddressingStatus);
+  unit->SetNewAddress(twin->GetUnitAddress());
+  unit->LoadWith({"ReAddress"});
+  SetStatus(unit, ReaddressedStatus);
+}
+
+void TfrmSerialReaddress::btnReaddressClick() {
+  if (!Network) return;
+  {
+    TRun run(this);
+    for (int i = 0; i < RowCount(); ++i) {
+      QTreeWidgetItem* row = Row(i);
+      if (!IsChecked(row)) continue;
+      TZarnUnit* unit = RowUnit(row);
+      try {
+        ReaddressBySerial(unit);
+      } catch (const std::exception&) {
+        SetStatus(unit, RedStatus(FailedStatus));
+      }
+    }
+  }
+  ShowNumberedMessage(3760);
+}
+
+void InitialiseSerialReaddressMessages() {
+  RegisterDialogMessageTable({{3760, dtInformation, "Readdressing complete", {}, {}}});
+}
+
+void FinaliseSerialReaddressMessages() {}

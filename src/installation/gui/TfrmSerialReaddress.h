@@ -1,0 +1,36 @@
+// Readdresses in one run every unit found on the network whose database unit of the same
+// type and serial number stands at another address, moving aside whatever unit holds the
+// target address first. Each row shows how far its unit got.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "installation/gui/TfrmUnitsRun.h"
+
+class TfrmSerialReaddress : public TfrmUnitsRun {
+  Q_OBJECT
+ public:
+  explicit TfrmSerialReaddress(QWidget* parent = nullptr);
+
+  QPushButton* btnReaddress = nullptr;
+  QAction* actReaddress = nullptr;
+
+  void AddCandidateRow(TZarnUnit* unit);
+  void ReaddressBySerial(TZarnUnit* unit);
+  bool ClearTargetAddress(int32_t address);
+  void SetStatus(TZarnUnit* unit, const std::string& text);
+  void btnReaddressClick();
+  void SetupHelpButton(bool withHelp) override;
+  // The cancel key closes the form as "Close" does.
+  void reject() override { accept(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool AcceptCheck(QTreeWidgetItem*) override { return true; }
+  bool CheckAllTakes(QTreeWidgetItem*) override { return true; }
+  void UpdateRunAction() override;
+};
+
+void InitialiseSerialReaddressMessages();
+void FinaliseSerialReaddressMessages();

@@ -1,0 +1,698 @@
+// The commands that bring the units found on a network and the project database together,
+// run in the browser against the simulator's demonstration project (with a few units added
+// to it per test): adding found units, readdressing by hand, to the database unit and by
+// serial number, moving occupants aside, transfers of one unit, making a network behind a
+// bridge and the snapshot's project name.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "GuiBaseFixtures.h"
+#include "TobrinFixtures.h"
+#include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
+#include "installation/gui/TfrmChooseProgrammingTransfer.h"
+#include "installation/gui/TfrmCompatibleUnits.h"
+#include "installation/gui/TfrmConfirmProject.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmSerialReaddress.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmUnits.h"
+#include "keshgui/ModalSeam.h"
+#include "qaldo/QaldoUnitCodes.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TfrmProgressBar.h"
+
+namespace {
+
+// Units the demonstration network gains before the simulator starts.
+const char* const NewRelays =
+    "<Unit Address=\"22\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" SerialNumber=\"3003.9\""
+    " in-db=\"no\">"
+    "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"22\"/>"
+    "<param name=\"Application\" value=\"56 255\"/></Unit>";
+// In the database at 25 with the serial number of the relays found at 21.
+const char* const SpareRelays =
+    "<Unit Address=\"25\" TagName=\"SPARE RELAYS\" UnitType=\"REL8\" FirmwareVersion=\"1.0\""
+    " UnitName=\"RELAY3\" SerialNumber=\"3003.4\" CatalogNumber=\"ZB-REL8\" on-bus=\"no\">"
+    "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"25\"/>"
+    "<param name=\"UnitName\" value=\"RELAY3\"/><param name=\"SerialNo\" value=\"3003.4\"/>"
+    "<param name=\"FirmwareVersion\" value=\"1.0\"/><param name=\"Project\" value=\"DEMO\"/>"
+    "<param name=\"Application\" value=\"56 255\"/>"
+    "<param name=\"GroupAddress\" value=\"5 255 255 255 255 255 255 255\"/></Unit>";
+// On the bus at 25, not in the database.
+const char* const KeysAt25 =
+    "<Unit Address=\"25\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\" SerialNumber=\"2002.77\""
+    " in-db=\"no\">"
+    "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"25\"/></Unit>";
+// A bridge that can start a network, not in the database; it takes the dimmer's place.
+const char* const BridgeAt12 =
+    "<Unit Address=\"12\" UnitType=\"NBV1\" FirmwareVersion=\"1.0\" SerialNumber=\"4004.1\""
+    " in-db=\"no\">"
+    "<param name=\"UnitType\" value=\"NBV1\"/><param name=\"FirmwareVersion\" value=\"1.0\"/>"
+    "<param name=\"UnitAddress\" value=\"12\"/><param name=\"UnitName\" value=\"BRIDGE1\"/>"
+    "<param name=\"Project\" value=\"DEMO\"/><param name=\"SerialNo\" value=\"4004.1\"/>"
+    "<param name=\"Application\" value=\"255 255\"/>"
+    "<param name=\"ApplicationConnectEnabled\" value=\"0\"/>"
+    "<param name=\"BridgeCount\" value=\"0\"/>"
+    "<param name=\"BridgeAddress\" value=\"255 255 255 255 255 255 255\"/>"
+    "<param name=\"Burden\" value=\"0\"/><param name=\"ClockGenEnable\" value=\"0\"/></Unit>";
+
+// The relays found at 21 know their project, as a unit programmed before does.
+std::string WithUnits(const std::string& units) {
+  std::string fixture =
+      zarn_agent::ReplaceAllText(DemoFixture(), "<param name=\"UnitName\" value=\"RELAY1\"/>",
+                                 "<param name=\"UnitName\" value=\"RELAY1\"/>"
+                                 "<param name=\"Project\" value=\"DEMO\"/>",
+                                 false);
+  fixture.insert(fixture.find("</Network>"), units);
+  return fixture;
+}
+
+class PhysicalUnitsCommands : public ::testing::Test {
+ public:
+  void Start(const std::string& fixture = DemoFixture()) {
+    ASSERT_TRUE(ConnectToSimulator(fixture, Server, Ws));
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8", UnitCodes::BridgeV1}) {
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
+      FindUnitTypeByCode(installation->GetUnitCatalog()->Units, code)
+          ->CatalogNumber->SetAsString(std::string("CAT-") + code);
+    }
+    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      Details[request.Error->Number] = request.Details;
+      if (Answers.empty()) return TErrorDialogAnswer{1, false};
+      const int answer = Answers.front();
+      Answers.erase(Answers.begin());
+      return TErrorDialogAnswer{answer, false};
+    });
+    Project = OpenBrowserProject(Ws.get(), "DEMO");
+    ASSERT_NE(Project, nullptr);
+    Form = std::make_unique<TfrmTobrinMain>();
+    Form->ShowProject(Project);
+    auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
+    ASSERT_NE(node, nullptr);
+    Network = node->Network();
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), node->TreeNode, known);
+    UnitsNode = node->TreeNode->child(0);
+    Form->TreeView1->setCurrentItem(UnitsNode);
+    // The units node's panel lists the units the gateway found.
+    ASSERT_GT(Network->PhysicalUnits->GetCount(), 0);
+    auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode));
+    ASSERT_NE(units, nullptr);
+    Panel = units->Display();
+    ASSERT_NE(Panel, nullptr);
+    Toolbar = Panel->Display();
+    Commands = &Panel->Commands;
+    std::function<void()> refresh = Commands->OnRefreshUnitList;
+    Commands->OnRefreshUnitList = [this, refresh] {
+      ++Refreshes;
+      refresh();
+    };
+    Shown.clear();
+    SentBefore = Server->ReceivedLines().size();
+  }
+  void TearDown() override {
+    SetNetworkOnlyMode(false);
+    SetModalAnswerer(nullptr);
+    Form.reset();
+    SetErrorDialogHook(nullptr);
+    UnitTypeFactory()->WorkSpace = nullptr;
+    Ws.reset();
+    Server.reset();
+  }
+  std::vector<std::string> SentSince() {
+    std::vector<std::string> lines = Server->ReceivedLines();
+    return {lines.begin() + static_cast<long>(SentBefore), lines.end()};
+  }
+  long Sent(const std::string& text) {
+    std::vector<std::string> lines = SentSince();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  }
+  TZarnUnit* Found(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
+  static TZarnUnit* RowUnit(const QTreeWidgetItem* row) {
+    return reinterpret_cast<TZarnUnit*>(row->data(0, Qt::UserRole).value<quintptr>());
+  }
+  // The panel's rows of the units at these addresses selected, as the user would.
+  void Select(std::initializer_list<int32_t> addresses) {
+    QTreeWidget* list = Toolbar->lsvUnits;
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (std::find(addresses.begin(), addresses.end(),
+                    RowUnit(list->topLevelItem(i))->GetAddress()) != addresses.end())
+        list->topLevelItem(i)->setSelected(true);
+  }
+  int SelectedRow() {
+    const QList<QTreeWidgetItem*> rows = Toolbar->lsvUnits->selectedItems();
+    return rows.size() == 1 ? Toolbar->lsvUnits->indexOfTopLevelItem(rows.front()) : -1;
+  }
+  // A toolbar item of the panel pressed; it must be enabled.
+  void Press(QAction* item) {
+    ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    item->trigger();
+  }
+  TZarnUnit* Stored(int32_t address) { return Network->Units->FindByAddress(address); }
+  std::vector<std::string> BrowserTags() {
+    std::vector<std::string> tags;
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+      if (auto* unit =
+              dynamic_cast<TZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object))
+        tags.push_back(unit->GetTagName());
+    return tags;
+  }
+  // Every address from 2 to 255 in use on the network.
+  void FillNetwork() {
+    for (int32_t address = 2; address <= 255; ++address)
+      if (!Found(address)) {
+        TZarnUnit* unit = Network->PhysicalUnits->CreateUnit();
+        unit->SetAddress(address);
+        unit->SetUnitAddress(address);
+        unit->SetUnitType("KEY6");
+      }
+  }
+
+  std::unique_ptr<qtest::TSimServer> Server;
+  TOwned<TQaldoWorkSpace> Ws;
+  TProject* Project = nullptr;
+  std::unique_ptr<TfrmTobrinMain> Form;
+  TTreeNode* UnitsNode = nullptr;
+  TZarnNetwork* Network = nullptr;
+  TddPhysicalUnitsDisplay* Panel = nullptr;
+  TfrmPhysicalUnitsDisplay* Toolbar = nullptr;
+  TPhysicalUnitsCommands* Commands = nullptr;
+  std::vector<int> Shown;
+  std::map<int, std::vector<std::string>> Details;
+  std::vector<int> Answers;
+  int Refreshes = 0;
+  size_t SentBefore = 0;
+};
+
+// --- adding found units
+
+TEST_F(PhysicalUnitsCommands, AUnitThatClashesWithTheDatabaseIsNotAdded) {
+  struct TCase {
+    const char* Name;
+    int32_t Address;
+    std::function<void(PhysicalUnitsCommands*)> Arrange;
+    int Message;
+  };
+  const std::vector<TCase> cases = {
+      {"same model at its address", 12, [](PhysicalUnitsCommands*) {}, 3056},
+      {"same serial elsewhere", 21,
+       [](PhysicalUnitsCommands* t) {
+         t->Found(21)->SetSerialNumber("1234.567");
+         t->Found(21)->SetUnitType("DIM4");
+       },
+       9088},
+      {"address taken by another type", 12,
+       [](PhysicalUnitsCommands* t) { t->Found(12)->SetUnitType("REL8"); }, 3060},
+      {"failed to scan", 21, [](PhysicalUnitsCommands* t) { t->Found(21)->SetUnitType("ERROR"); },
+       42923},
+  };
+  Start();
+  const int units = Network->Units->GetCount();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Arrange(this);
+    Select({c.Address});
+    Shown.clear();
+    Press(Toolbar->btnAddUnitToDatabase);
+    EXPECT_EQ(Shown, std::vector<int>{c.Message});
+    EXPECT_EQ(Network->Units->GetCount(), units);
+    EXPECT_EQ(Sent("project save"), 0);
+    EXPECT_EQ(Refreshes, 0);
+  }
+  EXPECT_EQ(Details[3060],
+            (std::vector<std::string>{"You could delete the unit in the database",
+                                      "You could readdress the unit in the database",
+                                      "You could readdress the unit on the Network"}));
+}
+
+TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) {
+  Start(WithUnits(NewRelays));
+  Select({21, 22});
+  Answers = {2};
+  Press(Toolbar->btnAddUnitToDatabase);
+  EXPECT_EQ(Shown, (std::vector<int>{3073, 3052}));
+  EXPECT_TRUE(Details[3052].empty());
+  EXPECT_EQ(Sent("project save"), 1);
+  EXPECT_EQ(Sent("pp lock"), 0);
+  ASSERT_NE(Stored(21), nullptr);
+  ASSERT_NE(Stored(22), nullptr);
+  EXPECT_EQ(Stored(21)->GetTagName(), Found(21)->GetUnitName());
+  EXPECT_EQ(Stored(22)->GetTagName(), "NEWUNIT");
+  EXPECT_EQ(Stored(22)->GetUnitName(), "NEWUNIT");
+  EXPECT_EQ(Stored(22)->CatalogNumber->GetAsString(), "CAT-REL8");
+  EXPECT_EQ(Stored(22)->SerialNumber->GetAsString(), Found(22)->GetSerialNumber());
+  // The application went with the first save.
+  ASSERT_NE(Stored(21)->GetApplication(), nullptr);
+  EXPECT_EQ(Stored(21)->GetApplication()->GetNumber(), 56);
+  EXPECT_EQ(Refreshes, 1);
+  const std::vector<std::string> tags = BrowserTags();
+  EXPECT_NE(std::find(tags.begin(), tags.end(), "NEWUNIT"), tags.end());
+}
+
+TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWarning) {
+  Start(WithUnits(NewRelays));
+  Select({21, 22});
+  Answers = {1};
+  Server->Fault("error \"Operation failed: unit does not answer\" for \"pp get\" times 1");
+  qtest::TJumpingClock clock;
+  plat::TScopedClock scope(clock);
+  Press(Toolbar->btnAddUnitToDatabase);
+  ASSERT_GE(Shown.size(), 3u);
+  EXPECT_EQ(Shown.front(), 3073);
+  EXPECT_EQ(Shown.back(), 3052);
+  EXPECT_EQ(Shown.size(), 3u) << "one failure report, for the first unit";
+  EXPECT_EQ(Details[3052],
+            std::vector<std::string>{
+                "Warning: Transfer of programming information failed for one or more units"});
+  EXPECT_NE(Stored(21), nullptr);
+  EXPECT_NE(Stored(22), nullptr);
+  EXPECT_EQ(Sent("project save"), 1);
+}
+
+TEST_F(PhysicalUnitsCommands, AUnitInALiveSessionEndsTheRunKeepingWhatWasAdded) {
+  Start(WithUnits(NewRelays));
+  Found(22)->LiveSessionName = "S1";
+  Select({21, 22});
+  Answers = {2};
+  Press(Toolbar->btnAddUnitToDatabase);
+  EXPECT_EQ(Shown, (std::vector<int>{3073, 42924}));
+  EXPECT_NE(Stored(21), nullptr);
+  EXPECT_EQ(Stored(22), nullptr);
+  EXPECT_EQ(Sent("project save"), 1);
+  EXPECT_EQ(Refreshes, 1);
+}
+
+TEST_F(PhysicalUnitsCommands, AParameterLoadFailureListsTheParametersAsDetails) {
+  Start();
+  TPhysicalUnitsCommands::ShowParameterLoadFailure("Zone|Delay|tail", "DIM4 at 12");
+  EXPECT_EQ(Shown, std::vector<int>{3064});
+  EXPECT_EQ(Details[3064], (std::vector<std::string>{"Zone", "Delay"}));
+}
+
+// --- readdressing
+
+TEST_F(PhysicalUnitsCommands, AnOccupantMovesToTheLowestFreeAddressBeforeTheReaddress) {
+  Start();
+  Answers = {1};
+  Commands->ReaddressUnit(Found(21), 12);
+  EXPECT_EQ(Shown, std::vector<int>{3055});
+  EXPECT_EQ(Found(12)->GetUnitType(), "REL8");
+  EXPECT_EQ(Found(3)->GetUnitType(), "DIM4");
+  const std::vector<std::string> lines = SentSince();
+  const auto aside = std::find_if(lines.begin(), lines.end(),
+                                  [](auto& l) { return l.find("address 3") != std::string::npos; });
+  const auto onto = std::find_if(lines.begin(), lines.end(),
+                                 [](auto& l) { return l.find("address 12") != std::string::npos; });
+  ASSERT_NE(aside, lines.end());
+  ASSERT_NE(onto, lines.end());
+  EXPECT_LT(aside, onto);
+}
+
+TEST_F(PhysicalUnitsCommands, ReaddressIsRefusedForAnOccupantLeftInPlaceOrAFullNetwork) {
+  Start(WithUnits(SpareRelays));
+  // "Set Address to DB" finds the spare relays by serial; the dimmer stands in the way.
+  TZarnUnit* dimmer = Found(12);
+  dimmer->SetAddress(25);
+  dimmer->SetUnitAddress(25);
+  Select({21});
+  Answers = {2};
+  Press(Toolbar->btnReaddressToMatchDatabase);
+  EXPECT_EQ(Shown, (std::vector<int>{3055, 3069}));
+  EXPECT_EQ(Sent("address"), 0);
+
+  Shown.clear();
+  FillNetwork();
+  Answers = {1};
+  Press(Toolbar->btnReaddressToMatchDatabase);
+  EXPECT_EQ(Shown, (std::vector<int>{3055, 2271, 3069}));
+  EXPECT_EQ(Sent("address"), 0);
+}
+
+TEST_F(PhysicalUnitsCommands, ReaddressRefusesAUnitBeingProgrammed) {
+  Start();
+  Found(12)->LiveSessionName = "S1";
+  Select({12});
+  int forms = 0;
+  SetModalAnswerer([&](QDialog&) { ++forms; });
+  Press(Toolbar->btnReaddress);
+  // Shift+F6 on the units node runs the same command.
+  int key = Qt::Key_F6;
+  NodeManagerOf(UnitsNode)->KeyDown(key, Qt::ShiftModifier);
+  EXPECT_EQ(Shown, (std::vector<int>{3084, 3084}));
+  EXPECT_EQ(forms, 0);
+}
+
+TEST_F(PhysicalUnitsCommands,
+       ReaddressKeepsTheSelectedPositionAndTakesTheDatabaseUnitAlongWhenTicked) {
+  Start();
+  bool ticked = false;
+  bool coupled = true;
+  std::string address;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    EXPECT_EQ(form.chkEnableReaddressCoupledUnit->isEnabled(), coupled);
+    if (coupled) form.chkEnableReaddressCoupledUnit->setChecked(ticked);
+    form.FillAddressList();
+    form.cmbAddress->setCurrentText(QString::fromStdString(address));
+    form.actOK->trigger();
+  });
+  Select({12});
+  const int position = SelectedRow();
+  ASSERT_GE(position, 0);
+  address = "30";
+  Press(Toolbar->btnReaddress);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Found(30)->GetUnitType(), "DIM4");
+  EXPECT_NE(Stored(12), nullptr);
+  // The list is in address order: the dimmer moved to the end, the position stays selected.
+  EXPECT_EQ(SelectedRow(), position);
+  EXPECT_NE(RowUnit(Toolbar->lsvUnits->topLevelItem(position)), Found(30));
+  EXPECT_EQ(Sent("project save"), 0);
+
+  // Away from its database unit there is nothing to take along.
+  Select({30});
+  coupled = false;
+  address = "12";
+  Press(Toolbar->btnReaddress);
+  ASSERT_NE(Found(12), nullptr);
+  EXPECT_EQ(Found(12)->GetUnitType(), "DIM4");
+  Select({12});
+  coupled = true;
+  ticked = true;
+  address = "13";
+  Press(Toolbar->btnReaddress);
+  ASSERT_NE(Stored(13), nullptr);
+  EXPECT_EQ(Stored(13)->GetTagName(), "KITCHEN DIMMER");
+  EXPECT_EQ(Sent("project save"), 1);
+}
+
+TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseMatchesBySerialThenOffersTheTransfer) {
+  Start(WithUnits(SpareRelays));
+  Select({12});
+  Press(Toolbar->btnReaddressToMatchDatabase);
+  EXPECT_EQ(Shown, std::vector<int>{3057});
+
+  struct TCase {
+    const char* Choice;
+    int Message;
+  };
+  for (const TCase& c : {TCase{"rdbNetwork", 3071}, TCase{"rdbDatabase", 3072}}) {
+    SCOPED_TRACE(c.Choice);
+    Shown.clear();
+    // Back where it was found, so that the database unit is matched by serial again.
+    if (Found(25)) {
+      Found(25)->SetNewAddress(21);
+      Found(25)->LoadWith({"ReAddress"});
+    }
+    Select({21});
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmChooseProgrammingTransfer&>(dialog);
+      form.findChild<QRadioButton*>(c.Choice)->setChecked(true);
+      form.btnOK->click();
+    });
+    Press(Toolbar->btnReaddressToMatchDatabase);
+    EXPECT_EQ(Shown, std::vector<int>{c.Message});
+    ASSERT_NE(Found(25), nullptr);
+    EXPECT_EQ(Found(25)->GetSerialNumber(), "3003.4");
+  }
+}
+
+TEST_F(PhysicalUnitsCommands, WithoutASerialMatchTheUserPicksACompatibleUnit) {
+  Start();
+  Select({21});
+  Press(Toolbar->btnReaddressToMatchDatabase);
+  EXPECT_EQ(Shown, std::vector<int>{3074});
+
+  TearDown();
+  Shown.clear();
+  Start(WithUnits(SpareRelays));
+  Found(21)->SetSerialNumber("3003.8");
+  Select({21});
+  int forms = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    ++forms;
+    if (auto* form = dynamic_cast<TfrmCompatibleUnits*>(&dialog)) {
+      EXPECT_EQ(form->RowCount(), 1);
+      ASSERT_NE(form->SelectedUnit(), nullptr);
+      EXPECT_EQ(form->SelectedUnit()->GetTagName(), "SPARE RELAYS");
+      form->lsvUnits->clearSelection();
+      form->actOK->trigger();
+      EXPECT_TRUE(form->isVisible());
+      form->lsvUnits->topLevelItem(0)->setSelected(true);
+      form->actOK->trigger();
+    } else {
+      dialog.reject();
+    }
+  });
+  Press(Toolbar->btnReaddressToMatchDatabase);
+  EXPECT_EQ(forms, 2);
+  EXPECT_EQ(Shown, std::vector<int>{3750});
+  ASSERT_NE(Found(25), nullptr);
+  EXPECT_EQ(Found(25)->GetSerialNumber(), "3003.8");
+}
+
+// --- serial numbers
+
+TEST_F(PhysicalUnitsCommands, MatchSerialsWithoutCandidatesOpensNoForm) {
+  Start();
+  // A unit without a serial is never a candidate, even beside a database unit without one.
+  Found(21)->SerialNumber->SetAsString(NoSerialNumber);
+  Stored(14)->SerialNumber->SetAsString(NoSerialNumber);
+  Found(21)->SetUnitType("KEY6");
+  int forms = 0;
+  SetModalAnswerer([&](QDialog&) { ++forms; });
+  Press(Toolbar->btnMatchSerials);
+  EXPECT_EQ(Shown, std::vector<int>{4031});
+  EXPECT_EQ(forms, 0);
+}
+
+TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyCheckedRows) {
+  Start(WithUnits(std::string(SpareRelays) + KeysAt25));
+  std::vector<std::string> statuses;
+  std::vector<int> presses;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+    ASSERT_EQ(form.RowCount(), 1);
+    QTreeWidgetItem* row = form.Row(0);
+    EXPECT_EQ(row->text(0).toStdString(), "Readdress");
+    EXPECT_EQ(row->text(4).toStdString(), "25");
+    QObject::connect(
+        form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
+          if (column == 5 && (statuses.empty() || statuses.back() != item->text(5).toStdString()))
+            statuses.push_back(item->text(5).toStdString());
+        });
+    // Unchecked, the row is left alone.
+    form.SetCheckedByHand(row, false);
+    form.actReaddress->trigger();
+    presses.push_back(static_cast<int>(Sent("address")));
+    form.SetCheckedByHand(row, true);
+    form.actReaddress->trigger();
+    presses.push_back(static_cast<int>(Sent("address")));
+    EXPECT_FALSE(form.IsChecked(row));
+    EXPECT_EQ(row->text(3).toStdString(), "25");
+    form.actReaddress->trigger();
+    presses.push_back(static_cast<int>(Sent("address")));
+    form.btnClose->click();
+  });
+  Press(Toolbar->btnMatchSerials);
+  EXPECT_EQ(presses, (std::vector<int>{0, 2, 2}));
+  EXPECT_EQ(Shown, (std::vector<int>{3760, 3760, 3760}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Readdressing", "Clearing Target Address",
+                                                "Readdressing", "Readdressed"}));
+  EXPECT_EQ(Found(3)->GetUnitType(), "KEY6");
+  EXPECT_EQ(Found(25)->GetUnitType(), "REL8");
+  EXPECT_EQ(Refreshes, 1);
+}
+
+TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothing) {
+  Start(WithUnits(std::string(SpareRelays) + KeysAt25));
+  FillNetwork();
+  std::string status;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+    form.actReaddress->trigger();
+    status = form.RowStatus(form.Row(0));
+    EXPECT_TRUE(form.IsChecked(form.Row(0)));
+    form.btnClose->click();
+  });
+  Press(Toolbar->btnMatchSerials);
+  EXPECT_EQ(status, "<FONT color =\"clRed\">Failed</FONT>");
+  EXPECT_EQ(Shown, std::vector<int>{3760});
+  EXPECT_EQ(Sent("address"), 0);
+}
+
+// --- transfers, networks, snapshot
+
+TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwinAndShowsItsProgress) {
+  Start();
+  TApplicationManager* manager = CurrentApplicationManager();
+  ASSERT_NE(manager, nullptr);
+  // Whether the progress form was up when each message came.
+  std::vector<bool> progress;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    progress.push_back(!manager->ProgressForm.isNull());
+    return TErrorDialogAnswer{1, false};
+  });
+  Select({21});
+  Press(Toolbar->btnSingleUnitProgrammingToDatabase);
+  EXPECT_EQ(Sent("pp"), 0);
+  Select({12});
+  Press(Toolbar->btnSingleUnitProgrammingToDatabase);
+  EXPECT_EQ(Shown, (std::vector<int>{7132, 3077}));
+  EXPECT_EQ(progress, (std::vector<bool>{false, true}));
+  EXPECT_GT(Sent("pp get"), 0);
+  EXPECT_TRUE(manager->ProgressForm.isNull());
+  EXPECT_EQ(Sent("project save"), 1);
+}
+
+TEST_F(PhysicalUnitsCommands, AllUnitsToDatabaseRunsTheTransferFormIntoTheDatabase) {
+  Start();
+  int direction = -1;
+  Select({12});
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmUnitsTransfer&>(dialog);
+    direction = form.Direction;
+    form.btnClose->click();
+  });
+  Press(Toolbar->btnTransferProgramming);
+  EXPECT_EQ(direction, 1);
+  EXPECT_FALSE(Panel->LastTransferDone);
+}
+
+TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwork) {
+  struct TCase {
+    const char* Name;
+    int32_t Address;
+    bool EntryPoint;
+    int Message;
+  };
+  Start();
+  TZarnUnit* bridge = Found(21);
+  bridge->SetUnitType(UnitCodes::BridgeV1);
+  Select({21});
+  const int networks = Project->Networks->GetCount();
+  for (const TCase& c :
+       {TCase{"an entry point already", 21, true, 32921},
+        TCase{"a network number", 253, false, 32922}, TCase{"at 255", 255, false, 32923}}) {
+    SCOPED_TRACE(c.Name);
+    bridge->SetAddress(c.Address);
+    bridge->SetUnitAddress(c.Address);
+    Select({c.Address});
+    TNetworkInterface* face = Project->Networks->FindByNumber(253)->GetInterface();
+    face->InterfaceAddress->SetAsString(c.EntryPoint ? bridge->GetAddressText() : "192.168.1.50");
+    Shown.clear();
+    Press(Toolbar->btnMakeNetwork);
+    EXPECT_EQ(Shown, std::vector<int>{c.Message});
+    EXPECT_EQ(Project->Networks->GetCount(), networks);
+  }
+  EXPECT_EQ(Details[32921].size(), 0u);
+  EXPECT_EQ(Details[32923], std::vector<std::string>{"Readdress the bridge"});
+  EXPECT_EQ(Sent("net create"), 0);
+}
+
+TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
+  // The dimmer at 12 is replaced by a bridge that is not in the database yet.
+  std::string fixture = DemoFixture();
+  const size_t from = fixture.find("<Unit Address=\"12\"");
+  fixture.replace(from, fixture.find("</Unit>", from) + 7 - from, BridgeAt12);
+  Start(fixture);
+  Select({12});
+  Press(Toolbar->btnMakeNetwork);
+  TZarnNetwork* made = Project->Networks->FindByNumber(12);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetTagName(), "Net. 12");
+  EXPECT_EQ(made->GetInterface()->GetInterfaceType(), nitBridge);
+  EXPECT_EQ(made->GetInterface()->InterfaceAddress->GetAsString(), Found(12)->GetAddressText());
+  ASSERT_NE(Stored(12), nullptr);
+  EXPECT_EQ(Stored(12)->GetUnitType(), "NBV1");
+  TTreeNode* current = Form->TreeView1->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(NodeManagerOf(current)->Object, made);
+  EXPECT_EQ(current->parent(), nullptr);
+  EXPECT_EQ(Shown, std::vector<int>{});
+  EXPECT_EQ(made->GetInterfaceState(), "running");
+  // Made, loaded and kept from synchronising, in this order; then opened.
+  const std::vector<std::string> lines = SentSince();
+  std::vector<std::string> steps;
+  for (const std::string& line : lines)
+    for (const char* step : {"net save db", "net load db", "autosync no", "net open"})
+      if (line.find(step) != std::string::npos && (steps.empty() || steps.back() != step))
+        steps.push_back(step);
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
+}
+
+TEST_F(PhysicalUnitsCommands, ConfirmProjectAsksBeforeOverwritingANameInAnyCase) {
+  Start();
+  TfrmConfirmProject form;
+  form.SetNetwork(Network);
+  form.ProposedName = "site";
+  form.show();
+  EXPECT_EQ(form.edtProject->text().toStdString(), "site");
+  EXPECT_EQ(form.cmbExisting->itemText(0).toStdString(), "DEMO");
+  EXPECT_FALSE(form.edtProject->isEnabled());
+  form.rdbNew->click();
+  EXPECT_TRUE(form.edtProject->isEnabled());
+  EXPECT_FALSE(form.cmbExisting->isEnabled());
+  form.edtProject->setText(" demo ");
+  Answers = {2};
+  form.btnOKClick();
+  EXPECT_EQ(Shown, std::vector<int>{24000});
+  EXPECT_TRUE(form.isVisible());
+  Answers = {1};
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.ChosenName, " demo ");
+}
+
+TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyMode) {
+  Start();
+  const int units = Network->Units->GetCount();
+  EXPECT_FALSE(Toolbar->btnCreateDB->isVisible());
+  Commands->Snapshot();
+  EXPECT_EQ(Network->Units->GetCount(), units);
+
+  TearDown();
+  SetNetworkOnlyMode(true);
+  Start();
+  std::string proposed;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* transfer = dynamic_cast<TfrmUnitsTransfer*>(&dialog)) {
+      transfer->actTransfer->trigger();
+      transfer->btnClose->click();
+    } else if (auto* confirm = dynamic_cast<TfrmConfirmProject*>(&dialog)) {
+      proposed = confirm->edtProject->text().toStdString();
+      confirm->rdbNew->click();
+      confirm->edtProject->setText("SNAP");
+      confirm->btnOKClick();
+    }
+  });
+  Press(Toolbar->btnCreateDB);
+  EXPECT_TRUE(Panel->LastTransferDone);
+  EXPECT_EQ(
+      proposed,
+      Network->PhysicalUnits->UnitAt(Network->PhysicalUnits->GetCount() - 1)->GetProjectName());
+  ASSERT_FALSE(Shown.empty());
+  EXPECT_EQ(Shown.back(), 24001);
+  EXPECT_EQ(Sent("project copy"), 1);
+}
+
+}  // namespace
