@@ -1,8 +1,9 @@
 // "noop" round trips against one in-process gateway simulator: through the client (command
 // object, the caller writing its line, the socket worker reading the reply and handing it to
 // the waiting caller) and through a bare blocking socket that writes the line and reads the
-// reply. The ratio is the client's own cost; the two run interleaved several times and the
-// medians are compared, so that a shared machine's load falls on both alike.
+// reply. The ratio is the client's own cost; the cases run interleaved several times and the
+// medians are compared, so that a shared machine's load falls on all alike. A third case is
+// the floor of any client whose reading thread hands the reply to the waiting caller.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,10 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
@@ -60,7 +64,8 @@ void BM_ClientNoop(benchmark::State& state) {
   c->Disconnect();
 }
 
-void BM_RawSocketNoop(benchmark::State& state) {
+// A bare blocking socket to the simulator, or -1.
+int ConnectToSimulator() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -68,7 +73,14 @@ void BM_RawSocketNoop(benchmark::State& state) {
   a.sin_port = htons(Simulator().Server.Port());
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+void BM_RawSocketNoop(benchmark::State& state) {
+  int fd = ConnectToSimulator();
+  if (fd < 0) {
     state.SkipWithError("cannot connect");
     return;
   }
@@ -97,9 +109,56 @@ void BM_RawSocketNoop(benchmark::State& state) {
   ::close(fd);
 }
 
+// The least any client with a reading thread can do: the caller writes its line and waits on a
+// condition that a second thread, the only reader, signals when the reply's final line is in.
+void BM_ReaderThreadNoop(benchmark::State& state) {
+  int fd = ConnectToSimulator();
+  if (fd < 0) {
+    state.SkipWithError("cannot connect");
+    return;
+  }
+  std::mutex lock;
+  std::condition_variable replied;
+  int64_t done = 0;
+  std::thread reader([&] {
+    std::string in;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      in.append(buf, static_cast<size_t>(n));
+      for (size_t lf; (lf = in.find('\n')) != std::string::npos; in.erase(0, lf + 1))
+        if (in.find("200 OK") < lf) {
+          {
+            std::lock_guard<std::mutex> hold(lock);
+            ++done;
+          }
+          replied.notify_one();
+        }
+    }
+  });
+  int id = 1;
+  int64_t sent = 0;
+  for (auto _ : state) {
+    std::string line = "&4[" + std::to_string(++id) + "]noop\r\n";
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+    ++sent;
+    std::unique_lock<std::mutex> hold(lock);
+    replied.wait(hold, [&] { return done == sent; });
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  reader.join();
+  ::close(fd);
+}
+
 constexpr int Repetitions = 9;
 
 BENCHMARK(BM_ClientNoop)
+    ->Iterations(RoundTrips)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReaderThreadNoop)
     ->Iterations(RoundTrips)
     ->Repetitions(Repetitions)
     ->Unit(benchmark::kMicrosecond)
@@ -136,13 +195,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, args.data());
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double client = 0, raw = 0;
-  for (auto& [name, t] : reporter.RealTime) {
-    if (name == "BM_ClientNoop") client = t;
-    if (name == "BM_RawSocketNoop") raw = t;
-  }
+  double client = reporter.RealTime["BM_ClientNoop"];
+  double reader = reporter.RealTime["BM_ReaderThreadNoop"];
+  double raw = reporter.RealTime["BM_RawSocketNoop"];
   if (client > 0 && raw > 0)
     std::printf("noop round trip (medians), client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
+  if (reader > 0 && raw > 0)
+    std::printf("reader thread / raw socket: %.2f us / %.2f us = %.2f; client / reader thread: %.2f\n",
+                reader, raw, reader / raw, client / reader);
   benchmark::Shutdown();
   FinaliseQaldoCommunicator();
   // The communicators lived in the studio's default workspace.

@@ -24,17 +24,17 @@ bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
+  std::string text((bytes.size() + 2) / 3 * 4, '=');
+  char* out = text.data();
+  for (size_t i = 0; i < bytes.size(); i += 3, out += 4) {
     size_t n = bytes.size() - i;
     uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
     if (n > 1) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
     if (n > 2) group |= uint8_t(bytes[i + 2]);
-    text += kAlphabet[(group >> 18) & 63];
-    text += kAlphabet[(group >> 12) & 63];
-    text += n > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-    text += n > 2 ? kAlphabet[group & 63] : '=';
+    out[0] = kAlphabet[(group >> 18) & 63];
+    out[1] = kAlphabet[(group >> 12) & 63];
+    if (n > 1) out[2] = kAlphabet[(group >> 6) & 63];
+    if (n > 2) out[3] = kAlphabet[group & 63];
   }
   return text;
 }

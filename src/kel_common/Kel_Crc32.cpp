@@ -6,25 +6,47 @@ namespace {
 
 constexpr uint32_t Polynomial = 0x04C11DB7;
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
+// Tables[0][v]: the register change of byte v; Tables[k][v]: of byte v followed by k more
+// bytes, so that four bytes go in at one step.
+using TTables = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr TTables MakeTables() {
+  TTables tables{};
   for (uint32_t v = 0; v < 256; ++v) {
     uint32_t r = v << 24;
     for (int step = 0; step < 8; ++step) r = (r & 0x80000000u) ? (r << 1) ^ Polynomial : r << 1;
-    table[v] = r;
+    tables[0][v] = r;
   }
-  return table;
+  for (int k = 1; k < 4; ++k)
+    for (uint32_t v = 0; v < 256; ++v)
+      tables[k][v] = (tables[k - 1][v] << 8) ^ tables[0][tables[k - 1][v] >> 24];
+  return tables;
 }
 
-constexpr std::array<uint32_t, 256> Table = MakeTable();
+constexpr TTables Tables = MakeTables();
 
-inline uint32_t Feed(uint32_t r, uint8_t b) { return Table[r >> 24] ^ (r << 8) ^ b; }
+// The check is defined with each byte fed in behind the register and four zero bytes after
+// the data. Feeding each byte into the table lookup instead gives the same value when the
+// register starts where those four zero bytes would take the defined start.
+constexpr uint32_t MakeStart() {
+  uint32_t r = 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) r = Tables[0][r >> 24] ^ (r << 8);
+  return r;
+}
+
+constexpr uint32_t Start = MakeStart();
 
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t r = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) r = Feed(r, data[i]);
-  for (int i = 0; i < 4; ++i) r = Feed(r, 0);
+  uint32_t r = Start;
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    r ^= uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 |
+         data[i + 3];
+    r = Tables[3][r >> 24] ^ Tables[2][(r >> 16) & 255] ^ Tables[1][(r >> 8) & 255] ^
+        Tables[0][r & 255];
+  }
+  for (; i < size; ++i) r = (r << 8) ^ Tables[0][(r >> 24) ^ data[i]];
   return r;
 }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "Kel_Class.h"
+#include "kel_common/Kel_SparseEvent.h"
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TBASEObject : public TObject {
   KEL_CLASS(TBASEObject, TObject)
  public:
-  TNotifyEvent OnChange;
+  TSparseEvent<void(TObject* Sender)> OnChange;
 
   virtual void BeginUpdate();
   virtual void Changed();

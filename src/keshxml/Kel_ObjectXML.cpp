@@ -433,6 +433,10 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
     reader.EndElement();
     if (node == element) break;
     child = node.next_sibling();
-    node = node.parent();
+    pugi::xml_node parent = node.parent();
+    // A read element is freed at once, so that the document shrinks as the objects made
+    // from it grow.
+    parent.remove_child(node);
+    node = parent;
   }
 }

@@ -80,7 +80,8 @@ std::string GetObjectXMLText(TFoundationObject* object);
 std::string ReadXMLFileText(const std::string& fileName);
 
 // Loads an element of a parsed document into the object, as LoadXML would load the element's
-// text: under the GUI refresh lock, after ClearContent.
+// text: under the GUI refresh lock, after ClearContent. The element's descendants are taken
+// out of the document as they are read.
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element);
 
 // Objects are being read into on this thread, from XML text or from load placeholders. Change

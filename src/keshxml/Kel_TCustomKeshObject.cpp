@@ -35,7 +35,7 @@ void TCustomKeshObject::SetWorkSpace(TKeshWorkSpace* workSpace) {
   KEL_ASSERT(!WorkSpace, "Cannot change the workspace for an object once it has been assigned");
   WorkSpace = workSpace;
   if (GetState() == fosAlive)
-    if (auto* object = dynamic_cast<IKeshObject*>(this)) workSpace->RegisterObject(object);
+    if (TKeshObject* object = AsKeshObject()) workSpace->RegisterObject(object);
 }
 
 void TCustomKeshObject::Initialise() {
@@ -49,7 +49,7 @@ void TCustomKeshObject::Initialise() {
 void TCustomKeshObject::Constructed() {
   TKeshElement::Constructed();
   if (WorkSpace)
-    if (auto* object = dynamic_cast<IKeshObject*>(this)) WorkSpace->RegisterObject(object);
+    if (TKeshObject* object = AsKeshObject()) WorkSpace->RegisterObject(object);
 }
 
 void TCustomKeshObject::Destroying() {
@@ -59,7 +59,7 @@ void TCustomKeshObject::Destroying() {
 
 void TCustomKeshObject::Finalise() {
   if (WorkSpace)
-    if (auto* object = dynamic_cast<IKeshObject*>(this)) WorkSpace->UnregisterObject(object);
+    if (TKeshObject* object = AsKeshObject()) WorkSpace->UnregisterObject(object);
   if (GuiController) {
     GuiController->Lock();
     try {

@@ -76,6 +76,9 @@ class TCustomKeshObject : public TKeshElement {
   void ClearContent();
   void Free();
 
+  // The object as a TKeshObject, or nil: a virtual call where a cast across the interface
+  // would search the class hierarchy for every object made.
+  virtual TKeshObject* AsKeshObject() { return nullptr; }
   virtual std::string DoGetDisplayText() { return {}; }
   virtual void RenderListItem(TKeshListViewItem* item);
   // An object dialog closes with OK only when this holds.

@@ -126,15 +126,14 @@ void TKelAttribute::AcknowledgeChange() {
 
 TKeshAttribute::TKeshAttribute(TAttributeManager* manager, std::string name,
                                std::string description, bool active)
-    : CreateManager(manager), CreateName(std::move(name)), CreateActive(active) {
+    : Active(active), CreateManager(manager) {
+  SetName(name);
   Description = std::move(description);
 }
 
 void TKeshAttribute::Construct() {
   TKelAttribute::Construct();
-  SetName(CreateName);
   SetManager(CreateManager);
-  Active = CreateActive;
   SetIsStreamed(true);
 }
 

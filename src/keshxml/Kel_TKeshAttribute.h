@@ -148,7 +148,7 @@ class TKeshAttribute : public TKelAttribute {
 
   bool Active = true;
   // Hides the base object's event: an attribute tells its own change, once alive.
-  std::function<void(TKeshAttribute* Sender)> OnChange;
+  TSparseEvent<void(TKeshAttribute* Sender)> OnChange;
 
   virtual bool IsNil() { return false; }
   // Not while the attribute is inside its own update bracket.
@@ -163,7 +163,7 @@ class TKeshAttribute : public TKelAttribute {
   void Changed() override;
 
  protected:
-  // After the plain construction: name, description, manager, Active, streamed.
+  // After the plain construction: manager and streamed.
   void Construct() override;
   // A kind's store: the change is told once, when the bracket closes.
   template <class T>
@@ -175,8 +175,6 @@ class TKeshAttribute : public TKelAttribute {
 
  private:
   TAttributeManager* CreateManager;
-  std::string CreateName;
-  bool CreateActive;
   int32_t InternalUpdate = 0;
 };
 
@@ -184,7 +182,7 @@ class TKeshAttribute : public TKelAttribute {
 // set Allow (which enters as "the value differs") to drop the change or force an equal one.
 template <class T>
 using TValueChangingEvent =
-    std::function<void(TKeshAttribute* Sender, const T& OldValue, T& NewValue, bool& Allow)>;
+    TSparseEvent<void(TKeshAttribute* Sender, const T& OldValue, T& NewValue, bool& Allow)>;
 
 // Whether a new value is the old one. Negative zero is not zero: a float attribute writes it
 // as "-0" and must read it back as it was.

@@ -2,7 +2,6 @@
 
 void TKeshElement::SetName(const std::string& name) {
   Name = name;
-  UpperName = UpperCase(name);
 }
 
 std::string TKeshElement::GetAsString() { return {}; }

@@ -29,8 +29,6 @@ class TKeshElement : public TManagedKeshObject {
   KEL_CLASS(TKeshElement, TManagedKeshObject)
  public:
   const std::string& GetName() const { return Name; }
-  // Upper case of a to z: lookups by name compare it with UpperCase of the name asked for.
-  const std::string& GetUpperName() const { return UpperName; }
   void SetName(const std::string& name);
 
   virtual std::string GetAsString();
@@ -50,7 +48,6 @@ class TKeshElement : public TManagedKeshObject {
 
  private:
   std::string Name;
-  std::string UpperName;
 };
 
 // An element that is a list.

@@ -13,7 +13,7 @@ void TKeshEntityManager::Changed() {
 
 TKeshObject* TKeshEntityManager::GetOwnerObject() {
   if (!OwnerObjectKnown) {
-    OwnerObject = dynamic_cast<TKeshObject*>(Owner);
+    OwnerObject = Owner ? Owner->AsKeshObject() : nullptr;
     OwnerObjectKnown = true;
   }
   return OwnerObject;
@@ -40,15 +40,14 @@ void TAttributeManager::RemoveAttribute(TKelAttribute* attribute) {
 
 namespace {
 
-// Whether name, with a to z taken as upper case, is the upper-case name: the reader asks this
-// for every element of a file.
-bool IsUpperNameOf(const std::string& upperName, std::string_view name) {
-  if (upperName.size() != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char ch = name[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
-    if (ch != upperName[i]) return false;
-  }
+char UpperOf(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch; }
+
+// Whether the names are the same with a to z taken as upper case: the reader asks this for
+// every element of a file.
+bool IsNameOf(const std::string& elementName, std::string_view name) {
+  if (elementName.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (UpperOf(name[i]) != UpperOf(elementName[i])) return false;
   return true;
 }
 
@@ -57,7 +56,7 @@ bool IsUpperNameOf(const std::string& upperName, std::string_view name) {
 TKelAttribute* TAttributeManager::FindAttribute(std::string_view name) const {
   for (TObject* item : Items) {
     auto* attribute = static_cast<TKelAttribute*>(item);
-    if (IsUpperNameOf(attribute->GetUpperName(), name)) return attribute;
+    if (IsNameOf(attribute->GetName(), name)) return attribute;
   }
   return nullptr;
 }
@@ -98,7 +97,7 @@ void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) 
 TCustomKeshObjectCollection* TCollectionManager::FindCollection(std::string_view name) const {
   for (TObject* item : Items) {
     auto* collection = static_cast<TCustomKeshObjectCollection*>(item);
-    if (IsUpperNameOf(collection->GetUpperName(), name)) return collection;
+    if (IsNameOf(collection->GetName(), name)) return collection;
   }
   return nullptr;
 }

@@ -71,6 +71,7 @@ class TKeshObject : public TFoundationObject, public IKeshObject {
 
   // IKeshObject
   TKeshObject* GetObject() override { return this; }
+  TKeshObject* AsKeshObject() override { return this; }
   int32_t GetSessionID() override { return TCustomKeshObject::GetSessionID(); }
   std::string GetOID() override { return GetOIDText(); }
   int32_t GetListIndex() override { return ListIndex; }

@@ -75,7 +75,7 @@ enum TKeshCollectionSortStyle : uint8_t {
 };
 
 using TCompareKeshObjectsEvent =
-    std::function<void(TKeshObject* KeshObject1, TKeshObject* KeshObject2, int& Position)>;
+    TSparseEvent<void(TKeshObject* KeshObject1, TKeshObject* KeshObject2, int& Position)>;
 
 class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   KEL_CLASS(TKeshObjectReferenceCollection, TKeshRenderingCollection)
@@ -89,7 +89,7 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   void SetIsSet(bool value);
   bool CascadeActivate = false;
   // Hides the base object's event; never re-entered.
-  std::function<void(TKeshObjectReferenceCollection* Sender)> OnChange;
+  TSparseEvent<void(TKeshObjectReferenceCollection* Sender)> OnChange;
   TKeshCollectionSortStyle GetSortStyle() const { return SortStyle; }
   void SetSortStyle(TKeshCollectionSortStyle style);
   TCompareKeshObjectsEvent OnCustomSort;

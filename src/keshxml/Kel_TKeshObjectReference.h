@@ -28,7 +28,7 @@ class IKeshObjectSource {
 enum TKeshReferenceState : uint8_t { rsUnbound = 0, rsByOID = 1, rsDeferred = 2, rsBound = 3 };
 
 class TKeshObjectReference;
-using TKeshReferenceEvent = std::function<void(TKeshObjectReference* Sender)>;
+using TKeshReferenceEvent = TSparseEvent<void(TKeshObjectReference* Sender)>;
 
 class TKeshObjectReference : public TBASEObject {
   KEL_CLASS(TKeshObjectReference, TBASEObject)

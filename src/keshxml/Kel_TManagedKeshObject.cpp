@@ -36,6 +36,12 @@ void TKeshElementStatePublisher::RemoveSubscription(
                       Subscriptions.end());
 }
 
+TKeshElementStatePublisher* TManagedKeshObject::Publisher() {
+  if (!FPublisher && !PublisherClosed)
+    FPublisher = std::make_unique<TKeshElementStatePublisher>(this);
+  return FPublisher.get();
+}
+
 void TManagedKeshObject::Construct() {
   Initialise();
   State = fosAlive;
@@ -66,17 +72,18 @@ void TManagedKeshObject::BeforeDestruction() {
     TGuiControllerLock lock;
     State = fosDestroying;
     Destroying();
-    FPublisher->NotifyDestroyed();
+    if (FPublisher) FPublisher->NotifyDestroyed();
     Finalise();
-    FPublisher = nullptr;
+    FPublisher.reset();
+    PublisherClosed = true;
   }
   TBASEObject::BeforeDestruction();
 }
 
 void TManagedKeshObject::Changed() {
-  if (!IsUpdating() && FPublisher && State == fosAlive && !ChangePublished) {
+  if (!IsUpdating() && !PublisherClosed && State == fosAlive && !ChangePublished) {
     ChangePublished = true;
-    FPublisher->NotifyChanged();
+    if (FPublisher) FPublisher->NotifyChanged();
     ChangeNotified();
   }
   TBASEObject::Changed();

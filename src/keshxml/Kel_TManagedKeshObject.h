@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kel_common/Kel_TBaseObject.h"
@@ -47,7 +48,9 @@ class TManagedKeshObject : public TBASEObject {
   KEL_CLASS(TManagedKeshObject, TBASEObject)
  public:
 
-  TKeshElementStatePublisher* Publisher() const { return FPublisher; }
+  // Made when first asked for (a subscription attaching): most elements are never watched.
+  // Nil once the destruction road has passed.
+  TKeshElementStatePublisher* Publisher();
   TKeshObjectState GetState() const { return State; }
   bool IsCreated() const { return State != fosConstructing; }
   bool IsChangePublished() const { return ChangePublished; }
@@ -82,8 +85,6 @@ class TManagedKeshObject : public TBASEObject {
   bool ChangePublished = false;
 
  private:
-  // Every attribute, collection and object has its publisher: held inside the object rather
-  // than made on the heap for each. FPublisher is nil once the destruction road has passed.
-  TKeshElementStatePublisher OwnPublisher{this};
-  TKeshElementStatePublisher* FPublisher = &OwnPublisher;
+  bool PublisherClosed = false;
+  std::unique_ptr<TKeshElementStatePublisher> FPublisher;
 };

@@ -44,9 +44,9 @@ class TObjectReferenceAttribute : public TCustomObjectAttribute {
         KeepBound(keepBound) {}
 
   // The target is being destroyed; the reference then empties itself without a change.
-  std::function<void(TKeshAttribute* Sender)> OnTargetDestroyed;
+  TSparseEvent<void(TKeshAttribute* Sender)> OnTargetDestroyed;
   // Before a new object is bound: the handler may clear Allow or replace the new object.
-  std::function<void(TKeshAttribute* Sender, TKeshObject* OldObject, bool& Allow,
+  TSparseEvent<void(TKeshAttribute* Sender, TKeshObject* OldObject, bool& Allow,
                      TKeshObject*& NewObject)>
       OnChanging;
   // RestoreDefault binds this path.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kel_common/Kel_CharClass.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -195,8 +196,8 @@ std::string XMLFileBytesToText(std::string bytes) {
 
 std::string LinesWithCRLF(std::string text) {
   bool lone = false;
-  for (size_t i = text.find_first_of("\r\n"); i != std::string::npos && !lone;
-       i = text.find_first_of("\r\n", i + 2))
+  for (size_t i = plat::FindLineBreak(text); i != std::string::npos && !lone;
+       i = plat::FindLineBreak(text, i + 2))
     lone = text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
   if (!lone) {
     if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
@@ -206,7 +207,7 @@ std::string LinesWithCRLF(std::string text) {
   std::string lines;
   lines.reserve(text.size() + text.size() / 32 + 2);
   for (size_t i = 0; i < text.size();) {
-    size_t end = text.find_first_of("\r\n", i);
+    size_t end = plat::FindLineBreak(text, i);
     if (end == std::string::npos) end = text.size();
     lines.append(text, i, end - i).append("\r\n");
     i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);

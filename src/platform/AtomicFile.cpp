@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 namespace plat {
@@ -25,19 +26,25 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, std::string_view data) {
-  std::string target = path;
+namespace {
+
+// Writes the temporary file and sets its mode; its writing-back starts at once, so that
+// the files of a replacement reach the disk together. Raises for the path, the temporary
+// removed.
+void WriteTemporary(TFileReplacement::TPendingFile& file, std::string_view data) {
+  file.Target = file.Path;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (::lstat(file.Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target = resolved;
+    if (::realpath(file.Path.c_str(), resolved)) file.Target = resolved;
   }
-  bool exists = ::stat(target.c_str(), &st) == 0;
+  bool exists = ::stat(file.Target.c_str(), &st) == 0;
   mode_t mode;
   if (exists) {
     // A read-only file is not replaced: the rename would pass by the mode that guards it,
     // and the super-user could write into it anyway.
-    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) Fail(EACCES, path);
+    if ((st.st_mode & 0222) == 0 || ::access(file.Target.c_str(), W_OK) != 0)
+      Fail(EACCES, file.Path);
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -45,12 +52,12 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     mode = 0666 & ~mask;
   }
 
-  std::string folder = FolderOf(target);
-  size_t slash = target.rfind('/');
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "/." + name + ".XXXXXX";
+  file.Folder = FolderOf(file.Target);
+  size_t slash = file.Target.rfind('/');
+  std::string name = slash == std::string::npos ? file.Target : file.Target.substr(slash + 1);
+  std::string temporary = file.Folder + "/." + name + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
-  if (fd < 0) Fail(errno, path);
+  if (fd < 0) Fail(errno, file.Path);
 
   int error = 0;
   const char* p = data.data();
@@ -66,18 +73,71 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     left -= static_cast<size_t>(n);
   }
   if (!error && ::fchmod(fd, mode) != 0) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error) {
+    ::close(fd);
     ::unlink(temporary.c_str());
-    Fail(error, path);
+    Fail(error, file.Path);
   }
-  // The rename itself must survive a crash.
-  int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  file.Temporary = temporary;
+  file.Fd = fd;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view data) {
+  TFileReplacement replacement;
+  replacement.Add(path, data);
+  replacement.Commit();
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+void TFileReplacement::Add(const std::string& path, std::string_view data) {
+  TPendingFile file;
+  file.Path = path;
+  WriteTemporary(file, data);
+  Pending.push_back(std::move(file));
+}
+
+void TFileReplacement::Discard() {
+  for (TPendingFile& file : Pending) {
+    if (file.Fd >= 0) ::close(file.Fd);
+    ::unlink(file.Temporary.c_str());
+  }
+  Pending.clear();
+}
+
+void TFileReplacement::Commit() {
+  for (TPendingFile& file : Pending) {
+    int error = ::fsync(file.Fd) != 0 ? errno : 0;
+    if (::close(file.Fd) != 0 && !error) error = errno;
+    file.Fd = -1;
+    if (error) {
+      std::string path = file.Path;
+      Discard();
+      Fail(error, path);
+    }
+  }
+  std::set<std::string> folders;
+  while (!Pending.empty()) {
+    TPendingFile& file = Pending.front();
+    if (::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
+      int error = errno;
+      std::string path = file.Path;
+      Discard();
+      Fail(error, path);
+    }
+    folders.insert(file.Folder);
+    Pending.erase(Pending.begin());
+  }
+  // The renames themselves must survive a crash: each folder is flushed once.
+  for (const std::string& folder : folders) {
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+      ::fsync(folderFd);
+      ::close(folderFd);
+    }
   }
 }
 

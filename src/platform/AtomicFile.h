@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -14,5 +15,35 @@ namespace plat {
 // (no write permission for anyone, or none for this process) is refused with EACCES. With
 // SIGXFSZ ignored (IgnoreFileSizeSignal), a write beyond the file-size limit fails with EFBIG.
 void WriteFileAtomic(const std::string& path, std::string_view data);
+
+// Files replaced together: each new content is written beside its file when it is added (a
+// failure raises there, as WriteFileAtomic would), and Commit replaces them all once the disk
+// has them all, which costs little more than replacing one. Added files that are not
+// committed are dropped, their old files left as they were.
+class TFileReplacement {
+ public:
+  TFileReplacement() = default;
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+  ~TFileReplacement();
+
+  void Add(const std::string& path, std::string_view data);
+  // Raises std::system_error naming the file whose step failed; the files not yet replaced
+  // are then dropped.
+  void Commit();
+
+  struct TPendingFile {
+    std::string Path;  // as given
+    std::string Target;
+    std::string Folder;
+    std::string Temporary;
+    int Fd = -1;
+  };
+
+ private:
+  void Discard();
+
+  std::vector<TPendingFile> Pending;
+};
 
 }  // namespace plat

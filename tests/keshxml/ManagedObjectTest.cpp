@@ -196,7 +196,6 @@ TEST(ManagedObject, AFailedConstructionRunsTheDestructionRoad) {
 TEST(Element, NameTextAndPaths) {
   auto e = MakeOwned<TKeshElement>();
   e->SetName("Phone1");
-  EXPECT_EQ(e->GetUpperName(), "PHONE1");
   EXPECT_EQ(e->FindElement(""), e.get());
   EXPECT_EQ(e->FindElement("Name"), nullptr);
   EXPECT_EQ(e->GetAsString(), "");

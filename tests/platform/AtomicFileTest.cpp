@@ -43,6 +43,30 @@ TEST_F(AtomicFile, ReplacesTheFileKeepingItsPermissionsAndFollowingALink) {
   EXPECT_EQ(ReadFile(path), "second");
 }
 
+// Files added to a replacement keep their old content until it commits; one that is never
+// committed leaves its old content and no temporary file.
+TEST_F(AtomicFile, AReplacementChangesItsFilesOnlyWhenItCommits) {
+  std::string a = Dir + "/a.dat", b = Dir + "/b.dat";
+  plat::WriteFileAtomic(a, "old a");
+  {
+    plat::TFileReplacement files;
+    files.Add(a, "new a");
+    files.Add(b, "new b");
+    EXPECT_EQ(ReadFile(a), "old a");
+    EXPECT_FALSE(std::filesystem::exists(b));
+    files.Commit();
+  }
+  EXPECT_EQ(ReadFile(a), "new a");
+  EXPECT_EQ(ReadFile(b), "new b");
+  {
+    plat::TFileReplacement files;
+    files.Add(a, "dropped");
+    EXPECT_THROW(files.Add(Dir + "/missing/c.dat", "x"), std::system_error);
+  }
+  EXPECT_EQ(ReadFile(a), "new a");
+  EXPECT_EQ(FileCount(Dir), 2);
+}
+
 // A read-only file is refused even where the process could write it (as the super-user).
 TEST_F(AtomicFile, AReadOnlyFileIsNotReplaced) {
   std::string path = Dir + "/project.olv";

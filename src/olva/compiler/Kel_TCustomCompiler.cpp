@@ -133,6 +133,10 @@ void TdornPartCompiler::DeleteExisting(const std::string& fileName) {
 }
 
 void TdornPartCompiler::SaveBytes(const std::string& fileName, const TByteArray& bytes) {
-  plat::WriteFileAtomic(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                   bytes.size()));
+  if (Output) Output->Add(fileName, AsText(bytes));
+  else plat::WriteFileAtomic(fileName, AsText(bytes));
+}
+
+std::string_view AsText(const TByteArray& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

@@ -15,6 +15,9 @@
 
 #include <vector>
 
+namespace plat {
+class TFileReplacement;
+}
 class TdornFirmwareUnit;
 class TdornFirmwareWordRefCollection;
 class TKeshObject;
@@ -48,6 +51,9 @@ std::vector<TKeshObject*> CollectionItems(TKeshObjectReferenceCollection* collec
 // The local date and time now.
 TDateTime LocalNow();
 
+// The bytes as they are written to a file.
+std::string_view AsText(const TByteArray& bytes);
+
 class TdornCustomCompiler : public TObject {
   KEL_CLASS(TdornCustomCompiler, TObject)
  public:
@@ -63,6 +69,10 @@ class TdornPartCompiler : public TdornCustomCompiler {
   KEL_CLASS(TdornPartCompiler, TdornCustomCompiler)
  public:
   virtual void SaveToFile(const std::string& fileName) = 0;
+
+  // Where SaveBytes adds its files for the compile to replace them together; with none,
+  // each file is replaced at once.
+  plat::TFileReplacement* Output = nullptr;
 
   // The bytes of the file built last.
   const TByteArray& GetBytes() const { return Stream; }
@@ -90,7 +100,7 @@ class TdornPartCompiler : public TdornCustomCompiler {
   // An existing file of that name goes first; a failure to delete it raises.
   static void DeleteExisting(const std::string& fileName);
   // Replaced whole: a failure leaves no half-written file.
-  static void SaveBytes(const std::string& fileName, const TByteArray& bytes);
+  void SaveBytes(const std::string& fileName, const TByteArray& bytes);
 
   TByteArray Stream;
 };

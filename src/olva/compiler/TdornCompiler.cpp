@@ -7,6 +7,7 @@
 #include "kel_common/Kel_Files.h"
 #include "olva/model/OlvaPreferences.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -69,26 +70,40 @@ void TdornCompiler::Compile() {
   if (!Unit->GetWordLibrary()->GetAudioLibrary())
     RaiseCompilerError("No Audio Library has been selected");
 
+  // The six files reach the disk together, which costs little more than one of them; a
+  // failure still replaces those written before it, as writing them one by one did.
+  plat::TFileReplacement files;
   TOwned<TdornAudioCompiler> audio = MakeOwned<TdornAudioCompiler>();
-  audio->ReferencedWordsOnly = !CompleteAudioLibraryForced();
-  audio->AudioIndexFile = CompilerFileName(AudioIndexFile);
-  audio->AudioDataFile = CompilerFileName(AudioDataFile);
-  audio->TextIndexFile = CompilerFileName(TextIndexFile);
-  audio->TextDataFile = CompilerFileName(TextDataFile);
-  audio->Compile(Unit);
-
   TOwned<TdornMenuCompiler> menu = MakeOwned<TdornMenuCompiler>();
-  menu->SetUnit(Unit);
-  menu->SaveToFile(CompilerFileName(MenuFile));
-
   TOwned<TdornConfigurationCompiler> configurationCompiler =
       MakeOwned<TdornConfigurationCompiler>();
-  configurationCompiler->SetUnit(Unit);
-  configurationCompiler->AudioCRC = audio->AudioCRC;
-  configurationCompiler->TextCRC = audio->TextCRC;
-  configurationCompiler->MenuCRC = menu->MenuCRC;
-  configurationCompiler->CompileTime = CompileTime;
-  configurationCompiler->SaveToFile(CompilerFileName(ConfigurationFile));
+  audio->Output = menu->Output = configurationCompiler->Output = &files;
+  try {
+    audio->ReferencedWordsOnly = !CompleteAudioLibraryForced();
+    audio->AudioIndexFile = CompilerFileName(AudioIndexFile);
+    audio->AudioDataFile = CompilerFileName(AudioDataFile);
+    audio->TextIndexFile = CompilerFileName(TextIndexFile);
+    audio->TextDataFile = CompilerFileName(TextDataFile);
+    audio->Compile(Unit);
+
+    menu->SetUnit(Unit);
+    menu->SaveToFile(CompilerFileName(MenuFile));
+
+    configurationCompiler->SetUnit(Unit);
+    configurationCompiler->AudioCRC = audio->AudioCRC;
+    configurationCompiler->TextCRC = audio->TextCRC;
+    configurationCompiler->MenuCRC = menu->MenuCRC;
+    configurationCompiler->CompileTime = CompileTime;
+    configurationCompiler->SaveToFile(CompilerFileName(ConfigurationFile));
+  } catch (...) {
+    try {
+      files.Commit();
+    } catch (...) {
+      // The first failure is the one to tell.
+    }
+    throw;
+  }
+  files.Commit();
 
   AudioCRC = audio->AudioCRC;
   MenuCRC = menu->MenuCRC;

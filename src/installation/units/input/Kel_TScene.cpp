@@ -58,7 +58,7 @@ void TObjectReferenceSlaveAttribute::MasterChanged(TKeshAttribute*) {
 
 void TObjectReferenceSlaveAttribute::AddFollower(TObjectReferenceSlaveAttribute* follower) {
   if (Followers.empty()) {
-    KeptHandler = OnChange;
+    KeptHandler = OnChange.Get();
     OnChange = [this](TKeshAttribute* sender) {
       const std::vector<TObjectReferenceSlaveAttribute*> followers = Followers;
       for (TObjectReferenceSlaveAttribute* each : followers) each->MasterChanged(sender);
