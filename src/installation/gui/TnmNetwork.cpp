@@ -1,4 +1,4 @@
-#include "TnmNetwork.h"
+#include "installation/gui/TnmNetwork.h"
 
 #include <QAction>
 #include <QDialog>
@@ -6,9 +6,9 @@
 #include <QTreeWidget>
 #include <cmath>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_TImageFactory.h"
-#include "TBrowserContext.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/TBrowserContext.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -17,7 +17,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
-#include "Kel_TddNetworkLbxExplorer.h"
+#include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
