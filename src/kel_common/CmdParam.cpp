@@ -1,10 +1,10 @@
-#include "CmdParam.h"
+#include "kel_common/CmdParam.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Strings.h"
 #include "platform/Environment.h"
 
 namespace {

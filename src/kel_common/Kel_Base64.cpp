@@ -1,8 +1,8 @@
-#include "Kel_Base64.h"
+#include "kel_common/Kel_Base64.h"
 
 #include <cstdint>
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 
 namespace {
 

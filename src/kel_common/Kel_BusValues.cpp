@@ -1,11 +1,11 @@
-#include "Kel_BusValues.h"
+#include "kel_common/Kel_BusValues.h"
 
 #include <cmath>
 
-#include "Kel_CharClass.h"
-#include "Kel_Exception.h"
-#include "Kel_Maths.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Maths.h"
+#include "kel_common/Kel_Strings.h"
 
 using kel::CheckedAdd;
 using kel::CheckedMul;

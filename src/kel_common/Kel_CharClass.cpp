@@ -1,4 +1,4 @@
-#include "Kel_CharClass.h"
+#include "kel_common/Kel_CharClass.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 
 TClass TObject::StaticClass() {
   static const TMetaClass meta("TObject", nullptr, [] { return New<TObject>(); });

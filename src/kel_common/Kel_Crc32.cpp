@@ -1,4 +1,4 @@
-#include "Kel_Crc32.h"
+#include "kel_common/Kel_Crc32.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "Kel_DateTime.h"
+#include "kel_common/Kel_DateTime.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <cstdint>
 
-#include "Kel_CharClass.h"
-#include "Kel_Exception.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 
 namespace {
 

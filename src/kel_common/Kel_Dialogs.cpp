@@ -1,4 +1,4 @@
-#include "Kel_Dialogs.h"
+#include "kel_common/Kel_Dialogs.h"
 
 #include <cxxabi.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Kel_Log.h"
+#include "kel_common/Kel_Log.h"
 #include "platform/KeyStore.h"
 
 using plat::THive;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Exception.h"
-#include "Kel_TObjectManager.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_TObjectManager.h"
 
 using TButtonStringList = std::vector<std::string>;
 using TContentStrings = std::vector<std::string>;

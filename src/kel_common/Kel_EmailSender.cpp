@@ -1,7 +1,7 @@
-#include "Kel_EmailSender.h"
+#include "kel_common/Kel_EmailSender.h"
 
-#include "Kel_Files.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Files.h"
+#include "kel_common/Kel_Strings.h"
 
 TEmailSender::TEmailSender() : FMapi(New<TMapiControl>()) {}
 

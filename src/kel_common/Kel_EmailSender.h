@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "MapiControl.h"
+#include "kel_common/MapiControl.h"
 
 class TEmailSender : public TObject {
   KEL_CLASS(TEmailSender, TObject)

@@ -1,4 +1,4 @@
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
 class Exception : public TObject, public std::exception {
   KEL_CLASS(Exception, TObject)

@@ -1,4 +1,4 @@
-#include "Kel_FileDialogs.h"
+#include "kel_common/Kel_FileDialogs.h"
 
 namespace {
 TFileDialogHook Hook;

@@ -1,10 +1,10 @@
-#include "Kel_Files.h"
+#include "kel_common/Kel_Files.h"
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Strings.h"
 #include "platform/Environment.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Kel_LenientNumbers.h"
+#include "kel_common/Kel_LenientNumbers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Kel_Log.h"
+#include "kel_common/Kel_Log.h"
 
 #include <nettle/blowfish.h>
 #include <nettle/md5.h>

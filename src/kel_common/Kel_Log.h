@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
 class TZippedLog : public TObject {
   KEL_CLASS(TZippedLog, TObject)

@@ -1,4 +1,4 @@
-#include "Kel_Maths.h"
+#include "kel_common/Kel_Maths.h"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "Kel_CharClass.h"
-#include "Kel_Exception.h"
-#include "Kel_SplitToArray.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_SplitToArray.h"
+#include "kel_common/Kel_Strings.h"
 
 namespace kel {
 

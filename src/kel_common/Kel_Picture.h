@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Kel_Exception.h"
-#include "Kel_TBaseObject.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_TBaseObject.h"
 
 // A colour as Windows stores it: 0x00BBGGRR. The high byte marks system colours, which only
 // the GUI can resolve; a picture takes the low three bytes.

@@ -1,7 +1,7 @@
-#include "Kel_Preferences.h"
+#include "kel_common/Kel_Preferences.h"
 
-#include "Kel_LenientNumbers.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_LenientNumbers.h"
+#include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 
 using plat::EKeyStore;

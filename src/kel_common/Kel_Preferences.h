@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Exception.h"
-#include "Kel_TObjectManager.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_TObjectManager.h"
 
 KEL_EXCEPTION(EKelPreferenceError, Exception)
 

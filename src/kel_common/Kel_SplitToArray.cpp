@@ -1,6 +1,6 @@
-#include "Kel_SplitToArray.h"
+#include "kel_common/Kel_SplitToArray.h"
 
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Strings.h"
 
 std::vector<std::string> SplitToArray(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;

@@ -1,4 +1,4 @@
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Strings.h"
 
 #include <fmt/format.h>
 
@@ -9,9 +9,9 @@
 #include <limits>
 #include <unordered_set>
 
-#include "Kel_CharClass.h"
-#include "Kel_Exception.h"
-#include "Kel_Maths.h"
+#include "kel_common/Kel_CharClass.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Maths.h"
 
 namespace {
 

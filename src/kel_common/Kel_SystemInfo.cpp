@@ -1,4 +1,4 @@
-#include "Kel_SystemInfo.h"
+#include "kel_common/Kel_SystemInfo.h"
 
 #include <grp.h>
 #include <sched.h>
@@ -15,8 +15,8 @@
 #include <sstream>
 #include <vector>
 
-#include "Kel_Exception.h"
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,10 +1,10 @@
-#include "Kel_TBaseObject.h"
+#include "kel_common/Kel_TBaseObject.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 #include "platform/Environment.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_SparseEvent.h"
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;

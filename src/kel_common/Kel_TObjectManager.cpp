@@ -1,9 +1,9 @@
-#include "Kel_TObjectManager.h"
+#include "kel_common/Kel_TObjectManager.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 
 TCustomObjectManager::~TCustomObjectManager() { FreeItems(); }
 

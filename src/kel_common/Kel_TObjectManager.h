@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Kel_TBaseObject.h"
+#include "kel_common/Kel_TBaseObject.h"
 
 class TCustomObjectManager : public TBASEObject {
   KEL_CLASS(TCustomObjectManager, TBASEObject)

@@ -1,6 +1,6 @@
-#include "Kel_TPersistent.h"
+#include "kel_common/Kel_TPersistent.h"
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 
 void TPersistent::Assign(TPersistent* Source) {
   if (Source)

@@ -2,7 +2,7 @@
 // itself into the destination, and a pair that does not know each other refuses.
 #pragma once
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
 class TPersistent : public TObject {
   KEL_CLASS(TPersistent, TObject)

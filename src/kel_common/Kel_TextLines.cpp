@@ -1,10 +1,10 @@
-#include "Kel_TextLines.h"
+#include "kel_common/Kel_TextLines.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "Kel_Exception.h"
+#include "kel_common/Kel_Exception.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
 

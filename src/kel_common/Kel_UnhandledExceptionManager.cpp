@@ -1,4 +1,4 @@
-#include "Kel_UnhandledExceptionManager.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -13,15 +13,15 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Kel_Dialogs.h"
-#include "Kel_Exception.h"
-#include "Kel_Log.h"
-#include "Kel_Preferences.h"
-#include "Kel_Strings.h"
-#include "Kel_SystemInfo.h"
-#include "Kel_TextLines.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Log.h"
+#include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_SystemInfo.h"
+#include "kel_common/Kel_TextLines.h"
 #include "platform/Environment.h"
-#include "rsFileVersion.h"
+#include "kel_common/rsFileVersion.h"
 
 namespace {
 

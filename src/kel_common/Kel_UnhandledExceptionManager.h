@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
 // What the hook captured of one exception.
 struct TExceptionInfo {

@@ -1,9 +1,9 @@
-#include "Kel_Variant.h"
+#include "kel_common/Kel_Variant.h"
 
 #include <cmath>
 #include <limits>
 
-#include "Kel_Strings.h"
+#include "kel_common/Kel_Strings.h"
 
 const char* VarTypeName(TVarType type) {
   static const char* const names[] = {"Empty",  "Null", "Boolean", "Integer",

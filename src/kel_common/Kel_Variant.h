@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "Kel_DateTime.h"
-#include "Kel_Exception.h"
+#include "kel_common/Kel_DateTime.h"
+#include "kel_common/Kel_Exception.h"
 
 KEL_EXCEPTION(EVariantError, Exception)
 // "Could not convert variant of type (<from>) into type (<to>)"

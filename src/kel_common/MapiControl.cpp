@@ -1,4 +1,4 @@
-#include "MapiControl.h"
+#include "kel_common/MapiControl.h"
 
 #include "platform/Mail.h"
 

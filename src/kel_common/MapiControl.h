@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_Class.h"
+#include "kel_common/Kel_Class.h"
 
 class TMapiControl : public TObject {
   KEL_CLASS(TMapiControl, TObject)

@@ -1,6 +1,6 @@
-#include "rsFileVersion.h"
+#include "kel_common/rsFileVersion.h"
 
-#include "Kel_Files.h"
+#include "kel_common/Kel_Files.h"
 #include "platform/Environment.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "FileDialogs.h"
+#include "keshgui/FileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
 
-#include "ModalSeam.h"
+#include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_FileDialogs.h"
 
 namespace {

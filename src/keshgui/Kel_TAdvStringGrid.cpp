@@ -1,4 +1,4 @@
-#include "Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 
 #include <QClipboard>
 #include <QComboBox>

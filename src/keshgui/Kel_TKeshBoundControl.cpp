@@ -1,4 +1,4 @@
-#include "Kel_TKeshBoundControl.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -14,9 +14,9 @@
 #include <QScrollArea>
 #include <QWidget>
 
-#include "Kel_TKeshEdit.h"
-#include "Kel_TKeshTrackBar.h"
-#include "ReportingApplication.h"
+#include "keshgui/Kel_TKeshEdit.h"
+#include "keshgui/Kel_TKeshTrackBar.h"
+#include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 bool TKeshBoundControl::ComponentDestroying() const {

@@ -1,4 +1,4 @@
-#include "Kel_TKeshCheckBox.h"
+#include "keshgui/Kel_TKeshCheckBox.h"
 
 #include <QSignalBlocker>
 

@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 
-#include "Kel_TKeshBoundControl.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 class TKeshCheckBox : public QCheckBox, public TKeshBoundControl {

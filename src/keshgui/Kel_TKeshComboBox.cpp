@@ -1,4 +1,4 @@
-#include "Kel_TKeshComboBox.h"
+#include "keshgui/Kel_TKeshComboBox.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TKeshBoundControl.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 class QKeyEvent;

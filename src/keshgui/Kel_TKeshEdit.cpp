@@ -1,4 +1,4 @@
-#include "Kel_TKeshEdit.h"
+#include "keshgui/Kel_TKeshEdit.h"
 
 #include <QFocusEvent>
 #include <QTextCursor>

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
-#include "Kel_TKeshBoundControl.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 class TKeshHandle;

@@ -1,4 +1,4 @@
-#include "Kel_TKeshGridController.h"
+#include "keshgui/Kel_TKeshGridController.h"
 
 #include <algorithm>
 

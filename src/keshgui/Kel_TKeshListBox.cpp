@@ -1,4 +1,4 @@
-#include "Kel_TKeshListBox.h"
+#include "keshgui/Kel_TKeshListBox.h"
 
 #include <QScrollBar>
 

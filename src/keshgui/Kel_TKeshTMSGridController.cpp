@@ -1,4 +1,4 @@
-#include "Kel_TKeshTMSGridController.h"
+#include "keshgui/Kel_TKeshTMSGridController.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "ReportingApplication.h"
+#include "keshgui/ReportingApplication.h"
 #include "vantex/Kel_TGuiController.h"
 
 void TKeshTMSGridController::DestroyComponent() {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TAdvStringGrid.h"
-#include "Kel_TKeshGridController.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TKeshGridController.h"
 
 class QFrame;
 class QLabel;

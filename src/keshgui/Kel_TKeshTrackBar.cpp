@@ -1,4 +1,4 @@
-#include "Kel_TKeshTrackBar.h"
+#include "keshgui/Kel_TKeshTrackBar.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QSlider>
 
-#include "Kel_TKeshBoundControl.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 enum TVrProgressStyle : uint8_t { psBottomLeft = 0, psTopRight = 1 };

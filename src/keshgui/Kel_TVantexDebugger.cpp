@@ -1,6 +1,6 @@
-#include "Kel_TVantexDebugger.h"
+#include "keshgui/Kel_TVantexDebugger.h"
 
-#include "Kel_TVantexDebuggerForm.h"
+#include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "kel_common/Kel_Exception.h"
 #include "vantex/Kel_TVantex.h"
 

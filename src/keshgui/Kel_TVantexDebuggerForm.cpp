@@ -1,4 +1,4 @@
-#include "Kel_TVantexDebuggerForm.h"
+#include "keshgui/Kel_TVantexDebuggerForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Kel_TVantexDebugger.h"
+#include "keshgui/Kel_TVantexDebugger.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"

@@ -1,9 +1,9 @@
-#include "Kel_TddReportProblem.h"
+#include "keshgui/Kel_TddReportProblem.h"
 
 #include <QFrame>
 #include <QLabel>
 
-#include "Kel_TfrmUnhandledException.h"
+#include "keshgui/Kel_TfrmUnhandledException.h"
 
 void TddReportProblem::Customise() {
   Form->imgIcon->hide();

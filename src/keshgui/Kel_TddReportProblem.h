@@ -1,7 +1,7 @@
 // The report window without an exception: the user's own "Report a problem".
 #pragma once
 
-#include "Kel_TddUnhandledException.h"
+#include "keshgui/Kel_TddUnhandledException.h"
 
 class TddReportProblem : public TddUnhandledException {
   KEL_CLASS(TddReportProblem, TddUnhandledException)

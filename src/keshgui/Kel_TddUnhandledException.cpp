@@ -1,4 +1,4 @@
-#include "Kel_TddUnhandledException.h"
+#include "keshgui/Kel_TddUnhandledException.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,10 +9,10 @@
 #include <QThread>
 #include <cstdio>
 
-#include "Kel_TddReportProblem.h"
-#include "Kel_TfrmUnhandledException.h"
-#include "KeshGui.h"
-#include "ModalSeam.h"
+#include "keshgui/Kel_TddReportProblem.h"
+#include "keshgui/Kel_TfrmUnhandledException.h"
+#include "keshgui/KeshGui.h"
+#include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_EmailSender.h"
 #include "kel_common/Kel_Strings.h"

@@ -1,4 +1,4 @@
-#include "Kel_TfrmError.h"
+#include "keshgui/Kel_TfrmError.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ModalSeam.h"
+#include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 

@@ -1,4 +1,4 @@
-#include "Kel_TfrmUnhandledException.h"
+#include "keshgui/Kel_TfrmUnhandledException.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "KeshGui.h"
+#include "keshgui/KeshGui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "Kel_TfrmError.h"
-#include "ModalSeam.h"
-#include "QtMessagePump.h"
+#include "keshgui/Kel_TfrmError.h"
+#include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "kel_common/Kel_Dialogs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ModalSeam.h"
+#include "keshgui/ModalSeam.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "QtMessagePump.h"
+#include "keshgui/QtMessagePump.h"
 
 #include <QMetaObject>
 #include <QObject>

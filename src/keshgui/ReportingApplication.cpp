@@ -1,4 +1,4 @@
-#include "ReportingApplication.h"
+#include "keshgui/ReportingApplication.h"
 
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 

@@ -1,4 +1,4 @@
-#include "Kel_ObjectXML.h"
+#include "keshxml/Kel_ObjectXML.h"
 
 #include <expat.h>
 #include <fcntl.h>
@@ -13,14 +13,14 @@
 #include <exception>
 #include <pugixml.hpp>
 
-#include "Kel_TKeshAttribute.h"
-#include "Kel_TKeshEntityManager.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshObjectCollection.h"
-#include "Kel_TKeshStudio.h"
-#include "Kel_TKeshWorkSpace.h"
-#include "Kel_TOIDAttribute.h"
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_Strings.h"
 #include "vantex/Kel_TGuiController.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 
 namespace pugi {
 class xml_node;

@@ -1,4 +1,4 @@
-#include "Kel_TBlobAttribute.h"
+#include "keshxml/Kel_TBlobAttribute.h"
 
 #include "kel_common/Kel_Base64.h"
 

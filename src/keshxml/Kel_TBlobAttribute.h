@@ -1,7 +1,7 @@
 // Raw bytes; the text and XML form is Base64.
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 #include "kel_common/Kel_Maths.h"
 
 class TBlobAttribute : public TKeshAttribute {

@@ -1,4 +1,4 @@
-#include "Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
 
 void TBooleanAttribute::Initialise() {
   TKeshAttribute::Initialise();

@@ -2,7 +2,7 @@
 // blanks around ignored) reads as true.
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 class TBooleanAttribute : public TKeshAttribute {
   KEL_CLASS(TBooleanAttribute, TKeshAttribute)

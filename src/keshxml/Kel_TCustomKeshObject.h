@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 
 class TAttributeManager;
 class TCollectionManager;

@@ -1,4 +1,4 @@
-#include "Kel_TDateAttribute.h"
+#include "keshxml/Kel_TDateAttribute.h"
 
 void TDateAttribute::Initialise() {
   TKeshAttribute::Initialise();

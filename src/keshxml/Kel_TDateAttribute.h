@@ -1,7 +1,7 @@
 // Date-time attribute; its text is locale-free ("yyyy-mm-dd hh:nn:ss", see Kel_DateTime).
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 class TDateAttribute : public TKeshAttribute {
   KEL_CLASS(TDateAttribute, TKeshAttribute)

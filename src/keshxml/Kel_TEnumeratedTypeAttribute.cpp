@@ -1,4 +1,4 @@
-#include "Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 
 #include "kel_common/Kel_CharClass.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 // What the framework knows of an enumerated type: its identifiers in ordinal order from Low.
 // The descriptor's address is the type's identity. A model declares one per enumeration:

@@ -1,4 +1,4 @@
-#include "Kel_TFloatAttribute.h"
+#include "keshxml/Kel_TFloatAttribute.h"
 
 void TFloatAttribute::Initialise() {
   TKeshAttribute::Initialise();

@@ -2,7 +2,7 @@
 // stop as the decimal separator whatever the user's locale.
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 class TFloatAttribute : public TKeshAttribute {
   KEL_CLASS(TFloatAttribute, TKeshAttribute)

@@ -1,4 +1,4 @@
-#include "Kel_TIntegerAttribute.h"
+#include "keshxml/Kel_TIntegerAttribute.h"
 
 void TIntegerAttribute::Initialise() {
   TKeshAttribute::Initialise();

@@ -1,7 +1,7 @@
 // 32-bit integer attribute, held to Min..Max when the two differ.
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 class TIntegerAttribute : public TKeshAttribute {
   KEL_CLASS(TIntegerAttribute, TKeshAttribute)

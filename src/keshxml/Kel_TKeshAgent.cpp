@@ -1,4 +1,4 @@
-#include "Kel_TKeshAgent.h"
+#include "keshxml/Kel_TKeshAgent.h"
 
 #include "kel_common/Kel_Strings.h"
 

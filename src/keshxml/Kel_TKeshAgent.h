@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_TObjectManager.h"
 

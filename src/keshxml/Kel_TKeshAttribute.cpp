@@ -1,17 +1,17 @@
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 #include <algorithm>
 
-#include "Kel_TBlobAttribute.h"
-#include "Kel_TBooleanAttribute.h"
-#include "Kel_TDateAttribute.h"
-#include "Kel_TEnumeratedTypeAttribute.h"
-#include "Kel_TFloatAttribute.h"
-#include "Kel_TIntegerAttribute.h"
-#include "Kel_TKeshEntityManager.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TObjectAttribute.h"
-#include "Kel_TStringAttribute.h"
+#include "keshxml/Kel_TBlobAttribute.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TDateAttribute.h"
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TFloatAttribute.h"
+#include "keshxml/Kel_TIntegerAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TStringAttribute.h"
 
 std::string KelAttrTypeName(kelAttrType kind) {
   static const char* const names[] = {"catString", "catInteger", "catDate",

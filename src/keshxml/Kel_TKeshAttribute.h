@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Variant.h"
 

@@ -1,15 +1,15 @@
-#include "Kel_TKeshCachedObject.h"
+#include "keshxml/Kel_TKeshCachedObject.h"
 
 #include <algorithm>
 
-#include "Kel_ObjectXML.h"
-#include "Kel_TKeshAttribute.h"
-#include "Kel_TKeshEntityManager.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshObjectCollection.h"
-#include "Kel_TKeshWorkSpace.h"
-#include "Kel_TObjectAttribute.h"
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_ObjectXML.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TObjectAttribute.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_Exception.h"
 
 namespace {

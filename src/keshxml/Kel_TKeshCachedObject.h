@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TCustomKeshObject.h"
 
 class TKeshCachedObject : public TObject, public IKeshObject {
   KEL_CLASS(TKeshCachedObject, TObject)

@@ -1,4 +1,4 @@
-#include "Kel_TKeshCollectionVariable.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 
 void TKeshCollectionVariable::AfterConstruction() {
   TKeshLink::AfterConstruction();

@@ -1,8 +1,8 @@
 // A link that publishes a list of objects kept by the form itself.
 #pragma once
 
-#include "Kel_TKeshLink.h"
-#include "Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshLink.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 
 class TKeshCollectionVariable : public TKeshLink {
   KEL_CLASS(TKeshCollectionVariable, TKeshLink)

@@ -1,4 +1,4 @@
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 
 void TKeshElement::SetName(const std::string& name) {
   Name = name;

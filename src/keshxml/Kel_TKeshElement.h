@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TManagedKeshObject.h"
+#include "keshxml/Kel_TManagedKeshObject.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 

@@ -1,4 +1,4 @@
-#include "Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 #include "vantex/Kel_TSubscriber.h"
 
 class TCustomKeshElementStateSubscription : public TSubscription {

@@ -1,10 +1,10 @@
-#include "Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 
 #include <algorithm>
 
-#include "Kel_TKeshAttribute.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 
 void TKeshEntityManager::Changed() {
   TCustomObjectManager::Changed();

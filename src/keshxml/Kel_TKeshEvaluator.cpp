@@ -1,7 +1,7 @@
-#include "Kel_TKeshEvaluator.h"
+#include "keshxml/Kel_TKeshEvaluator.h"
 
-#include "Kel_TKeshElementStateSubscriber.h"
-#include "Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

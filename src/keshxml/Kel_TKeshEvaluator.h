@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 
 class TKeshElementStateSubscriberList;
 class TKeshExpressionScanner;

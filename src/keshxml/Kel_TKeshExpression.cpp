@@ -1,7 +1,7 @@
-#include "Kel_TKeshExpression.h"
+#include "keshxml/Kel_TKeshExpression.h"
 
-#include "Kel_TKeshElementStateSubscriber.h"
-#include "Kel_TKeshEvaluator.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshEvaluator.h"
 #include "vantex/Kel_TGuiController.h"
 
 TKeshExpression::TKeshExpression()

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TKeshHandle.h"
+#include "keshxml/Kel_TKeshHandle.h"
 
 class TControlElement;
 class TKeshElementStateSubscriber;

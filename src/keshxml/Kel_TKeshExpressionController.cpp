@@ -1,12 +1,12 @@
-#include "Kel_TKeshExpressionController.h"
+#include "keshxml/Kel_TKeshExpressionController.h"
 
 #include <exception>
 
-#include "Kel_TBooleanAttribute.h"
-#include "Kel_TKeshElementStateSubscriber.h"
-#include "Kel_TKeshExpression.h"
-#include "Kel_TKeshLink.h"
-#include "Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TBooleanAttribute.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshExpression.h"
+#include "keshxml/Kel_TKeshLink.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_Strings.h"
 
 // Raised for the length of one of the controller's own notifications: input that handlers

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TKeshComponent.h"
-#include "Kel_TKeshHandle.h"
+#include "keshxml/Kel_TKeshComponent.h"
+#include "keshxml/Kel_TKeshHandle.h"
 
 class TKeshElementStateSubscriber;
 class TKeshExpression;

@@ -1,7 +1,7 @@
-#include "Kel_TKeshExpressionLink.h"
+#include "keshxml/Kel_TKeshExpressionLink.h"
 
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshObjectLink.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectLink.h"
 
 TKeshHandle* TKeshExpressionLink::CreateHandle() {
   if (!Controller) {

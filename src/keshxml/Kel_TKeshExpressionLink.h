@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Kel_TKeshExpressionController.h"
-#include "Kel_TKeshLink.h"
+#include "keshxml/Kel_TKeshExpressionController.h"
+#include "keshxml/Kel_TKeshLink.h"
 
 class TKeshObject;
 class TKeshObjectLink;

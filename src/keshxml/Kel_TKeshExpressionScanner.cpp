@@ -1,4 +1,4 @@
-#include "Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshExpressionScanner.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 
 KEL_EXCEPTION(EKeshScannerError, EKeshExpressionError)
 // Stops the scan at the end of the text; never leaves the scanner.

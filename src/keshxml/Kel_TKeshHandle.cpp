@@ -1,12 +1,12 @@
-#include "Kel_TKeshHandle.h"
+#include "keshxml/Kel_TKeshHandle.h"
 
 #include <algorithm>
 
-#include "Kel_TEnumeratedTypeAttribute.h"
-#include "Kel_TKeshElementStateSubscriber.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshObjectCollection.h"
-#include "Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

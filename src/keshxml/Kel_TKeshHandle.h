@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshElement.h"
 #include "kel_common/Kel_TPersistent.h"
 
 class TKeshElementStateSubscriber;

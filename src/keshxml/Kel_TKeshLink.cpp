@@ -1,4 +1,4 @@
-#include "Kel_TKeshLink.h"
+#include "keshxml/Kel_TKeshLink.h"
 
 #include <algorithm>
 

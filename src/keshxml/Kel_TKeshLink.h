@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshComponent.h"
-#include "Kel_TKeshHandle.h"
+#include "keshxml/Kel_TKeshComponent.h"
+#include "keshxml/Kel_TKeshHandle.h"
 
 class TKeshLink;
 

@@ -1,13 +1,13 @@
-#include "Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObject.h"
 
 #include <cstdint>
 
-#include "Kel_TPersistableObject.h"
-#include "Kel_TKeshEntityManager.h"
-#include "Kel_TKeshObjectReference.h"
-#include "Kel_TKeshWorkSpace.h"
-#include "Kel_TOIDAttribute.h"
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_TPersistableObject.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObjectReference.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_Strings.h"
 
 // --- TFoundationObject

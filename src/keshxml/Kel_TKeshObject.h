@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TCustomKeshObject.h"
 
 class TOIDAttribute;
 class TKeshAgent;

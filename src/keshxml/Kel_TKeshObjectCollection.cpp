@@ -1,10 +1,10 @@
-#include "Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Kel_TKeshEntityManager.h"
-#include "Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "kel_common/Kel_Strings.h"
 #include "vantex/Kel_TGuiController.h"
 

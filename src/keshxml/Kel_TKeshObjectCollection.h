@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshElement.h"
-#include "Kel_TKeshObjectReference.h"
+#include "keshxml/Kel_TKeshElement.h"
+#include "keshxml/Kel_TKeshObjectReference.h"
 
 class TCollectionManager;
 class TKeshObject;

@@ -1,4 +1,4 @@
-#include "Kel_TKeshObjectLink.h"
+#include "keshxml/Kel_TKeshObjectLink.h"
 
 void TKeshObjectLink::AfterConstruction() {
   TKeshLink::AfterConstruction();

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "Kel_TKeshLink.h"
-#include "Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TKeshLink.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 
 class TKeshObject;
 

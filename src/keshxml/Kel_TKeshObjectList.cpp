@@ -1,6 +1,6 @@
-#include "Kel_TKeshObjectList.h"
+#include "keshxml/Kel_TKeshObjectList.h"
 
-#include "Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TCustomKeshObject.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

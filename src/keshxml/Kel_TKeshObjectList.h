@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "integerlist.h"
+#include "keshxml/integerlist.h"
 
 class IKeshObject;
 

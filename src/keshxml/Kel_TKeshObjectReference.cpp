@@ -1,11 +1,11 @@
-#include "Kel_TKeshObjectReference.h"
+#include "keshxml/Kel_TKeshObjectReference.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshStudio.h"
-#include "Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
 #include "kel_common/Kel_Exception.h"
 
 TKeshObject* TKeshObjectReference::GetObject() { return ResolveTarget(); }

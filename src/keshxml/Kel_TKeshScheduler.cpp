@@ -1,4 +1,4 @@
-#include "Kel_TKeshScheduler.h"
+#include "keshxml/Kel_TKeshScheduler.h"
 
 namespace {
 TKeshScheduler* TheScheduler = nullptr;

@@ -1,9 +1,9 @@
-#include "Kel_TKeshStudio.h"
+#include "keshxml/Kel_TKeshStudio.h"
 
 #include <algorithm>
 
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Environment.h"

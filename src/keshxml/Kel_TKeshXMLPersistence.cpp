@@ -1,12 +1,12 @@
-#include "Kel_TKeshXMLPersistence.h"
+#include "keshxml/Kel_TKeshXMLPersistence.h"
 
 #include <system_error>
 
-#include "Kel_ObjectXML.h"
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshStudio.h"
-#include "Kel_TKeshWorkSpace.h"
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_ObjectXML.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshStudio.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/AtomicFile.h"

@@ -1,8 +1,8 @@
-#include "Kel_TManagedKeshObject.h"
+#include "keshxml/Kel_TManagedKeshObject.h"
 
 #include <algorithm>
 
-#include "Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "kel_common/Kel_Exception.h"
 #include "vantex/Kel_TGuiController.h"
 

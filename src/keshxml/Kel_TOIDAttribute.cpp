@@ -1,9 +1,9 @@
-#include "Kel_TOIDAttribute.h"
+#include "keshxml/Kel_TOIDAttribute.h"
 
 #include <atomic>
 #include <random>
 
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_CharClass.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 struct TGUID {
   uint32_t D1 = 0;

@@ -1,8 +1,8 @@
-#include "Kel_TObjectAttribute.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 
-#include "Kel_TKeshObject.h"
-#include "Kel_TKeshWorkSpace.h"
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_XMLText.h"
 
 namespace {
 

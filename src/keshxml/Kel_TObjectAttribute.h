@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "Kel_TKeshAttribute.h"
-#include "Kel_TKeshObjectReference.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshObjectReference.h"
 
 class TKeshWorkSpace;
 

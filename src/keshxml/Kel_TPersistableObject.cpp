@@ -1,4 +1,4 @@
-#include "Kel_TPersistableObject.h"
+#include "keshxml/Kel_TPersistableObject.h"
 
 TKeshAgent* TPersistableObject::AgentForRequest() {
   if (KeptAgent && !KeptAgent->KeepAgent) FreeAndNil(KeptAgent);

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Kel_TKeshAgent.h"
+#include "keshxml/Kel_TKeshAgent.h"
 
 class TPersistableObject : public TIdentifiableObject {
   KEL_CLASS(TPersistableObject, TIdentifiableObject)

@@ -1,6 +1,6 @@
-#include "Kel_TStringAttribute.h"
+#include "keshxml/Kel_TStringAttribute.h"
 
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_LenientNumbers.h"
 

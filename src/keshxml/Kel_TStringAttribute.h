@@ -1,7 +1,7 @@
 // Text attribute: MaxLength counted in characters; multi-line text is the memo kind.
 #pragma once
 
-#include "Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 
 class TStringAttribute : public TKeshAttribute {
   KEL_CLASS(TStringAttribute, TKeshAttribute)

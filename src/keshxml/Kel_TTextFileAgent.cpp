@@ -1,4 +1,4 @@
-#include "Kel_TTextFileAgent.h"
+#include "keshxml/Kel_TTextFileAgent.h"
 
 #include "kel_common/Kel_FileDialogs.h"
 #include "kel_common/Kel_TextLines.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeshAgent.h"
+#include "keshxml/Kel_TKeshAgent.h"
 
 class TTextFileAgent : public TKeshAgent {
   KEL_CLASS(TTextFileAgent, TKeshAgent)

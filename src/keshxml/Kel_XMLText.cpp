@@ -1,4 +1,4 @@
-#include "Kel_XMLText.h"
+#include "keshxml/Kel_XMLText.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "integerlist.h"
+#include "keshxml/integerlist.h"
 
 #include <fstream>
 #include <istream>

@@ -1,4 +1,4 @@
-#include "CaseFold.h"
+#include "platform/CaseFold.h"
 
 namespace plat {
 

@@ -17,11 +17,11 @@
 // the file afresh, changes and renames it, so that no process overwrites what another wrote
 // meanwhile. A hive holding lines that cannot be read is copied to "<hive>.bak" before the
 // rewrite that drops them.
-#include "KeyStore.h"
+#include "platform/KeyStore.h"
 
-#include "AtomicFile.h"
-#include "CaseFold.h"
-#include "TextLines.h"
+#include "platform/AtomicFile.h"
+#include "platform/CaseFold.h"
+#include "platform/TextLines.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "Mail.h"
+#include "platform/Mail.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "Environment.h"
+#include "platform/Environment.h"
 
 namespace plat {
 namespace {

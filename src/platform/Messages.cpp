@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "platform/Messages.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "CaseFold.h"
+#include "platform/CaseFold.h"
 
 namespace plat {
 namespace {

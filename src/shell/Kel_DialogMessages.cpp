@@ -1,4 +1,4 @@
-#include "Kel_DialogMessages.h"
+#include "shell/Kel_DialogMessages.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Kel_Screen.h"
+#include "shell/Kel_Screen.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Kel_TApplicationManager.h"
+#include "shell/Kel_TApplicationManager.h"
 
 #include <expat.h>
 
@@ -8,12 +8,12 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "Kel_Screen.h"
-#include "Kel_TDialogDirector.h"
-#include "Kel_TKelToolbox.h"
-#include "Kel_TfrmBarcode.h"
-#include "Kel_TfrmDelay.h"
-#include "Kel_TfrmProgressBar.h"
+#include "shell/Kel_Screen.h"
+#include "shell/Kel_TDialogDirector.h"
+#include "shell/Kel_TKelToolbox.h"
+#include "shell/Kel_TfrmBarcode.h"
+#include "shell/Kel_TfrmDelay.h"
+#include "shell/Kel_TfrmProgressBar.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Clock.h"

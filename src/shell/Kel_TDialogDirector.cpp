@@ -1,4 +1,4 @@
-#include "Kel_TDialogDirector.h"
+#include "shell/Kel_TDialogDirector.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -10,10 +10,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "Kel_IKelAwareControl.h"
-#include "Kel_Screen.h"
-#include "Kel_TApplicationManager.h"
-#include "Kel_TKel.h"
+#include "shell/Kel_IKelAwareControl.h"
+#include "shell/Kel_Screen.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TKel.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/KeyStore.h"

@@ -1,8 +1,8 @@
-#include "Kel_TKel.h"
+#include "shell/Kel_TKel.h"
 
 #include <QUuid>
 
-#include "Kel_TApplicationManager.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 

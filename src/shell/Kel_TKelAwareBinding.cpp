@@ -1,4 +1,4 @@
-#include "Kel_TKelAwareBinding.h"
+#include "shell/Kel_TKelAwareBinding.h"
 
 #include <QWidget>
 

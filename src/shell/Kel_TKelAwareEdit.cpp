@@ -1,4 +1,4 @@
-#include "Kel_TKelAwareEdit.h"
+#include "shell/Kel_TKelAwareEdit.h"
 
 #include <limits>
 

@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <string>
 
-#include "Kel_IKelAwareControl.h"
-#include "Kel_TKelAwareBinding.h"
+#include "shell/Kel_IKelAwareControl.h"
+#include "shell/Kel_TKelAwareBinding.h"
 #include "kel_common/Kel_Variant.h"
 
 class TKeshAttribute;

@@ -1,4 +1,4 @@
-#include "Kel_TKelCombo.h"
+#include "shell/Kel_TKelCombo.h"
 
 #include <QLineEdit>
 

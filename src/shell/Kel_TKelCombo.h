@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <string>
 
-#include "Kel_IKelAwareControl.h"
-#include "Kel_TKelAwareBinding.h"
+#include "shell/Kel_IKelAwareControl.h"
+#include "shell/Kel_TKelAwareBinding.h"
 #include "kel_common/Kel_Exception.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 

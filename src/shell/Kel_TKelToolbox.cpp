@@ -1,4 +1,4 @@
-#include "Kel_TKelToolbox.h"
+#include "shell/Kel_TKelToolbox.h"
 
 #include <QApplication>
 #include <QComboBox>

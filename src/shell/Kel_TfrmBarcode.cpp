@@ -1,4 +1,4 @@
-#include "Kel_TfrmBarcode.h"
+#include "shell/Kel_TfrmBarcode.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

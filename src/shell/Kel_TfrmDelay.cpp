@@ -1,4 +1,4 @@
-#include "Kel_TfrmDelay.h"
+#include "shell/Kel_TfrmDelay.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Kel_TfrmProgressBar.h"
+#include "shell/Kel_TfrmProgressBar.h"
 
-#include "Kel_TfrmDelay.h"
+#include "shell/Kel_TfrmDelay.h"
 
 #include <QKeyEvent>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "TKelTagDataSource.h"
+#include "tagfacade/TKelTagDataSource.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TagTexts.h"
+#include "tagfacade/TagTexts.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_TKeshComponent.h"
 

@@ -1,7 +1,7 @@
-#include "TTagDataBaseWorkSpace.h"
+#include "tagfacade/TTagDataBaseWorkSpace.h"
 
-#include "TagApi.h"
-#include "TagOid.h"
+#include "tagfacade/TagApi.h"
+#include "tagfacade/TagOid.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObjectList.h"
 

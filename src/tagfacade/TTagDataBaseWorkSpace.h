@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "TagKeshFacade.h"
+#include "tagfacade/TagKeshFacade.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 
 class TTagDataBaseWorkSpace : public TManagedWorkSpace {

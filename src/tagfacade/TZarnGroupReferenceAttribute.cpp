@@ -1,7 +1,7 @@
-#include "TZarnGroupReferenceAttribute.h"
+#include "tagfacade/TZarnGroupReferenceAttribute.h"
 
-#include "TagKeshFacade.h"
-#include "TagOid.h"
+#include "tagfacade/TagKeshFacade.h"
+#include "tagfacade/TagOid.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"

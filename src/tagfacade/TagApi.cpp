@@ -1,4 +1,4 @@
-#include "TagApi.h"
+#include "tagfacade/TagApi.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
-#include "TagKeshFacade.h"
+#include "tagfacade/TagKeshFacade.h"
 
 #include <fmt/format.h>
 
-#include "TKelTagDataSource.h"
-#include "TTagDataBaseWorkSpace.h"
-#include "TagApi.h"
-#include "TagTexts.h"
+#include "tagfacade/TKelTagDataSource.h"
+#include "tagfacade/TTagDataBaseWorkSpace.h"
+#include "tagfacade/TagApi.h"
+#include "tagfacade/TagTexts.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

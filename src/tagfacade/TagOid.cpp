@@ -1,4 +1,4 @@
-#include "TagOid.h"
+#include "tagfacade/TagOid.h"
 
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"

@@ -1,9 +1,9 @@
-#include "TagTexts.h"
+#include "tagfacade/TagTexts.h"
 
 #include <fmt/format.h>
 
-#include "TKelTagDataSource.h"
-#include "TagApi.h"
+#include "tagfacade/TKelTagDataSource.h"
+#include "tagfacade/TagApi.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/CaseFold.h"
 

@@ -1,9 +1,9 @@
-#include "Kel_TGuiController.h"
+#include "vantex/Kel_TGuiController.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Kel_TVantex.h"
+#include "vantex/Kel_TVantex.h"
 #include "kel_common/Kel_Exception.h"
 
 namespace {

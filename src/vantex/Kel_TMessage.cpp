@@ -1,4 +1,4 @@
-#include "Kel_TMessage.h"
+#include "vantex/Kel_TMessage.h"
 
 int TMessageResultList::Add(TMessageResult* result) {
   for (size_t i = 0; i < Items.size(); ++i)

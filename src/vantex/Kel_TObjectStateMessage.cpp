@@ -1,4 +1,4 @@
-#include "Kel_TObjectStateMessage.h"
+#include "vantex/Kel_TObjectStateMessage.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // receive it as a parameter instead of a message object.
 #pragma once
 
-#include "Kel_TMessage.h"
+#include "vantex/Kel_TMessage.h"
 
 class TObjectStateMessage : public TMessage {
   KEL_CLASS(TObjectStateMessage, TMessage)

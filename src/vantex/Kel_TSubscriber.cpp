@@ -1,8 +1,8 @@
-#include "Kel_TSubscriber.h"
+#include "vantex/Kel_TSubscriber.h"
 
 #include <algorithm>
 
-#include "Kel_TObjectStateMessage.h"
+#include "vantex/Kel_TObjectStateMessage.h"
 
 void TSubscriber::Activate() {
   if (Active) return;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "Kel_TMessage.h"
+#include "vantex/Kel_TMessage.h"
 
 class TSubscriber;
 

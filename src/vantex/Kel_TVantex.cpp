@@ -1,4 +1,4 @@
-#include "Kel_TVantex.h"
+#include "vantex/Kel_TVantex.h"
 
 namespace {
 TVantex* TheVantex = nullptr;

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "Kel_TMessage.h"
-#include "Kel_TSubscriber.h"
+#include "vantex/Kel_TMessage.h"
+#include "vantex/Kel_TSubscriber.h"
 
 using TMessagePostedEvent = std::function<void(TMessage* Message, TMessageResultList* Results)>;
 using TMessageCompletedEvent =

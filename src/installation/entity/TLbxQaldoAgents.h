@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TZarnApplicationQaldoAgent.h"
+#include "installation/entity/TZarnApplicationQaldoAgent.h"
 #include "qaldo/TGroupLanguage.h"
 
 class TZarnGroup;

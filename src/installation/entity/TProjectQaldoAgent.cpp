@@ -1,12 +1,12 @@
-#include "TProjectQaldoAgent.h"
+#include "installation/entity/TProjectQaldoAgent.h"
 
 #include <utility>
 
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "ZarnAgentCommands.h"
-#include "TZarnUnit.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"

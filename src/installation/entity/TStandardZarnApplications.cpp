@@ -1,4 +1,4 @@
-#include "TStandardZarnApplications.h"
+#include "installation/entity/TStandardZarnApplications.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TUnitTypeFactory.h"
+#include "installation/entity/TUnitTypeFactory.h"
 
-#include "TStandardZarnApplications.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

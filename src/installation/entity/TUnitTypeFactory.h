@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kel_common/Kel_TObjectManager.h"
-#include "TZarnUnit.h"
+#include "installation/entity/TZarnUnit.h"
 
 class TKeshWorkSpace;
 

@@ -1,10 +1,10 @@
-#include "TZarnApplication.h"
+#include "installation/entity/TZarnApplication.h"
 
-#include "TStandardZarnApplications.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "TZarnTimer.h"
-#include "ZarnCollections.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnTimer.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 

@@ -15,7 +15,7 @@
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TqdCommandProcessor.h"
-#include "TZarnTimer.h"
+#include "installation/entity/TZarnTimer.h"
 
 class TApplicationLog;
 class TZarnApplication;

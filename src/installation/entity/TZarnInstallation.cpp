@@ -1,7 +1,7 @@
-#include "TZarnInstallation.h"
+#include "installation/entity/TZarnInstallation.h"
 
-#include "TZarnNetwork.h"
-#include "ZarnCollections.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoUnitCatalog.h"

@@ -1,15 +1,15 @@
-#include "TZarnNetwork.h"
+#include "installation/entity/TZarnNetwork.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "TStandardZarnApplications.h"
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetworkSynchroniser.h"
-#include "TZarnUnit.h"
-#include "ZarnCollections.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetworkSynchroniser.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"

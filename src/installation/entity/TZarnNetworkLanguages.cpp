@@ -1,7 +1,7 @@
 // The labelling languages of a network: the languages in use and the default are kept on the
 // server as language entries of the network, and read back into references to the
 // process-wide language table.
-#include "TZarnNetwork.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TQaldoCommand.h"
 
 namespace {

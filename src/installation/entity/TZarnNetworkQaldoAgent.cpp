@@ -1,17 +1,17 @@
-#include "TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "TUnitTypeFactory.h"
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "TZarnUnit.h"
-#include "TZarnUnitQaldoAgent.h"
-#include "ZarnAgentCommands.h"
-#include "ZarnAgentSupport.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"

@@ -1,7 +1,7 @@
-#include "TZarnNetworkSynchroniser.h"
+#include "installation/entity/TZarnNetworkSynchroniser.h"
 
-#include "TZarnUnit.h"
-#include "ZarnAgentCommands.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcNet.h"

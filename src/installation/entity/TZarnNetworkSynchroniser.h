@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "TZarnNetwork.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TQaldoAgent.h"
 
 class TQaldoCommunicator;

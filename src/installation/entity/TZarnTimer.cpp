@@ -1,4 +1,4 @@
-#include "TZarnTimer.h"
+#include "installation/entity/TZarnTimer.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "TZarnUnitQaldoAgent.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 
 #include <algorithm>
 
-#include "TUnitTypeFactory.h"
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "TZarnUnit.h"
-#include "ZarnAgentCommands.h"
-#include "ZarnAgentSupport.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"

@@ -2,14 +2,14 @@
 // whose units store a checksum of their parameters, re-addressing on the bus and in the
 // database, the unit's part name, cloning a unit in the project database, and alignment
 // (one unit's parameters into another's database copy).
-#include "TZarnUnitQaldoAgent.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "TZarnUnit.h"
-#include "ZarnAgentCommands.h"
-#include "ZarnAgentSupport.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"

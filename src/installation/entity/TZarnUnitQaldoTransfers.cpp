@@ -3,14 +3,14 @@
 // back, resetting and reloading, and the short reads of live values. The transfers run the
 // unit model's own requests one after the other: each gets an agent of its own (unless one
 // was kept), and the unit model carries the values from one to the next.
-#include "TZarnUnitQaldoAgent.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 
-#include "TZarnApplication.h"
-#include "TZarnInstallation.h"
-#include "TZarnNetwork.h"
-#include "TZarnUnit.h"
-#include "ZarnAgentCommands.h"
-#include "ZarnAgentSupport.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"

@@ -1,4 +1,4 @@
-#include "TobrinPreferences.h"
+#include "installation/entity/TobrinPreferences.h"
 
 #include <limits>
 

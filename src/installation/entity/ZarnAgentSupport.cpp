@@ -1,4 +1,4 @@
-#include "ZarnAgentSupport.h"
+#include "installation/entity/ZarnAgentSupport.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "CurrentApplicationManager.h"
+#include "installation/gui/CurrentApplicationManager.h"
 
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"

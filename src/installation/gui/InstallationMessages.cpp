@@ -1,4 +1,4 @@
-#include "InstallationMessages.h"
+#include "installation/gui/InstallationMessages.h"
 
 #include "kel_common/Kel_Dialogs.h"
 #include "shell/Kel_DialogMessages.h"

@@ -1,4 +1,4 @@
-#include "Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
-#include "Kel_TTobrinHelp.h"
+#include "installation/gui/Kel_TTobrinHelp.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"

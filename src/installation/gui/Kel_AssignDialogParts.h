@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 

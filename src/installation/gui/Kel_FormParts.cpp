@@ -1,11 +1,11 @@
-#include "Kel_FormParts.h"
+#include "installation/gui/Kel_FormParts.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName, const char* heading,
                        const char* textName, const char* text) {

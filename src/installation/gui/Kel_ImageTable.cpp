@@ -1,9 +1,9 @@
-#include "Kel_ImageTable.h"
+#include "installation/gui/Kel_ImageTable.h"
 
 #include <string>
 #include <utility>
 
-#include "Kel_TImageFactory.h"
+#include "installation/gui/Kel_TImageFactory.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 
-#include "Kel_TImageFactory.h"
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Kel_TClientGraphic.h"
+#include "installation/gui/Kel_TClientGraphic.h"
 
 #include <charconv>
 #include <filesystem>

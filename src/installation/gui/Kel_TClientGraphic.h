@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TImageFactory.h"
+#include "installation/gui/Kel_TImageFactory.h"
 #include "kel_common/Kel_TBaseObject.h"
 
 enum : int32_t { gkDynamic = 0, gkPredefined = 1, gkUser = 2 };

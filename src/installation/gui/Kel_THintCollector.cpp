@@ -1,4 +1,4 @@
-#include "Kel_THintCollector.h"
+#include "installation/gui/Kel_THintCollector.h"
 
 #include <QWidget>
 #include <memory>

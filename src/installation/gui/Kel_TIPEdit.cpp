@@ -1,4 +1,4 @@
-#include "Kel_TIPEdit.h"
+#include "installation/gui/Kel_TIPEdit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

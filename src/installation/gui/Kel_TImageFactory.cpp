@@ -1,4 +1,4 @@
-#include "Kel_TImageFactory.h"
+#include "installation/gui/Kel_TImageFactory.h"
 
 #include <QPainter>
 #include <algorithm>

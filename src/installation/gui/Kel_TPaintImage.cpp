@@ -1,4 +1,4 @@
-#include "Kel_TPaintImage.h"
+#include "installation/gui/Kel_TPaintImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

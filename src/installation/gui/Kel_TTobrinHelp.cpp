@@ -1,9 +1,9 @@
-#include "Kel_TTobrinHelp.h"
+#include "installation/gui/Kel_TTobrinHelp.h"
 
 #include <QFileInfo>
 #include <memory>
 
-#include "Kel_TImageFactory.h"
+#include "installation/gui/Kel_TImageFactory.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Environment.h"

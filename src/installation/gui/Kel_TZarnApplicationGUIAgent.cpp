@@ -1,11 +1,11 @@
-#include "Kel_TZarnApplicationGUIAgent.h"
+#include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 
 #include <QDialog>
 
-#include "Kel_TddApplication.h"
-#include "Kel_TddGroup.h"
-#include "Kel_TddGroupsAdd.h"
-#include "Kel_TddLevel.h"
+#include "installation/gui/Kel_TddApplication.h"
+#include "installation/gui/Kel_TddGroup.h"
+#include "installation/gui/Kel_TddGroupsAdd.h"
+#include "installation/gui/Kel_TddLevel.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"

@@ -1,9 +1,9 @@
-#include "Kel_TZarnGroupGUIAgent.h"
+#include "installation/gui/Kel_TZarnGroupGUIAgent.h"
 
 #include <QDialog>
 
-#include "Kel_TddGroup.h"
-#include "Kel_TddGroupLbxExplorer.h"
+#include "installation/gui/Kel_TddGroup.h"
+#include "installation/gui/Kel_TddGroupLbxExplorer.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 

@@ -1,4 +1,4 @@
-#include "Kel_TZarnNetworkGUIAgent.h"
+#include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_TIPEdit.h"
-#include "Kel_TddApplication.h"
-#include "Kel_TfrmAddNetwork.h"
-#include "Kel_TddNetworkLbxExplorer.h"
-#include "TZarnBridgeGUIAgent.h"
-#include "TfrmGetSerial.h"
-#include "TfrmSelectUnitNew.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TIPEdit.h"
+#include "installation/gui/Kel_TddApplication.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
+#include "installation/gui/Kel_TddNetworkLbxExplorer.h"
+#include "installation/gui/TZarnBridgeGUIAgent.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"

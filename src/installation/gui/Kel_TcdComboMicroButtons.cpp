@@ -1,4 +1,4 @@
-#include "Kel_TcdComboMicroButtons.h"
+#include "installation/gui/Kel_TcdComboMicroButtons.h"
 
 #include <QMenu>
 

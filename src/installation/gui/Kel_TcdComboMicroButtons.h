@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TcdMicroButtons.h"
+#include "installation/gui/Kel_TcdMicroButtons.h"
 #include "keshxml/Kel_TKeshHandle.h"
 
 class TKeshComboBox;

@@ -1,11 +1,11 @@
-#include "Kel_TcdMicroButtons.h"
+#include "installation/gui/Kel_TcdMicroButtons.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 
-#include "Kel_TImageFactory.h"
+#include "installation/gui/Kel_TImageFactory.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Kel_TddApplication.h"
+#include "installation/gui/Kel_TddApplication.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_TfrmApplication.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"

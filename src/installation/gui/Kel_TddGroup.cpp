@@ -1,12 +1,12 @@
-#include "Kel_TddGroup.h"
+#include "installation/gui/Kel_TddGroup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_BusValues.h"

@@ -1,4 +1,4 @@
-#include "Kel_TddGroupLbxExplorer.h"
+#include "installation/gui/Kel_TddGroupLbxExplorer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSplitter>
 
-#include "Kel_TfrmLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"

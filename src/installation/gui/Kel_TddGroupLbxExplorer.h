@@ -3,7 +3,7 @@
 // network.
 #pragma once
 
-#include "Kel_TddLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 
 class TGroupLanguageCollection;
 class TLevel;

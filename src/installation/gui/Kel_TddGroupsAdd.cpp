@@ -1,11 +1,11 @@
-#include "Kel_TddGroupsAdd.h"
+#include "installation/gui/Kel_TddGroupsAdd.h"
 
 #include <QPushButton>
 #include <algorithm>
 #include <charconv>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_TfrmGroupsAdd.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"

@@ -1,4 +1,4 @@
-#include "Kel_TddLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Kel_PictureHelpers.h"
-#include "Kel_TClientGraphic.h"
-#include "Kel_TPaintImage.h"
-#include "Kel_TfrmHint.h"
-#include "Kel_TfrmLanguageTagLbxExplorer.h"
-#include "Kel_TfrmLbxGraphicManager.h"
-#include "CurrentApplicationManager.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TClientGraphic.h"
+#include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TfrmLbxGraphicManager.h"
+#include "installation/gui/CurrentApplicationManager.h"
 #include "keshgui/ModalSeam.h"
 #include "shell/Kel_TApplicationManager.h"
 #include <QScrollArea>

@@ -1,12 +1,12 @@
-#include "Kel_TddLevel.h"
+#include "installation/gui/Kel_TddLevel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_TfrmLevelAssign.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"

@@ -1,4 +1,4 @@
-#include "Kel_TddNetworkLbxExplorer.h"
+#include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -7,13 +7,13 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "Kel_TImageFactory.h"
-#include "Kel_TfrmKeshObjectListSelect.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "kel_common/Kel_Dialogs.h"
-#include "Kel_TfrmLanguageTagLbxExplorer.h"
-#include "TBrowserContext.h"
+#include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
+#include "installation/gui/TBrowserContext.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TGroupLanguage.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Kel_TddLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 
 class QTreeWidgetItem;
 class TLanguageType;

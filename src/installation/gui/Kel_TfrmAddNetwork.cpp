@@ -1,4 +1,4 @@
-#include "Kel_TfrmAddNetwork.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
-#include "Kel_TIPEdit.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TIPEdit.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
-#include "Kel_TfrmApplication.h"
+#include "installation/gui/Kel_TfrmApplication.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 
 TfrmApplication::TfrmApplication(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Add Application");

@@ -2,7 +2,7 @@
 // description. Its director fills and checks it.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "Kel_TfrmChooseInput.h"
+#include "installation/gui/Kel_TfrmChooseInput.h"
 
 #include <QComboBox>
 #include <QPushButton>

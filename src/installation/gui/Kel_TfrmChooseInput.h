@@ -2,7 +2,7 @@
 // never enabled, and the form has no behaviour of its own.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QPushButton;

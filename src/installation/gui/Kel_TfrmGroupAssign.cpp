@@ -1,13 +1,13 @@
-#include "Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_PictureHelpers.h"
-#include "Kel_TfrmChooseInput.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TfrmChooseInput.h"
 #include "keshgui/ModalSeam.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // inputs and outputs are kept off the visible area and disabled.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QLineEdit;

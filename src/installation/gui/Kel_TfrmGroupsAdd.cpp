@@ -1,11 +1,11 @@
-#include "Kel_TfrmGroupsAdd.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 
 TfrmGroupsAdd::TfrmGroupsAdd(QWidget* parent) : TfrmHint(parent) {

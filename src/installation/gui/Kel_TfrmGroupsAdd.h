@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QPushButton;
 class TAdvStringGrid;

@@ -1,4 +1,4 @@
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,8 +6,8 @@
 #include <QShowEvent>
 #include <string>
 
-#include "Kel_THintCollector.h"
-#include "Kel_TTobrinHelp.h"
+#include "installation/gui/Kel_THintCollector.h"
+#include "installation/gui/Kel_TTobrinHelp.h"
 #include "keshgui/ModalSeam.h"
 
 namespace {

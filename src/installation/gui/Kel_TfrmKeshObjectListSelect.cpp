@@ -1,12 +1,12 @@
-#include "Kel_TfrmKeshObjectListSelect.h"
+#include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "Kel_PictureHelpers.h"
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "platform/CaseFold.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshgui/Kel_TKeshListBox.h"

@@ -1,4 +1,4 @@
-#include "Kel_TfrmLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

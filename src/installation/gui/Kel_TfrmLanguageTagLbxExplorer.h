@@ -2,7 +2,7 @@
 // "Tags" on the right, with the save choices and the way to the graphics manager.
 #pragma once
 
-#include "Kel_TfrmWhiteBoxForm.h"
+#include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,13 +1,13 @@
-#include "Kel_TfrmLbxGraphicEdit.h"
+#include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
 
-#include "Kel_PictureHelpers.h"
-#include "Kel_TImageFactory.h"
-#include "Kel_TPaintImage.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TPaintImage.h"
 #include "kel_common/Kel_FileDialogs.h"
 
 namespace {

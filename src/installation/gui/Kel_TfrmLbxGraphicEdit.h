@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TfrmWhiteBoxForm.h"
+#include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,14 +1,14 @@
-#include "Kel_TfrmLbxGraphicManager.h"
+#include "installation/gui/Kel_TfrmLbxGraphicManager.h"
 
 #include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <charconv>
 
-#include "Kel_PictureHelpers.h"
-#include "Kel_TClientGraphic.h"
-#include "Kel_TPaintImage.h"
-#include "Kel_TfrmLbxGraphicEdit.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TClientGraphic.h"
+#include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/BitmapImage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TfrmWhiteBoxForm.h"
+#include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 class QLabel;
 class QToolButton;

@@ -1,11 +1,11 @@
-#include "Kel_TfrmLevelAssign.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Kel_AssignDialogParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 
 TfrmLevelAssign::TfrmLevelAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Level Assign");

@@ -1,7 +1,7 @@
 // The form that adds a level to a group or edits one: its value and its name.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,11 +1,11 @@
-#include "Kel_TfrmReaddressNetwork.h"
+#include "installation/gui/Kel_TfrmReaddressNetwork.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 

@@ -1,7 +1,7 @@
 // Picks a new number for a network among those no network of the project uses.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QLabel;

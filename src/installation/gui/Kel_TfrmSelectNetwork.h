@@ -1,7 +1,7 @@
 // Picks one network of the project: the source of a copy of tags.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "Kel_TfrmWhiteBoxForm.h"
+#include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // and Cancel at the right. Directors create, fill and read these forms.
 #pragma once
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "TBrowserContext.h"
+#include "installation/gui/TBrowserContext.h"
 
 #include <QAction>
 #include <QDialog>
@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_TImageFactory.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "keshxml/Kel_TKeshObject.h"

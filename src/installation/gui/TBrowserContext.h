@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TNodeManager.h"
+#include "installation/gui/TNodeManager.h"
 #include "kel_common/Kel_Class.h"
 
 class QAction;

@@ -1,12 +1,12 @@
-#include "THtmlCellDelegate.h"
+#include "installation/gui/THtmlCellDelegate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
 
-#include "Kel_PictureHelpers.h"
-#include "TBrowserContext.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/TBrowserContext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TNodeManager.h"
+#include "installation/gui/TNodeManager.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_TImageFactory.h"
-#include "TBrowserContext.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/TBrowserContext.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"

@@ -1,4 +1,4 @@
-#include "TZarnBridgeGUIAgent.h"
+#include "installation/gui/TZarnBridgeGUIAgent.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <memory>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
-#include "TfrmGetSerial.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/TfrmGetSerial.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"

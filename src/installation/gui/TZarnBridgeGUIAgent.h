@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "kel_common/Kel_Class.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "TfrmGetSerial.h"
+#include "installation/gui/TfrmGetSerial.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "shell/Kel_DialogMessages.h"

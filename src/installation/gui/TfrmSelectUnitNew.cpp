@@ -1,4 +1,4 @@
-#include "TfrmSelectUnitNew.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TAdvStringGrid.h"

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,9 +1,9 @@
-#include "TfrmSoftwareLabel.h"
+#include "installation/gui/TfrmSoftwareLabel.h"
 
 #include <QPushButton>
 
-#include "Kel_FormParts.h"
-#include "Kel_PictureHelpers.h"
+#include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_PictureHelpers.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/ModalSeam.h"
 

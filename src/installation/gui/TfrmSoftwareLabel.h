@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Kel_TfrmHint.h"
+#include "installation/gui/Kel_TfrmHint.h"
 
 class QLabel;
 class QPushButton;

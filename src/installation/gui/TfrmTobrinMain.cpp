@@ -1,4 +1,4 @@
-#include "TfrmTobrinMain.h"
+#include "installation/gui/TfrmTobrinMain.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -15,9 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "Kel_TImageFactory.h"
-#include "THtmlCellDelegate.h"
-#include "TnmNetwork.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/THtmlCellDelegate.h"
+#include "installation/gui/TnmNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/InstallationWindow.h"

@@ -9,7 +9,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "TBrowserContext.h"
+#include "installation/gui/TBrowserContext.h"
 #include "platform/Messages.h"
 
 class QLabel;

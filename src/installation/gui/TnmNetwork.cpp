@@ -1,4 +1,4 @@
-#include "TnmNetwork.h"
+#include "installation/gui/TnmNetwork.h"
 
 #include <QAction>
 #include <QDialog>
@@ -6,12 +6,12 @@
 #include <QTreeWidget>
 #include <cmath>
 
-#include "CurrentApplicationManager.h"
-#include "Kel_TImageFactory.h"
-#include "Kel_TZarnNetworkGUIAgent.h"
-#include "Kel_TfrmReaddressNetwork.h"
-#include "Kel_TfrmSelectNetwork.h"
-#include "TBrowserContext.h"
+#include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
+#include "installation/gui/Kel_TfrmReaddressNetwork.h"
+#include "installation/gui/Kel_TfrmSelectNetwork.h"
+#include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TNodeManager.h"
+#include "installation/gui/TNodeManager.h"
 
 class TZarnNetwork;
 

@@ -1,4 +1,4 @@
-#include "TobrinStartup.h"
+#include "installation/gui/TobrinStartup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "TfrmTobrinMain.h"
+#include "installation/gui/TfrmTobrinMain.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"

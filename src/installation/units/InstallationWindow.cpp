@@ -1,4 +1,4 @@
-#include "InstallationWindow.h"
+#include "installation/units/InstallationWindow.h"
 
 #include <algorithm>
 #include <mutex>

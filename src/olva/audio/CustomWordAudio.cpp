@@ -1,8 +1,8 @@
-#include "CustomWordAudio.h"
+#include "olva/audio/CustomWordAudio.h"
 
 #include <filesystem>
 
-#include "TAudioConvertor.h"
+#include "olva/audio/TAudioConvertor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "olva/model/TdornFirmwareWord.h"
 

@@ -1,4 +1,4 @@
-#include "TAudioConvertor.h"
+#include "olva/audio/TAudioConvertor.h"
 
 #include <samplerate.h>
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "TAudioPlayer.h"
+#include "olva/audio/TAudioPlayer.h"
 
 namespace {
 constexpr uint32_t WM_PLAYBACK_ENDED = plat::WM_USER + 1;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "TAudioConvertor.h"
-#include "TWaveSink.h"
+#include "olva/audio/TAudioConvertor.h"
+#include "olva/audio/TWaveSink.h"
 #include "platform/Messages.h"
 
 class TAudioPlayer {

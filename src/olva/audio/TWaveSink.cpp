@@ -1,4 +1,4 @@
-#include "TWaveSink.h"
+#include "olva/audio/TWaveSink.h"
 
 #include <alsa/asoundlib.h>
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "TAudioConvertor.h"
+#include "olva/audio/TAudioConvertor.h"
 
 class TWaveSink {
  public:

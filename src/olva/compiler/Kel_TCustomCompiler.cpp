@@ -1,4 +1,4 @@
-#include "Kel_TCustomCompiler.h"
+#include "olva/compiler/Kel_TCustomCompiler.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "TdornAudioCompiler.h"
+#include "olva/compiler/TdornAudioCompiler.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Kel_TCustomCompiler.h"
+#include "olva/compiler/Kel_TCustomCompiler.h"
 #include "olva/model/TdornFirmwareLibrary.h"
 
 class TdornFirmwareWord;

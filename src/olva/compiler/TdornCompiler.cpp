@@ -1,8 +1,8 @@
-#include "TdornCompiler.h"
+#include "olva/compiler/TdornCompiler.h"
 
-#include "TdornAudioCompiler.h"
-#include "TdornConfigurationCompiler.h"
-#include "TdornMenuCompiler.h"
+#include "olva/compiler/TdornAudioCompiler.h"
+#include "olva/compiler/TdornConfigurationCompiler.h"
+#include "olva/compiler/TdornMenuCompiler.h"
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Files.h"
 #include "olva/model/OlvaPreferences.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "Kel_TCustomCompiler.h"
+#include "olva/compiler/Kel_TCustomCompiler.h"
 
 class TdornCompiler : public TdornCustomCompiler {
   KEL_CLASS(TdornCompiler, TdornCustomCompiler)

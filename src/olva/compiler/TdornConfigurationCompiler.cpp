@@ -1,4 +1,4 @@
-#include "TdornConfigurationCompiler.h"
+#include "olva/compiler/TdornConfigurationCompiler.h"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Kel_TCustomCompiler.h"
+#include "olva/compiler/Kel_TCustomCompiler.h"
 
 class TdornFirmwareDevice;
 class TdornFirmwareDeviceLevel;

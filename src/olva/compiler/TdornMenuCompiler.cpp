@@ -1,4 +1,4 @@
-#include "TdornMenuCompiler.h"
+#include "olva/compiler/TdornMenuCompiler.h"
 
 #include "kel_common/Kel_Crc32.h"
 #include "olva/model/TdornFirmwareUnit.h"

@@ -2,7 +2,7 @@
 // 200 entries in all.
 #pragma once
 
-#include "Kel_TCustomCompiler.h"
+#include "olva/compiler/Kel_TCustomCompiler.h"
 
 class TdornMenuCompiler : public TdornPartCompiler {
   KEL_CLASS(TdornMenuCompiler, TdornPartCompiler)

@@ -1,4 +1,4 @@
-#include "AudioPlayback.h"
+#include "olva/gui/AudioPlayback.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "MessageDlg.h"
+#include "olva/gui/MessageDlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "OlvaEditFilters.h"
+#include "olva/gui/OlvaEditFilters.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

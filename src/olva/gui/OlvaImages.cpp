@@ -1,4 +1,4 @@
-#include "OlvaImages.h"
+#include "olva/gui/OlvaImages.h"
 
 #include <QApplication>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "OlvaStartup.h"
+#include "olva/gui/OlvaStartup.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "MessageDlg.h"
-#include "TMainForm.h"
-#include "TSplashScreenForm.h"
-#include "TWupTipOfTheDay.h"
-#include "TWupApplicationInfo.h"
-#include "ZarnTimerPump.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TSplashScreenForm.h"
+#include "olva/gui/TWupTipOfTheDay.h"
+#include "olva/gui/TWupApplicationInfo.h"
+#include "olva/gui/ZarnTimerPump.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"

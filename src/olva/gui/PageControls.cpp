@@ -1,4 +1,4 @@
-#include "PageControls.h"
+#include "olva/gui/PageControls.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "TFormParts.h"
+#include "olva/gui/TFormParts.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"

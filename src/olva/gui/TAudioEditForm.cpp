@@ -1,4 +1,4 @@
-#include "TAudioEditForm.h"
+#include "olva/gui/TAudioEditForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AudioPlayback.h"
-#include "MessageDlg.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/AudioPlayback.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ReportingApplication.h"

@@ -1,4 +1,4 @@
-#include "TCountryCodeComboBoxHandler.h"
+#include "olva/gui/TCountryCodeComboBoxHandler.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "TCustomWordsForm.h"
+#include "olva/gui/TCustomWordsForm.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AudioPlayback.h"
-#include "OlvaEditFilters.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/AudioPlayback.h"
+#include "olva/gui/OlvaEditFilters.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "TDeviceEditorForm.h"
+#include "olva/gui/TDeviceEditorForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "MessageDlg.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
-#include "TPhraseBuilderForm.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"

@@ -4,7 +4,7 @@
 // control writes straight into the model.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QCheckBox;

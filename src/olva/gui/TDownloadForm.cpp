@@ -1,4 +1,4 @@
-#include "TDownloadForm.h"
+#include "olva/gui/TDownloadForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "MessageDlg.h"
-#include "PageControls.h"
-#include "TCountryCodeComboBoxHandler.h"
-#include "TMainForm.h"
-#include "TUnitDetailsForm.h"
-#include "WaitCursor.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TCountryCodeComboBoxHandler.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TUnitDetailsForm.h"
+#include "olva/gui/WaitCursor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "keshgui/ModalSeam.h"

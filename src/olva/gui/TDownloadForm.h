@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "TFormParts.h"
-#include "TWizardForm.h"
+#include "olva/gui/TFormParts.h"
+#include "olva/gui/TWizardForm.h"
 #include "keshxml/Kel_TKeshComponent.h"
 #include "olva/transfer/Kel_FirmwareDownload.h"
 #include "platform/Messages.h"

@@ -1,4 +1,4 @@
-#include "TEditorPageRegistry.h"
+#include "olva/gui/TEditorPageRegistry.h"
 
 #include <memory>
 #include <utility>

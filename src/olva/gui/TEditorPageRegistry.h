@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 #include "kel_common/Kel_Exception.h"
 
 KEL_EXCEPTION(EEditorPageRegistry, Exception)

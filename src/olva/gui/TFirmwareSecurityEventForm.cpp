@@ -1,13 +1,13 @@
-#include "TFirmwareSecurityEventForm.h"
+#include "olva/gui/TFirmwareSecurityEventForm.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
-#include "TPhraseBuilderForm.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"

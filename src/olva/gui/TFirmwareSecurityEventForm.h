@@ -2,7 +2,7 @@
 // is announced and notified and the message spoken for it.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class TAdvStringGrid;
 class TKeshComboBox;

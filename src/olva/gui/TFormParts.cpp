@@ -1,4 +1,4 @@
-#include "TFormParts.h"
+#include "olva/gui/TFormParts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

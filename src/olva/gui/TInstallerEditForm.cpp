@@ -1,4 +1,4 @@
-#include "TInstallerEditForm.h"
+#include "olva/gui/TInstallerEditForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "MessageDlg.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ReportingApplication.h"
 #include "kel_common/Kel_Dialogs.h"

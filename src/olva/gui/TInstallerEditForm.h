@@ -2,7 +2,7 @@
 // defaults of every new project and taken from them.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QPushButton;
 class TKeshEdit;

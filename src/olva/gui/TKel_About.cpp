@@ -1,4 +1,4 @@
-#include "TKel_About.h"
+#include "olva/gui/TKel_About.h"
 
 void TKel_About::Execute(QWidget* parent) {
   TfrmKelAbout form(parent);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TfrmKelAbout.h"
+#include "olva/gui/TfrmKelAbout.h"
 
 class TKel_About {
  public:

@@ -1,6 +1,6 @@
-#include "TKel_BugReporter.h"
+#include "olva/gui/TKel_BugReporter.h"
 
-#include "TfrmSend.h"
+#include "olva/gui/TfrmSend.h"
 
 void TKel_BugReporter::Execute(QWidget* parent) {
   TfrmSend form(parent);

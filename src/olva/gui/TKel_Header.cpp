@@ -1,4 +1,4 @@
-#include "TKel_Header.h"
+#include "olva/gui/TKel_Header.h"
 
 #include <QLabel>
 

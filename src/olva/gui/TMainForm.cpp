@@ -1,4 +1,4 @@
-#include "TMainForm.h"
+#include "olva/gui/TMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,15 +21,15 @@
 #include <filesystem>
 #include <map>
 
-#include "MessageDlg.h"
-#include "OlvaImages.h"
-#include "OlvaStartup.h"
-#include "TKel_Header.h"
-#include "TWupfrmButtons.h"
-#include "TWupFileList.h"
-#include "TWupTipOfTheDay.h"
-#include "TfrmTreeForm.h"
-#include "WaitCursor.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/OlvaImages.h"
+#include "olva/gui/OlvaStartup.h"
+#include "olva/gui/TKel_Header.h"
+#include "olva/gui/TWupfrmButtons.h"
+#include "olva/gui/TWupFileList.h"
+#include "olva/gui/TWupTipOfTheDay.h"
+#include "olva/gui/TfrmTreeForm.h"
+#include "olva/gui/WaitCursor.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_FileDialogs.h"

@@ -11,12 +11,12 @@
 #include <functional>
 #include <string>
 
-#include "TFormParts.h"
-#include "TKel_About.h"
-#include "TKel_BugReporter.h"
-#include "TOlvaPage.h"
-#include "TPersistentFormSize.h"
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TFormParts.h"
+#include "olva/gui/TKel_About.h"
+#include "olva/gui/TKel_BugReporter.h"
+#include "olva/gui/TOlvaPage.h"
+#include "olva/gui/TPersistentFormSize.h"
+#include "olva/gui/TWupApplicationInfo.h"
 #include "keshxml/Kel_TKeshComponent.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "TMessageForm.h"
+#include "olva/gui/TMessageForm.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
-#include "TPhraseBuilderForm.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"

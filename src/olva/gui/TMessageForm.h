@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QPushButton;

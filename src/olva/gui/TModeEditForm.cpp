@@ -1,13 +1,13 @@
-#include "TModeEditForm.h"
+#include "olva/gui/TModeEditForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "MessageDlg.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"

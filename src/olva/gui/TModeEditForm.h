@@ -3,7 +3,7 @@
 // to home or away mode.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QLabel;
 class TKeshCheckBox;

@@ -1,4 +1,4 @@
-#include "TNewProjectWizard.h"
+#include "olva/gui/TNewProjectWizard.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "OlvaEditFilters.h"
-#include "OlvaImages.h"
-#include "PageControls.h"
-#include "TCountryCodeComboBoxHandler.h"
-#include "TMainForm.h"
-#include "TWupfrmButtons.h"
+#include "olva/gui/OlvaEditFilters.h"
+#include "olva/gui/OlvaImages.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TCountryCodeComboBoxHandler.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TWupfrmButtons.h"
 #include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TKeshComboBox.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "TFormParts.h"
+#include "olva/gui/TFormParts.h"
 #include "keshxml/Kel_TKeshComponent.h"
 
 class QComboBox;

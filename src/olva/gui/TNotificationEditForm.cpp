@@ -1,13 +1,13 @@
-#include "TNotificationEditForm.h"
+#include "olva/gui/TNotificationEditForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "OlvaEditFilters.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/OlvaEditFilters.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"

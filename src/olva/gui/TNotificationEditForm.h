@@ -2,7 +2,7 @@
 // contact lists of three phone numbers.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class TKeshComboBox;
 class TKeshEdit;

@@ -1,8 +1,8 @@
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 #include <QCloseEvent>
 
-#include "TWupfrmButtons.h"
+#include "olva/gui/TWupfrmButtons.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TFormParts.h"
+#include "olva/gui/TFormParts.h"
 #include "keshxml/Kel_TKeshComponent.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 

@@ -1,12 +1,12 @@
-#include "TOperationEditForm.h"
+#include "olva/gui/TOperationEditForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"

@@ -2,7 +2,7 @@
 // security system through the bus.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class TKeshCheckBox;
 class TKeshEdit;

@@ -1,4 +1,4 @@
-#include "TPersistentFormSize.h"
+#include "olva/gui/TPersistentFormSize.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "TPhraseBuilderForm.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "AudioPlayback.h"
-#include "MessageDlg.h"
-#include "TWupApplicationInfo.h"
+#include "olva/gui/AudioPlayback.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/TWupApplicationInfo.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"

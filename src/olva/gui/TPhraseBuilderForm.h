@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "TFormParts.h"
-#include "TPersistentFormSize.h"
+#include "olva/gui/TFormParts.h"
+#include "olva/gui/TPersistentFormSize.h"
 #include "kel_common/Kel_Maths.h"
 #include "keshxml/Kel_TKeshComponent.h"
 

@@ -1,4 +1,4 @@
-#include "TProjectEditForm.h"
+#include "olva/gui/TProjectEditForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TCountryCodeComboBoxHandler.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TCountryCodeComboBoxHandler.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "TSecurityZoneEditorForm.h"
+#include "olva/gui/TSecurityZoneEditorForm.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
-#include "TPhraseBuilderForm.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TPhraseBuilderForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"

@@ -2,7 +2,7 @@
 // numbers and spoken descriptions.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QPushButton;

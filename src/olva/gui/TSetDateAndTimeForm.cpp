@@ -1,4 +1,4 @@
-#include "TSetDateAndTimeForm.h"
+#include "olva/gui/TSetDateAndTimeForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,9 +10,9 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TMainForm.h"
-#include "WaitCursor.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/WaitCursor.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"

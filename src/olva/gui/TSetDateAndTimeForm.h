@@ -2,7 +2,7 @@
 // the installer picks. It needs no project: it works on whatever unit is on the chosen port.
 #pragma once
 
-#include "TWizardForm.h"
+#include "olva/gui/TWizardForm.h"
 #include "olva/transfer/Kel_FirmwareDownload.h"
 
 class QDateEdit;

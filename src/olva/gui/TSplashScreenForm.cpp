@@ -1,4 +1,4 @@
-#include "TSplashScreenForm.h"
+#include "olva/gui/TSplashScreenForm.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "OlvaImages.h"
+#include "olva/gui/OlvaImages.h"
 
 namespace {
 

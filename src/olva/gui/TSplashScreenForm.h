@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TWupApplicationInfo.h"
 
 class QLabel;
 class QTimer;

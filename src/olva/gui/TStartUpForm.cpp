@@ -1,13 +1,13 @@
-#include "TStartUpForm.h"
+#include "olva/gui/TStartUpForm.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cctype>
 
-#include "OlvaImages.h"
-#include "TEditorPageRegistry.h"
-#include "TMainForm.h"
-#include "TWupFileList.h"
+#include "olva/gui/OlvaImages.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TMainForm.h"
+#include "olva/gui/TWupFileList.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 // The HTML view of the page: its "standard:" pictures are asked of the page.
 class THTMLViewer : public QTextBrowser {

@@ -1,4 +1,4 @@
-#include "TTelephonyEditForm.h"
+#include "olva/gui/TTelephonyEditForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"

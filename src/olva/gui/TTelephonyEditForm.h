@@ -2,7 +2,7 @@
 // access and how calls are answered.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "TUnitDetailsForm.h"
+#include "olva/gui/TUnitDetailsForm.h"
 
 #include <QDateTime>
 #include <QFontDatabase>

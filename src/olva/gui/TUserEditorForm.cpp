@@ -1,4 +1,4 @@
-#include "TUserEditorForm.h"
+#include "olva/gui/TUserEditorForm.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "OlvaEditFilters.h"
-#include "PageControls.h"
-#include "TEditorPageRegistry.h"
+#include "olva/gui/OlvaEditFilters.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TEditorPageRegistry.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"

@@ -2,7 +2,7 @@
 // profiles.
 #pragma once
 
-#include "TOlvaPage.h"
+#include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QPushButton;

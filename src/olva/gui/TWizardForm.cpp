@@ -1,4 +1,4 @@
-#include "TWizardForm.h"
+#include "olva/gui/TWizardForm.h"
 
 #include <QComboBox>
 #include <QFont>

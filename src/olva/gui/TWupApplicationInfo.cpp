@@ -1,4 +1,4 @@
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TWupApplicationInfo.h"
 
 #include <pwd.h>
 #include <sys/utsname.h>

@@ -1,4 +1,4 @@
-#include "TWupBtnPanel.h"
+#include "olva/gui/TWupBtnPanel.h"
 
 #include <QChildEvent>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "TWupFileList.h"
+#include "olva/gui/TWupFileList.h"
 
 #include <QAction>
 #include <QMenu>
 #include <filesystem>
 
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TWupApplicationInfo.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 

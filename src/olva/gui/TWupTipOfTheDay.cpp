@@ -1,12 +1,12 @@
-#include "TWupTipOfTheDay.h"
+#include "olva/gui/TWupTipOfTheDay.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
 
-#include "TWupApplicationInfo.h"
-#include "TfrmTipOfTheDay.h"
+#include "olva/gui/TWupApplicationInfo.h"
+#include "olva/gui/TfrmTipOfTheDay.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"

@@ -1,4 +1,4 @@
-#include "TWupUrlLabel.h"
+#include "olva/gui/TWupUrlLabel.h"
 
 #include <QMouseEvent>
 

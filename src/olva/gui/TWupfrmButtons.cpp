@@ -1,4 +1,4 @@
-#include "TWupfrmButtons.h"
+#include "olva/gui/TWupfrmButtons.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "TfrmEmailAddress.h"
+#include "olva/gui/TfrmEmailAddress.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "TWupfrmButtons.h"
+#include "olva/gui/TWupfrmButtons.h"
 #include "keshgui/ModalSeam.h"
 
 TfrmEmailAddress::TfrmEmailAddress(QWidget* parent) : QDialog(parent) {

@@ -1,4 +1,4 @@
-#include "TfrmKelAbout.h"
+#include "olva/gui/TfrmKelAbout.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -11,8 +11,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "OlvaImages.h"
-#include "TWupUrlLabel.h"
+#include "olva/gui/OlvaImages.h"
+#include "olva/gui/TWupUrlLabel.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TWupApplicationInfo.h"
 
 class QBoxLayout;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "TfrmSelectZarnProject.h"
+#include "olva/gui/TfrmSelectZarnProject.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "TfrmSend.h"
+#include "olva/gui/TfrmSend.h"
 
 #include <fmt/format.h>
 
@@ -16,9 +16,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "MessageDlg.h"
-#include "TfrmEmailAddress.h"
-#include "WaitCursor.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/gui/TfrmEmailAddress.h"
+#include "olva/gui/WaitCursor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/MapiControl.h"

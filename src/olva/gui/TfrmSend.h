@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "TWupApplicationInfo.h"
+#include "olva/gui/TWupApplicationInfo.h"
 
 class QCheckBox;
 class QLabel;

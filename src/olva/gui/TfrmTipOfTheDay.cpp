@@ -1,4 +1,4 @@
-#include "TfrmTipOfTheDay.h"
+#include "olva/gui/TfrmTipOfTheDay.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "TWupApplicationInfo.h"
-#include "TWupTipOfTheDay.h"
+#include "olva/gui/TWupApplicationInfo.h"
+#include "olva/gui/TWupTipOfTheDay.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 

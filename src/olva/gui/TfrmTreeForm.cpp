@@ -1,4 +1,4 @@
-#include "TfrmTreeForm.h"
+#include "olva/gui/TfrmTreeForm.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "TEditorPageRegistry.h"
-#include "TKel_Header.h"
-#include "TWupfrmButtons.h"
-#include "WaitCursor.h"
+#include "olva/gui/TEditorPageRegistry.h"
+#include "olva/gui/TKel_Header.h"
+#include "olva/gui/TWupfrmButtons.h"
+#include "olva/gui/WaitCursor.h"
 #include "olva/model/OlvaPreferences.h"
 
 namespace {

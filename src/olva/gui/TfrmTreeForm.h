@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "OlvaImages.h"
-#include "TOlvaPage.h"
+#include "olva/gui/OlvaImages.h"
+#include "olva/gui/TOlvaPage.h"
 #include "platform/Messages.h"
 
 class QFrame;

@@ -1,4 +1,4 @@
-#include "WaitCursor.h"
+#include "olva/gui/WaitCursor.h"
 
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"

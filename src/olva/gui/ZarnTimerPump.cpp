@@ -1,4 +1,4 @@
-#include "ZarnTimerPump.h"
+#include "olva/gui/ZarnTimerPump.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>

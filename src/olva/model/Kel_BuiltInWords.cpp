@@ -1,7 +1,7 @@
-#include "Kel_BuiltInWords.h"
+#include "olva/model/Kel_BuiltInWords.h"
 
-#include "TdornFirmwareLibrary.h"
-#include "TdornFirmwareUnit.h"
+#include "olva/model/TdornFirmwareLibrary.h"
+#include "olva/model/TdornFirmwareUnit.h"
 #include "olva/audio/BuiltInWordTable.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 

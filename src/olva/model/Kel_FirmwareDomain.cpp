@@ -1,6 +1,6 @@
-#include "Kel_FirmwareDomain.h"
+#include "olva/model/Kel_FirmwareDomain.h"
 
-#include "OlvaPreferences.h"
+#include "olva/model/OlvaPreferences.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 const TEnumTypeInfo TNotificationModeInfo{{"nmNone", "nmHomeOnly", "nmAwayOnly", "nmHomeAndAway"}};

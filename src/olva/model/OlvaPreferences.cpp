@@ -1,4 +1,4 @@
-#include "OlvaPreferences.h"
+#include "olva/model/OlvaPreferences.h"
 
 #include <algorithm>
 #include <fstream>

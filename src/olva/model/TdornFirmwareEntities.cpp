@@ -1,7 +1,7 @@
-#include "TdornFirmwareEntities.h"
+#include "olva/model/TdornFirmwareEntities.h"
 
-#include "OlvaPreferences.h"
-#include "TdornFirmwareUnit.h"
+#include "olva/model/OlvaPreferences.h"
+#include "olva/model/TdornFirmwareUnit.h"
 #include "kel_common/Kel_Strings.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 

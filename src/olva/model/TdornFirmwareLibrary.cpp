@@ -1,4 +1,4 @@
-#include "TdornFirmwareLibrary.h"
+#include "olva/model/TdornFirmwareLibrary.h"
 
 #include <zip.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TdornFirmwareWord.h"
+#include "olva/model/TdornFirmwareWord.h"
 
 KEL_EXCEPTION(ENoAudioSource, Exception)
 

@@ -1,6 +1,6 @@
-#include "TdornFirmwareUnit.h"
+#include "olva/model/TdornFirmwareUnit.h"
 
-#include "Kel_BuiltInWords.h"
+#include "olva/model/Kel_BuiltInWords.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagOid.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "TdornFirmwareEntities.h"
-#include "TdornFirmwareLibrary.h"
+#include "olva/model/TdornFirmwareEntities.h"
+#include "olva/model/TdornFirmwareLibrary.h"
 
 class TTagDataBaseWorkSpace;
 class TZarnGroupReferenceAttribute;

@@ -1,6 +1,6 @@
-#include "TdornFirmwareWord.h"
+#include "olva/model/TdornFirmwareWord.h"
 
-#include "TdornFirmwareLibrary.h"
+#include "olva/model/TdornFirmwareLibrary.h"
 #include "kel_common/Kel_Strings.h"
 
 // --- TdornFirmwareWord

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Kel_FirmwareDomain.h"
+#include "olva/model/Kel_FirmwareDomain.h"
 #include "kel_common/Kel_Maths.h"
 #include "keshxml/Kel_TBlobAttribute.h"
 

@@ -1,4 +1,4 @@
-#include "OlvaExceptions.h"
+#include "olva/project/OlvaExceptions.h"
 
 namespace {
 

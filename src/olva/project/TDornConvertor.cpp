@@ -1,4 +1,4 @@
-#include "TDornConvertor.h"
+#include "olva/project/TDornConvertor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TTagFacadeAccess.h"
+#include "olva/project/TTagFacadeAccess.h"
 
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TagApi.h"

@@ -2,7 +2,7 @@
 // of the gateway connection: what the program gives the data module.
 #pragma once
 
-#include "TTagDataBaseAccess.h"
+#include "olva/project/TTagDataBaseAccess.h"
 
 class TTagFacadeAccess : public TTagDataBaseAccess {
  public:

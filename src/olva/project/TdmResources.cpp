@@ -1,10 +1,10 @@
-#include "TdmResources.h"
+#include "olva/project/TdmResources.h"
 
 #include <array>
 #include <sstream>
 
-#include "OlvaExceptions.h"
-#include "TDornConvertor.h"
+#include "olva/project/OlvaExceptions.h"
+#include "olva/project/TDornConvertor.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshAttribute.h"

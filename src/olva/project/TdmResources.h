@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "TTagDataBaseAccess.h"
+#include "olva/project/TTagDataBaseAccess.h"
 #include "keshxml/Kel_TKeshComponent.h"
 #include "kel_common/Kel_Class.h"
 

@@ -1,4 +1,4 @@
-#include "TKelTagComboBox.h"
+#include "tagfacade/gui/TKelTagComboBox.h"
 
 #include <QAction>
 #include <QHeaderView>

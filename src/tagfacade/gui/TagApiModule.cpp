@@ -1,4 +1,4 @@
-#include "TagApiModule.h"
+#include "tagfacade/gui/TagApiModule.h"
 
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"

@@ -1,9 +1,9 @@
-#include "Kel_TCoreKeyInputUnit.h"
+#include "installation/units/input/Kel_TCoreKeyInputUnit.h"
 
 #include <cmath>
 
-#include "Kel_TKeyMacroFunctionSubset.h"
-#include "TUpdateBracket.h"
+#include "installation/units/input/Kel_TKeyMacroFunctionSubset.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_BusValues.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TInputKey.h"
-#include "TZarnInputUnit.h"
+#include "installation/units/input/Kel_TInputKey.h"
+#include "installation/units/input/TZarnInputUnit.h"
 
 enum TZarnInfraredBank : uint8_t { irNone, irBankA, irBankB, irBankC };
 enum TIndicatorBrightnessSource : uint8_t { ibsAsLevel, ibsExtraBlock, ibsFirstBlock };

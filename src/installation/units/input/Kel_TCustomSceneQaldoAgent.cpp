@@ -1,4 +1,4 @@
-#include "Kel_TCustomSceneQaldoAgent.h"
+#include "installation/units/input/Kel_TCustomSceneQaldoAgent.h"
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "Kel_TScene.h"
-#include "TZarnKeyInputQaldoAgent.h"
+#include "installation/units/input/Kel_TScene.h"
+#include "installation/units/input/TZarnKeyInputQaldoAgent.h"
 
 class TCustomSceneQaldoAgent : public TZarnInputUnitQaldoAgent {
   KEL_CLASS(TCustomSceneQaldoAgent, TZarnInputUnitQaldoAgent)

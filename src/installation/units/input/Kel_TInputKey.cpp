@@ -1,13 +1,13 @@
-#include "Kel_TInputKey.h"
+#include "installation/units/input/Kel_TInputKey.h"
 
 #include <fmt/format.h>
 
 #include <memory>
 #include <vector>
 
-#include "Kel_TCoreKeyInputUnit.h"
-#include "Kel_TInputKeyExtensionTev.h"
-#include "TUpdateBracket.h"
+#include "installation/units/input/Kel_TCoreKeyInputUnit.h"
+#include "installation/units/input/Kel_TInputKeyExtensionTev.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "keshxml/Kel_ObjectXML.h"
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "Kel_TKeyMacroFunction.h"
-#include "TLock.h"
+#include "installation/units/input/Kel_TKeyMacroFunction.h"
+#include "installation/units/input/TLock.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"

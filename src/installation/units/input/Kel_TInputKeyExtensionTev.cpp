@@ -1,7 +1,7 @@
-#include "Kel_TInputKeyExtensionTev.h"
+#include "installation/units/input/Kel_TInputKeyExtensionTev.h"
 
-#include "Kel_TInputKey.h"
-#include "TUpdateBracket.h"
+#include "installation/units/input/Kel_TInputKey.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TZarnApplication.h"
 
 namespace {

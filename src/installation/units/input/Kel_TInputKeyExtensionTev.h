@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeyMacroFunction.h"
-#include "TLock.h"
+#include "installation/units/input/Kel_TKeyMacroFunction.h"
+#include "installation/units/input/TLock.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnUnit.h"
 #include "keshxml/Kel_TIntegerAttribute.h"

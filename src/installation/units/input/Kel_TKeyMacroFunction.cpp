@@ -1,6 +1,6 @@
-#include "Kel_TKeyMacroFunction.h"
+#include "installation/units/input/Kel_TKeyMacroFunction.h"
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeyMicroFunctionGroup.h"
-#include "TLock.h"
+#include "installation/units/input/Kel_TKeyMicroFunctionGroup.h"
+#include "installation/units/input/TLock.h"
 
 enum TKeyMacroFunctionType : uint8_t {
   kfOn,

@@ -1,4 +1,4 @@
-#include "Kel_TKeyMacroFunctionSubset.h"
+#include "installation/units/input/Kel_TKeyMacroFunctionSubset.h"
 
 #include "kel_common/Kel_Strings.h"
 

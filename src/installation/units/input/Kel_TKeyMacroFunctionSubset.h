@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TKeyMacroFunction.h"
+#include "installation/units/input/Kel_TKeyMacroFunction.h"
 
 class TKeyMacroFunctionTemplateSubset : public TKeyMacroFunctionTemplateReferenceCollection {
   KEL_CLASS(TKeyMacroFunctionTemplateSubset, TKeyMacroFunctionTemplateReferenceCollection)

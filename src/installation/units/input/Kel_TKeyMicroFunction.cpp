@@ -1,4 +1,4 @@
-#include "Kel_TKeyMicroFunction.h"
+#include "installation/units/input/Kel_TKeyMicroFunction.h"
 
 #include <algorithm>
 #include <array>

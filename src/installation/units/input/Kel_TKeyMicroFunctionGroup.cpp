@@ -1,6 +1,6 @@
-#include "Kel_TKeyMicroFunctionGroup.h"
+#include "installation/units/input/Kel_TKeyMicroFunctionGroup.h"
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Exception.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeyMicroFunction.h"
+#include "installation/units/input/Kel_TKeyMicroFunction.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 
 enum TKeyMicroFunctionGroupType : uint8_t {

@@ -1,9 +1,9 @@
-#include "Kel_TScene.h"
+#include "installation/units/input/Kel_TScene.h"
 
 #include <algorithm>
 
-#include "Kel_TInputKey.h"
-#include "TUpdateBracket.h"
+#include "installation/units/input/Kel_TInputKey.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"

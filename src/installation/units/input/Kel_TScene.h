@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "TZarnInputUnit.h"
+#include "installation/units/input/TZarnInputUnit.h"
 #include "installation/entity/TZarnApplication.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"

@@ -1,8 +1,8 @@
-#include "Kel_TZarnMultisensorQaldoAgent.h"
+#include "installation/units/input/Kel_TZarnMultisensorQaldoAgent.h"
 
 #include <array>
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "TTevKeyInputQaldoAgent.h"
-#include "TZarnMultisensorUnit.h"
+#include "installation/units/input/TTevKeyInputQaldoAgent.h"
+#include "installation/units/input/TZarnMultisensorUnit.h"
 
 class TZarnMultisensorQaldoAgent : public TZarnTevInputQaldoAgent {
   KEL_CLASS(TZarnMultisensorQaldoAgent, TZarnTevInputQaldoAgent)

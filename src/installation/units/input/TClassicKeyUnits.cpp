@@ -1,4 +1,4 @@
-#include "TClassicKeyUnits.h"
+#include "installation/units/input/TClassicKeyUnits.h"
 
 #include <algorithm>
 

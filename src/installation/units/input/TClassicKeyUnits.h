@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TZarnKeyInputUnit.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 
 // The auxiliary-input family: every key, also one added later, derives its function the
 // auxiliary way.

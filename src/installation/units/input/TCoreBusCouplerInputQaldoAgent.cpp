@@ -1,4 +1,4 @@
-#include "TCoreBusCouplerInputQaldoAgent.h"
+#include "installation/units/input/TCoreBusCouplerInputQaldoAgent.h"
 
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/TQaldoWorkSpace.h"

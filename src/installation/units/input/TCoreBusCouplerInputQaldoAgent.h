@@ -3,8 +3,8 @@
 // up. Each family has an agent of its own so that it is bound on its own.
 #pragma once
 
-#include "TCoreBusCouplerInputUnit.h"
-#include "TTevKeyInputQaldoAgent.h"
+#include "installation/units/input/TCoreBusCouplerInputUnit.h"
+#include "installation/units/input/TTevKeyInputQaldoAgent.h"
 
 class TCoreBusCouplerInputQaldoAgent : public TCoreTevProInputQaldoAgent {
   KEL_CLASS(TCoreBusCouplerInputQaldoAgent, TCoreTevProInputQaldoAgent)

@@ -1,4 +1,4 @@
-#include "TCoreBusCouplerInputUnit.h"
+#include "installation/units/input/TCoreBusCouplerInputUnit.h"
 
 #include <algorithm>
 

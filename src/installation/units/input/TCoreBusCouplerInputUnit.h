@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "TTevKeyUnits.h"
+#include "installation/units/input/TTevKeyUnits.h"
 
 class TInputKeyCoupler : public TZarnNonPersistantObject {
   KEL_CLASS(TInputKeyCoupler, TZarnNonPersistantObject)

@@ -1,9 +1,9 @@
-#include "TSensorQaldoAgents.h"
+#include "installation/units/input/TSensorQaldoAgents.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_Maths.h"

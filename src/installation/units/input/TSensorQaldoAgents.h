@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "TSensorUnits.h"
-#include "TZarnKeyInputQaldoAgent.h"
+#include "installation/units/input/TSensorUnits.h"
+#include "installation/units/input/TZarnKeyInputQaldoAgent.h"
 
 class TZarnPirSensorInputQaldoAgent : public TCoreKeyInputQaldoAgent {
   KEL_CLASS(TZarnPirSensorInputQaldoAgent, TCoreKeyInputQaldoAgent)

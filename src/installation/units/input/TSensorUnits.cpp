@@ -1,4 +1,4 @@
-#include "TSensorUnits.h"
+#include "installation/units/input/TSensorUnits.h"
 
 #include <algorithm>
 

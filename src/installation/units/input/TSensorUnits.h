@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TCoreKeyInputUnit.h"
-#include "TZarnInputUnit.h"
+#include "installation/units/input/Kel_TCoreKeyInputUnit.h"
+#include "installation/units/input/TZarnInputUnit.h"
 #include "keshxml/Kel_TFloatAttribute.h"
 
 class TZarnPirSensorInputUnit : public TCoreKeyInputUnit {

@@ -1,11 +1,11 @@
-#include "TTevKeyInputQaldoAgent.h"
+#include "installation/units/input/TTevKeyInputQaldoAgent.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentSupport.h"

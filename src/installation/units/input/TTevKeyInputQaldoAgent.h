@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "TTevKeyUnits.h"
-#include "TZarnKeyInputQaldoAgent.h"
+#include "installation/units/input/TTevKeyUnits.h"
+#include "installation/units/input/TZarnKeyInputQaldoAgent.h"
 
 class TCoreTevInputQaldoAgent : public TCoreKeyInputQaldoAgent {
   KEL_CLASS(TCoreTevInputQaldoAgent, TCoreKeyInputQaldoAgent)

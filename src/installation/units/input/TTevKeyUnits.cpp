@@ -1,4 +1,4 @@
-#include "TTevKeyUnits.h"
+#include "installation/units/input/TTevKeyUnits.h"
 
 #include <algorithm>
 

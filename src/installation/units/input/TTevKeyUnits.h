@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TZarnKeyInputUnit.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 
 enum TZarnTevProInfraredBank : uint8_t { irPBankAB, irPBankCD, irPBankEF, irPBankGH };
 extern const TEnumTypeInfo TZarnTevProInfraredBankInfo;

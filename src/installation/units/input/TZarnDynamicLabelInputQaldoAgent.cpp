@@ -1,4 +1,4 @@
-#include "TZarnDynamicLabelInputQaldoAgent.h"
+#include "installation/units/input/TZarnDynamicLabelInputQaldoAgent.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "TTevKeyInputQaldoAgent.h"
-#include "TZarnDynamicLabelInputUnit.h"
+#include "installation/units/input/TTevKeyInputQaldoAgent.h"
+#include "installation/units/input/TZarnDynamicLabelInputUnit.h"
 
 class TZarnDynamicLabelInputQaldoAgent : public TCoreTevProInputQaldoAgent {
   KEL_CLASS(TZarnDynamicLabelInputQaldoAgent, TCoreTevProInputQaldoAgent)

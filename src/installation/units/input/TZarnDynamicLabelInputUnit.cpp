@@ -1,4 +1,4 @@
-#include "TZarnDynamicLabelInputUnit.h"
+#include "installation/units/input/TZarnDynamicLabelInputUnit.h"
 
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"

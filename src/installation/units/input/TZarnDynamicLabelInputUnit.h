@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TTevKeyUnits.h"
+#include "installation/units/input/TTevKeyUnits.h"
 #include "qaldo/TGroupLanguage.h"
 
 enum TZarnDynamicIndicatorMode : uint8_t { dlmAlwaysOff, dlmNormal, dlmAlwaysOn };

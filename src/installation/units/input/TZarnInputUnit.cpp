@@ -1,6 +1,6 @@
-#include "TZarnInputUnit.h"
+#include "installation/units/input/TZarnInputUnit.h"
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "keshxml/Kel_TKeshEntityManager.h"

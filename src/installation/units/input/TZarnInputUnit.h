@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "TZarnLearnUnit.h"
+#include "installation/units/input/TZarnLearnUnit.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 
 class TZarnInputUnit : public TZarnLearnUnit {

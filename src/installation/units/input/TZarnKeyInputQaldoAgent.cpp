@@ -1,11 +1,11 @@
-#include "TZarnKeyInputQaldoAgent.h"
+#include "installation/units/input/TZarnKeyInputQaldoAgent.h"
 
 #include <algorithm>
 #include <array>
 
-#include "Kel_TKeyMicroFunctionGroup.h"
-#include "TClassicKeyUnits.h"
-#include "TUpdateBracket.h"
+#include "installation/units/input/Kel_TKeyMicroFunctionGroup.h"
+#include "installation/units/input/TClassicKeyUnits.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/UnitRegistrations.h"

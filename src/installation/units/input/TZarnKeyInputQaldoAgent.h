@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TCoreKeyInputUnit.h"
-#include "TZarnKeyInputUnit.h"
+#include "installation/units/input/Kel_TCoreKeyInputUnit.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TZarnLearnUnitQaldoAgent : public TZarnUnitQaldoAgent {

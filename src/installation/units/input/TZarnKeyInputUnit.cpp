@@ -1,4 +1,4 @@
-#include "TZarnKeyInputUnit.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 
 #include "installation/entity/TStandardZarnApplications.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TCoreKeyInputUnit.h"
-#include "Kel_TInputKeyExtensionTev.h"
+#include "installation/units/input/Kel_TCoreKeyInputUnit.h"
+#include "installation/units/input/Kel_TInputKeyExtensionTev.h"
 
 enum TZarnTevInfraredBank : uint8_t { irNBankAB, irNBankCD, irNBankNone };
 extern const TEnumTypeInfo TZarnTevInfraredBankInfo;

@@ -1,6 +1,6 @@
-#include "TZarnLearnUnit.h"
+#include "installation/units/input/TZarnLearnUnit.h"
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 
 void TZarnLearnUnit::Initialise() {

@@ -1,8 +1,8 @@
-#include "TZarnMultisensorUnit.h"
+#include "installation/units/input/TZarnMultisensorUnit.h"
 
 #include <algorithm>
 
-#include "TUpdateBracket.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "installation/units/UnitParameters.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"

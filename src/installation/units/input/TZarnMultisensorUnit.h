@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "TZarnKeyInputUnit.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 
 enum TZarnMultisensorInfraredBank : uint8_t { irMBankAB, irMBankCD, irMBankEF, irMBankGH, irMBankNone };

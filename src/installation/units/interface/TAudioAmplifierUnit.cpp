@@ -1,8 +1,8 @@
-#include "TAudioAmplifierUnit.h"
+#include "installation/units/interface/TAudioAmplifierUnit.h"
 
 #include <algorithm>
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnNetwork.h"

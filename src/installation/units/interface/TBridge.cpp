@@ -1,8 +1,8 @@
-#include "TBridge.h"
+#include "installation/units/interface/TBridge.h"
 
 #include <set>
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"

@@ -1,6 +1,6 @@
-#include "TComputerInterfaceUnit.h"
+#include "installation/units/interface/TComputerInterfaceUnit.h"
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "kel_common/Kel_Strings.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "TComputerInterfaceUnit.h"
+#include "installation/units/interface/TComputerInterfaceUnit.h"
 #include "installation/entity/TZarnApplication.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TIntegerAttribute.h"

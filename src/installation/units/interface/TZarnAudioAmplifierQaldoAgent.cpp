@@ -1,8 +1,8 @@
-#include "TZarnAudioAmplifierQaldoAgent.h"
+#include "installation/units/interface/TZarnAudioAmplifierQaldoAgent.h"
 
 #include <string>
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "TAudioAmplifierUnit.h"
-#include "TZarnComputerInterfaceQaldoAgent.h"
+#include "installation/units/interface/TAudioAmplifierUnit.h"
+#include "installation/units/interface/TZarnComputerInterfaceQaldoAgent.h"
 #include "qaldo/commands/TqdcPP.h"
 
 // The quick-sync refusal of a unit the server does not find is the psync one.

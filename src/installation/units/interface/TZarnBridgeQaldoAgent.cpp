@@ -1,9 +1,9 @@
-#include "TZarnBridgeQaldoAgent.h"
+#include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 
 #include <vector>
 
-#include "UnitParameters.h"
-#include "UnitRegistrations.h"
+#include "installation/units/UnitParameters.h"
+#include "installation/units/UnitRegistrations.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 void TZarnBridgeQaldoAgent::Initialise() {

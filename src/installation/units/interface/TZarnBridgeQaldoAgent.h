@@ -3,7 +3,7 @@
 // unit base's, with the burden and clock generation.
 #pragma once
 
-#include "TBridge.h"
+#include "installation/units/interface/TBridge.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TZarnBridgeQaldoAgent : public TZarnUnitQaldoAgent {

@@ -1,6 +1,6 @@
-#include "TZarnComputerInterfaceQaldoAgent.h"
+#include "installation/units/interface/TZarnComputerInterfaceQaldoAgent.h"
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
 

@@ -2,7 +2,7 @@
 // the unit parameters alone; every later model adds its burden and clock generation.
 #pragma once
 
-#include "TComputerInterfaceUnit.h"
+#include "installation/units/interface/TComputerInterfaceUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 // Added to the base agent's hints for failed reads and time-outs.

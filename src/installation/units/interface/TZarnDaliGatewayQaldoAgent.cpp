@@ -1,9 +1,9 @@
-#include "TZarnDaliGatewayQaldoAgent.h"
+#include "installation/units/interface/TZarnDaliGatewayQaldoAgent.h"
 
 #include <string>
 #include <vector>
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentSupport.h"

@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "TDaliGatewayUnit.h"
-#include "TZarnComputerInterfaceQaldoAgent.h"
+#include "installation/units/interface/TDaliGatewayUnit.h"
+#include "installation/units/interface/TZarnComputerInterfaceQaldoAgent.h"
 
 // Replaces the computer interface's hint for failed reads and time-outs.
 inline constexpr const char* DaliUnplugHint = "Try unplugging unit from Zarn for 10 seconds";

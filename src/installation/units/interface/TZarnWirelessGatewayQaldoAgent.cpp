@@ -1,9 +1,9 @@
-#include "TZarnWirelessGatewayQaldoAgent.h"
+#include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
 
 #include <vector>
 
-#include "UnitParameters.h"
-#include "UnitRegistrations.h"
+#include "installation/units/UnitParameters.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "qaldo/TQaldoWorkSpace.h"
 

@@ -3,8 +3,8 @@
 // that says its length) and the status-monitor application.
 #pragma once
 
-#include "TZarnWirelessGatewayUnit.h"
-#include "wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
+#include "installation/units/interface/TZarnWirelessGatewayUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 
 class TZarnWirelessGatewayQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   KEL_CLASS(TZarnWirelessGatewayQaldoAgent, TZarnWirelessUnitQaldoAgent)

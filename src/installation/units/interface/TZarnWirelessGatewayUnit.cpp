@@ -1,6 +1,6 @@
-#include "TZarnWirelessGatewayUnit.h"
+#include "installation/units/interface/TZarnWirelessGatewayUnit.h"
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnNetwork.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "TBridge.h"
-#include "wireless/Kel_TZarnWirelessUnit.h"
+#include "installation/units/interface/TBridge.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnit.h"
 
 class TZarnWirelessGatewayUnit : public TZarnWirelessUnit {
   KEL_CLASS(TZarnWirelessGatewayUnit, TZarnWirelessUnit)

@@ -1,4 +1,4 @@
-#include "TMeasurementInputQaldoAgent.h"
+#include "installation/units/measurement/TMeasurementInputQaldoAgent.h"
 
 #include <fmt/format.h>
 
@@ -6,15 +6,15 @@
 #include <cmath>
 #include <vector>
 
-#include "UnitParameters.h"
-#include "UnitRegistrations.h"
+#include "installation/units/UnitParameters.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
-#include "interface/TBridge.h"
+#include "installation/units/interface/TBridge.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "TMeasurementInputUnit.h"
+#include "installation/units/measurement/TMeasurementInputUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TMeasurementInputQaldoAgent : public TZarnUnitQaldoAgent {

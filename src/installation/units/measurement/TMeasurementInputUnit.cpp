@@ -1,6 +1,6 @@
-#include "TMeasurementInputUnit.h"
+#include "installation/units/measurement/TMeasurementInputUnit.h"
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"

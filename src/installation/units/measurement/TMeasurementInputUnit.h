@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/TZarnInputUnit.h"
+#include "installation/units/input/TZarnInputUnit.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TFloatAttribute.h"
 #include "keshxml/Kel_TIntegerAttribute.h"

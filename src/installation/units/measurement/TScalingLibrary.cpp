@@ -1,4 +1,4 @@
-#include "TScalingLibrary.h"
+#include "installation/units/measurement/TScalingLibrary.h"
 
 #include "qaldo/TQaldoObject.h"
 

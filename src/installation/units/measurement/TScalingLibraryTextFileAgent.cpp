@@ -1,8 +1,8 @@
-#include "TScalingLibraryTextFileAgent.h"
+#include "installation/units/measurement/TScalingLibraryTextFileAgent.h"
 
 #include <string>
 
-#include "UnitRegistrations.h"
+#include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoWorkSpace.h"
 

@@ -2,7 +2,7 @@
 // one per point (X=Y) and one per setting. It is the only writer and reader of the format.
 #pragma once
 
-#include "TScalingLibrary.h"
+#include "installation/units/measurement/TScalingLibrary.h"
 #include "keshxml/Kel_TTextFileAgent.h"
 
 KEL_EXCEPTION(EScalingLibrarySaveError, Exception)

@@ -1,4 +1,4 @@
-#include "TDimoraTwelveChannelQaldoAgent.h"
+#include "installation/units/output/TDimoraTwelveChannelQaldoAgent.h"
 
 #include <fmt/format.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TDimoraTwelveChannelUnit.h"
+#include "installation/units/output/TDimoraTwelveChannelUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TDimoraTwelveChannelQaldoAgent : public TZarnUnitQaldoAgent {

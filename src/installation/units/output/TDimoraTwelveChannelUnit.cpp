@@ -1,4 +1,4 @@
-#include "TDimoraTwelveChannelUnit.h"
+#include "installation/units/output/TDimoraTwelveChannelUnit.h"
 
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"

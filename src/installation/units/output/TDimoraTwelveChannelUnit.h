@@ -3,7 +3,7 @@
 // 1.9.03 on. Both keep 33 scenes.
 #pragma once
 
-#include "TDimoraUnit.h"
+#include "installation/units/output/TDimoraUnit.h"
 
 class TDimoraTwelveChannelUnit : public TDimoraUnit {
   KEL_CLASS(TDimoraTwelveChannelUnit, TDimoraUnit)

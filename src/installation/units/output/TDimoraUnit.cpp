@@ -1,8 +1,8 @@
-#include "TDimoraUnit.h"
+#include "installation/units/output/TDimoraUnit.h"
 
 #include <fmt/format.h>
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "TGOCUnit.h"
-#include "TMissingGroups.h"
+#include "installation/units/output/TGOCUnit.h"
+#include "installation/units/output/TMissingGroups.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TStringAttribute.h"
 

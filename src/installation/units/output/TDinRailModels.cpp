@@ -1,6 +1,6 @@
-#include "TDinRailModels.h"
+#include "installation/units/output/TDinRailModels.h"
 
-#include "TUniversalDimmerUnit.h"
+#include "installation/units/output/TUniversalDimmerUnit.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/QaldoUnitCodes.h"

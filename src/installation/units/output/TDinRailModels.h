@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 
 // Whether the other unit's type code is exactly one of the codes.
 bool HasTypeCodeIn(TZarnUnit* unit, std::initializer_list<const char*> codes);

@@ -1,6 +1,6 @@
-#include "TDinRailOutputQaldoAgent.h"
+#include "installation/units/output/TDinRailOutputQaldoAgent.h"
 
-#include "TDinRailModels.h"
+#include "installation/units/output/TDinRailModels.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/units/UnitRegistrations.h"

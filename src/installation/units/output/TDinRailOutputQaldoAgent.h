@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TDinRailOutputQaldoAgent : public TZarnUnitQaldoAgent {

@@ -1,6 +1,6 @@
-#include "TGOCUnit.h"
+#include "installation/units/output/TGOCUnit.h"
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "qaldo/TQaldoObject.h"
 

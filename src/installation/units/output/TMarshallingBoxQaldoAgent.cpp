@@ -1,7 +1,7 @@
-#include "TMarshallingBoxQaldoAgent.h"
+#include "installation/units/output/TMarshallingBoxQaldoAgent.h"
 
-#include "TDinRailModels.h"
-#include "TMarshallingBoxUnit.h"
+#include "installation/units/output/TDinRailModels.h"
+#include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_Strings.h"

@@ -5,7 +5,7 @@
 // in order, both ways.
 #pragma once
 
-#include "TDinRailOutputQaldoAgent.h"
+#include "installation/units/output/TDinRailOutputQaldoAgent.h"
 
 class TMarshallingBoxQaldoAgent : public TDinRailOutputQaldoAgent {
   KEL_CLASS(TMarshallingBoxQaldoAgent, TDinRailOutputQaldoAgent)

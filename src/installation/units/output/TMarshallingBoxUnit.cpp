@@ -1,6 +1,6 @@
-#include "TMarshallingBoxUnit.h"
+#include "installation/units/output/TMarshallingBoxUnit.h"
 
-#include "TDinRailModels.h"
+#include "installation/units/output/TDinRailModels.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/QaldoUnitCodes.h"

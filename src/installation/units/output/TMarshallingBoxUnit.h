@@ -2,7 +2,7 @@
 // lighting group, and four logic groups; analogue, DSI and relay outputs.
 #pragma once
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 
 class TMarshallingBoxUnit : public TZarnDimmerUnit {
   KEL_CLASS(TMarshallingBoxUnit, TZarnDimmerUnit)

@@ -1,4 +1,4 @@
-#include "TMissingGroups.h"
+#include "installation/units/output/TMissingGroups.h"
 
 #include <algorithm>
 

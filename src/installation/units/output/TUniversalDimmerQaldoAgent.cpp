@@ -1,4 +1,4 @@
-#include "TUniversalDimmerQaldoAgent.h"
+#include "installation/units/output/TUniversalDimmerQaldoAgent.h"
 
 #include <algorithm>
 

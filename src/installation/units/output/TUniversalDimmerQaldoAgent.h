@@ -5,8 +5,8 @@
 // groups and action selectors.
 #pragma once
 
-#include "TDinRailOutputQaldoAgent.h"
-#include "TUniversalDimmerUnit.h"
+#include "installation/units/output/TDinRailOutputQaldoAgent.h"
+#include "installation/units/output/TUniversalDimmerUnit.h"
 
 class TUniversalDimmerQaldoAgent : public TDinRailOutputQaldoAgent {
   KEL_CLASS(TUniversalDimmerQaldoAgent, TDinRailOutputQaldoAgent)

@@ -1,6 +1,6 @@
-#include "TUniversalDimmerUnit.h"
+#include "installation/units/output/TUniversalDimmerUnit.h"
 
-#include "TDinRailModels.h"
+#include "installation/units/output/TDinRailModels.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Exception.h"

@@ -4,7 +4,7 @@
 // named "<Unused>" stands for no action selector.
 #pragma once
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 
 

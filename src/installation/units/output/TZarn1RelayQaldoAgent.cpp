@@ -1,8 +1,8 @@
-#include "TZarn1RelayQaldoAgent.h"
+#include "installation/units/output/TZarn1RelayQaldoAgent.h"
 
 #include <fmt/format.h>
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/units/interface/TBridge.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TZarn1RelayUnit.h"
+#include "installation/units/output/TZarn1RelayUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 class TZarn1RelayQaldoAgent : public TZarnUnitQaldoAgent {

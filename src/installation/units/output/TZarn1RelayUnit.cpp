@@ -1,8 +1,8 @@
-#include "TZarn1RelayUnit.h"
+#include "installation/units/output/TZarn1RelayUnit.h"
 
 #include <algorithm>
 
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TMissingGroups.h"
+#include "installation/units/output/TMissingGroups.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnUnit.h"
 #include "keshxml/Kel_TIntegerAttribute.h"

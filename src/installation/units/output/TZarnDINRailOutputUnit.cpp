@@ -1,4 +1,4 @@
-#include "TZarnDINRailOutputUnit.h"
+#include "installation/units/output/TZarnDINRailOutputUnit.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "TMissingGroups.h"
+#include "installation/units/output/TMissingGroups.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/units/input/TZarnLearnUnit.h"
 #include "keshxml/Kel_TIntegerAttribute.h"

@@ -1,6 +1,6 @@
-#include "Kel_TKeyCommand.h"
+#include "installation/units/wireless/Kel_TKeyCommand.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 
 namespace {
 

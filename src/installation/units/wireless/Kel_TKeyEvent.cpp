@@ -1,4 +1,4 @@
-#include "Kel_TKeyEvent.h"
+#include "installation/units/wireless/Kel_TKeyEvent.h"
 
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnUnit.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeyCommand.h"
+#include "installation/units/wireless/Kel_TKeyCommand.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 
 class TLevel;

@@ -1,6 +1,6 @@
-#include "Kel_TSorrelKeyPressState.h"
+#include "installation/units/wireless/Kel_TSorrelKeyPressState.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 
 const TEnumTypeInfo TSorrelKeyPressStateInfo{{"mkpsShortPress", "mkpsShortRelease", "mkpsLongPress",
                                               "mkpsLongRelease", "mkpsDoubleClick", "mkpsExclusiveRelease"}};

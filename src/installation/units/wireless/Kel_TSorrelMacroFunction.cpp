@@ -1,6 +1,6 @@
-#include "Kel_TSorrelMacroFunction.h"
+#include "installation/units/wireless/Kel_TSorrelMacroFunction.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 #include "installation/units/input/TUpdateBracket.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TSorrelMicroFunctionGroup.h"
+#include "installation/units/wireless/Kel_TSorrelMicroFunctionGroup.h"
 #include "installation/units/input/TLock.h"
 
 enum TSorrelMacroFunctionType : uint8_t {

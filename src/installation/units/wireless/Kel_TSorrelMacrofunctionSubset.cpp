@@ -1,6 +1,6 @@
-#include "Kel_TSorrelMacrofunctionSubset.h"
+#include "installation/units/wireless/Kel_TSorrelMacrofunctionSubset.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Kel_TSorrelMacroFunction.h"
+#include "installation/units/wireless/Kel_TSorrelMacroFunction.h"
 
 class TSorrelMacroFunctionTemplateSubset : public TSorrelMacroFunctionTemplateReferenceCollection {
   KEL_CLASS(TSorrelMacroFunctionTemplateSubset, TSorrelMacroFunctionTemplateReferenceCollection)

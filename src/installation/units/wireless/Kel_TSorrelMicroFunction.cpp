@@ -1,6 +1,6 @@
-#include "Kel_TSorrelMicroFunction.h"
+#include "installation/units/wireless/Kel_TSorrelMicroFunction.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TKeyCommand.h"
+#include "installation/units/wireless/Kel_TKeyCommand.h"
 
 class TSorrelMicroFunction : public TZarnNonPersistantObject {
   KEL_CLASS(TSorrelMicroFunction, TZarnNonPersistantObject)

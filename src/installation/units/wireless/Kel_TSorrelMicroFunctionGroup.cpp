@@ -1,6 +1,6 @@
-#include "Kel_TSorrelMicroFunctionGroup.h"
+#include "installation/units/wireless/Kel_TSorrelMicroFunctionGroup.h"
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Exception.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Kel_TSorrelKeyPressState.h"
-#include "Kel_TSorrelMicroFunction.h"
+#include "installation/units/wireless/Kel_TSorrelKeyPressState.h"
+#include "installation/units/wireless/Kel_TSorrelMicroFunction.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 
 enum TSorrelMicroFunctionGroupType : uint8_t {

@@ -1,7 +1,7 @@
-#include "Kel_TWirelessChannel.h"
+#include "installation/units/wireless/Kel_TWirelessChannel.h"
 
-#include "WirelessCollections.h"
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/WirelessCollections.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 
 const TEnumTypeInfo TWirelessChannelOutputTypeInfo{{"wotDimmer", "wotRelay", "wotLatchingRelay"}};
 const TEnumTypeInfo TWirelessChannelDimmingCurveInfo{{"wdcNone", "wdcIncandescent", "wdcFanControl"}};

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Kel_TWirelessCommon.h"
+#include "installation/units/wireless/Kel_TWirelessCommon.h"
 #include "installation/entity/TZarnApplication.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"

@@ -1,4 +1,4 @@
-#include "Kel_TWirelessCommon.h"
+#include "installation/units/wireless/Kel_TWirelessCommon.h"
 
 #include "kel_common/Kel_Exception.h"
 

@@ -1,6 +1,6 @@
-#include "Kel_TWirelessInputBlock.h"
+#include "installation/units/wireless/Kel_TWirelessInputBlock.h"
 
-#include "WirelessCollections.h"
+#include "installation/units/wireless/WirelessCollections.h"
 
 void TWirelessInputBlock::Initialise() {
   inherited::Initialise();

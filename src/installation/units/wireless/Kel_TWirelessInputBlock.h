@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Kel_TKeyEvent.h"
-#include "Kel_TWirelessCommon.h"
+#include "installation/units/wireless/Kel_TKeyEvent.h"
+#include "installation/units/wireless/Kel_TWirelessCommon.h"
 #include "installation/entity/TZarnApplication.h"
 
 class TWirelessInputBlockCollection;

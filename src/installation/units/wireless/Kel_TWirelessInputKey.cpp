@@ -1,7 +1,7 @@
-#include "Kel_TWirelessInputKey.h"
+#include "installation/units/wireless/Kel_TWirelessInputKey.h"
 
-#include "WirelessCollections.h"
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/WirelessCollections.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 #include "installation/units/input/TUpdateBracket.h"
 
 const TEnumTypeInfo TSorrelIndicatorColorInfo{{"micNone", "micOrange"}};

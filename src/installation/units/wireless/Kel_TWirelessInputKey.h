@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "Kel_TKeyEvent.h"
-#include "Kel_TSorrelMacroFunction.h"
-#include "Kel_TWirelessCommon.h"
-#include "Kel_TWirelessInputBlock.h"
-#include "Kel_TWirelessScene.h"
+#include "installation/units/wireless/Kel_TKeyEvent.h"
+#include "installation/units/wireless/Kel_TSorrelMacroFunction.h"
+#include "installation/units/wireless/Kel_TWirelessCommon.h"
+#include "installation/units/wireless/Kel_TWirelessInputBlock.h"
+#include "installation/units/wireless/Kel_TWirelessScene.h"
 #include "installation/units/input/TLock.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
 

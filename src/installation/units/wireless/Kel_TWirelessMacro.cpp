@@ -1,6 +1,6 @@
-#include "Kel_TWirelessMacro.h"
+#include "installation/units/wireless/Kel_TWirelessMacro.h"
 
-#include "WirelessCollections.h"
+#include "installation/units/wireless/WirelessCollections.h"
 
 TSorrelMacroEntriesCollection::TSorrelMacroEntriesCollection(TCollectionManager* manager, std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}

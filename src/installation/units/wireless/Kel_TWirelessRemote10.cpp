@@ -1,8 +1,8 @@
-#include "Kel_TWirelessRemote10.h"
+#include "installation/units/wireless/Kel_TWirelessRemote10.h"
 
 #include <array>
 
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "kel_common/Kel_Exception.h"

@@ -2,7 +2,7 @@
 // factory under their own type codes.
 #pragma once
 
-#include "Kel_TZarnRemoteControl.h"
+#include "installation/units/wireless/Kel_TZarnRemoteControl.h"
 
 class TWirelessRemote10 : public TZarnRemoteControl {
   KEL_CLASS(TWirelessRemote10, TZarnRemoteControl)

@@ -1,7 +1,7 @@
-#include "Kel_TWirelessScene.h"
+#include "installation/units/wireless/Kel_TWirelessScene.h"
 
 
-#include "WirelessCollections.h"
+#include "installation/units/wireless/WirelessCollections.h"
 
 // --- scene
 

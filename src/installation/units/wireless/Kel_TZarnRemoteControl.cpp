@@ -1,4 +1,4 @@
-#include "Kel_TZarnRemoteControl.h"
+#include "installation/units/wireless/Kel_TZarnRemoteControl.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Kel_TZarnRemoteControlQaldoAgent.h"
+#include "installation/units/wireless/Kel_TZarnRemoteControlQaldoAgent.h"
 
-#include "Kel_TWirelessRemote10.h"
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/Kel_TWirelessRemote10.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/TQaldoWorkSpace.h"
 

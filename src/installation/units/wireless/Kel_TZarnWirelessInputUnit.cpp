@@ -1,8 +1,8 @@
-#include "Kel_TZarnWirelessInputUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
 
 #include <fmt/format.h>
 
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "Kel_TWirelessChannel.h"
-#include "Kel_TWirelessInputBlock.h"
-#include "Kel_TWirelessInputKey.h"
-#include "Kel_TWirelessMacro.h"
-#include "Kel_TWirelessScene.h"
-#include "Kel_TZarnRemoteControl.h"
-#include "Kel_TZarnWirelessUnit.h"
+#include "installation/units/wireless/Kel_TWirelessChannel.h"
+#include "installation/units/wireless/Kel_TWirelessInputBlock.h"
+#include "installation/units/wireless/Kel_TWirelessInputKey.h"
+#include "installation/units/wireless/Kel_TWirelessMacro.h"
+#include "installation/units/wireless/Kel_TWirelessScene.h"
+#include "installation/units/wireless/Kel_TZarnRemoteControl.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnit.h"
 
 class TZarnMSecAttribute : public TEnumeratedTypeAttribute {
   KEL_CLASS(TZarnMSecAttribute, TEnumeratedTypeAttribute)

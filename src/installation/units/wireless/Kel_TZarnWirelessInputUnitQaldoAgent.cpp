@@ -1,12 +1,12 @@
-#include "Kel_TZarnWirelessInputUnitQaldoAgent.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnitQaldoAgent.h"
 
 #include <fmt/format.h>
 
 #include <set>
 
-#include "Kel_TKeyCommand.h"
-#include "Kel_TSorrelMicroFunction.h"
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/Kel_TKeyCommand.h"
+#include "installation/units/wireless/Kel_TSorrelMicroFunction.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnNetwork.h"

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "Kel_TZarnWirelessInputUnit.h"
-#include "Kel_TZarnWirelessUnitQaldoAgent.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 
 // A list of integers read as a list of 4-bit values: nibble n is the low four bits of item
 // n div 2 for even n, the next four bits for odd n.

@@ -1,4 +1,4 @@
-#include "Kel_TZarnWirelessUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnit.h"
 
 #include <cctype>
 

@@ -1,10 +1,10 @@
-#include "Kel_TZarnWirelessUnitQaldoAgent.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 
 #include <fmt/format.h>
 
 #include <utility>
 
-#include "UnitParameters.h"
+#include "installation/units/UnitParameters.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Kel_TZarnWirelessUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 // "12345678" gives "0x78 0x56 0x34 0x12": pairs from the characters 1, 3, 5 and 7, last pair

@@ -1,9 +1,9 @@
-#include "TSorrelModels.h"
+#include "installation/units/wireless/TSorrelModels.h"
 
 #include <array>
 #include <string>
 
-#include "WirelessInputModules.h"
+#include "installation/units/wireless/WirelessInputModules.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/QaldoUnitCodes.h"

@@ -5,7 +5,7 @@
 // which its channels are.
 #pragma once
 
-#include "Kel_TZarnWirelessInputUnit.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
 
 #define SORREL_MODEL(Name, Parent, ...)   \
   class Name : public Parent {            \

@@ -1,4 +1,4 @@
-#include "WirelessCatalogModules.h"
+#include "installation/units/wireless/WirelessCatalogModules.h"
 
 void InitialiseWirelessCatalog() {
   InitialiseKeyCommands();
