@@ -47,7 +47,9 @@ TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
   config.Port = 0;
   Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
   Server = std::make_unique<sim::Server>(config, *Log);
-  if (!fixture.empty()) EXPECT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
+  if (!fixture.empty()) {
+    EXPECT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
+  }
   std::string error = Server->Start();
   if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
 }
@@ -236,7 +238,9 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::v
     }
     EXPECT_EQ(command->CommandText, row.Sent);
     EXPECT_EQ(outcome, row.Outcome);
-    if (row.TimeOut != 0) EXPECT_EQ(command->TimeOut, row.TimeOut);
+    if (row.TimeOut != 0) {
+      EXPECT_EQ(command->TimeOut, row.TimeOut);
+    }
     if (row.Check) row.Check(*command);
   }
 }

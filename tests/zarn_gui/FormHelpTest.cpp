@@ -104,8 +104,12 @@ TEST_F(FormHelpTest, WithoutHelpTheButtonsMoveIntoTheHelpButtonsPlace) {
     form.show();
     form.SetupHelpButton(false);
     EXPECT_TRUE(Child(form, "btnHelp")->isHidden());
-    if (c.Ok) EXPECT_EQ(Child(form, "btnOK")->x(), c.OkLeft);
-    if (c.Cancel) EXPECT_EQ(Child(form, "btnCancel")->x(), c.CancelLeft);
+    if (c.Ok) {
+      EXPECT_EQ(Child(form, "btnOK")->x(), c.OkLeft);
+    }
+    if (c.Cancel) {
+      EXPECT_EQ(Child(form, "btnCancel")->x(), c.CancelLeft);
+    }
   }
 }
 

@@ -194,7 +194,9 @@ TEST_F(SceneUnitTest, ANewApplicationAsksOnceForMissingGroupsAndObeys) {
     TZarnGroup* twelve = EnableControl->Groups->GetGroupByNumber(12, false);
     EXPECT_EQ(twelve != nullptr, create);
     EXPECT_EQ(Command(unit, 0, 0)->GetGroup(), twelve);
-    if (create) EXPECT_EQ(Command(unit, 2, 2)->GetGroup(), EnableControl->Groups->GetGroupByNumber(255, false));
+    if (create) {
+      EXPECT_EQ(Command(unit, 2, 2)->GetGroup(), EnableControl->Groups->GetGroupByNumber(255, false));
+    }
     EnableControl->Groups->Clear();
   }
 }
