@@ -89,6 +89,14 @@ TEST(TextSearch, PositionsAndTokens) {
   EXPECT_EQ(StripAngleBrackets("  "), "");
   EXPECT_EQ(StripEnclosedText("a(b)c(d)e", "(", ")"), "a()c()e");
   EXPECT_EQ(BoolToText(true), "true");
+  // Without regard to case, A to Z only, at byte positions of the text as given.
+  EXPECT_EQ(FindNoCase("Qaldo 4.2 (Build 77)", "(build "), 10u);
+  EXPECT_EQ(FindNoCase("ÄbcABC", "abc"), 4u);  // "Ä" takes two bytes
+  EXPECT_EQ(FindNoCase("abcabc", "ABC", 1), 3u);
+  EXPECT_EQ(FindNoCase("abc", "abcd"), std::string::npos);
+  EXPECT_EQ(FindNoCase("abc", "", 2), 2u);
+  EXPECT_EQ(FindNoCase("abc", "a", 4), std::string::npos);
+  EXPECT_EQ(LowerCase("Zarn ÄÖ 200 OK"), "zarn ÄÖ 200 ok");
 }
 
 TEST(TextCompare, VersionTextsCompareNumericallyPartByPart) {
