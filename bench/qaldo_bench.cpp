@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "qaldo/QaldoLibrary.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshStudio.h"
@@ -125,10 +126,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitialiseKelDialogs();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseQaldoCommunicator();
+  InitialiseQaldoLibrary();
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave.data());
@@ -144,10 +142,6 @@ int main(int argc, char** argv) {
   if (client > 0 && raw > 0)
     std::printf("noop round trip (medians), client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
   benchmark::Shutdown();
-  FinaliseQaldoCommunicator();
-  // The communicators lived in the studio's default workspace.
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseKelDialogs();
+  FinaliseQaldoLibrary();
   return 0;
 }

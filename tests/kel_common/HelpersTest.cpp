@@ -15,6 +15,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/rsFileVersion.h"
 #include "platform/Environment.h"
+#include "support/ExpectFailure.h"
 
 using Texts = std::vector<std::string>;
 
@@ -155,12 +156,8 @@ TEST(TextEdits, ReplaceWordAtAndHexTokens) {
   ReplaceWord(text, "8", 2);
   EXPECT_EQ(text, "7 99 8 ");
   for (int n : {3, 4}) {
-    try {
-      ReplaceWordAt(text, "1", n);
-      FAIL();
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, "Index " + std::to_string(n) + " is out of range for a string array");
-    }
+    ExpectFailure<Exception>([&] { ReplaceWordAt(text, "1", n); },
+                             "Index " + std::to_string(n) + " is out of range for a string array");
   }
   EXPECT_THROW(ReplaceWordAt(text, "1", -1), EAssertionFailed);
 

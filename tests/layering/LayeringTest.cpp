@@ -3,7 +3,6 @@
 // up. Every project header is named by its library folder ("keshxml/Kel_TKeshObject.h"), so
 // the folder of an include tells its library.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,13 @@ const std::vector<TLayer> Layers = {
     {"src/olva/compiler", {"src/olva/model"}, false},
     {"src/olva/comms", {"src/olva/model"}, false},
     {"src/olva/transfer", {"src/olva/comms"}, false},
-    {"src/olva/gui",
-     {"src/olva/audio", "src/olva/project", "src/olva/compiler", "src/olva/transfer",
-      "src/tagfacade/gui"},
-     true},
+    // The application's own start-up stands above its folders.
+    {"src/olva", {"src/olva/audio", "src/olva/project", "src/olva/compiler", "src/olva/transfer"},
+     false},
+    {"src/olva/gui", {"src/olva", "src/tagfacade/gui"}, true},
     {"apps/olva", {"src/olva/gui"}, true},
     {"apps/tobrin", {"src/installation/gui"}, true},
-    {"data/templates", {"src/olva/project", "src/olva/compiler"}, false},
+    {"data/templates", {"src/olva"}, false},
     {"data/words", {"src/olva/model"}, false},
     // The simulators share no protocol code with the sides they test.
     {"tools/qaldo-sim", {"src/platform"}, false},
@@ -151,7 +152,8 @@ TEST(Layering, EveryLibraryIncludesOnlyItselfAndWhatItStandsOn) {
 
 // The check itself, on a small tree: each kind of fault is seen, and a sound file passes.
 TEST(Layering, SeesUpwardIncludesBareNamesAndQtBelowTheGui) {
-  const fs::path root = fs::temp_directory_path() / ("layering-" + std::to_string(::getpid()));
+  TTempFolder folder("layering");
+  const fs::path root = folder.Path;
   fs::create_directories(root / "src/keshxml");
   fs::create_directories(root / "src/shell");
   fs::create_directories(root / "src/vantex");
@@ -175,7 +177,6 @@ TEST(Layering, SeesUpwardIncludesBareNamesAndQtBelowTheGui) {
             std::vector<std::string>{"src/vantex/Widget.cpp:1: Qt below keshgui: QWidget"});
   EXPECT_EQ(Faults(layering, root, "src/nowhere/A.cpp"),
             std::vector<std::string>{"src/nowhere/A.cpp: in no layer"});
-  fs::remove_all(root);
 }
 
 }  // namespace

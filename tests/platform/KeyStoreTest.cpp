@@ -14,7 +14,7 @@
 
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"

@@ -9,7 +9,7 @@
 
 #include "AssertionMessage.h"
 #include "InputBusFixture.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/units/input/Kel_TScene.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoUnitCodes.h"
