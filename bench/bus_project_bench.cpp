@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "installation/entity/ZarnLibrary.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -197,13 +198,7 @@ class TUnitReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   Folder = plat::TempFolder() + "/bus-bench-XXXXXX";
   if (!::mkdtemp(Folder.data())) return 1;
-  InitialiseKelDialogs();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseQaldoCommunicator();
-  InitialiseQaldoAgentFactory();
-  InitialiseLbxLabels();
-  InitialiseZarnModel();
+  InitialiseZarnLibrary();
   int rc = 0;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -218,13 +213,7 @@ int main(int argc, char** argv) {
                   reporter.PerUnit.rbegin()->second / reporter.PerUnit.begin()->second);
   }
   benchmark::Shutdown();
-  FinaliseZarnModel();
-  FinaliseLbxLabels();
-  FinaliseQaldoAgentFactory();
-  FinaliseQaldoCommunicator();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseKelDialogs();
+  FinaliseZarnLibrary();
   std::filesystem::remove_all(Folder);
   return rc;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "olva/OlvaCoreLibrary.h"
 #include "ExpatBaseline.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
@@ -233,14 +234,7 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(Folder.data())) return 1;
   setenv("OLVA_HOME", Folder.c_str(), 1);
   std::ofstream(Folder + "/Voice.vlf");
-  InitialiseKelTBaseObject();
-  InitialiseKelDialogs();
-  InitialiseKelPreferences();
-  InitialiseVantex();
-  InitialiseGuiController();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseFirmwareDomain();
+  InitialiseOlvaCoreLibrary();
   int rc = 0;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -254,14 +248,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   LargestProject.reset();
-  FinaliseFirmwareDomain();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseGuiController();
-  FinaliseVantex();
-  FinaliseKelPreferences();
-  FinaliseKelDialogs();
-  FinaliseKelTBaseObject();
+  FinaliseOlvaCoreLibrary();
   std::filesystem::remove_all(Folder);
   return rc;
 }

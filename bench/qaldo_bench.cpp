@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "qaldo/QaldoLibrary.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshStudio.h"
@@ -184,10 +185,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitialiseKelDialogs();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseQaldoCommunicator();
+  InitialiseQaldoLibrary();
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave.data());
@@ -204,10 +202,6 @@ int main(int argc, char** argv) {
     std::printf("reader thread / raw socket: %.2f us / %.2f us = %.2f; client / reader thread: %.2f\n",
                 reader, raw, reader / raw, client / reader);
   benchmark::Shutdown();
-  FinaliseQaldoCommunicator();
-  // The communicators lived in the studio's default workspace.
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseKelDialogs();
+  FinaliseQaldoLibrary();
   return 0;
 }

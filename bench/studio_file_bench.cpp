@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "keshxml/KeshXmlLibrary.h"
 #include "ExpatBaseline.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_TBaseObject.h"
@@ -318,12 +319,7 @@ void PrintFigures(const TLoadReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitialiseKelTBaseObject();
-  InitialiseKelDialogs();
-  InitialiseVantex();
-  InitialiseGuiController();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
+  InitialiseKeshXmlLibrary();
   int rc = 0;
   {
     auto tagDB = MakeOwned<TBenchTagWorkSpace>();
@@ -349,11 +345,6 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(FolderName());
     }
   }
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseGuiController();
-  FinaliseVantex();
-  FinaliseKelDialogs();
-  FinaliseKelTBaseObject();
+  FinaliseKeshXmlLibrary();
   return rc;
 }

@@ -18,9 +18,9 @@ function(olva_test_suite name)
   add_executable(${name} ${sources})
   # A suite with its own main.cpp starts the modules it needs; the others take gtest's main.
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest GTest::gmock)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest_main GTest::gmock)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

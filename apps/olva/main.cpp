@@ -1,9 +1,9 @@
-// The program: every module starts, the main block runs, and the modules end in the reverse
-// order.
+// The program: its library starts with every library below it, the main block runs, and they
+// end in the reverse order.
 #include <QApplication>
 
 #include "keshgui/ReportingApplication.h"
-#include "olva/gui/OlvaModules.h"
+#include "olva/gui/OlvaGuiLibrary.h"
 #include "olva/gui/OlvaStartup.h"
 #include "platform/Environment.h"
 #include "platform/Signals.h"
@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(OlvaTitle);
   StateProgramVersion();
 
-  TOlvaModules modules;
+  TOlvaGuiLibrary library;
   return OlvaMainBlock();
 }

@@ -1,8 +1,8 @@
-// The browser program: every module starts, the main block runs, and the modules end in the
-// reverse order.
+// The browser program: the installation GUI starts with every library below it, the main
+// block runs, and they end in the reverse order.
 #include <QApplication>
 
-#include "installation/gui/TobrinModules.h"
+#include "installation/gui/ZarnGuiLibrary.h"
 #include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Files.h"
 #include "keshgui/ReportingApplication.h"
@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(TobrinTitle);
   SetFixedFileVersion(plat::ExecutablePath(),
                       {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR, TOBRIN_VERSION_RELEASE, TOBRIN_BUILD, 0});
-  TTobrinModules modules;
+  TZarnGuiLibrary library;
   return TobrinMainBlock();
 }

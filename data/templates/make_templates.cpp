@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kel_common/Kel_Dialogs.h"
-#include "kel_common/Kel_Preferences.h"
+#include "olva/OlvaCoreLibrary.h"
 #include "kel_common/Kel_TBaseObject.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TKeshXMLPersistence.h"
-#include "olva/model/Kel_FirmwareDomain.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
-#include "vantex/Kel_TGuiController.h"
-#include "vantex/Kel_TVantex.h"
 
 namespace {
 
@@ -218,14 +212,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
-  InitialiseKelTBaseObject();
-  InitialiseKelDialogs();
-  InitialiseKelPreferences();
-  InitialiseVantex();
-  InitialiseGuiController();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  InitialiseFirmwareDomain();
+  InitialiseOlvaCoreLibrary();
   int rc = 0;
   try {
     WriteTemplate(folder + "Default.TDF", "English Male.vlf");
@@ -235,13 +222,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_templates: %s\n", e.what());
     rc = 1;
   }
-  FinaliseFirmwareDomain();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseGuiController();
-  FinaliseVantex();
-  FinaliseKelPreferences();
-  FinaliseKelDialogs();
-  FinaliseKelTBaseObject();
+  FinaliseOlvaCoreLibrary();
   return rc;
 }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "BuiltInWordTable.h"
+#include "olva/model/BuiltInWordTable.h"
 
 extern char** environ;
 

@@ -183,6 +183,21 @@ std::string UpperCase(std::string_view text) {
   return s;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
+  if (from > text.size()) return std::string::npos;
+  auto it = std::search(text.begin() + from, text.end(), needle.begin(), needle.end(),
+                        [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); });
+  return it == text.end() && !needle.empty() ? std::string::npos
+                                             : static_cast<size_t>(it - text.begin());
+}
+
 int CompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

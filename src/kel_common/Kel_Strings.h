@@ -31,6 +31,11 @@ std::string FloatToExactDotText(double value);
 
 // Upper case of the letters a to z; other characters stay.
 std::string UpperCase(std::string_view text);
+// Lower case of the letters A to Z; other characters (and so byte positions) stay.
+std::string LowerCase(std::string_view text);
+// Byte position of the first needle in text at or after from, the letters A to Z matched
+// without regard to case; npos when there is none (an empty needle is found at from).
+size_t FindNoCase(std::string_view text, std::string_view needle, size_t from = 0);
 // Compares with the letters a to z taken as upper case: negative, 0 or positive.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);

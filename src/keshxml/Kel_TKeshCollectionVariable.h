@@ -24,6 +24,7 @@ class TKeshCollectionVariable : public TKeshLink {
   void AssignFrom(TCustomKeshObjectCollection* other);
   // Replaces the other collection's items with these.
   void AssignTo(TCustomKeshObjectCollection* other);
+  using inherited::AssignTo;
   void Clear() { Collection->Clear(); }
   int GetCount() { return Collection->GetCount(); }
   TKeshObject* GetItem(int index) { return Collection->GetItem(index); }

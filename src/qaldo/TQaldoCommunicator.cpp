@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -31,13 +32,6 @@ struct TDisconnectingScope {
 };
 
 const char* const UnknownVersionText = "Unable to determine server version";
-
-// Position of needle in text, compared without regard to case.
-size_t FindNoCase(const std::string& text, const std::string& needle) {
-  auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-  return it == text.end() ? std::string::npos : static_cast<size_t>(it - text.begin());
-}
 
 }  // namespace
 

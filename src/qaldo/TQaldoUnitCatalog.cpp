@@ -7,16 +7,6 @@
 
 namespace {
 
-// Lower case of A to Z; byte positions stay those of the text.
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-size_t FindNoCase(const std::string& text, const std::string& keyword) {
-  return LowerAscii(text).find(LowerAscii(keyword));
-}
-
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 template <size_t N>

@@ -15,6 +15,7 @@
 #include "dorn-sim/DornUnit.h"
 #include "platform/Environment.h"
 #include "platform/SerialPort.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ sim::TBytes Exchange(plat::TSerialPort& port, const sim::TBytes& packet, size_t 
 }  // namespace
 
 TEST(DornSimProgram, AnswersOnThePrintedLineAndDumpsItsMemories) {
-  std::string dir = plat::TempFolder() + "/dorn-sim-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  TTempFolder folder("dorn-sim-test");
+  const std::string& dir = folder.Path;
+  ASSERT_FALSE(dir.empty());
 
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
@@ -75,5 +77,4 @@ TEST(DornSimProgram, AnswersOnThePrintedLineAndDumpsItsMemories) {
   std::ifstream menu(dir + "/menu.bin", std::ios::binary);
   EXPECT_EQ(sim::TBytes(std::istreambuf_iterator<char>(menu), std::istreambuf_iterator<char>()),
             (sim::TBytes{0xFF, 0xFF, 0xAB, 0xCD}));
-  std::filesystem::remove_all(dir);
 }

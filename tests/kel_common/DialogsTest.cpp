@@ -7,7 +7,7 @@
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Log.h"
-#include "kel_common/KeyStoreFolder.h"
+#include "support/KeyStoreFolder.h"
 
 using plat::THive;
 using plat::TKeyStore;

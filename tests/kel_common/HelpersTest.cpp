@@ -15,6 +15,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/rsFileVersion.h"
 #include "platform/Environment.h"
+#include "support/ExpectFailure.h"
 
 using Texts = std::vector<std::string>;
 
@@ -89,6 +90,14 @@ TEST(TextSearch, PositionsAndTokens) {
   EXPECT_EQ(StripAngleBrackets("  "), "");
   EXPECT_EQ(StripEnclosedText("a(b)c(d)e", "(", ")"), "a()c()e");
   EXPECT_EQ(BoolToText(true), "true");
+  // Without regard to case, A to Z only, at byte positions of the text as given.
+  EXPECT_EQ(FindNoCase("Qaldo 4.2 (Build 77)", "(build "), 10u);
+  EXPECT_EQ(FindNoCase("ÄbcABC", "abc"), 4u);  // "Ä" takes two bytes
+  EXPECT_EQ(FindNoCase("abcabc", "ABC", 1), 3u);
+  EXPECT_EQ(FindNoCase("abc", "abcd"), std::string::npos);
+  EXPECT_EQ(FindNoCase("abc", "", 2), 2u);
+  EXPECT_EQ(FindNoCase("abc", "a", 4), std::string::npos);
+  EXPECT_EQ(LowerCase("Zarn ÄÖ 200 OK"), "zarn ÄÖ 200 ok");
 }
 
 TEST(TextCompare, VersionTextsCompareNumericallyPartByPart) {
@@ -147,12 +156,8 @@ TEST(TextEdits, ReplaceWordAtAndHexTokens) {
   ReplaceWord(text, "8", 2);
   EXPECT_EQ(text, "7 99 8 ");
   for (int n : {3, 4}) {
-    try {
-      ReplaceWordAt(text, "1", n);
-      FAIL();
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, "Index " + std::to_string(n) + " is out of range for a string array");
-    }
+    ExpectFailure<Exception>([&] { ReplaceWordAt(text, "1", n); },
+                             "Index " + std::to_string(n) + " is out of range for a string array");
   }
   EXPECT_THROW(ReplaceWordAt(text, "1", -1), EAssertionFailed);
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kel_common/Kel_Log.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "kel_common/Kel_Picture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -309,7 +310,8 @@ TEST(Picture, WrittenPicturesReadBackAsTheyWere) {
   EXPECT_EQ(mono.SaveToBytes().size(), 14u + 40 + 8 + 16 * 8);
 
   TBitmap b = FromLetters(colour);
-  const std::string file = (std::filesystem::temp_directory_path() / "kel_picture_test.bmp").string();
+  TTempFolder folder("picture");
+  const std::string file = folder.Path + "/colour.bmp";
   b.SaveToFile(file);
   TBitmap read;
   read.LoadFromFile(file);

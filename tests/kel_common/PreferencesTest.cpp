@@ -4,7 +4,8 @@
 
 #include "kel_common/Kel_LenientNumbers.h"
 #include "kel_common/Kel_Preferences.h"
-#include "kel_common/KeyStoreFolder.h"
+#include "support/ExpectFailure.h"
+#include "support/KeyStoreFolder.h"
 
 using plat::THive;
 using plat::TKeyStore;
@@ -142,12 +143,8 @@ class TBarePreference : public TKelPreference {
 
 TEST(Preferences, KindThatDoesNotOverrideRaisesNamingItsClass) {
   TOwned<TBarePreference> item(New<TBarePreference>());
-  try {
-    item->GetRegistryString();
-    FAIL();
-  } catch (const EKelPreferenceError& e) {
-    EXPECT_EQ(e.Message, "GetRegistryString has not been overriden in TBarePreference");
-  }
+  ExpectFailure<EKelPreferenceError>([&] { item->GetRegistryString(); },
+                                     "GetRegistryString has not been overriden in TBarePreference");
   try {
     item->LoadFromRegistryString("x");
     FAIL();

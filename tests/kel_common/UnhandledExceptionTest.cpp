@@ -10,7 +10,7 @@
 #include "kel_common/Kel_Log.h"
 #include "kel_common/Kel_SystemInfo.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
-#include "kel_common/KeyStoreFolder.h"
+#include "support/KeyStoreFolder.h"
 #include "platform/Clock.h"
 #include "platform/Mail.h"
 

@@ -6,6 +6,7 @@
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshgui/FileDialogs.h"
 #include "keshgui/ModalSeam.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -13,15 +14,13 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitialiseFileDialogs();
-    char tmpl[] = "/tmp/filedialog_XXXXXX";
-    Dir = mkdtemp(tmpl);
   }
   void TearDown() override {
     SetModalAnswerer(nullptr);
     FinaliseFileDialogs();
-    std::filesystem::remove_all(Dir);
   }
-  std::string Dir;
+  TTempFolder Folder{"filedialog"};
+  const std::string& Dir = Folder.Path;
 };
 
 }  // namespace

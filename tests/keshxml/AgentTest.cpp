@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KeshFixtures.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -57,12 +58,8 @@ TEST(Agent, IsFoundByTheExactClassOfItsObject) {
   EXPECT_EQ(LiveAgents, 0);
 
   auto special = MakeOwned<TSpecialThing>(f.Ws.get());
-  try {
-    special->Save();
-    FAIL();
-  } catch (const EKeshPersistenceException& e) {
-    EXPECT_EQ(e.Message, "Kesh Agent not found in Agent Factory: TSpecialThing");
-  }
+  ExpectFailure<EKeshPersistenceException>([&] { special->Save(); },
+                                           "Kesh Agent not found in Agent Factory: TSpecialThing");
   f.Ws->AgentFactory = nullptr;
   try {
     thing->Load();
@@ -102,12 +99,8 @@ TEST(Agent, AKeptAgentServesTheNextRequestUntilDelete) {
 TEST(Agent, VerbsAreUniqueWithoutRegardToCase) {
   Fixture f;
   f.Factory->RegisterVerb("ProjectSave");
-  try {
-    f.Factory->RegisterVerb("projectsave");
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Duplicate Verb Registered:projectsave");
-  }
+  ExpectFailure<Exception>([&] { f.Factory->RegisterVerb("projectsave"); },
+                           "Duplicate Verb Registered:projectsave");
   EXPECT_FALSE(TKeshAgent::HasRequest("projectsave", {"ProjectSave"}));
   EXPECT_TRUE(TKeshAgent::HasRequest("ProjectSave", {"Other", "ProjectSave"}));
 }

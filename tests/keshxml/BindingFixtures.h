@@ -85,7 +85,7 @@ struct TUnitFixture {
 };
 
 // The component that controllers and links belong to in the tests.
-struct TTestOwner : IKeshComponentOwner {
+struct TTestOwner final : IKeshComponentOwner {
   bool Destroying = false;
   bool ComponentDestroying() const override { return Destroying; }
 };

@@ -9,6 +9,7 @@
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/integerlist.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -116,12 +117,8 @@ TEST(FrameworkObject, WorkspaceBindingRules) {
     EXPECT_NE(e.Message.find("Cannot change the workspace for an object once it has been assigned"),
               std::string::npos);
   }
-  try {
-    ws->RemoveObject(thing.get());
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Cannot remove from list as KeshObjects must have a WorkSpace");
-  }
+  ExpectFailure<Exception>([&] { ws->RemoveObject(thing.get()); },
+                           "Cannot remove from list as KeshObjects must have a WorkSpace");
 }
 
 TEST(FrameworkObject, AnObjectMadeWithoutWorkspaceGoesWhereItIsAccepted) {
@@ -141,12 +138,8 @@ TEST(FrameworkObject, SetParentAcrossWorkspacesIsRefused) {
   auto stranger = MakeOwned<TThing>(other.get());
   auto child = MakeOwned<TThing>(ws.get());
   child->SetParent(parent.get());
-  try {
-    child->SetParent(stranger.get());
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Cannot parent to an object not in same workspace");
-  }
+  ExpectFailure<Exception>([&] { child->SetParent(stranger.get()); },
+                           "Cannot parent to an object not in same workspace");
   EXPECT_EQ(child->GetParent(), parent.get());
 }
 
@@ -192,18 +185,9 @@ TEST(FrameworkObject, Paths) {
       EXPECT_EQ(e.Message, c.Message);
     }
   }
-  try {
-    a->PropertyCall("Colour");
-    FAIL();
-  } catch (const EKeshExpressionError& e) {
-    EXPECT_EQ(e.Message, "\"Colour\" is an unknown collection or attribute");
-  }
-  try {
-    a->SetAsString("x");
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Cannot set an Object with a string");
-  }
+  ExpectFailure<EKeshExpressionError>([&] { a->PropertyCall("Colour"); },
+                                      "\"Colour\" is an unknown collection or attribute");
+  ExpectFailure<Exception>([&] { a->SetAsString("x"); }, "Cannot set an Object with a string");
 }
 
 TEST(FrameworkObject, AnAttributeChangeReachesTheObjectAsOneChange) {
@@ -299,29 +283,14 @@ TEST(IntList, DuplicatesAndErrors) {
   EXPECT_EQ(list.Add(3), 1);  // ignore: the index of the existing value
   EXPECT_EQ(list.Count(), 3);
   list.Duplicates = dupError;
-  try {
-    list.Add(5);
-    FAIL();
-  } catch (const EIntListError& e) {
-    EXPECT_EQ(e.Message, "Duplicate integer");
-  }
+  ExpectFailure<EIntListError>([&] { list.Add(5); }, "Duplicate integer");
   list.Duplicates = dupAccept;
   list.Add(3);
   int index;
   EXPECT_TRUE(list.Find(3, index));
   EXPECT_EQ(index, 1);  // the first equal value
-  try {
-    list.Insert(0, 9);
-    FAIL();
-  } catch (const EIntListError& e) {
-    EXPECT_EQ(e.Message, "Insert not allowed in sorted list");
-  }
-  try {
-    list.Delete(4);
-    FAIL();
-  } catch (const EIntListError& e) {
-    EXPECT_EQ(e.Message, "Index out of range");
-  }
+  ExpectFailure<EIntListError>([&] { list.Insert(0, 9); }, "Insert not allowed in sorted list");
+  ExpectFailure<EIntListError>([&] { list.Delete(4); }, "Index out of range");
 }
 
 TEST(IntList, TextAndBinaryRoundTrips) {

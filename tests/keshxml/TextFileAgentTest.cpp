@@ -4,7 +4,7 @@
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshxml/Kel_TKeshAgent.h"
 #include "keshxml/Kel_TTextFileAgent.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

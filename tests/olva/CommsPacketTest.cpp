@@ -156,6 +156,8 @@ TEST(CommsPacket, PayloadsOfTheOtherCommands) {
   EXPECT_EQ(payloadOf(TCommand_SetDateTime(45356.58829861111)), Hex({24, 3, 5, 14, 7, 9}));
   // 31 December 1999, 23:59:59.9996 rounds into the next century
   EXPECT_EQ(payloadOf(TCommand_SetDateTime(36526.0 - 0.0004 / 86400)), Hex({0, 1, 1, 0, 0, 0}));
+  // Before 30 December 1899 the fraction is subtracted: -1.25 is 29 December 1899, 06:00
+  EXPECT_EQ(payloadOf(TCommand_SetDateTime(-1.25)), Hex({99, 12, 29, 6, 0, 0}));
 }
 
 TEST(CommsPacket, CommandPropertiesFollowTheCommandTable) {

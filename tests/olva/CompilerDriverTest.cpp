@@ -2,7 +2,7 @@
 
 #include "CompilerFixtures.h"
 #include "kel_common/Kel_Crc32.h"
-#include "olva/audio/BuiltInWordTable.h"
+#include "olva/model/BuiltInWordTable.h"
 #include "olva/compiler/TdornCompiler.h"
 #include "olva/model/TdornFirmwareLibrary.h"
 

@@ -13,7 +13,7 @@
 #include "WordArchive.h"
 #include "olva/compiler/Kel_TCustomCompiler.h"
 #include "olva/model/Kel_BuiltInWords.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagOid.h"
 

@@ -198,14 +198,15 @@ TEST(FirmwareEntities, ItemsReadFromXMLStartFromTheClearedValues) {
       TKelAttribute* attribute = attributes->GetAttribute(i);
       if (!attribute->IsStreamed() || attribute == event->AnnounceMode) continue;
       SCOPED_TRACE(attribute->GetName());
-      if (auto* integer = dynamic_cast<TIntegerAttribute*>(attribute))
+      if (auto* integer = dynamic_cast<TIntegerAttribute*>(attribute)) {
         EXPECT_EQ(integer->GetValue(), integer->Min);
-      else if (auto* enumeration = dynamic_cast<TEnumeratedTypeAttribute*>(attribute))
+      } else if (auto* enumeration = dynamic_cast<TEnumeratedTypeAttribute*>(attribute)) {
         EXPECT_EQ(enumeration->GetValue(), 0);
-      else if (auto* boolean = dynamic_cast<TBooleanAttribute*>(attribute))
+      } else if (auto* boolean = dynamic_cast<TBooleanAttribute*>(attribute)) {
         EXPECT_FALSE(boolean->GetValue());
-      else if (auto* text = dynamic_cast<TStringAttribute*>(attribute))
+      } else if (auto* text = dynamic_cast<TStringAttribute*>(attribute)) {
         EXPECT_EQ(text->GetAsString(), "");
+      }
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "olva/transfer/FirmwareImage.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ModelFixtures.h"
 #include "olva/model/Kel_BuiltInWords.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "kel_common/KeyStoreFolder.h"
+#include "support/KeyStoreFolder.h"
 #include "olva/model/OlvaPreferences.h"
 
 using plat::THive;
@@ -14,12 +14,20 @@ namespace {
 // A key store and a program folder of its own; the module is started by each test.
 class OlvaPreferencesTest : public TKeyStoreFolderTest {
  protected:
+  // Each test starts the preferences itself, on a program folder and key store of its own:
+  // those the suite started go first.
   void SetUp() override {
+    EndPreferences();
     TKeyStoreFolderTest::SetUp();
     setenv("OLVA_HOME", Dir.c_str(), 1);
   }
-  // The settings leave the process-wide manager too, so that the next test declares its own.
   void TearDown() override {
+    EndPreferences();
+    unsetenv("OLVA_HOME");
+    TKeyStoreFolderTest::TearDown();
+  }
+  // The settings leave the process-wide manager too, so that the next start declares its own.
+  static void EndPreferences() {
     const TOlvaPreferences& p = OlvaPreferences();
     for (TKelPreference* item : std::initializer_list<TKelPreference*>{
              p.SerialCommunicationPort, p.SerialCommunicationSpeed, p.ProjectTreeWidth,
@@ -28,8 +36,6 @@ class OlvaPreferencesTest : public TKeyStoreFolderTest {
              p.ModemPatchTransferDelay})
       if (item) PreferenceManager()->Delete(item);
     FinaliseOlvaPreferences();
-    unsetenv("OLVA_HOME");
-    TKeyStoreFolderTest::TearDown();
   }
   void WriteCountryFile(const std::string& text, const std::string& name = "country.dat") {
     std::ofstream(Dir + "/" + name, std::ios::binary) << text;

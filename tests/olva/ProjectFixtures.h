@@ -13,7 +13,7 @@
 #include "ModelFixtures.h"
 #include "kel_common/Kel_Strings.h"
 #include "olva/project/TdmResources.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 
 // Facade objects carry text OIDs ("N254").

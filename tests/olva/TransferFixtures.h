@@ -12,7 +12,7 @@
 
 #include "PromptAnswer.h"
 #include "dorn-sim/DornSim.h"
-#include "kel_common/KeyStoreFolder.h"
+#include "support/KeyStoreFolder.h"
 #include "olva/comms/Kel_CommsMessages.h"
 #include "olva/transfer/Kel_FirmwareDownload.h"
 #include "platform/Clock.h"

@@ -14,7 +14,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "olva/audio/CustomWordAudio.h"
 #include "olva/audio/TAudioConvertor.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

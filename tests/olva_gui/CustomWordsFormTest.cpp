@@ -15,6 +15,7 @@
 #include "olva/gui/TPhraseBuilderForm.h"
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -32,16 +33,15 @@ std::string UnitWav(size_t samples) {
 }
 
 struct CustomWordsForm : TPageFixture {
-  std::string Dir;
+  TTempFolder Folder{"custom-words"};
+  const std::string& Dir = Folder.Path;
   TCustomWordsForm* Form = nullptr;
   std::vector<TFileDialogRequest> Requests;
   std::deque<std::string> Files;  // empty name: the dialog is cancelled
 
   void SetUp() override {
     TPageFixture::SetUp();
-    std::string tmpl = plat::TempFolder() + "/custom-words-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir = tmpl;
+    ASSERT_FALSE(Dir.empty());
     SetFileDialogHook([this](TFileDialogRequest& request) {
       Requests.push_back(request);
       if (Files.empty() || Files.front().empty()) {
@@ -56,7 +56,6 @@ struct CustomWordsForm : TPageFixture {
   }
   void TearDown() override {
     SetFileDialogHook(nullptr);
-    std::filesystem::remove_all(Dir);
     TPageFixture::TearDown();
   }
   std::string Write(const std::string& name, const std::string& bytes) {

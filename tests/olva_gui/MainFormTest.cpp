@@ -243,7 +243,9 @@ TEST_F(TMainFormTest, CloseAsksAboutUnsavedChanges) {
     EXPECT_EQ(PageClass() == "TStartUpForm", c.Closed);
     EXPECT_EQ(Form->IsModified(), !c.Closed);
     EXPECT_EQ(std::filesystem::exists(PathOf("Saved.olv")), c.Saved);
-    if (c.Closed) EXPECT_FALSE(Enabled(Form->aClose));
+    if (c.Closed) {
+      EXPECT_FALSE(Enabled(Form->aClose));
+    }
     std::filesystem::remove(PathOf("Saved.olv"));
     FileRequests.clear();
   }

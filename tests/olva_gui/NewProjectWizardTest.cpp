@@ -15,7 +15,7 @@
 #include <fstream>
 
 #include "DialogText.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TKeshComboBox.h"
@@ -34,7 +34,7 @@
 #include "olva/project/TdmResources.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "tagfacade/TagApi.h"
 
 namespace fs = std::filesystem;

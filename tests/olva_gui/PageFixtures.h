@@ -39,7 +39,7 @@ class TCaptureSink : public TWaveSink {
   std::vector<TByteArray>& Played;
 };
 
-struct TLinkOwner : IKeshComponentOwner {
+struct TLinkOwner final : IKeshComponentOwner {
   bool ComponentDestroying() const override { return false; }
 };
 

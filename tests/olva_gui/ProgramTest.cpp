@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "OlvaGuiFixtures.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshAttribute.h"

@@ -5,7 +5,7 @@
 
 #include "olva/gui/TWupFileList.h"
 #include "platform/KeyStore.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

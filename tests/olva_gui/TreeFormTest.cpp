@@ -77,7 +77,9 @@ TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
     const TTreeNodeData* data = TfrmTreeForm::NodeData(*it);
     ASSERT_NE(data, nullptr);
     tree->NavigateTree->setCurrentItem(*it);
-    if (*it != root) EXPECT_TRUE(previous.isNull()) << data->Caption;
+    if (*it != root) {
+      EXPECT_TRUE(previous.isNull()) << data->Caption;
+    }
     TOlvaPage* page = tree->GetPage();
     if (IsEditorPageRegistered(data->PageClassName)) {
       ASSERT_NE(page, nullptr) << data->PageClassName;

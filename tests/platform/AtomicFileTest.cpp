@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/Signals.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -250,7 +250,9 @@ TEST_F(KeyStore, AHandEditedHiveIsReadAndWhatCannotBeReadIsKeptAside) {
     check();
     User().WriteInteger("\\New", "N", 1);
     EXPECT_EQ(fs::exists(backup), c.Unreadable);
-    if (c.Unreadable) EXPECT_EQ(ReadFile(backup), c.Text);
+    if (c.Unreadable) {
+      EXPECT_EQ(ReadFile(backup), c.Text);
+    }
     // The rewritten hive holds everything that was read, and nothing more to keep aside.
     fs::remove(backup);
     TKeyStore::Reset();

@@ -8,7 +8,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Mail.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

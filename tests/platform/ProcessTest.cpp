@@ -10,7 +10,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Process.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

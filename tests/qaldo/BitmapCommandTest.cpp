@@ -1,7 +1,7 @@
 // Label graphics through the simulator's file area: a bitmap goes up as a BMP file and comes
 // back into another bitmap with its size and pixels; a file that is no bitmap, and a missing
 // one, fail without touching the bitmap.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Picture.h"
 #include "qaldo/commands/TqdcFile.h"
 

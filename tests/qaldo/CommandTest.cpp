@@ -2,7 +2,7 @@
 // connection failing under a waiting command.
 #include <algorithm>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "qaldo/TThreadCommandSocket.h"

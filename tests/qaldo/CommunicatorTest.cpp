@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"

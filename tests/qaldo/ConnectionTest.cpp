@@ -1,6 +1,6 @@
 // The socket worker: connection state messages to the GUI thread, connect failures, the
 // longest reply line.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
 #include "qaldo/commands/TqdcNoop.h"

@@ -2,7 +2,7 @@
 // copying and renaming objects and values of the project's tag database.
 #include <pugixml.hpp>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcDB.h"
 
 using namespace qtest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoFileAgent.h"
 #include "qaldo/TQaldoWorkSpace.h"

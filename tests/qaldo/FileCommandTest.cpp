@@ -2,7 +2,7 @@
 // start, data and end lines, and the refusals of both.
 #include <algorithm>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Base64.h"
 #include "qaldo/commands/TqdcFile.h"
 

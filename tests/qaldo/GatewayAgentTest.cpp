@@ -5,27 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcGet.h"
+#include "support/BusProject.h"
 
 using namespace qtest;
 
 namespace {
 
-const char* const kAgentFixture = R"(<?xml version="1.0"?>
-<qaldo-sim>
-  <project name="HOME">
-    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
-      <Application oid="30" Address="56" TagName="Lighting">
-        <Group oid="40" Address="7" TagName="Kitchen"/>
-      </Application>
-    </Network>
-  </project>
-</qaldo-sim>
-)";
+const std::string kAgentFixture = TBusProject{}.Xml();
 
 class TPlainObject : public TZarnObject {
   KEL_CLASS(TPlainObject, TZarnObject)

@@ -2,7 +2,7 @@
 // gateway workspace with its placeholder OIDs.
 #include <string>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Exception.h"
 #include "keshxml/Kel_TKeshAgent.h"
 #include "qaldo/TQaldoAttribute.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoWorkSpace.h"
 

@@ -1,5 +1,5 @@
 // The communicator's smaller helpers: broadcast event, heartbeat, command processor.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TqdConnectionAdministrator.h"
 

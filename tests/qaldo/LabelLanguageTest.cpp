@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Preferences.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"

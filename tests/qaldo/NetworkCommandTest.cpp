@@ -2,7 +2,7 @@
 // for the lines the simulator does not produce.
 #include <pugixml.hpp>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNet.h"
 

@@ -1,6 +1,6 @@
 // Programming-parameter commands against the simulator: a whole session from lock to unlock,
 // the refusals of each step, and the unit operations.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcPP.h"
 
 using namespace qtest;

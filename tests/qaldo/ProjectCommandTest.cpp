@@ -1,6 +1,6 @@
 // Project commands against the simulator: the lines they send, the verdicts they draw from
 // each reply, and the upgrade road of a project that must be transformed first.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "platform/Clock.h"
 #include "qaldo/commands/TqdcProject.h"
 

@@ -1,7 +1,7 @@
 // The reply line as the server writes it: "[id] code text" or "[id] code-text".
 #include <gtest/gtest.h>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/TQaldoCommand.h"
 
 namespace {

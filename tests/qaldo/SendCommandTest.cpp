@@ -2,7 +2,7 @@
 // completes them, what leaves them to time out, and the bytes of an identify answer.
 #include <string>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcSend.h"
 
 using namespace qtest;

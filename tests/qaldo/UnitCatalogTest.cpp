@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"

@@ -1,6 +1,6 @@
 // Value and status commands against the simulator: get and the queries made on it, set,
 // switching, ramping and triggering groups, labels, the port list and free text.
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include <algorithm>
 #include <optional>
 

@@ -1,20 +1,6 @@
-// The gateway client's objects are framework objects: the suite starts the modules under them
-// in the program's order, the numbered errors before the attribute kinds. Each fixture starts
-// the gateway client itself.
-#include <gtest/gtest.h>
+// The gateway client's fixtures start and end the client's own modules around each test, on
+// the framework the suite starts.
+#include "keshxml/KeshXmlLibrary.h"
+#include "support/SuiteMain.h"
 
-#include "kel_common/Kel_Dialogs.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshStudio.h"
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  InitialiseKelDialogs();
-  InitialiseKeshAttributeKinds();
-  InitialiseKeshStudio();
-  int rc = RUN_ALL_TESTS();
-  FinaliseKeshStudio();
-  FinaliseKeshAttributeKinds();
-  FinaliseKelDialogs();
-  return rc;
-}
+int main(int argc, char** argv) { return RunSuite<TKeshXmlLibrary>(argc, argv); }

@@ -2,12 +2,12 @@
 
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
 #include "ShellFixtures.h"
 #include "kel_common/Kel_DateTime.h"
-#include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
 #include "keshxml/Kel_TDateAttribute.h"
@@ -77,16 +77,6 @@ class TChoice : public TKeshObject {
 };
 
 // Catches what the focus-out write-backs hand to the program's exception handler.
-class TCaughtErrors : public TExceptionFilter {
- public:
-  TCaughtErrors() { ExceptionHook().AddFilter(this); }
-  ~TCaughtErrors() override { ExceptionHook().RemoveFilter(this); }
-  std::vector<std::string> Messages;
-  void FormatMessage(TExceptionInfo& info) override { Messages.push_back(info.ExceptionMessage); }
-  void WriteLog(TExceptionInfo&) override {}
-  void Show(TExceptionInfo&) override {}
-};
-
 void LeaveControl(QWidget* control, Qt::FocusReason reason = Qt::TabFocusReason) {
   QFocusEvent out(QEvent::FocusOut, reason);
   QCoreApplication::sendEvent(control, &out);
@@ -205,15 +195,21 @@ TEST_F(DataAwareTest, ARejectedValueShowsTheOldTextAgainAndRaises) {
     EXPECT_EQ(Gadget->Name->GetAsString(), "Lamp");
   }
 
-  // Left by the user, the error reaches the program's exception handler.
-  TCaughtErrors errors;
+  // Left by the user, the error reaches the program's exception handler, which shows it as
+  // its numbered error.
+  std::vector<std::string> shown;
+  SetModalAnswerer([&](QDialog& dialog) {
+    std::string text;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) text += label->text().toStdString();
+    shown.push_back(text);
+  });
   TKelAwareEdit edit;
   edit.AutoUpdateKeshAttribute = true;
   edit.SetAttribute(Gadget->Name);
   edit.setText("Much too long");
   LeaveControl(&edit);
-  ASSERT_EQ(errors.Messages.size(), 1u);
-  EXPECT_NE(errors.Messages[0].find("MaxLength of 8"), std::string::npos);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("MaxLength of 8"), std::string::npos) << shown[0];
   EXPECT_EQ(edit.text(), "Lamp");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -101,14 +103,15 @@ TEST(DialogMessages, RegistrationsCarryTheirSettings) {
 }
 
 TEST(DialogMessages, AllInTheirOrderAndOnlyOnce) {
-  // Errors that other modules register on first use (101000 when an attribute refuses a
-  // value) come after the catalogue, which registers at start-up.
+  // The modules below the shell register theirs before the catalogue, and errors that other
+  // modules register on first use (101000 when an attribute refuses a value) come after it.
   std::vector<int32_t> numbers;
   for (TKelError* e : *ErrorManager()) numbers.push_back(e->Number);
-  ASSERT_GE(numbers.size(), 134u);
-  EXPECT_EQ(numbers.front(), 2271);
-  EXPECT_EQ(numbers[1], 2201);
-  EXPECT_EQ(numbers[133], 6459);
+  const auto first = std::find(numbers.begin(), numbers.end(), 2271);
+  ASSERT_GE(numbers.end() - first, 134);
+  EXPECT_EQ(first[1], 2201);
+  EXPECT_EQ(first[133], 6459);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 2271), 1);
   // A second module start registers nothing; registering again by hand is a duplicate.
   const int before = ErrorManager()->GetCount();
   InitialiseDialogMessages();

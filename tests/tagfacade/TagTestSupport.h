@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 
 namespace ttest {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExpectFailure.h"
 #include "vantex/Kel_TObjectStateMessage.h"
 #include "vantex/Kel_TSubscriber.h"
 #include "vantex/Kel_TVantex.h"
@@ -57,12 +58,8 @@ TEST(Message, AssignCopiesValueAndObservedObjectAndRefusesStrangers) {
   EXPECT_EQ(dest->ObservedObject, &a);
 
   auto stranger = MakeOwned<TPersistent>();
-  try {
-    stranger->Assign(source.get());
-    FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message, "Cannot assign a TObjectChangedMessage to a TPersistent");
-  }
+  ExpectFailure<EConvertError>([&] { stranger->Assign(source.get()); },
+                               "Cannot assign a TObjectChangedMessage to a TPersistent");
 }
 
 TEST(Message, StateDescriptionNamesTheObservedObject) {
@@ -84,12 +81,8 @@ TEST(MessageStack, CapacityIsExceededAtThe502ndPush) {
     messages.back()->Value = i;
   }
   for (int i = 0; i < 501; ++i) EXPECT_EQ(stack.Push(messages[i].get()), i);
-  try {
-    stack.Push(messages[501].get());
-    FAIL();
-  } catch (const EMessageStackError& e) {
-    EXPECT_EQ(e.Message, "Message Stack overflow, maximum allowed messages exceeded");
-  }
+  ExpectFailure<EMessageStackError>([&] { stack.Push(messages[501].get()); },
+                                    "Message Stack overflow, maximum allowed messages exceeded");
   EXPECT_EQ(stack.Count(), 501);
 }
 
@@ -199,12 +192,8 @@ TEST(Subscriber, StateSubscriberDispatchesByMessageClass) {
 }
 
 TEST(Subscription, NilSubscriberIsRefused) {
-  try {
-    New<TSubscription>(nullptr);
-    FAIL();
-  } catch (const ENoSubscriberError& e) {
-    EXPECT_EQ(e.Message, "Nil pointer passed to TSubscription.Create");
-  }
+  ExpectFailure<ENoSubscriberError>([&] { New<TSubscription>(nullptr); },
+                                    "Nil pointer passed to TSubscription.Create");
   auto s = MakeOwned<TSubscriber>();
   auto sub = MakeOwned<TSubscription>(s.get());
   TOwned<TMessageResult> result(sub->CreateResult());

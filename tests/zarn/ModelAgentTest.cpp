@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "installation/entity/TProjectQaldoAgent.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -19,30 +19,22 @@
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
+#include "support/BusProject.h"
 
 using namespace qtest;
 
 namespace {
 
-const char* const kProjectFixture = R"(<?xml version="1.0"?>
-<qaldo-sim>
-  <project name="HOME">
-    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
-      <Application oid="30" Address="56" TagName="Lighting">
-        <Group oid="40" Address="7" TagName="Kitchen">
-          <Level oid="41" Value="3" Address="3" TagName="Dim"/>
-        </Group>
-        <Group oid="42" Address="255" TagName="&lt;Unused&gt;"/>
-      </Application>
-      <Application oid="31" Address="202" TagName="Trigger Control"/>
-      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
+const std::string kProjectFixture = TBusProject{
+    .Groups = "        <Group oid=\"42\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
+    .Applications =
+        "      <Application oid=\"31\" Address=\"202\" TagName=\"Trigger Control\"/>\n",
+    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
       <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0"/>
-    </Network>
-    <Network oid="21" TagName="Garden" Address="253" NetworkNumber="253"/>
-  </project>
-  <project name="OLD" needs-transform="yes"/>
-</qaldo-sim>
-)";
+)",
+    .Networks = "    <Network oid=\"21\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n",
+    .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}
+                                      .Xml();
 
 class ModelAgentTest : public QaldoTest {
  protected:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "installation/entity/TobrinPreferences.h"
-#include "kel_common/KeyStoreFolder.h"
+#include "support/KeyStoreFolder.h"
 #include "kel_common/Kel_Preferences.h"
 
 using plat::THive;

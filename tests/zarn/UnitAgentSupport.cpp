@@ -2,23 +2,16 @@
 
 #include "installation/entity/TUnitTypeFactory.h"
 #include "qaldo/commands/TqdcPP.h"
+#include "support/BusProject.h"
 
 namespace ztest {
 
 namespace {
 
-const char* const kUnitFixture = R"(<?xml version="1.0"?>
-<qaldo-sim>
-  <project name="HOME">
-    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
-      <Application oid="30" Address="56" TagName="Lighting">
-        <Group oid="40" Address="7" TagName="Kitchen">
-          <Level oid="41" Value="3" Address="3" TagName="Dim"/>
-        </Group>
-        <Group oid="42" Address="8" TagName="Hall"/>
-      </Application>
-      <Application oid="31" Address="255" TagName="&lt;Unused&gt;"/>
-      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567" UnitName="DIMMER1">
+const std::string kUnitFixture = TBusProject{
+    .Groups = "        <Group oid=\"42\" Address=\"8\" TagName=\"Hall\"/>\n",
+    .Applications = "      <Application oid=\"31\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
+    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567" UnitName="DIMMER1">
         <param name="UnitType" value="DIM4"/>
         <param name="UnitName" value="DIMMER1"/>
         <param name="UnitAddress" value="12"/>
@@ -43,11 +36,9 @@ const char* const kUnitFixture = R"(<?xml version="1.0"?>
         <param name="Application" value="56 203"/>
         <param name="GroupAddress" value="7"/>
       </Unit>
-    </Network>
-    <Network oid="25" TagName="Garden" Address="253" NetworkNumber="253"/>
-  </project>
-</qaldo-sim>
-)";
+)",
+    .Networks = "    <Network oid=\"25\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n"}
+                                   .Xml();
 
 }  // namespace
 

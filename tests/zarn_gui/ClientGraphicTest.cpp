@@ -7,6 +7,7 @@
 
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "kel_common/Kel_Exception.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -17,15 +18,12 @@ namespace fs = std::filesystem;
 class Gallery : public ::testing::Test {
  protected:
   Gallery() {
-    char tmpl[] = "/tmp/gallery_XXXXXX";
-    Dir = mkdtemp(tmpl);
     fs::create_directories(Dir + "/Images/LBXD");
     SavedHome = std::getenv("OLVA_HOME");
     setenv("OLVA_HOME", Dir.c_str(), 1);
   }
   ~Gallery() override {
     setenv("OLVA_HOME", SavedHome.c_str(), 1);
-    fs::remove_all(Dir);
   }
   void WriteIndex(const std::string& text) { std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text; }
   std::string Index() const {
@@ -46,7 +44,8 @@ class Gallery : public ::testing::Test {
     return image;
   }
 
-  std::string Dir;
+  TTempFolder Folder{"gallery"};
+  const std::string& Dir = Folder.Path;
   std::string SavedHome;
   TImageFactory Registry;
   TClientGraphicFactory Factory{&Registry};

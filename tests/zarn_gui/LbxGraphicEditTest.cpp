@@ -11,6 +11,7 @@
 #include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshgui/FileDialogs.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TEST(LbxGraphicEdit, OkAsksTheCloseQueryAndStaysOpenWhenRefused) {
 }
 
 TEST(LbxGraphicEdit, ALoadedFileShowsItsTopLeftPartAndTheIconStaysItsOwnSize) {
-  const std::string file = std::filesystem::temp_directory_path() / "lbx_graphic_edit_load.bmp";
+  TTempFolder folder("lbx-graphic-edit");
+  const std::string file = folder.Path + "/load.bmp";
   QImage large(80, 20, QImage::Format_RGB32);
   large.fill(Qt::white);
   large.setPixel(0, 0, qRgb(0, 0, 0));

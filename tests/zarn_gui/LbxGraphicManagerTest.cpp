@@ -16,6 +16,7 @@
 #include "keshgui/ModalSeam.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoFileAgent.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ class LbxGraphicManager : public DemoBrowser {
  protected:
   void SetUp() override {
     DemoBrowser::SetUp();
-    char tmpl[] = "/tmp/lbx_manager_XXXXXX";
-    Dir = mkdtemp(tmpl);
     fs::create_directories(Dir + "/Images/LBXD");
     SavedHome = std::getenv("OLVA_HOME");
     setenv("OLVA_HOME", Dir.c_str(), 1);
@@ -45,7 +44,6 @@ class LbxGraphicManager : public DemoBrowser {
   void TearDown() override {
     SetModalAnswerer(nullptr);
     setenv("OLVA_HOME", SavedHome.c_str(), 1);
-    fs::remove_all(Dir);
     DemoBrowser::TearDown();
   }
   void WriteIndex(const std::string& text) { std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text; }
@@ -74,7 +72,8 @@ class LbxGraphicManager : public DemoBrowser {
     return false;
   }
 
-  std::string Dir;
+  TTempFolder Folder{"lbx-manager"};
+  const std::string& Dir = Folder.Path;
   std::string SavedHome;
   TImageFactory Registry;
   TClientGraphicFactory Gallery{&Registry};

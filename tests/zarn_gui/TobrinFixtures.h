@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QaldoTestSupport.h"
 #include "UnitRunSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"

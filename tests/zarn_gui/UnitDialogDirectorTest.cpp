@@ -198,7 +198,9 @@ TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
     const size_t mark = Requests.Sent.size();
     FormOf(director)->btnOk->click();
     EXPECT_EQ(Shown, (std::vector<int>{c.Message}));
-    if (!c.Text.empty()) EXPECT_EQ(Texts.back(), c.Text);
+    if (!c.Text.empty()) {
+      EXPECT_EQ(Texts.back(), c.Text);
+    }
     EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
     EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
   }

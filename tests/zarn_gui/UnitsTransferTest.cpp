@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"

@@ -12,7 +12,7 @@
 #include "AgentCopy.h"
 #include "AssertionMessage.h"
 #include "InputBusFixture.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/TClassicKeyUnits.h"
 #include "installation/units/input/TZarnKeyInputQaldoAgent.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/interface/TComputerInterfaceUnit.h"

@@ -13,7 +13,7 @@
 #include "DmxOutputFixture.h"
 #include "FamilyAgentTest.h"
 #include "ListText.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/units/output/TDimoraTwelveChannelUnit.h"
 #include "qaldo/QaldoExceptions.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <locale>
 
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/units/measurement/TScalingLibrary.h"
 #include "installation/units/measurement/TScalingLibraryTextFileAgent.h"
 #include "kel_common/Kel_FileDialogs.h"

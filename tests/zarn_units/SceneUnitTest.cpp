@@ -9,7 +9,7 @@
 
 #include "AssertionMessage.h"
 #include "InputBusFixture.h"
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/units/input/Kel_TScene.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoUnitCodes.h"
@@ -194,7 +194,9 @@ TEST_F(SceneUnitTest, ANewApplicationAsksOnceForMissingGroupsAndObeys) {
     TZarnGroup* twelve = EnableControl->Groups->GetGroupByNumber(12, false);
     EXPECT_EQ(twelve != nullptr, create);
     EXPECT_EQ(Command(unit, 0, 0)->GetGroup(), twelve);
-    if (create) EXPECT_EQ(Command(unit, 2, 2)->GetGroup(), EnableControl->Groups->GetGroupByNumber(255, false));
+    if (create) {
+      EXPECT_EQ(Command(unit, 2, 2)->GetGroup(), EnableControl->Groups->GetGroupByNumber(255, false));
+    }
     EnableControl->Groups->Clear();
   }
 }

@@ -42,7 +42,9 @@ TEST_F(TevKeyUnitModelTest, TheFirmwareChoosesTheClassOfACode) {
     TZarnUnit* unit = AddUnit(row.Code, row.Firmware);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->ClassName(), row.Class);
-    if (auto* key = dynamic_cast<TCoreKeyInputUnit*>(unit)) EXPECT_EQ(key->GetName(), row.Class);
+    if (auto* key = dynamic_cast<TCoreKeyInputUnit*>(unit)) {
+      EXPECT_EQ(key->GetName(), row.Class);
+    }
   }
 }
 

@@ -242,7 +242,9 @@ TEST_F(WirelessInputAgentTest, KeyEventsReadTheirCommandsAndDataAndWriteThemBack
   for (const auto& m : macros) {
     TKeyEvent* event = second->EventOf(m.State);
     EXPECT_EQ(event->GetCommand()->GetDescription(), m.Command) << m.State;
-    if (m.Macro) EXPECT_EQ(event->GetDataMacroNumber(), m.Macro) << m.State;
+    if (m.Macro) {
+      EXPECT_EQ(event->GetDataMacroNumber(), m.Macro) << m.State;
+    }
   }
 
   const ztest::TParameterTexts written = ztest::ParametersWritten(unit);

@@ -84,7 +84,9 @@ TEST_F(WirelessUnitTest, RepeaterKindsAndApplicationTypesHaveTheirCodes) {
                {2, wrkNone, false},   {255, wrkNone, false}};
   for (const auto& k : kinds) {
     EXPECT_EQ(CodeToWirelessRepeaterKind(k.Code), k.Kind) << k.Code;
-    if (k.Back) EXPECT_EQ(WirelessRepeaterKindToCode(k.Kind), k.Code);
+    if (k.Back) {
+      EXPECT_EQ(WirelessRepeaterKindToCode(k.Kind), k.Code);
+    }
   }
   for (int32_t code : {256, -1})
     EXPECT_THAT(AssertionOf([&] { CodeToWirelessRepeaterKind(code); }),

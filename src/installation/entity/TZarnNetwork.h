@@ -53,7 +53,7 @@ class TNetworkInterfaceProperty : public TQaldoObject {
   TStringAttribute* Name = nullptr;
   TStringAttribute* Value = nullptr;
 
-  std::string GetName() { return Name->GetAsString(); }
+  std::string GetName() override { return Name->GetAsString(); }
   void SetName(const std::string& text) { Name->SetAsString(text); }
   std::string GetValue() { return Value->GetAsString(); }
   void SetValue(const std::string& text) { Value->SetAsString(text); }

@@ -35,12 +35,6 @@ int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t 
   return index < words.size() && TryStrToInt(words[index], value) ? value : def;
 }
 
-// The text of the unit model's attribute of that name (any case); empty when it has none.
-std::string UnitAttributeText(TZarnUnit* unit, const std::string& name) {
-  TKelAttribute* attribute = unit->Attributes()->FindAttribute(name);
-  return attribute ? attribute->GetAsString() : std::string();
-}
-
 }  // namespace
 
 // --- hints

@@ -1,23 +1,14 @@
 #include "installation/entity/ZarnAgentSupport.h"
 
-#include <cctype>
+#include "kel_common/Kel_Strings.h"
 
 namespace zarn_agent {
 
 namespace {
 
-char Fold(char ch, bool ignoreCase) {
-  return ignoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(ch))) : ch;
-}
-
 size_t FindText(const std::string& text, std::string_view what, size_t from, bool ignoreCase) {
-  if (what.empty() || what.size() > text.size()) return std::string::npos;
-  for (size_t i = from; i + what.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < what.size() && Fold(text[i + k], ignoreCase) == Fold(what[k], ignoreCase)) ++k;
-    if (k == what.size()) return i;
-  }
-  return std::string::npos;
+  if (what.empty()) return std::string::npos;
+  return ignoreCase ? FindNoCase(text, what, from) : text.find(what, from);
 }
 
 }  // namespace

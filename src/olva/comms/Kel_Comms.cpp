@@ -3,44 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-struct TDateParts {
-  int Year, Month, Day, Hour, Minute, Second;
-};
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-TDateParts DecodeDateTime(TDateTime value) {
-  // Whole milliseconds first, so that 23:59:59.9996 becomes the next day, not 24:00:00.
-  constexpr int64_t msPerDay = 86400000;
-  const int64_t total = std::llround(value * static_cast<double>(msPerDay));
-  int64_t days = total / msPerDay;
-  int64_t ms = total % msPerDay;
-  if (ms < 0) {
-    ms += msPerDay;
-    --days;
-  }
-  TDateParts p{};
-  CivilFromDays(days - 25569, p.Year, p.Month, p.Day);  // 25569: 1899-12-30 to 1970-01-01
-  p.Hour = static_cast<int>(ms / 3600000);
-  p.Minute = static_cast<int>(ms / 60000 % 60);
-  p.Second = static_cast<int>(ms / 1000 % 60);
-  return p;
-}
-
-}  // namespace
+#include "kel_common/Kel_DateTime.h"
 
 TKelError* EOlvaComsException::CreateKelError() const {
   TKelError* e = New<TKelError>();
@@ -131,7 +94,7 @@ void TCommand_RequestData::WritePayload(TByteBuffer& out) const {
 
 void TCommand_SetDateTime::WritePayload(TByteBuffer& out) const {
   TLongCommand::WritePayload(out);
-  const TDateParts p = DecodeDateTime(Value);
+  const TDateTimeParts p = DecodeDateTimeParts(Value);
   for (int v : {p.Year - 100 * (p.Year / 100), p.Month, p.Day, p.Hour, p.Minute, p.Second})
     out.push_back(static_cast<uint8_t>(v));
 }

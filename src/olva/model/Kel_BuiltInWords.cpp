@@ -2,7 +2,7 @@
 
 #include "olva/model/TdornFirmwareLibrary.h"
 #include "olva/model/TdornFirmwareUnit.h"
-#include "olva/audio/BuiltInWordTable.h"
+#include "olva/model/BuiltInWordTable.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 
 TdornFirmwareWord* AddDefaultWord(TdornFirmwareLibrary* library, const std::string& oid,

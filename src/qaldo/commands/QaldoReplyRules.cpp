@@ -2,19 +2,12 @@
 
 #include "kel_common/Kel_Strings.h"
 
-std::string QaldoLowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 bool ReplyBeginsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 bool ReplyContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool ReplyContainsAnyCase(std::string_view text, std::string_view part) {
-  return ReplyContains(QaldoLowerCase(text), QaldoLowerCase(part));
+  return FindNoCase(text, part) != std::string_view::npos;
 }
 
 bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_view> parts) {
@@ -24,9 +17,8 @@ bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_v
 }
 
 bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::string_view> parts) {
-  std::string lower = QaldoLowerCase(text);
   for (std::string_view part : parts)
-    if (!ReplyContains(lower, QaldoLowerCase(part))) return false;
+    if (!ReplyContainsAnyCase(text, part)) return false;
   return true;
 }
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-std::string QaldoLowerCase(std::string_view text);
-
 bool ReplyBeginsWith(std::string_view text, std::string_view prefix);
 bool ReplyContains(std::string_view text, std::string_view part);
 bool ReplyContainsAnyCase(std::string_view text, std::string_view part);

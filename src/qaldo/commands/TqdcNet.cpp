@@ -162,7 +162,7 @@ void TqdcNetSync::BuildCommandText() {
 
 void TqdcNetSync::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   RestartTimeOutClock();
-  std::string lower = QaldoLowerCase(line);
+  std::string lower = LowerCase(line);
   auto has = [&](std::initializer_list<std::string_view> parts) { return ReplyContainsAll(lower, parts); };
   auto refuse = [&](auto failure) {
     ResultCode = qrcError;
@@ -223,7 +223,7 @@ void TqdcNetSyncNew::BuildCommandText() {
 void TqdcNetSyncNew::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContains(line, "New Unit Found") && OnNewUnit) {
-    std::string lower = QaldoLowerCase(line);
+    std::string lower = LowerCase(line);
     OnNewUnit(this, LenientNumber(UnitField(lower, "address")), UnitField(lower, "type"), UnitField(lower, "version"),
               UnitField(lower, "serial"));
   }
@@ -336,7 +336,7 @@ void TqdcCalculator::BuildCommandText() {
 
 void TqdcCalculator::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
-  std::string lower = QaldoLowerCase(line);
+  std::string lower = LowerCase(line);
   std::string value = ReplyTextAfter(line, "=", -1);
   if (ReplyContains(lower, "syntax error")) Fail(EQaldoCommandError("Syntax Error"));
   if (ReplyContains(lower, "result:")) ResultText = ReplyTextAfter(line, ":");

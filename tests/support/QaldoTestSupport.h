@@ -1,4 +1,4 @@
-// What the gateway client tests share: the simulator run in this process, a scripted peer
+// What the suites of the gateway client and above share: the simulator run in this process, a scripted peer
 // for the wire details the simulator does not produce, and a command that sends any text.
 #pragma once
 
@@ -16,15 +16,15 @@
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "sim/Server.h"
+#include "support/ExpectFailure.h"
+#include "support/KeyStoreFolder.h"
+#include "support/TempFolder.h"
 
 namespace qtest {
 
-// A fresh folder under the temporary folder, removed with the object.
-struct TTempFolder {
-  TTempFolder();
-  ~TTempFolder();
-  std::string Path;
-};
+// The suites of the gateway client and above name the shared helpers through this namespace.
+using ::ExpectFailure;
+using ::TTempFolder;
 
 // qaldo-sim on a free loopback port, logging every received line to a file.
 class TSimServer {
@@ -102,25 +102,12 @@ class QaldoTest : public ::testing::Test {
   // The communicator connected to the server, with the project in use when one is named.
   TQaldoCommunicator& ConnectedTo(TSimServer& server, const std::string& project = std::string());
   TOwned<TQaldoCommunicator> Comm;
-  TTempFolder KeyStore;
+  TKeyStoreFolder KeyStore;
 };
 
-// f raises E with the message.
-template <class E, class F>
-void ExpectFailure(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no " << E::StaticClass()->ClassName();
-  } catch (const E& e) {
-    EXPECT_EQ(e.Message, message);
-  }
-}
-
-// A small project for the command tables: project "HOME" with network 254 (running),
-// application 56 with group 7 and its level 3, units 12 (DIM4, in the database and on the
-// bus, status byte 200 at 58), 13 (REL8) and 21 (KEY6, on the bus only); project "OLD" needs a
-// transform.
-extern const char* const kCommandFixture;
+// The shared bus project for the command tables, with units 12 (DIM4, in the database and on
+// the bus, status byte 200 at 58), 13 (REL8) and 21 (KEY6, on the bus only); project "OLD" needs a transform.
+extern const std::string kCommandFixture;
 
 // One row of a command table: the command made and filled, the text it must send, a fault
 // the simulator is given first (empty: none), and the outcome: "done" (Execute gives 1),

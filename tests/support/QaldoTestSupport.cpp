@@ -1,4 +1,4 @@
-#include "QaldoTestSupport.h"
+#include "support/QaldoTestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,18 +16,9 @@
 #include "platform/Clock.h"
 #include "platform/KeyStore.h"
 #include "sim/Faults.h"
+#include "support/BusProject.h"
 
 namespace qtest {
-
-TTempFolder::TTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qaldo-test-XXXXXX").string();
-  Path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code ec;
-  if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-}
 
 uint16_t FreePort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -47,7 +38,9 @@ TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
   config.Port = 0;
   Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
   Server = std::make_unique<sim::Server>(config, *Log);
-  if (!fixture.empty()) EXPECT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
+  if (!fixture.empty()) {
+    EXPECT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
+  }
   std::string error = Server->Start();
   if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
 }
@@ -179,16 +172,8 @@ void TScriptedPeer::Run() {
 
 // --- command tables ---
 
-const char* const kCommandFixture = R"(<?xml version="1.0"?>
-<qaldo-sim>
-  <project name="HOME">
-    <Network oid="20" TagName="Main" Address="254" NetworkNumber="254" live-state="running">
-      <Application oid="30" Address="56" TagName="Lighting">
-        <Group oid="40" Address="7" TagName="Kitchen">
-          <Level oid="41" Value="3" Address="3" TagName="Dim"/>
-        </Group>
-      </Application>
-      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567">
+const std::string kCommandFixture = TBusProject{
+    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567">
         <param name="UnitType" value="DIM4"/>
         <param name="UnitName" value="DIMMER1"/>
         <param name="Application" value="56 202"/>
@@ -204,11 +189,8 @@ const char* const kCommandFixture = R"(<?xml version="1.0"?>
       <Unit Address="21" UnitType="KEY6" FirmwareVersion="1.4" SerialNumber="77.1" in-db="no">
         <param name="UnitName" value="KEYS"/>
       </Unit>
-    </Network>
-  </project>
-  <project name="OLD" needs-transform="yes"/>
-</qaldo-sim>
-)";
+)",
+    .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}.Xml();
 
 std::string Answer(const std::string& words, const std::string& reply) {
   return "error \"" + reply + "\" for \"" + words + "\" times 1";
@@ -237,7 +219,9 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::v
     }
     EXPECT_EQ(command->CommandText, row.Sent);
     EXPECT_EQ(outcome, row.Outcome);
-    if (row.TimeOut != 0) EXPECT_EQ(command->TimeOut, row.TimeOut);
+    if (row.TimeOut != 0) {
+      EXPECT_EQ(command->TimeOut, row.TimeOut);
+    }
     if (row.Check) row.Check(*command);
   }
 }
@@ -245,8 +229,6 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::v
 // --- QaldoTest ---
 
 void QaldoTest::SetUp() {
-  ::setenv("OLVA_KEYSTORE_DIR", KeyStore.Path.c_str(), 1);
-  plat::TKeyStore::Reset();
   InitialiseKelDialogs();
   InitialiseQaldoCommunicator();
 }
@@ -255,8 +237,6 @@ void QaldoTest::TearDown() {
   Comm.reset();
   FinaliseQaldoCommunicator();
   FinaliseKelDialogs();
-  plat::TKeyStore::Reset();
-  ::unsetenv("OLVA_KEYSTORE_DIR");
 }
 
 TQaldoCommunicator& QaldoTest::Communicator(uint16_t port) {

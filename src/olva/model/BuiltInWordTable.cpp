@@ -3,7 +3,7 @@
 // word-library maker of data/words compiles this file too).
 // The OIDs were generated once and never change: saved projects and the program's templates
 // refer to the built-in words through them alone.
-#include "olva/audio/BuiltInWordTable.h"
+#include "olva/model/BuiltInWordTable.h"
 
 // The system words (silences first), the library words in the order the compiler numbers
 // them, then the virtual words.

@@ -1,7 +1,6 @@
-#include "installation/gui/TobrinModules.h"
+#include "installation/gui/ZarnGuiLibrary.h"
 
-#include <iterator>
-
+#include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/InstallationMessages.h"
 #include "installation/gui/Kel_THintCollector.h"
@@ -30,62 +29,17 @@
 #include "installation/gui/TnmGroup.h"
 #include "installation/gui/Kel_TfrmComputerInterfaceUnit.h"
 #include "installation/gui/TnmZarnUnit.h"
-#include "installation/entity/TobrinPreferences.h"
-#include "installation/entity/ZarnModel.h"
-#include "installation/units/ZarnUnits.h"
-#include "kel_common/CmdParam.h"
-#include "kel_common/Kel_Dialogs.h"
-#include "kel_common/Kel_Log.h"
-#include "kel_common/Kel_Preferences.h"
-#include "kel_common/Kel_TBaseObject.h"
-#include "kel_common/Kel_UnhandledExceptionManager.h"
-#include "keshgui/FileDialogs.h"
-#include "keshgui/Kel_TddUnhandledException.h"
-#include "keshgui/KeshGui.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshExpressionScanner.h"
-#include "keshxml/Kel_TKeshStudio.h"
-#include "qaldo/TLanguageTag.h"
+#include "installation/units/ZarnUnitsLibrary.h"
 #include "qaldo/TQaldoFileAgent.h"
-#include "qaldo/TQaldoCommunicator.h"
-#include "qaldo/TQaldoWorkSpace.h"
-#include "shell/Kel_DialogMessages.h"
-#include "shell/Kel_TKel.h"
-#include "shell/Kel_TKelToolbox.h"
-#include "vantex/Kel_TGuiController.h"
-#include "vantex/Kel_TVantex.h"
+#include "shell/ShellLibrary.h"
 
 namespace {
 
-struct TModule {
-  void (*Initialise)();
-  void (*Finalise)();
-};
-
-const TModule Modules[] = {
-    {InitialiseKelTBaseObject, FinaliseKelTBaseObject},
-    {InitialiseCmdParam, FinaliseCmdParam},
-    {InitialiseVantex, FinaliseVantex},
-    {InitialiseGuiController, FinaliseGuiController},
-    {InitialiseKelDialogs, FinaliseKelDialogs},
-    {InitialiseKelPreferences, FinaliseKelPreferences},
-    {InitialiseKelLog, FinaliseKelLog},
-    {InitialiseKelUnhandledExceptionManager, FinaliseKelUnhandledExceptionManager},
-    {InitialiseKelTddUnhandledException, FinaliseKelTddUnhandledException},
-    {InitialiseKeshAttributeKinds, FinaliseKeshAttributeKinds},
-    {InitialiseKeshExpressions, FinaliseKeshExpressions},
-    {InitialiseKeshStudio, FinaliseKeshStudio},
-    {InitialiseKeshGui, FinaliseKeshGui},
-    {InitialiseFileDialogs, FinaliseFileDialogs},
-    {InitialiseQaldoCommunicator, FinaliseQaldoCommunicator},
-    {InitialiseQaldoAgentFactory, FinaliseQaldoAgentFactory},
+const TModuleStart Modules[] = {
+    {InitialiseZarnUnitsLibrary, FinaliseZarnUnitsLibrary},
+    {InitialiseShellLibrary, FinaliseShellLibrary},
     {RegisterQaldoFileAgents, nullptr},
-    {InitialiseLbxLabels, FinaliseLbxLabels},
-    {InitialiseZarnModel, FinaliseZarnModel},
-    {InitialiseZarnUnits, FinaliseZarnUnits},
     {RegisterTobrinPreferences, nullptr},
-    {InitialiseKelToolbox, FinaliseKelToolbox},
-    {InitialiseKelApplication, FinaliseKelApplication},
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
@@ -95,7 +49,6 @@ const TModule Modules[] = {
     {InitialiseRendererFactory, FinaliseRendererFactory},
     {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
     {InitialiseComputerInterfaceNodes, FinaliseComputerInterfaceNodes},
-    {InitialiseDialogMessages, FinaliseDialogMessages},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
     {InitialiseHintCollector, FinaliseHintCollector},
@@ -121,13 +74,10 @@ const TModule Modules[] = {
     {InitialiseGroupNodeMessages, FinaliseGroupNodeMessages},
 };
 
+constinit TLibraryStart Library(Modules);
+
 }  // namespace
 
-void InitialiseTobrinModules() {
-  for (const TModule& module : Modules) module.Initialise();
-}
+void InitialiseZarnGuiLibrary() { Library.Initialise(); }
 
-void FinaliseTobrinModules() {
-  for (auto it = std::rbegin(Modules); it != std::rend(Modules); ++it)
-    if (it->Finalise) it->Finalise();
-}
+void FinaliseZarnGuiLibrary() { Library.Finalise(); }
