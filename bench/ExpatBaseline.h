@@ -30,7 +30,8 @@ inline long ParseWithExpat(const std::string& bytes) {
   XML_SetUserData(parser, &count);
   XML_SetElementHandler(parser, CountStart, CountEnd);
   XML_SetCharacterDataHandler(parser, CountText);
-  bool parsed = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+  bool parsed =
+      XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
   XML_ParserFree(parser);
   return parsed ? count : -1;
 }

@@ -82,7 +82,9 @@ std::string Folder;
 // A simulator holding the project of that many networks, logging what it receives.
 struct TBusSimulator {
   explicit TBusSimulator(int networks)
-      : LogPath(Folder + "/sim-" + std::to_string(networks) + ".log"), Log(LogPath), Server(Config(), Log) {
+      : LogPath(Folder + "/sim-" + std::to_string(networks) + ".log"),
+        Log(LogPath),
+        Server(Config(), Log) {
     std::string error = Server.State().Db.LoadFixtureText(FixtureText(networks));
     if (error.empty()) error = Server.Start();
     if (!error.empty()) std::fprintf(stderr, "qaldo-sim: %s\n", error.c_str());
@@ -164,7 +166,8 @@ void BM_LoadBusProject(benchmark::State& state) {
       constexpr int Pings = 100;
       start = std::chrono::steady_clock::now();
       for (int i = 0; i < Pings; ++i) ping->Execute();
-      batches.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Pings);
+      batches.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Pings);
     }
     std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
     noop += batches[4];
@@ -181,13 +184,19 @@ void BM_LoadBusProject(benchmark::State& state) {
   state.counters["agents_to_round_trips"] = (agents / runs) / (commands * noop / runs);
 }
 
-BENCHMARK(BM_LoadBusProject)->Arg(5)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBusProject)
+    ->Arg(5)
+    ->Arg(20)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Prints as usual and keeps the time per unit of each size.
 class TUnitReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) PerUnit[static_cast<int>(r.counters.at("units"))] = r.counters.at("per_unit_us");
+    for (const Run& r : runs)
+      PerUnit[static_cast<int>(r.counters.at("units"))] = r.counters.at("per_unit_us");
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<int, double> PerUnit;

@@ -25,7 +25,8 @@ namespace {
 // The bus project's network 254 made without the gateway, current in the tag database, with
 // the applications and groups the devices name.
 struct TBenchTagDataBase {
-  explicit TBenchTagDataBase(TTagDataBaseWorkSpace* workSpace) : Project(New<TTagProject>(workSpace)) {
+  explicit TBenchTagDataBase(TTagDataBaseWorkSpace* workSpace)
+      : Project(New<TTagProject>(workSpace)) {
     Project->TagName->SetAsString("BENCH");
     workSpace->SetCurrentProject(Project);
     Network = Project->Networks->CreateNetwork();
@@ -33,12 +34,14 @@ struct TBenchTagDataBase {
   }
   ~TBenchTagDataBase() { FreeAndNil(Project); }
   void AddGroup(int application, int group) {
-    auto* app = dynamic_cast<TTagZarnApplication*>(Network->Applications->FindByAddress(application));
+    auto* app =
+        dynamic_cast<TTagZarnApplication*>(Network->Applications->FindByAddress(application));
     if (!app) {
       app = Network->Applications->CreateApplication();
       app->Address->SetValue(application);
     }
-    if (!app->Groups->FindByAddress(group)) app->Groups->CreateGroup()->SetAddressAndName(group, "");
+    if (!app->Groups->FindByAddress(group))
+      app->Groups->CreateGroup()->SetAddressAndName(group, "");
   }
   TTagProject* Project;
   TTagZarnNetwork* Network;
@@ -99,9 +102,9 @@ void BM_CompileProject(benchmark::State& state) {
   }
   state.counters["devices"] = devices;
   state.counters["words"] = words;
-  state.counters["per_device"] =
-      benchmark::Counter(static_cast<double>(devices), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_device"] = benchmark::Counter(
+      static_cast<double>(devices),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_CompileProject)->Args({500, 150})->Args({2000, 600})->Unit(benchmark::kMillisecond);

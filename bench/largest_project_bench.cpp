@@ -60,7 +60,8 @@ struct TLargestProject {
     lighting->Address->SetValue(56);
     Unit = MakeOwned<TdornFirmwareUnit>(WorkSpace.get());
     WorkSpace->RootObject = Unit.get();
-    for (int i = 0; i < 200; ++i) Unit->CustomWords->AddCustomWord()->Word->SetAsString("word " + std::to_string(i));
+    for (int i = 0; i < 200; ++i)
+      Unit->CustomWords->AddCustomWord()->Word->SetAsString("word " + std::to_string(i));
     SetRecordings(RecordingBytes);
     for (int d = 0; d < 32; ++d) {
       lighting->Groups->CreateGroup()->SetAddressAndName(d, "");
@@ -89,7 +90,8 @@ struct TLargestProject {
       fill(static_cast<TdornFirmwareSecurityEvent*>(Unit->SecurityEvents->GetItem(e))->Message,
            EntityWords);
     for (int m = 0; m < Unit->MenuItems->GetCount(); ++m)
-      fill(static_cast<TdornFirmwareMenuItem*>(Unit->MenuItems->GetItem(m))->Description, MessageWords);
+      fill(static_cast<TdornFirmwareMenuItem*>(Unit->MenuItems->GetItem(m))->Description,
+           MessageWords);
     WorkSpace->SaveInStudio = true;
   }
   ~TLargestProject() {
@@ -98,9 +100,12 @@ struct TLargestProject {
     FreeAndNil(TagProject);
     WorkSpace.reset();
   }
-  TdornCustomWord* Word(int i) { return static_cast<TdornCustomWord*>(Unit->CustomWords->GetItem(i)); }
+  TdornCustomWord* Word(int i) {
+    return static_cast<TdornCustomWord*>(Unit->CustomWords->GetItem(i));
+  }
   void SetRecordings(int bytes) {
-    for (int i = 0; i < 200; ++i) Word(i)->AudioData->GetStream().assign(size_t(bytes), uint8_t(1 + i % 255));
+    for (int i = 0; i < 200; ++i)
+      Word(i)->AudioData->GetStream().assign(size_t(bytes), uint8_t(1 + i % 255));
   }
   // The project file, written once.
   std::string Save() {
@@ -117,7 +122,6 @@ TLargestProject& Largest() {
   if (!LargestProject) LargestProject = std::make_unique<TLargestProject>();
   return *LargestProject;
 }
-
 
 void BM_LargestRawParse(benchmark::State& state) {
   const std::string path = Largest().Save();
@@ -242,9 +246,12 @@ int main(int argc, char** argv) {
   } else {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("largest project, load / expat parse", "BM_LargestLoad", "BM_LargestRawParse");
-    reporter.PrintRatio("largest project, save / writing the bytes", "BM_LargestSave", "BM_LargestWriteBytes");
-    reporter.PrintRatio("largest project, compile / copying the audio", "BM_LargestCompile", "BM_LargestCopyAudio");
+    reporter.PrintRatio("largest project, load / expat parse", "BM_LargestLoad",
+                        "BM_LargestRawParse");
+    reporter.PrintRatio("largest project, save / writing the bytes", "BM_LargestSave",
+                        "BM_LargestWriteBytes");
+    reporter.PrintRatio("largest project, compile / copying the audio", "BM_LargestCompile",
+                        "BM_LargestCopyAudio");
   }
   benchmark::Shutdown();
   LargestProject.reset();

@@ -63,9 +63,9 @@ void BM_SaveOpenSave(benchmark::State& state) {
     persistence->SaveWorkSpaces();
   }
   state.counters["messages"] = messages;
-  state.counters["per_message"] =
-      benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+  state.counters["per_message"] = benchmark::Counter(
+      static_cast<double>(messages),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_SaveOpenSave)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);

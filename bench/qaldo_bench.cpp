@@ -90,7 +90,8 @@ void BM_RawSocketNoop(benchmark::State& state) {
   int id = 1;
   for (auto _ : state) {
     std::string line = "&4[" + std::to_string(++id) + "]noop\r\n";
-    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+      break;
     for (;;) {
       size_t lf = in.find('\n');
       if (lf != std::string::npos) {
@@ -142,7 +143,8 @@ void BM_ReaderThreadNoop(benchmark::State& state) {
   int64_t sent = 0;
   for (auto _ : state) {
     std::string line = "&4[" + std::to_string(++id) + "]noop\r\n";
-    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+      break;
     ++sent;
     std::unique_lock<std::mutex> hold(lock);
     replied.wait(hold, [&] { return done == sent; });
@@ -197,10 +199,12 @@ int main(int argc, char** argv) {
   double reader = reporter.RealTime["BM_ReaderThreadNoop"];
   double raw = reporter.RealTime["BM_RawSocketNoop"];
   if (client > 0 && raw > 0)
-    std::printf("noop round trip (medians), client / raw socket: %.2f us / %.2f us = %.2f\n", client, raw, client / raw);
+    std::printf("noop round trip (medians), client / raw socket: %.2f us / %.2f us = %.2f\n",
+                client, raw, client / raw);
   if (reader > 0 && raw > 0)
-    std::printf("reader thread / raw socket: %.2f us / %.2f us = %.2f; client / reader thread: %.2f\n",
-                reader, raw, reader / raw, client / reader);
+    std::printf(
+        "reader thread / raw socket: %.2f us / %.2f us = %.2f; client / reader thread: %.2f\n",
+        reader, raw, reader / raw, client / reader);
   benchmark::Shutdown();
   FinaliseQaldoLibrary();
   return 0;

@@ -141,7 +141,6 @@ std::string FolderName() {
 
 std::string FileOf(int devices) { return FolderName() + std::to_string(devices) + ".olv"; }
 
-
 void WriteStudioFile(int devices) {
   TBenchProject project;
   project.Unit->Title->SetAsString("Bench unit \xC3\xA9 & co");
@@ -250,7 +249,7 @@ std::string LoadOnce(int devices) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   if (project.Unit->Devices->GetCount() != devices) return "devices missing";
- return std::to_string(took) + " " + std::to_string(usage.ru_maxrss);
+  return std::to_string(took) + " " + std::to_string(usage.ru_maxrss);
 }
 
 // The loaded model written back as a studio file.
@@ -293,8 +292,8 @@ class TLoadReporter : public benchmark::ConsoleReporter {
 void PrintFigures(const TLoadReporter& reporter) {
   if (reporter.PerObject.count(Small) && reporter.PerObject.count(Large)) {
     double small = reporter.PerObject.at(Small) * 1e6, large = reporter.PerObject.at(Large) * 1e6;
-    std::printf("load per object, %d / %d objects: %.2f us / %.2f us = %.2f\n", Large, Small,
-                large, small, large / small);
+    std::printf("load per object, %d / %d objects: %.2f us / %.2f us = %.2f\n", Large, Small, large,
+                small, large / small);
   }
   double first[2] = {0, 0};
   long peak = 0;
@@ -308,12 +307,14 @@ void PrintFigures(const TLoadReporter& reporter) {
     }
     first[i] = first[i] * 1000 / sizes[i];
   }
-  std::printf("first load in a fresh process per object, %d / %d objects: %.2f us / %.2f us = %.2f\n",
-              Large, Small, first[1], first[0], first[1] / first[0]);
+  std::printf(
+      "first load in a fresh process per object, %d / %d objects: %.2f us / %.2f us = %.2f\n",
+      Large, Small, first[1], first[0], first[1] / first[0]);
   double fileMB = static_cast<double>(std::filesystem::file_size(FileOf(Large))) / (1 << 20);
   double peakMB = static_cast<double>(peak) / 1024;
-  std::printf("peak resident memory of that %d-object load: %.1f MB for a %.1f MB file = %.1f times\n",
-              Large, peakMB, fileMB, peakMB / fileMB);
+  std::printf(
+      "peak resident memory of that %d-object load: %.1f MB for a %.1f MB file = %.1f times\n",
+      Large, peakMB, fileMB, peakMB / fileMB);
 }
 
 }  // namespace

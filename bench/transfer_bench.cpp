@@ -52,7 +52,8 @@ void BM_AudioFileTransfer(benchmark::State& state) {
 
   for (auto _ : state) step->Execute();
 
-  if (unit.Memory(sim::memAudio).size() != blocks * 128) state.SkipWithError("the unit did not get the file");
+  if (unit.Memory(sim::memAudio).size() != blocks * 128)
+    state.SkipWithError("the unit did not get the file");
   // Rates are divided by the measured time.
   const double sent = static_cast<double>(FileSize) * static_cast<double>(state.iterations());
   state.counters["file_bytes_per_s"] = benchmark::Counter(sent, benchmark::Counter::kIsRate);

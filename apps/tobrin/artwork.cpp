@@ -27,14 +27,16 @@ QSize PictureSize(const std::string& group, const std::string& key, const std::s
   if (key == "AboutBox" || key == "SplashBox") return {320, 200};
   if (group == "FormIcons") return {64, 64};
   if (file.find("button23") != std::string::npos) return {23, 23};
-  if (group == "TinyIcons") return key.size() > 2 && key.substr(key.size() - 2) == "SD" ? QSize(20, 10) : QSize(10, 10);
+  if (group == "TinyIcons")
+    return key.size() > 2 && key.substr(key.size() - 2) == "SD" ? QSize(20, 10) : QSize(10, 10);
   return {16, 16};
 }
 
 QColor TileColour(const std::string& key) {
   if (key == "netbroke") return QColor(200, 40, 40);
   const size_t hash = std::hash<std::string>()(key);
-  return QColor::fromHsv(static_cast<int>(hash % 360), 120 + static_cast<int>(hash / 360 % 100), 200);
+  return QColor::fromHsv(static_cast<int>(hash % 360), 120 + static_cast<int>(hash / 360 % 100),
+                         200);
 }
 
 QString Initials(const std::string& key) {
@@ -43,7 +45,8 @@ QString Initials(const std::string& key) {
   if (key == "network16b") return "NW";
   QString letters;
   for (size_t i = 0; i < key.size() && letters.size() < 2; ++i)
-    if (std::isupper(static_cast<unsigned char>(key[i])) || (i == 0 && std::isalpha(static_cast<unsigned char>(key[i]))))
+    if (std::isupper(static_cast<unsigned char>(key[i])) ||
+        (i == 0 && std::isalpha(static_cast<unsigned char>(key[i]))))
       letters += QChar(std::toupper(static_cast<unsigned char>(key[i])));
   return letters;
 }
@@ -106,11 +109,12 @@ QImage MicroGlyphs(const QSize& size, const std::string& key) {
   const QPoint origin(0, (size.height() - glyph) / 2);
   if (key.size() > 2 && key.substr(key.size() - 2) == "SD") {
     DrawGlyph(painter, QRect(origin, QSize(glyph, glyph)), cross, TGlyphState::Normal);
-    DrawGlyph(painter, QRect(origin + QPoint(glyph, 0), QSize(glyph, glyph)), cross, TGlyphState::Disabled);
+    DrawGlyph(painter, QRect(origin + QPoint(glyph, 0), QSize(glyph, glyph)), cross,
+              TGlyphState::Disabled);
   } else {
     const bool hot = key.size() > 2 && key.substr(key.size() - 2) == "-H";
-    DrawGlyph(painter, QRect(QPoint((size.width() - glyph) / 2, origin.y()), QSize(glyph, glyph)), cross,
-              hot ? TGlyphState::Hot : TGlyphState::Normal);
+    DrawGlyph(painter, QRect(QPoint((size.width() - glyph) / 2, origin.y()), QSize(glyph, glyph)),
+              cross, hot ? TGlyphState::Hot : TGlyphState::Normal);
   }
   return image;
 }
@@ -142,9 +146,19 @@ QImage Pictogram(int number) {
   painter.setPen(QPen(Qt::black, 2));
   painter.setBrush(Qt::black);
   switch (number) {
-    case 1: painter.drawPolygon(QPolygon({QPoint(8, 8), QPoint(40, 8), QPoint(40, 3), QPoint(54, 8), QPoint(40, 13), QPoint(40, 8)})); break;
-    case 2: painter.drawEllipse(QPoint(31, 7), 5, 5); painter.drawLine(31, 13, 31, 15); break;
-    case 3: painter.setBrush(Qt::NoBrush); painter.drawRect(22, 2, 18, 12); painter.drawPoint(36, 8); break;
+    case 1:
+      painter.drawPolygon(QPolygon({QPoint(8, 8), QPoint(40, 8), QPoint(40, 3), QPoint(54, 8),
+                                    QPoint(40, 13), QPoint(40, 8)}));
+      break;
+    case 2:
+      painter.drawEllipse(QPoint(31, 7), 5, 5);
+      painter.drawLine(31, 13, 31, 15);
+      break;
+    case 3:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(22, 2, 18, 12);
+      painter.drawPoint(36, 8);
+      break;
     default: painter.drawLine(10, 8, 52, 8); break;
   }
   return image;
@@ -156,7 +170,9 @@ int DrawGalleries(const std::string& folder) {
   const QString predefined = QString::fromStdString(folder + "Images/LBXP");
   const QString user = QString::fromStdString(folder + "Images/LBXU");
   for (const QString& path : {dynamic, predefined, user}) QDir().mkpath(path);
-  if (!QFileInfo::exists(dynamic + "/index.txt") && !WriteText(dynamic + "/index.txt", "// number,description,file\r\n")) ++failures;
+  if (!QFileInfo::exists(dynamic + "/index.txt") &&
+      !WriteText(dynamic + "/index.txt", "// number,description,file\r\n"))
+    ++failures;
   if (!QFileInfo::exists(user + "/index.txt") && !WriteText(user + "/index.txt", "")) ++failures;
   QByteArray index = "// number,description,file\r\n";
   const char* names[] = {"Arrow", "Bell", "Door", "Line"};

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   plat::SetCommandLine(argc, argv);
   TReportingApplication application(argc, argv);
   QApplication::setApplicationName(TobrinTitle);
-  SetFixedFileVersion(plat::ExecutablePath(),
-                      {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR, TOBRIN_VERSION_RELEASE, TOBRIN_BUILD, 0});
+  SetFixedFileVersion(plat::ExecutablePath(), {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR,
+                                               TOBRIN_VERSION_RELEASE, TOBRIN_BUILD, 0});
   TZarnGuiLibrary library;
   return TobrinMainBlock();
 }

@@ -107,10 +107,14 @@ std::vector<TRecording> SpokenWords() {
 std::string XmlText(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -131,16 +135,40 @@ void MakeWords(const std::string& voice, const fs::path& archive) {
        (work / "words.ssml").string()});
   // Cut at every pause of 0.4 s: a word's own pauses are far shorter. Lowered by 2 dB so
   // that no sample reaches 0.
-  Run({"sox", "-D", (work / "words.wav").string(), "-r", std::to_string(Rate), "-b", "8", "-e",
-       "unsigned-integer", "-c", "1", "-t", "raw", (work / "p.raw").string(), "silence", "1",
-       "0.01", "0.2%", "1", "0.4", "0.2%", "gain", "-2", ":", "newfile", ":", "restart"});
+  Run({"sox",
+       "-D",
+       (work / "words.wav").string(),
+       "-r",
+       std::to_string(Rate),
+       "-b",
+       "8",
+       "-e",
+       "unsigned-integer",
+       "-c",
+       "1",
+       "-t",
+       "raw",
+       (work / "p.raw").string(),
+       "silence",
+       "1",
+       "0.01",
+       "0.2%",
+       "1",
+       "0.4",
+       "0.2%",
+       "gain",
+       "-2",
+       ":",
+       "newfile",
+       ":",
+       "restart"});
   std::vector<fs::path> parts;
   for (const auto& entry : fs::directory_iterator(work))
     if (entry.path().extension() == ".raw" && entry.file_size() > 0) parts.push_back(entry.path());
   std::sort(parts.begin(), parts.end());
   if (parts.size() != words.size())
-    throw std::runtime_error("the voice gave " + std::to_string(parts.size()) +
-                             " recordings for " + std::to_string(words.size()) + " words");
+    throw std::runtime_error("the voice gave " + std::to_string(parts.size()) + " recordings for " +
+                             std::to_string(words.size()) + " words");
   for (size_t i = 0; i < words.size(); ++i) words[i].Audio = ReadFile(parts[i]);
   WriteArchive(archive, words);
   fs::remove_all(work);

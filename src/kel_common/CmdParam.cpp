@@ -17,8 +17,9 @@ std::unique_ptr<std::vector<std::string>> Params;
 void CollectCommandLineParams() {
   if (!Params) return;
   *Params = plat::CommandLineArguments();
-  std::stable_sort(Params->begin(), Params->end(),
-                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  std::stable_sort(Params->begin(), Params->end(), [](const std::string& a, const std::string& b) {
+    return CompareText(a, b) < 0;
+  });
 }
 
 bool HasCommandLineParam(const std::string& name) {

@@ -65,17 +65,13 @@ std::string Base64Decode(std::string_view text) {
     }
   }
   switch (count) {
-    case 0:
-      break;
-    case 2:
-      bytes += char(bits >> 4);
-      break;
+    case 0: break;
+    case 2: bytes += char(bits >> 4); break;
     case 3:
       bytes += char(bits >> 10);
       bytes += char(bits >> 2);
       break;
-    default:
-      InvalidText();
+    default: InvalidText();
   }
   return bytes;
 }

@@ -44,7 +44,9 @@ class TObject {
   const std::string& ClassName() const { return ClassType()->ClassName(); }
   bool InheritsFrom(TClass c) const { return ClassType()->InheritsFrom(c); }
   template <class T>
-  bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
+  bool Is() const {
+    return dynamic_cast<const T*>(this) != nullptr;
+  }
 
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
@@ -102,27 +104,27 @@ std::function<TObject*()> FactoryFor() {
 // In the class body: KEL_CLASS(TThing, TParent)
 // The class gets StaticClass(), ClassType() and, when default-constructible and concrete,
 // a factory on its metaclass.
-#define KEL_CLASS(Cls, ParentCls)                                                   \
- public:                                                                            \
-  using inherited = ParentCls;                                                      \
-  static TClass StaticClass() {                                                     \
-    static const TMetaClass meta(#Cls, ParentCls::StaticClass(),                    \
-                                 ::kel::detail::FactoryFor<Cls>());                 \
-    return &meta;                                                                   \
-  }                                                                                 \
-  TClass ClassType() const override { return StaticClass(); }                       \
-                                                                                    \
+#define KEL_CLASS(Cls, ParentCls)                                   \
+ public:                                                            \
+  using inherited = ParentCls;                                      \
+  static TClass StaticClass() {                                     \
+    static const TMetaClass meta(#Cls, ParentCls::StaticClass(),    \
+                                 ::kel::detail::FactoryFor<Cls>()); \
+    return &meta;                                                   \
+  }                                                                 \
+  TClass ClassType() const override { return StaticClass(); }       \
+                                                                    \
  private:
 
 // Same, for a class whose name as data differs from its C++ name (kept for aliases).
-#define KEL_CLASS_NAMED(Cls, Name, ParentCls)                                       \
- public:                                                                            \
-  using inherited = ParentCls;                                                      \
-  static TClass StaticClass() {                                                     \
-    static const TMetaClass meta(Name, ParentCls::StaticClass(),                    \
-                                 ::kel::detail::FactoryFor<Cls>());                 \
-    return &meta;                                                                   \
-  }                                                                                 \
-  TClass ClassType() const override { return StaticClass(); }                       \
-                                                                                    \
+#define KEL_CLASS_NAMED(Cls, Name, ParentCls)                       \
+ public:                                                            \
+  using inherited = ParentCls;                                      \
+  static TClass StaticClass() {                                     \
+    static const TMetaClass meta(Name, ParentCls::StaticClass(),    \
+                                 ::kel::detail::FactoryFor<Cls>()); \
+    return &meta;                                                   \
+  }                                                                 \
+  TClass ClassType() const override { return StaticClass(); }       \
+                                                                    \
  private:

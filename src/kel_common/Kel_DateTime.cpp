@@ -45,9 +45,9 @@ int DaysInMonth(int y, int m) {
 
 bool ValidParts(const TDateTimeParts& p) {
   return p.Year >= 1 && p.Year <= 9999 && p.Month >= 1 && p.Month <= 12 && p.Day >= 1 &&
-         p.Day <= DaysInMonth(p.Year, p.Month) && p.Hour >= 0 && p.Hour < 24 &&
-         p.Minute >= 0 && p.Minute < 60 && p.Second >= 0 && p.Second < 60 &&
-         p.MilliSecond >= 0 && p.MilliSecond < 1000;
+         p.Day <= DaysInMonth(p.Year, p.Month) && p.Hour >= 0 && p.Hour < 24 && p.Minute >= 0 &&
+         p.Minute < 60 && p.Second >= 0 && p.Second < 60 && p.MilliSecond >= 0 &&
+         p.MilliSecond < 1000;
 }
 
 // A reader over the text: numbers of a bounded digit count and single separators.
@@ -131,8 +131,7 @@ bool TryTextToDateTime(std::string_view text, TDateTime& value) {
     if (!s.AtEnd()) {
       if (!s.Skip('T'))
         if (!s.Skip(' ')) return false;
-      while (s.Skip(' ')) {
-      }
+      while (s.Skip(' ')) {}
       if (!ScanTime(s, p)) return false;
     }
   } else if (!ScanTime(s, p)) {

@@ -145,9 +145,9 @@ TKelError* TErrorManager::FindError(int32_t number, bool required) const {
   for (TKelError* error : *this)
     if (error->Number == number) return error;
   if (required)
-    throw EKelErrorManager(
-        "The internal Error Manager system was unable to locate error number " +
-        std::to_string(number) + "\n\rPlease notify Quarvelco that this error has occurred.");
+    throw EKelErrorManager("The internal Error Manager system was unable to locate error number " +
+                           std::to_string(number) +
+                           "\n\rPlease notify Quarvelco that this error has occurred.");
   return nullptr;
 }
 

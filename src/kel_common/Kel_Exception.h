@@ -19,12 +19,12 @@ class Exception : public TObject, public std::exception {
 };
 
 // Declares an exception class with the constructors of its parent.
-#define KEL_EXCEPTION(Cls, ParentCls)         \
-  class Cls : public ParentCls {              \
-    KEL_CLASS(Cls, ParentCls)                 \
-   public:                                    \
-    using ParentCls::ParentCls;               \
-    Cls() = default;                          \
+#define KEL_EXCEPTION(Cls, ParentCls) \
+  class Cls : public ParentCls {      \
+    KEL_CLASS(Cls, ParentCls)         \
+   public:                            \
+    using ParentCls::ParentCls;       \
+    Cls() = default;                  \
   };
 
 KEL_EXCEPTION(EAbstractClass, Exception)
@@ -48,7 +48,7 @@ int CheckedMul(int a, int b);
 }  // namespace kel
 
 // A broken invariant: the message names the source module and line.
-#define KEL_ASSERT(cond, message)                                   \
-  do {                                                              \
+#define KEL_ASSERT(cond, message)                                    \
+  do {                                                               \
     if (!(cond)) ::kel::AssertFailed((message), __FILE__, __LINE__); \
   } while (0)

@@ -47,9 +47,7 @@ std::string FindFileInFolder(const std::string& folder, const std::string& name)
   return exact;
 }
 
-bool HasFolderPart(const std::string& fileName) {
-  return fileName.find('/') != std::string::npos;
-}
+bool HasFolderPart(const std::string& fileName) { return fileName.find('/') != std::string::npos; }
 
 void SetFixedFileVersion(const std::string& fileName, const TFixedFileVersion& version) {
   std::lock_guard<std::mutex> g(VersionLock);

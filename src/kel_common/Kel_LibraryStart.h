@@ -16,8 +16,7 @@ struct TModuleStart {
 class TLibraryStart {
  public:
   template <size_t N>
-  constexpr explicit TLibraryStart(const TModuleStart (&modules)[N])
-      : Modules(modules), Count(N) {}
+  constexpr explicit TLibraryStart(const TModuleStart (&modules)[N]) : Modules(modules), Count(N) {}
   TLibraryStart(const TLibraryStart&) = delete;
   TLibraryStart& operator=(const TLibraryStart&) = delete;
 

@@ -15,8 +15,7 @@ namespace kel {
 
 namespace {
 int ToInt(double v) {
-  if (!(v >= -2147483648.0 && v <= 2147483647.0))
-    throw EIntOverflow("Integer overflow");
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw EIntOverflow("Integer overflow");
   return static_cast<int>(v);
 }
 }  // namespace

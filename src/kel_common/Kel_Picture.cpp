@@ -16,7 +16,9 @@ constexpr uint32_t InfoHeaderSize = 40;
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_BITFIELDS = 3;
 
-[[noreturn]] void Invalid(const std::string& why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
+[[noreturn]] void Invalid(const std::string& why) {
+  throw EInvalidGraphic("Bitmap image is not valid: " + why);
+}
 
 // Little-endian fields, every read checked against the end of the bytes.
 class TBytesReader {
@@ -59,7 +61,8 @@ struct TChannel {
     return c;
   }
   uint8_t From(uint32_t pixel) const {
-    return static_cast<uint8_t>((static_cast<uint64_t>((pixel & Mask) >> Shift) * 255 + Max / 2) / Max);
+    return static_cast<uint8_t>((static_cast<uint64_t>((pixel & Mask) >> Shift) * 255 + Max / 2) /
+                                Max);
   }
 };
 
@@ -73,7 +76,9 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v >> 16));
 }
 
-uint64_t RowBytes(uint64_t width, uint32_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
+uint64_t RowBytes(uint64_t width, uint32_t bitsPerPixel) {
+  return (width * bitsPerPixel + 31) / 32 * 4;
+}
 
 TRGB Reduced(TRGB colour) { return colour == rgbWhite ? rgbWhite : rgbBlack; }
 
@@ -82,7 +87,11 @@ TRGB Reduced(TRGB colour) { return colour == rgbWhite ? rgbWhite : rgbBlack; }
 TBitmap::TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
 
 TBitmap::TBitmap(const TBitmap& other)
-    : TObject(), Width(other.Width), Height(other.Height), Monochrome(other.Monochrome), Pixels(other.Pixels) {}
+    : TObject(),
+      Width(other.Width),
+      Height(other.Height),
+      Monochrome(other.Monochrome),
+      Pixels(other.Pixels) {}
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
@@ -149,7 +158,8 @@ void TBitmap::LoadFromBytes(std::string_view bytes) {
   const uint32_t headerSize = r.U32(FileHeaderSize);
   const bool core = headerSize == CoreHeaderSize;
   // The information header and its later versions (52, 56, 108 and 124 bytes) begin alike.
-  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124)
     Invalid("unknown header size " + std::to_string(headerSize));
   r.Need(FileHeaderSize, headerSize);
   const uint64_t h = FileHeaderSize;
@@ -208,7 +218,8 @@ void TBitmap::LoadFromBytes(std::string_view bytes) {
   }
   if (dataOffset < afterHeader) Invalid("pixel data overlaps the header");
   const uint64_t stride = RowBytes(static_cast<uint64_t>(width), bits);
-  if (dataOffset > bytes.size() || stride > (bytes.size() - dataOffset) / static_cast<uint64_t>(height))
+  if (dataOffset > bytes.size() ||
+      stride > (bytes.size() - dataOffset) / static_cast<uint64_t>(height))
     Invalid("the pixel data ends too early");
 
   const auto w = static_cast<int32_t>(width);

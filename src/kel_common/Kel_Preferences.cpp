@@ -163,7 +163,6 @@ std::string ReadRegistryStringEither(const std::string& key, const std::string& 
   THive first = machineFirst ? THive::Machine : THive::User;
   THive second = machineFirst ? THive::User : THive::Machine;
   std::string value;
-  if (TryRead(first, key, valueName, value) || TryRead(second, key, valueName, value))
-    return value;
+  if (TryRead(first, key, valueName, value) || TryRead(second, key, valueName, value)) return value;
   return {};
 }

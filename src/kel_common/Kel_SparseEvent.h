@@ -17,8 +17,10 @@ class TSparseEvent {
   TSparseEvent(const TSparseEvent& other) : TSparseEvent() { *this = other.Get(); }
   TSparseEvent& operator=(const TSparseEvent& other) { return *this = other.Get(); }
   TSparseEvent& operator=(Function handler) {
-    if (handler) Handler = std::make_unique<Function>(std::move(handler));
-    else Handler.reset();
+    if (handler)
+      Handler = std::make_unique<Function>(std::move(handler));
+    else
+      Handler.reset();
     return *this;
   }
 

@@ -143,10 +143,10 @@ std::string GeneralDotText(bool negative, std::string_view digits, int exponent)
 // precision < 0 asks for the shortest digits that read back to the same value.
 std::string DotText(double value, int precision) {
   char buffer[64];
-  auto result = precision < 0
-                    ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific)
-                    : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, precision);
+  auto result = precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value,
+                                              std::chars_format::scientific)
+                              : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                              std::chars_format::scientific, precision);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   bool negative = text[0] == '-';
   if (negative) text.remove_prefix(1);
@@ -483,9 +483,8 @@ std::string HexTokensToDecimal(std::string_view text) {
   size_t start = 0;
   for (;;) {
     auto blank = text.find(' ', start);
-    std::string_view token = text.substr(start, blank == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : blank - start);
+    std::string_view token = text.substr(
+        start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
     if (token.substr(0, 2) == "0x")
       result += std::to_string(StrToInt("$" + std::string(token.substr(2, 255))));
     else

@@ -81,8 +81,7 @@ int CompareAsIntegers(const std::string& a, const std::string& b);
 int CompareVersionTexts(const std::string& a, const std::string& b);
 
 // The text after the first marker, up to the next delimiter; empty when the marker is absent.
-std::string TokenAfter(std::string_view text, std::string_view marker,
-                       std::string_view delimiters);
+std::string TokenAfter(std::string_view text, std::string_view marker, std::string_view delimiters);
 // The digits just before the first marker as an integer; 0 when there are none.
 int NumberBefore(std::string_view text, std::string_view marker);
 bool ContainsAll(std::string_view text, const TStringArray& parts);

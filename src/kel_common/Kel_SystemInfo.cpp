@@ -303,7 +303,7 @@ bool IsAdminUser() {
 }
 
 uint64_t FreeDiskSpace(const std::string& path) {
-  struct statvfs s{};
+  struct statvfs s {};
   if (statvfs(path.c_str(), &s) != 0) throw EInOutError("Cannot read the free space of " + path);
   return static_cast<uint64_t>(s.f_bavail) * s.f_frsize;
 }

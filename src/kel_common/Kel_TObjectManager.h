@@ -56,7 +56,10 @@ class TTypedObjectManager : public Base {
   struct iterator {
     std::vector<TObject*>::const_iterator It;
     T* operator*() const { return static_cast<T*>(*It); }
-    iterator& operator++() { ++It; return *this; }
+    iterator& operator++() {
+      ++It;
+      return *this;
+    }
     bool operator==(const iterator&) const = default;
   };
   iterator begin() const { return {this->Items.begin()}; }

@@ -303,8 +303,7 @@ void TUnhandledExceptionManager::CollectSystemInfo(std::vector<std::string>& lin
   auto add = [&lines](const std::string& name, auto value) {
     try {
       lines.push_back(name + "=" + value());
-    } catch (...) {
-    }
+    } catch (...) {}
   };
   auto boolText = [](bool b) { return std::string(b ? "true" : "false"); };
   auto version = [] {

@@ -30,31 +30,21 @@ void TVariant::CastError(TVarType to) const {
 
 std::string TVariant::AsString() const {
   switch (Type) {
-    case varEmpty:
-      return {};
-    case varBoolean:
-      return std::get<bool>(Value) ? "True" : "False";
-    case varInteger:
-      return std::to_string(std::get<int32_t>(Value));
-    case varDouble:
-      return FloatToDotText(std::get<double>(Value));
-    case varDate:
-      return DateTimeToText(std::get<double>(Value));
-    case varString:
-      return std::get<std::string>(Value);
-    default:
-      CastError(varString);
+    case varEmpty: return {};
+    case varBoolean: return std::get<bool>(Value) ? "True" : "False";
+    case varInteger: return std::to_string(std::get<int32_t>(Value));
+    case varDouble: return FloatToDotText(std::get<double>(Value));
+    case varDate: return DateTimeToText(std::get<double>(Value));
+    case varString: return std::get<std::string>(Value);
+    default: CastError(varString);
   }
 }
 
 int32_t TVariant::AsInteger() const {
   switch (Type) {
-    case varEmpty:
-      return 0;
-    case varBoolean:
-      return std::get<bool>(Value) ? -1 : 0;
-    case varInteger:
-      return std::get<int32_t>(Value);
+    case varEmpty: return 0;
+    case varBoolean: return std::get<bool>(Value) ? -1 : 0;
+    case varInteger: return std::get<int32_t>(Value);
     case varDouble:
     case varDate:
     case varString: {
@@ -67,21 +57,17 @@ int32_t TVariant::AsInteger() const {
         CastError(varInteger);
       return static_cast<int32_t>(r);
     }
-    default:
-      CastError(varInteger);
+    default: CastError(varInteger);
   }
 }
 
 double TVariant::AsDouble() const {
   switch (Type) {
-    case varEmpty:
-      return 0;
+    case varEmpty: return 0;
     case varBoolean:
-    case varInteger:
-      return AsInteger();
+    case varInteger: return AsInteger();
     case varDouble:
-    case varDate:
-      return std::get<double>(Value);
+    case varDate: return std::get<double>(Value);
     case varString: {
       double x;
       if (TryStrToFloat(std::get<std::string>(Value), x)) return x;
@@ -89,8 +75,7 @@ double TVariant::AsDouble() const {
       if (TryStrToInt(std::get<std::string>(Value), n)) return n;
       CastError(varDouble);
     }
-    default:
-      CastError(varDouble);
+    default: CastError(varDouble);
   }
 }
 
@@ -107,15 +92,11 @@ TDateTime TVariant::AsDateTime() const {
 
 bool TVariant::AsBoolean() const {
   switch (Type) {
-    case varEmpty:
-      return false;
-    case varBoolean:
-      return std::get<bool>(Value);
-    case varInteger:
-      return std::get<int32_t>(Value) != 0;
+    case varEmpty: return false;
+    case varBoolean: return std::get<bool>(Value);
+    case varInteger: return std::get<int32_t>(Value) != 0;
     case varDouble:
-    case varDate:
-      return std::get<double>(Value) != 0;
+    case varDate: return std::get<double>(Value) != 0;
     case varString: {
       const std::string& text = std::get<std::string>(Value);
       if (SameText(text, "True")) return true;
@@ -126,7 +107,6 @@ bool TVariant::AsBoolean() const {
       if (TryStrToInt(text, n)) return n != 0;
       CastError(varBoolean);
     }
-    default:
-      CastError(varBoolean);
+    default: CastError(varBoolean);
   }
 }

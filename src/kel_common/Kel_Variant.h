@@ -13,7 +13,15 @@ KEL_EXCEPTION(EVariantError, Exception)
 // "Could not convert variant of type (<from>) into type (<to>)"
 KEL_EXCEPTION(EVariantTypeCastError, EVariantError)
 
-enum TVarType : uint8_t { varEmpty, varNull, varBoolean, varInteger, varDouble, varDate, varString };
+enum TVarType : uint8_t {
+  varEmpty,
+  varNull,
+  varBoolean,
+  varInteger,
+  varDouble,
+  varDate,
+  varString
+};
 
 class TVariant {
  public:

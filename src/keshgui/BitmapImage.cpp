@@ -25,9 +25,9 @@ TBitmap ImageToBitmap(const QImage& image) {
   for (int y = 0; y < opaque.height(); ++y) {
     const auto* in = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
     for (int x = 0; x < opaque.width(); ++x)
-      bitmap.SetPixel(
-          x, y,
-          {static_cast<uint8_t>(qRed(in[x])), static_cast<uint8_t>(qGreen(in[x])), static_cast<uint8_t>(qBlue(in[x]))});
+      bitmap.SetPixel(x, y,
+                      {static_cast<uint8_t>(qRed(in[x])), static_cast<uint8_t>(qGreen(in[x])),
+                       static_cast<uint8_t>(qBlue(in[x]))});
   }
   return bitmap;
 }

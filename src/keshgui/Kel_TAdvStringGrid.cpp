@@ -155,7 +155,9 @@ void TAdvStringGrid::EndUpdate() {
 
 bool TAdvStringGrid::GetColumnStretch() const { return horizontalHeader()->stretchLastSection(); }
 
-void TAdvStringGrid::SetColumnStretch(bool value) { horizontalHeader()->setStretchLastSection(value); }
+void TAdvStringGrid::SetColumnStretch(bool value) {
+  horizontalHeader()->setStretchLastSection(value);
+}
 
 int TAdvStringGrid::GetDefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
@@ -202,13 +204,16 @@ TEditorType TAdvStringGrid::EditorTypeOf(const QModelIndex& index) {
   return type;
 }
 
-void TAdvStringGrid::ComboChosen(const QModelIndex& index, int itemIndex, const std::string& selection) {
-  if (OnComboChange) OnComboChange(this, index.column(), index.row() + FixedRows, itemIndex, selection);
+void TAdvStringGrid::ComboChosen(const QModelIndex& index, int itemIndex,
+                                 const std::string& selection) {
+  if (OnComboChange)
+    OnComboChange(this, index.column(), index.row() + FixedRows, itemIndex, selection);
 }
 
 void TAdvStringGrid::CellEdited(const QModelIndex& index) {
   int row = index.row() + FixedRows;
-  if (OnCellsChanged) OnCellsChanged(this, QRect(QPoint(index.column(), row), QPoint(index.column(), row)));
+  if (OnCellsChanged)
+    OnCellsChanged(this, QRect(QPoint(index.column(), row), QPoint(index.column(), row)));
 }
 
 void TAdvStringGrid::CellDrawn(const QModelIndex& index, const QRect& rect, QStyle::State state) {
@@ -230,11 +235,10 @@ QRegularExpression WildcardPattern(const std::string& condition, bool caseSensit
     else
       pattern += QRegularExpression::escape(QString(c));
   }
-  return QRegularExpression(
-      "\\A(?:" + pattern + ")\\z",
-      QRegularExpression::DotMatchesEverythingOption |
-          (caseSensitive ? QRegularExpression::NoPatternOption
-                         : QRegularExpression::CaseInsensitiveOption));
+  return QRegularExpression("\\A(?:" + pattern + ")\\z",
+                            QRegularExpression::DotMatchesEverythingOption |
+                                (caseSensitive ? QRegularExpression::NoPatternOption
+                                               : QRegularExpression::CaseInsensitiveOption));
 }
 
 }  // namespace
@@ -284,7 +288,8 @@ int TAdvStringGrid::ShownRowCount() const {
 void TAdvStringGrid::SelectRows(int row, int count) {
   if (row < FixedRows || row >= GetRowCount() || count < 1) return;
   int col = std::max(0, currentColumn());
-  setCurrentCell(row - FixedRows, col, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  setCurrentCell(row - FixedRows, col,
+                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   for (int extra = 1; extra < count && row - FixedRows + extra < rowCount(); ++extra)
     selectionModel()->select(model()->index(row - FixedRows + extra, col),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -309,7 +314,8 @@ void TAdvStringGrid::SaveColumnSizes() {
   if (ColumnSizeKey.empty()) return;
   const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
   plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
-  for (int col = 0; col < columnCount(); ++col) user.WriteInteger(key, ColumnValueName(col), columnWidth(col));
+  for (int col = 0; col < columnCount(); ++col)
+    user.WriteInteger(key, ColumnValueName(col), columnWidth(col));
 }
 
 void TAdvStringGrid::LoadColumnSizes() {

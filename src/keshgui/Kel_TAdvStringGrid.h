@@ -107,9 +107,11 @@ class TAdvStringGrid : public QTableWidget {
   std::function<void(TAdvStringGrid* Sender, const QRect& R)> OnCellsChanged;
   // Asked as a cell's editor opens (AEditor enters edNormal); for a list the handler fills
   // the items with ClearComboString and AddComboString.
-  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, TEditorType& AEditor)> OnGetEditorType;
+  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, TEditorType& AEditor)>
+      OnGetEditorType;
   // An item of a cell's list was chosen; the cell holds it already.
-  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, int AItemIndex, const std::string& ASelection)>
+  std::function<void(TAdvStringGrid* Sender, int ACol, int ARow, int AItemIndex,
+                     const std::string& ASelection)>
       OnComboChange;
   // The paste key hands the clipboard's text over; the grid never pastes by itself.
   std::function<void(TAdvStringGrid* Sender, const std::string& Text)> OnClipboardPaste;

@@ -78,8 +78,7 @@ void SetControlEnabledLook(QWidget* control, bool enabled) {
              enabled || readOnly ? WindowTextColor() : InactiveCaptionColor());
   } else if (dynamic_cast<QLabel*>(control) || dynamic_cast<QCheckBox*>(control) ||
              dynamic_cast<QGroupBox*>(control)) {
-    SetColor(control, QPalette::WindowText,
-             enabled ? WindowTextColor() : InactiveCaptionColor());
+    SetColor(control, QPalette::WindowText, enabled ? WindowTextColor() : InactiveCaptionColor());
   } else if (auto* trackBar = dynamic_cast<TKeshTrackBar*>(control)) {
     QColor color = enabled ? QColor(0, 0, 0) : QColor(128, 128, 128);
     trackBar->SetGutterColor(color);

@@ -163,7 +163,8 @@ bool TKeshComboBox::event(QEvent* event) {
   // Tab chooses the selected row before the focus moves on.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (key->key() == Qt::Key_Tab &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       CommitSelection(true);
       return true;
     }
@@ -183,8 +184,8 @@ void TKeshComboBox::keyPressEvent(QKeyEvent* event) {
     Guarded([this] { SelectCurrent(); });
     return;
   }
-  bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                     key == Qt::Key_Meta;
+  bool modifierKey =
+      key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
   if (modifierKey) {
     TCustomKeshComboBox::keyPressEvent(event);
     return;
@@ -241,7 +242,8 @@ void TKeshComboBox::IncrementalSearch(const QKeyEvent* event) {
       setCurrentIndex(row);
     }
     edit->setText(item);
-    edit->setSelection(static_cast<int>(prefix.size()), static_cast<int>(item.size() - prefix.size()));
+    edit->setSelection(static_cast<int>(prefix.size()),
+                       static_cast<int>(item.size() - prefix.size()));
     return;
   }
 }

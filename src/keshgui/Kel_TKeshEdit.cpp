@@ -7,7 +7,9 @@
 #include "keshxml/Kel_TStringAttribute.h"
 
 TKeshTextBinding::TKeshTextBinding(QWidget* control)
-    : TKeshBoundControl(control), KeshController(New<TKeshStringController>(this)), Control(control) {}
+    : TKeshBoundControl(control),
+      KeshController(New<TKeshStringController>(this)),
+      Control(control) {}
 
 TKeshTextBinding::~TKeshTextBinding() {
   BeginDestruction();
@@ -18,8 +20,9 @@ TKeshTextBinding::~TKeshTextBinding() {
 }
 
 void TKeshTextBinding::ConnectController() {
-  KeshController->OnValueChange = [this](TObject*, TKeshElement* element,
-                                         const std::string& text) { ShowValue(element, text); };
+  KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
+    ShowValue(element, text);
+  };
   KeshController->SetOnElementChange([this](TKeshHandle* handle) { ElementChanged(handle); });
   KeshController->OnActiveChange = [this](TObject*) { ActiveChanged(); };
   ShowText(KeshController->GetText());

@@ -77,7 +77,9 @@ void TKeshCellController::BeforeDestruction() {
   TObject::BeforeDestruction();
 }
 
-void TKeshCellController::SetExpression(const std::string& text) { Expression->SetExpression(text); }
+void TKeshCellController::SetExpression(const std::string& text) {
+  Expression->SetExpression(text);
+}
 
 void TKeshCellController::SetRoot(TKeshElement* root) { Expression->SetRoot(root); }
 

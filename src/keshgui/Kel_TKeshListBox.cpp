@@ -122,7 +122,8 @@ void TKeshListBox::SyncSelection() {
   int row = GetSelectedRow();
   Syncing = true;
   try {
-    KeshListController->GetHandle()->SetItemIndex(row < 0 ? -1 : item(row)->data(Qt::UserRole).toInt());
+    KeshListController->GetHandle()->SetItemIndex(row < 0 ? -1
+                                                          : item(row)->data(Qt::UserRole).toInt());
   } catch (...) {
     Syncing = false;
     throw;

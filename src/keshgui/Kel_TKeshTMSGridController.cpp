@@ -138,7 +138,8 @@ void TKeshTMSGridController::SelectCell(int col, int row) {
 }
 
 void TKeshTMSGridController::CanEditCell(TAdvStringGrid* grid, int row, int col, bool& canEdit) {
-  canEdit = col >= 0 && col < GetColumns()->GetCount() && !GetColumns()->GetItem(col)->GetReadOnly();
+  canEdit =
+      col >= 0 && col < GetColumns()->GetCount() && !GetColumns()->GetItem(col)->GetReadOnly();
   if (SavedCanEditCell) SavedCanEditCell(grid, row, col, canEdit);
 }
 
@@ -176,8 +177,8 @@ void TKeshTMSGridController::GridDrawCell(TAdvStringGrid* Sender, int ACol, int 
       static_cast<size_t>(ACol) >= Heights[ARow].size())
     return;
   QString text = QString::fromStdString(Sender->GetCell(ACol, ARow));
-  QRect bounds = Sender->fontMetrics().boundingRect(QRect(0, 0, std::max(1, Rect.width() - 4), INT_MAX),
-                                                    Qt::TextWordWrap, text);
+  QRect bounds = Sender->fontMetrics().boundingRect(
+      QRect(0, 0, std::max(1, Rect.width() - 4), INT_MAX), Qt::TextWordWrap, text);
   Heights[ARow][ACol] = bounds.height() + 8;
   int tallest = *std::max_element(Heights[ARow].begin(), Heights[ARow].end());
   if (tallest != Sender->GetRowHeight(ARow)) Sender->SetRowHeight(ARow, tallest);
@@ -278,5 +279,6 @@ void TKeshTMSGridController::RemoveFooter() {
 
 void TKeshTMSGridController::UpdateFooter() {
   if (!Footer || !Grid) return;
-  Footer->setText(QString(" %1 %2").arg(Grid->ShownRowCount()).arg(QString::fromStdString(ItemFooterText)));
+  Footer->setText(
+      QString(" %1 %2").arg(Grid->ShownRowCount()).arg(QString::fromStdString(ItemFooterText)));
 }

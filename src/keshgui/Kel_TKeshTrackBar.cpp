@@ -24,8 +24,9 @@ TKeshTrackBar::TKeshTrackBar(QWidget* parent)
       KeshController(New<TKeshStringController>(this)) {
   setRange(0, 100);
   setFocusPolicy(Qt::StrongFocus);
-  KeshController->OnValueChange = [this](TObject*, TKeshElement* element,
-                                         const std::string& text) { ShowValue(element, text); };
+  KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
+    ShowValue(element, text);
+  };
   connect(this, &QSlider::valueChanged, this, [this](int position) { PositionChanged(position); });
   ApplyColors();
 }
@@ -104,7 +105,8 @@ void TKeshTrackBar::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const Qt::KeyboardModifiers modifiers =
-      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      event->modifiers() &
+      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   if (modifiers == Qt::ControlModifier) {
     QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(),
                     event->isAutoRepeat(), static_cast<ushort>(event->count()));
@@ -150,12 +152,8 @@ void TKeshTrackBar::keyPressEvent(QKeyEvent* event) {
       }
       target -= step;
       break;
-    case Qt::Key_Home:
-      target = horizontal ? minimum() : maximum();
-      break;
-    case Qt::Key_End:
-      target = horizontal ? maximum() : minimum();
-      break;
+    case Qt::Key_Home: target = horizontal ? minimum() : maximum(); break;
+    case Qt::Key_End: target = horizontal ? maximum() : minimum(); break;
     case Qt::Key_PageUp:
       if (horizontal) return;
       target = maximum();
@@ -164,8 +162,7 @@ void TKeshTrackBar::keyPressEvent(QKeyEvent* event) {
       if (horizontal) return;
       target = minimum();
       break;
-    default:
-      return;
+    default: return;
   }
   event->accept();
   setValue(target);

@@ -162,7 +162,7 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
 
   chkDontAsk->setVisible(error->AllowDontAsk);
   chkDontAsk->setText(error->DialogType == dtConfirmation ? "Don't ask me again"
-                                                           : "Don't show me again");
+                                                          : "Don't show me again");
   auto* trailing = ButtonRow->itemAt(ButtonRow->count() - 1)->spacerItem();
   if (error->AllowDontAsk)
     trailing->changeSize(5, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);

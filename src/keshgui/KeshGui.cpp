@@ -34,10 +34,22 @@ int ShowPlainMessage(uint8_t dialogType, const std::string& text) {
   QMessageBox::Icon icon;
   QString caption;
   switch (dialogType) {
-    case dtWarning: icon = QMessageBox::Warning; caption = "Warning"; break;
-    case dtInformation: icon = QMessageBox::Information; caption = "Information"; break;
-    case dtConfirmation: icon = QMessageBox::Question; caption = "Confirm"; break;
-    default: icon = QMessageBox::Critical; caption = "Error"; break;
+    case dtWarning:
+      icon = QMessageBox::Warning;
+      caption = "Warning";
+      break;
+    case dtInformation:
+      icon = QMessageBox::Information;
+      caption = "Information";
+      break;
+    case dtConfirmation:
+      icon = QMessageBox::Question;
+      caption = "Confirm";
+      break;
+    default:
+      icon = QMessageBox::Critical;
+      caption = "Error";
+      break;
   }
   QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok,
                   QApplication::activeWindow());

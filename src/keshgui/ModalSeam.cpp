@@ -43,9 +43,7 @@ void ShowHelpContext(int context) {
   ReportNoHelp();
 }
 
-void SetHelpKeywordHandler(THelpKeywordHandler handler) {
-  HelpKeywordHandler = std::move(handler);
-}
+void SetHelpKeywordHandler(THelpKeywordHandler handler) { HelpKeywordHandler = std::move(handler); }
 
 void ShowHelpKeyword(const std::string& keyword) {
   if (HelpKeywordHandler) {

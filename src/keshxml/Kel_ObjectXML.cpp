@@ -51,14 +51,15 @@ std::string CommentText(std::string_view text) {
 // placeholder, so that writing makes nothing.
 void AppendOwnedItemXML(TKeshObjectReference* reference, std::string& out) {
   if (reference->GetRefState() == rsDeferred) {
-    if (IKeshObject* placeholder = reference->GetTargetWorkSpace()->FindBySessionID(
-            reference->GetTargetSessionID()))
+    if (IKeshObject* placeholder =
+            reference->GetTargetWorkSpace()->FindBySessionID(reference->GetTargetSessionID()))
       out.append(placeholder->GetXML()).append(CRLF);
     return;
   }
-  TKeshObject* object = reference->GetRefState() == rsBound  ? reference->GetTarget()
-                        : reference->GetRefState() == rsByOID ? FindObjectByPath(reference->GetOID())
-                                                              : nullptr;
+  TKeshObject* object = reference->GetRefState() == rsBound ? reference->GetTarget()
+                        : reference->GetRefState() == rsByOID
+                            ? FindObjectByPath(reference->GetOID())
+                            : nullptr;
   if (!object) return;
   object->AppendXML(out);
   out += CRLF;
@@ -157,8 +158,7 @@ void TKeshXMLReader::StartElement(std::string_view name, const TXMLAttributeList
   Stack.back().HadChild = true;
   Stack.push_back(std::move(frame));
   const TFrame& pushed = Stack.back();
-  if (attributes.empty() || (pushed.Kind != rfObject && pushed.Kind != rfObjectAttribute))
-    return;
+  if (attributes.empty() || (pushed.Kind != rfObject && pushed.Kind != rfObjectAttribute)) return;
   auto* object = static_cast<TFoundationObject*>(pushed.Target);
   for (const auto& [attributeName, value] : attributes)
     if (TKelAttribute* attribute = object->Attributes()->FindAttribute(LocalName(attributeName)))
@@ -192,15 +192,13 @@ TKeshXMLReader::TFrame TKeshXMLReader::Resolve(TFrame& top, std::string_view nam
         return {rfObject, held};
       return frame;
     }
-    case rfObject:
-      return ResolveInObject(static_cast<TFoundationObject*>(top.Target), name);
-    default:
-      return {rfSkip};
+    case rfObject: return ResolveInObject(static_cast<TFoundationObject*>(top.Target), name);
+    default: return {rfSkip};
   }
 }
 
 TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object,
-                                                      std::string_view name) {
+                                                       std::string_view name) {
   if (TCustomKeshObjectCollection* collection = object->Collections()->FindCollection(name)) {
     auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(collection);
     if (!references || !collection->IsStreamed()) return {rfSkip};
@@ -341,7 +339,7 @@ std::string ReadXMLFileText(const std::string& fileName) {
   };
   int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail("Cannot open", std::strerror(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fail("Cannot open", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
@@ -426,7 +424,7 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
       }
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
         reader.Characters(RepairReadXMLText(child.value(), repaired) ? std::string_view(repaired)
-                                                                      : child.value());
+                                                                     : child.value());
       child = child.next_sibling();
       continue;
     }

@@ -43,13 +43,13 @@ class TKeshXMLReader {
 
  private:
   enum TFrameKind : uint8_t {
-    rfSkip,             // an element that names nothing, or anything inside one
-    rfObject,           // an object element; AfterLoad at its end
-    rfCollection,       // a streamed reference collection; each child is a reference
-    rfOwningCollection, // a streamed owning collection; each child is an object it makes
-    rfAttribute,        // a value attribute; its text is the value
-    rfReference,        // a reference; its text is the OID
-    rfObjectAttribute,  // an attribute that holds an object; its child is that object's element
+    rfSkip,              // an element that names nothing, or anything inside one
+    rfObject,            // an object element; AfterLoad at its end
+    rfCollection,        // a streamed reference collection; each child is a reference
+    rfOwningCollection,  // a streamed owning collection; each child is an object it makes
+    rfAttribute,         // a value attribute; its text is the value
+    rfReference,         // a reference; its text is the OID
+    rfObjectAttribute,   // an attribute that holds an object; its child is that object's element
   };
   struct TFrame {
     TFrame(TFrameKind kind, TKeshElement* target = nullptr,

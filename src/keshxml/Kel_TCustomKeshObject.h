@@ -113,12 +113,12 @@ class TCustomKeshObject : public TKeshElement {
   // The workspace was freed while still listing this object.
   void ForgetWorkSpace() { WorkSpace = nullptr; }
 
-  TAttributeManager* FAttributes = nullptr;       // owned
-  TCollectionManager* FCollections = nullptr;     // owned
-  TGuiController* GuiController = nullptr;        // a reference on the shared controller
-  TKeshWorkSpace* WorkSpace = nullptr;            // not owned
+  TAttributeManager* FAttributes = nullptr;    // owned
+  TCollectionManager* FCollections = nullptr;  // owned
+  TGuiController* GuiController = nullptr;     // a reference on the shared controller
+  TKeshWorkSpace* WorkSpace = nullptr;         // not owned
   int32_t SessionID = 0;
-  TKeshObjectReferenceList* FReferrers = nullptr; // owned
+  TKeshObjectReferenceList* FReferrers = nullptr;  // owned
   TKeshWorkSpace* CreateWorkSpace = nullptr;
   bool CreatedIn = false;
 };

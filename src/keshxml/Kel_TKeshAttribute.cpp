@@ -66,13 +66,9 @@ void TKelAttribute::Finalise() {
 
 void TKelAttribute::ResetValue() {
   switch (ResetMode) {
-    case 1:
-      break;
-    case 2:
-      RestoreDefault();
-      break;
-    default:
-      Clear();
+    case 1: break;
+    case 2: RestoreDefault(); break;
+    default: Clear();
   }
 }
 
@@ -84,9 +80,7 @@ void TKelAttribute::ParseString(const std::string& text) {
   RaiseAttributeConversionError("<Unspecified>", GetKindName());
 }
 
-void TKelAttribute::SetAsVariant(const TVariant& value) {
-  throw EAbstractClass("Abstract Error");
-}
+void TKelAttribute::SetAsVariant(const TVariant& value) { throw EAbstractClass("Abstract Error"); }
 
 bool TKelAttribute::GetAsBoolean() { RaiseCannotConvert(); }
 TDateTime TKelAttribute::GetAsDateTime() { RaiseCannotConvert(); }

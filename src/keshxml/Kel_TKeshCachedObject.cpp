@@ -63,11 +63,11 @@ TKeshObject* TKeshCachedObject::GetObject() {
   KEL_ASSERT(!Deleted, "This cached object has been deleted");
   KEL_ASSERT(WorkSpace, "Cannot create the actual KeshObject with a WorkSpace");
   if (OwnerSessionID == SessionID)
-    kel::AssertFailed(("Incorrectly cached object. Owner Session ID (" +
-                       std::to_string(OwnerSessionID) + ") = Session ID (" +
-                       std::to_string(SessionID) + ")")
-                          .c_str(),
-                      __FILE__, __LINE__);
+    kel::AssertFailed(
+        ("Incorrectly cached object. Owner Session ID (" + std::to_string(OwnerSessionID) +
+         ") = Session ID (" + std::to_string(SessionID) + ")")
+            .c_str(),
+        __FILE__, __LINE__);
   if (RealObject) return RealObject;
   IKeshObject* ownerEntry = WorkSpace->FindBySessionID(OwnerSessionID);
   if (!ownerEntry) throw Exception("Unable to locate the Owner Object for this IKeshObject");
@@ -78,7 +78,8 @@ TKeshObject* TKeshCachedObject::GetObject() {
   bool madeHere = false;  // a collection's new item; an object attribute keeps its own
   if (TCustomKeshObjectCollection* found = owner->Collections()->FindCollection(HolderName)) {
     auto* collection = dynamic_cast<TKeshObjectCollection*>(found);
-    if (!collection) throw Exception("Trying to add an object to a collection that doesn't accept them");
+    if (!collection)
+      throw Exception("Trying to add an object to a collection that doesn't accept them");
     TKeshObjectReference* reference = nullptr;
     for (int i = 0; i < collection->ReferenceCount() && !reference; ++i)
       if (collection->Reference(i)->GetTargetSessionID() == SessionID)

@@ -1,8 +1,6 @@
 #include "keshxml/Kel_TKeshElement.h"
 
-void TKeshElement::SetName(const std::string& name) {
-  Name = name;
-}
+void TKeshElement::SetName(const std::string& name) { Name = name; }
 
 std::string TKeshElement::GetAsString() { return {}; }
 

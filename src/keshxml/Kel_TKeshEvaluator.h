@@ -43,7 +43,7 @@ class TKeshEvaluator : public TObject {
   std::string Expression;
   TKeshExpressionScanner* Scanner = nullptr;  // the cache's
   uint32_t ScannerGeneration = 0;
-  TKeshElement* Root = nullptr;               // not owned
+  TKeshElement* Root = nullptr;  // not owned
   bool FValid = false;
   TKeshElementStateSubscriberList* Observer;  // owned
 };

@@ -67,9 +67,7 @@ bool TKeshExpressionController::IsEffective() const {
   return Active && !Owner->ComponentDestroying();
 }
 
-std::string TKeshExpressionController::GetExpression() const {
-  return Expression->GetExpression();
-}
+std::string TKeshExpressionController::GetExpression() const { return Expression->GetExpression(); }
 
 void TKeshExpressionController::SetExpression(const std::string& text) {
   Commit();

@@ -92,9 +92,9 @@ class TKeshExpressionController : public TPersistent {
   bool RootLinkAsList = false;
   bool Active = false;
   int NotificationDepth = 0;
-  TKeshTrackedHandle* Handle;        // owned
-  TKeshExpression* Expression;       // owned
-  TKeshLinkFollower* LinkFollower;   // owned
+  TKeshTrackedHandle* Handle;       // owned
+  TKeshExpression* Expression;      // owned
+  TKeshLinkFollower* LinkFollower;  // owned
 };
 
 class TKeshStringController : public TKeshExpressionController {
@@ -147,6 +147,6 @@ class TKeshElementController : public TKeshExpressionController {
  private:
   void SetBuffer(TKeshElement* element);
 
-  TKeshElement* Buffer = nullptr;                  // not owned
+  TKeshElement* Buffer = nullptr;                 // not owned
   TKeshElementStateSubscriber* BufferSubscriber;  // owned
 };

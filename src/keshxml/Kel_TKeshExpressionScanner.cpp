@@ -61,8 +61,7 @@ void TKeshExpressionScanner::Scan() {
   try {
     SkipBlanks();
     if (IsLetter(Current()) || Current() == '[') ParseExpression();
-  } catch (const EKeshScannerEndOfExpressionError&) {
-  }
+  } catch (const EKeshScannerEndOfExpressionError&) {}
 }
 
 void TKeshExpressionScanner::ParseExpression() {
@@ -85,8 +84,7 @@ void TKeshExpressionScanner::ParseChain() {
       kind = TKeshTokenKind::PropertyCall;
     } else if (Current() == '-') {
       Advance();
-      if (Current() != '>')
-        throw EKeshScannerError("Unkown Operator \"-\" (Did you mean \"->\"?");
+      if (Current() != '>') throw EKeshScannerError("Unkown Operator \"-\" (Did you mean \"->\"?");
       kind = TKeshTokenKind::CollectionPropertyCall;
     } else {
       return;
@@ -231,6 +229,7 @@ void FinaliseKeshExpressions() {
   cache->FreeInstance();
   if (!Shared) return;
   if (plat::DebuggerPresent())
-    ShowDebugMessageBox("Error", "Dangling reference count for TKeshExpressionScannerCache class (" +
-                                     std::to_string(SharedUsers) + ")");
+    ShowDebugMessageBox("Error",
+                        "Dangling reference count for TKeshExpressionScannerCache class (" +
+                            std::to_string(SharedUsers) + ")");
 }

@@ -96,8 +96,7 @@ void TKeshHandle::NotifyListChanged() {
 void TKeshHandle::NotifyItemIndexChanged() {
   if (OnKeshListItemIndexChanged) OnKeshListItemIndexChanged(this);
   ForEachFollower([&](TKeshHandleFollower* f) {
-    if (f->GetOwner()->OnKeshListItemIndexChanged)
-      f->GetOwner()->OnKeshListItemIndexChanged(this);
+    if (f->GetOwner()->OnKeshListItemIndexChanged) f->GetOwner()->OnKeshListItemIndexChanged(this);
   });
 }
 
@@ -116,8 +115,7 @@ TKeshTrackedHandle::TKeshTrackedHandle()
   ElementSubscriber->OnChanged = [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
     RunValueNotification();
   };
-  ElementSubscriber->OnDestroyed = [this](TSubscriber*, TObject* element, TMessageResult*,
-                                          TClass) {
+  ElementSubscriber->OnDestroyed = [this](TSubscriber*, TObject* element, TMessageResult*, TClass) {
     ElementDestroyed(static_cast<TKeshElement*>(element));
   };
 }

@@ -69,6 +69,6 @@ class TKeshLink : public TKeshComponent {
   void ForEachFollower(const std::function<void(TKeshLinkFollower*)>& action);
 
  private:
-  TKeshHandle* Handle = nullptr;             // owned
+  TKeshHandle* Handle = nullptr;              // owned
   std::vector<TKeshLinkFollower*> Followers;  // not owned
 };

@@ -33,8 +33,7 @@ void TFoundationObject::OIDChanged() {
 
 std::string TFoundationObject::DoGetDisplayText() {
   int32_t index = Attributes()->GetDisplayIndex();
-  if (index < 0)
-    return ClassName() + ":" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  if (index < 0) return ClassName() + ":" + std::to_string(reinterpret_cast<uintptr_t>(this));
   return Attributes()->GetAttribute(index)->GetAsString();
 }
 

@@ -228,8 +228,7 @@ int TKeshObjectReferenceCollection::Compare(TKeshObject* a, TKeshObject* b) {
       if (OnCustomSort) OnCustomSort(a, b, position);
       return position;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -244,8 +243,8 @@ void TKeshObjectReferenceCollection::MergeSort() {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       size_t i = lo, j = mid, k = lo;
       while (i < mid && j < hi)
-        merged[k++] = Compare(Items[j]->GetTarget(), Items[i]->GetTarget()) < 0 ? Items[j++]
-                                                                                : Items[i++];
+        merged[k++] =
+            Compare(Items[j]->GetTarget(), Items[i]->GetTarget()) < 0 ? Items[j++] : Items[i++];
       while (i < mid) merged[k++] = Items[i++];
       while (j < hi) merged[k++] = Items[j++];
     }
@@ -308,8 +307,7 @@ void TKeshObjectReferenceCollection::Activate() {
 TKeshElement* TKeshObjectReferenceCollection::FindElement(const std::string& path) {
   if (path.empty()) return this;
   size_t close = path.find(']');
-  if (path.size() <= 2 || path[0] != '[' || close == std::string::npos || close < 2)
-    return nullptr;
+  if (path.size() <= 2 || path[0] != '[' || close == std::string::npos || close < 2) return nullptr;
   std::string text = path.substr(1, close - 1);
   int index;
   if (!TryStrToInt(text, index))
@@ -371,7 +369,8 @@ TKeshObject* TKeshObjectCollection::CreateFromSource(IKeshObject* source) {
 }
 
 TKeshObject* TKeshObjectCollection::AddNew() {
-  KEL_ASSERT(false, "THIS SHOULD NEVER BE CALLED ... YOU FORGOT TO OVERRIDE YOUR DESCENDANT METHOD!!!!");
+  KEL_ASSERT(false,
+             "THIS SHOULD NEVER BE CALLED ... YOU FORGOT TO OVERRIDE YOUR DESCENDANT METHOD!!!!");
   return nullptr;
 }
 

@@ -84,8 +84,7 @@ TKeshObject* TKeshObjectReference::ResolveTarget() {
       SetObject(made);
       return made;
     }
-    default:
-      return Target;
+    default: return Target;
   }
 }
 

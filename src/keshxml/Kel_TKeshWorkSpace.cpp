@@ -40,8 +40,8 @@ std::string TKeshWorkSpace::GetXML() { return GetXMLHeader() + GetBodyXML() + Ge
 // The values are escaped: a bus project name (the tag database's ID) with a quote or "&"
 // must not make the file unreadable.
 std::string TKeshWorkSpace::GetXMLHeader() {
-  std::string header = "<workspace type=\"" + EscapeXMLText(GetWorkSpaceType()) +
-                       "\" version=\"" + EscapeXMLText(Version) + "\"";
+  std::string header = "<workspace type=\"" + EscapeXMLText(GetWorkSpaceType()) + "\" version=\"" +
+                       EscapeXMLText(Version) + "\"";
   std::string id = GetID();
   if (!id.empty()) header += " id=\"" + EscapeXMLText(id) + "\"";
   return header + ">";
@@ -69,7 +69,8 @@ void TManagedWorkSpace::BeforeDestruction() {
       real->ForgetWorkSpace();
   }
   if (stillListed && plat::DebuggerPresent())
-    ShowDebugMessageBox("Kel Debug", "Workspace has been freed which still owns objects. Check Debug");
+    ShowDebugMessageBox("Kel Debug",
+                        "Workspace has been freed which still owns objects. Check Debug");
   FreeAndNil(Objects);
 }
 

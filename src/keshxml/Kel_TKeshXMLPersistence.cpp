@@ -41,8 +41,7 @@ void TKeshXMLProcessor::Parse(const std::string& fileName) {
   Document.reset();
   Text = ReadXMLFileText(fileName);
   // A value made only of blanks (a memo) is the one child of its element and is kept.
-  const unsigned options =
-      pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+  const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
   pugi::xml_parse_result result =
       Document.load_buffer_inplace(Text.data(), Text.size(), options, pugi::encoding_utf8);
   if (!result) {
@@ -138,8 +137,10 @@ void TKeshXMLPersistence::LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* represe
   }
   // The file's content, not the program, is at fault: a parse error, not an assertion.
   if (count != 1 || !root)
-    throw EKeshXMLParseError("Workspace XML must contain exactly one root object this workspace "
-                             "contains " + std::to_string(root ? count : 0) + ".");
+    throw EKeshXMLParseError(
+        "Workspace XML must contain exactly one root object this workspace "
+        "contains " +
+        std::to_string(root ? count : 0) + ".");
   KEL_ASSERT(xmlWorkSpace->RootObject, "The XML-file workspace has no root object to load into");
   LoadXMLNode(xmlWorkSpace->RootObject, root);
 }

@@ -7,8 +7,7 @@
 #include "vantex/Kel_TGuiController.h"
 
 bool TKeshElementStatePublisher::Holds(TCustomKeshElementStateSubscription* subscription) const {
-  return std::find(Subscriptions.begin(), Subscriptions.end(), subscription) !=
-         Subscriptions.end();
+  return std::find(Subscriptions.begin(), Subscriptions.end(), subscription) != Subscriptions.end();
 }
 
 // A handler may detach subscriptions (its own or others) while the list is walked: the walk
@@ -26,7 +25,8 @@ void TKeshElementStatePublisher::NotifyDestroyed() {
   Subscriptions.clear();
 }
 
-void TKeshElementStatePublisher::AddSubscription(TCustomKeshElementStateSubscription* subscription) {
+void TKeshElementStatePublisher::AddSubscription(
+    TCustomKeshElementStateSubscription* subscription) {
   if (subscription && !Holds(subscription)) Subscriptions.push_back(subscription);
 }
 
@@ -58,8 +58,7 @@ void TManagedKeshObject::AfterConstruction() {
     // As a failed constructor does: the destruction road runs before the memory goes.
     try {
       if (State != fosDestroying) BeforeDestruction();
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
   }
 }

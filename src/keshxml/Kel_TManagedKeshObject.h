@@ -47,7 +47,6 @@ class TKeshElementStatePublisher : public TPublisher {
 class TManagedKeshObject : public TBASEObject {
   KEL_CLASS(TManagedKeshObject, TBASEObject)
  public:
-
   // Made when first asked for (a subscription attaching): most elements are never watched.
   // Nil once the destruction road has passed.
   TKeshElementStatePublisher* Publisher();

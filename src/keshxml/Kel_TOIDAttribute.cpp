@@ -57,11 +57,22 @@ TGUID NewGuid() {
 
 std::string GuidToText(const TGUID& g) {
   static const char digits[] = "0123456789ABCDEF";
-  const uint8_t bytes[16] = {
-      uint8_t(g.D1 >> 24), uint8_t(g.D1 >> 16), uint8_t(g.D1 >> 8), uint8_t(g.D1),
-      uint8_t(g.D2 >> 8),  uint8_t(g.D2),       uint8_t(g.D3 >> 8), uint8_t(g.D3),
-      g.D4[0],             g.D4[1],             g.D4[2],            g.D4[3],
-      g.D4[4],             g.D4[5],             g.D4[6],            g.D4[7]};
+  const uint8_t bytes[16] = {uint8_t(g.D1 >> 24),
+                             uint8_t(g.D1 >> 16),
+                             uint8_t(g.D1 >> 8),
+                             uint8_t(g.D1),
+                             uint8_t(g.D2 >> 8),
+                             uint8_t(g.D2),
+                             uint8_t(g.D3 >> 8),
+                             uint8_t(g.D3),
+                             g.D4[0],
+                             g.D4[1],
+                             g.D4[2],
+                             g.D4[3],
+                             g.D4[4],
+                             g.D4[5],
+                             g.D4[6],
+                             g.D4[7]};
   std::string text(38, '-');
   text.front() = '{';
   text.back() = '}';

@@ -16,7 +16,10 @@ class TCustomObjectAttribute : public TKeshAttribute {
   using inherited::inherited;
 
   // Acknowledges.
-  virtual TKeshObject* GetObject() { AcknowledgeChange(); return nullptr; }
+  virtual TKeshObject* GetObject() {
+    AcknowledgeChange();
+    return nullptr;
+  }
   virtual void SetObject(TKeshObject* object) {}
 
   bool IsNil() override { return GetObject() == nullptr; }
@@ -47,7 +50,7 @@ class TObjectReferenceAttribute : public TCustomObjectAttribute {
   TSparseEvent<void(TKeshAttribute* Sender)> OnTargetDestroyed;
   // Before a new object is bound: the handler may clear Allow or replace the new object.
   TSparseEvent<void(TKeshAttribute* Sender, TKeshObject* OldObject, bool& Allow,
-                     TKeshObject*& NewObject)>
+                    TKeshObject*& NewObject)>
       OnChanging;
   // RestoreDefault binds this path.
   std::string DefaultOID;

@@ -26,7 +26,10 @@ class TFakeClock : public IClock {
  public:
   explicit TFakeClock(uint32_t start = 0) : Now(start) {}
   uint32_t TickCount() override { return Now; }
-  void Sleep(uint32_t ms) override { Now += ms; SleptTotal += ms; }
+  void Sleep(uint32_t ms) override {
+    Now += ms;
+    SleptTotal += ms;
+  }
   void Advance(uint32_t ms) { Now += ms; }
   uint32_t Now;
   uint64_t SleptTotal = 0;

@@ -163,9 +163,9 @@ struct TValue {
 };
 
 struct TKey {
-  std::string Name;  // as first created
+  std::string Name;                                      // as first created
   std::map<std::string, std::unique_ptr<TKey>> SubKeys;  // by folded name
-  std::map<std::string, TValue> Values;                    // by folded name
+  std::map<std::string, TValue> Values;                  // by folded name
 };
 
 // Identity of the file as last read or written: an atomic rename gives a new inode, so a
@@ -301,7 +301,8 @@ struct TKeyStore::Impl {
           continue;
         }
         std::vector<std::string> parts;
-        for (auto& p : SplitKey(line.substr(1, line.size() - 2))) parts.push_back(UnescapeKeyName(p));
+        for (auto& p : SplitKey(line.substr(1, line.size() - 2)))
+          parts.push_back(UnescapeKeyName(p));
         current = &Ensure(parts);
         continue;
       }

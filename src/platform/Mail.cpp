@@ -172,19 +172,19 @@ TMailResult TEmlMailer::Send(const TMailMessage& m) {
     return fail("An address holds a line break");
   if (to.empty() && cc.empty() && bcc.empty()) return fail("The mail has no recipient");
 
-  const std::string boundary = "=_olva_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter);
+  const std::string boundary =
+      "=_olva_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter);
   std::ostringstream eml;
-  if (!from.empty())
-    eml << "From: " << DisplayName(m.FromName) << '<' << from << '>' << kCrLf;
+  if (!from.empty()) eml << "From: " << DisplayName(m.FromName) << '<' << from << '>' << kCrLf;
   if (!to.empty()) eml << "To: " << to << kCrLf;
   if (!cc.empty()) eml << "Cc: " << cc << kCrLf;
   if (!bcc.empty()) eml << "Bcc: " << bcc << kCrLf;
   eml << "Subject: " << HeaderText(m.Subject) << kCrLf << "Date: " << DateHeader() << kCrLf
       << "X-Unsent: 1" << kCrLf << "MIME-Version: 1.0" << kCrLf
-      << "Content-Type: multipart/mixed; boundary=\"" << boundary << '"' << kCrLf << kCrLf
-      << "--" << boundary << kCrLf << "Content-Type: text/plain; charset=UTF-8" << kCrLf
-      << "Content-Transfer-Encoding: quoted-printable" << kCrLf << kCrLf
-      << QuotedPrintable(m.Body) << kCrLf;
+      << "Content-Type: multipart/mixed; boundary=\"" << boundary << '"' << kCrLf << kCrLf << "--"
+      << boundary << kCrLf << "Content-Type: text/plain; charset=UTF-8" << kCrLf
+      << "Content-Transfer-Encoding: quoted-printable" << kCrLf << kCrLf << QuotedPrintable(m.Body)
+      << kCrLf;
   for (const auto& path : m.AttachedFiles) {
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
@@ -195,8 +195,8 @@ TMailResult TEmlMailer::Send(const TMailMessage& m) {
     std::string b64 = Base64(data);
     eml << "--" << boundary << kCrLf << "Content-Type: application/octet-stream; "
         << FileNameParameter("name", name) << kCrLf << "Content-Disposition: attachment; "
-        << FileNameParameter("filename", name) << kCrLf
-        << "Content-Transfer-Encoding: base64" << kCrLf << kCrLf;
+        << FileNameParameter("filename", name) << kCrLf << "Content-Transfer-Encoding: base64"
+        << kCrLf << kCrLf;
     for (size_t i = 0; i < b64.size(); i += 76) eml << b64.substr(i, 76) << kCrLf;
   }
   eml << "--" << boundary << "--" << kCrLf;
@@ -218,8 +218,10 @@ TMailResult TEmlMailer::Send(const TMailMessage& m) {
   int err = 0;
   while (done < text.size() && !err) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n >= 0) done += static_cast<size_t>(n);
-    else if (errno != EINTR) err = errno;
+    if (n >= 0)
+      done += static_cast<size_t>(n);
+    else if (errno != EINTR)
+      err = errno;
   }
   if (::close(fd) != 0 && !err) err = errno;
   if (err) {

@@ -89,13 +89,15 @@ pid_t StartDetached(const std::string& program, const std::vector<std::string>& 
     if (sig != SIGKILL && sig != SIGSTOP) sigaddset(&all_signals, sig);
   posix_spawnattr_setsigmask(&s.Attr, &none);
   posix_spawnattr_setsigdefault(&s.Attr, &all_signals);
-  posix_spawnattr_setflags(&s.Attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&s.Attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // Nothing of this process's terminal or pipes: a test runner waits for its pipes to close.
   posix_spawn_file_actions_addopen(&s.Actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&s.Actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&s.Actions, 1, 2);
   posix_spawn_file_actions_addclosefrom_np(&s.Actions, 3);
-  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&s.Actions, workingFolder.c_str());
+  if (!workingFolder.empty())
+    posix_spawn_file_actions_addchdir_np(&s.Actions, workingFolder.c_str());
 
   pid_t pid = 0;
   int rc = ::posix_spawnp(&pid, program.c_str(), &s.Actions, &s.Attr, argv.data(), environ);

@@ -39,7 +39,8 @@ using TSteady = std::chrono::steady_clock;
 
 // Milliseconds left until the deadline, 0 once it has passed.
 int Remaining(TSteady::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now()).count();
   return left > 0 ? static_cast<int>(std::min<long long>(left, 0x7FFFFFFF)) : 0;
 }
 
@@ -146,7 +147,8 @@ void TSerialPort::Flush() {
 
 std::vector<std::string> SerialPortList() {
   std::vector<std::string> ports;
-  for (const char* pattern : {"/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*", "/dev/serial/by-id/*"}) {
+  for (const char* pattern :
+       {"/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*", "/dev/serial/by-id/*"}) {
     glob_t g{};
     if (::glob(pattern, 0, nullptr, &g) == 0)
       for (size_t i = 0; i < g.gl_pathc; ++i) ports.emplace_back(g.gl_pathv[i]);

@@ -46,29 +46,29 @@ KEL_EXCEPTION(EQaldoAgent, EKeshPersistenceException)
 KEL_EXCEPTION(EQaldoObjectException, Exception)
 
 // Programming-parameter commands.
-KEL_EXCEPTION(EQaldoNoUnitSpecAvailable, EQaldoObjectException)        // pp load
-KEL_EXCEPTION(EQaldoNetworkLockFailed, EQaldoObjectException)          // pp lock
-KEL_EXCEPTION(EQaldoUnitAddressNotFound, EQaldoObjectException)        // pp load
-KEL_EXCEPTION(EQaldoUnitSpecParseError, EQaldoObjectException)         // pp load
-KEL_EXCEPTION(EQaldoUnitFailedToSave, EQaldoObjectException)           // pp save, pp end
-KEL_EXCEPTION(EQaldoUnitFailedToRead, EQaldoObjectException)           // pp load
-KEL_EXCEPTION(EQaldoBadUnitSpec, EQaldoObjectException)                // pp load, quickget, get, set
+KEL_EXCEPTION(EQaldoNoUnitSpecAvailable, EQaldoObjectException)  // pp load
+KEL_EXCEPTION(EQaldoNetworkLockFailed, EQaldoObjectException)    // pp lock
+KEL_EXCEPTION(EQaldoUnitAddressNotFound, EQaldoObjectException)  // pp load
+KEL_EXCEPTION(EQaldoUnitSpecParseError, EQaldoObjectException)   // pp load
+KEL_EXCEPTION(EQaldoUnitFailedToSave, EQaldoObjectException)     // pp save, pp end
+KEL_EXCEPTION(EQaldoUnitFailedToRead, EQaldoObjectException)     // pp load
+KEL_EXCEPTION(EQaldoBadUnitSpec, EQaldoObjectException)          // pp load, quickget, get, set
 KEL_EXCEPTION(EQaldoFailedToStartProgrammingSesssion, EQaldoObjectException)  // pp start
 KEL_EXCEPTION(EQaldoUnitParametersEmpty, EQaldoObjectException)        // pp get, the unit agent
 KEL_EXCEPTION(EQaldoUnitParameterMissingError, EQaldoObjectException)  // pp set
 // Not raised in this system; the unit tools catch it.
 KEL_EXCEPTION(EQaldoUnitParameterFormatError, EQaldoObjectException)
-KEL_EXCEPTION(EQaldoUnitParameterRangeError, EQaldoObjectException)    // pp load, pp get
-KEL_EXCEPTION(EQaldoBadSixbitString, EQaldoObjectException)            // pp set
-KEL_EXCEPTION(EQaldoUnitSaveParameterNoValue, EQaldoObjectException)   // pp save, pp set
-KEL_EXCEPTION(EQaldoUnitSaveParameterRangeError, EQaldoObjectException)  // pp set
-KEL_EXCEPTION(EQaldoRunHaltFlagFailed, EQaldoObjectException)          // pp load, pp save
-KEL_EXCEPTION(EQaldoFailedToCancelLock, EQaldoObjectException)         // pp cancel_lock, Mark
-KEL_EXCEPTION(EQaldoObjectSyntaxError, EQaldoObjectException)          // pp end, pp set
+KEL_EXCEPTION(EQaldoUnitParameterRangeError, EQaldoObjectException)          // pp load, pp get
+KEL_EXCEPTION(EQaldoBadSixbitString, EQaldoObjectException)                  // pp set
+KEL_EXCEPTION(EQaldoUnitSaveParameterNoValue, EQaldoObjectException)         // pp save, pp set
+KEL_EXCEPTION(EQaldoUnitSaveParameterRangeError, EQaldoObjectException)      // pp set
+KEL_EXCEPTION(EQaldoRunHaltFlagFailed, EQaldoObjectException)                // pp load, pp save
+KEL_EXCEPTION(EQaldoFailedToCancelLock, EQaldoObjectException)               // pp cancel_lock, Mark
+KEL_EXCEPTION(EQaldoObjectSyntaxError, EQaldoObjectException)                // pp end, pp set
 KEL_EXCEPTION(EQaldoUnitSaveFirmwareVersionMismatch, EQaldoObjectException)  // pp save
-KEL_EXCEPTION(EQaldoReadFailed, EQaldoObjectException)                 // pp get, with the reply text
-KEL_EXCEPTION(EQaldoParameterUnlockFailed, EQaldoObjectException)      // pp unlock
-KEL_EXCEPTION(EQaldoUnableToConnectToNetwork, EQaldoObjectException)   // pp get
+KEL_EXCEPTION(EQaldoReadFailed, EQaldoObjectException)                // pp get, with the reply text
+KEL_EXCEPTION(EQaldoParameterUnlockFailed, EQaldoObjectException)     // pp unlock
+KEL_EXCEPTION(EQaldoUnableToConnectToNetwork, EQaldoObjectException)  // pp get
 KEL_EXCEPTION(EQaldoProgrammingSessionNotFound, EQaldoObjectException)  // pp reset to defaults
 // The unit agent: a session already open, a parameter load that failed (its own text) or
 // timed out, programming refused (its own text).
@@ -82,13 +82,14 @@ KEL_EXCEPTION(EQaldoDBCopyFailed, EQaldoObjectException)  // dbcopy, with the se
 KEL_EXCEPTION(EQaldoProjectFailedToStart, EQaldoObjectException)  // project start
 
 // Network commands and the network agents.
-KEL_EXCEPTION(EQaldoNetworkSyncFailed, EQaldoObjectException)  // the synchroniser's agent, its own text
-KEL_EXCEPTION(EUnravelUnitNotFound, EQaldoObjectException)     // DO unravel: "Unit not found"
-KEL_EXCEPTION(ECheckUnravelFailed, EQaldoObjectException)      // the GUI's duplicate-unit check
-KEL_EXCEPTION(EQaldoPCIFailedToReset, EQaldoObjectException)   // net open
-KEL_EXCEPTION(EMMIFailed, EQaldoObjectException)               // net check_unravel
-KEL_EXCEPTION(EQaldoPortInUse, EQaldoObjectException)          // net open
-KEL_EXCEPTION(EQaldoPortDoesntExist, Exception)                // net open
+KEL_EXCEPTION(EQaldoNetworkSyncFailed,
+              EQaldoObjectException)  // the synchroniser's agent, its own text
+KEL_EXCEPTION(EUnravelUnitNotFound, EQaldoObjectException)        // DO unravel: "Unit not found"
+KEL_EXCEPTION(ECheckUnravelFailed, EQaldoObjectException)         // the GUI's duplicate-unit check
+KEL_EXCEPTION(EQaldoPCIFailedToReset, EQaldoObjectException)      // net open
+KEL_EXCEPTION(EMMIFailed, EQaldoObjectException)                  // net check_unravel
+KEL_EXCEPTION(EQaldoPortInUse, EQaldoObjectException)             // net open
+KEL_EXCEPTION(EQaldoPortDoesntExist, Exception)                   // net open
 KEL_EXCEPTION(EFlushFailedSyncInProgress, EQaldoObjectException)  // net flush
 KEL_EXCEPTION(EProposedUnitIsNotABridge, EQaldoObjectException)   // net open
 KEL_EXCEPTION(EUnableToCreateBridgeUnit, EQaldoObjectException)   // net open
@@ -98,9 +99,9 @@ KEL_EXCEPTION(EBridgeUnitNotFound, EQaldoObjectException)
 // The GUI's network agent, when a unit of the wrong kind is added.
 KEL_EXCEPTION(EAddingWirelessUnitToWiredNetwork, EQaldoObjectException)
 KEL_EXCEPTION(EAddingWiredUnitToWirelessNetwork, EQaldoObjectException)
-KEL_EXCEPTION(ENbxNotAccessible, EQaldoObjectException)        // net open
-KEL_EXCEPTION(ENetworkNotFound, EQaldoObjectException)         // net open
-KEL_EXCEPTION(EBridgeNotFound, EQaldoObjectException)          // net open
-KEL_EXCEPTION(EDornNotAccessible, EQaldoObjectException)       // net open
-KEL_EXCEPTION(EDornAccessDenied, EQaldoObjectException)        // net open
+KEL_EXCEPTION(ENbxNotAccessible, EQaldoObjectException)                          // net open
+KEL_EXCEPTION(ENetworkNotFound, EQaldoObjectException)                           // net open
+KEL_EXCEPTION(EBridgeNotFound, EQaldoObjectException)                            // net open
+KEL_EXCEPTION(EDornNotAccessible, EQaldoObjectException)                         // net open
+KEL_EXCEPTION(EDornAccessDenied, EQaldoObjectException)                          // net open
 KEL_EXCEPTION(EQaldoNetFailedToCloseOperationInProgress, EQaldoObjectException)  // net close

@@ -13,8 +13,8 @@ inline constexpr const char* PcSerial = "PC_SERIAL";
 inline constexpr const char* PcSerialIsolated = "PC_SERIAL_ISO";
 inline constexpr const char* PcUsb = "PC_USB";
 inline constexpr const char* PcEthernet = "PC_ETH";
-inline constexpr std::array<const char*, 4> FirstGenerationPcCodes = {PcSerial, PcSerialIsolated, PcUsb,
-                                                                      PcEthernet};
+inline constexpr std::array<const char*, 4> FirstGenerationPcCodes = {PcSerial, PcSerialIsolated,
+                                                                      PcUsb, PcEthernet};
 // Fourth generation, the telephone interface unit among them.
 inline constexpr const char* PcSerial4 = "PC_SERIAL4";
 inline constexpr const char* PcUsb4 = "PC_USB4";
@@ -28,7 +28,8 @@ inline constexpr std::array<const char*, 6> FourthGenerationPcCodes = {
 inline constexpr const char* PcTouchPanel = "PC_TOUCH";
 inline constexpr const char* PcEthernet4 = "PC_ETH4";
 inline constexpr const char* PcWebServer = "PC_WEB";
-inline constexpr std::array<const char*, 2> FurtherFourthGenerationPcCodes = {PcEthernet4, PcWebServer};
+inline constexpr std::array<const char*, 2> FurtherFourthGenerationPcCodes = {PcEthernet4,
+                                                                              PcWebServer};
 // Without a burden up to one firmware release, with it after.
 inline constexpr const char* PcCompact = "PC_COMPACT";
 // Always supplies the bus clock.
@@ -51,7 +52,8 @@ inline constexpr std::array<const char*, 2> BridgeV2Codes = {BridgeV2, BridgeV2F
 inline constexpr const char* GatewayWired = "GWW";
 inline constexpr const char* GatewayWiredFar = "GWW_FAR";
 inline constexpr const char* GatewayWiredPlus = "GWW_PLUS";
-inline constexpr std::array<const char*, 3> GatewayWiredCodes = {GatewayWired, GatewayWiredFar, GatewayWiredPlus};
+inline constexpr std::array<const char*, 3> GatewayWiredCodes = {GatewayWired, GatewayWiredFar,
+                                                                 GatewayWiredPlus};
 // The wireless side of the wireless gateway.
 inline constexpr const char* GatewayWireless = "WGW";
 inline constexpr const char* GatewayWirelessFar = "WGW_FAR";
@@ -59,13 +61,21 @@ inline constexpr const char* GatewayWirelessPlus = "WGW_PLUS";
 inline constexpr const char* GatewayWirelessPlusFar = "WGW_PLUS_FAR";
 // The two halves the gateway's models are registered under; the Plus codes are catalogue
 // codes only.
-inline constexpr std::array<const char*, 2> GatewayWirelessModelCodes = {GatewayWireless, GatewayWirelessFar};
+inline constexpr std::array<const char*, 2> GatewayWirelessModelCodes = {GatewayWireless,
+                                                                         GatewayWirelessFar};
 
 // Every bridge and wireless gateway code.
-inline constexpr std::array<const char*, 11> BridgeCodes = {
-    BridgeV1,        BridgeV1Far,         BridgeV2,          BridgeV2Far,
-    GatewayWired,    GatewayWiredFar,     GatewayWiredPlus,  GatewayWireless,
-    GatewayWirelessFar, GatewayWirelessPlus, GatewayWirelessPlusFar};
+inline constexpr std::array<const char*, 11> BridgeCodes = {BridgeV1,
+                                                            BridgeV1Far,
+                                                            BridgeV2,
+                                                            BridgeV2Far,
+                                                            GatewayWired,
+                                                            GatewayWiredFar,
+                                                            GatewayWiredPlus,
+                                                            GatewayWireless,
+                                                            GatewayWirelessFar,
+                                                            GatewayWirelessPlus,
+                                                            GatewayWirelessPlusFar};
 // The halves from which a new network can be made: one of each kind.
 inline constexpr std::array<const char*, 4> NetworkMakingCodes = {BridgeV1, BridgeV2, GatewayWired,
                                                                   GatewayWireless};
@@ -180,8 +190,8 @@ inline constexpr const char* ClassicRangeInfraredKey4B = "TEVCLSIR4B";
 inline constexpr const char* DynamicLabelKey8A = "KEY8L5A";
 inline constexpr const char* DynamicLabelKey8B = "KEY8L5B";
 inline constexpr const char* DynamicLabelKey8C = "KEY8L5C";
-inline constexpr std::array<const char*, 3> DynamicLabelCodes = {DynamicLabelKey8A, DynamicLabelKey8B,
-                                                                 DynamicLabelKey8C};
+inline constexpr std::array<const char*, 3> DynamicLabelCodes = {
+    DynamicLabelKey8A, DynamicLabelKey8B, DynamicLabelKey8C};
 // Bus couplers: the general one and the Pexa range.
 inline constexpr const char* Coupler8 = "CPL8";
 inline constexpr const char* PexaCoupler1 = "PEXA1";
@@ -200,28 +210,65 @@ inline constexpr const char* LightLevelSensor1 = "LUX1";
 inline constexpr const char* LightLevelSensor2 = "LUX2";
 inline constexpr const char* TemperatureSensor = "TEMP1";
 // The sensors' registrations: the codes of each PIR model and of the light-level sensor.
-inline constexpr std::array<const char*, 4> PirSensor4ACodes = {PirSensor4A1, PirSensor4A2, PirSensor4A3,
-                                                                PirSensor4A4};
+inline constexpr std::array<const char*, 4> PirSensor4ACodes = {PirSensor4A1, PirSensor4A2,
+                                                                PirSensor4A3, PirSensor4A4};
 inline constexpr std::array<const char*, 2> PirSensor4BCodes = {PirSensor4B1, PirSensor4B2};
-inline constexpr std::array<const char*, 2> LightLevelSensorCodes = {LightLevelSensor1, LightLevelSensor2};
+inline constexpr std::array<const char*, 2> LightLevelSensorCodes = {LightLevelSensor1,
+                                                                     LightLevelSensor2};
 // Scene units; the scene controller does not answer identify.
 inline constexpr const char* SceneKey4 = "SCNK4";
 inline constexpr const char* SceneController5 = "SCNC5";
 
-inline constexpr std::array<const char*, 50> InputCodes = {
-    ClassicKey1,        ClassicKey2,        ClassicKey4,        ClassicInfraredKey4A,
-    ClassicInfraredKey4B, ClassicBroadcastKey2, ClassicBroadcastKey4, AuxInputKey4,
-    DinRailAuxInput4,   ClockKey2,          LumaroKey1,         LumaroKey2,
-    LumaroKey3,         LumaroKey4,         LumaroKey6,         LumaroKey8,
-    MorvikKey2,         MorvikKey4,         MorvikKey6,         StandardKey2,
-    StandardKey4,       StandardKey6,       StandardKey8,       MorvikInfraredKey2,
-    MorvikInfraredKey4, MorvikInfraredKey6, ClassicRangeKey1,   ClassicRangeKey2,
-    ClassicRangeKey4,   ClassicRangeInfraredKey4A, ClassicRangeInfraredKey4B, DynamicLabelKey8A,
-    DynamicLabelKey8B,  DynamicLabelKey8C,  Coupler8,           PexaCoupler1,
-    PexaCoupler2,       PexaCoupler3,       Multisensor,        PirSensor4A1,
-    PirSensor4A2,       PirSensor4A3,       PirSensor4A4,       PirSensor4B1,
-    PirSensor4B2,       LightLevelSensor1,  LightLevelSensor2,  TemperatureSensor,
-    SceneKey4,          SceneController5};
+inline constexpr std::array<const char*, 50> InputCodes = {ClassicKey1,
+                                                           ClassicKey2,
+                                                           ClassicKey4,
+                                                           ClassicInfraredKey4A,
+                                                           ClassicInfraredKey4B,
+                                                           ClassicBroadcastKey2,
+                                                           ClassicBroadcastKey4,
+                                                           AuxInputKey4,
+                                                           DinRailAuxInput4,
+                                                           ClockKey2,
+                                                           LumaroKey1,
+                                                           LumaroKey2,
+                                                           LumaroKey3,
+                                                           LumaroKey4,
+                                                           LumaroKey6,
+                                                           LumaroKey8,
+                                                           MorvikKey2,
+                                                           MorvikKey4,
+                                                           MorvikKey6,
+                                                           StandardKey2,
+                                                           StandardKey4,
+                                                           StandardKey6,
+                                                           StandardKey8,
+                                                           MorvikInfraredKey2,
+                                                           MorvikInfraredKey4,
+                                                           MorvikInfraredKey6,
+                                                           ClassicRangeKey1,
+                                                           ClassicRangeKey2,
+                                                           ClassicRangeKey4,
+                                                           ClassicRangeInfraredKey4A,
+                                                           ClassicRangeInfraredKey4B,
+                                                           DynamicLabelKey8A,
+                                                           DynamicLabelKey8B,
+                                                           DynamicLabelKey8C,
+                                                           Coupler8,
+                                                           PexaCoupler1,
+                                                           PexaCoupler2,
+                                                           PexaCoupler3,
+                                                           Multisensor,
+                                                           PirSensor4A1,
+                                                           PirSensor4A2,
+                                                           PirSensor4A3,
+                                                           PirSensor4A4,
+                                                           PirSensor4B1,
+                                                           PirSensor4B2,
+                                                           LightLevelSensor1,
+                                                           LightLevelSensor2,
+                                                           TemperatureSensor,
+                                                           SceneKey4,
+                                                           SceneController5};
 
 // Measurement input units: four analogue input ports. Not a wireless code, and no fragment of a
 // unit that does not answer identify.
@@ -255,7 +302,8 @@ inline constexpr const char* MarshallingBoxDsiB = "MBDSI9B";
 inline constexpr const char* MarshallingBoxRelay = "MBREL9";
 inline constexpr std::array<const char*, 2> MarshallingBoxAnalogueCodes = {MarshallingBoxAnalogue,
                                                                            MarshallingBoxAnalogueB};
-inline constexpr std::array<const char*, 2> MarshallingBoxDsiCodes = {MarshallingBoxDsi, MarshallingBoxDsiB};
+inline constexpr std::array<const char*, 2> MarshallingBoxDsiCodes = {MarshallingBoxDsi,
+                                                                      MarshallingBoxDsiB};
 
 // Every output code, with the identify-refusing fragment it carries (empty for none).
 struct TOutputCode {
@@ -263,13 +311,17 @@ struct TOutputCode {
   const char* NoIdentifyFragment;
 };
 inline constexpr std::array<TOutputCode, 21> OutputCodes = {{
-    {UniversalDimmer4, "UDIM"},      {DinRailDimmer4, ""},          {DinRailDimmer4Twin, ""},
-    {DinRailDimmer8, ""},            {DinRailDimmer8Twin, ""},      {DinRailAnalogue4, "AOUT"},
-    {DinRailDsiDimmer8, ""},         {ProfessionalDimmer1, ""},     {ProfessionalDimmer2, ""},
-    {ProfessionalDimmer4, ""},       {DinRailRelay4, "REL"},        {DinRailRelay8, "RLY"},
-    {DinRailRelay8Extra, "RLY"},     {DinRailRelay8Linear, "RLY"},  {DinRailRelay12, "REL"},
-    {DinRailRelay4Variant, "REL"},   {MarshallingBoxAnalogue, "AOUT"}, {MarshallingBoxAnalogueB, "AOUT"},
-    {MarshallingBoxDsi, ""},         {MarshallingBoxDsiB, ""},      {MarshallingBoxRelay, "REL"},
+    {UniversalDimmer4, "UDIM"},       {DinRailDimmer4, ""},
+    {DinRailDimmer4Twin, ""},         {DinRailDimmer8, ""},
+    {DinRailDimmer8Twin, ""},         {DinRailAnalogue4, "AOUT"},
+    {DinRailDsiDimmer8, ""},          {ProfessionalDimmer1, ""},
+    {ProfessionalDimmer2, ""},        {ProfessionalDimmer4, ""},
+    {DinRailRelay4, "REL"},           {DinRailRelay8, "RLY"},
+    {DinRailRelay8Extra, "RLY"},      {DinRailRelay8Linear, "RLY"},
+    {DinRailRelay12, "REL"},          {DinRailRelay4Variant, "REL"},
+    {MarshallingBoxAnalogue, "AOUT"}, {MarshallingBoxAnalogueB, "AOUT"},
+    {MarshallingBoxDsi, ""},          {MarshallingBoxDsiB, ""},
+    {MarshallingBoxRelay, "REL"},
 }};
 
 // DMX dimmers and first-generation output units. One DMX code for both firmware tiers; the
@@ -282,8 +334,12 @@ inline constexpr const char* FirstGenRelay4 = "FGREL4";
 inline constexpr const char* FirstGenDimmer4 = "FGDIM4";
 inline constexpr const char* FirstGenAnalogueOutput4 = "FGAOUT4";
 inline constexpr std::array<TOutputCode, 6> DmxAndFirstGenerationCodes = {{
-    {DmxDimmer12, ""},   {FirstGenRelay1, "REL"},  {FirstGenRelay2, "REL"},
-    {FirstGenRelay4, "REL"}, {FirstGenDimmer4, ""}, {FirstGenAnalogueOutput4, "AOUT"},
+    {DmxDimmer12, ""},
+    {FirstGenRelay1, "REL"},
+    {FirstGenRelay2, "REL"},
+    {FirstGenRelay4, "REL"},
+    {FirstGenDimmer4, ""},
+    {FirstGenAnalogueOutput4, "AOUT"},
 }};
 
 // Wireless key units: one code per channel variant of each family, registered once per
@@ -292,12 +348,15 @@ inline constexpr std::array<TOutputCode, 6> DmxAndFirstGenerationCodes = {{
 // carries "REL" or "RLY"). Each list is in the order the family registers: 2-key dimmer and
 // relay, then for each larger size single dimmer, dual dimmer, single relay, dual relay.
 inline constexpr std::array<const char*, 10> SorrelOctaCodes = {
-    "WKO2D1", "WKO2R1", "WKO4D1", "WKO4D2", "WKO4R1", "WKO4R2", "WKO8D1", "WKO8D2", "WKO8R1", "WKO8R2"};
+    "WKO2D1", "WKO2R1", "WKO4D1", "WKO4D2", "WKO4R1",
+    "WKO4R2", "WKO8D1", "WKO8D2", "WKO8R1", "WKO8R2"};
 inline constexpr std::array<const char*, 10> SorrelHexaCodes = {
-    "WKH2D1", "WKH2R1", "WKH4D1", "WKH4D2", "WKH4R1", "WKH4R2", "WKH6D1", "WKH6D2", "WKH6R1", "WKH6R2"};
+    "WKH2D1", "WKH2R1", "WKH4D1", "WKH4D2", "WKH4R1",
+    "WKH4R2", "WKH6D1", "WKH6D2", "WKH6R1", "WKH6R2"};
 inline constexpr std::array<const char*, 2> SorrelDuoCodes = {"WKD2D1", "WKD2R1"};
 inline constexpr std::array<const char*, 10> SorrelHexaPlusRemoteCodes = {
-    "WKH2D1P", "WKH2R1P", "WKH4D1P", "WKH4D2P", "WKH4R1P", "WKH4R2P", "WKH6D1P", "WKH6D2P", "WKH6R1P", "WKH6R2P"};
+    "WKH2D1P", "WKH2R1P", "WKH4D1P", "WKH4D2P", "WKH4R1P",
+    "WKH4R2P", "WKH6D1P", "WKH6D2P", "WKH6R1P", "WKH6R2P"};
 inline constexpr std::array<const char*, 2> SorrelDuoPlusRemoteCodes = {"WKD2D1P", "WKD2R1P"};
 
 }  // namespace UnitCodes

@@ -6,7 +6,9 @@ namespace {
 
 const char* const FontFirst = "First";
 
-int32_t IdentifierOf(TLanguageType* type) { return type ? type->GetIdentifier() : NoLanguageIdentifier; }
+int32_t IdentifierOf(TLanguageType* type) {
+  return type ? type->GetIdentifier() : NoLanguageIdentifier;
+}
 
 TGroupTagLbx* FindTag(TGroupTagLbxCollection* tags, int32_t languageID, int32_t flavour) {
   return tags->FindByLanguageAndFlavour(languageID, flavour);
@@ -184,7 +186,8 @@ void TGroupLanguageCollection::LoadFromGroupTags(TLanguageTypeReferenceCollectio
         if (language->UsesTextDefaultLabel()) {
           TQaldoObject* owner = language->GetOwnerGroupOrLevel();
           label->SetTagType(ttText);
-          label->SetTagValue(LeftStr(owner ? owner->GetDisplayText() : std::string(), LabelTextLength));
+          label->SetTagValue(
+              LeftStr(owner ? owner->GetDisplayText() : std::string(), LabelTextLength));
         } else if (language->IsChinese()) {
           label->SetTagType(ttPredefined);
         }
@@ -215,7 +218,8 @@ void TGroupLanguageCollection::StoreToGroupTags(TLanguageType* languageType,
     if (!tag) continue;
     if (hasValue) {
       const std::string value = LeftStr(label->GetTagValue(), LabelTextLength);
-      if (tag->GetTagType() == label->GetTagTypeText() && tag->GetTagValue() == label->GetTagValue())
+      if (tag->GetTagType() == label->GetTagTypeText() &&
+          tag->GetTagValue() == label->GetTagValue())
         continue;
       tag->SetTagType(label->GetTagTypeText());
       tag->SetTagValue(value);

@@ -18,8 +18,8 @@ class TGroupLanguageFlavour : public TQaldoObject {
   KEL_CLASS(TGroupLanguageFlavour, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* Flavour = nullptr;         // 1..4
-  TObjectAttribute* LbxTag = nullptr;           // holds the flavour's TLanguageTag
+  TIntegerAttribute* Flavour = nullptr;  // 1..4
+  TObjectAttribute* LbxTag = nullptr;    // holds the flavour's TLanguageTag
   TStringAttribute* LbxDynamicData = nullptr;
   // The width in pixels with which the label is sent.
   int32_t LabelPixelWidth = 64;

@@ -116,9 +116,10 @@ std::array<uint8_t, 256> FirstWidths() {
       {2, {39}},
       {3, {33, 44, 46, 58, 59, 73, 96, 105, 108, 124, 130, 145, 146, 149, 161, 166, 183}},
       {4, {34, 40, 41, 45, 139, 155, 180, 184, 185, 204, 205, 236, 237}},
-      {5, {49, 60, 62, 91, 93, 123, 125, 136, 152, 168, 170, 173, 176, 178, 179, 186, 206, 207, 238, 239}},
-      {6, {32, 35, 36, 42, 43, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 61, 69, 70, 76, 92, 102,
-           106, 114, 116, 138, 181, 200, 201, 202, 203, 215, 222}},
+      {5, {49,  60,  62,  91,  93,  123, 125, 136, 152, 168,
+           170, 173, 176, 178, 179, 186, 206, 207, 238, 239}},
+      {6, {32, 35, 36, 42, 43,  47,  48,  50,  51,  52,  53,  54,  55,  56,  57,  61,
+           69, 70, 76, 92, 102, 106, 114, 116, 138, 181, 200, 201, 202, 203, 215, 222}},
       {8, {38, 77, 87, 88, 95, 120, 126, 128, 150, 167, 187, 208, 209}},
       {9, {37, 140, 164, 171, 216, 248}},
       {10, {169, 174, 182}},
@@ -165,7 +166,8 @@ TLanguageType* TLanguageTypeReferenceCollection::AddNew() {
   return language;
 }
 
-void TLanguageTypeReferenceCollection::AddLanguage(int32_t identifier, const std::string& description) {
+void TLanguageTypeReferenceCollection::AddLanguage(int32_t identifier,
+                                                   const std::string& description) {
   if (FindByIdentifier(identifier)) return;
   TLanguageType* language = AddNew();
   language->SetIdentifier(identifier);
@@ -176,7 +178,8 @@ std::string DefaultLanguagePreferenceName(int number) {
   return "Default Language " + std::to_string(number);
 }
 
-void TLanguageTypeReferenceCollection::AddPreferredLanguages(TLanguageTypeReferenceCollection* target) {
+void TLanguageTypeReferenceCollection::AddPreferredLanguages(
+    TLanguageTypeReferenceCollection* target) {
   TLanguageTypeFactory* table = LanguageTypeFactory();
   if (!table || !target) return;
   for (int number = 1; number <= PreferredLanguageCount; ++number) {
@@ -201,7 +204,8 @@ TLanguageTypeFactory* LanguageTypeFactory() { return TheLanguageTypes; }
 void InitialiseLanguageTypes() {
   if (TheLanguageTypes) return;
   TheLanguageTypes = New<TLanguageTypeFactory>();
-  for (const TLanguageRow& row : LanguageRows) TheLanguageTypes->AddLanguage(row.Identifier, row.Description);
+  for (const TLanguageRow& row : LanguageRows)
+    TheLanguageTypes->AddLanguage(row.Identifier, row.Description);
 }
 
 void FinaliseLanguageTypes() { FreeAndNil(TheLanguageTypes); }
@@ -217,12 +221,9 @@ void TLanguageTag::Initialise() {
 
 std::string TLanguageTag::GetTagTypeText() {
   switch (GetTagType()) {
-    case ttPredefined:
-      return "ICON";
-    case ttDynamic:
-      return "DYNAMIC";
-    default:
-      return "TEXT";
+    case ttPredefined: return "ICON";
+    case ttDynamic: return "DYNAMIC";
+    default: return "TEXT";
   }
 }
 

@@ -124,7 +124,8 @@ class TGroupTagLbx : public TQaldoObject {
 class TGroupTagLbxCollection : public TKeshObjectCollection {
   KEL_CLASS(TGroupTagLbxCollection, TKeshObjectCollection)
  public:
-  explicit TGroupTagLbxCollection(TCollectionManager* manager = nullptr, std::string name = "TagsLbx");
+  explicit TGroupTagLbxCollection(TCollectionManager* manager = nullptr,
+                                  std::string name = "TagsLbx");
   // A tag in the owner's workspace that knows this collection, appended.
   virtual TGroupTagLbx* AddTag();
   TKeshObject* AddNew() override { return AddTag(); }

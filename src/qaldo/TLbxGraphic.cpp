@@ -64,7 +64,8 @@ TLbxGraphic* FirstGraphic(TCustomKeshObjectCollection* graphics, Test test) {
 }
 
 TLbxGraphic* GraphicByIdentifier(TCustomKeshObjectCollection* graphics, int32_t identifier) {
-  return FirstGraphic(graphics, [identifier](TLbxGraphic* g) { return g->GetIdentifier() == identifier; });
+  return FirstGraphic(graphics,
+                      [identifier](TLbxGraphic* g) { return g->GetIdentifier() == identifier; });
 }
 
 TLbxGraphic* GraphicByDescription(TCustomKeshObjectCollection* graphics, const std::string& text) {
@@ -142,7 +143,9 @@ TLbxGraphic* TLbxGraphicCollection::FindByDescription(const std::string& text) {
   return GraphicByDescription(this, text);
 }
 
-int32_t TLbxGraphicCollection::NextFreeIdentifier(int32_t start) { return FreeIdentifierFrom(this, start); }
+int32_t TLbxGraphicCollection::NextFreeIdentifier(int32_t start) {
+  return FreeIdentifierFrom(this, start);
+}
 
 // --- bitmap bits
 

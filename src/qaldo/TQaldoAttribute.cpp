@@ -21,7 +21,9 @@ void TBooleanQaldoAttribute::Construct() {
   TrueText = "1";
 }
 
-TIntegerArray TIntArrayQaldoAttribute::GetItems() { return SplitToIntArray(GetAsString(), ArraySeparator); }
+TIntegerArray TIntArrayQaldoAttribute::GetItems() {
+  return SplitToIntArray(GetAsString(), ArraySeparator);
+}
 
 int32_t TIntArrayQaldoAttribute::GetItem(int index, int32_t def) {
   return IntArrayItemDef(GetItems(), index, def);
@@ -52,7 +54,8 @@ bool TBooleanArrayQaldoAttribute::GetItem(int index, bool def) {
 void TBooleanArrayQaldoAttribute::SetItem(int index, bool value) {
   KEL_ASSERT(index >= 0, "Negative index into a boolean array");
   TBooleanArray items = GetItems();
-  if (items.size() <= static_cast<size_t>(index)) items.resize(static_cast<size_t>(index) + 1, false);
+  if (items.size() <= static_cast<size_t>(index))
+    items.resize(static_cast<size_t>(index) + 1, false);
   items[static_cast<size_t>(index)] = value;
   SetItems(items);
 }

@@ -174,12 +174,14 @@ bool TQaldoCommand::IsTimedOut() const {
 }
 
 void TQaldoCommand::SendStop(const std::string& reason) {
-  if (TqdConnectionAdministrator* admin = Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
+  if (TqdConnectionAdministrator* admin =
+          Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
     admin->SendStop(this, reason);
 }
 
 void TQaldoCommand::RemoveFromConnection() {
-  if (TqdConnectionAdministrator* admin = Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
+  if (TqdConnectionAdministrator* admin =
+          Communicator ? Communicator->GetConnectionAdministrator() : nullptr)
     admin->RemoveCommand(this);
 }
 
@@ -218,7 +220,8 @@ uint8_t TQaldoCommand::Execute() {
   struct TExecuteEnd {
     TQaldoCommand* C;
     ~TExecuteEnd() {
-      if (TqdCommandProcessor* p = C->Communicator->GetCommandProcessor()) p->RemoveListeners(C->Id);
+      if (TqdCommandProcessor* p = C->Communicator->GetCommandProcessor())
+        p->RemoveListeners(C->Id);
       C->RemoveFromConnection();
       C->Synchroniser.SetState(TThreadCommandSynchroniser::ssIdle);
     }
@@ -246,7 +249,8 @@ uint8_t TQaldoCommand::Execute() {
 
 void TQaldoCommand::FailConnection() {
   std::string reason = Synchroniser.GetFailureText();
-  Fail(EThreadedSocketException(reason.empty() ? "Internal error occured processing command" : reason));
+  Fail(EThreadedSocketException(reason.empty() ? "Internal error occured processing command"
+                                               : reason));
 }
 
 void TQaldoCommand::WaitForCompletion() {

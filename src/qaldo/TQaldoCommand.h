@@ -116,10 +116,8 @@ class TQaldoCommand : public TBASEObject {
   void Fail(std::exception_ptr failure);
   void Fail() { Fail(std::exception_ptr()); }
   template <class E>
-    requires std::derived_from<E, std::exception>
-  void Fail(E failure) {
-    Fail(std::make_exception_ptr(std::move(failure)));
-  }
+  requires std::derived_from<E, std::exception>
+  void Fail(E failure) { Fail(std::make_exception_ptr(std::move(failure))); }
   bool IsFinished() const { return State == csCompleted || State == csFailed; }
   bool IsTimedOut() const;
   void SendStop(const std::string& reason);

@@ -46,7 +46,8 @@ TKelError* EQaldoServerRejectConnection::CreateKelError() const {
 }
 
 void RaiseServerRejection(const std::string& reason) {
-  EQaldoServerRejectConnection e = MakeDialogException<EQaldoServerRejectConnection>(TContentStrings{reason});
+  EQaldoServerRejectConnection e =
+      MakeDialogException<EQaldoServerRejectConnection>(TContentStrings{reason});
   e.HelpContext = QaldoServerRejectError;
   throw e;
 }
@@ -113,13 +114,16 @@ void TQaldoCommunicator::SetConnectedEventPortOnly(bool value) {
 
 uint8_t TQaldoCommunicator::Connect() {
   if (!ConnectionAdministrator)
-    ConnectionAdministrator = New<TqdConnectionAdministrator>(this, UseTls, UseTls ? TlsPort : Port);
+    ConnectionAdministrator =
+        New<TqdConnectionAdministrator>(this, UseTls, UseTls ? TlsPort : Port);
   if (!CommandProcessor) CommandProcessor = New<TqdCommandProcessor>(this);
   if (!Projects) Projects = New<TqdProjects>(this);
   if (!HeartBeat) HeartBeat = New<TqdHeartBeat>(this);
   try {
     ConnectionAdministrator->Connect();
-    ConnectionAdministrator->OnDisconnect = [this](TObject* sender) { HandleConnectionLost(sender); };
+    ConnectionAdministrator->OnDisconnect = [this](TObject* sender) {
+      HandleConnectionLost(sender);
+    };
     KEL_ASSERT(TheController, "Qaldo version controller is not started");
     TheController->CheckServer(this);
   } catch (const ESocketError&) {
@@ -165,8 +169,7 @@ bool TQaldoCommunicator::TryConnectOrStartServer() {
   } catch (const EQaldoServerFailedToPing&) {
   } catch (const EQaldoServerFailedToConnect&) {
   } catch (const EQaldoServerFailedToStart&) {
-  } catch (const EQaldoServerCannotStart&) {
-  }
+  } catch (const EQaldoServerCannotStart&) {}
   return false;
 }
 
@@ -190,7 +193,8 @@ bool TQaldoCommunicator::ConnectOrStartServer() {
     result = Connect();
   } while (result != crConnected && TickDifference(began, plat::GetTickCount()) <= ServerStartWait);
   if (result != crConnected) throw EQaldoServerFailedToConnect("Failed to connect to server.");
-  if (!TServerQaldoAgent::PingServer(this)) throw EQaldoServerFailedToPing("Unable to ping server.");
+  if (!TServerQaldoAgent::PingServer(this))
+    throw EQaldoServerFailedToPing("Unable to ping server.");
   return true;
 }
 
@@ -246,13 +250,15 @@ bool TQaldoVersionController::ReadServerVersion(TQaldoCommunicator* communicator
     size_t v = value.find_first_of("vV");
     if (v != std::string::npos) {
       size_t end = value.find(' ', v + 1);
-      ServerVersionText = value.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1);
+      ServerVersionText =
+          value.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1);
     }
     size_t b = FindNoCase(value, "(build ");
     if (b != std::string::npos) {
       size_t start = b + 7;
       size_t end = value.find(')', start);
-      ServerBuildText = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      ServerBuildText =
+          value.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
   } catch (const std::exception&) {
     return false;
@@ -265,7 +271,8 @@ void TQaldoVersionController::CheckServerVersion() {
   size_t start = 0;
   for (int i = 0; i < 3 && start <= ServerVersionText.size(); ++i) {
     size_t dot = ServerVersionText.find('.', start);
-    std::string text = ServerVersionText.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    std::string text =
+        ServerVersionText.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     if (!TryReadInt32(text, part[i])) part[i] = 0;
     if (dot == std::string::npos) break;
     start = dot + 1;

@@ -136,7 +136,8 @@ TQaldoObject* TLbxGraphicQaldoFileAgent::GetProject() {
   if (parent && QaldoProjectClass() && parent->InheritsFrom(QaldoProjectClass()))
     return dynamic_cast<TQaldoObject*>(parent);
   if (graphic->Collection)
-    if (TProjectGraphics* graphics = graphic->Collection->GetProjectGraphics()) return graphics->GetProject();
+    if (TProjectGraphics* graphics = graphic->Collection->GetProjectGraphics())
+      return graphics->GetProject();
   return nullptr;
 }
 
@@ -148,9 +149,7 @@ std::string TLbxGraphicQaldoFileAgent::GetServerFileName() {
          GetGraphicObject()->GetFileName();
 }
 
-bool TLbxGraphicQaldoFileAgent::UploadContent() {
-  return UploadBitmap(ServerPath, GetBitmap());
-}
+bool TLbxGraphicQaldoFileAgent::UploadContent() { return UploadBitmap(ServerPath, GetBitmap()); }
 
 bool TLbxGraphicQaldoFileAgent::DownloadContent() {
   TBitmap* bitmap = GetBitmap();
@@ -210,5 +209,6 @@ void RegisterQaldoFileAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "Qaldo agent factory is not started");
   factory->RegisterAgent(TLbxGraphic::StaticClass(), TLbxGraphicQaldoFileAgent::StaticClass());
-  factory->RegisterAgent(TProjectGraphics::StaticClass(), TProjectGraphicsQaldoFileAgent::StaticClass());
+  factory->RegisterAgent(TProjectGraphics::StaticClass(),
+                         TProjectGraphicsQaldoFileAgent::StaticClass());
 }

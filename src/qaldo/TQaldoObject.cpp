@@ -85,9 +85,7 @@ TQaldoCommunicator* TQaldoObject::GetCommunicator() {
   return workSpace ? workSpace->Communicator : nullptr;
 }
 
-std::string TQaldoObject::DoGetDisplayText() {
-  return ClassName() + ": " + TagName->GetAsString();
-}
+std::string TQaldoObject::DoGetDisplayText() { return ClassName() + ": " + TagName->GetAsString(); }
 
 bool TQaldoObject::HasPlaceholderOid() {
   return GetOIDText().find(PlaceholderMark) != std::string::npos;

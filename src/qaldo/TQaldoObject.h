@@ -73,9 +73,9 @@ class TQaldoObject : public TZarnObject {
  public:
   using inherited::inherited;
 
-  TKelTagAttribute* TagName = nullptr;         // owned by the attribute manager
-  TQaldoAddressAttribute* Address = nullptr;   // owned by the attribute manager
-  TStringAttribute* Description = nullptr;     // owned by the attribute manager
+  TKelTagAttribute* TagName = nullptr;        // owned by the attribute manager
+  TQaldoAddressAttribute* Address = nullptr;  // owned by the attribute manager
+  TStringAttribute* Description = nullptr;    // owned by the attribute manager
 
   // The object's path on the server; the bus model's classes give their full paths.
   virtual std::string GetQualifiedAddress();

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
 
 template <size_t N>
 bool IsOneOf(const std::string& code, const std::array<const char*, N>& codes) {
@@ -180,7 +182,7 @@ int TQaldoUnitCatalog::IndexOfUnitType(const std::string& type) {
 }
 
 int TQaldoUnitCatalog::IndexOfUnitTypeByCatalogNumber(const std::string& type,
-                                                       const std::string& number) {
+                                                      const std::string& number) {
   for (int i = 0; i < Units->GetCount(); ++i) {
     TUnitType* unitType = Units->GetItem(i);
     if (SameText(unitType->CatalogNumber->GetAsString(), number) &&

@@ -32,7 +32,9 @@ void InitialiseQaldoAgentFactory() {
 
 void FinaliseQaldoAgentFactory() { FreeAndNil(TheAgentFactory); }
 
-void SetQaldoInstallationMaker(TQaldoInstallationMaker maker) { InstallationMaker = std::move(maker); }
+void SetQaldoInstallationMaker(TQaldoInstallationMaker maker) {
+  InstallationMaker = std::move(maker);
+}
 
 TOIDAttribute* TQaldoWorkSpace::CreateOIDAttribute(TCustomKeshObject*) {
   return New<TQaldoOID>(nullptr, "OID", "", false);

@@ -18,9 +18,7 @@ void InitialiseServerQaldoAgent() {
 }
 void FinaliseServerQaldoAgent() { FreeAndNil(TheAgent); }
 
-void TShellWin32::Execute() {
-  Pid = plat::StartDetached(Program, Parameters, WorkingFolder);
-}
+void TShellWin32::Execute() { Pid = plat::StartDetached(Program, Parameters, WorkingFolder); }
 
 bool TShellWin32::IsRunning() const { return Pid > 0 && plat::IsProcessRunning(Pid); }
 
@@ -33,8 +31,7 @@ std::string TServerQaldoAgent::ReadServerFolder() {
   std::string folder;
   try {
     folder = plat::TKeyStore::Hive(plat::THive::Machine).ReadString(ServerKey, ServerFolderValue);
-  } catch (const plat::EKeyStore&) {
-  }
+  } catch (const plat::EKeyStore&) {}
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }

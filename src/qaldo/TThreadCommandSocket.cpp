@@ -143,9 +143,12 @@ void TBaseThreadedSocket::Run() {
     // connection, never the loop: later connects always find a worker.
     try {
       ServeRequest();
-      if (Fd >= 0 && Fd == polled && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable();
-      if (Fd >= 0) WriteAvailable();
-      else DropQueuedLines();
+      if (Fd >= 0 && Fd == polled && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+        ReadAvailable();
+      if (Fd >= 0)
+        WriteAvailable();
+      else
+        DropQueuedLines();
     } catch (const std::exception& e) {
       const Exception* k = dynamic_cast<const Exception*>(&e);
       ErrorClassName = k ? k->ClassName() : "Exception";
@@ -207,12 +210,13 @@ void TBaseThreadedSocket::OpenConnection() {
     }
     // The system's own connect time-out applies; a termination request cuts it short.
     pollfd fds[2] = {{s, POLLOUT, 0}, {StopFd, POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0) {
-    }
+    while (::poll(fds, 2, -1) < 0) {}
     int error = 0;
     socklen_t len = sizeof error;
-    if (fds[1].revents) error = ECANCELED;
-    else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+    if (fds[1].revents)
+      error = ECANCELED;
+    else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+      error = errno;
     if (error != 0) {
       lastError = error;
       ::close(s);

@@ -4,7 +4,8 @@
 #include "qaldo/commands/TqdcNoop.h"
 
 TBroadcastListener* TBroadcastEvent::Add(TBroadcastCallback callback) {
-  Listeners.push_back(std::make_unique<TBroadcastListener>(TBroadcastListener{std::move(callback)}));
+  Listeners.push_back(
+      std::make_unique<TBroadcastListener>(TBroadcastListener{std::move(callback)}));
   return Listeners.back().get();
 }
 
@@ -16,8 +17,10 @@ void TBroadcastEvent::Fire() {
 void TqdHeartBeat::Beat() {
   TOwned<TqdcNoop> noop(New<TqdcNoop>(Communicator));
   noop->SetTimeOut(PingTimeOut);
-  if (noop->Execute() == TQaldoCommand::erCompleted) OnOk.Fire();
-  else OnFailed.Fire();
+  if (noop->Execute() == TQaldoCommand::erCompleted)
+    OnOk.Fire();
+  else
+    OnFailed.Fire();
 }
 
 void TqdCommandProcessor::AddListener(int32_t id, TResultListenerCallback callback) {

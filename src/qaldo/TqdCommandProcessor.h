@@ -54,7 +54,8 @@ class TqdHeartBeat : public TQaldoCommunicatorHelper {
 };
 
 class TqdCommandProcessor;
-using TResultListenerCallback = std::function<void(TqdCommandProcessor* Processor, const std::string& Text)>;
+using TResultListenerCallback =
+    std::function<void(TqdCommandProcessor* Processor, const std::string& Text)>;
 
 class TqdCommandProcessor : public TQaldoCommunicatorHelper {
   KEL_CLASS(TqdCommandProcessor, TQaldoCommunicatorHelper)

@@ -18,16 +18,13 @@ TQaldoCommunicatorHelper::~TQaldoCommunicatorHelper() { plat::UnregisterTarget(W
 void TQaldoBaseSocketHelper::HandleMessage(const plat::TMessage& message, bool& handled) {
   switch (message.Msg) {
     case QM_CONNECTED:
-    case QM_DISCONNECTED:
-      handled = true;
-      break;
+    case QM_DISCONNECTED: handled = true; break;
     case QM_CONNECTION_LOST:
       handled = true;
       Disconnect();
       if (OnDisconnect) OnDisconnect(this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -71,7 +68,8 @@ void TqdConnectionAdministrator::DispatchEventText(bool flag, const std::string&
   size_t start = 0;
   for (;;) {
     size_t open = t.find('[', start);
-    std::string piece = t.substr(start, open == std::string::npos ? std::string::npos : open - start);
+    std::string piece =
+        t.substr(start, open == std::string::npos ? std::string::npos : open - start);
     if (piece.find_first_not_of(" \t\r\n") != std::string::npos)
       processor->DispatchLine(flag, "[" + piece);
     if (open == std::string::npos) break;

@@ -123,7 +123,8 @@ void TApplicationManager::EndWait() {
   if (WaitCount == 0) SetScreenCursor(crDefault);
 }
 
-void TApplicationManager::ShowWaitForm(const std::string& text, bool showAnimation, QWidget* owner) {
+void TApplicationManager::ShowWaitForm(const std::string& text, bool showAnimation,
+                                       QWidget* owner) {
   if (!WaitForm) WaitForm = new TfrmDelay(owner ? owner : MainForm());
   if (!showAnimation) WaitForm->Animate1->hide();
   WaitForm->lblDelay->setText(QString::fromStdString(text));
@@ -255,8 +256,7 @@ bool TApplicationManager::CheckOpenDirectors() {
     OpenDirectors.erase(OpenDirectors.begin() + static_cast<std::ptrdiff_t>(i));
     try {
       FreeObject(director);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return visible;
 }
@@ -279,11 +279,8 @@ bool TApplicationManager::CheckXmlParser(bool& abort, bool showMessage) {
         OpenUrl(XmlParserWebPage);
         abort = true;
         break;
-      case 3:
-        abort = true;
-        break;
-      default:
-        break;
+      case 3: abort = true; break;
+      default: break;
     }
   }
   return false;

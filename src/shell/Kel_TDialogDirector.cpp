@@ -180,7 +180,8 @@ void SaveToolbarPositions(QWidget* form, const std::string& key) {
   try {
     auto& store = plat::TKeyStore::Hive(plat::THive::User);
     for (size_t i = 0; i < hosts.size(); ++i)
-      store.WriteString(key, DockValueName(hosts[i], i), hosts[i]->saveState().toHex().toStdString());
+      store.WriteString(key, DockValueName(hosts[i], i),
+                        hosts[i]->saveState().toHex().toStdString());
   } catch (const plat::EKeyStore&) {
     // Toolbar positions are a convenience: a key store that cannot be written must not keep
     // the form from going.
@@ -195,6 +196,7 @@ void LoadToolbarPositions(QWidget* form, const std::string& key) {
   for (size_t i = 0; i < hosts.size(); ++i) {
     const std::string name = DockValueName(hosts[i], i);
     if (store.ValueType(key, name) != plat::TValueType::String) continue;
-    hosts[i]->restoreState(QByteArray::fromHex(QByteArray::fromStdString(store.ReadString(key, name))));
+    hosts[i]->restoreState(
+        QByteArray::fromHex(QByteArray::fromStdString(store.ReadString(key, name))));
   }
 }

@@ -14,8 +14,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // --- edit
 
-TKelAwareEdit::TKelAwareEdit(QWidget* parent)
-    : QLineEdit(parent), TKelAwareBinding(this, true) {}
+TKelAwareEdit::TKelAwareEdit(QWidget* parent) : QLineEdit(parent), TKelAwareBinding(this, true) {}
 
 std::string TKelAwareEdit::DisplayValue() const {
   TKeshAttribute* attribute = Attribute;
@@ -71,8 +70,7 @@ void TKelAwareCheckbox::UpdateKeshAttribute() {
 
 void TKelAwareCheckbox::focusOutEvent(QFocusEvent* event) {
   QCheckBox::focusOutEvent(event);
-  if (AutoUpdateKeshAttribute && LeavesControl(event))
-    RunOnExit([this] { UpdateKeshAttribute(); });
+  if (AutoUpdateKeshAttribute && LeavesControl(event)) RunOnExit([this] { UpdateKeshAttribute(); });
 }
 
 // --- write-only kin

@@ -82,7 +82,8 @@ void TKelCombo::Refresh() {
       }
     }
   } else if (TKeshObject* held = HeldObject(Attribute)) {
-    setCurrentIndex(findData(QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<TObject*>(held)))));
+    setCurrentIndex(
+        findData(QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<TObject*>(held)))));
   } else {
     setCurrentIndex(-1);
   }

@@ -70,5 +70,6 @@ void TfrmBarcode::keyPressEvent(QKeyEvent* event) {
 void TfrmBarcode::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Once the dialog is up, the keys of the scanner go to the edit.
-  QMetaObject::invokeMethod(this, [this] { Edit1->setFocus(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Edit1->setFocus(); }, Qt::QueuedConnection);
 }

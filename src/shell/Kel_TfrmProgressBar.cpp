@@ -16,7 +16,9 @@ TfrmProgressBar::TfrmProgressBar(QWidget* owner)
   lblDelay = BuildOneMomentForm(this, ProgressBar);
 }
 
-void TfrmProgressBar::SetPosition(int percent) { ProgressBar->setValue(std::clamp(percent, 0, 100)); }
+void TfrmProgressBar::SetPosition(int percent) {
+  ProgressBar->setValue(std::clamp(percent, 0, 100));
+}
 
 void TfrmProgressBar::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) return;

@@ -202,9 +202,7 @@ const TTagStrings& TKelTagDataSource::GetListOfType(int tagType) {
     case TTDApplication: return GetApplicationList();
     case TTDGroupAddress: return GetGroupList();
     case TTDLevel: return GetLevelList();
-    default:
-      List.clear();
-      return List;
+    default: List.clear(); return List;
   }
 }
 
@@ -219,12 +217,13 @@ std::string TKelTagDataSource::GetApplicationAddress() {
 }
 
 std::string TKelTagDataSource::GetGroupAddressAddress() {
-  return GroupAddressByTag(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress);
+  return GroupAddressByTag(SelectedProject, SelectedNetwork, SelectedApplication,
+                           SelectedGroupAddress);
 }
 
 std::string TKelTagDataSource::GetLevelAddress() {
-  return LevelAddressByTag(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress,
-                           SelectedLevel);
+  return LevelAddressByTag(SelectedProject, SelectedNetwork, SelectedApplication,
+                           SelectedGroupAddress, SelectedLevel);
 }
 
 bool TKelTagDataSource::ProjectExists() { return ProjectExistsByTag(SelectedProject); }
@@ -246,7 +245,8 @@ bool TKelTagDataSource::ApplicationAddressExists() {
 }
 
 bool TKelTagDataSource::GroupAddressNameExists() {
-  return GroupNameExistsByTag(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress);
+  return GroupNameExistsByTag(SelectedProject, SelectedNetwork, SelectedApplication,
+                              SelectedGroupAddress);
 }
 
 bool TKelTagDataSource::GroupAddressAddressExists() {
@@ -255,8 +255,8 @@ bool TKelTagDataSource::GroupAddressAddressExists() {
 }
 
 bool TKelTagDataSource::LevelNameExists() {
-  return LevelNameExistsByTag(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress,
-                              SelectedLevel);
+  return LevelNameExistsByTag(SelectedProject, SelectedNetwork, SelectedApplication,
+                              SelectedGroupAddress, SelectedLevel);
 }
 
 int TKelTagDataSource::GetGroupCount() {
@@ -264,10 +264,13 @@ int TKelTagDataSource::GetGroupCount() {
 }
 
 int TKelTagDataSource::GetLevelCount() {
-  return LevelCountByTag(SelectedProject, SelectedNetwork, SelectedApplication, SelectedGroupAddress);
+  return LevelCountByTag(SelectedProject, SelectedNetwork, SelectedApplication,
+                         SelectedGroupAddress);
 }
 
-std::string TKelTagDataSource::GetLocalNetworkName() { return LocalNetworkNameByTag(SelectedProject); }
+std::string TKelTagDataSource::GetLocalNetworkName() {
+  return LocalNetworkNameByTag(SelectedProject);
+}
 
 std::string TKelTagDataSource::GetLocalNetworkAddress() {
   return NetworkAddressByTag(SelectedProject, GetLocalNetworkName());
@@ -280,7 +283,8 @@ std::string TKelTagDataSource::GetNextGroupAddress() {
 // --- Boxes
 
 void TKelTagDataSource::RegisterCombo(ITagComboBox* combo) {
-  if (combo && std::find(Combos.begin(), Combos.end(), combo) == Combos.end()) Combos.push_back(combo);
+  if (combo && std::find(Combos.begin(), Combos.end(), combo) == Combos.end())
+    Combos.push_back(combo);
   Combos.erase(std::remove(Combos.begin(), Combos.end(), nullptr), Combos.end());
   // By selection: the first box of the smallest type moves forward.
   for (size_t i = 0; i + 1 < Combos.size(); ++i) {
@@ -324,44 +328,58 @@ TTagStrings TKelTagDataSource::BuildInfo() {
   info.Section("P");
   info.Add("Project Name And Index", [&] { return p; });
   info.Add("Project Name", [&] { return GetProjectName(); });
-  info.Add("Project Exists", [&] { return BoolText(ProjectExists()); }, true);
+  info.Add(
+      "Project Exists", [&] { return BoolText(ProjectExists()); }, true);
   info.Add("Network Count", [&] { return std::to_string(GetNetworkCount()); });
   info.Add("Application Count", [&] { return std::to_string(GetApplicationCount()); });
   info.Add("Local Network ", [&] { return GetLocalNetworkName(); });
   info.Add("Local Network Address", [&] { return GetLocalNetworkAddress(); });
   if (LastClickedType >= TTDNetwork) {
     info.Section("N");
-    info.Add("Network Address and Name", [&] { return n; }, true);
+    info.Add(
+        "Network Address and Name", [&] { return n; }, true);
     info.Add("Network Name", [&] { return GetNetworkName(); });
     info.Add("Network Address", [&] { return GetNetworkAddress(); });
-    info.Add("Network Description Exists", [&] { return BoolText(NetworkNameExists()); }, true);
-    info.Add("Network Address Exists", [&] { return BoolText(NetworkAddressExists()); }, true);
+    info.Add(
+        "Network Description Exists", [&] { return BoolText(NetworkNameExists()); }, true);
+    info.Add(
+        "Network Address Exists", [&] { return BoolText(NetworkAddressExists()); }, true);
   }
   if (LastClickedType >= TTDApplication) {
     info.Section("A");
-    info.Add("Application Address and Name", [&] { return a; }, true);
+    info.Add(
+        "Application Address and Name", [&] { return a; }, true);
     info.Add("Application Name", [&] { return GetApplicationName(); });
     info.Add("Application Address", [&] { return GetApplicationAddress(); });
-    info.Add("Application Description Exists", [&] { return BoolText(ApplicationNameExists()); }, true);
-    info.Add("Application Address Exists", [&] { return BoolText(ApplicationAddressExists()); }, true);
+    info.Add(
+        "Application Description Exists", [&] { return BoolText(ApplicationNameExists()); }, true);
+    info.Add(
+        "Application Address Exists", [&] { return BoolText(ApplicationAddressExists()); }, true);
     info.Add("Group Count (In Application)", [&] { return std::to_string(GetGroupCount()); });
     info.Add("Next Group Address (In Application)", [&] { return GetNextGroupAddress(); });
   }
   if (LastClickedType >= TTDGroupAddress) {
     info.Section("G");
-    info.Add("Group Address Address and Name", [&] { return g; }, true);
+    info.Add(
+        "Group Address Address and Name", [&] { return g; }, true);
     info.Add("Group Address Name", [&] { return GetGroupAddressName(); });
     info.Add("Group Address Address", [&] { return GetGroupAddressAddress(); });
-    info.Add("Group Address Description Exists", [&] { return BoolText(GroupAddressNameExists()); }, true);
-    info.Add("Group Address Address Exists", [&] { return BoolText(GroupAddressAddressExists()); }, true);
+    info.Add(
+        "Group Address Description Exists", [&] { return BoolText(GroupAddressNameExists()); },
+        true);
+    info.Add(
+        "Group Address Address Exists", [&] { return BoolText(GroupAddressAddressExists()); },
+        true);
     info.Add("Level Count (In Group)", [&] { return std::to_string(GetLevelCount()); });
   }
   if (LastClickedType >= TTDLevel) {
     info.Section("L");
-    info.Add("Level Address and Name", [&] { return l; }, true);
+    info.Add(
+        "Level Address and Name", [&] { return l; }, true);
     info.Add("Level Name", [&] { return GetLevelName(); });
     info.Add("Level Address", [&] { return GetLevelAddress(); });
-    info.Add("Level Description Exists", [&] { return BoolText(LevelNameExists()); }, true);
+    info.Add(
+        "Level Description Exists", [&] { return BoolText(LevelNameExists()); }, true);
   }
   return lines;
 }

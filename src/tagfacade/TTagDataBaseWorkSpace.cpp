@@ -95,10 +95,12 @@ TKeshObject* TTagDataBaseWorkSpace::FindFacadeObject(const std::string& oid) {
     return installation ? installation->Projects->FindByAddress(numbers.Project) : nullptr;
   }
   if (kind == tokInvalid || !CurrentProject) return nullptr;
-  auto* network = dynamic_cast<TTagZarnNetwork*>(CurrentProject->Networks->FindByAddress(numbers.Network));
+  auto* network =
+      dynamic_cast<TTagZarnNetwork*>(CurrentProject->Networks->FindByAddress(numbers.Network));
   if (kind == tokNetwork) return network;
   auto applicationIn = [&](TTagZarnNetwork* in) {
-    return in ? dynamic_cast<TTagZarnApplication*>(in->Applications->FindByAddress(numbers.Application))
+    return in ? dynamic_cast<TTagZarnApplication*>(
+                    in->Applications->FindByAddress(numbers.Application))
               : nullptr;
   };
   if (kind == tokApplication) {

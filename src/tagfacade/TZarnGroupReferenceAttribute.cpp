@@ -165,11 +165,8 @@ void TZarnGroupReferenceAttribute::SetXMLValue(const std::string& text) {
     case tokApplication:
       SetAddresses(numbers.Network, numbers.Application, GetGroupAddress());
       break;
-    case tokGroup:
-      SetAddresses(numbers.Network, numbers.Application, numbers.Group);
-      break;
-    default:
-      break;
+    case tokGroup: SetAddresses(numbers.Network, numbers.Application, numbers.Group); break;
+    default: break;
   }
 }
 

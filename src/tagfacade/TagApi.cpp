@@ -45,7 +45,8 @@ void CheckIndex(int index, int count) {
 
 TZarnNetwork* RequireNetworkByName(TProject* project, const std::string& network) {
   TZarnNetwork* found = FindNetworkByName(project, network);
-  if (!found) throw EQaldoAccessException("Network \"" + UpperTrimmed(network) + "\" does not exist");
+  if (!found)
+    throw EQaldoAccessException("Network \"" + UpperTrimmed(network) + "\" does not exist");
   return found;
 }
 
@@ -68,7 +69,8 @@ TZarnApplication* MakeApplication(TZarnNetwork* network, int32_t number, const s
 
 TZarnGroup* FindGroupInApplication(TZarnApplication* application, int32_t number) {
   for (int i = 0; i < application->Groups->GetCount(); ++i)
-    if (TZarnGroup* group = application->Groups->GroupAt(i); group->GetAddress() == number) return group;
+    if (TZarnGroup* group = application->Groups->GroupAt(i); group->GetAddress() == number)
+      return group;
   return nullptr;
 }
 
@@ -81,9 +83,11 @@ TZarnGroup* RequireGroup(const std::string& project, const std::string& network,
 }
 
 // Another group of the application already carries the trimmed name.
-void CheckGroupNameFree(TZarnApplication* application, const std::string& name, TZarnGroup* except) {
+void CheckGroupNameFree(TZarnApplication* application, const std::string& name,
+                        TZarnGroup* except) {
   if (application->Groups->FindByTagNameExcept(Trim(name), except))
-    throw ETagDLL_TagNameAlreadyExists("Group with the tag name \"" + Trim(name) + "\" already exists");
+    throw ETagDLL_TagNameAlreadyExists("Group with the tag name \"" + Trim(name) +
+                                       "\" already exists");
 }
 
 }  // namespace
@@ -138,7 +142,8 @@ void ConnectGateway() {
   EnsureGatewayWorkspace();
   TQaldoCommunicator* communicator = WorkSpace->Communicator;
   if (communicator->IsConnected()) return;
-  if (communicator->TryConnectOrStartServer()) dynamic_cast<TZarnInstallation*>(WorkSpace->Installation)->LoadProjects();
+  if (communicator->TryConnectOrStartServer())
+    dynamic_cast<TZarnInstallation*>(WorkSpace->Installation)->LoadProjects();
 }
 
 void DisconnectGateway() { FreeGatewayWorkspace(); }
@@ -193,7 +198,8 @@ void GetProjectNameByIndex(int index, std::string& buffer) {
 TProject* FindProjectByName(const std::string& project) {
   TProjectManager* projects = Installation()->Projects;
   for (int i = 0; i < projects->GetCount(); ++i)
-    if (TProject* item = projects->ProjectAt(i); MatchesName(item->GetTagName(), project)) return item;
+    if (TProject* item = projects->ProjectAt(i); MatchesName(item->GetTagName(), project))
+      return item;
   throw EQaldoAccessException("Project \"" + UpperTrimmed(project) + "\" does not exist");
 }
 
@@ -230,7 +236,8 @@ void GetLocalNetworkName(const std::string& project, std::string& buffer) {
   for (int i = 0; i < networks->GetCount(); ++i) {
     TZarnNetwork* network = networks->NetworkAt(i);
     TNetworkInterface* networkInterface = network->GetInterface();
-    std::string caption = networkInterface ? networkInterface->GetInterfaceTypeCaption() : std::string();
+    std::string caption =
+        networkInterface ? networkInterface->GetInterfaceTypeCaption() : std::string();
     if (UpperCase(caption) != "BRIDGE") {
       buffer = PadResult(network->GetTagName());
       return;
@@ -247,7 +254,8 @@ void GetNetworkAddressByName(const std::string& project, const std::string& netw
 TZarnNetwork* FindNetworkByName(TProject* project, const std::string& network) {
   TZarnNetworkManager* networks = project->Networks;
   for (int i = 0; i < networks->GetCount(); ++i)
-    if (TZarnNetwork* item = networks->NetworkAt(i); MatchesName(item->GetTagName(), network)) return item;
+    if (TZarnNetwork* item = networks->NetworkAt(i); MatchesName(item->GetTagName(), network))
+      return item;
   return nullptr;
 }
 
@@ -329,20 +337,24 @@ void CreateApplicationInProject(const std::string& project, const std::string& a
   RequireGatewayConnection();
   const int32_t number = HexArgument(address);
   if (ApplicationAddressExists(project, address))
-    throw EQaldoAccessException("Cannot create an Application at address \"" + std::to_string(number) +
+    throw EQaldoAccessException("Cannot create an Application at address \"" +
+                                std::to_string(number) +
                                 "\", as an application already exists at that address");
   TZarnNetworkManager* networks = FindProjectByName(project)->Networks;
-  for (int i = 0; i < networks->GetCount(); ++i) MakeApplication(networks->NetworkAt(i), number, Trim(name));
+  for (int i = 0; i < networks->GetCount(); ++i)
+    MakeApplication(networks->NetworkAt(i), number, Trim(name));
 }
 
 TZarnApplication* FindApplicationByAddress(TZarnNetwork* network, int32_t number) {
   TZarnApplicationManager* applications = network->Applications;
   for (int i = 0; i < applications->GetCount(); ++i)
-    if (TZarnApplication* item = applications->ApplicationAt(i); item->GetAddress() == number) return item;
+    if (TZarnApplication* item = applications->ApplicationAt(i); item->GetAddress() == number)
+      return item;
   return nullptr;
 }
 
-TZarnApplication* FindOrCreateApplication(TZarnNetwork* network, const std::string& address, bool create) {
+TZarnApplication* FindOrCreateApplication(TZarnNetwork* network, const std::string& address,
+                                          bool create) {
   const int32_t number = HexArgument(address);
   if (TZarnApplication* found = FindApplicationByAddress(network, number)) return found;
   if (!create) throw EQaldoAccessException("Auto create of application failed");
@@ -355,7 +367,8 @@ TZarnApplication* FindOrCreateApplication(TZarnNetwork* network, const std::stri
 
 std::string ApplicationNameByAddress(const std::string& project, const std::string& address) {
   const int32_t number = HexArgument(address);
-  if (TZarnApplication* found = DistinctApplicationByNumber(project, number)) return found->GetTagName();
+  if (TZarnApplication* found = DistinctApplicationByNumber(project, number))
+    return found->GetTagName();
   return "Application " + std::to_string(number);
 }
 
@@ -400,7 +413,8 @@ bool GroupNameExists(const std::string& project, const std::string& network,
 void GetFreeGroupAddress(const std::string& project, const std::string& network,
                          const std::string& application, std::string& buffer) {
   RequireGatewayConnection();
-  TZarnApplication* item = FindOrCreateApplication(RequireNetwork(project, network), application, true);
+  TZarnApplication* item =
+      FindOrCreateApplication(RequireNetwork(project, network), application, true);
   for (int32_t number = 0; number < UnusedNumber; ++number)
     if (!GroupAddressInUse(item, number)) {
       buffer = AddressResult(number);
@@ -413,10 +427,12 @@ void CreateGroupInApplication(const std::string& project, const std::string& net
                               const std::string& application, const std::string& group,
                               const std::string& name) {
   RequireGatewayConnection();
-  TZarnApplication* item = FindOrCreateApplication(RequireNetwork(project, network), application, true);
+  TZarnApplication* item =
+      FindOrCreateApplication(RequireNetwork(project, network), application, true);
   CheckGroupNameFree(item, name, nullptr);
   const int32_t number = HexArgument(group);
-  if (GroupAddressInUse(item, number)) throw EQaldoAccessException("Group with that address already exists");
+  if (GroupAddressInUse(item, number))
+    throw EQaldoAccessException("Group with that address already exists");
   TZarnGroup* created = item->Groups->CreateGroup();
   created->SetAddress(number);
   created->TagName->SetAsString(Trim(name));
@@ -433,9 +449,11 @@ void RenameGroupInApplication(const std::string& project, const std::string& net
 }
 
 TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& network,
-                               const std::string& application, const std::string& group, bool create) {
+                               const std::string& application, const std::string& group,
+                               bool create) {
   RequireGatewayConnection();
-  TZarnApplication* item = FindOrCreateApplication(RequireNetwork(project, network), application, true);
+  TZarnApplication* item =
+      FindOrCreateApplication(RequireNetwork(project, network), application, true);
   const int32_t number = HexArgument(group);
   if (TZarnGroup* found = FindGroupInApplication(item, number)) return found;
   if (!create) return nullptr;
@@ -449,9 +467,11 @@ TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& ne
 TZarnGroup* FindGroupByName(const std::string& project, const std::string& network,
                             const std::string& application, const std::string& group) {
   RequireGatewayConnection();
-  TZarnApplication* item = FindOrCreateApplication(RequireNetwork(project, network), application, false);
+  TZarnApplication* item =
+      FindOrCreateApplication(RequireNetwork(project, network), application, false);
   for (int i = 0; i < item->Groups->GetCount(); ++i)
-    if (TZarnGroup* found = item->Groups->GroupAt(i); MatchesName(found->GetTagName(), group)) return found;
+    if (TZarnGroup* found = item->Groups->GroupAt(i); MatchesName(found->GetTagName(), group))
+      return found;
   return nullptr;
 }
 
@@ -469,7 +489,8 @@ int GetLevelCount(const std::string& project, const std::string& network,
 void GetLevelNameByIndex(const std::string& project, const std::string& network,
                          const std::string& application, const std::string& group, int index,
                          std::string& buffer) {
-  buffer = PadResult(RequireGroup(project, network, application, group)->Levels->LevelAt(index)->GetTagName());
+  buffer = PadResult(
+      RequireGroup(project, network, application, group)->Levels->LevelAt(index)->GetTagName());
 }
 
 void GetLevelAddressByName(const std::string& project, const std::string& network,

@@ -74,7 +74,9 @@ void TTagZarnObject::SetFromTagText(const std::string& text) {
   SetAddressAndName(ParseTagAddress(TagTextAddress(text)), TagTextName(text));
 }
 
-std::string TTagZarnObject::GetTagText() { return fmt::format("{:X}", GetAddress()) + ":" + GetTagName(); }
+std::string TTagZarnObject::GetTagText() {
+  return fmt::format("{:X}", GetAddress()) + ":" + GetTagName();
+}
 
 std::string TTagZarnObject::DoGetDisplayText() {
   std::string name = GetTagName();
@@ -103,7 +105,8 @@ TTagZarnObject* TTagDataBaseManager::FindByAddress(int32_t number) {
 TTagZarnObject* TTagDataBaseManager::FindByTagName(const std::string& name) {
   const std::string upper = UpperCase(name);
   for (int i = 0; i < GetCount(); ++i)
-    if (TTagZarnObject* item = ItemAt(i); item && UpperCase(item->GetTagName()) == upper) return item;
+    if (TTagZarnObject* item = ItemAt(i); item && UpperCase(item->GetTagName()) == upper)
+      return item;
   return nullptr;
 }
 
@@ -130,7 +133,9 @@ TTagProject* TTagProjectManager::CreateProject() { return NewItem(&TTagProject::
 
 TKeshObject* TTagProjectManager::AddNew() { return CreateProject(); }
 
-TTagProject* TTagProjectManager::ProjectAt(int index) { return dynamic_cast<TTagProject*>(GetItem(index)); }
+TTagProject* TTagProjectManager::ProjectAt(int index) {
+  return dynamic_cast<TTagProject*>(GetItem(index));
+}
 
 void TTagProjectManager::Fill() {
   const TTagStrings items = GetDataSource()->GetProjectList();
@@ -145,7 +150,9 @@ void TTagZarnNetworkManager::Construct() {
   TagText = "ZarnNetwork";
 }
 
-TTagZarnNetwork* TTagZarnNetworkManager::CreateNetwork() { return NewItem(&TTagZarnNetwork::Project); }
+TTagZarnNetwork* TTagZarnNetworkManager::CreateNetwork() {
+  return NewItem(&TTagZarnNetwork::Project);
+}
 
 TKeshObject* TTagZarnNetworkManager::AddNew() { return CreateNetwork(); }
 
@@ -185,7 +192,8 @@ TKeshObject* TTagZarnNetworkManager::GetItem(int index) {
   return inherited::GetItem(index);
 }
 
-TTagZarnApplicationManager::TTagZarnApplicationManager(TCollectionManager* manager, std::string name)
+TTagZarnApplicationManager::TTagZarnApplicationManager(TCollectionManager* manager,
+                                                       std::string name)
     : TTagDataBaseManager(manager, std::move(name)) {}
 
 void TTagZarnApplicationManager::Construct() {
@@ -236,7 +244,8 @@ void TTagZarnGroupManager::Construct() {
 }
 
 TTagZarnGroup* TTagZarnGroupManager::CreateGroup() {
-  KEL_ASSERT(dynamic_cast<TTagZarnApplication*>(GetKeshObject()), "Must have a Application Assigned");
+  KEL_ASSERT(dynamic_cast<TTagZarnApplication*>(GetKeshObject()),
+             "Must have a Application Assigned");
   return NewItem(&TTagZarnGroup::Application);
 }
 
@@ -268,8 +277,8 @@ TTagZarnGroup* TTagZarnGroupManager::CreateMissingGroup(int32_t number) {
   if (TagGroupAddressExists(project, network->GetTagName(), TwoDigits(application->GetAddress()),
                             TwoDigits(number)))
     return nullptr;
-  TagCreateGroup(project, network->GetTagName(), TwoDigits(application->GetAddress()), TwoDigits(number),
-                 name);
+  TagCreateGroup(project, network->GetTagName(), TwoDigits(application->GetAddress()),
+                 TwoDigits(number), name);
   TTagZarnGroup* group = CreateGroup();
   group->SetAddressAndName(number, name);
   return group;
@@ -314,7 +323,8 @@ TTagZarnInstallation* TTagProject::GetInstallation() {
 
 TTagZarnNetwork* TTagProject::GetLocalNetwork() {
   // A resolve that found nothing gave the path up: it always names the local network.
-  if (LocalNetwork->GetReference()->GetRefState() == rsUnbound) LocalNetwork->SetXMLValue("TAGDB|LOCAL_NETWORK");
+  if (LocalNetwork->GetReference()->GetRefState() == rsUnbound)
+    LocalNetwork->SetXMLValue("TAGDB|LOCAL_NETWORK");
   return dynamic_cast<TTagZarnNetwork*>(LocalNetwork->GetObject());
 }
 
@@ -366,7 +376,8 @@ void TTagZarnGroup::Initialise() {
 
 std::string TTagZarnGroup::BuildOid() {
   TTagZarnApplication* application = GetApplication();
-  return application ? application->BuildOid() + ",G" + std::to_string(GetAddress()) : std::string();
+  return application ? application->BuildOid() + ",G" + std::to_string(GetAddress())
+                     : std::string();
 }
 
 TTagZarnApplication* TTagZarnGroup::GetApplication() {

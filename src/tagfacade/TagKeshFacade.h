@@ -128,7 +128,8 @@ class TTagProjectManager : public TTagDataBaseManager {
 class TTagZarnNetworkManager : public TTagDataBaseManager {
   KEL_CLASS(TTagZarnNetworkManager, TTagDataBaseManager)
  public:
-  explicit TTagZarnNetworkManager(TCollectionManager* manager = nullptr, std::string name = "Networks");
+  explicit TTagZarnNetworkManager(TCollectionManager* manager = nullptr,
+                                  std::string name = "Networks");
   TTagZarnNetwork* CreateNetwork();
   TKeshObject* AddNew() override;
   TTagZarnNetwork* NetworkAt(int index);

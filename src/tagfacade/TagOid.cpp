@@ -33,20 +33,11 @@ TTagOidKind ParseOidNumbers(const std::string& oid, TTagOidNumbers& numbers) {
   std::string* selected = nullptr;
   for (char c : oid) {
     switch (c) {
-      case 'N':
-        selected = &parts[0];
-        break;
-      case 'A':
-        selected = &parts[1];
-        break;
-      case 'G':
-        selected = &parts[2];
-        break;
-      case 'P':
-        selected = &parts[3];
-        break;
-      case ',':
-        break;
+      case 'N': selected = &parts[0]; break;
+      case 'A': selected = &parts[1]; break;
+      case 'G': selected = &parts[2]; break;
+      case 'P': selected = &parts[3]; break;
+      case ',': break;
       default:
         if (selected) selected->push_back(c);
     }

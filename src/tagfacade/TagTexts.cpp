@@ -73,7 +73,9 @@ std::string TagTextAddress(const std::string& text) {
   return at == std::string::npos ? address : Trim(address.substr(0, at));
 }
 
-void TagTextToNameBuffer(const std::string& text, std::string& buffer) { buffer = TagTextName(text); }
+void TagTextToNameBuffer(const std::string& text, std::string& buffer) {
+  buffer = TagTextName(text);
+}
 
 void TagTextToAddressBuffer(const std::string& text, std::string& buffer) {
   buffer = TagTextAddress(text);
@@ -108,35 +110,26 @@ std::string FormatTagText(TDataDisplay mode, const std::string& item) {
   const std::string name = Trim(working.substr(at + length));
   std::string result;
   switch (mode) {
-    case TDDTag:
-      result = name;
-      break;
-    case TDDHex:
-      result = address;
-      break;
-    case TDDInt:
-      result = DecimalTagAddress(address);
-      break;
-    case TDDHexAndTag:
-      result = MakeTagText(address, name);
-      break;
-    case TDDIntAndTag:
-      result = MakeTagText(DecimalTagAddress(address), name);
-      break;
+    case TDDTag: result = name; break;
+    case TDDHex: result = address; break;
+    case TDDInt: result = DecimalTagAddress(address); break;
+    case TDDHexAndTag: result = MakeTagText(address, name); break;
+    case TDDIntAndTag: result = MakeTagText(DecimalTagAddress(address), name); break;
   }
   return result + setAside;
 }
 
 void FillTagStrings(TKelTagDataSource* dataSource, const TTagStrings& list, TTagStrings& strings) {
   strings.clear();
-  for (const std::string& item : list) strings.push_back(FormatTagText(dataSource->GetDataDisplay(), item));
+  for (const std::string& item : list)
+    strings.push_back(FormatTagText(dataSource->GetDataDisplay(), item));
 }
 
 std::string BoolText(bool value) { return value ? "TRUE" : "FALSE"; }
 
 std::string TagTypeCaption(int tagType) {
-  static const char* const captions[] = {"Project", "Network",  "Application",
-                                         "Group Address", "Level", "Unit Address"};
+  static const char* const captions[] = {"Project",       "Network", "Application",
+                                         "Group Address", "Level",   "Unit Address"};
   return tagType >= 0 && tagType <= 5 ? captions[tagType] : "Undefined";
 }
 
@@ -170,7 +163,9 @@ std::string LocalNetworkNameByTag(const std::string& project) {
   return Trim(buffer);
 }
 
-int ApplicationCountByTag(const std::string& project) { return TagApplicationCount(NameOf(project)); }
+int ApplicationCountByTag(const std::string& project) {
+  return TagApplicationCount(NameOf(project));
+}
 
 bool ApplicationNameExistsByTag(const std::string& project, const std::string& application) {
   return TagApplicationNameExists(NameOf(project), NameOf(application));
@@ -188,7 +183,8 @@ std::string ApplicationAddressByTag(const std::string& project, const std::strin
 
 bool GroupNameExistsByTag(const std::string& project, const std::string& network,
                           const std::string& application, const std::string& group) {
-  return TagGroupNameExists(NameOf(project), NameOf(network), AddressOf(application), NameOf(group));
+  return TagGroupNameExists(NameOf(project), NameOf(network), AddressOf(application),
+                            NameOf(group));
 }
 
 bool GroupAddressExistsByTag(const std::string& project, const std::string& network,
@@ -219,8 +215,8 @@ std::string FreeGroupAddressByTag(const std::string& project, const std::string&
 bool LevelNameExistsByTag(const std::string& project, const std::string& network,
                           const std::string& application, const std::string& group,
                           const std::string& level) {
-  return TagLevelNameExists(NameOf(project), NameOf(network), AddressOf(application), AddressOf(group),
-                            NameOf(level));
+  return TagLevelNameExists(NameOf(project), NameOf(network), AddressOf(application),
+                            AddressOf(group), NameOf(level));
 }
 
 std::string LevelAddressByTag(const std::string& project, const std::string& network,
@@ -314,7 +310,8 @@ void FillApplicationList(const std::string& project, TTagStrings& list, TSortFie
 void FillGroupList(const std::string& project, const std::string& network,
                    const std::string& application, TTagStrings& list, TSortField field) {
   list.clear();
-  if (!ApplicationNameExistsByTag(project, application) || !NetworkNameExistsByTag(project, network))
+  if (!ApplicationNameExistsByTag(project, application) ||
+      !NetworkNameExistsByTag(project, network))
     return;
   const std::string projectName = NameOf(project), networkName = NameOf(network);
   const std::string applicationAddress = AddressOf(application);
@@ -333,7 +330,8 @@ void FillLevelList(const std::string& project, const std::string& network,
                    const std::string& application, const std::string& group, TTagStrings& list,
                    TSortField field) {
   list.clear();
-  if (project.empty() || !ProjectExistsByTag(project) || !NetworkNameExistsByTag(project, network) ||
+  if (project.empty() || !ProjectExistsByTag(project) ||
+      !NetworkNameExistsByTag(project, network) ||
       !ApplicationAddressExistsByTag(project, application))
     return;
   const std::string projectName = NameOf(project), networkName = NameOf(network);

@@ -15,7 +15,13 @@ class TKelTagDataSource;
 using TTagStrings = std::vector<std::string>;
 
 // How a tag data source shows items.
-enum TDataDisplay : uint8_t { TDDTag = 0, TDDHex = 1, TDDInt = 2, TDDHexAndTag = 3, TDDIntAndTag = 4 };
+enum TDataDisplay : uint8_t {
+  TDDTag = 0,
+  TDDHex = 1,
+  TDDInt = 2,
+  TDDHexAndTag = 3,
+  TDDIntAndTag = 4
+};
 // The order of a list.
 enum TSortField : uint8_t { TSFNone = 0, TSFAddress = 1, TSFDescription = 2 };
 // The level of the tag database an item or a control stands for.

@@ -82,8 +82,7 @@ TGuiControllerLock::~TGuiControllerLock() noexcept(false) {
   if (std::uncaught_exceptions() > Unwinding) {
     try {
       Ref->Unlock();
-    } catch (...) {
-    }
+    } catch (...) {}
   } else {
     Ref->Unlock();
   }
@@ -104,8 +103,7 @@ void TControlElement::DoRefresh() {
 
 std::string CheckGuiControllerLocks() {
   if (!Shared || Shared->GetLockCount() <= 0) return {};
-  return "Dangling locks for TGuiController class (" + std::to_string(Shared->GetLockCount()) +
-         ")";
+  return "Dangling locks for TGuiController class (" + std::to_string(Shared->GetLockCount()) + ")";
 }
 
 void InitialiseGuiController() {}

@@ -65,8 +65,10 @@ TEST(DornSimProgram, AnswersOnThePrintedLineAndDumpsItsMemories) {
     const sim::TBytes ping = sim::MakePacket(0x8010, {});
     EXPECT_EQ(Exchange(port, ping, 6), sim::MakePacket(0xFFF3, {}));  // the injected fault, once
     EXPECT_EQ(Exchange(port, ping, 6), sim::MakePacket(0xFFFF, {}));
-    EXPECT_EQ(Exchange(port, sim::MakePacket(0x8102, {0xFF, 0, 0, 0}), 6), sim::MakePacket(0xFFFF, {}));
-    EXPECT_EQ(Exchange(port, sim::MakePacket(0x8102, {0, 0, 0, 2, 0xAB, 0xCD}), 6), sim::MakePacket(0xFFFF, {}));
+    EXPECT_EQ(Exchange(port, sim::MakePacket(0x8102, {0xFF, 0, 0, 0}), 6),
+              sim::MakePacket(0xFFFF, {}));
+    EXPECT_EQ(Exchange(port, sim::MakePacket(0x8102, {0, 0, 0, 2, 0xAB, 0xCD}), 6),
+              sim::MakePacket(0xFFFF, {}));
   }
 
   ::kill(pid, SIGTERM);

@@ -7,7 +7,9 @@ namespace {
 
 using sim::TBytes;
 
-uint16_t CodeOf(const TBytes& reply) { return reply.size() >= 2 ? uint16_t(reply[0] << 8 | reply[1]) : 0; }
+uint16_t CodeOf(const TBytes& reply) {
+  return reply.size() >= 2 ? uint16_t(reply[0] << 8 | reply[1]) : 0;
+}
 
 TBytes Address(uint32_t a, TBytes rest = {}) {
   TBytes b{uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
@@ -55,8 +57,9 @@ TEST(DornUnit, AnswersEachCommandAsTheUnitDoes) {
   for (const Case& c : cases)
     EXPECT_EQ(CodeOf(unit.Handle(c.code, c.payload, now)), c.reply) << c.name;
   EXPECT_EQ(unit.Baud(), 115200u);
-  EXPECT_EQ(unit.Memory(sim::memIndex), (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}));
+  EXPECT_EQ(unit.Memory(sim::memIndex),
+            (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                    0xFF, 0xFF, 0xFF, 1, 2}));
 }
 
 TEST(DornUnit, ResetGoesThroughSilenceAndTheLoaderToTheApplication) {

@@ -178,9 +178,9 @@ TEST(ObjectManager, IndexOfObjectAndIndexOfInheritedClass) {
   std::vector<TClass> classes(std::begin(otherThenBaseThenDerived),
                               std::end(otherThenBaseThenDerived));
   EXPECT_EQ(IndexOfInheritedClass(special.get(), classes), 1);
-  EXPECT_EQ(IndexOfInheritedClass(special.get(),
-                                  {TSpecialThing::StaticClass(), TThing::StaticClass()}),
-            0);
+  EXPECT_EQ(
+      IndexOfInheritedClass(special.get(), {TSpecialThing::StaticClass(), TThing::StaticClass()}),
+      0);
   EXPECT_EQ(IndexOfInheritedClass(a.get(), {TSpecialThing::StaticClass()}), -1);
   EXPECT_EQ(IndexOfInheritedClass(nullptr, classes), -1);
 }
@@ -231,8 +231,7 @@ TEST_F(LiveInstances, NoReportWhenEveryObjectWasFreed) {
     TOwned<TObjectManager> m = MakeOwned<TObjectManager>();
     m->Add(New<TThing>());
     m->Add(New<TThing>());
-    EXPECT_EQ(ClassLiveCountLines(),
-              (std::vector<std::string>{"TObjectManager=1", "TThing=2"}));
+    EXPECT_EQ(ClassLiveCountLines(), (std::vector<std::string>{"TObjectManager=1", "TThing=2"}));
   }
   EXPECT_EQ(ClassLiveCountLines(), (std::vector<std::string>{"TObjectManager=0", "TThing=0"}));
   FinaliseKelTBaseObject();

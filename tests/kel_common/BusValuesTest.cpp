@@ -26,8 +26,7 @@ TEST(BusValues, LightLevelScales) {
                  Case{-1, 0}})
     EXPECT_EQ(LuxCodeToLux(c.in), c.out) << c.in;
   for (auto c : {Case{1269, 126}, Case{1270, 127}, Case{1271, 127}, Case{1300, 127},
-                 Case{1539, 127}, Case{1540, 128}, Case{4080, 255}, Case{5000, 255},
-                 Case{-3, 0}})
+                 Case{1539, 127}, Case{1540, 128}, Case{4080, 255}, Case{5000, 255}, Case{-3, 0}})
     EXPECT_EQ(LuxToLuxCode(c.in), c.out) << c.in;
 
   // Truncated, not rounded: 3 x 18.5 = 55.5 gives 55.
@@ -75,16 +74,24 @@ TEST(BusValues, TagNamesAndPrintableTexts) {
   EXPECT_EQ(MakeTagName("a<b>{c}|~d e"), "ABCDE");
   EXPECT_EQ(MakeTagName("x!\"#/:;=?@[\\]^_`"), "X!\"#/:;=");
   EXPECT_EQ(MakeTagName("Straße-Ä12"), "STRAE-Ä1");  // eight characters, not bytes
-  for (char32_t c : {U'A', U'Z', U'0', U'!', U'/', U':', U';', U'=', U'?', U'@', U'[', U'`',
-                     U'Ä'})
+  for (char32_t c : {U'A', U'Z', U'0', U'!', U'/', U':', U';', U'=', U'?', U'@', U'[', U'`', U'Ä'})
     EXPECT_TRUE(IsTagNameChar(c)) << static_cast<int>(c);
   for (char32_t c : {U' ', U'a', U'<', U'>', U'{', U'|', U'}', U'~', U'ß', U'\x7F'})
     EXPECT_FALSE(IsTagNameChar(c)) << static_cast<int>(c);
 
   EXPECT_EQ(PrintableText("\x01  AB\x7F C\x80  ", false), "AB\x7F C");
-  EXPECT_EQ(PrintableText("AB\xC3\xBF" "CD", true), "AB");
-  EXPECT_EQ(PrintableText("AB\xC3\xBF" "CD", false), "ABCD");
-  EXPECT_EQ(PrintableText("AB\xFF" "CD", true), "AB");
+  EXPECT_EQ(PrintableText("AB\xC3\xBF"
+                          "CD",
+                          true),
+            "AB");
+  EXPECT_EQ(PrintableText("AB\xC3\xBF"
+                          "CD",
+                          false),
+            "ABCD");
+  EXPECT_EQ(PrintableText("AB\xFF"
+                          "CD",
+                          true),
+            "AB");
 }
 
 TEST(BusValues, FirmwareVersionWords) {
@@ -103,9 +110,9 @@ TEST(BusValues, BusValueTextWithItsExactPercentage) {
     int value;
     bool withPercent;
     const char* text;
-  } cases[] = {{127, true, "127 (50%)"}, {128, true, "128"},   {5, false, "005"},
-               {0, true, "000 (0%)"},     {255, true, "255 (100%)"}, {255, false, "255"},
-               {1000, false, "1000"},     {-7, false, "-007"}};
+  } cases[] = {{127, true, "127 (50%)"}, {128, true, "128"},        {5, false, "005"},
+               {0, true, "000 (0%)"},    {255, true, "255 (100%)"}, {255, false, "255"},
+               {1000, false, "1000"},    {-7, false, "-007"}};
   for (auto c : cases) EXPECT_EQ(FormatBusValue(c.value, c.withPercent), c.text) << c.value;
   EXPECT_EQ(LevelToExactPercent(128), -1);
   EXPECT_EQ(LevelToExactPercent(127), 50);

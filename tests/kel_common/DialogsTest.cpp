@@ -77,11 +77,12 @@ TEST(ErrorText, ParametersAreSubstitutedOnceEach) {
 
 TEST(ErrorText, TitlesBulletsAndBarLists) {
   TOwned<TKelError> e(New<TKelError>());
-  const std::pair<uint8_t, const char*> titles[] = {{dtWarning, "Warning"},
-                                                    {dtError, "An error has occurred"},
-                                                    {dtInformation, "Information"},
-                                                    {dtConfirmation, "Please confirm the following"},
-                                                    {7, "An error has occurred"}};
+  const std::pair<uint8_t, const char*> titles[] = {
+      {dtWarning, "Warning"},
+      {dtError, "An error has occurred"},
+      {dtInformation, "Information"},
+      {dtConfirmation, "Please confirm the following"},
+      {7, "An error has occurred"}};
   for (auto [type, title] : titles) {
     e->DialogType = type;
     EXPECT_EQ(GetErrorTitle(e.get()), title);
@@ -98,7 +99,8 @@ TEST(ErrorText, TitlesBulletsAndBarLists) {
   EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", ""}));
   std::vector<std::string> two(2);
   SplitPipeList("x|y", two);
-  EXPECT_EQ(two, (std::vector<std::string>{"x", ""})) << "the part after the last bar is not stored";
+  EXPECT_EQ(two, (std::vector<std::string>{"x", ""}))
+      << "the part after the last bar is not stored";
 }
 
 TEST_F(ErrorManagerTest, RegistrationAndLookup) {
@@ -111,9 +113,9 @@ TEST_F(ErrorManagerTest, RegistrationAndLookup) {
   EXPECT_EQ(Manager().FindError(2271, true), e);
   EXPECT_EQ(Manager().FindError(1, false), nullptr);
 
-  TKelError* ex = Manager().RegisterErrorEx(3157, 0, "Replace %1?", false, 3, -1,
-                                            {"Yes", "Yes To All", "No", "No To All", "Cancel"},
-                                            dtConfirmation);
+  TKelError* ex =
+      Manager().RegisterErrorEx(3157, 0, "Replace %1?", false, 3, -1,
+                                {"Yes", "Yes To All", "No", "No To All", "Cancel"}, dtConfirmation);
   EXPECT_EQ(ex->Buttons.size(), 5u);
   EXPECT_EQ(ex->DefaultButton, 3);
   EXPECT_EQ(Manager().GetError(1), ex);
@@ -132,9 +134,9 @@ TEST_F(ErrorManagerTest, RegistrationAndLookup) {
               "The internal Error Manager system was unable to locate error number 4\n\r"
               "Please notify Quarvelco that this error has occurred.");
   }
-  EXPECT_THROW(Manager().RegisterErrorEx(9, 0, "", false, 0, -1, {"1", "2", "3", "4", "5", "6"},
-                                         dtError),
-               EKelErrorManager);
+  EXPECT_THROW(
+      Manager().RegisterErrorEx(9, 0, "", false, 0, -1, {"1", "2", "3", "4", "5", "6"}, dtError),
+      EKelErrorManager);
 }
 
 TEST_F(ErrorManagerTest, ShowFormatsMessageAndDetailsAndReturnsTheAnswer) {
@@ -190,8 +192,8 @@ TEST_F(ErrorManagerTest, DontAskAgainAnswerIsStoredAndReturnedWithoutADialog) {
   if (child == 0) {
     Restart();
     Asked.clear();
-    TKelError* again = Manager().RegisterErrorEx(700, 0, "Overwrite?", false, -1, -1,
-                                                 {"Yes", "No"}, dtConfirmation);
+    TKelError* again = Manager().RegisterErrorEx(700, 0, "Overwrite?", false, -1, -1, {"Yes", "No"},
+                                                 dtConfirmation);
     int answer = Manager().Show(700);
     _exit(again->Suppressed && again->AllowDontAsk && Asked.empty() ? answer : 100);
   }
@@ -233,8 +235,8 @@ TEST_F(ErrorManagerTest, PlainMessageBoxIsNeverSuppressed) {
   Reply = {1, true};
   Manager().Show(1000);
   EXPECT_EQ(Manager().ShowMessage(1000), 1);
-  EXPECT_EQ(boxes, (std::vector<std::pair<uint8_t, std::string>>{
-                       {dtInformation, "Saved it."}, {dtInformation, "Saved %1."}}));
+  EXPECT_EQ(boxes, (std::vector<std::pair<uint8_t, std::string>>{{dtInformation, "Saved it."},
+                                                                 {dtInformation, "Saved %1."}}));
 }
 
 namespace {
@@ -287,14 +289,15 @@ TEST_F(ErrorManagerTest, ActiveLogRecordsTheDialogAndTheAnswer) {
   InitialiseKelLog();
   TZippedLog& log = ZippedLog();
   log.Enabled = true;
-  Manager().RegisterErrorEx(1100, 0, "Remove %1?", false, -1, -1, {"Yes", "No"}, dtConfirmation)
+  Manager()
+      .RegisterErrorEx(1100, 0, "Remove %1?", false, -1, -1, {"Yes", "No"}, dtConfirmation)
       ->Details = {"for %1"};
   Reply = {2, false};
   Manager().ShowError(1100, {"it"});
   auto lines = log.BufferedLines();
   FinaliseKelLog();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "-----( ERROR DIALOG )" + std::string(54, '-') +
-                          "\r\nRemove it?\n\n\u2022 for it");
+  EXPECT_EQ(lines[0],
+            "-----( ERROR DIALOG )" + std::string(54, '-') + "\r\nRemove it?\n\n\u2022 for it");
   EXPECT_EQ(lines[1], "  User selection : 2\r\n" + std::string(75, '-'));
 }

@@ -171,28 +171,44 @@ TEST(NumberTexts, IntegersAndLocaleFreeReals) {
   struct IntCase {
     const char* text;
     int value;
-  } ints[] = {{"12", 12},       {"  -7", -7},      {"+3", 3},          {"$1F", 31},
-              {"0x1f", 31},     {"X10", 16},       {"-$1", -1},        {"$FFFFFFFF", -1},
-              {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"2147483648", 99},
-              {"$100000000", 99}, {"12 ", 99},     {"", 99},           {"1.5", 99}};
+  } ints[] = {{"12", 12},
+              {"  -7", -7},
+              {"+3", 3},
+              {"$1F", 31},
+              {"0x1f", 31},
+              {"X10", 16},
+              {"-$1", -1},
+              {"$FFFFFFFF", -1},
+              {"2147483647", INT_MAX},
+              {"-2147483648", INT_MIN},
+              {"2147483648", 99},
+              {"$100000000", 99},
+              {"12 ", 99},
+              {"", 99},
+              {"1.5", 99}};
   for (const auto& c : ints) EXPECT_EQ(StrToIntDef(c.text, 99), c.value) << c.text;
   EXPECT_THROW(StrToInt("abc"), EConvertError);
 
   struct RealCase {
     const char* text;
     double value;
-  } reals[] = {{"1.5", 1.5}, {" -2.25 ", -2.25}, {"1e3", 1000}, {".5", 0.5},
-               {"5.", 5},    {"1,5", -1},        {"abc", -1},   {"", -1},
-               {"inf", -1},  {"1e999", -1}};
+  } reals[] = {{"1.5", 1.5}, {" -2.25 ", -2.25}, {"1e3", 1000}, {".5", 0.5}, {"5.", 5},
+               {"1,5", -1},  {"abc", -1},        {"", -1},      {"inf", -1}, {"1e999", -1}};
   for (const auto& c : reals) EXPECT_EQ(DotTextToFloatDef(c.text, -1), c.value) << c.text;
   EXPECT_EQ(DotTextToFloat("x"), 0);
 
   struct FloatText {
     double value;
     const char* text;
-  } floats[] = {{0.1, "0.1"},        {1e20, "1E20"},     {1.5e-7, "1.5E-7"},
-                {123456.789, "123456.789"}, {-2.5, "-2.5"}, {1.0 / 3, "0.333333333333333"},
-                {0.0001, "0.0001"},  {100, "100"},       {0, "0"}};
+  } floats[] = {{0.1, "0.1"},
+                {1e20, "1E20"},
+                {1.5e-7, "1.5E-7"},
+                {123456.789, "123456.789"},
+                {-2.5, "-2.5"},
+                {1.0 / 3, "0.333333333333333"},
+                {0.0001, "0.0001"},
+                {100, "100"},
+                {0, "0"}};
   for (const auto& c : floats) EXPECT_EQ(FloatToDotText(c.value), c.text);
 
   EXPECT_EQ(ByteToHexText(300), "0x2C");

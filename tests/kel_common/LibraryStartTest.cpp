@@ -61,8 +61,8 @@ TEST_F(LibraryStart, ALibraryTwoOthersStandOnStartsOnceAndEndsWithTheLast) {
   Left.Finalise();
   EXPECT_TRUE(Low.Started());
   Right.Finalise();
-  EXPECT_EQ(Calls, (std::vector<std::string>{"+Low", "+A", "+B", "+C", "+A", "-B", "-A", "-A",
-                                             "-Low"}));
+  EXPECT_EQ(Calls,
+            (std::vector<std::string>{"+Low", "+A", "+B", "+C", "+A", "-B", "-A", "-A", "-Low"}));
   EXPECT_FALSE(Low.Started());
   Right.Finalise();  // one end too many changes nothing
   EXPECT_EQ(Calls.size(), 9u);

@@ -65,7 +65,8 @@ std::string Build(const TBmpFile& s) {
   info.resize(s.HeaderSize, '\0');
   for (uint32_t m : s.Masks) Le(info, m, 4);
   for (uint32_t c : s.Palette) Le(info, core ? c & 0xFFFFFF : c, core ? 3 : 4);
-  const uint64_t offset = s.DataOffset >= 0 ? static_cast<uint64_t>(s.DataOffset) : 14 + info.size();
+  const uint64_t offset =
+      s.DataOffset >= 0 ? static_cast<uint64_t>(s.DataOffset) : 14 + info.size();
   std::string pixels;
   for (const std::string& row : s.Rows) pixels += row;
   std::string out = "BM";
@@ -99,7 +100,8 @@ std::vector<std::string> Letters(const TBitmap& b) {
 }
 
 TBitmap FromLetters(const std::vector<std::string>& rows) {
-  TBitmap b(static_cast<int32_t>(rows.empty() ? 0 : rows[0].size()), static_cast<int32_t>(rows.size()));
+  TBitmap b(static_cast<int32_t>(rows.empty() ? 0 : rows[0].size()),
+            static_cast<int32_t>(rows.size()));
   for (int32_t y = 0; y < b.GetHeight(); ++y)
     for (int32_t x = 0; x < b.GetWidth(); ++x) b.SetPixel(x, y, kColours.at(rows[y][x]));
   return b;
@@ -132,7 +134,11 @@ TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
        {"KWKWKWKWK", "WWWWWWWWW"},
        true},
       {"1 bit with two colours is no monochrome picture",
-       {.Width = 2, .Height = 1, .Bits = 1, .Palette = {0xFF0000, 0x0000FF}, .Rows = {Bytes({0x40, 0, 0, 0})}},
+       {.Width = 2,
+        .Height = 1,
+        .Bits = 1,
+        .Palette = {0xFF0000, 0x0000FF},
+        .Rows = {Bytes({0x40, 0, 0, 0})}},
        {"RB"}},
       {"4 bits, odd width, a short table",
        {.Width = 3,
@@ -154,10 +160,15 @@ TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
        {.Width = 1, .Height = 2, .Rows = {Bytes({0x56, 0x34, 0x12, 0}), Bytes({0, 0x80, 0xFF, 0})}},
        {"o", "y"}},
       {"24 bits, three pixels and three bytes of padding",
-       {.Width = 3, .Height = 1, .Rows = {Bytes({0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xEE, 0xEE, 0xEE})}},
+       {.Width = 3,
+        .Height = 1,
+        .Rows = {Bytes({0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xEE, 0xEE, 0xEE})}},
        {"BGR"}},
       {"32 bits, the fourth byte ignored",
-       {.Width = 2, .Height = -1, .Bits = 32, .Rows = {Bytes({0, 0, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x7F})}},
+       {.Width = 2,
+        .Height = -1,
+        .Bits = 32,
+        .Rows = {Bytes({0, 0, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x7F})}},
        {"RW"}},
       {"32 bits with masks after a plain header",
        {.Width = 2,
@@ -168,7 +179,10 @@ TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
         .Rows = {Bytes({0, 0xFF, 0, 0, 0, 0, 0xFF, 0})}},
        {"RG"}},
       {"16 bits, five bits a colour, odd width",
-       {.Width = 3, .Height = 1, .Bits = 16, .Rows = {Bytes({0x00, 0x7C, 0xE0, 0x03, 0xFF, 0x7F, 0, 0})}},
+       {.Width = 3,
+        .Height = 1,
+        .Bits = 16,
+        .Rows = {Bytes({0x00, 0x7C, 0xE0, 0x03, 0xFF, 0x7F, 0, 0})}},
        {"RGW"}},
       {"16 bits with six bits of green",
        {.Width = 2,
@@ -187,7 +201,10 @@ TEST(Picture, ReadsEveryDepthAndRowOrderPixelForPixel) {
         .Rows = {Bytes({0x80, 0, 0, 0})}},
        {"RG"}},
       {"the fifth header version, top-down",
-       {.HeaderSize = 124, .Width = 1, .Height = -2, .Rows = {Bytes({0, 0, 0xFF, 0}), Bytes({0, 0xFF, 0, 0})}},
+       {.HeaderSize = 124,
+        .Width = 1,
+        .Height = -2,
+        .Rows = {Bytes({0, 0, 0xFF, 0}), Bytes({0, 0xFF, 0, 0})}},
        {"R", "G"}},
       {"pixel data further on than the table ends",
        {.Width = 1,
@@ -229,28 +246,36 @@ TEST(Picture, RefusesDamagedFilesAndKeepsWhatItHad) {
       {"no signature", "XX" + Build(good).substr(2), "no bitmap file header"},
       {"shorter than the file header", Build(good).substr(0, 10), "no bitmap file header"},
       {"ends inside the information header", Build(good).substr(0, 30), "the file ends too early"},
-      {"unknown header size", with([](TBmpFile& s) { s.HeaderSize = 20; }), "unknown header size 20"},
+      {"unknown header size", with([](TBmpFile& s) { s.HeaderSize = 20; }),
+       "unknown header size 20"},
       {"no planes", with([](TBmpFile& s) { s.Planes = 0; }), "planes must be 1"},
       {"width 0", with([](TBmpFile& s) { s.Width = 0; }), "bad size"},
       {"negative width", with([](TBmpFile& s) { s.Width = -2; }), "bad size"},
       {"height 0", with([](TBmpFile& s) { s.Height = 0; }), "bad size"},
       {"the most negative height", with([](TBmpFile& s) { s.Height = INT32_MIN; }), "bad size"},
       {"2 bits per pixel", with([](TBmpFile& s) { s.Bits = 2; }), "unknown pixel depth 2"},
-      {"run-length compression", with([](TBmpFile& s) { s.Compression = 1; }), "compression 1 is not read"},
-      {"masks for 24 bits", with([](TBmpFile& s) { s.Bits = 24, s.Compression = 3; }), "compression 3 is not read"},
+      {"run-length compression", with([](TBmpFile& s) { s.Compression = 1; }),
+       "compression 1 is not read"},
+      {"masks for 24 bits", with([](TBmpFile& s) { s.Bits = 24, s.Compression = 3; }),
+       "compression 3 is not read"},
       {"colour table longer than 8 bits allow", with([](TBmpFile& s) { s.ColorsUsed = 257; }),
        "colour table larger than the pixel depth allows"},
-      {"ends inside the colour table", with([](TBmpFile& s) { s.ColorsUsed = 200, s.Rows.clear(); }),
-       "the file ends too early"},
-      {"pixel data inside the header", with([](TBmpFile& s) { s.DataOffset = 20; }), "pixel data overlaps the header"},
-      {"pixel data beyond the end", with([](TBmpFile& s) { s.DataOffset = 100000; }), "the pixel data ends too early"},
-      {"last row one byte short", with([](TBmpFile& s) { s.Cut = 1; }), "the pixel data ends too early"},
+      {"ends inside the colour table",
+       with([](TBmpFile& s) { s.ColorsUsed = 200, s.Rows.clear(); }), "the file ends too early"},
+      {"pixel data inside the header", with([](TBmpFile& s) { s.DataOffset = 20; }),
+       "pixel data overlaps the header"},
+      {"pixel data beyond the end", with([](TBmpFile& s) { s.DataOffset = 100000; }),
+       "the pixel data ends too early"},
+      {"last row one byte short", with([](TBmpFile& s) { s.Cut = 1; }),
+       "the pixel data ends too early"},
       {"a pixel beyond the colour table", with([](TBmpFile& s) { s.Rows[0][1] = 5; }),
        "a pixel names no colour of the table"},
-      {"a size far beyond the data", with([](TBmpFile& s) { s.Width = INT32_MAX, s.Height = INT32_MAX; }),
+      {"a size far beyond the data",
+       with([](TBmpFile& s) { s.Width = INT32_MAX, s.Height = INT32_MAX; }),
        "the pixel data ends too early"},
-      {"the largest size at 32 bits",
-       with([](TBmpFile& s) { s.Bits = 32, s.Palette.clear(), s.Width = INT32_MAX, s.Height = INT32_MAX; }),
+      {"the largest size at 32 bits", with([](TBmpFile& s) {
+         s.Bits = 32, s.Palette.clear(), s.Width = INT32_MAX, s.Height = INT32_MAX;
+       }),
        "the pixel data ends too early"},
       {"an empty mask", with([](TBmpFile& s) {
          s.Bits = 32, s.Compression = 3, s.Palette.clear(), s.Masks = {0xFF0000, 0, 0xFF};
@@ -290,7 +315,8 @@ TEST(Picture, WritesOneBitWhenMonochromeElseTwentyFour) {
   EXPECT_EQ(FromLetters({"RG", "By"}).SaveToBytes(),
             Build({.Width = 2,
                    .Height = 2,
-                   .Rows = {Bytes({0xFF, 0, 0, 0x56, 0x34, 0x12, 0, 0}), Bytes({0, 0, 0xFF, 0, 0xFF, 0, 0, 0})}}));
+                   .Rows = {Bytes({0xFF, 0, 0, 0x56, 0x34, 0x12, 0, 0}),
+                            Bytes({0, 0, 0xFF, 0, 0xFF, 0, 0, 0})}}));
   EXPECT_EQ(TBitmap().SaveToBytes(), "");
 }
 

@@ -47,9 +47,18 @@ TEST(LenientNumbers, ReadWhateverDigitsTheTextHolds) {
     int32_t Integer;
   };
   const Case cases[] = {
-      {"12ab3", 123}, {"5-", -5},   {"", 0},      {"abc", 0},     {"-7.9", -7},
-      {"1,5", 1},     {"1.2.39", 12}, {".5", 0},  {"7.", 7},      {"1 000", 1000},
-      {"--3", -3},    {"99999999999", std::numeric_limits<int32_t>::max()},
+      {"12ab3", 123},
+      {"5-", -5},
+      {"", 0},
+      {"abc", 0},
+      {"-7.9", -7},
+      {"1,5", 1},
+      {"1.2.39", 12},
+      {".5", 0},
+      {"7.", 7},
+      {"1 000", 1000},
+      {"--3", -3},
+      {"99999999999", std::numeric_limits<int32_t>::max()},
       {"-99999999999", std::numeric_limits<int32_t>::min()},
   };
   for (const Case& c : cases) EXPECT_EQ(LenientTextToInteger(c.Text), c.Integer) << c.Text;

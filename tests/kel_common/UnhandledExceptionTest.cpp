@@ -91,8 +91,7 @@ TEST_F(ReportTest, ExceptionReportHasItsSectionsBetweenRules) {
   Manager().RegistryKey = "\\Software\\Quarvelco\\Olva";
   Manager().CustomInfo = {"Site=North"};
 
-  Manager().ReportException("Disk 100% full", "Exception 'EInOutError'\r\nDisk 100% full",
-                            false,
+  Manager().ReportException("Disk 100% full", "Exception 'EInOutError'\r\nDisk 100% full", false,
                             "Software Version =2.3.4\r\nSoftware Build =17\r\n"
                             "Special Build Flag =true\r\nMemory Used (%%)=42",
                             "", "frame one\r\nframe two");
@@ -110,9 +109,9 @@ TEST_F(ReportTest, ExceptionReportHasItsSectionsBetweenRules) {
                 n + "It happened on saving" + n + R + n + "CUSTOM INFO" + n + R + n +
                 "Software Version =2.3.4" + n + "Software Build =17" + n +
                 "Special Build Flag =true" + n + "Memory Used (%)=42" + n + "Site=North" + n + R +
-                n + "ERROR MESSAGE" + n + R + n + "Exception 'EInOutError'" + n +
-                "Disk 100% full" + n + R + n + "CALL STACK" + n + R + n + "frame one" + n +
-                "frame two" + n + R + n + "REGISTERS" + n + R + n);
+                n + "ERROR MESSAGE" + n + R + n + "Exception 'EInOutError'" + n + "Disk 100% full" +
+                n + R + n + "CALL STACK" + n + R + n + "frame one" + n + "frame two" + n + R + n +
+                "REGISTERS" + n + R + n);
 }
 
 TEST_F(ReportTest, SubjectCarriesNameVersionAndSpecialBuild) {
@@ -173,8 +172,7 @@ TEST_F(ReportTest, HookReportsWithCallStackAndSystemInformation) {
   ASSERT_EQ(Reports.size(), 1u);
   const TReportDialogRequest& r = Reports[0];
   EXPECT_EQ(r.Subject, "[EXCEPTION] Olva v2.0.1.5");
-  EXPECT_EQ(r.Message.rfind("Exception 'std::runtime_error' in module kel_common_tests at ", 0),
-            0u)
+  EXPECT_EQ(r.Message.rfind("Exception 'std::runtime_error' in module kel_common_tests at ", 0), 0u)
       << r.Message;
   EXPECT_EQ(r.Message.substr(r.Message.size() - 11), "\r\ndisk full");
   const std::string stack = R + "\r\nCALL STACK\r\n" + R + "\r\n";
@@ -186,8 +184,7 @@ TEST_F(ReportTest, HookReportsWithCallStackAndSystemInformation) {
 
   const std::string logged = ReadFile(Dir + "/exceptions.log");
   EXPECT_EQ(logged.substr(0, 27), std::string(27, '-'));
-  EXPECT_NE(logged.find(std::string(27, '-') + "\r\n" + r.Message + "\r\n\r\n"),
-            std::string::npos);
+  EXPECT_NE(logged.find(std::string(27, '-') + "\r\n" + r.Message + "\r\n\r\n"), std::string::npos);
   EXPECT_NE(logged.find("\r\nAdditional info:\r\nSoftware Version =2.0.1\r\n"), std::string::npos);
   EXPECT_EQ(logged.substr(logged.size() - 2), "\r\n");
 }

@@ -150,9 +150,8 @@ TEST_F(BoundControls, AutoDisableHoldsAControlWithoutTargetDisabled) {
     const char* Expression;
     bool Enabled;
   };
-  for (const Case& c : std::vector<Case>{{true, "Device.Name", false},
-                                         {false, "Device.Name", true},
-                                         {true, "Company", true}}) {
+  for (const Case& c : std::vector<Case>{
+           {true, "Device.Name", false}, {false, "Device.Name", true}, {true, "Company", true}}) {
     auto* edit = new TKeshEdit(Form);
     auto* box = new TKeshCheckBox(Form);
     Bind(edit->GetKeshController(), Link.get(), c.Expression);
@@ -397,6 +396,7 @@ TEST_F(BoundControls, EnableControlTreeGreysNestedControls) {
   EXPECT_EQ(box->palette().color(QPalette::WindowText), system.color(QPalette::WindowText));
   EXPECT_EQ(track->GetGutterColor(), QColor(0, 0, 0));
   // A read-only edit keeps the grey background while enabled, with the normal text colour.
-  EXPECT_EQ(edit->palette().color(QPalette::Base), system.color(QPalette::Active, QPalette::Button));
+  EXPECT_EQ(edit->palette().color(QPalette::Base),
+            system.color(QPalette::Active, QPalette::Button));
   EXPECT_EQ(edit->palette().color(QPalette::Text), system.color(QPalette::WindowText));
 }

@@ -84,8 +84,9 @@ TEST_F(ErrorDialogTest, CaptionTitleIconAndBulletedDetails) {
     EXPECT_EQ(form.windowTitle(), c.Caption);
     EXPECT_EQ(form.lblTitle->text(), c.Title);
     EXPECT_FALSE(form.imgIcon->pixmap().isNull());
-    EXPECT_EQ(form.lblMessage->text(),
-              QString::fromUtf8("The file is locked.\n\n\u2022 first reason\n\u2022 second reason"));
+    EXPECT_EQ(
+        form.lblMessage->text(),
+        QString::fromUtf8("The file is locked.\n\n\u2022 first reason\n\u2022 second reason"));
   }
 }
 
@@ -103,7 +104,11 @@ TEST_F(ErrorDialogTest, ButtonsFollowTheCaptions) {
       {{"ok"}, false, 2, {"ok", "", "", "", "", ""}, "btn1", "btn1"},
       {{"Yes", "No", "Cancel"}, true, 2, {"Yes", "No", "Cancel", "&Help", "", ""}, "btn3", "btn2"},
       {{"Yes", "No"}, false, 1, {"Yes", "No", "", "", "", ""}, nullptr, "btn1"},
-      {{"Retry", "CLOSE", "Cancel"}, false, 7, {"Retry", "CLOSE", "Cancel", "", "", ""}, "btn2",
+      {{"Retry", "CLOSE", "Cancel"},
+       false,
+       7,
+       {"Retry", "CLOSE", "Cancel", "", "", ""},
+       "btn2",
        "btn1"},
       {{"Yes", "Yes To All", "No", "No To All", "Cancel"},
        true,
@@ -169,8 +174,7 @@ TEST_F(ErrorDialogTest, DontAskAgainBox) {
   EXPECT_EQ(Dialogs, 1);
   // Nothing sets the manager's key: the answers lie under "DontAskAgain" at the top.
   EXPECT_EQ(plat::TKeyStore::Hive(plat::THive::User)
-                .ReadInteger("DontAskAgain",
-                             "[ErrorNumber " + std::to_string(LastNumber) + "]"),
+                .ReadInteger("DontAskAgain", "[ErrorNumber " + std::to_string(LastNumber) + "]"),
             2);
   // Shown again: the stored answer, and no dialog.
   Dialogs = 0;

@@ -12,9 +12,7 @@ namespace {
 
 class FileDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitialiseFileDialogs();
-  }
+  void SetUp() override { InitialiseFileDialogs(); }
   void TearDown() override {
     SetModalAnswerer(nullptr);
     FinaliseFileDialogs();

@@ -182,9 +182,9 @@ TEST_F(AttributeTest, OnChangingMayDropReplaceOrForceAChange) {
   EXPECT_EQ(Offer(phone, "1234").AttributeChanges, 0);  // equal: nothing stored or told
   EXPECT_EQ(Offer(phone, "same").AttributeChanges, 1);
   EXPECT_EQ(Offer(phone, "same").AttributeChanges, 1);  // forced although equal
-  EXPECT_EQ(offered, (std::vector<std::string>{">drop allowed", ">123456 allowed",
-                                               "1234>1234 equal", "1234>same allowed",
-                                               "same>same equal"}));
+  EXPECT_EQ(offered,
+            (std::vector<std::string>{">drop allowed", ">123456 allowed", "1234>1234 equal",
+                                      "1234>same allowed", "same>same equal"}));
 
   // An empty text is parsed, so offered, on a text attribute
   EXPECT_EQ(Offer(phone, "").AttributeChanges, 1);
@@ -239,9 +239,8 @@ TEST_F(AttributeTest, TextReadAsInteger) {
     int32_t Value;
   };
   const std::vector<Case> cases = {
-      {"0x1F", 31},    {"00x1f", 31}, {"0x 1F ", 31}, {" 0x 1F ", 1}, {"0xZZ", 0},
-      {"0X1F", 1},     {"-12abc", -12}, {"", 0},      {"0xFFFFFFFF", -1}, {"12.7", 12},
-      {"1,5", 1},      {"abc", 0},
+      {"0x1F", 31},    {"00x1f", 31}, {"0x 1F ", 31},     {" 0x 1F ", 1}, {"0xZZ", 0}, {"0X1F", 1},
+      {"-12abc", -12}, {"", 0},       {"0xFFFFFFFF", -1}, {"12.7", 12},   {"1,5", 1},  {"abc", 0},
   };
   for (const Case& c : cases) {
     Device->Phone1->SetAsString(c.Text);
@@ -260,8 +259,16 @@ TEST_F(AttributeTest, EnumeratedValuesReadOrdinalsIdentifiersAndDisplayTextsAndW
     int32_t Ordinal;  // -1: refused
   };
   const std::vector<Case> cases = {
-      {"1", 1},  {"2", 2},           {"LVMID", 1},        {"lvhigh", 2},       {"Middle level", 1},
-      {"3", -1}, {"middle level", -1}, {"Middle", -1},    {"-1", -1},          {"lvHigh ", -1},
+      {"1", 1},
+      {"2", 2},
+      {"LVMID", 1},
+      {"lvhigh", 2},
+      {"Middle level", 1},
+      {"3", -1},
+      {"middle level", -1},
+      {"Middle", -1},
+      {"-1", -1},
+      {"lvHigh ", -1},
   };
   for (const Case& c : cases) {
     level->SetValue(0);
@@ -296,7 +303,9 @@ TEST_F(AttributeTest, EnumeratedValuesReadOrdinalsIdentifiersAndDisplayTextsAndW
   EXPECT_EQ(level->GetValue(), 0);
 
   // More texts than values: the earlier ones are set, then the list refuses
-  EXPECT_EQ(MessageOf([&] { SetEnumDisplayTexts(&info, {"a", "b", "c", "d"}); }),
+  EXPECT_EQ(MessageOf([&] {
+              SetEnumDisplayTexts(&info, {"a", "b", "c", "d"});
+            }),
             "List index out of bounds (3)");
   EXPECT_EQ(values->GetItem(2)->DisplayText, "c");
 }
@@ -311,8 +320,9 @@ TEST_F(AttributeTest, AnEnumeratedTypeNotStartingAtZeroClearsToOrdinalZero) {
   EXPECT_EQ(day->GetValue(), 0);
   EXPECT_TRUE(day->IsEmpty());
   EXPECT_EQ(day->GetXMLContent(), "");  // read back, an empty element keeps the cleared 0
-  EXPECT_EQ(MessageOf([] { New<TEnumeratedTypeAttribute>(nullptr, "X", nullptr); })
-                .find("Cannot create a Enumerated Attribute without a Enumerated Type"),
+  EXPECT_EQ(MessageOf([] {
+              New<TEnumeratedTypeAttribute>(nullptr, "X", nullptr);
+            }).find("Cannot create a Enumerated Attribute without a Enumerated Type"),
             0u);
 }
 
@@ -322,9 +332,12 @@ TEST_F(AttributeTest, BooleansReadOnlyTheTrueText) {
     std::string Text;
     bool Value;
   };
-  for (const Case& c : std::vector<Case>{
-           {" true ", true}, {"TRUE", true}, {"yes", false}, {"1", false}, {"True", true},
-           {"False", false}}) {
+  for (const Case& c : std::vector<Case>{{" true ", true},
+                                         {"TRUE", true},
+                                         {"yes", false},
+                                         {"1", false},
+                                         {"True", true},
+                                         {"False", false}}) {
     enabled->SetValue(!c.Value);
     enabled->SetAsString(c.Text);
     EXPECT_EQ(enabled->GetValue(), c.Value) << c.Text;
@@ -389,21 +402,21 @@ TEST_F(AttributeTest, FloatTextsReadBackToTheSameValue) {
     double Value;
     std::string Text;
   };
-  for (const FloatCase& c : std::vector<FloatCase>{
-           {0.1, "0.1"},
-           {1.0 / 3, "0.3333333333333333"},
-           {0.1 + 0.2, "0.30000000000000004"},
-           {1e-7, "1E-7"},
-           {0.0001, "0.0001"},
-           {123456789.123456789, "123456789.12345679"},
-           {100, "100"},
-           {1e15, "1E15"},
-           {-0.0, "-0"},
-           {0.0, "0"},
-           {-2.5e-300, "-2.5E-300"},
-           {1.7976931348623157e308, "1.7976931348623157E308"},
-           {5e-324, "5E-324"},
-           {2.2250738585072014e-308, "2.2250738585072014E-308"}}) {
+  for (const FloatCase& c :
+       std::vector<FloatCase>{{0.1, "0.1"},
+                              {1.0 / 3, "0.3333333333333333"},
+                              {0.1 + 0.2, "0.30000000000000004"},
+                              {1e-7, "1E-7"},
+                              {0.0001, "0.0001"},
+                              {123456789.123456789, "123456789.12345679"},
+                              {100, "100"},
+                              {1e15, "1E15"},
+                              {-0.0, "-0"},
+                              {0.0, "0"},
+                              {-2.5e-300, "-2.5E-300"},
+                              {1.7976931348623157e308, "1.7976931348623157E308"},
+                              {5e-324, "5E-324"},
+                              {2.2250738585072014e-308, "2.2250738585072014E-308"}}) {
     Device->Gain->SetValue(c.Value);
     EXPECT_EQ(Device->Gain->GetXMLContent(), c.Text);
     Device->Gain->SetValue(42);
@@ -419,8 +432,11 @@ TEST_F(AttributeTest, FloatsAndDatesAreWrittenWithAFullStopWhateverTheLocale) {
     double Value;
     std::string Text;
   };
-  for (const FloatCase& c : std::vector<FloatCase>{
-           {1.5, "1.5"}, {-1234.25, "-1234.25"}, {0.1, "0.1"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"}}) {
+  for (const FloatCase& c : std::vector<FloatCase>{{1.5, "1.5"},
+                                                   {-1234.25, "-1234.25"},
+                                                   {0.1, "0.1"},
+                                                   {1e20, "1E20"},
+                                                   {1.5e-7, "1.5E-7"}}) {
     Device->Gain->SetValue(c.Value);
     EXPECT_EQ(Device->Gain->GetXMLContent(), c.Text);
     Device->Gain->SetValue(0);
@@ -435,11 +451,11 @@ TEST_F(AttributeTest, FloatsAndDatesAreWrittenWithAFullStopWhateverTheLocale) {
     TDateTimeParts Parts;
     std::string Text;
   };
-  for (const DateCase& c : std::vector<DateCase>{
-           {{2024, 2, 29}, "2024-02-29"},
-           {{2024, 2, 29, 13, 5, 9}, "2024-02-29 13:05:09"},
-           {{1999, 12, 31, 23, 59, 59, 250}, "1999-12-31 23:59:59.250"},
-           {{1899, 12, 29, 6}, "1899-12-29 06:00:00"}}) {
+  for (const DateCase& c :
+       std::vector<DateCase>{{{2024, 2, 29}, "2024-02-29"},
+                             {{2024, 2, 29, 13, 5, 9}, "2024-02-29 13:05:09"},
+                             {{1999, 12, 31, 23, 59, 59, 250}, "1999-12-31 23:59:59.250"},
+                             {{1899, 12, 29, 6}, "1899-12-29 06:00:00"}}) {
     TDateTime value = EncodeDateTimeParts(c.Parts);
     Device->Since->SetValue(value);
     EXPECT_EQ(Device->Since->GetXMLContent(), c.Text);

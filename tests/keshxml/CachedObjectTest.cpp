@@ -12,8 +12,8 @@ const char* const PartOID = "{22DD98A2-E75A-4F78-9625-FEF0E2FD53AF}";
 struct TDeferredDevice {
   explicit TDeferredDevice(TXProject& project) {
     TXUnit* unit = project.Unit.get();
-    Device = New<TKeshCachedObject>(project.Dorn.get(), unit->GetSessionID(), "Device",
-                                    "Devices", DeviceOID);
+    Device = New<TKeshCachedObject>(project.Dorn.get(), unit->GetSessionID(), "Device", "Devices",
+                                    DeviceOID);
     Device->AddAttributeText("OID", DeviceOID);
     Device->AddAttributeText("Name", "Hall & stairs");
     Device->AddReference("Links", "TAGDB|N254");
@@ -40,7 +40,8 @@ TEST(LoadPlaceholder, IsWrittenAsItsObjectWouldBeWithoutMakingIt) {
   std::string xml = GetXMLText(project.Unit.get());
   EXPECT_NE(xml.find(std::string("<Devices>\r\n<Device>\r\n<OID>") + DeviceOID +
                      "</OID>\r\n<Name>Hall &amp; stairs</Name>\r\n<Parts>\r\n<Device>\r\n<OID>" +
-                     PartOID + "</OID>\r\n<Name>inner</Name>\r\n</Device>\r\n\r\n</Parts>\r\n"
+                     PartOID +
+                     "</OID>\r\n<Name>inner</Name>\r\n</Device>\r\n\r\n</Parts>\r\n"
                      "<Links>\r\n<OID>TAGDB|N254</OID>\r\n</Links>\r\n</Device>\r\n\r\n</Devices>"),
             std::string::npos)
       << xml;
@@ -76,8 +77,8 @@ TEST(LoadPlaceholder, ReadingTheItemMakesTheObjectInThePlaceholdersPlace) {
 TEST(LoadPlaceholder, AnObjectAttributeReadsItsDeferredObject) {
   TXProject project;
   TXUnit* unit = project.Unit.get();
-  auto* settings = New<TKeshCachedObject>(project.Dorn.get(), unit->GetSessionID(), "Settings",
-                                          "Settings", "");
+  auto* settings =
+      New<TKeshCachedObject>(project.Dorn.get(), unit->GetSessionID(), "Settings", "Settings", "");
   settings->AddAttributeText("Retries", "9");
   unit->Settings->DeferredSessionID = settings->GetSessionID();
   unit->Settings->DeferredWorkSpace = project.Dorn.get();

@@ -39,7 +39,8 @@ TEST(Collection, MoveTakesAnItemToItsNewPlace) {
     int Cur, New;
     std::string Expected;
   };
-  for (const Case& c : std::vector<Case>{{0, 2, "BCA"}, {2, 0, "CAB"}, {1, 1, "ABC"}, {0, 1, "BAC"}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 2, "BCA"}, {2, 0, "CAB"}, {1, 1, "ABC"}, {0, 1, "BAC"}}) {
     Fixture f;
     for (const char* oid : {"A", "B", "C"}) f.Holder->Links->Add(f.Thing(oid));
     f.Holder->Links->Move(c.Cur, c.New);
@@ -47,8 +48,9 @@ TEST(Collection, MoveTakesAnItemToItsNewPlace) {
   }
   Fixture f;
   f.Holder->Links->Add(f.Thing("A"));
-  EXPECT_NE(MessageOf<EAssertionFailed>([&] { f.Holder->Links->Move(0, 1); })
-                .find("Cannot move an object at a \"Current Position\" that doesn't exist"),
+  EXPECT_NE(MessageOf<EAssertionFailed>([&] {
+              f.Holder->Links->Move(0, 1);
+            }).find("Cannot move an object at a \"Current Position\" that doesn't exist"),
             std::string::npos);
 }
 

@@ -166,8 +166,7 @@ TEST(Evaluator, ErrorsNameTheTokenLocation) {
            {"Devices->", "Identifier expected\r\nLocation: 10"},
        }) {
     TEvalFixture f;
-    EXPECT_EQ(RaisedMessage<EKeshTokeniserError>([&] { f.Evaluate(c.Text); }), c.Message)
-        << c.Text;
+    EXPECT_EQ(RaisedMessage<EKeshTokeniserError>([&] { f.Evaluate(c.Text); }), c.Message) << c.Text;
     // The caller decides: the evaluator stays valid.
     EXPECT_TRUE(f.Eval->Valid()) << c.Text;
   }

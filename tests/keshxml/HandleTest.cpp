@@ -89,8 +89,8 @@ TEST(TrackedHandle, SortStylesOrderTheViewByTextIgnoringCase) {
     TKeshHandleSortStyle Style;
     std::string View;
   };
-  for (const Case& c : std::vector<Case>{
-           {fssNone, "BaC"}, {fssAscending, "aBC"}, {fssDescending, "CBa"}}) {
+  for (const Case& c :
+       std::vector<Case>{{fssNone, "BaC"}, {fssAscending, "aBC"}, {fssDescending, "CBa"}}) {
     THandleFixture f;
     f.A->Name->SetAsString("B");
     f.B->Name->SetAsString("a");
@@ -169,8 +169,9 @@ TEST(TrackedHandle, FollowersAndPassThruHandlesAnswerFromTheFollowedHandle) {
   EXPECT_EQ(pass->GetElement(), f.C);
   EXPECT_EQ(pass->GetCount(), 3);
   EXPECT_EQ(passValues, 1);
-  EXPECT_NE(RaisedMessage<EAssertionFailed>([] { New<TKeshPassThruHandle>(nullptr); })
-                .find("Cannot PassThru to a nil KeshHandle"),
+  EXPECT_NE(RaisedMessage<EAssertionFailed>([] {
+              New<TKeshPassThruHandle>(nullptr);
+            }).find("Cannot PassThru to a nil KeshHandle"),
             std::string::npos);
 
   // A followed handle that goes leaves its followers on their own.
@@ -257,16 +258,15 @@ TEST(ExpressionController, UpdateModesDecideWhenInputIsWritten) {
     TKeshControllerUpdateMode Mode;
     bool WrittenAtInput, WrittenAtDestruction;
   };
-  for (const Case& c : std::vector<Case>{
-           {umExit, false, true}, {umChange, true, true}, {umManual, false, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{umExit, false, true}, {umChange, true, true}, {umManual, false, false}}) {
     TControllerFixture f;
     auto ctl = f.Make<TKeshStringController>("Company", c.Mode);
     ctl->SetText("Quarvelco");
     EXPECT_EQ(f.Unit->Company->GetAsString() == "Quarvelco", c.WrittenAtInput) << int(c.Mode);
     EXPECT_EQ(ctl->GetText(), "Quarvelco");
     ctl.reset();
-    EXPECT_EQ(f.Unit->Company->GetAsString() == "Quarvelco", c.WrittenAtDestruction)
-        << int(c.Mode);
+    EXPECT_EQ(f.Unit->Company->GetAsString() == "Quarvelco", c.WrittenAtDestruction) << int(c.Mode);
   }
   // An explicit commit writes in every mode, and the control is shown the written value.
   for (auto mode : {umExit, umManual}) {

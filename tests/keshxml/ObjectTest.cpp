@@ -102,8 +102,9 @@ TEST(FrameworkObject, WorkspaceBindingRules) {
     New<TThing>(static_cast<TKeshWorkSpace*>(nullptr));
     FAIL();
   } catch (const EAssertionFailed& e) {
-    EXPECT_NE(e.Message.find("KeshObjects cannot be assigned a nil WorkSpace (Kel_TCustomKeshObject"),
-              std::string::npos)
+    EXPECT_NE(
+        e.Message.find("KeshObjects cannot be assigned a nil WorkSpace (Kel_TCustomKeshObject"),
+        std::string::npos)
         << e.Message;
   }
   auto ws = MakeOwned<TTestWorkSpace>();
@@ -174,7 +175,8 @@ TEST(FrameworkObject, Paths) {
   };
   const std::vector<Case> cases = {
       {"Wheels[0]", "Invalid Expression \"Wheels[0]\" unknown collection or attribute \"Wheels\""},
-      {"Wheel->Name", "Invalid Expression \"Wheel->Name\" unknown collection or attribute \"Wheel\""},
+      {"Wheel->Name",
+       "Invalid Expression \"Wheel->Name\" unknown collection or attribute \"Wheel\""},
       {"Colour", "Invalid Expression \"Colour\" unknown collection or attribute of TAssembly"},
   };
   for (const Case& c : cases) {

@@ -179,7 +179,9 @@ inline TOwned<TXDevice> MakeExampleDevice(TXProject& project) {
 // Its XML text.
 inline std::string ExampleDeviceText(const std::string& oid) {
   return "<Device>\r\n"
-         "<OID>" + oid + "</OID>\r\n"
+         "<OID>" +
+         oid +
+         "</OID>\r\n"
          "<Name>A &amp; B</Name>\r\n"
          "<Enabled>True</Enabled>\r\n"
          "<Links>\r\n"

@@ -27,7 +27,8 @@ TEST(ObjectXMLWriter, WritesTheWorkedExampleAloneAndInsideItsWorkspace) {
   TXProject project;
   auto device = MakeExampleDevice(project);
   std::string oid = device->GetOIDText();
-  EXPECT_TRUE(std::regex_match(oid, std::regex(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})")));
+  EXPECT_TRUE(
+      std::regex_match(oid, std::regex(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})")));
   const std::string expected = ExampleDeviceText(oid);
   EXPECT_EQ(GetXMLText(device.get()), expected);
   EXPECT_EQ(device->GetXML(), expected + "\r\n");
@@ -81,8 +82,8 @@ TEST(ObjectXMLWriter, KeepsAReferenceWhoseTargetIsUnknownAndAnnotatesWhereAsked)
   project.Dorn->AnnotateReferences = true;
 
   std::string xml = unit->GetXML();
-  EXPECT_NE(xml.find("<Favourites>\r\n<OID>TAGDB|N999</OID>\r\n<OID>DORN|" +
-                     device->GetOIDText() + "</OID> <!-- Device: A- -B- -->\r\n</Favourites>"),
+  EXPECT_NE(xml.find("<Favourites>\r\n<OID>TAGDB|N999</OID>\r\n<OID>DORN|" + device->GetOIDText() +
+                     "</OID> <!-- Device: A- -B- -->\r\n</Favourites>"),
             std::string::npos)
       << xml;
   EXPECT_EQ(unit->Favourites->ReferenceCount(), 2);

@@ -28,8 +28,9 @@ std::string ReadBytes(const std::string& path) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   size_t from = i < 40 ? 0 : i - 40;
   return ::testing::AssertionFailure()
-         << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i
-         << ":\n" << a.substr(from, 120) << "\n" << b.substr(from, 120);
+         << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i << ":\n"
+         << a.substr(from, 120) << "\n"
+         << b.substr(from, 120);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -113,8 +114,8 @@ TEST_F(StudioFile, IsWrittenByteForByteWithEachWorkspaceAndAnEmptyLine) {
             "<workspace type=\"DORN\" version=\"3.0\">" +
                 ExampleDeviceText(device->GetOIDText()) +
                 "</workspace>\r\n"
-            "\r\n"
-            "</Studio>\r\n");
+                "\r\n"
+                "</Studio>\r\n");
   EXPECT_FALSE(project.Dorn->GetModified());
   EXPECT_FALSE(project.TagDB->GetModified());
   project.Dorn->RootObject = project.Unit.get();
@@ -181,10 +182,15 @@ TEST_F(StudioFile, TheFirstSaveOfAFileWithBadTextEqualsTheSecond) {
     std::string Name, Declaration, Title, Expected;
   } cases[] = {
       {"Latin-1 bytes declared as UTF-8", utf8, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
-      {"byte-order mark before an ISO-8859-1 declaration", bom + iso, "Caf\xE9",
-       "Caf\xC3\xA9"},
-      {"overlong sequence", utf8, "a\xC0\xAF" "b", "a\xC3\x80\xC2\xAF" "b"},
-      {"reference to a surrogate", iso, "a&#xD800;b", "a\xC3\xAD\xC2\xA0\xE2\x82\xAC" "b"},
+      {"byte-order mark before an ISO-8859-1 declaration", bom + iso, "Caf\xE9", "Caf\xC3\xA9"},
+      {"overlong sequence", utf8,
+       "a\xC0\xAF"
+       "b",
+       "a\xC3\x80\xC2\xAF"
+       "b"},
+      {"reference to a surrogate", iso, "a&#xD800;b",
+       "a\xC3\xAD\xC2\xA0\xE2\x82\xAC"
+       "b"},
       {"reference to a control character", iso, "a&#1;b", "ab"},
   };
   for (const TCase& c : cases) {
@@ -322,7 +328,9 @@ TEST_F(StudioFile, OnlyARegularFileIsRead) {
       Persistence->LoadWorkSpaces();
       ADD_FAILURE() << "read";
     } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + Persistence->FileName + "\". ", 0), 0u)
+      EXPECT_EQ(
+          std::string(e.what()).rfind("Cannot open file \"" + Persistence->FileName + "\". ", 0),
+          0u)
           << e.what();
     }
   }

@@ -10,7 +10,11 @@ TEST(XMLText, EscapesMarkupAndTheControlsThatParsersWouldNormalise) {
       {"it's", "it's"},
       {"", ""},
       {"line 1\r\nline 2\tend", "line 1&#13;&#10;line 2&#9;end"},
-      {std::string("a\x01" "b\x1f" "c", 5), "abc"},  // XML 1.0 cannot carry these at all
+      {std::string("a\x01"
+                   "b\x1f"
+                   "c",
+                   5),
+       "abc"},  // XML 1.0 cannot carry these at all
       {"caf\xC3\xA9", "caf\xC3\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeXMLText(c.In), c.Out) << c.In;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TLayer {
-  std::string Folder;  // below the checkout
+  std::string Folder;                 // below the checkout
   std::vector<std::string> StandsOn;  // folders of the layers right below it
   bool Qt;
 };
@@ -47,7 +47,8 @@ const std::vector<TLayer> Layers = {
     {"src/olva/comms", {"src/olva/model"}, false},
     {"src/olva/transfer", {"src/olva/comms"}, false},
     // The application's own start-up stands above its folders.
-    {"src/olva", {"src/olva/audio", "src/olva/project", "src/olva/compiler", "src/olva/transfer"},
+    {"src/olva",
+     {"src/olva/audio", "src/olva/project", "src/olva/compiler", "src/olva/transfer"},
      false},
     {"src/olva/gui", {"src/olva", "src/tagfacade/gui"}, true},
     {"apps/olva", {"src/olva/gui"}, true},

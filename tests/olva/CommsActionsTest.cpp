@@ -22,8 +22,8 @@ class CommsActions : public TTransferTest {
     }
   }
   static uint32_t AddressOf(const sim::TReceived& r) {
-    return uint32_t(r.Payload[0]) << 24 | uint32_t(r.Payload[1]) << 16 | uint32_t(r.Payload[2]) << 8 |
-           r.Payload[3];
+    return uint32_t(r.Payload[0]) << 24 | uint32_t(r.Payload[1]) << 16 |
+           uint32_t(r.Payload[2]) << 8 | r.Payload[3];
   }
   // The settings leave the process-wide manager, so that a later test declares its own.
   static void ForgetOlvaPreferences() {
@@ -31,7 +31,8 @@ class CommsActions : public TTransferTest {
     for (TKelPreference* item : std::initializer_list<TKelPreference*>{
              p.SerialCommunicationPort, p.SerialCommunicationSpeed, p.ProjectTreeWidth,
              p.AlwaysTransferModemPatch, p.DontDetectDisconnect, p.AllowEditingDownloadPlan,
-             p.ForceTransferOfCompleteAudioLibrary, p.SupportedCountryCodes, p.ModemPatchTransferDelay})
+             p.ForceTransferOfCompleteAudioLibrary, p.SupportedCountryCodes,
+             p.ModemPatchTransferDelay})
       if (item) PreferenceManager()->Delete(item);
     FinaliseOlvaPreferences();
   }
@@ -54,11 +55,14 @@ TEST_F(CommsActions, DataFilesGoInFilledBlocksBetweenTheirMarkers) {
     int progressId;
   };
   const Case cases[] = {
-      {[](TProtocol* p) { return MakeOwned<TConfigurationFileDownloadAction>(p); }, 0x8101, sim::memConfiguration, 1},
+      {[](TProtocol* p) { return MakeOwned<TConfigurationFileDownloadAction>(p); }, 0x8101,
+       sim::memConfiguration, 1},
       {[](TProtocol* p) { return MakeOwned<TMenuFileDownloadAction>(p); }, 0x8102, sim::memMenu, 2},
-      {[](TProtocol* p) { return MakeOwned<TIndexFileDownloadAction>(p); }, 0x8103, sim::memIndex, 3},
+      {[](TProtocol* p) { return MakeOwned<TIndexFileDownloadAction>(p); }, 0x8103, sim::memIndex,
+       3},
       {[](TProtocol* p) { return MakeOwned<TtextFileDownloadAction>(p); }, 0x8104, sim::memText, 4},
-      {[](TProtocol* p) { return MakeOwned<TAudioFileDownloadAction>(p); }, 0x8105, sim::memAudio, 5},
+      {[](TProtocol* p) { return MakeOwned<TAudioFileDownloadAction>(p); }, 0x8105, sim::memAudio,
+       5},
   };
   for (const Case& c : cases) {
     Unit->ClearReceived();
@@ -122,7 +126,8 @@ TEST_F(CommsActions, FirmwareGoesAfterItsStartCommandAndTheEraseClearsTheLoaderA
   const std::vector<sim::TReceived> got = Unit->Received();
   for (size_t i = 2; i < 33; ++i) {
     EXPECT_EQ(AddressOf(got[i]), 0x20000u + 128 * (i - 2));
-    EXPECT_EQ(TByteBuffer(got[i].Payload.begin() + 4, got[i].Payload.end()), (TByteBuffer{0xFF, 0xFF}));
+    EXPECT_EQ(TByteBuffer(got[i].Payload.begin() + 4, got[i].Payload.end()),
+              (TByteBuffer{0xFF, 0xFF}));
   }
   const std::vector<plat::LPARAM> percents = Progress(piErase);
   ASSERT_EQ(percents.size(), 31u);
@@ -146,7 +151,8 @@ TEST_F(CommsActions, ModemPatchSendsOneLinePerCommandWithAPauseAfterEach) {
   EXPECT_EQ(Progress(piModemPatchStart).back(), 100);
 
   // A delay stored outside its range is held to it.
-  plat::TKeyStore::Hive(plat::THive::User).WriteString(OlvaPreferencesKey, "Modem Patch Transfer Delay", "90000");
+  plat::TKeyStore::Hive(plat::THive::User)
+      .WriteString(OlvaPreferencesKey, "Modem Patch Transfer Delay", "90000");
   InitialiseOlvaPreferences();
   Unit->ClearReceived();
   Clock.SleptTotal = 0;
@@ -167,7 +173,8 @@ TEST_F(CommsActions, ConfigurationRecordIsReadInSixteenByteRequestsAndDecoded) {
   const std::vector<sim::TReceived> requests = ReceivedWith(0x8201);
   ASSERT_EQ(requests.size(), 44u);
   for (size_t i = 0; i < requests.size(); ++i)
-    EXPECT_EQ(requests[i].Payload, (TByteBuffer{0, 0, uint8_t(i * 16 >> 8), uint8_t(i * 16), 0, 16}));
+    EXPECT_EQ(requests[i].Payload,
+              (TByteBuffer{0, 0, uint8_t(i * 16 >> 8), uint8_t(i * 16), 0, 16}));
   EXPECT_EQ(read.Received.size(), 704u);
   const TByteBuffer record = MakeRecord();
   EXPECT_EQ(read.Received, TByteBuffer(record.begin(), record.begin() + 704));
@@ -214,8 +221,12 @@ TEST_F(CommsActions, RefusalsRaiseAndRepliesOfTheWrongKindAreWaitedPast) {
     a->Image = TByteBuffer(256, 1);
     return TOwned<TProtocolAction>(a.release());
   };
-  const auto record = [](TProtocol* p) { return TOwned<TProtocolAction>(New<TCurrentConfigurationInfoAction>(p)); };
-  const auto version = [](TProtocol* p) { return TOwned<TProtocolAction>(New<TCurrentFirmwareVersionAction>(p)); };
+  const auto record = [](TProtocol* p) {
+    return TOwned<TProtocolAction>(New<TCurrentConfigurationInfoAction>(p));
+  };
+  const auto version = [](TProtocol* p) {
+    return TOwned<TProtocolAction>(New<TCurrentFirmwareVersionAction>(p));
+  };
   const Case cases[] = {
       {"record read refused", "nak=0xFFF3,on=0x8201", record, "Not Ready", "FE01"},
       {"record reply without data", "nak=0x8107,on=0x8201,count=1", record, "true", "FE01 8201*44"},
@@ -308,7 +319,7 @@ TEST_F(CommsActions, SpeedChangeMovesUnitAndPortAndChecksWithPings) {
   Unit->ClearReceived();
   Unit->AddFault(sim::ParseFault("silence,on=0x8010,count=2"));
   TChangeSpeedAction low(Protocol(), false);
-  EXPECT_EQ(Outcome(low), "true");  // the third ping answers
+  EXPECT_EQ(Outcome(low), "true");     // the third ping answers
   EXPECT_EQ(CodeRuns(), "80FF 8010");  // the silenced pings never reach the unit's logic
   EXPECT_EQ(Engine->Port().BaudRate(), 9600u);
   EXPECT_EQ(Unit->Baud(), 9600u);

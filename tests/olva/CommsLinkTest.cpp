@@ -235,7 +235,7 @@ TEST_F(CommsLink, SpeedCommandsGetNoAnswerAndTheLineMustFollow) {
   Unit->SetCheckLineSpeed(true);
   Send(TCommand_SpeedHigh());
   ASSERT_TRUE(Unit->WaitForReceived(1, 2000));  // as the pause after a speed command would
-  TCommand_Ping atOldSpeed;  // the unit hears noise at 9600 now
+  TCommand_Ping atOldSpeed;                     // the unit hears noise at 9600 now
   EXPECT_EQ(Failure(atOldSpeed), "Timeout waiting for response. Check connection");
   Port.SetHighSpeed(true);
   EXPECT_EQ(Port.BaudRate(), 115200u);

@@ -32,7 +32,8 @@ TPacket ReplyPacket(uint16_t code, const TByteBuffer& payload) {
 
 TEST(CommsPacket, FixedCommandsAreBuiltByteForByte) {
   EXPECT_EQ(PacketOf(TCommand_Ping()), Hex({0x80, 0x10, 0x00, 0x06, 0xFF, 0x6A}));
-  EXPECT_EQ(PacketOf(TCommand_StartConfigReprogramming()), Hex({0xFE, 0x01, 0x00, 0x06, 0xFE, 0xFB}));
+  EXPECT_EQ(PacketOf(TCommand_StartConfigReprogramming()),
+            Hex({0xFE, 0x01, 0x00, 0x06, 0xFE, 0xFB}));
   EXPECT_EQ(PacketOf(TCommand_Acknowledgment()), Hex({0xFF, 0xFF, 0x00, 0x06, 0xFD, 0xFC}));
 }
 
@@ -93,12 +94,14 @@ TEST(CommsPacket, RepliesDecodeByCode) {
   ASSERT_NE(sv, nullptr);
   EXPECT_EQ(sv->Major + sv->Minor + sv->Build, 0u);
 
-  auto memory = ReplyPacket(rplConfigurationData, Hex({0, 0, 0x02, 0xBC, 0xDE, 0xAD})).DecodeReply();
+  auto memory =
+      ReplyPacket(rplConfigurationData, Hex({0, 0, 0x02, 0xBC, 0xDE, 0xAD})).DecodeReply();
   auto* m = dynamic_cast<TCommand_RecieveConfigurationData*>(memory.get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Address, 700u);
   EXPECT_EQ(m->Data, Hex({0xDE, 0xAD}));
-  EXPECT_TRUE(ReplyPacket(rplHistoryLogData, {}).DecodeReply()->Is<TCommand_RecieveHistoryLogData>());
+  EXPECT_TRUE(
+      ReplyPacket(rplHistoryLogData, {}).DecodeReply()->Is<TCommand_RecieveHistoryLogData>());
   EXPECT_TRUE(ReplyPacket(rplAcknowledgment, {}).DecodeReply()->Is<TCommand_Acknowledgment>());
   EXPECT_EQ(ReplyPacket(0x8302, {}).DecodeReply(), nullptr);  // a command, not a reply
 
@@ -132,17 +135,21 @@ TEST(CommsPacket, DataCommandsCarryKindAddressAndBlock) {
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
   TByteBuffer audio = PacketOf(TCommand_Data(dkAudio, false, TDataMarker::Block, 0x1000, block));
   ASSERT_EQ(audio.size(), 138u);
-  EXPECT_EQ(TByteBuffer(audio.begin(), audio.begin() + 8), Hex({0x81, 0x05, 0x00, 138, 0x00, 0x00, 0x10, 0x00}));
+  EXPECT_EQ(TByteBuffer(audio.begin(), audio.begin() + 8),
+            Hex({0x81, 0x05, 0x00, 138, 0x00, 0x00, 0x10, 0x00}));
   EXPECT_EQ(TByteBuffer(audio.begin() + 8, audio.end() - 2), block);
 
-  TByteBuffer erase = PacketOf(TCommand_Data(dkConfiguration, true, TDataMarker::Block, 0x20000, Hex({0xFF, 0xFF})));
+  TByteBuffer erase = PacketOf(
+      TCommand_Data(dkConfiguration, true, TDataMarker::Block, 0x20000, Hex({0xFF, 0xFF})));
   EXPECT_EQ(TByteBuffer(erase.begin(), erase.end() - 2),
             Hex({0x80, 0x01, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x00, 0xFF, 0xFF}));
   // Markers carry only their address, whatever the block holds.
   TByteBuffer start = PacketOf(TCommand_Data(dkMenu, false, TDataMarker::Start, 0x1234));
-  EXPECT_EQ(TByteBuffer(start.begin(), start.end() - 2), Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(TByteBuffer(start.begin(), start.end() - 2),
+            Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0x00, 0x00, 0x00}));
   TByteBuffer end = PacketOf(TCommand_Data(dkMenu, false, TDataMarker::End, 0x1234));
-  EXPECT_EQ(TByteBuffer(end.begin(), end.end() - 2), Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(TByteBuffer(end.begin(), end.end() - 2),
+            Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(CommsPacket, PayloadsOfTheOtherCommands) {
@@ -150,7 +157,8 @@ TEST(CommsPacket, PayloadsOfTheOtherCommands) {
     TByteBuffer p = PacketOf(c);
     return TByteBuffer(p.begin() + 4, p.end() - 2);
   };
-  EXPECT_EQ(payloadOf(TCommand_RequestConfigurationData(0x2BC, 16)), Hex({0, 0, 0x02, 0xBC, 0, 16}));
+  EXPECT_EQ(payloadOf(TCommand_RequestConfigurationData(0x2BC, 16)),
+            Hex({0, 0, 0x02, 0xBC, 0, 16}));
   EXPECT_EQ(payloadOf(TCommand_ModemPatchSRecord("S00A")), Hex({'S', '0', '0', 'A'}));
   // 5 March 2024, 14:07:09
   EXPECT_EQ(payloadOf(TCommand_SetDateTime(45356.58829861111)), Hex({24, 3, 5, 14, 7, 9}));
@@ -173,8 +181,10 @@ TEST(CommsPacket, CommandPropertiesFollowTheCommandTable) {
       {std::make_unique<TCommand_Ping>(), 0x8010, true, false, false},
       {std::make_unique<TCommand_FirmwareDownloadStart>(), 0x8011, true, true, true},
       {std::make_unique<TCommand_StartConfigReprogramming>(), 0xFE01, true, true, false},
-      {std::make_unique<TCommand_Data>(dkText, false, TDataMarker::Block, 0), 0x8104, true, true, true},
-      {std::make_unique<TCommand_Data>(dkConfiguration, true, TDataMarker::Block, 0), 0x8001, true, true, true},
+      {std::make_unique<TCommand_Data>(dkText, false, TDataMarker::Block, 0), 0x8104, true, true,
+       true},
+      {std::make_unique<TCommand_Data>(dkConfiguration, true, TDataMarker::Block, 0), 0x8001, true,
+       true, true},
       {std::make_unique<TCommand_ModemPatchRequest>(), 0x8108, true, true, true},
       {std::make_unique<TCommand_ModemPatchSRecord>("S9"), 0x8109, true, true, true},
       {std::make_unique<TCommand_RequestConfigurationData>(), 0x8201, true, true, true},

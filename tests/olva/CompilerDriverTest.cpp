@@ -94,7 +94,8 @@ TEST_F(CompilerDriverTest, ACompileWithoutAudioLibraryWritesNothing) {
   EXPECT_TRUE(Unit->WorkSpace()->GetModified());
 }
 
-TEST_F(CompilerDriverTest, AMenuFileThatCannotBeSavedLeavesTheWordFilesAndThePreviousConfiguration) {
+TEST_F(CompilerDriverTest,
+       AMenuFileThatCannotBeSavedLeavesTheWordFilesAndThePreviousConfiguration) {
   std::ofstream(File("UnitConfig.dat")) << "previous";
   Compiler->MenuFile = File("missing/MenuConfig.dat");
   EXPECT_ANY_THROW(Compiler->Compile());
@@ -147,8 +148,9 @@ TEST_F(LoadedProjectCompileTest, ALoadedProjectSendsTheSystemWordsAndTheWordsItS
   auto path = [](const char* word) { return std::string("DORN|") + BuiltIn(word).Oid; };
   Unit->LoadFromXMLText(
       "<FirmwareUnit><ShortSilenceLength>20</ShortSilenceLength><MenuItems><MenuItem>"
-      "<ID>MW_WELCOME</ID><Description><OID>" + path("home") + "</OID><OID>" + path("gate") +
-      "</OID><OID>" + path("<Device Description>") + "</OID></Description></MenuItem>"
+      "<ID>MW_WELCOME</ID><Description><OID>" +
+      path("home") + "</OID><OID>" + path("gate") + "</OID><OID>" + path("<Device Description>") +
+      "</OID></Description></MenuItem>"
       "</MenuItems></FirmwareUnit>");
   ASSERT_EQ(Library->Words->GetCount(), 632);
   // As the project opener and the word library page do.
@@ -158,14 +160,18 @@ TEST_F(LoadedProjectCompileTest, ALoadedProjectSendsTheSystemWordsAndTheWordsItS
   auto compiler = MakeOwned<TdornCompiler>();
   compiler->SetUnit(Unit);
   compiler->Compile();
-  EXPECT_EQ(Hex(Slice(Bytes("MenuConfig.dat"), 0, 8)), Hex({0, 35, 0, 106, 0x13, 0x89, 0xFF, 0xFF}));
+  EXPECT_EQ(Hex(Slice(Bytes("MenuConfig.dat"), 0, 8)),
+            Hex({0, 35, 0, 106, 0x13, 0x89, 0xFF, 0xFF}));
   // Every system word is sent, the silences with the project's lengths; the numbers the
   // system leaves free stay empty, and the one word the project says besides is number 106.
   TByteArray index = Bytes("AudioIndex.dat");
   for (uint32_t j = 0; j < 800; ++j) {
     uint32_t size = uint32_t(index[8 * j + 4]) << 24 | uint32_t(index[8 * j + 5]) << 16 |
                     uint32_t(index[8 * j + 6]) << 8 | index[8 * j + 7];
-    uint32_t expected = j == 0 ? 21 : j == 1 ? 11 : (j <= 106 && !(j >= 85 && j <= 89) && j != 98) ? 2 : 0;
+    uint32_t expected = j == 0                                           ? 21
+                        : j == 1                                         ? 11
+                        : (j <= 106 && !(j >= 85 && j <= 89) && j != 98) ? 2
+                                                                         : 0;
     EXPECT_EQ(size, expected) << "word " << j;
   }
 }

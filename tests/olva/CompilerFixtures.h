@@ -18,7 +18,6 @@
 #include "tagfacade/TagOid.h"
 
 class TCompilerTest : public TTempFolderTest {
-
  public:
   void SetUp() override {
     TTempFolderTest::SetUp();

@@ -83,8 +83,12 @@ class ConfigurationCompilerTest : public TCompilerTest {
 
 // The reserved tail from offset 6160 on, which no setting changes but the door bell.
 TByteArray ReservedTail(const TByteArray& doorBell) {
-  TByteArray reserved92 = Join({{0xFF, 0xFF}, Zeros(12), {0xFF, 0xFF}, TByteArray(48, 0xFF),
-                                {0xFF, 0xFF, 0xFF, 0xFF}, Repeat({0x00, 0xFF}, 12)});
+  TByteArray reserved92 = Join({{0xFF, 0xFF},
+                                Zeros(12),
+                                {0xFF, 0xFF},
+                                TByteArray(48, 0xFF),
+                                {0xFF, 0xFF, 0xFF, 0xFF},
+                                Repeat({0x00, 0xFF}, 12)});
   EXPECT_EQ(reserved92.size(), 92u);
   return Join({Zeros(2), doorBell, Zeros(2), Repeat(Join({Zeros(4), Phrase12({})}), 10), Zeros(2),
                Repeat(reserved92, 10), Repeat({0x00, 0xFF, 0xFF, 0xFF}, 256)});
@@ -100,14 +104,14 @@ TEST_F(ConfigurationCompilerTest, ANewProjectGivesTheFullFileWithEmptyRecords) {
       {
           {0, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x06, 0x00, 0x01}, "marker, format, revision"},
           {8, {0x00, 0x03, 0x02, 0x01}, "program version"},
-          {12, {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55, 0xCC, 0xBB, 0xAA, 0x99},
+          {12,
+           {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55, 0xCC, 0xBB, 0xAA, 0x99},
            "checksums, little-endian"},
           {24, {0xA6, 0xE7, 0xF3, 0x5B, 0x08, 0x63, 0x40, 0xE6}, "compile time, pairs swapped"},
           {32, Zeros(12 + 32), "project names"},
           {76, Text(CrLf(5), 256), "project details"},
           {332, Zeros(32), "reference"},
-          {364, Text(CrLf(12), 256),
-           "installer details"},
+          {364, Text(CrLf(12), 256), "installer details"},
           {620, Join({Zeros(2), {0, 0, 0, 1, 0, 0, 0, 6}, Zeros(64)}), "modem patch"},
           {694, {0x36, 0x30, 0x20, 0x00, 150, 0, 2, 9}, "threshold 600, gain, rings"},
           {702, {0, 0, 0, 1}, "counts"},
@@ -225,13 +229,21 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {694, {'1', '2', '0', 0, 100, 1, 2, 9}, "threshold 1200, gain, blind dialling, rings"},
           {702, {2, 2, 2, 1}, "counts: users, devices, applications"},
           {706,
-           Join({Text("1234", 10), Text("5678", 10), {1, 0}, Text("12345678", 10),
-                 Text("0000", 10), {2, 0}, Zeros(6 * 22)}),
+           Join({Text("1234", 10),
+                 Text("5678", 10),
+                 {1, 0},
+                 Text("12345678", 10),
+                 Text("0000", 10),
+                 {2, 0},
+                 Zeros(6 * 22)}),
            "user records"},
           {882,
-           Join({{0, 56, 7, 1, 1, 3, 1, 2, 2, 0}, Phrase12({35}), Phrase12({36, 35}),
+           Join({{0, 56, 7, 1, 1, 3, 1, 2, 2, 0},
+                 Phrase12({35}),
+                 Phrase12({36, 35}),
                  {0, 48, 9, 0, 0, 0, 0, 0, 1, 0},
-                 Phrase12({36, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35}), Phrase12({}),
+                 Phrase12({36, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35}),
+                 Phrase12({}),
                  Zeros(30 * 58)}),
            "device records"},
           {2898, {1, 0}, "zone count"},
@@ -242,12 +254,21 @@ TEST_F(ConfigurationCompilerTest, EverySettingLandsAtItsOffset) {
           {5942, {1, 1, 90, 3, 0xFF, 1}, "mode and rings"},
           {5948, {1, 200, 0, 0, 0, 1}, "mode change: device positions, levels, flags"},
           {5954,
-           Join({{3, 5, 60, 2}, Text("111", 22), Text("222", 22), Zeros(22), Text("9", 22),
+           Join({{3, 5, 60, 2},
+                 Text("111", 22),
+                 Text("222", 22),
+                 Zeros(22),
+                 Text("9", 22),
                  Zeros(44)}),
            "notifications, numbers moved up over empty ones"},
           {6090,
-           Join({{2, 1, 1, 0}, Text("12#*", 6), Zeros(2), Text("*21*", 10), Text("#", 6),
-                 Text("#21#", 16), Text("0123456789", 22)}),
+           Join({{2, 1, 1, 0},
+                 Text("12#*", 6),
+                 Zeros(2),
+                 Text("*21*", 10),
+                 Text("#", 6),
+                 Text("#21#", 16),
+                 Text("0123456789", 22)}),
            "translation, access and diversion codes"},
           {6156, {1, 20, 19, 40}, "dial mode and time-outs"},
           {6160, ReservedTail({56, 3, 0x00, 150}), "door bell and reserved"},
@@ -262,14 +283,14 @@ TEST_F(ConfigurationCompilerTest, TextsReachTheUnitInWindows1252) {
   // Only a character that Windows-1252 lacks becomes "?".
   installer->Address->SetAsString("\u03A9\u4E2D");
   Unit->GetConfigurationSettings()->ConfigurationProjectName->SetAsString("Caf\u00E9 \u0152");
-  ExpectLayout(Compile(),
-               {
-                   {32 + 12, Text("Caf\xE9 \x8C", 32), "project name"},
-                   {364,
-                    Text(std::string("5\x80 Zo\xEB\r\n") + "\x92\x96\x85\r\n" + "??\r\n" + CrLf(9),
-                         256),
-                    "installer details"},
-               });
+  ExpectLayout(
+      Compile(),
+      {
+          {32 + 12, Text("Caf\xE9 \x8C", 32), "project name"},
+          {364,
+           Text(std::string("5\x80 Zo\xEB\r\n") + "\x92\x96\x85\r\n" + "??\r\n" + CrLf(9), 256),
+           "installer details"},
+      });
 }
 
 TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
@@ -281,27 +302,34 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
   const std::vector<TCase> cases = {
       {"valid", [](auto&) {}, ""},
       {"project details of 255 characters",
-       [](auto& t) { t.Unit->GetProjectDetails()->Location->SetAsString(std::string(100, 'l'));
-                     t.Unit->GetProjectDetails()->Owner->SetAsString(std::string(100, 'o'));
-                     t.Unit->GetProjectDetails()->Notes->SetAsString(std::string(45, 'n')); },
+       [](auto& t) {
+         t.Unit->GetProjectDetails()->Location->SetAsString(std::string(100, 'l'));
+         t.Unit->GetProjectDetails()->Owner->SetAsString(std::string(100, 'o'));
+         t.Unit->GetProjectDetails()->Notes->SetAsString(std::string(45, 'n'));
+       },
        ""},
       {"project details of 256 characters",
-       [](auto& t) { t.Unit->GetProjectDetails()->Location->SetAsString(std::string(100, 'l'));
-                     t.Unit->GetProjectDetails()->Owner->SetAsString(std::string(100, 'o'));
-                     t.Unit->GetProjectDetails()->Notes->SetAsString(std::string(46, 'n')); },
+       [](auto& t) {
+         t.Unit->GetProjectDetails()->Location->SetAsString(std::string(100, 'l'));
+         t.Unit->GetProjectDetails()->Owner->SetAsString(std::string(100, 'o'));
+         t.Unit->GetProjectDetails()->Notes->SetAsString(std::string(46, 'n'));
+       },
        "Project details too long."},
       {"installer details of 255 characters",
-       [](auto& t) { t.Unit->GetInstaller()->InstallerName->SetAsString(std::string(100, 'i'));
-                     t.Unit->GetInstaller()->Company->SetAsString(std::string(100, 'c'));
-                     t.Unit->GetInstaller()->Email->SetAsString(std::string(31, 'e')); },
+       [](auto& t) {
+         t.Unit->GetInstaller()->InstallerName->SetAsString(std::string(100, 'i'));
+         t.Unit->GetInstaller()->Company->SetAsString(std::string(100, 'c'));
+         t.Unit->GetInstaller()->Email->SetAsString(std::string(31, 'e'));
+       },
        ""},
       {"installer details of 256 characters",
-       [](auto& t) { t.Unit->GetInstaller()->InstallerName->SetAsString(std::string(100, 'i'));
-                     t.Unit->GetInstaller()->Company->SetAsString(std::string(100, 'c'));
-                     t.Unit->GetInstaller()->Email->SetAsString(std::string(32, 'e')); },
+       [](auto& t) {
+         t.Unit->GetInstaller()->InstallerName->SetAsString(std::string(100, 'i'));
+         t.Unit->GetInstaller()->Company->SetAsString(std::string(100, 'c'));
+         t.Unit->GetInstaller()->Email->SetAsString(std::string(32, 'e'));
+       },
        "Installer details too long."},
-      {"duplicated user ID, checked before the passcode",
-       [](auto& t) { t.User("1234", "1"); },
+      {"duplicated user ID, checked before the passcode", [](auto& t) { t.User("1234", "1"); },
        "User ID 1234 has been duplicated. ID's must be unique"},
       {"passcode of 3 characters", [](auto& t) { t.User("77", "123"); },
        "User 77's passcode must be between 4 and 8 characters in length"},
@@ -322,24 +350,44 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
        "Device 2 uses a group already in use by another device"},
       {"the same group address in another application", [](auto& t) { t.Device(57, 7, {}); }, ""},
       {"ten applications",
-       [](auto& t) { for (int a = 1; a <= 8; ++a) t.Device(a, 1, {}); }, ""},
+       [](auto& t) {
+         for (int a = 1; a <= 8; ++a) t.Device(a, 1, {});
+       },
+       ""},
       {"eleven applications",
-       [](auto& t) { for (int a = 1; a <= 9; ++a) t.Device(a, 1, {}); },
+       [](auto& t) {
+         for (int a = 1; a <= 9; ++a) t.Device(a, 1, {});
+       },
        "Number of used Zarn Applications exceeds 10."},
       {"eight users, the unit's slots",
-       [](auto& t) { for (int i = 3; i <= 8; ++i) t.User(std::to_string(i), "1111"); }, ""},
+       [](auto& t) {
+         for (int i = 3; i <= 8; ++i) t.User(std::to_string(i), "1111");
+       },
+       ""},
       {"nine users, checked before any user",
-       [](auto& t) { for (int i = 3; i <= 9; ++i) t.User(std::to_string(i), i < 9 ? "1111" : "1"); },
+       [](auto& t) {
+         for (int i = 3; i <= 9; ++i) t.User(std::to_string(i), i < 9 ? "1111" : "1");
+       },
        "Number of users exceeds 8."},
       {"thirty-two devices",
-       [](auto& t) { for (int i = 0; i < 30; ++i) t.Device(57, i, {}); }, ""},
+       [](auto& t) {
+         for (int i = 0; i < 30; ++i) t.Device(57, i, {});
+       },
+       ""},
       {"thirty-three devices",
-       [](auto& t) { for (int i = 0; i < 31; ++i) t.Device(57, i, {}); },
+       [](auto& t) {
+         for (int i = 0; i < 31; ++i) t.Device(57, i, {});
+       },
        "Number of devices exceeds 32."},
       {"eighty zones",
-       [](auto& t) { for (int i = 0; i < 80; ++i) t.Unit->SecurityZones->AddItem(); }, ""},
+       [](auto& t) {
+         for (int i = 0; i < 80; ++i) t.Unit->SecurityZones->AddItem();
+       },
+       ""},
       {"eighty-one zones",
-       [](auto& t) { for (int i = 0; i < 81; ++i) t.Unit->SecurityZones->AddItem(); },
+       [](auto& t) {
+         for (int i = 0; i < 81; ++i) t.Unit->SecurityZones->AddItem();
+       },
        "Number of security zones exceeds 80."},
       {"goto away mode without device", [](auto& t) { t.Unit->UseAwayModeEvent->SetValue(true); },
        "You have selected to use the \"Goto away mode\" option, but have not selected a device."},
@@ -366,12 +414,17 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
        },
        ""},
       {"dial number time-out equal to the access code time-out",
-       [](auto& t) { t.Unit->DTMFTimeout->SetValue(20);
-                     t.Unit->DialNumberTimeout->SetValue(20); },
+       [](auto& t) {
+         t.Unit->DTMFTimeout->SetValue(20);
+         t.Unit->DialNumberTimeout->SetValue(20);
+       },
        "The paramter \"Dial Number Timeout\", currently 20, must be less than the parameter "
        "\"Wait for Access Code Timeout\", which is currently 20"},
-      {"dial number time-out one less", [](auto& t) { t.Unit->DTMFTimeout->SetValue(20);
-                                                      t.Unit->DialNumberTimeout->SetValue(19); },
+      {"dial number time-out one less",
+       [](auto& t) {
+         t.Unit->DTMFTimeout->SetValue(20);
+         t.Unit->DialNumberTimeout->SetValue(19);
+       },
        ""},
   };
   for (const TCase& c : cases) {
@@ -394,7 +447,8 @@ TEST_F(ConfigurationCompilerTest, EverySlotFilledIsCountedAndWritten) {
   TByteArray file = Compile();
   EXPECT_EQ(Hex(Slice(file, 702, 2)), Hex({8, 32}));
   EXPECT_EQ(Hex(Slice(file, 2898, 1)), Hex({80}));
-  EXPECT_EQ(Hex(Slice(file, 706 + 7 * 22, 22)), Hex(Join({Text("8", 10), Text("1111", 10), {0, 0}})));
+  EXPECT_EQ(Hex(Slice(file, 706 + 7 * 22, 22)),
+            Hex(Join({Text("8", 10), Text("1111", 10), {0, 0}})));
   EXPECT_EQ(Hex(Slice(file, 882 + 31 * 58, 3)), Hex({0, 56, 31}));
   EXPECT_EQ(Hex(Slice(file, 3852 + 79 * 26, 2)), Hex({80, 0}));
 }

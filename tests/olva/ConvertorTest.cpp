@@ -32,29 +32,42 @@ std::string Device(int n, const std::string& application, const std::string& gro
 std::string FirstFormatText(const std::string& threshold = "60.4") {
   return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<FirmwareUnit>\r\n<OID>" + Oid(1) +
          "</OID>\r\n"
-         "<ModemSettings><FirmwareModem><OID>" + Oid(3) + "</OID><Threshold>" + threshold +
+         "<ModemSettings><FirmwareModem><OID>" +
+         Oid(3) + "</OID><Threshold>" + threshold +
          "</Threshold><VoiceGain>120</VoiceGain></FirmwareModem></ModemSettings>\r\n"
-         "<SecurityZoneNetwork>" + Oid(2) + "</SecurityZoneNetwork>\r\n"
-         "<Networks><ZarnNetwork><OID>" + Oid(2) + "</OID><Number>254</Number></ZarnNetwork>"
+         "<SecurityZoneNetwork>" +
+         Oid(2) +
+         "</SecurityZoneNetwork>\r\n"
+         "<Networks><ZarnNetwork><OID>" +
+         Oid(2) +
+         "</OID><Number>254</Number></ZarnNetwork>"
          "</Networks>\r\n"
          "<ZarnApplications>"
-         "<ZarnApplication><OID>" + Oid(56) + "</OID><Number>56</Number></ZarnApplication>"
-         "<ZarnApplication><OID>" + Oid(202) + "</OID><Number>202</Number></ZarnApplication>"
-         "<ZarnApplication><OID>" + Oid(99) + "</OID></ZarnApplication>"
+         "<ZarnApplication><OID>" +
+         Oid(56) +
+         "</OID><Number>56</Number></ZarnApplication>"
+         "<ZarnApplication><OID>" +
+         Oid(202) +
+         "</OID><Number>202</Number></ZarnApplication>"
+         "<ZarnApplication><OID>" +
+         Oid(99) +
+         "</OID></ZarnApplication>"
          "</ZarnApplications>\r\n<Devices>\r\n" +
          Device(11, Oid(56), "3") + Device(12, Oid(56), "7") + Device(13, Oid(77), "5") +
          Device(14, Oid(202), "") + Device(15, Oid(99), "9") + Device(16, "", "4") +
          "</Devices>\r\n<MenuItems>\r\n"
-         "<MenuItem><OID>" + Oid(21) + "</OID><ID>MW_LIGHT_DEVICE_STAT</ID><Description>"
-         "<OID>" + Home + "</OID><OID>" + RetiredOff + "</OID><OID>" + RetiredOn +
+         "<MenuItem><OID>" +
+         Oid(21) +
+         "</OID><ID>MW_LIGHT_DEVICE_STAT</ID><Description>"
+         "<OID>" +
+         Home + "</OID><OID>" + RetiredOff + "</OID><OID>" + RetiredOn +
          "</OID></Description></MenuItem>\r\n"
          "</MenuItems>\r\n</FirmwareUnit>\r\n";
 }
 
 pugi::xml_node ElementWithOid(pugi::xml_document& document, const std::string& oid) {
-  return document.find_node([&](pugi::xml_node node) {
-    return std::string(node.child("OID").text().get()) == oid;
-  });
+  return document.find_node(
+      [&](pugi::xml_node node) { return std::string(node.child("OID").text().get()) == oid; });
 }
 
 }  // namespace
@@ -114,7 +127,7 @@ TEST_F(TConvertorTest, RetiredWordOidsGiveWayToTheBuiltInWordsInTheirPlaces) {
 
 TEST_F(TConvertorTest, TheThresholdIsReadLenientlyRoundedAndMadeTenTimesFiner) {
   const std::pair<std::string, std::string> cases[] = {
-      {"60", "600"}, {"60.4", "600"}, {"60.5", "600"}, {"61.5", "620"},
+      {"60", "600"},     {"60.4", "600"},   {"60.5", "600"}, {"61.5", "620"},
       {"6 0 mV", "600"}, {"1.2.80", "130"}, {"-40", "-400"},
   };
   for (const auto& [old, expected] : cases) {

@@ -23,14 +23,16 @@ class FirmwareImage : public TTempFolderTest {
  protected:
   void SetUp() override {
     TTempFolderTest::SetUp();
-    if (std::system("objcopy --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "objcopy (binutils) missing";
+    if (std::system("objcopy --version >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "objcopy (binutils) missing";
   }
 
   // The lines objcopy writes for the bytes placed at the address: a header, the data
   // records and an end record.
   TLines SRecords(const TBytes& bytes, uint32_t address) {
     const std::string bin = Dir + "/in.bin", mot = Dir + "/out.mot";
-    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::ostringstream cmd;
     cmd << "objcopy -I binary -O srec --change-addresses 0x" << std::hex << address << " '" << bin
         << "' '" << mot << "'";
@@ -70,10 +72,10 @@ TEST_F(FirmwareImage, WindowRunsFromTheLowestToTheHighestAddressAndCoversTheLoad
     size_t size;
   };
   const Case cases[] = {
-      {0x2000, 16, 0x2000, 0x1E00A},            // reaches up to the loader bytes
+      {0x2000, 16, 0x2000, 0x1E00A},                     // reaches up to the loader bytes
       {0x30000, 100, 0x20004, 0x30000 + 100 - 0x20004},  // reaches down to them
-      {0x20005, 4, 0x20004, 6},                  // inside them: the others stay 0xFF
-      {0x10000, 0x20000, 0x10000, 0x20000},      // over them: as written
+      {0x20005, 4, 0x20004, 6},                          // inside them: the others stay 0xFF
+      {0x10000, 0x20000, 0x10000, 0x20000},              // over them: as written
   };
   for (const Case& c : cases) {
     const TBytes bytes = Pattern(c.count, static_cast<uint8_t>(c.at));
@@ -132,7 +134,8 @@ TEST_F(FirmwareImage, DamagedLinesAreSkippedByTheReaderAndRefusedForTransfer) {
   const Case cases[] = {
       {"eight characters", second.substr(0, 8), "Not an S-record line\r\nLine 3"},
       {"count one too large", countTooLarge, "Bad S-record line\r\nLine 3"},
-      {"one character too many", second.substr(0, second.size() - 1) + "0\r", "Bad S-record line\r\nLine 3"},
+      {"one character too many", second.substr(0, second.size() - 1) + "0\r",
+       "Bad S-record line\r\nLine 3"},
       {"checksum", wrongSum, "S-record checksum error\r\nLine 3"},
       {"not a hexadecimal digit", notHex, "Bad S-record line\r\nLine 3"},
       {"record type 4", s4, "Bad S-record line\r\nLine 3"},
@@ -169,9 +172,11 @@ TEST_F(FirmwareImage, DamagedLinesAreSkippedByTheReaderAndRefusedForTransfer) {
 TEST_F(FirmwareImage, AddressOutsideBothAreasStopsTheReading) {
   TLines lines = SRecords(Pattern(16, 5), 0x2000);
   const std::string end = lines.back();
-  lines.pop_back();                                                             // lines 1, 2
-  for (const std::string& l : DataOf(SRecords(Pattern(16, 6), 0x700000))) lines.push_back(l);  // line 3
-  for (const std::string& l : DataOf(SRecords(Pattern(16, 7), 0x100))) lines.push_back(l);     // line 4
+  lines.pop_back();  // lines 1, 2
+  for (const std::string& l : DataOf(SRecords(Pattern(16, 6), 0x700000)))
+    lines.push_back(l);  // line 3
+  for (const std::string& l : DataOf(SRecords(Pattern(16, 7), 0x100)))
+    lines.push_back(l);  // line 4
   lines.push_back(end);
   const std::string path = Write(lines);
 

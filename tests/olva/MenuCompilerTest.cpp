@@ -30,7 +30,8 @@ class MenuCompilerTest : public TCompilerTest {
   }
   static TByteArray Entries(std::initializer_list<TByteArray> messages, size_t spares) {
     TByteArray out;
-    for (const TByteArray& message : messages) out.insert(out.end(), message.begin(), message.end());
+    for (const TByteArray& message : messages)
+      out.insert(out.end(), message.begin(), message.end());
     for (size_t i = 0; i < spares; ++i) {
       TByteArray spare = PhraseBytes(12, {});
       out.insert(out.end(), spare.begin(), spare.end());
@@ -54,14 +55,14 @@ TEST_F(MenuCompilerTest, TheSecuritySettingChoosesTheVariantOfAMessageAndSparesF
   Item(MW_GOODBYE, mitSecurityOn, {Home, Away});
   Item(MW_MAIN_STATUS_SECURITY_INSTALLED, mitAll, {});
 
-  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {36}),
-                                         PhraseBytes(60, {})},
-                                        196)));
+  EXPECT_EQ(
+      Hex(Compile()),
+      Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {36}), PhraseBytes(60, {})}, 196)));
   uint32_t withoutSecurity = MenuCRC;
   Unit->UseSecuritySystemIntegration->SetValue(true);
-  EXPECT_EQ(Hex(Compile()), Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {35, 36}),
-                                         PhraseBytes(60, {})},
-                                        196)));
+  EXPECT_EQ(Hex(Compile()),
+            Hex(Entries({PhraseBytes(60, {35, 36}), PhraseBytes(60, {35, 36}), PhraseBytes(60, {})},
+                        196)));
   EXPECT_NE(MenuCRC, withoutSecurity);
 }
 

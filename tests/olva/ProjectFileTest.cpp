@@ -34,8 +34,9 @@ const std::string FollowedByHash = "{6EC1BA2C-3B7B-4898-84B0-CE8BA09A3020}";
 
 const std::vector<std::string> OldChangePhrase = {For, Home, Mode, PressOne,
                                                   For, Away, Mode, PressTwo};
-const std::vector<std::string> OldEnterPhrase = {The, Number, Of, Rings, Is, RingCount, LongSilence,
-                                                 Enter, New_, Number, Of, Rings, FollowedByHash};
+const std::vector<std::string> OldEnterPhrase = {The,           Number, Of,   Rings,  Is, RingCount,
+                                                 LongSilence,   Enter,  New_, Number, Of, Rings,
+                                                 FollowedByHash};
 const char* const OldChangeText = "for home mode press one for away mode press two";
 const char* const OldEnterText =
     "the number of rings is <Ring Count> <Long Silence> enter new number of rings followed by "
@@ -60,19 +61,29 @@ std::string UnitXML(const std::string& menuItems) {
   return "<FirmwareUnit>\r\n<OID>" + Guid(1) +
          "</OID>\r\n"
          "<DTMFTimeout>10</DTMFTimeout>\r\n"
-         "<WordLibrary><FirmwareLibrary><OID>" + Guid(2) + "</OID><AudioLibraries>"
-         "<AudioLibrary><OID>" + Guid(3) + "</OID><ID>English Male</ID></AudioLibrary>"
-         "<AudioLibrary><OID>" + Guid(4) + "</OID><ID>Mandarin_Male</ID></AudioLibrary>"
-         "<AudioLibrary><OID>" + Guid(5) + "</OID><ID>Mandarin_Female</ID></AudioLibrary>"
+         "<WordLibrary><FirmwareLibrary><OID>" +
+         Guid(2) +
+         "</OID><AudioLibraries>"
+         "<AudioLibrary><OID>" +
+         Guid(3) +
+         "</OID><ID>English Male</ID></AudioLibrary>"
+         "<AudioLibrary><OID>" +
+         Guid(4) +
+         "</OID><ID>Mandarin_Male</ID></AudioLibrary>"
+         "<AudioLibrary><OID>" +
+         Guid(5) +
+         "</OID><ID>Mandarin_Female</ID></AudioLibrary>"
          "</AudioLibraries></FirmwareLibrary></WordLibrary>\r\n"
          "<PromptResponseTimeout>30</PromptResponseTimeout>\r\n"
          "<DialNumberTimeout>9</DialNumberTimeout>\r\n"
          "<CheckForAccessCode>False</CheckForAccessCode>\r\n"
          "<RingAnswerType>atOnSecondDialIn</RingAnswerType>\r\n"
          "<MultipleRingTimeDelay>90</MultipleRingTimeDelay>\r\n"
-         "<SecurityEvents><FirmwareSecurityEvent><OID>" + Guid(6) +
+         "<SecurityEvents><FirmwareSecurityEvent><OID>" +
+         Guid(6) +
          "</OID><SecurityIndex>3</SecurityIndex></FirmwareSecurityEvent></SecurityEvents>\r\n"
-         "<MenuItems>\r\n" + menuItems + "</MenuItems>\r\n</FirmwareUnit>";
+         "<MenuItems>\r\n" +
+         menuItems + "</MenuItems>\r\n</FirmwareUnit>";
 }
 
 std::string DefaultMenuItems() {
@@ -197,18 +208,23 @@ TEST_F(TProjectTest, FilesThatCannotBeUsedRaiseTheirNumberedErrorsAndLeaveNoFile
     std::string Name, Text;
     int32_t Error;
   } cases[] = {
-      {"other type", StudioText(WorkSpaceText("FOO", "1.0", "", "") +
-                                WorkSpaceText("DORN", "3.0", "", unit)), 16002},
-      {"tag database of version 2.0", StudioText(WorkSpaceText("TAGDB", "2.0", "ALPHA", "") +
-                                                 WorkSpaceText("DORN", "3.0", "", unit)), 16001},
+      {"other type",
+       StudioText(WorkSpaceText("FOO", "1.0", "", "") + WorkSpaceText("DORN", "3.0", "", unit)),
+       16002},
+      {"tag database of version 2.0",
+       StudioText(WorkSpaceText("TAGDB", "2.0", "ALPHA", "") +
+                  WorkSpaceText("DORN", "3.0", "", unit)),
+       16001},
       {"unit of version 3.00", StudioText(WorkSpaceText("DORN", "3.00", "", unit)), 16001},
       {"unit of version 4.0", StudioText(WorkSpaceText("DORN", "4.0", "", unit)), 16001},
       {"no unit", StudioText(WorkSpaceText("TAGDB", "1.0", "ALPHA", "")), 16002},
       {"not XML", "Olva <project", 16002},
       {"empty", "", 16002},
       {"XML but no project", "<?xml version=\"1.0\"?><html><body>Olva</body></html>", 16002},
-      {"bus project missing", StudioText(WorkSpaceText("TAGDB", "1.0", "GAMMA", "") +
-                                         WorkSpaceText("DORN", "3.0", "", unit)), 16003},
+      {"bus project missing",
+       StudioText(WorkSpaceText("TAGDB", "1.0", "GAMMA", "") +
+                  WorkSpaceText("DORN", "3.0", "", unit)),
+       16003},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -224,18 +240,19 @@ TEST_F(TProjectTest, FilesThatCannotBeUsedRaiseTheirNumberedErrorsAndLeaveNoFile
 
 TEST_F(TProjectTest, TheErrorsNameTheFile) {
   std::string path = Write("Old.olv", StudioText(WorkSpaceText("DORN", "3.00", "", UnitXML(""))));
-  EXPECT_EQ(MessageOf([&] { Open(path); }),
-            "The file \"" + path + "\" is not the correct version.\r\n"
-            "Olva is unable to load the file.");
+  EXPECT_EQ(MessageOf([&] { Open(path); }), "The file \"" + path +
+                                                "\" is not the correct version.\r\n"
+                                                "Olva is unable to load the file.");
   path = Write("Junk.olv", "junk");
-  EXPECT_EQ(MessageOf([&] { Open(path); }),
-            "The file \"" + path + "\" is not a valid Olva project file.\r\n"
-            "Olva is unable to load the file.");
+  EXPECT_EQ(MessageOf([&] { Open(path); }), "The file \"" + path +
+                                                "\" is not a valid Olva project file.\r\n"
+                                                "Olva is unable to load the file.");
 }
 
 TEST_F(TProjectTest, WorkspaceTypesAreReadWithoutRegardToCase) {
-  Open(Write("Site.olv", StudioText(WorkSpaceText("tagdb", "1.0", "alpha", "") +
-                                    WorkSpaceText("dorn", "3.0", "", UnitXML(DefaultMenuItems())))));
+  Open(
+      Write("Site.olv", StudioText(WorkSpaceText("tagdb", "1.0", "alpha", "") +
+                                   WorkSpaceText("dorn", "3.0", "", UnitXML(DefaultMenuItems())))));
   EXPECT_EQ(DataModule->GetCurrentProject(), TagDataBase->Find("ALPHA"));
   EXPECT_EQ(DataModule->CurrentProjectLink->GetKeshObject(), TagDataBase->Find("ALPHA"));
   EXPECT_EQ(Unit->MenuItems->GetCount(), 6);
@@ -382,9 +399,12 @@ TEST_F(TProjectTest, ContentTheReaderCannotMakeSenseOfIsAnInvalidFileWithItsReas
   struct TCase {
     std::string Name, Text, Reason;
   } cases[] = {
-      {"bad GUID", StudioText(WorkSpaceText("DORN", "3.0", "", UnitXML(
-                       "<MenuItem><OID>{5E1F0000-0000-4000-8000-00000000002}</OID></MenuItem>")) +
-                              tagDataBase),
+      {"bad GUID",
+       StudioText(
+           WorkSpaceText(
+               "DORN", "3.0", "",
+               UnitXML("<MenuItem><OID>{5E1F0000-0000-4000-8000-00000000002}</OID></MenuItem>")) +
+           tagDataBase),
        "is not a valid GUID value"},
       {"bad number", StudioText(WorkSpaceText("DORN", "3.0", "", badNumber) + tagDataBase), "ten"},
       {"no root object", StudioText(WorkSpaceText("DORN", "3.0", "", "") + tagDataBase),
@@ -406,8 +426,9 @@ TEST_F(TProjectTest, ContentTheReaderCannotMakeSenseOfIsAnInvalidFileWithItsReas
       ASSERT_EQ(e.Params.size(), 2u);
       EXPECT_EQ(e.Params[0], path);
       EXPECT_NE(e.Params[1].find(c.Reason), std::string::npos) << e.Params[1];
-      EXPECT_EQ(e.what(), "The file \"" + path + "\" is not a valid Olva project file.\r\n"
-                          "Olva is unable to load the file.");
+      EXPECT_EQ(e.what(), "The file \"" + path +
+                              "\" is not a valid Olva project file.\r\n"
+                              "Olva is unable to load the file.");
       std::vector<std::string> details;
       SetErrorDialogHook([&](const TErrorDialogRequest& request) {
         details = request.Details;
@@ -443,8 +464,9 @@ TEST_F(TProjectTest, ABusProjectPutIntoTheLinkBecomesCurrentUnderTheWaitCursor) 
   // Networks that fail to load leave no project current.
   TagDataBase->FailingLoads.insert("ALPHA");
   cursor.clear();
-  EXPECT_EQ(MessageOf([&] { DataModule->CurrentProjectLink->SetKeshObject(TagDataBase->Find("ALPHA")); })
-                .find("Current Project must be assigned"),
+  EXPECT_EQ(MessageOf([&] {
+              DataModule->CurrentProjectLink->SetKeshObject(TagDataBase->Find("ALPHA"));
+            }).find("Current Project must be assigned"),
             0u);
   EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
 }

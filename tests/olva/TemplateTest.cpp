@@ -59,9 +59,9 @@ TEST_F(TProjectTest, EachTemplateGivesACompleteUntitledProject) {
     user->Profile->SetValue(upSuper);
     auto compiler = MakeOwned<TdornCompiler>();
     compiler->SetUnit(Unit);
-    for (std::string* file : {&compiler->AudioDataFile, &compiler->AudioIndexFile,
-                              &compiler->TextDataFile, &compiler->TextIndexFile,
-                              &compiler->MenuFile, &compiler->ConfigurationFile})
+    for (std::string* file :
+         {&compiler->AudioDataFile, &compiler->AudioIndexFile, &compiler->TextDataFile,
+          &compiler->TextIndexFile, &compiler->MenuFile, &compiler->ConfigurationFile})
       *file = PathOf(*file);
     compiler->Compile();
     EXPECT_TRUE(compiler->Compiled);

@@ -24,9 +24,12 @@ inline TByteBuffer MakeRecord() {
   const auto put = [&](size_t at, std::initializer_list<uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
   };
-  const auto text = [&](size_t at, const std::string& s) { std::copy(s.begin(), s.end(), r.begin() + at); };
+  const auto text = [&](size_t at, const std::string& s) {
+    std::copy(s.begin(), s.end(), r.begin() + at);
+  };
   put(0, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x06, 0x00, 0x01, 0x00, 0x02, 0x07, 0x09});
-  put(12, {0x78, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x80, 0xEF, 0xBE, 0xAD, 0xDE});  // little-endian
+  put(12,
+      {0x78, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x80, 0xEF, 0xBE, 0xAD, 0xDE});  // little-endian
   // 45356.5 (5 March 2024, noon) as the little-endian double 00 00 00 00 90 25 E6 40, pairs swapped
   put(24, {0x00, 0x00, 0x00, 0x00, 0x25, 0x90, 0x40, 0xE6});
   text(32, "Haus");
@@ -109,7 +112,8 @@ class TTransferTest : public TKeyStoreFolderTest {
 
   void WriteFile(const std::string& name, const TByteBuffer& bytes) {
     std::ofstream(Dir + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream out(Dir + "/" + name, std::ios::binary);
@@ -127,7 +131,8 @@ class TTransferTest : public TKeyStoreFolderTest {
     for (size_t at = 0; at < bytes.size(); at += 32) {
       const size_t n = std::min<size_t>(32, bytes.size() - at);
       const uint32_t a = address + static_cast<uint32_t>(at);
-      TByteBuffer rec = {static_cast<uint8_t>(n + 4), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
+      TByteBuffer rec = {static_cast<uint8_t>(n + 4), uint8_t(a >> 16), uint8_t(a >> 8),
+                         uint8_t(a)};
       rec.insert(rec.end(), bytes.begin() + at, bytes.begin() + at + n);
       unsigned sum = 0;
       for (uint8_t b : rec) sum += b;

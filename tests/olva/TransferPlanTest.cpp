@@ -90,15 +90,16 @@ TEST_F(TransferPlan, FlagsDecideTheStepsInTheirFixedOrder) {
   };
   const Case cases[] = {
       {tfAll,
-       {gds, "TTask_DownloadFirmware", reset, loader, gds, wipe, "TTask_DownloadMenu", "TTask_DownloadIndex",
-        "TTask_DownloadTextData", "TTask_DownloadAudioData", config, reset, loader,
-        "TTask_WaitForApplicationToBootCommand", "TTask_DoPatchModem", reset}},
+       {gds, "TTask_DownloadFirmware", reset, loader, gds, wipe, "TTask_DownloadMenu",
+        "TTask_DownloadIndex", "TTask_DownloadTextData", "TTask_DownloadAudioData", config, reset,
+        loader, "TTask_WaitForApplicationToBootCommand", "TTask_DoPatchModem", reset}},
       {tfAudio, {gds, wipe, "TTask_DownloadIndex", "TTask_DownloadAudioData", config, reset}},
       {tfText, {gds, wipe, "TTask_DownloadIndex", "TTask_DownloadTextData", config, reset}},
       {tfMenu, {gds, wipe, "TTask_DownloadMenu", config, reset}},
       {tfFirmware, {gds, "TTask_DownloadFirmware", reset, loader, gds, wipe, config, reset}},
       {tfModemPatch,
-       {gds, wipe, config, reset, loader, "TTask_WaitForApplicationToBootCommand", "TTask_DoPatchModem", reset}},
+       {gds, wipe, config, reset, loader, "TTask_WaitForApplicationToBootCommand",
+        "TTask_DoPatchModem", reset}},
       {0, {config, reset}},
   };
   for (const Case& c : cases) {
@@ -119,9 +120,10 @@ TEST_F(TransferPlan, FlagsDecideTheStepsInTheirFixedOrder) {
   EXPECT_EQ(StepNames(lastReset)[51], "TTask_Wait100MilliSeconds");
   EXPECT_EQ(dynamic_cast<const TCompositeTask&>(*plan.Subtask(3)).SubtaskCount(), 41u);
   EXPECT_EQ(Runs(StepNames(dynamic_cast<const TCompositeTask&>(*plan.Subtask(14)))),
-            (TNames{gds, "TTask_DownloadPatchStart", "TTask_Wait100MilliSeconds", "TTask_DownloadPatchData",
-                    "TTask_Wait100MilliSeconds"}));
-  EXPECT_EQ(dynamic_cast<const TCompositeTask&>(*plan.Subtask(14)).SubtaskCount(), 1u + 1 + 10 + 1 + 150);
+            (TNames{gds, "TTask_DownloadPatchStart", "TTask_Wait100MilliSeconds",
+                    "TTask_DownloadPatchData", "TTask_Wait100MilliSeconds"}));
+  EXPECT_EQ(dynamic_cast<const TCompositeTask&>(*plan.Subtask(14)).SubtaskCount(),
+            1u + 1 + 10 + 1 + 150);
   // The plan's steps are the sent commands and the single steps around them.
   EXPECT_EQ(plan.Subtask(6)->TotalSteps(), 2);  // the menu's two blocks
   EXPECT_EQ(plan.Percent(), 0);
@@ -178,9 +180,10 @@ TEST_F(TransferPlan, FullTransferLandsEveryFileAndReportsEveryStep) {
 
   const char* speed = "80FF 8010 8000 8010";
   const char* reset = "80FF 8010 80F0";
-  EXPECT_EQ(CodeRuns(), std::string(speed) + " 8011 8001*3 " + reset + " FE01*41 " + speed +
-                            " FE01 8101*4 FE01 8102*4 FE01 8103*3 FE01 8104*4 FE01 8105*10 FE01 8101*9 " +
-                            reset + " FE01*41 8302*41 " + speed + " FE01*2 8108 8109*3 FE01 8109*5 " + reset);
+  EXPECT_EQ(CodeRuns(),
+            std::string(speed) + " 8011 8001*3 " + reset + " FE01*41 " + speed +
+                " FE01 8101*4 FE01 8102*4 FE01 8103*3 FE01 8104*4 FE01 8105*10 FE01 8101*9 " +
+                reset + " FE01*41 8302*41 " + speed + " FE01*2 8108 8109*3 FE01 8109*5 " + reset);
 
   TByteBuffer firmware(0x20000, 0xFF);
   firmware.insert(firmware.end(), Firmware.begin(), Firmware.end());
@@ -216,14 +219,15 @@ TEST_F(TransferPlan, FullTransferLandsEveryFileAndReportsEveryStep) {
     EXPECT_GE(p->PlanPercent, percent);
     percent = p->PlanPercent;
   }
-  EXPECT_EQ(Runs(captions),
-            (TNames{"Waiting...", "Negotiating communication speed", "Transfering firmware data", "Resetting Unit",
-                    "Waiting for DORN to power up", "Negotiating communication speed",
-                    "Preparing for transfer of Project file", "Transfering message data",
-                    "Transfering word definition data", "Transfering library text data",
-                    "Transfering library audio data", "Transfering configuration data", "Resetting Unit",
-                    "Waiting for DORN to power up", "Waiting for DORN to startup", "Updating Modem Firmware",
-                    "Resetting Unit", "Waiting..."}));
+  EXPECT_EQ(
+      Runs(captions),
+      (TNames{"Waiting...", "Negotiating communication speed", "Transfering firmware data",
+              "Resetting Unit", "Waiting for DORN to power up", "Negotiating communication speed",
+              "Preparing for transfer of Project file", "Transfering message data",
+              "Transfering word definition data", "Transfering library text data",
+              "Transfering library audio data", "Transfering configuration data", "Resetting Unit",
+              "Waiting for DORN to power up", "Waiting for DORN to startup",
+              "Updating Modem Firmware", "Resetting Unit", "Waiting..."}));
   EXPECT_EQ(steps.front()->W, 0u);
   EXPECT_EQ(steps.back()->W, Clock.SleptTotal);  // the whole plan's time, sleeps only here
   EXPECT_EQ(steps.back()->PlanPercent, 100);
@@ -315,7 +319,8 @@ TEST_F(TransferPlan, BootWaitRunsAllItsChecksWhateverTheUnitAnswers) {
   StartUnit();
   // The first two checks are refused on every attempt, the rest answered at once.
   Unit->AddFault(sim::ParseFault("nak=0xFFF3,on=0xFE01,count=6"));
-  TOwned<TTask_WaitForFirmwareToBootCommand> wait = MakeOwned<TTask_WaitForFirmwareToBootCommand>(Engine.get());
+  TOwned<TTask_WaitForFirmwareToBootCommand> wait =
+      MakeOwned<TTask_WaitForFirmwareToBootCommand>(Engine.get());
   wait->Execute();
   EXPECT_EQ(CodeRuns(), "FE01*39");
   EXPECT_EQ(Clock.SleptTotal, 2u * (2000 + 2000 + 1000));  // retry pauses and the second each

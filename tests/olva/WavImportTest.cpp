@@ -38,8 +38,8 @@ std::string WavBytes(uint16_t channels, uint32_t rate, uint16_t bits,
   auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
   uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  std::string fmt = u16(tag) + u16(channels) + u32(rate) + u32(rate * blockAlign) +
-                    u16(blockAlign) + u16(bits);
+  std::string fmt =
+      u16(tag) + u16(channels) + u32(rate) + u32(rate * blockAlign) + u16(blockAlign) + u16(bits);
   std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" +
                      u32(static_cast<uint32_t>(data.size())) + data;
   return "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
@@ -80,8 +80,8 @@ TEST_F(WavImportTest, AnyRateWidthAndChannelCountBecomesUnitAudioWithoutZeroByte
       // Unit rate, 8 bits: the samples themselves, 0 raised to 1.
       {"unit.wav", WavBytes(1, 8000, 8, {0, -1, 127.0 / 128, -127.0 / 128, -0.5}),
        TByteArray{128, 1, 255, 1, 64}, 5},
-      {"wide.wav", WavBytes(1, 8000, 16, {0, -1, 32767.0 / 32768, 0.5}), TByteArray{128, 1, 255, 192},
-       4},
+      {"wide.wav", WavBytes(1, 8000, 16, {0, -1, 32767.0 / 32768, 0.5}),
+       TByteArray{128, 1, 255, 192}, 4},
       // Two channels are mixed: opposite samples cancel out.
       {"stereo.wav", WavBytes(2, 8000, 16, {0.5, -0.5, 0.5, 0.5}), TByteArray{128, 192}, 2},
       {"deep.wav", WavBytes(1, 8000, 24, {0.25, -0.25}), TByteArray{160, 96}, 2},
@@ -110,8 +110,7 @@ TEST_F(WavImportTest, AnyRateWidthAndChannelCountBecomesUnitAudioWithoutZeroByte
 
 TEST_F(WavImportTest, SilenceStaysSilenceAndOnlyTheImportRaisesZeroSamples) {
   TByteArray audio;
-  ConvertWavFile(Write("quiet.wav", WavBytes(2, 22050, 16, Signal(2, 22050, 11025, Quiet))),
-                 audio);
+  ConvertWavFile(Write("quiet.wav", WavBytes(2, 22050, 16, Signal(2, 22050, 11025, Quiet))), audio);
   EXPECT_NEAR(double(audio.size()), 4000, 2);
   EXPECT_EQ(std::count(audio.begin(), audio.end(), 128), std::ptrdiff_t(audio.size()));
 
@@ -148,12 +147,15 @@ TEST_F(WavImportTest, NaNAndInfiniteFloatSamplesImportAsSilence) {
        TByteArray{128, 192, 128, 128, 64}},
       {"stereo.wav", WavBytes(2, 8000, 32, {nan, 0.5, inf, -inf}, 3), TByteArray{160, 128}},
       {"resampled.wav",
-       WavBytes(1, 16000, 32, [&] {
-         std::vector<double> samples(1600, 0.0);
-         samples[800] = nan;
-         samples[801] = inf;
-         return samples;
-       }(), 3),
+       WavBytes(
+           1, 16000, 32,
+           [&] {
+             std::vector<double> samples(1600, 0.0);
+             samples[800] = nan;
+             samples[801] = inf;
+             return samples;
+           }(),
+           3),
        TByteArray(800, 128)},
   };
   for (const TCase& c : cases) {
@@ -232,8 +234,9 @@ TEST_F(WavImportTest, AnImportNamesAWordWithoutTextAndShowsTheErrorOfARefusedFil
             "The file you have chosen does not appear to be a valid WAV file.\r\n\r\n"
             "Please choose another file and try again.");
   EXPECT_EQ(shown[1].first, 16601);
-  EXPECT_EQ(shown[1].second,
-            "The file you have chosen is too big.\r\n\r\nPlease choose another file and try again.");
+  EXPECT_EQ(
+      shown[1].second,
+      "The file you have chosen is too big.\r\n\r\nPlease choose another file and try again.");
   EXPECT_EQ(ErrorManager()->FindError(16600, true)->DialogType, dtError);
   EXPECT_EQ(ErrorManager()->FindError(16601, true)->HelpContext, 16601);
 }

@@ -13,8 +13,11 @@ namespace {
 class WordCompilerTest : public TCompilerTest {
  public:
   std::vector<std::pair<std::string, TByteArray>> ArchiveEntries() override {
-    return {{"home.vra", {10, 11, 12}}, {"away.vra", {20, 21}}, {"blank.vra", {22}},
-            {"alpha.vra", {23}},        {"beta.vra", {24}}};
+    return {{"home.vra", {10, 11, 12}},
+            {"away.vra", {20, 21}},
+            {"blank.vra", {22}},
+            {"alpha.vra", {23}},
+            {"beta.vra", {24}}};
   }
   void SetUp() override {
     TCompilerTest::SetUp();
@@ -44,7 +47,8 @@ class WordCompilerTest : public TCompilerTest {
   }
   std::vector<int32_t> Numbers() {
     std::vector<int32_t> numbers;
-    for (TdornFirmwareWord* word : Compiler->GetWords()) numbers.push_back(word->LibraryIndex->GetValue());
+    for (TdornFirmwareWord* word : Compiler->GetWords())
+      numbers.push_back(word->LibraryIndex->GetValue());
     return numbers;
   }
 
@@ -82,25 +86,29 @@ TEST_F(WordCompilerTest, TheProjectsWordsAreNumberedInWalkOrderAndWrittenByNumbe
     SCOPED_TRACE(run);
     Compiler->Compile(Unit);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{0, 35, 106, 107, 108, 109, 5001}));
-    EXPECT_EQ(Hex(Bytes("AudioData.dat")), Hex({0, 128, 128, 128, 0, 10, 11, 12, 0, 40, 41, 42,
-                                                43, 0, 20, 21, 0, 1, 2, 0, 22, 0}));
-    EXPECT_EQ(Hex(Bytes("AudioIndex.dat")),
-              Hex(Index(4, {{0, 1, 4}, {35, 5, 4}, {106, 9, 5}, {107, 14, 3}, {108, 17, 3},
-                            {109, 20, 2}})));
+    EXPECT_EQ(Hex(Bytes("AudioData.dat")), Hex({0,  128, 128, 128, 0,  10, 11, 12, 0, 40, 41,
+                                                42, 43,  0,   20,  21, 0,  1,  2,  0, 22, 0}));
+    EXPECT_EQ(
+        Hex(Bytes("AudioIndex.dat")),
+        Hex(Index(4,
+                  {{0, 1, 4}, {35, 5, 4}, {106, 9, 5}, {107, 14, 3}, {108, 17, 3}, {109, 20, 2}})));
     std::string text = ReadFile(File("TextData.dat"));
     EXPECT_EQ(text, std::string("\0 \0home\0(Ding)\0away\0gate\0\0", 26));
-    EXPECT_EQ(Hex(Bytes("TextIndex.dat")),
-              Hex(Index(2, {{0, 1, 2}, {35, 3, 5}, {106, 8, 7}, {107, 15, 5}, {108, 20, 5},
-                            {109, 25, 1}})));
+    EXPECT_EQ(
+        Hex(Bytes("TextIndex.dat")),
+        Hex(Index(2,
+                  {{0, 1, 2}, {35, 3, 5}, {106, 8, 7}, {107, 15, 5}, {108, 20, 5}, {109, 25, 1}})));
     EXPECT_EQ(Compiler->AudioCRC, Crc32(ReadFile(File("AudioData.dat"))));
     EXPECT_EQ(Compiler->TextCRC, Crc32(text));
     Compiler->ResetWordIndices(Unit);
-    for (TdornFirmwareWord* word : std::initializer_list<TdornFirmwareWord*>{away, blank, gate, ding})
+    for (TdornFirmwareWord* word :
+         std::initializer_list<TdornFirmwareWord*>{away, blank, gate, ding})
       EXPECT_EQ(word->LibraryIndex->GetValue(), -1);
     EXPECT_EQ(device->LibraryIndex->GetValue(), 5001);
   }
-  EXPECT_THAT(MessageOf([&] { Compiler->SaveToFile(File("x")); }),
-              StartsWith("procedure TdornAudioCompiler.SaveToFile(FileName: String); not implemented"));
+  EXPECT_THAT(
+      MessageOf([&] { Compiler->SaveToFile(File("x")); }),
+      StartsWith("procedure TdornAudioCompiler.SaveToFile(FileName: String); not implemented"));
 }
 
 TEST_F(WordCompilerTest, SpokenTextsReachTheUnitInWindows1252) {
@@ -129,7 +137,8 @@ TEST_F(WordCompilerTest, EightHundredWordsFitAndOneMoreDoesNot) {
   TdornFirmwareMenuItem* item = Message({});
   for (int i = 0; i < 694; ++i) item->Description->Add(CustomWord("c" + std::to_string(i), {1}));
   for (int i = 0; i < 6; ++i)
-    item->Description->Add(LibraryWord("v", 5000 + i, "<VIRTUAL Address=" + std::to_string(5000 + i) + ">"));
+    item->Description->Add(
+        LibraryWord("v", 5000 + i, "<VIRTUAL Address=" + std::to_string(5000 + i) + ">"));
   EXPECT_EQ(CompileFailure([&] { Compiler->Compile(Unit); }), "");
   EXPECT_EQ(Numbers().size(), 800u);
   EXPECT_EQ(Numbers()[793], 799);

@@ -16,9 +16,7 @@ namespace {
 
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
-QColor TextColour(const QWidget* widget) {
-  return widget->palette().color(QPalette::WindowText);
-}
+QColor TextColour(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 
 }  // namespace
 
@@ -94,9 +92,9 @@ TEST_F(TAboutBoxTest, FirmwareRangeAndReleaseStateAsTheVersionStringsHaveThem) {
   };
   for (const auto& c : cases) {
     std::map<std::string, std::string> strings;
-    for (const auto& [name, value] : {std::pair{"FirmWareMin", c.Min},
-                                      std::pair{"FirmWareMax", c.Max},
-                                      std::pair{"PromotionLevel", c.Promotion}})
+    for (const auto& [name, value] :
+         {std::pair{"FirmWareMin", c.Min}, std::pair{"FirmWareMax", c.Max},
+          std::pair{"PromotionLevel", c.Promotion}})
       if (!value.empty()) strings[name] = value;
     SetProgramVersionStrings(strings);
     TfrmKelAbout about;
@@ -152,8 +150,8 @@ TEST_F(TAboutBoxTest, TheFormTakesItsSizeFromTheBanner) {
   box.OnAdditionalInfo = [&](QObject* sender) { senders.push_back(sender); };
   InBox = [&](TfrmKelAbout& about) {
     EXPECT_FALSE(about.imgBanner->pixmap().isNull());
-    EXPECT_EQ(about.size(), QSize(about.imgBanner->pixmap().height(),
-                                  about.imgBanner->pixmap().height()));
+    EXPECT_EQ(about.size(),
+              QSize(about.imgBanner->pixmap().height(), about.imgBanner->pixmap().height()));
     EXPECT_TRUE(about.btnAddInfo->isVisible());
     EXPECT_FALSE(about.btnTechSupport->isVisible());
     about.btnAddInfo->click();

@@ -65,7 +65,8 @@ TEST_F(ClockWizard, ThePickedDateAndTimeSetTheUnitsClock) {
     Click(Wizard->FinishButton);
     EXPECT_EQ(Sim->Clock(), c.clock);
     ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0], "Set date and time successful|Olva has successfully set the unit's date and time.|");
+    EXPECT_EQ(Shown[0],
+              "Set date and time successful|Olva has successfully set the unit's date and time.|");
     EXPECT_EQ(openWhenTold, std::vector<bool>{true});
     EXPECT_FALSE(Wizard->isVisible());
     EXPECT_EQ(Wizard->result(), QDialog::Accepted);

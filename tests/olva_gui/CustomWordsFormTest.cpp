@@ -151,7 +151,8 @@ TEST_F(CustomWordsForm, RefusedOrCancelledFilesAddNothing) {
 }
 
 TEST_F(CustomWordsForm, TheDescriptionRefusesBracketsAndQuotesAndTwoHundredWordsAreTheMost) {
-  for (int i = 0; i < MaxCustomWords - 1; ++i) Unit->CustomWords->AddCustomWord()->Word->SetAsString("w");
+  for (int i = 0; i < MaxCustomWords - 1; ++i)
+    Unit->CustomWords->AddCustomWord()->Word->SetAsString("w");
   Files = {Write("last.wav", UnitWav(10))};
   Form->UpdateActions();
   Form->aAdd->trigger();

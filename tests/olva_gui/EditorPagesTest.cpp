@@ -244,7 +244,8 @@ TEST_F(EditorPages, TelephonyShowsTheModemSettingsAndRefusesValuesOutOfRange) {
   EXPECT_EQ(modem->Threshold->GetValue(), 800);
   EXPECT_EQ(Text(page->ThresholdEdit), "800");
   ASSERT_EQ(Shown.size(), 1u);
-  EXPECT_NE(Shown[0].find("Value of Integer greater than Max (1200)"), std::string::npos) << Shown[0];
+  EXPECT_NE(Shown[0].find("Value of Integer greater than Max (1200)"), std::string::npos)
+      << Shown[0];
 
   page->CheckForAccessCodeCheckBox->click();
   EXPECT_TRUE(Unit->CheckForAccessCode->GetValue());
@@ -271,7 +272,9 @@ TEST_F(EditorPages, AudioListsTheDoorBellSoundsThenTheCustomWordsAndPlaysTheChos
   const int sounds = Unit->GetDoorBellLibrary()->Words->GetCount();
   ASSERT_EQ(page->WordComboBox->count(), sounds + 1);
   for (int row = 1; row < sounds; ++row)
-    EXPECT_LE(page->WordComboBox->itemText(row - 1).compare(page->WordComboBox->itemText(row), Qt::CaseInsensitive), 0)
+    EXPECT_LE(page->WordComboBox->itemText(row - 1).compare(page->WordComboBox->itemText(row),
+                                                            Qt::CaseInsensitive),
+              0)
         << row;
   EXPECT_EQ(page->WordComboBox->itemText(sounds).toStdString(), "{aaa chime}");
 

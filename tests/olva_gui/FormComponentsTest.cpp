@@ -19,10 +19,10 @@ TEST(WupBtnPanel, ChildrenShareTheWidthOrTheHeightAndHiddenOnesLeaveTheView) {
     int Border;
     QRect Expected[3];
   };
-  for (const Case& c : std::vector<Case>{
-           {alHorizontal, 0, {{0, 0, 100, 30}, {100, 0, 100, 30}, {200, 0, 100, 30}}},
-           {alHorizontal, 3, {{3, 3, 92, 24}, {101, 3, 92, 24}, {199, 3, 92, 24}}},
-           {alVertical, 0, {{0, 0, 300, 10}, {0, 10, 300, 10}, {0, 20, 300, 10}}}}) {
+  for (const Case& c :
+       std::vector<Case>{{alHorizontal, 0, {{0, 0, 100, 30}, {100, 0, 100, 30}, {200, 0, 100, 30}}},
+                         {alHorizontal, 3, {{3, 3, 92, 24}, {101, 3, 92, 24}, {199, 3, 92, 24}}},
+                         {alVertical, 0, {{0, 0, 300, 10}, {0, 10, 300, 10}, {0, 20, 300, 10}}}}) {
     TWupBtnPanel panel;
     panel.SetChildAlignment(c.Alignment);
     panel.SetBorderWidth(c.Border);
@@ -114,8 +114,8 @@ TEST(WupApplicationInfo, ShortVersionTextAndRegistryKey) {
     const char* FileVersion;
     const char* Short;
   };
-  for (const Case& c : std::vector<Case>{
-           {"3.2.0.230", "Version 3.2.0"}, {"7", "Version "}, {"", ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"3.2.0.230", "Version 3.2.0"}, {"7", "Version "}, {"", ""}}) {
     SetProgramVersionStrings({{"FileVersion", c.FileVersion}});
     EXPECT_EQ(TWupApplicationInfo().GetShortVersionText(), c.Short) << c.FileVersion;
   }

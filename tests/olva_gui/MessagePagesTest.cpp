@@ -23,7 +23,8 @@ struct MessagePages : TPageFixture {
     std::vector<int> ids;
     TMessageForm* list = page->GetMessageForm();
     for (int i = 0; i < list->MenuItems->GetCount(); ++i)
-      ids.push_back(static_cast<TdornFirmwareMenuItem*>(list->MenuItems->GetItem(i))->ID->GetValue());
+      ids.push_back(
+          static_cast<TdornFirmwareMenuItem*>(list->MenuItems->GetItem(i))->ID->GetValue());
     return ids;
   }
 };
@@ -42,8 +43,7 @@ TEST_F(MessagePages, EachPageListsItsMessagesInItsOrderAndSomeMessagesAreOnNone)
   EXPECT_EQ(grid->GetCell(1, 1), " <No Description>");
 
   auto* lighting = MakePage<TMessageLoaderForm>("TMessageLightingControlForm");
-  EXPECT_EQ(Listed(lighting),
-            (std::vector<int>{26, 28, 29, 32, 31, 30, 33, 36, 37, 38, 34, 35}));
+  EXPECT_EQ(Listed(lighting), (std::vector<int>{26, 28, 29, 32, 31, 30, 33, 36, 37, 38, 34, 35}));
 
   // Every message but 41, 46 and 47 is on exactly one page.
   std::vector<int> pagesOf(MW_REPROGRAMMING_ENTERED + 1);

@@ -75,10 +75,12 @@ class TNewProjectWizardTest : public TTempFolderTest {
   void SetUp() override {
     TTempFolderTest::SetUp();
     setenv("OLVA_HOME", Dir.c_str(), 1);
-    for (const char* name : {"Default.TDF", "English Male.TDF", "English Male.vlf", "English Female.vlf"})
+    for (const char* name :
+         {"Default.TDF", "English Male.TDF", "English Male.vlf", "English Female.vlf"})
       fs::copy_file(ProgramData() + "/" + name, Dir + "/" + name);
     std::string fixture = ReadFile(ProgramData() + "/qaldo-demo.xml");
-    fixture.insert(fixture.rfind("</qaldo-sim>"), "<project name=\"OLD\" needs-transform=\"yes\"/>\n");
+    fixture.insert(fixture.rfind("</qaldo-sim>"),
+                   "<project name=\"OLD\" needs-transform=\"yes\"/>\n");
     Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, fixture);
     SetGatewayPort(Server->Port());
     TagSetHost("127.0.0.1");
@@ -174,9 +176,12 @@ TEST_F(TNewProjectWizardTest, ShowsItsFourPagesWithTheirButtonsAndHelp) {
     EXPECT_EQ(wizard.windowTitle().toStdString(), "Olva");
     EXPECT_EQ(FormHelpContext(&wizard), 11);
     const std::pair<QWizard::WizardButton, const char*> captions[] = {
-        {QWizard::CustomButton1, "To &Start Page"}, {QWizard::CustomButton2, "To &Last Page"},
-        {QWizard::BackButton, "< &Back"},           {QWizard::NextButton, "&Next >"},
-        {QWizard::FinishButton, "&Finish"},         {QWizard::CancelButton, "Cancel"},
+        {QWizard::CustomButton1, "To &Start Page"},
+        {QWizard::CustomButton2, "To &Last Page"},
+        {QWizard::BackButton, "< &Back"},
+        {QWizard::NextButton, "&Next >"},
+        {QWizard::FinishButton, "&Finish"},
+        {QWizard::CancelButton, "Cancel"},
         {QWizard::HelpButton, "&Help"}};
     for (const auto& [which, caption] : captions)
       EXPECT_EQ(wizard.buttonText(which).toStdString(), caption);
@@ -201,11 +206,11 @@ TEST_F(TNewProjectWizardTest, ShowsItsFourPagesWithTheirButtonsAndHelp) {
   SetHelpContextHandler(nullptr);
   EXPECT_EQ(Wizards, 1);
   EXPECT_EQ(helped, std::vector<int>{11});
-  EXPECT_EQ(titles, (std::vector<std::string>{
-                        "Welcome to the new Olva project wizard",
-                        "What Zarn project do you want to use?",
-                        "Where will the Zarn Telephone Interface be installed?",
-                        "Who will have \"super user\" access rights?"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Welcome to the new Olva project wizard",
+                                      "What Zarn project do you want to use?",
+                                      "Where will the Zarn Telephone Interface be installed?",
+                                      "Who will have \"super user\" access rights?"}));
   EXPECT_EQ(subTitles,
             (std::vector<std::string>{
                 "This wizard will step you thru the process of creating a new Olva project file.",
@@ -271,7 +276,8 @@ TEST_F(TNewProjectWizardTest, FinishNeedsANameAnIDAndAPasscodeOfFourDigits) {
                                            {{"", "1", "1234"}, false},
                                            {{"Sam", "", "1234"}, false}}) {
     TypeSuperUser(wizard, c.User);
-    EXPECT_EQ(finish->isEnabled(), c.Enabled) << c.User.Name << "/" << c.User.ID << "/" << c.User.Passcode;
+    EXPECT_EQ(finish->isEnabled(), c.Enabled)
+        << c.User.Name << "/" << c.User.ID << "/" << c.User.Passcode;
   }
 
   // Letters never stay, typed or pasted, and at most 8 digits do.
@@ -297,9 +303,8 @@ TEST_F(TNewProjectWizardTest, CountriesByNameAndTheWordLibraryWithItsTemplate) {
     for (int row = 0; row < wizard.CountyComboBox->count(); ++row)
       countries.push_back(wizard.CountyComboBox->itemText(row).toStdString());
     EXPECT_FALSE(countries.empty());
-    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(), [](const auto& a, const auto& b) {
-      return CompareText(a, b) < 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(),
+                               [](const auto& a, const auto& b) { return CompareText(a, b) < 0; }));
     EXPECT_EQ(wizard.CountyComboBox->currentIndex(), 0);
     EXPECT_EQ(wizard.AudioComboBox->count(), 2);
     EXPECT_EQ(wizard.AudioComboBox->currentText().toStdString(), "English Male");
@@ -307,7 +312,8 @@ TEST_F(TNewProjectWizardTest, CountriesByNameAndTheWordLibraryWithItsTemplate) {
   }
   // The preferred library in another case; without it, the first.
   fs::rename(Dir + "/English Male.vlf", Dir + "/ENGLISH MALE.VLF");
-  EXPECT_EQ(TNewProjectWizard(Form.get()).AudioComboBox->currentText().toStdString(), "ENGLISH MALE");
+  EXPECT_EQ(TNewProjectWizard(Form.get()).AudioComboBox->currentText().toStdString(),
+            "ENGLISH MALE");
   fs::remove(Dir + "/ENGLISH MALE.VLF");
   fs::rename(Dir + "/English Female.vlf", Dir + "/French Female.vlf");
   {

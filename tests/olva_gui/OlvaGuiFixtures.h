@@ -72,8 +72,8 @@ class TOlvaGuiTest : public TProjectTest {
 
  private:
   // The folder of the test program, where the build puts the templates.
-  const std::string ProgramData = plat::ExecutablePath().substr(
-      0, plat::ExecutablePath().find_last_of('/'));
+  const std::string ProgramData =
+      plat::ExecutablePath().substr(0, plat::ExecutablePath().find_last_of('/'));
 
   static std::string Plain(const QString& caption) {
     return QString(caption).remove('&').toStdString();
@@ -93,4 +93,3 @@ class TOlvaGuiTest : public TProjectTest {
     ADD_FAILURE() << "no button " << answer << " in: " << text;
   }
 };
-

@@ -64,12 +64,11 @@ TEST_F(PhraseBuilderForm, TabsListTheirWordsAndTheFilterTakesTheTabsPrefix) {
     const char* Filter;
     std::vector<std::string> Rows;
   };
-  for (const Case& c : std::vector<Case>{
-           {ptVariables, "ring", {"<Ring Count>"}},
-           {ptVariables, "<RING", {"<Ring Count>"}},
-           {ptCustom, "ga", {"{garage}", "{gate}"}},
-           {ptCustom, "", {"{garage}", "{gate}"}},
-           {ptSounds, "Ding 1", {"(Ding 1)"}}}) {
+  for (const Case& c : std::vector<Case>{{ptVariables, "ring", {"<Ring Count>"}},
+                                         {ptVariables, "<RING", {"<Ring Count>"}},
+                                         {ptCustom, "ga", {"{garage}", "{gate}"}},
+                                         {ptCustom, "", {"{garage}", "{gate}"}},
+                                         {ptSounds, "Ding 1", {"(Ding 1)"}}}) {
     Builder->TabControl->setCurrentIndex(c.Tab);
     Filter(c.Filter);
     EXPECT_EQ(Rows(Builder->SelectionListBox), c.Rows) << c.Filter;

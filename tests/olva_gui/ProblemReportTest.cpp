@@ -85,27 +85,29 @@ class TProblemReportTest : public TOlvaGuiTest {
 
   // The information rows of the test's version strings.
   std::vector<std::string> InfoRows(bool withUser) const {
-    std::vector<std::string> rows = {Row("Application Information"), Row("Title", "Olva"),
+    std::vector<std::string> rows = {Row("Application Information"),
+                                     Row("Title", "Olva"),
                                      Row("ExeName", App.FileName),
-                                     Row("FileVersion", "3.2.0.230"), Row("ProductName", "Olva"),
-                                     Row("FirmWareMax", "2.0"),      Row(" ")};
+                                     Row("FileVersion", "3.2.0.230"),
+                                     Row("ProductName", "Olva"),
+                                     Row("FirmWareMax", "2.0"),
+                                     Row(" ")};
     if (withUser)
-      rows.insert(rows.end(), {Row("User Information"),
-                               Row("User Name", TWupApplicationInfo::GetUserName()),
-                               Row("Computer Name", TWupApplicationInfo::GetComputerName()),
-                               Row(" ")});
-    rows.insert(rows.end(), {Row("Operating System"), Row("Platform ID", App.PlatformName),
-                             Row("Major Version", App.MajorVersion),
-                             Row("Minor Version", App.MinorVersion),
-                             Row("Build", App.BuildNumber)});
+      rows.insert(rows.end(),
+                  {Row("User Information"), Row("User Name", TWupApplicationInfo::GetUserName()),
+                   Row("Computer Name", TWupApplicationInfo::GetComputerName()), Row(" ")});
+    rows.insert(rows.end(),
+                {Row("Operating System"), Row("Platform ID", App.PlatformName),
+                 Row("Major Version", App.MajorVersion), Row("Minor Version", App.MinorVersion),
+                 Row("Build", App.BuildNumber)});
     return rows;
   }
 
   static std::vector<std::string> GridRows(const QTableWidget* grid) {
     std::vector<std::string> rows;
     for (int row = 0; row < grid->rowCount(); ++row)
-      rows.push_back(Row(grid->item(row, 0)->text().toStdString(),
-                         grid->item(row, 1)->text().toStdString()));
+      rows.push_back(
+          Row(grid->item(row, 0)->text().toStdString(), grid->item(row, 1)->text().toStdString()));
     return rows;
   }
 
@@ -131,8 +133,8 @@ TEST_F(TProblemReportTest, TheHelpMenuOpensTheWizardThatAsksForATypeAndPassesThe
     EXPECT_EQ(ListTexts(wizard.lstMailToRequired), std::vector<std::string>{OlvaSupportAddress()});
     EXPECT_TRUE(wizard.rbDefect->isVisible());
     EXPECT_FALSE(wizard.lblErrorMessage->isVisible());
-    for (auto which : {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton,
-                       QWizard::CancelButton})
+    for (auto which :
+         {QWizard::BackButton, QWizard::NextButton, QWizard::FinishButton, QWizard::CancelButton})
       EXPECT_TRUE(wizard.button(which)->isVisible()) << which;
     EXPECT_FALSE(wizard.button(QWizard::FinishButton)->isEnabled());
 
@@ -161,9 +163,9 @@ TEST_F(TProblemReportTest, TheHelpMenuOpensTheWizardThatAsksForATypeAndPassesThe
   EXPECT_EQ(pages, (std::vector<int>{TfrmSend::WelcomePage, TfrmSend::MailToPage,
                                      TfrmSend::InfoPage, TfrmSend::MessagePage, TfrmSend::InfoPage,
                                      TfrmSend::SummaryPage, TfrmSend::SummaryPage}));
-  EXPECT_EQ(Shown, (std::vector<std::string>{"Please check a suggestion type before continuing. ",
-                                             "Cancel Composing Message?",
-                                             "Cancel Composing Message?"}));
+  EXPECT_EQ(Shown,
+            (std::vector<std::string>{"Please check a suggestion type before continuing. ",
+                                      "Cancel Composing Message?", "Cancel Composing Message?"}));
   EXPECT_TRUE(Mailer.Sent.empty());
 }
 
@@ -191,18 +193,25 @@ TEST_F(TProblemReportTest, TheGridAndTheMailHoldTheUsersNamesOnlyWhileAllowed) {
 }
 
 TEST_F(TProblemReportTest, TheMailIsTheSummaryByteForByte) {
-  plat::TKeyStore::Hive(plat::THive::User).WriteString(OptionalKey, "lstMailToOptional",
-                                                        "me@example.org");
+  plat::TKeyStore::Hive(plat::THive::User)
+      .WriteString(OptionalKey, "lstMailToOptional", "me@example.org");
   TfrmSend wizard;
   ToSummary(wizard, "It hangs.\nEvery time.");
   wizard.button(QWizard::FinishButton)->click();
 
-  std::vector<std::string> lines = {"BUG REPORT", Rule, "", "MAIL TO", Rule,
-                                    "support@example.org", "me@example.org", "",
-                                    "Application and Operating System Information", Rule};
+  std::vector<std::string> lines = {"BUG REPORT",
+                                    Rule,
+                                    "",
+                                    "MAIL TO",
+                                    Rule,
+                                    "support@example.org",
+                                    "me@example.org",
+                                    "",
+                                    "Application and Operating System Information",
+                                    Rule};
   for (const std::string& row : InfoRows(true)) lines.push_back(row);
-  lines.insert(lines.end(), {"", "USER MESSAGE", Rule, "It hangs.", "Every time.", "", "", "",
-                             Rule, "End of Transmission"});
+  lines.insert(lines.end(), {"", "USER MESSAGE", Rule, "It hangs.", "Every time.", "", "", "", Rule,
+                             "End of Transmission"});
   ASSERT_EQ(Mailer.Sent.size(), 1u);
   EXPECT_EQ(Mailer.Sent[0].Subject, "Olva [BUG REPORT]");
   EXPECT_EQ(Mailer.Sent[0].Recipients,
@@ -246,7 +255,8 @@ TEST_F(TProblemReportTest, AFailedOrAbandonedSendKeepsTheWizardOpenWithWhatWasTy
     std::string Reason;
     std::vector<std::string> Said;
   } cases[] = {
-      {plat::TMailResult::Failure, "no route to host",
+      {plat::TMailResult::Failure,
+       "no route to host",
        {"The message could not be sent: no route to host"}},
       {plat::TMailResult::Failure, "", {"The message could not be sent."}},
       {plat::TMailResult::UserAbort, "", {}},

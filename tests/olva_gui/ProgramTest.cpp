@@ -141,7 +141,8 @@ TEST_F(TProgramTest, AnInstallersEditsOfTheDemonstrationProjectComeBackAfterSave
 }
 
 TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndTheProgram) {
-  TCommandLine commandLine({"/nosplash", "/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
+  TCommandLine commandLine(
+      {"/nosplash", "/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
   SetXmlReaderProbe([] { return false; });
   // The main block makes the program's one data module.
   DataModule.reset();

@@ -89,8 +89,8 @@ TEST_F(TRecentFilesTest, TheSectionHoldsExactlyTheListAfterARun) {
   const std::vector<std::string> kept = list->Files();
   list.reset();
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(StoredValues(), (std::vector<std::string>{"WupFileList0=" + kept[0],
-                                                      "WupFileList1=" + kept[1]}));
+  EXPECT_EQ(StoredValues(),
+            (std::vector<std::string>{"WupFileList0=" + kept[0], "WupFileList1=" + kept[1]}));
 }
 
 TEST_F(TRecentFilesTest, MenuEntriesFollowTheList) {
@@ -120,7 +120,8 @@ TEST(TRecentFiles, LongPathsAreShortened) {
   const std::pair<std::string, std::string> cases[] = {
       {"C:\\Data\\Projects\\Site\\Building\\house.olv", "C:\\Data\\..\\house.olv"},
       {"C:\\Projects\\Site\\Bldg\\abc.olv", "C:\\Projects\\Site\\Bldg\\abc.olv"},  // 29 characters
-      {"C:\\A_long_folder_name\\house_of_many_rooms.olv", "C:\\A_long_folder_name\\house_of_many_rooms.olv"},
+      {"C:\\A_long_folder_name\\house_of_many_rooms.olv",
+       "C:\\A_long_folder_name\\house_of_many_rooms.olv"},
       {"C:\\Projects\\Site\\Building\\Wing\\house_of_many_rooms.olv",
        "C:\\..\\house_of_many_rooms.olv"},
       {"/home/user/Projects/Site/house.olv", "/home/../house.olv"},

@@ -24,8 +24,9 @@ class SelectZarnProject : public TProjectTest {
   // Opens a project that names a bus project the gateway lacks; the user acts on the form.
   int32_t OpenAnswering(const std::function<void(TfrmSelectZarnProject&)>& answer) {
     SetModalAnswerer([&](QDialog& dialog) { answer(static_cast<TfrmSelectZarnProject&>(dialog)); });
-    std::string path = Write("Site.olv", StudioText(WorkSpaceText("TAGDB", "1.0", "GAMMA", "") +
-                                                    WorkSpaceText("DORN", "3.0", "", "<FirmwareUnit/>")));
+    std::string path =
+        Write("Site.olv", StudioText(WorkSpaceText("TAGDB", "1.0", "GAMMA", "") +
+                                     WorkSpaceText("DORN", "3.0", "", "<FirmwareUnit/>")));
     try {
       Open(path);
     } catch (const EKelCustomDialogException& e) {

@@ -178,8 +178,8 @@ TEST_F(TTipOfTheDayTest, ATipThatNamesAKeywordOffersHelpAtIt) {
   owner.setObjectName("Owner");
   TWupTipOfTheDay tips(&owner);
   tips.SetStrings({"#Transfer Use the wizard.", "  ", "# text", "", "plain"});
-  EXPECT_EQ(tips.GetStrings(), (std::vector<std::string>{"#Transfer Use the wizard.", "# text",
-                                                         "plain"}));
+  EXPECT_EQ(tips.GetStrings(),
+            (std::vector<std::string>{"#Transfer Use the wizard.", "# text", "plain"}));
   std::vector<TShowing> steps;
   InDialog = [&](TfrmTipOfTheDay& tip) {
     tip.btnHelp->click();

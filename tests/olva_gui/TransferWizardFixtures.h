@@ -22,7 +22,8 @@ class TUnitWizardTest : public TOlvaGuiTest {
   void SetUp() override {
     TOlvaGuiTest::SetUp();
     // The word libraries the template's project speaks with.
-    const std::string programData = plat::ExecutablePath().substr(0, plat::ExecutablePath().find_last_of('/'));
+    const std::string programData =
+        plat::ExecutablePath().substr(0, plat::ExecutablePath().find_last_of('/'));
     for (const char* library : {"English Female.vlf", "English Male.vlf", "DoorBell.lib"})
       std::filesystem::create_symlink(programData + "/" + library, PathOf(library));
     WriteLines(FirmwareImageFileName, TProgramFiles::SRecords(0x20000, Firmware));
@@ -32,8 +33,9 @@ class TUnitWizardTest : public TOlvaGuiTest {
   }
   void TearDown() override {
     const TOlvaPreferences& p = OlvaPreferences();
-    for (TBooleanPreference* b : {p.AlwaysTransferModemPatch, p.DontDetectDisconnect,
-                                  p.AllowEditingDownloadPlan, p.ForceTransferOfCompleteAudioLibrary})
+    for (TBooleanPreference* b :
+         {p.AlwaysTransferModemPatch, p.DontDetectDisconnect, p.AllowEditingDownloadPlan,
+          p.ForceTransferOfCompleteAudioLibrary})
       b->Value = false;
     p.SerialCommunicationPort->SetValue("");
     p.SerialCommunicationSpeed->Value = 0;
@@ -87,7 +89,8 @@ class TUnitWizardTest : public TOlvaGuiTest {
  private:
   void WriteBytes(const std::string& name, const TByteBuffer& bytes) {
     std::ofstream(PathOf(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream out(PathOf(name), std::ios::binary);

@@ -26,7 +26,9 @@ namespace {
 
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
-bool IsNavy(const QLabel* label) { return label->palette().color(QPalette::WindowText) == QColor(0, 0, 128); }
+bool IsNavy(const QLabel* label) {
+  return label->palette().color(QPalette::WindowText) == QColor(0, 0, 128);
+}
 
 TByteBuffer ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,7 +37,8 @@ TByteBuffer ReadBytes(const std::string& path) {
 
 // What a memory holds from its start, as long as the file.
 TByteBuffer Head(const TByteBuffer& memory, size_t n) {
-  return TByteBuffer(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(std::min(n, memory.size())));
+  return TByteBuffer(memory.begin(),
+                     memory.begin() + static_cast<std::ptrdiff_t>(std::min(n, memory.size())));
 }
 
 }  // namespace
@@ -126,10 +129,10 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
     TByteBuffer firmware(0x20000, 0xFF);
     firmware.insert(firmware.end(), Firmware.begin(), Firmware.end());
     EXPECT_EQ(Head(Sim->Memory(sim::memFirmware), firmware.size()), firmware);
-    for (auto [memory, file] : {std::pair{sim::memConfiguration, UnitConfigFileName},
-                                std::pair{sim::memMenu, MenuConfigFileName},
-                                std::pair{sim::memText, TextDataFileName},
-                                std::pair{sim::memAudio, AudioDataFileName}}) {
+    for (auto [memory, file] :
+         {std::pair{sim::memConfiguration, UnitConfigFileName},
+          std::pair{sim::memMenu, MenuConfigFileName}, std::pair{sim::memText, TextDataFileName},
+          std::pair{sim::memAudio, AudioDataFileName}}) {
       const TByteBuffer bytes = Compiled(file);
       EXPECT_EQ(Head(Sim->Memory(memory), bytes.size()), bytes) << file;
     }
@@ -176,7 +179,8 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
 TEST_F(TransferWizard, TheStoredPortIsChosenWhateverItsCase) {
   const std::vector<std::string> ports = plat::SerialPortList();
   if (ports.empty()) GTEST_SKIP() << "no serial port on this machine";
-  OlvaPreferences().SerialCommunicationPort->SetValue(QString::fromStdString(ports.back()).toUpper().toStdString());
+  OlvaPreferences().SerialCommunicationPort->SetValue(
+      QString::fromStdString(ports.back()).toUpper().toStdString());
   NewWizard();
   EXPECT_EQ(Wizard->cbComPort->currentText().toStdString(), ports.back());
   EXPECT_EQ(Wizard->cbComPort->count(), static_cast<int>(ports.size()));
@@ -188,7 +192,9 @@ TEST_F(TransferWizard, ACompileFailureShowsItsErrorAndOpensNoWizard) {
   TMainForm main(DataModule.get());
   main.SetFirmwareUnit(Unit);
   bool driven = false;
-  Drive = [&](QDialog& dialog) { return driven = dynamic_cast<TDownloadForm*>(&dialog) != nullptr; };
+  Drive = [&](QDialog& dialog) {
+    return driven = dynamic_cast<TDownloadForm*>(&dialog) != nullptr;
+  };
   main.UpdateActions();
   main.aCompile->trigger();
   EXPECT_FALSE(driven);
@@ -203,7 +209,9 @@ TEST_F(TransferWizard, AForcedCompleteAudioLibraryIsAnnouncedBeforeTheCompile) {
   Answers.push_back("OK");
   NewWizard();
   ASSERT_EQ(Shown.size(), 1u);
-  EXPECT_EQ(Shown[0], "Olva is set to download all audio files. This will result in longer downloads than normal");
+  EXPECT_EQ(
+      Shown[0],
+      "Olva is set to download all audio files. This will result in longer downloads than normal");
   EXPECT_TRUE(std::filesystem::exists(PathOf(AudioDataFileName)));
 }
 
@@ -224,23 +232,65 @@ TEST_F(TransferWizard, ReviewProposesTheSmallestTransferThatBringsTheUnitUpToDat
   };
   const uint32_t other = menu ^ 1;
   const Case cases[] = {
-      {"up to date", 3, true, false, menu, 6, 0,
-       {"identical leave", "identical leave", "identical leave", "identical leave", "identical leave"}},
-      {"patch always sent", 3, true, true, menu, 6, tfModemPatch,
-       {"identical leave", "identical leave", "identical leave", "identical leave", "identical transfer"}},
-      {"older firmware", 2, true, false, menu, 6, tfFirmware,
-       {"incompatible update", "identical leave", "identical leave", "identical leave", "identical leave"}},
-      {"newer firmware", 4, true, false, menu, 6, 0,
+      {"up to date",
+       3,
+       true,
+       false,
+       menu,
+       6,
+       0,
+       {"identical leave", "identical leave", "identical leave", "identical leave",
+        "identical leave"}},
+      {"patch always sent",
+       3,
+       true,
+       true,
+       menu,
+       6,
+       tfModemPatch,
+       {"identical leave", "identical leave", "identical leave", "identical leave",
+        "identical transfer"}},
+      {"older firmware",
+       2,
+       true,
+       false,
+       menu,
+       6,
+       tfFirmware,
+       {"incompatible update", "identical leave", "identical leave", "identical leave",
+        "identical leave"}},
+      {"newer firmware",
+       4,
+       true,
+       false,
+       menu,
+       6,
+       0,
        {"newer leave", "identical leave", "identical leave", "identical leave", "identical leave"}},
-      {"menu changed, other patch", 3, true, false, other, 5, tfMenu | tfModemPatch,
-       {"identical leave", "changed transfer", "identical leave", "identical leave", "changed transfer"}},
-      {"full download", 3, false, false, menu, 6, tfAll,
-       {"identical update", "identical transfer", "identical transfer", "identical transfer", "identical transfer"}},
+      {"menu changed, other patch",
+       3,
+       true,
+       false,
+       other,
+       5,
+       tfMenu | tfModemPatch,
+       {"identical leave", "changed transfer", "identical leave", "identical leave",
+        "changed transfer"}},
+      {"full download",
+       3,
+       false,
+       false,
+       menu,
+       6,
+       tfAll,
+       {"identical update", "identical transfer", "identical transfer", "identical transfer",
+        "identical transfer"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartUnit(CurrentFirmware(c.minor));
-    Sim->WriteMemory(sim::memConfiguration, 0, Record(audio, c.menuCrc, text, static_cast<uint8_t>(c.patchMinor)));
+    Sim->WriteMemory(sim::memConfiguration, 0,
+                     Record(audio, c.menuCrc, text, static_cast<uint8_t>(c.patchMinor)));
     OlvaPreferences().AlwaysTransferModemPatch->Value = c.alwaysPatch;
     ReadUnitAgain();
     EXPECT_EQ(Text(Wizard->lblUnitDetails),
@@ -350,11 +400,13 @@ TEST_F(TransferWizard, ARefusedBlockEndsTheTransferWithItsRetriesCountedAndFinis
   Answers.push_back("OK");
   Transfer(Wizard->rbMinimumDownload);
   EXPECT_EQ(Wizard->ActivePage(), Wizard->DownloadPage);
-  EXPECT_TRUE(WasShown("Error communicating to unit|Write Fail")) << (Shown.empty() ? "" : Shown.back());
+  EXPECT_TRUE(WasShown("Error communicating to unit|Write Fail"))
+      << (Shown.empty() ? "" : Shown.back());
   EXPECT_EQ(Text(Wizard->lblTotalRetryCount), "3");
   EXPECT_EQ(Text(Wizard->lblPacketRetryCount), "0");
   // The progress as last reported, in the step that failed.
-  EXPECT_EQ(Text(Wizard->lblCurrentTask), "Current Task (0%) : Preparing for transfer of Project file");
+  EXPECT_EQ(Text(Wizard->lblCurrentTask),
+            "Current Task (0%) : Preparing for transfer of Project file");
   EXPECT_EQ(Text(Wizard->lblOverallProgress), "Overall Progress (0%)");
   EXPECT_EQ(Text(Wizard->lblStatus), "Disconnected");
   EXPECT_FALSE(Wizard->Downloader()->IsConnected());
@@ -438,7 +490,9 @@ TEST(UnitDetailsReport, ListsTheRecordWithItsLabelledLines) {
   const std::string head =
       "Current Unit Configuration Details\n"
       "----------------------------------\n"
-      "Last Transfer Time : " + LocalDateTimeText(45356.5) + "\n"
+      "Last Transfer Time : " +
+      LocalDateTimeText(45356.5) +
+      "\n"
       "Firmware Version   : 6.3\n"
       "\n"
       "Zarn Project Name : HAUS\n"
@@ -453,7 +507,8 @@ TEST(UnitDetailsReport, ListsTheRecordWithItsLabelledLines) {
     std::string project, installer, report;
   };
   const Case cases[] = {
-      {"everything", "Level 3\r\nM. Kay\r\nB. Arch\r\nO. Wner\r\nNote one\r\nNote two\r\nNote three\r\n",
+      {"everything",
+       "Level 3\r\nM. Kay\r\nB. Arch\r\nO. Wner\r\nNote one\r\nNote two\r\nNote three\r\n",
        "Ana\r\nCo\r\n1 Road\r\nTown\r\nST\r\n1234\r\nLand\r\n555\r\n556\r\n557\r\na@b.c\r\nwww.c",
        head +
            "Location         : Level 3\nConsultant       : M. Kay\nArchitect        : B. Arch\n"
@@ -464,7 +519,9 @@ TEST(UnitDetailsReport, ListsTheRecordWithItsLabelledLines) {
            "Country           : Land\nPhone             : 555\nMobile            : 556\n"
            "Fax               : 557\nEmail             : a@b.c\nWebsite           : www.c"},
       {"few installer lines", "L\r\nC\r\nA\r\nO", "Ana\r\nCo\r\n",
-       head + "Location         : L\nConsultant       : C\nArchitect        : A\nOwner            : O\nNotes:\n" +
+       head +
+           "Location         : L\nConsultant       : C\nArchitect        : A\nOwner            : "
+           "O\nNotes:\n" +
            installerHead},
       {"empty project details", "", "", head + "Notes:\n" + installerHead},
       {"three project lines", "L\r\nC\r\nA\r\n", "", head + "Notes:\n" + installerHead},

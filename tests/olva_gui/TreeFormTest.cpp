@@ -63,7 +63,8 @@ TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
   EXPECT_TRUE(root->isExpanded());
   EXPECT_EQ(tree->HeaderPanel->Caption().toStdString(), "Home");
   std::vector<std::string> sections;
-  for (int i = 0; i < root->childCount(); ++i) sections.push_back(root->child(i)->text(0).toStdString());
+  for (int i = 0; i < root->childCount(); ++i)
+    sections.push_back(root->child(i)->text(0).toStdString());
   EXPECT_EQ(sections, (std::vector<std::string>{"Lighting Devices", "Users", "Telephony", "Audio",
                                                 "Project", "Installer", "Mode", "Notification",
                                                 "Operation", "Security Events", "Security Zones",

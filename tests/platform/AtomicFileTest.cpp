@@ -92,7 +92,9 @@ TEST_F(AtomicFile, AWriteBeyondTheFileSizeLimitFailsWithoutKillingTheProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     plat::IgnoreFileSizeSignal();
-    struct rlimit limit{4096, 4096};
+    struct rlimit limit {
+      4096, 4096
+    };
     ::setrlimit(RLIMIT_FSIZE, &limit);
     int code = 1;
     try {

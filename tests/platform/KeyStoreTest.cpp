@@ -73,7 +73,8 @@ TEST(KeyStoreChild, Run) {
   if (!action) GTEST_SKIP() << "runs only as a child of the key-store tests";
   auto& user = TKeyStore::Hive(THive::User);
   if (std::string(action).starts_with("many ")) {
-    for (int i = 0; i < 300; ++i) user.WriteInteger(kOlva, std::string(action + 5) + std::to_string(i), i);
+    for (int i = 0; i < 300; ++i)
+      user.WriteInteger(kOlva, std::string(action + 5) + std::to_string(i), i);
   } else if (std::string(action) == "write") {
     user.WriteString(kOlva, "FromChild", "child text\nline 2");
     TKeyStore::Hive(THive::Machine).WriteInteger("\\Software\\Quarvelco\\Qaldo", "Port", 20023);
@@ -177,16 +178,16 @@ TEST_F(KeyStore, MissingKeyMissingValueAndWrongTypeAreToldApart) {
 
 TEST_F(KeyStore, AnyTextRoundTripsThroughTheFile) {
   const std::string texts[] = {
-      "",           "plain",          "a=b=c",          "line 1\nline 2\r\n", "\\\\server\\share\\",
-      "[section]",  ";comment",       "  blanks  ",     "Grüße € 日本",          std::string("nul\0mid", 7),
-      "\x01\x7f\t", "%41 100%",     "str:int:5",      "\\n is not a newline",
+      "",           "plain",    "a=b=c",      "line 1\nline 2\r\n",   "\\\\server\\share\\",
+      "[section]",  ";comment", "  blanks  ", "Grüße € 日本",         std::string("nul\0mid", 7),
+      "\x01\x7f\t", "%41 100%", "str:int:5",  "\\n is not a newline",
   };
   const std::string keys[] = {"\\Software\\Quarvelco", "\\Odd]Name\\[x\\100%\\Tab\there", "\\Käse"};
   int i = 0;
   for (const auto& key : keys) {
     for (const auto& t : texts) {
       User().WriteString(key, "v" + std::to_string(i), t);  // as value text
-      User().WriteInteger(key, t, i);                         // as value name
+      User().WriteInteger(key, t, i);                       // as value name
       ++i;
     }
   }
@@ -211,7 +212,8 @@ TEST_F(KeyStore, AnyTextRoundTripsThroughTheFile) {
   EXPECT_TRUE(User().KeyExists("\\Software\\Empty"));
   EXPECT_EQ(User().ReadString("", "AtTheRoot"), "r");
   // Human-readable: one line per value.
-  EXPECT_NE(ReadFile(User().FilePath()).find("[\\Software\\Quarvelco]\nv0=str:\n"), std::string::npos);
+  EXPECT_NE(ReadFile(User().FilePath()).find("[\\Software\\Quarvelco]\nv0=str:\n"),
+            std::string::npos);
 }
 
 // Hives as an installer may have edited them: every line that can be read is read, and the
@@ -224,14 +226,26 @@ TEST_F(KeyStore, AHandEditedHiveIsReadAndWhatCannotBeReadIsKeptAside) {
     std::vector<const char*> Missing;
     bool Unreadable;
   } const cases[] = {
-      {"CR LF", "[\\A]\r\nX=int:1\r\n\r\n[\\B]\r\nY=int:2\r\n", {{"A\\X", 1}, {"B\\Y", 2}}, {}, false},
-      {"CR only", "; edited\r[\\A]\rX=int:1\r\r[\\B]\rY=int:2\r", {{"A\\X", 1}, {"B\\Y", 2}}, {}, false},
+      {"CR LF",
+       "[\\A]\r\nX=int:1\r\n\r\n[\\B]\r\nY=int:2\r\n",
+       {{"A\\X", 1}, {"B\\Y", 2}},
+       {},
+       false},
+      {"CR only",
+       "; edited\r[\\A]\rX=int:1\r\r[\\B]\rY=int:2\r",
+       {{"A\\X", 1}, {"B\\Y", 2}},
+       {},
+       false},
       {"header without its bracket",
        "[\\A]\nX=int:1\n[\\B\nY=int:2\n[\\C]\nZ=int:3\n",
        {{"A\\X", 1}, {"C\\Z", 3}},
        {"A\\Y", "B\\Y"},
        true},
-      {"broken values", "[\\A]\nX=int:x1\nW=str:\\\nY\nY=int:2\nZ=bool:1\n", {{"A\\Y", 2}}, {"A\\X", "A\\W", "A\\Z"}, true},
+      {"broken values",
+       "[\\A]\nX=int:x1\nW=str:\\\nY\nY=int:2\nZ=bool:1\n",
+       {{"A\\Y", 2}},
+       {"A\\X", "A\\W", "A\\Z"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -242,10 +256,12 @@ TEST_F(KeyStore, AHandEditedHiveIsReadAndWhatCannotBeReadIsKeptAside) {
     auto check = [&] {
       for (const auto& [path, value] : c.Values) {
         std::string p = path;
-        EXPECT_EQ(User().ReadInteger(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1)), value) << p;
+        EXPECT_EQ(User().ReadInteger(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1)), value)
+            << p;
       }
       for (std::string p : c.Missing)
-        EXPECT_FALSE(User().ValueExists(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1))) << p;
+        EXPECT_FALSE(User().ValueExists(p.substr(0, p.find('\\')), p.substr(p.find('\\') + 1)))
+            << p;
     };
     check();
     User().WriteInteger("\\New", "N", 1);
@@ -287,7 +303,8 @@ TEST_F(KeyStore, AFailingWriteLeavesTheFileAndTheStoreAsTheyWere) {
   EXPECT_FALSE(User().ValueExists(kOlva, "New"));  // memory does not claim what the file lacks
   EXPECT_EQ(User().ReadString(kOlva, "Keep"), std::string(1000, 'k'));
   for (const auto& f : fs::directory_iterator(Dir))  // no temporary file left behind
-    EXPECT_TRUE(f.path().filename() == "user.reg" || f.path().filename() == "user.reg.lock") << f.path();
+    EXPECT_TRUE(f.path().filename() == "user.reg" || f.path().filename() == "user.reg.lock")
+        << f.path();
 }
 
 TEST_F(KeyStore, AFolderThatCannotBeMadeFailsTheWrite) {
@@ -348,7 +365,8 @@ TEST_F(KeyStore, WritesFromSeveralThreadsAreAllKept) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([this, t] {
-      for (int i = 0; i < 25; ++i) User().WriteInteger(kOlva, "T" + std::to_string(t) + "_" + std::to_string(i), i);
+      for (int i = 0; i < 25; ++i)
+        User().WriteInteger(kOlva, "T" + std::to_string(t) + "_" + std::to_string(i), i);
     });
   }
   for (auto& th : threads) th.join();

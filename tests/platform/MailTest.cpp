@@ -121,10 +121,13 @@ TEST_F(Mail, TheDraftCarriesRecipientsSubjectBodyAndAttachmentsUnchanged) {
   m.CopyTo = {"copy@quarvelco.example"};
   m.FromName = "Olva, \"Support\"";
   m.FromAddress = "olva@quarvelco.example";
-  m.Subject = "[EXCEPTION] Olva v2.3.4.17 (SPECIAL BUILD) — Fehler über Grüße, a subject long enough to fold";
+  m.Subject =
+      "[EXCEPTION] Olva v2.3.4.17 (SPECIAL BUILD) — Fehler über Grüße, a subject long enough to "
+      "fold";
   const std::string rule(80, '-');
-  m.Body = rule + "\r\nUSER COMMENTS\r\n" + rule + "\r\nMemory Used (%)=42 trailing \r\nünïcode\tend\n" +
-           std::string(200, 'x') + "\r\n=?UTF-8?B?notaword?=\r\n";
+  m.Body = rule + "\r\nUSER COMMENTS\r\n" + rule +
+           "\r\nMemory Used (%)=42 trailing \r\nünïcode\tend\n" + std::string(200, 'x') +
+           "\r\n=?UTF-8?B?notaword?=\r\n";
   m.AttachedFiles = {Dir + "/stack.txt", Dir + "/Grüße.log"};
 
   plat::TEmlMailer mailer(Dir + "/out");  // the folder is made when missing
@@ -148,7 +151,8 @@ TEST_F(Mail, TheDraftCarriesRecipientsSubjectBodyAndAttachmentsUnchanged) {
   crlfBody.replace(crlfBody.find("end\n"), 4, "end\r\n");
   EXPECT_EQ(FromQuotedPrintable(p.Parts[0].second), crlfBody);
   EXPECT_EQ(FromBase64(p.Parts[1].second), binary);
-  EXPECT_NE(p.Parts[1].first["Content-Disposition"].find("filename=\"stack.txt\""), std::string::npos);
+  EXPECT_NE(p.Parts[1].first["Content-Disposition"].find("filename=\"stack.txt\""),
+            std::string::npos);
   EXPECT_NE(p.Parts[2].first["Content-Disposition"].find("filename*=UTF-8''Gr%C3%BC%C3%9Fe.log"),
             std::string::npos);
 }

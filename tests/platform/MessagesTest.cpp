@@ -16,9 +16,8 @@ using plat::TMessage;
 class Messages : public ::testing::Test {
  protected:
   HWND Recorder(std::string name) {
-    HWND h = plat::RegisterTarget([this, name](const TMessage& m) {
-      Log.push_back(name + std::to_string(m.Msg));
-    });
+    HWND h = plat::RegisterTarget(
+        [this, name](const TMessage& m) { Log.push_back(name + std::to_string(m.Msg)); });
     Owned.push_back(h);
     return h;
   }

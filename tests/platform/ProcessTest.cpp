@@ -41,7 +41,8 @@ TEST_F(Process, StartedProgramRunsDetachedUntilStopped) {
   EXPECT_EQ(::getsid(pid), pid);  // a session of its own
   // The spawn returns while the new program is still being loaded; its command line shows
   // once that is done.
-  while (plat::IsProcessRunning(pid) && ReadFile("/proc/" + std::to_string(pid) + "/cmdline").empty())
+  while (plat::IsProcessRunning(pid) &&
+         ReadFile("/proc/" + std::to_string(pid) + "/cmdline").empty())
     std::this_thread::yield();
   EXPECT_EQ(plat::FindProcessByCommandLine(marker), pid);
 

@@ -10,7 +10,9 @@ namespace {
 
 class FaultTest : public SimTest {
  protected:
-  void Inject(const std::string& rule) { ASSERT_EQ(Run("sim fault " + rule), (std::vector<std::string>{"200 OK"})); }
+  void Inject(const std::string& rule) {
+    ASSERT_EQ(Run("sim fault " + rule), (std::vector<std::string>{"200 OK"}));
+  }
 };
 
 TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {
@@ -21,10 +23,12 @@ TEST_F(FaultTest, DelayedRepliesArriveLateAndAStopEndsThemQuietly) {
   // Not delayed: answered before the delayed one would be.
   EXPECT_EQ(Client->Command(21, "noop"), (std::vector<std::string>{"[21] 200 OK"}));
   // Delayed as well, due after the stopped one: had that one not been dropped it would come first.
-  EXPECT_EQ(Client->Command(22, "get qaldo version"), (std::vector<std::string>{"[22] 300 version=v2.7.0 (build 2301)"}));
+  EXPECT_EQ(Client->Command(22, "get qaldo version"),
+            (std::vector<std::string>{"[22] 300 version=v2.7.0 (build 2301)"}));
   EXPECT_TRUE(Client->Others.empty()) << Client->Others.front();
   // The rule is used up.
-  EXPECT_EQ(Run("get qaldo version"), (std::vector<std::string>{"300 version=v2.7.0 (build 2301)"}));
+  EXPECT_EQ(Run("get qaldo version"),
+            (std::vector<std::string>{"300 version=v2.7.0 (build 2301)"}));
 }
 
 // Moves when told, like a test's fake clock.
@@ -57,7 +61,8 @@ TEST_F(FaultTest, SilenceDropsTheCommandAndTheNextIsAnsweredAsUsual) {
   Inject("silence for \"project new\" times 1");
   Client->SendRaw("&4[20]project new QUIET");
   EXPECT_EQ(Client->Command(21, "project dir"),
-            (std::vector<std::string>{"[21] 123-name=HOME", "[21] 123 name=OLD"}));  // not carried out either
+            (std::vector<std::string>{"[21] 123-name=HOME",
+                                      "[21] 123 name=OLD"}));  // not carried out either
   EXPECT_TRUE(Client->Others.empty());
   EXPECT_EQ(Run("project new QUIET"), (std::vector<std::string>{"200 OK"}));
 }
@@ -100,16 +105,16 @@ TEST_F(FaultTest, FaultSpecsAreCheckedOnTheControlLineAndOnTheCommandLine) {
             {"sim fault malformed \"open", {"400 Syntax Error: empty fault or open quote"}}});
 
   std::string error;
-  auto o = sim::ParseOptions({"--port", "0", "--version", "2.6.1", "--build", "2225", "--api",
-                              "legacy-olva=1.5,qaldo=3.0", "--fault", "delay 2000 for \"pp load\" times 3",
-                              "--fixture", "f.xml", "--log", "l.txt"},
-                             error);
+  auto o = sim::ParseOptions(
+      {"--port", "0", "--version", "2.6.1", "--build", "2225", "--api", "legacy-olva=1.5,qaldo=3.0",
+       "--fault", "delay 2000 for \"pp load\" times 3", "--fixture", "f.xml", "--log", "l.txt"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->Config.Port, 0);
   EXPECT_EQ(o->Config.Version, "2.6.1");
   EXPECT_EQ(o->Config.Build, "2225");
-  EXPECT_EQ(o->Config.ApiVersions,
-            (std::vector<std::pair<std::string, std::string>>{{"legacy-olva", "1.5"}, {"qaldo", "3.0"}}));
+  EXPECT_EQ(o->Config.ApiVersions, (std::vector<std::pair<std::string, std::string>>{
+                                       {"legacy-olva", "1.5"}, {"qaldo", "3.0"}}));
   ASSERT_EQ(o->Faults.size(), 1u);
   EXPECT_EQ(o->Faults[0].Kind, sim::FaultKind::Delay);
   EXPECT_EQ(o->Faults[0].DelayMs, 2000);
@@ -117,8 +122,11 @@ TEST_F(FaultTest, FaultSpecsAreCheckedOnTheControlLineAndOnTheCommandLine) {
   EXPECT_EQ(o->Faults[0].Remaining, 3);
   EXPECT_EQ(o->FixturePath, "f.xml");
   EXPECT_EQ(o->LogPath, "l.txt");
-  for (auto bad : std::vector<std::vector<std::string>>{
-           {"--port", "70000"}, {"--port"}, {"--api", "nonsense"}, {"--fault", "wobble"}, {"--colour", "red"}})
+  for (auto bad : std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                                        {"--port"},
+                                                        {"--api", "nonsense"},
+                                                        {"--fault", "wobble"},
+                                                        {"--colour", "red"}})
     EXPECT_FALSE(sim::ParseOptions(bad, error)) << bad[0];
 }
 

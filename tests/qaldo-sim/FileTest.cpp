@@ -21,10 +21,12 @@ class FileTest : public SimTest {
 
 TEST_F(FileTest, AnUploadIsStoredByteIdenticalAndDownloadsBackIn347Chunks) {
   std::string bytes;
-  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 7) & 0xFF);  // every byte value class, CR and LF too
+  for (int i = 0; i < 300; ++i)
+    bytes += static_cast<char>((i * 7) & 0xFF);  // every byte value class, CR and LF too
   EXPECT_EQ(Upload(2, "tag\\HOME-LBXD-kitchen.bmp", bytes), (std::vector<std::string>{"200 OK"}));
 
-  auto reply = Run("file download TAG\\home-lbxd-KITCHEN.bmp");  // names compare without regard to case
+  auto reply =
+      Run("file download TAG\\home-lbxd-KITCHEN.bmp");  // names compare without regard to case
   ASSERT_GE(reply.size(), 3u);
   EXPECT_EQ(reply.front(), "345-Download of tag\\HOME-LBXD-kitchen.bmp follows");
   EXPECT_EQ(reply.back(), "346 Download complete");
@@ -35,8 +37,10 @@ TEST_F(FileTest, AnUploadIsStoredByteIdenticalAndDownloadsBackIn347Chunks) {
 
 TEST_F(FileTest, EmptyUploadsMissingFilesAndBrokenDataAreHandled) {
   EXPECT_EQ(Upload(2, "tag\\empty.txt", ""), (std::vector<std::string>{"200 OK"}));
-  RunTable({{"file download tag\\empty.txt", {"345-Download of tag\\empty.txt follows", "346 Download complete"}},
-            {"file download tag\\nothing.txt", {"408 Operation failed: The system cannot find the file specified"}},
+  RunTable({{"file download tag\\empty.txt",
+             {"345-Download of tag\\empty.txt follows", "346 Download complete"}},
+            {"file download tag\\nothing.txt",
+             {"408 Operation failed: The system cannot find the file specified"}},
             {"file upload tag\\x.txt", {"400 Syntax Error: file upload <name> <<<marker>"}}});
   Client->SendRaw("&4[20]file upload tag\\bad.txt <<QALDOUPLOAD");
   Client->SendRaw("not*base64!");
@@ -44,7 +48,8 @@ TEST_F(FileTest, EmptyUploadsMissingFilesAndBrokenDataAreHandled) {
   EXPECT_EQ(Texts(Client->ReadReply(20)),
             (std::vector<std::string>{"408 Operation failed: upload data is not valid base64"}));
   EXPECT_EQ(Run("file download tag\\bad.txt"),
-            (std::vector<std::string>{"408 Operation failed: The system cannot find the file specified"}));
+            (std::vector<std::string>{
+                "408 Operation failed: The system cannot find the file specified"}));
 }
 
 TEST_F(FileTest, AStoppedUploadStoresNothingAndLaterLinesAreCommandsAgain) {
@@ -52,7 +57,8 @@ TEST_F(FileTest, AStoppedUploadStoresNothingAndLaterLinesAreCommandsAgain) {
   Client->SendRaw("QUJD");
   Client->SendRaw("STOP 20 # Exceeded timeout of 10003ms");
   EXPECT_EQ(Run("file download tag\\half.txt"),
-            (std::vector<std::string>{"408 Operation failed: The system cannot find the file specified"}));
+            (std::vector<std::string>{
+                "408 Operation failed: The system cannot find the file specified"}));
   EXPECT_TRUE(Client->Others.empty());
 }
 

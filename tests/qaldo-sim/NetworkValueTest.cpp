@@ -21,9 +21,12 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
       {"net open 254", {"200 OK"}},
       {"NET SYNC !20 fast 2",
        {"120-Unit count: 3", "120-Synchronizing unit 1 of 3",
-        "120-Unit found: address=12 type=DIM4 version=2.1 serial=1234.567", "120-Synchronizing unit 2 of 3",
-        "120-Unit found: address=13 type=REL8 version=1.0 serial={none}", "120-Synchronizing unit 3 of 3",
-        "120-Unit found: address=21 type=KEY6 version=1.4 serial=77.1", "120-Network sync finished", "200 OK"}},
+        "120-Unit found: address=12 type=DIM4 version=2.1 serial=1234.567",
+        "120-Synchronizing unit 2 of 3",
+        "120-Unit found: address=13 type=REL8 version=1.0 serial={none}",
+        "120-Synchronizing unit 3 of 3",
+        "120-Unit found: address=21 type=KEY6 version=1.4 serial=77.1", "120-Network sync finished",
+        "200 OK"}},
       {"net syncnew !20", {"303 New Unit Found address=21 type=KEY6 version=1.4 serial=77.1"}},
       {"net syncnew !20 12", {"408 Operation failed: Unit already in model"}},
       {"net syncnew !20 30", {"408 Operation failed: Unit at given address not found"}},
@@ -38,8 +41,9 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
       {"DO !20 unravel 99", {"408 Operation failed: no unit located at address 99"}},
       {"net SET_PROJECT_IDENTIFY !20 HOME", {"200 OK"}},
       {"calculator test !20",
-       {"300-Result: OK", "300-Supply(mA)=1000", "300-Consumption(mA)=75", "300-Impedance(Ohms)=600",
-        "300-Units_Calculated=3", "300-Units_Not_Calculated=0", "200 OK"}},
+       {"300-Result: OK", "300-Supply(mA)=1000", "300-Consumption(mA)=75",
+        "300-Impedance(Ohms)=600", "300-Units_Calculated=3", "300-Units_Not_Calculated=0",
+        "200 OK"}},
       {"net flush 77", {"401 Bad object or device ID: Network not found"}},
       {"net rename 254 250", {"200 OK"}},
       {"dbrenamenet !20 250", {"200 OK"}},
@@ -72,7 +76,8 @@ TEST_F(NetworkValueTest, UnravelGivesUnitsSharingAnAddressAddressesOfTheirOwn) {
 
 TEST_F(NetworkValueTest, UnitTreeXmlDescribesTheUnitsOnTheBus) {
   // A bare network number needs a project in use.
-  EXPECT_EQ(Run("TreeXML 254"), (std::vector<std::string>{"401 Bad object or device ID: Network not found"}));
+  EXPECT_EQ(Run("TreeXML 254"),
+            (std::vector<std::string>{"401 Bad object or device ID: Network not found"}));
   Run("project use HOME");
   auto reply = Run("TreeXML 254");
   EXPECT_EQ(reply.back(), "200 OK");
@@ -82,10 +87,10 @@ TEST_F(NetworkValueTest, UnitTreeXmlDescribesTheUnitsOnTheBus) {
   std::vector<std::string> summary;
   for (auto u : doc.child("Network").children("Unit"))
     summary.push_back(std::string(u.child_value("Address")) + " " + u.child_value("Type") + " " +
-                      u.child_value("Application") + " [" + u.child_value("Groups") + "] " + u.child_value("Burden") +
-                      " " + u.child_value("SerialNo"));
-  EXPECT_EQ(summary, (std::vector<std::string>{"12 DIM4 56,202 [7] yes 1234.567", "13 REL8  [] no {none}",
-                                               "21 KEY6  [] no 77.1"}));
+                      u.child_value("Application") + " [" + u.child_value("Groups") + "] " +
+                      u.child_value("Burden") + " " + u.child_value("SerialNo"));
+  EXPECT_EQ(summary, (std::vector<std::string>{"12 DIM4 56,202 [7] yes 1234.567",
+                                               "13 REL8  [] no {none}", "21 KEY6  [] no 77.1"}));
 }
 
 TEST_F(NetworkValueTest, ValueAndStatusCommandsReadAndSwitchTheLiveSide) {

@@ -19,8 +19,8 @@ TEST(ProgramTest, ServesTheDemonstrationProjectOnThePortItPrints) {
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    execl(QALDO_SIM_EXE, "qaldo-sim", "--port", "0", "--fixture", QALDO_DEMO_FIXTURE, "--log", "/dev/null",
-          static_cast<char*>(nullptr));
+    execl(QALDO_SIM_EXE, "qaldo-sim", "--port", "0", "--fixture", QALDO_DEMO_FIXTURE, "--log",
+          "/dev/null", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -36,7 +36,8 @@ TEST(ProgramTest, ServesTheDemonstrationProjectOnThePortItPrints) {
     EXPECT_EQ(Texts(c.Command(3, "net list_all")),
               (std::vector<std::string>{"135-project=DEMO network=254 interfaceState=running",
                                         "135 project=DEMO network=253 interfaceState=closed"}));
-    EXPECT_EQ(Texts(c.Command(4, "dbget //DEMO/254/56/TagName")), (std::vector<std::string>{"342 TagName=Lighting"}));
+    EXPECT_EQ(Texts(c.Command(4, "dbget //DEMO/254/56/TagName")),
+              (std::vector<std::string>{"342 TagName=Lighting"}));
   }
   kill(pid, SIGTERM);
   int status = 0;

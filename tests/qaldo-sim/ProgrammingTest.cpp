@@ -11,16 +11,20 @@ TEST_F(ProgrammingTest, ALockHeldByOneConnectionIsRefusedToAnother) {
   RunTable({{"pp lock TheLock_Net254 !20", {"200 OK"}},
             {"pp lock TheLock_Net254 !20", {"200 OK"}},  // the holder may ask again
             {"pp lock TheLock_Net99 !99", {"401 Bad object or device ID: Network not found"}}});
-  EXPECT_EQ(Texts(other->Command(2, "pp lock TheLock_Net254 !20")),
-            (std::vector<std::string>{"425 Lock failed: TheLock_Net254 is held by another connection"}));
+  EXPECT_EQ(
+      Texts(other->Command(2, "pp lock TheLock_Net254 !20")),
+      (std::vector<std::string>{"425 Lock failed: TheLock_Net254 is held by another connection"}));
   // Another lock name on the database copy is free.
-  EXPECT_EQ(Texts(other->Command(3, "pp lock TheLock_DbHOMENet254 /db/!20")), (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(3, "pp lock TheLock_DbHOMENet254 /db/!20")),
+            (std::vector<std::string>{"200 OK"}));
   // Sessions may be opened under a held lock from any connection; the names are the server's.
-  EXPECT_EQ(Texts(other->Command(4, "pp start S2 TheLock_Net254")), (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(4, "pp start S2 TheLock_Net254")),
+            (std::vector<std::string>{"200 OK"}));
   RunTable({
       {"pp start S2 TheLock_Net254",
        {"408 Operation failed: Unable to create programming session: S2 is open"}},
-      {"pp start S3 NoSuchLock", {"408 Operation failed: Unable to create programming session: no lock NoSuchLock"}},
+      {"pp start S3 NoSuchLock",
+       {"408 Operation failed: Unable to create programming session: no lock NoSuchLock"}},
       {"pp units", {"121 name=S2 lock=TheLock_Net254"}},
       {"pp unlock TheLock_Net254",
        {"426 Unlock failed: programming sessions are open under TheLock_Net254"}},
@@ -30,13 +34,16 @@ TEST_F(ProgrammingTest, ALockHeldByOneConnectionIsRefusedToAnother) {
       {"pp unlock TheLock_Net254", {"200 OK"}},
       {"pp unlock TheLock_Net254", {"426 Unlock failed: no lock TheLock_Net254"}},
   });
-  EXPECT_EQ(Texts(other->Command(5, "pp lock TheLock_Net254 !20")), (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(5, "pp lock TheLock_Net254 !20")),
+            (std::vector<std::string>{"200 OK"}));
 }
 
 TEST_F(ProgrammingTest, CancelLockDropsEveryLockOfTheNetworkWithItsSessions) {
   auto other = Connect();
-  EXPECT_EQ(Texts(other->Command(2, "pp lock TheLock_Net254 !20")), (std::vector<std::string>{"200 OK"}));
-  EXPECT_EQ(Texts(other->Command(3, "pp start S1 TheLock_Net254")), (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(2, "pp lock TheLock_Net254 !20")),
+            (std::vector<std::string>{"200 OK"}));
+  EXPECT_EQ(Texts(other->Command(3, "pp start S1 TheLock_Net254")),
+            (std::vector<std::string>{"200 OK"}));
   RunTable({{"pp lock TheLock_DbHOMENet254 /db/!20", {"200 OK"}},
             {"pp cancel_lock !20", {"200 OK"}},
             {"pp units", {"122 no open sessions"}},
@@ -51,10 +58,11 @@ TEST_F(ProgrammingTest, ParametersLoadFromTheBusAndSaveIntoTheDatabaseCopy) {
       {"pp lock L /db/!20", {"200 OK"}},
       {"pp start S L", {"200 OK"}},
       {"pp get S *", {"408 Operation failed: No valid or current value for parameter *"}},
-      {"pp load S //HOME/p/254/12", {"120-read 1/5", "120-read 2/5", "120-read 3/5", "120-read 4/5", "120-read 5/5", "200 OK"}},
+      {"pp load S //HOME/p/254/12",
+       {"120-read 1/5", "120-read 2/5", "120-read 3/5", "120-read 4/5", "120-read 5/5", "200 OK"}},
       {"pp get S *",
-       {"315-UnitType=DIM4", "315-UnitName=DIMMER1", "315-Application=56 202", "315-GroupAddress=7 255",
-        "315 Burden=1"}},
+       {"315-UnitType=DIM4", "315-UnitName=DIMMER1", "315-Application=56 202",
+        "315-GroupAddress=7 255", "315 Burden=1"}},
       {"pp get S unitname", {"315 UnitName=DIMMER1"}},
       {"pp get S Colour", {"460 No such parameter: Colour"}},
       {"pp set S UnitName kitchen", {"462 Character out of sixbit range"}},
@@ -63,10 +71,12 @@ TEST_F(ProgrammingTest, ParametersLoadFromTheBusAndSaveIntoTheDatabaseCopy) {
       {"pp set S Application 56 255", {"200 OK"}},
       {"PP RESET_TO_DEFAULTS S", {"200 OK"}},
       {"pp get S Burden", {"315 Burden=0"}},
-      {"pp save S /db/!51", {"408 Operation failed: Destination version or type do not match source"}},
+      {"pp save S /db/!51",
+       {"408 Operation failed: Destination version or type do not match source"}},
       {"pp save S /db/!99", {"408 Operation failed: No such address /db/!99"}},
       {"pp save S /db/!50",
-       {"120-saved 1/5", "120-saved 2/5", "120-saved 3/5", "120-saved 4/5", "120-saved 5/5", "200 OK"}},
+       {"120-saved 1/5", "120-saved 2/5", "120-saved 3/5", "120-saved 4/5", "120-saved 5/5",
+        "200 OK"}},
       {"pp quickget /db/!50 UnitName", {"315 UnitName=KITCHEN"}},
       {"pp quickget /db/!50 Application", {"315 Application=56 255"}},
       // The unit on the bus keeps its values until a live save.
@@ -108,15 +118,18 @@ TEST_F(ProgrammingTest, ANewDatabaseUnitTakesTheParameterNamesOfItsType) {
 }
 
 TEST_F(ProgrammingTest, ParameterSyncBringsTheDatabaseCopyUpToTheBus) {
-  RunTable({{"pp lock L !20", {"200 OK"}},
-            {"pp start S L", {"200 OK"}},
-            {"pp load S !50", {"120-read 1/5", "120-read 2/5", "120-read 3/5", "120-read 4/5", "120-read 5/5", "200 OK"}},
-            {"pp set S UnitName LIVE", {"200 OK"}},
-            {"pp save S !50",
-             {"120-saved 1/5", "120-saved 2/5", "120-saved 3/5", "120-saved 4/5", "120-saved 5/5", "200 OK"}},
-            {"pp quickget /db/!50 UnitName", {"315 UnitName=DIMMER1"}},
-            {"do !50 Psync", {"202 Done"}},
-            {"pp quickget /db/!50 UnitName", {"315 UnitName=LIVE"}}});
+  RunTable(
+      {{"pp lock L !20", {"200 OK"}},
+       {"pp start S L", {"200 OK"}},
+       {"pp load S !50",
+        {"120-read 1/5", "120-read 2/5", "120-read 3/5", "120-read 4/5", "120-read 5/5", "200 OK"}},
+       {"pp set S UnitName LIVE", {"200 OK"}},
+       {"pp save S !50",
+        {"120-saved 1/5", "120-saved 2/5", "120-saved 3/5", "120-saved 4/5", "120-saved 5/5",
+         "200 OK"}},
+       {"pp quickget /db/!50 UnitName", {"315 UnitName=DIMMER1"}},
+       {"do !50 Psync", {"202 Done"}},
+       {"pp quickget /db/!50 UnitName", {"315 UnitName=LIVE"}}});
 }
 
 }  // namespace

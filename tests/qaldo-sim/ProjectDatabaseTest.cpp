@@ -14,7 +14,8 @@ TEST_F(ProjectDatabaseTest, ProjectCommandsAnswerAsTheClientsRulesExpect) {
       {"project new home", {"408 Operation failed: Project home already exists"}},
       {"project new FRESH", {"200 OK"}},
       {"project load OLD",
-       {"408 Operation failed: Database version is out of date, please perform a transform project"}},
+       {"408 Operation failed: Database version is out of date, please perform a transform "
+        "project"}},
       {"project load NOSUCH", {"408 Operation failed: project load failed: Project not found"}},
       {"transform project --test OLD", {"199 Transform from DBVersion 3 to DBVersion 4"}},
       {"transform project OLD", {"199 Transform from DBVersion 3 to DBVersion 4"}},
@@ -36,7 +37,9 @@ TEST_F(ProjectDatabaseTest, ProjectCommandsAnswerAsTheClientsRulesExpect) {
 }
 
 TEST_F(ProjectDatabaseTest, ProjectDirWithoutProjectsSaysSo) {
-  RunTable({{"project delete HOME", {"200 OK"}}, {"project delete OLD", {"200 OK"}}, {"project dir", {"124 no projects"}}});
+  RunTable({{"project delete HOME", {"200 OK"}},
+            {"project delete OLD", {"200 OK"}},
+            {"project dir", {"124 no projects"}}});
 }
 
 TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
@@ -58,8 +61,10 @@ TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
       {"DBAdd !" + oid + "/TagsLbx TagLbx", {"301 OID=" + tag}},
       {"dbset !" + tag + "/TagValue Back", {"200 OK"}},
       {"DBDelete !" + oid, {"200 OK"}},
-      {"dbget !" + tag + "/TagValue", {"401 Bad object or device ID: Element !" + tag + " not found."}},
-      {"dbget !" + oid + "/TagName", {"401 Bad object or device ID: Element !" + oid + " not found."}},
+      {"dbget !" + tag + "/TagValue",
+       {"401 Bad object or device ID: Element !" + tag + " not found."}},
+      {"dbget !" + oid + "/TagName",
+       {"401 Bad object or device ID: Element !" + oid + " not found."}},
       {"DBDelete !" + oid, {"401 Bad object or device ID: Element !" + oid + " not found."}},
       {"dbget !30", {"400 Syntax Error: dbget <path>/<name>"}},
       // Relative paths need a project in use; "//" paths and OIDs do not.
@@ -85,7 +90,8 @@ TEST_F(ProjectDatabaseTest, ANetworkIsAddedUnderTheProjectNamedByItsName) {
   std::string oid = added[0].substr(8);
   RunTable({{"dbset !" + oid + "/Address 200", {"200 OK"}},
             {"net list_all",
-             {"135-project=HOME network=254 interfaceState=running", "135 project=HOME network=200 interfaceState=closed"}}});
+             {"135-project=HOME network=254 interfaceState=running",
+              "135 project=HOME network=200 interfaceState=closed"}}});
 }
 
 TEST_F(ProjectDatabaseTest, DbCopyMakesAUnitWithANewOid) {
@@ -131,8 +137,10 @@ TEST(FixtureTest, RefusesBrokenFixtures) {
   sim::Database db;
   EXPECT_NE(db.LoadFixtureText("<qaldo-sim><project"), "");
   EXPECT_EQ(db.LoadFixtureText("<other/>"), "fixture has no <qaldo-sim> root element");
-  EXPECT_EQ(db.LoadFixtureText(R"(<qaldo-sim><project name="A"><Network oid="5"/><Network oid="5"/></project></qaldo-sim>)"),
-            "duplicate oid 5");
+  EXPECT_EQ(
+      db.LoadFixtureText(
+          R"(<qaldo-sim><project name="A"><Network oid="5"/><Network oid="5"/></project></qaldo-sim>)"),
+      "duplicate oid 5");
   EXPECT_EQ(db.LoadFixtureText(R"(<qaldo-sim><project name="A"/><project name="a"/></qaldo-sim>)"),
             "duplicate project a");
 }

@@ -75,7 +75,8 @@ std::optional<std::string> RawClient::ReadLine(int timeoutMs) {
       return line;
     }
     if (Eof) return std::nullopt;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd p{Fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -90,8 +91,7 @@ std::optional<std::string> RawClient::ReadLine(int timeoutMs) {
 }
 
 bool RawClient::WaitClosed(int timeoutMs) {
-  while (ReadLine(timeoutMs)) {
-  }
+  while (ReadLine(timeoutMs)) {}
   return Eof;
 }
 
@@ -167,7 +167,9 @@ std::vector<std::string> SimTest::LogLines() {
   return lines;
 }
 
-std::vector<std::string> SimTest::Run(const std::string& text) { return Texts(Client->Command(NextId++, text)); }
+std::vector<std::string> SimTest::Run(const std::string& text) {
+  return Texts(Client->Command(NextId++, text));
+}
 
 void SimTest::RunTable(const std::vector<Case>& cases) {
   for (auto& k : cases) EXPECT_EQ(Run(k.Request), k.Reply) << k.Request;

@@ -64,38 +64,47 @@ TEST_F(BitmapCommandTest, LabelGraphicsGoUpAndComeBack) {
       {
           Row<TqdcUploadBitmap>("upload", UploadBitmap(path, &graphic),
                                 "file upload " + path + " <<QALDOUPLOAD\r\n" +
-                                    EncodeUploadLines(graphic.SaveToBytes()) + "\r\nQALDOUPLOAD\r\n",
+                                    EncodeUploadLines(graphic.SaveToBytes()) +
+                                    "\r\nQALDOUPLOAD\r\n",
                                 "", "done", nullptr, 10000),
-          Row<TqdcDownloadBitmap>("download", DownloadBitmap(path, &target), "file download " + path, "", "done",
+          Row<TqdcDownloadBitmap>("download", DownloadBitmap(path, &target),
+                                  "file download " + path, "", "done",
                                   [&](TqdcDownloadBitmap& d) {
                                     EXPECT_TRUE(SamePicture(target, graphic));
                                     EXPECT_TRUE(target.GetMonochrome());
                                     EXPECT_EQ(d.Content, "");
                                   }),
-          Row<TqdcUploadBitmap>(
-              "upload in colour", UploadBitmap("c.bmp", &colour),
-              "file upload c.bmp <<QALDOUPLOAD\r\n" + EncodeUploadLines(colour.SaveToBytes()) + "\r\nQALDOUPLOAD\r\n",
-              "", "done"),
-          Row<TqdcDownloadBitmap>("download in colour", DownloadBitmap("c.bmp", &target), "file download c.bmp", "",
-                                  "done", [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(target, colour)); }),
-          Row<TqdcDownloadBitmap>("download without a bitmap", DownloadBitmap(path, nullptr), "file download " + path,
-                                  "", "done"),
+          Row<TqdcUploadBitmap>("upload in colour", UploadBitmap("c.bmp", &colour),
+                                "file upload c.bmp <<QALDOUPLOAD\r\n" +
+                                    EncodeUploadLines(colour.SaveToBytes()) + "\r\nQALDOUPLOAD\r\n",
+                                "", "done"),
+          Row<TqdcDownloadBitmap>(
+              "download in colour", DownloadBitmap("c.bmp", &target), "file download c.bmp", "",
+              "done", [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(target, colour)); }),
+          Row<TqdcDownloadBitmap>("download without a bitmap", DownloadBitmap(path, nullptr),
+                                  "file download " + path, "", "done"),
           Row<TqdcUploadBitmap>("upload of an empty bitmap", UploadBitmap("e.bmp", &empty),
-                                "file upload e.bmp <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n", "", "done"),
-          Row<TqdcDownloadBitmap>("download of an empty file", DownloadBitmap("e.bmp", &target), "file download e.bmp",
-                                  "", "done", [&](TqdcDownloadBitmap&) { EXPECT_TRUE(target.Empty()); }),
+                                "file upload e.bmp <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n", "",
+                                "done"),
+          Row<TqdcDownloadBitmap>("download of an empty file", DownloadBitmap("e.bmp", &target),
+                                  "file download e.bmp", "", "done",
+                                  [&](TqdcDownloadBitmap&) { EXPECT_TRUE(target.Empty()); }),
           Row<TqdcUpload>("a file that is no bitmap", Upload("text.bmp", "1,Bulb,bulb.bmp\r\n"),
-                          "file upload text.bmp <<QALDOUPLOAD\r\nMSxCdWxiLGJ1bGIuYm1wDQo=\r\n\r\nQALDOUPLOAD\r\n", "",
-                          "done"),
-          Row<TqdcDownloadBitmap>("download of no bitmap", DownloadBitmap("text.bmp", &untouched),
-                                  "file download text.bmp", "", "EQaldoFileInvalidBitmap: Invalid Bitmap format",
-                                  [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(untouched, TBitmap(2, 2))); }),
-          Row<TqdcDownloadBitmap>("missing file", DownloadBitmap("tag\\HOME-LBXD-none.bmp", &untouched),
-                                  "file download tag\\HOME-LBXD-none.bmp", "", "EQaldoFileNotFound: ",
-                                  [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(untouched, TBitmap(2, 2))); }),
-          Row<TqdcUploadBitmap>(
-              "upload refused", UploadBitmap("x.bmp", &empty), "file upload x.bmp <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n",
-              Answer("file upload", "408 Operation failed: disk full"), "EQaldoUploadFailed: Qaldo File Upload Failed"),
+                          "file upload text.bmp "
+                          "<<QALDOUPLOAD\r\nMSxCdWxiLGJ1bGIuYm1wDQo=\r\n\r\nQALDOUPLOAD\r\n",
+                          "", "done"),
+          Row<TqdcDownloadBitmap>(
+              "download of no bitmap", DownloadBitmap("text.bmp", &untouched),
+              "file download text.bmp", "", "EQaldoFileInvalidBitmap: Invalid Bitmap format",
+              [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(untouched, TBitmap(2, 2))); }),
+          Row<TqdcDownloadBitmap>(
+              "missing file", DownloadBitmap("tag\\HOME-LBXD-none.bmp", &untouched),
+              "file download tag\\HOME-LBXD-none.bmp", "", "EQaldoFileNotFound: ",
+              [&](TqdcDownloadBitmap&) { EXPECT_TRUE(SamePicture(untouched, TBitmap(2, 2))); }),
+          Row<TqdcUploadBitmap>("upload refused", UploadBitmap("x.bmp", &empty),
+                                "file upload x.bmp <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n",
+                                Answer("file upload", "408 Operation failed: disk full"),
+                                "EQaldoUploadFailed: Qaldo File Upload Failed"),
       });
 }
 

@@ -30,7 +30,9 @@ class CommandTest : public QaldoTest {
     TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
     ASSERT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
   }
-  size_t Pending(TQaldoCommunicator& c) { return c.GetConnectionAdministrator()->Socket().PendingCount(); }
+  size_t Pending(TQaldoCommunicator& c) {
+    return c.GetConnectionAdministrator()->Socket().PendingCount();
+  }
 };
 
 TEST_F(CommandTest, CommandsAreNumberedFromTwoAfterModuleStartAndGoOutWithCrLf) {
@@ -74,7 +76,8 @@ TEST_F(CommandTest, RepliesGoToTheCommandWithTheirIdWhileAnotherWaits) {
   TOwned<TqdcNoop> quick(New<TqdcNoop>(&c));
   uint8_t quickResult = 255;
   // The slow command's wait pumps messages; the quick one runs inside it and ends first.
-  plat::HWND target = plat::RegisterTarget([&](const plat::TMessage&) { quickResult = quick->Execute(); });
+  plat::HWND target =
+      plat::RegisterTarget([&](const plat::TMessage&) { quickResult = quick->Execute(); });
   plat::PostMessage(target, plat::WM_USER);
   EXPECT_EQ(slow->Execute(), TQaldoCommand::erCompleted);
   plat::UnregisterTarget(target);
@@ -98,8 +101,8 @@ TEST_F(CommandTest, LinesThatAreNotRepliesAreDroppedAndTheConnectionCarriesOn) {
   }
   Sync(c);  // also orders the socket thread's note of the error before the read below
   EXPECT_EQ(c.GetConnectionAdministrator()->Socket().ErrorMessage,
-            "Invalid reponse from server [Incorrectly terminated command ID] = [" + std::to_string(id) +
-                "]200 OK");
+            "Invalid reponse from server [Incorrectly terminated command ID] = [" +
+                std::to_string(id) + "]200 OK");
   EXPECT_TRUE(c.IsConnected());
 }
 
@@ -132,7 +135,8 @@ TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
   EXPECT_EQ(Pending(c), 0u);
   int32_t id = mark->Id;
   Sync(c);
-  EXPECT_TRUE(Has(server.ReceivedLines(), "STOP " + std::to_string(id) + " # Exceeded timeout of 2000ms"));
+  EXPECT_TRUE(
+      Has(server.ReceivedLines(), "STOP " + std::to_string(id) + " # Exceeded timeout of 2000ms"));
   // The wait did not return normally: the next run reuses the id.
   mark->SetTimeOut(600);
   {
@@ -230,7 +234,8 @@ TEST_F(CommandTest, LostConnectionFailsTheWaitingCommandAtOnce) {
     // With the clock standing still no time-out can end the wait: only the lost connection.
     plat::TFakeClock clock;
     plat::TScopedClock scope(clock);
-    ExpectFailure<EThreadedSocketException>([&] { mark->Execute(); }, "Socket Closed, cannot write data");
+    ExpectFailure<EThreadedSocketException>([&] { mark->Execute(); },
+                                            "Socket Closed, cannot write data");
   }
   plat::ProcessMessages();
   EXPECT_FALSE(c.IsConnected());
@@ -258,7 +263,8 @@ TEST(CommandWithoutConnection, FailsWithSocketClosed) {
     TOwned<TQaldoCommunicator> c = MakeOwned<TQaldoCommunicator>("127.0.0.1");
     c->Disconnect();  // harmless before the first connect
     TOwned<TqdcNoop> noop(New<TqdcNoop>(c.get()));
-    ExpectFailure<EThreadedSocketException>([&] { noop->Execute(); }, "Socket Closed, cannot write data");
+    ExpectFailure<EThreadedSocketException>([&] { noop->Execute(); },
+                                            "Socket Closed, cannot write data");
   }
   FinaliseQaldoCommunicator();
 }

@@ -30,8 +30,10 @@ struct TServerCase {
 };
 
 std::string Rejection(const std::string& reason) {
-  return "The connection to Qaldo was cancelled as Qaldo failed to meet the connection requirements.\r\n"
-         " Connection was disallowed for the following reason \"" + reason + "\"";
+  return "The connection to Qaldo was cancelled as Qaldo failed to meet the connection "
+         "requirements.\r\n"
+         " Connection was disallowed for the following reason \"" +
+         reason + "\"";
 }
 
 TEST_F(CommunicatorTest, ServerVersionAndApiAreCheckedOnEveryConnect) {
@@ -43,14 +45,20 @@ TEST_F(CommunicatorTest, ServerVersionAndApiAreCheckedOnEveryConnect) {
        "You have connected to Qaldo version 2.5.9.  This software requires version 2.6.1"},
       {"2.7.0", "2225", legacy10, nullptr},
       {"3.0", "2300", legacy10, nullptr},  // no release counts 0, the major is higher
-      {"2.6.1", "2224", legacy10, "You have connected to Qaldo build 2224. This software requires build 2225"},
+      {"2.6.1", "2224", legacy10,
+       "You have connected to Qaldo build 2224. This software requires build 2225"},
       {"2.7.0", "", legacy10, "Unable to determine server version"},
       {"2.7.0", "22x5", legacy10, "Unable to determine server version"},
       {"2.7.0", "2301", {{"LEGACY-OLVA", "1.5"}}, nullptr},
-      {"2.7.0", "2301", {{"legacy-olva", "2.0"}},
-       "API version for category \"legacy-olva\" failed to meet requirements. Required version must be "
+      {"2.7.0",
+       "2301",
+       {{"legacy-olva", "2.0"}},
+       "API version for category \"legacy-olva\" failed to meet requirements. Required version "
+       "must be "
        "1.x actual version is 2.0"},
-      {"2.7.0", "2301", {{"qaldo", "2.7"}},
+      {"2.7.0",
+       "2301",
+       {{"qaldo", "2.7"}},
        "Unable to determine API version for category \"legacy-olva\""},
   };
   for (const TServerCase& k : cases) {
@@ -68,7 +76,8 @@ TEST_F(CommunicatorTest, ServerVersionAndApiAreCheckedOnEveryConnect) {
     }
     ExpectFailure<EQaldoServerRejectConnection>([&] { c.Connect(); }, Rejection(k.Reason));
     EXPECT_FALSE(c.IsConnected());
-    EXPECT_FALSE(c.GetConnectionAdministrator()->Socket().IsConnected());  // a refused server is let go
+    EXPECT_FALSE(
+        c.GetConnectionAdministrator()->Socket().IsConnected());  // a refused server is let go
   }
   // Raising it registered the numbered error the dialog shows.
   const TKelError* error = ErrorManager()->FindError(QaldoServerRejectError, true);
@@ -86,25 +95,28 @@ TEST_F(CommunicatorTest, HigherMinorRequirementRefusesAnOlderApi) {
   TSimServer server(config);
   TQaldoCommunicator& c = Communicator(server.Port());
   ExpectFailure<EQaldoServerRejectConnection>(
-      [&] { c.Connect(); }, Rejection("API version for category \"legacy-olva\" failed to meet requirements. "
-                                      "Minumum required version is 1.2 actual version is 1.1"));
+      [&] { c.Connect(); },
+      Rejection("API version for category \"legacy-olva\" failed to meet requirements. "
+                "Minumum required version is 1.2 actual version is 1.1"));
 }
 
 TEST(ServerVersionRequirements, TheHighestVersionAndBuildAreKept) {
   TOwned<TQaldoVersionController> v = MakeOwned<TQaldoVersionController>();
   v->RequireServerVersion(2, 6, 1, 2225);
   v->RequireServerVersion(2, 5, 9, 3000);  // lower version, higher build
-  EXPECT_EQ(std::tie(v->MinMajor, v->MinMinor, v->MinRelease, v->MinBuild), std::make_tuple(2, 6, 1, 3000));
+  EXPECT_EQ(std::tie(v->MinMajor, v->MinMinor, v->MinRelease, v->MinBuild),
+            std::make_tuple(2, 6, 1, 3000));
   v->RequireServerVersion(2, 7, 0, 1);
-  EXPECT_EQ(std::tie(v->MinMajor, v->MinMinor, v->MinRelease, v->MinBuild), std::make_tuple(2, 7, 0, 3000));
+  EXPECT_EQ(std::tie(v->MinMajor, v->MinMinor, v->MinRelease, v->MinBuild),
+            std::make_tuple(2, 7, 0, 3000));
   v->RequireServerVersion(3, 0, 0, 1);
   EXPECT_EQ(std::tie(v->MinMajor, v->MinMinor, v->MinRelease), std::make_tuple(3, 0, 0));
 }
 
 TEST(LocalHost, OnlyTheTwoNamesOfThisMachineCount) {
-  const std::pair<const char*, bool> cases[] = {{"localhost", true}, {"LOCALHOST", true}, {"LocalHost", true},
-                                                {"127.0.0.1", true}, {" 127.0.0.1", false}, {"127.0.0.2", false},
-                                                {"", false},         {"localhost.", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"localhost", true},   {"LOCALHOST", true},  {"LocalHost", true}, {"127.0.0.1", true},
+      {" 127.0.0.1", false}, {"127.0.0.2", false}, {"", false},         {"localhost.", false}};
   for (auto [host, local] : cases) EXPECT_EQ(IsLocalHostName(host), local) << host;
 }
 
@@ -115,7 +127,8 @@ class LocalServerTest : public QaldoTest {
     QaldoTest::SetUp();
     plat::ForceDebuggerPresent(false);
     plat::TKeyStore::Hive(plat::THive::Machine)
-        .WriteString(TServerQaldoAgent::ServerKey, TServerQaldoAgent::ServerFolderValue, Server.Path);
+        .WriteString(TServerQaldoAgent::ServerKey, TServerQaldoAgent::ServerFolderValue,
+                     Server.Path);
     std::ofstream(LockFile()) << "stale";
   }
   void TearDown() override {
@@ -135,8 +148,10 @@ class LocalServerTest : public QaldoTest {
 TEST_F(LocalServerTest, RemoteHostWithoutServerIsNeverStartedLocally) {
   TQaldoCommunicator& c = Communicator(FreePort());
   c.SetHost("127.0.0.2");
-  ServerQaldoAgent()->ServerProgram = (std::filesystem::path(plat::ExecutablePath()).parent_path() / "qaldo-sim").string();
-  ExpectFailure<EQaldoServerCannotStart>([&] { c.ConnectOrStartServer(); }, "Cannot start this Qaldo server.");
+  ServerQaldoAgent()->ServerProgram =
+      (std::filesystem::path(plat::ExecutablePath()).parent_path() / "qaldo-sim").string();
+  ExpectFailure<EQaldoServerCannotStart>([&] { c.ConnectOrStartServer(); },
+                                         "Cannot start this Qaldo server.");
   EXPECT_TRUE(std::filesystem::exists(LockFile()));
   EXPECT_FALSE(ServerQaldoAgent()->IsServerRunning());
 }
@@ -168,7 +183,8 @@ class TServerReadyClock : public plat::TFakeClock {
 TEST_F(LocalServerTest, NothingListeningOnLocalhostStartsTheServerFromItsFolder) {
   uint16_t port = FreePort();
   TServerQaldoAgent& agent = *ServerQaldoAgent();
-  agent.ServerProgram = (std::filesystem::path(plat::ExecutablePath()).parent_path() / "qaldo-sim").string();
+  agent.ServerProgram =
+      (std::filesystem::path(plat::ExecutablePath()).parent_path() / "qaldo-sim").string();
   agent.ServerParameters = {"--port", std::to_string(port), "--log", "started.log"};
   TQaldoCommunicator& c = Local(port);
   TServerReadyClock clock(port);
@@ -177,7 +193,8 @@ TEST_F(LocalServerTest, NothingListeningOnLocalhostStartsTheServerFromItsFolder)
   EXPECT_TRUE(c.IsConnected());
   EXPECT_TRUE(agent.IsServerRunning());
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
-  EXPECT_TRUE(std::filesystem::exists(Server.Path + "/started.log"));  // it ran in the server folder
+  EXPECT_TRUE(
+      std::filesystem::exists(Server.Path + "/started.log"));  // it ran in the server folder
   c.Disconnect();
   // A server that answers is used as it is.
   EXPECT_TRUE(c.ConnectOrStartServer());
@@ -189,7 +206,8 @@ TEST_F(LocalServerTest, ServerThatNeverListensEndsTheWaitAfterThirtySeconds) {
   ServerQaldoAgent()->ServerProgram = "true";
   ServerQaldoAgent()->ServerParameters = {};
   TQaldoCommunicator& c = Local(FreePort());
-  ExpectFailure<EQaldoServerFailedToConnect>([&] { c.ConnectOrStartServer(); }, "Failed to connect to server.");
+  ExpectFailure<EQaldoServerFailedToConnect>([&] { c.ConnectOrStartServer(); },
+                                             "Failed to connect to server.");
   // One second after the start, then an attempt each second until 30 s have passed.
   EXPECT_EQ(clock.SleptTotal, 1000u + 31 * 1000u);
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
@@ -198,14 +216,18 @@ TEST_F(LocalServerTest, ServerThatNeverListensEndsTheWaitAfterThirtySeconds) {
 TEST_F(LocalServerTest, ProgramThatCannotBeStartedFailsTheStartAndTellsTheDeveloper) {
   ServerQaldoAgent()->ServerProgram = Server.Path + "/no-such-program";
   TQaldoCommunicator& c = Local(FreePort());
-  ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); }, "Failed to start server.");
+  ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); },
+                                           "Failed to start server.");
   // Under a debugger a box says why first.
   plat::ForceDebuggerPresent(true);
   std::string box;
   SetDebugMessageBoxHook([&](const std::string&, const std::string& text) { box = text; });
-  ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); }, "Failed to start server.");
+  ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); },
+                                           "Failed to start server.");
   SetDebugMessageBoxHook(nullptr);
-  EXPECT_EQ(box, "Cannot start Qaldo if running in Debugger. Please start Qaldo \r\nmanually and try to connect again.");
+  EXPECT_EQ(box,
+            "Cannot start Qaldo if running in Debugger. Please start Qaldo \r\nmanually and try to "
+            "connect again.");
 }
 
 TEST(ServerFolder, MissingValueGivesTheBareDelimiter) {
@@ -214,7 +236,8 @@ TEST(ServerFolder, MissingValueGivesTheBareDelimiter) {
   plat::TKeyStore::Reset();
   TOwned<TServerQaldoAgent> agent = MakeOwned<TServerQaldoAgent>();
   EXPECT_EQ(agent->ReadServerFolder(), "/");
-  plat::TKeyStore::Hive(plat::THive::Machine).WriteString(TServerQaldoAgent::ServerKey, "PathToQaldo", "/opt/qaldo/");
+  plat::TKeyStore::Hive(plat::THive::Machine)
+      .WriteString(TServerQaldoAgent::ServerKey, "PathToQaldo", "/opt/qaldo/");
   EXPECT_EQ(agent->ReadServerFolder(), "/opt/qaldo/");
   plat::TKeyStore::Reset();
   ::unsetenv("OLVA_KEYSTORE_DIR");

@@ -104,7 +104,8 @@ TEST_F(ConnectionTest, ActiveTrafficLogGetsEveryLineWrittenAndRead) {
     ASSERT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
     std::string id = std::to_string(noop->Id);
     EXPECT_EQ(ZippedLog().BufferedLines(),
-              (std::vector<std::string>{"TX (00000042):&4[" + id + "]noop", "RX (00000042):[" + id + "] 200 OK"}));
+              (std::vector<std::string>{"TX (00000042):&4[" + id + "]noop",
+                                        "RX (00000042):[" + id + "] 200 OK"}));
   }
   FinaliseKelLog();
 }

@@ -43,55 +43,74 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
     };
   };
   auto remove = [&added](TqdcDBDelete& d) { d.Path = "!" + added; };
-  RunCases(server, c, {
-      Row<TqdcDBGet>("value by OID", DbGet("!20/TagName"), "dbget !20/TagName", "", "done", Read("Main", qrcDone), 8000),
-      Row<TqdcDBGet>("value by address", DbGet("254/56/7/TagName"), "dbget 254/56/7/TagName", "", "done",
-                     Read("Kitchen", qrcDone)),
-      // Cut to 255 characters first, then trimmed.
-      Row<TqdcDBGet>("long value", DbGet("!20/Note"), "dbget !20/Note",
-                     Answer("dbget", "342 Note=  " + std::string(300, 'v')), "done",
-                     Read(std::string(253, 'v'), qrcDone)),
-      Row<TqdcDBGet>("missing value", DbGet("!20/Colour"), "dbget !20/Colour", "", "EQaldoCommandError: Object is null",
-                     Read("", qrcNull)),
-      Row<TqdcDBGet>("missing object", DbGet("!999/TagName"), "dbget !999/TagName", "",
-                     "EQaldoCommandError: Element Not Found", Read("", qrcError)),
-      Row<TqdcDBGet>("no value name", DbGet("!30"), "dbget !30", "", "EQaldoCommandError: Syntax Error",
-                     Read("", qrcError)),
+  RunCases(server, c,
+           {
+               Row<TqdcDBGet>("value by OID", DbGet("!20/TagName"), "dbget !20/TagName", "", "done",
+                              Read("Main", qrcDone), 8000),
+               Row<TqdcDBGet>("value by address", DbGet("254/56/7/TagName"),
+                              "dbget 254/56/7/TagName", "", "done", Read("Kitchen", qrcDone)),
+               // Cut to 255 characters first, then trimmed.
+               Row<TqdcDBGet>("long value", DbGet("!20/Note"), "dbget !20/Note",
+                              Answer("dbget", "342 Note=  " + std::string(300, 'v')), "done",
+                              Read(std::string(253, 'v'), qrcDone)),
+               Row<TqdcDBGet>("missing value", DbGet("!20/Colour"), "dbget !20/Colour", "",
+                              "EQaldoCommandError: Object is null", Read("", qrcNull)),
+               Row<TqdcDBGet>("missing object", DbGet("!999/TagName"), "dbget !999/TagName", "",
+                              "EQaldoCommandError: Element Not Found", Read("", qrcError)),
+               Row<TqdcDBGet>("no value name", DbGet("!30"), "dbget !30", "",
+                              "EQaldoCommandError: Syntax Error", Read("", qrcError)),
 
-      Row<TqdcDBAdd>("add", add("!30", "Group"), "DBAdd !30 Group", "", "done",
-                     [&added](TqdcDBAdd& a) {
-                       EXPECT_FALSE(a.NewOid.empty());
-                       added = a.NewOid;
-                     }, 18000),
-      // An object without an OID could be neither found nor saved again.
-      Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group", Answer("dbadd", "200 OK"),
-                     "EQaldoCommandError: No OID returned", [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "stale"); }),
-      Row<TqdcDBAdd>("add answered OK with an OID", add("!30", "Group"), "DBAdd !30 Group",
-                     Answer("dbadd", "200 OK OID= 77 "), "done", [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "77"); }),
-      Row<TqdcDBAdd>("add without an element", add("!30", ""), "DBAdd !30 ", "", "EQaldoCommandError: Syntax Error"),
-      Row<TqdcDBAdd>("add under nothing", add("!30", "Group"), "DBAdd !30 Group",
-                     Answer("dbadd", "401 Bad object or device ID: Object is null"),
-                     "EQaldoCommandError: Object is null"),
-  });
+               Row<TqdcDBAdd>(
+                   "add", add("!30", "Group"), "DBAdd !30 Group", "", "done",
+                   [&added](TqdcDBAdd& a) {
+                     EXPECT_FALSE(a.NewOid.empty());
+                     added = a.NewOid;
+                   },
+                   18000),
+               // An object without an OID could be neither found nor saved again.
+               Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group",
+                              Answer("dbadd", "200 OK"), "EQaldoCommandError: No OID returned",
+                              [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "stale"); }),
+               Row<TqdcDBAdd>("add answered OK with an OID", add("!30", "Group"), "DBAdd !30 Group",
+                              Answer("dbadd", "200 OK OID= 77 "), "done",
+                              [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "77"); }),
+               Row<TqdcDBAdd>("add without an element", add("!30", ""), "DBAdd !30 ", "",
+                              "EQaldoCommandError: Syntax Error"),
+               Row<TqdcDBAdd>("add under nothing", add("!30", "Group"), "DBAdd !30 Group",
+                              Answer("dbadd", "401 Bad object or device ID: Object is null"),
+                              "EQaldoCommandError: Object is null"),
+           });
   ASSERT_FALSE(added.empty());
   const std::string object = "!" + added;
-  RunCases(server, c, {
-      Row<TqdcDBSet>("write", set("Hall"), "dbset " + object + "/TagName Hall", "", "done", nullptr, 28000),
-      Row<TqdcDBGet>("read back", DbGet(object + "/TagName"), "dbget " + object + "/TagName", "", "done",
-                     Read("Hall", qrcDone)),
-      Row<TqdcDBSet>("write answered 401", set("x"), "dbset " + object + "/TagName x", Answer("dbset", "401 Bad object"), "done"),
-      Row<TqdcDBSet>("write without a name", [](TqdcDBSet& s) { s.Path = "!30"; s.Value = "x"; }, "dbset !30 x", "",
-                     "EQaldoCommandError: Syntax Error"),
-      Row<TqdcDBSet>("write without a project", set("x"), "dbset " + object + "/TagName x", Answer("dbset", "440 No project"),
-                     "EQaldoCommandError: No project to perform this operation on"),
-      Row<TqdcDBSet>("write refused", set("x"), "dbset " + object + "/TagName x", Answer("dbset", "446 Bad attribute"),
-                     "EQaldoCommandError: Invalid Attribute"),
+  RunCases(server, c,
+           {
+               Row<TqdcDBSet>("write", set("Hall"), "dbset " + object + "/TagName Hall", "", "done",
+                              nullptr, 28000),
+               Row<TqdcDBGet>("read back", DbGet(object + "/TagName"),
+                              "dbget " + object + "/TagName", "", "done", Read("Hall", qrcDone)),
+               Row<TqdcDBSet>("write answered 401", set("x"), "dbset " + object + "/TagName x",
+                              Answer("dbset", "401 Bad object"), "done"),
+               Row<TqdcDBSet>(
+                   "write without a name",
+                   [](TqdcDBSet& s) {
+                     s.Path = "!30";
+                     s.Value = "x";
+                   },
+                   "dbset !30 x", "", "EQaldoCommandError: Syntax Error"),
+               Row<TqdcDBSet>("write without a project", set("x"), "dbset " + object + "/TagName x",
+                              Answer("dbset", "440 No project"),
+                              "EQaldoCommandError: No project to perform this operation on"),
+               Row<TqdcDBSet>("write refused", set("x"), "dbset " + object + "/TagName x",
+                              Answer("dbset", "446 Bad attribute"),
+                              "EQaldoCommandError: Invalid Attribute"),
 
-      Row<TqdcDBDelete>("delete", remove, "DBDelete " + object, "", "done", nullptr, 8000),
-      Row<TqdcDBDelete>("delete of a deleted object", remove, "DBDelete " + object, "", "EQaldoCommandError: Element not found"),
-      Row<TqdcDBDelete>("delete refused", remove, "DBDelete " + object, Answer("dbdelete", "400 syntax error"),
-                        "EQaldoCommandError: Syntax Error"),
-  });
+               Row<TqdcDBDelete>("delete", remove, "DBDelete " + object, "", "done", nullptr, 8000),
+               Row<TqdcDBDelete>("delete of a deleted object", remove, "DBDelete " + object, "",
+                                 "EQaldoCommandError: Element not found"),
+               Row<TqdcDBDelete>("delete refused", remove, "DBDelete " + object,
+                                 Answer("dbdelete", "400 syntax error"),
+                                 "EQaldoCommandError: Syntax Error"),
+           });
 }
 
 TEST_F(DatabaseCommandTest, SaveXmlCopyAndRename) {
@@ -105,44 +124,59 @@ TEST_F(DatabaseCommandTest, SaveXmlCopyAndRename) {
     };
   };
   auto newOid = [](std::string oid) { return [=](TqdcDBCopy& x) { EXPECT_EQ(x.NewOid, oid); }; };
-  RunCases(server, c, {
-      Row<TqdcDBSave>("save", nullptr, "dbSave", "", "done", nullptr, 1000),
-      Row<TqdcDBSave>("save without a database", nullptr, "dbSave", Answer("dbsave", "440 No project"),
-                      "EQaldoCommandError: There is no tag database to perform this operation on"),
-      Row<TqdcDBSave>("save refused", nullptr, "dbSave", Answer("dbsave", "441 Invalid"),
-                      "EQaldoCommandError: Could not save database (Validation Error)"),
-      Row<TqdcDBSave>("save answered otherwise", nullptr, "dbSave", Answer("dbsave", "300-Saving"),
-                      "EQaldoCommandError: Unknown Response Received \"300-Saving\""),
+  RunCases(
+      server, c,
+      {
+          Row<TqdcDBSave>("save", nullptr, "dbSave", "", "done", nullptr, 1000),
+          Row<TqdcDBSave>(
+              "save without a database", nullptr, "dbSave", Answer("dbsave", "440 No project"),
+              "EQaldoCommandError: There is no tag database to perform this operation on"),
+          Row<TqdcDBSave>("save refused", nullptr, "dbSave", Answer("dbsave", "441 Invalid"),
+                          "EQaldoCommandError: Could not save database (Validation Error)"),
+          Row<TqdcDBSave>("save answered otherwise", nullptr, "dbSave",
+                          Answer("dbsave", "300-Saving"),
+                          "EQaldoCommandError: Unknown Response Received \"300-Saving\""),
 
-      // The network's XML comes in several data lines, joined without breaks.
-      Row<TqdcDBGetXML>("xml", xml("!20"), "dbgetxml !20", "", "done",
-                        [](TqdcDBGetXML& x) {
-                          EXPECT_GT(x.Replies.size(), 3u);
-                          pugi::xml_document doc;
-                          EXPECT_TRUE(doc.load_string(x.Xml.c_str())) << x.Xml;
-                          EXPECT_NE(x.Xml.find("Kitchen"), std::string::npos);
-                        }, TQaldoCommand::DefaultTimeOut),
-      Row<TqdcDBGetXML>("xml of nothing ends on the error line", xml("!999"), "dbgetxml !999", "", "done",
-                        [](TqdcDBGetXML& x) { EXPECT_EQ(x.Xml, ""); }),
+          // The network's XML comes in several data lines, joined without breaks.
+          Row<TqdcDBGetXML>(
+              "xml", xml("!20"), "dbgetxml !20", "", "done",
+              [](TqdcDBGetXML& x) {
+                EXPECT_GT(x.Replies.size(), 3u);
+                pugi::xml_document doc;
+                EXPECT_TRUE(doc.load_string(x.Xml.c_str())) << x.Xml;
+                EXPECT_NE(x.Xml.find("Kitchen"), std::string::npos);
+              },
+              TQaldoCommand::DefaultTimeOut),
+          Row<TqdcDBGetXML>("xml of nothing ends on the error line", xml("!999"), "dbgetxml !999",
+                            "", "done", [](TqdcDBGetXML& x) { EXPECT_EQ(x.Xml, ""); }),
 
-      Row<TqdcDBCopy>("copy", copy("!50", "!20"), "dbcopy !50 !20", "", "done",
-                      [](TqdcDBCopy& x) { EXPECT_FALSE(x.NewOid.empty()); }, 8000),
-      Row<TqdcDBCopy>("copy of no unit", copy("!999", "!20"), "dbcopy !999 !20", "", "EQaldoCommandError: Unit not found"),
-      Row<TqdcDBCopy>("copy into no network", copy("!50", "!30"), "dbcopy !50 !30", "",
-                      "EQaldoDBCopyFailed:  Destination network not found"),
-      // Without the colon the reason starts at the reply's 17th character.
-      Row<TqdcDBCopy>("copy failed without a colon", copy("!50", "!20"), "dbcopy !50 !20",
-                      Answer("dbcopy", "408 Operation failed because"), "EQaldoDBCopyFailed: iled because"),
-      Row<TqdcDBCopy>("copy answered without OID=", copy("!50", "!20"), "dbcopy !50 !20", Answer("dbcopy", "301 1234"),
-                      "done", newOid(" 1234")),
-      Row<TqdcDBCopy>("copy refused", copy("!50", "!20"), "dbcopy !50 !20", Answer("dbcopy", "400 Syntax Error"),
-                      "EQaldoCommandError: Syntax Error"),
+          Row<TqdcDBCopy>(
+              "copy", copy("!50", "!20"), "dbcopy !50 !20", "", "done",
+              [](TqdcDBCopy& x) { EXPECT_FALSE(x.NewOid.empty()); }, 8000),
+          Row<TqdcDBCopy>("copy of no unit", copy("!999", "!20"), "dbcopy !999 !20", "",
+                          "EQaldoCommandError: Unit not found"),
+          Row<TqdcDBCopy>("copy into no network", copy("!50", "!30"), "dbcopy !50 !30", "",
+                          "EQaldoDBCopyFailed:  Destination network not found"),
+          // Without the colon the reason starts at the reply's 17th character.
+          Row<TqdcDBCopy>("copy failed without a colon", copy("!50", "!20"), "dbcopy !50 !20",
+                          Answer("dbcopy", "408 Operation failed because"),
+                          "EQaldoDBCopyFailed: iled because"),
+          Row<TqdcDBCopy>("copy answered without OID=", copy("!50", "!20"), "dbcopy !50 !20",
+                          Answer("dbcopy", "301 1234"), "done", newOid(" 1234")),
+          Row<TqdcDBCopy>("copy refused", copy("!50", "!20"), "dbcopy !50 !20",
+                          Answer("dbcopy", "400 Syntax Error"), "EQaldoCommandError: Syntax Error"),
 
-      Row<TqdcDBRenameNet>("rename network", [](TqdcDBRenameNet& r) { r.SetOldName("!20"); r.SetNewName("253"); },
-                           "dbrenamenet !20 253", "", "done"),
-      Row<TqdcDBGetXML>("renamed", xml("!20"), "dbgetxml !20", "", "done",
-                        [](TqdcDBGetXML& x) { EXPECT_NE(x.Xml.find("253"), std::string::npos); }),
-  });
+          Row<TqdcDBRenameNet>(
+              "rename network",
+              [](TqdcDBRenameNet& r) {
+                r.SetOldName("!20");
+                r.SetNewName("253");
+              },
+              "dbrenamenet !20 253", "", "done"),
+          Row<TqdcDBGetXML>(
+              "renamed", xml("!20"), "dbgetxml !20", "", "done",
+              [](TqdcDBGetXML& x) { EXPECT_NE(x.Xml.find("253"), std::string::npos); }),
+      });
 }
 
 }  // namespace

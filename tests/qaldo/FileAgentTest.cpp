@@ -78,7 +78,8 @@ class FileAgentTest : public QaldoTest {
     std::vector<std::string> rows;
     for (int i = 0; i < graphics->LbxGraphics->GetCount(); ++i) {
       TLbxGraphic* g = graphics->LbxGraphics->GetItem(i);
-      rows.push_back(std::to_string(g->GetIdentifier()) + "|" + g->GetDescription() + "|" + g->GetFileName());
+      rows.push_back(std::to_string(g->GetIdentifier()) + "|" + g->GetDescription() + "|" +
+                     g->GetFileName());
     }
     return rows;
   }
@@ -132,8 +133,8 @@ TEST_F(FileAgentTest, IndexLinesAreReadFieldByField) {
                                 "x,Not a number,x.bmp\r\n"
                                 "11,Last,last.bmp,extra"));
   Graphics->LoadWith({"LBX_INDEX"});
-  EXPECT_EQ(Rows(Graphics.get()), (Lines{"3|Desk| lamp", "9|file.bmp|", "10|Only a description|",
-                                        "11|Last|last.bmp"}));
+  EXPECT_EQ(Rows(Graphics.get()),
+            (Lines{"3|Desk| lamp", "9|file.bmp|", "10|Only a description|", "11|Last|last.bmp"}));
 }
 
 TEST_F(FileAgentTest, AMissingIndexIsNothingToApply) {

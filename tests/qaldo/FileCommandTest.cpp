@@ -38,51 +38,64 @@ TEST_F(FileCommandTest, FilesGoUpAndComeBackByteForByte) {
   TQaldoCommunicator& c = ConnectedTo(server);
   const std::string index = "1,Bulb,bulb.bmp\r\n2,Fan,fan.bmp\r\n";
   const std::string large(1000, 'x');
-  RunCases(server, c, {
-      // The time-out grows by a millisecond per character.
-      Row<TqdcUpload>("upload", Upload("tag\\HOME-LBXD-index.txt", index),
-                      "file upload tag\\HOME-LBXD-index.txt <<QALDOUPLOAD\r\n"
-                      "MSxCdWxiLGJ1bGIuYm1wDQoyLEZhbixmYW4uYm1wDQo=\r\n\r\nQALDOUPLOAD\r\n",
-                      "", "done", nullptr, 10000 + 32),
-      Row<TqdcDownload>("download", Download("tag\\HOME-LBXD-index.txt"), "file download tag\\HOME-LBXD-index.txt", "",
-                        "done", Received(index), 10000),
-      Row<TqdcUpload>("upload of every byte value", Upload("all.bin", AllBytes()),
-                      "file upload all.bin <<QALDOUPLOAD\r\n" + EncodeUploadLines(AllBytes()) + "\r\nQALDOUPLOAD\r\n", "",
-                      "done"),
-      Row<TqdcDownload>("download of every byte value", Download("all.bin"), "file download all.bin", "", "done",
-                        Received(AllBytes())),
-      Row<TqdcUpload>("upload of many lines", Upload("large.txt", large),
-                      "file upload large.txt <<QALDOUPLOAD\r\n" + EncodeUploadLines(large) + "\r\nQALDOUPLOAD\r\n", "",
-                      "done", nullptr, 11000),
-      Row<TqdcDownload>("download of many lines", Download("large.txt"), "file download large.txt", "", "done",
-                        [&large](TqdcDownload& d) {
-                          EXPECT_EQ(d.Content, large);
-                          EXPECT_EQ(d.Replies.size(), 2 + (large.size() + 56) / 57);
-                        }),
-      Row<TqdcUpload>("upload of nothing", Upload("empty.txt", ""),
-                      "file upload empty.txt <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n", "", "done", nullptr, 10000),
-      Row<TqdcDownload>("download of nothing", Download("empty.txt"), "file download empty.txt", "", "done",
-                        Received("")),
-  });
+  RunCases(
+      server, c,
+      {
+          // The time-out grows by a millisecond per character.
+          Row<TqdcUpload>("upload", Upload("tag\\HOME-LBXD-index.txt", index),
+                          "file upload tag\\HOME-LBXD-index.txt <<QALDOUPLOAD\r\n"
+                          "MSxCdWxiLGJ1bGIuYm1wDQoyLEZhbixmYW4uYm1wDQo=\r\n\r\nQALDOUPLOAD\r\n",
+                          "", "done", nullptr, 10000 + 32),
+          Row<TqdcDownload>("download", Download("tag\\HOME-LBXD-index.txt"),
+                            "file download tag\\HOME-LBXD-index.txt", "", "done", Received(index),
+                            10000),
+          Row<TqdcUpload>("upload of every byte value", Upload("all.bin", AllBytes()),
+                          "file upload all.bin <<QALDOUPLOAD\r\n" + EncodeUploadLines(AllBytes()) +
+                              "\r\nQALDOUPLOAD\r\n",
+                          "", "done"),
+          Row<TqdcDownload>("download of every byte value", Download("all.bin"),
+                            "file download all.bin", "", "done", Received(AllBytes())),
+          Row<TqdcUpload>("upload of many lines", Upload("large.txt", large),
+                          "file upload large.txt <<QALDOUPLOAD\r\n" + EncodeUploadLines(large) +
+                              "\r\nQALDOUPLOAD\r\n",
+                          "", "done", nullptr, 11000),
+          Row<TqdcDownload>("download of many lines", Download("large.txt"),
+                            "file download large.txt", "", "done",
+                            [&large](TqdcDownload& d) {
+                              EXPECT_EQ(d.Content, large);
+                              EXPECT_EQ(d.Replies.size(), 2 + (large.size() + 56) / 57);
+                            }),
+          Row<TqdcUpload>("upload of nothing", Upload("empty.txt", ""),
+                          "file upload empty.txt <<QALDOUPLOAD\r\n\r\nQALDOUPLOAD\r\n", "", "done",
+                          nullptr, 10000),
+          Row<TqdcDownload>("download of nothing", Download("empty.txt"), "file download empty.txt",
+                            "", "done", Received("")),
+      });
 }
 
 TEST_F(FileCommandTest, RefusalsAndMissingFiles) {
   TSimServer server({}, kCommandFixture);
   TQaldoCommunicator& c = ConnectedTo(server);
-  RunCases(server, c, {
-      Row<TqdcUpload>("upload refused", Upload("x.txt", "abc"), "file upload x.txt <<QALDOUPLOAD\r\nYWJj\r\n\r\nQALDOUPLOAD\r\n",
-                      Answer("file upload", "408 Operation failed: disk full"),
-                      "EQaldoUploadFailed: Qaldo File Upload Failed"),
-      Row<TqdcDownload>("missing file", Download("nothing.txt"), "file download nothing.txt", "", "EQaldoFileNotFound: "),
-      Row<TqdcDownload>("missing folder", Download("no\\nothing.txt"), "file download no\\nothing.txt",
-                        Answer("file download", "408 Operation failed: The system cannot find the path specified"),
-                        "EQaldoFileNotFound: "),
-      Row<TqdcDownload>("other refusal", Download("x.txt"), "file download x.txt",
-                        Answer("file download", "408 Operation failed: locked"),
-                        "EQaldoCommandTimeOut: TqdcDownload408 Operation failed: locked\r\n"),
-      Row<TqdcDownload>("end without a start", Download("x.txt"), "file download x.txt",
-                        Answer("file download", "346 Download complete"), "done", Received("")),
-  });
+  RunCases(
+      server, c,
+      {
+          Row<TqdcUpload>("upload refused", Upload("x.txt", "abc"),
+                          "file upload x.txt <<QALDOUPLOAD\r\nYWJj\r\n\r\nQALDOUPLOAD\r\n",
+                          Answer("file upload", "408 Operation failed: disk full"),
+                          "EQaldoUploadFailed: Qaldo File Upload Failed"),
+          Row<TqdcDownload>("missing file", Download("nothing.txt"), "file download nothing.txt",
+                            "", "EQaldoFileNotFound: "),
+          Row<TqdcDownload>(
+              "missing folder", Download("no\\nothing.txt"), "file download no\\nothing.txt",
+              Answer("file download",
+                     "408 Operation failed: The system cannot find the path specified"),
+              "EQaldoFileNotFound: "),
+          Row<TqdcDownload>("other refusal", Download("x.txt"), "file download x.txt",
+                            Answer("file download", "408 Operation failed: locked"),
+                            "EQaldoCommandTimeOut: TqdcDownload408 Operation failed: locked\r\n"),
+          Row<TqdcDownload>("end without a start", Download("x.txt"), "file download x.txt",
+                            Answer("file download", "346 Download complete"), "done", Received("")),
+      });
 }
 
 // On the wire the data lines hold 57 bytes each (76 characters) and an empty line comes
@@ -98,7 +111,9 @@ TEST_F(FileCommandTest, UploadLinesHoldFiftySevenBytes) {
     upload->Content = std::string(size, '\x7f');
     ASSERT_EQ(upload->Execute(), TQaldoCommand::erCompleted);
     std::vector<std::string> lines = server.ReceivedLines();
-    auto header = std::find(lines.rbegin(), lines.rend(), "&4[" + std::to_string(upload->Id) + "]file upload f.bin <<QALDOUPLOAD");
+    auto header =
+        std::find(lines.rbegin(), lines.rend(),
+                  "&4[" + std::to_string(upload->Id) + "]file upload f.bin <<QALDOUPLOAD");
     ASSERT_NE(header, lines.rend());
     std::vector<std::string> after(header.base(), lines.end());
     std::vector<std::string> expected = {Base64Encode(std::string(57, '\x7f')), "", "QALDOUPLOAD"};

@@ -120,7 +120,8 @@ TEST_F(GatewayAgentTest, AnAddTheServerRefusesFailsTheAdd) {
                                     "Object is null");
   EXPECT_TRUE(Object->HasPlaceholderOid());
   Server->Fault("error \"400 Syntax Error: DBAdd <path> <element>\" for \"DBAdd\" times 1");
-  ExpectFailure<EQaldoCommandError>([&] { Agent->DbAddObject("!20", "Application"); }, "Syntax Error");
+  ExpectFailure<EQaldoCommandError>([&] { Agent->DbAddObject("!20", "Application"); },
+                                    "Syntax Error");
 }
 
 TEST_F(GatewayAgentTest, TheAgentServesGatewayObjectsOnly) {

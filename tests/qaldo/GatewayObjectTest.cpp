@@ -45,8 +45,8 @@ TEST_F(GatewayObjectTest, AddressTextsReadAsIntegers) {
     const char* decimal;
     const char* hex;
   } cases[] = {
-      {"254/56/7", 7, "007", "07"}, {"$1F", 31, "031", "1F"}, {"NA", 0, "000", "00"},
-      {"", 255, "Undefined", "FF"}, {"7", 7, "007", "07"},   {"254", 254, "254", "FE"},
+      {"254/56/7", 7, "007", "07"},  {"$1F", 31, "031", "1F"},      {"NA", 0, "000", "00"},
+      {"", 255, "Undefined", "FF"},  {"7", 7, "007", "07"},         {"254", 254, "254", "FE"},
       {"254/p/12", 12, "012", "0C"}, {"1000", 1000, "1000", "3E8"},
   };
   TQaldoObject* object = NewObject();
@@ -85,7 +85,8 @@ TEST_F(GatewayObjectTest, TagNamesLoseTheirBlanksAndAreHeldToThirtyTwoCharacters
   EXPECT_EQ(object->GetTagName(), "Kitchen");
   object->TagName->SetAsString(" " + std::string(32, 'K') + "  ");
   EXPECT_EQ(object->GetTagName(), std::string(32, 'K'));
-  EXPECT_THROW(object->TagName->SetAsString(std::string(33, 'K')), EKeshAttributeValidationException);
+  EXPECT_THROW(object->TagName->SetAsString(std::string(33, 'K')),
+               EKeshAttributeValidationException);
   EXPECT_EQ(object->GetTagName(), std::string(32, 'K'));
 }
 

@@ -67,7 +67,8 @@ class GroupLanguageTest : public QaldoTest {
     AgentLog.clear();
     InitialiseLbxLabels();
     InitialiseQaldoAgentFactory();
-    QaldoAgentFactory()->RegisterAgent(TGroupTagLbx::StaticClass(), TRecordingTagAgent::StaticClass());
+    QaldoAgentFactory()->RegisterAgent(TGroupTagLbx::StaticClass(),
+                                       TRecordingTagAgent::StaticClass());
     Ws = MakeOwned<TQaldoWorkSpace>();
     English = Language(1, "English");
     French = Language(74, "French");
@@ -187,7 +188,8 @@ TEST_F(GroupLanguageTest, StoringSavesChangedTagsAddsNewOnesAndDeletesEmptiedOne
   english->Flavours->FindByFlavour(1)->GetLanguageTag()->SetTagTypeText("ICON");
   english->Flavours->FindByFlavour(3)->GetLanguageTag()->SetTagValue("");
   Group->Languages->StoreToGroupTags(English, english, Group->TagsLbx);
-  EXPECT_EQ(AgentLog, (Lines{"save 1/1 ICON Kitchen", "save 1/2 TEXT Cooking", "delete 1/3 ICON 7"}));
+  EXPECT_EQ(AgentLog,
+            (Lines{"save 1/1 ICON Kitchen", "save 1/2 TEXT Cooking", "delete 1/3 ICON 7"}));
   EXPECT_EQ(Group->TagsLbx->GetCount(), 2);
   EXPECT_EQ(Group->TagsLbx->FindByLanguageAndFlavour(1, 3), nullptr);
 

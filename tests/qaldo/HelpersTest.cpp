@@ -42,11 +42,11 @@ TEST_F(CommandProcessorTest, LinesGoToTheListenersOfTheirId) {
       {"[12] 200 OK", "12:200 OK"},
       {"[7]", "7:"},
       {"no bracket at all", "0:"},
-      {"[abc] 200 OK", nullptr},        // not a number: nobody
+      {"[abc] 200 OK", nullptr},  // not a number: nobody
       {"[] 200 OK", nullptr},
-      {"[99] 200 OK", nullptr},          // nobody listens
+      {"[99] 200 OK", nullptr},  // nobody listens
       {"[0000000007] x", "7:x"},
-      {"[00000000007] x", "0:x"},        // only ten characters after the bracket make the id
+      {"[00000000007] x", "0:x"},  // only ten characters after the bracket make the id
   };
   for (auto [line, heard] : cases) {
     Heard.clear();
@@ -71,9 +71,12 @@ TEST_F(CommandProcessorTest, ServerTextIsSplitAtEveryBracket) {
   TSimServer server;
   TQaldoCommunicator& c = Communicator(server.Port());
   ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
-  c.GetCommandProcessor()->AddListener(12, [&](TqdCommandProcessor*, const std::string& t) { Heard.push_back(t); });
-  c.GetCommandProcessor()->AddListener(7, [&](TqdCommandProcessor*, const std::string& t) { Heard.push_back(t); });
-  c.GetConnectionAdministrator()->DispatchEventText(false, "[12] 200 [unknown] unit  [7] 300 x=1 [ ");
+  c.GetCommandProcessor()->AddListener(
+      12, [&](TqdCommandProcessor*, const std::string& t) { Heard.push_back(t); });
+  c.GetCommandProcessor()->AddListener(
+      7, [&](TqdCommandProcessor*, const std::string& t) { Heard.push_back(t); });
+  c.GetConnectionAdministrator()->DispatchEventText(false,
+                                                    "[12] 200 [unknown] unit  [7] 300 x=1 [ ");
   EXPECT_EQ(Heard, (std::vector<std::string>{"200 unknown unit  ", "300 x=1 "}));
 }
 

@@ -34,7 +34,8 @@ class LabelLanguageTest : public QaldoTest {
   void DeclarePreferences(std::vector<int32_t> values) {
     values.resize(PreferredLanguageCount, 0);
     for (int i = 0; i < PreferredLanguageCount; ++i)
-      PreferenceManager()->Add(New<TIntegerPreference>(DefaultLanguagePreferenceName(i + 1), values[i], 0, 255));
+      PreferenceManager()->Add(
+          New<TIntegerPreference>(DefaultLanguagePreferenceName(i + 1), values[i], 0, 255));
   }
   std::vector<int32_t> Identifiers() {
     std::vector<int32_t> ids;
@@ -76,7 +77,9 @@ TEST_F(LabelLanguageTest, PreferredLanguagesFollowThePreferencesInOrder) {
            {"later unset ones are skipped", {80, 0, -1, 74}, {80, 74}},
            {"duplicates are added once", {74, 74, 1, 1}, {74, 1}},
            {"identifiers the table lacks add nothing", {0, 63, 300}, {1}},
-           {"eight preferences, eight languages", {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+           {"eight preferences, eight languages",
+            {1, 2, 3, 4, 5, 6, 7, 8},
+            {1, 2, 3, 4, 5, 6, 7, 8}},
        }) {
     SCOPED_TRACE(row.Name);
     FinaliseKelPreferences();
@@ -123,7 +126,8 @@ void ExpectLookups(C* graphics) {
 TEST_F(LabelLanguageTest, GraphicsAreFoundByIdentifierAndDescriptionAndGiveFreeIdentifiers) {
   auto graphics = MakeOwned<TProjectGraphics>(Ws.get());
   auto references = MakeOwned<TLbxGraphicReferenceCollection>();
-  for (auto [id, description] : std::vector<std::pair<int32_t, std::string>>{{2, "Lamp"}, {1, "Fan"}, {3, "lamp"}}) {
+  for (auto [id, description] :
+       std::vector<std::pair<int32_t, std::string>>{{2, "Lamp"}, {1, "Fan"}, {3, "lamp"}}) {
     TLbxGraphic* graphic = graphics->LbxGraphics->AddGraphic();
     graphic->SetIdentifier(id);
     graphic->SetDescription(description);
@@ -172,15 +176,17 @@ TEST(BitmapToHexBits, BitsRunRowByRowEightToAByteHighestFirst) {
   EXPECT_EQ(BitmapToHexBits(picture.get(), 64),
             Repeat(row, 7) + "8000000200000000" + Repeat(row, 7) + "8000000000000004");
   // At its own width the rows run on across byte boundaries.
-  EXPECT_EQ(BitmapToHexBits(picture.get(), 62),
-            "80000000000000020000000000000008000000000000002000000000000000800000000000000200000000000000"
-            "080000000000000020000000800000008000000000000002000000000000000800000000000000200000000000"
-            "000080000000000000020000000000000008000000000000002000000000000001");
+  EXPECT_EQ(
+      BitmapToHexBits(picture.get(), 62),
+      "80000000000000020000000000000008000000000000002000000000000000800000000000000200000000000000"
+      "080000000000000020000000800000008000000000000002000000000000000800000000000000200000000000"
+      "000080000000000000020000000000000008000000000000002000000000000001");
   // Narrower, the columns at and beyond the width are skipped.
-  EXPECT_EQ(BitmapToHexBits(picture.get(), 60),
-            "800000000000000800000000000000800000000000000800000000000000800000000000000800000000000000"
-            "800000000000000800000020000000800000000000000800000000000000800000000000000800000000000000"
-            "800000000000000800000000000000800000000000000800000000000000");
+  EXPECT_EQ(
+      BitmapToHexBits(picture.get(), 60),
+      "800000000000000800000000000000800000000000000800000000000000800000000000000800000000000000"
+      "800000000000000800000020000000800000000000000800000000000000800000000000000800000000000000"
+      "800000000000000800000000000000800000000000000800000000000000");
 
   struct TCase {
     std::string Name;

@@ -60,7 +60,8 @@ TEST(ReplyParsing, MalformedIdsRaiseWithTheWholeLine) {
     SCOPED_TRACE(line);
     int32_t id = 0;
     TCommandResponse r;
-    qtest::ExpectFailure<EThreadedSocketException>([&] { ParseResponseLine(line, id, r); }, message);
+    qtest::ExpectFailure<EThreadedSocketException>([&] { ParseResponseLine(line, id, r); },
+                                                   message);
   }
 }
 

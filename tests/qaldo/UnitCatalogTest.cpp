@@ -117,12 +117,13 @@ TEST_F(UnitCatalogTest, DescriptionFilesFollowTheFirmwareRanges) {
     const char* version;
     const char* description;
   } cases[] = {
-      {"DIM4", "1.0", "dim4a"},  {"dim4", "1.9", "dim4a"},   {"DIM4", "1.95", ""},
-      {"DIM4", "2.10", "DIM4B"}, {"DIM4", "2.9", "DIM4B"},   {"DIM4", "3.5", "DIM4C"},
-      {"DIMSUB", "5", "DIM4B"},  {"DIM4", "4.0", ""},        {"REL8", "1.0", ""},
+      {"DIM4", "1.0", "dim4a"},  {"dim4", "1.9", "dim4a"}, {"DIM4", "1.95", ""},
+      {"DIM4", "2.10", "DIM4B"}, {"DIM4", "2.9", "DIM4B"}, {"DIM4", "3.5", "DIM4C"},
+      {"DIMSUB", "5", "DIM4B"},  {"DIM4", "4.0", ""},      {"REL8", "1.0", ""},
   };
   for (auto& c : cases)
-    EXPECT_EQ(GetUnitSpecName(Catalog->Units, c.type, c.version), c.description) << c.type << " " << c.version;
+    EXPECT_EQ(GetUnitSpecName(Catalog->Units, c.type, c.version), c.description)
+        << c.type << " " << c.version;
 
   EXPECT_TRUE(Catalog->IsSameUnitSpec("DIM4", "2.0", "dim4", "2.5"));
   EXPECT_FALSE(Catalog->IsSameUnitSpec("DIM4", "1.0", "DIM4", "2.0"));
@@ -228,8 +229,8 @@ TEST(UnitCodeTableTest, EveryCodeFollowsTheRulesTheCatalogueClassesUnitsBy) {
     EXPECT_TRUE(seen.insert(code).second) << "listed twice";
     EXPECT_EQ(code, UpperCase(code));
     EXPECT_FALSE(unregistered.count(code));
-    const bool wireless =
-        entry.Kind == TUnitCodeKind::WirelessGatewaySide || entry.Kind == TUnitCodeKind::RemoteControl;
+    const bool wireless = entry.Kind == TUnitCodeKind::WirelessGatewaySide ||
+                          entry.Kind == TUnitCodeKind::RemoteControl;
     EXPECT_EQ(TQaldoUnitCatalog::IsWirelessUnitType(code), wireless);
     const bool computerInterface = entry.Kind == TUnitCodeKind::ComputerInterface;
     EXPECT_EQ(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code), computerInterface);
@@ -269,7 +270,8 @@ void ExpectWiredCode(const std::string& code, std::set<std::string>& seen) {
 }
 
 TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
-  const std::set<std::string> labelling(UnitCodes::DynamicLabelCodes.begin(), UnitCodes::DynamicLabelCodes.end());
+  const std::set<std::string> labelling(UnitCodes::DynamicLabelCodes.begin(),
+                                        UnitCodes::DynamicLabelCodes.end());
   std::set<std::string> seen;
   for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
   for (const char* input : UnitCodes::InputCodes) {
@@ -285,7 +287,8 @@ TEST(UnitCodeTableTest, InputCodesAreKnownOnlyForWhatTheyAre) {
     for (const char* fragment : UnitCodes::NoIdentifyFragments)
       if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
     const bool sceneController = code == UnitCodes::SceneController5;
-    EXPECT_EQ(fragments, sceneController ? std::vector<std::string>{"SCNC"} : std::vector<std::string>{});
+    EXPECT_EQ(fragments,
+              sceneController ? std::vector<std::string>{"SCNC"} : std::vector<std::string>{});
   }
   EXPECT_EQ(labelling.size(), 3u);
 }
@@ -299,7 +302,8 @@ TEST(UnitCodeTableTest, MeasurementCodesAreKnownAsNothingSpecial) {
     SCOPED_TRACE(code);
     ExpectWiredCode(code, seen);
     EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
-    for (const char* fragment : UnitCodes::NoIdentifyFragments) EXPECT_EQ(code.find(fragment), std::string::npos);
+    for (const char* fragment : UnitCodes::NoIdentifyFragments)
+      EXPECT_EQ(code.find(fragment), std::string::npos);
   }
 }
 
@@ -314,7 +318,8 @@ void ExpectOutputCode(const UnitCodes::TOutputCode& entry, std::set<std::string>
   for (const char* fragment : UnitCodes::NoIdentifyFragments)
     if (code.find(fragment) != std::string::npos) fragments.push_back(fragment);
   const std::string expected = entry.NoIdentifyFragment;
-  EXPECT_EQ(fragments, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+  EXPECT_EQ(fragments,
+            expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
 }
 
 // The output codes keep to the same rules: no code of another table, no wireless, interface,
@@ -331,7 +336,8 @@ TEST(UnitCodeTableTest, DmxAndFirstGenerationCodesCarryOnlyTheFragmentOfTheirKin
   seen.insert(UnitCodes::MeasurementCodes.begin(), UnitCodes::MeasurementCodes.end());
   for (const UnitCodes::TUnitCode& entry : UnitCodes::AllCodes) seen.insert(entry.Code);
   for (const UnitCodes::TOutputCode& entry : UnitCodes::OutputCodes) seen.insert(entry.Code);
-  for (const UnitCodes::TOutputCode& entry : UnitCodes::DmxAndFirstGenerationCodes) ExpectOutputCode(entry, seen);
+  for (const UnitCodes::TOutputCode& entry : UnitCodes::DmxAndFirstGenerationCodes)
+    ExpectOutputCode(entry, seen);
 }
 
 // The wireless key unit codes: wireless by their first letter and nothing else the catalogue
@@ -357,7 +363,8 @@ TEST(UnitCodeTableTest, WirelessInputCodesAreKnownOnlyAsWireless) {
     EXPECT_FALSE(TQaldoUnitCatalog::IsComputerInterfaceUnitType(code));
     EXPECT_FALSE(TQaldoUnitCatalog::IsBridgeUnitType(code));
     EXPECT_FALSE(TQaldoUnitCatalog::IsLbxKeyUnitType(code));
-    for (const char* fragment : UnitCodes::NoIdentifyFragments) EXPECT_EQ(code.find(fragment), std::string::npos);
+    for (const char* fragment : UnitCodes::NoIdentifyFragments)
+      EXPECT_EQ(code.find(fragment), std::string::npos);
   }
   EXPECT_EQ(codes.size(), 34u);
 }

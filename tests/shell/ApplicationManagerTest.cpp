@@ -155,7 +155,8 @@ TEST_F(ApplicationManagerTest, WaitFormPumpTakesItsOwnKeysAndDropsInputForOtherW
   Manager()->ShowWaitForm("Scanning");
   QCoreApplication::postEvent(Manager()->WaitForm,
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+  QCoreApplication::postEvent(button,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
   QCoreApplication::postEvent(button,
                               new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
   EXPECT_FALSE(Manager()->WaitFormCancelled());  // the flag as it was before this pump

@@ -258,7 +258,8 @@ TEST_F(DataAwareTest, CommitWritesTheNumericDateAndMemoKinWhileBound) {
   EXPECT_EQ(Gadget->Count->GetValue(), 7);
   EXPECT_DOUBLE_EQ(Gadget->Rate->GetValue(), 3.25);
   const TDateTimeParts parts = DecodeDateTimeParts(Gadget->Day->GetValue());
-  EXPECT_EQ(std::tie(parts.Year, parts.Month, parts.Day, parts.Hour), std::make_tuple(2024, 2, 29, 0));
+  EXPECT_EQ(std::tie(parts.Year, parts.Month, parts.Day, parts.Hour),
+            std::make_tuple(2024, 2, 29, 0));
   EXPECT_EQ(Gadget->Notes->GetAsString(), "first line\nsecond line");
 
   // A value the attribute refuses stops the commit.
@@ -364,7 +365,8 @@ TEST(Toolbox, IsTheManagersAndOwnsItsUtilities) {
   ASSERT_NE(KelToolbox(), nullptr);
   EXPECT_EQ(Kel()->Manager->Toolbox, KelToolbox());
   EXPECT_NE(KelToolbox()->FileFunctions->FileOperation, nullptr);
-  EXPECT_NE(KelToolbox()->DialogFunctions->OpenDialog(), KelToolbox()->DialogFunctions->SaveDialog());
+  EXPECT_NE(KelToolbox()->DialogFunctions->OpenDialog(),
+            KelToolbox()->DialogFunctions->SaveDialog());
 }
 
 TEST(Toolbox, SelectComboItemComparesTrimmedUpperCaseTexts) {

@@ -9,7 +9,7 @@ std::string TBusProject::Xml() const {
         <Group oid="40" Address="7" TagName="Kitchen">
           <Level oid="41" Value="3" Address="3" TagName="Dim"/>
         </Group>
-)" + Groups + "      </Application>\n" +
-         Applications + Units + "    </Network>\n" + Networks + "  </project>\n" + Projects +
-         "</qaldo-sim>\n";
+)" + Groups +
+         "      </Application>\n" + Applications + Units + "    </Network>\n" + Networks +
+         "  </project>\n" + Projects + "</qaldo-sim>\n";
 }

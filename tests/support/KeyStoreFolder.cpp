@@ -11,7 +11,9 @@ TKeyStoreIn::TKeyStoreIn(const std::string& folder) {
 }
 
 TKeyStoreIn::~TKeyStoreIn() {
-  if (Before) setenv("OLVA_KEYSTORE_DIR", Before->c_str(), 1);
-  else unsetenv("OLVA_KEYSTORE_DIR");
+  if (Before)
+    setenv("OLVA_KEYSTORE_DIR", Before->c_str(), 1);
+  else
+    unsetenv("OLVA_KEYSTORE_DIR");
   plat::TKeyStore::Reset();
 }

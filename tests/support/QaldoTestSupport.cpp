@@ -172,8 +172,10 @@ void TScriptedPeer::Run() {
 
 // --- command tables ---
 
-const std::string kCommandFixture = TBusProject{
-    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567">
+const std::string kCommandFixture =
+    TBusProject{
+        .Units =
+            R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567">
         <param name="UnitType" value="DIM4"/>
         <param name="UnitName" value="DIMMER1"/>
         <param name="Application" value="56 202"/>
@@ -190,7 +192,8 @@ const std::string kCommandFixture = TBusProject{
         <param name="UnitName" value="KEYS"/>
       </Unit>
 )",
-    .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}.Xml();
+        .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}
+        .Xml();
 
 std::string Answer(const std::string& words, const std::string& reply) {
   return "error \"" + reply + "\" for \"" + words + "\" times 1";
@@ -204,7 +207,8 @@ std::string RunOutcome(TQaldoCommand& command) {
   }
 }
 
-void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::vector<TCommandCase>& rows) {
+void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
+              const std::vector<TCommandCase>& rows) {
   for (const TCommandCase& row : rows) {
     SCOPED_TRACE(row.Name);
     if (!row.Fault.empty()) server.Fault(row.Fault);

@@ -49,14 +49,15 @@ class TSimServer {
 // to a script, which may reply (with or without delays) in the peer's own thread.
 class TScriptedPeer {
  public:
-  using TScript = std::function<void(TScriptedPeer& peer, const std::string& id, const std::string& line)>;
+  using TScript =
+      std::function<void(TScriptedPeer& peer, const std::string& id, const std::string& line)>;
   explicit TScriptedPeer(TScript script);
   ~TScriptedPeer();
   uint16_t Port() const { return PortNumber; }
   void Send(const std::string& wireLine);  // CR LF is added
   void SendRaw(const std::string& bytes);
-  void Close();                          // closes the current connection
-  std::string Received() const;          // the bytes received so far
+  void Close();                            // closes the current connection
+  std::string Received() const;            // the bytes received so far
   std::vector<std::string> Lines() const;  // received lines, CR LF removed
 
  private:
@@ -126,8 +127,9 @@ struct TCommandCase {
 
 // A row for command class C: fill sets its properties, check reads its results.
 template <class C>
-TCommandCase Row(std::string name, std::function<void(C&)> fill, std::string sent, std::string fault,
-                 std::string outcome, std::function<void(C&)> check = nullptr, uint32_t timeOut = 0) {
+TCommandCase Row(std::string name, std::function<void(C&)> fill, std::string sent,
+                 std::string fault, std::string outcome, std::function<void(C&)> check = nullptr,
+                 uint32_t timeOut = 0) {
   TCommandCase row;
   row.Name = std::move(name);
   row.Make = [fill](TQaldoCommunicator* c) {
@@ -159,7 +161,8 @@ std::string Answer(const std::string& words, const std::string& reply);
 std::string RunOutcome(TQaldoCommand& command);
 
 // Runs the rows in order on one connection (earlier rows may prepare later ones).
-void RunCases(TSimServer& server, TQaldoCommunicator& communicator, const std::vector<TCommandCase>& rows);
+void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
+              const std::vector<TCommandCase>& rows);
 
 // A loopback port nobody listens on at the moment.
 uint16_t FreePort();

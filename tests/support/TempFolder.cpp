@@ -10,8 +10,10 @@
 
 TTempFolder::TTempFolder(const std::string& prefix) {
   std::string pattern = plat::TempFolder() + "/" + prefix + "-XXXXXX";
-  if (::mkdtemp(pattern.data())) Path = pattern;
-  else ADD_FAILURE() << "cannot make " << pattern;
+  if (::mkdtemp(pattern.data()))
+    Path = pattern;
+  else
+    ADD_FAILURE() << "cannot make " << pattern;
 }
 
 TTempFolder::~TTempFolder() {

@@ -85,10 +85,12 @@ TEST_F(FacadeTest, OidsResolveWithinTheCurrentProject) {
   Sent();
   WorkSpace->SetCurrentProject(home);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(Raised([&] { WorkSpace->SelectProjectByName("Garden"); }), "Unable to find project \"Garden\"");
+  EXPECT_EQ(Raised([&] { WorkSpace->SelectProjectByName("Garden"); }),
+            "Unable to find project \"Garden\"");
   EXPECT_EQ(WorkSpace->GetCurrentProject(), nullptr);
   EXPECT_EQ(WorkSpace->GetID(), "");
-  EXPECT_EQ(Raised([&] { WorkSpace->SetID("HOME"); }), "Cannot Set the ID of a TTagDataBaseWorkSpace");
+  EXPECT_EQ(Raised([&] { WorkSpace->SetID("HOME"); }),
+            "Cannot Set the ID of a TTagDataBaseWorkSpace");
   WorkSpace->SetCurrentProject(Installation->Projects->ProjectAt(1));
   EXPECT_EQ(NameOf("N1"), "Link");
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);

@@ -28,7 +28,8 @@ TOwned<TZarnGroupReferenceAttribute> NewReference() {
 
 struct TOffline {
   TOwned<TTagDataBaseWorkSpace> WorkSpace = MakeOwned<TTagDataBaseWorkSpace>();
-  std::unique_ptr<TOfflineTagDataBase> TagDataBase = std::make_unique<TOfflineTagDataBase>(WorkSpace.get());
+  std::unique_ptr<TOfflineTagDataBase> TagDataBase =
+      std::make_unique<TOfflineTagDataBase>(WorkSpace.get());
   ~TOffline() { TagDataBase.reset(); }
 };
 
@@ -69,7 +70,9 @@ TEST(TagOid, OidsAreReadPartByPart) {
   EXPECT_EQ(n, 3);
   EXPECT_FALSE(ApplicationNumberFromPath("TAGDB|N254", n));
   EXPECT_EQ(BuildGroupPath(254, 56, 3), "TAGDB|N254,A56,G3");
-  EXPECT_NE(Raised([] { BuildGroupPath(1, 256, 3); }).find("Application address must be between 0 and 255"),
+  EXPECT_NE(Raised([] {
+              BuildGroupPath(1, 256, 3);
+            }).find("Application address must be between 0 and 255"),
             std::string::npos);
 }
 
@@ -91,7 +94,8 @@ TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
   reference->SetNetworkAddress(1);
   EXPECT_EQ(Paths(reference.get()),
             (std::vector<std::string>{"TAGDB|N1", "TAGDB|N1,A56", "TAGDB|N1,A56,G3"}));
-  EXPECT_NE(Raised([&] { reference->SetGroupAddress(300); }).find("Group address"), std::string::npos);
+  EXPECT_NE(Raised([&] { reference->SetGroupAddress(300); }).find("Group address"),
+            std::string::npos);
   EXPECT_EQ(reference->GetGroupAddress(), 3);
 
   // A project OID names no group.
@@ -177,7 +181,8 @@ TEST(GroupReference, PropertiesGiveTheReferencesAndTheListsToChooseFrom) {
   reference->SetAddresses(254, 56, 7);
   EXPECT_EQ(reference->FindElement("Groups"), group->GetApplication()->Groups);
   EXPECT_THROW(reference->ParseString("Hall"), Exception);
-  EXPECT_NE(Raised([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"), std::string::npos);
+  EXPECT_NE(Raised([&] { reference->SetAsVariant(TVariant(1)); }).find("Not supported"),
+            std::string::npos);
 }
 
 TEST(GroupReference, AReferenceCollectionKeepsABusGroupTheProjectNoLongerHas) {

@@ -11,7 +11,8 @@
 
 class TOfflineTagDataBase {
  public:
-  explicit TOfflineTagDataBase(TTagDataBaseWorkSpace* workSpace, const std::string& projectName = "HOME")
+  explicit TOfflineTagDataBase(TTagDataBaseWorkSpace* workSpace,
+                               const std::string& projectName = "HOME")
       : WorkSpace(workSpace), Project(New<TTagProject>(workSpace)) {
     Project->TagName->SetAsString(projectName);
     WorkSpace->SetCurrentProject(Project);
@@ -24,7 +25,8 @@ class TOfflineTagDataBase {
 
   // Found or made; a name is given only to an item made here.
   TTagZarnNetwork* Network(int32_t n, const std::string& name = {}) {
-    if (auto* found = dynamic_cast<TTagZarnNetwork*>(Project->Networks->FindByAddress(n))) return found;
+    if (auto* found = dynamic_cast<TTagZarnNetwork*>(Project->Networks->FindByAddress(n)))
+      return found;
     TTagZarnNetwork* network = Project->Networks->CreateNetwork();
     network->Address->SetValue(n);
     network->TagName->SetAsString(name);
@@ -41,7 +43,8 @@ class TOfflineTagDataBase {
   }
   TTagZarnGroup* Group(int32_t n, int32_t a, int32_t g, const std::string& name = {}) {
     TTagZarnApplication* application = Application(n, a);
-    if (auto* found = dynamic_cast<TTagZarnGroup*>(application->Groups->FindByAddress(g))) return found;
+    if (auto* found = dynamic_cast<TTagZarnGroup*>(application->Groups->FindByAddress(g)))
+      return found;
     TTagZarnGroup* group = application->Groups->CreateGroup();
     // Set as loading sets it: a name set later renames the group in the database.
     group->SetAddressAndName(g, name);

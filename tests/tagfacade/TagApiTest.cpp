@@ -65,7 +65,8 @@ TEST_F(TagApiTest, ProjectsAreListedFoundAndSelectedByName) {
   EXPECT_EQ(Raised([&] { TagNetworkAddress("HOME", " garden ", address); }),
             "Network \"GARDEN\" does not exist");
   EXPECT_EQ(Raised([] { TagNetworkCount(" nowhere"); }), "Project \"NOWHERE\" does not exist");
-  EXPECT_EQ(Raised([] { TagNetworkNameExists("nowhere", "Main"); }), "Project \"NOWHERE\" does not exist");
+  EXPECT_EQ(Raised([] { TagNetworkNameExists("nowhere", "Main"); }),
+            "Project \"NOWHERE\" does not exist");
 
   // Every network a bridge: no local network.
   TagSelectProject("BRIDGED");
@@ -163,7 +164,8 @@ TEST_F(TagApiTest, GroupsAreFoundMadeAndRenamedInTheApplicationOfOneNetwork) {
   EXPECT_EQ(Raised([] { GroupName("Main", "88", 0); }), "group at index \"0\" does not exist");
   EXPECT_EQ(Raised([] { TagGroupNameExists("HOME", "Main", "88", "Hall"); }),
             "Auto create of application failed");
-  EXPECT_EQ(Raised([] { TagGroupCount("HOME", "Cellar", "38"); }), "Network \"CELLAR\" does not exist");
+  EXPECT_EQ(Raised([] { TagGroupCount("HOME", "Cellar", "38"); }),
+            "Network \"CELLAR\" does not exist");
   std::string address;
   TagGroupAddress("HOME", "Main", "38", " porch", address);
   EXPECT_EQ(address, Padded("03"));
@@ -210,5 +212,6 @@ TEST_F(TagApiTest, LevelsAreReadFromTheGroup) {
   EXPECT_EQ(Raised([&] { TagLevelAddress("HOME", "Main", "38", "1", "Bright", text); }),
             "Level description does not exist");
   EXPECT_EQ(Raised([] { TagLevelCount("HOME", "Main", "38", "7"); }), "Group does not exist");
-  EXPECT_EQ(Raised([] { TagLevelNameExists("HOME", "Main", "38", "7", "Dim"); }), "Group does not exist");
+  EXPECT_EQ(Raised([] { TagLevelNameExists("HOME", "Main", "38", "7", "Dim"); }),
+            "Group does not exist");
 }

@@ -17,8 +17,9 @@ class DataSourceTest : public TagApiTest {
   void SetUp() override {
     TagApiTest::SetUp();
     Source = MakeOwned<TKelTagDataSource>();
-    for (TNotifyEvent* event : {&Source->OnChange, &Source->OnProjectChange, &Source->OnNetworkChange,
-                                &Source->OnApplicationChange, &Source->OnGroupAddressChange})
+    for (TNotifyEvent* event :
+         {&Source->OnChange, &Source->OnProjectChange, &Source->OnNetworkChange,
+          &Source->OnApplicationChange, &Source->OnGroupAddressChange})
       *event = [this, event](TObject*) { Events.push_back(EventName(event)); };
   }
   void TearDown() override {
@@ -53,13 +54,15 @@ TEST_F(DataSourceTest, ANewProjectEmptiesTheSelectionsBelowIt) {
   EXPECT_EQ(Source->GetLocalNetworkName(), "Main");
   EXPECT_EQ(Source->GetNextGroupAddress(), Padded("02"));
   EXPECT_TRUE(Source->GroupAddressNameExists());
-  EXPECT_EQ(Source->GetGroupList(), (TTagStrings{"00 : Hall", "01 : Kitchen", "03 : Porch", "FF : <Unused>"}));
+  EXPECT_EQ(Source->GetGroupList(),
+            (TTagStrings{"00 : Hall", "01 : Kitchen", "03 : Porch", "FF : <Unused>"}));
   Events.clear();
   Source->SelectNetwork("FE : Main");
   EXPECT_TRUE(Events.empty());
 
   Source->SelectProject("01 : BRIDGED");
-  EXPECT_EQ(Events, (std::vector<std::string>{"network", "change", "application", "change", "project", "change"}));
+  EXPECT_EQ(Events, (std::vector<std::string>{"network", "change", "application", "change",
+                                              "project", "change"}));
   EXPECT_EQ(Source->GetSelectedNetwork(), "");
   EXPECT_EQ(Source->GetSelectedApplication(), "");
   EXPECT_EQ(Source->GetSelectedGroupAddress(), "01 : Kitchen");
@@ -81,10 +84,11 @@ TEST_F(DataSourceTest, ANewProjectEmptiesTheSelectionsBelowIt) {
 TEST_F(DataSourceTest, InfoLinesGoDownToTheLastClickedLevel) {
   Source->SelectProject("00 : HOME");
   TTagStrings lines = Source->BuildInfo();
-  EXPECT_EQ(lines, (TTagStrings{"\"P\",\"Project Name And Index\",\"00 : HOME\"", "\"P\",\"Project Name\",\"HOME\"",
-                                "\"P\",\"Network Count\",\"2\"", "\"P\",\"Application Count\",\"2\"",
-                                "\"P\",\"Local Network \",\"Main\"",
-                                "\"P\",\"Local Network Address\",\"" + Padded("FE") + "\""}));
+  EXPECT_EQ(lines,
+            (TTagStrings{"\"P\",\"Project Name And Index\",\"00 : HOME\"",
+                         "\"P\",\"Project Name\",\"HOME\"", "\"P\",\"Network Count\",\"2\"",
+                         "\"P\",\"Application Count\",\"2\"", "\"P\",\"Local Network \",\"Main\"",
+                         "\"P\",\"Local Network Address\",\"" + Padded("FE") + "\""}));
   Source->Verbose = true;
   EXPECT_EQ(Source->BuildInfo().size(), 7u);
 
@@ -111,7 +115,8 @@ TEST_F(DataSourceTest, InfoLinesGoDownToTheLastClickedLevel) {
 
 TEST_F(DataSourceTest, BoxesFollowTheSelectionAndRefillBelowAChoice) {
   QWidget form;
-  TKelTagComboBox levels(&form), groups(&form), applications(&form), networks(&form), projects(&form);
+  TKelTagComboBox levels(&form), groups(&form), applications(&form), networks(&form),
+      projects(&form);
   std::pair<TKelTagComboBox*, TTagDataType> boxes[] = {{&levels, TTDLevel},
                                                        {&groups, TTDGroupAddress},
                                                        {&applications, TTDApplication},
@@ -128,7 +133,8 @@ TEST_F(DataSourceTest, BoxesFollowTheSelectionAndRefillBelowAChoice) {
 
   // The project box chose its first item when it was given the data source.
   EXPECT_EQ(Source->GetSelectedProject(), "00 : HOME");
-  EXPECT_EQ(Shown(&projects), (std::vector<std::string>{"00 : HOME", "01 : BRIDGED", "02 : TWELVE_CHARS"}));
+  EXPECT_EQ(Shown(&projects),
+            (std::vector<std::string>{"00 : HOME", "01 : BRIDGED", "02 : TWELVE_CHARS"}));
   EXPECT_EQ(Shown(&networks), (std::vector<std::string>{"FD : Upstairs", "FE : Main"}));
   EXPECT_TRUE(Shown(&groups).empty());
   EXPECT_EQ(levels.count(), 0);  // no application selected
@@ -136,7 +142,8 @@ TEST_F(DataSourceTest, BoxesFollowTheSelectionAndRefillBelowAChoice) {
   networks.ChooseItem(1);
   applications.ChooseItem(0);
   EXPECT_EQ(Source->GetSelectedApplication(), "38 : Lights Up");
-  EXPECT_EQ(Shown(&groups), (std::vector<std::string>{"00 : Hall", "01 : Kitchen", "03 : Porch", "FF : <Unused>"}));
+  EXPECT_EQ(Shown(&groups),
+            (std::vector<std::string>{"00 : Hall", "01 : Kitchen", "03 : Porch", "FF : <Unused>"}));
   groups.ChooseItem(1);
   EXPECT_EQ(groups.GetValue(), "01 : Kitchen");
   EXPECT_EQ(Shown(&levels), (std::vector<std::string>{"C8 : Dim", "C8 : Dim"}));

@@ -77,7 +77,8 @@ std::vector<std::string> TagApiTest::Sent() {
   for (size_t i = Seen; i < all.size(); ++i) {
     size_t close = all[i].find(']');
     std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
-    if (text != "get qaldo version" && text != "apiver" && text != "noop" && text.rfind("--", 0) != 0)
+    if (text != "get qaldo version" && text != "apiver" && text != "noop" &&
+        text.rfind("--", 0) != 0)
       lines.push_back(text);
   }
   Seen = all.size();

@@ -42,8 +42,9 @@ TEST(Message, InternalMatchWithAnotherClassIsAnAssertion) {
     state->InternalMatch(plain.get());
     FAIL();
   } catch (const EAssertionFailed& e) {
-    EXPECT_NE(e.Message.find("InternalMatch called with an incorrect class of Message (Kel_TMessage"),
-              std::string::npos)
+    EXPECT_NE(
+        e.Message.find("InternalMatch called with an incorrect class of Message (Kel_TMessage"),
+        std::string::npos)
         << e.Message;
   }
 }
@@ -67,9 +68,9 @@ TEST(Message, StateDescriptionNamesTheObservedObject) {
   EXPECT_EQ(msg->GetDescription(), "Observed Object = nil");
   TMessageResult observed;
   msg->ObservedObject = &observed;
-  EXPECT_EQ(msg->GetDescription(),
-            "Observed Object = [" + std::to_string(reinterpret_cast<uintptr_t>(&observed)) +
-                "] TMessageResult");
+  EXPECT_EQ(msg->GetDescription(), "Observed Object = [" +
+                                       std::to_string(reinterpret_cast<uintptr_t>(&observed)) +
+                                       "] TMessageResult");
   EXPECT_EQ(MakeOwned<TMessage>()->GetDescription(), "");
 }
 
@@ -169,12 +170,13 @@ TEST(Subscriber, StateSubscriberDispatchesByMessageClass) {
     auto s = MakeOwned<TCustomStateSubscriber>();
     s->OnMessage = [&](TSubscriber*, TMessage*, TMessageResult*) { calls.push_back("message"); };
     auto record = [&](const char* what) {
-      return [&calls, what, &observed, &c](TSubscriber*, TObject* o, TMessageResult* r, TClass cls) {
-        EXPECT_EQ(o, &observed);
-        EXPECT_NE(r, nullptr);
-        EXPECT_EQ(cls, c.MessageClass);
-        calls.push_back(what);
-      };
+      return
+          [&calls, what, &observed, &c](TSubscriber*, TObject* o, TMessageResult* r, TClass cls) {
+            EXPECT_EQ(o, &observed);
+            EXPECT_NE(r, nullptr);
+            EXPECT_EQ(cls, c.MessageClass);
+            calls.push_back(what);
+          };
     };
     s->OnStateChange = record("state");
     s->OnChanged = record("changed");

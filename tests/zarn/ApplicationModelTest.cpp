@@ -43,7 +43,8 @@ TEST_F(ApplicationModelTest, NumberedObjectsMadeOnDemandAreNamedAndSaved) {
   EXPECT_EQ(eight->GetTagName(), "Group 8");
   EXPECT_EQ(Lighting->Groups->GetGroup(8, true), eight);
   EXPECT_EQ(Lighting->Groups->GetGroup(9, false), nullptr);
-  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnGroup save GroupSave", "TZarnGroup save GroupSave"}));
+  EXPECT_EQ(RequestLog,
+            (std::vector<std::string>{"TZarnGroup save GroupSave", "TZarnGroup save GroupSave"}));
 
   RequestLog.clear();
   EXPECT_EQ(Kitchen->Levels->GetLevel(4, true, true)->GetTagName(), "Action Selector 4");
@@ -112,12 +113,21 @@ TEST_F(ApplicationModelTest, NumbersTextsAndKindsFollowTheirRules) {
   Kitchen->Address->SetAsString("42");
   EXPECT_EQ(Kitchen->GetNumberText(), "42");
 
-  for (auto [value, kind] : std::vector<std::pair<int, int>>{{0, 2}, {1, 0}, {2, 3}, {254, 3}, {255, 1}, {300, 0}}) {
+  for (auto [value, kind] :
+       std::vector<std::pair<int, int>>{{0, 2}, {1, 0}, {2, 3}, {254, 3}, {255, 1}, {300, 0}}) {
     Dim->SetValue(value);
     EXPECT_EQ(Dim->GetValueKind(), kind) << value;
   }
-  for (auto [number, category] : std::vector<std::pair<int, int>>{
-           {1, 0}, {15, 0}, {16, 1}, {48, 2}, {95, 2}, {112, 3}, {136, 3}, {56, 2}, {100, 1}, {202, 1}})
+  for (auto [number, category] : std::vector<std::pair<int, int>>{{1, 0},
+                                                                  {15, 0},
+                                                                  {16, 1},
+                                                                  {48, 2},
+                                                                  {95, 2},
+                                                                  {112, 3},
+                                                                  {136, 3},
+                                                                  {56, 2},
+                                                                  {100, 1},
+                                                                  {202, 1}})
     EXPECT_EQ(ClassifyApplicationNumber(number), category) << number;
 }
 
@@ -160,8 +170,9 @@ TEST_F(ApplicationModelTest, ImportedApplicationsMergeTheirGroupsAndLevels) {
   EXPECT_EQ(Dim->GetTagName(), "Bright");
   EXPECT_EQ(Lighting->Groups->GetGroup(9, false)->GetTagName(), "Hall");
   // The kitchen keeps its name and is not saved; the level and the new hall are.
-  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TLevel save EmptyVerb", "TZarnGroup save GroupSave",
-                                                  "TZarnGroup save EmptyVerb"}));
+  EXPECT_EQ(RequestLog,
+            (std::vector<std::string>{"TLevel save EmptyVerb", "TZarnGroup save GroupSave",
+                                      "TZarnGroup save EmptyVerb"}));
 }
 
 TEST_F(ApplicationModelTest, TheTargetLevelIsSavedOnceAShortWhileAfterTheFirstChange) {

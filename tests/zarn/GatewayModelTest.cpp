@@ -54,7 +54,8 @@ std::vector<std::string> GatewayModelTest::Sent() {
   for (size_t i = Seen; i < all.size(); ++i) {
     size_t close = all[i].find(']');
     std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
-    if (text != "get qaldo version" && text != "apiver" && text != "noop" && text.rfind("--", 0) != 0)
+    if (text != "get qaldo version" && text != "apiver" && text != "noop" &&
+        text.rfind("--", 0) != 0)
       lines.push_back(text);
   }
   Seen = all.size();
@@ -66,8 +67,7 @@ std::string GatewayModelTest::ServerValue(const std::string& path) {
   get->Path = path;
   try {
     get->Execute();
-  } catch (const EQaldoCommandError&) {
-  }
+  } catch (const EQaldoCommandError&) {}
   Sent();
   return get->Value;
 }

@@ -41,8 +41,8 @@ class LabelAgentTest : public GatewayModelTest {
     return ids;
   }
   // A label language of the group or level with one flavour of that type and value.
-  TGroupLanguageFlavour* Flavour(TGroupLanguageCollection* languages, int32_t language, int32_t number,
-                                 TLanguageTagType type, const std::string& value) {
+  TGroupLanguageFlavour* Flavour(TGroupLanguageCollection* languages, int32_t language,
+                                 int32_t number, TLanguageTagType type, const std::string& value) {
     TGroupLanguage* groupLanguage = languages->FindByLanguageType(Language(language));
     if (!groupLanguage) {
       groupLanguage = languages->AddLanguage();
@@ -66,14 +66,15 @@ TEST_F(LabelAgentTest, NetworkLanguagesAreStoredAsEntriesAndReadBackByAnotherCli
   const std::string french = Main->Languages->ItemAt(1)->GetOIDText();
   const std::string preferred = Main->Languages->ItemAt(2)->GetOIDText();
   // The folder is made once, by the first entry.
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "dbget !20/Languages", "DBAdd !20 Languages",
-                           "DBAdd !20/Languages Language", "dbset !" + english + "/ID 1",
-                           "dbset !" + english + "/TagValue English", "project save HOME",
-                           "project use HOME", "dbget !20/Languages", "DBAdd !20/Languages Language",
-                           "dbset !" + french + "/ID 74", "dbset !" + french + "/TagValue French",
-                           "project save HOME", "project use HOME", "dbget !20/Languages",
-                           "DBAdd !20/Languages Language", "dbset !" + preferred + "/ID 0",
-                           "dbset !" + preferred + "/TagValue 74", "project save HOME"}));
+  EXPECT_EQ(
+      Sent(),
+      (Lines{"project use HOME", "dbget !20/Languages", "DBAdd !20 Languages",
+             "DBAdd !20/Languages Language", "dbset !" + english + "/ID 1",
+             "dbset !" + english + "/TagValue English", "project save HOME", "project use HOME",
+             "dbget !20/Languages", "DBAdd !20/Languages Language", "dbset !" + french + "/ID 74",
+             "dbset !" + french + "/TagValue French", "project save HOME", "project use HOME",
+             "dbget !20/Languages", "DBAdd !20/Languages Language", "dbset !" + preferred + "/ID 0",
+             "dbset !" + preferred + "/TagValue 74", "project save HOME"}));
 
   Other = Connect();
   TZarnNetwork* theirs = LoadHome(Other.get())->Networks->FindByNumber(254);
@@ -93,8 +94,9 @@ TEST_F(LabelAgentTest, NetworkLanguagesAreStoredAsEntriesAndReadBackByAnotherCli
   Main->LanguageTypes->Remove(Language(74));
   Main->SetDefaultLanguageType(Language(1));
   Main->SaveLanguageTypes();
-  EXPECT_EQ(Sent(), (Lines{"DBDelete !" + french, "project save HOME", "dbset !" + preferred + "/ID 0",
-                           "dbset !" + preferred + "/TagValue 1", "project save HOME"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"DBDelete !" + french, "project save HOME", "dbset !" + preferred + "/ID 0",
+                   "dbset !" + preferred + "/TagValue 1", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + french + "/TagValue"), "");
   EXPECT_EQ(ServerValue("!" + preferred + "/TagValue"), "1");
   // Nothing changed, nothing is sent.
@@ -103,8 +105,8 @@ TEST_F(LabelAgentTest, NetworkLanguagesAreStoredAsEntriesAndReadBackByAnotherCli
 }
 
 TEST_F(LabelAgentTest, LabelTagsAreAddedUnderTheirGroupOrLevelAndDeleted) {
-  auto addTag = [](TGroupTagLbxCollection* tags, int32_t language, int32_t flavour, const std::string& type,
-                   const std::string& value) {
+  auto addTag = [](TGroupTagLbxCollection* tags, int32_t language, int32_t flavour,
+                   const std::string& type, const std::string& value) {
     TGroupTagLbx* tag = tags->AddTag();
     tag->SetLanguageID(language);
     tag->SetFlavourID(flavour);
@@ -115,8 +117,9 @@ TEST_F(LabelAgentTest, LabelTagsAreAddedUnderTheirGroupOrLevelAndDeleted) {
   };
   TGroupTagLbx* cuisine = addTag(Kitchen->TagsLbx, 74, 2, "TEXT", "Cuisine");
   const std::string oid = cuisine->GetOIDText();
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "dbget !40/TagsLbx", "DBAdd !40 TagsLbx", "DBAdd !40/TagsLbx TagLbx",
-                           "project save HOME", "dbset !" + oid + "/LanguageID 74", "dbset !" + oid + "/FlavourID 2",
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "dbget !40/TagsLbx", "DBAdd !40 TagsLbx",
+                           "DBAdd !40/TagsLbx TagLbx", "project save HOME",
+                           "dbset !" + oid + "/LanguageID 74", "dbset !" + oid + "/FlavourID 2",
                            "dbset !" + oid + "/TagType TEXT", "dbset !" + oid + "/TagValue Cuisine",
                            "project save HOME"}));
   TGroupTagLbx* icon = addTag(Kitchen->TagsLbx, 202, 1, "ICON", "12");
@@ -131,19 +134,22 @@ TEST_F(LabelAgentTest, LabelTagsAreAddedUnderTheirGroupOrLevelAndDeleted) {
   cuisine->SetTagValue("Cuisine 2");
   cuisine->Save();
   EXPECT_EQ(Sent(), (Lines{"dbset !" + oid + "/LanguageID 74", "dbset !" + oid + "/FlavourID 2",
-                           "dbset !" + oid + "/TagType TEXT", "dbset !" + oid + "/TagValue Cuisine 2",
-                           "project save HOME"}));
+                           "dbset !" + oid + "/TagType TEXT",
+                           "dbset !" + oid + "/TagValue Cuisine 2", "project save HOME"}));
 
   Other = Connect();
   TProject* again = LoadHome(Other.get());
-  TZarnGroup* kitchen = again->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
+  TZarnGroup* kitchen =
+      again->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
   Sent();
   TGroupTagLbx* found = kitchen->TagsLbx->FindByLanguageAndFlavour(74, 2);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->GetTagValue(), "Cuisine 2");
   EXPECT_EQ(found->GetOIDText(), oid);
   EXPECT_EQ(kitchen->TagsLbx->FindByLanguageAndFlavour(202, 1)->GetTagType(), "ICON");
-  EXPECT_EQ(kitchen->Levels->GetLevel(3, false, false)->TagsLbx->FindByLanguageAndFlavour(1, 1)->GetTagValue(),
+  EXPECT_EQ(kitchen->Levels->GetLevel(3, false, false)
+                ->TagsLbx->FindByLanguageAndFlavour(1, 1)
+                ->GetTagValue(),
             "Dim");
 
   icon->Delete();
@@ -167,13 +173,21 @@ TEST_F(LabelAgentTest, EachFlavourIsSentAsALabelCommand) {
     Lines Sent;
   };
   for (const TCase& row : std::vector<TCase>{
-           {"a text in quotes, its quotes escaped", Flavour(Kitchen->Languages, 1, 1, ttText, "Say \"hi\""),
+           {"a text in quotes, its quotes escaped",
+            Flavour(Kitchen->Languages, 1, 1, ttText, "Say \"hi\""),
             {"LIGHTING LABEL !30 1 7 - F0 TEXT \"Say \\\"hi\\\"\""}},
-           {"an empty text", Flavour(Kitchen->Languages, 1, 2, ttText, ""), {"LIGHTING LABEL !30 1 7 - F1 0 10"}},
-           {"an icon", Flavour(Kitchen->Languages, 1, 3, ttPredefined, "12"), {"LIGHTING LABEL !30 1 7 - F2 ICON 12"}},
-           {"a dynamic label, then its icon", dynamic,
-            {"LIGHTING LABEL !30 1 7 - F3 DYNAMIC 5 62 16 10 " + bits, "LIGHTING LABEL !30 1 7 - F3 ICON 5"}},
-           {"a level's label in French", Flavour(Dim->Languages, 74, 1, ttText, "Tamis"),
+           {"an empty text",
+            Flavour(Kitchen->Languages, 1, 2, ttText, ""),
+            {"LIGHTING LABEL !30 1 7 - F1 0 10"}},
+           {"an icon",
+            Flavour(Kitchen->Languages, 1, 3, ttPredefined, "12"),
+            {"LIGHTING LABEL !30 1 7 - F2 ICON 12"}},
+           {"a dynamic label, then its icon",
+            dynamic,
+            {"LIGHTING LABEL !30 1 7 - F3 DYNAMIC 5 62 16 10 " + bits,
+             "LIGHTING LABEL !30 1 7 - F3 ICON 5"}},
+           {"a level's label in French",
+            Flavour(Dim->Languages, 74, 1, ttText, "Tamis"),
             {"LIGHTING LABEL !30 74 7 3 F0 TEXT \"Tamis\""}},
        }) {
     SCOPED_TRACE(row.Name);
@@ -217,7 +231,8 @@ TEST_F(LabelAgentTest, TheEventPortIsPausedWhileALabelIsSentAndRestoredAfterAFai
 }
 
 TEST_F(LabelAgentTest, LabelLanguageRequestsSendTheFirstRequestedCommand) {
-  TGroupLanguage* kitchen = Flavour(Kitchen->Languages, 74, 1, ttText, "Cuisine")->GetGroupLanguage();
+  TGroupLanguage* kitchen =
+      Flavour(Kitchen->Languages, 74, 1, ttText, "Cuisine")->GetGroupLanguage();
   TGroupLanguage* dim = Flavour(Dim->Languages, 1, 1, ttText, "Dim")->GetGroupLanguage();
   struct TCase {
     TGroupLanguage* Language;
@@ -229,7 +244,9 @@ TEST_F(LabelAgentTest, LabelLanguageRequestsSendTheFirstRequestedCommand) {
            {dim, {"SaveLbxLanguage"}, {"LIGHTING LABEL !30 1 7 3 SET_LANGUAGE "}},
            {kitchen, {"ClearGroupLanguageLbxTag"}, {"LIGHTING LABEL !30 0 7 - 8 26"}},
            {dim, {"EraseGroupLanguageEEPROM"}, {"LIGHTING LABEL !30 0 7 3 8 27"}},
-           {kitchen, {"EraseGroupLanguageEEPROM", "ClearGroupLanguageLbxTag"}, {"LIGHTING LABEL !30 0 7 - 8 26"}},
+           {kitchen,
+            {"EraseGroupLanguageEEPROM", "ClearGroupLanguageLbxTag"},
+            {"LIGHTING LABEL !30 0 7 - 8 26"}},
            {kitchen, {"SaveLbxLabel"}, {}},
        }) {
     row.Language->SaveWith(row.Requests);

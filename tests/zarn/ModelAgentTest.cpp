@@ -25,16 +25,19 @@ using namespace qtest;
 
 namespace {
 
-const std::string kProjectFixture = TBusProject{
-    .Groups = "        <Group oid=\"42\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
-    .Applications =
-        "      <Application oid=\"31\" Address=\"202\" TagName=\"Trigger Control\"/>\n",
-    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
+const std::string kProjectFixture =
+    TBusProject{
+        .Groups = "        <Group oid=\"42\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
+        .Applications =
+            "      <Application oid=\"31\" Address=\"202\" TagName=\"Trigger Control\"/>\n",
+        .Units =
+            R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
       <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0"/>
 )",
-    .Networks = "    <Network oid=\"21\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n",
-    .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}
-                                      .Xml();
+        .Networks =
+            "    <Network oid=\"21\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n",
+        .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}
+        .Xml();
 
 class ModelAgentTest : public QaldoTest {
  protected:
@@ -83,7 +86,8 @@ class ModelAgentTest : public QaldoTest {
     for (size_t i = Seen; i < all.size(); ++i) {
       size_t close = all[i].find(']');
       std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
-      if (text != "get qaldo version" && text != "apiver" && text != "noop" && text.rfind("--", 0) != 0)
+      if (text != "get qaldo version" && text != "apiver" && text != "noop" &&
+          text.rfind("--", 0) != 0)
         lines.push_back(text);
     }
     Seen = all.size();
@@ -95,8 +99,7 @@ class ModelAgentTest : public QaldoTest {
     get->Path = path;
     try {
       get->Execute();
-    } catch (const EQaldoCommandError&) {
-    }
+    } catch (const EQaldoCommandError&) {}
     Sent();
     return get->Value;
   }
@@ -115,7 +118,8 @@ TEST_F(ModelAgentTest, TheInstallationReadsTheServersProjects) {
   EXPECT_EQ(Installation->Projects->ProjectAt(1)->Address->GetAsString(), "OLD");
   // Only HOME has a running network.
   ASSERT_EQ(Installation->ProjectsWithOpenNetworks->GetCount(), 1);
-  EXPECT_EQ(Installation->ProjectsWithOpenNetworks->GetItem(0), Installation->Projects->ProjectAt(0));
+  EXPECT_EQ(Installation->ProjectsWithOpenNetworks->GetItem(0),
+            Installation->Projects->ProjectAt(0));
   EXPECT_EQ(Sent(), (std::vector<std::string>{"project dir", "net list_all"}));
   // Read again, the list is replaced; no system project, no host description is read.
   EXPECT_TRUE(Installation->LoadProjects());
@@ -171,16 +175,16 @@ TEST_F(ModelAgentTest, ANewGroupIsAddedToTheProjectDatabaseAndTheProjectSaved) {
   TZarnGroup* hall = lighting->Groups->GetGroup(8, true);
   ASSERT_FALSE(hall->HasPlaceholderOid());
   const std::string oid = hall->GetOIDText();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"project use HOME", "DBAdd !30 Group",
-                                              "dbset !" + oid + "/Address 8",
-                                              "dbset !" + oid + "/TagName Group 8",
-                                              "project save HOME"}));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        "project use HOME", "DBAdd !30 Group", "dbset !" + oid + "/Address 8",
+                        "dbset !" + oid + "/TagName Group 8", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "Group 8");
 
   // Renamed and saved again, the group is written, not added a second time.
   hall->TagName->SetAsString("Hall");
   hall->SaveWith({"GroupSave"});
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"dbset !" + oid + "/TagName Hall", "project save HOME"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{"dbset !" + oid + "/TagName Hall", "project save HOME"}));
 
   // Another client reading the project finds it.
   Other = Connect();
@@ -205,7 +209,8 @@ TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
   home->BeginSaveBatch();
   TZarnApplication* heating = main->GetApplication(136);
   const std::string app = heating->GetOIDText();
-  TLevel* bright = main->Applications->Find(56)->Groups->GetGroup(7, false)->Levels->GetLevel(200, true, false);
+  TLevel* bright =
+      main->Applications->Find(56)->Groups->GetGroup(7, false)->Levels->GetLevel(200, true, false);
   const std::string level = bright->GetOIDText();
   home->EndSaveBatch();
   EXPECT_EQ(Sent(), (std::vector<std::string>{
@@ -224,7 +229,8 @@ TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
 
 TEST_F(ModelAgentTest, TargetLevelsGoToTheBusAsRampOnOrOff) {
   TProject* home = LoadHome(Ws.get());
-  TZarnGroup* kitchen = home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
+  TZarnGroup* kitchen =
+      home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
   TTargetLevel* target = kitchen->GetTargetLevel();
   struct Row {
     int32_t Value, Seconds;
@@ -269,11 +275,12 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   ASSERT_NE(enable, nullptr);
   const std::string app = enable->GetOIDText();
   main->Applications->Find(202)->SaveWith({"SaveLbxLanguageToApplication"});
-  EXPECT_EQ(Sent(), (std::vector<std::string>{
-                        "DBAdd !20 Application", "dbset !" + app + "/Address 203",
-                        "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
-                        "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
-                        "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                "DBAdd !20 Application", "dbset !" + app + "/Address 203",
+                "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
+                "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
+                "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
   main->SetDefaultLanguageType(nullptr);
 
   TNetworkInterface* link = main->GetInterface();
@@ -285,11 +292,10 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   std::vector<std::string> sent = Sent();
   const std::string oid = link->GetOIDText();
   const std::string number = link->Property->FindByName("number")->GetOIDText();
-  EXPECT_EQ(sent, (std::vector<std::string>{"DBAdd !20 Interface", "dbset !" + oid + "/InterfaceType modem",
-                                            "dbset !" + oid + "/InterfaceAddress COM3",
-                                            "DBAdd !" + oid + " Property",
-                                            "dbset !" + number + "/Name number",
-                                            "dbset !" + number + "/Value 5551234"}));
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "DBAdd !20 Interface", "dbset !" + oid + "/InterfaceType modem",
+                      "dbset !" + oid + "/InterfaceAddress COM3", "DBAdd !" + oid + " Property",
+                      "dbset !" + number + "/Name number", "dbset !" + number + "/Value 5551234"}));
   // Another type saves no properties.
   link->SetInterfaceType(nitSocket);
   link->Save();
@@ -312,10 +318,11 @@ TEST_F(ModelAgentTest, ProjectsAreCreatedRenamedCopiedAndDeleted) {
   made->SaveWith({"ProjectRename"});
   EXPECT_EQ(made->GetTagName(), "RENAMED");
   EXPECT_TRUE(made->GetActive());
-  EXPECT_EQ(Sent(), (std::vector<std::string>{
-                        "project close NEW", "project rename NEW RENAMED", "project load RENAMED",
-                        "project use RENAMED", "dbset //RENAMED/Installation/Project/TagName RENAMED",
-                        "dbset //RENAMED/Installation/Project/Address RENAMED", "project save RENAMED"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                "project close NEW", "project rename NEW RENAMED", "project load RENAMED",
+                "project use RENAMED", "dbset //RENAMED/Installation/Project/TagName RENAMED",
+                "dbset //RENAMED/Installation/Project/Address RENAMED", "project save RENAMED"}));
   EXPECT_EQ(ServerValue("//RENAMED/Installation/Project/TagName"), "RENAMED");
 
   EXPECT_THROW(made->SaveWith({"ProjectCopy"}), EAssertionFailed);
@@ -331,7 +338,8 @@ TEST_F(ModelAgentTest, ProjectsAreCreatedRenamedCopiedAndDeleted) {
                         "project stop TWIN", "project close TWIN"}));
 
   twin->Delete();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"project stop TWIN", "project close TWIN", "project delete TWIN"}));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project stop TWIN", "project close TWIN",
+                                              "project delete TWIN"}));
   // The server's refusal reaches the caller.
   EXPECT_THROW(twin->Delete(), EQaldoCommandError);
 }
@@ -381,7 +389,8 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
   for (const TConversionCase& row : std::vector<TConversionCase>{
            {"config cut, each item wrapped",
             "<Project><Config><DBVersion>4</DBVersion></Config><OID>1</OID>"
-            "<Network><Address>254</Address></Network><Network><Address>253</Address></Network></Project>",
+            "<Network><Address>254</Address></Network><Network><Address>253</Address></Network></"
+            "Project>",
             "<Project><OID>1</OID><Networks><Network><Address>254</Address></Network></Networks>"
             "<Networks><Network><Address>253</Address></Network></Networks></Project>"},
            {"levels and program blocks",
@@ -393,7 +402,8 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
             "junk<Config></Config><Project><Unit><A>x</A></Unit></Project>tail",
             "<Project><Units><Unit><A>x</A></Unit></Units></Project>"},
            {"0xFF made blank after the first place",
-            "<Project><Config></Config><TagName>a\xff" "b</TagName></Project>",
+            "<Project><Config></Config><TagName>a\xff"
+            "b</TagName></Project>",
             "<Project><TagName>a b</TagName></Project>"},
        }) {
     SCOPED_TRACE(row.Name);

@@ -39,8 +39,8 @@ TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
   };
   Sent();
   agent->NetworkOpen();
-  EXPECT_EQ(Sent(), (Lines{"get //HOME/!25 InterfaceState", "get //HOME/!25 State", "project use HOME",
-                           "net open !25"}));
+  EXPECT_EQ(Sent(), (Lines{"get //HOME/!25 InterfaceState", "get //HOME/!25 State",
+                           "project use HOME", "net open !25"}));
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_EQ(garden->GetStatus(), "ok");
   garden->LoadWith({"NetworkOpen"});
@@ -66,7 +66,8 @@ TEST_F(NetworkAgentTest, ASearchFindsTheUnitsTheProjectDoesNotHold) {
   SetNewUnitFoundNotice([&](const std::string& text) { notice = text; });
   Main->LoadWith({"SyncNetworkForNewUnits"});
   SetNewUnitFoundNotice(nullptr);
-  EXPECT_EQ(Sent(), (Lines{"net syncnew !20", "do //HOME/p/254/21 qsync", "get //HOME/p/254/21 Partname"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"net syncnew !20", "do //HOME/p/254/21 qsync", "get //HOME/p/254/21 Partname"}));
   ASSERT_EQ(Main->PhysicalUnits->GetCount(), 1);
   TZarnUnit* keys = Main->PhysicalUnits->UnitAt(0);
   EXPECT_EQ(keys->GetUnitType(), "KEY6");
@@ -149,8 +150,8 @@ TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheSe
   EXPECT_TRUE(Sent().empty());
 
   pool->Delete();
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !" + oid, "net delete 252", "DBDelete !" + oid,
-                           "project save HOME"}));
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !" + oid, "net delete 252",
+                           "DBDelete !" + oid, "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
 }
 
@@ -190,17 +191,22 @@ struct TConversionCase {
 TEST(NetworkXmlConversion, ItemsAreWrappedAndTheNetworkCutOut) {
   for (const TConversionCase& row : std::vector<TConversionCase>{
            {"applications, groups and levels wrapped",
-            "<Network><OID>20</OID><Application><Group><Level Value=\"3\"></Level></Group></Application></Network>",
-            "<Network><OID>20</OID><Applications><Application><Groups><Group><Levels><Level Value=\"3\"></Level>"
+            "<Network><OID>20</OID><Application><Group><Level "
+            "Value=\"3\"></Level></Group></Application></Network>",
+            "<Network><OID>20</OID><Applications><Application><Groups><Group><Levels><Level "
+            "Value=\"3\"></Level>"
             "</Levels></Group></Groups></Application></Applications></Network>"},
            {"language OIDs dropped, any case",
             "<network><languages><oid>77</oid><ID>1</ID></languages></network>",
             "<network><Languages><ID>1</ID></languages></network>"},
            {"program blocks closed before the catalogue number",
-            "<Network><Unit><ProgramBlock a=\"1\"/><ProgramBlock a=\"2\"/><CatalogNumber>5</CatalogNumber></Unit>"
+            "<Network><Unit><ProgramBlock a=\"1\"/><ProgramBlock "
+            "a=\"2\"/><CatalogNumber>5</CatalogNumber></Unit>"
             "</Network>",
-            "<Network><Units><Unit><ProgramBlocks><ProgramBlock a=\"1\"/></ProgramBlocks><ProgramBlocks>"
-            "<ProgramBlock a=\"2\"/></ProgramBlocks><CatalogNumber>5</CatalogNumber></Unit></Units></Network>"},
+            "<Network><Units><Unit><ProgramBlocks><ProgramBlock "
+            "a=\"1\"/></ProgramBlocks><ProgramBlocks>"
+            "<ProgramBlock "
+            "a=\"2\"/></ProgramBlocks><CatalogNumber>5</CatalogNumber></Unit></Units></Network>"},
            {"text around the network and unprintable characters dropped",
             "junk <Network><TagName>a\tb\xc3\xa9</TagName></Network> tail",
             "<Network><TagName>ab</TagName></Network>"},

@@ -78,17 +78,24 @@ TEST_F(NetworkLanguageTest, LoadingRebuildsTheLanguagesAndTheDefaultFromTheEntri
   };
   for (const TCase& row : std::vector<TCase>{
            {"stored languages first, English added, the default needs not be in use",
-            {{0, "80"}, {74, "French"}}, {}, {74, 1}, 80},
+            {{0, "80"}, {74, "French"}},
+            {},
+            {74, 1},
+            80},
            {"no default entry: English", {{74, "French"}, {74, "French"}}, {}, {74, 1}, 1},
            {"a default the table lacks: English", {{0, "63"}}, {}, {1}, 1},
            {"the last default entry wins", {{0, "74"}, {0, "86"}}, {}, {1}, 86},
-           {"unknown languages are left out, preferences follow", {{15, "?"}, {86, "Italian"}}, {80, 0, 74},
-            {86, 80, 74}, 1},
+           {"unknown languages are left out, preferences follow",
+            {{15, "?"}, {86, "Italian"}},
+            {80, 0, 74},
+            {86, 80, 74},
+            1},
        }) {
     SCOPED_TRACE(row.Name);
     Network->Languages->Clear();
     AddEntries(row.Entries);
-    for (int n = 1; n <= 8; ++n) SetPreference(n, n <= static_cast<int>(row.Preferred.size()) ? row.Preferred[n - 1] : 0);
+    for (int n = 1; n <= 8; ++n)
+      SetPreference(n, n <= static_cast<int>(row.Preferred.size()) ? row.Preferred[n - 1] : 0);
     // What the network held before is replaced.
     Network->LanguageTypes->Add(Language(202));
     Network->SetDefaultLanguageType(Language(202));
@@ -125,7 +132,8 @@ TEST_F(NetworkLanguageTest, SavingDeletesStaleEntriesAndCreatesMissingOnes) {
   Network->SetDefaultLanguageType(nullptr);
   Network->SaveLanguageTypes();
   EXPECT_EQ(RequestLog, (Lines{"TNetworkLanguageType save CreateNetworkLanguageType",
-                               "TNetworkLanguageType save CreateNetworkLanguageType", "TNetworkLanguageType save"}));
+                               "TNetworkLanguageType save CreateNetworkLanguageType",
+                               "TNetworkLanguageType save"}));
   EXPECT_EQ(Entries(), (Lines{"1 English", "80 German", "0 1"}));
 }
 

@@ -24,7 +24,8 @@ class NetworkScanTest : public GatewayModelTest {
     Scan = dynamic_cast<TZarnNetworkSynchroniser*>(Main->Synchroniser->GetObject());
     ASSERT_NE(Scan, nullptr);
     ASSERT_EQ(Scan->OwnerNetwork, Main);
-    Scan->OnSyncMessage = [this](TZarnNetworkSynchroniser* sender, TZarnNetworkSynchroniserMessage message) {
+    Scan->OnSyncMessage = [this](TZarnNetworkSynchroniser* sender,
+                                 TZarnNetworkSynchroniserMessage message) {
       EXPECT_EQ(sender, Scan);
       Messages.push_back(Describe(message));
       if (OnMessage) OnMessage(message);
@@ -35,18 +36,16 @@ class NetworkScanTest : public GatewayModelTest {
     TZarnNetworkSynchroniserStatus* s = Scan->GetStatus();
     const std::string kind = std::to_string(message.Kind);
     switch (message.Kind) {
-      case smUnitCount:
-        return kind + " " + std::to_string(s->UnitCount);
+      case smUnitCount: return kind + " " + std::to_string(s->UnitCount);
       case smUnitFound:
-        return kind + " " + s->UnitType + " " + s->Address + " " + s->FirmwareVersion + " [" + s->SerialNumber + "]";
+        return kind + " " + s->UnitType + " " + s->Address + " " + s->FirmwareVersion + " [" +
+               s->SerialNumber + "]";
       case smDatabasePass:
         return kind + " " + std::to_string(s->UnitCount) + " " + std::to_string(s->UnitIndex);
       case smDatabaseUnit:
         return kind + " " + std::to_string(s->UnitIndex) + " " + s->Address + " " + s->UnitType;
-      case smDatabaseUnitFailed:
-        return kind + " " + message.Text;
-      default:
-        return kind;
+      case smDatabaseUnitFailed: return kind + " " + message.Text;
+      default: return kind;
     }
   }
 
@@ -104,9 +103,11 @@ TEST_F(NetworkScanTest, UnitFailuresOfTheHandlersWorkBecomeMessages) {
   };
   for (const TCase& row : std::vector<TCase>{
            {"unit not found", [] { throw EQaldoUnitAddressNotFound("gone"); }, "Unit not found."},
-           {"no unit description", [] { throw EQaldoNoUnitSpecAvailable("none"); }, "No unit spec."},
+           {"no unit description", [] { throw EQaldoNoUnitSpecAvailable("none"); },
+            "No unit spec."},
            {"bad unit description", [] { throw EQaldoBadUnitSpec("bad"); }, "Bad unit spec."},
-           {"time-out", [] { throw EQaldoCommandTimeOut("slow"); }, "Failed to communicate with Unit."},
+           {"time-out", [] { throw EQaldoCommandTimeOut("slow"); },
+            "Failed to communicate with Unit."},
        }) {
     SCOPED_TRACE(row.Name);
     Messages.clear();
@@ -143,7 +144,8 @@ TEST_F(NetworkScanTest, ARefusedOrTimedOutScanFailsWithoutSecondPass) {
   EXPECT_EQ(Messages, Lines{"7"});
   Lines sent = SentWithStops();
   ASSERT_FALSE(sent.empty());
-  EXPECT_TRUE(sent.back().starts_with("STOP ") && sent.back().ends_with(" # Exceeded timeout of 65000ms"))
+  EXPECT_TRUE(sent.back().starts_with("STOP ") &&
+              sent.back().ends_with(" # Exceeded timeout of 65000ms"))
       << sent.back();
 }
 
@@ -171,7 +173,8 @@ TEST_F(NetworkScanTest, ACancelStopsTheRunningScan) {
   Lines sent = SentWithStops();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], "NET SYNC !20 fast 2");
-  EXPECT_TRUE(sent[1].starts_with("STOP ") && sent[1].ends_with(" # User cancelled Network Scan")) << sent[1];
+  EXPECT_TRUE(sent[1].starts_with("STOP ") && sent[1].ends_with(" # User cancelled Network Scan"))
+      << sent[1];
   EXPECT_TRUE(sent[2].ends_with(" # Cancelled in OnWait handler")) << sent[2];
   EXPECT_EQ(Scan->RunningSequenceNumber, 0);
 

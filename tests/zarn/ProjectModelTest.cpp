@@ -35,7 +35,8 @@ class TFlakyUnitAgent : public TKeshAgent {
       if (OtherFailure) throw EConvertError("broken");
       throw EQaldoUnitAddressNotFound("Unit not found");
     }
-    RequestLog.push_back("update " + unit->GetAddressDecimal() + " " + requests.at(0) + " " + requests.at(1));
+    RequestLog.push_back("update " + unit->GetAddressDecimal() + " " + requests.at(0) + " " +
+                         requests.at(1));
   }
 };
 
@@ -72,7 +73,8 @@ TEST_F(ProjectModelTest, ObjectsOutsideTheirOwnerCannotNameThemselves) {
   TOwned<TZarnGroup> group(New<TZarnGroup>(Ws.get()));
   TOwned<TLevel> level(New<TLevel>(Ws.get()));
   TOwned<TZarnUnit> unit(New<TZarnUnit>(Ws.get()));
-  for (TQaldoObject* object : std::vector<TQaldoObject*>{application.get(), group.get(), level.get(), unit.get()}) {
+  for (TQaldoObject* object :
+       std::vector<TQaldoObject*>{application.get(), group.get(), level.get(), unit.get()}) {
     SCOPED_TRACE(object->ClassName());
     try {
       object->GetQualifiedAddress();
@@ -98,7 +100,8 @@ TEST_F(ProjectModelTest, NetworkNumbersAreGivenOutFromTheTopAndUnitAddressesFrom
   }
 
   EXPECT_EQ(Network->Units->FirstFreeAddress(), 2);
-  for (int32_t address = 2; address <= 255; ++address) Network->Units->CreateUnit()->SetAddress(address);
+  for (int32_t address = 2; address <= 255; ++address)
+    Network->Units->CreateUnit()->SetAddress(address);
   EXPECT_EQ(Network->Units->FirstFreeAddress(), -1);
   Network->Units->Delete(Network->Units->IndexOfAddress(200));
   EXPECT_EQ(Network->Units->FirstFreeAddress(), 200);
@@ -239,9 +242,11 @@ TEST_F(ProjectModelTest, UnitFailuresOfTheProjectNameUpdateAreReportedAndSkipped
     unit->SetAddress(address);
   }
   if (!ErrorManager()->FindError(3035, false)) {
-    ErrorManager()->RegisterErrorEx(3035, 0, "Updating of Project Name failed for unit %1.\r\nIgnore this error and continue?",
-                                    false, -1, -1, {"Yes", "Yes To All", "No"}, dtError);
-    ErrorManager()->RegisterError(3034, 0, "Updating of Project Name failed for unit(s):\r\n%1", dtError);
+    ErrorManager()->RegisterErrorEx(
+        3035, 0, "Updating of Project Name failed for unit %1.\r\nIgnore this error and continue?",
+        false, -1, -1, {"Yes", "Yes To All", "No"}, dtError);
+    ErrorManager()->RegisterError(3034, 0, "Updating of Project Name failed for unit(s):\r\n%1",
+                                  dtError);
   }
   std::vector<std::string> shown;
   int answer = 1;
@@ -258,7 +263,8 @@ TEST_F(ProjectModelTest, UnitFailuresOfTheProjectNameUpdateAreReportedAndSkipped
                                                   "update 14 UpdateSingleParameter Project"}));
   EXPECT_EQ(progress, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
   EXPECT_EQ(shown, (std::vector<std::string>{
-                       "Updating of Project Name failed for unit DIM4 at address 13.\r\nIgnore this error and continue?",
+                       "Updating of Project Name failed for unit DIM4 at address 13.\r\nIgnore "
+                       "this error and continue?",
                        "Updating of Project Name failed for unit(s):\r\nDIM4 at address 13\r\n"}));
 
   // "No" ends the update after the failing unit.

@@ -20,10 +20,12 @@ namespace {
 
 const std::string Key = "\\Software\\Quarvelco\\Tobrin\\Preferences";
 
-const std::vector<std::string> MachineItems = {"FeedbackLogFile", "FeedbackLogSize", "IlluminanceMeasurementUnit",
-                                               "MMICount", "QuarvelWebsiteURL", "KelDownloadsURL"};
-const std::vector<std::string> NeverSaved = {"FeedbackLogFile", "IlluminanceMeasurementUnit", "QuarvelWebsiteURL",
-                                             "KelDownloadsURL", "ShowDatabaseLabelsOption"};
+const std::vector<std::string> MachineItems = {
+    "FeedbackLogFile", "FeedbackLogSize",   "IlluminanceMeasurementUnit",
+    "MMICount",        "QuarvelWebsiteURL", "KelDownloadsURL"};
+const std::vector<std::string> NeverSaved = {"FeedbackLogFile", "IlluminanceMeasurementUnit",
+                                             "QuarvelWebsiteURL", "KelDownloadsURL",
+                                             "ShowDatabaseLabelsOption"};
 
 class TobrinPreferencesTest : public TKeyStoreFolderTest {
  protected:
@@ -86,7 +88,8 @@ TEST_F(TobrinPreferencesTest, AnEmptyStoreGetsTheUserDefaultsInDeclarationOrder)
     const auto& [name, stored] = items[i];
     SCOPED_TRACE(name);
     EXPECT_EQ(PreferenceManager()->GetItem(static_cast<int>(i))->ValueName(), name);
-    const bool machine = std::find(MachineItems.begin(), MachineItems.end(), name) != MachineItems.end();
+    const bool machine =
+        std::find(MachineItems.begin(), MachineItems.end(), name) != MachineItems.end();
     EXPECT_EQ(PreferenceManager()->GetItem(static_cast<int>(i))->MachineWide, machine);
     if (machine)
       EXPECT_FALSE(InEither(name));

@@ -8,10 +8,13 @@ namespace ztest {
 
 namespace {
 
-const std::string kUnitFixture = TBusProject{
-    .Groups = "        <Group oid=\"42\" Address=\"8\" TagName=\"Hall\"/>\n",
-    .Applications = "      <Application oid=\"31\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
-    .Units = R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567" UnitName="DIMMER1">
+const std::string kUnitFixture =
+    TBusProject{
+        .Groups = "        <Group oid=\"42\" Address=\"8\" TagName=\"Hall\"/>\n",
+        .Applications =
+            "      <Application oid=\"31\" Address=\"255\" TagName=\"&lt;Unused&gt;\"/>\n",
+        .Units =
+            R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567" UnitName="DIMMER1">
         <param name="UnitType" value="DIM4"/>
         <param name="UnitName" value="DIMMER1"/>
         <param name="UnitAddress" value="12"/>
@@ -37,8 +40,9 @@ const std::string kUnitFixture = TBusProject{
         <param name="GroupAddress" value="7"/>
       </Unit>
 )",
-    .Networks = "    <Network oid=\"25\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n"}
-                                   .Xml();
+        .Networks =
+            "    <Network oid=\"25\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n"}
+        .Xml();
 
 }  // namespace
 
@@ -79,8 +83,10 @@ std::string UnitAgentTest::FixtureText() { return kUnitFixture; }
 void UnitAgentTest::SetUp() {
   // The test family: its type code in the unit-type factory, its agent in the bus model's.
   UnitTypeFactory()->RegisterUnitType<TChecksumUnit>("CSUM1", LowestFirmware, HighestFirmware);
-  if (TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(TChecksumUnit::StaticClass())); !agent)
-    QaldoAgentFactory()->RegisterAgent(TChecksumUnit::StaticClass(), TChecksumUnitAgent::StaticClass());
+  if (TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(TChecksumUnit::StaticClass()));
+      !agent)
+    QaldoAgentFactory()->RegisterAgent(TChecksumUnit::StaticClass(),
+                                       TChecksumUnitAgent::StaticClass());
   GatewayModelTest::SetUp();
   UnitTypeFactory()->WorkSpace = Ws.get();
 }

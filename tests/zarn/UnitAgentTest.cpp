@@ -36,9 +36,10 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   TZarnUnit* dimmer = Unit(12);
   ASSERT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
   dimmer->LoadWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-                           "pp start " + Live12 + " TheLock_Net254",
-                           "pp load " + Live12 + " //HOME/p/254/12 all", "pp get " + Live12 + " *"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+                   "pp start " + Live12 + " TheLock_Net254",
+                   "pp load " + Live12 + " //HOME/p/254/12 all", "pp get " + Live12 + " *"}));
   EXPECT_EQ(dimmer->GetApplication()->GetNumber(), 56);
   EXPECT_EQ(dimmer->GetApplication2()->GetNumber(), 255);
   EXPECT_EQ(dimmer->GetUnitAddress(), 12);
@@ -51,15 +52,17 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   // applications' text among them.
   dimmer->SetUnitName("kitchen");
   dimmer->SaveWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state", "pp set " + Live12 + " Application 56 255",
-                           "pp set " + Live12 + " Project HOME",
-                           "pp set " + Live12 + " UnitAddress 12", "pp set " + Live12 + " UnitName KITCHEN",
-                           "pp save " + Live12 + " !50", "project save HOME"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"dbset !50/TagName DIMMER", "get !50 state",
+                   "pp set " + Live12 + " Application 56 255", "pp set " + Live12 + " Project HOME",
+                   "pp set " + Live12 + " UnitAddress 12", "pp set " + Live12 + " UnitName KITCHEN",
+                   "pp save " + Live12 + " !50", "project save HOME"}));
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
 
   // Ending the session resynchronises the database copy; the last session frees the lock.
   dimmer->LoadWith({"ProgrammingUnlock"});
-  EXPECT_EQ(Sent(), (Lines{"pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
   EXPECT_FALSE(Main->LiveLock.Held);
   EXPECT_FALSE(dimmer->HasNetworkSession());
   EXPECT_EQ(QuickGet("!50", "UnitName"), "KITCHEN");
@@ -67,10 +70,11 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
 
   // A read-only read of the database copy ends its session and lock at once.
   dimmer->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_DbHOMENet254 /db/!20", "pp units",
-                           "pp start " + Db12 + "_RO TheLock_DbHOMENet254",
-                           "pp load " + Db12 + "_RO /db/!50 all", "pp get " + Db12 + "_RO *",
-                           "pp end " + Db12 + "_RO", "pp units", "pp unlock TheLock_DbHOMENet254"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"project use HOME", "pp lock TheLock_DbHOMENet254 /db/!20", "pp units",
+                   "pp start " + Db12 + "_RO TheLock_DbHOMENet254",
+                   "pp load " + Db12 + "_RO /db/!50 all", "pp get " + Db12 + "_RO *",
+                   "pp end " + Db12 + "_RO", "pp units", "pp unlock TheLock_DbHOMENet254"}));
   EXPECT_FALSE(Main->DatabaseLock.Held);
 }
 
@@ -222,7 +226,8 @@ TEST_F(UnitAgentTest, AUnitIsReaddressedOnTheBusAndInTheDatabase) {
   EXPECT_EQ(dimmer->GetAddress(), 14);
   EXPECT_EQ(dimmer->GetUnitAddress(), 14);
   dimmer->SaveWith({"DBReaddress"});
-  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "dbset !50/Address 14", "project save HOME"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"dbset !50/TagName DIMMER", "dbset !50/Address 14", "project save HOME"}));
   EXPECT_EQ(ServerValue("!50/Address"), "14");
   EXPECT_EQ(QuickGet("254/p/14", "UnitName"), "DIMMER1");
   dimmer->LoadWith({"Partname"});
@@ -309,7 +314,8 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   // A single parameter goes to the bus and then to the database copy, and nothing else.
   dimmer->SetUnitName("DEN");
   dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
-  EXPECT_EQ(Starting(Sent(), "pp set"), (Lines{"pp set " + Live12 + " UnitName DEN", "pp set " + Db12 + " UnitName DEN"}));
+  EXPECT_EQ(Starting(Sent(), "pp set"),
+            (Lines{"pp set " + Live12 + " UnitName DEN", "pp set " + Db12 + " UnitName DEN"}));
   EXPECT_EQ(QuickGet("!50", "UnitName"), "DEN");
   EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
 }
@@ -327,10 +333,12 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(Sent(), Lines{"do !50 Psync"});
 
   dimmer->LoadWith({"MoveToLightingApplication"});
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-                           "pp start " + Live12 + " TheLock_Net254", "pp load " + Live12 + " //HOME/p/254/12",
-                           "pp set " + Live12 + " Application 0x38", "pp save " + Live12 + " !50",
-                           "pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  EXPECT_EQ(
+      Sent(),
+      (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+             "pp start " + Live12 + " TheLock_Net254", "pp load " + Live12 + " //HOME/p/254/12",
+             "pp set " + Live12 + " Application 0x38", "pp save " + Live12 + " !50",
+             "pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
   dimmer->LoadWith({"RestoreApplication", "56 255"});
   EXPECT_THAT(Sent(), Contains("pp set " + Live12 + " Application 56 255"));
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
@@ -341,8 +349,8 @@ TEST_F(UnitAgentTest, LiveValuesAreReadFromTheUnit) {
   dimmer->SetBurden(false);
   dimmer->SetClockGenEnable(true);
   dimmer->LoadWith({"PhysicalSerialNumber", "NetVoltage"});
-  EXPECT_EQ(Sent(), (Lines{"get 254/p/12 serialnumber", "get !50  NetVoltage", "get !50 BurdenActive",
-                           "get !50 ClockGenActive"}));
+  EXPECT_EQ(Sent(), (Lines{"get 254/p/12 serialnumber", "get !50  NetVoltage",
+                           "get !50 BurdenActive", "get !50 ClockGenActive"}));
   EXPECT_EQ(dimmer->GetSerialNumber(), "1234.0567");
   EXPECT_DOUBLE_EQ(dimmer->Voltage, 35.5);
   EXPECT_TRUE(dimmer->GetBurden());

@@ -133,7 +133,8 @@ TEST_F(UnitModelTest, AUnitListReadFromXmlComesBackAsItsModelClasses) {
 TEST_F(UnitModelTest, TheBuilderMakesTheUnitOfALoadPlaceholder) {
   RegisterAB12();
   BuildTree();
-  auto* placeholder = New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "ZarnUnit", "Units", "60");
+  auto* placeholder =
+      New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "ZarnUnit", "Units", "60");
   placeholder->AddAttributeText("UNITTYPE", "AB12");
   placeholder->AddAttributeText("FIRMWAREVERSION", "1.6");
   placeholder->AddAttributeText("Address", "20");
@@ -144,7 +145,8 @@ TEST_F(UnitModelTest, TheBuilderMakesTheUnitOfALoadPlaceholder) {
   EXPECT_EQ(unit->GetAddress(), 20);
 
   // A placeholder without the type raises its own error; a builder needs a placeholder.
-  auto* untyped = New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "ZarnUnit", "Units", "61");
+  auto* untyped =
+      New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "ZarnUnit", "Units", "61");
   Network->Units->AddDeferred(Ws.get(), untyped->GetSessionID());
   try {
     Network->Units->UnitAt(1);
@@ -182,14 +184,22 @@ TEST_F(UnitModelTest, RebuildingReplacesUnitsInPlaceKeepingTheirValues) {
 TEST_F(UnitModelTest, SerialNumbersAreStoredSplitAndShownInThreeGroups) {
   BuildTree();
   TZarnUnit* unit = Network->Units->CreateUnit();
-  for (auto [given, stored] : std::vector<std::pair<std::string, std::string>>{
-           {"51234", "5.1234"}, {"10034", "1.34"}, {"12.34", "12.34"}, {"AB", "AB"}, {"1234", "1234"}, {"", ""}}) {
+  for (auto [given, stored] : std::vector<std::pair<std::string, std::string>>{{"51234", "5.1234"},
+                                                                               {"10034", "1.34"},
+                                                                               {"12.34", "12.34"},
+                                                                               {"AB", "AB"},
+                                                                               {"1234", "1234"},
+                                                                               {"", ""}}) {
     unit->SetSerialNumber(given);
     EXPECT_EQ(unit->GetSerialNumber(), stored) << given;
   }
-  for (auto [serial, shown] : std::vector<std::pair<std::string, std::string>>{
-           {"1048575.4095", "No serial #"}, {"0.0", "N/A"}, {"", "N/A"},
-           {"12.34", "0000 0012 0034"}, {"1234567.1", "0123 4567 0001"}, {"AB", "0000 0000 00AB"}}) {
+  for (auto [serial, shown] :
+       std::vector<std::pair<std::string, std::string>>{{"1048575.4095", "No serial #"},
+                                                        {"0.0", "N/A"},
+                                                        {"", "N/A"},
+                                                        {"12.34", "0000 0012 0034"},
+                                                        {"1234567.1", "0123 4567 0001"},
+                                                        {"AB", "0000 0000 00AB"}}) {
     unit->SerialNumber->SetAsString(serial);
     EXPECT_EQ(FormatUnitSerialNumber(unit), shown) << serial;
   }
@@ -232,13 +242,15 @@ TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
     probe->SetAddress(row.Address);
     probe->SetUnitType(row.Type);
     probe->SerialNumber->SetAsString(row.Serial);
-    EXPECT_EQ(MatchUnitInList(units, probe.get()), row.Match) << row.Address << row.Type << row.Serial;
+    EXPECT_EQ(MatchUnitInList(units, probe.get()), row.Match)
+        << row.Address << row.Type << row.Serial;
   }
   probe->SetUnitType("DIM4");
   probe->SerialNumber->SetAsString("1.2");
   EXPECT_TRUE(units->IsDuplicate(probe.get(), false));
   // Units without a serial number are never duplicates, even of the same model.
-  for (const std::string& none : {std::string(NoSerialNumber), std::string("0.0"), std::string("  ")}) {
+  for (const std::string& none :
+       {std::string(NoSerialNumber), std::string("0.0"), std::string("  ")}) {
     AddUnit(units, 30, "DIM4", none);
     probe->SerialNumber->SetAsString(none);
     EXPECT_FALSE(units->IsDuplicate(probe.get(), true)) << none;
@@ -368,7 +380,8 @@ TEST_F(UnitModelTest, ADatabaseUnitSentToTheNetworkPassesItsAssignmentsToTheFoun
   // A clone is made when the unit agent left the copy's OID; the project is saved either way.
   RequestLog.clear();
   EXPECT_FALSE(unit->CloneUnit());
-  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnUnit load CloneUnit", "TProject save ProjectSave"}));
+  EXPECT_EQ(RequestLog,
+            (std::vector<std::string>{"TZarnUnit load CloneUnit", "TProject save ProjectSave"}));
   unit->CloneOid = "77";
   EXPECT_TRUE(unit->CloneUnit());
 }

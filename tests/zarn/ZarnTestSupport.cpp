@@ -21,8 +21,9 @@ void TRecordingAgent::SaveWith(const TRequestList& requests) {
   RequestLog.push_back(Describe(this, "save", requests));
   if (auto* group = dynamic_cast<TZarnGroup*>(Target)) {
     TZarnApplication* application = group->GetApplication();
-    GroupSaveLog.push_back((application ? std::to_string(application->GetNumber()) : std::string("?")) + "/" +
-                           std::to_string(group->GetAddress()));
+    GroupSaveLog.push_back(
+        (application ? std::to_string(application->GetNumber()) : std::string("?")) + "/" +
+        std::to_string(group->GetAddress()));
   }
 }
 
@@ -36,10 +37,10 @@ void RecordingBusTest::SetUp() {
   ClearRequests();
   Ws = MakeOwned<TQaldoWorkSpace>();
   Agents = MakeOwned<TKeshAgentFactory>();
-  for (TClass cls : {TZarnInstallation::StaticClass(), TProject::StaticClass(),
-                     TZarnNetwork::StaticClass(), TZarnApplication::StaticClass(),
-                     TZarnGroup::StaticClass(), TLevel::StaticClass(), TZarnUnit::StaticClass(),
-                     TZarnUnitGeneric::StaticClass()})
+  for (TClass cls :
+       {TZarnInstallation::StaticClass(), TProject::StaticClass(), TZarnNetwork::StaticClass(),
+        TZarnApplication::StaticClass(), TZarnGroup::StaticClass(), TLevel::StaticClass(),
+        TZarnUnit::StaticClass(), TZarnUnitGeneric::StaticClass()})
     RecordRequestsOf(cls);
   Ws->AgentFactory = Agents.get();
   Installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);

@@ -78,7 +78,9 @@ TEST_F(ApplicationDialog, AddModeOffersTheFreeNumbersThePreferencesAllow) {
     EXPECT_EQ(form->cmbApplication->currentIndex(), 0);
     EXPECT_TRUE(form->cmbApplication->isEnabled());
     EXPECT_EQ(form->windowTitle(), "Add Application");
-    EXPECT_EQ(form->cmbApplication->itemText(0).toStdString(), c.Legacy ? "000" : c.UserDefined ? "001" : "048");
+    EXPECT_EQ(form->cmbApplication->itemText(0).toStdString(), c.Legacy        ? "000"
+                                                               : c.UserDefined ? "001"
+                                                                               : "048");
   }
 }
 
@@ -89,7 +91,8 @@ TEST_F(ApplicationDialog, EditModeShowsTheOwnNumberOnlyAndDisabled) {
   EXPECT_FALSE(form->cmbApplication->isEnabled());
   EXPECT_EQ(form->windowTitle(), "Edit Application");
   EXPECT_EQ(form->lblDescription2->text(), "Edit existing Application");
-  EXPECT_EQ(form->lblLongDescription->text(), "Edit existing Application on the currently selected Network.");
+  EXPECT_EQ(form->lblLongDescription->text(),
+            "Edit existing Application on the currently selected Network.");
   EXPECT_EQ(form->edtName->text(), "Security");
   SavePicture(*form, "application-edit");
 }
@@ -106,12 +109,19 @@ TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {
       {"   ", -1, 1, {"box Application must have a Tag Name"}, false},
       {"Pumps", -1, 1, {"box Application must have an Address"}, false},
       {"security", 60, 1, {"box Application name already exists"}, false},
-      {"Pumps", 200, 2,
-       {"3163 The Application you are adding is outside Lighting range.\r\nAre you sure you want to create "
+      {"Pumps",
+       200,
+       2,
+       {"3163 The Application you are adding is outside Lighting range.\r\nAre you sure you want "
+        "to create "
         "Application at address 200?"},
        false},
       // Trailing blanks pass the network's own check but not the project-wide one.
-      {"Security  ", 60, 1, {"box Application \"Security\" already exists on Network \"Ground Floor\" with different address"},
+      {"Security  ",
+       60,
+       1,
+       {"box Application \"Security\" already exists on Network \"Ground Floor\" with different "
+        "address"},
        false},
       {"Pumps", 60, 1, {}, true},
   };
@@ -120,7 +130,8 @@ TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {
     Answer = c.Answer;
     Messages.clear();
     form->edtName->setText(c.Name);
-    form->cmbApplication->setCurrentIndex(c.Number < 0 ? -1 : form->cmbApplication->findData(c.Number));
+    form->cmbApplication->setCurrentIndex(c.Number < 0 ? -1
+                                                       : form->cmbApplication->findData(c.Number));
     Ok();
     EXPECT_EQ(Messages, c.Shown) << c.Name;
     EXPECT_EQ(Accepted(), c.Accepted) << c.Name;
@@ -140,9 +151,10 @@ TEST_F(ApplicationDialog, ANumberNamedOtherwiseOnAnotherNetworkIsRefused) {
   form->edtName->setText("Warmth");
   form->cmbApplication->setCurrentIndex(form->cmbApplication->findData(136));
   Ok();
-  EXPECT_EQ(Messages, std::vector<std::string>{"box Application at address 136 has a different name on Network "
-                                               "\"Ground Floor\".\r\nPlease use the name \"Heating\" for this "
-                                               "Application or change to a different address."});
+  EXPECT_EQ(Messages, std::vector<std::string>{
+                          "box Application at address 136 has a different name on Network "
+                          "\"Ground Floor\".\r\nPlease use the name \"Heating\" for this "
+                          "Application or change to a different address."});
   Messages.clear();
   form->edtName->setText("heating ");
   form->edtDescription->setText("  Under floor ");

@@ -19,7 +19,8 @@
 namespace {
 
 TEST(BrowserServices, EscapeMenuCaptionDoublesLoneAmpersands) {
-  const std::pair<const char*, const char*> cases[] = {{"A&B", "A&&B"}, {"&&", "&&&"}, {"", ""}, {"ab", "ab"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"A&B", "A&&B"}, {"&&", "&&&"}, {"", ""}, {"ab", "ab"}};
   for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeMenuCaption(text), escaped) << text;
 }
 
@@ -82,9 +83,12 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
   BrowserShowNode(Browser, a);
   Browser->TreeView->setCurrentItem(a);
   ClearPopupMenu(Form.PopupMenu2);
-  AddPopupMenuItem(Form.PopupMenu2, "Delete Network", true, {}, {}, 2, [] {}, nullptr);
-  AddPopupMenuItem(Form.PopupMenu2, "Open Network", true, {}, {}, 3, [] {}, nullptr);
-  AddPopupMenuItem(Form.PopupMenu2, "No Image", true, {}, {}, -1, [] {}, nullptr);
+  AddPopupMenuItem(
+      Form.PopupMenu2, "Delete Network", true, {}, {}, 2, [] {}, nullptr);
+  AddPopupMenuItem(
+      Form.PopupMenu2, "Open Network", true, {}, {}, 3, [] {}, nullptr);
+  AddPopupMenuItem(
+      Form.PopupMenu2, "No Image", true, {}, {}, -1, [] {}, nullptr);
   BrowserBuildToolbarFromMenu(Browser, false);
   EXPECT_EQ(BrowserFindToolbarItem(Browser, "Delete Network"), nullptr);
   EXPECT_NE(BrowserFindToolbarItem(Browser, "Open Network"), nullptr);
@@ -94,7 +98,8 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
   EXPECT_NE(BrowserFindToolbarItem(Browser, "Open Network"), nullptr);
   EXPECT_EQ(BrowserFindToolbarItem(Browser, "No Image"), nullptr);
   const QList<QAction*> items = Form.tbContext->actions();
-  for (QAction* fixed : {Form.tbNew, Form.tbPrint, Form.tbDelete}) EXPECT_TRUE(items.contains(fixed));
+  for (QAction* fixed : {Form.tbNew, Form.tbPrint, Form.tbDelete})
+    EXPECT_TRUE(items.contains(fixed));
   EXPECT_EQ(items.size(), 4);
 }
 

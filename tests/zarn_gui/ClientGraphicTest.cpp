@@ -22,10 +22,10 @@ class Gallery : public ::testing::Test {
     SavedHome = std::getenv("OLVA_HOME");
     setenv("OLVA_HOME", Dir.c_str(), 1);
   }
-  ~Gallery() override {
-    setenv("OLVA_HOME", SavedHome.c_str(), 1);
+  ~Gallery() override { setenv("OLVA_HOME", SavedHome.c_str(), 1); }
+  void WriteIndex(const std::string& text) {
+    std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text;
   }
-  void WriteIndex(const std::string& text) { std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text; }
   std::string Index() const {
     std::ifstream in(Dir + "/Images/LBXD/index.txt", std::ios::binary);
     std::stringstream text;
@@ -83,7 +83,9 @@ TEST(GalleryIndexLine, TakesNumberedLinesAndIgnoresEveryOther) {
 }
 
 TEST_F(Gallery, RegistersTakenLinesUnderTheGalleryNameInIndexOrder) {
-  WriteIndex("//x\r\n12,Arrow,Pic12.bmp\r\n0,zero,a.bmp\r\n3,,Pic3.bmp\r\nabc,def,g.bmp\r\n5\r\n5,//x\r\n");
+  WriteIndex(
+      "//x\r\n12,Arrow,Pic12.bmp\r\n0,zero,a.bmp\r\n3,,Pic3.bmp\r\nabc,def,g.bmp\r\n5\r\n5,//"
+      "x\r\n");
   EXPECT_EQ(Factory.GroupName(gkDynamic), "LBXD");
   EXPECT_EQ(Factory.GroupName(gkPredefined), "LBXP");
   EXPECT_EQ(Factory.GroupName(7), "LBXU");
@@ -154,7 +156,8 @@ TEST_F(Gallery, FindsAnotherGraphicByDescription) {
 
 TEST(LanguagePictograms, EachLanguageHasItsRange) {
   ASSERT_NE(LanguagePictogramFactory(), nullptr);
-  EXPECT_EQ(LanguagePictogramFactory()->Lines(), (std::vector<std::string>{"1=2000,2999", "2=8000,8999"}));
+  EXPECT_EQ(LanguagePictogramFactory()->Lines(),
+            (std::vector<std::string>{"1=2000,2999", "2=8000,8999"}));
 }
 
 TEST(LocalGalleries, ThePredefinedIconsShipWithTheProgram) {

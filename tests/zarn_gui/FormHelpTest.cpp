@@ -51,7 +51,9 @@ class FormHelpTest : public TShownMessages {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     SetHelpContextHandler([this](int context) { Contexts.push_back(context); });
   }
-  static QPushButton* Child(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
+  static QPushButton* Child(QWidget& form, const char* name) {
+    return form.findChild<QPushButton*>(name);
+  }
   std::vector<int> Contexts;
 };
 
@@ -59,9 +61,10 @@ TEST_F(FormHelpTest, TheTableKeysFormsAndModelsByClassName) {
   ASSERT_NE(FormHelp(), nullptr);
   EXPECT_EQ(FormHelp()->Count(), 28);
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"TfrmGroupsAdd", "1094"}, {"TfrmAddNetwork", "751"}, {"TfrmTevPro", "260"},
-      {"TNetworkBridgeV2", "1062"}, {"TDinRailRelayUnit12", "344"}, {"TUniversalDimmerUnit4", "773"},
-      {"tfrmgroupsadd", ""},     {"TfrmHint", ""}};
+      {"TfrmGroupsAdd", "1094"},      {"TfrmAddNetwork", "751"},
+      {"TfrmTevPro", "260"},          {"TNetworkBridgeV2", "1062"},
+      {"TDinRailRelayUnit12", "344"}, {"TUniversalDimmerUnit4", "773"},
+      {"tfrmgroupsadd", ""},          {"TfrmHint", ""}};
   for (const auto& [name, context] : rows) EXPECT_EQ(FormHelp()->Values(name), context) << name;
   EXPECT_EQ(FormHelp()->Row(27).first, "TfrmAddNetwork");
   EXPECT_EQ(FormHelp()->HelpFile, plat::ProgramFolder() + "/BAVIK HELP.HLP");
@@ -91,7 +94,8 @@ TEST_F(FormHelpTest, AMissingHelpFileIsReportedOnEveryPress) {
   form.show();
   Child(form, "btnHelp")->click();
   Child(form, "btnHelp")->click();
-  const std::string shown = "23215 Help File " + plat::ProgramFolder() + "/BAVIK HELP.HLP not found";
+  const std::string shown =
+      "23215 Help File " + plat::ProgramFolder() + "/BAVIK HELP.HLP not found";
   EXPECT_EQ(Shown, (std::vector<std::string>{shown, shown}));
   EXPECT_TRUE(Contexts.empty());
 }
@@ -101,7 +105,8 @@ TEST_F(FormHelpTest, WithoutHelpTheButtonsMoveIntoTheHelpButtonsPlace) {
     bool Ok, Cancel;
     int OkLeft, CancelLeft;
   };
-  for (const TCase& c : {TCase{true, true, 180, 260}, TCase{false, true, 0, 260}, TCase{true, false, 260, 0}}) {
+  for (const TCase& c :
+       {TCase{true, true, 180, 260}, TCase{false, true, 0, 260}, TCase{true, false, 260, 0}}) {
     TfrmButtonRow form(c.Ok, c.Cancel, true);
     form.show();
     form.SetupHelpButton(false);

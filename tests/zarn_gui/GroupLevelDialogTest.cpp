@@ -38,7 +38,8 @@ class GroupLevelDialog : public DialogTest {
     NewGroup->TagName->SetAsString("Group " + NewGroup->GetAddressDecimal());
     return OpenGroup(NewGroup.get(), application, true, noun);
   }
-  TddGroup& OpenGroup(TZarnGroup* group, TZarnApplication* application, bool addMode, const std::string& noun = {}) {
+  TddGroup& OpenGroup(TZarnGroup* group, TZarnApplication* application, bool addMode,
+                      const std::string& noun = {}) {
     GroupDirector.reset(New<TddGroup>());
     GroupDirector->Group = group;
     GroupDirector->Application = application;
@@ -82,8 +83,10 @@ class GroupLevelDialog : public DialogTest {
 };
 
 TEST_F(GroupLevelDialog, AGroupNameStartingWithGroupFollowsTheChosenNumber) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Group 7", "Group 12"}, {"Group", "Group 12"}, {"group 7", "group 7"}, {"Kitchen", "Kitchen"}};
+  const std::pair<const char*, const char*> cases[] = {{"Group 7", "Group 12"},
+                                                       {"Group", "Group 12"},
+                                                       {"group 7", "group 7"},
+                                                       {"Kitchen", "Kitchen"}};
   for (const auto& [before, after] : cases) {
     TddGroup& director = AddGroup(Lighting());
     BuildOnly(director);
@@ -219,7 +222,8 @@ TEST_F(GroupLevelDialog, GroupOkChecksNameAndAddressInTheNounAndKeepsTheNameAsTy
   Messages.clear();
   form->edtGroupName->setText("Cellar");
   form->btnOK->click();
-  EXPECT_EQ(Messages, std::vector<std::string>{"2201 Channel with the address '012' already exists"});
+  EXPECT_EQ(Messages,
+            std::vector<std::string>{"2201 Channel with the address '012' already exists"});
   taken->SetAddress(13);
   Messages.clear();
   form->btnOK->click();
@@ -239,7 +243,8 @@ TEST_F(GroupLevelDialog, EditingAGroupChecksItsNameOnlyAndSaves) {
   TfrmGroupAssign* form = edit.GroupForm();
   form->edtGroupName->setText("KITCHEN");
   form->btnOK->click();
-  EXPECT_EQ(Messages, std::vector<std::string>{"2203 Group with the name 'KITCHEN' already exists"});
+  EXPECT_EQ(Messages,
+            std::vector<std::string>{"2203 Group with the name 'KITCHEN' already exists"});
   Messages.clear();
   form->edtGroupName->setText("Front Hall");
   form->btnOK->click();
@@ -303,7 +308,8 @@ TEST_F(GroupLevelDialog, ALevelWithEveryValueNamedRefusesToAddAnother) {
   EXPECT_EQ(add.LevelForm()->cmbLevelAddress->count(), 0);
   add.LevelForm()->edtName->setText("Extra");
   add.LevelForm()->btnOK->click();
-  EXPECT_EQ(Messages, std::vector<std::string>{"2271 Cannot create a new Scene.  All available addresses are in use."});
+  EXPECT_EQ(Messages, std::vector<std::string>{
+                          "2271 Cannot create a new Scene.  All available addresses are in use."});
   EXPECT_NE(add.LevelForm()->result(), mrOk);
 }
 

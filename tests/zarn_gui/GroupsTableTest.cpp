@@ -74,7 +74,8 @@ class GroupsTable : public DialogTest {
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    for (int row = 1; row < Grid->GetRowCount(); ++row) rows.push_back(Grid->GetCell(0, row) + " " + Grid->GetCell(1, row));
+    for (int row = 1; row < Grid->GetRowCount(); ++row)
+      rows.push_back(Grid->GetCell(0, row) + " " + Grid->GetCell(1, row));
     return rows;
   }
   void SetRows(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -98,8 +99,9 @@ class GroupsTable : public DialogTest {
     for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
     list->setCurrentIndex(list->findText(QString::fromStdString(text)));
     QMetaObject::invokeMethod(Grid, "commitData", Q_ARG(QWidget*, list));
-    QMetaObject::invokeMethod(Grid, "closeEditor", Q_ARG(QWidget*, list),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    QMetaObject::invokeMethod(
+        Grid, "closeEditor", Q_ARG(QWidget*, list),
+        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     return items;
   }
 
@@ -195,8 +197,9 @@ TEST_F(GroupsTable, PastingAsksThenFillsTheTableAndReportsTheCount) {
   EXPECT_EQ(Rows().size(), 2u) << "a refused paste leaves the table";
   Messages.clear();
   Grid->OnClipboardPaste(Grid, "");
-  EXPECT_EQ(Messages.back(), "20014 No valid group information was detected.  So no group information has been "
-                             "pasted.  ");
+  EXPECT_EQ(Messages.back(),
+            "20014 No valid group information was detected.  So no group information has been "
+            "pasted.  ");
 }
 
 TEST_F(GroupsTable, OkChecksNamesAddressesAndTheListInOrder) {
@@ -209,7 +212,8 @@ TEST_F(GroupsTable, OkChecksNamesAddressesAndTheListInOrder) {
       {{{"010", "Den"}, {"001", "Larder"}}, "2201 Larder with the address '001' already exists"},
       {{{"010", "kitchen "}}, "2203 Group with the name 'kitchen ' already exists"},
       {{{"010", "Den"}, {"011", "den"}, {"012", "Den"}},
-       "20001 Group with the name 'Den' already exists in the list.  Please ensure all group names are different.  "},
+       "20001 Group with the name 'Den' already exists in the list.  Please ensure all group names "
+       "are different.  "},
   };
   for (const TCase& c : cases) {
     SetRows(c.Rows);
@@ -261,8 +265,9 @@ TEST_F(GroupsAgent, CancelFreesEveryRowsGroupAndAFullApplicationIsRefused) {
   EXPECT_THROW(BuildOnly(*director), EGroupAddressInUse);
   Messages.clear();
   EXPECT_EQ(TZarnApplicationGUIAgent::AddGroupsTo(trigger, ""), nullptr);
-  EXPECT_EQ(Messages, std::vector<std::string>{
-                          "2271 Cannot create a new Trigger Group.  All available addresses are in use."});
+  EXPECT_EQ(Messages,
+            std::vector<std::string>{
+                "2271 Cannot create a new Trigger Group.  All available addresses are in use."});
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class GuiAgents : public DialogTest {
   // Groups 0..254 for the application, held in memory only.
   static void Fill(TZarnApplication* application) {
     for (int n = 0; n <= 254; ++n)
-      if (!application->Groups->ContainsNumber(n)) application->Groups->CreateGroup()->SetAddress(n);
+      if (!application->Groups->ContainsNumber(n))
+        application->Groups->CreateGroup()->SetAddress(n);
   }
   // The form the agent runs, as the modal seam hands it over.
   template <class F>
@@ -96,9 +97,10 @@ TEST_F(GuiAgents, AFullApplicationOrGroupIsReportedInItsOwnNoun) {
   SetModalAnswerer([](QDialog&) { ADD_FAILURE() << "no dialog for a full application"; });
   EXPECT_EQ(TZarnApplicationGUIAgent::AddGroupTo(trigger, ""), nullptr);
   EXPECT_EQ(TZarnApplicationGUIAgent::AddLevelTo(scenes, trigger, ""), nullptr);
-  EXPECT_EQ(Messages, (std::vector<std::string>{
-                          "2271 Cannot create a new Trigger Group.  All available addresses are in use.",
-                          "2271 Cannot create a new Action Selector.  All available addresses are in use."}));
+  EXPECT_EQ(Messages,
+            (std::vector<std::string>{
+                "2271 Cannot create a new Trigger Group.  All available addresses are in use.",
+                "2271 Cannot create a new Action Selector.  All available addresses are in use."}));
   EXPECT_EQ(trigger->Groups->GetCount(), groups);
 }
 
@@ -108,7 +110,9 @@ TEST_F(GuiAgents, AddsNeedAnApplication) {
     agent->AddGroup();
     ADD_FAILURE() << "no assertion failure";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Application parameter is not assigned"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Application parameter is not assigned"),
+              std::string::npos)
+        << e.what();
   }
 }
 
@@ -164,7 +168,8 @@ class TLinkForm : public QWidget, public IKeshComponentOwner {
 // refreshes.
 class TLevelStrip : public TcdComboMicroButtons {
  public:
-  TLevelStrip(TKeshComboBox* combo, TZarnGroup*& group) : TcdComboMicroButtons("Level", false, combo), Group(group) {}
+  TLevelStrip(TKeshComboBox* combo, TZarnGroup*& group)
+      : TcdComboMicroButtons("Level", false, combo), Group(group) {}
   bool ButtonAvailable(int button) override {
     ++Updates;
     return button == 1 || Group->Levels->GetCount() > 0;

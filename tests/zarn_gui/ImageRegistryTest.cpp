@@ -62,9 +62,10 @@ TEST(ImageRegistry, NamesResolveInTheProgramFolderWithoutRegardToCase) {
 TEST(ImageTable, GroupsHoldTheirPicturesAndEveryFileExists) {
   TImageFactory* factory = ImageFactory();
   ASSERT_NE(factory, nullptr);
-  const std::pair<const char*, int> counts[] = {{"BrowserIcons", 39}, {"ButtonIcons", 25}, {"TreeNodes", 18},
-                                                {"FormIcons", 6}};
-  for (const auto& [group, count] : counts) EXPECT_EQ(factory->FindGroup(group)->Count(), count) << group;
+  const std::pair<const char*, int> counts[] = {
+      {"BrowserIcons", 39}, {"ButtonIcons", 25}, {"TreeNodes", 18}, {"FormIcons", 6}};
+  for (const auto& [group, count] : counts)
+    EXPECT_EQ(factory->FindGroup(group)->Count(), count) << group;
   TImageCacheList* forms = factory->FindGroup("FormIcons");
   for (int i = 0; i < forms->Count(); ++i) EXPECT_TRUE(forms->EntryAt(i)->IsJpeg());
   TImageList* browser = factory->ImageList("BrowserIcons");

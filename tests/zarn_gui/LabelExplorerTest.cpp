@@ -74,8 +74,12 @@ TEST_F(LabelExplorer, FailuresOfSeveralRowsAreReportedOnce) {
   Server->Fault("error \"400 Syntax Error: LABEL\" for \"LIGHTING LABEL\" times 1");
   Explorer->SaveLabelsToNetwork();
   ASSERT_EQ(Explorer->ErrorLines().size(), 2u);
-  EXPECT_EQ(Explorer->ErrorLines()[0].rfind("[NETWORK] Tag Type 'TEXT', Tag Value 'One',Error : '", 0), 0u);
-  EXPECT_EQ(Explorer->ErrorLines()[1].rfind("[NETWORK] Tag Type 'TEXT', Tag Value 'Two',Error : '", 0), 0u);
+  EXPECT_EQ(
+      Explorer->ErrorLines()[0].rfind("[NETWORK] Tag Type 'TEXT', Tag Value 'One',Error : '", 0),
+      0u);
+  EXPECT_EQ(
+      Explorer->ErrorLines()[1].rfind("[NETWORK] Tag Type 'TEXT', Tag Value 'Two',Error : '", 0),
+      0u);
   EXPECT_EQ(Shown, std::vector<int>{2255});
 }
 

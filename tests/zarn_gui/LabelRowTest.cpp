@@ -32,7 +32,8 @@ class LabelRow : public DemoBrowser {
     Group = FirstGroupOf(Node->Network());
     ASSERT_NE(Group, nullptr);
     SetModalAnswerer([this](QDialog& dialog) {
-      if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) Messages.push_back(box->text().toStdString());
+      if (auto* box = dynamic_cast<QMessageBox*>(&dialog))
+        Messages.push_back(box->text().toStdString());
     });
   }
   void TearDown() override {
@@ -41,7 +42,8 @@ class LabelRow : public DemoBrowser {
     DemoBrowser::TearDown();
   }
   // A row for a new flavour of the group's language of that code (none for 0).
-  TTagPanelDirector* MakeRow(int32_t code, TLanguageTagType type, const std::string& value, int flavours = 1) {
+  TTagPanelDirector* MakeRow(int32_t code, TLanguageTagType type, const std::string& value,
+                             int flavours = 1) {
     TGroupLanguage* language = Group->Languages->AddLanguage();
     if (code) language->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(code));
     for (int i = 1; i <= flavours; ++i) language->Flavours->AddFlavour()->SetFlavour(i);
@@ -122,7 +124,8 @@ TEST_F(LabelRow, NetworkSavesSendTheLabelLines) {
   Lines sent = LabelLines();
   ASSERT_EQ(sent.size(), 2u);
   const std::string dynamic = sent[0];
-  EXPECT_NE(dynamic.find(" F0 DYNAMIC 2000 64 16 10 80" + std::string(14, '0')), std::string::npos) << dynamic;
+  EXPECT_NE(dynamic.find(" F0 DYNAMIC 2000 64 16 10 80" + std::string(14, '0')), std::string::npos)
+      << dynamic;
   EXPECT_EQ(dynamic.size() - dynamic.find(" 10 ") - 4, 256u);
   EXPECT_NE(sent[1].find(" F0 ICON 2000"), std::string::npos);
 
@@ -142,7 +145,8 @@ TEST_F(LabelRow, FailedSavesLeaveTheirErrorText) {
   TTagPanelDirector* row = MakeRow(202, ttPredefined, "it's");
   Server->Fault(qtest::Answer("LIGHTING LABEL", "400 Syntax Error: LABEL"));
   row->SaveToNetwork();
-  EXPECT_EQ(row->LastError().rfind("[NETWORK] Tag Type 'ICON', Tag Value 'it''s',Error : '", 0), 0u) << row->LastError();
+  EXPECT_EQ(row->LastError().rfind("[NETWORK] Tag Type 'ICON', Tag Value 'it''s',Error : '", 0), 0u)
+      << row->LastError();
   int shown = 0;
   SetErrorDialogHook([&](const TErrorDialogRequest& request) {
     shown = request.Error->Number;

@@ -20,7 +20,8 @@ TEST(LbxGraphicEdit, ACommaNeverReachesTheDescription) {
   EXPECT_EQ(form.edtDesc->maxLength(), 32);
   form.edtDesc->setFocus();
   for (const char* key : {"a", ",", "b"}) {
-    QKeyEvent press(QEvent::KeyPress, key[0] == ',' ? Qt::Key_Comma : Qt::Key_A, Qt::NoModifier, key);
+    QKeyEvent press(QEvent::KeyPress, key[0] == ',' ? Qt::Key_Comma : Qt::Key_A, Qt::NoModifier,
+                    key);
     QApplication::sendEvent(form.edtDesc, &press);
   }
   EXPECT_EQ(form.edtDesc->text(), "ab");

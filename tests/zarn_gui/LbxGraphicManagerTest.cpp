@@ -46,7 +46,9 @@ class LbxGraphicManager : public DemoBrowser {
     setenv("OLVA_HOME", SavedHome.c_str(), 1);
     DemoBrowser::TearDown();
   }
-  void WriteIndex(const std::string& text) { std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text; }
+  void WriteIndex(const std::string& text) {
+    std::ofstream(Dir + "/Images/LBXD/index.txt", std::ios::binary) << text;
+  }
   // A master graphic with a black pixel in the column.
   void AddMaster(int32_t number, const std::string& description, int column) {
     QImage picture(62, 16, QImage::Format_RGB32);

@@ -70,7 +70,8 @@ TEST_F(ListSelectTest, AtTheUpperLimitNothingMovesIn) {
     Form.AddAction();
     Form.AddAllAction();
     EXPECT_EQ(SelectedCount(), 8);
-    EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot select any more items.", "Cannot select any more items."}));
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Cannot select any more items.",
+                                                  "Cannot select any more items."}));
     int events = 0;
     Form.OnSelectLimit = [&](TfrmKeshObjectListSelect* sender) {
       EXPECT_EQ(sender, &Form);

@@ -34,8 +34,8 @@ TEST_F(MicroButtonsTest, AStripGrowsWithItsButtonsAndTagsThemFromOne) {
   TComponentMicroButtons strip(Combo, false);
   EXPECT_EQ(strip.parentWidget(), &Form);
   EXPECT_EQ(strip.size(), QSize(10, 10));
-  QToolButton* first = strip.AddButton("One", "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H", "TinyIconsMenu",
-                                       "ADD-S", nullptr);
+  QToolButton* first = strip.AddButton("One", "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H",
+                                       "TinyIconsMenu", "ADD-S", nullptr);
   EXPECT_EQ(strip.size(), QSize(11, 11));
   EXPECT_EQ(TMicroButtons::TagOf(first), 1);
   EXPECT_EQ(first->focusPolicy(), Qt::NoFocus);
@@ -70,7 +70,8 @@ TEST_F(MicroButtonsTest, TheStripSitsRightOfTheControlOrAboveItsRightEnd) {
   EXPECT_EQ(above.pos(), QPoint(195, 37));
   // Each new button places the strip again beside the control as it is now.
   Combo->setGeometry(10, 100, 50, 30);
-  right.AddButton("Three", "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H", "TinyIconsMenu", "ADD-S", nullptr);
+  right.AddButton("Three", "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H", "TinyIconsMenu", "ADD-S",
+                  nullptr);
   EXPECT_EQ(right.pos(), QPoint(64, 109));
 }
 
@@ -107,10 +108,12 @@ TEST_F(MicroButtonsTest, TheStdDisPictureSplitsIntoTheNormalAndTheDisabledGlyph)
 
   TRecordingStrip strip("Group", Combo, false);
   const QIcon icon = strip.FindButton(1)->icon();
-  EXPECT_EQ(icon.pixmap(QSize(10, 10), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32),
-            glyphs[0]);
-  EXPECT_EQ(icon.pixmap(QSize(10, 10), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32),
-            glyphs[1]);
+  EXPECT_EQ(
+      icon.pixmap(QSize(10, 10), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32),
+      glyphs[0]);
+  EXPECT_EQ(
+      icon.pixmap(QSize(10, 10), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32),
+      glyphs[1]);
 }
 
 }  // namespace

@@ -64,25 +64,28 @@ class NetworkAgent : public DemoBrowser {
   }
   // The type with the catalogue number chosen in the selection form, count of it.
   void ChooseUnits(const char* catalogNumber, int count) {
-    On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this, catalogNumber, count](TfrmSelectUnitNew& form) {
-      MaxToAdd = form.edtNumberToAdd->MaxValue;
-      form.cmbFamily->setCurrentIndex(form.cmbFamily->findText("All Families"));
-      for (int row = 1; row < form.grdUnits->GetRowCount(); ++row)
-        if (form.grdUnits->GetCell(0, row) == catalogNumber) form.grdUnits->SelectRows(row, 1);
-      form.edtNumberToAdd->SetValue(count);
-      form.btnOK->click();
-    });
+    On<TfrmSelectUnitNew>(
+        "TfrmSelectUnitNew", [this, catalogNumber, count](TfrmSelectUnitNew& form) {
+          MaxToAdd = form.edtNumberToAdd->MaxValue;
+          form.cmbFamily->setCurrentIndex(form.cmbFamily->findText("All Families"));
+          for (int row = 1; row < form.grdUnits->GetRowCount(); ++row)
+            if (form.grdUnits->GetCell(0, row) == catalogNumber) form.grdUnits->SelectRows(row, 1);
+          form.edtNumberToAdd->SetValue(count);
+          form.btnOK->click();
+        });
   }
   // Identities answered in turn; past the list, Cancel.
   void AnswerIdentities(std::vector<std::pair<std::string, int>> identities) {
     On<TfrmGetSerial>("TfrmGetSerial", [this, identities](TfrmGetSerial& form) {
       Captions.push_back(form.windowTitle().toStdString());
       Firmware = {};
-      for (int i = 0; i < form.cmbFirmware->count(); ++i) Firmware.push_back(form.cmbFirmware->itemText(i).toStdString());
+      for (int i = 0; i < form.cmbFirmware->count(); ++i)
+        Firmware.push_back(form.cmbFirmware->itemText(i).toStdString());
       const size_t index = Captions.size() - 1;
       if (index >= identities.size()) return form.btnCancel->click();
       form.edtTag->setText(QString::fromStdString(identities[index].first));
-      form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::number(identities[index].second)));
+      form.cmbAddress->setCurrentIndex(
+          form.cmbAddress->findText(QString::number(identities[index].second)));
       form.btnOK->click();
     });
   }
@@ -93,7 +96,9 @@ class NetworkAgent : public DemoBrowser {
       if (form.isVisible()) answer(form);
     });
   }
-  TZarnUnit* UnitAt(TZarnNetwork* network, int32_t address) { return network->Units->FindByAddress(address); }
+  TZarnUnit* UnitAt(TZarnNetwork* network, int32_t address) {
+    return network->Units->FindByAddress(address);
+  }
 
   TZarnNetwork* Ground = nullptr;
   TZarnNetwork* First = nullptr;
@@ -128,13 +133,15 @@ TEST_F(NetworkAgent, EditNetworkFillsTheFormAndRestartsTheProjectOnOK) {
   std::vector<std::string> lines = LinesFrom("port list");
   ASSERT_FALSE(lines.empty());
   auto at = [&](const char* text) {
-    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
            lines.begin();
   };
   // Network, interface, then the project saved, stopped, closed and loaded, in this order.
-  const long order[] = {at("Upstairs"), at("192.168.1.50:14000"), at("project save"), at("project stop"),
-                        at("project close"), at("project load")};
-  for (size_t i = 0; i < std::size(order); ++i) EXPECT_LT(order[i], static_cast<long>(lines.size())) << i;
+  const long order[] = {at("Upstairs"),     at("192.168.1.50:14000"), at("project save"),
+                        at("project stop"), at("project close"),      at("project load")};
+  for (size_t i = 0; i < std::size(order); ++i)
+    EXPECT_LT(order[i], static_cast<long>(lines.size())) << i;
   EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
 }
 
@@ -245,7 +252,8 @@ TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {
   // The second unit was the last one made.
   EXPECT_TRUE(agent.AddUnits(added));
   EXPECT_EQ(MaxToAdd, 99);
-  EXPECT_EQ(Captions, (std::vector<std::string>{"Unit Identity  (Unit 1 of 5)", "Unit Identity  (Unit 2 of 5)",
+  EXPECT_EQ(Captions, (std::vector<std::string>{"Unit Identity  (Unit 1 of 5)",
+                                                "Unit Identity  (Unit 2 of 5)",
                                                 "Unit Identity  (Unit 3 of 5)"}));
   EXPECT_EQ(Firmware, (std::vector<std::string>{"1.0", "2.0"}));
   ASSERT_EQ(added.size(), 2u);
@@ -258,12 +266,16 @@ TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {
   EXPECT_FALSE(added[1]->HasPlaceholderOid());
   std::vector<std::string> lines = Server->ReceivedLines();
   EXPECT_GE(std::count_if(lines.begin() + sent, lines.end(),
-                          [](const std::string& line) { return line.find("project save") != std::string::npos; }),
+                          [](const std::string& line) {
+                            return line.find("project save") != std::string::npos;
+                          }),
             2);
 }
 
 TEST_F(NetworkAgent, TheMostUnitsToAddAndNoMixingOfWiredAndWireless) {
-  On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this](TfrmSelectUnitNew& form) { MaxToAdd = form.edtNumberToAdd->MaxValue; });
+  On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this](TfrmSelectUnitNew& form) {
+    MaxToAdd = form.edtNumberToAdd->MaxValue;
+  });
   TZarnNetworkGUIAgent agent;
   agent.SetNetwork(Ground);
   std::vector<TZarnUnit*> added;
@@ -408,8 +420,10 @@ TEST(BridgeKinds, TheKindComesFromTheCodeInTheTypeName) {
     const char* Far;
     bool Gateway;
   } kinds[] = {
-      {"nbv1", "NBV1", "NBV1_FAR", false},      {"NBV2_FAR", "NBV2", "NBV2_FAR", false},
-      {"GWW_PLUS", "GWW", "WGW_FAR", true},      {"WGW_PLUS_FAR", "WGW", "GWW_FAR", true},
+      {"nbv1", "NBV1", "NBV1_FAR", false},
+      {"NBV2_FAR", "NBV2", "NBV2_FAR", false},
+      {"GWW_PLUS", "GWW", "WGW_FAR", true},
+      {"WGW_PLUS_FAR", "WGW", "GWW_FAR", true},
       {"KEY4", "", "", false},
   };
   for (const auto& k : kinds) {

@@ -94,14 +94,17 @@ class NetworkForm : public TShownMessages {
     Form->show();
     return *Form;
   }
-  void ChooseType(const char* text) { Form->cmbNetworkType->setCurrentIndex(Form->cmbNetworkType->findText(text)); }
+  void ChooseType(const char* text) {
+    Form->cmbNetworkType->setCurrentIndex(Form->cmbNetworkType->findText(text));
+  }
   // OK pressed: the refusal shown, with the name of the control that then has the focus.
   TRefusal Press() {
     Refusals.clear();
     Form->btnOK->click();
     if (Refusals.empty()) return {};
     QWidget* focus = Form->focusWidget();
-    while (focus && focus->parentWidget() && focus->parentWidget()->inherits("TIPEdit")) focus = focus->parentWidget();
+    while (focus && focus->parentWidget() && focus->parentWidget()->inherits("TIPEdit"))
+      focus = focus->parentWidget();
     Refusals[0].Focus = focus ? focus->objectName().toStdString() : "";
     return Refusals[0];
   }
@@ -130,26 +133,43 @@ TEST_F(NetworkForm, EachCheckNamesItsHelpAndFocusesItsControl) {
     TRefusal Expected;
     TProject* Project = nullptr;
   } rows[] = {
-      {0, [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(-1); },
+      {0,
+       [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(-1); },
        {"No Network Type has been selected", 1001, "cmbNetworkType"}},
-      {0, [](TfrmAddNetwork& f) { f.edtName->setText("   "); }, {"Invalid Network Name", 1002, "edtName"}},
-      {0, [](TfrmAddNetwork& f) { f.edtName->setText(" FIRST floor "); },
+      {0,
+       [](TfrmAddNetwork& f) { f.edtName->setText("   "); },
+       {"Invalid Network Name", 1002, "edtName"}},
+      {0,
+       [](TfrmAddNetwork& f) { f.edtName->setText(" FIRST floor "); },
        {"Network with this name already exists", 1008, "edtName"}},
-      {0, [](TfrmAddNetwork& f) { f.cmbAddress->setEditText(""); }, {"No Serial Port Selected", 1004, "cmbAddress"}},
-      {1, [](TfrmAddNetwork& f) { f.ipEditAddress->SetText("10.0.300.1"); },
+      {0,
+       [](TfrmAddNetwork& f) { f.cmbAddress->setEditText(""); },
+       {"No Serial Port Selected", 1004, "cmbAddress"}},
+      {1,
+       [](TfrmAddNetwork& f) { f.ipEditAddress->SetText("10.0.300.1"); },
        {"Invalid IP Address", 1005, "ipEditAddress"}},
-      {0, [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(4); },
+      {0,
+       [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(4); },
        // The list is disabled without another network, so the focus stays where it was.
-       {"No network available to join bridge network to", 1006, "edtName"}, alone.get()},
-      {1, [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(4); },
+       {"No network available to join bridge network to", 1006, "edtName"},
+       alone.get()},
+      {1,
+       [](TfrmAddNetwork& f) { f.cmbNetworkType->setCurrentIndex(4); },
        {"Transit Network must be selected", 1007, "cmbTransitNetwork"}},
-      {6, [](TfrmAddNetwork& f) { f.cmbModemAddress->setEditText(""); },
+      {6,
+       [](TfrmAddNetwork& f) { f.cmbModemAddress->setEditText(""); },
        {"No Serial Port Selected", 1004, "cmbModemAddress"}},
-      {6, [](TfrmAddNetwork& f) { f.edtDornNumber->clear(); }, {"No Phone Number entered", 1009, "edtDornNumber"}},
-      {6, [](TfrmAddNetwork& f) { f.edtDornUsername->clear(); }, {"No User ID entered", 1010, "edtDornUsername"}},
-      {6, [](TfrmAddNetwork& f) { f.edtDornUsername->setText("12a"); },
+      {6,
+       [](TfrmAddNetwork& f) { f.edtDornNumber->clear(); },
+       {"No Phone Number entered", 1009, "edtDornNumber"}},
+      {6,
+       [](TfrmAddNetwork& f) { f.edtDornUsername->clear(); },
+       {"No User ID entered", 1010, "edtDornUsername"}},
+      {6,
+       [](TfrmAddNetwork& f) { f.edtDornUsername->setText("12a"); },
        {"User ID must be a 1 to 4 digit number", 1011, "edtDornUsername"}},
-      {6, [](TfrmAddNetwork& f) { f.edtDornPassword->setText("123"); },
+      {6,
+       [](TfrmAddNetwork& f) { f.edtDornPassword->setText("123"); },
        {"Pass Code must be a 4 to 8 digit number", 1012, "edtDornPassword"}},
   };
   for (const auto& row : rows) {
@@ -200,7 +220,8 @@ TEST_F(NetworkForm, OKBuildsTheInterfaceAddressOfTheType) {
   TfrmAddNetwork& bridge = Show(1);
   ChooseType("Bridge - Wired");
   bridge.cmbTransitNetwork->setCurrentIndex(bridge.cmbTransitNetwork->findText("First Floor"));
-  EXPECT_EQ(Items(bridge.cmbBridge), (std::vector<std::string>{"First Floor - LINK - 254", "<New Unit>"}));
+  EXPECT_EQ(Items(bridge.cmbBridge),
+            (std::vector<std::string>{"First Floor - LINK - 254", "<New Unit>"}));
   EXPECT_EQ(Press(), TRefusal{});
   EXPECT_EQ(bridge.InterfaceAddress, "253/p/254");
   TfrmAddNetwork& another = Show(1);
@@ -233,7 +254,8 @@ TEST_F(NetworkForm, KeysThatTheEditsDoNotTake) {
     edit->setCursorPosition(edit->text().size());
     for (const char* p = c.Typed; *p; ++p) {
       const QString text(QChar::fromLatin1(*p));
-      QKeyEvent press(QEvent::KeyPress, *p == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier, text);
+      QKeyEvent press(QEvent::KeyPress, *p == ' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                      text);
       QApplication::sendEvent(edit, &press);
     }
     EXPECT_EQ(edit->text().toStdString(), c.Kept) << c.Typed;
@@ -245,8 +267,9 @@ TEST_F(NetworkForm, TheTypesOfferedFollowTheNetworksUnits) {
   EXPECT_EQ(Items(Show(1).cmbNetworkType).size(), 7u);
   // Units on a network that is not a wireless bridge: never a wireless bridge.
   AddUnit(Edited, "KEY4", 5, "KEYS");
-  EXPECT_EQ(Items(Show(1).cmbNetworkType),
-            (std::vector<std::string>{"Serial", "Nbx", "Etherlite", "Socket", "Bridge - Wired", "DORN"}));
+  EXPECT_EQ(
+      Items(Show(1).cmbNetworkType),
+      (std::vector<std::string>{"Serial", "Nbx", "Etherlite", "Socket", "Bridge - Wired", "DORN"}));
   // A wireless bridge network with units keeps its type.
   AddUnit(Edited, "WKH4D1", 6, "REMOTE KEYS");
   Edited->GetInterface()->SetInterfaceType(nitBridgeWireless);

@@ -50,10 +50,13 @@ class NetworkLabelExplorer : public DemoBrowser {
 TEST_F(NetworkLabelExplorer, LanguagesAreRootsAndTheDefaultOneIsMarkedAndChosen) {
   Explorer->FillTree();
   ASSERT_EQ(Tree->topLevelItemCount(), 2);
-  ASSERT_NE(ImageFactory()->ImageIndex("TreeNodes", "rename16"), ImageFactory()->ImageIndex("TreeNodes", "tick16"));
+  ASSERT_NE(ImageFactory()->ImageIndex("TreeNodes", "rename16"),
+            ImageFactory()->ImageIndex("TreeNodes", "tick16"));
   EXPECT_EQ(Tree->topLevelItem(0)->text(0), "English");
-  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(0)), ImageFactory()->ImageIndex("TreeNodes", "rename16"));
-  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(1)), ImageFactory()->ImageIndex("TreeNodes", "tick16"));
+  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(0)),
+            ImageFactory()->ImageIndex("TreeNodes", "rename16"));
+  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(1)),
+            ImageFactory()->ImageIndex("TreeNodes", "tick16"));
   for (int i = 0; i < Tree->topLevelItem(0)->childCount(); ++i)
     EXPECT_NE(NodeApplication(Tree->topLevelItem(0)->child(i))->GetNumber(), 255);
   ASSERT_NE(Explorer->Application(), nullptr);
@@ -110,7 +113,8 @@ TEST_F(NetworkLabelExplorer, SetDefaultMakesTheChosenLanguageTheNetworksDefault)
   Tree->setCurrentItem(Tree->topLevelItem(0));
   Explorer->SetDefaultClick();
   EXPECT_EQ(Network->GetDefaultLanguageType()->GetIdentifier(), 1);
-  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(0)), ImageFactory()->ImageIndex("TreeNodes", "tick16"));
+  EXPECT_EQ(TreeNodeImage(Tree->topLevelItem(0)),
+            ImageFactory()->ImageIndex("TreeNodes", "tick16"));
 }
 
 TEST_F(NetworkLabelExplorer, EditLanguagesKeepsOneToEightWithEnglishAlways) {
@@ -150,7 +154,8 @@ TEST_F(NetworkLabelExplorer, EditLanguagesKeepsOneToEightWithEnglishAlways) {
 TEST_F(NetworkLabelExplorer, TheNetworkNodeOpensItFromLbxLabels) {
   std::string opened;
   SetModalAnswerer([&](QDialog& dialog) {
-    if (dynamic_cast<TfrmLanguageTagLbxExplorer*>(&dialog)) opened = dialog.windowTitle().toStdString();
+    if (dynamic_cast<TfrmLanguageTagLbxExplorer*>(&dialog))
+      opened = dialog.windowTitle().toStdString();
   });
   Node->EditLabels();
   SetModalAnswerer(nullptr);

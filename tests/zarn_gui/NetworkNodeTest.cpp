@@ -42,8 +42,9 @@ TEST_F(NetworkNode, TheCalculatorRowsFollowInTheirOrderWithRoundedValues) {
   results->Impedance->SetValue(812.6);
   results->CurrentSupply->SetValue(350);
   BrowserShowNode(Form->Browser(), Node->TreeNode);
-  EXPECT_EQ(RowTexts(0), (std::vector<std::string>{"Current Consumption", "Current Supply", "Impedance",
-                                                   "Units Calculated", "Units Not Calculated", "Result"}));
+  EXPECT_EQ(RowTexts(0),
+            (std::vector<std::string>{"Current Consumption", "Current Supply", "Impedance",
+                                      "Units Calculated", "Units Not Calculated", "Result"}));
   EXPECT_EQ(RowTexts(1)[1], "350mA");
   EXPECT_EQ(RowTexts(1)[2], "813ohms");
 
@@ -129,7 +130,8 @@ TEST_F(NetworkNode, AsAListRowTheNetworkShowsItsFiguresAndMarksAStatusOtherThanO
   TListItem* item = BrowserAddListItem(Form->Browser(), network, row);
   std::vector<std::string> texts;
   for (int column = 0; column < 8; ++column) texts.push_back(item->text(column).toStdString());
-  EXPECT_EQ(texts, (std::vector<std::string>{"Network Ground Floor", std::to_string(network->Units->GetCount()), "254",
+  EXPECT_EQ(texts, (std::vector<std::string>{"Network Ground Floor",
+                                             std::to_string(network->Units->GetCount()), "254",
                                              "Serial", "/dev/ttyS0", "ok", "running", ""}));
   EXPECT_EQ(row->RowFormat, 0);
   network->SetStatus("closed");

@@ -30,10 +30,13 @@ class NetworkTools : public DemoBrowser {
   std::vector<std::string> Sent(const std::string& containing) {
     std::vector<std::string> lines;
     for (const std::string& line : Server->ReceivedLines())
-      if (line.find(containing) != std::string::npos) lines.push_back(line.substr(line.find(']') + 1));
+      if (line.find(containing) != std::string::npos)
+        lines.push_back(line.substr(line.find(']') + 1));
     return lines;
   }
-  TZarnUnit* PhysicalUnit(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
+  TZarnUnit* PhysicalUnit(int32_t address) {
+    return Network->PhysicalUnits->FindByAddress(address);
+  }
   static std::vector<std::string> Column(QTreeWidget* list, int column) {
     std::vector<std::string> texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -62,8 +65,10 @@ TEST_F(NetworkTools, UnravelRunsEveryCheckedAddressAndShowsEachStatusLine) {
             (std::vector<std::string>{"Unravel Complete", "Ready to Unravel", "Unit Not Found"}));
   EXPECT_EQ(form.lsvUnits->topLevelItem(0)->checkState(0), Qt::Unchecked);
   EXPECT_EQ(form.lsvUnits->topLevelItem(2)->checkState(0), Qt::Checked);
-  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "12:Unravelling address 12"), statuses.end());
-  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "12:Unit 88.1 moved to address 3"), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "12:Unravelling address 12"),
+            statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "12:Unit 88.1 moved to address 3"),
+            statuses.end());
   EXPECT_EQ(Sent("unravel"), (std::vector<std::string>{"DO 254 unravel 12", "DO 254 unravel 99"}));
   EXPECT_EQ(Shown, std::vector<int>{3770});
   EXPECT_TRUE(form.UnravelRan);
@@ -95,11 +100,13 @@ TEST_F(NetworkTools, PingMarksEachUnitAndAddsAddressesThatWereNotScanned) {
   for (int i = 0; i < scanned; ++i) {
     QTreeWidgetItem* row = form.lsvUnits->topLevelItem(i);
     const bool present = row->text(1) == "2" || row->text(1) == "12";
-    EXPECT_EQ(row->text(2).toStdString(), present ? "Unit Present" : "Not Found") << row->text(1).toStdString();
+    EXPECT_EQ(row->text(2).toStdString(), present ? "Unit Present" : "Not Found")
+        << row->text(1).toStdString();
     EXPECT_EQ(row->foreground(2).color() == Qt::red, !present);
   }
   QTreeWidgetItem* added = form.lsvUnits->topLevelItem(scanned);
-  EXPECT_EQ(added->text(0).toStdString() + " " + added->text(1).toStdString() + " " + added->text(2).toStdString(),
+  EXPECT_EQ(added->text(0).toStdString() + " " + added->text(1).toStdString() + " " +
+                added->text(2).toStdString(),
             "Unknown 9 Rescan Network");
   EXPECT_EQ(added->foreground(2).color(), QColor(Qt::red));
   EXPECT_EQ(Column(form.lsvUnits, 3), std::vector<std::string>(scanned + 1, ""));
@@ -179,9 +186,10 @@ TEST_F(Identify, TicksAlternateTheOnAndOffLinesOfTheUnitsGroups) {
   EXPECT_FALSE(Form.Identifying);
   auto lines = Sent("dentify");
   auto newGroup = Sent("NEW group");
-  EXPECT_EQ(lines, (std::vector<std::string>{"identify on 254/$FB/7", "identify on 254/$FB/9",
-                                             "identify on 254/$FB/$FF", "identify off 254/$FB/7",
-                                             "identify off 254/$FB/9", "identify off 254/$FB/$FF"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"identify on 254/$FB/7", "identify on 254/$FB/9",
+                                      "identify on 254/$FB/$FF", "identify off 254/$FB/7",
+                                      "identify off 254/$FB/9", "identify off 254/$FB/$FF"}));
   EXPECT_EQ(newGroup, std::vector<std::string>{"NEW group 254/$FB/$FF"});
 }
 
@@ -221,7 +229,8 @@ TEST_F(Identify, AFailedPreparationRestoresNothingItDidNotMove) {
   EXPECT_FALSE(Form.Identifying);
   std::vector<std::string> sent = Server->ReceivedLines();
   sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
-  for (const std::string& line : sent) EXPECT_EQ(line.find("Application"), std::string::npos) << line;
+  for (const std::string& line : sent)
+    EXPECT_EQ(line.find("Application"), std::string::npos) << line;
 }
 
 TEST_F(Identify, StopBeforeStartSendsNothingAndClosingRestoresTheUnit) {

@@ -38,7 +38,8 @@ class PhysicalUnitsPanel : public DemoBrowser {
     ASSERT_NE(Panel, nullptr);
     List = Panel->Display()->lsvUnits;
     // Every modal form is recorded and closed at once.
-    SetModalAnswerer([this](QDialog& dialog) { Dialogs.push_back(dialog.objectName().toStdString()); });
+    SetModalAnswerer(
+        [this](QDialog& dialog) { Dialogs.push_back(dialog.objectName().toStdString()); });
     Shown.clear();
   }
   void TearDown() override {
@@ -50,13 +51,15 @@ class PhysicalUnitsPanel : public DemoBrowser {
   std::string Heading() { return Panel->Display()->lblHeading->text().toStdString(); }
   std::vector<std::string> Addresses() {
     std::vector<std::string> texts;
-    for (int i = 0; i < List->topLevelItemCount(); ++i) texts.push_back(List->topLevelItem(i)->text(2).toStdString());
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+      texts.push_back(List->topLevelItem(i)->text(2).toStdString());
     return texts;
   }
   QTreeWidgetItem* PanelRow(int32_t address) {
     TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(address);
     for (int i = 0; i < List->topLevelItemCount(); ++i)
-      if (List->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>() == reinterpret_cast<quintptr>(unit))
+      if (List->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>() ==
+          reinterpret_cast<quintptr>(unit))
         return List->topLevelItem(i);
     return nullptr;
   }
@@ -105,13 +108,14 @@ TEST_F(PhysicalUnitsPanel, ScanListsTheUnitsOnTheBusAndSavesTheProjectOnce) {
   Panel->ScanNetwork();
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(Heading(), "Units on Network (6)");
-  EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "005 (05)", "012 (0C)", "014 (0E)",
-                                                   "021 (15)"}));
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "005 (05)", "012 (0C)",
+                                                   "014 (0E)", "021 (15)"}));
   std::vector<std::string> sent = Server->ReceivedLines();
   sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
   auto count = [&](const std::string& text) {
-    return std::count_if(sent.begin(), sent.end(),
-                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::count_if(sent.begin(), sent.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
   };
   EXPECT_EQ(count("project save DEMO"), 1);
   EXPECT_EQ(count("check_unravel"), 1);
@@ -137,11 +141,13 @@ TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {
   std::vector<std::string> after = Server->ReceivedLines();
   after.erase(after.begin(), after.begin() + static_cast<long>(before));
   auto stop = std::find_if(after.begin(), after.end(), [](const std::string& line) {
-    return line.rfind("STOP ", 0) == 0 && line.find("# User cancelled Network Scan") != std::string::npos;
+    return line.rfind("STOP ", 0) == 0 &&
+           line.find("# User cancelled Network Scan") != std::string::npos;
   });
   EXPECT_NE(stop, after.end());
-  EXPECT_EQ(std::count_if(after.begin(), after.end(),
-                          [](const std::string& line) { return line.find("Partname") != std::string::npos; }),
+  EXPECT_EQ(std::count_if(
+                after.begin(), after.end(),
+                [](const std::string& line) { return line.find("Partname") != std::string::npos; }),
             0);
   EXPECT_TRUE(Form->isEnabled());
 }
@@ -166,7 +172,9 @@ TEST_F(PhysicalUnitsPanel, WithoutTheLegacyCheckAConflictIsMarkedAndCannotBeEdit
   Network->AddressConflicts = {"12"};
   Panel->RefreshUnitList();
   const std::string caption = PanelRow(12)->text(0).toStdString();
-  EXPECT_EQ(caption.rfind("<FONT color =\"clRed\"><B>Unit Address Conflict - Unravel Required ", 0), 0u) << caption;
+  EXPECT_EQ(caption.rfind("<FONT color =\"clRed\"><B>Unit Address Conflict - Unravel Required ", 0),
+            0u)
+      << caption;
   std::vector<std::string> rows;
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmUnravel&>(dialog);
@@ -201,7 +209,8 @@ TEST_F(PhysicalUnitsPanel, RowsMarkNewErrorAndUnusedCells) {
   error->SetUnitType("ERROR");
   Network->PhysicalUnits->FindByAddress(14)->SetNewlyFound(true);
   Panel->RefreshUnitList();
-  EXPECT_EQ(PanelRow(21)->text(0).toStdString(), "<FONT color =\"clRed\">Error - Failed to scan unit</FONT>");
+  EXPECT_EQ(PanelRow(21)->text(0).toStdString(),
+            "<FONT color =\"clRed\">Error - Failed to scan unit</FONT>");
   EXPECT_EQ(PanelRow(14)->text(2).toStdString(), "<B>014 (0E)</B>");
   EXPECT_EQ(PanelRow(14)->text(0).left(3).toStdString(), "<B>");
   EXPECT_EQ(PanelRow(12)->text(18).toStdString(), "<FONT color =\"clSilver\">Unused</FONT>");
@@ -237,8 +246,9 @@ TEST_F(PhysicalUnitsPanel, EditUnitReadsANamelessUnitFirstAndGivesItsDialogTheBr
   Panel->EditUnit();
   std::vector<std::string> sent = Server->ReceivedLines();
   sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
-  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
-                          [](const std::string& line) { return line.find("Partname") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& line) {
+    return line.find("Partname") != std::string::npos;
+  }));
   TApplicationManager* manager = CurrentApplicationManager();
   ASSERT_EQ(manager->OpenDirectors.size(), 1u);
   auto* editor = dynamic_cast<TddZarnUnit*>(manager->OpenDirectors.front());

@@ -36,14 +36,16 @@ inline std::string DemoFixture() {
 inline TZarnGroup* FirstGroupOf(TZarnNetwork* network) {
   TZarnApplicationManager* applications = network->Applications;
   for (int i = 0; i < applications->GetCount(); ++i)
-    if (applications->ApplicationAt(i)->Groups->GetCount() > 0) return applications->ApplicationAt(i)->Groups->GroupAt(0);
+    if (applications->ApplicationAt(i)->Groups->GetCount() > 0)
+      return applications->ApplicationAt(i)->Groups->GroupAt(0);
   return nullptr;
 }
 
 // The simulator serving the fixture, and a workspace (the unit factory's) connected to it
 // with the installation's projects loaded; false when it could not connect.
 inline bool ConnectToSimulator(const std::string& fixture,
-                               std::unique_ptr<qtest::TSimServer>& server, TOwned<TQaldoWorkSpace>& ws) {
+                               std::unique_ptr<qtest::TSimServer>& server,
+                               TOwned<TQaldoWorkSpace>& ws) {
   server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{}, fixture);
   ws.reset(New<TQaldoWorkSpace>());
   UnitTypeFactory()->WorkSpace = ws.get();
@@ -94,8 +96,9 @@ class DemoBrowser : public ::testing::Test {
       runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     bool known = false;
     BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
-    return Node->TreeNode->childCount() > 0 ? dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)))
-                                            : nullptr;
+    return Node->TreeNode->childCount() > 0
+               ? dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)))
+               : nullptr;
   }
   // A unit on the bus of network 254 only.
   void AddLiveUnit(long address, const std::string& serial) {

@@ -29,7 +29,6 @@
 
 namespace {
 
-
 TfrmTobrinMain* TobrinWindow() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* form = qobject_cast<TfrmTobrinMain*>(window)) return form;
@@ -44,8 +43,9 @@ TEST(TobrinProgram, WithoutAGatewayItSaysSoAndEnds) {
   });
   EXPECT_EQ(TobrinMainBlock(), 1);
   SetModalAnswerer(nullptr);
-  EXPECT_EQ(boxes, std::vector<std::string>{
-                       "Unable to connect to Qaldo located at \"qaldo.invalid\", application will exit."});
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{
+                "Unable to connect to Qaldo located at \"qaldo.invalid\", application will exit."});
   EXPECT_EQ(UnhandledExceptionManager()->RegistryKey, "\\Software\\Quarvelco\\Tobrin");
   EXPECT_EQ(TobrinWindow(), nullptr);
 }
@@ -59,7 +59,8 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
     auto* list = dialog.findChild<QListWidget*>("lstProjects");
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < list->count(); ++i) offered.push_back(list->item(i)->text().toStdString());
-    list->setCurrentRow(static_cast<int>(std::find(offered.begin(), offered.end(), "DEMO") - offered.begin()));
+    list->setCurrentRow(
+        static_cast<int>(std::find(offered.begin(), offered.end(), "DEMO") - offered.begin()));
     dialog.accept();
   });
   std::vector<std::string> roots;
@@ -90,13 +91,15 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
 
 TEST(TobrinWindow, HasTheBrowserControlsByName) {
   TfrmTobrinMain form;
-  for (const char* name : {"TreeView1", "PopupMenu2", "lblHeading", "btnEdit", "pnlHTML", "HTMLViewer1",
-                           "pnlSecondPanel", "Splitter2", "lsvMain", "PopupMenu1", "tbContext"})
+  for (const char* name :
+       {"TreeView1", "PopupMenu2", "lblHeading", "btnEdit", "pnlHTML", "HTMLViewer1",
+        "pnlSecondPanel", "Splitter2", "lsvMain", "PopupMenu1", "tbContext"})
     EXPECT_NE(form.findChild<QObject*>(name), nullptr) << name;
   EXPECT_NE(form.statusBar(), nullptr);
   std::vector<std::string> fixed;
   for (QAction* item : form.tbContext->actions())
-    if (item->property("tag").toInt() == FixedToolbarTag) fixed.push_back(item->text().toStdString());
+    if (item->property("tag").toInt() == FixedToolbarTag)
+      fixed.push_back(item->text().toStdString());
   EXPECT_EQ(fixed, (std::vector<std::string>{"&New", "&Print", "&Delete"}));
   EXPECT_EQ(form.windowTitle().toStdString(), InstallationWindowCaption());
   EXPECT_NE(FindWindow(InstallationWindowClass, InstallationWindowCaption()), 0u);
@@ -144,7 +147,8 @@ class TRecordingNode : public TnmBASE {
   }
   void BuildPopupMenu(QMenu* menu) override {
     TnmBASE::BuildPopupMenu(menu);
-    AddPopupMenuItem(menu, "Row Action", true, {}, {}, 1, [] {}, this);
+    AddPopupMenuItem(
+        menu, "Row Action", true, {}, {}, 1, [] {}, this);
   }
 };
 
@@ -173,7 +177,8 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
 
   // Message 1199 shows the shown node again.
   form.lblHeading->clear();
-  plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()), WM_REFRESH_INSTALLATION);
+  plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
+                    WM_REFRESH_INSTALLATION);
   plat::ProcessMessages();
   EXPECT_EQ(shown->Shows, 2);
   EXPECT_EQ(form.lblHeading->text(), "Recorded");

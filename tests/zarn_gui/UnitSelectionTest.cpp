@@ -44,7 +44,8 @@ class UnitSelection : public TShownMessages {
   }
   std::vector<std::string> Column(int col) {
     std::vector<std::string> cells;
-    for (int row = 1; row < Form.grdUnits->GetRowCount(); ++row) cells.push_back(Form.grdUnits->GetCell(col, row));
+    for (int row = 1; row < Form.grdUnits->GetRowCount(); ++row)
+      cells.push_back(Form.grdUnits->GetCell(col, row));
     return cells;
   }
   void ChooseFamily(const char* family) {
@@ -60,7 +61,8 @@ TEST_F(UnitSelection, TheNetworkDecidesTheFamilyAndHiddenTypesStayOut) {
   Form.show();
   EXPECT_EQ(Items(Form.cmbFamily), (std::vector<std::string>{"All Families", "Wired", "Wireless"}));
   EXPECT_EQ(Form.cmbFamily->currentText().toStdString(), "Wired");
-  EXPECT_EQ(Items(Form.cmbCategories), (std::vector<std::string>{"All Categories", "Bridges", "Keys", "Relays"}));
+  EXPECT_EQ(Items(Form.cmbCategories),
+            (std::vector<std::string>{"All Categories", "Bridges", "Keys", "Relays"}));
   EXPECT_EQ(Column(1), (std::vector<std::string>{"KEY4", "REL4", "NBV2", "GWW"}));
   Form.hide();
 
@@ -74,16 +76,17 @@ TEST_F(UnitSelection, AllFamiliesOffersOnlyAllCategoriesAndListsEveryVisibleType
   Form.show();
   ChooseFamily("All Families");
   EXPECT_EQ(Items(Form.cmbCategories), std::vector<std::string>{"All Categories"});
-  EXPECT_EQ(Column(1), (std::vector<std::string>{"KEY4", "REL4", "NBV2", "GWW", "WGW_FAR", "WKH4D1", "WRC4"}));
+  EXPECT_EQ(Column(1),
+            (std::vector<std::string>{"KEY4", "REL4", "NBV2", "GWW", "WGW_FAR", "WKH4D1", "WRC4"}));
 }
 
 TEST_F(UnitSelection, EveryWordOfTheSearchMustOccurSomewhere) {
   Form.show();
   ChooseFamily("All Families");
   const std::pair<const char*, std::vector<std::string>> searches[] = {
-      {"four KEY", {"KEY4", "WKH4D1"}},   // description or code, any case
-      {"relay  four", {"REL4"}},          // both words, blanks between them skipped
-      {"zb-gw gateway", {"GWW"}},         // catalogue number and description
+      {"four KEY", {"KEY4", "WKH4D1"}},  // description or code, any case
+      {"relay  four", {"REL4"}},         // both words, blanks between them skipped
+      {"zb-gw gateway", {"GWW"}},        // catalogue number and description
       {"relay gateway", {}},
   };
   for (const auto& [search, codes] : searches) {
@@ -134,15 +137,12 @@ TEST_F(TShownMessages, UnitIdentityChecksTheFirmwareAndARequiredSerial) {
     const char* Firmware;
     const char* Message;  // empty: accepted
   } cases[] = {
-      {false, "", "2.0", ""},       // a listed version
-      {false, "", "1.2", ""},       // digits with a dot
-      {false, "", "1.2.3", ""},
-      {false, "", "12", "3095"},    // no dot
-      {false, "", "1a.2", "3095"},  // a letter
-      {false, "", ".", "3095"},     // no digit
-      {true, " 0 ", "2.0", "3096"},
-      {true, "", "2.0", "3096"},
-      {true, "0012", "2.0", ""},
+      {false, "", "2.0", ""},                                   // a listed version
+      {false, "", "1.2", ""},                                   // digits with a dot
+      {false, "", "1.2.3", ""},     {false, "", "12", "3095"},  // no dot
+      {false, "", "1a.2", "3095"},                              // a letter
+      {false, "", ".", "3095"},                                 // no digit
+      {true, " 0 ", "2.0", "3096"}, {true, "", "2.0", "3096"}, {true, "0012", "2.0", ""},
   };
   for (const auto& c : cases) {
     Shown.clear();
@@ -152,7 +152,8 @@ TEST_F(TShownMessages, UnitIdentityChecksTheFirmwareAndARequiredSerial) {
     form.edtSerial->setText(c.Serial);
     form.SerialRequired = c.SerialRequired;
     EXPECT_EQ(form.Validate(), *c.Message == 0) << c.Serial << " " << c.Firmware;
-    EXPECT_EQ(Shown.empty() ? "" : Shown[0].substr(0, 4), c.Message) << c.Serial << " " << c.Firmware;
+    EXPECT_EQ(Shown.empty() ? "" : Shown[0].substr(0, 4), c.Message)
+        << c.Serial << " " << c.Firmware;
   }
 }
 
@@ -178,12 +179,12 @@ TEST_F(BarcodeScan, OnlyASerialNumberLabelGivesTheSerial) {
     bool Accepted;
     const char* Serial;
   } cases[] = {
-      {"001234 56789", true, "00123456789"},                     // 12 characters, blank removed
-      {"ABCDEFGHIJKLMNOP123456789012", true, "123456789012"},    // 28: the last 12
-      {"930000000000", false, "kept"},                           // product barcode
+      {"001234 56789", true, "00123456789"},                   // 12 characters, blank removed
+      {"ABCDEFGHIJKLMNOP123456789012", true, "123456789012"},  // 28: the last 12
+      {"930000000000", false, "kept"},                         // product barcode
       {"93000000000", false, "kept"},
       {std::string(29, '1'), false, "kept"},
-      {"123456789012345", false, "kept"},                        // another length
+      {"123456789012345", false, "kept"},  // another length
       {"1234567", false, "kept"},
   };
   for (const auto& c : cases) {
@@ -216,7 +217,8 @@ TEST(ProgramUnitCatalog, KnowsEveryCodeAndHidesTheFarHalves) {
   ASSERT_TRUE(file) << fileName;
   TOwned<TQaldoWorkSpace> ws(New<TQaldoWorkSpace>());
   TOwned<TQaldoUnitCatalog> catalog(New<TQaldoUnitCatalog>(ws.get()));
-  catalog->LoadFromXMLText({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  catalog->LoadFromXMLText(
+      {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
   std::vector<std::string> codes;
   for (const UnitCodes::TUnitCode& code : UnitCodes::AllCodes) codes.push_back(code.Code);
   codes.insert(codes.end(), UnitCodes::InputCodes.begin(), UnitCodes::InputCodes.end());
@@ -226,7 +228,9 @@ TEST(ProgramUnitCatalog, KnowsEveryCodeAndHidesTheFarHalves) {
     TUnitType* type = FindUnitTypeByCode(catalog->Units, code);
     ASSERT_NE(type, nullptr) << code;
     type->ApplyTitleKeywords();
-    EXPECT_EQ(type->Family->GetAsString(), TQaldoUnitCatalog::IsWirelessUnitType(code) ? "Wireless" : "Wired") << code;
+    EXPECT_EQ(type->Family->GetAsString(),
+              TQaldoUnitCatalog::IsWirelessUnitType(code) ? "Wireless" : "Wired")
+        << code;
     EXPECT_EQ(type->GetTypeName(), code);
     const bool far = code.find("_FAR") != std::string::npos;
     EXPECT_EQ(type->HideInCatalog->GetValue(), far) << code;

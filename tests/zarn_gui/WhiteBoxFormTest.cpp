@@ -27,13 +27,14 @@ TEST_F(WhiteBoxFormTest, TheComponentsStandWhereTheFormsExpectThem) {
     const char* Parent;
     QRect Geometry;
   };
-  for (const TCase& c : {TCase{"btnOK", "Panel3", {4, 6, 75, 25}}, TCase{"btnCancel", "Panel3", {84, 6, 75, 25}},
-                         TCase{"pnlWhiteBox", "TfrmWhiteBoxForm", {0, 0, 376, 77}},
-                         TCase{"pnlButtons", "TfrmWhiteBoxForm", {0, 214, 376, 35}},
-                         TCase{"Panel3", "pnlButtons", {207, 0, 169, 35}},
-                         TCase{"pnlLogo", "pnlWhiteBox", {309, 12, 52, 52}},
-                         TCase{"lblDescription", "pnlWhiteBox", {11, 20, 286, 33}},
-                         TCase{"imgLogo", "pnlLogo", {1, 1, 50, 50}}}) {
+  for (const TCase& c :
+       {TCase{"btnOK", "Panel3", {4, 6, 75, 25}}, TCase{"btnCancel", "Panel3", {84, 6, 75, 25}},
+        TCase{"pnlWhiteBox", "TfrmWhiteBoxForm", {0, 0, 376, 77}},
+        TCase{"pnlButtons", "TfrmWhiteBoxForm", {0, 214, 376, 35}},
+        TCase{"Panel3", "pnlButtons", {207, 0, 169, 35}},
+        TCase{"pnlLogo", "pnlWhiteBox", {309, 12, 52, 52}},
+        TCase{"lblDescription", "pnlWhiteBox", {11, 20, 286, 33}},
+        TCase{"imgLogo", "pnlLogo", {1, 1, 50, 50}}}) {
     auto* widget = form.findChild<QWidget*>(c.Name);
     ASSERT_NE(widget, nullptr) << c.Name;
     EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), c.Parent) << c.Name;
@@ -58,7 +59,8 @@ TEST_F(WhiteBoxFormTest, TheLogoComesFromTheRegistryAndTheButtonsAnswer) {
   LoadFormPicture(&form, "FormIcons", "INSTDEF");
   EXPECT_FALSE(form.imgLogo->pixmap().isNull());
   SavePicture(form, "TfrmWhiteBoxForm");
-  for (const auto& [button, result] : {std::pair{form.btnOK, QDialog::Accepted}, {form.btnCancel, QDialog::Rejected}}) {
+  for (const auto& [button, result] :
+       {std::pair{form.btnOK, QDialog::Accepted}, {form.btnCancel, QDialog::Rejected}}) {
     SetModalAnswerer([button = button](QDialog&) { button->click(); });
     EXPECT_EQ(ExecModal(form), result);
   }

@@ -49,7 +49,8 @@ class AudioAmplifierAgentTest : public ztest::GatewayModelTest {
     for (const std::string& line : Matching(Sent(), "pp set ")) {
       const size_t name = line.find(' ', 7) + 1;
       const size_t blank = line.find(' ', name);
-      sets[line.substr(name, blank - name)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+      sets[line.substr(name, blank - name)] =
+          blank == std::string::npos ? "" : line.substr(blank + 1);
     }
     return sets;
   }
@@ -60,19 +61,40 @@ TEST_F(AudioAmplifierAgentTest, TheAmplifiersParametersFollowTheInterfacesInThei
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(agent->ClassName(), "TZarnAudioAmplifierQaldoAgent");
   Lines names;
-  for (int i = 0; i < agent->Attributes()->GetCount(); ++i) names.push_back(agent->Attributes()->GetAttribute(i)->GetName());
+  for (int i = 0; i < agent->Attributes()->GetCount(); ++i)
+    names.push_back(agent->Attributes()->GetAttribute(i)->GetName());
   const auto clock = std::find(names.begin(), names.end(), "ClockGenEnable");
   ASSERT_NE(clock, names.end());
-  EXPECT_EQ(Lines(clock + 1, names.end()),
-            (Lines{"ZoneNumber", "AudioSyncEnable", "LabelSyncEnable", "UsePnP", "MasterSlave", "LEDControl", "Volume",
-                   "Balance", "Bass", "Treble", "MuteLevel", "PUPMute", "HighPriority", "SpeakersOn", "IRKeyCodes",
-                   "IRManufacturerCode", "AlternateApplication", "AlternateVolumeControlGroup",
-                   "AlternateBassControlGroup", "AlternateTrebleControlGroup", "AlternateNextSourceGroup",
-                   "AlternatePrevSourceGroup", "AlternateButtonAGroup", "AlternateButtonBGroup",
-                   "AlternateLanguageGroup", "AlternateAbsoluteSourceGroup"}));
+  EXPECT_EQ(Lines(clock + 1, names.end()), (Lines{"ZoneNumber",
+                                                  "AudioSyncEnable",
+                                                  "LabelSyncEnable",
+                                                  "UsePnP",
+                                                  "MasterSlave",
+                                                  "LEDControl",
+                                                  "Volume",
+                                                  "Balance",
+                                                  "Bass",
+                                                  "Treble",
+                                                  "MuteLevel",
+                                                  "PUPMute",
+                                                  "HighPriority",
+                                                  "SpeakersOn",
+                                                  "IRKeyCodes",
+                                                  "IRManufacturerCode",
+                                                  "AlternateApplication",
+                                                  "AlternateVolumeControlGroup",
+                                                  "AlternateBassControlGroup",
+                                                  "AlternateTrebleControlGroup",
+                                                  "AlternateNextSourceGroup",
+                                                  "AlternatePrevSourceGroup",
+                                                  "AlternateButtonAGroup",
+                                                  "AlternateButtonBGroup",
+                                                  "AlternateLanguageGroup",
+                                                  "AlternateAbsoluteSourceGroup"}));
 }
 
-TEST_F(AudioAmplifierAgentTest, ANeverProgrammedAmplifierReadsAtMiddleLevelsAndIsWrittenBackAsRead) {
+TEST_F(AudioAmplifierAgentTest,
+       ANeverProgrammedAmplifierReadsAtMiddleLevelsAndIsWrittenBackAsRead) {
   TAudioAmplifierUnit* unit = Amplifier(8);
   unit->SetActiveZoneNumber(5);
   Sent();
@@ -85,7 +107,8 @@ TEST_F(AudioAmplifierAgentTest, ANeverProgrammedAmplifierReadsAtMiddleLevelsAndI
   EXPECT_EQ(unit->Version2->GetAsString(), "3.2");
 
   EXPECT_EQ(unit->Volume->GetValue(), 0);
-  for (TIntegerAttribute* level : {unit->Balance, unit->Bass, unit->Treble}) EXPECT_EQ(level->GetValue(), 128);
+  for (TIntegerAttribute* level : {unit->Balance, unit->Bass, unit->Treble})
+    EXPECT_EQ(level->GetValue(), 128);
   EXPECT_EQ(unit->MuteLevel->GetValue(), 1);
   EXPECT_FALSE(unit->LEDControl->GetValue());
   EXPECT_EQ(unit->GetMasterSlave(), msMaster);
@@ -99,10 +122,19 @@ TEST_F(AudioAmplifierAgentTest, ANeverProgrammedAmplifierReadsAtMiddleLevelsAndI
   unit->SaveWith({"ProgrammingParameters", "Database"});
   auto sets = Written();
   const std::map<std::string, std::string> expected = {
-      {"ZoneNumber", "3"},  {"UsePnP", "1"},    {"MasterSlave", "255"},   {"LEDControl", "254"},
-      {"Volume", "0"},      {"Balance", "128"}, {"MuteLevel", "1"},       {"PUPMute", "0"},
-      {"IRKeyCodes", ztest::AmplifierRemoteCodes()}, {"IRManufacturerCode", "77"},
-      {"AlternateApplication", "56"}, {"AlternateVolumeControlGroup", "7"}, {"AlternateBassControlGroup", "255"}};
+      {"ZoneNumber", "3"},
+      {"UsePnP", "1"},
+      {"MasterSlave", "255"},
+      {"LEDControl", "254"},
+      {"Volume", "0"},
+      {"Balance", "128"},
+      {"MuteLevel", "1"},
+      {"PUPMute", "0"},
+      {"IRKeyCodes", ztest::AmplifierRemoteCodes()},
+      {"IRManufacturerCode", "77"},
+      {"AlternateApplication", "56"},
+      {"AlternateVolumeControlGroup", "7"},
+      {"AlternateBassControlGroup", "255"}};
   for (const auto& [name, value] : expected) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(sets.count(name));
@@ -150,8 +182,9 @@ TEST_F(AudioAmplifierAgentTest, AWriteToTheUnitRampsTheLiveZonesFourGroups) {
   unit->Volume->SetValue(200);
 
   unit->SaveWith({"ProgrammingParameters"});
-  EXPECT_EQ(Matching(Sent(), "ramp "), (Lines{"ramp 254/205/73 200 0s force", "ramp 254/205/74 128 0s force",
-                                               "ramp 254/205/75 128 0s force", "ramp 254/205/76 128 0s force"}));
+  EXPECT_EQ(Matching(Sent(), "ramp "),
+            (Lines{"ramp 254/205/73 200 0s force", "ramp 254/205/74 128 0s force",
+                   "ramp 254/205/75 128 0s force", "ramp 254/205/76 128 0s force"}));
   unit->LoadWith({"ProgrammingUnlock"});
   // The project database's copy is no live amplifier.
   unit->SaveWith({"ProgrammingParameters", "Database"});
@@ -160,7 +193,8 @@ TEST_F(AudioAmplifierAgentTest, AWriteToTheUnitRampsTheLiveZonesFourGroups) {
 
   // A single ramp goes out alone, whatever else is asked.
   Sent();
-  unit->SaveWith({"CommandRamp", "ProgrammingParameters", "RampingGroupAddress=12", "LevelValue=90"});
+  unit->SaveWith(
+      {"CommandRamp", "ProgrammingParameters", "RampingGroupAddress=12", "LevelValue=90"});
   EXPECT_EQ(Sent(), Lines{"ramp 254/205/12 90 0s force"});
 }
 

@@ -28,7 +28,8 @@ class AudioAmplifierUnitTest : public ztest::UnitModelTest {
     return application;
   }
   void Enter(const audio::TKeyTable& codes) {
-    for (int i = 0; i < audio::KeyCount; ++i) Amplifier->IRKeyCodes->CodeAt(i)->SetKeyCode(codes[i]);
+    for (int i = 0; i < audio::KeyCount; ++i)
+      Amplifier->IRKeyCodes->CodeAt(i)->SetKeyCode(codes[i]);
   }
 
   TAudioAmplifierUnit* Amplifier = nullptr;
@@ -56,8 +57,9 @@ TEST_F(AudioAmplifierUnitTest, ChoosingARemoteCopiesItsTableAndChoosingOtherKeep
   for (int i = 0; i < audio::KeyCount; ++i) {
     TIRKeyCode* code = Amplifier->IRKeyCodes->CodeAt(i);
     ASSERT_EQ(code->GetKeyCode(), audio::MarnitKeyCodes[i]) << i;
-    ASSERT_EQ(code->KeyCodeStr->GetAsString(),
-              audio::MarnitKeyCodes[i] == 255 ? "<Unused>" : std::to_string(audio::MarnitKeyCodes[i]));
+    ASSERT_EQ(code->KeyCodeStr->GetAsString(), audio::MarnitKeyCodes[i] == 255
+                                                   ? "<Unused>"
+                                                   : std::to_string(audio::MarnitKeyCodes[i]));
     ASSERT_EQ(code->KeyFunction->GetValue(), i);
   }
   EXPECT_EQ(Amplifier->GetIRRemoteType(), rtMarnit);

@@ -31,13 +31,15 @@ class BridgeModelTest : public ::testing::Test {
     Unused = AddApplication(Main, 255, UnusedText);
   }
   TZarnNetwork* Network(int32_t number) { return Project->Networks->CreateNetwork(number); }
-  static TZarnApplication* AddApplication(TZarnNetwork* network, int32_t number, const std::string& name) {
+  static TZarnApplication* AddApplication(TZarnNetwork* network, int32_t number,
+                                          const std::string& name) {
     TZarnApplication* application = network->Applications->CreateApplication();
     application->SetAddress(number);
     application->TagName->SetAsString(name);
     return application;
   }
-  TZarnUnit* Make(TZarnNetwork* network, const std::string& code, const std::string& firmware, int32_t address) {
+  TZarnUnit* Make(TZarnNetwork* network, const std::string& code, const std::string& firmware,
+                  int32_t address) {
     TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(Ws.get(), code, firmware);
     network->Units->Add(unit);
     unit->SetAddress(address);
@@ -49,7 +51,8 @@ class BridgeModelTest : public ::testing::Test {
     return dynamic_cast<TBridge*>(Make(Main, UnitCodes::BridgeV2, "2.0", address));
   }
   TZarnWirelessGatewayUnit* MakeGateway() {
-    return dynamic_cast<TZarnWirelessGatewayUnit*>(Make(Main, UnitCodes::GatewayWireless, "1.5.0", 5));
+    return dynamic_cast<TZarnWirelessGatewayUnit*>(
+        Make(Main, UnitCodes::GatewayWireless, "1.5.0", 5));
   }
   template <class A>
   static TOwned<A> AgentFor(TZarnUnit* unit) {
@@ -81,8 +84,8 @@ TEST_F(BridgeModelTest, TheHalvesAndTheGatewayTiersAreRegisteredInTheirOrder) {
   for (TUnitTypeRegistration* r : *UnitTypeFactory())
     if (r->UnitClass->InheritsFrom(TBridge::StaticClass()) ||
         r->UnitClass->InheritsFrom(TZarnWirelessGatewayUnit::StaticClass()))
-      registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware + ".." +
-                           r->MaxFirmware);
+      registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware +
+                           ".." + r->MaxFirmware);
   using namespace UnitCodes;
   const std::string wgw = GatewayWireless, far = GatewayWirelessFar;
   EXPECT_EQ(registered, (std::vector<std::string>{
@@ -121,14 +124,16 @@ TEST_F(BridgeModelTest, TheHalvesAndTheGatewayTiersAreRegisteredInTheirOrder) {
       EXPECT_EQ(unit->SupportsRepeatTransmission(), tier.Repeat);
     }
   for (const char* code : {GatewayWireless, GatewayWirelessFar, GatewayWirelessPlus})
-    EXPECT_EQ(Make(Main, code, code == GatewayWirelessPlus ? "1.5.0" : "1.1.5", 5)->ClassName(), "TZarnUnitGeneric")
+    EXPECT_EQ(Make(Main, code, code == GatewayWirelessPlus ? "1.5.0" : "1.1.5", 5)->ClassName(),
+              "TZarnUnitGeneric")
         << code;
 
   const struct {
     const char* Code;
     const char* ClassName;
     bool Flags;
-  } halves[] = {{BridgeV1, "TNetworkBridgeV1", false}, {BridgeV2Far, "TNetworkBridgeV2", true},
+  } halves[] = {{BridgeV1, "TNetworkBridgeV1", false},
+                {BridgeV2Far, "TNetworkBridgeV2", true},
                 {GatewayWiredPlus, "TWGWiresSide", true}};
   for (const auto& half : halves) {
     auto* bridge = dynamic_cast<TBridge*>(Make(Main, half.Code, "3.0", 3));
@@ -144,7 +149,8 @@ TEST_F(BridgeModelTest, EachDirectionOffersCopiesOfTheNetworksApplicationsOwnedB
   TOwned<TZarnBridgeQaldoAgent> agent = AgentFor<TZarnBridgeQaldoAgent>(bridge);
   agent->Application->SetAsString("56 255");
   agent->CopyGatewayAttributesToEntity();
-  EXPECT_EQ(Entries(bridge->Applications1), (std::vector<std::string>{"56 Lighting", "255 All Applications"}));
+  EXPECT_EQ(Entries(bridge->Applications1),
+            (std::vector<std::string>{"56 Lighting", "255 All Applications"}));
   EXPECT_EQ(Entries(bridge->Applications2), (std::vector<std::string>{"56 Lighting", "255 None"}));
   for (TZarnApplicationManager* list : {bridge->Applications1, bridge->Applications2})
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -181,7 +187,7 @@ TEST_F(BridgeModelTest, RemoteNetworksAreThoseBeyondTheAdjacentNetworkEachOnce) 
   TZarnNetwork* five = Network(5);
   Network(7);
   Make(three, UnitCodes::BridgeV1, "1.0", 5);
-  Make(three, "DIM4", "1.0", 7);  // no bridge: network 7 is not reached
+  Make(three, "DIM4", "1.0", 7);                 // no bridge: network 7 is not reached
   Make(five, UnitCodes::BridgeV1Far, "1.0", 3);  // back to an explored network
   Make(five, UnitCodes::GatewayWired, "1.0", 254);
   Make(five, UnitCodes::GatewayWireless, "1.5.0", 9);  // no network 9
@@ -222,7 +228,8 @@ TEST_F(BridgeModelTest, TheBridgeChainEndsAtTheLastNetworkTheProjectHas) {
     agent->CopyGatewayAttributesToEntity();
     EXPECT_EQ(NumberOf(bridge->GetDestinationNetwork()), row.Destination);
     Numbers addresses;
-    for (int i = 0; i < TBridge::BridgeAddressCount; ++i) addresses.push_back(bridge->GetBridgeAddress(i));
+    for (int i = 0; i < TBridge::BridgeAddressCount; ++i)
+      addresses.push_back(bridge->GetBridgeAddress(i));
     // The eighth address is not read: it keeps its value unless the chain ends nowhere.
     Numbers expected = row.Addresses;
     if (row.Destination != "none") expected[7] = 99;
@@ -255,7 +262,8 @@ TEST_F(BridgeModelTest, TheBridgeWritesEveryAddressAndCountsTheUsedOnes) {
 
   const struct {
     std::string Text, Tidied;
-  } applications[] = {{"56", "56 255"}, {"", "255 255"}, {"56 203", "56 203"}, {" 56  57 ", "56 57"}};
+  } applications[] = {
+      {"56", "56 255"}, {"", "255 255"}, {"56 203", "56 203"}, {" 56  57 ", "56 57"}};
   for (const auto& a : applications) {
     agent->Application->SetAsString(a.Text);
     agent->NormaliseApplicationParameter();
@@ -333,10 +341,13 @@ TEST_F(BridgeModelTest, TheGatewayListsReferToTheNetworksApplicationsAndThePlace
   // Sorted by tag name without regard to case.
   EXPECT_EQ(Entries(unit->GetApplications1()),
             (std::vector<std::string>{"255 All Applications", "136 climate", "56 Lighting"}));
-  EXPECT_EQ(Entries(unit->GetApplications2()), (std::vector<std::string>{"136 climate", "56 Lighting", "255 None"}));
+  EXPECT_EQ(Entries(unit->GetApplications2()),
+            (std::vector<std::string>{"136 climate", "56 Lighting", "255 None"}));
   EXPECT_EQ(unit->GetApplications1()->GetApplication(136, false), climate);
-  EXPECT_EQ(unit->GetApplications1()->GetApplication(255, false), unit->GetAllApplicationsPlaceholder());
-  EXPECT_EQ(unit->GetApplications2()->GetApplication(255, false), unit->GetNoApplicationPlaceholder());
+  EXPECT_EQ(unit->GetApplications1()->GetApplication(255, false),
+            unit->GetAllApplicationsPlaceholder());
+  EXPECT_EQ(unit->GetApplications2()->GetApplication(255, false),
+            unit->GetNoApplicationPlaceholder());
   EXPECT_EQ(unit->GetApplication(), unit->GetAllApplicationsPlaceholder());
   EXPECT_EQ(unit->GetApplication2(), Lighting);
   EXPECT_EQ(unit->GetApplicationName(), "All Applications");

@@ -30,17 +30,20 @@ class ClassicKeyAgentTest : public ztest::FamilyAgentTest {
   }
   // The values a write sends, by parameter (a parameter sent twice keeps its last value), and
   // the session ended after it.
-  std::map<std::string, std::string> Write(TZarnUnit* unit, const TRequestList& requests = {"ProgrammingParameters"}) {
+  std::map<std::string, std::string> Write(TZarnUnit* unit, const TRequestList& requests = {
+                                                                "ProgrammingParameters"}) {
     std::map<std::string, std::string> values;
     for (const std::string& line : Sets(unit, requests)) {
       const size_t blank = line.find(' ');
-      values[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      values[line.substr(0, blank)] =
+          blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
     unit->LoadWith({"ProgrammingUnlock"});
     return values;
   }
   static bool Has(const Lines& lines, const std::string& start) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(start, 0) == 0; });
   }
 };
 
@@ -48,13 +51,35 @@ TEST_F(ClassicKeyAgentTest, TheParametersFollowTheBaseInTheChainsOrder) {
   const Lines names = ParameterNames(Unit(30));
   const auto first = std::find(names.begin(), names.end(), "LearnAnyApp");
   ASSERT_NE(first, names.end());
-  EXPECT_EQ(Lines(first, names.end()),
-            (Lines{"LearnAnyApp", "LearnMode", "LearnedFlag", "AreaGroupAddress", "StatusReportInterval",
-                   "GroupAddress", "DebounceTime", "IndicatorBrightness", "LongPressTime", "EEPROMLevelStore",
-                   "RampRate", "InfraRedBank", "JPCommand", "SRCommand", "LPCommand", "LRCommand", "BlockAllocation",
-                   "IndicatorBlockAssignment", "IndicatorFunction", "LightIndex", "LightLevel", "LightLevelStore1",
-                   "LightLevelStore2", "TimerHighByte", "TimerLowByte", "TimerExpiryCommand", "GAVBroadcastFlag"}));
-  for (int32_t address : {31, 32, 33, 34}) EXPECT_EQ(ParameterNames(Unit(address)), names) << address;
+  EXPECT_EQ(Lines(first, names.end()), (Lines{"LearnAnyApp",
+                                              "LearnMode",
+                                              "LearnedFlag",
+                                              "AreaGroupAddress",
+                                              "StatusReportInterval",
+                                              "GroupAddress",
+                                              "DebounceTime",
+                                              "IndicatorBrightness",
+                                              "LongPressTime",
+                                              "EEPROMLevelStore",
+                                              "RampRate",
+                                              "InfraRedBank",
+                                              "JPCommand",
+                                              "SRCommand",
+                                              "LPCommand",
+                                              "LRCommand",
+                                              "BlockAllocation",
+                                              "IndicatorBlockAssignment",
+                                              "IndicatorFunction",
+                                              "LightIndex",
+                                              "LightLevel",
+                                              "LightLevelStore1",
+                                              "LightLevelStore2",
+                                              "TimerHighByte",
+                                              "TimerLowByte",
+                                              "TimerExpiryCommand",
+                                              "GAVBroadcastFlag"}));
+  for (int32_t address : {31, 32, 33, 34})
+    EXPECT_EQ(ParameterNames(Unit(address)), names) << address;
 }
 
 TEST_F(ClassicKeyAgentTest, AClassicUnitIsReadChangedAndWrittenBack) {
@@ -111,7 +136,8 @@ TEST_F(ClassicKeyAgentTest, AClassicUnitIsReadChangedAndWrittenBack) {
   }
   // Read set and still set: the learned flag is not written; the model has no infrared bank
   // nor broadcast.
-  for (const char* absent : {"LearnedFlag", "InfraRedBank", "GAVBroadcastFlag"}) EXPECT_EQ(written.count(absent), 0u) << absent;
+  for (const char* absent : {"LearnedFlag", "InfraRedBank", "GAVBroadcastFlag"})
+    EXPECT_EQ(written.count(absent), 0u) << absent;
 }
 
 // The light level table goes out once more after the write and is saved again; not to the
@@ -122,12 +148,15 @@ TEST_F(ClassicKeyAgentTest, AWriteSendsTheLightLevelTableOnceMore) {
   unit->SaveWith({"ProgrammingParameters"});
   Lines sent = Sent();
   const std::string set = "pp set " + unit->LiveSessionName + " LightLevel ";
-  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const std::string& line) { return line.rfind(set, 0) == 0; }),
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [&](const std::string& line) { return line.rfind(set, 0) == 0; }),
             2);
-  auto last = std::find_if(sent.rbegin(), sent.rend(), [&](const std::string& line) { return line.rfind(set, 0) == 0; });
+  auto last = std::find_if(sent.rbegin(), sent.rend(),
+                           [&](const std::string& line) { return line.rfind(set, 0) == 0; });
   ASSERT_NE(last, sent.rend());
   EXPECT_EQ(*last, set + "0xFF 0xFF 0xFF 0xFF 0x20 0x80 0xFF 0x00 0xFF 0xFF 0xFF 0xFF");
-  EXPECT_TRUE(std::any_of(sent.rbegin(), last, [](const std::string& line) { return line.rfind("pp save ", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(sent.rbegin(), last,
+                          [](const std::string& line) { return line.rfind("pp save ", 0) == 0; }));
   unit->LoadWith({"ProgrammingUnlock"});
 
   unit->LoadWith({"ProgrammingParameters", "Database"});
@@ -135,7 +164,9 @@ TEST_F(ClassicKeyAgentTest, AWriteSendsTheLightLevelTableOnceMore) {
   unit->SaveWith({"ProgrammingParameters", "Database"});
   sent = Sent();
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                          [](const std::string& line) { return line.find(" LightLevel ") != std::string::npos; }),
+                          [](const std::string& line) {
+                            return line.find(" LightLevel ") != std::string::npos;
+                          }),
             1);
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
@@ -146,7 +177,8 @@ TEST_F(ClassicKeyAgentTest, TheLearnedFlagIsReadInASessionOfItsOwnUnlessOneIsOpe
   unit->LoadWith({"ParameterLearnedFlag"});
   EXPECT_TRUE(unit->GetLearnedFlag());
   Lines sent = Sent();
-  for (const char* command : {"pp lock ", "pp start ", "pp load ", "pp get ", "pp end ", "pp unlock "})
+  for (const char* command :
+       {"pp lock ", "pp start ", "pp load ", "pp get ", "pp end ", "pp unlock "})
     EXPECT_TRUE(Has(sent, command)) << command;
   EXPECT_TRUE(unit->LiveSessionName.empty());
 

@@ -28,7 +28,8 @@ class ClassicKeyUnitTest : public InputBusTest {
  protected:
   // As a unit found on the bus: with its type code and firmware, on the lighting application
   // unless said otherwise.
-  TZarnKeyInputUnit* AddModel(const char* code, const std::string& firmware = "1.2.63", bool onLighting = true) {
+  TZarnKeyInputUnit* AddModel(const char* code, const std::string& firmware = "1.2.63",
+                              bool onLighting = true) {
     auto* unit = dynamic_cast<TZarnKeyInputUnit*>(AddUnit(code, firmware));
     EXPECT_NE(unit, nullptr) << code;
     if (!unit) return nullptr;
@@ -37,9 +38,12 @@ class ClassicKeyUnitTest : public InputBusTest {
     if (onLighting) unit->SetApplication(Lighting);
     return unit;
   }
-  static void Read(TZarnUnit* unit, const TTexts& parameters) { CopyParametersIn(unit, parameters); }
+  static void Read(TZarnUnit* unit, const TTexts& parameters) {
+    CopyParametersIn(unit, parameters);
+  }
   static TTexts Written(TZarnUnit* unit) { return ParametersWritten(unit); }
-  static std::set<std::string> Present(const TTexts& texts, std::initializer_list<const char*> names) {
+  static std::set<std::string> Present(const TTexts& texts,
+                                       std::initializer_list<const char*> names) {
     std::set<std::string> present;
     for (const char* name : names)
       if (texts.count(name)) present.insert(name);
@@ -47,8 +51,8 @@ class ClassicKeyUnitTest : public InputBusTest {
   }
 };
 
-const std::initializer_list<const char*> ModelDependent = {"LearnMode", "LearnAnyApp", "GAVBroadcastFlag",
-                                                           "IndicatorBrightness", "InfraRedBank"};
+const std::initializer_list<const char*> ModelDependent = {
+    "LearnMode", "LearnAnyApp", "GAVBroadcastFlag", "IndicatorBrightness", "InfraRedBank"};
 
 TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
   using namespace UnitCodes;
@@ -58,15 +62,20 @@ TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
     int Keys;
     std::set<std::string> Written;
   };
-  const std::set<std::string> learnAndBrightness = {"LearnMode", "LearnAnyApp", "IndicatorBrightness"};
+  const std::set<std::string> learnAndBrightness = {"LearnMode", "LearnAnyApp",
+                                                    "IndicatorBrightness"};
   const std::set<std::string> broadcast = {"LearnMode", "LearnAnyApp", "GAVBroadcastFlag"};
   for (const TRow& row : {
            TRow{ClassicKey1, "TClassicKeyUnit1", 1, learnAndBrightness},
            TRow{ClassicKey2, "TClassicKeyUnit2", 2, learnAndBrightness},
            TRow{ClassicKey4, "TClassicKeyUnit4", 4, learnAndBrightness},
-           TRow{ClassicInfraredKey4A, "TClassicIRKeyUnit4A", 4,
+           TRow{ClassicInfraredKey4A,
+                "TClassicIRKeyUnit4A",
+                4,
                 {"LearnMode", "LearnAnyApp", "IndicatorBrightness", "InfraRedBank"}},
-           TRow{ClassicInfraredKey4B, "TClassicIRKeyUnit4B", 4,
+           TRow{ClassicInfraredKey4B,
+                "TClassicIRKeyUnit4B",
+                4,
                 {"LearnMode", "LearnAnyApp", "IndicatorBrightness", "InfraRedBank"}},
            TRow{ClassicBroadcastKey2, "TClassicBroadcastKeyUnit2", 2, broadcast},
            TRow{ClassicBroadcastKey4, "TClassicBroadcastKeyUnit4", 4, broadcast},
@@ -85,7 +94,8 @@ TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
     const TTexts written = Written(unit);
     EXPECT_EQ(Present(written, ModelDependent), row.Written);
     EXPECT_EQ(written.count("LearnedFlag"), 0u);
-    EXPECT_EQ(zarn_agent::SplitWords(written.at("JPCommand")).size(), static_cast<size_t>(row.Keys));
+    EXPECT_EQ(zarn_agent::SplitWords(written.at("JPCommand")).size(),
+              static_cast<size_t>(row.Keys));
     // A new unit's indicators have no block yet: they show the first, never one before it.
     for (const std::string& item : zarn_agent::SplitWords(written.at("IndicatorBlockAssignment")))
       EXPECT_EQ(item, "0");
@@ -94,8 +104,8 @@ TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
 
 // Learn support compares the firmware version as text: 1.10.0 is below 1.2.63.
 TEST_F(ClassicKeyUnitTest, LearnParametersGoOnlyToFirmwareFrom1263AsText) {
-  for (const auto& [firmware, learns] :
-       std::map<std::string, bool>{{"1.2.62", false}, {"1.2.63", true}, {"1.10.0", false}, {"1.3", true}}) {
+  for (const auto& [firmware, learns] : std::map<std::string, bool>{
+           {"1.2.62", false}, {"1.2.63", true}, {"1.10.0", false}, {"1.3", true}}) {
     SCOPED_TRACE(firmware);
     TZarnKeyInputUnit* unit = AddModel(UnitCodes::ClassicKey4, firmware);
     EXPECT_EQ(unit->SupportsLearn(), learns);
@@ -162,7 +172,8 @@ TEST_F(ClassicKeyUnitTest, GroupsBrightnessRampsAndTimersAsTheUnitHoldsThem) {
   EXPECT_EQ(unit->BlockAt(1)->GetTimer(), 0xFF);
   // Only the timer-expiry functions stay; any other number is "Off Key".
   const char* expected[] = {"Off Key", "Down Key", "Off Key", "Off Key"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(unit->BlockAt(i)->GetTimerExpiryCommand()->GetDescription(), expected[i]) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(unit->BlockAt(i)->GetTimerExpiryCommand()->GetDescription(), expected[i]) << i;
   // Key 3 uses blocks 3 and 4; the last key none.
   EXPECT_EQ(unit->KeyAt(2)->BlockCount(), 2);
   EXPECT_EQ(unit->KeyAt(3)->BlockCount(), 0);
@@ -203,19 +214,26 @@ TEST_F(ClassicKeyUnitTest, TheLightLevelTableIsWrittenBackAtItsReadLength) {
   EXPECT_EQ(unit->BlockAt(0)->GetLightLevel(), 0x40);
   EXPECT_EQ(unit->BlockAt(3)->GetLightLevel(), 0x43);
   unit->BlockAt(1)->SetLightLevel(0x80);
-  EXPECT_EQ(Written(unit).at("LightLevel"), "0xFF 0xFF 0xFF 0xFF 0x40 0x80 0x42 0x43 0xFF 0xFF 0xFF 0xFF");
+  EXPECT_EQ(Written(unit).at("LightLevel"),
+            "0xFF 0xFF 0xFF 0xFF 0x40 0x80 0x42 0x43 0xFF 0xFF 0xFF 0xFF");
 }
 
 TEST_F(ClassicKeyUnitTest, InfraredBanksCrossBetweenUnitAndModel) {
   TZarnKeyInputUnit* unit = AddModel(UnitCodes::ClassicInfraredKey4A);
-  for (const auto& [value, bank] : std::map<int, TZarnInfraredBank>{{0, irBankA}, {1, irBankB}, {2, irBankC}, {3, irNone}}) {
+  for (const auto& [value, bank] :
+       std::map<int, TZarnInfraredBank>{{0, irBankA}, {1, irBankB}, {2, irBankC}, {3, irNone}}) {
     SCOPED_TRACE(value);
     Read(unit, {{"InfraRedBank", std::to_string(value)}});
     EXPECT_EQ(unit->GetInfraredBankValue(), bank);
     EXPECT_EQ(Written(unit).at("InfraRedBank"), std::to_string(value));
   }
-  qtest::ExpectFailure<Exception>([&] { Read(unit, {{"InfraRedBank", "5"}}); }, "Invalid TZarnInfraredBank index");
-  qtest::ExpectFailure<Exception>([] { InfraredBankToParameter(4); }, "Invalid TZarnInfraredBank value");
+  qtest::ExpectFailure<Exception>(
+      [&] {
+        Read(unit, {{"InfraRedBank", "5"}});
+      },
+      "Invalid TZarnInfraredBank index");
+  qtest::ExpectFailure<Exception>([] { InfraredBankToParameter(4); },
+                                  "Invalid TZarnInfraredBank value");
 }
 
 TEST_F(ClassicKeyUnitTest, KeysTakeTheirStagesIndicatorsAndBroadcastFlag) {
@@ -243,7 +261,9 @@ TEST_F(ClassicKeyUnitTest, KeysTakeTheirStagesIndicatorsAndBroadcastFlag) {
   Read(unit, {{"GAVBroadcastFlag", "7"}});
   EXPECT_FALSE(unit->GetGroupAddressValuesBroadcast());
   EXPECT_EQ(Written(unit).at("GAVBroadcastFlag"), "255");
-  EXPECT_EQ(AssertionOf([&] { Read(unit, {{"IndicatorFunction", "4 0"}}); }).rfind("IndicatorFunction : invalid range", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              Read(unit, {{"IndicatorFunction", "4 0"}});
+            }).rfind("IndicatorFunction : invalid range", 0),
             0u);
 }
 

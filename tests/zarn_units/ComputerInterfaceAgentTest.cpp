@@ -50,8 +50,9 @@ class ComputerInterfaceAgentTest : public ztest::GatewayModelTest {
   }
 };
 
-const std::vector<std::string> BaseParameters = {"OID",   "Application", "FirmwareVersion", "Project", "SerialNo",
-                                                 "State", "UnitAddress", "UnitName",        "UnitType"};
+const std::vector<std::string> BaseParameters = {"OID",         "Application", "FirmwareVersion",
+                                                 "Project",     "SerialNo",    "State",
+                                                 "UnitAddress", "UnitName",    "UnitType"};
 
 TEST_F(ComputerInterfaceAgentTest, TheSecondGenerationHasTheBaseParametersOnly) {
   TZarnUnit* unit = Unit(2);
@@ -65,7 +66,8 @@ TEST_F(ComputerInterfaceAgentTest, TheSecondGenerationHasTheBaseParametersOnly) 
                                     session + "UnitAddress 2", session + "UnitName UNIT2"}));
 }
 
-TEST_F(ComputerInterfaceAgentTest, BurdenAndClockGenerationAreReadAndWrittenAfterTheBaseParameters) {
+TEST_F(ComputerInterfaceAgentTest,
+       BurdenAndClockGenerationAreReadAndWrittenAfterTheBaseParameters) {
   TZarnUnit* unit = Unit(3);
   ASSERT_EQ(unit->ClassName(), "TComputerInterfaceUnit3");
   TOwned<TZarnUnitQaldoAgent> agent = AgentOf(unit);
@@ -76,8 +78,8 @@ TEST_F(ComputerInterfaceAgentTest, BurdenAndClockGenerationAreReadAndWrittenAfte
 
   const std::string session = "pp set TheLockSession_Net254_Unit3 ";
   EXPECT_EQ(WriteBack(unit), (Lines{session + "Application 255 255", session + "Project HOME",
-                                    session + "UnitAddress 3", session + "UnitName UNIT3", session + "Burden 1",
-                                    session + "ClockGenEnable 0"}));
+                                    session + "UnitAddress 3", session + "UnitName UNIT3",
+                                    session + "Burden 1", session + "ClockGenEnable 0"}));
   EXPECT_TRUE(unit->GetBurden());
   EXPECT_FALSE(unit->GetClockGenEnable());
 
@@ -88,7 +90,8 @@ TEST_F(ComputerInterfaceAgentTest, BurdenAndClockGenerationAreReadAndWrittenAfte
   unit->SaveWith({"ProgrammingParameters", "ChangesOnly"});
   Lines sets;
   for (const std::string& line : Sent())
-    if (line.find(" Burden ") != std::string::npos || line.find(" ClockGenEnable ") != std::string::npos)
+    if (line.find(" Burden ") != std::string::npos ||
+        line.find(" ClockGenEnable ") != std::string::npos)
       sets.push_back(line);
   EXPECT_EQ(sets, Lines{session + "ClockGenEnable 1"});
   unit->LoadWith({"ProgrammingUnlock"});
@@ -104,10 +107,12 @@ TEST_F(ComputerInterfaceAgentTest, AFixedClockUnitAlwaysGeneratesTheClock) {
 
 TEST_F(ComputerInterfaceAgentTest, AFailedReadAsksWhetherTheUnitIsPowered) {
   Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>([&] { Unit(3)->LoadWith({"ProgrammingParameters"}); },
-                                                      "Is unit connected to Zarn?|Is unit powered?|");
+  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>(
+      [&] { Unit(3)->LoadWith({"ProgrammingParameters"}); },
+      "Is unit connected to Zarn?|Is unit powered?|");
   TOwned<TZarnUnitQaldoAgent> agent = AgentOf(Unit(3));
-  EXPECT_EQ(agent->Hints.HintsFor(EQaldoCommandTimeOut()), "Is unit connected to Zarn?|Is unit powered?|");
+  EXPECT_EQ(agent->Hints.HintsFor(EQaldoCommandTimeOut()),
+            "Is unit connected to Zarn?|Is unit powered?|");
 }
 
 TEST_F(ComputerInterfaceAgentTest, AnAgentGivenAnotherUnitFailsNamingTheClassItServes) {

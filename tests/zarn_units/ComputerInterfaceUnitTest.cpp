@@ -63,7 +63,9 @@ TEST_F(ComputerInterfaceUnitTest, TheFactoryTriesTheRegistrationsInTheirOrder) {
       {{PcSerial, PcSerialIsolated, PcUsb, PcEthernet}, "TComputerInterfaceUnit2", "0", "2.9"},
       {{PcSerial, PcSerialIsolated, PcUsb, PcEthernet}, "TComputerInterfaceUnit3", "3", "9"},
       {{PcSerial4, PcUsb4, TelephoneInterface, PcBuildingManagement, PcAudioVisual, PcClimate},
-       "TComputerInterfaceUnit4", "0", "9"},
+       "TComputerInterfaceUnit4",
+       "0",
+       "9"},
       {{PcTouchPanel}, "TComputerInterfaceUnit4NoStatus", "0", "9"},
       {{PcEthernet4, PcWebServer}, "TComputerInterfaceUnit4", "0", "9"},
       {{PcCompact}, "TComputerInterfaceUnit4NoBurden", "0", "4.4.00"},
@@ -79,11 +81,12 @@ TEST_F(ComputerInterfaceUnitTest, TheFactoryTriesTheRegistrationsInTheirOrder) {
   std::vector<std::string> expected, registered;
   for (const TRow& row : rows)
     for (const char* code : row.Codes)
-      expected.push_back(std::string(code) + " " + row.ClassName + " " + row.Lowest + ".." + row.Highest);
+      expected.push_back(std::string(code) + " " + row.ClassName + " " + row.Lowest + ".." +
+                         row.Highest);
   for (TUnitTypeRegistration* r : *UnitTypeFactory())
     if (r->UnitClass->InheritsFrom(TComputerInterfaceUnit::StaticClass()))
-      registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware + ".." +
-                           r->MaxFirmware);
+      registered.push_back(r->TypeName + " " + r->UnitClass->ClassName() + " " + r->MinFirmware +
+                           ".." + r->MaxFirmware);
   EXPECT_EQ(registered, expected);
 
   // Versions compare part by part: 2.10 lies between the first generation's two ranges.
@@ -149,8 +152,8 @@ TEST_F(ComputerInterfaceUnitTest, TheDaliInterfaceIsTheSameModelAsTheDaliGateway
     std::string Code;
     bool Same;
   } cases[] = {
-      {UnitCodes::DaliGateway, true},   {UnitCodes::DaliGatewayPlus, true}, {"dali_gw_plus", true},
-      {UnitCodes::PcDali, false},       {UnitCodes::PcUsb4, false},         {"DIM4", false},
+      {UnitCodes::DaliGateway, true}, {UnitCodes::DaliGatewayPlus, true}, {"dali_gw_plus", true},
+      {UnitCodes::PcDali, false},     {UnitCodes::PcUsb4, false},         {"DIM4", false},
   };
   for (const auto& c : cases) {
     TZarnUnit* other = Make(c.Code, "1.0");
@@ -197,7 +200,8 @@ TEST_F(ComputerInterfaceUnitTest, TheBurdenMayBeChosenOnlyWithTheClockAndWhereTh
 TEST_F(ComputerInterfaceUnitTest, TheCatalogueEndTakesOutWhatItsStartRegistered) {
   FinaliseZarnUnits();
   EXPECT_EQ(Make(UnitCodes::TelephoneInterface, "4.2")->ClassName(), "TZarnUnitGeneric");
-  TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(TComputerInterfaceUnit4::StaticClass()));
+  TOwned<TKeshAgent> agent(
+      QaldoAgentFactory()->CreateAgentFor(TComputerInterfaceUnit4::StaticClass()));
   EXPECT_EQ(agent, nullptr);
   // Started again, the catalogue registers each type once.
   InitialiseZarnUnits();

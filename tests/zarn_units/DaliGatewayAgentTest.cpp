@@ -59,9 +59,10 @@ TEST_F(DaliGatewayAgentTest, TheGatewaysParametersFollowTheInterfacesInTheirOrde
   ASSERT_NE(clock, names.end());
   Lines own;
   for (const char* channel : {"DaliA", "DaliB"})
-    for (const char* name : {"RampMatching", "RestoreLevel", "ErrorReportingStatus", "ErrorRefreshTime",
-                             "EnableErrorGroup", "EnableErrorLevel", "DisableErrorGroup", "DisableErrorLevel",
-                             "TriggerErrorGroup", "TriggerErrorAcSel"})
+    for (const char* name :
+         {"RampMatching", "RestoreLevel", "ErrorReportingStatus", "ErrorRefreshTime",
+          "EnableErrorGroup", "EnableErrorLevel", "DisableErrorGroup", "DisableErrorLevel",
+          "TriggerErrorGroup", "TriggerErrorAcSel"})
       own.push_back(std::string(channel) + name);
   own.insert(own.begin(), "DaliMonitorRate");
   own.insert(own.end(), {"ZarnToDali", "DaliToZarn"});
@@ -104,14 +105,22 @@ TEST_F(DaliGatewayAgentTest, APlainGatewayIsReadAndWrittenBackAsItWas) {
   EXPECT_EQ(unit->GetDaliToZarn(71), 255);
 
   const std::map<std::string, std::string> expected = {
-      {"Application", "255 95"},          {"DaliMonitorRate", "10"},
-      {"DaliARampMatching", "1"},         {"DaliAErrorReportingStatus", "1"},
-      {"DaliAErrorRefreshTime", "255"},   {"DaliAEnableErrorGroup", "12"},
-      {"DaliAEnableErrorLevel", "255"},   {"DaliADisableErrorGroup", "255"},
-      {"DaliADisableErrorLevel", "255"},  {"DaliATriggerErrorGroup", "4"},
-      {"DaliATriggerErrorAcSel", "7"},    {"DaliBRampMatching", "0"},
-      {"DaliBErrorReportingStatus", "0"}, {"DaliBErrorRefreshTime", "255"},
-      {"ZarnToDali", ztest::DaliFixtureZarnToDali()}, {"DaliToZarn", ztest::DaliFixtureDaliToZarn()}};
+      {"Application", "255 95"},
+      {"DaliMonitorRate", "10"},
+      {"DaliARampMatching", "1"},
+      {"DaliAErrorReportingStatus", "1"},
+      {"DaliAErrorRefreshTime", "255"},
+      {"DaliAEnableErrorGroup", "12"},
+      {"DaliAEnableErrorLevel", "255"},
+      {"DaliADisableErrorGroup", "255"},
+      {"DaliADisableErrorLevel", "255"},
+      {"DaliATriggerErrorGroup", "4"},
+      {"DaliATriggerErrorAcSel", "7"},
+      {"DaliBRampMatching", "0"},
+      {"DaliBErrorReportingStatus", "0"},
+      {"DaliBErrorRefreshTime", "255"},
+      {"ZarnToDali", ztest::DaliFixtureZarnToDali()},
+      {"DaliToZarn", ztest::DaliFixtureDaliToZarn()}};
   for (const auto& [name, value] : expected) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(sets.count(name));
@@ -162,10 +171,11 @@ TEST_F(DaliGatewayAgentTest, EveryReadRebuildsTheActionListAndNamesApplication95
     const char* Name;
     bool Scene;
   };
-  for (const TRow& row : {TRow{0, 0, "DALI A Unit 0", false}, TRow{64, 64, "DALI A Group 1", false},
-                          TRow{80, 80, "DALI A Scene 1", true}, TRow{97, 97, "DALI A Off", false},
-                          TRow{98, 128, "DALI B Unit 0", false}, TRow{193, 223, "DALI B Scene 16", true},
-                          TRow{195, 225, "DALI B Off", false}, TRow{196, 255, "Unused", false}}) {
+  for (const TRow& row :
+       {TRow{0, 0, "DALI A Unit 0", false}, TRow{64, 64, "DALI A Group 1", false},
+        TRow{80, 80, "DALI A Scene 1", true}, TRow{97, 97, "DALI A Off", false},
+        TRow{98, 128, "DALI B Unit 0", false}, TRow{193, 223, "DALI B Scene 16", true},
+        TRow{195, 225, "DALI B Off", false}, TRow{196, 255, "Unused", false}}) {
     TDaliAction* action = unit->DaliActions->ActionAt(row.Index);
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(action->GetAddress(), row.Code);
@@ -182,9 +192,9 @@ TEST_F(DaliGatewayAgentTest, EveryReadRebuildsTheActionListAndNamesApplication95
 
 TEST_F(DaliGatewayAgentTest, AFailedReadSuggestsUnpluggingTheUnit) {
   Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>([&] { Gateway(5)->LoadWith({"ProgrammingParameters"}); },
-                                                      "Is unit connected to Zarn?|" + std::string(DaliUnplugHint) +
-                                                          "|");
+  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>(
+      [&] { Gateway(5)->LoadWith({"ProgrammingParameters"}); },
+      "Is unit connected to Zarn?|" + std::string(DaliUnplugHint) + "|");
   TOwned<TZarnDaliGatewayQaldoAgent> agent(New<TZarnDaliGatewayQaldoAgent>());
   EXPECT_EQ(agent->Hints.HintsFor(EQaldoCommandTimeOut()),
             "Is unit connected to Zarn?|Try unplugging unit from Zarn for 10 seconds|");

@@ -59,8 +59,8 @@ TEST_F(DaliGatewayUnitTest, AnActionCodeOrBusGroupStaysInItsMapOnce) {
 
 TEST_F(DaliGatewayUnitTest, SwitchingAChannelsMappingFillsOrClearsOnlyItsHalfOfTheReportBackMap) {
   Gateway->SetZarnToDali(5, 70);
-  Gateway->SetZarnToDali(6, 97);     // channel A off never reports
-  Gateway->SetZarnToDali(7, 130);    // channel B
+  Gateway->SetZarnToDali(6, 97);   // channel A off never reports
+  Gateway->SetZarnToDali(7, 130);  // channel B
   Gateway->SetToZarnMapping(TDaliGatewayUnit::ChannelA, dcOneToOne);
   EXPECT_EQ(Reporting(), (Entries{{70, 5}}));
 
@@ -98,9 +98,10 @@ TEST_F(DaliGatewayUnitTest, BothModelsAreInterfacesWithoutStatusThatMatchOnlyThe
   // The restore model's own attributes come after all inherited ones.
   const int count = restore->Attributes()->GetCount();
   std::vector<std::string> last;
-  for (int i = count - 4; i < count; ++i) last.push_back(restore->Attributes()->GetAttribute(i)->GetName());
-  EXPECT_EQ(last, (std::vector<std::string>{"DaliAStatusCorrection", "DaliBStatusCorrection", "DaliARestoreLevel",
-                                            "DaliBRestoreLevel"}));
+  for (int i = count - 4; i < count; ++i)
+    last.push_back(restore->Attributes()->GetAttribute(i)->GetName());
+  EXPECT_EQ(last, (std::vector<std::string>{"DaliAStatusCorrection", "DaliBStatusCorrection",
+                                            "DaliARestoreLevel", "DaliBRestoreLevel"}));
   EXPECT_EQ(count, Gateway->Attributes()->GetCount() + 4);
 }
 

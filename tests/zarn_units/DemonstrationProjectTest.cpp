@@ -45,7 +45,8 @@ TEST_F(DemonstrationProjectTest, TheTelephoneInterfaceUnitIsBuiltAsAFourthGenera
 
   TZarnUnit* unit = nullptr;
   for (int i = 0; i < network->Units->GetCount(); ++i)
-    if (network->Units->UnitAt(i)->GetUnitType() == UnitCodes::TelephoneInterface) unit = network->Units->UnitAt(i);
+    if (network->Units->UnitAt(i)->GetUnitType() == UnitCodes::TelephoneInterface)
+      unit = network->Units->UnitAt(i);
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->ClassName(), "TComputerInterfaceUnit4");
   // The demonstration's other interface is one too, of the first generation.

@@ -33,8 +33,12 @@ class DinRailOutputAgentTest : public ztest::FamilyAgentTest {
     if (unit) unit->LoadWith({"ProgrammingParameters"});
     return unit;
   }
-  TZarnGroup* LightingGroup(int32_t number) { return Main->Applications->Find(56)->Groups->GetGroupByNumber(number, false); }
-  static int Count(const std::string& list) { return static_cast<int>(zarn_agent::SplitWords(list).size()); }
+  TZarnGroup* LightingGroup(int32_t number) {
+    return Main->Applications->Find(56)->Groups->GetGroupByNumber(number, false);
+  }
+  static int Count(const std::string& list) {
+    return static_cast<int>(zarn_agent::SplitWords(list).size());
+  }
 };
 
 TEST_F(DinRailOutputAgentTest, ADimmerWritesTwelveChannelPlacesThenItsLogicGroups) {
@@ -83,8 +87,9 @@ TEST_F(DinRailOutputAgentTest, EightAndTwelveChannelUnitsFillTheirPlaces) {
     EXPECT_EQ(groups[place], "255");
     EXPECT_EQ(levels[place], "0");
   }
-  for (const char* list : {"LevelStoreEnable", "LogicFunction", "RestrikeChannel", "MinDimmingLevel", "PowerUpDelay",
-                           "MaxDimmingLevel", "LogicGA16Associations"})
+  for (const char* list :
+       {"LevelStoreEnable", "LogicFunction", "RestrikeChannel", "MinDimmingLevel", "PowerUpDelay",
+        "MaxDimmingLevel", "LogicGA16Associations"})
     EXPECT_EQ(Count(written.at(list)), 8) << list;
 
   TZarnDimmerUnit* relay = Read(22);
@@ -214,9 +219,11 @@ TEST_F(DinRailOutputAgentTest, TheDsiBoxAndThePositionRelayPlaceTheirGroups) {
 
   TZarnDimmerUnit* relay = Read(26);
   ASSERT_NE(relay, nullptr);
-  for (int i = 0; i < 8; ++i) relay->ChannelAt(i)->SetGroup(lighting->Groups->GetGroupByNumber(20 + i, true));
+  for (int i = 0; i < 8; ++i)
+    relay->ChannelAt(i)->SetGroup(lighting->Groups->GetGroupByNumber(20 + i, true));
   written = Write(relay);
-  EXPECT_EQ(written.at("GroupAddress"), "255 20 21 22 23 255 255 24 25 26 27 255 " + Times(4, "255"));
+  EXPECT_EQ(written.at("GroupAddress"),
+            "255 20 21 22 23 255 255 24 25 26 27 255 " + Times(4, "255"));
   EXPECT_EQ(written.at("AreaGroupAddress"), "7");
   EXPECT_EQ(written.at("LightLevel"), Times(16, "0"));
   EXPECT_EQ(Count(written.at("MinDimmingLevel")), 11);

@@ -151,7 +151,8 @@ TEST_F(DinRailOutputUnitTest, AnApplicationWithoutUserGroupsPutsEverythingOnGrou
     EXPECT_TRUE(Questions.empty());
     EXPECT_EQ(GroupNumbers(unit, target), std::vector<int32_t>(8, 255));
     // Only the unused application takes the area group along.
-    EXPECT_EQ(unit->GetAreaGroup(), number == 255 ? target->Groups->GetGroupByNumber(255, false) : area);
+    EXPECT_EQ(unit->GetAreaGroup(),
+              number == 255 ? target->Groups->GetGroupByNumber(255, false) : area);
   }
 }
 
@@ -208,33 +209,53 @@ struct TModelRow {
 };
 
 const TModelRow Models[] = {
-    {UnitCodes::UniversalDimmer4, "TUniversalDimmerUnit4", 4, "U", true, "TUniversalDimmerQaldoAgent"},
+    {UnitCodes::UniversalDimmer4, "TUniversalDimmerUnit4", 4, "U", true,
+     "TUniversalDimmerQaldoAgent"},
     {UnitCodes::DinRailDimmer4, "TDinRailDimmerUnit4", 4, "", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::DinRailDimmer4Twin, "TDinRailDimmerUnit4Twin", 4, "", true, "TDinRailOutputQaldoAgent"},
+    {UnitCodes::DinRailDimmer4Twin, "TDinRailDimmerUnit4Twin", 4, "", true,
+     "TDinRailOutputQaldoAgent"},
     {UnitCodes::DinRailDimmer8, "TDinRailDimmerUnit8", 8, "", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::DinRailDimmer8Twin, "TDinRailDimmerUnit8Twin", 8, "", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::DinRailAnalogue4, "TDinRailAnalogueUnit4", 4, "A", false, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::DinRailDsiDimmer8, "TDinRailDsiDimmerUnit8", 8, "D", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::ProfessionalDimmer1, "TProfessionalDimmerUnit1", 1, "P", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::ProfessionalDimmer2, "TProfessionalDimmerUnit2", 2, "P", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::ProfessionalDimmer4, "TProfessionalDimmerUnit4", 4, "P", true, "TDinRailOutputQaldoAgent"},
+    {UnitCodes::DinRailDimmer8Twin, "TDinRailDimmerUnit8Twin", 8, "", true,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::DinRailAnalogue4, "TDinRailAnalogueUnit4", 4, "A", false,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::DinRailDsiDimmer8, "TDinRailDsiDimmerUnit8", 8, "D", true,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::ProfessionalDimmer1, "TProfessionalDimmerUnit1", 1, "P", true,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::ProfessionalDimmer2, "TProfessionalDimmerUnit2", 2, "P", true,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::ProfessionalDimmer4, "TProfessionalDimmerUnit4", 4, "P", true,
+     "TDinRailOutputQaldoAgent"},
     {UnitCodes::DinRailRelay4, "TDinRailRelayUnit4", 4, "RS", true, "TDinRailOutputQaldoAgent"},
     {UnitCodes::DinRailRelay8, "TDinRailRelayUnit8", 8, "RS", true, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::DinRailRelay8Extra, "TDinRailRelayUnit8Extra", 9, "RS", true, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::DinRailRelay8Linear, "TDinRailRelayUnit8Linear", 8, "RS", true, "TDinRailOutputQaldoAgent"},
+    {UnitCodes::DinRailRelay8Extra, "TDinRailRelayUnit8Extra", 9, "RS", true,
+     "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::DinRailRelay8Linear, "TDinRailRelayUnit8Linear", 8, "RS", true,
+     "TDinRailOutputQaldoAgent"},
     {UnitCodes::DinRailRelay12, "TDinRailRelayUnit12", 12, "RS", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::DinRailRelay4Variant, "TDinRailRelayUnit4Variant", 4, "R", true, "TDinRailOutputQaldoAgent"},
-    {UnitCodes::MarshallingBoxAnalogue, "TMarshallingBoxAnalogueUnit", 9, "M", false, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::MarshallingBoxAnalogueB, "TMarshallingBoxAnalogueUnit", 9, "M", false, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::MarshallingBoxDsi, "TMarshallingBoxDsiUnit", 9, "MD", false, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::MarshallingBoxDsiB, "TMarshallingBoxDsiUnit", 9, "MD", false, "TMarshallingBoxQaldoAgent"},
-    {UnitCodes::MarshallingBoxRelay, "TMarshallingBoxRelayUnit", 9, "RM", false, "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::DinRailRelay4Variant, "TDinRailRelayUnit4Variant", 4, "R", true,
+     "TDinRailOutputQaldoAgent"},
+    {UnitCodes::MarshallingBoxAnalogue, "TMarshallingBoxAnalogueUnit", 9, "M", false,
+     "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::MarshallingBoxAnalogueB, "TMarshallingBoxAnalogueUnit", 9, "M", false,
+     "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::MarshallingBoxDsi, "TMarshallingBoxDsiUnit", 9, "MD", false,
+     "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::MarshallingBoxDsiB, "TMarshallingBoxDsiUnit", 9, "MD", false,
+     "TMarshallingBoxQaldoAgent"},
+    {UnitCodes::MarshallingBoxRelay, "TMarshallingBoxRelayUnit", 9, "RM", false,
+     "TMarshallingBoxQaldoAgent"},
 };
 
 std::string FlagsOf(TZarnDimmerUnit* unit) {
   std::string flags;
-  for (auto [flag, letter] : {std::pair{unit->IsRelay, 'R'}, {unit->IsStandardRelay, 'S'}, {unit->IsMarshallingBox, 'M'},
-                              {unit->IsDsi, 'D'}, {unit->IsProfessional, 'P'}, {unit->IsUniversal, 'U'},
+  for (auto [flag, letter] : {std::pair{unit->IsRelay, 'R'},
+                              {unit->IsStandardRelay, 'S'},
+                              {unit->IsMarshallingBox, 'M'},
+                              {unit->IsDsi, 'D'},
+                              {unit->IsProfessional, 'P'},
+                              {unit->IsUniversal, 'U'},
                               {unit->IsAnalogue, 'A'}})
     if (flag) flags += letter;
   return flags;
@@ -329,7 +350,8 @@ TEST_F(DinRailOutputUnitTest, CompatibleModelsAreThoseTheirTableNames) {
   }
   // Nothing counts the variant relay as its own model.
   for (auto& [code, unit] : units)
-    EXPECT_FALSE(code != DinRailRelay4Variant && unit->IsSameModelAs(units[DinRailRelay4Variant])) << code;
+    EXPECT_FALSE(code != DinRailRelay4Variant && unit->IsSameModelAs(units[DinRailRelay4Variant]))
+        << code;
 }
 
 TEST_F(DinRailOutputUnitTest, UniversalDimmerErrorReportingAndItsTriggerGroup) {

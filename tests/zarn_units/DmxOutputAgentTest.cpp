@@ -60,7 +60,8 @@ TEST_F(DmxOutputAgentTest, TheFirmwareChoosesTheModelAndItsParameters) {
   for (const char* name : {"LogicGroupAddress", "LogicAttributes"})
     EXPECT_EQ(std::count(plainNames.begin(), plainNames.end(), name), 0) << name;
   ASSERT_EQ(logicNames.size(), plainNames.size() + 2);
-  EXPECT_EQ(Lines(logicNames.end() - 2, logicNames.end()), (Lines{"LogicGroupAddress", "LogicAttributes"}));
+  EXPECT_EQ(Lines(logicNames.end() - 2, logicNames.end()),
+            (Lines{"LogicGroupAddress", "LogicAttributes"}));
   EXPECT_EQ(std::count(plainNames.begin(), plainNames.end(), "PresetRec00"), 1);
   EXPECT_EQ(plainNames.back(), "PresetRec32");
 }
@@ -109,7 +110,8 @@ TEST_F(DmxOutputAgentTest, AReadGivesTheUnitItsOwnProgrammingBack) {
 
   const auto written = Write(unit);
   EXPECT_EQ(written.at("ZarnDisable"), "0 1 0 0 0 0 0 0 1 0 0 0 0 0 0 0 ");
-  EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"), "0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 ");
+  EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"),
+            "0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 ");
   EXPECT_EQ(written.at("PresetRec00"), "1 9 4 5 40 1" + Levels(100) + " 32 2" + Levels(200));
   EXPECT_EQ(written.at("PresetRec01"), "0 0 0 0 16 0" + Levels(1) + " 0 0" + Levels(21));
   // 32 entries without trailing blank.
@@ -145,7 +147,8 @@ TEST_F(DmxOutputAgentTest, SceneMasksCarryTheRampRatesAndOnlyUsedOffPresets) {
   const auto written = Write(unit);
   // On mask 10241: channels 0 and 11 and ramp rate 2; the off mask the ramp rate alone.
   EXPECT_EQ(written.at("PresetRec00"), "0 9 4 5 40 1" + Levels(100) + " 16 0" + Levels(200));
-  EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"), "0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 ");
+  EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"),
+            "0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 ");
 }
 
 TEST_F(DmxOutputAgentTest, TheLogicModelWritesItsLogicGroupAndAttributes) {
@@ -175,7 +178,8 @@ TEST_F(DmxOutputAgentTest, ABitArrayOfAnotherLengthStopsTheRead) {
     unit->LoadWith({"ProgrammingParameters"});
     ADD_FAILURE() << "no failure";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Bit array is not 16 bits long"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Bit array is not 16 bits long"), std::string::npos)
+        << e.what();
   }
   unit->LoadWith({"ProgrammingUnlock"});
 }
@@ -184,19 +188,27 @@ TEST_F(DmxOutputAgentTest, TheEventPortIsDownWhileTheLiveUnitIsReadOrWritten) {
   TZarnUnit* unit = Unit(30);
   ASSERT_NE(unit, nullptr);
   ExpectEventPortStates(
-      unit,
-      {{"load", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
-       {"save", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-       {"unlock", [&] { unit->LoadWith({"ProgrammingUnlock"}); }, {}},
-       {"database load", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}},
-       {"database unlock", [&] { unit->LoadWith({"ProgrammingUnlock", "Database"}); }, {}},
-       {"failed load",
-        [&] {
-          Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-          EXPECT_THROW(unit->LoadWith({"ProgrammingParameters"}), EQaldoUnitParameterLoadFailed);
-        },
-        {false, true}},
-       {"unlock after failure", [&] { unit->LoadWith({"ProgrammingUnlock"}); }, {}}});
+      unit, {{"load", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
+             {"save", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
+             {"unlock", [&] { unit->LoadWith({"ProgrammingUnlock"}); }, {}},
+             {"database load",
+              [&] {
+                unit->LoadWith({"ProgrammingParameters", "Database"});
+              },
+              {}},
+             {"database unlock",
+              [&] {
+                unit->LoadWith({"ProgrammingUnlock", "Database"});
+              },
+              {}},
+             {"failed load",
+              [&] {
+                Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+                EXPECT_THROW(unit->LoadWith({"ProgrammingParameters"}),
+                             EQaldoUnitParameterLoadFailed);
+              },
+              {false, true}},
+             {"unlock after failure", [&] { unit->LoadWith({"ProgrammingUnlock"}); }, {}}});
 }
 
 TEST_F(DmxOutputAgentTest, AReadWaitsUpToThirtySecondsAndAFailureAsksWhetherTheUnitIsPowered) {
@@ -214,8 +226,9 @@ TEST_F(DmxOutputAgentTest, AReadWaitsUpToThirtySecondsAndAFailureAsksWhetherTheU
   unit->LoadWith({"ProgrammingUnlock"});
 
   Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>([&] { unit->LoadWith({"ProgrammingParameters"}); },
-                                                      "Is unit connected to Zarn?|Is unit powered?|");
+  qtest::ExpectFailure<EQaldoUnitParameterLoadFailed>(
+      [&] { unit->LoadWith({"ProgrammingParameters"}); },
+      "Is unit connected to Zarn?|Is unit powered?|");
   unit->LoadWith({"ProgrammingUnlock"});
 }
 

@@ -39,8 +39,11 @@ class DmxOutputUnitTest : public MissingGroupsTest {
     if (unit) unit->ResetToDefaults();
     return unit;
   }
-  TDimoraTwelveChannelLogicUnit* AddLogicDmx() { return AddDmx<TDimoraTwelveChannelLogicUnit>("1.9.03"); }
-  static void SetPresets(TDimoraSceneOnOffChannel* entry, bool on, int32_t onLevel, bool off, int32_t offLevel) {
+  TDimoraTwelveChannelLogicUnit* AddLogicDmx() {
+    return AddDmx<TDimoraTwelveChannelLogicUnit>("1.9.03");
+  }
+  static void SetPresets(TDimoraSceneOnOffChannel* entry, bool on, int32_t onLevel, bool off,
+                         int32_t offLevel) {
     entry->SetPresetOnChannel(on);
     entry->SetPresetOnChannelLevel(onLevel);
     entry->SetPresetOffChannel(off);
@@ -54,8 +57,8 @@ class DmxOutputUnitTest : public MissingGroupsTest {
     bool operator==(const TPresets&) const = default;
   };
   static TPresets PresetsOf(TDimoraSceneOnOffChannel* entry) {
-    return {entry->GetPresetOnChannel(), entry->GetPresetOnChannelLevel(), entry->GetPresetOffChannel(),
-            entry->GetPresetOffChannelLevel()};
+    return {entry->GetPresetOnChannel(), entry->GetPresetOnChannelLevel(),
+            entry->GetPresetOffChannel(), entry->GetPresetOffChannelLevel()};
   }
 };
 
@@ -94,7 +97,8 @@ TEST_F(DmxOutputUnitTest, GenericChannelAndLogicGroupTexts) {
 
 TEST_F(DmxOutputUnitTest, AGroupChangeRunsTheChannelHookOnce) {
   TDimoraTwelveChannelUnit* unit = AddDmx();
-  TOwned<TCountingOutputChannel> channel(New<TCountingOutputChannel>(unit->TCustomKeshObject::GetWorkSpace()));
+  TOwned<TCountingOutputChannel> channel(
+      New<TCountingOutputChannel>(unit->TCustomKeshObject::GetWorkSpace()));
   channel->SetGroup(Group(Lighting, 3));
   EXPECT_EQ(channel->Runs, 1);
   channel->SetGroup(Group(Lighting, 4));
@@ -124,14 +128,15 @@ TEST_F(DmxOutputUnitTest, ChannelSettingsAndTheirTexts) {
   EXPECT_EQ(unit->Channels->GetZarnToDmxFadeText(), "$00 $00 $00 $00 $00 ");
 
   EXPECT_EQ(channel->ChannelDimmerCurve->GetAsString(), "Non Dim");
-  const std::vector<std::string> curves = {"Lite 1", "Lite 2", "Lite 3", "Non Dim", "Lin RMS", "1:1"};
+  const std::vector<std::string> curves = {"Lite 1",  "Lite 2",  "Lite 3",
+                                           "Non Dim", "Lin RMS", "1:1"};
   for (int i = 0; i < static_cast<int>(curves.size()); ++i) {
     channel->SetChannelDimmerCurve(i);
     EXPECT_EQ(channel->ChannelDimmerCurve->GetAsString(), curves[i]);
   }
-  const std::vector<std::string> fades = {"Instantaneous", "4 s",   "8 s",   "12 s",  "20 s",   "30 s",
-                                          "40 s",          "1 min", "1.5 min", "2 min", "3 min", "5 min",
-                                          "7 min",         "10 min", "15 min", "17 min"};
+  const std::vector<std::string> fades = {
+      "Instantaneous", "4 s",   "8 s",   "12 s",  "20 s",  "30 s",   "40 s",   "1 min",
+      "1.5 min",       "2 min", "3 min", "5 min", "7 min", "10 min", "15 min", "17 min"};
   for (int i = 0; i < static_cast<int>(fades.size()); ++i) {
     channel->SetDMXZarnSwitchOverFadeTime(i);
     EXPECT_EQ(channel->DMXZarnSwitchOverFadeTime->GetAsString(), fades[i]);
@@ -148,7 +153,8 @@ TEST_F(DmxOutputUnitTest, ChannelsOnOneGroupShareTheirScenePresets) {
   }
   unit->ChannelAt(1)->SetGroup(Group(Lighting, 12));
   for (int s = 0; s < 33; ++s)
-    EXPECT_EQ(PresetsOf(unit->SceneAt(s)->EntryAt(2)), PresetsOf(unit->SceneAt(s)->EntryAt(1))) << s;
+    EXPECT_EQ(PresetsOf(unit->SceneAt(s)->EntryAt(2)), PresetsOf(unit->SceneAt(s)->EntryAt(1)))
+        << s;
   EXPECT_EQ(PresetsOf(unit->SceneAt(4)->EntryAt(2)), (TPresets{true, 5, true, 8}));
   // Group 255 shares nothing.
   SetPresets(unit->SceneAt(0)->EntryAt(5), true, 70, false, 0);
@@ -223,7 +229,8 @@ TEST_F(DmxOutputUnitTest, TheFirmwareChoosesTheTier) {
     EXPECT_EQ(unit->GetLogicGroups() != nullptr, c.logic);
     TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(unit->ClassType()));
     ASSERT_NE(agent.get(), nullptr);
-    EXPECT_EQ(agent->ClassName(), c.logic ? "TDimoraTwelveChannelLogicQaldoAgent" : "TDimoraTwelveChannelQaldoAgent");
+    EXPECT_EQ(agent->ClassName(),
+              c.logic ? "TDimoraTwelveChannelLogicQaldoAgent" : "TDimoraTwelveChannelQaldoAgent");
   }
 }
 
@@ -241,7 +248,8 @@ TEST_F(DmxOutputUnitTest, TheUnitKeepsItsAddressAndBurdenThroughItsXml) {
   unit->SceneAt(3)->SetZarnRecallGroup(recall);
   unit->SceneAt(3)->SetZarnRecallLevel(level);
   const std::string xml = unit->GetXML();
-  auto* copy = dynamic_cast<TDimoraTwelveChannelLogicUnit*>(AddModel(UnitCodes::DmxDimmer12, "1.9.03"));
+  auto* copy =
+      dynamic_cast<TDimoraTwelveChannelLogicUnit*>(AddModel(UnitCodes::DmxDimmer12, "1.9.03"));
   ASSERT_NE(copy, nullptr);
   copy->LoadFromXMLText(xml);
   EXPECT_EQ(copy->GetUnitAddress(), 13);

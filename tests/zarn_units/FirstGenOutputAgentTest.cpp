@@ -67,7 +67,8 @@ TEST_F(FirstGenOutputAgentTest, ADimmerReadsItsLogicGroupsAndHoldsTheLevelToAByt
   ASSERT_EQ(unit->Channels->GetCount(), 4);
   EXPECT_EQ(unit->GetLightLevel(), 255);
   EXPECT_FALSE(unit->GetRestoreToPresetLevel());
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(unit->LogicGroupAt(i)->GetRelayLogicGroup(), LightingGroup(i + 1)) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(unit->LogicGroupAt(i)->GetRelayLogicGroup(), LightingGroup(i + 1)) << i;
   // Short lists read as 0.
   EXPECT_EQ(unit->ChannelAt(3)->GetMinLevelTurnOn(), 0);
   const auto written = Write(unit);

@@ -39,7 +39,7 @@ TEST_F(InputUnitTest, LearningAnyApplicationImpliesLearnModeWhicheverChanges) {
   struct {
     const char* step;
     bool learnMode, anyApplication;  // before
-    bool setAny;                      // else LearnMode is set
+    bool setAny;                     // else LearnMode is set
     bool value;
     bool expectMode, expectAny;
   } cases[] = {
@@ -113,14 +113,15 @@ TEST_F(InputUnitTest, AUnitBuiltFromXmlKeepsItsSavedGroups) {
   ClearRequests();
   for (bool withArea : {true, false}) {
     SCOPED_TRACE(withArea ? "with area group" : "without area group");
-    auto* placeholder =
-        New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "TZarnInputUnit", "Units", withArea ? "60" : "61");
+    auto* placeholder = New<TKeshCachedObject>(Ws.get(), Network->GetSessionID(), "TZarnInputUnit",
+                                               "Units", withArea ? "60" : "61");
     placeholder->AddAttributeText("UNITTYPE", InputCode);
     placeholder->AddAttributeText("FIRMWAREVERSION", "1.0");
     placeholder->AddAttributeText("ApplicationObject", ObjectPathOf(Lighting));
     if (withArea) placeholder->AddAttributeText("AreaGroup", ObjectPathOf(saved));
     Network->Units->AddDeferred(Ws.get(), placeholder->GetSessionID());
-    auto* unit = dynamic_cast<TZarnInputUnit*>(Network->Units->UnitAt(Network->Units->GetCount() - 1));
+    auto* unit =
+        dynamic_cast<TZarnInputUnit*>(Network->Units->UnitAt(Network->Units->GetCount() - 1));
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetApplication(), Lighting);
     EXPECT_EQ(unit->GetAreaGroup(), withArea ? saved : nullptr);

@@ -27,9 +27,10 @@ TTexts Descriptions(TKeshObjectReferenceCollection* list) {
 }
 
 TEST(KeyFunctionCatalogTest, MicroFunctionsAreNumberedAsTheUnitStoresThem) {
-  const TTexts expected = {"Idle",       "Store 1",         "Downcycle", "Memory Toggle 2", "Down Key",  "Up Key",
-                           "Recall 2",   "Retrigger Timer", "Start",     "Ramp Off",        "Ramp Recall 1",
-                           "Toggle",     "Recall 1",        "On Key",    "End Ramp",        "Off Key"};
+  const TTexts expected = {"Idle",     "Store 1",  "Downcycle",     "Memory Toggle 2",
+                           "Down Key", "Up Key",   "Recall 2",      "Retrigger Timer",
+                           "Start",    "Ramp Off", "Ramp Recall 1", "Toggle",
+                           "Recall 1", "On Key",   "End Ramp",      "Off Key"};
   TKeyMicroFunctionFactory* factory = KeyMicroFunctionFactory();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(Descriptions(factory), expected);
@@ -48,8 +49,8 @@ TEST(KeyFunctionCatalogTest, TimerExpiryCommandsComeInTheirOfferedOrder) {
   TOwned<TKeyMicroFunctionManager> list = MakeOwned<TKeyMicroFunctionManager>();
   list->Add(KeyMicroFunctionFactory()->FindByFunctionType(kmfSTART));
   KeyMicroFunctionFactory()->FillTimerExpiryCommands(list.get());
-  EXPECT_EQ(Descriptions(list.get()),
-            (TTexts{"Idle", "Off Key", "Down Key", "Ramp Off", "Recall 1", "Recall 2", "Ramp Recall 1"}));
+  EXPECT_EQ(Descriptions(list.get()), (TTexts{"Idle", "Off Key", "Down Key", "Ramp Off", "Recall 1",
+                                              "Recall 2", "Ramp Recall 1"}));
   EXPECT_FALSE(list->GetOwnsObjects());
   list.reset();
   // The list did not own them.
@@ -101,7 +102,8 @@ TEST(KeyFunctionCatalogTest, GroupsHoldTheirStagesInAscendingTypeOrder) {
     EXPECT_EQ(StageTexts(group), row.Stages);
     EXPECT_EQ(factory->FindByGroupType(row.Type), group);
   }
-  for (TKeyMicroFunctionGroupType absent : {kfgCustom, kfgPIRManualOn, kfgPIRAutoOn, kfgPIRSecurity})
+  for (TKeyMicroFunctionGroupType absent :
+       {kfgCustom, kfgPIRManualOn, kfgPIRAutoOn, kfgPIRSecurity})
     EXPECT_EQ(factory->FindByGroupType(absent), nullptr) << int(absent);
 }
 
@@ -119,7 +121,10 @@ TEST(KeyFunctionCatalogTest, KeyFunctionsComeInTheOrderTheirLookupsDependOn) {
       {kfDimmer, kfUnused, "Dimmer", {kfgDimmer_Toggle, kfgDimmer_Memory}},
       {kfOnUp, kfOffDown, "On Up", {kfgOnUp}},
       {kfOffDown, kfOnUp, "Off Down", {kfgOffDown}},
-      {kfTimer, kfUnused, "Timer", {kfgTimer_Toggle, kfgTimer_Retrigger, kfgTimer_ScnToggle, kfgTimer_ScnRetrigger}},
+      {kfTimer,
+       kfUnused,
+       "Timer",
+       {kfgTimer_Toggle, kfgTimer_Retrigger, kfgTimer_ScnToggle, kfgTimer_ScnRetrigger}},
       {kfBellPress, kfUnused, "Bell Press", {kfgBellPress}},
       {kfDimmerUp, kfDimmerDown, "Dimmer Up", {kfgDimmerUp}},
       {kfDimmerDown, kfDimmerUp, "Dimmer Down", {kfgDimmerDown}},
@@ -156,7 +161,8 @@ TEST(KeyFunctionCatalogTest, KeyFunctionsComeInTheOrderTheirLookupsDependOn) {
     for (int g = 0; g < item->MicroFunctionGroups->GetCount(); ++g)
       groups.push_back(item->MicroFunctionGroups->GroupAt(g)->GetGroupType());
     EXPECT_EQ(groups, row.Groups);
-    EXPECT_EQ(item->FirstGroup(), KeyMicroFunctionGroupFactory()->FindByGroupType(row.Groups.front()));
+    EXPECT_EQ(item->FirstGroup(),
+              KeyMicroFunctionGroupFactory()->FindByGroupType(row.Groups.front()));
     EXPECT_EQ(factory->FindByFunctionType(row.Type), item);
   }
   // The first group with the stages wins, with its function: all-idle stages are "Unused".
@@ -176,12 +182,14 @@ TEST(KeyFunctionCatalogTest, KeyFunctionsComeInTheOrderTheirLookupsDependOn) {
     EXPECT_EQ(found.Template->GetDescription(), match.Function);
     EXPECT_EQ(found.Group->GetGroupType(), match.Group) << match.Function;
   }
-  EXPECT_EQ(factory->FindByMicroFunctions({kmfSTART, kmfSTART, kmfSTART, kmfSTART}).Template, nullptr);
+  EXPECT_EQ(factory->FindByMicroFunctions({kmfSTART, kmfSTART, kmfSTART, kmfSTART}).Template,
+            nullptr);
 }
 
 TEST(KeyFunctionCatalogTest, ARepeatedRegistrationChangesNothing) {
   KeyMicroFunctionFactory()->Register(0, "Nothing", kmfSTART);
-  KeyMicroFunctionGroupFactory()->Register(kfgOn, "Again", kmfOFFKEY, kmfOFFKEY, kmfOFFKEY, kmfOFFKEY);
+  KeyMicroFunctionGroupFactory()->Register(kfgOn, "Again", kmfOFFKEY, kmfOFFKEY, kmfOFFKEY,
+                                           kmfOFFKEY);
   KeyMacroFunctionFactory()->Register(kfOn, kfUnused, "Again", {kfgOff});
   EXPECT_EQ(KeyMicroFunctionFactory()->GetCount(), 16);
   EXPECT_EQ(KeyMicroFunctionFactory()->FindByValue(0)->GetDescription(), "Idle");
@@ -195,8 +203,9 @@ TEST(KeyFunctionCatalogTest, ARepeatedRegistrationChangesNothing) {
 }
 
 TEST(KeyFunctionCatalogTest, EachFamilyOffersItsFunctionsPerApplication) {
-  const TTexts run = {"Unused",  "On",        "Off",         "On/Off",  "Dimmer",    "On Up",     "Off Down", "Timer",
-                      "Bell Press", "Dimmer Up", "Dimmer Down", "Soft Up", "Soft Down", "Preset 1", "Preset 2"};
+  const TTexts run = {"Unused",      "On",       "Off",       "On/Off",     "Dimmer",
+                      "On Up",       "Off Down", "Timer",     "Bell Press", "Dimmer Up",
+                      "Dimmer Down", "Soft Up",  "Soft Down", "Preset 1",   "Preset 2"};
   auto with = [](TTexts head, const TTexts& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -214,7 +223,8 @@ TEST(KeyFunctionCatalogTest, EachFamilyOffersItsFunctionsPerApplication) {
       {"TEV", 202, with(run, {"Trigger 1", "Trigger 2", "<Scene>", "<Custom>"})},
       {"TEV", 255, {"Unused"}},
       {"TEVPRO", 0, with(run, {"<Scene>", "<Scene Modify>", "<Custom>"})},
-      {"TEVPRO", 202, with(run, {"Trigger 1", "Trigger 2", "<Scene>", "<Scene Modify>", "<Custom>"})},
+      {"TEVPRO", 202,
+       with(run, {"Trigger 1", "Trigger 2", "<Scene>", "<Scene Modify>", "<Custom>"})},
       {"TEVPRO", 255, {"Unused"}},
       {"TEVPRO_S", 0, with(run, {"<Custom>"})},
       {"TEVPRO_S", 202, with(run, {"Trigger 1", "Trigger 2", "<Custom>"})},
@@ -228,21 +238,21 @@ TEST(KeyFunctionCatalogTest, EachFamilyOffersItsFunctionsPerApplication) {
       {"CLK", 0, with(clockRun, {"<Custom>"})},
       {"CLK", 202, with(clockRun, {"Trigger 1", "Trigger 2", "<Custom>"})},
       {"CLK", 255, {"Clock Timer", "Unused"}},
-      {"MULTISENSOR", 0, with(run, {"PIR Night Move", "PIR Day Move", "PIR Sunset", "<Scene>", "<Custom>"})},
-      {"MULTISENSOR",
-       202,
-       with(run, {"Trigger 1", "Trigger 2", "PIR Night Move", "PIR Day Move", "PIR Sunset", "<Scene>", "<Custom>"})},
+      {"MULTISENSOR", 0,
+       with(run, {"PIR Night Move", "PIR Day Move", "PIR Sunset", "<Scene>", "<Custom>"})},
+      {"MULTISENSOR", 202,
+       with(run, {"Trigger 1", "Trigger 2", "PIR Night Move", "PIR Day Move", "PIR Sunset",
+                  "<Scene>", "<Custom>"})},
       {"MULTISENSOR", 255, {"Unused"}},
       {"MULTISENSOR_B", 0, with(run, {"<Scene>", "<Custom>"})},
       {"MULTISENSOR_B", 202, with(run, {"Trigger 1", "Trigger 2", "<Scene>", "<Custom>"})},
       {"MULTISENSOR_B", 255, {"Unused"}},
-      {"PIRSENSOR",
-       0,
-       with(run, {"PIR Day Move", "PIR Night Move", "PIR Sunset", "PIR Security", "<Scene>", "<Custom>"})},
-      {"PIRSENSOR",
-       202,
-       with(run, {"PIR Day Move", "PIR Night Move", "PIR Sunset", "PIR Security", "Trigger 1", "Trigger 2", "<Scene>",
+      {"PIRSENSOR", 0,
+       with(run, {"PIR Day Move", "PIR Night Move", "PIR Sunset", "PIR Security", "<Scene>",
                   "<Custom>"})},
+      {"PIRSENSOR", 202,
+       with(run, {"PIR Day Move", "PIR Night Move", "PIR Sunset", "PIR Security", "Trigger 1",
+                  "Trigger 2", "<Scene>", "<Custom>"})},
       {"PIRSENSOR", 255, {"Unused"}},
       {"AUX", 0, with(run, {"Aux On/Off", "<Custom>"})},
       {"AUX", 202, with(run, {"Aux On/Off", "Trigger 1", "Trigger 2", "<Custom>"})},
@@ -273,7 +283,9 @@ TEST(KeyFunctionCatalogTest, AnApplicationWithoutSubsetTakesTheFamilyDefault) {
   EXPECT_EQ(factory->FindSubset("Key", 202, false), factory->FindSubset("KEY", 202, true));
   EXPECT_EQ(factory->FindSubset("NOFAMILY", 56, false), nullptr);
 
-  auto templ = [](TKeyMacroFunctionType type) { return KeyMacroFunctionFactory()->FindByFunctionType(type); };
+  auto templ = [](TKeyMacroFunctionType type) {
+    return KeyMacroFunctionFactory()->FindByFunctionType(type);
+  };
   EXPECT_TRUE(factory->IsFunctionAllowed("key", 56, templ(kfDimmer)));
   EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 56, templ(kfTrigger1)));
   EXPECT_TRUE(factory->IsFunctionAllowed("KEY", 202, templ(kfTrigger1)));
@@ -309,7 +321,9 @@ TEST(KeyFunctionCatalogTest, SubsetsAreMadeOnDemandAndTheFamilyDefaultGoesFirst)
     factory->RegisterFunctionInSubset("SOLO", 0, static_cast<TKeyMacroFunctionType>(28));
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "TKeyMacroFunctionSubsetFactory.RegisterKeyMacroFunctionInSubset : macrofunction not registered.");
+    EXPECT_EQ(e.Message,
+              "TKeyMacroFunctionSubsetFactory.RegisterKeyMacroFunctionInSubset : macrofunction not "
+              "registered.");
   }
   EXPECT_EQ(factory->SubsetAt(1)->GetCount(), 2);
 }
@@ -321,7 +335,10 @@ TEST(KeyFunctionCatalogTest, AStageBeyondTheFourFailsItsAssertion) {
       group->GetStage(stage);
       ADD_FAILURE() << "no assertion for " << stage;
     } catch (const EAssertionFailed& e) {
-      EXPECT_EQ(e.Message.rfind("Unexpected Key press ... don't know what to do (Kel_TKeyMicroFunctionGroup.cpp", 0), 0u)
+      EXPECT_EQ(
+          e.Message.rfind(
+              "Unexpected Key press ... don't know what to do (Kel_TKeyMicroFunctionGroup.cpp", 0),
+          0u)
           << e.Message;
     }
   }

@@ -45,7 +45,16 @@ TEST_F(KeyInputUnitTest, AKeyGivenAGroupTakesTheBlockTheRulesChoose) {
   } cases[] = {
       {"no block: the free default block", true, {}, {}, 10, {1}, 10, 1, 1, 13},
       {"a free block of its own is reused", true, {3}, {}, 10, {3}, 10, 3, 3, 10},
-      {"a shared block stays, the default block is added", true, {3}, {3}, 10, {3, 1}, 10, 1, 1, 13},
+      {"a shared block stays, the default block is added",
+       true,
+       {3},
+       {3},
+       10,
+       {3, 1},
+       10,
+       1,
+       1,
+       13},
       {"a shared block is left for the default block", false, {3}, {3}, 10, {1}, 10, 1, 1, 13},
       {"the group of block 3 moves the key to block 3", true, {1}, {3}, 13, {3}, 13, 3, 3, 13},
   };
@@ -84,7 +93,9 @@ TEST_F(KeyInputUnitTest, AKeyOfTwoBlocksHasNoPrimaryGroupAndShowsTheFirstInUnitO
   key->RemoveBlockByNumber(4);
   EXPECT_EQ(key->GetPrimaryGroup(), unit->BlockAt(1)->GetGroup());
 
-  EXPECT_EQ(AssertionOf([&] { key->AddBlockByNumber(5); }).rfind("TInputKey : invalid block number (Kel_TInputKey.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              key->AddBlockByNumber(5);
+            }).rfind("TInputKey : invalid block number (Kel_TInputKey.cpp", 0),
             0u);
 }
 
@@ -110,9 +121,14 @@ TEST_F(KeyInputUnitTest, ASceneKeyTakesItsDefaultBlockOnTheUnusedGroup) {
     block->SetTimerExpiryCommandOverride(s.override);
   };
   auto read = [](TInputBlock* block) {
-    return TBlockSettings{block->GetGroup()->GetAddress(), block->GetLightLevel(), block->GetLightStoredLevel1(),
-                          block->GetLightStoredLevel2(),  block->GetTimer(),      block->GetTimerCached(),
-                          block->GetTimerMin(),           block->GetTimerExpiryCommand(),
+    return TBlockSettings{block->GetGroup()->GetAddress(),
+                          block->GetLightLevel(),
+                          block->GetLightStoredLevel1(),
+                          block->GetLightStoredLevel2(),
+                          block->GetTimer(),
+                          block->GetTimerCached(),
+                          block->GetTimerMin(),
+                          block->GetTimerExpiryCommand(),
                           block->GetTimerExpiryCommandOverride()};
   };
   set(block1, LightingGroup(11), {11, 1, 2, 3, 400, 5, 100, recall, nullptr});
@@ -131,7 +147,8 @@ TEST_F(KeyInputUnitTest, ASceneKeyTakesItsDefaultBlockOnTheUnusedGroup) {
   const TBlockSettings now3 = read(block3);
   // Block 1 took block 3's settings but keeps its minimum time.
   EXPECT_EQ(now1.group, 13);
-  EXPECT_EQ(std::vector<int>({now1.level, now1.stored1, now1.stored2, now1.timer, now1.cached, now1.timerMin}),
+  EXPECT_EQ(std::vector<int>(
+                {now1.level, now1.stored1, now1.stored2, now1.timer, now1.cached, now1.timerMin}),
             std::vector<int>({7, 8, 9, 900, 10, 100}));
   EXPECT_EQ(now1.command, off);
   EXPECT_EQ(now1.override, recall);
@@ -139,7 +156,8 @@ TEST_F(KeyInputUnitTest, ASceneKeyTakesItsDefaultBlockOnTheUnusedGroup) {
   EXPECT_EQ(now3.group, 255);
   EXPECT_EQ(block3->GetGroup(), Lighting->Groups->GetGroupByNumber(255, false));
   EXPECT_FALSE(block3->IsSecondary());
-  EXPECT_EQ(std::vector<int>({now3.level, now3.stored1, now3.stored2, now3.timer, now3.cached, now3.timerMin}),
+  EXPECT_EQ(std::vector<int>(
+                {now3.level, now3.stored1, now3.stored2, now3.timer, now3.cached, now3.timerMin}),
             std::vector<int>({1, 2, 3, 400, 5, 50}));
   EXPECT_EQ(now3.command, recall);
   EXPECT_EQ(now3.override, nullptr);
@@ -264,11 +282,13 @@ TEST_F(KeyInputUnitTest, APairFunctionGivesTheTargetThePartnerWithTheSameBlocks)
   EXPECT_EQ(target->BlockCount(), 0);
 
   TTestKeyUnit* other = AddOnKeys();
-  EXPECT_EQ(AssertionOf([&] { unit->AssignPairFunction(source, nullptr); })
-                .rfind("TargetKey cannot be nil (Kel_TCoreKeyInputUnit.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              unit->AssignPairFunction(source, nullptr);
+            }).rfind("TargetKey cannot be nil (Kel_TCoreKeyInputUnit.cpp", 0),
             0u);
-  EXPECT_EQ(AssertionOf([&] { unit->AssignPairFunction(other->KeyAt(0), target); })
-                .rfind("SourceKey does not belong to this unit (Kel_TCoreKeyInputUnit.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              unit->AssignPairFunction(other->KeyAt(0), target);
+            }).rfind("SourceKey does not belong to this unit (Kel_TCoreKeyInputUnit.cpp", 0),
             0u);
 }
 
@@ -315,8 +335,11 @@ TEST_F(KeyInputUnitTest, AReadFillsTheUnitWithoutMovingItsKeys) {
 }
 
 TEST_F(KeyInputUnitTest, LearnNeedsFirmwareFromTheTextOneTwoSixtyThree) {
-  for (auto [firmware, learns] : std::vector<std::pair<const char*, bool>>{
-           {"1.2.63", true}, {"1.3.0", true}, {"1.5.03", true}, {"1.2.62", false}, {"1.10.00", false}}) {
+  for (auto [firmware, learns] : std::vector<std::pair<const char*, bool>>{{"1.2.63", true},
+                                                                           {"1.3.0", true},
+                                                                           {"1.5.03", true},
+                                                                           {"1.2.62", false},
+                                                                           {"1.10.00", false}}) {
     EXPECT_EQ(AddKeyUnit(nullptr, firmware)->SupportsLearn(), learns) << firmware;
   }
 }
@@ -332,8 +355,11 @@ TEST_F(KeyInputUnitTest, IndicatorBrightnessAndInfraredBankEncodings) {
     int value;
     TIndicatorBrightnessSource source;
     TIndicatorBrightnessLevel level;
-  } reads[] = {{200, ibsAsLevel, ibl_80Percent}, {0, ibsExtraBlock, ibl_0Percent}, {1, ibsFirstBlock, ibl_0Percent},
-               {3, ibsFirstBlock, ibl_0Percent}, {4, ibsAsLevel, ibl_0Percent}};
+  } reads[] = {{200, ibsAsLevel, ibl_80Percent},
+               {0, ibsExtraBlock, ibl_0Percent},
+               {1, ibsFirstBlock, ibl_0Percent},
+               {3, ibsFirstBlock, ibl_0Percent},
+               {4, ibsAsLevel, ibl_0Percent}};
   for (const auto& r : reads) {
     SCOPED_TRACE(r.value);
     unit->SetIndicatorBrightnessLevel(ibl_50Percent);
@@ -348,8 +374,9 @@ TEST_F(KeyInputUnitTest, IndicatorBrightnessAndInfraredBankEncodings) {
   std::vector<int> values;
   for (int step = 0; step <= 10; ++step) values.push_back(LevelToIndicatorBrightnessValue(step));
   EXPECT_EQ(values, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15}));
-  EXPECT_EQ(AssertionOf([] { LevelToIndicatorBrightnessValue(11); })
-                .rfind("Ordinal value is out of range (Kel_TCoreKeyInputUnit.cpp", 0),
+  EXPECT_EQ(AssertionOf([] {
+              LevelToIndicatorBrightnessValue(11);
+            }).rfind("Ordinal value is out of range (Kel_TCoreKeyInputUnit.cpp", 0),
             0u);
 
   unit->SetInfraredBankValue(3);
@@ -367,8 +394,9 @@ TEST_F(KeyInputUnitTest, IndicatorBrightnessAndInfraredBankEncodings) {
 
   EXPECT_EQ(IndicatorFunctionToValue(isAlwaysOn), 3);
   EXPECT_EQ(IndicatorFunctionFromValue(2), isStatusAndTimer);
-  EXPECT_EQ(AssertionOf([] { IndicatorFunctionFromValue(4); })
-                .rfind("IndicatorFunction : invalid range (Kel_TInputKey.cpp", 0),
+  EXPECT_EQ(AssertionOf([] {
+              IndicatorFunctionFromValue(4);
+            }).rfind("IndicatorFunction : invalid range (Kel_TInputKey.cpp", 0),
             0u);
 }
 
@@ -386,9 +414,12 @@ TEST_F(KeyInputUnitTest, ParameterListsHaveOneItemPerBlockOrKey) {
   blocks->BlockAt(3)->SetLightStoredLevel2(1);
   blocks->BlockAt(0)->SetTimer(0x12AF);
   blocks->BlockAt(3)->SetTimer(0xFFFF);
-  blocks->BlockAt(0)->SetTimerExpiryCommand(KeyMicroFunctionFactory()->FindByFunctionType(kmfRECALL1));
-  blocks->BlockAt(1)->SetTimerExpiryCommand(KeyMicroFunctionFactory()->FindByFunctionType(kmfRECALL1));
-  blocks->BlockAt(1)->SetTimerExpiryCommandOverride(KeyMicroFunctionFactory()->FindByFunctionType(kmfDNKEY));
+  blocks->BlockAt(0)->SetTimerExpiryCommand(
+      KeyMicroFunctionFactory()->FindByFunctionType(kmfRECALL1));
+  blocks->BlockAt(1)->SetTimerExpiryCommand(
+      KeyMicroFunctionFactory()->FindByFunctionType(kmfRECALL1));
+  blocks->BlockAt(1)->SetTimerExpiryCommandOverride(
+      KeyMicroFunctionFactory()->FindByFunctionType(kmfDNKEY));
   EXPECT_EQ(blocks->LightLevelList(" "), "0x0A 0xFF 0x00 0x00");
   EXPECT_EQ(blocks->LightStoredLevel1List(","), "0x00,0x00,0xAB,0x00");
   EXPECT_EQ(blocks->LightStoredLevel2List(" "), "0x00 0x00 0x00 0x01");
@@ -399,7 +430,8 @@ TEST_F(KeyInputUnitTest, ParameterListsHaveOneItemPerBlockOrKey) {
 
   TKeyMicroFunction* off = KeyMicroFunctionFactory()->FindByFunctionType(kmfOFFKEY);
   TKeyMicroFunction* idle = KeyMicroFunctionFactory()->FindByFunctionType(kmfIDLE);
-  for (int i = 0; i < 4; ++i) unit->KeyAt(i)->SetStageMicroFunction(kpsLongPress, i % 2 ? off : idle);
+  for (int i = 0; i < 4; ++i)
+    unit->KeyAt(i)->SetStageMicroFunction(kpsLongPress, i % 2 ? off : idle);
   EXPECT_EQ(unit->InputKeys->StageCommandList(kpsLongPress, " "), "0x00 0x0F 0x00 0x0F");
 }
 

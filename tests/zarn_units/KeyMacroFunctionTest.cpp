@@ -46,7 +46,9 @@ class KeyMacroFunctionTest : public ::testing::Test {
   static TTexts StageTexts(TKeyMacroFunction* function) {
     TTexts texts;
     for (int stage = 0; stage < KeyPressStageCount; ++stage)
-      texts.push_back(function->GetMicroFunction(stage) ? function->GetMicroFunction(stage)->GetDescription() : "");
+      texts.push_back(function->GetMicroFunction(stage)
+                          ? function->GetMicroFunction(stage)->GetDescription()
+                          : "");
     return texts;
   }
 
@@ -101,7 +103,8 @@ TEST_F(KeyMacroFunctionTest, TheKindOfKeyDecidesBetweenFunctionsOfEqualStages) {
     EXPECT_EQ(key->GetDisplayText(), c.Description);
     // The stages stay as the unit has them.
     for (int stage = 0; stage < KeyPressStageCount; ++stage)
-      EXPECT_EQ(key->GetMicroFunction(stage)->GetFunctionType(), c.Stages[static_cast<size_t>(stage)]);
+      EXPECT_EQ(key->GetMicroFunction(stage)->GetFunctionType(),
+                c.Stages[static_cast<size_t>(stage)]);
   }
 }
 
@@ -184,9 +187,7 @@ TEST_F(KeyMacroFunctionTest, StagesSetUnderTheLockDeriveOnceAtTheEnd) {
   TLock lock;
   {
     TLockHolder outer(lock);
-    {
-      TLockHolder inner(lock);
-    }
+    { TLockHolder inner(lock); }
     EXPECT_TRUE(lock.IsLocked());
   }
   EXPECT_FALSE(lock.IsLocked());

@@ -35,13 +35,15 @@ class MeasurementAgentTest : public ztest::UnitAgentTest {
     std::map<std::string, std::string> values;
     for (const std::string& line : Sets(Meter, {"ProgrammingParameters"})) {
       const size_t blank = line.find(' ');
-      values[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      values[line.substr(0, blank)] =
+          blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
     return values;
   }
   std::vector<int32_t> Signals() {
     std::vector<int32_t> signals;
-    for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p) signals.push_back(Meter->Port(p)->GetAmbientInputSignal());
+    for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p)
+      signals.push_back(Meter->Port(p)->GetAmbientInputSignal());
     return signals;
   }
   static std::string Repeated(const std::string& item, int count) {
@@ -57,22 +59,32 @@ TEST_F(MeasurementAgentTest, TheUnitsOwnParametersFollowTheBaseOnesPortByPort) {
   // Made from the project's units on the server, the unit has its ports whole.
   ASSERT_EQ(Meter->MevraPorts->GetCount(), TMeasurementInputUnit::PortCount);
   for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p)
-    EXPECT_EQ(Meter->Port(p)->MevraPortElements->GetCount(), TMeasurementInputPort::ElementCount) << p;
+    EXPECT_EQ(Meter->Port(p)->MevraPortElements->GetCount(), TMeasurementInputPort::ElementCount)
+        << p;
   const Lines names = ParameterNames(Meter);
   ASSERT_EQ(names.size(), 9u + 275u);
   const Lines own(names.begin() + 9, names.end());
   EXPECT_EQ(std::set<std::string>(own.begin(), own.end()).size(), own.size());
-  const std::map<size_t, std::string> spots = {
-      {0, "Port0_ScaleFactorA"},         {2, "Port0_DeltaT"},
-      {9, "Port0_Network"},              {16, "Port0_ChannelDescription"},
-      {17, "Port0_Element0_Threshold"},  {22, "Port0_Element0_Application"},
-      {23, "Port0_Element1_Threshold"},  {64, "Port0_Element7_Application"},
-      {65, "Port0_LibraryArray1"},       {66, "Port0_LibraryArray2"},
-      {67, "Port1_ScaleFactorA"},        {201, "Port3_ScaleFactorA"},
-      {267, "Port3_LibraryArray2"},      {268, "MeasurementApplicationID"},
-      {269, "ClockGenEnable"},           {270, "Burden"},
-      {271, "BroadcastReloadHighByte"},  {272, "BroadcastReloadLowByte"},
-      {273, "DirectTimerReload"},        {274, "TriggerGroupAddress"}};
+  const std::map<size_t, std::string> spots = {{0, "Port0_ScaleFactorA"},
+                                               {2, "Port0_DeltaT"},
+                                               {9, "Port0_Network"},
+                                               {16, "Port0_ChannelDescription"},
+                                               {17, "Port0_Element0_Threshold"},
+                                               {22, "Port0_Element0_Application"},
+                                               {23, "Port0_Element1_Threshold"},
+                                               {64, "Port0_Element7_Application"},
+                                               {65, "Port0_LibraryArray1"},
+                                               {66, "Port0_LibraryArray2"},
+                                               {67, "Port1_ScaleFactorA"},
+                                               {201, "Port3_ScaleFactorA"},
+                                               {267, "Port3_LibraryArray2"},
+                                               {268, "MeasurementApplicationID"},
+                                               {269, "ClockGenEnable"},
+                                               {270, "Burden"},
+                                               {271, "BroadcastReloadHighByte"},
+                                               {272, "BroadcastReloadLowByte"},
+                                               {273, "DirectTimerReload"},
+                                               {274, "TriggerGroupAddress"}};
   for (const auto& [index, name] : spots) EXPECT_EQ(own[index], name) << index;
 }
 
@@ -212,7 +224,8 @@ TEST_F(MeasurementAgentTest, AChangesOnlyWriteSendsTheChangedPortSettingAlone) {
   Meter->Port(3)->SetHysteresis(40);
   Lines own;
   for (const std::string& line : Sets(Meter, {"ProgrammingParameters", "ChangesOnly"}))
-    if (line.rfind("Port", 0) == 0 || line.find("Broadcast") != std::string::npos) own.push_back(line);
+    if (line.rfind("Port", 0) == 0 || line.find("Broadcast") != std::string::npos)
+      own.push_back(line);
   EXPECT_EQ(own, Lines{"Port3_Hysteresis 102"});
   Meter->LoadWith({"ProgrammingUnlock"});
 }
@@ -220,8 +233,9 @@ TEST_F(MeasurementAgentTest, AChangesOnlyWriteSendsTheChangedPortSettingAlone) {
 TEST_F(MeasurementAgentTest, TheRawInputsAreReadPortByPort) {
   Sent();
   Meter->LoadWith({TMeasurementInputQaldoAgent::GetInputSignalsVerb});
-  EXPECT_EQ(Sent(), (Lines{"do 254/p/12 readrawvalues", "get 254/p/12/1 RawValue", "get 254/p/12/2 RawValue",
-                           "get 254/p/12/3 RawValue", "get 254/p/12/4 RawValue"}));
+  EXPECT_EQ(Sent(), (Lines{"do 254/p/12 readrawvalues", "get 254/p/12/1 RawValue",
+                           "get 254/p/12/2 RawValue", "get 254/p/12/3 RawValue",
+                           "get 254/p/12/4 RawValue"}));
   // Not a number, and no reading at all, give -1; the ports after them are still read.
   EXPECT_EQ(Signals(), (std::vector<int32_t>{512, -1, -1, 7}));
 
@@ -233,7 +247,8 @@ TEST_F(MeasurementAgentTest, TheRawInputsAreReadPortByPort) {
                   {"402 Operation not supported", ""}};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.reply);
-    for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p) Meter->Port(p)->SetAmbientInputSignal(p + 100);
+    for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p)
+      Meter->Port(p)->SetAmbientInputSignal(p + 100);
     Server->Fault(qtest::Answer("do", f.reply));
     Sent();
     try {
@@ -268,18 +283,24 @@ TEST_F(MeasurementAgentTest, AReadWaitsFifteenSecondsAndAFailureAsksWhetherTheUn
 
 TEST_F(MeasurementAgentTest, TheEventPortIsDownWhileTheUnitIsReadOrWrittenButNotForTheDatabase) {
   ExpectEventPortStates(
-      Meter,
-      {{"load", [&] { Meter->LoadWith({"ProgrammingParameters"}); }, {false, true}},
-       {"save", [&] { Meter->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-       {"unlock", [&] { Meter->LoadWith({"ProgrammingUnlock"}); }, {false, true}},
-       {"database load", [&] { Meter->LoadWith({"ProgrammingUnlock", "Database"}); }, {}},
-       {"failed load",
-        [&] {
-          Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-          EXPECT_THROW(Meter->LoadWith({"ProgrammingParameters"}), EQaldoUnitParameterLoadFailed);
-        },
-        {false, true}},
-       {"raw inputs", [&] { Meter->LoadWith({TMeasurementInputQaldoAgent::GetInputSignalsVerb}); }, {}}});
+      Meter, {{"load", [&] { Meter->LoadWith({"ProgrammingParameters"}); }, {false, true}},
+              {"save", [&] { Meter->SaveWith({"ProgrammingParameters"}); }, {false, true}},
+              {"unlock", [&] { Meter->LoadWith({"ProgrammingUnlock"}); }, {false, true}},
+              {"database load",
+               [&] {
+                 Meter->LoadWith({"ProgrammingUnlock", "Database"});
+               },
+               {}},
+              {"failed load",
+               [&] {
+                 Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+                 EXPECT_THROW(Meter->LoadWith({"ProgrammingParameters"}),
+                              EQaldoUnitParameterLoadFailed);
+               },
+               {false, true}},
+              {"raw inputs",
+               [&] { Meter->LoadWith({TMeasurementInputQaldoAgent::GetInputSignalsVerb}); },
+               {}}});
   Meter->LoadWith({"ProgrammingUnlock"});
 }
 

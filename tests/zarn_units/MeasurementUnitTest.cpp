@@ -144,10 +144,12 @@ TEST_F(MeasurementUnitTest, AUnitReadFromItsXMLHasItsPortsAndElementsAndMakesNoG
 }
 
 TEST(MeasurementUnitKindTest, TextsAndCodesOfTheMeasurementUnits) {
-  TEnumeratedValues* values = EnumeratedControllerRepository()->ValuesFor(&TMeasurementUnitKindInfo);
+  TEnumeratedValues* values =
+      EnumeratedControllerRepository()->ValuesFor(&TMeasurementUnitKindInfo);
   ASSERT_EQ(values->GetCount(), 42);
-  EXPECT_EQ(values->GetItem(0)->DisplayText, "\xC2\xB0"
-                                             "C");
+  EXPECT_EQ(values->GetItem(0)->DisplayText,
+            "\xC2\xB0"
+            "C");
   struct {
     int32_t ordinal;
     const char* identifier;
@@ -169,8 +171,10 @@ TEST(MeasurementUnitKindTest, TextsAndCodesOfTheMeasurementUnits) {
     EXPECT_EQ(MeasurementUnitCodeToKind(c.code), c.ordinal);
   }
   // Codes that stand for nothing read as no units; ordinals outside the type write as it.
-  for (int32_t code : {40, 100, 253, 256, -1}) EXPECT_EQ(MeasurementUnitCodeToKind(code), utgNONE) << code;
-  for (int32_t ordinal : {42, 200, -1}) EXPECT_EQ(MeasurementUnitKindToCode(ordinal), 254) << ordinal;
+  for (int32_t code : {40, 100, 253, 256, -1})
+    EXPECT_EQ(MeasurementUnitCodeToKind(code), utgNONE) << code;
+  for (int32_t ordinal : {42, 200, -1})
+    EXPECT_EQ(MeasurementUnitKindToCode(ordinal), 254) << ordinal;
 }
 
 }  // namespace

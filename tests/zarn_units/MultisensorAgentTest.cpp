@@ -106,7 +106,8 @@ TEST_F(MultisensorAgentTest, AReadTakesTheTimersAsTheUnitHoldsThem) {
   unit->SetLightLevelBroadcastBlock(unit->BlockAt(2));
   unit->SetLightLevelBroadcastActive(true);
   ASSERT_EQ(unit->GetLightLevelBroadcastRaisedBlock(), unit->BlockAt(2));
-  CopyParametersIn(unit, {{"BroadcastActive", "4"}, {"BroadcastBlock", "2"},
+  CopyParametersIn(unit, {{"BroadcastActive", "4"},
+                          {"BroadcastBlock", "2"},
                           {"TimerLowByte", "0x00 0x00 0x1E 0x00 0x00 0x00 0x00 0x00"}});
   EXPECT_EQ(unit->GetLightLevelBroadcastRaisedBlock(), nullptr);
   unit->SetLightLevelBroadcastActive(false);
@@ -177,8 +178,9 @@ TEST_F(MultisensorAgentTest, JoinEnablersAreAlwaysWrittenUnusedAndCalibrationNev
   unit->SetPotentiometerABlock(unit->BlockAt(6));
   unit->SetPotentiometerAFunction(ptBlockTimer);
   const TParameterTexts written = ParametersWritten(unit);
-  for (const char* join : {"SingleJoinEnablerGroup", "DualJoinEnablerGroup", "SingleJoinEnablerControlGroup",
-                           "DualJoinEnablerControlGroup", "PECEnablerGroup", "CorridorLinkEnablerGroup"})
+  for (const char* join :
+       {"SingleJoinEnablerGroup", "DualJoinEnablerGroup", "SingleJoinEnablerControlGroup",
+        "DualJoinEnablerControlGroup", "PECEnablerGroup", "CorridorLinkEnablerGroup"})
     EXPECT_EQ(written.at(join), "255") << join;
   EXPECT_EQ(written.count("PECCalibrationFactor"), 0u);
   EXPECT_EQ(written.count("PECCalibrationNegative"), 0u);
@@ -190,7 +192,9 @@ TEST_F(MultisensorAgentTest, JoinEnablersAreAlwaysWrittenUnusedAndCalibrationNev
   EXPECT_EQ(written.at("PotentiometerBTimerBlock"), "-1");
 
   // Indexes outside the keys and blocks read as none.
-  CopyParametersIn(unit, {{"PIRFunctionIRKey", "8"}, {"PotentiometerATimerBlock", "-1"}, {"IRBankKeyOffset", "7"}});
+  CopyParametersIn(
+      unit,
+      {{"PIRFunctionIRKey", "8"}, {"PotentiometerATimerBlock", "-1"}, {"IRBankKeyOffset", "7"}});
   EXPECT_EQ(unit->GetInfraredOccupancyKey(), nullptr);
   EXPECT_EQ(unit->GetPotentiometerABlock(), nullptr);
   EXPECT_EQ(unit->GetInfraredKeyOffset(), unit->KeyAt(7));

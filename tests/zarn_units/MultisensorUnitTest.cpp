@@ -68,8 +68,11 @@ TEST_F(MultisensorUnitTest, TheLuxScaleFollowsTheFirmwareByDottedComparison) {
     const char* firmware;
     TZarnLuxScale scale;
     int luxOfCode55;
-  } rows[] = {{"1.8.00", lsTwoRange, 550},  {"1.8.01", lsStep18_5, 1017}, {"1.9.02", lsStep18_5, 1017},
-              {"1.9.03", lsStep10, 550},    {"1.10.0", lsStep10, 550}};
+  } rows[] = {{"1.8.00", lsTwoRange, 550},
+              {"1.8.01", lsStep18_5, 1017},
+              {"1.9.02", lsStep18_5, 1017},
+              {"1.9.03", lsStep10, 550},
+              {"1.10.0", lsStep10, 550}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.firmware);
     TZarnMultisensorUnit* unit = AddMultisensor(row.firmware);
@@ -202,12 +205,15 @@ TEST_F(MultisensorUnitTest, ParameterCodesOutsideTheirTypesRaise) {
   const struct {
     std::function<void()> convert;
     const char* message;
-  } rows[] = {{[] { ToZarnMultisensorInfraredBank(4); }, "Invalid TZarnMultisensorInfraredBank index"},
-              {[] { ZarnMultisensorInfraredBankToInt(5); }, "Invalid TZarnMultisensorInfraredBank value"},
-              {[] { ToZarnPotentiometerFunction(4); }, "Invalid TZarnPotentiometerFunction index"},
-              {[] { ZarnPotentiometerFunctionToInt(-1); }, "Invalid TZarnPotentiometerFunction value"},
-              {[] { ToZarnMultisensorIndicatorControl(4); }, "Invalid TZarnMultisensorIndicatorControl index"},
-              {[] { ZarnMultisensorIndicatorControlToInt(9); }, "Invalid TZarnMultisensorIndicatorControl value"}};
+  } rows[] = {
+      {[] { ToZarnMultisensorInfraredBank(4); }, "Invalid TZarnMultisensorInfraredBank index"},
+      {[] { ZarnMultisensorInfraredBankToInt(5); }, "Invalid TZarnMultisensorInfraredBank value"},
+      {[] { ToZarnPotentiometerFunction(4); }, "Invalid TZarnPotentiometerFunction index"},
+      {[] { ZarnPotentiometerFunctionToInt(-1); }, "Invalid TZarnPotentiometerFunction value"},
+      {[] { ToZarnMultisensorIndicatorControl(4); },
+       "Invalid TZarnMultisensorIndicatorControl index"},
+      {[] { ZarnMultisensorIndicatorControlToInt(9); },
+       "Invalid TZarnMultisensorIndicatorControl value"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.message);
     try {

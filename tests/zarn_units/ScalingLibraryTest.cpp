@@ -77,8 +77,8 @@ class ScalingLibraryTest : public ::testing::Test {
   // A library of the workspace whose settings all hold 7 and whose point is (1,1).
   void FillSevens(TScalingLibrary* library) {
     AddPoint(library, 1, 1);
-    for (auto* real : {library->XScaleFactor, library->YScaleFactor, library->XRange, library->CoefficientA,
-                       library->CoefficientB, library->CoefficientC})
+    for (auto* real : {library->XScaleFactor, library->YScaleFactor, library->XRange,
+                       library->CoefficientA, library->CoefficientB, library->CoefficientC})
       real->SetValue(7);
     library->SetPoints(7);
     library->SetMonotonic(false);
@@ -103,8 +103,9 @@ class ScalingLibraryTest : public ::testing::Test {
 
 TEST_F(ScalingLibraryTest, ANewLibraryIsEmptyAndItsPointsShowThemselves) {
   EXPECT_EQ(Library->GetCoordinates()->GetCount(), 0);
-  for (double value : {Library->GetXScaleFactor(), Library->GetYScaleFactor(), Library->GetXRange(),
-                       Library->GetCoefficientA(), Library->GetCoefficientB(), Library->GetCoefficientC()})
+  for (double value :
+       {Library->GetXScaleFactor(), Library->GetYScaleFactor(), Library->GetXRange(),
+        Library->GetCoefficientA(), Library->GetCoefficientB(), Library->GetCoefficientC()})
     EXPECT_EQ(value, 0);
   EXPECT_EQ(Library->GetPoints(), 0);
   EXPECT_FALSE(Library->GetMonotonic());
@@ -124,9 +125,9 @@ TEST_F(ScalingLibraryTest, TheInputRangesHaveTheirTexts) {
   TEnumeratedValues* values = EnumeratedControllerRepository()->ValuesFor(&TInputTypeRangeInfo);
   std::vector<std::string> texts;
   for (int i = 0; i < values->GetCount(); ++i) texts.push_back(values->GetItem(i)->DisplayText);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Digital Input", "0 to 1V", "0 to 5V", "0 to 10V", "0 to 20V",
-                                             "0 to 20mA", "4 to 20mA", "0 to 500ohms", "0 to 1000ohms",
-                                             "0 to 3000ohms", "0 to 10Kohms"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Digital Input", "0 to 1V", "0 to 5V", "0 to 10V",
+                                             "0 to 20V", "0 to 20mA", "4 to 20mA", "0 to 500ohms",
+                                             "0 to 1000ohms", "0 to 3000ohms", "0 to 10Kohms"}));
   EXPECT_EQ(TInputTypeRangeInfo.IdentifierOf(itr0to10Kohms), "itr0to10Kohms");
 }
 
@@ -145,8 +146,10 @@ TEST_F(ScalingLibraryTest, TheExampleLibraryIsWrittenLineByLineAndReadsBackEqual
   EXPECT_EQ(Requests[0].Filter, "Library files (*.GLB)|*.GLB");
   EXPECT_EQ(Requests[0].InitialDir, "");
   EXPECT_EQ(FileText(Chosen),
-            "0=0\r\n1023=5000\r\nDataXScaleFactor=1\r\nDataYScaleFactor=0.5\r\nDataMonotonic=1\r\nDataRange=10\r\n"
-            "DataCoefficentA=0\r\nDataCoefficentB=1.5\r\nDataCoefficentC=0\r\nDataPoints=2\r\nDataYScale=2\r\n");
+            "0=0\r\n1023=5000\r\nDataXScaleFactor=1\r\nDataYScaleFactor=0.5\r\nDataMonotonic="
+            "1\r\nDataRange=10\r\n"
+            "DataCoefficentA=0\r\nDataCoefficentB=1.5\r\nDataCoefficentC=0\r\nDataPoints="
+            "2\r\nDataYScale=2\r\n");
   auto* read = New<TScalingLibrary>(Ws.get());
   TOwned<TScalingLibrary> owned(read);
   read->Load();
@@ -173,20 +176,13 @@ TEST_F(ScalingLibraryTest, TheReaderTakesDefaultsForWhatItCannotRead) {
     bool monotonic;
     int32_t count;
   } cases[] = {
-      {"DataRange=abc", {}, 1, false, 7},
-      {"DataMonotonic=abc", {}, 7, true, 7},
-      {"DataMonotonic=0", {}, 7, false, 7},
-      {"DataMonotonic=-2", {}, 7, true, 7},
-      {"DataPoints=", {}, 7, false, 1},
-      {"DataPoints=12", {}, 7, false, 12},
-      {"10=20=30", {"(10,0)"}, 7, false, 7},
-      {"10= 20", {"(10,20)"}, 7, false, 7},
-      {"==10=20", {"(10,20)"}, 7, false, 7},
-      {"-1=4", {"(-1,4)"}, 7, false, 7},
-      {"  12=x", {"(12,0)"}, 7, false, 7},
-      {"DataRange= 2.5", {}, 2.5, false, 7},
-      {"DataYScale=9", {}, 7, false, 7},
-      {"datarange=3", {}, 7, false, 7},
+      {"DataRange=abc", {}, 1, false, 7},    {"DataMonotonic=abc", {}, 7, true, 7},
+      {"DataMonotonic=0", {}, 7, false, 7},  {"DataMonotonic=-2", {}, 7, true, 7},
+      {"DataPoints=", {}, 7, false, 1},      {"DataPoints=12", {}, 7, false, 12},
+      {"10=20=30", {"(10,0)"}, 7, false, 7}, {"10= 20", {"(10,20)"}, 7, false, 7},
+      {"==10=20", {"(10,20)"}, 7, false, 7}, {"-1=4", {"(-1,4)"}, 7, false, 7},
+      {"  12=x", {"(12,0)"}, 7, false, 7},   {"DataRange= 2.5", {}, 2.5, false, 7},
+      {"DataYScale=9", {}, 7, false, 7},     {"datarange=3", {}, 7, false, 7},
       {"no key at all", {}, 7, false, 7},
   };
   for (const auto& c : cases) {

@@ -42,14 +42,19 @@ class SceneAgentTest : public ztest::FamilyAgentTest {
     TTexts values;
     for (const std::string& line : Sets(unit, {"ProgrammingParameters"})) {
       const size_t blank = line.find(' ');
-      values[line.substr(0, blank)] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      values[line.substr(0, blank)] =
+          blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
     unit->LoadWith({"ProgrammingUnlock"});
     return values;
   }
   static TTexts Copied(TZarnUnit* unit) { return ztest::ParametersWritten(unit); }
-  static void CopyIn(TZarnUnit* unit, const TTexts& parameters) { ztest::CopyParametersIn(unit, parameters); }
-  TZarnGroup* LightingGroup(int number) { return Main->Applications->Find(56)->Groups->GetGroupByNumber(number, true); }
+  static void CopyIn(TZarnUnit* unit, const TTexts& parameters) {
+    ztest::CopyParametersIn(unit, parameters);
+  }
+  TZarnGroup* LightingGroup(int number) {
+    return Main->Applications->Find(56)->Groups->GetGroupByNumber(number, true);
+  }
   static TSceneCommand* Command(TCustomSceneUnit* unit, int scene, int command) {
     return unit->SceneAt(scene)->Commands->GetCommand(command);
   }
@@ -67,8 +72,8 @@ TEST_F(SceneAgentTest, TheAgentsParametersFollowTheInputUnitsInTheirOrder) {
   auto first = std::find(names.begin(), names.end(), "AreaGroupAddress");
   ASSERT_NE(first, names.end());
   EXPECT_EQ(Lines(first, names.end()),
-            (Lines{"AreaGroupAddress", "StatusReportInterval", "DebounceTime", "LongPressTime", "SceneSize",
-                   "Scene1Table", "Scene2Table", "Scene3Table", "Scene4Table"}));
+            (Lines{"AreaGroupAddress", "StatusReportInterval", "DebounceTime", "LongPressTime",
+                   "SceneSize", "Scene1Table", "Scene2Table", "Scene3Table", "Scene4Table"}));
   names = ParameterNames(Unit(41));
   first = std::find(names.begin(), names.end(), "LongPressTime");
   ASSERT_NE(first, names.end());
@@ -105,7 +110,8 @@ TEST_F(SceneAgentTest, SceneKeyTablesAreReadAndWrittenBack) {
   EXPECT_EQ(written.at("Scene3Table"), Zeros("122 7 200", 15));
   EXPECT_EQ(written.at("Scene4Table"), Zeros("1 8", 16));
   // The scene key unit has no learn parameters.
-  for (const char* absent : {"LearnMode", "LearnAnyApp", "LearnedFlag"}) EXPECT_EQ(written.count(absent), 0u);
+  for (const char* absent : {"LearnMode", "LearnAnyApp", "LearnedFlag"})
+    EXPECT_EQ(written.count(absent), 0u);
 }
 
 TEST_F(SceneAgentTest, CommandsThatDoNotFitEighteenBytesAreLeftOut) {
@@ -118,8 +124,9 @@ TEST_F(SceneAgentTest, CommandsThatDoNotFitEighteenBytesAreLeftOut) {
     int OnOffs;
     const char* Size;
   };
-  for (const TRow& row : {TRow{"nine on/off fill it", 0, 10, "18"}, TRow{"six ramps fill it", 7, 0, "18"},
-                          TRow{"five ramps and an on/off", 5, 2, "17"}}) {
+  for (const TRow& row :
+       {TRow{"nine on/off fill it", 0, 10, "18"}, TRow{"six ramps fill it", 7, 0, "18"},
+        TRow{"five ramps and an on/off", 5, 2, "17"}}) {
     SCOPED_TRACE(row.Name);
     for (int c = 0; c < 10; ++c) {
       TSceneCommand* command = commands->GetCommand(c);
@@ -197,7 +204,8 @@ TEST_F(SceneAgentTest, TheControllerIsReadAndWrittenBack) {
   }
   const Lines table = zarn_agent::SplitWords(written.at("Scene1SecondaryGroupTable"));
   ASSERT_EQ(table.size(), 18u);
-  EXPECT_EQ(Lines(table.begin(), table.begin() + 9), (Lines{"2", "21", "100", "74", "22", "200", "2", "255", "0"}));
+  EXPECT_EQ(Lines(table.begin(), table.begin() + 9),
+            (Lines{"2", "21", "100", "74", "22", "200", "2", "255", "0"}));
 
   // A master-off rate of 12 seconds is a fixed one; without the learn option no learn
   // parameter goes out.
@@ -206,14 +214,22 @@ TEST_F(SceneAgentTest, TheControllerIsReadAndWrittenBack) {
   const TTexts changed = Write(unit);
   EXPECT_EQ(changed.at("MasterOffRampRate"), "2");
   EXPECT_EQ(changed.at("MasterOffCustomRampRate"), "0");
-  for (const char* absent : {"LearnMode", "LearnAnyApp", "LearnedFlag"}) EXPECT_EQ(changed.count(absent), 0u) << absent;
+  for (const char* absent : {"LearnMode", "LearnAnyApp", "LearnedFlag"})
+    EXPECT_EQ(changed.count(absent), 0u) << absent;
 }
 
 TEST_F(SceneAgentTest, InvalidControllerValuesFailTheRead) {
   auto* unit = dynamic_cast<TSceneControllerUnit5*>(Unit(41));
-  qtest::ExpectFailure<Exception>([&] { CopyIn(unit, {{"IlluminationFallback", "4"}}); },
-                                  "Invalid IndicatorFallback index");
-  qtest::ExpectFailure<Exception>([&] { CopyIn(unit, {{"MasterOffRampRate", "6"}}); }, "Invalid BrenakRampRate value");
+  qtest::ExpectFailure<Exception>(
+      [&] {
+        CopyIn(unit, {{"IlluminationFallback", "4"}});
+      },
+      "Invalid IndicatorFallback index");
+  qtest::ExpectFailure<Exception>(
+      [&] {
+        CopyIn(unit, {{"MasterOffRampRate", "6"}});
+      },
+      "Invalid BrenakRampRate value");
 }
 
 }  // namespace

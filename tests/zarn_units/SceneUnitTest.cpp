@@ -35,7 +35,8 @@ class SceneUnitTest : public InputBusTest {
   }
   static void ExpectShape(TCustomSceneUnit* unit, int scenes, int commands) {
     ASSERT_EQ(unit->Scenes->GetCount(), scenes);
-    for (int s = 0; s < scenes; ++s) EXPECT_EQ(unit->SceneAt(s)->Commands->GetCount(), commands) << s;
+    for (int s = 0; s < scenes; ++s)
+      EXPECT_EQ(unit->SceneAt(s)->Commands->GetCount(), commands) << s;
   }
   TZarnGroup* LightingGroup(int number) { return Lighting->Groups->GetGroupByNumber(number, true); }
 };
@@ -56,8 +57,9 @@ TEST_F(SceneUnitTest, EachModelStartsWithItsScenesOfNineCommands) {
   // Saved under the classic four-key unit's element name.
   EXPECT_EQ(controller->GetName(), "TClassicKeyUnit4");
   EXPECT_TRUE(controller->SupportsLearn());
-  EXPECT_EQ(AssertionOf([&] { controller->Scenes->AddUntilCount(4); })
-                .rfind("AddUntilCount requires a new Count larger or equal to the current Count", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              controller->Scenes->AddUntilCount(4);
+            }).rfind("AddUntilCount requires a new Count larger or equal to the current Count", 0),
             0u);
 }
 
@@ -103,7 +105,8 @@ TEST_F(SceneUnitTest, FreedScenesLeaveNoLinkBehindWhateverTheOrder) {
     } else {
       unit->Scenes->Delete(1);
       Command(unit, 0, 0)->SetGroup(LightingGroup(31));
-      for (int s = 1; s < 4; ++s) EXPECT_EQ(Command(unit, s, 0)->GetGroup(), LightingGroup(31)) << s;
+      for (int s = 1; s < 4; ++s)
+        EXPECT_EQ(Command(unit, s, 0)->GetGroup(), LightingGroup(31)) << s;
       unit->Scenes->Delete(3);
       Command(unit, 0, 0)->SetGroup(LightingGroup(32));
       EXPECT_EQ(Command(unit, 2, 0)->GetGroup(), LightingGroup(32));
@@ -150,18 +153,22 @@ TEST_F(SceneUnitTest, RampRatesAndFallbacksConvertByTheirTables) {
   EXPECT_EQ(ToBrenakRampRate(255), brr4Seconds);
   qtest::ExpectFailure<Exception>([] { ToBrenakRampRate(6); }, "Invalid BrenakRampRate value");
   const std::map<TBrenakRampRate, TZarnRampRate> fixed = {
-      {brrNone, rrNone}, {brr4Seconds, rr4Seconds}, {brr12Seconds, rr12Seconds},
+      {brrNone, rrNone},           {brr4Seconds, rr4Seconds},     {brr12Seconds, rr12Seconds},
       {brr60Seconds, rr60Seconds}, {brr600Seconds, rr600Seconds}, {brrCustom, rr120Seconds}};
-  for (const auto& [brenak, zarn] : fixed) EXPECT_EQ(BrenakRampRateToZarnRampRate(brenak, rr120Seconds), zarn);
+  for (const auto& [brenak, zarn] : fixed)
+    EXPECT_EQ(BrenakRampRateToZarnRampRate(brenak, rr120Seconds), zarn);
 
   // 25 % and 50 % cross over.
-  const std::map<int, TIndicatorFallback> fallbacks = {{0, ifDisabled}, {1, ifZero}, {2, ifHalf}, {3, ifQuarter}};
+  const std::map<int, TIndicatorFallback> fallbacks = {
+      {0, ifDisabled}, {1, ifZero}, {2, ifHalf}, {3, ifQuarter}};
   for (const auto& [value, fallback] : fallbacks) {
     EXPECT_EQ(ToIndicatorFallback(value), fallback);
     EXPECT_EQ(IndicatorFallbackToInt(fallback), value);
   }
-  qtest::ExpectFailure<Exception>([] { ToIndicatorFallback(4); }, "Invalid IndicatorFallback index");
-  qtest::ExpectFailure<Exception>([] { IndicatorFallbackToInt(4); }, "Invalid IndicatorFallback value");
+  qtest::ExpectFailure<Exception>([] { ToIndicatorFallback(4); },
+                                  "Invalid IndicatorFallback index");
+  qtest::ExpectFailure<Exception>([] { IndicatorFallbackToInt(4); },
+                                  "Invalid IndicatorFallback value");
 }
 
 TEST_F(SceneUnitTest, ANewControlGroupRecallsEveryScenesAtItsLevel255) {
@@ -195,7 +202,8 @@ TEST_F(SceneUnitTest, ANewApplicationAsksOnceForMissingGroupsAndObeys) {
     EXPECT_EQ(twelve != nullptr, create);
     EXPECT_EQ(Command(unit, 0, 0)->GetGroup(), twelve);
     if (create) {
-      EXPECT_EQ(Command(unit, 2, 2)->GetGroup(), EnableControl->Groups->GetGroupByNumber(255, false));
+      EXPECT_EQ(Command(unit, 2, 2)->GetGroup(),
+                EnableControl->Groups->GetGroupByNumber(255, false));
     }
     EnableControl->Groups->Clear();
   }

@@ -31,12 +31,18 @@ TEST_F(SensorAgentTest, EachCodeMakesItsModelWithItsAgent) {
     const char* model;
     const char* element;
     const char* agent;
-  } rows[] = {{UnitCodes::PirSensor4A1, "TPirSensorUnit4A", "TPirSensorUnit4A", "TZarnPirSensorInputQaldoAgent"},
-              {UnitCodes::PirSensor4A4, "TPirSensorUnit4A", "TPirSensorUnit4A", "TZarnPirSensorInputQaldoAgent"},
-              {UnitCodes::PirSensor4B2, "TPirSensorUnit4B", "TPirSensorUnit4B", "TZarnPirSensorInputQaldoAgent"},
-              {UnitCodes::LightLevelSensor1, "TLightLevelSensorUnit", "ZarnUnit", "TLightLevelSensorQaldoAgent"},
-              {UnitCodes::LightLevelSensor2, "TLightLevelSensorUnit", "ZarnUnit", "TLightLevelSensorQaldoAgent"},
-              {UnitCodes::TemperatureSensor, "TTemperatureSensorUnit", "ZarnUnit", "TTemperatureSensorQaldoAgent"}};
+  } rows[] = {{UnitCodes::PirSensor4A1, "TPirSensorUnit4A", "TPirSensorUnit4A",
+               "TZarnPirSensorInputQaldoAgent"},
+              {UnitCodes::PirSensor4A4, "TPirSensorUnit4A", "TPirSensorUnit4A",
+               "TZarnPirSensorInputQaldoAgent"},
+              {UnitCodes::PirSensor4B2, "TPirSensorUnit4B", "TPirSensorUnit4B",
+               "TZarnPirSensorInputQaldoAgent"},
+              {UnitCodes::LightLevelSensor1, "TLightLevelSensorUnit", "ZarnUnit",
+               "TLightLevelSensorQaldoAgent"},
+              {UnitCodes::LightLevelSensor2, "TLightLevelSensorUnit", "ZarnUnit",
+               "TLightLevelSensorQaldoAgent"},
+              {UnitCodes::TemperatureSensor, "TTemperatureSensorUnit", "ZarnUnit",
+               "TTemperatureSensorQaldoAgent"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.code);
     TZarnUnit* unit = Add<TZarnUnit>(row.code);
@@ -59,9 +65,10 @@ TEST_F(SensorAgentTest, LearnNeedsFirmware1_2_63AsTextAndNeverOnTheSecondPirMode
     const char* code;
     const char* firmware;
     bool learns;
-  } rows[] = {{UnitCodes::PirSensor4A1, "1.2.63", true},    {UnitCodes::PirSensor4A1, "1.3", true},
-              {UnitCodes::PirSensor4A1, "1.10.0", false},   {UnitCodes::PirSensor4B1, "1.3", false},
-              {UnitCodes::LightLevelSensor1, "1.3", true},  {UnitCodes::TemperatureSensor, "1.10.0", false}};
+  } rows[] = {
+      {UnitCodes::PirSensor4A1, "1.2.63", true},   {UnitCodes::PirSensor4A1, "1.3", true},
+      {UnitCodes::PirSensor4A1, "1.10.0", false},  {UnitCodes::PirSensor4B1, "1.3", false},
+      {UnitCodes::LightLevelSensor1, "1.3", true}, {UnitCodes::TemperatureSensor, "1.10.0", false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.code) + " " + row.firmware);
     EXPECT_EQ(Add<TZarnLearnUnit>(row.code, row.firmware)->SupportsLearn(), row.learns);
@@ -122,7 +129,8 @@ TEST_F(SensorAgentTest, ThePirMovementKeysShareBlockTwo) {
 TEST_F(SensorAgentTest, TheLightLevelIndicatorModeIsHeldAsItsCode) {
   auto* unit = Add<TLightLevelSensorUnit>(UnitCodes::LightLevelSensor1);
   EXPECT_EQ(ParametersWritten(unit).at("LevelGroupAddress"), "255");
-  CopyParametersIn(unit, {{"LED", "0"}, {"TargetLUX", "120"}, {"Hystersis", "15"}, {"OnOffGroupAddress", "21"}});
+  CopyParametersIn(
+      unit, {{"LED", "0"}, {"TargetLUX", "120"}, {"Hystersis", "15"}, {"OnOffGroupAddress", "21"}});
   EXPECT_EQ(unit->GetIndicator(), lliLevel);
   EXPECT_EQ(unit->LED->GetValue(), 1);
   EXPECT_EQ(unit->GetOnOffGroup(), Group(21));
@@ -168,8 +176,11 @@ TEST_F(SensorAgentTest, TemperatureTargetAndMarginAreWrittenAsTwoThresholds) {
   }
   auto* unit = Add<TTemperatureSensorUnit>(UnitCodes::TemperatureSensor);
   EXPECT_EQ(ParametersWritten(unit).at("EnableGroupAddress"), "255");
-  CopyParametersIn(unit, {{"IndicatorIndex", "2"}, {"OffsetMode", "0"}, {"OffsetGroupAddress", "30"},
-                          {"TemperatureOffset", "3"}, {"ControlGroupAddress", "31"}});
+  CopyParametersIn(unit, {{"IndicatorIndex", "2"},
+                          {"OffsetMode", "0"},
+                          {"OffsetGroupAddress", "30"},
+                          {"TemperatureOffset", "3"},
+                          {"ControlGroupAddress", "31"}});
   EXPECT_EQ(unit->GetIndicatorIndex(), 0);
   EXPECT_TRUE(unit->GetModeHeating());
   EXPECT_EQ(unit->GetEconomyGroup(), Group(30));
@@ -190,7 +201,8 @@ TEST_F(SensorAgentTest, TemperatureTargetAndMarginAreWrittenAsTwoThresholds) {
 TEST_F(SensorAgentTest, TheLightCellsByteGrowsToLuxByAPowerOf2_718) {
   const struct {
     int32_t raw, lux;
-  } rows[] = {{0, 0}, {26, 4}, {52, 25}, {100, 148}, {128, 289}, {200, 973}, {255, 1883}, {0x100 + 52, 25}};
+  } rows[] = {{0, 0},     {26, 4},    {52, 25},    {100, 148},
+              {128, 289}, {200, 973}, {255, 1883}, {0x100 + 52, 25}};
   for (const auto& row : rows) EXPECT_EQ(LightCellToLux(row.raw), row.lux) << row.raw;
 }
 

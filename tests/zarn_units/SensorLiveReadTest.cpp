@@ -101,7 +101,8 @@ TEST_F(SensorLiveReadTest, AmbientLightWaitsFourSecondsForTheSyncAndTwoForTheVal
               {"delay 4100 for do times 1", TZarnMultisensorQaldoAgent::ReadFailed, {sync}},
               {"delay 1900 for get times 1", 87, {sync, get}},
               {"delay 2100 for get times 1", TZarnMultisensorQaldoAgent::ReadFailed, {sync, get}},
-              {"error \"402 Parameter LightLevel not found\" for get times 1", TZarnMultisensorQaldoAgent::ReadFailed,
+              {"error \"402 Parameter LightLevel not found\" for get times 1",
+               TZarnMultisensorQaldoAgent::ReadFailed,
                {sync, get}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -122,7 +123,8 @@ TEST_F(SensorLiveReadTest, PotentiometersAreReadAfterASyncWhoseFailureDoesNotMat
   Server->Fault("error \"408 Operation failed: bus busy\" for do times 1");
   Sent();
   unit->LoadWith({TZarnMultisensorQaldoAgent::PotentiometersVerb});
-  EXPECT_EQ(Sent(), (Lines{"do " + path + " Psync", "get " + path + " PotA", "get " + path + " PotB"}));
+  EXPECT_EQ(Sent(),
+            (Lines{"do " + path + " Psync", "get " + path + " PotA", "get " + path + " PotB"}));
   EXPECT_EQ(unit->GetPotentiometerAReading(), 12);
   EXPECT_EQ(unit->GetPotentiometerBReading(), -1);
 
@@ -164,8 +166,8 @@ TEST_F(SensorLiveReadTest, TheTemperatureSensorReadsWholeDegreesAndTheirFraction
     EXPECT_EQ(told, i);
   }
   const std::string path = unit->GetObjectPath();
-  EXPECT_EQ(Sent(), (Lines{"getstatus " + path + "  $0E", "getstatus " + path + "  $0F", "getstatus " + path + "  $0E",
-                           "getstatus " + path + "  $0F"}));
+  EXPECT_EQ(Sent(), (Lines{"getstatus " + path + "  $0E", "getstatus " + path + "  $0F",
+                           "getstatus " + path + "  $0E", "getstatus " + path + "  $0F"}));
 
   // Off the bus, or the fraction refused: no temperature.
   for (int32_t address : {73, 74}) {
@@ -178,14 +180,16 @@ TEST_F(SensorLiveReadTest, TheTemperatureSensorReadsWholeDegreesAndTheirFraction
 
 TEST_F(SensorLiveReadTest, TheSensorsVerbsAreRegistered) {
   const auto& verbs = QaldoAgentFactory()->Verbs;
-  for (const char* verb : {TLightLevelSensorQaldoAgent::AmbientLightVerb, TTemperatureSensorQaldoAgent::AmbientTemperatureVerb})
+  for (const char* verb : {TLightLevelSensorQaldoAgent::AmbientLightVerb,
+                           TTemperatureSensorQaldoAgent::AmbientTemperatureVerb})
     EXPECT_EQ(std::count(verbs.begin(), verbs.end(), verb), 1) << verb;
 }
 
 // Served to whoever sends them, but offered to no one.
 TEST_F(SensorLiveReadTest, TheMultisensorVerbsAreNotRegistered) {
   const auto& verbs = QaldoAgentFactory()->Verbs;
-  for (const char* verb : {TZarnMultisensorQaldoAgent::AmbientLightVerb, TZarnMultisensorQaldoAgent::PotentiometersVerb})
+  for (const char* verb : {TZarnMultisensorQaldoAgent::AmbientLightVerb,
+                           TZarnMultisensorQaldoAgent::PotentiometersVerb})
     EXPECT_EQ(std::count(verbs.begin(), verbs.end(), verb), 0) << verb;
 }
 

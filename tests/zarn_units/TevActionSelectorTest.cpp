@@ -16,8 +16,9 @@ class TevActionSelectorTest : public ztest::FamilyAgentTest {
  protected:
   std::string FixtureText() override { return ztest::TevKeyFixture(); }
   static int Count(const ztest::Lines& lines, const std::string& start) {
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(start, 0) == 0;
+    }));
   }
 };
 

@@ -37,7 +37,8 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   unit->KeyAt(0)->SetFunction(kfOn);
   unit->KeyAt(0)->SetPrimaryGroup(LightingGroup(10));
   unit->KeyAt(1)->SetFunction(kfSceneModify);
-  unit->KeyAt(1)->GetExtension()->SetSceneRampTemplate(KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
+  unit->KeyAt(1)->GetExtension()->SetSceneRampTemplate(
+      KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
   TTevSceneCommand* command = unit->Scenes->AddScene()->Commands->AddCommand();
   command->SetGroup(LightingGroup(12));
   command->SetLevel(128);
@@ -69,7 +70,9 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   TTestKeyUnit* classic = AddKeyUnit(Lighting);
   EXPECT_EQ(classic->Blocks->GetCount(), 4);
   EXPECT_EQ(classic->KeyAt(0)->FindExtension(), nullptr);
-  EXPECT_EQ(AssertionOf([&] { classic->KeyAt(0)->GetExtension(); }).rfind("Assertion failure (Kel_TInputKey.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              classic->KeyAt(0)->GetExtension();
+            }).rfind("Assertion failure (Kel_TInputKey.cpp", 0),
             0u);
   classic->LoadFromXMLText(GetXMLText(classic));
   EXPECT_EQ(classic->InputKeys->GetCount(), 4);
@@ -131,13 +134,16 @@ TEST_F(TevInputUnitTest, ASceneHoldsFortyCommands) {
   TTevScene* scene = unit->Scenes->AddScene();
   AddCommands(scene, 40);
   EXPECT_EQ(scene->Commands->GetCount(), 40);
-  EXPECT_EQ(AssertionOf([&] { scene->Commands->AddCommand(); })
-                .rfind("Maximum command count exceeded (Kel_TInputKeyExtensionTev.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              scene->Commands->AddCommand();
+            }).rfind("Maximum command count exceeded (Kel_TInputKeyExtensionTev.cpp", 0),
             0u);
   EXPECT_EQ(scene->Commands->GetCount(), 40);
   EXPECT_EQ(scene->GetDisplayText(), "Scene 1");
   EXPECT_EQ(unit->Scenes->SceneByNumber(1), scene);
-  EXPECT_EQ(AssertionOf([&] { unit->Scenes->SceneByNumber(2); }).rfind("Assertion failure (Kel_TInputKeyExtensionTev.cpp", 0),
+  EXPECT_EQ(AssertionOf([&] {
+              unit->Scenes->SceneByNumber(2);
+            }).rfind("Assertion failure (Kel_TInputKeyExtensionTev.cpp", 0),
             0u);
 
   scene->Commands->CommandAt(3)->SetGroup(LightingGroup(9));
@@ -151,12 +157,14 @@ TEST_F(TevInputUnitTest, IndicatorEncodingsOfTheRange) {
   EXPECT_EQ(Tev3IndicatorFunctionFromValue(1), isN3AlwaysOn);
   EXPECT_EQ(Tev3IndicatorFunctionFromValue(7), isN3StatusAndTimer);
   EXPECT_EQ(Tev4IndicatorFunctionFromValue(3), isN4DualStatusAndTimer);
-  EXPECT_EQ(AssertionOf([] { Tev4IndicatorFunctionFromValue(4); })
-                .rfind("Tev4IndicatorFunction : invalid range (Kel_TInputKeyExtensionTev.cpp", 0),
+  EXPECT_EQ(AssertionOf([] {
+              Tev4IndicatorFunctionFromValue(4);
+            }).rfind("Tev4IndicatorFunction : invalid range (Kel_TInputKeyExtensionTev.cpp", 0),
             0u);
   EXPECT_EQ(TevIndicatorColorFromValue(1), icOrange);
-  EXPECT_EQ(AssertionOf([] { TevIndicatorColorFromValue(2); })
-                .rfind("TevIndicatorColor : invalid range (Kel_TInputKeyExtensionTev.cpp", 0),
+  EXPECT_EQ(AssertionOf([] {
+              TevIndicatorColorFromValue(2);
+            }).rfind("TevIndicatorColor : invalid range (Kel_TInputKeyExtensionTev.cpp", 0),
             0u);
   EXPECT_EQ(Tev4IndicatorFunctionToValue(isN4DualStatusAndTimer), 3);
 

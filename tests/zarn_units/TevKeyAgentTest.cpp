@@ -37,7 +37,9 @@ class TevKeyAgentTest : public InputBusTest {
       }
     }
   }
-  static std::vector<std::string> Words(const std::string& text) { return zarn_agent::SplitWords(text); }
+  static std::vector<std::string> Words(const std::string& text) {
+    return zarn_agent::SplitWords(text);
+  }
 };
 
 TEST_F(TevKeyAgentTest, FirstFirmwareModelsTakeTheSwitchRangeAgent) {
@@ -52,7 +54,8 @@ TEST_F(TevKeyAgentTest, TheParametersFollowTheKeyUnitsInTheChainsOrder) {
   auto names = [](TZarnUnit* unit) {
     TOwned<TZarnUnitQaldoAgent> agent = UnitAgentOf(unit);
     std::vector<std::string> out;
-    for (int i = 0; i < agent->Attributes()->GetCount(); ++i) out.push_back(agent->Attributes()->GetAttribute(i)->GetName());
+    for (int i = 0; i < agent->Attributes()->GetCount(); ++i)
+      out.push_back(agent->Attributes()->GetAttribute(i)->GetName());
     return out;
   };
   const std::vector<std::string> first = names(AddModel(UnitCodes::StandardKey4));
@@ -63,20 +66,22 @@ TEST_F(TevKeyAgentTest, TheParametersFollowTheKeyUnitsInTheChainsOrder) {
   const auto own = std::find(first.begin(), first.end(), "ControlAppGroupAddress");
   ASSERT_NE(own, first.end());
   EXPECT_EQ(std::vector<std::string>(own, first.end()),
-            (std::vector<std::string>{"ControlAppGroupAddress", "EnableNightlight", "EnableNightlightControl",
-                                      "DisableTimerFlash", "FirstKeyThrowAway", "IndicatorPressedLevel",
-                                      "TimerDuration", "PatchEnable", "SceneKeySelector", "SceneTable",
-                                      "SceneTablePointer", "IDBacklightIllumination", "EnableNightlightOnPCx",
-                                      "EnableNightlightOnPA6", "PrimaryColour"}));
+            (std::vector<std::string>{
+                "ControlAppGroupAddress", "EnableNightlight", "EnableNightlightControl",
+                "DisableTimerFlash", "FirstKeyThrowAway", "IndicatorPressedLevel", "TimerDuration",
+                "PatchEnable", "SceneKeySelector", "SceneTable", "SceneTablePointer",
+                "IDBacklightIllumination", "EnableNightlightOnPCx", "EnableNightlightOnPA6",
+                "PrimaryColour"}));
   const std::vector<std::string> later = names(AddModel(UnitCodes::StandardKey4, "1.5.03"));
   ASSERT_GT(later.size(), first.size());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), later.begin()));
   EXPECT_EQ(std::vector<std::string>(later.begin() + first.size(), later.end()),
-            (std::vector<std::string>{"DisableIR", "DisableIRNEC", "KeyDisableGroup", "KeyDisableGroupInvert",
-                                      "CorridorLinkEnable", "CorridorMasterGroup", "CorridorGroupBlock",
-                                      "CorridorOfficeGroupBlock", "JoinPrimaryApplication", "JoinSecondaryApplication",
-                                      "DualJoinPrimaryApplication", "DualJoinSecondaryApplication",
-                                      "SecondApplicationBlocks", "NightlightColour"}));
+            (std::vector<std::string>{
+                "DisableIR", "DisableIRNEC", "KeyDisableGroup", "KeyDisableGroupInvert",
+                "CorridorLinkEnable", "CorridorMasterGroup", "CorridorGroupBlock",
+                "CorridorOfficeGroupBlock", "JoinPrimaryApplication", "JoinSecondaryApplication",
+                "DualJoinPrimaryApplication", "DualJoinSecondaryApplication",
+                "SecondApplicationBlocks", "NightlightColour"}));
 }
 
 TEST_F(TevKeyAgentTest, FixedSlotScenesStartEveryTwentyValues) {
@@ -159,7 +164,9 @@ TEST_F(TevKeyAgentTest, ScenesBeyondFortyCommandsAreRefusedBeforeWriting) {
 TEST_F(TevKeyAgentTest, AnEmptyTableOrDisabledScenes) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey4);
   SetScenes(unit, {2});
-  CopyParametersIn(unit, {{"SceneTable", "0xff 0x01 0x02 0x03"}, {"SceneTablePointer", "0xa2"}, {"PatchEnable", "1 2"}});
+  CopyParametersIn(unit, {{"SceneTable", "0xff 0x01 0x02 0x03"},
+                          {"SceneTablePointer", "0xa2"},
+                          {"PatchEnable", "1 2"}});
   ASSERT_EQ(unit->Scenes->GetCount(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(unit->Scenes->SceneAt(i)->Commands->GetCount(), 0) << i;
   EXPECT_TRUE(unit->GetScenesEnabled());
@@ -259,7 +266,8 @@ TEST_F(TevKeyAgentTest, EachRangeWritesItsNightlightIndicatorsAndColours) {
     EXPECT_TRUE(unit->NightlightEnabled->GetValue());
     CopyParametersIn(unit, {{"PrimaryColour", "1 0"}});
     EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->GetExtension()->GetOnColor(), icBlue);
-    EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetOnColor(), unit->IsLumaro() ? icBlue : icOrange);
+    EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetOnColor(),
+              unit->IsLumaro() ? icBlue : icOrange);
   }
 }
 
@@ -307,13 +315,15 @@ TEST_F(TevProKeyAgentTest, SecondApplicationBlocksAreOneBitPerBlock) {
   for (int i = 0; i < 8; ++i) unit->BlockAt(i)->SetSecondary(false);
   // Blocks go to the secondary application only when the unit has one.
   CopyParametersIn(unit, {{"Application", "56 203"}, {"SecondApplicationBlocks", "133"}});
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(unit->BlockAt(i)->IsSecondary(), i == 0 || i == 2 || i == 7) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(unit->BlockAt(i)->IsSecondary(), i == 0 || i == 2 || i == 7) << i;
 }
 
 TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
   TZarnTevProInputUnit* lumaro = AddProModel(UnitCodes::LumaroKey2);
   const TTexts none = ParametersWritten(lumaro);
-  for (const char* name : {"IRBank", "DisableIR", "DisableIRNEC"}) EXPECT_EQ(none.count(name), 0u) << name;
+  for (const char* name : {"IRBank", "DisableIR", "DisableIRNEC"})
+    EXPECT_EQ(none.count(name), 0u) << name;
 
   TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey2);
   unit->SetInfraredBankP(irPBankGH);
@@ -361,8 +371,8 @@ TEST_F(TevProKeyAgentTest, CorridorKeyDisableAndJoinedApplications) {
   EXPECT_EQ(written.at("CorridorGroupBlock"), "4");
   EXPECT_EQ(written.at("CorridorLinkEnable"), "1");
   EXPECT_EQ(written.at("KeyDisableGroup"), "9");
-  for (const char* name : {"JoinPrimaryApplication", "JoinSecondaryApplication", "DualJoinPrimaryApplication",
-                           "DualJoinSecondaryApplication"})
+  for (const char* name : {"JoinPrimaryApplication", "JoinSecondaryApplication",
+                           "DualJoinPrimaryApplication", "DualJoinSecondaryApplication"})
     EXPECT_EQ(written.count(name), 0u) << name;
 }
 

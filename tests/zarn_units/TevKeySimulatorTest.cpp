@@ -61,7 +61,8 @@ TEST_F(TevKeySimulatorTest, ALaterFirmwareUnitIsReadChangedAndWrittenBack) {
   ASSERT_NE(scene->GetSceneTriggerLevel(), nullptr);
   EXPECT_EQ(scene->GetSceneTriggerLevel()->GetValue(), 0x5A);
   EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->GetExtension()->GetOnColor(), icOrange);
-  EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetTev4Function(), isN4DualStatusAndTimer);
+  EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetTev4Function(),
+            isN4DualStatusAndTimer);
 
   // The corridor office block, a bank, both infrared code sets, the nightlight and a colour.
   unit->SetCorridorOfficeGroupBlock(unit->BlockAt(3));
@@ -113,7 +114,8 @@ TEST_F(TevKeySimulatorTest, ALumaroUnitIsReadChangedAndWrittenBack) {
   EXPECT_EQ(unit->ClassName(), "TTevLumaroKeyUnit6");
   ASSERT_EQ(unit->InputKeys->GetCount(), 6);
   // The unit reports orange, yet a Lumaro indicator is blue; the nightlight is its own.
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(unit->KeyAt(i)->GetIndicator()->GetExtension()->GetOnColor(), icBlue) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(unit->KeyAt(i)->GetIndicator()->GetExtension()->GetOnColor(), icBlue) << i;
   EXPECT_TRUE(unit->NightlightEnabled->GetValue());
   EXPECT_EQ(unit->GetInfraredBankN(), irNBankNone);
   EXPECT_EQ(unit->KeyAt(0)->GetIndicator()->GetExtension()->GetTev3Function(), isN3StatusAndTimer);
@@ -133,8 +135,9 @@ TEST_F(TevKeySimulatorTest, ALumaroUnitIsReadChangedAndWrittenBack) {
                           {"JPCommand", "0x0D 0x0B 0x05 0x00 0x0D 0x0B"},
                           {"IDBacklightIllumination", "1"}});
   // Not an extended unit, no receiver and no scenes to write.
-  for (const char* absent : {"IRBank", "PatchEnable", "EnableNightlightControl", "SceneTable", "SceneTablePointer",
-                             "DisableIR", "NightlightColour", "CorridorGroupBlock"})
+  for (const char* absent :
+       {"IRBank", "PatchEnable", "EnableNightlightControl", "SceneTable", "SceneTablePointer",
+        "DisableIR", "NightlightColour", "CorridorGroupBlock"})
     EXPECT_EQ(written.count(absent), 0u) << absent;
 }
 

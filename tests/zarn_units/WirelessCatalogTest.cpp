@@ -133,11 +133,12 @@ TEST(WirelessCatalogTest, MicroFunctionTableAndStateTextsHoldTheirRowsInOrder) {
     EXPECT_EQ(item->IsMacroFunction(), row.Value == 224);
   }
 
-  TEnumeratedValues* states = EnumeratedControllerRepository()->ValuesFor(&TSorrelKeyPressStateInfo);
+  TEnumeratedValues* states =
+      EnumeratedControllerRepository()->ValuesFor(&TSorrelKeyPressStateInfo);
   TTexts texts;
   for (int i = 0; i < states->GetCount(); ++i) texts.push_back(states->GetItem(i)->DisplayText);
-  EXPECT_EQ(texts, (TTexts{"Short Press", "Short Release", "Long Press", "Long Release", "Double Click",
-                           "Exclusive Release"}));
+  EXPECT_EQ(texts, (TTexts{"Short Press", "Short Release", "Long Press", "Long Release",
+                           "Double Click", "Exclusive Release"}));
 }
 
 TEST(WirelessCatalogTest, GroupTableHoldsSixStatesPerGroupInOrder) {
@@ -197,7 +198,8 @@ TEST(WirelessCatalogTest, GroupTableHoldsSixStatesPerGroupInOrder) {
     for (const std::string& text : row.States) states.push_back(text.empty() ? "Idle" : text);
     states.insert(states.end(), {"Idle", "Idle"});
     TTexts actual;
-    for (int state = 0; state < SorrelKeyPressStateCount; ++state) actual.push_back(Text(group->MicroFunctionOf(state)));
+    for (int state = 0; state < SorrelKeyPressStateCount; ++state)
+      actual.push_back(Text(group->MicroFunctionOf(state)));
     EXPECT_EQ(actual, states);
   }
   EXPECT_EQ(table->FindByType(mkfgCustom), nullptr);
@@ -213,10 +215,22 @@ TEST(WirelessCatalogTest, KeyFunctionTableHoldsItsTemplatesInSearchOrder) {
       {"kfOn", "On", "kfOff", {"mkfgOn"}},
       {"kfOff", "Off", "kfOn", {"mkfgOff"}},
       {"kfOnOff", "On/Off", "kfUnused", {"mkfgOnOff"}},
-      {"kfToggleDimUpcycle", "Toggle Dim Up Cycle", "kfToggleDimDncycle", {"mkfgDimmerUpcycle_Toggle"}},
-      {"kfToggleDimDncycle", "Toggle Dim Dn Cycle", "kfToggleDimUpcycle", {"mkfgDimmerDncycle_Toggle"}},
-      {"kfMemToggleDimUpcycle", "Mem Toggle Dim Up Cycle", "kfMemToggleDimDncycle", {"mkfgDimmerUpcycle_Memory"}},
-      {"kfMemToggleDimDncycle", "Mem Toggle Dim Dn Cycle", "kfMemToggleDimUpcycle", {"mkfgDimmerDncycle_Memory"}},
+      {"kfToggleDimUpcycle",
+       "Toggle Dim Up Cycle",
+       "kfToggleDimDncycle",
+       {"mkfgDimmerUpcycle_Toggle"}},
+      {"kfToggleDimDncycle",
+       "Toggle Dim Dn Cycle",
+       "kfToggleDimUpcycle",
+       {"mkfgDimmerDncycle_Toggle"}},
+      {"kfMemToggleDimUpcycle",
+       "Mem Toggle Dim Up Cycle",
+       "kfMemToggleDimDncycle",
+       {"mkfgDimmerUpcycle_Memory"}},
+      {"kfMemToggleDimDncycle",
+       "Mem Toggle Dim Dn Cycle",
+       "kfMemToggleDimUpcycle",
+       {"mkfgDimmerDncycle_Memory"}},
       {"kfToggleUpDimmer", "Toggle Dim Up", "kfToggleDownDimmer", {"mkfgToggleUpDimmer"}},
       {"kfToggleDownDimmer", "Toggle Dim Dn", "kfToggleUpDimmer", {"mkfgToggleDownDimmer"}},
       {"kfDimmerUp", "Dimmer Up", "kfDimmerDown", {"mkfgDimmerUp"}},
@@ -261,22 +275,51 @@ TEST(WirelessCatalogTest, KeyFunctionTableHoldsItsTemplatesInSearchOrder) {
     EXPECT_EQ(Id(TSorrelMacroFunctionTypeInfo, templ->GetPairFunctionType()), row.Pair);
     TTexts groups;
     for (int g = 0; g < templ->MicroFunctionGroups->GetCount(); ++g)
-      groups.push_back(Id(TSorrelMicroFunctionGroupTypeInfo, templ->MicroFunctionGroups->GroupAt(g)->GetGroupType()));
+      groups.push_back(Id(TSorrelMicroFunctionGroupTypeInfo,
+                          templ->MicroFunctionGroups->GroupAt(g)->GetGroupType()));
     EXPECT_EQ(groups, row.Groups);
     // The templates refer to the table's own groups.
     EXPECT_EQ(templ->GetFirstMicroFunctionGroup(),
-              SorrelMicroFunctionGroupFactory()->FindByType(templ->GetFirstMicroFunctionGroup()->GetGroupType()));
+              SorrelMicroFunctionGroupFactory()->FindByType(
+                  templ->GetFirstMicroFunctionGroup()->GetGroupType()));
   }
 }
 
 TEST(WirelessCatalogTest, SubsetRegistryHoldsThreeListsInOrder) {
-  const TTexts withoutToggle = {
-      "kfOn",        "kfOff",       "kfOnOff",      "kfToggleDimUpcycle", "kfToggleDimDncycle", "kfMemToggleDimUpcycle",
-      "kfMemToggleDimDncycle", "kfDimmerUp", "kfDimmerDown", "kfToggleUpDimmer", "kfToggleDownDimmer", "kfRamp",
-      "kfOnUp",      "kfOffDown",   "kfTimer",      "kfTimerFullOn",     "kfBellPress",        "kfSoftUp",
-      "kfSoftDown",  "kfPreset1",   "kfPreset2",    "kfFullOn",          "kfIncrement",        "kfDecrement",
-      "kfUnused",    "kfSceneSet",  "kfSceneSetUp", "kfSceneUp",         "kfSceneOff",         "kfSceneOffDown",
-      "kfSceneDown", "kfSceneTrigger", "kfControlEnable", "kfAdvanced"};
+  const TTexts withoutToggle = {"kfOn",
+                                "kfOff",
+                                "kfOnOff",
+                                "kfToggleDimUpcycle",
+                                "kfToggleDimDncycle",
+                                "kfMemToggleDimUpcycle",
+                                "kfMemToggleDimDncycle",
+                                "kfDimmerUp",
+                                "kfDimmerDown",
+                                "kfToggleUpDimmer",
+                                "kfToggleDownDimmer",
+                                "kfRamp",
+                                "kfOnUp",
+                                "kfOffDown",
+                                "kfTimer",
+                                "kfTimerFullOn",
+                                "kfBellPress",
+                                "kfSoftUp",
+                                "kfSoftDown",
+                                "kfPreset1",
+                                "kfPreset2",
+                                "kfFullOn",
+                                "kfIncrement",
+                                "kfDecrement",
+                                "kfUnused",
+                                "kfSceneSet",
+                                "kfSceneSetUp",
+                                "kfSceneUp",
+                                "kfSceneOff",
+                                "kfSceneOffDown",
+                                "kfSceneDown",
+                                "kfSceneTrigger",
+                                "kfControlEnable",
+                                "kfAdvanced"};
   TTexts withToggle = withoutToggle;
   withToggle.insert(withToggle.begin() + 31, "kfSceneToggle");
   TSorrelMacroFunctionSubsetFactory* registry = SorrelMacroFunctionSubsetFactory();
@@ -299,7 +342,8 @@ TEST(WirelessCatalogTest, SubsetRegistryHoldsThreeListsInOrder) {
     EXPECT_EQ(FunctionTypes(subset), rows[i].Types);
     // The lists refer to the catalogue's templates and do not own them.
     EXPECT_FALSE(subset->GetOwnsObjects());
-    EXPECT_EQ(subset->GetTemplate(0), SorrelMacroFunctionFactory()->FindByFunctionType(subset->GetTemplate(0)->GetFunctionType()));
+    EXPECT_EQ(subset->GetTemplate(0), SorrelMacroFunctionFactory()->FindByFunctionType(
+                                          subset->GetTemplate(0)->GetFunctionType()));
   }
   EXPECT_EQ(withToggle.size(), 35u);
 }
@@ -320,8 +364,9 @@ TEST(WirelessCatalogTest, ModulesEndInReverseAndStartAgainInOrder) {
   EXPECT_EQ(SorrelMacroFunctionFactory()->GetCount(), 37);
   EXPECT_EQ(SorrelMacroFunctionSubsetFactory()->SubsetCount(), 3);
   // The groups refer to the new micro functions, the templates to the new groups.
-  EXPECT_EQ(SorrelMacroFunctionFactory()->FindByFunctionType(kfOn)->GetFirstMicroFunctionGroup()->GetJP(),
-            SorrelMicroFunctionFactory()->FindByValue(13));
+  EXPECT_EQ(
+      SorrelMacroFunctionFactory()->FindByFunctionType(kfOn)->GetFirstMicroFunctionGroup()->GetJP(),
+      SorrelMicroFunctionFactory()->FindByValue(13));
 }
 
 TEST(WirelessCatalogTest, SubsetsNeedTheKeyFunctionsFirst) {
@@ -332,7 +377,8 @@ TEST(WirelessCatalogTest, SubsetsNeedTheKeyFunctionsFirst) {
     ADD_FAILURE() << "the subsets started without key functions";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message,
-              "TSorrelMacroFunctionSubsetFactory.RegisterSorrelMacroFunctionSubsetItem : macrofunction not registered.");
+              "TSorrelMacroFunctionSubsetFactory.RegisterSorrelMacroFunctionSubsetItem : "
+              "macrofunction not registered.");
   }
   EXPECT_EQ(SorrelMacroFunctionSubsetFactory(), nullptr);
   RegisterSorrelMacroFunctions();
@@ -351,9 +397,11 @@ TEST(WirelessCatalogTest, RegisteringAnExistingRowChangesNothing) {
   EXPECT_EQ(SorrelMicroFunctionFactory()->GetCount(), 29);
   EXPECT_EQ(SorrelMicroFunctionFactory()->FindByValue(13)->GetDescription(), "On Key");
 
-  SorrelMicroFunctionGroupFactory()->Register(mkfgOn, "Other", {cmdTOGGLE, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle});
+  SorrelMicroFunctionGroupFactory()->Register(
+      mkfgOn, "Other", {cmdTOGGLE, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle});
   EXPECT_EQ(SorrelMicroFunctionGroupFactory()->GetCount(), 36);
-  EXPECT_EQ(SorrelMicroFunctionGroupFactory()->FindByType(mkfgOn)->GetJP()->GetDescription(), "On Key");
+  EXPECT_EQ(SorrelMicroFunctionGroupFactory()->FindByType(mkfgOn)->GetJP()->GetDescription(),
+            "On Key");
 
   SorrelMacroFunctionFactory()->Register(kfOn, kfUnused, "Other", {mkfgOnOff});
   EXPECT_EQ(SorrelMacroFunctionFactory()->GetCount(), 37);
@@ -368,11 +416,11 @@ TEST(WirelessCatalogTest, CommandCodesConvertOnlyWhatTheTableNames) {
     int32_t Code;
     const char* Type;
   } const codes[] = {
-      {0, "cmdIdle"},         {1, "cmdSTORE1"},       {20, "cmdUPCYC"},     {21, "cmdIdle"},
-      {28, "cmdIdle"},        {32, "cmdIdle"},        {100, "cmdIdle"},     {127, "cmdIdle"},
-      {128, "cmdCtrlEnable"}, {129, "cmdIdle"},       {191, "cmdIdle"},     {192, "cmdSceneSet"},
-      {197, "cmdSceneToggle"}, {198, "cmdIdle"},      {223, "cmdIdle"},     {224, "cmdMacro"},
-      {240, "cmdMacro"},      {255, "cmdMacro"},      {256, "cmdIdle"},     {-1, "cmdIdle"},
+      {0, "cmdIdle"},          {1, "cmdSTORE1"},  {20, "cmdUPCYC"}, {21, "cmdIdle"},
+      {28, "cmdIdle"},         {32, "cmdIdle"},   {100, "cmdIdle"}, {127, "cmdIdle"},
+      {128, "cmdCtrlEnable"},  {129, "cmdIdle"},  {191, "cmdIdle"}, {192, "cmdSceneSet"},
+      {197, "cmdSceneToggle"}, {198, "cmdIdle"},  {223, "cmdIdle"}, {224, "cmdMacro"},
+      {240, "cmdMacro"},       {255, "cmdMacro"}, {256, "cmdIdle"}, {-1, "cmdIdle"},
   };
   for (const auto& row : codes)
     EXPECT_EQ(Id(TKeyCommandTypeInfo, CodeToKeyCommandType(row.Code)), row.Type) << row.Code;

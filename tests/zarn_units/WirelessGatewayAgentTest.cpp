@@ -37,26 +37,33 @@ Lines With(Lines names, const Lines& more) {
 TEST_F(WirelessGatewayAgentTest, TheParametersAreReadAndWrittenBackInTheirOrderAfterTheBaseOnes) {
   auto* bridge = dynamic_cast<TBridge*>(Unit(3));
   ASSERT_NE(bridge, nullptr);
-  EXPECT_EQ(ParameterNames(bridge), With(BaseParameters, {"ApplicationConnectEnabled", "BridgeCount",
-                                                          "BridgeAddress", "Burden", "ClockGenEnable"}));
+  EXPECT_EQ(ParameterNames(bridge),
+            With(BaseParameters, {"ApplicationConnectEnabled", "BridgeCount", "BridgeAddress",
+                                  "Burden", "ClockGenEnable"}));
   bridge->LoadWith({"ProgrammingParameters"});
   EXPECT_EQ(bridge->GetDestinationNetwork(), Home->Networks->FindByNumber(20));
   EXPECT_TRUE(bridge->GetAdjacentNetwork());
   EXPECT_EQ(bridge->GetApplicationName(), "All Applications");
   EXPECT_EQ(Sets(bridge, {"ProgrammingParameters"}),
             (Lines{"Application 255 255", "Project HOME", "UnitAddress 3", "UnitName UNIT3",
-                   "ApplicationConnectEnabled 1", "BridgeCount 2", "BridgeAddress 10 20 255 255 255 255 255 ",
-                   "Burden 0", "ClockGenEnable 1"}));
+                   "ApplicationConnectEnabled 1", "BridgeCount 2",
+                   "BridgeAddress 10 20 255 255 255 255 255 ", "Burden 0", "ClockGenEnable 1"}));
   bridge->LoadWith({"ProgrammingUnlock"});
 
   auto* gateway = dynamic_cast<TZarnWirelessGatewayUnit*>(Unit(5));
   ASSERT_NE(gateway, nullptr);
   EXPECT_EQ(gateway->ClassName(), "TZarnWirelessGatewayUnit");
-  const Lines wireless = {"HouseCode",           "PropagateCollisions",    "UseSecurity",
-                          "RepeatSALTransmission", "RepeaterKind",         "MaxTransmitAttempts",
-                          "MaxAvoidanceCollisions", "MaxPacketCollisions", "LockFlag"};
-  const Lines own = {"ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode", "ForwardingRoute",
-                     "StatusMonitorApplication"};
+  const Lines wireless = {"HouseCode",
+                          "PropagateCollisions",
+                          "UseSecurity",
+                          "RepeatSALTransmission",
+                          "RepeaterKind",
+                          "MaxTransmitAttempts",
+                          "MaxAvoidanceCollisions",
+                          "MaxPacketCollisions",
+                          "LockFlag"};
+  const Lines own = {"ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode",
+                     "ForwardingRoute", "StatusMonitorApplication"};
   EXPECT_EQ(ParameterNames(gateway), With(With(BaseParameters, wireless), own));
   gateway->LoadWith({"ProgrammingParameters"});
   EXPECT_EQ(gateway->GetHouseCode(), "0A1B2C3D");
@@ -68,9 +75,9 @@ TEST_F(WirelessGatewayAgentTest, TheParametersAreReadAndWrittenBackInTheirOrderA
             (Lines{"Application 255 255", "Project HOME", "UnitAddress 5", "UnitName UNIT5",
                    "HouseCode 0x3D 0x2C 0x1B 0x0A", "PropagateCollisions 1", "UseSecurity 0",
                    "RepeatSALTransmission 1", "RepeaterKind 128", "MaxTransmitAttempts 3",
-                   "MaxAvoidanceCollisions 4", "MaxPacketCollisions 5", "LockFlag 1", "ApplicationConnectEnabled 1",
-                   "SynchroniseToWired 1", "ForwardingMode 1", "ForwardingRoute 27 10 20 255 255 255 255 ",
-                   "StatusMonitorApplication 255"}));
+                   "MaxAvoidanceCollisions 4", "MaxPacketCollisions 5", "LockFlag 1",
+                   "ApplicationConnectEnabled 1", "SynchroniseToWired 1", "ForwardingMode 1",
+                   "ForwardingRoute 27 10 20 255 255 255 255 ", "StatusMonitorApplication 255"}));
   gateway->LoadWith({"ProgrammingUnlock"});
 }
 
@@ -79,20 +86,30 @@ TEST_F(WirelessGatewayAgentTest, AChangesOnlyWriteToTheUnitSendsTheChangedSettin
   ASSERT_NE(gateway, nullptr);
   gateway->LoadWith({"ProgrammingParameters"});
   gateway->SetUseSecurity(true);
-  const std::set<std::string> family = {
-      "HouseCode",          "PropagateCollisions",   "UseSecurity",       "RepeatSALTransmission",
-      "RepeaterKind",       "MaxTransmitAttempts",   "MaxAvoidanceCollisions", "MaxPacketCollisions",
-      "LockFlag",           "ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode",
-      "ForwardingRoute",    "StatusMonitorApplication"};
+  const std::set<std::string> family = {"HouseCode",
+                                        "PropagateCollisions",
+                                        "UseSecurity",
+                                        "RepeatSALTransmission",
+                                        "RepeaterKind",
+                                        "MaxTransmitAttempts",
+                                        "MaxAvoidanceCollisions",
+                                        "MaxPacketCollisions",
+                                        "LockFlag",
+                                        "ApplicationConnectEnabled",
+                                        "SynchroniseToWired",
+                                        "ForwardingMode",
+                                        "ForwardingRoute",
+                                        "StatusMonitorApplication"};
   EXPECT_EQ(ChangedOnly(gateway, family), Lines{"UseSecurity 1"});
   gateway->LoadWith({"ProgrammingUnlock"});
 
   auto* bridge = dynamic_cast<TBridge*>(Unit(3));
   bridge->LoadWith({"ProgrammingParameters"});
   bridge->SetBridgeAddress(1, 255);
-  const std::set<std::string> bridgeFamily = {"ApplicationConnectEnabled", "BridgeCount", "BridgeAddress", "Burden",
-                                              "ClockGenEnable"};
-  EXPECT_EQ(ChangedOnly(bridge, bridgeFamily), (Lines{"BridgeCount 1", "BridgeAddress 10 255 255 255 255 255 255 "}));
+  const std::set<std::string> bridgeFamily = {"ApplicationConnectEnabled", "BridgeCount",
+                                              "BridgeAddress", "Burden", "ClockGenEnable"};
+  EXPECT_EQ(ChangedOnly(bridge, bridgeFamily),
+            (Lines{"BridgeCount 1", "BridgeAddress 10 255 255 255 255 255 255 "}));
   bridge->LoadWith({"ProgrammingUnlock"});
 }
 

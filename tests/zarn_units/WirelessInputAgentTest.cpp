@@ -64,31 +64,78 @@ TEST_F(WirelessInputAgentTest, TheParametersFollowTheWirelessOnesInTheirOrderThe
   ASSERT_NE(unit, nullptr);
   const Lines base = {"OID",   "Application", "FirmwareVersion", "Project", "SerialNo",
                       "State", "UnitAddress", "UnitName",        "UnitType"};
-  const Lines wireless = {"HouseCode",           "PropagateCollisions",    "UseSecurity",
-                          "RepeatSALTransmission", "RepeaterKind",         "MaxTransmitAttempts",
-                          "MaxAvoidanceCollisions", "MaxPacketCollisions", "LockFlag"};
-  const Lines readOnly = {"Manufacturer",      "ModelName",  "InstalledKeys",      "InstalledChannels",
-                          "ChannelRelayMask",  "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet",
-                          "KeyControlModifier", "TemperatureThreshold"};
-  const Lines settings = {
-      "LearnAllowed", "LearnMasterMode", "LearnNetworkAllowed", "LearnedFlag", "DefaultDNCYCTimer",
-      "StatusRequestInterval", "Password", "KeyDebounceDuration", "KeyDoubleClickDuration", "KeyLongPressDuration",
-      "KeyExtraLongPressDuration", "KeyMaskAllowed", "KeyMaskSave", "KeyCurrentMask", "KeyEnableMask1",
-      "KeyEnableMask2", "KeyEnableMask3", "KeyEnableMask4", "KeyMaskNetworkVariable", "KeyMaskNetworkVariableLevels",
-      "KeyOffsetAllowed", "KeyOffsetSave", "KeyCurrentOffset", "KeyOffsetNetworkVariable",
-      "KeyOffsetNetworkVariableLevels", "KeyOffsets", "IndicatorBrightnessActivity", "IndicatorBrightnessBackground",
-      "IndicatorBrightnessNightlight", "IndicatorBrightnessActivityTimeout", "IndicatorBrightnessActivityGroup",
-      "IndicatorBrightnessBackgroundGroup", "IndicatorBrightnessNightlightGroup", "OutputMinimumLevel",
-      "OutputMaximumLevel", "OutputGroup", "OutputLevelThreshold", "OutputMapping", "OutputLevelSaved",
-      "OutputLevelSave", "OutputLevelRestore", "OutputGroupSecondary"};
-  const Lines rest = {"BlockGroupSecondary", "BlockGroup", "BlockMemory1", "BlockMemory2", "BlockExpiryCommand",
-                      "BlockExpiryParameter1", "BlockExpiryParameter2", "IndicatorControlByte",
-                      "IndicatorInformationSource", "IndicatorColourControl", "IndicatorLowerLimit",
-                      "IndicatorUpperLimit", "SceneTriggerGroup", "SceneTriggerLevel", "SceneTriggerRate",
-                      "SceneVectorOffset", "SceneVector", "Remote1Identity", "Remote2Identity", "Remote1KeyMap",
-                      "Remote2KeyMap", "InstallSWNumber"};
-  const Lines own = Joined({readOnly, settings, KeyFamily("CommandLookup"), KeyFamily("Parameter1"),
-                            KeyFamily("Parameter2"), {"KeyMacroPool"}, KeyFamily("BlockMap"), rest});
+  const Lines wireless = {"HouseCode",
+                          "PropagateCollisions",
+                          "UseSecurity",
+                          "RepeatSALTransmission",
+                          "RepeaterKind",
+                          "MaxTransmitAttempts",
+                          "MaxAvoidanceCollisions",
+                          "MaxPacketCollisions",
+                          "LockFlag"};
+  const Lines readOnly = {"Manufacturer",        "ModelName",        "InstalledKeys",
+                          "InstalledChannels",   "ChannelRelayMask", "ChannelRelayDelay",
+                          "AllowFactoryClear",   "FeatureSet",       "KeyControlModifier",
+                          "TemperatureThreshold"};
+  const Lines settings = {"LearnAllowed",
+                          "LearnMasterMode",
+                          "LearnNetworkAllowed",
+                          "LearnedFlag",
+                          "DefaultDNCYCTimer",
+                          "StatusRequestInterval",
+                          "Password",
+                          "KeyDebounceDuration",
+                          "KeyDoubleClickDuration",
+                          "KeyLongPressDuration",
+                          "KeyExtraLongPressDuration",
+                          "KeyMaskAllowed",
+                          "KeyMaskSave",
+                          "KeyCurrentMask",
+                          "KeyEnableMask1",
+                          "KeyEnableMask2",
+                          "KeyEnableMask3",
+                          "KeyEnableMask4",
+                          "KeyMaskNetworkVariable",
+                          "KeyMaskNetworkVariableLevels",
+                          "KeyOffsetAllowed",
+                          "KeyOffsetSave",
+                          "KeyCurrentOffset",
+                          "KeyOffsetNetworkVariable",
+                          "KeyOffsetNetworkVariableLevels",
+                          "KeyOffsets",
+                          "IndicatorBrightnessActivity",
+                          "IndicatorBrightnessBackground",
+                          "IndicatorBrightnessNightlight",
+                          "IndicatorBrightnessActivityTimeout",
+                          "IndicatorBrightnessActivityGroup",
+                          "IndicatorBrightnessBackgroundGroup",
+                          "IndicatorBrightnessNightlightGroup",
+                          "OutputMinimumLevel",
+                          "OutputMaximumLevel",
+                          "OutputGroup",
+                          "OutputLevelThreshold",
+                          "OutputMapping",
+                          "OutputLevelSaved",
+                          "OutputLevelSave",
+                          "OutputLevelRestore",
+                          "OutputGroupSecondary"};
+  const Lines rest = {
+      "BlockGroupSecondary",    "BlockGroup",           "BlockMemory1",
+      "BlockMemory2",           "BlockExpiryCommand",   "BlockExpiryParameter1",
+      "BlockExpiryParameter2",  "IndicatorControlByte", "IndicatorInformationSource",
+      "IndicatorColourControl", "IndicatorLowerLimit",  "IndicatorUpperLimit",
+      "SceneTriggerGroup",      "SceneTriggerLevel",    "SceneTriggerRate",
+      "SceneVectorOffset",      "SceneVector",          "Remote1Identity",
+      "Remote2Identity",        "Remote1KeyMap",        "Remote2KeyMap",
+      "InstallSWNumber"};
+  const Lines own = Joined({readOnly,
+                            settings,
+                            KeyFamily("CommandLookup"),
+                            KeyFamily("Parameter1"),
+                            KeyFamily("Parameter2"),
+                            {"KeyMacroPool"},
+                            KeyFamily("BlockMap"),
+                            rest});
   ASSERT_EQ(own.size(), 139u);
   EXPECT_EQ(ParameterNames(unit), Joined({base, wireless, own}));
 
@@ -98,13 +145,15 @@ TEST_F(WirelessInputAgentTest, TheParametersFollowTheWirelessOnesInTheirOrderThe
     auto* parameter = dynamic_cast<TKeshAttribute*>(agent->Attributes()->GetAttribute(first + i));
     EXPECT_EQ(parameter->Active, i >= 10) << own[static_cast<size_t>(i)];
   }
-  EXPECT_TRUE(agent->IndicatorColourControl->InheritsFrom(T4BitIntArrayQaldoAttribute::StaticClass()));
+  EXPECT_TRUE(
+      agent->IndicatorColourControl->InheritsFrom(T4BitIntArrayQaldoAttribute::StaticClass()));
   EXPECT_EQ(agent->CommandLookupOf(15), agent->KeyCommandLookup[15]);
   EXPECT_EQ(agent->CommandLookupOf(16), nullptr);
   EXPECT_EQ(agent->BlockMapOf(-1), nullptr);
 }
 
-TEST_F(WirelessInputAgentTest, EveryModelClassHasTheAgentTheFamilyBaseNoneAndRemotesTheBaseParameters) {
+TEST_F(WirelessInputAgentTest,
+       EveryModelClassHasTheAgentTheFamilyBaseNoneAndRemotesTheBaseParameters) {
   std::set<TClass> models;
   for (TUnitTypeRegistration* registration : *UnitTypeFactory())
     if (registration->UnitClass->InheritsFrom(TZarnWirelessInputUnit::StaticClass()))
@@ -112,14 +161,18 @@ TEST_F(WirelessInputAgentTest, EveryModelClassHasTheAgentTheFamilyBaseNoneAndRem
   EXPECT_EQ(models.size(), 78u);
   for (TClass model : models) {
     TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(model));
-    EXPECT_TRUE(agent && agent->ClassType() == TZarnWirelessInputUnitQaldoAgent::StaticClass()) << model->ClassName();
+    EXPECT_TRUE(agent && agent->ClassType() == TZarnWirelessInputUnitQaldoAgent::StaticClass())
+        << model->ClassName();
   }
-  TOwned<TKeshAgent> familyAgent(QaldoAgentFactory()->CreateAgentFor(TZarnWirelessInputUnit::StaticClass()));
-  EXPECT_FALSE(familyAgent && familyAgent->InheritsFrom(TZarnWirelessInputUnitQaldoAgent::StaticClass()));
+  TOwned<TKeshAgent> familyAgent(
+      QaldoAgentFactory()->CreateAgentFor(TZarnWirelessInputUnit::StaticClass()));
+  EXPECT_FALSE(familyAgent &&
+               familyAgent->InheritsFrom(TZarnWirelessInputUnitQaldoAgent::StaticClass()));
 
   for (TClass remote : {TWirelessRemote10::StaticClass(), TWirelessRemote10Plus::StaticClass()}) {
     TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(remote));
-    ASSERT_TRUE(agent && agent->ClassType() == TZarnRemoteControlQaldoAgent::StaticClass()) << remote->ClassName();
+    ASSERT_TRUE(agent && agent->ClassType() == TZarnRemoteControlQaldoAgent::StaticClass())
+        << remote->ClassName();
     EXPECT_EQ(agent->Attributes()->GetCount(), 9);
   }
 }
@@ -148,14 +201,17 @@ TEST_F(WirelessInputAgentTest, ChannelsReadTheirTypeCurveAndLevelsAndWriteTheAbs
   const ztest::TParameterTexts written = Write(single);
   EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputGroup")), (Lines{"7", "255", "255", "255"}));
   EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputMapping")), (Lines{"1", "1", "1", "1"}));
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputMaximumLevel")), (Lines{"255", "255", "255", "255"}));
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputGroupSecondary")), (Lines{"0", "0", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputMaximumLevel")),
+            (Lines{"255", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("OutputGroupSecondary")),
+            (Lines{"0", "0", "0", "0"}));
 }
 
 TEST_F(WirelessInputAgentTest, KeyMasksAreReadButTheUnitIsAlwaysWrittenUnmasked) {
   TZarnWirelessInputUnit* unit = Read(20);
   ASSERT_NE(unit, nullptr);
-  TZarnGroup* control = unit->GetNetwork()->GetEnableControlApplication()->Groups->GetGroupByNumber(7, false);
+  TZarnGroup* control =
+      unit->GetNetwork()->GetEnableControlApplication()->Groups->GetGroupByNumber(7, false);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(unit->KeyMaskControlGroup->GetObject(), control);
   EXPECT_EQ(unit->KeyMaskControlLevel[0]->GetObject(), control->Levels->GetLevel(10, false, true));
@@ -170,17 +226,30 @@ TEST_F(WirelessInputAgentTest, KeyMasksAreReadButTheUnitIsAlwaysWrittenUnmasked)
   EXPECT_EQ(written.at("KeyCurrentMask"), "65535");
   EXPECT_EQ(written.at("KeyEnableMask1"), "65535");
   EXPECT_EQ(written.at("KeyMaskNetworkVariable"), "7");
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("KeyMaskNetworkVariableLevels")), (Lines{"10", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("KeyMaskNetworkVariableLevels")),
+            (Lines{"10", "255", "255", "255"}));
 }
 
 TEST_F(WirelessInputAgentTest, AChangesOnlyWriteSendsWhatChangedAndTheGroupsItMustAlwaysSend) {
   TZarnWirelessInputUnit* unit = Read(20);
   ASSERT_NE(unit, nullptr);
-  const std::set<std::string> family = {
-      "LearnAllowed", "LearnMasterMode", "LearnNetworkAllowed", "LearnedFlag", "InstallSWNumber",
-      "OutputLevelSave", "OutputLevelRestore", "OutputGroup", "OutputMapping", "OutputMinimumLevel",
-      "KeyDebounceDuration", "KeyLongPressDuration", "Password", "IndicatorBrightnessActivity",
-      "IndicatorBrightnessActivityGroup", "IndicatorBrightnessBackgroundGroup", "KeyMaskSave"};
+  const std::set<std::string> family = {"LearnAllowed",
+                                        "LearnMasterMode",
+                                        "LearnNetworkAllowed",
+                                        "LearnedFlag",
+                                        "InstallSWNumber",
+                                        "OutputLevelSave",
+                                        "OutputLevelRestore",
+                                        "OutputGroup",
+                                        "OutputMapping",
+                                        "OutputMinimumLevel",
+                                        "KeyDebounceDuration",
+                                        "KeyLongPressDuration",
+                                        "Password",
+                                        "IndicatorBrightnessActivity",
+                                        "IndicatorBrightnessActivityGroup",
+                                        "IndicatorBrightnessBackgroundGroup",
+                                        "KeyMaskSave"};
   auto names = [](const Lines& sets) {
     Lines out;
     for (const std::string& line : sets) out.push_back(line.substr(0, line.find(' ')));
@@ -188,21 +257,23 @@ TEST_F(WirelessInputAgentTest, AChangesOnlyWriteSendsWhatChangedAndTheGroupsItMu
   };
   // The install number goes out twice: cleared first, the checksum last.
   unit->SetLearnedFlag(true);
-  EXPECT_EQ(names(ChangedOnly(unit, family)), (Lines{"InstallSWNumber", "LearnAllowed", "LearnMasterMode",
-                                                     "LearnNetworkAllowed", "LearnedFlag", "InstallSWNumber"}));
+  EXPECT_EQ(names(ChangedOnly(unit, family)),
+            (Lines{"InstallSWNumber", "LearnAllowed", "LearnMasterMode", "LearnNetworkAllowed",
+                   "LearnedFlag", "InstallSWNumber"}));
   unit->LoadWith({"ProgrammingUnlock"});
 
   unit = Read(20);
   unit->OutputLevelRestore->SetValue(true);
   unit->Channels->ChannelAt(1)->SetMinimumLevel(9);
   EXPECT_EQ(names(ChangedOnly(unit, family)),
-            (Lines{"InstallSWNumber", "OutputMinimumLevel", "OutputLevelSave",
-                   "OutputLevelRestore", "InstallSWNumber"}));
+            (Lines{"InstallSWNumber", "OutputMinimumLevel", "OutputLevelSave", "OutputLevelRestore",
+                   "InstallSWNumber"}));
   unit->LoadWith({"ProgrammingUnlock"});
 }
 
 TEST_F(WirelessInputAgentTest, ColourNibblesShareTheirItemLowFirst) {
-  TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(dynamic_cast<TZarnWirelessInputUnit*>(Unit(20)));
+  TOwned<TZarnWirelessInputUnitQaldoAgent> agent =
+      AgentOn(dynamic_cast<TZarnWirelessInputUnit*>(Unit(20)));
   ASSERT_NE(agent, nullptr);
   T4BitIntArrayQaldoAttribute* list = agent->IndicatorColourControl;
   list->SetAsString("83 5");
@@ -212,9 +283,9 @@ TEST_F(WirelessInputAgentTest, ColourNibblesShareTheirItemLowFirst) {
   } reads[] = {{0, 3}, {1, 5}, {2, 5}, {3, 0}, {4, 9}};
   for (const auto& r : reads) EXPECT_EQ(list->GetNibble(r.N, 9), r.Expected) << r.N;
 
-  list->SetNibble(1, 15);   // the low nibble of item 0 stays
-  list->SetNibble(2, 4);    // the high nibble of item 1 stays
-  list->SetNibble(5, 2);    // the list grows with zeros
+  list->SetNibble(1, 15);  // the low nibble of item 0 stays
+  list->SetNibble(2, 4);   // the high nibble of item 1 stays
+  list->SetNibble(5, 2);   // the list grows with zeros
   EXPECT_EQ(zarn_agent::SplitWords(list->GetAsString()), (Lines{"243", "4", "32"}));
 }
 
@@ -248,8 +319,10 @@ TEST_F(WirelessInputAgentTest, KeyEventsReadTheirCommandsAndDataAndWriteThemBack
   }
 
   const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1CommandLookup")), (Lines{"2", "0", "0", "0", "0", "0"}));
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1Parameter1")), (Lines{"5", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1CommandLookup")),
+            (Lines{"2", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key1Parameter1")),
+            (Lines{"5", "0", "0", "0", "0", "0"}));
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter1"))[0], "44");
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter2"))[0], "1");
   EXPECT_EQ(written.count("KeyMacroPool"), 0u);
@@ -326,7 +399,8 @@ TEST_F(WirelessInputAgentTest, ScenesReadTheirVectorsByOffsetAndWriteThemPacked)
   ASSERT_EQ(secondary->Commands->GetCount(), 1);
   EXPECT_EQ(secondary->Commands->CommandAt(0)->GetGroup()->GetAddress(), 3);
   EXPECT_EQ(secondary->Commands->CommandAt(0)->GetLevel(), 50);
-  EXPECT_EQ(secondary->Commands->CommandAt(0)->GetGroup()->GetApplication(), unit->GetApplication2());
+  EXPECT_EQ(secondary->Commands->CommandAt(0)->GetGroup()->GetApplication(),
+            unit->GetApplication2());
   // The second scene takes the triggers of its own offset entry, item 2, past the gap.
   TSorrelScene* second = director->Scenes->SceneAt(1);
   ASSERT_NE(second->GetEnableGroup(), nullptr);
@@ -343,14 +417,15 @@ TEST_F(WirelessInputAgentTest, ScenesReadTheirVectorsByOffsetAndWriteThemPacked)
   EXPECT_EQ(zarn_agent::SplitWords(written.at("SceneTriggerGroup"))[1], "9");
   Lines vector = zarn_agent::SplitWords(written.at("SceneVector"));
   ASSERT_EQ(vector.size(), 100u);
-  EXPECT_EQ(Lines(vector.begin(), vector.begin() + 9), (Lines{"1", "100", "5", "60", "255", "3", "50", "255", "255"}));
+  EXPECT_EQ(Lines(vector.begin(), vector.begin() + 9),
+            (Lines{"1", "100", "5", "60", "255", "3", "50", "255", "255"}));
 }
 
 TEST_F(WirelessInputAgentTest, AScenesLayoutPastTheVectorListIsRefusedBeforeAnythingGoesOut) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);
-  ztest::CopyParametersIn(unit, {{"SceneVectorOffset", "0 255 255 255 255 255 255 255"},
-                                 {"SceneVector", "1 100 255"}});
+  ztest::CopyParametersIn(
+      unit, {{"SceneVectorOffset", "0 255 255 255 255 255 255 255"}, {"SceneVector", "1 100 255"}});
   TSorrelSceneVector* vector = unit->GetSceneDirector()->Vectors->VectorAt(0);
   for (int32_t group = 2; group <= 50; ++group) {
     auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
@@ -384,7 +459,9 @@ TEST_F(WirelessInputAgentTest, KeySetSelectorsAreLevelsOfTheControlGroupAndWritt
   for (const auto& c : selectors) {
     TLevel* level = unit->KeySets->KeySetAt(c.Set)->GetKeySetSelector();
     ASSERT_NE(level, nullptr) << c.Set;
-    EXPECT_EQ(level == unit->GetUnusedLevel() ? std::string("<Unused>") : std::to_string(level->GetAddress()), c.Level)
+    EXPECT_EQ(level == unit->GetUnusedLevel() ? std::string("<Unused>")
+                                              : std::to_string(level->GetAddress()),
+              c.Level)
         << c.Set;
   }
   ztest::TParameterTexts written = ztest::ParametersWritten(unit);
@@ -418,23 +495,40 @@ TEST_F(WirelessInputAgentTest, TheInstallNumberIsTheChecksumOfTheParametersItDoe
 
   TOwned<TZarnWirelessInputUnitQaldoAgent> agent = AgentOn(unit);
   agent->CopyEntityToGatewayAttributes();
-  const std::set<std::string> excluded = {
-      "OID", "SerialNo", "FirmwareVersion", "Manufacturer", "ModelName", "InstalledKeys", "InstalledChannels",
-      "ChannelRelayMask", "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet", "KeyControlModifier",
-      "RepeaterKind", "InstallSWNumber", "HouseCode", "KeyMacroPool", "OutputLevelSaved"};
+  const std::set<std::string> excluded = {"OID",
+                                          "SerialNo",
+                                          "FirmwareVersion",
+                                          "Manufacturer",
+                                          "ModelName",
+                                          "InstalledKeys",
+                                          "InstalledChannels",
+                                          "ChannelRelayMask",
+                                          "ChannelRelayDelay",
+                                          "AllowFactoryClear",
+                                          "FeatureSet",
+                                          "KeyControlModifier",
+                                          "RepeaterKind",
+                                          "InstallSWNumber",
+                                          "HouseCode",
+                                          "KeyMacroPool",
+                                          "OutputLevelSaved"};
   std::string bytes;
   for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
     TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
-    if (parameter->IsStreamed() && !excluded.count(parameter->GetName())) bytes += Trim(parameter->GetAsString());
+    if (parameter->IsStreamed() && !excluded.count(parameter->GetName()))
+      bytes += Trim(parameter->GetAsString());
   }
   EXPECT_EQ(written.at("InstallSWNumber"), std::to_string(Crc16Feed(bytes)));
 
   const struct {
     const char* Name;
     bool Excluded;
-  } names[] = {{"HouseCode", true}, {"KeyMacroPool", true}, {"ResetCount", true}, {"OutputLevelSaved", true},
-               {"OID", true},       {"keymacropool", false}, {"Password", false}, {"TemperatureThreshold", false}};
-  for (const auto& n : names) EXPECT_EQ(agent->IsExcludedFromChecksum(n.Name), n.Excluded) << n.Name;
+  } names[] = {{"HouseCode", true},  {"KeyMacroPool", true},
+               {"ResetCount", true}, {"OutputLevelSaved", true},
+               {"OID", true},        {"keymacropool", false},
+               {"Password", false},  {"TemperatureThreshold", false}};
+  for (const auto& n : names)
+    EXPECT_EQ(agent->IsExcludedFromChecksum(n.Name), n.Excluded) << n.Name;
   EXPECT_EQ(agent->ChecksumParameterName(), "InstallSWNumber");
 }
 
@@ -444,21 +538,26 @@ TEST_F(WirelessInputAgentTest, ProgrammingRequestsRunWithTheEventPortDownAndVolt
   Sent();
   unit->LoadWith({"NetVoltage", "ProgrammingParameters"});
   EXPECT_TRUE(Sent().empty());
-  ExpectEventPortStates(unit, {{"read", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
-                               {"write", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
-                               {"database read", [&] { unit->LoadWith({"ProgrammingParameters", "Database"}); }, {}},
-                               {"failed read",
-                                [&] {
-                                  Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
-                                  EXPECT_ANY_THROW(unit->LoadWith({"ProgrammingParameters"}));
-                                },
-                                {false, true}},
-                               {"failed write",
-                                [&] {
-                                  Server->Fault(qtest::Answer("pp set", "408 Operation failed: Write failed"));
-                                  EXPECT_ANY_THROW(unit->SaveWith({"ProgrammingParameters"}));
-                                },
-                                {false, true}}});
+  ExpectEventPortStates(
+      unit, {{"read", [&] { unit->LoadWith({"ProgrammingParameters"}); }, {false, true}},
+             {"write", [&] { unit->SaveWith({"ProgrammingParameters"}); }, {false, true}},
+             {"database read",
+              [&] {
+                unit->LoadWith({"ProgrammingParameters", "Database"});
+              },
+              {}},
+             {"failed read",
+              [&] {
+                Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed"));
+                EXPECT_ANY_THROW(unit->LoadWith({"ProgrammingParameters"}));
+              },
+              {false, true}},
+             {"failed write",
+              [&] {
+                Server->Fault(qtest::Answer("pp set", "408 Operation failed: Write failed"));
+                EXPECT_ANY_THROW(unit->SaveWith({"ProgrammingParameters"}));
+              },
+              {false, true}}});
   unit->LoadWith({"ProgrammingUnlock"});
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
@@ -509,7 +608,8 @@ TEST_F(WirelessInputAgentTest, PairedRemotesAreFoundOrCreatedByIdentityAndWritte
   const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote1Identity")), (Lines{"5", "32", "0", "0"}));
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote1KeyMap"))[4], "2");
-  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote2Identity")), (Lines{"255", "255", "255", "255"}));
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote2Identity")),
+            (Lines{"255", "255", "255", "255"}));
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Remote2KeyMap")), Lines(16, "255"));
   UnregisterTopLevelWindow(window);
   plat::UnregisterTarget(window);
@@ -530,8 +630,9 @@ TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
   EXPECT_FALSE(unit->HasNetworkSession());
   const Lines sent = Sent();
   for (const char* command : {"pp end ", "pp unlock "})
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& line) { return line.rfind(command, 0) == 0; }))
-        << command;
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& line) {
+      return line.rfind(command, 0) == 0;
+    })) << command;
 }
 
 TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication) {
@@ -561,7 +662,8 @@ TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGro
   unit->GroupsRead = false;
   unit->LoadWith({"Groups"});
   std::vector<TZarnGroup*> groups;
-  for (int i = 0; i < unit->Groups->GetCount(); ++i) groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)));
+  for (int i = 0; i < unit->Groups->GetCount(); ++i)
+    groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)));
   EXPECT_EQ(groups, (std::vector<TZarnGroup*>{block, output}));
 }
 
@@ -626,8 +728,9 @@ TEST_F(WirelessInputAgentTest, AUnitReadAndWrittenEntireSendsItsOwnTextsBack) {
   ASSERT_NE(unit, nullptr);
   const ztest::TParameterTexts written = Write(unit);
   // The unit is programmed unmasked, keeps its macro pool, and takes the new checksum.
-  const std::set<std::string> rewritten = {"KeyCurrentMask", "KeyEnableMask1", "KeyEnableMask2", "KeyEnableMask3",
-                                           "KeyEnableMask4", "KeyMaskAllowed", "KeyMacroPool", "InstallSWNumber"};
+  const std::set<std::string> rewritten = {"KeyCurrentMask", "KeyEnableMask1", "KeyEnableMask2",
+                                           "KeyEnableMask3", "KeyEnableMask4", "KeyMaskAllowed",
+                                           "KeyMacroPool",   "InstallSWNumber"};
   for (const ztest::TFixtureParam& p : ztest::KeyUnitParams(ztest::SingleChannelUnitValues())) {
     auto sent = written.find(p.Name);
     if (rewritten.count(p.Name) || sent == written.end()) continue;

@@ -15,7 +15,8 @@ using TTexts = std::vector<std::string>;
 TSorrelMicroFunction* MicroNamed(const std::string& description) {
   TSorrelMicroFunctionFactory* table = SorrelMicroFunctionFactory();
   for (int i = 0; i < table->GetCount(); ++i)
-    if (table->MicroFunctionAt(i)->GetDescription() == description) return table->MicroFunctionAt(i);
+    if (table->MicroFunctionAt(i)->GetDescription() == description)
+      return table->MicroFunctionAt(i);
   return nullptr;
 }
 
@@ -31,7 +32,8 @@ TTexts Commands(TWirelessInputKey* key) {
 template <class C>
 TTexts DisplayTexts(C* collection) {
   TTexts texts;
-  for (int i = 0; i < collection->GetCount(); ++i) texts.push_back(collection->GetItem(i)->GetDisplayText());
+  for (int i = 0; i < collection->GetCount(); ++i)
+    texts.push_back(collection->GetItem(i)->GetDisplayText());
   return texts;
 }
 
@@ -47,7 +49,9 @@ class WirelessInputModelTest : public ::testing::Test {
     for (int32_t value : levels) group->Levels->CreateLevel()->SetValue(value);
     return group;
   }
-  TWirelessInputKey* NewKey() { return dynamic_cast<TWirelessInputKey*>(Unit->InputKeys->AddNew()); }
+  TWirelessInputKey* NewKey() {
+    return dynamic_cast<TWirelessInputKey*>(Unit->InputKeys->AddNew());
+  }
 
   TOwned<TKeshMemoryWorkSpace> Ws;
   std::vector<TOwned<TZarnGroup>> Groups;
@@ -58,10 +62,16 @@ TEST_F(WirelessInputModelTest, DimmingCurvesOutsideTheTypeReadAsIncandescent) {
   const struct {
     int32_t Value;
     TWirelessChannelDimmingCurve Curve;
-  } cases[] = {{-1, wdcIncandescent}, {0, wdcNone}, {1, wdcIncandescent}, {2, wdcFanControl}, {3, wdcIncandescent}};
-  for (const auto& c : cases) EXPECT_EQ(IntegerToWirelessChannelDimmingCurve(c.Value), c.Curve) << c.Value;
+  } cases[] = {{-1, wdcIncandescent},
+               {0, wdcNone},
+               {1, wdcIncandescent},
+               {2, wdcFanControl},
+               {3, wdcIncandescent}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IntegerToWirelessChannelDimmingCurve(c.Value), c.Curve) << c.Value;
   EXPECT_EQ(WirelessChannelDimmingCurveToInteger(wdcFanControl), 2);
-  TEnumeratedValues* types = EnumeratedControllerRepository()->ValuesFor(&TWirelessChannelOutputTypeInfo);
+  TEnumeratedValues* types =
+      EnumeratedControllerRepository()->ValuesFor(&TWirelessChannelOutputTypeInfo);
   TTexts shown;
   for (int i = 0; i < types->GetCount(); ++i) shown.push_back(types->GetItem(i)->DisplayText);
   EXPECT_EQ(shown, (TTexts{"Dimmer", "Relay", "wotLatchingRelay"}));
@@ -192,8 +202,8 @@ TEST_F(WirelessInputModelTest, ATemplateSetsTheKeysFunctionAndEventCommands) {
   TTexts expected = onCommands;
   expected[1] = "Toggle";
   EXPECT_EQ(Commands(key), expected);
-  TSorrelMacroFunctionTemplate* derived =
-      SorrelMacroFunctionFactory()->FindByFunctionType(key->GetSorrelMacroFunction()->GetFunctionType());
+  TSorrelMacroFunctionTemplate* derived = SorrelMacroFunctionFactory()->FindByFunctionType(
+      key->GetSorrelMacroFunction()->GetFunctionType());
   EXPECT_EQ(key->GetTemplate(), derived);
 
   // Clearing the template changes nothing else.

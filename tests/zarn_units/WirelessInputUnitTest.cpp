@@ -42,7 +42,8 @@ TNumbers Numbers(TZarnReferenceApplicationManager* list) {
 // Every code of the wireless key units with the family it belongs to.
 std::vector<std::string> AllSorrelCodes() {
   std::vector<std::string> codes;
-  for (const auto* list : {&UnitCodes::SorrelOctaCodes, &UnitCodes::SorrelHexaCodes, &UnitCodes::SorrelHexaPlusRemoteCodes})
+  for (const auto* list : {&UnitCodes::SorrelOctaCodes, &UnitCodes::SorrelHexaCodes,
+                           &UnitCodes::SorrelHexaPlusRemoteCodes})
     codes.insert(codes.end(), list->begin(), list->end());
   for (const auto* list : {&UnitCodes::SorrelDuoCodes, &UnitCodes::SorrelDuoPlusRemoteCodes})
     codes.insert(codes.end(), list->begin(), list->end());
@@ -51,7 +52,8 @@ std::vector<std::string> AllSorrelCodes() {
 
 class WirelessInputUnitTest : public ztest::UnitModelTest {
  protected:
-  TZarnWirelessInputUnit* MakeInput(const std::string& code, const std::string& firmware = "1.4.92") {
+  TZarnWirelessInputUnit* MakeInput(const std::string& code,
+                                    const std::string& firmware = "1.4.92") {
     auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Make(code, firmware));
     EXPECT_NE(unit, nullptr) << code;
     return unit;
@@ -127,8 +129,9 @@ TEST_F(WirelessInputUnitTest, ExtraLongPressCountsSixtyOneStepsASecond) {
   const struct {
     int32_t Value;
     TExtraLongPressSecSetting Setting;
-  } read[] = {{0, es5Seconds},   {-61, es5Seconds},  {365, es5Seconds}, {366, es6Seconds},
-              {426, es6Seconds}, {609, es9Seconds},  {610, es10Seconds}, {671, es10Seconds}, {100000, es10Seconds}};
+  } read[] = {{0, es5Seconds},    {-61, es5Seconds},  {365, es5Seconds},
+              {366, es6Seconds},  {426, es6Seconds},  {609, es9Seconds},
+              {610, es10Seconds}, {671, es10Seconds}, {100000, es10Seconds}};
   for (const auto& c : read) {
     ExtraLongPressFromParameter(press, c.Value);
     EXPECT_EQ(press->GetValue(), c.Setting) << c.Value;
@@ -233,8 +236,8 @@ TEST(WirelessInputRegistrationTest, ModulesRegisterTheirBlocksInOrder) {
     std::string Keys;
     bool Dual;
   };
-  auto block = [](TTexts& rows, const std::string& family, const std::vector<TSize>& sizes, const auto& codes,
-                  const std::string& tier, const std::string& range) {
+  auto block = [](TTexts& rows, const std::string& family, const std::vector<TSize>& sizes,
+                  const auto& codes, const std::string& tier, const std::string& range) {
     size_t code = 0;
     for (const TSize& size : sizes) {
       const std::string base = "TSorrel" + family + size.Keys + "Key";
@@ -244,13 +247,15 @@ TEST(WirelessInputRegistrationTest, ModulesRegisterTheirBlocksInOrder) {
         rows.push_back(std::string(codes[code++]) + " " + base + variant + tier + " " + range);
     }
   };
-  const std::string noKeySets = "0.8.0..1.4.49", noSceneToggle = "1.4.50..1.4.91", full = "1.4.92..9";
+  const std::string noKeySets = "0.8.0..1.4.49", noSceneToggle = "1.4.50..1.4.91",
+                    full = "1.4.92..9";
   const std::vector<TSize> octa = {{"2", false}, {"4", true}, {"8", true}};
   const std::vector<TSize> hexa = {{"2", false}, {"4", true}, {"6", true}};
   const std::vector<TSize> duo = {{"2", false}};
   TTexts expected;
   for (const auto& [family, sizes, codes] :
-       {std::tuple{"Octa", octa, UnitCodes::SorrelOctaCodes}, std::tuple{"Hexa", hexa, UnitCodes::SorrelHexaCodes}}) {
+       {std::tuple{"Octa", octa, UnitCodes::SorrelOctaCodes},
+        std::tuple{"Hexa", hexa, UnitCodes::SorrelHexaCodes}}) {
     block(expected, family, sizes, codes, "NoKeySets", noKeySets);
     block(expected, family, sizes, codes, "NoSceneToggle", noSceneToggle);
     block(expected, family, sizes, codes, "", full);
@@ -294,29 +299,45 @@ struct TModelClass {
   std::function<TZarnWirelessInputUnit*(TKeshWorkSpace*)> Make;
 };
 
-#define MODEL(T) TModelClass{#T, [](TKeshWorkSpace* ws) -> TZarnWirelessInputUnit* { return New<T>(ws); }}
+#define MODEL(T)                                                                  \
+  TModelClass {                                                                   \
+#T, [](TKeshWorkSpace * ws) -> TZarnWirelessInputUnit* { return New<T>(ws); } \
+  }
 #define TIER_ROWS(B, Tier) MODEL(B##Tier), MODEL(B##SingleDimmer##Tier), MODEL(B##SingleRelay##Tier)
 #define SINGLE_ROWS(B) TIER_ROWS(B, ), TIER_ROWS(B, NoSceneToggle), TIER_ROWS(B, NoKeySets)
-#define DUAL_ROWS(B)                                                                                   \
-  SINGLE_ROWS(B), MODEL(B##DualDimmer), MODEL(B##DualRelay), MODEL(B##DualDimmerNoSceneToggle),       \
-      MODEL(B##DualRelayNoSceneToggle), MODEL(B##DualDimmerNoKeySets), MODEL(B##DualRelayNoKeySets)
+#define DUAL_ROWS(B)                                                                            \
+  SINGLE_ROWS(B), MODEL(B##DualDimmer), MODEL(B##DualRelay), MODEL(B##DualDimmerNoSceneToggle), \
+      MODEL(B##DualRelayNoSceneToggle), MODEL(B##DualDimmerNoKeySets),                          \
+      MODEL(B##DualRelayNoKeySets)
 
 const std::vector<TModelClass>& AllModelClasses() {
   static const std::vector<TModelClass> classes = {
-      SINGLE_ROWS(TSorrelOcta2Key), DUAL_ROWS(TSorrelOcta4Key), DUAL_ROWS(TSorrelOcta8Key),
-      SINGLE_ROWS(TSorrelHexa2Key), DUAL_ROWS(TSorrelHexa4Key), DUAL_ROWS(TSorrelHexa6Key),
+      SINGLE_ROWS(TSorrelOcta2Key),
+      DUAL_ROWS(TSorrelOcta4Key),
+      DUAL_ROWS(TSorrelOcta8Key),
+      SINGLE_ROWS(TSorrelHexa2Key),
+      DUAL_ROWS(TSorrelHexa4Key),
+      DUAL_ROWS(TSorrelHexa6Key),
       SINGLE_ROWS(TSorrelDuo2Key),
-      MODEL(TSorrelHexa2KeySingleDimmerPlusRemote), MODEL(TSorrelHexa2KeySingleRelayPlusRemote),
-      MODEL(TSorrelHexa4KeySingleDimmerPlusRemote), MODEL(TSorrelHexa4KeyDualDimmerPlusRemote),
-      MODEL(TSorrelHexa4KeySingleRelayPlusRemote), MODEL(TSorrelHexa4KeyDualRelayPlusRemote),
-      MODEL(TSorrelHexa6KeySingleDimmerPlusRemote), MODEL(TSorrelHexa6KeyDualDimmerPlusRemote),
-      MODEL(TSorrelHexa6KeySingleRelayPlusRemote), MODEL(TSorrelHexa6KeyDualRelayPlusRemote),
-      MODEL(TSorrelDuo2KeySingleDimmerPlusRemote), MODEL(TSorrelDuo2KeySingleRelayPlusRemote),
+      MODEL(TSorrelHexa2KeySingleDimmerPlusRemote),
+      MODEL(TSorrelHexa2KeySingleRelayPlusRemote),
+      MODEL(TSorrelHexa4KeySingleDimmerPlusRemote),
+      MODEL(TSorrelHexa4KeyDualDimmerPlusRemote),
+      MODEL(TSorrelHexa4KeySingleRelayPlusRemote),
+      MODEL(TSorrelHexa4KeyDualRelayPlusRemote),
+      MODEL(TSorrelHexa6KeySingleDimmerPlusRemote),
+      MODEL(TSorrelHexa6KeyDualDimmerPlusRemote),
+      MODEL(TSorrelHexa6KeySingleRelayPlusRemote),
+      MODEL(TSorrelHexa6KeyDualRelayPlusRemote),
+      MODEL(TSorrelDuo2KeySingleDimmerPlusRemote),
+      MODEL(TSorrelDuo2KeySingleRelayPlusRemote),
   };
   return classes;
 }
 
-bool Has(const std::string& name, const std::string& part) { return name.find(part) != std::string::npos; }
+bool Has(const std::string& name, const std::string& part) {
+  return name.find(part) != std::string::npos;
+}
 
 // What each class must answer follows from its name alone, by the naming scheme.
 TEST_F(WirelessInputUnitTest, EveryModelClassAnswersWhatItsNameSays) {
@@ -347,7 +368,8 @@ TEST_F(WirelessInputUnitTest, EveryModelClassAnswersWhatItsNameSays) {
   }
   EXPECT_EQ(names.size(), 99u);
   TOwned<TZarnWirelessInputUnit> plain = MakeOwned<TZarnWirelessInputUnit>(Ws.get());
-  EXPECT_EQ(plain->KeyCount() + plain->BlockCount() + plain->ChannelCount() + plain->KeySetCount(), 0);
+  EXPECT_EQ(plain->KeyCount() + plain->BlockCount() + plain->ChannelCount() + plain->KeySetCount(),
+            0);
   EXPECT_EQ(plain->MacroSubsetName(), "KAV");
   EXPECT_TRUE(plain->IsWirelessInputUnit());
 }

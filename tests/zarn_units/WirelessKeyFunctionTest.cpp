@@ -20,7 +20,8 @@ TSorrelMicroFunction* Micro(int32_t type) { return SorrelMicroFunctionFactory()-
 TTexts StateTexts(TSorrelMicroFunctionGroup* group) {
   TTexts texts;
   for (int state = 0; state < SorrelKeyPressStateCount; ++state)
-    texts.push_back(group->MicroFunctionOf(state) ? group->MicroFunctionOf(state)->GetDescription() : "(none)");
+    texts.push_back(group->MicroFunctionOf(state) ? group->MicroFunctionOf(state)->GetDescription()
+                                                  : "(none)");
   return texts;
 }
 
@@ -56,9 +57,12 @@ class WirelessKeyFunctionTest : public ::testing::Test {
     return Function->DeriveFromMicroFunctions(preferSceneTrigger);
   }
   std::string GroupTypeId() {
-    return TSorrelMicroFunctionGroupTypeInfo.IdentifierOf(Function->GetMicroFunctionGroup()->GetGroupType());
+    return TSorrelMicroFunctionGroupTypeInfo.IdentifierOf(
+        Function->GetMicroFunctionGroup()->GetGroupType());
   }
-  std::string FunctionTypeId() { return TSorrelMacroFunctionTypeInfo.IdentifierOf(Function->GetFunctionType()); }
+  std::string FunctionTypeId() {
+    return TSorrelMacroFunctionTypeInfo.IdentifierOf(Function->GetFunctionType());
+  }
 
   TOwned<TKeshMemoryWorkSpace> Ws;
   TOwned<TSorrelMacroFunction> Function;
@@ -114,15 +118,21 @@ TEST_F(WirelessKeyFunctionTest, GroupStatesShareTableMicroFunctions) {
   group->AssignGroup(nullptr);
   EXPECT_EQ(StateTexts(group.get()), TTexts(6, "Idle"));
   EXPECT_EQ(group->GetGroupType(), mkfgUnused);
-  EXPECT_NE(group->GetOIDText(), SorrelMicroFunctionGroupFactory()->FindByType(mkfgUnused)->GetOIDText());
+  EXPECT_NE(group->GetOIDText(),
+            SorrelMicroFunctionGroupFactory()->FindByType(mkfgUnused)->GetOIDText());
 }
 
 TEST_F(WirelessKeyFunctionTest, StatesOutsideTheSixFailAndChangeNothing) {
   TOwned<TSorrelMicroFunctionGroup> group = MakeOwned<TSorrelMicroFunctionGroup>(Ws.get());
   group->AssignGroup(nullptr);
   for (int state : {-1, 6}) {
-    EXPECT_EQ(AssertionOf([&] { group->MicroFunctionOf(state); }).rfind("Unexpected Key press...", 0), 0u) << state;
-    EXPECT_EQ(AssertionOf([&] { group->SetMicroFunction(state, Micro(cmdONKEY)); }).rfind("Unexpected Key press...", 0), 0u);
+    EXPECT_EQ(
+        AssertionOf([&] { group->MicroFunctionOf(state); }).rfind("Unexpected Key press...", 0), 0u)
+        << state;
+    EXPECT_EQ(AssertionOf([&] {
+                group->SetMicroFunction(state, Micro(cmdONKEY));
+              }).rfind("Unexpected Key press...", 0),
+              0u);
   }
   EXPECT_EQ(StateTexts(group.get()), TTexts(6, "Idle"));
 }
@@ -136,31 +146,84 @@ TEST_F(WirelessKeyFunctionTest, DerivationFindsTheFunctionOfSixMicroFunctions) {
     const char* Description;
     const char* GroupType;
   } const rows[] = {
-      {"scene set group", {cmdSceneSet, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfSceneSet", "Scene Set", "mkfgSceneSet"},
-      {"unmatched scene", {cmdSceneOff, cmdSceneOff, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfScene", "<Scene>", "mkfgUnused"},
-      {"unmatched scene as trigger", {cmdSceneOff, cmdSceneOff, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, true,
-       "kfSceneTrigger", "Remote Scene Trigger", "mkfgUnused"},
-      {"scene beside a macro", {cmdMacro, cmdSceneUp, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfScene", "<Scene>", "mkfgUnused"},
-      {"unmatched macro", {cmdMacro, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfMacro", "<Macro>", "mkfgUnused"},
-      {"macro group", {cmdIdle, cmdMacro, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfMacro", "<Macro>", "mkfgMacro"},
-      {"neither", {cmdONKEY, cmdONKEY, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, true,
-       "kfAdvanced", "<Custom>", "mkfgUnused"},
-      {"matched scene as trigger", {cmdSceneUp, cmdSceneStop, cmdIdle, cmdSceneStop, cmdIdle, cmdIdle}, true,
-       "kfSceneTrigger", "Remote Scene Trigger", "mkfgSceneUp"},
-      {"timer toggle", {cmdTOGGLE, cmdRETRIG, cmdIdle, cmdRETRIG, cmdIdle, cmdIdle}, false,
-       "kfTimer", "Timer", "mkfgTimer_Toggle"},
-      {"timer retrigger", {cmdONKEY, cmdRETRIG, cmdOFFKEY, cmdIdle, cmdIdle, cmdIdle}, false,
-       "kfTimer", "Timer", "mkfgTimer_Retrigger"},
-      {"all idle", {cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}, false, "kfUnused", "Unused", "mkfgUnused"},
-      {"double click counts", {cmdONKEY, cmdIdle, cmdIdle, cmdIdle, cmdOFFKEY, cmdIdle}, false,
-       "kfAdvanced", "<Custom>", "mkfgUnused"},
-      {"dim up cycle", {cmdIdle, cmdTOGGLE, cmdUPCYC, cmdENDRAMP, cmdIdle, cmdIdle}, false,
-       "kfToggleDimUpcycle", "Toggle Dim Up Cycle", "mkfgDimmerUpcycle_Toggle"},
+      {"scene set group",
+       {cmdSceneSet, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfSceneSet",
+       "Scene Set",
+       "mkfgSceneSet"},
+      {"unmatched scene",
+       {cmdSceneOff, cmdSceneOff, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfScene",
+       "<Scene>",
+       "mkfgUnused"},
+      {"unmatched scene as trigger",
+       {cmdSceneOff, cmdSceneOff, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       true,
+       "kfSceneTrigger",
+       "Remote Scene Trigger",
+       "mkfgUnused"},
+      {"scene beside a macro",
+       {cmdMacro, cmdSceneUp, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfScene",
+       "<Scene>",
+       "mkfgUnused"},
+      {"unmatched macro",
+       {cmdMacro, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfMacro",
+       "<Macro>",
+       "mkfgUnused"},
+      {"macro group",
+       {cmdIdle, cmdMacro, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfMacro",
+       "<Macro>",
+       "mkfgMacro"},
+      {"neither",
+       {cmdONKEY, cmdONKEY, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       true,
+       "kfAdvanced",
+       "<Custom>",
+       "mkfgUnused"},
+      {"matched scene as trigger",
+       {cmdSceneUp, cmdSceneStop, cmdIdle, cmdSceneStop, cmdIdle, cmdIdle},
+       true,
+       "kfSceneTrigger",
+       "Remote Scene Trigger",
+       "mkfgSceneUp"},
+      {"timer toggle",
+       {cmdTOGGLE, cmdRETRIG, cmdIdle, cmdRETRIG, cmdIdle, cmdIdle},
+       false,
+       "kfTimer",
+       "Timer",
+       "mkfgTimer_Toggle"},
+      {"timer retrigger",
+       {cmdONKEY, cmdRETRIG, cmdOFFKEY, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfTimer",
+       "Timer",
+       "mkfgTimer_Retrigger"},
+      {"all idle",
+       {cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle},
+       false,
+       "kfUnused",
+       "Unused",
+       "mkfgUnused"},
+      {"double click counts",
+       {cmdONKEY, cmdIdle, cmdIdle, cmdIdle, cmdOFFKEY, cmdIdle},
+       false,
+       "kfAdvanced",
+       "<Custom>",
+       "mkfgUnused"},
+      {"dim up cycle",
+       {cmdIdle, cmdTOGGLE, cmdUPCYC, cmdENDRAMP, cmdIdle, cmdIdle},
+       false,
+       "kfToggleDimUpcycle",
+       "Toggle Dim Up Cycle",
+       "mkfgDimmerUpcycle_Toggle"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Case);
@@ -171,7 +234,8 @@ TEST_F(WirelessKeyFunctionTest, DerivationFindsTheFunctionOfSixMicroFunctions) {
     EXPECT_EQ(GroupTypeId(), row.GroupType);
     // The micro functions stay as they were set.
     for (int state = 0; state < SorrelKeyPressStateCount; ++state)
-      EXPECT_EQ(Function->GetMicroFunction(state)->GetFunctionType(), row.States[static_cast<size_t>(state)]);
+      EXPECT_EQ(Function->GetMicroFunction(state)->GetFunctionType(),
+                row.States[static_cast<size_t>(state)]);
   }
 }
 

@@ -31,7 +31,8 @@ TEST_F(WirelessRemoteTest, TenKeyRemoteMapsPositionsToKeyCodes) {
   TOwned<TWirelessRemote10> remote = MakeOwned<TWirelessRemote10>(Ws.get());
   EXPECT_EQ(remote->KeyCount(), 10);
   const int expected[] = {4, 3, 2, 1, 0, 12, 11, 10, 9, 8, 7, 6, 5, 15, 14, 13};
-  for (int position = 0; position < 16; ++position) EXPECT_EQ(remote->KeyCodeAt(position), expected[position]);
+  for (int position = 0; position < 16; ++position)
+    EXPECT_EQ(remote->KeyCodeAt(position), expected[position]);
   EXPECT_THROW(remote->KeyCodeAt(16), EAssertionFailed);
   EXPECT_THROW(remote->KeyCodeAt(-1), EAssertionFailed);
 
@@ -50,9 +51,11 @@ TEST_F(WirelessRemoteTest, BothModelsAreRegisteredStandardFirst) {
     if (registration->UnitClass->InheritsFrom(TZarnRemoteControl::StaticClass()))
       rows.push_back(registration->TypeName + " " + registration->UnitClass->ClassName() + " " +
                      registration->MinFirmware + ".." + registration->MaxFirmware);
-  EXPECT_EQ(rows, (std::vector<std::string>{std::string(UnitCodes::RemoteTenKey) + " TWirelessRemote10 0..9",
-                                            std::string(UnitCodes::RemoteTenKeyPlus) + " TWirelessRemote10Plus 0..9"}));
-  TOwned<TZarnUnit> plus(UnitTypeFactory()->CreateUnitIn(Ws.get(), UnitCodes::RemoteTenKeyPlus, "9"));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      std::string(UnitCodes::RemoteTenKey) + " TWirelessRemote10 0..9",
+                      std::string(UnitCodes::RemoteTenKeyPlus) + " TWirelessRemote10Plus 0..9"}));
+  TOwned<TZarnUnit> plus(
+      UnitTypeFactory()->CreateUnitIn(Ws.get(), UnitCodes::RemoteTenKeyPlus, "9"));
   EXPECT_EQ(plus->ClassName(), "TWirelessRemote10Plus");
   EXPECT_EQ(dynamic_cast<TZarnRemoteControl*>(plus.get())->KeyCodeAt(5), 12);
 }
@@ -71,7 +74,8 @@ TEST_F(WirelessRemoteTest, RemoteIsFoundByItsExactTrimmedSerialNumber) {
       {"12.345", numbered}, {"  12.345 ", numbered}, {"Ab12", lettered}, {"ab12", nullptr},
       {"AB12", nullptr},    {"", nullptr},           {"   ", nullptr},   {"12.34", nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(list->FindBySerialNumber(c.Text), c.Found) << '"' << c.Text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(list->FindBySerialNumber(c.Text), c.Found) << '"' << c.Text << '"';
 }
 
 TEST_F(WirelessRemoteTest, SetCountMakesAndFreesItsOwnRemotes) {
@@ -101,16 +105,13 @@ TEST(WirelessSubsetTest, FindSubsetFallsBackUnlessExact) {
     bool ExactOnly;
     int Subset;  // index in the registry, -1 for none
   } const cases[] = {
-      {"kav", 255, false, 2},
-      {"KAV", 56, false, 1},
-      {"KAV_NOSCENETOGGLE", 255, false, 0},
-      {"KAV", 56, true, -1},
-      {"kav", 0, true, 1},
-      {"OTHER", 0, false, -1},
+      {"kav", 255, false, 2}, {"KAV", 56, false, 1}, {"KAV_NOSCENETOGGLE", 255, false, 0},
+      {"KAV", 56, true, -1},  {"kav", 0, true, 1},   {"OTHER", 0, false, -1},
       {"", 255, false, -1},
   };
   for (const auto& c : cases) {
-    TSorrelMacroFunctionTemplateSubset* expected = c.Subset < 0 ? nullptr : registry->SubsetAt(c.Subset);
+    TSorrelMacroFunctionTemplateSubset* expected =
+        c.Subset < 0 ? nullptr : registry->SubsetAt(c.Subset);
     EXPECT_EQ(registry->FindSubset(c.Name, c.Key, c.ExactOnly), expected) << c.Name << " " << c.Key;
   }
   EXPECT_EQ(registry->FindSubset("kav", 255, false)->GetCount(), 1);
@@ -118,7 +119,8 @@ TEST(WirelessSubsetTest, FindSubsetFallsBackUnlessExact) {
 }
 
 TEST(WirelessSubsetTest, NamelessSubsetServesAKeyOfEveryName) {
-  TOwned<TSorrelMacroFunctionSubsetFactory> registry = MakeOwned<TSorrelMacroFunctionSubsetFactory>();
+  TOwned<TSorrelMacroFunctionSubsetFactory> registry =
+      MakeOwned<TSorrelMacroFunctionSubsetFactory>();
   registry->RegisterSubset("", 56, {kfOn});
   registry->RegisterSubset("KAV", 0, {kfOff});
   EXPECT_EQ(registry->FindSubset("OTHER", 56, false), registry->SubsetAt(0));
@@ -137,7 +139,8 @@ TEST(WirelessSubsetTest, RegisteringANameAndKeyAgainExtendsOneSubset) {
   EXPECT_EQ(registry->SubsetCount(), 3);
   TSorrelMacroFunctionTemplateSubset* subset = registry->FindSubset("KAV", 255, true);
   std::vector<std::string> texts;
-  for (int i = 0; i < subset->GetCount(); ++i) texts.push_back(subset->GetTemplate(i)->GetDescription());
+  for (int i = 0; i < subset->GetCount(); ++i)
+    texts.push_back(subset->GetTemplate(i)->GetDescription());
   EXPECT_EQ(texts, (std::vector<std::string>{"Unused", "On", "Off", "<Macro>"}));
   EXPECT_EQ(subset->Name, "KAV");
 }

@@ -43,7 +43,9 @@ class WirelessUnitTest : public ztest::UnitModelTest {
 TEST_F(WirelessUnitTest, TheHouseCodeTravelsAsFourBytesLastPairFirst) {
   const struct {
     std::string Model, Parameter;
-  } both[] = {{"0A1B2C3D", "0x3D 0x2C 0x1B 0x0A"}, {"12345678", "0x78 0x56 0x34 0x12"}, {"FFFFFFFF", "0xFF 0xFF 0xFF 0xFF"}};
+  } both[] = {{"0A1B2C3D", "0x3D 0x2C 0x1B 0x0A"},
+              {"12345678", "0x78 0x56 0x34 0x12"},
+              {"FFFFFFFF", "0xFF 0xFF 0xFF 0xFF"}};
   for (const auto& c : both) {
     EXPECT_EQ(HouseCodeToParameter(c.Model), c.Parameter);
     EXPECT_EQ(HouseCodeFromParameter(c.Parameter), c.Model);
@@ -80,8 +82,11 @@ TEST_F(WirelessUnitTest, RepeaterKindsAndApplicationTypesHaveTheirCodes) {
     int32_t Code;
     TWirelessRepeaterKind Kind;
     bool Back;
-  } kinds[] = {{0, wrkNone, true},    {1, wrkAutomaticType1, true}, {128, wrkMeshRepeaterNode, true},
-               {2, wrkNone, false},   {255, wrkNone, false}};
+  } kinds[] = {{0, wrkNone, true},
+               {1, wrkAutomaticType1, true},
+               {128, wrkMeshRepeaterNode, true},
+               {2, wrkNone, false},
+               {255, wrkNone, false}};
   for (const auto& k : kinds) {
     EXPECT_EQ(CodeToWirelessRepeaterKind(k.Code), k.Kind) << k.Code;
     if (k.Back) {
@@ -127,16 +132,20 @@ TEST_F(WirelessUnitTest, AnAgentGivenAnotherUnitFailsNamingTheClassItServes) {
   TZarnUnit* generic = UnitTypeFactory()->CreateUnitIn(Ws.get(), "DIM4", "1.0");
   Network->Units->Add(generic);
   ASSERT_EQ(generic->ClassName(), "TZarnUnitGeneric");
-  TOwned<TZarnUnitQaldoAgent> agents[] = {TOwned<TZarnUnitQaldoAgent>(New<TZarnWirelessUnitQaldoAgent>()),
-                                          TOwned<TZarnUnitQaldoAgent>(New<TZarnWirelessGatewayQaldoAgent>()),
-                                          TOwned<TZarnUnitQaldoAgent>(New<TZarnBridgeQaldoAgent>())};
-  const char* expected[] = {"KeshObject is not TZarnWirelessUnit", "KeshObject is not TZarnWirelessGatewayUnit",
+  TOwned<TZarnUnitQaldoAgent> agents[] = {
+      TOwned<TZarnUnitQaldoAgent>(New<TZarnWirelessUnitQaldoAgent>()),
+      TOwned<TZarnUnitQaldoAgent>(New<TZarnWirelessGatewayQaldoAgent>()),
+      TOwned<TZarnUnitQaldoAgent>(New<TZarnBridgeQaldoAgent>())};
+  const char* expected[] = {"KeshObject is not TZarnWirelessUnit",
+                            "KeshObject is not TZarnWirelessGatewayUnit",
                             "KeshObject is not TBridge"};
   // The wireless unit is no gateway, and no bridge either.
   for (size_t i = 0; i < std::size(agents); ++i) {
     agents[i]->Target = i == 0 ? generic : static_cast<TZarnUnit*>(Unit);
-    EXPECT_THAT(AssertionOf([&] { agents[i]->CopyEntityToGatewayAttributes(); }), HasSubstr(expected[i]));
-    EXPECT_THAT(AssertionOf([&] { agents[i]->CopyGatewayAttributesToEntity(); }), HasSubstr(expected[i]));
+    EXPECT_THAT(AssertionOf([&] { agents[i]->CopyEntityToGatewayAttributes(); }),
+                HasSubstr(expected[i]));
+    EXPECT_THAT(AssertionOf([&] { agents[i]->CopyGatewayAttributesToEntity(); }),
+                HasSubstr(expected[i]));
   }
 }
 

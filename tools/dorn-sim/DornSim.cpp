@@ -19,7 +19,9 @@ namespace {
 constexpr size_t MaxPacket = 1024;  // the unit's own receive buffer
 constexpr auto InterByteTimeout = std::chrono::milliseconds(200);
 
-[[noreturn]] void Fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void Fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
 
 uint32_t BaudOf(speed_t s) {
   switch (s) {
@@ -59,19 +61,23 @@ TFault ParseFault(const std::string& faultText) {
     const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
     if (first) {
       first = false;
-      if (key == "silence") f.Kind = TFaultKind::Silence;
+      if (key == "silence")
+        f.Kind = TFaultKind::Silence;
       else if (key == "nak") {
         f.Kind = TFaultKind::Nak;
         if (!value.empty()) f.Nak = static_cast<uint16_t>(ParseNumber(value));
-      } else if (key == "bad-checksum") f.Kind = TFaultKind::BadChecksum;
+      } else if (key == "bad-checksum")
+        f.Kind = TFaultKind::BadChecksum;
       else if (key == "garbage") {
         f.Kind = TFaultKind::Garbage;
         if (!value.empty()) f.GarbageBytes = ParseNumber(value);
       } else if (key == "delay") {
         f.Kind = TFaultKind::Delay;
         f.DelayMs = ParseNumber(value);
-      } else if (key == "oversized") f.Kind = TFaultKind::Oversized;
-      else throw std::invalid_argument("unknown fault: " + key);
+      } else if (key == "oversized")
+        f.Kind = TFaultKind::Oversized;
+      else
+        throw std::invalid_argument("unknown fault: " + key);
     } else if (key == "on") {
       f.OnCode = static_cast<int>(ParseNumber(value));
     } else if (key == "count") {
@@ -239,7 +245,8 @@ void TDornSim::Answer(uint16_t code, const TBytes& payload, size_t wireBytes,
     switch (fault.Kind) {
       case TFaultKind::BadChecksum: reply.back() ^= 0x5A; break;
       case TFaultKind::Garbage:
-        for (size_t i = 0; i < fault.GarbageBytes; ++i) reply.insert(reply.begin(), uint8_t(0x11 + i % 0x60));
+        for (size_t i = 0; i < fault.GarbageBytes; ++i)
+          reply.insert(reply.begin(), uint8_t(0x11 + i % 0x60));
         break;
       case TFaultKind::Delay:
         if (!Pause(std::chrono::milliseconds(fault.DelayMs))) return;
@@ -254,10 +261,12 @@ void TDornSim::Answer(uint16_t code, const TBytes& payload, size_t wireBytes,
     }
   }
   // The command takes its time on a real line before the unit can act on it.
-  if (FThrottle && baud && !Pause(firstByte + std::chrono::microseconds(wireBytes * 10'000'000ull / baud) -
-                                  TSimClock::now()))
+  if (FThrottle && baud &&
+      !Pause(firstByte + std::chrono::microseconds(wireBytes * 10'000'000ull / baud) -
+             TSimClock::now()))
     return;
-  if (FVerbose) std::fprintf(stderr, "dorn-sim: -> %02X%02X (%zu bytes)\n", reply[0], reply[1], reply.size());
+  if (FVerbose)
+    std::fprintf(stderr, "dorn-sim: -> %02X%02X (%zu bytes)\n", reply[0], reply[1], reply.size());
   Send(reply, baud);
 }
 
@@ -281,7 +290,8 @@ bool TDornSim::Send(const TBytes& bytes, uint32_t baud) {
       continue;
     }
     done += static_cast<size_t>(n);
-    if (paced && !Pause(start + std::chrono::microseconds(done * 10'000'000ull / baud) - TSimClock::now()))
+    if (paced &&
+        !Pause(start + std::chrono::microseconds(done * 10'000'000ull / baud) - TSimClock::now()))
       return false;
   }
   return true;

@@ -81,7 +81,8 @@ class TDornSim {
  private:
   struct TLine;
   void Serve(TLine& line);
-  void Answer(uint16_t code, const TBytes& payload, size_t wireBytes, TSimClock::time_point firstByte);
+  void Answer(uint16_t code, const TBytes& payload, size_t wireBytes,
+              TSimClock::time_point firstByte);
   // Writes to the line, paced to the baud rate when throttling; false when asked to stop.
   bool Send(const TBytes& bytes, uint32_t baud);
   uint32_t CurrentBaud() const;

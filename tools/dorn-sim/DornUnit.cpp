@@ -27,7 +27,11 @@ TBytes Reply(uint16_t code) { return MakePacket(code, {}); }
 
 bool ApplicationOnly(uint16_t code) {
   switch (code) {
-    case 0x8108: case 0x8109: case 0x8201: case 0x8301: case 0x8302: return true;
+    case 0x8108:
+    case 0x8109:
+    case 0x8201:
+    case 0x8301:
+    case 0x8302: return true;
     default: return false;
   }
 }
@@ -44,7 +48,8 @@ const char* StateName(TUnitState s) {
 }
 
 const char* MemoryName(TMemory m) {
-  static const char* names[memCount] = {"firmware", "configuration", "menu", "index", "text", "audio"};
+  static const char* names[memCount] = {"firmware", "configuration", "menu",
+                                        "index",    "text",          "audio"};
   return m >= 0 && m < memCount ? names[m] : "?";
 }
 
@@ -117,10 +122,12 @@ TBytes TDornUnit::Handle(uint16_t code, const TBytes& payload, TSimClock::time_p
     case 0x8011:  // firmware download start
     case 0xFE01:  // start configuration reprogramming
       return bare ? Reply(Ack) : Reply(NakFormatError);
-    case 0x8001:
-      return HandleData(code, memFirmware, payload);
-    case 0x8101: case 0x8102: case 0x8103: case 0x8104: case 0x8105:
-      return HandleData(code, TMemory(code - 0x8100), payload);
+    case 0x8001: return HandleData(code, memFirmware, payload);
+    case 0x8101:
+    case 0x8102:
+    case 0x8103:
+    case 0x8104:
+    case 0x8105: return HandleData(code, TMemory(code - 0x8100), payload);
     case 0x8108:
       if (!bare) return Reply(NakFormatError);
       ++FModemPatchRequests;
@@ -129,10 +136,8 @@ TBytes TDornUnit::Handle(uint16_t code, const TBytes& payload, TSimClock::time_p
       if (bare) return Reply(NakFormatError);
       FModemPatch.emplace_back(payload.begin(), payload.end());
       return Reply(Ack);
-    case 0x8201:
-      return ReadConfiguration(payload);
-    case 0x8301:
-      return SetClock(payload);
+    case 0x8201: return ReadConfiguration(payload);
+    case 0x8301: return SetClock(payload);
     case 0x8302: {
       if (!bare) return Reply(NakFormatError);
       TBytes v;
@@ -141,8 +146,7 @@ TBytes TDornUnit::Handle(uint16_t code, const TBytes& payload, TSimClock::time_p
       Put32(v, FOptions.FirmwareBuild);
       return MakePacket(0x8401, v);
     }
-    default:
-      return Reply(NakBadCommand);
+    default: return Reply(NakBadCommand);
   }
 }
 
@@ -184,8 +188,8 @@ TBytes TDornUnit::ReadConfiguration(const TBytes& payload) const {
 
 TBytes TDornUnit::SetClock(const TBytes& p) {
   if (p.size() != 6) return Reply(NakFormatError);
-  const bool sane = p[0] < 100 && p[1] >= 1 && p[1] <= 12 && p[2] >= 1 && p[2] <= 31 &&
-                    p[3] < 24 && p[4] < 60 && p[5] < 60;
+  const bool sane = p[0] < 100 && p[1] >= 1 && p[1] <= 12 && p[2] >= 1 && p[2] <= 31 && p[3] < 24 &&
+                    p[4] < 60 && p[5] < 60;
   if (!sane) return Reply(NakFormatError);
   std::copy(p.begin(), p.end(), FClock.begin());
   return Reply(Ack);

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     std::fputs(sim::kUsage, stdout);
     return 0;
   }
-  std::unique_ptr<sim::Log> log =
-      options->LogPath.empty() ? std::make_unique<sim::Log>() : std::make_unique<sim::Log>(options->LogPath);
+  std::unique_ptr<sim::Log> log = options->LogPath.empty()
+                                      ? std::make_unique<sim::Log>()
+                                      : std::make_unique<sim::Log>(options->LogPath);
   if (!log->Ok()) {
     std::fprintf(stderr, "qaldo-sim: cannot open log %s\n", options->LogPath.c_str());
     return 1;

@@ -11,9 +11,29 @@
 
 namespace {
 
-enum : int { HeaderSize, FileVersion, PixmapFormat, PixmapDepth, PixmapWidth, PixmapHeight, XOffset, ByteOrder,
-             BitmapUnit, BitmapBitOrder, BitmapPad, BitsPerPixel, BytesPerLine, VisualClass, RedMask, GreenMask,
-             BlueMask, BitsPerRgb, ColormapEntries, NColors, HeaderWords = 25 };
+enum : int {
+  HeaderSize,
+  FileVersion,
+  PixmapFormat,
+  PixmapDepth,
+  PixmapWidth,
+  PixmapHeight,
+  XOffset,
+  ByteOrder,
+  BitmapUnit,
+  BitmapBitOrder,
+  BitmapPad,
+  BitsPerPixel,
+  BytesPerLine,
+  VisualClass,
+  RedMask,
+  GreenMask,
+  BlueMask,
+  BitsPerRgb,
+  ColormapEntries,
+  NColors,
+  HeaderWords = 25
+};
 
 uint32_t BigEndian(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -36,7 +56,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
   if (bytes.size() < HeaderWords * 4) {
     std::fprintf(stderr, "xwd2png: %s is no XWD dump\n", argv[1]);
     return 1;
@@ -46,7 +67,8 @@ int main(int argc, char** argv) {
   const uint32_t width = header[PixmapWidth], height = header[PixmapHeight];
   const uint32_t bitsPerPixel = header[BitsPerPixel], bytesPerLine = header[BytesPerLine];
   const size_t start = size_t(header[HeaderSize]) + size_t(header[NColors]) * 12;
-  if (header[FileVersion] != 7 || header[PixmapFormat] != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
+  if (header[FileVersion] != 7 || header[PixmapFormat] != 2 ||
+      (bitsPerPixel != 32 && bitsPerPixel != 24) ||
       start + size_t(bytesPerLine) * height > bytes.size()) {
     std::fprintf(stderr, "xwd2png: %s is not a 24 or 32 bit Z-format dump\n", argv[1]);
     return 1;

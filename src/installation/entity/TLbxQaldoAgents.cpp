@@ -21,7 +21,8 @@ const char* const EmptyTextValue = "10";
 const char* const DynamicHeightAndMode = "16 10";
 
 void ActivateProject(TZarnNetwork* network) {
-  if (TProject* project = network ? network->GetProject() : nullptr) project->LoadWith({"SetActive"});
+  if (TProject* project = network ? network->GetProject() : nullptr)
+    project->LoadWith({"SetActive"});
 }
 
 // The folder (as "TagsLbx" or "Languages") under the owner's path, made when the server has
@@ -83,7 +84,8 @@ void TNetworkLanguageTypeQaldoAgent::Delete() {
 void TGroupTagLbxQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* tag = dynamic_cast<TGroupTagLbx*>(GetGatewayObject());
   KEL_ASSERT(tag, "The label tag agent serves label tags");
-  auto* owner = dynamic_cast<TQaldoObject*>(tag->Collection ? tag->Collection->GetKeshObject() : tag->GetParent());
+  auto* owner = dynamic_cast<TQaldoObject*>(tag->Collection ? tag->Collection->GetKeshObject()
+                                                            : tag->GetParent());
   TZarnNetwork* network = owner ? NetworkOf(owner) : nullptr;
   if ((HasRequest("CreateGroupLanguageLbxTag", requests) || tag->HasPlaceholderOid()) && owner) {
     ActivateProject(network);
@@ -110,8 +112,8 @@ std::string TGroupLanguageFlavourQaldoAgent::ValueField(const std::string& typeF
   const std::string value = tag ? tag->GetTagValue() : std::string();
   if (typeField == TypeIcon) return value;
   if (typeField == TypeDynamic)
-    return value + " " + std::to_string(flavour->LabelPixelWidth) + " " + DynamicHeightAndMode + " " +
-           flavour->GetDynamicDataText();
+    return value + " " + std::to_string(flavour->LabelPixelWidth) + " " + DynamicHeightAndMode +
+           " " + flavour->GetDynamicDataText();
   return EscapedQuotedText(value);
 }
 
@@ -139,7 +141,8 @@ void TGroupLanguageFlavourQaldoAgent::SaveWith(const TRequestList& requests) {
       SendFlavour(target, languageField, flavourField, EmptyTextType, EmptyTextValue);
     } else {
       SendFlavour(target, languageField, flavourField, typeField, ValueField(typeField, flavour));
-      if (typeField == TypeDynamic) SendFlavour(target, languageField, flavourField, TypeIcon, tagValue);
+      if (typeField == TypeDynamic)
+        SendFlavour(target, languageField, flavourField, TypeIcon, tagValue);
     }
   } catch (...) {
     if (paused) communicator->ConnectEventPort();
@@ -148,8 +151,10 @@ void TGroupLanguageFlavourQaldoAgent::SaveWith(const TRequestList& requests) {
   if (paused) communicator->ConnectEventPort();
 }
 
-void TGroupLanguageFlavourQaldoAgent::SendFlavour(const TLabelTarget& target, const std::string& language,
-                                                  const std::string& flavourField, const std::string& typeField,
+void TGroupLanguageFlavourQaldoAgent::SendFlavour(const TLabelTarget& target,
+                                                  const std::string& language,
+                                                  const std::string& flavourField,
+                                                  const std::string& typeField,
                                                   const std::string& valueField) {
   TZarnApplication* application = target.Group->GetApplication();
   KEL_ASSERT(application, "The group belongs to no application");
@@ -188,7 +193,8 @@ void TGroupLanguageQaldoAgent::SaveWith(const TRequestList& requests) {
     TZarnApplication* application = target.Group->GetApplication();
     KEL_ASSERT(application, "The group belongs to no application");
     SendLabel(GetApplicationKind(application), application->GetObjectPath(), row.Language,
-              target.Group->GetAddressDecimal(), GetAddressOrDash(target.Level), row.Type, row.Value);
+              target.Group->GetAddressDecimal(), GetAddressOrDash(target.Level), row.Type,
+              row.Value);
     return;
   }
 }
@@ -196,11 +202,13 @@ void TGroupLanguageQaldoAgent::SaveWith(const TRequestList& requests) {
 void InitialiseLbxAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The bus model's agent factory has not been made");
-  factory->RegisterAgent(TNetworkLanguageType::StaticClass(), TNetworkLanguageTypeQaldoAgent::StaticClass());
+  factory->RegisterAgent(TNetworkLanguageType::StaticClass(),
+                         TNetworkLanguageTypeQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateNetworkLanguageType");
   factory->RegisterAgent(TGroupTagLbx::StaticClass(), TGroupTagLbxQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateGroupLanguageLbxTag");
-  factory->RegisterAgent(TGroupLanguageFlavour::StaticClass(), TGroupLanguageFlavourQaldoAgent::StaticClass());
+  factory->RegisterAgent(TGroupLanguageFlavour::StaticClass(),
+                         TGroupLanguageFlavourQaldoAgent::StaticClass());
   factory->RegisterVerb("SaveLbxLabel");
   factory->RegisterAgent(TGroupLanguage::StaticClass(), TGroupLanguageQaldoAgent::StaticClass());
   factory->RegisterVerb("SaveLbxLanguage");

@@ -49,8 +49,9 @@ class TGroupLanguageFlavourQaldoAgent : public TQaldoLbxAgent {
   static std::string ValueField(const std::string& typeField, TGroupLanguageFlavour* flavour);
 
  private:
-  void SendFlavour(const TLabelTarget& target, const std::string& language, const std::string& flavourField,
-                   const std::string& typeField, const std::string& valueField);
+  void SendFlavour(const TLabelTarget& target, const std::string& language,
+                   const std::string& flavourField, const std::string& typeField,
+                   const std::string& valueField);
 };
 
 // "SaveLbxLanguage", "ClearGroupLanguageLbxTag" or "EraseGroupLanguageEEPROM", the first of

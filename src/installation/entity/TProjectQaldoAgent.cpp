@@ -34,21 +34,27 @@ bool Completed(TQaldoCommand& command) { return command.Execute() == TQaldoComma
 void RunQuietly(TQaldoCommand& command) {
   try {
     command.Execute();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 // The wrapper tags of the conversion, by whole tag.
 const std::pair<const char*, const char*> WrappedTags[] = {
-    {"<Network>", "<Networks><Network>"},         {"</Network>", "</Network></Networks>"},
+    {"<Network>", "<Networks><Network>"},
+    {"</Network>", "</Network></Networks>"},
     {"<Application>", "<Applications><Application>"},
     {"</Application>", "</Application></Applications>"},
-    {"<Group>", "<Groups><Group>"},               {"</Group>", "</Group></Groups>"},
-    {"</Level>", "</Level></Levels>"},            {"<Unit>", "<Units><Unit>"},
-    {"</Unit>", "</Unit></Units>"},               {"<NetVar>", "<NetVars><NetVar>"},
-    {"</NetVar>", "</NetVar></NetVars>"},         {"<Output>", "<Outputs><Output>"},
-    {"</Output>", "</Output></Outputs>"},         {"<Device>", "<Devices><Device>"},
-    {"</Device>", "</Device></Devices>"},         {"<Channel>", "<Channels><Channel>"},
+    {"<Group>", "<Groups><Group>"},
+    {"</Group>", "</Group></Groups>"},
+    {"</Level>", "</Level></Levels>"},
+    {"<Unit>", "<Units><Unit>"},
+    {"</Unit>", "</Unit></Units>"},
+    {"<NetVar>", "<NetVars><NetVar>"},
+    {"</NetVar>", "</NetVar></NetVars>"},
+    {"<Output>", "<Outputs><Output>"},
+    {"</Output>", "</Output></Outputs>"},
+    {"<Device>", "<Devices><Device>"},
+    {"</Device>", "</Device></Devices>"},
+    {"<Channel>", "<Channels><Channel>"},
     {"</Channel>", "</Channel></Channels>"},
 };
 
@@ -154,8 +160,7 @@ void TProjectQaldoAgent::StartProject() {
   try {
     MakeProjectCommand<TqdcProjectUse>(GetCommunicator(), Name())->Execute();
     MakeCommand<TqdcNetLoadDB>(GetCommunicator())->Execute();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void TProjectQaldoAgent::ActivateProject() {
@@ -165,7 +170,8 @@ void TProjectQaldoAgent::ActivateProject() {
     load->TimeOut = ProjectLoadTimeOut;
     load->Execute();
   }
-  if (Completed(*MakeProjectCommand<TqdcProjectUse>(GetCommunicator(), Name()))) project->SetActive(true);
+  if (Completed(*MakeProjectCommand<TqdcProjectUse>(GetCommunicator(), Name())))
+    project->SetActive(true);
 }
 
 void TProjectQaldoAgent::StopProject() {
@@ -181,8 +187,7 @@ void TProjectQaldoAgent::StopProject() {
       network->SetNetFailMessage("");
       network->Changed();
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void TProjectQaldoAgent::SaveProject() {
@@ -251,7 +256,8 @@ void TProjectQaldoAgent::UpgradeProject() {
   try {
     bool transformed = false;
     try {
-      transformed = Completed(*MakeProjectCommand<TqdcTransform>(GetCommunicator(), project->GetTagName()));
+      transformed =
+          Completed(*MakeProjectCommand<TqdcTransform>(GetCommunicator(), project->GetTagName()));
     } catch (const EQaldoCommandTimeOut&) {
       transformed = false;
     }
@@ -304,7 +310,8 @@ void TZarnInstallationQaldoAgent::LoadWith(const TRequestList& requests) {
     mark->TimeOut = MarkTimeOut;
     mark->Execute();
   }
-  KEL_ASSERT(!HasRequest("ServerVersion", requests), "Agent request for ServerVersion no longer supported");
+  KEL_ASSERT(!HasRequest("ServerVersion", requests),
+             "Agent request for ServerVersion no longer supported");
 }
 
 bool TZarnInstallationQaldoAgent::LoadProjectList() {
@@ -352,13 +359,15 @@ void TZarnInstallationQaldoAgent::LoadInstallationDetail() {
   const std::string endTag = "</InstallationDetail>";
   const size_t end = start == std::string::npos ? start : xml.find(endTag, start);
   if (end == std::string::npos) return;
-  installation->GetInstallationDetail()->SetAsXML(Trim(xml.substr(start, end + endTag.size() - start)));
+  installation->GetInstallationDetail()->SetAsXML(
+      Trim(xml.substr(start, end + endTag.size() - start)));
 }
 
 void InitialiseProjectAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The bus model's agent factory has not been made");
-  factory->RegisterAgent(TZarnInstallation::StaticClass(), TZarnInstallationQaldoAgent::StaticClass());
+  factory->RegisterAgent(TZarnInstallation::StaticClass(),
+                         TZarnInstallationQaldoAgent::StaticClass());
   factory->RegisterVerb("Projects");
   factory->RegisterAgent(TProject::StaticClass(), TProjectQaldoAgent::StaticClass());
   factory->RegisterVerb("ProjectStatus");

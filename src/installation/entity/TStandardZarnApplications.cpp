@@ -69,14 +69,15 @@ void InitialiseStandardZarnApplications() {
   TheTable = New<TStandardZarnApplications>();
   TheTable->AddApplication(LightingApplicationNumber, "Lighting");
   TheTable->AddApplication(HeatingApplicationNumber, "Heating");
-  AddWithNouns(TriggerControlApplicationNumber, "Trigger Control", "Trigger Groups", "Trigger Group",
-               "Action Selectors", "Action Selector");
+  AddWithNouns(TriggerControlApplicationNumber, "Trigger Control", "Trigger Groups",
+               "Trigger Group", "Action Selectors", "Action Selector");
   AddWithNouns(EnableControlApplicationNumber, "Enable Control", "Enable Network Variables",
                "Enable Network Variable", "Values", "Value");
-  for (auto [number, name] : {std::pair<int32_t, const char*>{TelephonyApplicationNumber, "Telephony"},
-                              {UnusedApplicationNumber, "Unused"},
-                              {208, "Security"},
-                              {223, "Clock And Time Keeping"}}) {
+  for (auto [number, name] :
+       {std::pair<int32_t, const char*>{TelephonyApplicationNumber, "Telephony"},
+        {UnusedApplicationNumber, "Unused"},
+        {208, "Security"},
+        {223, "Clock And Time Keeping"}}) {
     TStandardZarnApplication* entry = TheTable->AddApplication(number, name);
     entry->HasLevels = false;
     entry->HoldsUserGroups = false;

@@ -56,9 +56,10 @@ class TUnitTypeFactory : public TTypedObjectManager<TUnitTypeRegistration> {
   template <class T>
   void RegisterUnitType(const std::string& typeName, const std::string& minFirmware,
                         const std::string& maxFirmware) {
-    RegisterUnitType(typeName, T::StaticClass(),
-                     [](TKeshWorkSpace* workSpace) -> TZarnUnit* { return New<T>(workSpace); },
-                     minFirmware, maxFirmware);
+    RegisterUnitType(
+        typeName, T::StaticClass(),
+        [](TKeshWorkSpace* workSpace) -> TZarnUnit* { return New<T>(workSpace); }, minFirmware,
+        maxFirmware);
   }
   // Asserts a workspace. The first fitting registration's class, else a generic unit with the
   // upper-cased type; the caller owns the object until it adds it to a collection.

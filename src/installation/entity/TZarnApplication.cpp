@@ -167,7 +167,8 @@ TLevel* TLevelManager::FindByTagNameExcept(const std::string& text, TLevel* exce
 
 // --- TZarnReferenceLevelManager
 
-TZarnReferenceLevelManager::TZarnReferenceLevelManager(TCollectionManager* manager, std::string name)
+TZarnReferenceLevelManager::TZarnReferenceLevelManager(TCollectionManager* manager,
+                                                       std::string name)
     : TKeshObjectReferenceCollection(manager, std::move(name)) {}
 
 void TZarnReferenceLevelManager::Construct() {
@@ -244,7 +245,8 @@ std::string TZarnGroup::GetNumberText() {
   const std::string address = Address->GetAsString();
   if (address.empty()) return "255";
   size_t slash = address.find('/');
-  std::string number = Trim(slash == std::string::npos ? address.substr(0, 3) : address.substr(slash + 1, 3));
+  std::string number =
+      Trim(slash == std::string::npos ? address.substr(0, 3) : address.substr(slash + 1, 3));
   return number.empty() ? address : number;
 }
 
@@ -263,7 +265,8 @@ void TZarnGroup::StoreLanguageToTags(TLanguageType* languageType, TGroupLanguage
 
 // --- TZarnGroupManager
 
-TZarnGroupManager::TZarnGroupManager(TCollectionManager* manager, std::string name, bool ownsObjects)
+TZarnGroupManager::TZarnGroupManager(TCollectionManager* manager, std::string name,
+                                     bool ownsObjects)
     : TKelCollection(manager, std::move(name)) {
   OwnsObjects = ownsObjects;
 }
@@ -282,10 +285,13 @@ TZarnGroup* TZarnGroupManager::CreateGroup() {
   return group;
 }
 
-TZarnGroup* TZarnGroupManager::GroupAt(int index) { return dynamic_cast<TZarnGroup*>(GetItem(index)); }
+TZarnGroup* TZarnGroupManager::GroupAt(int index) {
+  return dynamic_cast<TZarnGroup*>(GetItem(index));
+}
 
 int TZarnGroupManager::IndexOfNumber(int32_t number) {
-  return IndexOfItem<TZarnGroup>(this, [number](TZarnGroup* group) { return group->GetAddress() == number; });
+  return IndexOfItem<TZarnGroup>(
+      this, [number](TZarnGroup* group) { return group->GetAddress() == number; });
 }
 
 TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
@@ -294,7 +300,8 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
   if (!create) return nullptr;
   TZarnGroup* group = CreateGroup();
   group->SetAddress(number);
-  group->TagName->SetAsString(number == UnusedGroupNumber ? UnusedText : NumberedName("Group", number));
+  group->TagName->SetAsString(number == UnusedGroupNumber ? UnusedText
+                                                          : NumberedName("Group", number));
   group->SaveWith({"GroupSave"});
   return group;
 }
@@ -426,7 +433,8 @@ TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool c
   return application;
 }
 
-TZarnApplication* TZarnApplicationManager::FindByNumberExcept(int32_t number, TZarnApplication* except) {
+TZarnApplication* TZarnApplicationManager::FindByNumberExcept(int32_t number,
+                                                              TZarnApplication* except) {
   return FindByAddressExcept(this, number, except);
 }
 
@@ -465,7 +473,8 @@ TZarnApplication* TZarnReferenceApplicationManager::ApplicationAt(int index) {
 
 TZarnApplication* TZarnReferenceApplicationManager::GetApplication(int32_t number, bool create) {
   for (int i = GetCount() - 1; i >= 0; --i)
-    if (TZarnApplication* application = ApplicationAt(i); application && application->GetNumber() == number)
+    if (TZarnApplication* application = ApplicationAt(i);
+        application && application->GetNumber() == number)
       return application;
   if (!create) return nullptr;
   TKeshObject* owner = GetKeshObject();

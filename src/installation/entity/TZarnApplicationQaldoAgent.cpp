@@ -21,7 +21,8 @@ T* OwnerOf(TKeshObject* object) {
 
 // The project of a bus object's network is given "SetActive" before the object is added.
 void ActivateProject(TZarnNetwork* network) {
-  if (TProject* project = network ? network->GetProject() : nullptr) project->LoadWith({"SetActive"});
+  if (TProject* project = network ? network->GetProject() : nullptr)
+    project->LoadWith({"SetActive"});
 }
 
 }  // namespace
@@ -207,7 +208,8 @@ void TNetworkInterfacePropertyQaldoAgent::SaveWith(const TRequestList& requests)
 void InitialiseZarnApplicationAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The bus model's agent factory has not been made");
-  factory->RegisterAgent(TZarnApplication::StaticClass(), TZarnApplicationQaldoAgent::StaticClass());
+  factory->RegisterAgent(TZarnApplication::StaticClass(),
+                         TZarnApplicationQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateApplication");
   factory->RegisterVerb("SaveLbxLanguageToApplication");
   factory->RegisterAgent(TZarnGroup::StaticClass(), TZarnGroupQaldoAgent::StaticClass());
@@ -215,7 +217,8 @@ void InitialiseZarnApplicationAgents() {
   factory->RegisterAgent(TLevel::StaticClass(), TLevelQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateLevel");
   factory->RegisterVerb("TriggerActionSelector");
-  factory->RegisterAgent(TNetworkInterface::StaticClass(), TNetworkInterfaceQaldoAgent::StaticClass());
+  factory->RegisterAgent(TNetworkInterface::StaticClass(),
+                         TNetworkInterfaceQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateInterface");
   factory->RegisterAgent(TNetworkInterfaceProperty::StaticClass(),
                          TNetworkInterfacePropertyQaldoAgent::StaticClass());

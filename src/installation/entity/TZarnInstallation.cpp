@@ -107,7 +107,9 @@ void TProject::Initialise() {
   Graphics = New<TObjectAttribute>(Attributes(), "Graphics");
 }
 
-TZarnInstallation* TProject::GetInstallation() { return dynamic_cast<TZarnInstallation*>(GetParent()); }
+TZarnInstallation* TProject::GetInstallation() {
+  return dynamic_cast<TZarnInstallation*>(GetParent());
+}
 
 TProjectGraphics* TProject::GetGraphics() {
   auto* graphics = dynamic_cast<TProjectGraphics*>(Graphics->GetObject());
@@ -120,7 +122,8 @@ TProjectGraphics* TProject::GetGraphics() {
 
 void TProject::SetActive(bool value) {
   if (value)
-    if (TZarnInstallation* installation = GetInstallation()) installation->Projects->ClearActiveFlags();
+    if (TZarnInstallation* installation = GetInstallation())
+      installation->Projects->ClearActiveFlags();
   Active = value;
   Changed();
 }
@@ -171,7 +174,8 @@ void TZarnInstallation::Initialise() {
   SetName("Installation");
   TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
   Projects = New<TProjectManager>(Collections(), "Projects");
-  ProjectsWithOpenNetworks = New<TProjectReferenceManager>(Collections(), "ProjectsWithOpenNetworks");
+  ProjectsWithOpenNetworks =
+      New<TProjectReferenceManager>(Collections(), "ProjectsWithOpenNetworks");
   UnitCatalog = New<TQaldoUnitCatalog>(workSpace);
   PatchCatalog = New<TQaldoPatchCatalog>(workSpace);
   Version = New<TStringAttribute>(Attributes(), "Version");
@@ -200,17 +204,19 @@ bool TZarnInstallation::LoadProjects() {
 void TZarnInstallation::LoadProjectsWithOpenNetworks() { LoadWith({"ProjectsWithOpenNetworks"}); }
 
 TProject* TZarnInstallation::FindSystemProject() {
-  return FirstItem<TProject>(Projects, [](TProject* project) { return project->GetTagName() == "system"; });
+  return FirstItem<TProject>(Projects,
+                             [](TProject* project) { return project->GetTagName() == "system"; });
 }
 
 TZarnInstallation* InstallationOf(TKeshObject* object) {
-  auto* workSpace = object ? dynamic_cast<TQaldoWorkSpace*>(object->TCustomKeshObject::GetWorkSpace())
-                           : nullptr;
+  auto* workSpace =
+      object ? dynamic_cast<TQaldoWorkSpace*>(object->TCustomKeshObject::GetWorkSpace()) : nullptr;
   return workSpace ? dynamic_cast<TZarnInstallation*>(workSpace->Installation) : nullptr;
 }
 
 void SaveProjectOfNetwork(TZarnNetwork* network) {
-  if (TProject* project = network ? network->GetProject() : nullptr) project->SaveWith({"ProjectSave"});
+  if (TProject* project = network ? network->GetProject() : nullptr)
+    project->SaveWith({"ProjectSave"});
 }
 
 void InitialiseZarnInstallation() {

@@ -62,7 +62,9 @@ bool IsReportedUnitFailure(const std::exception& e) {
          dynamic_cast<const EQaldoSessionAlreadyOpen*>(&e);
 }
 
-bool IsBridged(TNetworkInterfaceType type) { return type == nitBridge || type == nitBridgeWireless; }
+bool IsBridged(TNetworkInterfaceType type) {
+  return type == nitBridge || type == nitBridgeWireless;
+}
 
 }  // namespace
 
@@ -174,7 +176,9 @@ void TNetworkLanguageType::Initialise() {
   TagValue = New<TStringAttribute>(Attributes(), "TagValue");
 }
 
-TZarnNetwork* TNetworkLanguageType::GetNetwork() { return dynamic_cast<TZarnNetwork*>(GetParent()); }
+TZarnNetwork* TNetworkLanguageType::GetNetwork() {
+  return dynamic_cast<TZarnNetwork*>(GetParent());
+}
 
 TNetworkLanguageTypeCollection::TNetworkLanguageTypeCollection(TCollectionManager* manager,
                                                                std::string name)
@@ -194,7 +198,8 @@ TNetworkLanguageType* TNetworkLanguageTypeCollection::ItemAt(int index) {
 }
 
 TNetworkLanguageType* TNetworkLanguageTypeCollection::FindByID(int32_t id) {
-  return FirstItem<TNetworkLanguageType>(this, [id](TNetworkLanguageType* entry) { return entry->GetID() == id; });
+  return FirstItem<TNetworkLanguageType>(
+      this, [id](TNetworkLanguageType* entry) { return entry->GetID() == id; });
 }
 
 // --- TZarnNetwork
@@ -299,9 +304,9 @@ TZarnApplication* TZarnNetwork::FindOtherApplicationByTagName(const std::string&
 }
 
 void TZarnNetwork::CreateStandardApplications() {
-  for (int32_t number : {LightingApplicationNumber, TelephonyApplicationNumber,
-                         TriggerControlApplicationNumber, EnableControlApplicationNumber,
-                         HeatingApplicationNumber, UnusedApplicationNumber})
+  for (int32_t number :
+       {LightingApplicationNumber, TelephonyApplicationNumber, TriggerControlApplicationNumber,
+        EnableControlApplicationNumber, HeatingApplicationNumber, UnusedApplicationNumber})
     GetApplication(number);
   Applications->EnsureUnusedGroups();
   TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);
@@ -332,7 +337,8 @@ int TZarnNetwork::UpdateUnitProjectNames() {
       ++succeeded;
     } catch (const std::exception& e) {
       if (!IsReportedUnitFailure(e)) throw;
-      std::string line = unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
+      std::string line =
+          unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
       failures += line + "\r\n";
       if (!yesToAll) {
         int answer = ErrorManager()->ShowError(ProjectNameUnitFailed, {line});
@@ -436,9 +442,8 @@ TZarnNetwork* TZarnNetworkManager::NetworkAt(int index) {
 }
 
 TZarnNetwork* TZarnNetworkManager::FindByNumber(int32_t number) {
-  return FirstItem<TZarnNetwork>(this, [number](TZarnNetwork* network) {
-    return network->GetNetworkNumber() == number;
-  });
+  return FirstItem<TZarnNetwork>(
+      this, [number](TZarnNetwork* network) { return network->GetNetworkNumber() == number; });
 }
 
 TZarnApplication* TZarnNetworkManager::FindApplicationByTagName(const std::string& text,

@@ -265,7 +265,8 @@ class TZarnNetwork : public TQaldoObject {
 class TZarnNetworkManager : public TKelCollection {
   KEL_CLASS(TZarnNetworkManager, TKelCollection)
  public:
-  explicit TZarnNetworkManager(TCollectionManager* manager = nullptr, std::string name = "Networks");
+  explicit TZarnNetworkManager(TCollectionManager* manager = nullptr,
+                               std::string name = "Networks");
 
   TZarnNetwork* CreateNetwork(int32_t number);
   TKeshObject* AddNew() override { return CreateNetwork(0); }

@@ -26,7 +26,9 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 const char* const StatusUnknown = "Status Unknown";
 const char* const StatusOk = "ok";
@@ -36,7 +38,9 @@ std::function<void(const std::string&)>& NewUnitFoundNotice() {
   return notice;
 }
 
-bool IsBridged(TNetworkInterfaceType type) { return type == nitBridge || type == nitBridgeWireless; }
+bool IsBridged(TNetworkInterfaceType type) {
+  return type == nitBridge || type == nitBridgeWireless;
+}
 
 // Each step a replace-all that ignores case, in the order the server's XML needs them.
 const std::pair<const char*, const char*> NetworkXmlWrappers[] = {
@@ -82,17 +86,21 @@ std::string DropLanguageOids(const std::string& text) {
 
 std::string CalculatorAdvice(int32_t supply, int32_t consumption, double impedance) {
   std::string advice;
-  if (supply < consumption) advice = std::to_string((static_cast<int64_t>(consumption) - supply) / 200 + 1) + " power supplies required";
+  if (supply < consumption)
+    advice = std::to_string((static_cast<int64_t>(consumption) - supply) / 200 + 1) +
+             " power supplies required";
   if (impedance > 1000) advice += " 1 burden required";
   return advice;
 }
 
 std::string ConvertNetworkXML(const std::string& reply) {
   std::string text = reply;
-  for (const auto& [from, to] : NetworkXmlWrappers) text = ReplaceAllText(std::move(text), from, to, true);
+  for (const auto& [from, to] : NetworkXmlWrappers)
+    text = ReplaceAllText(std::move(text), from, to, true);
   text = DropLanguageOids(text);
   text = ReplaceAllText(std::move(text), "<Languages><OID></OID>", "<Languages>", true);
-  for (const auto& [from, to] : NetworkXmlItemWrappers) text = ReplaceAllText(std::move(text), from, to, true);
+  for (const auto& [from, to] : NetworkXmlItemWrappers)
+    text = ReplaceAllText(std::move(text), from, to, true);
   const size_t start = text.find("<N");
   if (start != std::string::npos) {
     const size_t end = text.find("</Network>", start);
@@ -173,7 +181,8 @@ void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
     SetNetworkLanguage();
     return;
   }
-  if (Has("GenerateAddress", requests) || network->Address->GetAsString().empty()) GenerateAddress();
+  if (Has("GenerateAddress", requests) || network->Address->GetAsString().empty())
+    GenerateAddress();
   if (Has("CreateNetwork", requests) || network->HasPlaceholderOid()) CreateNetwork();
   if (Has("NetworkNoSync", requests)) {
     auto command = MakeCommand<TqdcSet>(GetCommunicator());
@@ -183,7 +192,8 @@ void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
   }
   TQaldoAgent::SaveWith(requests);
   if (Has("NetworkSave", requests))
-    if (MakeCommand<TqdcDBSave>(GetCommunicator())->Execute() == TQaldoCommand::erCompleted) SaveProject();
+    if (MakeCommand<TqdcDBSave>(GetCommunicator())->Execute() == TQaldoCommand::erCompleted)
+      SaveProject();
   if (Has("UpdateNetProjectName", requests)) UpdateNetProjectName();
   if (Has("ReaddressNetwork", requests)) ReaddressNetwork();
 }
@@ -285,7 +295,8 @@ void TZarnNetworkQaldoAgent::NetworkOpen() {
   TNetworkInterface* link = network->GetInterface();
   command->TimeOut = link && link->GetInterfaceType() == nitDorn ? ModemOpenTimeOut : OpenTimeOut;
   if (OnOpenProgress)
-    command->SetLineCallback([this, network](const std::string& line) { OnOpenProgress(this, network, line); });
+    command->SetLineCallback(
+        [this, network](const std::string& line) { OnOpenProgress(this, network, line); });
   command->Execute();
   if (command->ResultCode == qrcDone) network->SetStatus(StatusOk);
 }
@@ -311,8 +322,7 @@ void TZarnNetworkQaldoAgent::CancelLock() {
             auto command = MakeCommand<TqdcppCancelLock>(GetCommunicator());
             command->Network = prefix + network->GetObjectPath();
             command->Execute();
-          } catch (...) {
-          }
+          } catch (...) {}
       },
       [&] {
         network->SetLiveLockName("");
@@ -338,7 +348,8 @@ void TZarnNetworkQaldoAgent::CalculatorTest() {
         std::string result = command->ResultText;
         // The verdict becomes what the network needs to pass.
         if (result.find("FAILED") != std::string::npos)
-          result = CalculatorAdvice(command->SupplyMilliAmps, command->ConsumptionMilliAmps, command->Impedance);
+          result = CalculatorAdvice(command->SupplyMilliAmps, command->ConsumptionMilliAmps,
+                                    command->Impedance);
         results->ResultString->SetAsString(result);
       },
       [&] { network->UnitsChanged = false; });
@@ -364,10 +375,12 @@ void TZarnNetworkQaldoAgent::SetNetworkLanguage() {
     unit->LoadWith({"ResyncUnitQuick"});
     unit->LoadWith({"PhysicalApplication"});
     if (TZarnApplication* application = unit->GetApplication();
-        application && std::find(applications.begin(), applications.end(), application) == applications.end())
+        application &&
+        std::find(applications.begin(), applications.end(), application) == applications.end())
       applications.push_back(application);
   }
-  for (TZarnApplication* application : applications) application->SaveWith({"SaveLbxLanguageToApplication"});
+  for (TZarnApplication* application : applications)
+    application->SaveWith({"SaveLbxLanguageToApplication"});
 }
 
 void TZarnNetworkQaldoAgent::UpdateNetProjectName() {
@@ -407,8 +420,8 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   SaveProject();
 }
 
-void TZarnNetworkQaldoAgent::NewUnitFound(int32_t address, const std::string& type, const std::string& version,
-                                          const std::string& serial) {
+void TZarnNetworkQaldoAgent::NewUnitFound(int32_t address, const std::string& type,
+                                          const std::string& version, const std::string& serial) {
   TZarnNetwork* network = GetNetwork();
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   TZarnUnit* unit =
@@ -431,8 +444,9 @@ void TZarnNetworkQaldoAgent::SyncNew(int32_t address) {
   command->Network = GetNetwork()->GetObjectPath();
   command->UnitAddress = address;
   command->TimeOut = SyncNewTimeOut;
-  command->SetNewUnitCallback([this](TObject*, int32_t found, const std::string& type, const std::string& version,
-                                     const std::string& serial) { NewUnitFound(found, type, version, serial); });
+  command->SetNewUnitCallback(
+      [this](TObject*, int32_t found, const std::string& type, const std::string& version,
+             const std::string& serial) { NewUnitFound(found, type, version, serial); });
   command->Execute();
 }
 
@@ -445,7 +459,8 @@ void TZarnNetworkQaldoAgent::DeleteNetwork() {
 void TZarnNetworkQaldoAgent::ReadUnitApplications() {
   TZarnNetwork* network = GetNetwork();
   auto command = MakeCommand<TqdcGetAsterisk>(GetCommunicator());
-  command->Target = "//" + ProjectAddress() + "/" + std::to_string(network->GetNetworkNumber()) + "/p";
+  command->Target =
+      "//" + ProjectAddress() + "/" + std::to_string(network->GetNetworkNumber()) + "/p";
   command->Parameter = "Application";
   command->Execute();
   for (const std::string& line : command->Replies) {
@@ -460,8 +475,8 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
     const std::string address = Trim(tail.substr(0, tail.find(':')));
     const size_t equals = tail.find('=');
     int number = 0;
-    if (equals == std::string::npos || !TryStrToInt(Trim(tail.substr(equals + 1)), number) || number < 0 ||
-        number > 255)
+    if (equals == std::string::npos || !TryStrToInt(Trim(tail.substr(equals + 1)), number) ||
+        number < 0 || number > 255)
       continue;
     for (int i = 0; i < network->Units->GetCount(); ++i)
       if (TZarnUnit* unit = network->Units->UnitAt(i); unit->GetAddressDecimal() == address)
@@ -471,7 +486,8 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
 
 void TZarnNetworkQaldoAgent::LoadAllUnitGroups() {
   TZarnNetwork* network = GetNetwork();
-  for (int i = 0; i < network->Units->GetCount(); ++i) network->Units->UnitAt(i)->LoadWith({"Groups"});
+  for (int i = 0; i < network->Units->GetCount(); ++i)
+    network->Units->UnitAt(i)->LoadWith({"Groups"});
 }
 
 void TZarnNetworkQaldoAgent::LoadNetworkDatabase() {
@@ -487,8 +503,7 @@ void TZarnNetworkQaldoAgent::Learn(int32_t address, int32_t count) {
     command->SetCount(count);
     command->SetOption(1);
     command->Execute();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TZarnNetworkQaldoAgent::LearnUnitRange(int32_t address) { Learn(address, 128); }
@@ -509,13 +524,12 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
   xml = ReplaceAllText(std::move(xml), "</Unit>", "</Unit></Units>", false);
   try {
     cached->SetAsXML(xml);
-  } catch (...) {
-  }
+  } catch (...) {}
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   for (int i = 0; i < cached->Units->GetCount(); ++i) {
     TCachedPhysicalUnit* found = cached->Units->UnitAt(i);
-    TZarnUnit* unit =
-        UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(), found->Version->GetAsString());
+    TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(),
+                                                      found->Version->GetAsString());
     if (!unit) continue;
     unit->SetUnitType(found->Type->GetAsString());
     unit->SetUnitAddress(found->GetAddress());
@@ -524,13 +538,16 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     unit->SetBurden(found->Burden->GetAsString() == "yes");
     unit->SetClockGenEnable(found->Clock->GetAsString() == "yes");
     unit->SetFirmwareVersion(found->Version->GetAsString());
-    if (found->SerialNo->GetAsString() != "{none}") unit->SetSerialNumber(found->SerialNo->GetAsString());
+    if (found->SerialNo->GetAsString() != "{none}")
+      unit->SetSerialNumber(found->SerialNo->GetAsString());
     std::string applications = found->Application->GetAsString();
     if (applications.empty()) applications = "255";
     const std::vector<std::string> numbers = SplitListItems(Trim(applications));
-    auto application = [network](const std::vector<std::string>& items, size_t index) -> TZarnApplication* {
+    auto application = [network](const std::vector<std::string>& items,
+                                 size_t index) -> TZarnApplication* {
       int number = 0;
-      if (index >= items.size() || !TryStrToInt(items[index], number) || number < 0 || number > 255) return nullptr;
+      if (index >= items.size() || !TryStrToInt(items[index], number) || number < 0 || number > 255)
+        return nullptr;
       return network->GetApplication(number);
     };
     unit->SetApplication(application(numbers, 0));
@@ -543,14 +560,16 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     unitAgent->LoadWith({"CachedPhysicalGroups", groups});
     unitAgent->LoadWith({"Partname", groups});
   }
-  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i) network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
+  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
+    network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
 }
 
 void InitialiseZarnNetworkAgent() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The bus model's agent factory has not been made");
   factory->RegisterAgent(TZarnNetwork::StaticClass(), TZarnNetworkQaldoAgent::StaticClass());
-  for (const char* verb : {"GenerateAddress", "LoadStatus", "CalculatorTest", "XMLReload", "CreateNetwork",
-                           "NetworkOpen", "NetworkClose", "CancelLock", "NetworkSave", "SetNetworkLanguage"})
+  for (const char* verb :
+       {"GenerateAddress", "LoadStatus", "CalculatorTest", "XMLReload", "CreateNetwork",
+        "NetworkOpen", "NetworkClose", "CancelLock", "NetworkSave", "SetNetworkLanguage"})
     factory->RegisterVerb(verb);
 }

@@ -26,8 +26,8 @@ class TCachedPhysicalUnit : public TQaldoObject {
   TStringAttribute* Application = nullptr;  // "<primary>[,<secondary>]"
   TStringAttribute* Groups = nullptr;       // group numbers separated by commas
   TFloatAttribute* Voltage = nullptr;
-  TStringAttribute* Burden = nullptr;       // "yes" or "no"
-  TStringAttribute* Clock = nullptr;        // "yes" or "no"
+  TStringAttribute* Burden = nullptr;  // "yes" or "no"
+  TStringAttribute* Clock = nullptr;   // "yes" or "no"
   TStringAttribute* Version = nullptr;
   TStringAttribute* Type = nullptr;
 
@@ -40,7 +40,9 @@ class TCachedPhysicalUnitManager : public TKelCollection {
  public:
   using TKelCollection::TKelCollection;
   TKeshObject* AddNew() override { return AddNewInOwnerWorkSpace<TCachedPhysicalUnit>(this); }
-  TCachedPhysicalUnit* UnitAt(int index) { return dynamic_cast<TCachedPhysicalUnit*>(GetItem(index)); }
+  TCachedPhysicalUnit* UnitAt(int index) {
+    return dynamic_cast<TCachedPhysicalUnit*>(GetItem(index));
+  }
 };
 
 // The unit tree of a network as the server gives it; made for one read and freed after it.
@@ -56,8 +58,8 @@ class TCachedNetwork : public TQaldoObject {
 
 class TZarnNetworkQaldoAgent;
 // Each reply line of "net open", for the installation tools that show it.
-using TNetworkOpenProgressEvent =
-    std::function<void(TZarnNetworkQaldoAgent* Agent, TZarnNetwork* Network, const std::string& Line)>;
+using TNetworkOpenProgressEvent = std::function<void(
+    TZarnNetworkQaldoAgent* Agent, TZarnNetwork* Network, const std::string& Line)>;
 
 class TZarnNetworkQaldoAgent : public TQaldoAgent {
   KEL_CLASS(TZarnNetworkQaldoAgent, TQaldoAgent)

@@ -52,7 +52,8 @@ class TRunningScan {
 
 // --- TZarnNetworkSynchroniser
 
-TZarnNetworkSynchroniser::TZarnNetworkSynchroniser(TZarnNetwork* ownerNetwork, TKeshWorkSpace* workSpace)
+TZarnNetworkSynchroniser::TZarnNetworkSynchroniser(TZarnNetwork* ownerNetwork,
+                                                   TKeshWorkSpace* workSpace)
     : TQaldoObject(workSpace), OwnerNetwork(ownerNetwork) {}
 
 void TZarnNetworkSynchroniser::Initialise() {

@@ -36,14 +36,14 @@ class TZarnNetworkSynchroniserStatus : public TObject {
 
 // Message kinds, in the order a scan produces them.
 enum : uint8_t {
-  smUnitCount = 0,          // UnitCount set
-  smUnitFound = 2,          // UnitType, SerialNumber, Address, FirmwareVersion set
-  smDatabasePass = 3,       // UnitCount = database units, UnitIndex cleared
-  smDatabaseUnit = 4,       // UnitIndex, Address, UnitType of the database unit set
-  smDatabaseUnitFailed = 5, // the handler's work on that unit failed; Text says how
+  smUnitCount = 0,           // UnitCount set
+  smUnitFound = 2,           // UnitType, SerialNumber, Address, FirmwareVersion set
+  smDatabasePass = 3,        // UnitCount = database units, UnitIndex cleared
+  smDatabaseUnit = 4,        // UnitIndex, Address, UnitType of the database unit set
+  smDatabaseUnitFailed = 5,  // the handler's work on that unit failed; Text says how
   smFinished = 6,
   smTimedOut = 7,
-  smSynchronising = 8,      // a unit being synchronised, or units in error
+  smSynchronising = 8,  // a unit being synchronised, or units in error
 };
 
 struct TZarnNetworkSynchroniserMessage {

@@ -123,7 +123,9 @@ TZarnApplication* TZarnUnit::GetApplication() {
   return dynamic_cast<TZarnApplication*>(ApplicationObject->GetObject());
 }
 
-void TZarnUnit::SetApplication(TZarnApplication* application) { ApplicationObject->SetObject(application); }
+void TZarnUnit::SetApplication(TZarnApplication* application) {
+  ApplicationObject->SetObject(application);
+}
 
 TZarnApplication* TZarnUnit::GetApplication2() {
   return dynamic_cast<TZarnApplication*>(Application2Object->GetObject());
@@ -184,8 +186,8 @@ void TZarnUnit::CreateDatabaseUnit() {
   TZarnNetwork* network = GetNetwork();
   KEL_ASSERT(network, "A unit without network cannot be added to the project database");
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
-  TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(TCustomKeshObject::GetWorkSpace(), GetUnitType(),
-                                                    GetFirmwareVersion());
+  TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(TCustomKeshObject::GetWorkSpace(),
+                                                    GetUnitType(), GetFirmwareVersion());
   network->Units->Add(unit);
   unit->SetUnitType(GetUnitType());
   unit->SetUnitName(GetUnitName());
@@ -257,7 +259,8 @@ bool TZarnUnit::SupportsIdentify() {
 bool TZarnUnit::UsesGroup(TZarnGroup* group) {
   TZarnApplication* application = GetApplication();
   TZarnApplication* groupApplication = group ? group->GetApplication() : nullptr;
-  if (!application || !groupApplication || groupApplication->GetNumber() != application->GetNumber())
+  if (!application || !groupApplication ||
+      groupApplication->GetNumber() != application->GetNumber())
     return false;
   return Groups->ContainsNumber(group->GetAddress());
 }
@@ -265,7 +268,8 @@ bool TZarnUnit::UsesGroup(TZarnGroup* group) {
 void TZarnUnit::SetAttributeByName(const std::string& name, const std::string& text) {
   TAttributeManager* attributes = Attributes();
   for (int i = 0; i < attributes->GetCount(); ++i)
-    if (TKelAttribute* attribute = attributes->GetAttribute(i); SameText(attribute->GetName(), name))
+    if (TKelAttribute* attribute = attributes->GetAttribute(i);
+        SameText(attribute->GetName(), name))
       attribute->SetAsString(text);
 }
 
@@ -302,8 +306,7 @@ TKeshObject* TKeshUnitBuilder::Build() {
     } catch (const Exception&) {
       try {
         return cached->GetAttributeText(name);
-      } catch (const Exception&) {
-      }
+      } catch (const Exception&) {}
       throw;
     }
   };
@@ -329,7 +332,8 @@ TZarnUnit* TZarnUnitManager::UnitAt(int index) { return UnitIn(this, index); }
 void TZarnUnitManager::ReplaceAt(int index, TZarnUnit* unit) { SetItem(index, unit); }
 
 int TZarnUnitManager::IndexOfAddress(int32_t address) {
-  return IndexOfItem<TZarnUnit>(this, [address](TZarnUnit* unit) { return unit->GetAddress() == address; });
+  return IndexOfItem<TZarnUnit>(
+      this, [address](TZarnUnit* unit) { return unit->GetAddress() == address; });
 }
 
 TZarnUnit* TZarnUnitManager::FindByAddress(int32_t address) {

@@ -56,7 +56,9 @@ class TZarnProgrammingBlockManager : public TKelCollection {
   KEL_CLASS(TZarnProgrammingBlockManager, TKelCollection)
  public:
   using TKelCollection::TKelCollection;
-  TZarnProgrammingBlock* CreateBlock() { return AddNewInOwnerWorkSpace<TZarnProgrammingBlock>(this); }
+  TZarnProgrammingBlock* CreateBlock() {
+    return AddNewInOwnerWorkSpace<TZarnProgrammingBlock>(this);
+  }
   TKeshObject* AddNew() override { return CreateBlock(); }
 };
 
@@ -89,11 +91,11 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   TObjectReferenceAttribute* NetworkObject = nullptr;
   TQaldoAttribute* FirmwareVersion = nullptr;
   TQaldoAttribute* Version2 = nullptr;
-  TZarnGroupManager* Groups = nullptr;   // group slots; not owning
-  TLevelManager* Levels = nullptr;       // not owning
+  TZarnGroupManager* Groups = nullptr;  // group slots; not owning
+  TLevelManager* Levels = nullptr;      // not owning
   TZarnOutputManager* Outputs = nullptr;
   TZarnProgrammingBlockManager* ProgramBlocks = nullptr;
-  TObjectAttribute* PP = nullptr;        // a TPPDummy
+  TObjectAttribute* PP = nullptr;  // a TPPDummy
   TStringQaldoAttribute* CatalogNumber = nullptr;
   TQaldoAttribute* Project = nullptr;
   TStringQaldoAttribute* SerialNumber = nullptr;
@@ -272,8 +274,21 @@ inline bool BridgeUnitDataSupported() { return true; }
 // Bus timing values.
 enum TZarnMSecSetting : uint8_t { dt0MSecs = 0, dt1008MSecs = 63 };
 enum TZarnRampRate : uint8_t {
-  rrNone, rr4Seconds, rr8Seconds, rr12Seconds, rr20Seconds, rr30Seconds, rr40Seconds, rr60Seconds,
-  rr90Seconds, rr120Seconds, rr180Seconds, rr300Seconds, rr420Seconds, rr600Seconds, rr900Seconds,
+  rrNone,
+  rr4Seconds,
+  rr8Seconds,
+  rr12Seconds,
+  rr20Seconds,
+  rr30Seconds,
+  rr40Seconds,
+  rr60Seconds,
+  rr90Seconds,
+  rr120Seconds,
+  rr180Seconds,
+  rr300Seconds,
+  rr420Seconds,
+  rr600Seconds,
+  rr900Seconds,
   rr1020Seconds
 };
 enum TZarnIRBank : uint8_t { ibBankAB, ibBankCD, ibBankEF, ibBankGH };

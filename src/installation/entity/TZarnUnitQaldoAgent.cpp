@@ -27,7 +27,9 @@ namespace {
 
 const char* const NoSessionAssertion = "Attempt to load parameters without programming session";
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 // The number of a word, or def when it is none.
 int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t def) {
@@ -75,7 +77,8 @@ void TZarnUnitQaldoAgent::Initialise() {
   UnitAddress = New<TIntegerQaldoAttribute>(Attributes(), "UnitAddress", "", true);
   UnitName = New<TQaldoAttribute>(Attributes(), "UnitName", "", true);
   UnitName->MaxLength = 8;
-  UnitName->OnChanging = [](TKeshAttribute*, const std::string& old, std::string& value, bool& allow) {
+  UnitName->OnChanging = [](TKeshAttribute*, const std::string& old, std::string& value,
+                            bool& allow) {
     value = UpperCase(value);
     allow = value != old;
   };
@@ -122,8 +125,8 @@ std::string TZarnUnitQaldoAgent::SessionName(bool database, bool readOnly) {
 
 std::string TZarnUnitQaldoAgent::ProgrammingPath() {
   const std::string project = ProjectName();
-  const std::string tail =
-      "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) + "/" + GetUnit()->GetAddressDecimal();
+  const std::string tail = "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) + "/" +
+                           GetUnit()->GetAddressDecimal();
   return project.empty() ? tail : "//" + project + "/" + tail;
 }
 
@@ -201,15 +204,18 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
         if (Has("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
         if (Has("PhysicalApplication", requests)) ReadPhysicalApplication();
         if (Has("PhysicalGroups", requests)) ReadPhysicalGroups();
-        if (Has("CachedPhysicalApplication", requests)) SetCachedPhysicalApplication(requests.back());
+        if (Has("CachedPhysicalApplication", requests))
+          SetCachedPhysicalApplication(requests.back());
         if (Has("CachedPhysicalGroups", requests)) SetCachedPhysicalGroups(requests.back());
-        for (const char* move : {"MoveToLightingApplication", "RestoreApplication", "MoveToIdentificationApplication"})
+        for (const char* move :
+             {"MoveToLightingApplication", "RestoreApplication", "MoveToIdentificationApplication"})
           if (Has(move, requests)) MoveToApplication(move, requests);
         if (Has("ResyncUnit", requests)) ResyncUnit();
         if (Has("ParameterSync", requests)) {
           std::string text;
           double ms = DefaultParameterSyncTimeOut;
-          if (GetRequestValue("TimeOut", requests, text) && (!TryStrToFloat(Trim(text), ms) || ms < 1 || ms > 4.0e9))
+          if (GetRequestValue("TimeOut", requests, text) &&
+              (!TryStrToFloat(Trim(text), ms) || ms < 1 || ms > 4.0e9))
             ms = DefaultParameterSyncTimeOut;
           ParameterSync(static_cast<uint32_t>(ms));
         }
@@ -231,7 +237,8 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
         if (Has("NetVoltage", requests)) ReadNetVoltage();
         if (Has("Partname", requests)) ReadPartName();
         if (Has("CloneUnit", requests)) CloneUnit();
-        if (Has("ProgrammingUnlock", requests)) ProgrammingUnlock(database, Has("CancellingChanges", requests));
+        if (Has("ProgrammingUnlock", requests))
+          ProgrammingUnlock(database, Has("CancellingChanges", requests));
         if (Has("ReloadUnit", requests)) ReloadUnit();
       },
       [&] {
@@ -249,7 +256,8 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   const bool database = Has("Database", requests);
   if (Has("LiveAgentMode", requests)) KeepAgent = true;
   if (Has("DefaultAgentMode", requests)) KeepAgent = false;
-  if (!Has("ProgrammingParameters", requests) && !Has("Burden", requests) && unit->HasPlaceholderOid()) {
+  if (!Has("ProgrammingParameters", requests) && !Has("Burden", requests) &&
+      unit->HasPlaceholderOid()) {
     AddToServerAndSetOid(network->GetObjectPath(), "Unit");
     WriteServerValue("UnitType", unit->GetUnitType(), true);
     WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
@@ -273,7 +281,8 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   if (database) {
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
     WriteServerValue("Description", unit->GetDescription(), true);
-    if (unit->CatalogNumber->GetAsString().empty()) unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
+    if (unit->CatalogNumber->GetAsString().empty())
+      unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
     WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
     SaveProject();
   }
@@ -370,7 +379,8 @@ bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::string& name, bool readOnly) {
+bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::string& name,
+                                                  bool readOnly) {
   std::string session = name.empty() ? SessionName(database, false) : name;
   if (readOnly) session += "_RO";
   if (SessionExists(session)) {
@@ -402,7 +412,8 @@ void TZarnUnitQaldoAgent::ProgrammingLock(const TRequestList& requests) {
   }
 }
 
-void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string& name, bool cancelling) {
+void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string& name,
+                                                bool cancelling) {
   const std::string session = name.empty() ? SessionOf(database) : name;
   // Without a session there is nothing to end, and "pp end" without a name is no command.
   if (session.empty()) return;
@@ -417,8 +428,7 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
       auto quick = MakeCommand<TqdcDoQSync>(GetCommunicator());
       quick->Unit = UnitPath();
       quick->Execute();
-    } catch (const EQaldoCommandError&) {
-    }
+    } catch (const EQaldoCommandError&) {}
 }
 
 void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
@@ -432,8 +442,7 @@ void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
   } catch (const EQaldoParameterUnlockFailed&) {
     try {
       GetNetwork()->LoadWith({"CancelLock"});
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   StoreLockName(database, "");
 }
@@ -511,20 +520,22 @@ std::string TZarnUnitQaldoAgent::ReadParameter(bool database, const std::string&
   return command->Value;
 }
 
-void TZarnUnitQaldoAgent::SetParameter(bool database, const std::string& name, const std::string& value) {
+void TZarnUnitQaldoAgent::SetParameter(bool database, const std::string& name,
+                                       const std::string& value) {
   auto command = MakeCommand<TqdcPPSet>(GetCommunicator());
   command->SessionName = SessionOf(database);
   command->Parameter = Trim(name);
   command->Value = value;
   try {
     command->Execute();
-  } catch (const EQaldoBadSixbitString&) {
-  }
+  } catch (const EQaldoBadSixbitString&) {}
 }
 
 void TZarnUnitQaldoAgent::WriteParameter(TKelAttribute* attribute) {
   auto* parameter = dynamic_cast<TKeshAttribute*>(attribute);
-  if (!parameter || !IsCopiedQaldoAttribute(parameter) || !parameter->Active || !parameter->Modified) return;
+  if (!parameter || !IsCopiedQaldoAttribute(parameter) || !parameter->Active ||
+      !parameter->Modified)
+    return;
   SetParameter(DatabaseFlag, parameter->GetName(), parameter->GetAsString());
 }
 
@@ -533,7 +544,8 @@ void TZarnUnitQaldoAgent::WriteAllParameters(bool database) {
   DatabaseFlag = database;
   WithCleanup(
       [&] {
-        for (int i = 0; i < Attributes()->GetCount(); ++i) WriteParameter(Attributes()->GetAttribute(i));
+        for (int i = 0; i < Attributes()->GetCount(); ++i)
+          WriteParameter(Attributes()->GetAttribute(i));
       },
       [&] { DatabaseFlag = previous; });
   if (database) WriteServerValue("UnitName", GetUnit()->GetUnitName(), true);
@@ -549,8 +561,8 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
     TZarnUnit* copy = GetNetwork()->Units->FindByAddress(unit->GetAddress());
     // A database save needs the copy's OID; without one the server has nothing to name.
     if (!copy || copy->HasPlaceholderOid())
-      throw EQaldoUnitFailedToSave("The project database holds no unit at address " + unit->GetAddressDecimal() +
-                                   " to save the parameters to");
+      throw EQaldoUnitFailedToSave("The project database holds no unit at address " +
+                                   unit->GetAddressDecimal() + " to save the parameters to");
     path = "/db/!" + copy->GetOIDText();
   } else {
     path = ProgrammingPath();
@@ -568,7 +580,8 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
 
 void TZarnUnitQaldoAgent::FinishRead() {
   TZarnUnit* unit = GetUnit();
-  for (int i = 0; i < unit->Attributes()->GetCount(); ++i) unit->Attributes()->GetAttribute(i)->Modified = false;
+  for (int i = 0; i < unit->Attributes()->GetCount(); ++i)
+    unit->Attributes()->GetAttribute(i)->Modified = false;
   unit->BurdenAsRead = unit->GetBurden();
 }
 
@@ -583,7 +596,8 @@ void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests
         // A failure while the checksum test reads the database copy reaches the caller as it is.
         const bool databaseRead = ChecksumFlag && !readOnly && RunChecksumTest(requests);
         try {
-          if (readOnly || ((!ChecksumFlag || !unit->ParametersMatch) && !(database && databaseRead))) {
+          if (readOnly ||
+              ((!ChecksumFlag || !unit->ParametersMatch) && !(database && databaseRead))) {
             ProgrammingLock(requests);
             if (!database) LoadProgress = UnitProgress();
             LoadProgrammingParameters(database, true);
@@ -610,7 +624,8 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
       [&] {
         DatabaseFlag = Has("Database", requests);
         ChangesOnly = unit->ParametersMatch || Has("ChangesOnly", requests);
-        for (int i = 0; i < Attributes()->GetCount(); ++i) Attributes()->GetAttribute(i)->Modified = true;
+        for (int i = 0; i < Attributes()->GetCount(); ++i)
+          Attributes()->GetAttribute(i)->Modified = true;
         CopyEntityToGatewayAttributes();
         ReadState();
         if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
@@ -618,7 +633,8 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
           ProgrammingLock(requests);
           LoadProgrammingParameters(DatabaseFlag, false);
         }
-        if (!DatabaseFlag && !IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+        if (!DatabaseFlag && !IsProgrammable())
+          throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
         UpdateChecksumParameter();
         WriteAllParameters(DatabaseFlag);
         SaveProgress = UnitProgress();
@@ -659,7 +675,8 @@ void TZarnUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   SerialNo->SetAsString(UpperCase(unit->GetSerialNumber()));
   EnsureTagName();
   if (!DatabaseFlag && ChangesOnly) {
-    Application->Modified = unit->ApplicationObject->Modified || (secondary && unit->Application2Object->Modified);
+    Application->Modified =
+        unit->ApplicationObject->Modified || (secondary && unit->Application2Object->Modified);
     UnitName->Modified = unit->UnitName->Modified;
   }
 }
@@ -675,7 +692,8 @@ void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
   if (primary < 0 || primary > 255) primary = 255;
   const int32_t secondary = WordNumber(words, 1, -1);
   unit->SetApplication(network->GetApplication(primary));
-  unit->SetApplication2(secondary >= 0 && secondary <= 255 ? network->GetApplication(secondary) : nullptr);
+  unit->SetApplication2(secondary >= 0 && secondary <= 255 ? network->GetApplication(secondary)
+                                                           : nullptr);
 }
 
 void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -745,8 +763,8 @@ std::string TZarnUnitQaldoAgent::QuickGetParameter(const std::string& name, bool
   if (!unit->HasPlaceholderOid())
     command->Unit = unit->GetObjectPath();
   else
-    command->Unit = projectRelative ? "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) + "/" +
-                                          unit->GetAddressDecimal()
+    command->Unit = projectRelative ? "p/" + std::to_string(GetNetwork()->GetNetworkNumber()) +
+                                          "/" + unit->GetAddressDecimal()
                                     : AddressText();
   command->SetParameter(name);
   try {
@@ -759,13 +777,16 @@ std::string TZarnUnitQaldoAgent::QuickGetParameter(const std::string& name, bool
 
 void TZarnUnitQaldoAgent::SetParameterByName(const std::string& name, const std::string& value) {
   for (int i = 0; i < Attributes()->GetCount(); ++i)
-    if (TKelAttribute* attribute = Attributes()->GetAttribute(i); SameText(attribute->GetName(), name)) {
+    if (TKelAttribute* attribute = Attributes()->GetAttribute(i);
+        SameText(attribute->GetName(), name)) {
       attribute->SetAsString(value);
       return;
     }
 }
 
-bool TZarnUnitQaldoAgent::IsBurdenEnabled() { return Trim(QuickGetParameter("Burden", false)) == "1"; }
+bool TZarnUnitQaldoAgent::IsBurdenEnabled() {
+  return Trim(QuickGetParameter("Burden", false)) == "1";
+}
 
 bool TZarnUnitQaldoAgent::IsClockGeneratorEnabled() {
   return Trim(QuickGetParameter("ClockGenEnable", false)) == "1";
@@ -784,7 +805,8 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
     return;
   }
   const bool hasCopy = FindDatabaseCopy() != nullptr;
-  if (!hasCopy && !unit->HasPlaceholderOid()) unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
+  if (!hasCopy && !unit->HasPlaceholderOid())
+    unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   const std::string path = unit->GetObjectPath();
   unit->TagName->SetAsString(DbGetValueIfPresent(path, "TagName"));
   EnsureTagName();
@@ -817,8 +839,7 @@ void TZarnUnitQaldoAgent::ReadState() {
         } catch (const EqdcGetBadObject&) {
           unit->NotFound = true;
           unit->SetState("Not Found");
-        } catch (const EqdcGetNetworkNotFound&) {
-        }
+        } catch (const EqdcGetNetworkNotFound&) {}
       },
       [&] {
         unit->StateRead = true;
@@ -854,7 +875,9 @@ int32_t TZarnUnitQaldoAgent::GroupAddressOrUnused(TQaldoObject* object) {
   return object ? object->GetAddress() : 255;
 }
 
-int32_t TZarnUnitQaldoAgent::ObjectAddressOrUnused(TQaldoObject* object) { return GroupAddressOrUnused(object); }
+int32_t TZarnUnitQaldoAgent::ObjectAddressOrUnused(TQaldoObject* object) {
+  return GroupAddressOrUnused(object);
+}
 
 bool TZarnUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {
   return name == "OID" || name == "SerialNo" || name == "FirmwareVersion";
@@ -866,8 +889,10 @@ void InitialiseZarnUnitAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The bus model's agent factory has not been made");
   factory->RegisterAgent(TZarnUnit::StaticClass(), TZarnUnitQaldoAgent::StaticClass());
-  for (const char* verb : {"Groups", "ProgrammingParameters", "UnitAttributes", "LoadState", "ProgrammingUnlock",
-                           "ResycParameters", "ResyncUnit", "ParameterSync", "ParameterSyncAndSync"})
+  for (const char* verb :
+       {"Groups", "ProgrammingParameters", "UnitAttributes", "LoadState", "ProgrammingUnlock",
+        "ResycParameters", "ResyncUnit", "ParameterSync", "ParameterSyncAndSync"})
     factory->RegisterVerb(verb);
-  factory->RegisterAgent(TZarnUnitGeneric::StaticClass(), TZarnUnitGenericQaldoAgent::StaticClass());
+  factory->RegisterAgent(TZarnUnitGeneric::StaticClass(),
+                         TZarnUnitGenericQaldoAgent::StaticClass());
 }

@@ -77,11 +77,11 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   TStringQaldoAttribute* Application = nullptr;  // primary and secondary numbers
   TQaldoAttribute* FirmwareVersion = nullptr;    // inactive
   TQaldoAttribute* Project = nullptr;
-  TStringQaldoAttribute* SerialNo = nullptr;     // inactive
-  TQaldoAttribute* State = nullptr;              // inactive
+  TStringQaldoAttribute* SerialNo = nullptr;  // inactive
+  TQaldoAttribute* State = nullptr;           // inactive
   TIntegerQaldoAttribute* UnitAddress = nullptr;
-  TQaldoAttribute* UnitName = nullptr;           // at most 8 characters, upper-cased
-  TQaldoAttribute* UnitType = nullptr;           // inactive
+  TQaldoAttribute* UnitName = nullptr;  // at most 8 characters, upper-cased
+  TQaldoAttribute* UnitType = nullptr;  // inactive
 
   TUnitProgressHandler ReadProgress;
   TUnitProgressHandler LoadProgress;
@@ -176,8 +176,12 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   uint16_t ComputeParameterChecksum();
   void UpdateChecksumParameter();
   void StoreChecksumParameter(const TRequestList& requests, int32_t number);
-  void AddHint(TClass exceptionClass, const std::string& hint) { Hints.AddHint(exceptionClass, hint); }
-  void RemoveHint(TClass exceptionClass, const std::string& hint) { Hints.RemoveHint(exceptionClass, hint); }
+  void AddHint(TClass exceptionClass, const std::string& hint) {
+    Hints.AddHint(exceptionClass, hint);
+  }
+  void RemoveHint(TClass exceptionClass, const std::string& hint) {
+    Hints.RemoveHint(exceptionClass, hint);
+  }
   void ReAddress();
   void ReadPartName();
   void CloneUnit();

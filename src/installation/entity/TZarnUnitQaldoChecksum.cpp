@@ -23,7 +23,9 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, i
     ProgrammingLock(requests);
     LoadProgrammingParameters(DatabaseFlag, false);
   }
-  if (!DatabaseFlag && !IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+  if (!DatabaseFlag && !IsProgrammable())
+    throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
   attribute->SetAsString(std::to_string(number));
   attribute->Modified = true;
   WriteParameter(attribute);
@@ -93,7 +96,8 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
     opened = true;
     LoadProgrammingParameters(false, false);
     int stored = 0;
-    equal = TryStrToInt(Trim(ReadParameter(false, name)), stored) && stored == ComputeParameterChecksum();
+    equal = TryStrToInt(Trim(ReadParameter(false, name)), stored) &&
+            stored == ComputeParameterChecksum();
   } catch (const EQaldoSessionAlreadyOpen&) {
     othersSession = true;
   } catch (const Exception&) {
@@ -155,7 +159,8 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     std::string name = "Copy of " + unit->GetTagName();
     if (kel::CharCount(name) > 32) {
       TStringArray taken;
-      for (int i = 0; i < network->Units->GetCount(); ++i) taken.push_back(network->Units->UnitAt(i)->GetTagName());
+      for (int i = 0; i < network->Units->GetCount(); ++i)
+        taken.push_back(network->Units->UnitAt(i)->GetTagName());
       name = MakeUniqueShortName(name, 32, &taken);
     }
     DbSetValue("!" + unit->CloneOid, "TagName", name);
@@ -210,6 +215,8 @@ void TZarnUnitQaldoAgent::CopyToDatabaseUnit() {
     copy->TagName->SetAsString(unit->GetTagName());
   }
   if (copy->CatalogNumber->GetAsString().empty())
-    if (std::string number = CatalogNumberOfType(copy); !number.empty()) copy->CatalogNumber->SetAsString(number);
-  if (unit->CatalogNumber->GetAsString().empty()) unit->CatalogNumber->SetAsString(copy->CatalogNumber->GetAsString());
+    if (std::string number = CatalogNumberOfType(copy); !number.empty())
+      copy->CatalogNumber->SetAsString(number);
+  if (unit->CatalogNumber->GetAsString().empty())
+    unit->CatalogNumber->SetAsString(copy->CatalogNumber->GetAsString());
 }

@@ -70,12 +70,14 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
           throw;
         }
         TZarnNetwork* network = GetNetwork();
-        if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit)) unit->LoadWith({"UnitAttributes"});
+        if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit))
+          unit->LoadWith({"UnitAttributes"});
         unit->SaveWith({"ProgrammingParameters", "Database"});
         CopyGroupsToDatabaseUnit();
       },
       [&] {
-        if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+        if (unit->HasNetworkSession())
+          unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
         if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
       });
 }
@@ -162,16 +164,14 @@ void TZarnUnitQaldoAgent::ResyncUnitQuick() {
     auto command = MakeCommand<TqdcDoQSync>(GetCommunicator());
     command->Unit = UnitPath();
     command->Execute();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void TZarnUnitQaldoAgent::FullSync() {
   try {
     ResyncUnit();
   } catch (const EQaldoErrorAddressNotFound&) {
-  } catch (const EQaldoCommandTimeOut&) {
-  }
+  } catch (const EQaldoCommandTimeOut&) {}
 }
 
 void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
@@ -219,7 +219,8 @@ void TZarnUnitQaldoAgent::MoveToApplication(const std::string& verb, const TRequ
               if (identification && HasSession(false)) SaveProgrammingParameters(false, true);
             },
             [&] {
-              WithCleanup([&] { EndProgrammingSession(false, "", false); }, [&] { ReleaseNetworkLock(false); });
+              WithCleanup([&] { EndProgrammingSession(false, "", false); },
+                          [&] { ReleaseNetworkLock(false); });
             });
       });
 }
@@ -249,8 +250,9 @@ void TZarnUnitQaldoAgent::ReloadUnit() {
 
 // --- live reads
 
-bool TZarnUnitQaldoAgent::ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
-                                        uint32_t timeOut, bool* parameterMissing) {
+bool TZarnUnitQaldoAgent::ReadLiveValue(const std::string& target, const std::string& name,
+                                        std::string& value, uint32_t timeOut,
+                                        bool* parameterMissing) {
   auto command = MakeCommand<TqdcGet>(GetCommunicator());
   command->Target = target;
   command->Parameter = name;
@@ -274,7 +276,8 @@ void TZarnUnitQaldoAgent::ReadPhysicalSerialNumber() {
   if (!ReadLiveValue(AddressText(), "serialnumber", serial)) return;
   serial = Trim(serial);
   // The low part was read without its leading zero: 123.456 is 123.0456.
-  if (size_t dot = serial.find('.'); dot != std::string::npos && Trim(serial.substr(dot + 1)).size() == 3)
+  if (size_t dot = serial.find('.');
+      dot != std::string::npos && Trim(serial.substr(dot + 1)).size() == 3)
     serial.insert(dot + 1, "0");
   unit->SetSerialNumber(serial);
   unit->Changed();
@@ -320,9 +323,13 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadeci
   }
 }
 
-TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) { return FindPrimaryApplicationGroup(GetUnit(), n); }
+TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) {
+  return FindPrimaryApplicationGroup(GetUnit(), n);
+}
 
-void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) { AddGroupNumbers(text, false); }
+void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) {
+  AddGroupNumbers(text, false);
+}
 
 void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
   std::string slots;
@@ -343,8 +350,7 @@ void TZarnUnitQaldoAgent::ReadNetVoltage() {
   } catch (const EqdcGetParameterNotFound&) {
   } catch (const EqdcGetBadObject&) {
   } catch (const EqdcGetUnitNotFound&) {
-  } catch (const EQaldoCommandTimeOut&) {
-  }
+  } catch (const EQaldoCommandTimeOut&) {}
   auto readFlag = [&](const std::string& name, uint32_t timeOut, auto store) {
     std::string value;
     if (!ReadLiveValue(path, name, value, timeOut)) return;
@@ -371,7 +377,6 @@ int32_t TZarnUnitQaldoAgent::ReadStatusValue(uint8_t index, int32_t def) {
     return command->GetStatusValue();
   } catch (const EQaldoGetStatusFail&) {
   } catch (const EConvertError&) {
-  } catch (const EIntOverflow&) {
-  }
+  } catch (const EIntOverflow&) {}
   return def;
 }

@@ -50,5 +50,5 @@ const TTobrinPreferenceItems& TobrinPreferences();
 void RegisterTobrinPreferences();
 
 // One integer item, its description its value name, added at once.
-TIntegerPreference* AddIntegerPreference(const std::string& valueName, const std::string& description,
-                                         int32_t value);
+TIntegerPreference* AddIntegerPreference(const std::string& valueName,
+                                         const std::string& description, int32_t value);

@@ -65,10 +65,12 @@ bool IsHexDigitItem(std::string_view text) {
   return true;
 }
 
-std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to, bool ignoreCase) {
+std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to,
+                           bool ignoreCase) {
   std::string out;
   size_t at = 0;
-  for (size_t found; (found = FindText(text, from, at, ignoreCase)) != std::string::npos; at = found + from.size()) {
+  for (size_t found; (found = FindText(text, from, at, ignoreCase)) != std::string::npos;
+       at = found + from.size()) {
     out.append(text, at, found - at);
     out.append(to);
   }

@@ -17,8 +17,7 @@ void WithCleanup(Body&& body, Cleanup&& cleanup) {
   } catch (...) {
     try {
       cleanup();
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
   }
   cleanup();
@@ -33,6 +32,7 @@ bool IsDecimalItem(std::string_view text);
 bool IsHexDigitItem(std::string_view text);
 // Every occurrence of from replaced by to, left to right; with ignoreCase the search ignores
 // the case of ASCII letters.
-std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to, bool ignoreCase);
+std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to,
+                           bool ignoreCase);
 
 }  // namespace zarn_agent

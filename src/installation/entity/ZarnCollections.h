@@ -26,14 +26,16 @@ T* FirstItem(TCustomKeshObjectCollection* collection, Test test) {
 template <class T>
 T* FindByTagNameIgnoringCase(TCustomKeshObjectCollection* collection, const std::string& text,
                              T* except = nullptr) {
-  return FirstItem<T>(collection,
-                      [&](T* item) { return item != except && SameText(item->GetTagName(), text); });
+  return FirstItem<T>(
+      collection, [&](T* item) { return item != except && SameText(item->GetTagName(), text); });
 }
 
 // The first item other than except whose address is the number.
 template <class T>
-T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number, T* except = nullptr) {
-  return FirstItem<T>(collection, [&](T* item) { return item != except && item->GetAddress() == number; });
+T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number,
+                       T* except = nullptr) {
+  return FirstItem<T>(collection,
+                      [&](T* item) { return item != except && item->GetAddress() == number; });
 }
 
 // The smallest number from first to last that no item has as its address; -1 when all are.

@@ -14,8 +14,8 @@
 #include "shell/Kel_TDialogDirector.h"
 
 void MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1Text,
-                    const char* heading2Name, const char* heading2Text, QLabel*& heading1, QLabel*& heading2,
-                    QLabel*& picture) {
+                    const char* heading2Name, const char* heading2Text, QLabel*& heading1,
+                    QLabel*& heading2, QLabel*& picture) {
   auto* band = MakeControl<QFrame>("pnlTop", form, {0, 0, width, 60});
   band->setAutoFillBackground(true);
   QPalette palette = band->palette();
@@ -62,8 +62,10 @@ int AssignHelpTopic(TZarnApplication* application, TAssignHelp kind) {
   static constexpr int LightingTopics[] = {1310, 1311, 1317, 1318};
   static constexpr int OtherTopics[] = {1314, 1315, 1321, 1322};
   TZarnNetwork* network = application ? application->GetNetwork() : nullptr;
-  if (network && application == network->GetEnableControlApplication()) return EnableControlTopics[kind];
-  if (application && application->GetNumber() == LightingApplicationNumber) return LightingTopics[kind];
+  if (network && application == network->GetEnableControlApplication())
+    return EnableControlTopics[kind];
+  if (application && application->GetNumber() == LightingApplicationNumber)
+    return LightingTopics[kind];
   return OtherTopics[kind];
 }
 

@@ -17,8 +17,8 @@ class QPushButton;
 // The band across the top of the form, the width given: its two headings and its picture
 // ("imgGraphic").
 void MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1Text,
-                    const char* heading2Name, const char* heading2Text, QLabel*& heading1, QLabel*& heading2,
-                    QLabel*& picture);
+                    const char* heading2Name, const char* heading2Text, QLabel*& heading1,
+                    QLabel*& heading2, QLabel*& picture);
 
 // "&OK" (default), "Cancel" (closes with modal result Cancel) and "&Help", their tops at top,
 // ending at right.

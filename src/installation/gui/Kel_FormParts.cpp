@@ -7,8 +7,8 @@
 
 #include "installation/gui/Kel_TfrmHint.h"
 
-TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName, const char* heading,
-                       const char* textName, const char* text) {
+TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName,
+                       const char* heading, const char* textName, const char* text) {
   TWhiteTop top;
   top.Panel = MakeControl<QWidget>("pnlTop", form, {0, 0, width, height});
   top.Panel->setAutoFillBackground(true);
@@ -24,12 +24,14 @@ TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* heading
   top.Text = MakeLabel(textName, text, top.Panel, {18, 26, width - imageSize - 38, height - 30});
   top.Text->setWordWrap(true);
   top.Text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  top.Image = MakeControl<QLabel>("imgGraphic", top.Panel, {width - imageSize - 6, 6, imageSize, imageSize});
+  top.Image = MakeControl<QLabel>("imgGraphic", top.Panel,
+                                  {width - imageSize - 6, 6, imageSize, imageSize});
   top.Image->setScaledContents(true);
   return top;
 }
 
-QPushButton* MakeButton(const char* name, const char* text, QWidget* parent, const QRect& geometry) {
+QPushButton* MakeButton(const char* name, const char* text, QWidget* parent,
+                        const QRect& geometry) {
   QPushButton* button = MakeControl<QPushButton>(name, parent, geometry);
   button->setText(text);
   return button;
@@ -38,7 +40,8 @@ QPushButton* MakeButton(const char* name, const char* text, QWidget* parent, con
 bool IsNonDigitKey(QEvent* event, bool deleteEdits) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Backspace || (deleteEdits && key->key() == Qt::Key_Delete)) return false;
+  if (key->key() == Qt::Key_Backspace || (deleteEdits && key->key() == Qt::Key_Delete))
+    return false;
   const QString text = key->text();
   return !text.isEmpty() && text[0].isPrint() && !text[0].isDigit();
 }

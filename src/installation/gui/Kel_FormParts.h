@@ -20,8 +20,8 @@ struct TWhiteTop {
 };
 
 // Across the top of the form, height pixels high; the picture square sits at the right.
-TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName, const char* heading,
-                       const char* textName, const char* text);
+TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName,
+                       const char* heading, const char* textName, const char* text);
 
 QPushButton* MakeButton(const char* name, const char* text, QWidget* parent, const QRect& geometry);
 

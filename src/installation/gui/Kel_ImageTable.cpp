@@ -84,19 +84,17 @@ const TImageRow ButtonIcons[] = {
 };
 
 const char* const TreeNodes[] = {
-    "stop16",       "folders16",        "network_places16", "network_folder16", "telephone16", "properties16",
-    "terminal16",   "graph_bar16",      "network16b",       "ftp_server16",     "edit_connection16",
-    "switch16",     "planner16",        "ftp_synchronise16", "netbroke",        "attach16",    "tick16",
-    "rename16",
+    "stop16",      "folders16",         "network_places16",  "network_folder16",
+    "telephone16", "properties16",      "terminal16",        "graph_bar16",
+    "network16b",  "ftp_server16",      "edit_connection16", "switch16",
+    "planner16",   "ftp_synchronise16", "netbroke",          "attach16",
+    "tick16",      "rename16",
 };
 
 const TImageRow FormIcons[] = {
-    {"Details", "FormIcon_DETAILS.jpg"},
-    {"INSTDEF", "FormIcon_INSTDEF.jpg"},
-    {"TEV", "FormIcon_TEV.jpg"},
-    {"Wireless", "formicon_ZarnWirelessLogo.JPG"},
-    {"AboutBox", "Kel_aboutbox002.jpg"},
-    {"SplashBox", "Kel_splash002.jpg"},
+    {"Details", "FormIcon_DETAILS.jpg"}, {"INSTDEF", "FormIcon_INSTDEF.jpg"},
+    {"TEV", "FormIcon_TEV.jpg"},         {"Wireless", "formicon_ZarnWirelessLogo.JPG"},
+    {"AboutBox", "Kel_aboutbox002.jpg"}, {"SplashBox", "Kel_splash002.jpg"},
 };
 
 const TImageRow Connection[] = {
@@ -115,7 +113,8 @@ std::string ImagesFile(const std::string& name) { return "Images\\" + name; }
 
 template <size_t N>
 void RegisterRows(const char* group, const TImageRow (&rows)[N], uint8_t kind) {
-  for (const TImageRow& row : rows) ImageFactory()->RegisterImage(group, row.Key, ImagesFile(row.File), kind);
+  for (const TImageRow& row : rows)
+    ImageFactory()->RegisterImage(group, row.Key, ImagesFile(row.File), kind);
 }
 
 }  // namespace
@@ -124,8 +123,8 @@ void InitialiseImageTable() {
   TImageFactory* factory = ImageFactory();
   // One face per unit type code of our catalogue, named after the code.
   for (const UnitCodes::TUnitCode& code : UnitCodes::AllCodes)
-    factory->RegisterImage("UnitFaces", code.Code, ImagesFile(std::string("unitline_") + code.Code + ".bmp"),
-                           ikBitmap);
+    factory->RegisterImage("UnitFaces", code.Code,
+                           ImagesFile(std::string("unitline_") + code.Code + ".bmp"), ikBitmap);
   RegisterRows("FormIcons", FormIcons, ikJpeg);
   RegisterRows("Connection", Connection, ikBitmap);
   factory->RegisterImage("Barcodes", "CATALOGLABEL", ImagesFile("SoftwareConfigLabel.jpg"), ikJpeg);

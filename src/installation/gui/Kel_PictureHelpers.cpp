@@ -16,10 +16,10 @@ struct TColourName {
 };
 
 const TColourName ColourNames[] = {
-    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"},     {clOlive, "clOlive"},
-    {clNavy, "clNavy"},   {clPurple, "clPurple"}, {clTeal, "clTeal"},       {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"},     {clLime, "clLime"},       {clYellow, "clYellow"},
-    {clBlue, "clBlue"},   {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},     {clWhite, "clWhite"},
+    {clBlack, "clBlack"},   {clMaroon, "clMaroon"},   {clGreen, "clGreen"}, {clOlive, "clOlive"},
+    {clNavy, "clNavy"},     {clPurple, "clPurple"},   {clTeal, "clTeal"},   {clGray, "clGray"},
+    {clSilver, "clSilver"}, {clRed, "clRed"},         {clLime, "clLime"},   {clYellow, "clYellow"},
+    {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},   {clWhite, "clWhite"},
 };
 
 }  // namespace
@@ -45,7 +45,8 @@ std::string ColourHtmlText(const std::string& text, TColor colour) {
 
 void LoadImagePicture(QLabel* image, const std::string& group, const std::string& key) {
   if (!image || !ImageFactory()) return;
-  if (const QImage* picture = ImageFactory()->Bitmap(group, key)) image->setPixmap(QPixmap::fromImage(*picture));
+  if (const QImage* picture = ImageFactory()->Bitmap(group, key))
+    image->setPixmap(QPixmap::fromImage(*picture));
 }
 
 void LoadFormPicture(QWidget* form, const std::string& group, const std::string& key) {

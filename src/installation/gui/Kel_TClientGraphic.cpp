@@ -19,7 +19,8 @@ std::string CutField(std::string& rest) {
     return {};
   }
   const size_t comma = rest.find(',', start);
-  std::string field = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  std::string field =
+      rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
   rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
   return field;
 }
@@ -43,7 +44,9 @@ TGalleryIndexLine ParseGalleryIndexLine(const std::string& line) {
   return result;
 }
 
-TImageFactory* TClientGraphicFactory::Registry() const { return FRegistry ? FRegistry : ImageFactory(); }
+TImageFactory* TClientGraphicFactory::Registry() const {
+  return FRegistry ? FRegistry : ImageFactory();
+}
 
 std::string TClientGraphicFactory::GroupName(int32_t kind) const {
   switch (kind) {
@@ -64,8 +67,8 @@ void TClientGraphicFactory::EnsureGalleryLoaded(int32_t kind) {
   for (const std::string& line : ReadTextFileLines(IndexFile(kind))) {
     const TGalleryIndexLine entry = ParseGalleryIndexLine(line);
     if (entry.Taken)
-      Registry()->RegisterImage(group, std::to_string(entry.Number), folder + entry.FileName, ikBitmap,
-                                entry.Description);
+      Registry()->RegisterImage(group, std::to_string(entry.Number), folder + entry.FileName,
+                                ikBitmap, entry.Description);
   }
 }
 
@@ -74,7 +77,8 @@ QImage* TClientGraphicFactory::GetGraphic(int32_t kind, int32_t number) {
   return Registry()->Bitmap(GroupName(kind), std::to_string(number));
 }
 
-QImage* TClientGraphicFactory::FindGraphicByDescription(int32_t kind, const std::string& description,
+QImage* TClientGraphicFactory::FindGraphicByDescription(int32_t kind,
+                                                        const std::string& description,
                                                         int32_t number) {
   EnsureGalleryLoaded(kind);
   return Registry()->FindByDescription(GroupName(kind), description,
@@ -93,12 +97,13 @@ bool TClientGraphicFactory::ListGraphics(int32_t kind, std::vector<std::string>*
   return true;
 }
 
-void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number, const std::string& description,
-                                        const QImage& bitmap) {
+void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number,
+                                        const std::string& description, const QImage& bitmap) {
   EnsureGalleryLoaded(kind);
   const std::string group = GroupName(kind);
   const std::string key = std::to_string(number);
-  if (TImageCache* entry = Registry()->FindGroup(group) ? Registry()->FindGroup(group)->FindByKey(key) : nullptr) {
+  if (TImageCache* entry =
+          Registry()->FindGroup(group) ? Registry()->FindGroup(group)->FindByKey(key) : nullptr) {
     *entry->GetGraphic() = bitmap;
     // A rewrite that fails is reported like the first write of a picture.
     if (!Registry()->SaveImage(group, key)) throw EInOutError("Cannot write " + entry->FileName);
@@ -113,7 +118,8 @@ void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number, const std:
   WriteIndexEntry(kind, number, description, fileName);
 }
 
-void TClientGraphicFactory::WriteIndexEntry(int32_t kind, int32_t number, const std::string& description,
+void TClientGraphicFactory::WriteIndexEntry(int32_t kind, int32_t number,
+                                            const std::string& description,
                                             const std::string& fileName) {
   std::vector<std::string> lines = ReadTextFileLines(IndexFile(kind));
   bool replaced = false;
@@ -138,8 +144,7 @@ void TClientGraphicFactory::DeleteGraphic(int32_t kind, int32_t number) {
   std::error_code ignored;
   std::filesystem::remove(Registry()->GetFileName(group, key), ignored);
   // An index may name the number twice; none of its pictures may outlive the delete.
-  while (Registry()->RemoveImage(group, key)) {
-  }
+  while (Registry()->RemoveImage(group, key)) {}
   std::vector<std::string> lines = ReadTextFileLines(IndexFile(kind));
   bool removed = false;
   for (size_t i = lines.size(); i-- > 0;) {
@@ -153,7 +158,8 @@ void TClientGraphicFactory::DeleteGraphic(int32_t kind, int32_t number) {
 }
 
 void TLanguagePictogramFactory::AddRange(int32_t language, int32_t first, int32_t last) {
-  FLines.push_back(std::to_string(language) + "=" + std::to_string(first) + "," + std::to_string(last));
+  FLines.push_back(std::to_string(language) + "=" + std::to_string(first) + "," +
+                   std::to_string(last));
 }
 
 TClientGraphicFactory* ClientGraphicFactory() { return GalleryInstance; }

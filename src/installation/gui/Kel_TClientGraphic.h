@@ -33,13 +33,15 @@ class TClientGraphicFactory : public TObject {
   // number=description lines in index order, graphics without a description left out.
   bool ListGraphics(int32_t kind, std::vector<std::string>* list);
   // Raises EInOutError when the picture or the index cannot be written.
-  void SaveGraphic(int32_t kind, int32_t number, const std::string& description, const QImage& bitmap);
+  void SaveGraphic(int32_t kind, int32_t number, const std::string& description,
+                   const QImage& bitmap);
   void DeleteGraphic(int32_t kind, int32_t number);
 
  private:
   TImageFactory* Registry() const;
   std::string IndexFile(int32_t kind) const { return GalleryFolder(kind) + "index.txt"; }
-  void WriteIndexEntry(int32_t kind, int32_t number, const std::string& description, const std::string& fileName);
+  void WriteIndexEntry(int32_t kind, int32_t number, const std::string& description,
+                       const std::string& fileName);
   TImageFactory* FRegistry;
 };
 
@@ -54,7 +56,9 @@ TGalleryIndexLine ParseGalleryIndexLine(const std::string& line);
 // A graphic's number as a text holds it: the whole text a decimal number, else 0.
 int32_t GraphicNumberOrZero(const std::string& text);
 // The number of a number=description line of a graphics list.
-inline std::string GraphicListName(const std::string& line) { return line.substr(0, line.find('=')); }
+inline std::string GraphicListName(const std::string& line) {
+  return line.substr(0, line.find('='));
+}
 
 // The first and last pictogram number of each label language, as language=first,last lines.
 class TLanguagePictogramFactory : public TObject {

@@ -76,7 +76,9 @@ int TIPEdit::IndexOf(const QLineEdit* edit) const {
 
 QLineEdit* TIPEdit::Next(QLineEdit* edit) const { return edtIP[std::min(IndexOf(edit) + 1, 3)]; }
 
-QLineEdit* TIPEdit::Previous(QLineEdit* edit) const { return edtIP[std::max(IndexOf(edit) - 1, 0)]; }
+QLineEdit* TIPEdit::Previous(QLineEdit* edit) const {
+  return edtIP[std::max(IndexOf(edit) - 1, 0)];
+}
 
 void TIPEdit::MoveTo(QLineEdit* edit) {
   CurrentEdit = edit;

@@ -28,7 +28,8 @@ QImage RedCross(const char* file, const char* format) {
 }
 
 bool HasDrivePart(const std::string& name) {
-  return (name.size() >= 2 && name[1] == ':') || name.rfind("\\\\", 0) == 0 || name.rfind('/', 0) == 0;
+  return (name.size() >= 2 && name[1] == ':') || name.rfind("\\\\", 0) == 0 ||
+         name.rfind('/', 0) == 0;
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ std::string ResolveProgramFile(const std::string& fileName) {
   std::string path = folder;
   while (pos <= rest.size()) {
     const size_t end = rest.find_first_of("\\/", pos);
-    const std::string part = rest.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    const std::string part =
+        rest.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     if (!part.empty()) {
       path = FindFileInFolder(folder, part);
       folder = path + "/";
@@ -66,7 +68,8 @@ bool TImageCache::ReadFile(const char* format) {
 }
 
 bool TImageCache::WriteFile(const char* format) {
-  return !Graphic.isNull() && Graphic.save(QString::fromStdString(ResolveProgramFile(FileName)), format);
+  return !Graphic.isNull() &&
+         Graphic.save(QString::fromStdString(ResolveProgramFile(FileName)), format);
 }
 
 bool TBitmapCache::LoadImage() {
@@ -122,7 +125,8 @@ int TImageCacheList::IndexOfKey(const std::string& key) const {
 TImageCache* TImageCacheList::FindByDescription(const std::string& description,
                                                 const std::string& excludedKey) const {
   for (TImageCache* entry : Entries)
-    if (entry->Description == description && (excludedKey.empty() || entry->Key != excludedKey)) return entry;
+    if (entry->Description == description && (excludedKey.empty() || entry->Key != excludedKey))
+      return entry;
   return nullptr;
 }
 
@@ -173,7 +177,8 @@ TImageCache* TImageFactory::CreateEntry(uint8_t kind) {
 }
 
 void TImageFactory::RegisterImage(const std::string& group, const std::string& key,
-                                  const std::string& fileName, uint8_t kind, const std::string& description) {
+                                  const std::string& fileName, uint8_t kind,
+                                  const std::string& description) {
   TImageCacheList* list = FindOrAddGroup(group);
   TImageCache* entry = CreateEntry(kind);
   entry->Key = key;
@@ -226,7 +231,8 @@ QImage* TImageFactory::FindByDescription(const std::string& group, const std::st
   return entry->GetGraphic();
 }
 
-void TImageFactory::SetDescription(const std::string& group, const std::string& key, const std::string& text) {
+void TImageFactory::SetDescription(const std::string& group, const std::string& key,
+                                   const std::string& text) {
   if (TImageCache* entry = Find(group, key)) entry->Description = text;
 }
 

@@ -92,7 +92,8 @@ class TImageCacheList : public TObject {
   TImageCache* EntryAt(int index) const;
   TImageCache* FindByKey(const std::string& key) const;
   int IndexOfKey(const std::string& key) const;
-  TImageCache* FindByDescription(const std::string& description, const std::string& excludedKey) const;
+  TImageCache* FindByDescription(const std::string& description,
+                                 const std::string& excludedKey) const;
   void FillImageList();
 
  private:

@@ -24,7 +24,8 @@ QImage Resized(const QImage& image, int width, int height) {
 
 }  // namespace
 
-TPaintImage::TPaintImage(QWidget* parent) : QWidget(parent), Pixels(1, std::vector<uint32_t>(1, White)) {
+TPaintImage::TPaintImage(QWidget* parent)
+    : QWidget(parent), Pixels(1, std::vector<uint32_t>(1, White)) {
   setMouseTracking(true);
   Resize();
 }
@@ -118,7 +119,8 @@ bool TPaintImage::LoadFromBitmap(const QImage* source) {
       for (int column = 0; column < image.width(); ++column)
         if (IsValidCell(column, row)) SetPixel(column, row, FromRgb(image.pixel(column, row)));
       if (row < FRows)
-        for (int32_t column = image.width(); column < FColumns; ++column) SetPixel(column, row, White);
+        for (int32_t column = image.width(); column < FColumns; ++column)
+          SetPixel(column, row, White);
     }
     for (int32_t row = std::max(image.height(), 0); row < FRows; ++row)
       for (int32_t column = 0; column < FColumns; ++column) SetPixel(column, row, White);
@@ -138,7 +140,8 @@ bool TPaintImage::SaveToBitmap(QImage* target) const {
   if (!target) return false;
   *target = QImage(FColumns, FRows, QImage::Format_RGB32);
   for (int32_t column = 0; column < FColumns; ++column)
-    for (int32_t row = 0; row < FRows; ++row) target->setPixel(column, row, ToRgb(Pixels[column][row]));
+    for (int32_t row = 0; row < FRows; ++row)
+      target->setPixel(column, row, ToRgb(Pixels[column][row]));
   return true;
 }
 
@@ -172,7 +175,8 @@ void TPaintImage::paintEvent(QPaintEvent*) {
 }
 
 void TPaintImage::DrawAt(int32_t column, int32_t row) {
-  if (IsValidCell(column, row)) SetPixel(column, row, RightButton ? BackgroundColour : ForegroundColour);
+  if (IsValidCell(column, row))
+    SetPixel(column, row, RightButton ? BackgroundColour : ForegroundColour);
 }
 
 void TPaintImage::mousePressEvent(QMouseEvent* event) {
@@ -196,7 +200,8 @@ void TPaintImage::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (column == HoverColumn && row == HoverRow) return;
-  if (IsValidCell(HoverColumn, HoverRow)) PaintCell(HoverColumn, HoverRow, Pixels[HoverColumn][HoverRow]);
+  if (IsValidCell(HoverColumn, HoverRow))
+    PaintCell(HoverColumn, HoverRow, Pixels[HoverColumn][HoverRow]);
   HoverColumn = column;
   HoverRow = row;
   if (IsValidCell(column, row)) PaintCell(column, row, HoverColour);

@@ -17,14 +17,20 @@ constexpr int32_t NoFreeAddress = 2271;
 constexpr const char* NoApplication = "Application parameter is not assigned";
 
 std::string GroupNounOf(TZarnApplication* application) {
-  return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(application->GetNumber()) : "Group";
+  return StandardZarnApplications()
+             ? StandardZarnApplications()->GroupNoun(application->GetNumber())
+             : "Group";
 }
 
 std::string LevelNounOf(TZarnApplication* application) {
-  return StandardZarnApplications() ? StandardZarnApplications()->LevelNoun(application->GetNumber()) : "Level";
+  return StandardZarnApplications()
+             ? StandardZarnApplications()->LevelNoun(application->GetNumber())
+             : "Level";
 }
 
-TKeshWorkSpace* WorkSpaceOf(TKeshObject* object) { return object->TCustomKeshObject::GetWorkSpace(); }
+TKeshWorkSpace* WorkSpaceOf(TKeshObject* object) {
+  return object->TCustomKeshObject::GetWorkSpace();
+}
 
 // The groups the variable holds, taken out and freed one by one; the variable is left empty.
 void FreeGroups(TKeshCollectionVariable* groups) {
@@ -38,7 +44,8 @@ void FreeGroups(TKeshCollectionVariable* groups) {
 
 }  // namespace
 
-TZarnGroup* TZarnApplicationGUIAgent::AddGroupTo(TZarnApplication* application, const std::string& longDescription) {
+TZarnGroup* TZarnApplicationGUIAgent::AddGroupTo(TZarnApplication* application,
+                                                 const std::string& longDescription) {
   TOwned<TZarnApplicationGUIAgent> agent(New<TZarnApplicationGUIAgent>());
   agent->Application = application;
   agent->LongDescription = longDescription;

@@ -23,8 +23,10 @@ class TZarnApplicationGUIAgent : public TObject {
   // The new group or level, or none.
   static TZarnGroup* AddGroupTo(TZarnApplication* application, const std::string& longDescription);
   // The new groups, the caller's to free; or none.
-  static TKeshCollectionVariable* AddGroupsTo(TZarnApplication* application, const std::string& longDescription);
-  static TLevel* AddLevelTo(TZarnGroup* group, TZarnApplication* application, const std::string& longDescription);
+  static TKeshCollectionVariable* AddGroupsTo(TZarnApplication* application,
+                                              const std::string& longDescription);
+  static TLevel* AddLevelTo(TZarnGroup* group, TZarnApplication* application,
+                            const std::string& longDescription);
 
   // True on OK.
   bool EditApplication();

@@ -57,7 +57,8 @@ void TZarnNetworkGUIAgent::CollectBridgeUnits(TProject* project) {
   for (int n = 0; project && n < project->Networks->GetCount(); ++n) {
     TZarnUnitManager* units = project->Networks->NetworkAt(n)->Units;
     for (int i = 0; i < units->GetCount(); ++i)
-      if (TQaldoUnitCatalog::IsBridgeUnitType(units->UnitAt(i)->GetUnitType())) BridgeUnits.push_back(units->UnitAt(i));
+      if (TQaldoUnitCatalog::IsBridgeUnitType(units->UnitAt(i)->GetUnitType()))
+        BridgeUnits.push_back(units->UnitAt(i));
   }
 }
 
@@ -84,7 +85,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   form.edtName->setText(QString::fromStdString(network->GetTagName()));
   form.SetInitialType(oldType);
   const std::string address = link->InterfaceAddress->GetAsString();
-  QLineEdit* const dornEdits[] = {form.edtDornNumber, form.edtDornUsername, form.edtDornPassword, form.edtModemInit};
+  QLineEdit* const dornEdits[] = {form.edtDornNumber, form.edtDornUsername, form.edtDornPassword,
+                                  form.edtModemInit};
   int32_t transit = 0;
   int32_t bridge = 0;
   switch (oldType) {
@@ -93,13 +95,12 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
     case 3: {
       form.ipEditAddress->SetText(address);
       const size_t colon = address.find(':');
-      const std::string port = colon == std::string::npos ? std::string() : address.substr(colon + 1);
+      const std::string port =
+          colon == std::string::npos ? std::string() : address.substr(colon + 1);
       form.edtPort->setText(QString::fromStdString(port.empty() ? "14000" : port));
       break;
     }
-    case 0:
-      SelectText(form.cmbAddress, address);
-      break;
+    case 0: SelectText(form.cmbAddress, address); break;
     case 6:
       SelectText(form.cmbModemAddress, address);
       for (int i = 0; i < 4; ++i)
@@ -121,7 +122,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
   link->InterfaceAddress->SetAsString(form.InterfaceAddress);
   if (form.NetworkType == 6)
-    for (int i = 0; i < 4; ++i) link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
+    for (int i = 0; i < 4; ++i)
+      link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
   network->SaveWith({""});
   link->SaveWith({""});
   // The server takes up a changed interface only when it loads the project again.
@@ -140,8 +142,10 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   TZarnUnit* nearUnit = nullptr;
   if (form.cmbBridge->currentIndex() >= 0) {
     TQaldoUnitCatalog* catalog = CatalogOf(project);
-    if (TUnitType* type = catalog ? FindUnitTypeByCatalogNumber(catalog->Units, form.cmbBridgeType->currentText().toStdString())
-                                  : nullptr) {
+    if (TUnitType* type = catalog
+                              ? FindUnitTypeByCatalogNumber(
+                                    catalog->Units, form.cmbBridgeType->currentText().toStdString())
+                              : nullptr) {
       typeName = type->GetTypeName();
       firmware = type->GetDefaultFirmwareVersion();
       catalogNumber = type->CatalogNumber->GetAsString();
@@ -183,13 +187,15 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
       TZarnBridgeGUIAgent bridge;
       bridge.Project = project;
       bridge.Network = Network;
-      result = bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) != nullptr;
+      result =
+          bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) != nullptr;
       if (result) units.push_back(bridge.NearUnit());
       continue;
     }
     std::unique_ptr<TUnitData> identity(GetUnitIdentity(typeName, i, wanted));
     if (!identity) break;
-    const std::string firmware = identity->FirmwareVersion.empty() ? defaultFirmware : identity->FirmwareVersion;
+    const std::string firmware =
+        identity->FirmwareVersion.empty() ? defaultFirmware : identity->FirmwareVersion;
     TZarnUnit* unit = UnitTypeFactory()->CreateUnit(typeName, firmware);
     if (!unit) {
       result = false;
@@ -213,7 +219,8 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
   return result;
 }
 
-TUnitData* TZarnNetworkGUIAgent::GetUnitIdentity(const std::string& typeName, int index, int count) {
+TUnitData* TZarnNetworkGUIAgent::GetUnitIdentity(const std::string& typeName, int index,
+                                                 int count) {
   TfrmGetSerial form;
   for (int32_t address = 0; address <= 255; ++address)
     if (!Network->Units->FindByAddress(address)) form.cmbAddress->addItem(QString::number(address));
@@ -226,15 +233,16 @@ TUnitData* TZarnNetworkGUIAgent::GetUnitIdentity(const std::string& typeName, in
       if (revision->IsReleased->GetValue()) continue;
       const bool isDefault = revision->IsDefault->GetValue();
       if (isDefault && selected < 0) selected = form.cmbFirmware->count();
-      form.cmbFirmware->addItem(QString::fromStdString(revision->MinVersion->GetAsString()), isDefault);
+      form.cmbFirmware->addItem(QString::fromStdString(revision->MinVersion->GetAsString()),
+                                isDefault);
     }
-    form.cmbFirmware->setCurrentIndex(selected >= 0 ? selected : (form.cmbFirmware->count() > 0 ? 0 : -1));
+    form.cmbFirmware->setCurrentIndex(selected >= 0 ? selected
+                                                    : (form.cmbFirmware->count() > 0 ? 0 : -1));
     form.edtFirmware->setText(form.cmbFirmware->currentText());
     form.SerialRequired = type->RequiresSerialNumber();
   }
   if (count > 1)
-    form.setWindowTitle(form.windowTitle() +
-                        QString("  (Unit %1 of %2)").arg(index).arg(count));
+    form.setWindowTitle(form.windowTitle() + QString("  (Unit %1 of %2)").arg(index).arg(count));
   form.edtFirmware->hide();
   form.cmbFirmware->show();
   form.cmbFirmware->setContextMenuPolicy(Qt::NoContextMenu);

@@ -26,7 +26,8 @@ void SetControlPopupMenu(QWidget* control, QMenu* menu) {
                    [control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); });
 }
 
-TcdComboMicroButtons::TcdComboMicroButtons(const std::string& noun, bool placeAbove, TKeshComboBox* combo)
+TcdComboMicroButtons::TcdComboMicroButtons(const std::string& noun, bool placeAbove,
+                                           TKeshComboBox* combo)
     : TAddRenameMicroButtons(noun, combo, placeAbove), Combo(combo) {
   if (!ControlPopupMenu(combo) && combo->contextMenuPolicy() == Qt::DefaultContextMenu) {
     SetControlPopupMenu(combo, PopupMenu);

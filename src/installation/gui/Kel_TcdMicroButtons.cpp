@@ -56,7 +56,8 @@ QToolButton* TMicroButtons::NewButton() {
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setGeometry((ButtonWidth + ButtonSpacing) * ButtonCount, ButtonTop, ButtonWidth, ButtonHeight);
+  button->setGeometry((ButtonWidth + ButtonSpacing) * ButtonCount, ButtonTop, ButtonWidth,
+                      ButtonHeight);
   button->setIconSize(QSize(ButtonWidth - 1, ButtonHeight - 1));
   resize(button->x() + button->width(), button->y() + button->height() + BottomMargin);
   ++ButtonCount;
@@ -65,7 +66,9 @@ QToolButton* TMicroButtons::NewButton() {
   return button;
 }
 
-int TMicroButtons::TagOf(const QObject* object) { return object ? object->property(TagProperty).toInt() : 0; }
+int TMicroButtons::TagOf(const QObject* object) {
+  return object ? object->property(TagProperty).toInt() : 0;
+}
 
 QToolButton* TMicroButtons::FindButton(int tag) const {
   for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
@@ -88,10 +91,10 @@ TComponentMicroButtons::TComponentMicroButtons(QWidget* control, bool placeAbove
       PlaceAbove(placeAbove),
       PopupMenu(new QMenu(this)) {}
 
-QToolButton* TComponentMicroButtons::AddButton(const std::string& hint, const std::string& glyphGroup,
-                                               const std::string& glyphKey, const std::string& hotGroup,
-                                               const std::string& hotKey, const std::string& menuGroup,
-                                               const std::string& menuKey, std::function<void()> click) {
+QToolButton* TComponentMicroButtons::AddButton(
+    const std::string& hint, const std::string& glyphGroup, const std::string& glyphKey,
+    const std::string& hotGroup, const std::string& hotKey, const std::string& menuGroup,
+    const std::string& menuKey, std::function<void()> click) {
   QToolButton* button = NewButton();
   QIcon icon;
   icon.addPixmap(Glyph(glyphGroup, glyphKey, 2, 0), QIcon::Normal);
@@ -142,10 +145,11 @@ void TComponentMicroButtons::SetActionEnabled(int tag, bool enabled) {
     }
 }
 
-TAddRenameMicroButtons::TAddRenameMicroButtons(const std::string& noun, QWidget* control, bool placeAbove)
+TAddRenameMicroButtons::TAddRenameMicroButtons(const std::string& noun, QWidget* control,
+                                               bool placeAbove)
     : TComponentMicroButtons(control, placeAbove) {
-  AddButton("Add a new " + noun, "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H", "TinyIconsMenu", "ADD-S",
-            [this] { AddClick(); });
-  AddButton("Edit this " + noun, "TinyIcons", "MODIFY-SD", "TinyIcons", "MODIFY-H", "TinyIconsMenu", "MODIFY-S",
-            [this] { EditClick(); });
+  AddButton("Add a new " + noun, "TinyIcons", "ADD-SD", "TinyIcons", "ADD-H", "TinyIconsMenu",
+            "ADD-S", [this] { AddClick(); });
+  AddButton("Edit this " + noun, "TinyIcons", "MODIFY-SD", "TinyIcons", "MODIFY-H", "TinyIconsMenu",
+            "MODIFY-S", [this] { EditClick(); });
 }

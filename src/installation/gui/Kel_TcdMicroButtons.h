@@ -54,8 +54,9 @@ class TComponentMicroButtons : public TMicroButtons {
   std::vector<QAction*> ActionList;
   QMenu* PopupMenu;
 
-  QToolButton* AddButton(const std::string& hint, const std::string& glyphGroup, const std::string& glyphKey,
-                         const std::string& hotGroup, const std::string& hotKey, const std::string& menuGroup,
+  QToolButton* AddButton(const std::string& hint, const std::string& glyphGroup,
+                         const std::string& glyphKey, const std::string& hotGroup,
+                         const std::string& hotKey, const std::string& menuGroup,
                          const std::string& menuKey, std::function<void()> click);
   void Place();
   void SetButtonEnabled(int tag, bool enabled);

@@ -31,7 +31,9 @@ bool PreferenceOn(const TBooleanPreference* item) { return item && item->Value; 
 
 }  // namespace
 
-TfrmApplication* TddApplication::ApplicationForm() const { return qobject_cast<TfrmApplication*>(GetForm()); }
+TfrmApplication* TddApplication::ApplicationForm() const {
+  return qobject_cast<TfrmApplication*>(GetForm());
+}
 
 void TddApplication::CreateForm() {
   if (!Form) Form = CreateDirectorForm<TfrmApplication>();
@@ -39,14 +41,17 @@ void TddApplication::CreateForm() {
 }
 
 void TddApplication::BindControls() {
-  QObject::connect(ApplicationForm()->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  QObject::connect(ApplicationForm()->btnOK, &QPushButton::clicked, Context(),
+                   [this] { OkClick(); });
   inherited::BindControls();
 }
 
 bool TddApplication::IsNumberOffered(int32_t number) {
   if (PreferenceOn(TobrinPreferences().AllowLegacyApplicationCreation)) return number < 255;
-  if ((number >= 48 && number <= 95) || (number >= 112 && number <= 114) || number == 136) return true;
-  return PreferenceOn(TobrinPreferences().AllowUserDefinedApplicationCreation) && number >= 1 && number <= 15;
+  if ((number >= 48 && number <= 95) || (number >= 112 && number <= 114) || number == 136)
+    return true;
+  return PreferenceOn(TobrinPreferences().AllowUserDefinedApplicationCreation) && number >= 1 &&
+         number <= 15;
 }
 
 void TddApplication::LoadForm() {
@@ -95,16 +100,21 @@ void TddApplication::OkClick() {
   }
   const int32_t number = SelectedNumber(form->cmbApplication);
   const int kind = ClassifyApplicationNumber(number);
-  if (kind != 2 && kind != 3 && errors->ShowError(OutsideLightingRange, {std::to_string(number)}) != 1) return;
+  if (kind != 2 && kind != 3 &&
+      errors->ShowError(OutsideLightingRange, {std::to_string(number)}) != 1)
+    return;
   TProject* project = network ? network->GetProject() : nullptr;
   if (TZarnNetworkManager* networks = project ? project->Networks : nullptr) {
     if (TZarnApplication* other = networks->FindApplicationByTagName(name, number)) {
-      errors->ShowMessageParams(NameElsewhere, {other->GetTagName(), other->GetNetwork()->GetTagName()});
+      errors->ShowMessageParams(NameElsewhere,
+                                {other->GetTagName(), other->GetNetwork()->GetTagName()});
       return;
     }
-    if (TZarnApplication* other = networks->FindConflictingApplication(number, Application->GetTagName(), name)) {
-      errors->ShowMessageParams(NumberNamedElsewhere,
-                                {std::to_string(number), other->GetNetwork()->GetTagName(), other->GetTagName()});
+    if (TZarnApplication* other =
+            networks->FindConflictingApplication(number, Application->GetTagName(), name)) {
+      errors->ShowMessageParams(
+          NumberNamedElsewhere,
+          {std::to_string(number), other->GetNetwork()->GetTagName(), other->GetTagName()});
       return;
     }
   }

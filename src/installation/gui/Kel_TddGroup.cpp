@@ -45,7 +45,8 @@ void TddGroup::BindControls() {
   inherited::BindControls();
   TfrmGroupAssign* form = GroupForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
-  QObject::connect(form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(), [this] { NameFollows(); });
+  QObject::connect(form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
+                   [this] { NameFollows(); });
   form->btnGroupOn->setEnabled(!AddMode);
   form->btnGroupOff->setEnabled(!AddMode);
   QObject::connect(form->btnGroupOn, &QPushButton::clicked, Context(),
@@ -66,19 +67,22 @@ void TddGroup::LoadForm() {
   form->edtGroupName->setText(QString::fromStdString(Group->GetTagName()));
   TZarnApplication* application = OwnerApplication();
   if (AddMode) {
-    const std::string target =
-        Application ? "Application '" + Application->GetDisplayText() + "'." : "the currently selected Application.";
+    const std::string target = Application ? "Application '" + Application->GetDisplayText() + "'."
+                                           : "the currently selected Application.";
     form->lblHeading2->setText(QString::fromStdString(
         !LongDescription.empty() ? LongDescription : "Add a new " + Noun + " to " + target));
     form->setWindowTitle(noun + " Add");
   } else {
     form->lblHeading1->setText("Edit a Group");
     form->lblHeading2->setText(QString::fromStdString(
-        !LongDescription.empty() ? LongDescription : "Change the Zarn Group's name or turn the Zarn Group on and off"));
+        !LongDescription.empty()
+            ? LongDescription
+            : "Change the Zarn Group's name or turn the Zarn Group on and off"));
     form->setWindowTitle(noun + " Edit");
     form->cmbGroupAddress->hide();
     form->edtGroupAddress->move(form->cmbGroupAddress->x(), form->edtGroupAddress->y());
-    form->edtGroupAddress->setText(QString::fromStdString(FormatBusValue(Group->GetAddress(), false)));
+    form->edtGroupAddress->setText(
+        QString::fromStdString(FormatBusValue(Group->GetAddress(), false)));
     form->edtGroupAddress->show();
   }
 
@@ -129,4 +133,6 @@ void TddGroup::OkClick() {
   SetModalResult(mrOk);
 }
 
-int TddGroup::HelpTopic() { return AssignHelpTopic(OwnerApplication(), AddMode ? ahGroupAdd : ahGroupEdit); }
+int TddGroup::HelpTopic() {
+  return AssignHelpTopic(OwnerApplication(), AddMode ? ahGroupAdd : ahGroupEdit);
+}

@@ -59,7 +59,8 @@ std::string WithLineEnds(const std::string& text) {
   return lines;
 }
 
-void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)>& inUse, TGroupPaste& paste) {
+void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)>& inUse,
+                    TGroupPaste& paste) {
   const std::string text = WithLineEnds(source);
   const std::string firstLine = text.substr(0, text.find('\r'));
   paste.Columns = static_cast<int>(std::count(firstLine.begin(), firstLine.end(), '\t')) + 1;
@@ -70,7 +71,8 @@ void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)
       if (tabs++ == 0) {
         const std::string address = Trim(cell);
         int64_t number = 0;
-        if (address.empty()) throw ERowCountDoesNotMatch("Row count does not match.  Not enough group addresses");
+        if (address.empty())
+          throw ERowCountDoesNotMatch("Row count does not match.  Not enough group addresses");
         if (!ParseWhole(address, number) || number < 0 || number > LastGroupNumber)
           throw EInvalidGroupAddress(address);
         if (inUse(static_cast<int32_t>(number))) throw EGroupAddressInUse(address);
@@ -100,7 +102,8 @@ void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)
 
 }  // namespace
 
-TGroupPaste ParseGroupPaste(const std::string& text, const std::function<bool(int32_t number)>& inUse) {
+TGroupPaste ParseGroupPaste(const std::string& text,
+                            const std::function<bool(int32_t number)>& inUse) {
   TGroupPaste paste;
   try {
     ReadGroupPaste(text, inUse, paste);
@@ -149,7 +152,9 @@ void TddGroupsAdd::BindControls() {
     }
   });
   QObject::connect(form->btnRemoveGroup, &QPushButton::clicked, Context(), [this] { RemoveRow(); });
-  form->OnGridKeyDown = [this](TfrmGroupsAdd*, int key, bool& handled) { GridKeyDown(key, handled); };
+  form->OnGridKeyDown = [this](TfrmGroupsAdd*, int key, bool& handled) {
+    GridKeyDown(key, handled);
+  };
   TAdvStringGrid* grid = form->grdGroups;
   grid->OnGetEditorType = [this](TAdvStringGrid* sender, int col, int row, TEditorType& editor) {
     if (col != AddressCol) return;
@@ -164,10 +169,12 @@ void TddGroupsAdd::BindControls() {
       if (!taken || text == own) sender->AddComboString(text);
     }
   };
-  grid->OnComboChange = [this](TAdvStringGrid* sender, int col, int row, int, const std::string& selection) {
+  grid->OnComboChange = [this](TAdvStringGrid* sender, int col, int row, int,
+                               const std::string& selection) {
     if (col != AddressCol) return;
     const std::string name = sender->GetCell(NameCol, row);
-    if (name.compare(0, 5, "Group") == 0) sender->SetCell(NameCol, row, "Group " + std::to_string(std::stoi(selection)));
+    if (name.compare(0, 5, "Group") == 0)
+      sender->SetCell(NameCol, row, "Group " + std::to_string(std::stoi(selection)));
   };
   grid->OnClipboardPaste = [this](TAdvStringGrid*, const std::string& text) { Paste(text); };
 }
@@ -202,11 +209,13 @@ int32_t TddGroupsAdd::FirstFreeAddress() {
   std::vector<bool> used(LastGroupNumber + 1, false);
   for (int row = 1; row < grid->GetRowCount(); ++row) {
     int64_t number = 0;
-    if (ParseWhole(grid->GetCell(AddressCol, row), number) && number >= 0 && number <= LastGroupNumber)
+    if (ParseWhole(grid->GetCell(AddressCol, row), number) && number >= 0 &&
+        number <= LastGroupNumber)
       used[static_cast<size_t>(number)] = true;
   }
   for (int32_t number = 0; number <= LastGroupNumber; ++number)
-    if (!used[static_cast<size_t>(number)] && !Application->Groups->ContainsNumber(number)) return number;
+    if (!used[static_cast<size_t>(number)] && !Application->Groups->ContainsNumber(number))
+      return number;
   throw EGroupAddressInUse(std::to_string(LastGroupNumber));
 }
 
@@ -277,7 +286,8 @@ void TddGroupsAdd::OkClick() {
     const std::string address = grid->GetCell(AddressCol, row);
     const std::string name = grid->GetCell(NameCol, row);
     int64_t number = -1;
-    if (ParseWhole(address, number) && Application->Groups->ContainsNumber(static_cast<int32_t>(number))) {
+    if (ParseWhole(address, number) &&
+        Application->Groups->ContainsNumber(static_cast<int32_t>(number))) {
       errors->ShowError(AddressExists, {name, address});
       return;
     }
@@ -298,12 +308,13 @@ void TddGroupsAdd::OkClick() {
 void TddGroupsAdd::Paste(const std::string& text) {
   TErrorManager* errors = ErrorManager();
   if (errors->ShowError(ConfirmPaste, {}) != 1) return;
-  const TGroupPaste paste =
-      ParseGroupPaste(text, [this](int32_t number) { return Application->Groups->ContainsNumber(number); });
+  const TGroupPaste paste = ParseGroupPaste(
+      text, [this](int32_t number) { return Application->Groups->ContainsNumber(number); });
   TAdvStringGrid* grid = GroupsForm()->grdGroups;
   if (paste.Message != 0) {
-    errors->ShowError(paste.Message, paste.Parameter.empty() ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{paste.Parameter});
+    errors->ShowError(paste.Message, paste.Parameter.empty()
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{paste.Parameter});
   } else if (paste.Names.empty()) {
     errors->ShowError(PastedNothing, {});
   } else {

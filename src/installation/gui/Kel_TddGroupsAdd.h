@@ -32,14 +32,15 @@ struct TGroupPaste {
   std::string Parameter;
 };
 // inUse tells whether the application already has a group of the number.
-TGroupPaste ParseGroupPaste(const std::string& text, const std::function<bool(int32_t number)>& inUse);
+TGroupPaste ParseGroupPaste(const std::string& text,
+                            const std::function<bool(int32_t number)>& inUse);
 
 class TddGroupsAdd : public TddFoundationObject {
   KEL_CLASS(TddGroupsAdd, TddFoundationObject)
  public:
   TZarnApplication* Application = nullptr;  // not owned
   std::string Noun;
-  std::string LongDescription;               // kept, not shown
+  std::string LongDescription;                // kept, not shown
   TKeshCollectionVariable* Result = nullptr;  // receives the new groups; not owned
   int AddressCol = 0;
   int NameCol = 1;

@@ -83,8 +83,9 @@ void TTagPanelDirector::FreeControls() {
   RowPanel = nullptr;
 }
 
-void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1, TGroupLanguage* groupLanguage,
-                              TProject* project, TLanguageTag* languageTag, const std::string& caption2) {
+void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
+                              TGroupLanguage* groupLanguage, TProject* project,
+                              TLanguageTag* languageTag, const std::string& caption2) {
   Caption1 = caption1;
   Caption2 = caption2;
   GroupLanguage = groupLanguage;
@@ -96,7 +97,8 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1, T
       FFlavour = groupLanguage->Flavours->GetItem(i);
       LastFlavour = i == count - 1;
     }
-  if (!FFlavour) throw Exception("Unexpected Error : Could not identify the Group Language Flavour");
+  if (!FFlavour)
+    throw Exception("Unexpected Error : Could not identify the Group Language Flavour");
 
   auto* layout = qobject_cast<QVBoxLayout*>(container->layout());
   if (!layout) {
@@ -135,9 +137,11 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1, T
   TagTypeCombo->setGeometry(190, 4, 110, 22);
   TLanguageType* type = groupLanguage->GetLanguageType();
   const int32_t code = type ? type->GetIdentifier() : NoLanguageIdentifier;
-  if (type && code != NoLanguageIdentifier && code != ChineseLanguageIdentifier) TagTypeCombo->addItem(TagTypeTexts[0]);
+  if (type && code != NoLanguageIdentifier && code != ChineseLanguageIdentifier)
+    TagTypeCombo->addItem(TagTypeTexts[0]);
   if (code == ChineseLanguageIdentifier) TagTypeCombo->addItem(TagTypeTexts[1]);
-  if (code != NoLanguageIdentifier && code != ChineseLanguageIdentifier) TagTypeCombo->addItem(TagTypeTexts[2]);
+  if (code != NoLanguageIdentifier && code != ChineseLanguageIdentifier)
+    TagTypeCombo->addItem(TagTypeTexts[2]);
   TextEdit = new QLineEdit(RowPanel);
   TextEdit->setGeometry(190, 28, 150, 22);
   TextEdit->setMaxLength(LabelTextLength);
@@ -163,7 +167,8 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1, T
   RowPanel->addAction(SaveItem);
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel, [this] { SaveLabelToNetworkClick(); });
-  QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel, [this] { TagTypeChanged(); });
+  QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
+                   [this] { TagTypeChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel, [this] { TextChanged(); });
 
   ShowCaptions();
@@ -172,20 +177,23 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1, T
 }
 
 void TTagPanelDirector::ShowCaptions() {
-  for (auto [label, text] : {std::pair{CaptionLabel1, Caption1}, std::pair{CaptionLabel2, Caption2}}) {
+  for (auto [label, text] :
+       {std::pair{CaptionLabel1, Caption1}, std::pair{CaptionLabel2, Caption2}}) {
     label->setText(QString::fromStdString(ShortLabelCaption(text)));
     label->setToolTip(text.size() < 15 ? QString() : QString::fromStdString(text));
     label->adjustSize();
   }
   // Showing the tag's type is no change of it.
   const QSignalBlocker blocker(TagTypeCombo);
-  TagTypeCombo->setCurrentIndex(TagTypeCombo->findText(TagTypeTexts[LanguageTag->GetTagType() % 3]));
+  TagTypeCombo->setCurrentIndex(
+      TagTypeCombo->findText(TagTypeTexts[LanguageTag->GetTagType() % 3]));
 }
 
 void TTagPanelDirector::ShowFlavourNumber() {
   NumberLabel->setText(QString::number(FFlavour->GetFlavour()));
   NumberLabel->adjustSize();
-  AddVariantLink->setVisible(AllowVariants && LastFlavour && GroupLanguage->Flavours->GetCount() < 4);
+  AddVariantLink->setVisible(AllowVariants && LastFlavour &&
+                             GroupLanguage->Flavours->GetCount() < 4);
 }
 
 void TTagPanelDirector::DetachIconCombo() {
@@ -208,16 +216,19 @@ void TTagPanelDirector::ShowTag() {
         TextEdit->hide();
         ClientGraphicFactory()->ListGraphics(gkPredefined, &IconList);
         DescriptionList.clear();
-        for (const std::string& line : IconList) DescriptionList.push_back(line.substr(line.find('=') + 1));
+        for (const std::string& line : IconList)
+          DescriptionList.push_back(line.substr(line.find('=') + 1));
         DetachIconCombo();
         IconCombo->clear();
-        for (const std::string& description : DescriptionList) IconCombo->addItem(QString::fromStdString(description));
+        for (const std::string& description : DescriptionList)
+          IconCombo->addItem(QString::fromStdString(description));
         const std::string wanted = std::to_string(GraphicNumberOrZero(LanguageTag->GetTagValue()));
         int index = -1;
         for (size_t i = 0; i < IconList.size(); ++i)
           if (GraphicListName(IconList[i]) == wanted) index = static_cast<int>(i);
         IconCombo->setCurrentIndex(index);
-        QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel, [this] { IconChanged(); });
+        QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel,
+                         [this] { IconChanged(); });
         IconCombo->show();
         PreviewPanel->show();
         ShowPredefinedIconPreview();
@@ -262,19 +273,22 @@ bool TTagPanelDirector::TextTooWide() const { return FFlavour->GetLabelWidth() >
 
 void TTagPanelDirector::ShowTextWidth() {
   QPalette palette = TextEdit->palette();
-  palette.setColor(QPalette::Text, TextTooWide() ? QColor(Qt::red)
-                                                                    : TextEdit->style()->standardPalette().color(QPalette::Text));
+  palette.setColor(
+      QPalette::Text,
+      TextTooWide() ? QColor(Qt::red) : TextEdit->style()->standardPalette().color(QPalette::Text));
   TextEdit->setPalette(palette);
 }
 
 void TTagPanelDirector::ShowPredefinedIconPreview() {
   PreviewPanel->setUpdatesEnabled(false);
-  Preview->SetBitmap(ClientGraphicFactory()->GetGraphic(gkPredefined, GraphicNumberOrZero(LanguageTag->GetTagValue())));
+  Preview->SetBitmap(ClientGraphicFactory()->GetGraphic(
+      gkPredefined, GraphicNumberOrZero(LanguageTag->GetTagValue())));
   PreviewPanel->setUpdatesEnabled(true);
 }
 
 void TTagPanelDirector::LoadDynamicGraphic() {
-  Graphic = Project ? Project->GetGraphics()->LbxGraphics->FindByIdentifier(GraphicNumberOrZero(LanguageTag->GetTagValue()))
+  Graphic = Project ? Project->GetGraphics()->LbxGraphics->FindByIdentifier(
+                          GraphicNumberOrZero(LanguageTag->GetTagValue()))
                     : nullptr;
   if (!Graphic) return;
   try {
@@ -339,7 +353,9 @@ void TTagPanelDirector::IconCleared() {
 void TTagPanelDirector::SetModified(bool value) {
   if (value != FModified && RowPanel) {
     QPalette palette = RowPanel->palette();
-    palette.setColor(QPalette::Window, value ? QColor(0xDD, 0xDD, 0xDD) : RowPanel->style()->standardPalette().color(QPalette::Button));
+    palette.setColor(QPalette::Window,
+                     value ? QColor(0xDD, 0xDD, 0xDD)
+                           : RowPanel->style()->standardPalette().color(QPalette::Button));
     RowPanel->setPalette(palette);
   }
   FModified = value;
@@ -356,9 +372,11 @@ void TTagPanelDirector::SaveToDatabase() {
       level->StoreLanguageToTags(GroupLanguage->GetLanguageType(), GroupLanguage);
   } catch (const EQaldoCommand& e) {
     TLanguageType* type = GroupLanguage->GetLanguageType();
-    FLastError = std::string("[DATABASE] ") + (dynamic_cast<TZarnGroup*>(owner) ? "Group " : "Level ") +
+    FLastError = std::string("[DATABASE] ") +
+                 (dynamic_cast<TZarnGroup*>(owner) ? "Group " : "Level ") +
                  QuotedLabelText(owner ? owner->GetDisplayText() : "") + ", Language " +
-                 QuotedLabelText(type ? type->GetDisplayText() : "") + ",Error : " + QuotedLabelText(e.what());
+                 QuotedLabelText(type ? type->GetDisplayText() : "") +
+                 ",Error : " + QuotedLabelText(e.what());
   }
   SetModified(false);
 }
@@ -370,7 +388,8 @@ void TTagPanelDirector::SaveToNetwork() {
     if (LanguageTag->GetTagType() == ttDynamic) {
       if (GraphicsStale) LoadDynamicGraphic();
       if (Graphic) {
-        FFlavour->SetDynamicDataText(BitmapToHexBits(Graphic->GetGraphic()->GetBitmap(), FFlavour->LabelPixelWidth));
+        FFlavour->SetDynamicDataText(
+            BitmapToHexBits(Graphic->GetGraphic()->GetBitmap(), FFlavour->LabelPixelWidth));
       } else {
         LanguageTag->SetTagType(ttText);
         LanguageTag->SetTagValue("");
@@ -380,8 +399,9 @@ void TTagPanelDirector::SaveToNetwork() {
       LanguageTag->SetTagValue("$FFFF");
     FFlavour->SaveWith({"SaveLbxLabel"});
   } catch (const EQaldoCommand& e) {
-    FLastError = "[NETWORK] Tag Type " + QuotedLabelText(LanguageTag->GetTagTypeText()) + ", Tag Value " +
-                 QuotedLabelText(LanguageTag->GetTagValue()) + ",Error : " + QuotedLabelText(e.what());
+    FLastError = "[NETWORK] Tag Type " + QuotedLabelText(LanguageTag->GetTagTypeText()) +
+                 ", Tag Value " + QuotedLabelText(LanguageTag->GetTagValue()) +
+                 ",Error : " + QuotedLabelText(e.what());
   }
 }
 
@@ -412,7 +432,8 @@ void TddLanguageTagLbxExplorer::CreateForm() {
   Form = form;
   form->setWindowTitle(LabellingFeatureName);
   form->lblTitle->setText(LabellingFeatureName);
-  QObject::connect(form->btnGraphics, &QPushButton::clicked, Context(), [this] { GraphicsClick(); });
+  QObject::connect(form->btnGraphics, &QPushButton::clicked, Context(),
+                   [this] { GraphicsClick(); });
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { SetModalResult(mrOk); });
   LoadFormPicture(form, "FormIcons", "INSTDEF");
   inherited::CreateForm();
@@ -422,13 +443,18 @@ TfrmLanguageTagLbxExplorer* TddLanguageTagLbxExplorer::ExplorerForm() const {
   return qobject_cast<TfrmLanguageTagLbxExplorer*>(GetForm());
 }
 
-TTagPanelDirector* TddLanguageTagLbxExplorer::AddLabelPanel(const std::string& caption1, const std::string& caption2,
-                                                            TGroupLanguage* groupLanguage, TLanguageTag* languageTag) {
+TTagPanelDirector* TddLanguageTagLbxExplorer::AddLabelPanel(const std::string& caption1,
+                                                            const std::string& caption2,
+                                                            TGroupLanguage* groupLanguage,
+                                                            TLanguageTag* languageTag) {
   TOwned<TTagPanelDirector> row(New<TTagPanelDirector>());
   row->AllowVariants = ShowAllItems();
-  row->Setup(ExplorerForm()->pnlContainer, caption1, groupLanguage, Project(), languageTag, caption2);
+  row->Setup(ExplorerForm()->pnlContainer, caption1, groupLanguage, Project(), languageTag,
+             caption2);
   row->OnChanged = [this](TObject*) { UpdateWidthWarning(); };
-  row->OnAddVariant = [this](TObject* sender) { AddVariant(static_cast<TTagPanelDirector*>(sender)->Flavour()); };
+  row->OnAddVariant = [this](TObject* sender) {
+    AddVariant(static_cast<TTagPanelDirector*>(sender)->Flavour());
+  };
   FPanels.push_back(row.release());
   UpdateWidthWarning();
   return FPanels.back();
@@ -454,7 +480,8 @@ void TddLanguageTagLbxExplorer::EndPanelUpdate() {
 }
 
 void TddLanguageTagLbxExplorer::ShowSaveProgress(const std::string& text, int percent) {
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowProgress(text, percent);
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(text, percent);
 }
 
 void TddLanguageTagLbxExplorer::HideSaveProgress() {
@@ -468,7 +495,8 @@ void TddLanguageTagLbxExplorer::SaveLabels(bool toNetwork) {
   for (size_t i = 0; i < count; ++i) {
     if (ShowProgress) {
       ShowSaveProgress(toNetwork ? "Saving labels to Network..." : "Saving labels to Database...",
-                       static_cast<int>(std::lround(100.0 * static_cast<double>(i) / static_cast<double>(count))));
+                       static_cast<int>(std::lround(100.0 * static_cast<double>(i) /
+                                                    static_cast<double>(count))));
       shown = true;
     }
     TTagPanelDirector* row = FPanels[i];
@@ -523,6 +551,7 @@ void TddLanguageTagLbxExplorer::UpdateWidthWarning() {
   if (!ExplorerForm()) return;
   bool tooWide = false;
   for (TTagPanelDirector* row : FPanels)
-    tooWide = tooWide || (row->Flavour()->GetLanguageTag()->GetTagType() == ttText && row->TextTooWide());
+    tooWide =
+        tooWide || (row->Flavour()->GetLanguageTag()->GetTagType() == ttText && row->TextTooWide());
   ExplorerForm()->lblWidthWarning->setVisible(tooWide);
 }

@@ -31,8 +31,8 @@ class TTagPanelDirector : public TObject {
   ~TTagPanelDirector() override;
 
   // Raises Exception when the tag is none of the group language's flavours.
-  void Setup(QWidget* container, const std::string& caption1, TGroupLanguage* groupLanguage, TProject* project,
-             TLanguageTag* languageTag, const std::string& caption2);
+  void Setup(QWidget* container, const std::string& caption1, TGroupLanguage* groupLanguage,
+             TProject* project, TLanguageTag* languageTag, const std::string& caption2);
   void SaveToDatabase();
   void SaveToNetwork();
   void SaveLabelToNetworkClick();

@@ -41,7 +41,8 @@ void TddLevel::CreateForm() {
     form->lblHeading1->setText("Add a new " + noun);
     if (heading2.empty())
       heading2 = "Add a new " + Noun + " to " +
-                 (Level && Group ? "Group '" + Group->GetDisplayText() + "'." : "the currently selected Group.");
+                 (Level && Group ? "Group '" + Group->GetDisplayText() + "'."
+                                 : "the currently selected Group.");
   } else {
     form->setWindowTitle(noun + " Edit");
     form->lblHeading1->setText("Edit " + noun);
@@ -55,7 +56,8 @@ void TddLevel::BindControls() {
   inherited::BindControls();
   TfrmLevelAssign* form = LevelForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
-  QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(), [this] { NameFollows(); });
+  QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
+                   [this] { NameFollows(); });
 }
 
 void TddLevel::LoadForm() {
@@ -86,7 +88,8 @@ int32_t TddLevel::SelectedValue() const { return SelectedNumber(LevelForm()->cmb
 void TddLevel::NameFollows() {
   QLineEdit* name = LevelForm()->edtName;
   const QString noun = QString::fromStdString(Noun);
-  if (name->text().isEmpty() || name->text().left(noun.size()).compare(noun, Qt::CaseInsensitive) == 0)
+  if (name->text().isEmpty() ||
+      name->text().left(noun.size()).compare(noun, Qt::CaseInsensitive) == 0)
     name->setText(noun + " " + QString::number(SelectedValue()));
 }
 
@@ -124,5 +127,6 @@ void TddLevel::OkClick() {
 
 int TddLevel::HelpTopic() {
   TZarnGroup* group = OwnerGroup();
-  return AssignHelpTopic(group ? group->GetApplication() : nullptr, AddMode ? ahLevelAdd : ahLevelEdit);
+  return AssignHelpTopic(group ? group->GetApplication() : nullptr,
+                         AddMode ? ahLevelAdd : ahLevelEdit);
 }

@@ -25,8 +25,9 @@ namespace {
 constexpr int LanguageRole = Qt::UserRole + 20;
 constexpr int ApplicationRole = Qt::UserRole + 21;
 
-const char* const SelectText = "Select a Language and then an Application.  You can then modify the Group labels for "
-                               "that Language.";
+const char* const SelectText =
+    "Select a Language and then an Application.  You can then modify the Group labels for "
+    "that Language.";
 
 void SetNodeImage(QTreeWidgetItem* node, const char* key) {
   if (ImageFactory()) SetTreeNodeImage(node, ImageFactory()->ImageIndex("TreeNodes", key));
@@ -35,11 +36,14 @@ void SetNodeImage(QTreeWidgetItem* node, const char* key) {
 }  // namespace
 
 TLanguageType* NodeLanguage(const QTreeWidgetItem* node) {
-  return node ? reinterpret_cast<TLanguageType*>(node->data(0, LanguageRole).value<quintptr>()) : nullptr;
+  return node ? reinterpret_cast<TLanguageType*>(node->data(0, LanguageRole).value<quintptr>())
+              : nullptr;
 }
 
 TZarnApplication* NodeApplication(const QTreeWidgetItem* node) {
-  return node ? reinterpret_cast<TZarnApplication*>(node->data(0, ApplicationRole).value<quintptr>()) : nullptr;
+  return node
+             ? reinterpret_cast<TZarnApplication*>(node->data(0, ApplicationRole).value<quintptr>())
+             : nullptr;
 }
 
 void TddNetworkLbxExplorer::BeforeDestruction() {
@@ -68,11 +72,14 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->lblDescription->setText(SelectText);
   form->lblContextHeader->setText("Languages and Applications");
   form->pnlContextFooter->show();
-  QObject::connect(form->btnContext1, &QPushButton::clicked, Context(), [this] { EditLanguagesClick(); });
-  QObject::connect(form->btnContext2, &QPushButton::clicked, Context(), [this] { SetDefaultClick(); });
+  QObject::connect(form->btnContext1, &QPushButton::clicked, Context(),
+                   [this] { EditLanguagesClick(); });
+  QObject::connect(form->btnContext2, &QPushButton::clicked, Context(),
+                   [this] { SetDefaultClick(); });
   form->pnlContainerFooter->show();
   form->chkContainerDatabase->setChecked(true);
-  QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(), [this] { SaveClick(); });
+  QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
+                   [this] { SaveClick(); });
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
                    [this](QTreeWidgetItem* node) { NodeSelected(node); });
   // Labels of units are gathered from the units themselves, which this build cannot read
@@ -112,13 +119,16 @@ void TddNetworkLbxExplorer::FillLanguageTree() {
   if (!Network) return;
   for (int i = 0; i < Network->LanguageTypes->GetCount(); ++i) {
     TLanguageType* language = Network->LanguageTypes->GetItem(i);
-    auto* root = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(language->GetDescription())});
+    auto* root =
+        new QTreeWidgetItem(tree, QStringList{QString::fromStdString(language->GetDescription())});
     root->setData(0, LanguageRole, QVariant::fromValue(reinterpret_cast<quintptr>(language)));
     for (int a = 0; a < Network->Applications->GetCount(); ++a) {
       TZarnApplication* application = Network->Applications->ApplicationAt(a);
       if (application->GetNumber() == 255) continue;
-      auto* node = new QTreeWidgetItem(root, QStringList{QString::fromStdString(application->GetDisplayText())});
-      node->setData(0, ApplicationRole, QVariant::fromValue(reinterpret_cast<quintptr>(application)));
+      auto* node = new QTreeWidgetItem(
+          root, QStringList{QString::fromStdString(application->GetDisplayText())});
+      node->setData(0, ApplicationRole,
+                    QVariant::fromValue(reinterpret_cast<quintptr>(application)));
       SetNodeImage(node, "network_folder16");
     }
   }
@@ -155,7 +165,9 @@ void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node) {
   if (FillingTree) return;
   if (AskSaveModifiedLabels() == 1) SaveLabels();
   FApplication = NodeApplication(node);
-  FLanguage = node ? (NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node)) : nullptr;
+  FLanguage =
+      node ? (NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node))
+           : nullptr;
   Flavours.clear();
   RefreshRows();
 }
@@ -186,7 +198,8 @@ void TddNetworkLbxExplorer::RefreshRows() {
           }
           for (TGroupLanguageCollection* languages : owners)
             if (TGroupLanguage* language = languages->FindByLanguageType(FLanguage))
-              for (int f = 0; f < language->Flavours->GetCount(); ++f) Flavours.push_back(language->Flavours->GetItem(f));
+              for (int f = 0; f < language->Flavours->GetCount(); ++f)
+                Flavours.push_back(language->Flavours->GetItem(f));
         }
       }
       for (TGroupLanguageFlavour* flavour : Flavours) {
@@ -226,7 +239,8 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
   if (!node || !Network) return;
   SetScreenCursor(crHourGlass);
   try {
-    Network->SetDefaultLanguageType(NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node));
+    Network->SetDefaultLanguageType(NodeLanguage(node->parent()) ? NodeLanguage(node->parent())
+                                                                 : NodeLanguage(node));
     if (Network->GetDefaultLanguageType()) Network->SaveWith({"SetNetworkLanguage"});
     Network->SaveLanguageTypes();
     UpdateLanguageIcons();
@@ -264,7 +278,8 @@ bool SelectLanguages(TLanguageTypeReferenceCollection* languages) {
   for (int i = 0; table && i < table->GetCount(); ++i) {
     TLanguageType* type = table->GetItem(i);
     bool chosen = false;
-    for (int c = 0; c < languages->GetCount() && !chosen; ++c) chosen = languages->GetItem(c) == type;
+    for (int c = 0; c < languages->GetCount() && !chosen; ++c)
+      chosen = languages->GetItem(c) == type;
     if (type->GetIdentifier() != NoLanguageIdentifier && !chosen) form.Available->Add(type);
   }
   for (int c = 0; c < languages->GetCount(); ++c) form.Selected->Add(languages->GetItem(c));

@@ -82,7 +82,8 @@ void SetListSelectionColours(QTreeWidget* list, bool red) {
   QPalette palette = list->palette();
   const QPalette system = QApplication::palette(list);
   palette.setColor(QPalette::Highlight, red ? SelectionRed : system.color(QPalette::Highlight));
-  palette.setColor(QPalette::HighlightedText, red ? QColor(Qt::white) : system.color(QPalette::HighlightedText));
+  palette.setColor(QPalette::HighlightedText,
+                   red ? QColor(Qt::white) : system.color(QPalette::HighlightedText));
   list->setPalette(palette);
 }
 
@@ -179,7 +180,8 @@ std::string DuplicateCheckText(const std::string& line) {
   std::string text = ReplaceAll(line, "120-", "");
   text = ReplaceAll(text, "MMI", "Duplicate Check");
   text = ReplaceAll(text, "completed", "Completed");
-  text = ReplaceAll(text, "Duplicate Check failed - delaying for bridge recovery", "Waiting for Bridge...");
+  text = ReplaceAll(text, "Duplicate Check failed - delaying for bridge recovery",
+                    "Waiting for Bridge...");
   if (text.find("Completed Duplicate Check") != std::string::npos) {
     int done = 8, total = 16;
     const size_t of = text.find(" of ");
@@ -195,10 +197,11 @@ std::string DuplicateCheckText(const std::string& line) {
     if (total == 0)
       text = "Duplicate Unit Check " + std::to_string(done) + " runs complete";
     else
-      text = "Duplicate Unit Check " + std::to_string(static_cast<int>(std::nearbyint(done * 100.0 / total))) +
-             "% complete";
+      text = "Duplicate Unit Check " +
+             std::to_string(static_cast<int>(std::nearbyint(done * 100.0 / total))) + "% complete";
   }
-  if (text.find("CheckUnravel") != std::string::npos || text.find("error") != std::string::npos) return {};
+  if (text.find("CheckUnravel") != std::string::npos || text.find("error") != std::string::npos)
+    return {};
   return text;
 }
 
@@ -236,38 +239,44 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   btnRescanNetwork = AddToolItem(tbMain, "btnRescanNetwork", "Scan Network",
                                  "Scan the Network and retrieve a list of units present");
   btnScanForNew = AddToolItem(tbMain, "btnScanForNew", "Scan New", "");
-  btnPing = AddToolItem(tbMain, "btnPing", "Ping", "Ping makes a quick check to ensure that each unit is still present");
-  btnIdentify = AddToolItem(tbMain, "btnIdentify", "Identify Unit",
-                            "Make the indicator lamps of the unit blink, so that the unit can be found on the wall");
-  btnUpdateWirelessGatewayCache =
-      AddToolItem(tbMain, "btnUpdateWirelessGatewayCache", "Update", "Update cached list of wireless units");
+  btnPing = AddToolItem(tbMain, "btnPing", "Ping",
+                        "Ping makes a quick check to ensure that each unit is still present");
+  btnIdentify = AddToolItem(
+      tbMain, "btnIdentify", "Identify Unit",
+      "Make the indicator lamps of the unit blink, so that the unit can be found on the wall");
+  btnUpdateWirelessGatewayCache = AddToolItem(tbMain, "btnUpdateWirelessGatewayCache", "Update",
+                                              "Update cached list of wireless units");
   tbMain->addSeparator();
-  btnAddUnitToDatabase =
-      AddToolItem(tbMain, "btnAddUnitToDatabase", "&Add Unit to DB", "Add Unit from Network to Database");
+  btnAddUnitToDatabase = AddToolItem(tbMain, "btnAddUnitToDatabase", "&Add Unit to DB",
+                                     "Add Unit from Network to Database");
   btnReaddressToMatchDatabase =
       AddToolItem(tbMain, "btnReaddressToMatchDatabase", "Set Address to DB",
-                  "Readdress the selected Unit to match the database either by Serial Number or by Compatible Unit Type");
-  btnMatchSerials =
-      AddToolItem(tbMain, "btnMatchSerials", "Match Serials", "Readdress all units that have matching Database units");
+                  "Readdress the selected Unit to match the database either by Serial Number or by "
+                  "Compatible Unit Type");
+  btnMatchSerials = AddToolItem(tbMain, "btnMatchSerials", "Match Serials",
+                                "Readdress all units that have matching Database units");
   tbMain->addSeparator();
   btnEditUnit = AddToolItem(tbMain, "btnEditUnit", "Edit Unit", "");
   btnVolts = AddToolItem(tbMain, "btnVolts", "Voltages", "Check all unit Voltages");
-  btnUnravel = AddToolItem(tbMain, "btnUnravel", "Unravel", "Unravelling ensures each unit has a unique address");
+  btnUnravel = AddToolItem(tbMain, "btnUnravel", "Unravel",
+                           "Unravelling ensures each unit has a unique address");
   btnReaddress = AddToolItem(tbMain, "btnReaddress", "Set Address", "Readdress Unit");
   btnTransferProgramming = AddToolItem(tbMain, "btnTransferProgramming", "All Units to DB",
                                        "Transfer Unit Programming from Network to Database");
-  btnSingleUnitProgrammingToDatabase = AddToolItem(tbMain, "btnSingleUnitProgrammingToDatabase", "Unit to DB",
-                                                   "Transfer Unit Programming from Network to Database");
-  btnMakeNetwork = AddToolItem(tbMain, "btnMakeNetwork", "Make Network",
-                               "Using the currently selected Bridge create a Network in the current project to "
-                               "support the  Network this bridge provides access to");
+  btnSingleUnitProgrammingToDatabase =
+      AddToolItem(tbMain, "btnSingleUnitProgrammingToDatabase", "Unit to DB",
+                  "Transfer Unit Programming from Network to Database");
+  btnMakeNetwork =
+      AddToolItem(tbMain, "btnMakeNetwork", "Make Network",
+                  "Using the currently selected Bridge create a Network in the current project to "
+                  "support the  Network this bridge provides access to");
   btnCreateDB = AddToolItem(tbMain, "btnCreateDB", "Snapshot ", "");
   btnIdentify->setVisible(false);
   btnIdentify->setEnabled(false);
   btnVolts->setVisible(false);
   btnCreateDB->setVisible(false);
-  for (QAction* item : {btnAddUnitToDatabase, btnReaddressToMatchDatabase, btnReaddress, btnTransferProgramming,
-                        btnSingleUnitProgrammingToDatabase, btnMakeNetwork})
+  for (QAction* item : {btnAddUnitToDatabase, btnReaddressToMatchDatabase, btnReaddress,
+                        btnTransferProgramming, btnSingleUnitProgrammingToDatabase, btnMakeNetwork})
     item->setEnabled(false);
   layout->addWidget(tbMain);
 
@@ -280,10 +289,11 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   lsvUnits->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lsvUnits->setUniformRowHeights(true);
   lsvUnits->setItemDelegate(new THtmlCellDelegate(lsvUnits));
-  QStringList captions = {"Unit Type", "Serial No.", "Address", "Part Name", "Prim Application",
-                          "Sec Application", "Exists in Database"};
+  QStringList captions = {"Unit Type",        "Serial No.",      "Address",           "Part Name",
+                          "Prim Application", "Sec Application", "Exists in Database"};
   for (int group = 1; group <= 12; ++group) captions << QString("Group %1").arg(group);
-  captions << "Firmware" << "Network Specific";
+  captions << "Firmware"
+           << "Network Specific";
   lsvUnits->setHeaderLabels(captions);
   lsvUnits->setColumnWidth(0, 70);
   lsvUnits->setColumnWidth(1, 90);
@@ -300,7 +310,8 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   layout->addLayout(body, 1);
 
   connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this, [this] { lsvUnitsChange(); });
-  connect(lsvUnits->header(), &QHeaderView::sectionResized, this, [this] { lsvUnitsColumnSized(); });
+  connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
+          [this] { lsvUnitsColumnSized(); });
   lsvUnits->installEventFilter(this);
   LoadColumnWidths();
   SortByAddress();
@@ -347,7 +358,8 @@ void TfrmPhysicalUnitsDisplay::SortByAddress() {
 void TfrmPhysicalUnitsDisplay::lsvUnitsChange() {
   const int selected = static_cast<int>(lsvUnits->selectedItems().size());
   btnAddUnitToDatabase->setEnabled(selected > 0);
-  for (QAction* item : {btnReaddressToMatchDatabase, btnReaddress, btnSingleUnitProgrammingToDatabase, btnEditUnit})
+  for (QAction* item :
+       {btnReaddressToMatchDatabase, btnReaddress, btnSingleUnitProgrammingToDatabase, btnEditUnit})
     item->setEnabled(selected == 1);
   TZarnUnit* unit = selected == 1 ? UnitOfRow(lsvUnits->selectedItems().front()) : nullptr;
   if (unit) {
@@ -450,7 +462,8 @@ void TddPhysicalUnitsDisplay::BindControls() {
     Commands.Snapshot();
     LastTransferDone = Commands.LastTransferDone;
   });
-  QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(), [this] { EditUnit(); });
+  QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(),
+                   [this] { EditUnit(); });
   form->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->btnReaddress->setText("Readdress");
@@ -458,10 +471,11 @@ void TddPhysicalUnitsDisplay::BindControls() {
     form->lsvUnits->setColumnWidth(6, 105);
     return;
   }
-  for (QAction* item : {form->btnUnravel, form->btnScanForNew, form->btnPing, form->btnAddUnitToDatabase,
-                        form->btnReaddressToMatchDatabase, form->btnMatchSerials, form->btnTransferProgramming,
-                        form->btnSingleUnitProgrammingToDatabase, form->btnMakeNetwork,
-                        form->btnUpdateWirelessGatewayCache})
+  for (QAction* item :
+       {form->btnUnravel, form->btnScanForNew, form->btnPing, form->btnAddUnitToDatabase,
+        form->btnReaddressToMatchDatabase, form->btnMatchSerials, form->btnTransferProgramming,
+        form->btnSingleUnitProgrammingToDatabase, form->btnMakeNetwork,
+        form->btnUpdateWirelessGatewayCache})
     item->setVisible(false);
   form->btnCreateDB->setVisible(true);
   form->btnRescanNetwork->setText("Scan Zarn");
@@ -504,9 +518,11 @@ void TddPhysicalUnitsDisplay::UpdateGroupColumns() {
   QStringList captions;
   for (int column = 0; column < 7; ++column) captions << header->text(column);
   for (int group = 1; group <= groups; ++group) captions << QString("Group %1").arg(group);
-  captions << "Firmware" << "Network Specific";
+  captions << "Firmware"
+           << "Network Specific";
   std::vector<int> widths;
-  for (int column = 0; column < list->columnCount(); ++column) widths.push_back(list->columnWidth(column));
+  for (int column = 0; column < list->columnCount(); ++column)
+    widths.push_back(list->columnWidth(column));
   list->setHeaderLabels(captions);
   for (int column = 0; column < 7 + 12; ++column) list->setColumnWidth(column, widths[column]);
   for (int column = 7 + 12; column < 7 + groups; ++column) list->setColumnWidth(column, 80);
@@ -514,8 +530,8 @@ void TddPhysicalUnitsDisplay::UpdateGroupColumns() {
 
 void TddPhysicalUnitsDisplay::UpdateHeading() {
   if (TfrmPhysicalUnitsDisplay* form = Display())
-    form->lblHeading->setText(
-        QString::fromStdString("Units on Network (" + std::to_string(Network->PhysicalUnits->GetCount()) + ")"));
+    form->lblHeading->setText(QString::fromStdString(
+        "Units on Network (" + std::to_string(Network->PhysicalUnits->GetCount()) + ")"));
 }
 
 void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row, bool update) {
@@ -537,7 +553,8 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   TZarnInstallation* installation = InstallationOf(Network);
   TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
   const std::string type = unit->GetUnitType();
-  const std::string description = catalog ? catalog->GetUnitTypeDescription(type, catalogNumber) : std::string();
+  const std::string description =
+      catalog ? catalog->GetUnitTypeDescription(type, catalogNumber) : std::string();
   std::vector<std::string> cells;
   if (conflict)
     cells.push_back("Unit Address Conflict - Unravel Required " + description);
@@ -549,7 +566,8 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
     cells.push_back(type);
   cells.push_back(FormatUnitSerialNumber(unit));
   const std::string decimal = unit->Address->GetDecimalText();
-  cells.push_back(decimal == "Undefined" ? decimal : decimal + " (" + unit->Address->GetHexText() + ")");
+  cells.push_back(decimal == "Undefined" ? decimal
+                                         : decimal + " (" + unit->Address->GetHexText() + ")");
   cells.push_back(unit->GetUnitName());
   for (const std::string& name : {unit->GetApplicationName(), unit->GetApplication2Name()})
     cells.push_back(name == UnusedText ? Silver("Unused") : name);
@@ -563,7 +581,8 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   for (int slot = 0; slot < groupColumns; ++slot) {
     TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
     if (group && unit->IsGroupSlotUsed(slot) && group->GetAddress() != 255) {
-      const bool secondary = unit->GetApplication2() && group->GetApplication() == unit->GetApplication2();
+      const bool secondary =
+          unit->GetApplication2() && group->GetApplication() == unit->GetApplication2();
       cells.push_back((secondary ? "(S) " : "") + group->GetTagName());
     } else {
       cells.push_back(Silver("Unused"));
@@ -573,7 +592,8 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   cells.push_back(!Network->HasWirelessUnit() && unit->Voltage != 0
                       ? "Voltage=" + UnitVoltageText(unit->Voltage)
                       : std::string());
-  for (size_t column = 0; column < cells.size() && static_cast<int>(column) < list->columnCount(); ++column) {
+  for (size_t column = 0; column < cells.size() && static_cast<int>(column) < list->columnCount();
+       ++column) {
     std::string text = cells[column];
     if (unit->NewlyFound || conflict) text = Bold(text);
     if (conflict) text = ColourHtmlText(text, clRed);
@@ -591,7 +611,8 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
           int& Depth;
           ~TEnd() { --Depth; }
         } end{HandlerDepth};
-        UnitStateChanged(unit, messageClass && messageClass->InheritsFrom(TObjectDestroyedMessage::StaticClass()));
+        UnitStateChanged(unit, messageClass && messageClass->InheritsFrom(
+                                                   TObjectDestroyedMessage::StaticClass()));
       },
       true);
   Subscriptions.push_back(subscriber);
@@ -715,7 +736,8 @@ void TddPhysicalUnitsDisplay::ReaddressDatabaseUnit() {
   if (!Browser || !Browser->ListView) return;
   const QList<QTreeWidgetItem*> selected = Browser->ListView->selectedItems();
   if (selected.isEmpty()) return;
-  if (auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(selected.front()))) manager->Readdress();
+  if (auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(selected.front())))
+    manager->Readdress();
 }
 
 bool TddPhysicalUnitsDisplay::IsNetworkUnitEdited() { return Commands.IsNetworkUnitEdited(); }
@@ -753,7 +775,8 @@ void TddPhysicalUnitsDisplay::EditUnit() {
   }
   if (!TZarnUnitGUIAgent::OpenUnitEditor(unit)) return;
   if (TApplicationManager* manager = CurrentApplicationManager())
-    if (auto* editor = dynamic_cast<TddZarnUnit*>(manager->FindDirector(unit))) editor->Browser = Browser;
+    if (auto* editor = dynamic_cast<TddZarnUnit*>(manager->FindDirector(unit)))
+      editor->Browser = Browser;
 }
 
 // --- the scan
@@ -768,7 +791,8 @@ void TddPhysicalUnitsDisplay::LeaveBusyState() {
 void TddPhysicalUnitsDisplay::Closing() {
   if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
   LeaveBusyState();
-  if (!Legacy() && !Network->AddressConflicts.empty() && ShowNumberedMessage(7092) == 1) UnravelConflicts();
+  if (!Legacy() && !Network->AddressConflicts.empty() && ShowNumberedMessage(7092) == 1)
+    UnravelConflicts();
 }
 
 void TddPhysicalUnitsDisplay::ScanNetwork() {
@@ -777,7 +801,8 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
   TNetworkInterface* link = Network->GetInterface();
   const std::string port = link ? link->InterfaceAddress->GetAsString() : std::string();
   if (NetworkOnlyMode()) {
-    if (TBooleanPreference* item = TobrinPreferences().AutoInvokeMacroFunctionDialog) item->Value = true;
+    if (TBooleanPreference* item = TobrinPreferences().AutoInvokeMacroFunctionDialog)
+      item->Value = true;
     try {
       Network->LoadWith({"NetworkClose"});
     } catch (const EQaldoNetFailedToCloseOperationInProgress&) {
@@ -837,12 +862,15 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
       // The gateway needs a moment after the check before the scan.
       plat::Sleep(200);
     }
-    auto* synchroniser = dynamic_cast<TZarnNetworkSynchroniser*>(Network->Synchroniser->GetObject());
+    auto* synchroniser =
+        dynamic_cast<TZarnNetworkSynchroniser*>(Network->Synchroniser->GetObject());
     if (!synchroniser) {
-      synchroniser = New<TZarnNetworkSynchroniser>(Network, Network->TCustomKeshObject::GetWorkSpace());
+      synchroniser =
+          New<TZarnNetworkSynchroniser>(Network, Network->TCustomKeshObject::GetWorkSpace());
       Network->Synchroniser->SetObject(synchroniser);
     }
-    synchroniser->OnSyncMessage = [this](TZarnNetworkSynchroniser* sender, TZarnNetworkSynchroniserMessage report) {
+    synchroniser->OnSyncMessage = [this](TZarnNetworkSynchroniser* sender,
+                                         TZarnNetworkSynchroniserMessage report) {
       ScanProgress(sender, report);
     };
     struct TDetach {
@@ -892,9 +920,10 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
       break;
     case smUnitFound: {
       ++ScanRetrievedCount;
-      ShowWait("Retrieving unit " + std::to_string(ScanRetrievedCount) + " of " + std::to_string(ScanUnitCount));
-      TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(Network->TCustomKeshObject::GetWorkSpace(), status->UnitType,
-                                                        status->FirmwareVersion);
+      ShowWait("Retrieving unit " + std::to_string(ScanRetrievedCount) + " of " +
+               std::to_string(ScanUnitCount));
+      TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(Network->TCustomKeshObject::GetWorkSpace(),
+                                                        status->UnitType, status->FirmwareVersion);
       Network->PhysicalUnits->Add(unit);
       unit->SetPhysical(true);
       unit->SetUnitType(UpperCase(status->UnitType));
@@ -929,8 +958,7 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
       }
       RefreshUnitList();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1021,7 +1049,8 @@ void TddPhysicalUnitsDisplay::RefreshPhysicalUnit(TZarnUnit* unit) {
   TUpdateScope<TZarnUnit> update(unit);
   unit->LoadWith({"ResyncUnitQuick"});
   unit->LoadWith({"PhysicalApplication"});
-  if (!unit->IsBridgeOrGateway() && !unit->IsComputerInterface()) unit->LoadWith({"PhysicalGroups"});
+  if (!unit->IsBridgeOrGateway() && !unit->IsComputerInterface())
+    unit->LoadWith({"PhysicalGroups"});
   unit->LoadWith({"NetVoltage"});
 }
 
@@ -1029,7 +1058,8 @@ void TddPhysicalUnitsDisplay::ScanForNewUnits() {
   if (!Network) return;
   TApplicationManager* manager = CurrentApplicationManager();
   if (manager) manager->ShowWaitForm("Scanning for new units", true);
-  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) Network->PhysicalUnits->UnitAt(i)->SetNewlyFound(false);
+  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+    Network->PhysicalUnits->UnitAt(i)->SetNewlyFound(false);
   try {
     Network->LoadWith({"SyncNetworkForNewUnits"});
   } catch (const EQaldoCommandError&) {
@@ -1116,43 +1146,89 @@ void TddPhysicalUnitsDisplay::BeforeDestruction() {
 
 void InitialisePhysicalUnitsMessages() {
   RegisterDialogMessageTable({
-      {3050, dtError, "The port defined for the Network, %1, does not exist, cannot scan the Network", {},
+      {3050,
+       dtError,
+       "The port defined for the Network, %1, does not exist, cannot scan the Network",
+       {},
        {"Change the COM Port that is defined for the Network"}},
       {3051, dtError, "Network failed to open", {}, {}},
       {52123, dtError, "Scan failed, please check interface setup", {}, {}},
       {22920, dtError, "A Network Sync is already in progress", {}, {}},
-      {22921, dtError, "Attempt to open a network via a Bridge, but the proposed unit is not a Bridge, cannot open",
-       {}, {}},
+      {22921,
+       dtError,
+       "Attempt to open a network via a Bridge, but the proposed unit is not a Bridge, cannot open",
+       {},
+       {}},
       {41921, dtError, "Attempt to open a Network failed, MMI was unsuccessful", {}, {}},
-      {3085, dtError, "Cannot scan Network. Path to this bridged Network may not be valid.", {}, {}},
+      {3085,
+       dtError,
+       "Cannot scan Network. Path to this bridged Network may not be valid.",
+       {},
+       {}},
       {3086, dtError, "Failed to open Network", {}, {}},
-      {7092, dtError, "Units with duplicate Unit Addresses were found. Do you want to resolve this conflict?",
-       {"Yes", "No"}, {}},
-      {4033, dtConfirmation, "The network has been unravelled, do you want to Scan the Network now?",
-       {"Yes", "No"}, {}},
+      {7092,
+       dtError,
+       "Units with duplicate Unit Addresses were found. Do you want to resolve this conflict?",
+       {"Yes", "No"},
+       {}},
+      {4033,
+       dtConfirmation,
+       "The network has been unravelled, do you want to Scan the Network now?",
+       {"Yes", "No"},
+       {}},
       {3076, dtInformation, "An unravel is not required", {}, {}},
       {3082, dtError, "Unravel failed", {}, {}},
-      {41919, dtInformation, "The Network has been scanned for new units, %1 new units were found", {}, {}},
-      {3078, dtInformation,
-       "Wireless Gateway Cache was updated. Please rescan the network in approximately 50 seconds.", {}, {}},
+      {41919,
+       dtInformation,
+       "The Network has been scanned for new units, %1 new units were found",
+       {},
+       {}},
+      {3078,
+       dtInformation,
+       "Wireless Gateway Cache was updated. Please rescan the network in approximately 50 seconds.",
+       {},
+       {}},
       {3079, dtError, "Wireless Gateway unit not found. Please scan the network first.", {}, {}},
-      {3080, dtInformation, "Cannot access Wireless Gateway to update the list of cached units", {}, {}},
-      {3081, dtConfirmation,
-       "Update cache of the Wireless Gateway? This will enable reliable rescanning of wireless network.",
-       {"Yes", "No"}, {}},
+      {3080,
+       dtInformation,
+       "Cannot access Wireless Gateway to update the list of cached units",
+       {},
+       {}},
+      {3081,
+       dtConfirmation,
+       "Update cache of the Wireless Gateway? This will enable reliable rescanning of wireless "
+       "network.",
+       {"Yes", "No"},
+       {}},
       {22919, dtError, "Failed to check for duplicate units, network isnt communicating", {}, {}},
-      {3053, dtConfirmation, "Serial Number not found in Database, Readdress by selecting from compatible units",
-       {"Yes", "No"}, {}},
-      {3054, dtConfirmation, "OK to re-address unit based on Database Unit Match by Serial Number", {"Yes", "No"},
+      {3053,
+       dtConfirmation,
+       "Serial Number not found in Database, Readdress by selecting from compatible units",
+       {"Yes", "No"},
+       {}},
+      {3054,
+       dtConfirmation,
+       "OK to re-address unit based on Database Unit Match by Serial Number",
+       {"Yes", "No"},
        {}},
       {3058, dtConfirmation, "Scan Complete but Unravel required, Unravel now", {"Yes", "No"}, {}},
-      {3062, dtConfirmation, "Unit was readdressed, Transfer programming from the Database to the Network?",
-       {"Yes", "No"}, {}},
-      {33061, dtConfirmation, "Add all units found on the Network to the Database", {"Yes", "No"}, {}},
+      {3062,
+       dtConfirmation,
+       "Unit was readdressed, Transfer programming from the Database to the Network?",
+       {"Yes", "No"},
+       {}},
+      {33061,
+       dtConfirmation,
+       "Add all units found on the Network to the Database",
+       {"Yes", "No"},
+       {}},
       {2039, dtError, "Selected Unit is not in the Database, add it now?", {"Yes", "No"}, {}},
-      {4034, dtConfirmation,
-       "Do you want to retrieve Groups from all Units, this will enable the software to work \"live\" with Groups",
-       {"Yes", "No"}, {}},
+      {4034,
+       dtConfirmation,
+       "Do you want to retrieve Groups from all Units, this will enable the software to work "
+       "\"live\" with Groups",
+       {"Yes", "No"},
+       {}},
   });
 }
 

@@ -124,7 +124,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
 
   // The scan and its companions.
   void ScanNetwork();
-  void ScanProgress(TZarnNetworkSynchroniser* synchroniser, const TZarnNetworkSynchroniserMessage& report);
+  void ScanProgress(TZarnNetworkSynchroniser* synchroniser,
+                    const TZarnNetworkSynchroniserMessage& report);
   std::string CheckDuplicates();
   void DuplicateCheckProgress(const std::string& line);
   void Unravel();

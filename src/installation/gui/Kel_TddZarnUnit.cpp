@@ -228,13 +228,11 @@ void TddZarnUnit::UnlockSessionsAfterFailure() {
   try {
     if (unit->HasNetworkSession() && network && network->LiveLock.Held)
       Request(unit, false, {"ProgrammingUnlock", "CancellingChanges"});
-  } catch (...) {
-  }
+  } catch (...) {}
   try {
     if (unit->HasDatabaseSession() && network && network->DatabaseLock.Held)
       Request(unit, false, {"ProgrammingUnlock", "Database"});
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TddZarnUnit::FailLoad() {
@@ -520,8 +518,7 @@ void TddZarnUnit::Save(bool close) {
       if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
       if (toDatabase && unit->HasDatabaseSession())
         Request(unit, false, {"ProgrammingUnlock", "Database"});
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   delete where;
   if (project) project->EndSaveBatch();

@@ -25,8 +25,8 @@
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKelToolbox.h"
 
-const char* const NetworkTypeTexts[7] = {"Serial",         "Nbx",           "Etherlite", "Socket",
-                                         "Bridge - Wired", "Bridge - Wireless", "DORN"};
+const char* const NetworkTypeTexts[7] = {
+    "Serial", "Nbx", "Etherlite", "Socket", "Bridge - Wired", "Bridge - Wireless", "DORN"};
 
 namespace {
 
@@ -50,7 +50,8 @@ T* ItemObject(const QComboBox* box) {
 QVariant ObjectData(void* object) { return QVariant::fromValue(object); }
 
 bool IsWholeNumber(const std::string& text, long long highest) {
-  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 18 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   return std::stoll(text) <= highest;
 }
@@ -58,8 +59,8 @@ bool IsWholeNumber(const std::string& text, long long highest) {
 // The telephone interface's edits take digits, letters and the characters of its log-in
 // syntax.
 bool DornCharacter(QChar c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ':' || c == '!' ||
-         c == '&' || c == ',' || c == '@';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ':' ||
+         c == '!' || c == '&' || c == ',' || c == '@';
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ bool IsWirelessGatewayCode(const std::string& code) {
   using namespace UnitCodes;
   for (const char* gateway : GatewayWiredCodes)
     if (SameText(code, gateway)) return true;
-  for (const char* gateway : {GatewayWireless, GatewayWirelessFar, GatewayWirelessPlus, GatewayWirelessPlusFar})
+  for (const char* gateway :
+       {GatewayWireless, GatewayWirelessFar, GatewayWirelessPlus, GatewayWirelessPlusFar})
     if (SameText(code, gateway)) return true;
   return false;
 }
@@ -84,8 +86,8 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Add Network");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(440, 400);
-  const TWhiteTop top = MakeWhiteTop(this, 440, 64, "lblDescription2", "Add new Network", "lblLongDescription",
-                                     "Please enter new network details");
+  const TWhiteTop top = MakeWhiteTop(this, 440, 64, "lblDescription2", "Add new Network",
+                                     "lblLongDescription", "Please enter new network details");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
@@ -141,7 +143,8 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   MakeLabel("lblAdvanced", "Advanced", tsDorn, {8, 118, 110, 16});
   MakeLabel("lblModemInit", "Modem Init String", tsDorn, {8, 142, 110, 16});
   edtModemInit = MakeControl<QLineEdit>("edtModemInit", tsDorn, {120, 138, 270, 22});
-  for (QLineEdit* edit : {edtDornNumber, edtDornUsername, edtDornPassword, edtModemInit}) edit->installEventFilter(this);
+  for (QLineEdit* edit : {edtDornNumber, edtDornUsername, edtDornPassword, edtModemInit})
+    edit->installEventFilter(this);
 
   btnOK = MakeButton("btnOK", "OK", this, {195, 364, 75, 25});
   btnOK->setDefault(true);
@@ -156,7 +159,8 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
       FillBridgeTypes();
     }
   });
-  connect(cmbTransitNetwork, &QComboBox::currentIndexChanged, this, [this] { UpdateBridgeControls(); });
+  connect(cmbTransitNetwork, &QComboBox::currentIndexChanged, this,
+          [this] { UpdateBridgeControls(); });
   connect(chkAddBridge, &QCheckBox::clicked, this, [this] { UpdateBridgeControls(); });
   connect(cmbBridge, &QComboBox::currentIndexChanged, this, [this] { UpdateBridgeTypeState(); });
   LoadFormPicture(this, "FormIcons", "INSTDEF");
@@ -166,7 +170,8 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
 void TfrmAddNetwork::SetInitialType(int type) {
   InitialType = type;
   const QSignalBlocker blocker(cmbNetworkType);
-  const QString text = QString::fromStdString(Trim(type >= 0 && type < 7 ? NetworkTypeTexts[type] : ""));
+  const QString text =
+      QString::fromStdString(Trim(type >= 0 && type < 7 ? NetworkTypeTexts[type] : ""));
   cmbNetworkType->setCurrentIndex(cmbNetworkType->findText(text, Qt::MatchFixedString));
 }
 
@@ -200,7 +205,8 @@ void TfrmAddNetwork::TypeChanged() {
   if (CurrentType == 6) pcNetworkType->setCurrentWidget(tsDorn);
   if (IsBridgeType(CurrentType)) {
     pcNetworkType->setCurrentWidget(tsBridge);
-    if (EditMode && EditedNetwork && IsBridgeType(EditedNetwork->GetInterface()->GetInterfaceType())) {
+    if (EditMode && EditedNetwork &&
+        IsBridgeType(EditedNetwork->GetInterface()->GetInterfaceType())) {
       CanAddBridge = false;
     } else {
       // Only another network can carry the bridge.
@@ -222,16 +228,21 @@ void TfrmAddNetwork::FillTransitNetworks() {
     for (int i = 0; Project && i < Project->Networks->GetCount(); ++i) {
       TZarnNetwork* network = Project->Networks->NetworkAt(i);
       if (network == EditedNetwork) continue;
-      if (CurrentType == WirelessBridgeType && network->HasWirelessUnit() && network->Units->GetCount() > 0) continue;
+      if (CurrentType == WirelessBridgeType && network->HasWirelessUnit() &&
+          network->Units->GetCount() > 0)
+        continue;
       if (network->GetNetworkNumber() == TransitNumber) selected = cmbTransitNetwork->count();
-      cmbTransitNetwork->addItem(QString::fromStdString(network->GetTagName()), ObjectData(network));
+      cmbTransitNetwork->addItem(QString::fromStdString(network->GetTagName()),
+                                 ObjectData(network));
     }
     cmbTransitNetwork->setCurrentIndex(selected);
   }
   UpdateBridgeControls();
 }
 
-TZarnNetwork* TfrmAddNetwork::SelectedTransitNetwork() const { return ItemObject<TZarnNetwork>(cmbTransitNetwork); }
+TZarnNetwork* TfrmAddNetwork::SelectedTransitNetwork() const {
+  return ItemObject<TZarnNetwork>(cmbTransitNetwork);
+}
 TZarnUnit* TfrmAddNetwork::SelectedBridgeUnit() const { return ItemObject<TZarnUnit>(cmbBridge); }
 
 void TfrmAddNetwork::UpdateBridgeControls() {
@@ -239,7 +250,8 @@ void TfrmAddNetwork::UpdateBridgeControls() {
   chkAddBridge->setEnabled(transit && CanAddBridge);
   cmbBridge->setEnabled(chkAddBridge->isChecked() && transit && CanAddBridge);
   if (!cmbBridge->isEnabled()) chkAddBridge->setChecked(false);
-  const bool wireless = CurrentType == WirelessBridgeType || (transit && transit->HasWirelessUnit());
+  const bool wireless =
+      CurrentType == WirelessBridgeType || (transit && transit->HasWirelessUnit());
   chkAddBridge->setText(wireless ? "Add Wireless Gateway" : "Add Bridge");
   if (transit) {
     FillBridges();
@@ -263,10 +275,12 @@ void TfrmAddNetwork::FillBridges() {
       for (TZarnUnit* unit : BridgeUnits ? *BridgeUnits : std::vector<TZarnUnit*>{}) {
         if (unit->GetNetwork() != transit) continue;
         if (BridgeAddress == 0 && !Listable(unit->GetUnitType(), transitWireless)) continue;
-        if (unit->GetUnitAddress() == BridgeAddress && BridgeAddress != 0) selected = cmbBridge->count();
-        cmbBridge->addItem(QString::fromStdString(transit->GetTagName() + " - " + unit->GetTagName() + " - " +
-                                                  std::to_string(unit->GetUnitAddress())),
-                           ObjectData(unit));
+        if (unit->GetUnitAddress() == BridgeAddress && BridgeAddress != 0)
+          selected = cmbBridge->count();
+        cmbBridge->addItem(
+            QString::fromStdString(transit->GetTagName() + " - " + unit->GetTagName() + " - " +
+                                   std::to_string(unit->GetUnitAddress())),
+            ObjectData(unit));
       }
       cmbBridge->addItem(NewUnitText, ObjectData(nullptr));
       cmbBridge->setCurrentIndex(selected);
@@ -276,7 +290,8 @@ void TfrmAddNetwork::FillBridges() {
 }
 
 void TfrmAddNetwork::UpdateBridgeTypeState() {
-  cmbBridgeType->setEnabled(chkAddBridge->isChecked() && cmbBridge->currentText() == NewUnitText && CanAddBridge);
+  cmbBridgeType->setEnabled(chkAddBridge->isChecked() && cmbBridge->currentText() == NewUnitText &&
+                            CanAddBridge);
 }
 
 void TfrmAddNetwork::FillBridgeTypes() {
@@ -289,8 +304,8 @@ void TfrmAddNetwork::FillBridgeTypes() {
     TUnitType* type = catalog->Units->GetItem(i);
     const std::string code = type->UnitCode->GetAsString();
     const QString number = QString::fromStdString(type->CatalogNumber->GetAsString());
-    if (TQaldoUnitCatalog::IsBridgeUnitType(code) && cmbBridgeType->findText(number, Qt::MatchExactly) < 0 &&
-        Listable(code, transitWireless))
+    if (TQaldoUnitCatalog::IsBridgeUnitType(code) &&
+        cmbBridgeType->findText(number, Qt::MatchExactly) < 0 && Listable(code, transitWireless))
       cmbBridgeType->addItem(number);
   }
   cmbBridgeType->setCurrentIndex(cmbBridgeType->count() - 1);
@@ -313,18 +328,23 @@ bool TfrmAddNetwork::Validate() {
       return Refuse("Network with this name already exists", 1008, edtName);
   }
   const int type = NetworkTypeOfText(cmbNetworkType->currentText().toStdString());
-  if (type == 0 && cmbAddress->currentText().isEmpty()) return Refuse("No Serial Port Selected", 1004, cmbAddress);
-  if (type >= 1 && type <= 3 && !ipEditAddress->IsValid()) return Refuse("Invalid IP Address", 1005, ipEditAddress);
+  if (type == 0 && cmbAddress->currentText().isEmpty())
+    return Refuse("No Serial Port Selected", 1004, cmbAddress);
+  if (type >= 1 && type <= 3 && !ipEditAddress->IsValid())
+    return Refuse("Invalid IP Address", 1005, ipEditAddress);
   if (IsBridgeType(type) && cmbTransitNetwork->count() == 0)
     return Refuse("No network available to join bridge network to", 1006, cmbTransitNetwork);
   if (IsBridgeType(type) && !SelectedTransitNetwork())
     return Refuse("Transit Network must be selected", 1007, cmbTransitNetwork);
   if (type == 6) {
-    if (cmbModemAddress->currentText().isEmpty()) return Refuse("No Serial Port Selected", 1004, cmbModemAddress);
-    if (edtDornNumber->text().isEmpty()) return Refuse("No Phone Number entered", 1009, edtDornNumber);
+    if (cmbModemAddress->currentText().isEmpty())
+      return Refuse("No Serial Port Selected", 1004, cmbModemAddress);
+    if (edtDornNumber->text().isEmpty())
+      return Refuse("No Phone Number entered", 1009, edtDornNumber);
     const std::string user = edtDornUsername->text().toStdString();
     if (user.empty()) return Refuse("No User ID entered", 1010, edtDornUsername);
-    if (!IsWholeNumber(user, 9999)) return Refuse("User ID must be a 1 to 4 digit number", 1011, edtDornUsername);
+    if (!IsWholeNumber(user, 9999))
+      return Refuse("User ID must be a 1 to 4 digit number", 1011, edtDornUsername);
     const std::string code = edtDornPassword->text().toStdString();
     if (code.size() < 4 || code.size() > 8 || !IsWholeNumber(code, 99999999))
       return Refuse("Pass Code must be a 4 to 8 digit number", 1012, edtDornPassword);
@@ -337,9 +357,7 @@ void TfrmAddNetwork::btnOKClick() {
   NetworkName = edtName->text().toStdString();
   NetworkType = NetworkTypeOfText(cmbNetworkType->currentText().toStdString());
   switch (NetworkType) {
-    case 0:
-      InterfaceAddress = UpperCase(Trim(cmbAddress->currentText().toStdString()));
-      break;
+    case 0: InterfaceAddress = UpperCase(Trim(cmbAddress->currentText().toStdString())); break;
     case 1:
     case 2:
     case 3:
@@ -350,13 +368,11 @@ void TfrmAddNetwork::btnOKClick() {
     case 5: {
       TZarnUnit* unit = SelectedBridgeUnit();
       const int32_t bridge = unit ? unit->GetUnitAddress() : Project->NextFreeNetworkNumber();
-      InterfaceAddress =
-          std::to_string(SelectedTransitNetwork()->GetNetworkNumber()) + "/p/" + std::to_string(bridge);
+      InterfaceAddress = std::to_string(SelectedTransitNetwork()->GetNetworkNumber()) + "/p/" +
+                         std::to_string(bridge);
       break;
     }
-    case 6:
-      InterfaceAddress = cmbModemAddress->currentText().toStdString();
-      break;
+    case 6: InterfaceAddress = cmbModemAddress->currentText().toStdString(); break;
   }
   accept();
 }

@@ -10,10 +10,9 @@
 TfrmApplication::TfrmApplication(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Add Application");
   constexpr int width = 400;
-  MakeDialogBand(this, width, "lblDescription2", "Add a new Application",
-                 "lblLongDescription",
-                 "Add a new Application to the currently selected Network. ",
-                 lblDescription2, lblLongDescription, imgGraphic);
+  MakeDialogBand(this, width, "lblDescription2", "Add a new Application", "lblLongDescription",
+                 "Add a new Application to the currently selected Network. ", lblDescription2,
+                 lblLongDescription, imgGraphic);
   lblApplication = MakeLabel("lblApplication", "Application Address", this, {16, 78, 150, 18});
   cmbApplication = MakeControl<QComboBox>("cmbApplication", this, {170, 75, 90, 22});
   lblName = MakeLabel("lblName", "Application Name", this, {16, 110, 150, 18});

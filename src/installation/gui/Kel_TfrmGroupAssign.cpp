@@ -12,7 +12,8 @@
 
 namespace {
 
-QTreeWidget* MakeHiddenList(const char* name, QWidget* parent, int top, const QStringList& columns) {
+QTreeWidget* MakeHiddenList(const char* name, QWidget* parent, int top,
+                            const QStringList& columns) {
   auto* list = MakeControl<QTreeWidget>(name, parent, {8, top, 300, 80});
   list->setHeaderLabels(columns);
   list->setRootIsDecorated(false);
@@ -20,7 +21,8 @@ QTreeWidget* MakeHiddenList(const char* name, QWidget* parent, int top, const QS
   return list;
 }
 
-QPushButton* MakeHiddenButton(const char* name, const char* text, QWidget* parent, int left, int top) {
+QPushButton* MakeHiddenButton(const char* name, const char* text, QWidget* parent, int left,
+                              int top) {
   auto* button = MakeControl<QPushButton>(name, parent, {left, top, 75, 25});
   button->setText(text);
   button->setEnabled(false);
@@ -33,8 +35,8 @@ TfrmGroupAssign::TfrmGroupAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Group Assign");
   constexpr int width = 400;
   MakeDialogBand(this, width, "lblHeading1", "Add a new Group", "lblHeading2",
-                 "Add a new Group to the currently selected Application",
-                 lblHeading1, lblHeading2, imgGraphic);
+                 "Add a new Group to the currently selected Application", lblHeading1, lblHeading2,
+                 imgGraphic);
   lblAddress = MakeLabel("lblAddress", "Group Address", this, {16, 78, 130, 18});
   cmbGroupAddress = MakeControl<QComboBox>("cmbGroupAddress", this, {150, 75, 90, 22});
   edtGroupAddress = MakeControl<QLineEdit>("edtGroupAddress", this, {150, 75, 90, 22});

@@ -12,8 +12,8 @@ TfrmGroupsAdd::TfrmGroupsAdd(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Add Groups");
   constexpr int width = 480;
   MakeDialogBand(this, width, "lblHeading1", "Add new Groups", "lblHeading2",
-                 "Add new Groups to the currently selected Application",
-                 lblHeading1, lblHeading2, imgGraphic);
+                 "Add new Groups to the currently selected Application", lblHeading1, lblHeading2,
+                 imgGraphic);
   grdGroups = MakeControl<TAdvStringGrid>("grdGroups", this, {16, 74, 466, 220});
   grdGroups->SetColCount(2);
   grdGroups->SetRowCount(2);
@@ -33,12 +33,13 @@ TfrmGroupsAdd::TfrmGroupsAdd(QWidget* parent) : TfrmHint(parent) {
   btnRemoveGroup->setAutoDefault(false);
   lblGroupCount = MakeLabel("lblGroupCount", "", this, {width - 136, 306, 120, 18});
   lblGroupCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  lblPasteInstructions = MakeLabel("lblPasteInstructions",
-                                   "You can also paste in group data, from Microsoft Excel.  Just create two columns, "
-                                   "the first containing group addresses, and the second containing group names.  "
-                                   "Then, simply select those two columns in Excel, copy them, and paste them into "
-                                   "the table above.",
-                                   this, {16, 334, width - 32, 66});
+  lblPasteInstructions =
+      MakeLabel("lblPasteInstructions",
+                "You can also paste in group data, from Microsoft Excel.  Just create two columns, "
+                "the first containing group addresses, and the second containing group names.  "
+                "Then, simply select those two columns in Excel, copy them, and paste them into "
+                "the table above.",
+                this, {16, 334, width - 32, 66});
   lblPasteInstructions->setWordWrap(true);
   MakeDialogButtons(this, 410, width - 16, btnOK, btnCancel, btnHelp);
   setFixedSize(width, 448);

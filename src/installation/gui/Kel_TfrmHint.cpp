@@ -77,13 +77,14 @@ void TfrmHint::AssignHelpContext(QWidget* control) {
 
 void TfrmHint::BindHelpClick(QAbstractButton* control) {
   if (!control) return;
-  connect(control, &QAbstractButton::clicked, this, &TfrmHint::HelpButtonClick, Qt::UniqueConnection);
+  connect(control, &QAbstractButton::clicked, this, &TfrmHint::HelpButtonClick,
+          Qt::UniqueConnection);
 }
 
 void TfrmHint::HelpButtonClick() { ShowHelpTopic(HelpContextOf(qobject_cast<QWidget*>(sender()))); }
 
 void ShowPlainMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                  QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
   ExecModal(box);
 }

@@ -23,7 +23,8 @@ W* MakeControl(const char* name, QWidget* parent, const QRect& geometry) {
   return widget;
 }
 
-inline QLabel* MakeLabel(const char* name, const char* text, QWidget* parent, const QRect& geometry) {
+inline QLabel* MakeLabel(const char* name, const char* text, QWidget* parent,
+                         const QRect& geometry) {
   QLabel* label = MakeControl<QLabel>(name, parent, geometry);
   label->setText(text);
   return label;

@@ -52,9 +52,10 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Unit Identifier");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(353, 168);
-  const TWhiteTop top = MakeWhiteTop(this, 353, 56, "lblDescription2", "Unit Identification", "lblLongDescription",
-                                     "Press Start to make the indicator lamps of the unit blink, so that you can "
-                                     "find the unit");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 353, 56, "lblDescription2", "Unit Identification", "lblLongDescription",
+                   "Press Start to make the indicator lamps of the unit blink, so that you can "
+                   "find the unit");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
@@ -90,7 +91,9 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   FormCreated();
 }
 
-bool TfrmIdentifyUnit::IsDINRailUnit() { return dynamic_cast<TZarnDINRailOutputUnit*>(Unit) != nullptr; }
+bool TfrmIdentifyUnit::IsDINRailUnit() {
+  return dynamic_cast<TZarnDINRailOutputUnit*>(Unit) != nullptr;
+}
 
 std::vector<std::string> TfrmIdentifyUnit::PhaseCommands(bool on) {
   const std::string network = Unit->GetNetwork()->GetAddressDecimal();
@@ -203,10 +206,14 @@ void TfrmIdentifyUnit::closeEvent(QCloseEvent* event) {
 
 void InitialiseIdentifyUnitMessages() {
   RegisterDialogMessageTable({
-      {14321, dtConfirmation,
-       "Loads attached to the unit that is being identified may go off whilst the Identification takes place, "
+      {14321,
+       dtConfirmation,
+       "Loads attached to the unit that is being identified may go off whilst the Identification "
+       "takes place, "
        "continue with identify?",
-       {"Yes", "No"}, {}, Ex(true, -1, -1)},
+       {"Yes", "No"},
+       {},
+       Ex(true, -1, -1)},
       {22123, dtError, "Failed to setup unit for identification", {"OK"}, {}},
   });
 }

@@ -37,7 +37,8 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   QFont bold = lblHeader->font();
   bold.setBold(true);
   lblHeader->setFont(bold);
-  lblDetail = MakeLabel("lblDetail", "Select from the list of available items", top, {18, 28, 330, 16});
+  lblDetail =
+      MakeLabel("lblDetail", "Select from the list of available items", top, {18, 28, 330, 16});
   imgGraphic = MakeControl<QLabel>("imgGraphic", top, {366, 6, 48, 48});
   imgGraphic->setScaledContents(true);
 
@@ -62,8 +63,10 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   connect(btnAddAll, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::AddAllAction);
   connect(btnRemove, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::RemoveAction);
   connect(btnRemoveAll, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::RemoveAllAction);
-  connect(lstAvailable, &QListWidget::itemDoubleClicked, this, &TfrmKeshObjectListSelect::AddAction);
-  connect(lstSelected, &QListWidget::itemDoubleClicked, this, &TfrmKeshObjectListSelect::RemoveAction);
+  connect(lstAvailable, &QListWidget::itemDoubleClicked, this,
+          &TfrmKeshObjectListSelect::AddAction);
+  connect(lstSelected, &QListWidget::itemDoubleClicked, this,
+          &TfrmKeshObjectListSelect::RemoveAction);
   for (TKeshListBox* list : {lstAvailable, lstSelected})
     connect(list, &QListWidget::currentRowChanged, this, &TfrmKeshObjectListSelect::UpdateButtons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -84,7 +87,8 @@ bool TfrmKeshObjectListSelect::Execute() {
   setWindowTitle(QString::fromStdString(caption));
   lblHeader->setText(QString::fromStdString(caption));
   lblDetail->setText(QString::fromStdString(
-      DetailText.empty() ? "Select from the list of available " + plat::FoldCase(ItemNoun) + "s" : DetailText));
+      DetailText.empty() ? "Select from the list of available " + plat::FoldCase(ItemNoun) + "s"
+                         : DetailText));
   lstAvailable->GetKeshListController()->SetRootLink(Available);
   lstAvailable->GetKeshListController()->SetRootLinkAsList(true);
   lstSelected->GetKeshListController()->SetRootLink(Selected);
@@ -134,7 +138,9 @@ bool TfrmKeshObjectListSelect::AtUpperLimit() const {
   return MaxSelected > 0 && Selected->GetCount() >= MaxSelected;
 }
 
-bool TfrmKeshObjectListSelect::AboveLowerLimit() const { return MinSelected < Selected->GetCount(); }
+bool TfrmKeshObjectListSelect::AboveLowerLimit() const {
+  return MinSelected < Selected->GetCount();
+}
 
 void TfrmKeshObjectListSelect::SelectLimit() {
   if (OnSelectLimit)

@@ -9,7 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmContextExplorer(parent) {
+TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent)
+    : TfrmContextExplorer(parent) {
   setObjectName("TfrmLanguageTagLbxExplorer");
   setWindowTitle("Language Tags");
   setMinimumSize(500, 300);
@@ -17,7 +18,8 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmCo
   lblContextHeader->setText("Applications and Groups");
   lblContainerHeader->setText("Tags");
   sclContainer->setWidgetResizable(true);
-  lblShowLbxGroups = MakeLabel("lblShowLbxGroups", "Only show Groups used in LBX Units", pnlContainerHeader, {});
+  lblShowLbxGroups =
+      MakeLabel("lblShowLbxGroups", "Only show Groups used in LBX Units", pnlContainerHeader, {});
   lblShowLbxGroups->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblShowLbxGroups->hide();
   chkShowLbxGroups = MakeControl<QCheckBox>("chkShowLbxGroups", pnlContainerHeader, {});
@@ -34,18 +36,22 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmCo
   pnlContainerFooter->setFixedHeight(32);
   pnlContainerMain->layout()->addWidget(pnlContainerFooter);
   pnlContainerFooter->hide();
-  lblWidthWarning = MakeLabel("lblWidthWarning", "(Red labels : too long for LBX screen)", pnlContainerFooter, {4, 8, 200, 16});
+  lblWidthWarning = MakeLabel("lblWidthWarning", "(Red labels : too long for LBX screen)",
+                              pnlContainerFooter, {4, 8, 200, 16});
   QPalette red = lblWidthWarning->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   lblWidthWarning->setPalette(red);
   lblWidthWarning->hide();
   grpContainerSave = MakeControl<QGroupBox>("grpContainerSave", pnlContainerFooter, {});
   grpContainerSave->setTitle("Save Labels");
-  chkContainerDatabase = MakeControl<QCheckBox>("chkContainerDatabase", grpContainerSave, {6, 12, 70, 16});
+  chkContainerDatabase =
+      MakeControl<QCheckBox>("chkContainerDatabase", grpContainerSave, {6, 12, 70, 16});
   chkContainerDatabase->setText("Database");
-  chkContainerNetwork = MakeControl<QCheckBox>("chkContainerNetwork", grpContainerSave, {80, 12, 70, 16});
+  chkContainerNetwork =
+      MakeControl<QCheckBox>("chkContainerNetwork", grpContainerSave, {80, 12, 70, 16});
   chkContainerNetwork->setText("Network");
-  btnContainerSave = MakeControl<QPushButton>("btnContainerSave", grpContainerSave, {154, 8, 50, 22});
+  btnContainerSave =
+      MakeControl<QPushButton>("btnContainerSave", grpContainerSave, {154, 8, 50, 22});
   btnContainerSave->setText("Save");
   grpContainerSave->setFixedSize(210, 32);
   auto* footer = new QHBoxLayout(pnlContainerFooter);
@@ -62,10 +68,12 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent) : TfrmCo
   grpFooterSave = MakeControl<QGroupBox>("grpFooterSave", pnlButtons, {});
   grpFooterSave->setTitle("Save to");
   grpFooterSave->hide();
-  chkFooterSaveDatabase = MakeControl<QCheckBox>("chkFooterSaveDatabase", grpFooterSave, {6, 12, 80, 16});
+  chkFooterSaveDatabase =
+      MakeControl<QCheckBox>("chkFooterSaveDatabase", grpFooterSave, {6, 12, 80, 16});
   chkFooterSaveDatabase->setText("Database");
   chkFooterSaveDatabase->setLayoutDirection(Qt::RightToLeft);
-  chkFooterSaveNetwork = MakeControl<QCheckBox>("chkFooterSaveNetwork", grpFooterSave, {90, 12, 80, 16});
+  chkFooterSaveNetwork =
+      MakeControl<QCheckBox>("chkFooterSaveNetwork", grpFooterSave, {90, 12, 80, 16});
   chkFooterSaveNetwork->setText("Network");
   chkFooterSaveNetwork->setLayoutDirection(Qt::RightToLeft);
   btnGraphics = MakeControl<QPushButton>("btnGraphics", pnlButtons, {8, 5, 90, 25});

@@ -22,8 +22,9 @@ int RemoveCommas(std::string& text) {
 TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(parent) {
   setWindowTitle("Dynamic Icon");
   lblTitle->setText("Edit Dynamic Icon");
-  lblDescription->setText("Design a dynamic icon for the labelling units: the left mouse button draws, "
-                          "the right one erases.");
+  lblDescription->setText(
+      "Design a dynamic icon for the labelling units: the left mouse button draws, "
+      "the right one erases.");
   lblNumber = MakeLabel("lblNumber", "Number", this, {});
   edtNumber = MakeControl<QLineEdit>("edtNumber", this, {});
   edtNumber->setReadOnly(true);
@@ -72,9 +73,13 @@ std::string TfrmLbxGraphicEdit::GetDescription() const {
   return text;
 }
 
-void TfrmLbxGraphicEdit::SetDescription(const std::string& text) { edtDesc->setText(QString::fromStdString(text)); }
+void TfrmLbxGraphicEdit::SetDescription(const std::string& text) {
+  edtDesc->setText(QString::fromStdString(text));
+}
 std::string TfrmLbxGraphicEdit::GetNumberText() const { return edtNumber->text().toStdString(); }
-void TfrmLbxGraphicEdit::SetNumberText(const std::string& text) { edtNumber->setText(QString::fromStdString(text)); }
+void TfrmLbxGraphicEdit::SetNumberText(const std::string& text) {
+  edtNumber->setText(QString::fromStdString(text));
+}
 QImage* TfrmLbxGraphicEdit::GetBitmap() { return imgEdit->GetBitmap(); }
 void TfrmLbxGraphicEdit::SetBitmap(const QImage* bitmap) { imgEdit->SetBitmap(bitmap); }
 

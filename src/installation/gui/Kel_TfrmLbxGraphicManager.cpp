@@ -73,8 +73,8 @@ TPaintImage* Preview(const char* name, QFrame* holder) {
 void FillList(QTreeWidget* view, const std::vector<std::string>& list) {
   view->clear();
   for (const std::string& line : list)
-    view->addTopLevelItem(
-        new QTreeWidgetItem(QStringList{QString::fromStdString(GraphicListName(line)), QString::fromStdString(ValueOf(line))}));
+    view->addTopLevelItem(new QTreeWidgetItem(QStringList{
+        QString::fromStdString(GraphicListName(line)), QString::fromStdString(ValueOf(line))}));
 }
 
 std::vector<int32_t> SelectedNumbers(QTreeWidget* view) {
@@ -101,15 +101,17 @@ void ShowPicture(TPaintImage* image, QFrame* holder, const QImage* picture) {
 int32_t GraphicItemNumber(const std::string& caption) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(caption.data(), caption.data() + caption.size(), value);
-  return error == std::errc() && end == caption.data() + caption.size() && !caption.empty() ? value : -1;
+  return error == std::errc() && end == caption.data() + caption.size() && !caption.empty() ? value
+                                                                                            : -1;
 }
 
 TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFactory* gallery)
     : TfrmWhiteBoxForm(parent), Gallery(gallery ? gallery : ClientGraphicFactory()) {
   setWindowTitle("LBX Graphics");
   lblTitle->setText("Manage Graphics for LBX Labels");
-  lblDescription->setText("Create or edit graphics stored in the Master Gallery on the local machine.  Graphics "
-                          "can also be imported to the Project Gallery for the currently open Project.");
+  lblDescription->setText(
+      "Create or edit graphics stored in the Master Gallery on the local machine.  Graphics "
+      "can also be imported to the Project Gallery for the currently open Project.");
   pnlMaster = MakeControl<QFrame>("pnlMaster", this, {});
   lblMasterHeader = MakeLabel("lblMasterHeader", "Master Gallery", pnlMaster, {0, 0, 260, 18});
   tbiNew = MakeToolItem("tbiNew", "New", "New", pnlMaster, {0, 20, 60, 24});
@@ -122,16 +124,22 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   imgLeftPreview = Preview("imgLeftPreview", pnlLeftPreview);
 
   pnlCentre = MakeControl<QFrame>("pnlCentre", this, {});
-  tbiProjectImport2 = MakeToolItem("tbiProjectImport2", "Import", "Export", pnlCentre, {0, 60, 70, 24});
-  tbiProjectExport2 = MakeToolItem("tbiProjectExport2", "Export", "Import", pnlCentre, {0, 90, 70, 24});
+  tbiProjectImport2 =
+      MakeToolItem("tbiProjectImport2", "Import", "Export", pnlCentre, {0, 60, 70, 24});
+  tbiProjectExport2 =
+      MakeToolItem("tbiProjectExport2", "Export", "Import", pnlCentre, {0, 90, 70, 24});
 
   pnlProject = MakeControl<QFrame>("pnlProject", this, {});
   lblProjectHeader = MakeLabel("lblProjectHeader", "Project Gallery", pnlProject, {0, 0, 100, 18});
-  lblProjectHeaderName = MakeLabel("lblProjectHeaderName", "(PROJECT NAME)", pnlProject, {100, 0, 160, 18});
-  tbiProjectImport = MakeToolItem("tbiProjectImport", "Import", "Export", pnlProject, {0, 20, 60, 24});
-  tbiProjectExport = MakeToolItem("tbiProjectExport", "Export", "Import", pnlProject, {62, 20, 60, 24});
+  lblProjectHeaderName =
+      MakeLabel("lblProjectHeaderName", "(PROJECT NAME)", pnlProject, {100, 0, 160, 18});
+  tbiProjectImport =
+      MakeToolItem("tbiProjectImport", "Import", "Export", pnlProject, {0, 20, 60, 24});
+  tbiProjectExport =
+      MakeToolItem("tbiProjectExport", "Export", "Import", pnlProject, {62, 20, 60, 24});
   tbiProjectEdit = MakeToolItem("tbiProjectEdit", "Edit", "Modify", pnlProject, {124, 20, 60, 24});
-  tbiProjectDelete = MakeToolItem("tbiProjectDelete", "Delete", "Delete", pnlProject, {0, 20, 70, 24});
+  tbiProjectDelete =
+      MakeToolItem("tbiProjectDelete", "Delete", "Delete", pnlProject, {0, 20, 70, 24});
   for (QToolButton* hidden : {tbiProjectImport, tbiProjectExport, tbiProjectEdit}) hidden->hide();
   lvwRight = GalleryList("lvwRight", pnlProject, true);
   lblRightPreview = MakeLabel("lblRightPreview", "Preview of selected Label", pnlProject, {});
@@ -142,20 +150,24 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(tbiCopy, &QToolButton::clicked, this, [this] { CopyClick(); });
   connect(tbiEdit, &QToolButton::clicked, this, [this] { EditClick(); });
   const auto deleteMaster = [this] {
-    ForEachSelected(lvwLeft, &TfrmLbxGraphicManager::DeleteMasterGraphic, &TfrmLbxGraphicManager::RefreshMasterList);
+    ForEachSelected(lvwLeft, &TfrmLbxGraphicManager::DeleteMasterGraphic,
+                    &TfrmLbxGraphicManager::RefreshMasterList);
   };
   const auto import = [this] {
-    ForEachSelected(lvwLeft, &TfrmLbxGraphicManager::ImportToProject, &TfrmLbxGraphicManager::RefreshProjectList);
+    ForEachSelected(lvwLeft, &TfrmLbxGraphicManager::ImportToProject,
+                    &TfrmLbxGraphicManager::RefreshProjectList);
   };
   const auto exportToMaster = [this] {
-    ForEachSelected(lvwRight, &TfrmLbxGraphicManager::ExportToMaster, &TfrmLbxGraphicManager::RefreshMasterList);
+    ForEachSelected(lvwRight, &TfrmLbxGraphicManager::ExportToMaster,
+                    &TfrmLbxGraphicManager::RefreshMasterList);
   };
   const auto deleteProject = [this] {
     ForEachSelected(lvwRight, &TfrmLbxGraphicManager::DeleteProjectGraphic,
                     &TfrmLbxGraphicManager::RefreshProjectList);
   };
   connect(tbiDelete, &QToolButton::clicked, this, deleteMaster);
-  for (QToolButton* item : {tbiProjectImport, tbiProjectImport2}) connect(item, &QToolButton::clicked, this, import);
+  for (QToolButton* item : {tbiProjectImport, tbiProjectImport2})
+    connect(item, &QToolButton::clicked, this, import);
   for (QToolButton* item : {tbiProjectExport, tbiProjectExport2})
     connect(item, &QToolButton::clicked, this, exportToMaster);
   connect(tbiProjectDelete, &QToolButton::clicked, this, deleteProject);
@@ -169,8 +181,10 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   tbiCopy->setToolTip("Create a copy of the selected graphic in the Master Gallery");
   tbiEdit->setToolTip("Edit the selected graphic in the Master Gallery");
   tbiDelete->setToolTip("Delete the selected graphic from the Master Gallery");
-  tbiProjectImport2->setToolTip("Import the selected Master Gallery graphic(s) to the Project Gallery");
-  tbiProjectExport2->setToolTip("Export the selected Project Gallery graphic(s) to the Master Gallery");
+  tbiProjectImport2->setToolTip(
+      "Import the selected Master Gallery graphic(s) to the Project Gallery");
+  tbiProjectExport2->setToolTip(
+      "Export the selected Project Gallery graphic(s) to the Master Gallery");
   tbiProjectDelete->setToolTip("Delete the selected graphic from the Project Gallery");
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   resize(700, 470);
@@ -196,7 +210,8 @@ void TfrmLbxGraphicManager::Realign() {
 
 void TfrmLbxGraphicManager::SetProject(TProject* project) {
   Project = project;
-  lblProjectHeaderName->setText(QString::fromStdString("(" + (project ? project->GetDisplayText() : "") + ")"));
+  lblProjectHeaderName->setText(
+      QString::fromStdString("(" + (project ? project->GetDisplayText() : "") + ")"));
   pnlProject->show();
   RefreshProjectList();
 }
@@ -213,7 +228,8 @@ void TfrmLbxGraphicManager::RefreshProjectList() {
     graphics->LoadWith({"LBX_INDEX"});
     for (int i = 0; i < graphics->LbxGraphics->GetCount(); ++i) {
       TLbxGraphic* graphic = graphics->LbxGraphics->GetItem(i);
-      FProjectList.push_back(std::to_string(graphic->GetIdentifier()) + "=" + graphic->GetDescription());
+      FProjectList.push_back(std::to_string(graphic->GetIdentifier()) + "=" +
+                             graphic->GetDescription());
     }
   }
   FillList(lvwRight, FProjectList);
@@ -269,8 +285,8 @@ int32_t TfrmLbxGraphicManager::CopyGraphic(int32_t number) {
   THourGlass busy;
   QImage* picture = Gallery->GetGraphic(gkDynamic, number);
   if (!picture) return -1;
-  const std::string description =
-      NextFreeBracketName(ValueOfName(FMasterList, std::to_string(number)).substr(0, 26), Values(FMasterList));
+  const std::string description = NextFreeBracketName(
+      ValueOfName(FMasterList, std::to_string(number)).substr(0, 26), Values(FMasterList));
   TfrmLbxGraphicEdit form(this);
   const int32_t copy = NextFreeNumber();
   form.SetNumberText(std::to_string(copy));
@@ -342,7 +358,8 @@ void TfrmLbxGraphicManager::SelectMaster(int32_t number) {
 void TfrmLbxGraphicManager::NewClick() { SelectMaster(NewGraphic()); }
 
 void TfrmLbxGraphicManager::CopyClick() {
-  if (const int32_t selected = CurrentNumber(lvwLeft); selected >= 0) SelectMaster(CopyGraphic(selected));
+  if (const int32_t selected = CurrentNumber(lvwLeft); selected >= 0)
+    SelectMaster(CopyGraphic(selected));
 }
 
 void TfrmLbxGraphicManager::EditClick() {
@@ -352,7 +369,8 @@ void TfrmLbxGraphicManager::EditClick() {
   SelectMaster(selected);
 }
 
-void TfrmLbxGraphicManager::ForEachSelected(QTreeWidget* list, void (TfrmLbxGraphicManager::*command)(int32_t),
+void TfrmLbxGraphicManager::ForEachSelected(QTreeWidget* list,
+                                            void (TfrmLbxGraphicManager::*command)(int32_t),
                                             void (TfrmLbxGraphicManager::*refresh)()) {
   THourGlass busy;
   for (int32_t number : SelectedNumbers(list)) (this->*command)(number);
@@ -367,7 +385,8 @@ void TfrmLbxGraphicManager::ShowMasterPreview() {
   if (ShowingMaster || lvwLeft->selectedItems().size() != 1) return;
   ShowingMaster = true;
   THourGlass busy;
-  ShowPicture(imgLeftPreview, pnlLeftPreview, Gallery->GetGraphic(gkDynamic, CurrentNumber(lvwLeft)));
+  ShowPicture(imgLeftPreview, pnlLeftPreview,
+              Gallery->GetGraphic(gkDynamic, CurrentNumber(lvwLeft)));
   ShowingMaster = false;
 }
 
@@ -376,8 +395,8 @@ void TfrmLbxGraphicManager::ShowProjectPreview() {
   ShowingProject = true;
   THourGlass busy;
   QTreeWidgetItem* item = lvwRight->selectedItems().front();
-  TLbxGraphic* graphic =
-      Project->GetGraphics()->LbxGraphics->FindByIdentifier(GraphicItemNumber(item->text(0).toStdString()));
+  TLbxGraphic* graphic = Project->GetGraphics()->LbxGraphics->FindByIdentifier(
+      GraphicItemNumber(item->text(0).toStdString()));
   if (graphic) {
     try {
       graphic->Load();

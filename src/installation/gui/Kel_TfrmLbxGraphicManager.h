@@ -21,7 +21,8 @@ class TfrmLbxGraphicManager : public TfrmWhiteBoxForm {
   Q_OBJECT
  public:
   // The master gallery is the process-wide one unless another is given.
-  explicit TfrmLbxGraphicManager(QWidget* parent = nullptr, TClientGraphicFactory* gallery = nullptr);
+  explicit TfrmLbxGraphicManager(QWidget* parent = nullptr,
+                                 TClientGraphicFactory* gallery = nullptr);
 
   QFrame* pnlMaster;
   QLabel* lblMasterHeader;

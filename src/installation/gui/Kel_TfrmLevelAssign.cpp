@@ -11,8 +11,8 @@ TfrmLevelAssign::TfrmLevelAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Level Assign");
   constexpr int width = 400;
   MakeDialogBand(this, width, "lblHeading1", "Add a new Level", "lblHeading2",
-                 "Add a new Level to the currently selected Application",
-                 lblHeading1, lblHeading2, imgGraphic);
+                 "Add a new Level to the currently selected Application", lblHeading1, lblHeading2,
+                 imgGraphic);
   lblLevel = MakeLabel("lblLevel", "Level", this, {16, 78, 130, 18});
   cmbLevelAddress = MakeControl<QComboBox>("cmbLevelAddress", this, {150, 75, 90, 22});
   lblName = MakeLabel("lblName", "Description", this, {16, 110, 130, 18});

@@ -42,17 +42,18 @@ int32_t StrictDecimal(const std::string& text) {
 std::string UnitVoltageText(double voltage) { return fmt::format("{:.1f}V", voltage); }
 
 std::string UnitVoltageLine(TZarnUnit* unit) {
-  return unit->Address->GetDecimalText() + "," + unit->GetUnitName() + "," + unit->GetUnitType() + "," +
-         (unit->Voltage == 0 ? std::string("N/A") : UnitVoltageText(unit->Voltage));
+  return unit->Address->GetDecimalText() + "," + unit->GetUnitName() + "," + unit->GetUnitType() +
+         "," + (unit->Voltage == 0 ? std::string("N/A") : UnitVoltageText(unit->Voltage));
 }
 
 TfrmPingUnits::TfrmPingUnits(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmPingUnits");
   setWindowTitle("Ping Units");
   resize(400, 360);
-  const TWhiteTop top = MakeWhiteTop(this, 400, 64, "lblDescription2", "Unit Ping", "lblLongDescription",
-                                     "Press the Ping Button, a check will be made to determine what units are "
-                                     "present on the network, errors will be flagged");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 400, 64, "lblDescription2", "Unit Ping", "lblLongDescription",
+                   "Press the Ping Button, a check will be made to determine what units are "
+                   "present on the network, errors will be flagged");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
@@ -121,7 +122,8 @@ void TfrmPingUnits::btnPingClick() {
       const int32_t address = StrictDecimal(item);
       QTreeWidgetItem* found = nullptr;
       for (int i = 0; i < lsvUnits->topLevelItemCount() && !found; ++i)
-        if (TZarnUnit* unit = UnitOf(lsvUnits->topLevelItem(i)); unit && unit->GetUnitAddress() == address)
+        if (TZarnUnit* unit = UnitOf(lsvUnits->topLevelItem(i));
+            unit && unit->GetUnitAddress() == address)
           found = lsvUnits->topLevelItem(i);
       if (found) {
         found->setText(1, QString::number(address));
@@ -142,7 +144,8 @@ void TfrmPingUnits::btnPingClick() {
         unit->LoadWith({"NetVoltage"});
         for (int r = 0; r < lsvUnits->topLevelItemCount(); ++r)
           if (UnitOf(lsvUnits->topLevelItem(r)) == unit)
-            lsvUnits->topLevelItem(r)->setText(3, QString::fromStdString(UnitVoltageText(unit->Voltage)));
+            lsvUnits->topLevelItem(r)->setText(
+                3, QString::fromStdString(UnitVoltageText(unit->Voltage)));
       }
     }
   } catch (const std::exception&) {
@@ -160,7 +163,8 @@ TfrmVolts::TfrmVolts(QWidget* parent) : TfrmWhiteBoxForm(parent) {
   setWindowTitle("Network Voltages");
   lblTitle->setText("Network Voltages");
   lblDescription->setText(
-      "Below is a list of units and their Network Voltages, you can copy the list to your clipboard for later "
+      "Below is a list of units and their Network Voltages, you can copy the list to your "
+      "clipboard for later "
       "analysis");
   btnCancel->hide();
   memVolts = new QPlainTextEdit(this);
@@ -192,6 +196,8 @@ void TfrmVolts::FormActivate() {
   }
 }
 
-void InitialisePingUnitsMessages() { RegisterDialogMessageTable({{3755, dtError, "Ping Failed", {"OK"}, {}}}); }
+void InitialisePingUnitsMessages() {
+  RegisterDialogMessageTable({{3755, dtError, "Ping Failed", {"OK"}, {}}});
+}
 
 void FinalisePingUnitsMessages() {}

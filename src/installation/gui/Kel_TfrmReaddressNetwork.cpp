@@ -14,8 +14,9 @@ TfrmReaddressNetwork::TfrmReaddressNetwork(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Readdress Network");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(340, 170);
-  const TWhiteTop top = MakeWhiteTop(this, 340, 64, "lblDescription2", "Readdress a Network", "lblLongDescription",
-                                     "Select the new Address for the Network");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 340, 64, "lblDescription2", "Readdress a Network", "lblLongDescription",
+                   "Select the new Address for the Network");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
@@ -39,6 +40,7 @@ void TfrmReaddressNetwork::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   cmbAddress->clear();
   for (int32_t number = 0; number <= 254; ++number)
-    if (!Project || !Project->Networks->FindByNumber(number)) cmbAddress->addItem(QString::number(number));
+    if (!Project || !Project->Networks->FindByNumber(number))
+      cmbAddress->addItem(QString::number(number));
   cmbAddress->setCurrentIndex(cmbAddress->count() - 1);
 }

@@ -14,8 +14,9 @@ TfrmSelectNetwork::TfrmSelectNetwork(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Select Network");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(380, 170);
-  const TWhiteTop top = MakeWhiteTop(this, 380, 64, "lblDescription2", "Please select a Network", "lblLongDescription",
-                                     "Please select a network that Tags will be copied FROM");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 380, 64, "lblDescription2", "Please select a Network",
+                   "lblLongDescription", "Please select a network that Tags will be copied FROM");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
@@ -41,7 +42,8 @@ void TfrmSelectNetwork::showEvent(QShowEvent* event) {
   cmbNetwork->clear();
   for (int i = 0; Project && i < Project->Networks->GetCount(); ++i) {
     TZarnNetwork* network = Project->Networks->NetworkAt(i);
-    cmbNetwork->addItem(QString::fromStdString(network->GetTagName()), QVariant::fromValue(static_cast<void*>(network)));
+    cmbNetwork->addItem(QString::fromStdString(network->GetTagName()),
+                        QVariant::fromValue(static_cast<void*>(network)));
   }
   cmbNetwork->setCurrentIndex(cmbNetwork->count() > 0 ? 0 : -1);
 }

@@ -59,11 +59,13 @@ TfrmUnravel::TfrmUnravel(QWidget* parent) : TfrmHint(parent) {
   actUnravel = new QAction("Un&ravel", this);
   actUnravel->setObjectName("actUnravel");
   connect(actUnravel, &QAction::triggered, this, [this] { actUnravelExecute(); });
-  connect(actUnravel, &QAction::changed, this, [this] { btnUnravel->setEnabled(actUnravel->isEnabled()); });
+  connect(actUnravel, &QAction::changed, this,
+          [this] { btnUnravel->setEnabled(actUnravel->isEnabled()); });
   connect(btnUnravel, &QPushButton::clicked, actUnravel, &QAction::trigger);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
   auto checkAll = [this](Qt::CheckState state) {
-    for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) lsvUnits->topLevelItem(i)->setCheckState(0, state);
+    for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i)
+      lsvUnits->topLevelItem(i)->setCheckState(0, state);
     UpdateActions();
   };
   connect(btnCheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Checked); });
@@ -111,7 +113,8 @@ void TfrmUnravel::actUnravelExecute() {
     TWaitCursor wait;
     SetChildrenEnabled(this, false);
     for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) {
-      const int32_t address = LenientTextToInteger(Trim(lsvUnits->topLevelItem(i)->text(0).toStdString()));
+      const int32_t address =
+          LenientTextToInteger(Trim(lsvUnits->topLevelItem(i)->text(0).toStdString()));
       try {
         UnravelAddress(address);
       } catch (const std::exception&) {
@@ -133,7 +136,8 @@ void TfrmUnravel::UnravelAddress(int32_t address) {
   auto command = MakeCommand<TqdcDoSingleUnravel>(Network->GetCommunicator());
   command->Network = Network->GetAddressDecimal();
   command->SetAddress(address);
-  command->SetLineCallback([this](int32_t unit, const std::string& text) { SetStatus(unit, text); });
+  command->SetLineCallback(
+      [this](int32_t unit, const std::string& text) { SetStatus(unit, text); });
   try {
     command->Execute();
   } catch (const EUnravelUnitNotFound&) {

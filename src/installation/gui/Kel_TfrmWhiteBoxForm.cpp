@@ -104,8 +104,8 @@ TfrmWhiteBoxForm::TfrmWhiteBoxForm(QWidget* parent) : TfrmHint(parent) {
 }
 
 QRect TfrmWhiteBoxForm::ContentRect() const {
-  return QRect(0, pnlWhiteBox->height(), width(), height() - pnlWhiteBox->height() - pnlButtons->height() -
-                                                       bevButtons->height());
+  return QRect(0, pnlWhiteBox->height(), width(),
+               height() - pnlWhiteBox->height() - pnlButtons->height() - bevButtons->height());
 }
 
 void TfrmWhiteBoxForm::resizeEvent(QResizeEvent* event) {
@@ -152,8 +152,8 @@ TfrmContextExplorer::TfrmContextExplorer(QWidget* parent) : TfrmWhiteBoxForm(par
   Holder(pnlContext, 2)->addWidget(trvContext);
 
   pnlContainerMain = Panel("pnlContainerMain", Splitter1);
-  const TColumn container = Column(pnlContainerMain, "pnlContainerHeader", "lblContainerHeader", "Context View",
-                                   "pnlContainerBorder");
+  const TColumn container = Column(pnlContainerMain, "pnlContainerHeader", "lblContainerHeader",
+                                   "Context View", "pnlContainerBorder");
   pnlContainerHeader = container.Header;
   lblContainerHeader = container.Caption;
   pnlContainerBorder = container.Body;

@@ -57,7 +57,9 @@ void SetItemHandler(QAction* item, std::function<void()> handler) {
   item->setData(QVariant::fromValue(TItemHandler{std::move(handler)}));
 }
 
-bool ContainsText(const QString& caption, const char* text) { return caption.contains(QLatin1String(text)); }
+bool ContainsText(const QString& caption, const char* text) {
+  return caption.contains(QLatin1String(text));
+}
 
 // Copies a popup item into the toolbar; with copyEnabled its enabled state too.
 void CopyToToolbar(TBrowserContext* browser, QAction* source, bool copyEnabled) {
@@ -132,9 +134,9 @@ int32_t TreeNodeImage(const TTreeNode* node) {
 
 // --- Popup menus
 
-QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled, const std::string& shortcut,
-                          const std::string& hint, int32_t imageIndex, std::function<void()> handler,
-                          TNodeManager* manager) {
+QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
+                          const std::string& shortcut, const std::string& hint, int32_t imageIndex,
+                          std::function<void()> handler, TNodeManager* manager) {
   if (!menu || caption.empty()) return nullptr;
   auto* item = new QAction(QString::fromStdString(caption), menu);
   if (caption == "-") item->setSeparator(true);
@@ -144,7 +146,8 @@ QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
   item->setStatusTip(QString::fromStdString(hint));
   item->setProperty(ImageIndexProperty, imageIndex);
   item->setIcon(BrowserIcon(imageIndex));
-  if (handler) SetItemHandler(item, manager ? manager->Bind(std::move(handler)) : std::move(handler));
+  if (handler)
+    SetItemHandler(item, manager ? manager->Bind(std::move(handler)) : std::move(handler));
   ConnectItem(item);
   menu->addAction(item);
   return item;
@@ -234,7 +237,8 @@ TTreeNode* BrowserAddTreeNode(TBrowserContext* browser, TTreeNode* parent, TKesh
   return node;
 }
 
-TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object, TNodeManager* manager) {
+TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object,
+                              TNodeManager* manager) {
   if (!browser || !browser->ListView) {
     if (manager) FreeNodeManager(manager);
     return nullptr;
@@ -275,7 +279,8 @@ void BrowserRebuildChildren(TBrowserContext* browser, TTreeNode* node, bool& kno
   if (!node) return;
   while (node->childCount() > 0) RemoveNodeOnly(browser, node->child(0));
   if (TNodeManager* manager = NodeManagerOf(node)) manager->AddChildNodes(known);
-  if (!(known && node->childCount() == 0)) node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  if (!(known && node->childCount() == 0))
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 void BrowserRefreshNode(TBrowserContext* browser, TTreeNode* node) {
@@ -308,7 +313,8 @@ void BrowserBuildColumns(TBrowserContext* browser, const std::vector<TColumnSpec
   for (size_t i = 0; i < columns.size(); ++i) {
     const std::string& caption = columns[i].Caption;
     const bool right = !caption.empty() && caption.front() == '&';
-    header->setText(static_cast<int>(i), QString::fromStdString(right ? caption.substr(1) : caption));
+    header->setText(static_cast<int>(i),
+                    QString::fromStdString(right ? caption.substr(1) : caption));
     header->setTextAlignment(static_cast<int>(i), right ? (Qt::AlignRight | Qt::AlignVCenter)
                                                         : (Qt::AlignLeft | Qt::AlignVCenter));
   }
@@ -348,7 +354,8 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
   BrowserClearColumns(browser);
   if (tree->topLevelItemCount() == 0) return;
   if (TNodeManager* nodeManager = NodeManagerOf(node)) {
-    if (TNodeManager* last = NodeManagerOf(browser->LastNode)) BrowserUpdateActions(browser, last, false);
+    if (TNodeManager* last = NodeManagerOf(browser->LastNode))
+      BrowserUpdateActions(browser, last, false);
     if (browser->ListView) {
       BrowserBuildColumns(browser, nodeManager->Columns);
       const int count = browser->ListView->columnCount();
@@ -373,7 +380,8 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
     BrowserBuildToolbarFromMenu(browser, false);
     BrowserSetCaption(browser, nodeManager->Caption);
     if (browser->LastNode && browser->LastNode != node)
-      if (TNodeManager* last = NodeManagerOf(browser->LastNode)) last->Deselected(browser->LastNode);
+      if (TNodeManager* last = NodeManagerOf(browser->LastNode))
+        last->Deselected(browser->LastNode);
     browser->LastNode = node;
   }
   BrowserShowPath(browser, node);
@@ -392,11 +400,13 @@ void BrowserShowObjectCount(TBrowserContext* browser) {
   if (!browser || !browser->StatusPanel) return;
   browser->StatusPanel->clear();
   if (browser->ListView)
-    browser->StatusPanel->setText(QString::number(browser->ListView->topLevelItemCount()) + " object(s)");
+    browser->StatusPanel->setText(QString::number(browser->ListView->topLevelItemCount()) +
+                                  " object(s)");
 }
 
 void BrowserSetCaption(TBrowserContext* browser, const std::string& text) {
-  if (browser && browser->CaptionLabel) browser->CaptionLabel->setText(QString::fromStdString(text));
+  if (browser && browser->CaptionLabel)
+    browser->CaptionLabel->setText(QString::fromStdString(text));
 }
 
 void BrowserSetSortColumn(TBrowserContext* browser, int32_t column) {
@@ -462,20 +472,17 @@ void BrowserOpenEditor(TBrowserContext* browser, TNodeManager* manager) {
   }
   try {
     application->OpenDirector(object, directorClass);
-  } catch (const EDirectorFailed&) {
-  }
+  } catch (const EDirectorFailed&) {}
 }
 
 void BrowserDisableHost(TBrowserContext* browser) {
   if (!browser || !browser->HostForm) return;
-  if (KelToolbox())
-    KelToolbox()->VCLFunctions->DisableChildControls(browser->HostForm);
+  if (KelToolbox()) KelToolbox()->VCLFunctions->DisableChildControls(browser->HostForm);
 }
 
 void BrowserEnableHost(TBrowserContext* browser) {
   if (!browser || !browser->HostForm) return;
-  if (KelToolbox())
-    KelToolbox()->VCLFunctions->EnableChildControls(browser->HostForm);
+  if (KelToolbox()) KelToolbox()->VCLFunctions->EnableChildControls(browser->HostForm);
 }
 
 void EmbedDirector(TDialogDirector* director, QWidget* panel) {
@@ -513,8 +520,8 @@ void BrowserSetListViewActive(TBrowserContext* browser, bool active) {
 
 // --- Toolbar
 
-void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled, const std::string& caption,
-                           std::function<void()> handler) {
+void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled,
+                           const std::string& caption, std::function<void()> handler) {
   if (!item) return;
   if (item->isEnabled() != enabled) item->setEnabled(enabled);
   if (enabled) {
@@ -536,8 +543,11 @@ void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled
 }
 
 void BrowserSetToolbarItems(TBrowserContext* browser, TNodeManager* m, bool enable) {
-  auto bound = [m](void (TNodeManager::*action)()) { return m->Bind([m, action] { (m->*action)(); }); };
-  BrowserSetToolbarItem(browser, browser->AddItem, m->AddEnabled && enable, m->AddCaption, bound(&TNodeManager::Add));
+  auto bound = [m](void (TNodeManager::*action)()) {
+    return m->Bind([m, action] { (m->*action)(); });
+  };
+  BrowserSetToolbarItem(browser, browser->AddItem, m->AddEnabled && enable, m->AddCaption,
+                        bound(&TNodeManager::Add));
   BrowserSetToolbarItem(browser, browser->PrintItem, m->PrintEnabled && enable, m->PrintCaption,
                         bound(&TNodeManager::Print));
   BrowserSetToolbarItem(browser, browser->EditItem, m->EditEnabled && enable, m->EditCaption,
@@ -560,8 +570,7 @@ void BrowserUpdateActions(TBrowserContext* browser, TNodeManager* manager, bool 
   if (!manager) return;
   try {
     BrowserSetToolbarItems(browser, manager, enable);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void BrowserClearToolbarItems(TBrowserContext* browser, bool keepDelete) {
@@ -582,8 +591,8 @@ void BrowserBuildToolbarFromMenu(TBrowserContext* browser, bool fromList) {
   if (fromList && browser->TreePopupMenu) {
     for (QAction* item : browser->TreePopupMenu->actions()) {
       const QString caption = item->text();
-      if (caption == "&Disconnect" || caption == "Refresh" || IsSeparatorCaption(caption) || item->isSeparator() ||
-          ImageIndexOf(item) < 0 || ContainsText(caption, "Delete"))
+      if (caption == "&Disconnect" || caption == "Refresh" || IsSeparatorCaption(caption) ||
+          item->isSeparator() || ImageIndexOf(item) < 0 || ContainsText(caption, "Delete"))
         continue;
       CopyToToolbar(browser, item, true);
     }
@@ -596,7 +605,8 @@ void BrowserBuildToolbarFromMenu(TBrowserContext* browser, bool fromList) {
   if (!source) return;
   for (QAction* item : source->actions()) {
     const QString caption = item->text();
-    if (caption == "Refresh" || IsSeparatorCaption(caption) || item->isSeparator() || ContainsText(caption, "Delete"))
+    if (caption == "Refresh" || IsSeparatorCaption(caption) || item->isSeparator() ||
+        ContainsText(caption, "Delete"))
       continue;
     CopyToToolbar(browser, item, false);
   }
@@ -624,4 +634,6 @@ void BrowserHotSpotClick(TBrowserContext* browser, const std::string& target) {
   QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
 }
 
-std::string ColumnsIniFile() { return FindFileInFolder(plat::ProgramFolder() + "/", "Columns.ini"); }
+std::string ColumnsIniFile() {
+  return FindFileInFolder(plat::ProgramFolder() + "/", "Columns.ini");
+}

@@ -87,9 +87,9 @@ TNodeManager* NodeManagerOf(const QTreeWidgetItem* item);
 void SetNodeManagerOf(QTreeWidgetItem* item, TNodeManager* manager);
 
 // Popup menu helpers.
-QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled, const std::string& shortcut,
-                          const std::string& hint, int32_t imageIndex, std::function<void()> handler,
-                          TNodeManager* manager);
+QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
+                          const std::string& shortcut, const std::string& hint, int32_t imageIndex,
+                          std::function<void()> handler, TNodeManager* manager);
 void ClearPopupMenu(QMenu* menu);
 std::string EscapeMenuCaption(const std::string& text);
 // The caption without its hotkey marks.
@@ -103,7 +103,8 @@ int32_t TreeNodeImage(const TTreeNode* node);
 
 TTreeNode* BrowserAddTreeNode(TBrowserContext* browser, TTreeNode* parent, TKeshElement* object,
                               TNodeManager* manager, TIconRecord* iconRecord, bool asFirstChild);
-TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object, TNodeManager* manager);
+TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object,
+                              TNodeManager* manager);
 void BrowserRemoveNode(TBrowserContext* browser, TTreeNode* node);
 void BrowserRemoveListItem(TBrowserContext* browser, TListItem* item);
 void BrowserClearChildNodes(TBrowserContext* browser, TTreeNode* node);
@@ -128,8 +129,8 @@ void BrowserShowPhysicalUnitsDisplay(TBrowserContext* browser, TDialogDirector* 
 void BrowserShowPanels(TBrowserContext* browser, bool visible);
 void BrowserSetListViewActive(TBrowserContext* browser, bool active);
 
-void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled, const std::string& caption,
-                           std::function<void()> handler);
+void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled,
+                           const std::string& caption, std::function<void()> handler);
 void BrowserSetToolbarItems(TBrowserContext* browser, TNodeManager* manager, bool enable);
 void BrowserUpdateActions(TBrowserContext* browser, TNodeManager* manager, bool enable);
 void BrowserBuildToolbarFromMenu(TBrowserContext* browser, bool fromList);

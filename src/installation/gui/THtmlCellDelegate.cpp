@@ -42,7 +42,8 @@ bool IsMarkedCell(const QString& text) {
 
 QString CellRichText(const std::string& text) { return ColourValues(QString::fromStdString(text)); }
 
-void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool red = RowMarkedRed(index);
   if (!IsMarkedCell(text) && !red) {
@@ -59,7 +60,8 @@ void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const QString html = CellRichText(text.toStdString());
   document.setHtml(red ? QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(html) : html);
   painter->save();
-  const QRect area = plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
+  const QRect area =
+      plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
   painter->translate(area.topLeft());
   document.drawContents(painter, QRectF(0, 0, area.width(), area.height()));
   painter->restore();

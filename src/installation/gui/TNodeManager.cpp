@@ -38,7 +38,8 @@ std::vector<TOwned<TObject>>& Graveyard() {
 // The height the list's grandparent offers the list and the second panel together.
 int AvailableHeight(TBrowserContext* browser) {
   QWidget* list = browser->ListView;
-  QWidget* grandparent = list && list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr;
+  QWidget* grandparent =
+      list && list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr;
   return grandparent ? grandparent->height() - 70 : 0;
 }
 }  // namespace
@@ -104,7 +105,9 @@ std::function<void()> TNodeManager::Bind(std::function<void()> action) {
   };
 }
 
-void TNodeManager::AddColumn(const std::string& caption, int32_t width) { Columns.push_back({caption, width}); }
+void TNodeManager::AddColumn(const std::string& caption, int32_t width) {
+  Columns.push_back({caption, width});
+}
 
 void TNodeManager::AssignObject(TKeshElement* object) {
   Object = object;
@@ -180,7 +183,8 @@ void TNodeManager::BuildPopupMenu(QMenu* menu) {
   ClearPopupMenu(menu);
   if (!menu) return;
   if ((TreeNode || ListItem) && DeleteShown)
-    AddPopupMenuItem(menu, DeleteCaption, DeleteEnabled, {}, {}, -1, [this] { Delete(); }, this);
+    AddPopupMenuItem(
+        menu, DeleteCaption, DeleteEnabled, {}, {}, -1, [this] { Delete(); }, this);
 }
 
 void TNodeManager::UpdateTreeNode() {
@@ -189,7 +193,8 @@ void TNodeManager::UpdateTreeNode() {
 
 void TNodeManager::UpdateListItem() {
   if (!ListItem) return;
-  for (int column = 1; column < ListItem->columnCount(); ++column) ListItem->setText(column, QString());
+  for (int column = 1; column < ListItem->columnCount(); ++column)
+    ListItem->setText(column, QString());
 }
 
 void TNodeManager::OpenEditor() {
@@ -199,7 +204,8 @@ void TNodeManager::OpenEditor() {
     if (!EditEnabled) return;
     NodeHookE();
     if (PendingFree) {
-      TNodeManager* replacement = Browser && Browser->ListView ? NodeManagerOf(Browser->ListView->currentItem()) : nullptr;
+      TNodeManager* replacement =
+          Browser && Browser->ListView ? NodeManagerOf(Browser->ListView->currentItem()) : nullptr;
       if (replacement && replacement != this) replacement->OpenEditor();
       return;
     }
@@ -281,7 +287,8 @@ void TNodeManager::ShowContent() {
   SetShowDetailControl(false);
   if (Browser->SecondPanel) Browser->SecondPanel->setVisible(ShowSecondPanel);
   if (Browser->SecondPanel && PhysicalUnitsDisplay) {
-    const int height = static_cast<int>(std::nearbyint(SecondPanelPercentValue / 100 * AvailableHeight(Browser)));
+    const int height =
+        static_cast<int>(std::nearbyint(SecondPanelPercentValue / 100 * AvailableHeight(Browser)));
     if (QSplitter* splitter = Browser->SecondPanelSplitter) {
       const int total = splitter->height();
       splitter->setSizes({std::max(0, total - height), height});
@@ -315,7 +322,8 @@ void TNodeManager::ShowContent() {
       Browser->HtmlPanel->show();
       Browser->HtmlPanel->raise();
     }
-    if (TRenderer* renderer = RendererFactory() ? RendererFactory()->CreateRenderer(RendererName) : nullptr) {
+    if (TRenderer* renderer =
+            RendererFactory() ? RendererFactory()->CreateRenderer(RendererName) : nullptr) {
       renderer->Viewer = Browser->HtmlViewer;
       renderer->Object = Object;
       renderer->Render();
@@ -350,7 +358,9 @@ TClass LookupDirectorClass(TNodeManager* manager, const std::string& unitTypeNam
   return manager->DirectorClassForType(unitTypeName);
 }
 
-TClass LookupUnitDirector(TNodeManager* manager, TKeshElement* unit) { return manager->DirectorForUnit(unit); }
+TClass LookupUnitDirector(TNodeManager* manager, TKeshElement* unit) {
+  return manager->DirectorForUnit(unit);
+}
 
 TnmBASE::TnmBASE() { PrintShown = false; }
 
@@ -374,7 +384,8 @@ void TnmBASE::BuildPopupMenu(QMenu* menu) {
   AddPopupMenuItem(menu, "-", true, {}, {}, -1, nullptr, this);
   const std::string caption = EditCaption.empty() ? "Edit " + NodeDisplayText() : EditCaption;
   const int32_t image = ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", "Edit") : -1;
-  AddPopupMenuItem(menu, caption, true, {}, {}, image, [this] { OpenEditor(); }, this);
+  AddPopupMenuItem(
+      menu, caption, true, {}, {}, image, [this] { OpenEditor(); }, this);
 }
 
 std::string TnmBASE::NodeDisplayText() {
@@ -401,7 +412,8 @@ void TRendererFactory::RegisterRenderer(const std::string& name, TClass renderer
 
 TRenderer* TRendererFactory::CreateRenderer(const std::string& name) {
   for (const auto& [registered, rendererClass] : Registrations)
-    if (UpperCase(registered) == UpperCase(name)) return dynamic_cast<TRenderer*>(rendererClass->Create());
+    if (UpperCase(registered) == UpperCase(name))
+      return dynamic_cast<TRenderer*>(rendererClass->Create());
   return nullptr;
 }
 
@@ -417,8 +429,16 @@ void FinaliseRendererFactory() {
 
 void InitialiseNodeManagerMessages() {
   RegisterDialogMessageTable({
-      {13046, dtError, "The project failed to open, the project may be corrupt or not a valid project", {}, {}},
-      {13047, dtError, "The project failed to open, the project must be upgraded before it can be used", {}, {}},
+      {13046,
+       dtError,
+       "The project failed to open, the project may be corrupt or not a valid project",
+       {},
+       {}},
+      {13047,
+       dtError,
+       "The project failed to open, the project must be upgraded before it can be used",
+       {},
+       {}},
   });
 }
 

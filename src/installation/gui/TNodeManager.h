@@ -80,7 +80,7 @@ class TNodeManager : public TBASEObject {
   bool ShowDetailControl = false;
   bool ShowHtml = false;
   std::string RendererName;
-  TIconRecord* IconRecord = nullptr;             // owned
+  TIconRecord* IconRecord = nullptr;                // owned
   TDialogDirector* PhysicalUnitsDisplay = nullptr;  // owned
 
   virtual void Add() {}

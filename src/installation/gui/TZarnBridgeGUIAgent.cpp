@@ -25,7 +25,9 @@
 namespace {
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+void SetText(QLineEdit* edit, const std::string& text) {
+  edit->setText(QString::fromStdString(text));
+}
 
 void ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
   if (ErrorManager()) ErrorManager()->ShowError(number, params);
@@ -42,7 +44,8 @@ QLineEdit* AddressEdit(const char* name, QWidget* parent, const QRect& geometry)
 
 // The firmware of a catalogue type's default revision; the given one when the catalogue lacks
 // the type.
-std::string DefaultFirmwareOf(TProject* project, const std::string& type, const std::string& given) {
+std::string DefaultFirmwareOf(TProject* project, const std::string& type,
+                              const std::string& given) {
   TZarnInstallation* installation = project ? project->GetInstallation() : nullptr;
   TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;
   TUnitType* unitType = catalog ? FindUnitTypeByCode(catalog->Units, type) : nullptr;
@@ -73,10 +76,12 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Bridge Unit Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(440, 370);
-  const TWhiteTop top =
-      MakeWhiteTop(this, 440, 96, "lblHeading1", "Enter serial number and choose adjacent network", "lblHeading2",
-                   "So that the bridge can be identified after you have added it to the Network, please enter the "
-                   "Serial Number and/or the Tag and choose the adjacent network of the bridge you are adding.");
+  const TWhiteTop top = MakeWhiteTop(
+      this, 440, 96, "lblHeading1", "Enter serial number and choose adjacent network",
+      "lblHeading2",
+      "So that the bridge can be identified after you have added it to the Network, please enter "
+      "the "
+      "Serial Number and/or the Tag and choose the adjacent network of the bridge you are adding.");
   lblHeading1 = top.Heading;
   lblHeading2 = top.Text;
   imgGraphic = top.Image;
@@ -154,7 +159,8 @@ void TfrmGetBridgeSerial::edtNearSideTagExit() {
 }
 
 bool TfrmGetBridgeSerial::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == edtNearSideSerial || watched == edtFarSideSerial) && IsNonDigitKey(event, false)) return true;
+  if ((watched == edtNearSideSerial || watched == edtFarSideSerial) && IsNonDigitKey(event, false))
+    return true;
   return TfrmHint::eventFilter(watched, event);
 }
 
@@ -203,7 +209,8 @@ void TZarnBridgeGUIAgent::ListAdjacentNetworks() {
 
 TZarnNetwork* TZarnBridgeGUIAgent::FindNetworkByTag(const std::string& tag) {
   for (int i = 0; Project && i < Project->Networks->GetCount(); ++i)
-    if (SameText(Project->Networks->NetworkAt(i)->GetTagName(), tag)) return Project->Networks->NetworkAt(i);
+    if (SameText(Project->Networks->NetworkAt(i)->GetTagName(), tag))
+      return Project->Networks->NetworkAt(i);
   return nullptr;
 }
 
@@ -263,10 +270,11 @@ bool TZarnBridgeGUIAgent::AskSerialNumbers(TUnitData* nearData, TUnitData* farDa
   }
   const QString kind = WirelessGateway ? "Wireless Gateway" : "Bridge";
   Form->setWindowTitle(QString("%1 Serial Number").arg(kind));
-  Form->lblHeading2->setText(QString("So that the %1 can be identified after you have added it to the Network, please "
-                                     "enter the Serial Number and/or the Tag and choose the adjacent network of the "
-                                     "%1 you are adding.")
-                                 .arg(kind));
+  Form->lblHeading2->setText(
+      QString("So that the %1 can be identified after you have added it to the Network, please "
+              "enter the Serial Number and/or the Tag and choose the adjacent network of the "
+              "%1 you are adding.")
+          .arg(kind));
   Form->gbNearSide->setTitle(QString("Near Side of the %1").arg(kind));
   Form->gbFarSide->setTitle(QString("Far side of the %1").arg(kind));
   Form->OnFarNetworkChange = [this](TfrmGetBridgeSerial*) { AdjacentNetworkChanged(); };
@@ -292,14 +300,16 @@ bool TZarnBridgeGUIAgent::AskSerialNumbers(TUnitData* nearData, TUnitData* farDa
   return true;
 }
 
-TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName, const std::string& firmware,
-                                                  TZarnUnit* nearUnit, const std::string& catalogNumber) {
+TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName,
+                                                  const std::string& firmware, TZarnUnit* nearUnit,
+                                                  const std::string& catalogNumber) {
   FNearUnit = nullptr;
   const TBridgeKind kind = BridgeKindOf(typeName);
   // A type of no bridge kind would give halves without a unit type, saved as such.
   if (kind.NearType.empty()) return nullptr;
   WirelessGateway = kind.WirelessGateway;
-  const std::string farFirmware = kind.WirelessGateway ? DefaultFirmwareOf(Project, kind.FarType, firmware) : firmware;
+  const std::string farFirmware =
+      kind.WirelessGateway ? DefaultFirmwareOf(Project, kind.FarType, firmware) : firmware;
   TOwned<TZarnUnit> madeNear;
   if (!nearUnit) {
     madeNear.reset(UnitTypeFactory()->CreateUnit(kind.NearType, firmware));
@@ -343,10 +353,17 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName, c
 
 void InitialiseBridgeSerialMessages() {
   RegisterDialogMessageTable({
-      {3097, dtError,
-       "Unit address %1 on the Network \"%2\" is not available. Please move the Unit from that address first.",
-       {"OK"}, {}},
-      {3098, dtError, "There is no available adjacent Network. Please create a new Network first.", {"OK"}, {}},
+      {3097,
+       dtError,
+       "Unit address %1 on the Network \"%2\" is not available. Please move the Unit from that "
+       "address first.",
+       {"OK"},
+       {}},
+      {3098,
+       dtError,
+       "There is no available adjacent Network. Please create a new Network first.",
+       {"OK"},
+       {}},
   });
 }
 

@@ -84,8 +84,8 @@ class TZarnBridgeGUIAgent : public TObject {
   // Makes and saves the pair of the type (a near unit that came in is used as it is);
   // answers the far unit, none when nothing was made (also for a type of no bridge kind).
   // NearUnit() is the near half then.
-  TZarnUnit* CreateBridgeUnits(const std::string& typeName, const std::string& firmware, TZarnUnit* nearUnit,
-                               const std::string& catalogNumber);
+  TZarnUnit* CreateBridgeUnits(const std::string& typeName, const std::string& firmware,
+                               TZarnUnit* nearUnit, const std::string& catalogNumber);
   TZarnUnit* NearUnit() const { return FNearUnit; }
   bool AskSerialNumbers(TUnitData* nearData, TUnitData* farData);
   void ListAdjacentNetworks();

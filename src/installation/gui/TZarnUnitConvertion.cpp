@@ -21,8 +21,7 @@ template <class F>
 void Quietly(F step) {
   try {
     step();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits and dots, at least one of each.
 bool IsDottedNumber(const std::string& text) {
-  const bool allowed = std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.'; });
-  return allowed && std::any_of(text.begin(), text.end(), IsDigit) && text.find('.') != std::string::npos;
+  const bool allowed =
+      std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.'; });
+  return allowed && std::any_of(text.begin(), text.end(), IsDigit) &&
+         text.find('.') != std::string::npos;
 }
 
 }  // namespace
@@ -35,9 +37,10 @@ TfrmGetSerial::TfrmGetSerial(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Unit Identity");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(380, 270);
-  const TWhiteTop top = MakeWhiteTop(this, 380, 70, "lblHeading", "Enter Unit Information", "lblText",
-                                     "So that the unit can be identified after you have added it to the Network "
-                                     "please enter the Serial Number and/or the Name of the unit.");
+  const TWhiteTop top =
+      MakeWhiteTop(this, 380, 70, "lblHeading", "Enter Unit Information", "lblText",
+                   "So that the unit can be identified after you have added it to the Network "
+                   "please enter the Serial Number and/or the Name of the unit.");
   lblHeading = top.Heading;
   lblText = top.Text;
   imgGraphic = top.Image;
@@ -88,7 +91,8 @@ bool TfrmGetSerial::Validate() {
   const std::string serial = Trim(edtSerial->text().toStdString());
   if (SerialRequired && (serial.empty() || serial == "0")) return ShowMessage(3096);
   const QString firmware = cmbFirmware->currentText();
-  if (cmbFirmware->findText(firmware, Qt::MatchExactly) < 0 && !IsDottedNumber(firmware.toStdString()))
+  if (cmbFirmware->findText(firmware, Qt::MatchExactly) < 0 &&
+      !IsDottedNumber(firmware.toStdString()))
     return ShowMessage(3095);
   return true;
 }

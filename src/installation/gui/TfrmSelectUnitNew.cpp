@@ -24,8 +24,9 @@ constexpr const char* WiredFamily = "Wired";
 
 // A sorted drop-down list: the items in case-insensitive order.
 void FillSorted(QComboBox* box, QStringList items) {
-  std::sort(items.begin(), items.end(),
-            [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+  std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
   box->clear();
   box->addItems(items);
 }
@@ -41,7 +42,9 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-std::string Text(TKeshAttribute* attribute) { return attribute ? attribute->GetAsString() : std::string(); }
+std::string Text(TKeshAttribute* attribute) {
+  return attribute ? attribute->GetAsString() : std::string();
+}
 
 }  // namespace
 
@@ -81,9 +84,10 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
   grdUnits->setAlternatingRowColors(true);
   grdUnits->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdUnits->setSelectionMode(QAbstractItemView::SingleSelection);
-  const std::pair<const char*, int> columns[] = {{"Cat. Number", 93}, {"Unit Code", 57},  {"Family", 80},
-                                                 {"Category", 101},   {"Description", 208}, {"Burden", 45},
-                                                 {"Current supplied", 91}, {"Keys", 48}, {"Output Channels", 91}};
+  const std::pair<const char*, int> columns[] = {
+      {"Cat. Number", 93},      {"Unit Code", 57},    {"Family", 80},
+      {"Category", 101},        {"Description", 208}, {"Burden", 45},
+      {"Current supplied", 91}, {"Keys", 48},         {"Output Channels", 91}};
   for (int col = 0; col < 9; ++col) {
     grdUnits->SetCell(col, 0, columns[col].first);
     grdUnits->setColumnWidth(col, columns[col].second);
@@ -184,7 +188,8 @@ void TfrmSelectUnitNew::FillFamilies() {
 }
 
 void TfrmSelectUnitNew::SelectDefaultFamily() {
-  cmbFamily->setCurrentIndex(cmbFamily->findText(WirelessNetwork ? WirelessFamily : WiredFamily, Qt::MatchExactly));
+  cmbFamily->setCurrentIndex(
+      cmbFamily->findText(WirelessNetwork ? WirelessFamily : WiredFamily, Qt::MatchExactly));
   cmbFamilyChange();
 }
 
@@ -218,9 +223,10 @@ void TfrmSelectUnitNew::FillCategories() {
 
 void TfrmSelectUnitNew::UpdateSearchMode() {
   const bool combined = chkCombinedSearch->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{lblSearch, edtSearch}) control->setVisible(combined);
-  for (QWidget* control : std::initializer_list<QWidget*>{lblCatalog, edtCatalog, lblCode, edtCode, lblDescription,
-                                                          edtDescription})
+  for (QWidget* control : std::initializer_list<QWidget*>{lblSearch, edtSearch})
+    control->setVisible(combined);
+  for (QWidget* control : std::initializer_list<QWidget*>{lblCatalog, edtCatalog, lblCode, edtCode,
+                                                          lblDescription, edtDescription})
     control->setVisible(!combined);
 }
 
@@ -232,19 +238,22 @@ void TfrmSelectUnitNew::FillGrid() {
   const std::string category = cmbCategories->currentText().toStdString();
   const bool combined = chkCombinedSearch->isChecked();
   const std::vector<std::string> words = Words(edtSearch->text().toStdString());
-  const std::pair<QLineEdit*, int> separate[] = {{edtCatalog, 0}, {edtCode, 1}, {edtDescription, 2}};
+  const std::pair<QLineEdit*, int> separate[] = {
+      {edtCatalog, 0}, {edtCode, 1}, {edtDescription, 2}};
   TUnitTypeManager* types = Catalog ? Catalog->Units : nullptr;
   for (int i = 0; types && i < types->GetCount(); ++i) {
     TUnitType* type = types->GetItem(i);
-    const std::string fields[] = {Text(type->CatalogNumber), Text(type->UnitCode), Text(type->Description)};
+    const std::string fields[] = {Text(type->CatalogNumber), Text(type->UnitCode),
+                                  Text(type->Description)};
     if (family != AllFamilies && Text(type->Family) != family) continue;
     if (category != AllCategories && Text(type->Category) != category) continue;
     if (type->HideInCatalog->GetValue()) continue;
     bool matches = true;
     if (combined) {
       for (const std::string& word : words)
-        matches = matches && std::any_of(std::begin(fields), std::end(fields),
-                                         [&](const std::string& field) { return Contains(field, word); });
+        matches =
+            matches && std::any_of(std::begin(fields), std::end(fields),
+                                   [&](const std::string& field) { return Contains(field, word); });
     } else {
       for (const auto& [edit, field] : separate) {
         const std::string filter = edit->text().toStdString();
@@ -275,8 +284,9 @@ bool TfrmSelectUnitNew::HasSelection() const { return grdUnits->GetSelectionTop(
 void TfrmSelectUnitNew::btnOKClick() {
   if (edtNumberToAdd->Validation && edtNumberToAdd->GetValue() > edtNumberToAdd->MaxValue) {
     if (ErrorManager())
-      ErrorManager()->ShowError(2066, {"Cannot add more than " + std::to_string(edtNumberToAdd->MaxValue) +
-                                       " units to the network"});
+      ErrorManager()->ShowError(
+          2066, {"Cannot add more than " + std::to_string(edtNumberToAdd->MaxValue) +
+                 " units to the network"});
     return;
   }
   if (!HasSelection()) return;

@@ -14,7 +14,8 @@ TfrmSoftwareLabel::TfrmSoftwareLabel(QWidget* parent) : TfrmHint(parent) {
   resize(420, 300);
   const TWhiteTop top =
       MakeWhiteTop(this, 420, 80, "lblTitle", "Wrong Barcode Scanned", "lblDescription",
-                   "To add or find a Unit, please locate and scan the barcode pictured below. If the box does not "
+                   "To add or find a Unit, please locate and scan the barcode pictured below. If "
+                   "the box does not "
                    "have this  barcode, please add the new Unit manually.");
   lblTitle = top.Heading;
   lblDescription = top.Text;
@@ -49,7 +50,9 @@ bool ParseScannedSerialNumber(const std::string& scanned, std::string& serial) {
     if (ErrorManager()) ErrorManager()->ShowError(2150, {});
     return true;
   }
-  ShowSoftwareLabel("To enter the Serial Number using scanner, please locate and scan the barcode pictured below. If "
-                    "the box does not have this barcode, please enter the Serial Number manually.");
+  ShowSoftwareLabel(
+      "To enter the Serial Number using scanner, please locate and scan the barcode pictured "
+      "below. If "
+      "the box does not have this barcode, please enter the Serial Number manually.");
   return false;
 }

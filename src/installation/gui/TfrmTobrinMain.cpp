@@ -30,7 +30,8 @@ QAction* FixedItem(QToolBar* toolbar, const char* caption, const char* key) {
   item->setProperty("tag", FixedToolbarTag);
   TImageList* icons = ImageFactory() ? ImageFactory()->ImageList("BrowserIcons") : nullptr;
   const int32_t index = ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
-  if (icons && index >= 0 && index < icons->Count()) item->setIcon(QIcon(QPixmap::fromImage(icons->At(index))));
+  if (icons && index >= 0 && index < icons->Count())
+    item->setIcon(QIcon(QPixmap::fromImage(icons->At(index))));
   ConnectItem(item);
   toolbar->addAction(item);
   return item;
@@ -191,30 +192,36 @@ void TfrmTobrinMain::BuildControls() {
   Context.ColumnSizeSaving = true;
   Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
 
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { TreeSelectionChanged(); }); });
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+          [this] { Guarded([this] { TreeSelectionChanged(); }); });
   connect(TreeView1, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* node) { Guarded([this, node] { NodeExpanded(node); }); });
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeDoubleClicked(node); }); });
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
-  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, [this] { Guarded([this] { ListSelectionChanged(); }); });
+  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this,
+          [this] { Guarded([this] { ListSelectionChanged(); }); });
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
   connect(lsvMain, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at)); });
   connect(lsvMain->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { BrowserSetSortColumn(&Context, column); });
-  connect(lsvMain->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-    if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing) return;
-    QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
-    ini.setValue(QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column), width);
+  connect(
+      lsvMain->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing) return;
+        QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
+        ini.setValue(QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column),
+                     width);
+      });
+  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this, [this](const QUrl& target) {
+    BrowserHotSpotClick(&Context, target.toString().toStdString());
   });
-  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this,
-          [this](const QUrl& target) { BrowserHotSpotClick(&Context, target.toString().toStdString()); });
   connect(btnEdit, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      if (TNodeManager* shown = ShownNodeManager()) shown->RunHandler([shown] { shown->OpenEditor(); });
+      if (TNodeManager* shown = ShownNodeManager())
+        shown->RunHandler([shown] { shown->OpenEditor(); });
     });
   });
   TreeView1->installEventFilter(this);
@@ -225,7 +232,8 @@ void TfrmTobrinMain::ShowProject(TProject* project) {
   if (!project) return;
   TZarnNetworkManager* networks = project->Networks;
   for (int i = 0; i < networks->GetCount(); ++i)
-    BrowserAddTreeNode(&Context, nullptr, networks->NetworkAt(i), New<TnmNetwork>(), nullptr, false);
+    BrowserAddTreeNode(&Context, nullptr, networks->NetworkAt(i), New<TnmNetwork>(), nullptr,
+                       false);
   if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
 }
 
@@ -286,7 +294,8 @@ void TfrmTobrinMain::RefreshShownNode() {
 bool TfrmTobrinMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && (watched == TreeView1 || watched == lsvMain)) {
     auto* press = static_cast<QKeyEvent*>(event);
-    QTreeWidgetItem* item = watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
+    QTreeWidgetItem* item =
+        watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
     if (TNodeManager* manager = NodeManagerOf(item)) {
       int key = press->key();
       Guarded([&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });

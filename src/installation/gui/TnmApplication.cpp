@@ -444,8 +444,7 @@ void TnmApplicationMessage::ModifyGroup() {
   if (!agent) return;
   try {
     agent->EditGroup();
-  } catch (const EDirectorFailed&) {
-  }
+  } catch (const EDirectorFailed&) {}
   UpdateListItem();
 }
 

@@ -71,12 +71,14 @@ TPersistableObject* TnmNetwork::ActiveTarget() {
   return network ? network->GetProject() : nullptr;
 }
 
-bool TnmNetwork::IsRunning() { return Network() && Network()->GetInterfaceState() == InterfaceStateRunning; }
+bool TnmNetwork::IsRunning() {
+  return Network() && Network()->GetInterfaceState() == InterfaceStateRunning;
+}
 
 std::string TnmNetwork::TreeCaption() {
   TZarnNetwork* network = Network();
-  return "Network (" + std::to_string(network->GetNetworkNumber()) + ") - " + network->GetTagName() + " (" +
-         network->GetInterfaceState() + ")";
+  return "Network (" + std::to_string(network->GetNetworkNumber()) + ") - " +
+         network->GetTagName() + " (" + network->GetInterfaceState() + ")";
 }
 
 void TnmNetwork::UpdateTreeNode() {
@@ -117,7 +119,8 @@ void TnmNetwork::UpdateListItem() {
       network->GetInterfaceState(),
       WithoutParentheses(network->GetNetFailMessage()),
   };
-  for (size_t i = 0; i < texts.size(); ++i) ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
+  for (size_t i = 0; i < texts.size(); ++i)
+    ListItem->setText(static_cast<int>(i), QString::fromStdString(texts[i]));
 }
 
 void TnmNetwork::AddChildNodes(bool& known) {
@@ -136,16 +139,16 @@ void TnmNetwork::ShowContent() {
   TZarnNetwork* network = Network();
   if (!network) return;
   TNetworkInterface* link = network->GetInterface();
-  SetCaption("Network " + network->GetTagName() + " : " + (link ? link->GetInterfaceTypeCaption() : std::string()) +
-             " - " + (link ? link->InterfaceAddress->GetAsString() : std::string()));
+  SetCaption("Network " + network->GetTagName() + " : " +
+             (link ? link->GetInterfaceTypeCaption() : std::string()) + " - " +
+             (link ? link->InterfaceAddress->GetAsString() : std::string()));
   UpdateTreeNode();
   if (network->HasWirelessUnit() || !network->Units || network->Units->GetCount() == 0) return;
   TCalculatorResults* results = network->GetCalculatorResults();
   if (!results) return;
-  for (TKeshElement* attribute :
-       std::initializer_list<TKeshElement*>{results->CurrentConsumption, results->CurrentSupply, results->Impedance,
-                                            results->UnitsCalculated, results->UnitsNotCalculated,
-                                            results->ResultString})
+  for (TKeshElement* attribute : std::initializer_list<TKeshElement*>{
+           results->CurrentConsumption, results->CurrentSupply, results->Impedance,
+           results->UnitsCalculated, results->UnitsNotCalculated, results->ResultString})
     BrowserAddListItem(Browser, attribute, New<TnmCalculatorResultItem>());
 }
 
@@ -179,24 +182,32 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
   const bool running = IsRunning();
-  AddPopupMenuItem(menu, "Open Network", !running, {}, {}, BrowserImage("OpenNetwork"), [this] { OpenNetwork(); },
-                   this);
-  AddPopupMenuItem(menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"), [this] { CloseNetwork(); },
-                   this);
-  AddPopupMenuItem(menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), [this] { EditLabels(); }, this);
-  AddPopupMenuItem(menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
-                   BrowserImage("Import"), [this] { CopyTags(); }, this);
-  AddPopupMenuItem(menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"),
-                   [this] { Readdress(); }, this);
-  AddPopupMenuItem(menu, "Set Project All", running, {}, "Set Project in all available units on Network",
-                   BrowserImage("UpdateSingleParameter"), [this] { SetProjectAll(); }, this);
+  AddPopupMenuItem(
+      menu, "Open Network", !running, {}, {}, BrowserImage("OpenNetwork"),
+      [this] { OpenNetwork(); }, this);
+  AddPopupMenuItem(
+      menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"),
+      [this] { CloseNetwork(); }, this);
+  AddPopupMenuItem(
+      menu, "Lbx Labels", true, {}, {}, BrowserImage("Languages"), [this] { EditLabels(); }, this);
+  AddPopupMenuItem(
+      menu, "Copy Tags", true, {}, "Copy Tag Names and Address from another Network",
+      BrowserImage("Import"), [this] { CopyTags(); }, this);
+  AddPopupMenuItem(
+      menu, "Readdress", true, {}, "Readdress Network", BrowserImage("ChangeUnitAddress"),
+      [this] { Readdress(); }, this);
+  AddPopupMenuItem(
+      menu, "Set Project All", running, {}, "Set Project in all available units on Network",
+      BrowserImage("UpdateSingleParameter"), [this] { SetProjectAll(); }, this);
 }
 
 void TnmNetwork::UpdatePopupStates() {
   if (!Browser) return;
   const bool running = IsRunning();
-  const std::pair<const char*, bool> states[] = {
-      {"Close Network", running}, {"Open Network", !running}, {"Lbx Labels", true}, {"Set Project All", running}};
+  const std::pair<const char*, bool> states[] = {{"Close Network", running},
+                                                 {"Open Network", !running},
+                                                 {"Lbx Labels", true},
+                                                 {"Set Project All", running}};
   for (const auto& [caption, enabled] : states) {
     if (QAction* item = FindMenuItem(Browser->TreePopupMenu, caption)) item->setEnabled(enabled);
     if (QAction* item = BrowserFindToolbarItem(Browser, caption)) item->setEnabled(enabled);
@@ -214,7 +225,8 @@ void TnmNetwork::OpenNetwork() {
     TnmNetwork* Self;
     TZarnNetwork* Network;
     ~TFinally() {
-      if (Network->GetInterfaceState() == InterfaceStateOpening) Network->SetInterfaceState(InterfaceStateClosed);
+      if (Network->GetInterfaceState() == InterfaceStateOpening)
+        Network->SetInterfaceState(InterfaceStateClosed);
       BrowserEnableHost(Self->Browser);
       if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
       if (TProject* project = Network->GetProject()) project->Changed();
@@ -258,7 +270,9 @@ void TnmNetwork::OpenNetwork() {
   }
 }
 
-bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) { return UnitOfNetworkBeingEdited(Network(), physicalOnly); }
+bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
+  return UnitOfNetworkBeingEdited(Network(), physicalOnly);
+}
 
 void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();
@@ -298,7 +312,8 @@ void TnmNetwork::CopyTags() {
   if (!network) return;
   TfrmSelectNetwork form;
   form.Project = network->GetProject();
-  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1) return;
+  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1)
+    return;
   {
     TWaitCursor wait;
     network->ImportApplications(form.SelectedNetwork);
@@ -368,23 +383,40 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
   const double total = std::nearbyint(std::stod(Trim(text.substr(slash + 1))));
   if (total == 0) return;
   const int percent = static_cast<int>(std::nearbyint(done * 100 / total));
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowProgress(ProgressText(percent), percent);
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->ShowProgress(ProgressText(percent), percent);
 }
 
 void InitialiseNetworkNodeMessages() {
   RegisterDialogMessageTable({
       {2085, dtError, "Network cannot be opened. Project is not open", {}, {}},
       {23113, dtError, "A Network Sync is already in progress", {}, {}},
-      {23114, dtError, "Units on this network are still being edited. Network cannot be closed or deleted.", {}, {}},
+      {23114,
+       dtError,
+       "Units on this network are still being edited. Network cannot be closed or deleted.",
+       {},
+       {}},
       {23123, dtError, "Units are still being edited. Networks cannot be closed.", {}, {}},
       {23111, dtInformation, "All Tags Imported", {}, {}},
       {23110, dtInformation, "Failed to open Network.  Please check network", {}, {}},
       {23109, dtInformation, "Failed to open Network, Nbx is inaccessible", {}, {}},
-      {23117, dtError, "No units available on network to set Project. You may need to scan network first.", {}, {}},
+      {23117,
+       dtError,
+       "No units available on network to set Project. You may need to scan network first.",
+       {},
+       {}},
       {23118, dtInformation, "Project parameter was updated in %1 unit(s).", {}, {}},
       {23120, dtError, "Failed to close Network", {}, {}},
-      {23116, dtConfirmation, "Set Project in all units available on the network?", {"Yes", "No"}, {}},
-      {23115, dtConfirmation, "Warning, this will import all Groups from all Applications. Proceed?", {"Yes", "No"}, {}},
+      {23116,
+       dtConfirmation,
+       "Set Project in all units available on the network?",
+       {"Yes", "No"},
+       {}},
+      {23115,
+       dtConfirmation,
+       "Warning, this will import all Groups from all Applications. Proceed?",
+       {"Yes", "No"},
+       {}},
       {23119, dtError, "Failed to open Network, Network not found in Database", {}, {}},
       {23129, dtError, "Failed to open Network, Bridge not found", {}, {}},
       {23121, dtError, "No response from DORN unit", {}, {}},
@@ -398,7 +430,6 @@ void InitialiseNetworkNodeMessages() {
 }
 
 void FinaliseNetworkNodeMessages() {}
-
 
 void TnmNetwork::EditLabels() {
   TZarnNetwork* network = Network();

@@ -149,8 +149,8 @@ void TnmUnits::ShowContent() {
     SetSecondPanelPercent(90);
     BrowserShowPanels(Browser, false);
   } else {
-    SetSecondPanelPercent(
-        PanelPercentage(lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
+    SetSecondPanelPercent(PanelPercentage(
+        lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
   }
   SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode());
   if (ShowSecondPanel && !PhysicalUnitsDisplay) {
@@ -367,17 +367,17 @@ void TnmUnits::RefreshPhysicalUnitsDisplay() {
 
 void TnmUnits::Deselected(TTreeNode* node) {
   auto* shown = dynamic_cast<TnmUnits*>(NodeManagerOf(node));
-  if (!shown || !shown->PhysicalUnitsDisplay || NetworkOnlyMode() || !PreferenceManager() || !Browser ||
-      !Browser->HostForm)
+  if (!shown || !shown->PhysicalUnitsDisplay || NetworkOnlyMode() || !PreferenceManager() ||
+      !Browser || !Browser->HostForm)
     return;
   const double percent = shown->SecondPanelPercent();
   if (percent <= 0 || percent > 95) return;
   try {
-    WriteRegistrySectionValues(PreferenceManager()->ApplicationKey + "\\Forms\\",
-                               Browser->HostForm->objectName().toStdString(),
-                               {std::string(PanelHeightValue) + "=" + fmt::format("{:2.2f}", percent)});
-  } catch (...) {
-  }
+    WriteRegistrySectionValues(
+        PreferenceManager()->ApplicationKey + "\\Forms\\",
+        Browser->HostForm->objectName().toStdString(),
+        {std::string(PanelHeightValue) + "=" + fmt::format("{:2.2f}", percent)});
+  } catch (...) {}
 }
 
 void TnmUnits::SelectUnitRows(TZarnUnit* unit) {
@@ -413,7 +413,8 @@ void TnmUnits::HighlightPhysicalUnit(TZarnUnit* unit) {
     display->SelectUnitRow(physical->FindByAddress(unit->GetAddress()), false);
     return;
   }
-  if (TZarnUnit* atAddress = physical->FindByAddress(unit->GetAddress()); atAddress && atAddress->IsSameModelAs(unit)) {
+  if (TZarnUnit* atAddress = physical->FindByAddress(unit->GetAddress());
+      atAddress && atAddress->IsSameModelAs(unit)) {
     display->SelectUnitRow(atAddress, true);
     return;
   }

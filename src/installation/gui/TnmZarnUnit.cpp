@@ -61,14 +61,10 @@ std::string ShownCategory(std::string category) {
 
 std::string MatchText(int match) {
   switch (match) {
-    case 0:
-      return "Yes";
-    case 3:
-      return "Address Only";
-    case 2:
-      return "Serial Number Only";
-    default:
-      return ColourHtmlText("No", clRed);
+    case 0: return "Yes";
+    case 3: return "Address Only";
+    case 2: return "Serial Number Only";
+    default: return ColourHtmlText("No", clRed);
   }
 }
 
@@ -584,8 +580,7 @@ void TnmZarnUnit::Reinstall() {
   try {
     TWaitCursor wait;
     transferred = TransferToNetwork();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   if (!transferred) {
     ShowNumberedMessage(45124);
     return;

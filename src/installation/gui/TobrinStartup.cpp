@@ -72,13 +72,15 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   std::string chosen = name;
   if (chosen.empty()) {
     std::vector<std::string> names;
-    for (int i = 0; i < projects->GetCount(); ++i) names.push_back(projects->ProjectAt(i)->GetTagName());
+    for (int i = 0; i < projects->GetCount(); ++i)
+      names.push_back(projects->ProjectAt(i)->GetTagName());
     chosen = ChooseProject(names);
   }
   TProject* project = chosen.empty() ? nullptr : projects->FindByName(chosen);
   if (!project) return nullptr;
   project->LoadWith({"Networks"});
-  for (int i = 0; i < project->Networks->GetCount(); ++i) project->Networks->NetworkAt(i)->LoadWith({"LoadStatus"});
+  for (int i = 0; i < project->Networks->GetCount(); ++i)
+    project->Networks->NetworkAt(i)->LoadWith({"LoadStatus"});
   return project;
 }
 
@@ -101,7 +103,8 @@ int TobrinMainBlock() {
   TQaldoCommunicator* communicator = workSpace->Communicator;
   communicator->SetHost(host);
   // A gateway on another port than its own (a simulator beside a real server).
-  if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0) communicator->Port = std::atoi(port);
+  if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0)
+    communicator->Port = std::atoi(port);
   int exitCode = 0;
   if (communicator->TryConnectOrStartServer()) {
     LoadUnitCatalogFile(workSpace.get());
@@ -115,12 +118,13 @@ int TobrinMainBlock() {
     }
     communicator->Disconnect();
   } else {
-    QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(TobrinUnableToConnectText(host)),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, "Error",
+                    QString::fromStdString(TobrinUnableToConnectText(host)), QMessageBox::Ok);
     ExecModal(box);
     exitCode = 1;
   }
-  if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get()) UnitTypeFactory()->WorkSpace = nullptr;
+  if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get())
+    UnitTypeFactory()->WorkSpace = nullptr;
   if (preferences) {
     try {
       preferences->SaveToRegistry();

@@ -22,21 +22,23 @@ std::vector<TTopLevelWindow> Windows;
 std::string InstallationWindowCaption() {
   TProgramVersion version;
   if (!GetProgramVersion(version)) return "Zarn Bavik";
-  std::string caption = "Zarn Bavik Version " + std::to_string(version.Major) + "." + std::to_string(version.Minor) +
-                        "." + std::to_string(version.Release);
+  std::string caption = "Zarn Bavik Version " + std::to_string(version.Major) + "." +
+                        std::to_string(version.Minor) + "." + std::to_string(version.Release);
   if (version.PreRelease) caption += version.PrivateBuild ? " Beta" : " Public Beta";
   if (version.SpecialBuild) caption += " Special Build";
   return caption;
 }
 
-void RegisterTopLevelWindow(const std::string& className, const std::string& caption, plat::HWND target) {
+void RegisterTopLevelWindow(const std::string& className, const std::string& caption,
+                            plat::HWND target) {
   std::lock_guard<std::mutex> guard(WindowsLock);
   Windows.push_back({className, caption, target});
 }
 
 void UnregisterTopLevelWindow(plat::HWND target) {
   std::lock_guard<std::mutex> guard(WindowsLock);
-  std::erase_if(Windows, [target](const TTopLevelWindow& window) { return window.Target == target; });
+  std::erase_if(Windows,
+                [target](const TTopLevelWindow& window) { return window.Target == target; });
 }
 
 plat::HWND FindWindow(const std::string& className, const std::string& caption) {

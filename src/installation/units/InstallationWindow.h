@@ -16,6 +16,7 @@ inline constexpr uint32_t WM_REFRESH_INSTALLATION = 1199;  // WM_USER + 175
 std::string InstallationWindowCaption();
 
 // A top-level window made known by class name and caption; FindWindow gives its target, or 0.
-void RegisterTopLevelWindow(const std::string& className, const std::string& caption, plat::HWND target);
+void RegisterTopLevelWindow(const std::string& className, const std::string& caption,
+                            plat::HWND target);
 void UnregisterTopLevelWindow(plat::HWND target);
 plat::HWND FindWindow(const std::string& className, const std::string& caption);

@@ -9,9 +9,11 @@
 
 // In a changes-only write to the live unit a parameter goes out only when one of the model
 // attributes it is made from has changed.
-inline void TakeModifiedFlag(TCustomKeshAttribute* parameter, const std::vector<TCustomKeshAttribute*>& sources) {
+inline void TakeModifiedFlag(TCustomKeshAttribute* parameter,
+                             const std::vector<TCustomKeshAttribute*>& sources) {
   parameter->Modified = false;
-  for (TCustomKeshAttribute* source : sources) parameter->Modified = parameter->Modified || source->Modified;
+  for (TCustomKeshAttribute* source : sources)
+    parameter->Modified = parameter->Modified || source->Modified;
 }
 
 // A request that talks to the live unit runs with the communicator's event port down, and the

@@ -15,8 +15,7 @@ const char* const WavFileTooBigText =
 void RegisterWavImportErrors() {
   ErrorManager()->RegisterError(InvalidWavFileError, InvalidWavFileError, InvalidWavFileText,
                                 dtError);
-  ErrorManager()->RegisterError(WavFileTooBigError, WavFileTooBigError, WavFileTooBigText,
-                                dtError);
+  ErrorManager()->RegisterError(WavFileTooBigError, WavFileTooBigError, WavFileTooBigText, dtError);
 }
 
 int32_t ConvertCustomWordAudio(const std::string& fileName, TByteArray& audio) {

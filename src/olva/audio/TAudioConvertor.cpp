@@ -151,8 +151,7 @@ void TAudioConvertor::ConvertFile(const std::string& fileName) {
   TMonoReader reader(file.get(), info);
   TByteArray converted;
   if (static_cast<uint32_t>(info.samplerate) == UnitSampleRate) {
-    for (const std::vector<float>* block = &reader.Next(); !block->empty();
-         block = &reader.Next())
+    for (const std::vector<float>* block = &reader.Next(); !block->empty(); block = &reader.Next())
       AppendUnitSamples(block->data(), block->size(), converted);
   } else {
     Resample(reader, info.samplerate, converted);

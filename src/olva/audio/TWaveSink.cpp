@@ -89,8 +89,7 @@ std::unique_ptr<TWaveSink> CreateAlsaWaveSink(const char* device) {
   std::call_once(quiet, [] { snd_lib_error_set_handler(QuietAlsaErrors); });
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking: a device that another program holds does not hang the caller.
-  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-    return nullptr;
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
   snd_pcm_nonblock(pcm, 0);
   return std::make_unique<TAlsaWaveSink>(pcm);
 }

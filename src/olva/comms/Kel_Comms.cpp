@@ -15,7 +15,9 @@ TKelError* EOlvaComsException::CreateKelError() const {
   return e;
 }
 
-void RaiseComsError(const std::string& text) { throw MakeDialogException<EOlvaComsException>(text); }
+void RaiseComsError(const std::string& text) {
+  throw MakeDialogException<EOlvaComsException>(text);
+}
 
 uint16_t SwapUInt16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
 uint32_t SwapUInt32(uint32_t v) { return __builtin_bswap32(v); }
@@ -57,8 +59,8 @@ void TCommand::ReadFromPacket(const uint8_t* payload, size_t count) {
   ReadPayload(payload, count);
 }
 
-TCommand_Data::TCommand_Data(TDataKind kind, bool firmware, TDataMarker marker,
-                             uint32_t address, TByteBuffer bytes)
+TCommand_Data::TCommand_Data(TDataKind kind, bool firmware, TDataMarker marker, uint32_t address,
+                             TByteBuffer bytes)
     : TLongCommand(static_cast<uint16_t>((firmware ? cmdFirmwareData : cmdConfigData) + kind)),
       Kind(kind),
       Firmware(firmware),

@@ -124,12 +124,18 @@ class TLongCommand : public TDornCommand {
 class TCommand_SpeedHigh : public TDornCommand {
   KEL_CLASS(TCommand_SpeedHigh, TDornCommand)
  public:
-  TCommand_SpeedHigh() : TDornCommand(cmdSpeedHigh) { NoReply = true; RetryAllowed = false; }
+  TCommand_SpeedHigh() : TDornCommand(cmdSpeedHigh) {
+    NoReply = true;
+    RetryAllowed = false;
+  }
 };
 class TCommand_SpeedLow : public TDornCommand {
   KEL_CLASS(TCommand_SpeedLow, TDornCommand)
  public:
-  TCommand_SpeedLow() : TDornCommand(cmdSpeedLow) { NoReply = true; RetryAllowed = false; }
+  TCommand_SpeedLow() : TDornCommand(cmdSpeedLow) {
+    NoReply = true;
+    RetryAllowed = false;
+  }
 };
 class TCommand_Reset : public TDornCommand {
   KEL_CLASS(TCommand_Reset, TDornCommand)
@@ -265,12 +271,12 @@ class TCommand_NegativeAcknowledgment : public TDornCommand {
   virtual std::string GetErrorText() const { return "Unknown Error"; }
 };
 
-#define OLVA_NAK_CLASS(Cls, CodeValue, TextValue)                              \
-  class Cls : public TCommand_NegativeAcknowledgment {                         \
-    KEL_CLASS(Cls, TCommand_NegativeAcknowledgment)                            \
-   public:                                                                     \
-    Cls() : TCommand_NegativeAcknowledgment(CodeValue) {}                      \
-    std::string GetErrorText() const override { return TextValue; }            \
+#define OLVA_NAK_CLASS(Cls, CodeValue, TextValue)                   \
+  class Cls : public TCommand_NegativeAcknowledgment {              \
+    KEL_CLASS(Cls, TCommand_NegativeAcknowledgment)                 \
+   public:                                                          \
+    Cls() : TCommand_NegativeAcknowledgment(CodeValue) {}           \
+    std::string GetErrorText() const override { return TextValue; } \
   };
 
 OLVA_NAK_CLASS(TCommand_NAK_PacketError, 0xFFF0, "Checksum / Command Length / Timeout Error")

@@ -129,9 +129,7 @@ void TFileDownloadAction::Prepare() {
   }
 }
 
-bool TFileDownloadAction::Execute() {
-  return SendStartMarker() && SendBlocks() && SendEndMarker();
-}
+bool TFileDownloadAction::Execute() { return SendStartMarker() && SendBlocks() && SendEndMarker(); }
 
 bool TFileDownloadAction::SendMarker(TDataMarker marker) {
   TCommand_Data command(Kind, Firmware, marker, 0);
@@ -192,10 +190,13 @@ bool TEraseAction::SendBlocks() {
 void TModemPatchAction::Prepare() {
   FCommands.push_back(MakeOwned<TCommand_StartConfigReprogramming>());
   if (WithPatchRequest) AddPatchRequest();
-  for (const std::string& line : Lines) FCommands.push_back(MakeOwned<TCommand_ModemPatchSRecord>(line));
+  for (const std::string& line : Lines)
+    FCommands.push_back(MakeOwned<TCommand_ModemPatchSRecord>(line));
 }
 
-void TModemPatchAction::AddPatchRequest() { FCommands.push_back(MakeOwned<TCommand_ModemPatchRequest>()); }
+void TModemPatchAction::AddPatchRequest() {
+  FCommands.push_back(MakeOwned<TCommand_ModemPatchRequest>());
+}
 
 bool TModemPatchAction::Execute() {
   FDoneCount = 0;

@@ -145,12 +145,12 @@ class TGeneralConfigFileDownloadAction : public TFileDownloadAction {
   bool SendStartMarker() override;
 };
 
-#define OLVA_DATA_FILE_ACTION(Cls, KindValue, ProgressValue)                        \
-  class Cls : public TGeneralConfigFileDownloadAction {                             \
-    KEL_CLASS(Cls, TGeneralConfigFileDownloadAction)                                \
-   public:                                                                          \
-    explicit Cls(TProtocol* protocol)                                               \
-        : TGeneralConfigFileDownloadAction(protocol, KindValue, ProgressValue) {}   \
+#define OLVA_DATA_FILE_ACTION(Cls, KindValue, ProgressValue)                      \
+  class Cls : public TGeneralConfigFileDownloadAction {                           \
+    KEL_CLASS(Cls, TGeneralConfigFileDownloadAction)                              \
+   public:                                                                        \
+    explicit Cls(TProtocol* protocol)                                             \
+        : TGeneralConfigFileDownloadAction(protocol, KindValue, ProgressValue) {} \
   };
 
 // UnitConfig.dat and base.dat
@@ -213,7 +213,8 @@ class TModemPatchStartAction : public TModemPatchAction {
 class TFileUploadAction : public TProtocolAction {
   KEL_CLASS(TFileUploadAction, TProtocolAction)
  public:
-  explicit TFileUploadAction(TProtocol* protocol) : TProtocolAction(protocol, piConfigurationRead) {}
+  explicit TFileUploadAction(TProtocol* protocol)
+      : TProtocolAction(protocol, piConfigurationRead) {}
   bool Execute() override;
   virtual bool Start();
   virtual bool ReceiveBlocks();
@@ -287,7 +288,8 @@ class TCurrentFirmwareVersionAction : public TProtocolAction {
 class TSetDateTimeAction : public TProtocolAction {
   KEL_CLASS(TSetDateTimeAction, TProtocolAction)
  public:
-  TSetDateTimeAction(TProtocol* protocol, TDateTime value) : TProtocolAction(protocol), Value(value) {}
+  TSetDateTimeAction(TProtocol* protocol, TDateTime value)
+      : TProtocolAction(protocol), Value(value) {}
   bool Execute() override;
   TDateTime Value;
 };

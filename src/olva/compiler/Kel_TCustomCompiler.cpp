@@ -27,17 +27,16 @@ void RaiseCompilerError(const std::string& text) {
   throw MakeDialogException<EOlvaCompilerException>(text);
 }
 
-std::string UnitText(std::string_view text, size_t maxChars) { return kel::AnsiText(text, maxChars); }
+std::string UnitText(std::string_view text, size_t maxChars) {
+  return kel::AnsiText(text, maxChars);
+}
 
 TKeshObject* PeekReference(TKeshObjectReference* reference) {
   if (!reference) return nullptr;
   switch (reference->GetRefState()) {
-    case rsBound:
-      return reference->GetTarget();
-    case rsByOID:
-      return FindObjectByPath(reference->GetOID());
-    default:
-      return nullptr;
+    case rsBound: return reference->GetTarget();
+    case rsByOID: return FindObjectByPath(reference->GetOID());
+    default: return nullptr;
   }
 }
 
@@ -75,11 +74,13 @@ void TdornPartCompiler::WriteUInt16BE(uint16_t value) {
 }
 
 void TdornPartCompiler::WriteUInt32BE(uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) Stream.push_back(static_cast<uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    Stream.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 void TdornPartCompiler::WriteUInt32LE(uint32_t value) {
-  for (int shift = 0; shift <= 24; shift += 8) Stream.push_back(static_cast<uint8_t>(value >> shift));
+  for (int shift = 0; shift <= 24; shift += 8)
+    Stream.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 void TdornPartCompiler::WriteFixedString(std::string_view text, size_t width) {
@@ -133,8 +134,10 @@ void TdornPartCompiler::DeleteExisting(const std::string& fileName) {
 }
 
 void TdornPartCompiler::SaveBytes(const std::string& fileName, const TByteArray& bytes) {
-  if (Output) Output->Add(fileName, AsText(bytes));
-  else plat::WriteFileAtomic(fileName, AsText(bytes));
+  if (Output)
+    Output->Add(fileName, AsText(bytes));
+  else
+    plat::WriteFileAtomic(fileName, AsText(bytes));
 }
 
 std::string_view AsText(const TByteArray& bytes) {

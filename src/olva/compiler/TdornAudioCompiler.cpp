@@ -84,7 +84,9 @@ void TPhraseTextWriter::WriteIndexEntry(size_t offset, size_t size) {
   }
 }
 
-size_t TPhraseTextWriter::GetDataSize(TdornFirmwareWord* word) { return SpokenBytes(word).size() + 1; }
+size_t TPhraseTextWriter::GetDataSize(TdornFirmwareWord* word) {
+  return SpokenBytes(word).size() + 1;
+}
 
 // --- TdornAudioCompiler
 
@@ -97,8 +99,9 @@ void TdornAudioCompiler::Compile(TdornFirmwareUnit* unit) {
   KEL_ASSERT(Unit, "No unit to compile");
   CollectWords();
   CheckWordCount();
-  std::stable_sort(Words.begin(), Words.end(),
-                   [](TdornFirmwareWord* a, TdornFirmwareWord* b) { return IndexOf(a) < IndexOf(b); });
+  std::stable_sort(Words.begin(), Words.end(), [](TdornFirmwareWord* a, TdornFirmwareWord* b) {
+    return IndexOf(a) < IndexOf(b);
+  });
   TPhraseAudioWriter audio;
   WritePhraseFiles(audio, AudioIndexFile, AudioDataFile, &Words);
   TPhraseTextWriter text;
@@ -133,8 +136,8 @@ void TdornAudioCompiler::CollectWords() {
     Walk(Unit);
     return;
   }
-  for (TdornFirmwareWordCollection* words : {Unit->GetWordLibrary()->Words,
-                                             Unit->GetDoorBellLibrary()->Words, Unit->CustomWords})
+  for (TdornFirmwareWordCollection* words :
+       {Unit->GetWordLibrary()->Words, Unit->GetDoorBellLibrary()->Words, Unit->CustomWords})
     ForEachWord(words, [this](TdornFirmwareWord* word) {
       Number(word);
       AddWord(word);
@@ -186,19 +189,19 @@ void TdornAudioCompiler::Walk(TKeshObject* object) {
 void TdornAudioCompiler::CheckWordCount() {
   size_t count = Words.size();
   if (count > WordIndexEntries)
-    RaiseCompilerError(
-        "Project uses too many unique words. The DORN supports a maximum of " +
-        std::to_string(WordIndexEntries) + " unique words, but this " + "project uses " +
-        std::to_string(count));
+    RaiseCompilerError("Project uses too many unique words. The DORN supports a maximum of " +
+                       std::to_string(WordIndexEntries) + " unique words, but this " +
+                       "project uses " + std::to_string(count));
   // The system words leave gaps in the numbers, so a project just under the limit can number a
   // word past the last entry, which the unit would then lack.
   int32_t highest = -1;
   for (TdornFirmwareWord* word : Words)
     if (IndexOf(word) < FirstVirtualWordIndex) highest = std::max(highest, IndexOf(word));
   if (highest >= WordIndexEntries)
-    RaiseCompilerError("Project uses too many unique words. The DORN has room for word numbers up to " +
-                       std::to_string(WordIndexEntries - 1) + ", but this project numbers a word " +
-                       std::to_string(highest));
+    RaiseCompilerError(
+        "Project uses too many unique words. The DORN has room for word numbers up to " +
+        std::to_string(WordIndexEntries - 1) + ", but this project numbers a word " +
+        std::to_string(highest));
 }
 
 void TdornAudioCompiler::WritePhraseFiles(TPhraseWriter& writer, const std::string& indexFile,
@@ -215,8 +218,9 @@ void TdornAudioCompiler::WritePhraseFiles(TPhraseWriter& writer, const std::stri
     TdornFirmwareWord* word = (*phrases)[i];
     int32_t index = IndexOf(word);
     if (index < j) {
-      std::string text = "A Library Word has a incorrect index, most likely a duplicate index value of \"" +
-                         std::to_string(index) + "\"\r\nWord Stack (upto last 10 words):";
+      std::string text =
+          "A Library Word has a incorrect index, most likely a duplicate index value of \"" +
+          std::to_string(index) + "\"\r\nWord Stack (upto last 10 words):";
       for (size_t k = i + 1, last = i > 10 ? i - 10 : 0; k-- > last;)
         text += "\r\n " + std::to_string(IndexOf((*phrases)[k])) + " - " +
                 (*phrases)[k]->GetSpokenText();

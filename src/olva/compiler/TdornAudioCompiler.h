@@ -93,7 +93,8 @@ class TdornAudioCompiler : public TdornPartCompiler {
   void Walk(TKeshObject* object);
   void CheckWordCount();
   void WritePhraseFiles(TPhraseWriter& writer, const std::string& indexFile,
-                        const std::string& dataFile, const std::vector<TdornFirmwareWord*>* phrases);
+                        const std::string& dataFile,
+                        const std::vector<TdornFirmwareWord*>* phrases);
 
   int32_t NextIndex = FirstCompiledWordIndex;
   std::vector<TdornFirmwareWord*> Words;

@@ -63,9 +63,11 @@ void TdornCompiler::Compile() {
   TdornFirmwareConfiguration* configuration = Unit->GetConfigurationSettings();
   // The record has room for so many characters of each name; a longer project title or bus
   // project name is cut rather than failing every compile.
-  for (auto [attribute, name] : {std::pair{configuration->ZarnProjectName, &ZarnProjectName},
-                                 std::pair{configuration->ConfigurationProjectName, &ConfigurationProjectName}})
-    attribute->SetAsString(name->substr(0, kel::ByteLengthOfChars(*name, static_cast<size_t>(attribute->MaxLength))));
+  for (auto [attribute, name] :
+       {std::pair{configuration->ZarnProjectName, &ZarnProjectName},
+        std::pair{configuration->ConfigurationProjectName, &ConfigurationProjectName}})
+    attribute->SetAsString(
+        name->substr(0, kel::ByteLengthOfChars(*name, static_cast<size_t>(attribute->MaxLength))));
 
   if (!Unit->GetWordLibrary()->GetAudioLibrary())
     RaiseCompilerError("No Audio Library has been selected");

@@ -125,13 +125,12 @@ void TdornConfigurationCompiler::WriteHeader() {
                     TextBlockSize);
   WriteStringAttribute(details->Reference, 1);
   TdornInstaller* installer = Unit->GetInstaller();
-  WritePaddedString(
-      DetailsBlock({installer->InstallerName, installer->Company, installer->Address,
-                    installer->City, installer->State, installer->PostCode, installer->Country,
-                    installer->Phone, installer->Mobile, installer->Fax, installer->Email,
-                    installer->WebSite},
-                   "Installer details too long."),
-      TextBlockSize);
+  WritePaddedString(DetailsBlock({installer->InstallerName, installer->Company, installer->Address,
+                                  installer->City, installer->State, installer->PostCode,
+                                  installer->Country, installer->Phone, installer->Mobile,
+                                  installer->Fax, installer->Email, installer->WebSite},
+                                 "Installer details too long."),
+                    TextBlockSize);
   KEL_ASSERT(Stream.size() == 620, "UnitConfig.dat header has the wrong size");
 }
 
@@ -183,8 +182,8 @@ void TdornConfigurationCompiler::WriteDevices() {
     if (!text.empty()) {
       auto [first, isNew] = descriptions.emplace(plat::FoldCase(text), device);
       if (!isNew)
-        RaiseCompilerError("Device " + DeviceText(device) + " uses the same description as Device " +
-                           DeviceText(first->second));
+        RaiseCompilerError("Device " + DeviceText(device) +
+                           " uses the same description as Device " + DeviceText(first->second));
     } else if (device->ReportStatus->GetValue() || device->AllowControl->GetValue()) {
       RaiseCompilerError("Device " + DeviceText(device) + " does not have a description");
     }

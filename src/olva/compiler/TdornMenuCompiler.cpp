@@ -12,14 +12,10 @@ constexpr int SpareSlots = 12;
 // Whether a message of that type is spoken under the unit's security setting.
 bool IsWritten(int32_t type, bool securityIntegration) {
   switch (type) {
-    case mitAll:
-      return true;
-    case mitSecurityOff:
-      return !securityIntegration;
-    case mitSecurityOn:
-      return securityIntegration;
-    default:
-      return false;
+    case mitAll: return true;
+    case mitSecurityOff: return !securityIntegration;
+    case mitSecurityOn: return securityIntegration;
+    default: return false;
   }
 }
 

@@ -10,9 +10,18 @@ int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons butt
   QMessageBox::Icon icon = QMessageBox::Critical;
   QString caption = "Error";
   switch (dialogType) {
-    case dtWarning: icon = QMessageBox::Warning; caption = "Warning"; break;
-    case dtInformation: icon = QMessageBox::Information; caption = "Information"; break;
-    case dtConfirmation: icon = QMessageBox::Question; caption = "Confirm"; break;
+    case dtWarning:
+      icon = QMessageBox::Warning;
+      caption = "Warning";
+      break;
+    case dtInformation:
+      icon = QMessageBox::Information;
+      caption = "Information";
+      break;
+    case dtConfirmation:
+      icon = QMessageBox::Question;
+      caption = "Confirm";
+      break;
     default: break;
   }
   QMessageBox box(icon, caption, QString::fromStdString(text),

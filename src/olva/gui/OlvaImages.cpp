@@ -29,46 +29,46 @@ QIcon ImageAt(const std::array<TImageSource, N>& list, int index) {
 
 const std::array<TImageSource, 16> ScreenImageSources = {{
     {nullptr, QStyle::SP_CustomBase},
-    {"weather-clear", QStyle::SP_DialogYesButton},               // 1 lighting devices
-    {"mail-message-new", QStyle::SP_FileDialogDetailedView},     // 2 messages
-    {"document-properties", QStyle::SP_ComputerIcon},            // 3 the project
-    {"preferences-system", QStyle::SP_BrowserReload},            // 4 mode
-    {"audio-volume-high", QStyle::SP_MediaVolume},               // 5 a message
-    {"call-start", QStyle::SP_DriveNetIcon},                     // 6 telephony
-    {"system-users", QStyle::SP_DirHomeIcon},                    // 7 users
-    {"folder", QStyle::SP_DirIcon},                              // 8 project details
-    {"audio-x-generic", QStyle::SP_MediaPlay},                   // 9 audio
-    {"avatar-default", QStyle::SP_FileDialogInfoView},           // 10 installer
-    {"mail-send", QStyle::SP_ArrowForward},                      // 11 notification
-    {"system-run", QStyle::SP_CommandLink},                      // 12 operation
-    {"dialog-warning", QStyle::SP_MessageBoxWarning},            // 13 security events
-    {"security-high", QStyle::SP_MessageBoxCritical},                   // 14 security zones
+    {"weather-clear", QStyle::SP_DialogYesButton},                   // 1 lighting devices
+    {"mail-message-new", QStyle::SP_FileDialogDetailedView},         // 2 messages
+    {"document-properties", QStyle::SP_ComputerIcon},                // 3 the project
+    {"preferences-system", QStyle::SP_BrowserReload},                // 4 mode
+    {"audio-volume-high", QStyle::SP_MediaVolume},                   // 5 a message
+    {"call-start", QStyle::SP_DriveNetIcon},                         // 6 telephony
+    {"system-users", QStyle::SP_DirHomeIcon},                        // 7 users
+    {"folder", QStyle::SP_DirIcon},                                  // 8 project details
+    {"audio-x-generic", QStyle::SP_MediaPlay},                       // 9 audio
+    {"avatar-default", QStyle::SP_FileDialogInfoView},               // 10 installer
+    {"mail-send", QStyle::SP_ArrowForward},                          // 11 notification
+    {"system-run", QStyle::SP_CommandLink},                          // 12 operation
+    {"dialog-warning", QStyle::SP_MessageBoxWarning},                // 13 security events
+    {"security-high", QStyle::SP_MessageBoxCritical},                // 14 security zones
     {"accessories-text-editor", QStyle::SP_FileDialogContentsView},  // 15 custom words
 }};
 
 const std::array<TImageSource, 22> LargeImageSources = {{
-    {"edit-cut", QStyle::SP_DialogDiscardButton},        // 0 cut
-    {"edit-copy", QStyle::SP_FileDialogNewFolder},       // 1 copy
-    {"edit-paste", QStyle::SP_DialogApplyButton},        // 2 paste
-    {"document-new", QStyle::SP_FileIcon},               // 3 new
-    {"document-open", QStyle::SP_DialogOpenButton},      // 4 open
-    {"document-save", QStyle::SP_DialogSaveButton},      // 5 save
-    {"go-jump", QStyle::SP_ArrowRight},                  // 6 transfer to unit
-    {"text-x-generic", QStyle::SP_FileIcon},             // 7 a project file
+    {"edit-cut", QStyle::SP_DialogDiscardButton},    // 0 cut
+    {"edit-copy", QStyle::SP_FileDialogNewFolder},   // 1 copy
+    {"edit-paste", QStyle::SP_DialogApplyButton},    // 2 paste
+    {"document-new", QStyle::SP_FileIcon},           // 3 new
+    {"document-open", QStyle::SP_DialogOpenButton},  // 4 open
+    {"document-save", QStyle::SP_DialogSaveButton},  // 5 save
+    {"go-jump", QStyle::SP_ArrowRight},              // 6 transfer to unit
+    {"text-x-generic", QStyle::SP_FileIcon},         // 7 a project file
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
-    {"window-close", QStyle::SP_DialogCloseButton},      // 13 close
+    {"window-close", QStyle::SP_DialogCloseButton},  // 13 close
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
     {nullptr, QStyle::SP_CustomBase},
-    {"edit-paste", QStyle::SP_DialogApplyButton},        // 20 the standard paste
-    {"call-start", QStyle::SP_DriveNetIcon},             // 21 dial a remote network
+    {"edit-paste", QStyle::SP_DialogApplyButton},  // 20 the standard paste
+    {"call-start", QStyle::SP_DriveNetIcon},       // 21 dial a remote network
 }};
 
 const std::array<TImageSource, 1> WizardImageSources = {{

@@ -45,8 +45,7 @@ TKeshEdit* MakeBoundEdit(QWidget* parent, const std::string& name, TKeshLink* ro
 }
 
 TKeshComboBox* MakeBoundComboBox(QWidget* parent, const std::string& name, TKeshLink* root,
-                                 const std::string& expression,
-                                 const std::string& listExpression) {
+                                 const std::string& expression, const std::string& listExpression) {
   auto* combo = new TKeshComboBox(parent);
   combo->setObjectName(QString::fromStdString(name));
   BindController(combo->GetKeshController(), root, expression);
@@ -64,8 +63,8 @@ TKeshCheckBox* MakeBoundCheckBox(QWidget* parent, const std::string& name,
   return box;
 }
 
-TPhraseBox::TPhraseBox(QWidget* parent, const std::string& memoName,
-                       const std::string& buttonName, const std::string& hint)
+TPhraseBox::TPhraseBox(QWidget* parent, const std::string& memoName, const std::string& buttonName,
+                       const std::string& hint)
     : QWidget(parent) {
   Memo = new QPlainTextEdit(this);
   Memo->setObjectName(QString::fromStdString(memoName));

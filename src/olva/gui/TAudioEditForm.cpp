@@ -29,7 +29,8 @@ TAudioEditForm::TAudioEditForm(const TOlvaPageLinks& links, QWidget* parent)
   WordLibraryLink = Parts.MakeExpressionLink("WordLibraryLink", unit, "WordLibrary");
   DoorBellWords = Parts.MakeComponent<TKeshCollectionVariable>("DoorBellWords");
 
-  QGroupBox* configuration = MakeGroupBox(this, "AudioConfigurationGroupBox", "Audio Configuration");
+  QGroupBox* configuration =
+      MakeGroupBox(this, "AudioConfigurationGroupBox", "Audio Configuration");
   LibraryComboBox = MakeBoundComboBox(configuration, "LibraryComboBox", WordLibraryLink,
                                       "AudioLibrary", "AudioLibraries");
   ShortSilenceEdit = MakeBoundEdit(configuration, "ShortSilenceEdit", unit, "ShortSilenceLength");
@@ -47,9 +48,9 @@ TAudioEditForm::TAudioEditForm(const TOlvaPageLinks& links, QWidget* parent)
   QGroupBox* doorBell = MakeGroupBox(this, "DoorBellGroupBox", "Door Bell");
   NetworkEdit = MakeBoundEdit(doorBell, "NetworkEdit", unit, "DoorBellGroup->Network");
   NetworkEdit->setReadOnly(true);
-  ApplicationComboBox = MakeBoundComboBox(doorBell, "ApplicationComboBox", unit,
-                                          "DoorBellGroup->Application",
-                                          "DoorBellGroup->Applications");
+  ApplicationComboBox =
+      MakeBoundComboBox(doorBell, "ApplicationComboBox", unit, "DoorBellGroup->Application",
+                        "DoorBellGroup->Applications");
   GroupComboBox = MakeBoundComboBox(doorBell, "GroupComboBox", unit, "DoorBellGroup->Group",
                                     "DoorBellGroup->Groups");
   WordComboBox = MakeBoundComboBox(doorBell, "WordComboBox", unit, "DoorBellWord", "");

@@ -25,7 +25,8 @@ TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
     : TOlvaPage(links, parent) {
   setObjectName("CustomWordsForm");
   SetHelpContext(3);
-  CustomWordsLink = Parts.MakeExpressionLink("CustomWordsLink", links.FirmwareUnitLink, "CustomWords");
+  CustomWordsLink =
+      Parts.MakeExpressionLink("CustomWordsLink", links.FirmwareUnitLink, "CustomWords");
   CustomWordsLink->OnValueChange = [this](TObject*, TKeshElement*, const std::string&) {
     SelectedCustomWordValueChange();
   };

@@ -102,10 +102,9 @@ TDeviceEditorForm::TDeviceEditorForm(const TOlvaPageLinks& links, QWidget* paren
   ReportStyleComboBox = MakeBoundComboBox(details, "ReportStyleComboBox", DevicesLink,
                                           "LevelReportStyle", "LevelReportStyle->EnumValues");
   ReportStyleComboBox->SetAutoDisable(true);
-  ReportStatusCheckBox =
-      MakeBoundCheckBox(details, "ReportStatusCheckBox",
-                        "Enable Announcement and Remote Control Options", DevicesLink,
-                        "ReportStatus");
+  ReportStatusCheckBox = MakeBoundCheckBox(details, "ReportStatusCheckBox",
+                                           "Enable Announcement and Remote Control Options",
+                                           DevicesLink, "ReportStatus");
   ReportStatusCheckBox->SetAutoDisable(true);
 
   OptionsGroupBox =
@@ -116,9 +115,9 @@ TDeviceEditorForm::TDeviceEditorForm(const TOlvaPageLinks& links, QWidget* paren
                                          "Group1Mode", "Group1Mode->EnumValues");
   Group2ModeComboBox = MakeBoundComboBox(OptionsGroupBox, "Group2ModeComboBox", DevicesLink,
                                          "Group2Mode", "Group2Mode->EnumValues");
-  AllowControlCheckBox = MakeBoundCheckBox(OptionsGroupBox, "AllowControlCheckBox",
-                                           "Allow access to device control", DevicesLink,
-                                           "AllowControl");
+  AllowControlCheckBox =
+      MakeBoundCheckBox(OptionsGroupBox, "AllowControlCheckBox", "Allow access to device control",
+                        DevicesLink, "AllowControl");
   RemoteStatusCheckBox = new QCheckBox("Allow access to remote status", OptionsGroupBox);
   RemoteStatusCheckBox->setObjectName("RemoteStatusCheckBox");
   RemoteStatusCheckBox->setEnabled(false);
@@ -141,8 +140,8 @@ TDeviceEditorForm::TDeviceEditorForm(const TOlvaPageLinks& links, QWidget* paren
   DescriptionBox =
       new TPhraseBox(details, "DescriptionMemo", "DescriptionButton", "Edit Device Description");
   DescriptionBox->OnEdit = [this] { EditDevicePhrase(&TdornFirmwareDevice::Description); };
-  MessageBox = new TPhraseBox(details, "MessageMemo", "MessageButton",
-                              "Edit Device Notification Message");
+  MessageBox =
+      new TPhraseBox(details, "MessageMemo", "MessageButton", "Edit Device Notification Message");
   MessageBox->OnEdit = [this] { EditDevicePhrase(&TdornFirmwareDevice::NotifyMessage); };
 
   auto* detailLayout = new QGridLayout(details);
@@ -180,10 +179,9 @@ void TDeviceEditorForm::ReportStatusLinkValueChange(TKeshElement* element) {
   auto* attribute = dynamic_cast<TBooleanAttribute*>(element);
   const bool reported = attribute && attribute->GetValue();
   RemoteStatusCheckBox->setChecked(reported);
-  for (QWidget* control : {static_cast<QWidget*>(AnnounceModeComboBox),
-                           static_cast<QWidget*>(Group1ModeComboBox),
-                           static_cast<QWidget*>(Group2ModeComboBox),
-                           static_cast<QWidget*>(AllowControlCheckBox)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(AnnounceModeComboBox), static_cast<QWidget*>(Group1ModeComboBox),
+        static_cast<QWidget*>(Group2ModeComboBox), static_cast<QWidget*>(AllowControlCheckBox)})
     control->setEnabled(reported);
 }
 

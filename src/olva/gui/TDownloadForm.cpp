@@ -89,11 +89,13 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
                         "This wizard guides you thru the process of transfer the current Olva "
                         "project file to the DORN unit hardware.",
                         wbNext | wbCancel);
-  (new QVBoxLayout(WelcomePage))->addWidget(new QLabel("To continue, click next.", WelcomePage), 0, Qt::AlignTop);
+  (new QVBoxLayout(WelcomePage))
+      ->addWidget(new QLabel("To continue, click next.", WelcomePage), 0, Qt::AlignTop);
 
-  CheckRegionSettingPage = AddPage(
-      "CheckRegionSettingPage", "Where is the unit installed?",
-      "Check that the selected country is the correct location for this unit.", wbBack | wbNext | wbCancel);
+  CheckRegionSettingPage =
+      AddPage("CheckRegionSettingPage", "Where is the unit installed?",
+              "Check that the selected country is the correct location for this unit.",
+              wbBack | wbNext | wbCancel);
   cbCountry = new QComboBox(CheckRegionSettingPage);
   cbCountry->setObjectName("cbCountry");
   cbCountry->setEnabled(false);
@@ -138,12 +140,14 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
       AddPage("RetrieveCurrentConfiguration", "Check the current configuration of the unit",
               "Retrieving unit's current configuration", 0);
   (new QVBoxLayout(RetrieveCurrentConfiguration))
-      ->addWidget(new QLabel("Please wait, reading current unit configuration ...", RetrieveCurrentConfiguration),
+      ->addWidget(new QLabel("Please wait, reading current unit configuration ...",
+                             RetrieveCurrentConfiguration),
                   0, Qt::AlignTop);
 
-  SelectTransferMethod = AddPage(
-      "SelectTransferMethod", "What data do you want to transfer?",
-      "Select how you would like Olva to determine what data needs to be transferred.", wbBack | wbNext | wbCancel);
+  SelectTransferMethod =
+      AddPage("SelectTransferMethod", "What data do you want to transfer?",
+              "Select how you would like Olva to determine what data needs to be transferred.",
+              wbBack | wbNext | wbCancel);
   rbFullDownload = new QRadioButton("Full Download", SelectTransferMethod);
   rbFullDownload->setObjectName("rbFullDownload");
   rbFullDownload->setChecked(true);
@@ -155,7 +159,8 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
   btnDetails = new QPushButton("Details ...", gbUnitDetails);
   btnDetails->setObjectName("btnDetails");
   btnDetails->setEnabled(false);
-  connect(btnDetails, &QPushButton::clicked, this, [this] { ShowUnitDetails(&FDownloader->UnitConfiguration); });
+  connect(btnDetails, &QPushButton::clicked, this,
+          [this] { ShowUnitDetails(&FDownloader->UnitConfiguration); });
   {
     auto* details = new QHBoxLayout(gbUnitDetails);
     details->addWidget(lblUnitDetails, 1);
@@ -163,17 +168,19 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
     auto* layout = new QVBoxLayout(SelectTransferMethod);
     layout->addWidget(new QLabel("Select the prefered transfer method:", SelectTransferMethod));
     layout->addWidget(rbFullDownload);
-    layout->addWidget(new QLabel("Select this option to completely transfer all the data.", SelectTransferMethod));
-    layout->addWidget(rbMinimumDownload);
-    layout->addWidget(new QLabel("Select this option to transfer only the data changed since the last transfer.",
+    layout->addWidget(new QLabel("Select this option to completely transfer all the data.",
                                  SelectTransferMethod));
+    layout->addWidget(rbMinimumDownload);
+    layout->addWidget(
+        new QLabel("Select this option to transfer only the data changed since the last transfer.",
+                   SelectTransferMethod));
     layout->addWidget(gbUnitDetails);
     layout->addStretch(1);
   }
 
-  DisplayTransferConfiguration =
-      AddPage("DisplayTransferConfiguration", "Review transfer plan",
-              "This is the data that the wizard will transfer to the unit.", wbBack | wbNext | wbCancel);
+  DisplayTransferConfiguration = AddPage(
+      "DisplayTransferConfiguration", "Review transfer plan",
+      "This is the data that the wizard will transfer to the unit.", wbBack | wbNext | wbCancel);
   {
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Status", DisplayTransferConfiguration), 0, 1);
@@ -196,9 +203,10 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
     int i = 0;
     for (const Row& r : rows) {
       const std::string name = r.Name;
-      *r.Target = {r.Flag, r.Action,
-                   Label(DisplayTransferConfiguration, ("lbl" + name + "Status").c_str(), "changed"),
-                   Label(DisplayTransferConfiguration, ("lbl" + name + "Action").c_str(), r.Action)};
+      *r.Target = {
+          r.Flag, r.Action,
+          Label(DisplayTransferConfiguration, ("lbl" + name + "Status").c_str(), "changed"),
+          Label(DisplayTransferConfiguration, ("lbl" + name + "Action").c_str(), r.Action)};
       r.Target->Action->installEventFilter(this);
       Rows[i] = r.Target;
       ++i;
@@ -207,7 +215,8 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
       grid->addWidget(r.Target->Action, i, 2);
     }
     auto* layout = new QVBoxLayout(DisplayTransferConfiguration);
-    layout->addWidget(new QLabel("The following shows the selected transfer plan:", DisplayTransferConfiguration));
+    layout->addWidget(new QLabel("The following shows the selected transfer plan:",
+                                 DisplayTransferConfiguration));
     layout->addLayout(grid);
     layout->addStretch(1);
   }
@@ -235,17 +244,18 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
     AddLabeledRow(grid, 3, "Total Retry Count", lblTotalRetryCount);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(DownloadPage);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCurrentTask, pbCurrentTask, lblOverallProgress,
-                                                      pbOverallProgress, status})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblCurrentTask, pbCurrentTask, lblOverallProgress, pbOverallProgress, status})
       layout->addWidget(w);
     layout->addStretch(1);
   }
   UpdateProgress();
 
-  CompletedPage = AddPage("CompletedPage", "Transfer Complete",
-                          "The transfer of the Olva Project file has completed successfully. Please "
-                          "disconnect the download cable to activate the DORN.",
-                          wbCancel);
+  CompletedPage =
+      AddPage("CompletedPage", "Transfer Complete",
+              "The transfer of the Olva Project file has completed successfully. Please "
+              "disconnect the download cable to activate the DORN.",
+              wbCancel);
   lblDisconnect = Label(CompletedPage, "lblDisconnect",
                         "Disconnect the transfer cable to complete the transfer process.");
   lblTransferTime = Label(CompletedPage, "lblTransferTime", "Transfer Time: <Unknown>");
@@ -294,8 +304,9 @@ void TDownloadForm::SetUnit(TdornFirmwareUnit* unit) {
   Unit = unit;
   UnitLink->SetKeshObject(unit);
   if (OlvaPreferences().ForceTransferOfCompleteAudioLibrary->Value)
-    MessageDlg("Olva is set to download all audio files. This will result in longer downloads than normal",
-               dtInformation, mbOKOnly);
+    MessageDlg(
+        "Olva is set to download all audio files. This will result in longer downloads than normal",
+        dtInformation, mbOKOnly);
   Compile();
 }
 
@@ -315,9 +326,7 @@ void TDownloadForm::HandleMessage(const plat::TMessage& m) {
   if (Destroying) return;
   switch (m.Msg) {
     case WM_DORN_PROGRESS:
-    case WM_DORN_TASK:
-      UpdateProgress();
-      break;
+    case WM_DORN_TASK: UpdateProgress(); break;
     case WM_DORN_COMMS:
       if (m.WParam == commsAttemptFailed) {
         ++TotalRetries;
@@ -329,8 +338,7 @@ void TDownloadForm::HandleMessage(const plat::TMessage& m) {
         lblResponseTime->setText(QString::number(m.LParam) + " msec");
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -432,7 +440,8 @@ void TDownloadForm::RetrieveConfiguration() {
       Disconnect();
       if (read) {
         lblUnitDetails->setText(QString::fromStdString(
-            "Last transfer to this unit was " + LocalDateTimeText(FDownloader->UnitConfiguration.TransferTime) + "."));
+            "Last transfer to this unit was " +
+            LocalDateTimeText(FDownloader->UnitConfiguration.TransferTime) + "."));
         btnDetails->setEnabled(true);
         rbMinimumDownload->setEnabled(true);
         rbMinimumDownload->setChecked(true);
@@ -442,9 +451,10 @@ void TDownloadForm::RetrieveConfiguration() {
     } catch (const EOlvaComsException&) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");
       RestrictToFullDownload("Unable to retrieve unit details.");
-      MessageDlg("An error occurred retrieving the current configuration of the unit.\r\n"
-                 "Transfer options will be restricted to Full Transfer.",
-                 dtError, mbOKOnly);
+      MessageDlg(
+          "An error occurred retrieving the current configuration of the unit.\r\n"
+          "Transfer options will be restricted to Full Transfer.",
+          dtError, mbOKOnly);
     } catch (...) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");
       RestrictToFullDownload("Unable to retrieve unit details.");
@@ -560,8 +570,7 @@ void TDownloadForm::DetectUnit() {
   const auto gotoLowSpeed = [this] {
     try {
       FDownloader->GotoLowSpeed();
-    } catch (const EOlvaComsException&) {
-    }
+    } catch (const EOlvaComsException&) {}
   };
   const uint32_t started = plat::GetTickCount();
   gotoLowSpeed();

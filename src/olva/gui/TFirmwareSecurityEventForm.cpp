@@ -15,8 +15,7 @@
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
 
-TFirmwareSecurityEventForm::TFirmwareSecurityEventForm(const TOlvaPageLinks& links,
-                                                       QWidget* parent)
+TFirmwareSecurityEventForm::TFirmwareSecurityEventForm(const TOlvaPageLinks& links, QWidget* parent)
     : TOlvaPage(links, parent) {
   setObjectName("FirmwareSecurityEventForm");
   setWindowTitle(" Security Event Editor");

@@ -25,12 +25,12 @@ struct TInstallerField {
   const char* Name;
 };
 constexpr TInstallerField Fields[TdornInstaller::FieldCount] = {
-    {"Name", "InstallerName", "NameEdit"},   {"Company", "Company", "CompanyEdit"},
-    {"Address", "Address", "AddressEdit"},   {"City", "City", "CityEdit"},
-    {"State", "State", "StateEdit"},         {"Post Code", "PostCode", "PostCodeEdit"},
-    {"Country", "Country", "CountryEdit"},   {"Phone", "Phone", "PhoneEdit"},
-    {"Mobile", "Mobile", "MobileEdit"},      {"Fax", "Fax", "FaxEdit"},
-    {"Email", "Email", "EmailEdit"},         {"Website", "WebSite", "WebsiteEdit"}};
+    {"Name", "InstallerName", "NameEdit"}, {"Company", "Company", "CompanyEdit"},
+    {"Address", "Address", "AddressEdit"}, {"City", "City", "CityEdit"},
+    {"State", "State", "StateEdit"},       {"Post Code", "PostCode", "PostCodeEdit"},
+    {"Country", "Country", "CountryEdit"}, {"Phone", "Phone", "PhoneEdit"},
+    {"Mobile", "Mobile", "MobileEdit"},    {"Fax", "Fax", "FaxEdit"},
+    {"Email", "Email", "EmailEdit"},       {"Website", "WebSite", "WebsiteEdit"}};
 
 // The order of the page, top to bottom.
 constexpr int ShownOrder[TdornInstaller::FieldCount] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -80,7 +80,8 @@ namespace {
 
 TdornInstaller* InstallerOf(TKeshExpressionLink* link) {
   auto* installer = dynamic_cast<TdornInstaller*>(link->GetHandle()->GetElement());
-  KEL_ASSERT(installer, "InstallerDetailsLink.KeshHandle.CurrentElement should be a TdornInstaller");
+  KEL_ASSERT(installer,
+             "InstallerDetailsLink.KeshHandle.CurrentElement should be a TdornInstaller");
   return installer;
 }
 

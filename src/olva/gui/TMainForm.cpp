@@ -246,10 +246,10 @@ void TMainForm::CreateActions() {
       {&aSave, "aSave", "&Save", "Update Olva project file with current changes", 5,
        QKeySequence("Ctrl+S"), [this] { SaveProject(); },
        [this] { return GetFirmwareUnit() && IsModified(); }},
-      {&aSaveToFile, "aSaveToFile", "Save &As...", "Save Olva project to new Olva project file",
-       -1, QKeySequence(), [this] { SaveProjectAs(); }, unitOpen},
-      {&aClose, "aClose", "&Close", "Close current Olva project file", 13,
-       QKeySequence("Ctrl+W"), [this] { CloseProjectWithPrompt(); }, unitOpen},
+      {&aSaveToFile, "aSaveToFile", "Save &As...", "Save Olva project to new Olva project file", -1,
+       QKeySequence(), [this] { SaveProjectAs(); }, unitOpen},
+      {&aClose, "aClose", "&Close", "Close current Olva project file", 13, QKeySequence("Ctrl+W"),
+       [this] { CloseProjectWithPrompt(); }, unitOpen},
       {&aExit, "aExit", "E&xit", "Exit OLVA", -1, QKeySequence(), [this] { close(); }, nullptr},
       {&aCut, "aCut", "Cut", "Move highlighted text to the Windows clipboard", 0,
        QKeySequence("Ctrl+X"), [this] { aCutExecute(); }, [this] { return CanCutOrCopy(); }},
@@ -267,8 +267,8 @@ void TMainForm::CreateActions() {
        "Connect to remote DORN via modem for Zarn reprogramming", 21, QKeySequence(),
        [this] { aDialRemoteZarnNetworkExecute(); },
        [this] { return GetFirmwareUnit() == nullptr; }},
-      {&EditPaste1, "EditPaste1", "&Paste", "Paste", 20, QKeySequence(), [this] { APasteExecute(); },
-       [this] { return CanPaste() && ActiveEditIsWritable(); }},
+      {&EditPaste1, "EditPaste1", "&Paste", "Paste", 20, QKeySequence(),
+       [this] { APasteExecute(); }, [this] { return CanPaste() && ActiveEditIsWritable(); }},
   };
   for (const TActionRow& row : rows) {
     QAction* action = Parts.MakeAction(row.Name, row.Caption, row.Enabled, row.Execute);
@@ -328,8 +328,8 @@ void TMainForm::CreateMenus() {
     });
     return action;
   };
-  mnuHelpContents = item(mnuHelp, "mnuHelpContents", "Help &Contents",
-                         [this] { mnuHelpContentsClick(); });
+  mnuHelpContents =
+      item(mnuHelp, "mnuHelpContents", "Help &Contents", [this] { mnuHelpContentsClick(); });
   mnuHelp->addSeparator();
   mnuHints = item(mnuHelp, "mnuHints", "H&ints", [this] { mnuHintsClick(); });
   mnuHints->setCheckable(true);
@@ -669,8 +669,7 @@ void TMainForm::ShowStartPage() {
 bool TMainForm::CanCutOrCopy() const {
   QWidget* focused = QApplication::focusWidget();
   if (QLineEdit* edit = EditOf(focused)) return edit->selectedText().size() > 0;
-  if (auto* memo = qobject_cast<QPlainTextEdit*>(focused))
-    return memo->textCursor().hasSelection();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(focused)) return memo->textCursor().hasSelection();
   if (auto* memo = qobject_cast<QTextEdit*>(focused)) return memo->textCursor().hasSelection();
   if (auto* combo = qobject_cast<QComboBox*>(focused))
     return combo->lineEdit() && combo->lineEdit()->selectedText().size() > 0;

@@ -23,7 +23,8 @@ constexpr int MessagesHelpContext = 10;
 
 // --- TMessageForm
 
-TMessageForm::TMessageForm(const TOlvaPageLinks& links, QWidget* parent) : TOlvaPage(links, parent) {
+TMessageForm::TMessageForm(const TOlvaPageLinks& links, QWidget* parent)
+    : TOlvaPage(links, parent) {
   setObjectName("MessageForm");
   MenuItems = Parts.MakeComponent<TKeshCollectionVariable>("MenuItems");
   MenuItemsLink = Parts.MakeExpressionLink("MenuItemsLink", MenuItems, "");

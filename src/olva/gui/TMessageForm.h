@@ -71,12 +71,12 @@ class TMenuItemEditor : public TOlvaPage {
 };
 
 // One message page: its class name and its messages, in the order shown.
-#define OLVA_MESSAGE_PAGE(Cls, ...)                                                  \
-  class Cls : public TMessageLoaderForm {                                            \
-   public:                                                                           \
-    static constexpr const char* PageClass = #Cls;                                   \
-    explicit Cls(const TOlvaPageLinks& links, QWidget* parent = nullptr)             \
-        : TMessageLoaderForm(links, parent, PageClass, {__VA_ARGS__}) {}             \
+#define OLVA_MESSAGE_PAGE(Cls, ...)                                      \
+  class Cls : public TMessageLoaderForm {                                \
+   public:                                                               \
+    static constexpr const char* PageClass = #Cls;                       \
+    explicit Cls(const TOlvaPageLinks& links, QWidget* parent = nullptr) \
+        : TMessageLoaderForm(links, parent, PageClass, {__VA_ARGS__}) {} \
   };
 
 OLVA_MESSAGE_PAGE(TMessageWelcomeForm, 0, 1, 2, 3, 4, 5)

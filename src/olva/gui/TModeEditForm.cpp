@@ -55,14 +55,12 @@ TModeEditForm::TModeEditForm(const TOlvaPageLinks& links, QWidget* parent)
   RingsHomeEdit = MakeBoundEdit(general, "RingsHomeEdit", unit, "RingsHome");
   RingsHomeRangeLabel = new QLabel(general);
   RingsHomeRangeLabel->setObjectName("RingsHomeRangeLabel");
-  AnswerAwayCheckBox =
-      MakeBoundCheckBox(general, "AnswerAwayCheckBox",
-                        "Enable answering of incoming calls whilst in \"Away Mode\"", unit,
-                        "EnableAnswerAwayMode");
-  AnswerHomeCheckBox =
-      MakeBoundCheckBox(general, "AnswerHomeCheckBox",
-                        "Enable answering of incoming calls whilst in \"Home Mode\"", unit,
-                        "EnableAnswerHomeMode");
+  AnswerAwayCheckBox = MakeBoundCheckBox(
+      general, "AnswerAwayCheckBox", "Enable answering of incoming calls whilst in \"Away Mode\"",
+      unit, "EnableAnswerAwayMode");
+  AnswerHomeCheckBox = MakeBoundCheckBox(
+      general, "AnswerHomeCheckBox", "Enable answering of incoming calls whilst in \"Home Mode\"",
+      unit, "EnableAnswerHomeMode");
   SecurityModeCheckBox =
       MakeBoundCheckBox(general, "SecurityModeCheckBox",
                         "Link Mode Change to Security System State ( Armed = Away Mode )", unit,

@@ -61,7 +61,9 @@ QLineEdit* MakeEdit(const char* name, QWidget* parent) {
 }  // namespace
 
 TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
-    : QWizard(parent), MainForm(mainForm), DataModule(mainForm->GetDataModule()),
+    : QWizard(parent),
+      MainForm(mainForm),
+      DataModule(mainForm->GetDataModule()),
       Parts(this, this) {
   setObjectName("NewProjectWizard");
   setWindowTitle("Olva");
@@ -80,7 +82,8 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
           [] { ShowHelpContext(NewProjectWizardHelpContext); });
 
   FirmwareUnitLink = Parts.MakeExpressionLink("FirmwareUnitLink", DataModule->FirmwareUnitLink, "");
-  ModemSettingsLink = Parts.MakeExpressionLink("ModemSettingsLink", FirmwareUnitLink, "ModemSettings");
+  ModemSettingsLink =
+      Parts.MakeExpressionLink("ModemSettingsLink", FirmwareUnitLink, "ModemSettings");
   CountryCodeLink = Parts.MakeExpressionLink("CountryCodeLink", ModemSettingsLink, "CountryCode");
 
   WelcomePage = MakePage("WelcomePage", "Welcome to the new Olva project wizard",
@@ -101,7 +104,8 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   ZarnProjectComboBox->OnBeforeChange = [this](TKeshComboBox*) {
     ZarnProjectComboBoxBeforeChange();
   };
-  connect(ZarnProjectComboBox, &TKeshComboBox::changed, this, [this] { ZarnProjectComboBoxChange(); });
+  connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
+          [this] { ZarnProjectComboBoxChange(); });
   ZarnProjectPage->Complete = [this] {
     return ZarnProjectComboBox->currentIndex() >= 0 || DataModule->GetCurrentProject() != nullptr;
   };
@@ -171,7 +175,7 @@ TNewProjectWizard::~TNewProjectWizard() {
 }
 
 TNewProjectPage* TNewProjectWizard::MakePage(const char* name, const char* title,
-                                         const char* subTitle) {
+                                             const char* subTitle) {
   auto* page = new TNewProjectPage(this);
   page->setObjectName(name);
   page->setTitle(title);
@@ -182,8 +186,8 @@ TNewProjectPage* TNewProjectWizard::MakePage(const char* name, const char* title
 // The last page shows Back, Finish and Cancel; the others Help, Back, Next and Cancel.
 void TNewProjectWizard::CurrentPageChanged(int id) {
   if (id == npSuperUser)
-    setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton,
-                     QWizard::CancelButton});
+    setButtonLayout(
+        {QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton, QWizard::CancelButton});
   else
     setButtonLayout({QWizard::HelpButton, QWizard::Stretch, QWizard::BackButton,
                      QWizard::NextButton, QWizard::CancelButton});
@@ -261,7 +265,8 @@ void TNewProjectWizard::KWizard1FinishButtonClick(bool& made) {
   if (!MainForm->OpenProject(TemplateFileName())) return;
   made = true;
   TdornFirmwareUnit* unit = MainForm->GetFirmwareUnit();
-  if (auto* countryCode = dynamic_cast<TStringAttribute*>(CountryCodeLink->GetHandle()->GetElement()))
+  if (auto* countryCode =
+          dynamic_cast<TStringAttribute*>(CountryCodeLink->GetHandle()->GetElement()))
     countryCode->SetAsString(CountyComboBox->currentData().toString().toStdString());
   TdornFirmwareUser* user = unit->Users->AddItem();
   user->UserName->SetAsString(UserNameEditBox->text().toStdString());

@@ -26,10 +26,11 @@ TNotificationEditForm::TNotificationEditForm(const TOlvaPageLinks& links, QWidge
       Parts.MakeExpressionLink("NotificationGroup2Link", unit, "NotificationGroup2");
 
   QGroupBox* attempts = MakeGroupBox(this, "AttemptsGroupBox", "Notification Attempts");
-  NotificationModeComboBox = MakeBoundComboBox(attempts, "NotificationModeComboBox",
-                                               NotificationSettingsLink, "Mode", "Mode->EnumValues");
+  NotificationModeComboBox = MakeBoundComboBox(
+      attempts, "NotificationModeComboBox", NotificationSettingsLink, "Mode", "Mode->EnumValues");
   RetryCountEdit = MakeBoundEdit(attempts, "RetryCountEdit", NotificationSettingsLink, "Count");
-  RetryDelayEdit = MakeBoundEdit(attempts, "RetryDelayEdit", NotificationSettingsLink, "RetryDelay");
+  RetryDelayEdit =
+      MakeBoundEdit(attempts, "RetryDelayEdit", NotificationSettingsLink, "RetryDelay");
   CompleteFailureDelayEdit = MakeBoundEdit(attempts, "CompleteFailureDelayEdit",
                                            NotificationSettingsLink, "CompleteFailureDelay");
   auto* attemptsLayout = new QGridLayout(attempts);
@@ -52,8 +53,9 @@ TNotificationEditForm::TNotificationEditForm(const TOlvaPageLinks& links, QWidge
     auto* boxLayout = new QGridLayout(box);
     for (int phone = 0; phone < 3; ++phone) {
       const std::string number = std::to_string(phone + 1);
-      TKeshEdit* edit = MakeBoundEdit(box, "Phone" + number + "List" + std::to_string(list + 1) + "Edit",
-                                      lists[list].Link, "Phone" + number);
+      TKeshEdit* edit =
+          MakeBoundEdit(box, "Phone" + number + "List" + std::to_string(list + 1) + "Edit",
+                        lists[list].Link, "Phone" + number);
       InstallPhoneNumberFilter(edit);
       PhoneEdits[list * 3 + phone] = edit;
       AddLabeledRow(boxLayout, phone, "Phone " + number, edit);

@@ -17,7 +17,8 @@ TOperationEditForm::TOperationEditForm(const TOlvaPageLinks& links, QWidget* par
   setObjectName("OperationEditForm");
   TKeshLink* unit = links.FirmwareUnitLink;
   QGroupBox* timeouts = MakeGroupBox(this, "TimeoutsGroupBox", "Timeouts");
-  DialNumberTimeoutEdit = MakeBoundEdit(timeouts, "DialNumberTimeoutEdit", unit, "DialNumberTimeout");
+  DialNumberTimeoutEdit =
+      MakeBoundEdit(timeouts, "DialNumberTimeoutEdit", unit, "DialNumberTimeout");
   PromptResponseTimeoutEdit =
       MakeBoundEdit(timeouts, "PromptResponseTimeoutEdit", unit, "PromptResponseTimeout");
   auto* timeoutsLayout = new QGridLayout(timeouts);
@@ -25,10 +26,9 @@ TOperationEditForm::TOperationEditForm(const TOlvaPageLinks& links, QWidget* par
   AddLabeledRow(timeoutsLayout, 1, "Prompt Response Timeout (Seconds)", PromptResponseTimeoutEdit);
   timeoutsLayout->setColumnStretch(1, 1);
   QGroupBox* security = MakeGroupBox(this, "SecurityGroupBox", "Security");
-  SecuritySupportCheckBox =
-      MakeBoundCheckBox(security, "SecuritySupportCheckBox",
-                        "Enable Security System Support via Zarn", unit,
-                        "UseSecuritySystemIntegration");
+  SecuritySupportCheckBox = MakeBoundCheckBox(security, "SecuritySupportCheckBox",
+                                              "Enable Security System Support via Zarn", unit,
+                                              "UseSecuritySystemIntegration");
   (new QVBoxLayout(security))->addWidget(SecuritySupportCheckBox);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(timeouts);

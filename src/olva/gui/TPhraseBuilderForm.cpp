@@ -35,8 +35,8 @@ TByteArray MakeDing() {
   TByteArray samples(Count);
   for (int i = 0; i < Count; ++i) {
     const double t = double(i) / Rate;
-    const double v = std::exp(-t * 12) * (0.6 * std::sin(2 * M_PI * 1320 * t) +
-                                          0.3 * std::sin(2 * M_PI * 2640 * t));
+    const double v = std::exp(-t * 12) *
+                     (0.6 * std::sin(2 * M_PI * 1320 * t) + 0.3 * std::sin(2 * M_PI * 2640 * t));
     samples[i] = static_cast<uint8_t>(std::lround(128 + 126 * v));
   }
   return samples;
@@ -321,8 +321,7 @@ bool TPhraseBuilderForm::FormKeyDown(QKeyEvent* event) {
         SelectionListBox->SelectNext();
       UpdateActions();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -374,9 +373,9 @@ void TPhraseBuilderForm::SetPlaying(bool playing) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
-  for (QWidget* control : {static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnCancel),
-                           static_cast<QWidget*>(SelectionListBox),
-                           static_cast<QWidget*>(PhraseListBox)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnCancel),
+        static_cast<QWidget*>(SelectionListBox), static_cast<QWidget*>(PhraseListBox)})
     control->setEnabled(!playing);
   UpdateActions();
 }
@@ -423,9 +422,9 @@ void TPhraseBuilderForm::PlayPhraseExecute() {
 
 bool EditPhrase(TdornFirmwareWordRefCollection* phrase, int limit) {
   TKeshObject* owner = phrase->GetKeshObject();
-  auto* workSpace = owner ? dynamic_cast<TKeshXMLFileWorkSpace*>(
-                                owner->TCustomKeshObject::GetWorkSpace())
-                          : nullptr;
+  auto* workSpace =
+      owner ? dynamic_cast<TKeshXMLFileWorkSpace*>(owner->TCustomKeshObject::GetWorkSpace())
+            : nullptr;
   auto* unit = workSpace ? dynamic_cast<TdornFirmwareUnit*>(workSpace->RootObject) : nullptr;
   TPhraseBuilderForm form(unit, QApplication::activeWindow());
   form.SetLimit(limit);

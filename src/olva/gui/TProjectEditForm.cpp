@@ -32,13 +32,14 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
   regional->setColumnStretch(1, 1);
 
   ZarnGroupBox = MakeGroupBox(this, "ZarnGroupBox", "Zarn");
-  ZarnProjectComboBox = MakeBoundComboBox(ZarnGroupBox, "ZarnProjectComboBox",
-                                          links.CurrentProjectLink, "", "");
+  ZarnProjectComboBox =
+      MakeBoundComboBox(ZarnGroupBox, "ZarnProjectComboBox", links.CurrentProjectLink, "", "");
   BindController(ZarnProjectComboBox->GetKeshListController(), links.InstallationLink, "Projects");
   ZarnProjectComboBox->OnBeforeChange = [this](TKeshComboBox*) {
     ZarnProjectComboBoxBeforeChange();
   };
-  connect(ZarnProjectComboBox, &TKeshComboBox::changed, this, [this] { ZarnProjectComboBoxChange(); });
+  connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
+          [this] { ZarnProjectComboBoxChange(); });
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");

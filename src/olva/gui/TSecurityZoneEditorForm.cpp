@@ -20,7 +20,8 @@ TSecurityZoneEditorForm::TSecurityZoneEditorForm(const TOlvaPageLinks& links, QW
     : TOlvaPage(links, parent) {
   setObjectName("SecurityZoneEditorForm");
   setWindowTitle("Security Zone");
-  KeshZonesLink = Parts.MakeExpressionLink("KeshZonesLink", links.FirmwareUnitLink, "SecurityZones");
+  KeshZonesLink =
+      Parts.MakeExpressionLink("KeshZonesLink", links.FirmwareUnitLink, "SecurityZones");
   KeshZonesLink->OnValueChange = [this](TObject*, TKeshElement*, const std::string&) {
     KeshZonesLinkValueChange();
   };

@@ -32,7 +32,8 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
                         "This wizard will step you thru the process of configuring the date and "
                         "time setting for the Zarn Telephone Interface.",
                         wbNext | wbCancel);
-  (new QVBoxLayout(WelcomePage))->addWidget(new QLabel("To continue, press next.", WelcomePage), 0, Qt::AlignTop);
+  (new QVBoxLayout(WelcomePage))
+      ->addWidget(new QLabel("To continue, press next.", WelcomePage), 0, Qt::AlignTop);
 
   ComSetupPage = AddPage("ComSetupPage", "How would you like to communicate?",
                          "How would you like to communicate to the DORN unit hardware?",
@@ -42,7 +43,8 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
   {
     auto* grid = new QGridLayout(ComSetupPage);
     AddLabeledRow(grid, 0, "Com Port", cbComPort);
-    grid->addWidget(new QLabel("Select the communication port required.", ComSetupPage), 1, 0, 1, 2);
+    grid->addWidget(new QLabel("Select the communication port required.", ComSetupPage), 1, 0, 1,
+                    2);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
   }
@@ -104,7 +106,7 @@ void TSetDateAndTimeForm::FinishClicked() {
       cbComPort->setEnabled(false);
       QApplication::processEvents();
       try {
-        if (!FDownloader->SetUnitDateTime(value)) 
+        if (!FDownloader->SetUnitDateTime(value))
           throw MakeDialogException<EOlvaSetDateTimeException>("Reason for failure unknown.");
         ErrorManager()->Show(SetDateTimeSuccessMessage);
       } catch (const EOlvaComsException& e) {
@@ -131,6 +133,8 @@ void ShowSetDateAndTimeWizard() {
   ExecModal(form);
 }
 
-void InitialiseSetDateAndTimeForm() { MainFormCommands().ShowSetDateAndTimeWizard = ShowSetDateAndTimeWizard; }
+void InitialiseSetDateAndTimeForm() {
+  MainFormCommands().ShowSetDateAndTimeWizard = ShowSetDateAndTimeWizard;
+}
 
 void FinaliseSetDateAndTimeForm() { MainFormCommands().ShowSetDateAndTimeWizard = nullptr; }

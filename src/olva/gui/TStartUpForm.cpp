@@ -101,8 +101,8 @@ std::string StartPageHistoryList(const std::vector<std::string>& recentFiles) {
   for (const std::string& file : recentFiles) {
     const std::string link = LinkTarget(file);
     list += "<P><A HREF=\"action:OpenProject=" + link +
-            "\"><IMG SRC=\"standard:Data\" BORDER=\"0\"></A> <A HREF=\"action:OpenProject=" +
-            link + "\">" + Escaped(BaseName(file)) + "</A><font CLASS=\"HistoryFileName\"> (" +
+            "\"><IMG SRC=\"standard:Data\" BORDER=\"0\"></A> <A HREF=\"action:OpenProject=" + link +
+            "\">" + Escaped(BaseName(file)) + "</A><font CLASS=\"HistoryFileName\"> (" +
             Escaped(file) + ")</font></P>";
   }
   return list;

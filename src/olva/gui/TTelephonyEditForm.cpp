@@ -31,12 +31,12 @@ TTelephonyEditForm::TTelephonyEditForm(const TOlvaPageLinks& links, QWidget* par
       MakeBoundEdit(diversion, "DiversionSetCodeEndEdit", unit, "DiversionSetCodeEnd");
   auto* diversionLayout = new QGridLayout(diversion);
   AddLabeledRow(diversionLayout, 0, "Diversion Clear Code", DiversionClearCodeEdit);
-  AddLabeledRow(diversionLayout, 1, "Diversion Set Code Start && End", DiversionSetCodeStartEdit,
-                0, DiversionSetCodeEndEdit);
+  AddLabeledRow(diversionLayout, 1, "Diversion Set Code Start && End", DiversionSetCodeStartEdit, 0,
+                DiversionSetCodeEndEdit);
 
   QGroupBox* line = MakeGroupBox(this, "LineGroupBox", "Line and Dialling Options");
-  DialModeComboBox = MakeBoundComboBox(line, "DialModeComboBox", unit, "DialMode",
-                                       "DialMode->EnumValues");
+  DialModeComboBox =
+      MakeBoundComboBox(line, "DialModeComboBox", unit, "DialMode", "DialMode->EnumValues");
   ThresholdEdit = MakeBoundEdit(line, "ThresholdEdit", ModemSettingsLink, "Threshold");
   VoiceGainTrackBar = new TKeshTrackBar(line);
   VoiceGainTrackBar->setObjectName("VoiceGainTrackBar");

@@ -52,7 +52,8 @@ void TUnitDetailsForm::ShowConfiguration(const TdornUnitConfiguration& c) {
       "Current Unit Configuration Details",
       "----------------------------------",
       "Last Transfer Time : " + LocalDateTimeText(c.TransferTime),
-      "Firmware Version   : " + std::to_string(c.FirmwareMajor) + "." + std::to_string(c.FirmwareMinor),
+      "Firmware Version   : " + std::to_string(c.FirmwareMajor) + "." +
+          std::to_string(c.FirmwareMinor),
       "",
       "Zarn Project Name : " + c.ZarnProjectName,
       "Olva Project Name  : " + c.ConfigurationProjectName,
@@ -63,8 +64,8 @@ void TUnitDetailsForm::ShowConfiguration(const TdornUnitConfiguration& c) {
   };
   const std::vector<std::string> project = SplitTextLines(c.ProjectDetails);
   if (project.size() > 3) {
-    const char* labels[] = {"Location         : ", "Consultant       : ", "Architect        : ",
-                            "Owner            : "};
+    const char* labels[] = {
+        "Location         : ", "Consultant       : ", "Architect        : ", "Owner            : "};
     for (size_t i = 0; i < 4; ++i) report.push_back(labels[i] + project[i]);
   }
   report.push_back("Notes:");

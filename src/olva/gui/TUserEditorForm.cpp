@@ -27,8 +27,9 @@ TUserEditorForm::TUserEditorForm(const TOlvaPageLinks& links, QWidget* parent)
   };
   UserGrid = new TAdvStringGrid(this);
   UserGrid->setObjectName("UserGrid");
-  UserGridController = MakeGridController(Parts, "UserGridController", UserGrid, UsersLink,
-                                          {{"Name", "UserName"}, {"ID", "ID"}, {"Profile", "Profile"}});
+  UserGridController =
+      MakeGridController(Parts, "UserGridController", UserGrid, UsersLink,
+                         {{"Name", "UserName"}, {"ID", "ID"}, {"Profile", "Profile"}});
   KeepColumnSizes(UserGrid);
 
   aAdd = Parts.MakeAction(

@@ -106,7 +106,9 @@ TWizardPage* TWizardForm::PageAfter(TWizardPage* page, int step) const {
   for (size_t i = 0; i < PageList.size(); ++i)
     if (PageList[i] == page) {
       const auto j = static_cast<ptrdiff_t>(i) + step;
-      return j >= 0 && j < static_cast<ptrdiff_t>(PageList.size()) ? PageList[static_cast<size_t>(j)] : nullptr;
+      return j >= 0 && j < static_cast<ptrdiff_t>(PageList.size())
+                 ? PageList[static_cast<size_t>(j)]
+                 : nullptr;
     }
   return nullptr;
 }
@@ -134,7 +136,8 @@ void TWizardForm::SetButtonsEnabled(int buttons) {
 void FillPortComboBox(QComboBox* combo) {
   combo->setEditable(true);
   combo->clear();
-  for (const std::string& port : plat::SerialPortList()) combo->addItem(QString::fromStdString(port));
+  for (const std::string& port : plat::SerialPortList())
+    combo->addItem(QString::fromStdString(port));
   const std::string stored = OlvaPreferences().SerialCommunicationPort->Value();
   int row = -1;
   for (int i = 0; i < combo->count(); ++i)

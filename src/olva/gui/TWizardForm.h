@@ -52,7 +52,8 @@ class TWizardForm : public QDialog {
   int HelpContext = 0;
 
  protected:
-  TWizardPage* AddPage(const QString& name, const QString& title, const QString& subtitle, int buttons);
+  TWizardPage* AddPage(const QString& name, const QString& title, const QString& subtitle,
+                       int buttons);
   // The page in the order added, or none.
   TWizardPage* PageAfter(TWizardPage* page, int step) const;
 

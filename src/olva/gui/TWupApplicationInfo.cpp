@@ -35,18 +35,27 @@ TWupApplicationInfo::TWupApplicationInfo() {
   FileName = plat::ExecutablePath();
   {
     std::lock_guard<std::mutex> g(StringsLock);
-    const std::pair<const char*, std::string*> fields[] = {
-        {"CompanyName", &CompanyName},         {"FileDescription", &FileDescription},
-        {"FileVersion", &FileVersion},         {"InternalName", &InternalName},
-        {"LegalCopyright", &LegalCopyright},   {"LegalTrademarks", &LegalTrademarks},
-        {"OriginalFileName", &OriginalFileName}, {"ProductName", &ProductName},
-        {"ProductVersion", &ProductVersion},   {"Comments", &Comments},
-        {"Author", &Author},                   {"Telephone", &Telephone},
-        {"Email", &Email},                     {"Address", &Address},
-        {"WebSite", &WebSite},                 {"Fax", &Fax},
-        {"Support", &Support},                 {"FirmWareMin", &FirmWareMin},
-        {"FirmWareMax", &FirmWareMax},         {"ReleaseDate", &ReleaseDate},
-        {"PromotionLevel", &PromotionLevel}};
+    const std::pair<const char*, std::string*> fields[] = {{"CompanyName", &CompanyName},
+                                                           {"FileDescription", &FileDescription},
+                                                           {"FileVersion", &FileVersion},
+                                                           {"InternalName", &InternalName},
+                                                           {"LegalCopyright", &LegalCopyright},
+                                                           {"LegalTrademarks", &LegalTrademarks},
+                                                           {"OriginalFileName", &OriginalFileName},
+                                                           {"ProductName", &ProductName},
+                                                           {"ProductVersion", &ProductVersion},
+                                                           {"Comments", &Comments},
+                                                           {"Author", &Author},
+                                                           {"Telephone", &Telephone},
+                                                           {"Email", &Email},
+                                                           {"Address", &Address},
+                                                           {"WebSite", &WebSite},
+                                                           {"Fax", &Fax},
+                                                           {"Support", &Support},
+                                                           {"FirmWareMin", &FirmWareMin},
+                                                           {"FirmWareMax", &FirmWareMax},
+                                                           {"ReleaseDate", &ReleaseDate},
+                                                           {"PromotionLevel", &PromotionLevel}};
     for (const auto& [name, field] : fields) {
       auto it = ProgramStrings.find(name);
       if (it != ProgramStrings.end()) *field = it->second;

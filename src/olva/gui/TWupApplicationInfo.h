@@ -19,9 +19,8 @@ class TWupApplicationInfo {
   std::string FileName;
   // From the program's version strings; empty when absent.
   std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,
-      LegalTrademarks, OriginalFileName, ProductName, ProductVersion, Comments, Author,
-      Telephone, Email, Address, WebSite, Fax, Support, FirmWareMin, FirmWareMax, ReleaseDate,
-      PromotionLevel;
+      LegalTrademarks, OriginalFileName, ProductName, ProductVersion, Comments, Author, Telephone,
+      Email, Address, WebSite, Fax, Support, FirmWareMin, FirmWareMax, ReleaseDate, PromotionLevel;
   // The operating system: its name, a code (3: a system other than the three Windows
   // families), its release as major, minor and build numbers, and its version text where
   // Windows had its service pack.

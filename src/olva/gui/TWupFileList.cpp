@@ -26,8 +26,7 @@ std::string WithoutAmpersands(const std::string& text) {
 
 }  // namespace
 
-TWupFileList::TWupFileList(const std::string& name, const std::string& ownerName,
-                           QObject* parent)
+TWupFileList::TWupFileList(const std::string& name, const std::string& ownerName, QObject* parent)
     : QObject(parent), Name(name), OwnerName(ownerName) {
   setObjectName(QString::fromStdString(name));
 }
@@ -141,8 +140,7 @@ void TWupFileList::RebuildMenu(QMenu* menu, bool emptyEntry) {
     if (emptyEntry) AddEntry(menu, "[Empty]", "No Items available")->setEnabled(false);
     return;
   }
-  for (const std::string& path : FileList)
-    AddEntry(menu, CaptionOf(path), HintPrefix + " " + path);
+  for (const std::string& path : FileList) AddEntry(menu, CaptionOf(path), HintPrefix + " " + path);
 }
 
 void TWupFileList::RebuildMenus() {

@@ -74,9 +74,8 @@ void TWupTipOfTheDay::Loaded() {
   if (Key.empty()) {
     const std::string ownerName = parent() ? parent()->objectName().toStdString() : std::string();
     const std::string name = objectName().toStdString();
-    Key = WupApplicationInfo
-              ? WupApplicationInfo->GetRegistryKey() + "\\" + ownerName + "\\" + name
-              : "Software\\" + ownerName + "\\" + name + "\\" + ApplicationTitle();
+    Key = WupApplicationInfo ? WupApplicationInfo->GetRegistryKey() + "\\" + ownerName + "\\" + name
+                             : "Software\\" + ownerName + "\\" + name + "\\" + ApplicationTitle();
   }
   LoadTipSettings(Key);
   if (AutoRun && !HasCommandLineParam("/NOTIP")) {

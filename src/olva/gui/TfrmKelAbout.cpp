@@ -108,9 +108,10 @@ TfrmKelAbout::TfrmKelAbout(QWidget* parent)
   });
 
   auto* infoLayout = new QVBoxLayout(info);
-  for (QWidget* line : {static_cast<QWidget*>(lblProgramInfo), static_cast<QWidget*>(lblFirmWare),
-                        static_cast<QWidget*>(lblPromotionMessage),
-                        static_cast<QWidget*>(lblReleaseMessage), static_cast<QWidget*>(bvlDivider)})
+  for (QWidget* line :
+       {static_cast<QWidget*>(lblProgramInfo), static_cast<QWidget*>(lblFirmWare),
+        static_cast<QWidget*>(lblPromotionMessage), static_cast<QWidget*>(lblReleaseMessage),
+        static_cast<QWidget*>(bvlDivider)})
     infoLayout->addWidget(line);
   infoLayout->addWidget(sbExtraText, 1);
   infoLayout->addWidget(lblWebSite);
@@ -149,7 +150,8 @@ void TfrmKelAbout::FormCreate() {
   lblFirmWare->clear();
   setWindowTitle(Q("About " + ApplicationTitle()));
   lblWebSite->setText(Q(app.WebSite));
-  lblProgramInfo->setText(Q(ApplicationTitle() + "\n" + app.FileVersion + "\n" + app.LegalCopyright));
+  lblProgramInfo->setText(
+      Q(ApplicationTitle() + "\n" + app.FileVersion + "\n" + app.LegalCopyright));
   imgProgramIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 
   const std::string prefix = "For use with firmware version  : ";
@@ -208,8 +210,7 @@ void TfrmKelAbout::ShowAbout(bool showAddInfo, bool showTechSupport,
   lblExtraText->setText(Q(text));
   FormLayout->activate();
   lblExtraText->resize(sbExtraText->viewport()->width(),
-                       static_cast<int>(lines.size() + 1) *
-                           lblExtraText->fontMetrics().height());
+                       static_cast<int>(lines.size() + 1) * lblExtraText->fontMetrics().height());
   bvlDivider->setVisible(!lines.empty());
 
   if (QScreen* screen = QGuiApplication::primaryScreen())

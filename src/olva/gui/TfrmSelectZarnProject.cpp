@@ -69,7 +69,8 @@ void TfrmSelectZarnProject::FormCreate() { Project = nullptr; }
 void TfrmSelectZarnProject::KWizard1FinishButtonClick() {
   Project = lbProjects->GetSelectedRow() < 0
                 ? nullptr
-                : dynamic_cast<TKeshObject*>(lbProjects->GetKeshListController()->GetHandle()->GetElement());
+                : dynamic_cast<TKeshObject*>(
+                      lbProjects->GetKeshListController()->GetHandle()->GetElement());
   accept();
 }
 
@@ -78,6 +79,8 @@ TKeshObject* ExecuteSelectZarnProjectDialog() {
   return ExecModal(form) == QDialog::Accepted ? form.GetProject() : nullptr;
 }
 
-void InitialiseSelectZarnProjectDialog() { SetSelectZarnProjectHook(ExecuteSelectZarnProjectDialog); }
+void InitialiseSelectZarnProjectDialog() {
+  SetSelectZarnProjectHook(ExecuteSelectZarnProjectDialog);
+}
 
 void FinaliseSelectZarnProjectDialog() { SetSelectZarnProjectHook(nullptr); }

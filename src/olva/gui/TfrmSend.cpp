@@ -143,7 +143,8 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   info->addWidget(cbSendUserInfo);
 
   kwpCallStack = NewPage("kwpCallStack", "Call Stack");
-  SetSubTitle(kwpCallStack,
+  SetSubTitle(
+      kwpCallStack,
       "This page is only shown on an error condition and displays a trace to the error that "
       "has occured.\nThe call stack is displayed for your information only, the information "
       "must be sent. ");
@@ -156,7 +157,8 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   PageLayout(kwzMessage)->addWidget(memMessage);
 
   kwpSummary = NewPage("kwpSummary", "Summary");
-  SetSubTitle(kwpSummary,
+  SetSubTitle(
+      kwpSummary,
       "This page shows the information that is to be sent. \nPress the finish button to send "
       "the information or press the cancel button to discard the information. To modify the "
       "information press the back button.");
@@ -170,11 +172,13 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   sbSummary->setWidget(lblSummary);
   PageLayout(kwpSummary)->addWidget(sbSummary);
 
-  SetSubTitle(kwpMailTo,
+  SetSubTitle(
+      kwpMailTo,
       "On this page you can view the recipient list for this mail out.\nThere are two lists, a "
       "required list and an optional list.\nYou can modify the optional list to send this "
       "message to other parties or even back to yourself. ");
-  SetSubTitle(kwpInfo,
+  SetSubTitle(
+      kwpInfo,
       "On this page is displayed the program information, the user information and the "
       "operating information.\nThe program and OS information must be sent but you may select "
       "to not send the user information. ");
@@ -243,22 +247,26 @@ void TfrmSend::Prepare(const std::vector<std::string>& required, TSendMode mode,
   memErrorMessage->setPlainText(Q(errorMessage));
 
   if (report) {
-    SetSubTitle(kwpWelcome,
+    SetSubTitle(
+        kwpWelcome,
         QString("This wizard will allow you to mail information to the support team. Please "
                 "check if you are reporting a bug or making a suggestion. ") +
-        SummaryPageText +
-        "\nNOTE : You will need an open internet connection to send this information.");
-    SetSubTitle(kwzMessage,
+            SummaryPageText +
+            "\nNOTE : You will need an open internet connection to send this information.");
+    SetSubTitle(
+        kwzMessage,
         "On this page please enter any additional information or suggestion.\nIf you are "
         "reporting a bug then please include what you were trying doing and how you were doing "
         "it. ");
   } else {
-    SetSubTitle(kwpWelcome,
+    SetSubTitle(
+        kwpWelcome,
         QString("This wizard will allow you to report the exception that has just occured to "
                 "the support team.\n\n") +
-        SummaryPageText +
-        "\nYou may send the information at any time by pressing the \"Finish\" button. ");
-    SetSubTitle(kwzMessage,
+            SummaryPageText +
+            "\nYou may send the information at any time by pressing the \"Finish\" button. ");
+    SetSubTitle(
+        kwzMessage,
         "On this page please enter any additional information that may assist in fixing the "
         "bug.\nPlease include what you were trying doing and how you were doing it. ");
   }
@@ -376,8 +384,8 @@ bool TfrmSend::SendMail() {
   mapi->SendMail();
   if (failed) {
     const std::string reason = Trim(mapi->ErrorText);
-    MessageDlg("The message could not be sent" + (reason.empty() ? "." : ": " + reason),
-               dtError, mbOKOnly);
+    MessageDlg("The message could not be sent" + (reason.empty() ? "." : ": " + reason), dtError,
+               mbOKOnly);
   }
   return sent;
 }
@@ -404,8 +412,7 @@ void TfrmSend::accept() {
 }
 
 void TfrmSend::reject() {
-  if (MessageDlg("Cancel Composing Message?", dtConfirmation, mbYesNo) == mrYes)
-    QWizard::reject();
+  if (MessageDlg("Cancel Composing Message?", dtConfirmation, mbYesNo) == mrYes) QWizard::reject();
 }
 
 void TfrmSend::UpdateOptionalButtons() {

@@ -305,7 +305,7 @@ void TfrmTreeForm::SetTreePanelWidth(int width) {
 namespace {
 
 struct TProjectNode {
-  int Parent;  // index of the parent row; -1 for the root
+  int Parent;           // index of the parent row; -1 for the root
   const char* Caption;  // null: the project's title
   const char* PageClassName;
   int ImageIndex;
@@ -326,21 +326,21 @@ const TProjectNode ProjectNodes[] = {
     {0, "Security Events", "TFirmwareSecurityEventForm", 13, false},
     {0, "Security Zones", "TSecurityZoneEditorForm", 14, false},
     {0, "Custom Words", "TCustomWordsForm", 15, false},
-    {0, "Messages", "TMenuItemEditor", 2, false},                                   // 13
+    {0, "Messages", "TMenuItemEditor", 2, false},  // 13
     {13, "Welcome", "TMessageWelcomeForm", 5, false},
     {13, "Global", "TMessageGlobalsForm", 5, false},
     {13, "Notification", "TMessageNotificationForm", 5, false},
-    {13, "Main Menu", "TMessageMainMenuForm", 5, false},                            // 17
+    {13, "Main Menu", "TMessageMainMenuForm", 5, false},  // 17
     {17, "Status Menu", "TMessageStatusMenu", 5, false},
-    {17, "Control Menu", "TMessageControlMenuForm", 5, false},                      // 19
+    {17, "Control Menu", "TMessageControlMenuForm", 5, false},  // 19
     {19, "Lighting Control", "TMessageLightingControlForm", 5, false},
     {19, "Security Control", "TMessageSecurityControlForm", 5, false},
     {17, "Advanced Options Menu", "TMessageAdvancedOptionsForm", 5, false},
-    {17, "Change Configuration", "TMessageChangeConfigForm", 5, false},             // 23
+    {17, "Change Configuration", "TMessageChangeConfigForm", 5, false},  // 23
     {23, "Access Code", "TMessageAccessCodeForm", 5, false},
     {23, "Mode", "TMessageModeForm", 5, false},
     {23, "Ring Count", "TMessageRingCountForm", 5, false},
-    {23, "Users", "TMessageUserMenuForm", 5, false},                                // 27
+    {23, "Users", "TMessageUserMenuForm", 5, false},  // 27
     {27, "Add User", "TMessageAddUserForm", 5, false},
     {27, "Remove User", "TMessageRemoveUserForm", 5, false},
     {27, "Change Password", "TMessageChangeUserPasswordForm", 5, false},
@@ -355,8 +355,8 @@ QTreeWidgetItem* AddProjectNodes(TfrmTreeForm* form, const std::string& projectT
   std::vector<QTreeWidgetItem*> nodes;
   for (const TProjectNode& row : ProjectNodes) {
     QTreeWidgetItem* parent = row.Parent < 0 ? nullptr : nodes[static_cast<size_t>(row.Parent)];
-    nodes.push_back(form->AddNode(parent, row.Caption ? row.Caption : projectTitle, row.Framed,
-                                  -1, row.PageClassName, row.ImageIndex));
+    nodes.push_back(form->AddNode(parent, row.Caption ? row.Caption : projectTitle, row.Framed, -1,
+                                  row.PageClassName, row.ImageIndex));
   }
   QTreeWidgetItem* root = nodes.front();
   root->setExpanded(true);

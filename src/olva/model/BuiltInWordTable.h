@@ -6,7 +6,7 @@
 #include <iterator>
 
 struct TBuiltInWordRow {
-  const char* Oid;  // fixed: "{GUID}"
+  const char* Oid;   // fixed: "{GUID}"
   const char* Word;  // display text
   int32_t LibraryIndex;
   const char* ID;  // the recording's name in the archive, or a placeholder

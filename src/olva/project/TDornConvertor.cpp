@@ -95,10 +95,9 @@ void TDornConvertor::RemoveChild(pugi::xml_node element, const std::string& name
 
 pugi::xml_node TDornConvertor::FindByOid(const std::string& oid) const {
   if (oid.empty()) return {};
-  auto first = std::lower_bound(Index.begin(), Index.end(), oid,
-                                [](const TIndexEntry& e, const std::string& o) {
-                                  return OidLess(e.Oid, o);
-                                });
+  auto first = std::lower_bound(
+      Index.begin(), Index.end(), oid,
+      [](const TIndexEntry& e, const std::string& o) { return OidLess(e.Oid, o); });
   for (auto it = first; it != Index.end() && SameText(it->Oid, oid); ++it)
     if (it->Element) return it->Element;
   return {};
@@ -115,8 +114,9 @@ void TDornConvertor::BuildIndex() {
     }
     return true;
   });
-  std::stable_sort(Index.begin(), Index.end(),
-                   [](const TIndexEntry& a, const TIndexEntry& b) { return OidLess(a.Oid, b.Oid); });
+  std::stable_sort(Index.begin(), Index.end(), [](const TIndexEntry& a, const TIndexEntry& b) {
+    return OidLess(a.Oid, b.Oid);
+  });
   for (size_t i = 0; i < Index.size(); ++i)
     EntryOfElement.emplace(Index[i].Element.internal_object(), i);
 }
@@ -141,8 +141,10 @@ void TDorn_V0_Convertor::ConvertDocument(TKeshXMLProcessor* parseResult) {
 void TDorn_V0_Convertor::ConvertElement(pugi::xml_node element) {
   const std::string name = UpperCase(element.name());
   if (GetCurrentPass() == 1) {
-    if (name == "FIRMWAREDEVICE") ConvertFirmwareDevice(element);
-    else if (name == "FIRMWAREMODEM") ConvertFirmwareModem(element);
+    if (name == "FIRMWAREDEVICE")
+      ConvertFirmwareDevice(element);
+    else if (name == "FIRMWAREMODEM")
+      ConvertFirmwareModem(element);
   } else if (GetCurrentPass() == 2) {
     if (name == "FIRMWAREUNIT") ConvertFirmwareUnit(element);
   }
@@ -180,11 +182,12 @@ void TDorn_V0_Convertor::ConvertFirmwareUnit(pugi::xml_node unit) {
 
 void TDorn_V0_Convertor::ReplaceObsoleteOids() {
   WalkNodes(*GetDocument(), [](pugi::xml_node node) {
-    if (node.type() != pugi::node_element || !SameText(node.name(), "OID"))
-      return true;
+    if (node.type() != pugi::node_element || !SameText(node.name(), "OID")) return true;
     std::string text = NodeText(node);
-    if (SameText(text, RetiredOffOid)) SetNodeText(node, StatusOffOid);
-    else if (SameText(text, RetiredOnOid)) SetNodeText(node, StatusOnOid);
+    if (SameText(text, RetiredOffOid))
+      SetNodeText(node, StatusOffOid);
+    else if (SameText(text, RetiredOnOid))
+      SetNodeText(node, StatusOnOid);
     return false;
   });
 }

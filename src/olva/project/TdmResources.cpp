@@ -86,13 +86,13 @@ const char* const WordEnter = "{B2944580-1C9D-47D4-B1F6-DBBEDE265037}";
 const char* const WordNew = "{D8D500A7-8E6A-4FBC-BEBF-AF03C1CDD9C4}";
 const char* const WordFollowedByHash = "{6EC1BA2C-3B7B-4898-84B0-CE8BA09A3020}";
 
-const std::array<const char*, 8> OldRingCountChange = {
-    WordFor, WordHome, WordMode, WordPressOne, WordFor, WordAway, WordMode, WordPressTwo};
-const std::array<const char*, 6> NewRingCountChange = {WordThe, WordNumber, WordOf,
-                                                       WordRings, WordIs, WordRingCount};
+const std::array<const char*, 8> OldRingCountChange = {WordFor, WordHome, WordMode, WordPressOne,
+                                                       WordFor, WordAway, WordMode, WordPressTwo};
+const std::array<const char*, 6> NewRingCountChange = {WordThe,   WordNumber, WordOf,
+                                                       WordRings, WordIs,     WordRingCount};
 const std::array<const char*, 13> OldRingCountEnter = {
-    WordThe,         WordNumber, WordOf,  WordRings,  WordIs,    WordRingCount,     WordLongSilence,
-    WordEnter,       WordNew,    WordNumber, WordOf,  WordRings, WordFollowedByHash};
+    WordThe,   WordNumber, WordOf,     WordRings, WordIs,    WordRingCount,     WordLongSilence,
+    WordEnter, WordNew,    WordNumber, WordOf,    WordRings, WordFollowedByHash};
 
 // The menu items that first-format projects lack, as the model reads them ("Index" names
 // nothing of a menu item and is skipped).
@@ -161,12 +161,11 @@ void TdmResources::AfterConstruction() {
     UnitNetworkLinkValueChange(sender, element, value);
   };
   KeshXMLPersistence = New<TKeshXMLPersistence>();
-  KeshXMLPersistence->OnLocateWorkSpace = [this](TObject* sender, TKeshWorkSpace*& workSpace,
-                                                 const std::string& type,
-                                                 const std::string& version,
-                                                 const std::string& id) {
-    KeshXMLPersistenceLocateWorkSpace(sender, workSpace, type, version, id);
-  };
+  KeshXMLPersistence->OnLocateWorkSpace =
+      [this](TObject* sender, TKeshWorkSpace*& workSpace, const std::string& type,
+             const std::string& version, const std::string& id) {
+        KeshXMLPersistenceLocateWorkSpace(sender, workSpace, type, version, id);
+      };
   KeshXMLPersistence->OnInvalidXMLFile = [this](TObject* sender, TKeshXMLProcessor* processor,
                                                 bool& abort) {
     KeshXMLPersistenceInvalidXMLFile(sender, processor, abort);
@@ -216,7 +215,9 @@ TdornFirmwareUnit* TdmResources::GetFirmwareUnit() const {
   return dynamic_cast<TdornFirmwareUnit*>(FirmwareUnitLink->GetKeshObject());
 }
 
-void TdmResources::SetFirmwareUnit(TdornFirmwareUnit* unit) { FirmwareUnitLink->SetKeshObject(unit); }
+void TdmResources::SetFirmwareUnit(TdornFirmwareUnit* unit) {
+  FirmwareUnitLink->SetKeshObject(unit);
+}
 
 TTagDataBaseWorkSpace* TdmResources::GetTagWorkSpace() const {
   KEL_ASSERT(UnitWorkSpace, "Assertion failure");
@@ -255,7 +256,7 @@ void TdmResources::LoadProject(std::string& fileName) {
     }
     if (!UnitRead)
       throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName,
-                                                                   "The file holds no unit.");
+                                                                  "The file holds no unit.");
     CurrentProjectLink->SetKeshObject(GetCurrentProject());
     const std::string extension = FileExtension(fileName);
     if (SameText(extension, ".TDF")) {
@@ -322,13 +323,12 @@ void TdmResources::KeshXMLPersistenceLocateWorkSpace(TObject*, TKeshWorkSpace*& 
   UnitRead = true;
 }
 
-void TdmResources::KeshXMLPersistenceNonKeshXMLFile(TObject*, TKeshXMLProcessor* processor,
-                                                    bool&) {
+void TdmResources::KeshXMLPersistenceNonKeshXMLFile(TObject*, TKeshXMLProcessor* processor, bool&) {
   // Well-formed XML whose root is no unit is no project of either format.
   pugi::xml_node root = processor->Document.document_element();
   if (!root || !SameText(root.name(), "FirmwareUnit"))
-    throw MakeDialogException<EInvalidOlvaProjectFileException>(
-        KeshXMLPersistence->FileName, "The document holds no unit.");
+    throw MakeDialogException<EInvalidOlvaProjectFileException>(KeshXMLPersistence->FileName,
+                                                                "The document holds no unit.");
   TdornFirmwareUnit* unit = GetFirmwareUnit();
   KEL_ASSERT(unit, "Assertion failure");
   auto convertor = MakeOwned<TDorn_V0_Convertor>();
@@ -350,8 +350,7 @@ void TdmResources::KeshXMLPersistenceNonKeshXMLFile(TObject*, TKeshXMLProcessor*
   UnitRead = true;
 }
 
-void TdmResources::KeshXMLPersistenceInvalidXMLFile(TObject*, TKeshXMLProcessor* processor,
-                                                    bool&) {
+void TdmResources::KeshXMLPersistenceInvalidXMLFile(TObject*, TKeshXMLProcessor* processor, bool&) {
   throw MakeDialogException<EInvalidOlvaProjectFileException>(KeshXMLPersistence->FileName,
                                                               processor->ErrorText);
 }
@@ -407,8 +406,10 @@ void TdmResources::UpgradeFromVersion10(TObject* sender, bool& abort) {
   for (int i = 0; i < libraries->GetCount(); ++i) {
     TStringAttribute* id = libraries->Item(i)->ID;
     std::string name = id->GetAsString();
-    if (name == "Mandarin_Male") name = "Mandarin Male";
-    else if (name == "Mandarin_Female") name = "Mandarin Female";
+    if (name == "Mandarin_Male")
+      name = "Mandarin Male";
+    else if (name == "Mandarin_Female")
+      name = "Mandarin Female";
     // The ID becomes the library's file name.
     id->SetAsString(name + ".vlf");
   }

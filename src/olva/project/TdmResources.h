@@ -89,10 +89,8 @@ class TdmResources : public TObject, public IKeshComponentOwner {
   void KeshXMLPersistenceLocateWorkSpace(TObject* sender, TKeshWorkSpace*& workSpace,
                                          const std::string& type, const std::string& version,
                                          const std::string& id);
-  void KeshXMLPersistenceNonKeshXMLFile(TObject* sender, TKeshXMLProcessor* processor,
-                                        bool& abort);
-  void KeshXMLPersistenceInvalidXMLFile(TObject* sender, TKeshXMLProcessor* processor,
-                                        bool& abort);
+  void KeshXMLPersistenceNonKeshXMLFile(TObject* sender, TKeshXMLProcessor* processor, bool& abort);
+  void KeshXMLPersistenceInvalidXMLFile(TObject* sender, TKeshXMLProcessor* processor, bool& abort);
 
   // The steps that bring an older unit up to the current version; each runs the next.
   void UpgradeFromVersion10(TObject* sender, bool& abort);

@@ -20,7 +20,9 @@ bool DecodeHex(const std::string& line, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TFirmwareImage::TFirmwareImage()
-    : FBytes(FirmwareImageSize), FWritten(FirmwareImageSize), FHighArea(HighAreaLast - HighAreaFirst + 1) {
+    : FBytes(FirmwareImageSize),
+      FWritten(FirmwareImageSize),
+      FHighArea(HighAreaLast - HighAreaFirst + 1) {
   Reset();
 }
 

@@ -254,7 +254,8 @@ TOwned<TProtocolAction> TTask_DownloadFirmware::LoadAction() {
 }
 
 TOwned<TProtocolAction> TTask_WipeConfiguration::LoadAction() {
-  return DataFileAction<TConfigurationFileDownloadAction>({{BaseConfigurationFileName, MissingDataFileText}});
+  return DataFileAction<TConfigurationFileDownloadAction>(
+      {{BaseConfigurationFileName, MissingDataFileText}});
 }
 
 TOwned<TProtocolAction> TTask_DownloadMenu::LoadAction() {
@@ -276,7 +277,8 @@ TOwned<TProtocolAction> TTask_DownloadAudioData::LoadAction() {
 }
 
 TOwned<TProtocolAction> TTask_DownloadConfiguration::LoadAction() {
-  return DataFileAction<TConfigurationFileDownloadAction>({{UnitConfigFileName, MissingDataFileText}});
+  return DataFileAction<TConfigurationFileDownloadAction>(
+      {{UnitConfigFileName, MissingDataFileText}});
 }
 
 TOwned<TProtocolAction> TTask_DownloadPatchStart::LoadAction() {
@@ -376,6 +378,10 @@ void TdornFirmwareDownloader::FreeTransferPlan() { FPlan.reset(); }
 
 int TdornFirmwareDownloader::PlanPercent() const { return FPlan ? FPlan->Percent() : 0; }
 
-int TdornFirmwareDownloader::PlanCurrentPercent() const { return FPlan ? FPlan->CurrentPercent() : 0; }
+int TdornFirmwareDownloader::PlanCurrentPercent() const {
+  return FPlan ? FPlan->CurrentPercent() : 0;
+}
 
-std::string TdornFirmwareDownloader::PlanCaption() const { return FPlan ? FPlan->GetCaption() : ""; }
+std::string TdornFirmwareDownloader::PlanCaption() const {
+  return FPlan ? FPlan->GetCaption() : "";
+}

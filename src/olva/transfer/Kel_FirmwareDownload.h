@@ -293,7 +293,8 @@ class TTask_DornDownloadAction : public TTask_DornAction {
  protected:
   // An action of class A holding the named data files one after the other.
   template <class A>
-  TOwned<TProtocolAction> DataFileAction(std::initializer_list<std::pair<const char*, const char*>> files);
+  TOwned<TProtocolAction> DataFileAction(
+      std::initializer_list<std::pair<const char*, const char*>> files);
 };
 
 class TTask_DornModemAction : public TTask_DornAction {
@@ -307,26 +308,33 @@ class TTask_DornModemAction : public TTask_DornAction {
   TOwned<TProtocolAction> PatchFileAction(const char* name);
 };
 
-#define OLVA_DOWNLOAD_STEP(Cls, Base, Caption)                          \
-  class Cls : public Base {                                             \
-    KEL_CLASS(Cls, Base)                                                \
-   public:                                                              \
-    using Base::Base;                                                   \
-    std::string GetCaption() const override { return Caption; }         \
-                                                                        \
-   protected:                                                           \
-    TOwned<TProtocolAction> LoadAction() override;                      \
+#define OLVA_DOWNLOAD_STEP(Cls, Base, Caption)                  \
+  class Cls : public Base {                                     \
+    KEL_CLASS(Cls, Base)                                        \
+   public:                                                      \
+    using Base::Base;                                           \
+    std::string GetCaption() const override { return Caption; } \
+                                                                \
+   protected:                                                   \
+    TOwned<TProtocolAction> LoadAction() override;              \
   };
 
 OLVA_DOWNLOAD_STEP(TTask_DownloadFirmware, TTask_DornDownloadAction, "Transfering firmware data")
-OLVA_DOWNLOAD_STEP(TTask_WipeConfiguration, TTask_DornDownloadAction, "Preparing for transfer of Project file")
+OLVA_DOWNLOAD_STEP(TTask_WipeConfiguration, TTask_DornDownloadAction,
+                   "Preparing for transfer of Project file")
 OLVA_DOWNLOAD_STEP(TTask_DownloadMenu, TTask_DornDownloadAction, "Transfering message data")
-OLVA_DOWNLOAD_STEP(TTask_DownloadIndex, TTask_DornDownloadAction, "Transfering word definition data")
-OLVA_DOWNLOAD_STEP(TTask_DownloadTextData, TTask_DornDownloadAction, "Transfering library text data")
-OLVA_DOWNLOAD_STEP(TTask_DownloadAudioData, TTask_DornDownloadAction, "Transfering library audio data")
-OLVA_DOWNLOAD_STEP(TTask_DownloadConfiguration, TTask_DornDownloadAction, "Transfering configuration data")
-OLVA_DOWNLOAD_STEP(TTask_DownloadPatchStart, TTask_DornModemAction, "Transfering modem patch start file")
-OLVA_DOWNLOAD_STEP(TTask_DownloadPatchData, TTask_DornModemAction, "Transfering modem patch data file")
+OLVA_DOWNLOAD_STEP(TTask_DownloadIndex, TTask_DornDownloadAction,
+                   "Transfering word definition data")
+OLVA_DOWNLOAD_STEP(TTask_DownloadTextData, TTask_DornDownloadAction,
+                   "Transfering library text data")
+OLVA_DOWNLOAD_STEP(TTask_DownloadAudioData, TTask_DornDownloadAction,
+                   "Transfering library audio data")
+OLVA_DOWNLOAD_STEP(TTask_DownloadConfiguration, TTask_DornDownloadAction,
+                   "Transfering configuration data")
+OLVA_DOWNLOAD_STEP(TTask_DownloadPatchStart, TTask_DornModemAction,
+                   "Transfering modem patch start file")
+OLVA_DOWNLOAD_STEP(TTask_DownloadPatchData, TTask_DornModemAction,
+                   "Transfering modem patch data file")
 #undef OLVA_DOWNLOAD_STEP
 
 // --- the engine ---

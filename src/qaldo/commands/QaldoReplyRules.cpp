@@ -2,9 +2,13 @@
 
 #include "kel_common/Kel_Strings.h"
 
-bool ReplyBeginsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+bool ReplyBeginsWith(std::string_view text, std::string_view prefix) {
+  return text.starts_with(prefix);
+}
 
-bool ReplyContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool ReplyContains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 bool ReplyContainsAnyCase(std::string_view text, std::string_view part) {
   return FindNoCase(text, part) != std::string_view::npos;
@@ -24,7 +28,8 @@ bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::s
 
 std::string ReplyTextAfter(std::string_view text, std::string_view marker, int maxChars) {
   size_t at = text.find(marker);
-  size_t start = at != std::string_view::npos ? at + marker.size() : (marker.empty() ? 0 : marker.size() - 1);
+  size_t start =
+      at != std::string_view::npos ? at + marker.size() : (marker.empty() ? 0 : marker.size() - 1);
   std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
   return maxChars < 0 ? std::string(rest) : LeftStr(rest, maxChars);
 }

@@ -17,4 +17,3 @@ bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::s
 // marker the copy starts where the marker's last character would have stood, as the
 // server's clients always read it: the whole text for a one-character marker.
 std::string ReplyTextAfter(std::string_view text, std::string_view marker, int maxChars = 255);
-

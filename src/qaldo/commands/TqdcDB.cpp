@@ -71,20 +71,11 @@ void TqdcDBSet::HandleResponseLine(const std::string& line, const TCommandRespon
   inherited::HandleResponseLine(line, response);
   switch (response.Code) {
     case 200:
-    case 401:
-      SetCompleted(true);
-      break;
-    case 400:
-      Fail(EQaldoCommandError("Syntax Error"));
-      break;
-    case 440:
-      Fail(EQaldoCommandError("No project to perform this operation on"));
-      break;
-    case 446:
-      Fail(EQaldoCommandError("Invalid Attribute"));
-      break;
-    default:
-      break;
+    case 401: SetCompleted(true); break;
+    case 400: Fail(EQaldoCommandError("Syntax Error")); break;
+    case 440: Fail(EQaldoCommandError("No project to perform this operation on")); break;
+    case 446: Fail(EQaldoCommandError("Invalid Attribute")); break;
+    default: break;
   }
 }
 
@@ -97,7 +88,8 @@ void TqdcDBDelete::BuildCommandText() {
 void TqdcDBDelete::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (IsSyntaxError(line)) Fail(EQaldoCommandError("Syntax Error"));
-  if (ReplyContainsAll(line, {"401", "Bad object", "not found"})) Fail(EQaldoCommandError("Element not found"));
+  if (ReplyContainsAll(line, {"401", "Bad object", "not found"}))
+    Fail(EQaldoCommandError("Element not found"));
   if (ReplyBeginsWith(line, "200")) SetCompleted(true);
 }
 
@@ -155,7 +147,8 @@ void TqdcDBRenameNet::BuildCommandText() {
   CommandText = "dbrenamenet " + OldName + " " + NewName;
 }
 
-void TqdcDBRenameNet::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcDBRenameNet::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAnyCase(line, "200 ok")) SetCompleted(true);
 }

@@ -19,7 +19,8 @@ std::string TqdcUpload::EncodeData() { return EncodeUploadLines(Content); }
 
 void TqdcUpload::BuildCommandText() {
   inherited::BuildCommandText();
-  CommandText = "file upload " + FileName + " <<QALDOUPLOAD\r\n" + EncodeData() + "\r\nQALDOUPLOAD\r\n";
+  CommandText =
+      "file upload " + FileName + " <<QALDOUPLOAD\r\n" + EncodeData() + "\r\nQALDOUPLOAD\r\n";
   // A millisecond more for every character to send.
   TimeOut = BaseTimeOut + static_cast<uint32_t>(kel::CharCount(Content));
 }
@@ -27,7 +28,8 @@ void TqdcUpload::BuildCommandText() {
 void TqdcUpload::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
-  if (ReplyContainsAll(line, {"408", "Operation failed"})) Fail(EQaldoUploadFailed("Qaldo File Upload Failed"));
+  if (ReplyContainsAll(line, {"408", "Operation failed"}))
+    Fail(EQaldoUploadFailed("Qaldo File Upload Failed"));
 }
 
 // --- download ---
@@ -66,8 +68,7 @@ void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandRes
           ReplyContains(response.Message, "system cannot find the file specified"))
         Fail(EQaldoFileNotFound());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

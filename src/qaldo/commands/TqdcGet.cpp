@@ -19,7 +19,8 @@ void TqdcGet::HandleResponseLine(const std::string& line, const TCommandResponse
   if (ReplyBeginsWith(line, "300 ")) {
     SetCompleted(true);
   } else {
-    if (ReplyContainsAnyCase(line, "Parameter " + Parameter + " not found")) Fail(EqdcGetParameterNotFound());
+    if (ReplyContainsAnyCase(line, "Parameter " + Parameter + " not found"))
+      Fail(EqdcGetParameterNotFound());
     if (ReplyContains(line, "Network not found")) Fail(EqdcGetNetworkNotFound());
     if (ReplyContains(line, "Unit not found")) Fail(EqdcGetUnitNotFound());
     if (ReplyContains(Value, "Operation not supported by:")) Fail(EqdcGetParameterNotFound());
@@ -33,7 +34,8 @@ void TqdcGet::HandleResponseLine(const std::string& line, const TCommandResponse
 // --- the queries made by class ---
 
 TOwned<TqdcGetCustom> TqdcGetCustom::Create(TClass cls, TQaldoCommunicator* communicator) {
-  KEL_ASSERT(cls && cls->InheritsFrom(TqdcGetCustom::StaticClass()), "Not a custom get command class");
+  KEL_ASSERT(cls && cls->InheritsFrom(TqdcGetCustom::StaticClass()),
+             "Not a custom get command class");
   TOwned<TqdcGetCustom> command(static_cast<TqdcGetCustom*>(cls->Create()));
   command->Communicator = communicator;
   return command;
@@ -75,8 +77,8 @@ bool TqdcGetParameterActive::ParameterExists() const {
   return !ReplyContainsAnyCase(RepliesText(), "Parameter " + GetParameterName() + " not found");
 }
 
-bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator, const std::string& unitPath,
-                          bool& exists) {
+bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator,
+                          const std::string& unitPath, bool& exists) {
   exists = false;
   TOwned<TqdcGetCustom> command = TqdcGetCustom::Create(queryClass, communicator);
   auto* query = dynamic_cast<TqdcGetParameterActive*>(command.get());
@@ -99,12 +101,12 @@ bool QueryParameterActive(TClass queryClass, TQaldoObject* unit, bool& exists) {
   return QueryParameterActive(queryClass, unit->GetCommunicator(), unit->GetObjectPath(), exists);
 }
 
-#define QALDO_FLAG_QUERY_FUNCTION(Function, Cls)                                                 \
-  bool Function(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists) {   \
-    return QueryParameterActive(Cls::StaticClass(), communicator, unitPath, exists);            \
-  }                                                                                              \
-  bool Function(TQaldoObject* unit, bool& exists) {                                             \
-    return QueryParameterActive(Cls::StaticClass(), unit, exists);                               \
+#define QALDO_FLAG_QUERY_FUNCTION(Function, Cls)                                               \
+  bool Function(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists) { \
+    return QueryParameterActive(Cls::StaticClass(), communicator, unitPath, exists);           \
+  }                                                                                            \
+  bool Function(TQaldoObject* unit, bool& exists) {                                            \
+    return QueryParameterActive(Cls::StaticClass(), unit, exists);                             \
   }
 QALDO_FLAG_QUERY_FUNCTION(QueryLearnActive, TqdcGetLearnActive)
 QALDO_FLAG_QUERY_FUNCTION(QueryGeneratingClock, TqdcGetClockGenActive)
@@ -123,9 +125,11 @@ void TqdcGetAsterisk::BuildCommandText() {
   CommandText = "get " + Target + "/* " + Parameter;
 }
 
-void TqdcGetAsterisk::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcGetAsterisk::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
-  if (ReplyBeginsWith(line, "300 ") || ReplyBeginsWith(line, "402 ") || ReplyContains(line, "Bad object"))
+  if (ReplyBeginsWith(line, "300 ") || ReplyBeginsWith(line, "402 ") ||
+      ReplyContains(line, "Bad object"))
     SetCompleted(true);
 }
 
@@ -137,7 +141,8 @@ void TqdcGetStatus::BuildCommandText() {
 void TqdcGetStatus::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK") || ReplyBeginsWith(line, "300 ")) SetCompleted(true);
-  if (ReplyBeginsWith(line, "522 ") || (ReplyBeginsWith(line, "401 ") && ReplyContains(line, "Unit not found")))
+  if (ReplyBeginsWith(line, "522 ") ||
+      (ReplyBeginsWith(line, "401 ") && ReplyContains(line, "Unit not found")))
     Fail(EQaldoGetStatusFail(line));
 }
 
@@ -189,10 +194,12 @@ void TqdcTriggerEvent::BuildCommandText() {
   CommandText = "trigger event " + Group + " " + std::to_string(ActionSelector);
 }
 
-void TqdcTriggerEvent::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcTriggerEvent::HandleResponseLine(const std::string& line,
+                                          const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK") || ReplyContainsAnyCase(line, "bad object") ||
-      ReplyContainsAnyCase(line, "operation failed") || ReplyContains(line, "Parameter out of range") ||
+      ReplyContainsAnyCase(line, "operation failed") ||
+      ReplyContains(line, "Parameter out of range") ||
       ReplyContains(line, "Operation not supported by"))
     SetCompleted(true);
 }
@@ -201,13 +208,15 @@ void TqdcTriggerEvent::HandleResponseLine(const std::string& line, const TComman
 
 void TqdcApplicationLabel::BuildCommandText() {
   inherited::BuildCommandText();
-  CommandText = Target + " LABEL " + LabelField1 + " " + LabelField2 + " " + LabelField3 + " " + LabelField4 + " " +
-                (LabelField5.empty() ? std::string() : LabelField5 + " ") + LabelKind + " " + LabelText;
+  CommandText = Target + " LABEL " + LabelField1 + " " + LabelField2 + " " + LabelField3 + " " +
+                LabelField4 + " " + (LabelField5.empty() ? std::string() : LabelField5 + " ") +
+                LabelKind + " " + LabelText;
   // A dynamic label makes the server fetch its data first.
   if (LabelKind == "DYNAMIC") TimeOut = DynamicLabelTimeOut;
 }
 
-void TqdcApplicationLabel::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcApplicationLabel::HandleResponseLine(const std::string& line,
+                                              const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
   if (ReplyContainsAll(line, {"400", "Syntax Error"}))
@@ -215,7 +224,8 @@ void TqdcApplicationLabel::HandleResponseLine(const std::string& line, const TCo
   if (ReplyContainsAll(line, {"408", "Operation failed", "System Exception"}) ||
       ReplyContainsAll(line, {"408", "Operation failed", "Send failed"}))
     Fail(EQaldoException("Operation Failed"));
-  if (ReplyContainsAll(line, {"402", "Operation not supported"})) Fail(EQaldoException("Operation Not Supported"));
+  if (ReplyContainsAll(line, {"402", "Operation not supported"}))
+    Fail(EQaldoException("Operation Not Supported"));
   if (ReplyContainsAnyCase(line, "bad object")) SetCompleted(true);
 }
 

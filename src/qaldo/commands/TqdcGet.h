@@ -68,12 +68,12 @@ class TqdcGetParameterActive : public TqdcGetCustom {
   bool ParameterExists() const;
 };
 
-#define QALDO_FLAG_QUERY(Cls, Name)                                      \
-  class Cls : public TqdcGetParameterActive {                            \
-    KEL_CLASS(Cls, TqdcGetParameterActive)                               \
-   public:                                                               \
-    using TqdcGetParameterActive::TqdcGetParameterActive;                \
-    std::string GetParameterName() const override { return Name; }       \
+#define QALDO_FLAG_QUERY(Cls, Name)                                \
+  class Cls : public TqdcGetParameterActive {                      \
+    KEL_CLASS(Cls, TqdcGetParameterActive)                         \
+   public:                                                         \
+    using TqdcGetParameterActive::TqdcGetParameterActive;          \
+    std::string GetParameterName() const override { return Name; } \
   };
 QALDO_FLAG_QUERY(TqdcGetLearnActive, "LearnActive")
 QALDO_FLAG_QUERY(TqdcGetClockGenActive, "GeneratingClock")
@@ -89,15 +89,20 @@ class TQaldoObject;
 
 // Runs the flag query of the class on the unit's server path. A time-out, a bad object and
 // a unit that is not found count as a missing flag: exists false, result false.
-bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator, const std::string& unitPath,
-                          bool& exists);
+bool QueryParameterActive(TClass queryClass, TQaldoCommunicator* communicator,
+                          const std::string& unitPath, bool& exists);
 bool QueryLearnActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
-bool QueryGeneratingClock(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
+bool QueryGeneratingClock(TQaldoCommunicator* communicator, const std::string& unitPath,
+                          bool& exists);
 bool QueryBurdenActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
-bool QueryRestrikeTimingActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
-bool QueryLocalToggleActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
-bool QueryRemoteOnActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
-bool QueryRemoteOffActive(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
+bool QueryRestrikeTimingActive(TQaldoCommunicator* communicator, const std::string& unitPath,
+                               bool& exists);
+bool QueryLocalToggleActive(TQaldoCommunicator* communicator, const std::string& unitPath,
+                            bool& exists);
+bool QueryRemoteOnActive(TQaldoCommunicator* communicator, const std::string& unitPath,
+                         bool& exists);
+bool QueryRemoteOffActive(TQaldoCommunicator* communicator, const std::string& unitPath,
+                          bool& exists);
 bool QueryMainsPresent(TQaldoCommunicator* communicator, const std::string& unitPath, bool& exists);
 // The same for a unit of the gateway workspace: its communicator and its server path.
 bool QueryParameterActive(TClass queryClass, TQaldoObject* unit, bool& exists);

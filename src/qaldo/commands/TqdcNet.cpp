@@ -45,16 +45,20 @@ void TqdcNetOpen::HandleResponseLine(const std::string& line, const TCommandResp
     Fail(EQaldoPortDoesntExist());
     ResultCode = qrcError;
   }
-  if (ReplyContains(line, "Proposed bridge unit is not a bridge device")) Fail(EProposedUnitIsNotABridge());
+  if (ReplyContains(line, "Proposed bridge unit is not a bridge device"))
+    Fail(EProposedUnitIsNotABridge());
   if (ReplyContains(line, "failure opening port")) Fail(ENbxNotAccessible());
-  if (ReplyContains(line, "Open failed: Unable to create bridge unit")) Fail(EUnableToCreateBridgeUnit());
-  if (ReplyContains(line, "Open failed: Not enough lines of MMI response")) Fail(ENetOpenMMIFailed());
+  if (ReplyContains(line, "Open failed: Unable to create bridge unit"))
+    Fail(EUnableToCreateBridgeUnit());
+  if (ReplyContains(line, "Open failed: Not enough lines of MMI response"))
+    Fail(ENetOpenMMIFailed());
   if (ReplyContains(line, "Open failed: Network not found")) Fail(ENetworkNotFound());
   if (ReplyContains(line, "Open failed: Bridge unit not found")) Fail(EBridgeNotFound());
   if (ReplyContainsAnyCase(line, "port in use")) Fail(EQaldoPortInUse());
   if (ReplyContainsAll(line, {"408", "Open failed", "error opening streams", "No match found for"}))
     Fail(EDornNotAccessible());
-  if (ReplyContainsAll(line, {"408", "Open failed", "error opening streams", "REJECTED"})) Fail(EDornAccessDenied());
+  if (ReplyContainsAll(line, {"408", "Open failed", "error opening streams", "REJECTED"}))
+    Fail(EDornAccessDenied());
 }
 
 void TqdcNetClose::BuildCommandText() {
@@ -80,8 +84,10 @@ void TqdcNetFlush::BuildCommandText() {
 void TqdcNetFlush::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (IsSyntaxError(line)) Fail(EQaldoCommandError("Syntax Error"));
-  if (ReplyContainsAnyCase(line, "bad object") || ReplyContainsAnyCase(line, "200 ok")) SetCompleted(true);
-  if (ReplyContainsAnyCase(line, "flush failed, sync in progress")) Fail(EFlushFailedSyncInProgress());
+  if (ReplyContainsAnyCase(line, "bad object") || ReplyContainsAnyCase(line, "200 ok"))
+    SetCompleted(true);
+  if (ReplyContainsAnyCase(line, "flush failed, sync in progress"))
+    Fail(EFlushFailedSyncInProgress());
 }
 
 void TqdcNetDelete::BuildCommandText() {
@@ -119,7 +125,8 @@ void TqdcNetList::HandleResponseLine(const std::string& line, const TCommandResp
   inherited::HandleResponseLine(line, response);
   std::string code = ListCode();
   if (ReplyBeginsWith(line, code)) NetworkLines.push_back(line);
-  if (ReplyBeginsWith(line, code + " ") || ReplyContains(line, "no networks found")) SetCompleted(true);
+  if (ReplyBeginsWith(line, code + " ") || ReplyContains(line, "no networks found"))
+    SetCompleted(true);
 }
 
 void TqdcNetListAll::BuildCommandText() {
@@ -142,10 +149,12 @@ void TqdcNetworkSave::BuildCommandText() {
   CommandText = "net save db";
 }
 
-void TqdcNetworkSave::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcNetworkSave::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   // Nothing to save without a network controller: done as well.
-  if (ReplyContains(line, "no network controller for this project") || ReplyBeginsWith(line, "200 OK"))
+  if (ReplyContains(line, "no network controller for this project") ||
+      ReplyBeginsWith(line, "200 OK"))
     SetCompleted(true);
 }
 
@@ -163,7 +172,9 @@ void TqdcNetSync::BuildCommandText() {
 void TqdcNetSync::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   RestartTimeOutClock();
   std::string lower = LowerCase(line);
-  auto has = [&](std::initializer_list<std::string_view> parts) { return ReplyContainsAll(lower, parts); };
+  auto has = [&](std::initializer_list<std::string_view> parts) {
+    return ReplyContainsAll(lower, parts);
+  };
   auto refuse = [&](auto failure) {
     ResultCode = qrcError;
     Fail(std::move(failure));
@@ -196,8 +207,8 @@ void TqdcNetSync::HandleResponseLine(const std::string& line, const TCommandResp
       if (ReplyContains(line, "error reading type"))
         OnUnitFound(this, "Error", UnitField(lower, "address"), "1.0", "");
       else
-        OnUnitFound(this, UnitField(lower, "type"), UnitField(lower, "address"), UnitField(lower, "version"),
-                    UnitField(lower, "serial"));
+        OnUnitFound(this, UnitField(lower, "type"), UnitField(lower, "address"),
+                    UnitField(lower, "version"), UnitField(lower, "serial"));
     }
   }
   if (has({"120", "already in progress"})) refuse(ENetSyncAlreadyInProgress());
@@ -217,30 +228,33 @@ void TqdcNetSync::HandleResponseLine(const std::string& line, const TCommandResp
 
 void TqdcNetSyncNew::BuildCommandText() {
   inherited::BuildCommandText();
-  CommandText = "net syncnew " + Network + (UnitAddress != -1 ? " " + std::to_string(UnitAddress) : "");
+  CommandText =
+      "net syncnew " + Network + (UnitAddress != -1 ? " " + std::to_string(UnitAddress) : "");
 }
 
 void TqdcNetSyncNew::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContains(line, "New Unit Found") && OnNewUnit) {
     std::string lower = LowerCase(line);
-    OnNewUnit(this, LenientNumber(UnitField(lower, "address")), UnitField(lower, "type"), UnitField(lower, "version"),
-              UnitField(lower, "serial"));
+    OnNewUnit(this, LenientNumber(UnitField(lower, "address")), UnitField(lower, "type"),
+              UnitField(lower, "version"), UnitField(lower, "serial"));
   }
   if (ReplyContainsAll(line, {"408", "Operation failed:"})) {
     // Nothing new is a finished search.
-    if (ReplyContains(line, "No new units found") || ReplyContains(line, "Unit at given address not found") ||
+    if (ReplyContains(line, "No new units found") ||
+        ReplyContains(line, "Unit at given address not found") ||
         ReplyContains(line, "Unit already in model"))
       SetCompleted(true);
-    if (ReplyContains(line, "Installation MMI failure")) Fail(EQaldoCommandError("net syncnew failed"));
+    if (ReplyContains(line, "Installation MMI failure"))
+      Fail(EQaldoCommandError("net syncnew failed"));
   }
   if (ReplyBeginsWith(line, "303 New Unit Found")) SetCompleted(true);
 }
 
 void TqdcNetLearn::BuildCommandText() {
   inherited::BuildCommandText();
-  CommandText = "net learn " + Network + " " + std::to_string(StartAddress) + " " + std::to_string(Count) + " " +
-                std::to_string(Option);
+  CommandText = "net learn " + Network + " " + std::to_string(StartAddress) + " " +
+                std::to_string(Count) + " " + std::to_string(Option);
 }
 
 void TqdcNetLearn::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
@@ -272,7 +286,8 @@ void TqdcNetCheckUnravel::BuildCommandText() {
   CommandText = "net check_unravel " + Network + " " + std::to_string(MmiCount) + " 1";
 }
 
-void TqdcNetCheckUnravel::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcNetCheckUnravel::HandleResponseLine(const std::string& line,
+                                             const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContains(line, "(Not enough lines of MMI response)")) Fail(EMMIFailed());
   if (ReplyContains(line, "Unit errors at:")) {
@@ -292,7 +307,8 @@ void TqdcDoSingleUnravel::BuildCommandText() {
   TimeOut = UnravelTimeOut;
 }
 
-void TqdcDoSingleUnravel::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcDoSingleUnravel::HandleResponseLine(const std::string& line,
+                                             const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (OnUnitLine) {
     size_t hyphen = line.find('-');
@@ -309,7 +325,8 @@ void TqdcNetProjectIdentifySet::BuildCommandText() {
   CommandText = "net SET_PROJECT_IDENTIFY " + Network + " " + UpperCase(ProjectName);
 }
 
-void TqdcNetProjectIdentifySet::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcNetProjectIdentifySet::HandleResponseLine(const std::string& line,
+                                                   const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAll(line, {"408", "Operation failed", "Can't find unit to set project name in"}))
     Fail(EQaldoErrorNoUnitToSetProjectName());

@@ -35,7 +35,8 @@ void TqdcAPIver::BuildCommandText() {
 
 namespace {
 bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 }  // namespace
 
@@ -57,12 +58,8 @@ void TqdcAPIver::HandleResponseLine(const std::string& line, const TCommandRespo
       Versions.emplace(QaldoUpperCase(v.Category), v);
       break;
     }
-    case 400:
-      Fail(EQaldoCommandError("Syntax Error"));
-      break;
-    default:
-      Fail(EQaldoCommandError("Unexpected response from Qaldo: " + response.Text));
-      break;
+    case 400: Fail(EQaldoCommandError("Syntax Error")); break;
+    default: Fail(EQaldoCommandError("Unexpected response from Qaldo: " + response.Text)); break;
   }
 }
 

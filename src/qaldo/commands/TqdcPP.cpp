@@ -93,12 +93,14 @@ void TqdcPPLoad::HandleResponseLine(const std::string& line, const TCommandRespo
   if (ReplyContainsAllAnyCase(line, {"408", "no such address"})) Fail(EQaldoUnitAddressNotFound());
   // A value the server cannot read as a number does not spoil the load.
   if (failedWith({"Number format error"})) SetCompleted(true);
-  if (failedWith({"Read failed"}) || failedWith({"Address set failed"}) || failedWith({"Recall failed"}))
+  if (failedWith({"Read failed"}) || failedWith({"Address set failed"}) ||
+      failedWith({"Recall failed"}))
     Fail(EQaldoUnitFailedToRead());
   if (failedWith({"Value out of range"})) Fail(EQaldoUnitParameterRangeError());
   if (failedWith({"Unit spec file", "not Found"})) Fail(EQaldoNoUnitSpecAvailable());
   if (failedWith({"Set or reset of run/halt flag failed"})) Fail(EQaldoRunHaltFlagFailed());
-  if (ReplyContainsAnyCase(line, "no unit specifcation") || ReplyContainsAnyCase(line, "no unit specification"))
+  if (ReplyContainsAnyCase(line, "no unit specifcation") ||
+      ReplyContainsAnyCase(line, "no unit specification"))
     Fail(EQaldoNoUnitSpecAvailable());
   if (ReplyContainsAnyCase(line, "bad unit")) Fail(EQaldoBadUnitSpec());
   if (ReplyBeginsWith(line, "200 OK")) {
@@ -136,16 +138,20 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
     }
     return;
   }
-  auto failedWith = [&](std::string_view part) { return ReplyContainsAll(line, {"408", "Operation failed", part}); };
+  auto failedWith = [&](std::string_view part) {
+    return ReplyContainsAll(line, {"408", "Operation failed", part});
+  };
   if (ReplyContains(line, "No such parameter") && !Parameter.empty()) SetCompleted(true);
-  if (failedWith("Number format error")) FormatErrorParameters.push_back(TokenAfter(line, "in parameter", " :"));
+  if (failedWith("Number format error"))
+    FormatErrorParameters.push_back(TokenAfter(line, "in parameter", " :"));
   if (failedWith("No valid or current value")) {
     NoValueParameters.push_back(TokenAfter(line, "for parameter", " :"));
     Fail(EQaldoUnitParametersEmpty());
   }
   if (failedWith("out of range")) Fail(EQaldoUnitParameterRangeError());
   if (ReplyContains(line, "Operation failed: Read failed")) Fail(EQaldoReadFailed(line));
-  if (ReplyBeginsWith(line, "408 Operation failed: Bad unit specification")) Fail(EQaldoBadUnitSpec());
+  if (ReplyBeginsWith(line, "408 Operation failed: Bad unit specification"))
+    Fail(EQaldoBadUnitSpec());
   if (ReplyBeginsWith(line, "408 Operation failed: unable to connect to network"))
     Fail(EQaldoUnableToConnectToNetwork());
   if (ReplyContains(line, "No valid")) SetCompleted(true);
@@ -191,8 +197,10 @@ void TqdcPPSet::HandleResponseLine(const std::string& line, const TCommandRespon
     return;
   }
   if (ReplyContainsAllAnyCase(line, {"400", "syntax error"})) Fail(EQaldoObjectSyntaxError());
-  if (ReplyContainsAllAnyCase(line, {"460", "no such parameter"})) Fail(EQaldoUnitParameterMissingError());
-  if (ReplyContainsAnyCase(line, "408 operation failed: bad unit specification")) Fail(EQaldoBadUnitSpec());
+  if (ReplyContainsAllAnyCase(line, {"460", "no such parameter"}))
+    Fail(EQaldoUnitParameterMissingError());
+  if (ReplyContainsAnyCase(line, "408 operation failed: bad unit specification"))
+    Fail(EQaldoBadUnitSpec());
   if (ReplyContains(line, "462 Character out of sixbit range")) Fail(EQaldoBadSixbitString());
   if (ReplyContains(line, "408 Operation failed: No valid or current value for parameter"))
     Fail(EQaldoUnitSaveParameterNoValue());
@@ -214,7 +222,8 @@ void TqdcPPSave::HandleResponseLine(const std::string& line, const TCommandRespo
     if (ReplyContains(line, "No such address") || ReplyContains(line, "Unit save failed") ||
         ReplyContains(line, "Store failed") || ReplyContains(line, "Read failed"))
       Fail(EQaldoUnitFailedToSave());
-    if (ReplyContains(line, "No valid or current value for parameter")) Fail(EQaldoUnitSaveParameterNoValue());
+    if (ReplyContains(line, "No valid or current value for parameter"))
+      Fail(EQaldoUnitSaveParameterNoValue());
   }
   if (ReplyContainsAll(line, {"Operation failed", "Set or reset of run/halt flag failed"}))
     Fail(EQaldoRunHaltFlagFailed());
@@ -272,7 +281,8 @@ void TqdcppCancelLock::BuildCommandText() {
   TimeOut = CancelTimeOut;
 }
 
-void TqdcppCancelLock::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcppCancelLock::HandleResponseLine(const std::string& line,
+                                          const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAnyCase(line, "syntax error")) {
     Fail(EQaldoCommandError("Syntax Error"));
@@ -290,7 +300,8 @@ void TqdcPPResetToDefaults::BuildCommandText() {
   CommandText = "PP RESET_TO_DEFAULTS " + SessionName;
 }
 
-void TqdcPPResetToDefaults::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcPPResetToDefaults::HandleResponseLine(const std::string& line,
+                                               const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
   if (ReplyBeginsWith(line, "408 Operation failed: Programming session not found"))
@@ -308,7 +319,8 @@ void TqdcSync::BuildCommandText() {
 void TqdcSync::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "202 Done")) SetCompleted(true);
-  if (ReplyContainsAll(line, {"401", "Bad object", "Unit not found"}) || ReplyContains(line, "Operation failed"))
+  if (ReplyContainsAll(line, {"401", "Bad object", "Unit not found"}) ||
+      ReplyContains(line, "Operation failed"))
     Fail(EQaldoErrorAddressNotFound());
 }
 
@@ -338,7 +350,8 @@ void TqdcDoPsync::BuildCommandText() {
 
 void TqdcDoPsync::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
-  HandleUnitOperationLine<EQaldoErrorPSyncUnitNotFound>(*this, line, ReplyContainsAll(line, {"401", "Bad object"}));
+  HandleUnitOperationLine<EQaldoErrorPSyncUnitNotFound>(
+      *this, line, ReplyContainsAll(line, {"401", "Bad object"}));
 }
 
 TqdcDoQSync::TqdcDoQSync(TQaldoCommunicator* communicator) : TQaldoCoreCommand(communicator) {
@@ -353,21 +366,15 @@ void TqdcDoQSync::BuildCommandText() {
 void TqdcDoQSync::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   switch (response.Code) {
-    case 202:
-      SetCompleted(true);
-      break;
-    case 401:
-      Fail(EQaldoErrorPSyncUnitNotFound());
-      break;
+    case 202: SetCompleted(true); break;
+    case 401: Fail(EQaldoErrorPSyncUnitNotFound()); break;
     case 408:
-      Fail(EQaldoCommandError(ReplyContains(response.Message, "Operation failed") ? "Operation failed"
-                                                                                   : "No Catalog Available"));
+      Fail(EQaldoCommandError(ReplyContains(response.Message, "Operation failed")
+                                  ? "Operation failed"
+                                  : "No Catalog Available"));
       break;
-    case 420:
-      Fail(EQaldoCommandError("Insufficient access"));
-      break;
-    default:
-      break;
+    case 420: Fail(EQaldoCommandError("Insufficient access")); break;
+    default: break;
   }
 }
 
@@ -377,13 +384,15 @@ void TqdcResetWirelessOpStats::BuildCommandText() {
   TimeOut = ResetTimeOut;
 }
 
-void TqdcResetWirelessOpStats::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcResetWirelessOpStats::HandleResponseLine(const std::string& line,
+                                                  const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   HandleUnitOperationLine<EQaldoErrorResetOpStatsUnitNotFound>(
       *this, line, ReplyContainsAll(line, {"401", "Bad object", "Unit not found"}));
 }
 
-TqdcDoReadRawValues::TqdcDoReadRawValues(TQaldoCommunicator* communicator) : TQaldoCoreCommand(communicator) {
+TqdcDoReadRawValues::TqdcDoReadRawValues(TQaldoCommunicator* communicator)
+    : TQaldoCoreCommand(communicator) {
   TimeOut = ReadTimeOut;
 }
 
@@ -392,7 +401,8 @@ void TqdcDoReadRawValues::BuildCommandText() {
   CommandText = "do " + Unit + " readrawvalues";
 }
 
-void TqdcDoReadRawValues::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcDoReadRawValues::HandleResponseLine(const std::string& line,
+                                             const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   // The unit may take a while to measure: every line it sends shows it is still at it.
   RestartTimeOutClock();
@@ -400,7 +410,8 @@ void TqdcDoReadRawValues::HandleResponseLine(const std::string& line, const TCom
     SetCompleted(true);
   else if (ReplyContainsAll(line, {"401", "Bad object"}))
     Fail(EQaldoCommandError("Unit not found"));
-  else if (ReplyContainsAll(line, {"408", "Operation failed"}) || ReplyContainsAll(line, {"402", "Operation not supported"}))
+  else if (ReplyContainsAll(line, {"408", "Operation failed"}) ||
+           ReplyContainsAll(line, {"402", "Operation not supported"}))
     Fail(EQaldoCommandError(""));
 }
 

@@ -66,7 +66,8 @@ void TqdcProjectCopy::BuildCommandText() {
 
 void TqdcProjectSave::BuildCommandText() { BuildProjectText("project save", SaveTimeOut); }
 
-void TqdcProjectSave::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectSave::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   std::string refused;
   switch (response.Code) {
@@ -74,21 +75,11 @@ void TqdcProjectSave::HandleResponseLine(const std::string& line, const TCommand
       ResultCode = qrcDone;
       SetCompleted(true);
       return;
-    case 401:
-      refused = "Unable to save project. Bad Object or Device ID.";
-      break;
-    case 408:
-      refused = "Unable to save project. " + response.Message;
-      break;
-    case 420:
-      refused = "Unable to save project. Access Denied.";
-      break;
-    case 466:
-      refused = "Unable to save project.";
-      break;
-    default:
-      Fail(EQaldoCommandError("Unexpected response from Qaldo Server"));
-      return;
+    case 401: refused = "Unable to save project. Bad Object or Device ID."; break;
+    case 408: refused = "Unable to save project. " + response.Message; break;
+    case 420: refused = "Unable to save project. Access Denied."; break;
+    case 466: refused = "Unable to save project."; break;
+    default: Fail(EQaldoCommandError("Unexpected response from Qaldo Server")); return;
   }
   Fail(EQaldoCommandError(refused));
   ResultCode = qrcError;
@@ -98,7 +89,8 @@ void TqdcProjectSave::HandleResponseLine(const std::string& line, const TCommand
 
 void TqdcProjectStart::BuildCommandText() { BuildProjectText("project start", ShortTimeOut); }
 
-void TqdcProjectStart::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectStart::HandleResponseLine(const std::string& line,
+                                          const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   // A project that is open already counts as started.
   if (ReplyContainsAnyCase(line, "project not closed")) {
@@ -112,7 +104,8 @@ void TqdcProjectStart::HandleResponseLine(const std::string& line, const TComman
 
 void TqdcProjectClose::BuildCommandText() { BuildProjectText("project close", ShortTimeOut); }
 
-void TqdcProjectClose::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectClose::HandleResponseLine(const std::string& line,
+                                          const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAll(line, {"408", "Operation failed", "Project not found"})) {
     Fail(EQaldoCommandError("Project not found"));
@@ -124,7 +117,8 @@ void TqdcProjectClose::HandleResponseLine(const std::string& line, const TComman
 
 void TqdcProjectStop::BuildCommandText() { BuildProjectText("project stop", ShortTimeOut); }
 
-void TqdcProjectStop::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectStop::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAnyCase(line, "project not open")) {
     ResultCode = qrcDone;
@@ -134,7 +128,8 @@ void TqdcProjectStop::HandleResponseLine(const std::string& line, const TCommand
 
 void TqdcProjectDelete::BuildCommandText() { BuildProjectText("project delete", ShortTimeOut); }
 
-void TqdcProjectDelete::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectDelete::HandleResponseLine(const std::string& line,
+                                           const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   FailOnSyntaxError(line);
   CompleteOnOk(line);
@@ -142,7 +137,8 @@ void TqdcProjectDelete::HandleResponseLine(const std::string& line, const TComma
 
 // --- load ---
 
-TqdcProjectLoad::TqdcProjectLoad(TQaldoCommunicator* communicator) : TqdcProjectCommand(communicator) {
+TqdcProjectLoad::TqdcProjectLoad(TQaldoCommunicator* communicator)
+    : TqdcProjectCommand(communicator) {
   TimeOut = LoadTimeOut;
 }
 
@@ -151,11 +147,13 @@ void TqdcProjectLoad::BuildCommandText() {
   CommandText = "project load " + ProjectName;
 }
 
-void TqdcProjectLoad::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
+void TqdcProjectLoad::HandleResponseLine(const std::string& line,
+                                         const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   FailOnSyntaxError(line);
   CompleteOnOk(line);
-  if (ReplyContainsAnyCase(line, "project load failed")) Fail(EProjectFailedToLoad("Project Failed to Load"));
+  if (ReplyContainsAnyCase(line, "project load failed"))
+    Fail(EProjectFailedToLoad("Project Failed to Load"));
   if (ReplyContainsAnyCase(line, "perform a transform project"))
     Fail(ETransformProjectRequired("Project must be upgraded before it can be used", ProjectName));
 }
@@ -170,7 +168,8 @@ void TqdcProjectDir::BuildCommandText() {
 void TqdcProjectDir::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   FailOnSyntaxError(line);
-  if (ReplyContainsAll(line, {"408", "Operation failed", "Not a directory"})) Fail(EqdcProjectDirNotFound());
+  if (ReplyContainsAll(line, {"408", "Operation failed", "Not a directory"}))
+    Fail(EqdcProjectDirNotFound());
   if (ReplyBeginsWith(line, "123-")) Projects.push_back(ReplyTextAfter(line, "="));
   if (ReplyBeginsWith(line, "123 ")) {
     Projects.push_back(ReplyTextAfter(line, "="));

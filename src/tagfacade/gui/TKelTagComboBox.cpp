@@ -54,8 +54,9 @@ void TKelTagComboBox::SetTagType(TTagDataType type) {
 
 std::string TKelTagComboBox::GetValue() const {
   const int index = currentIndex();
-  return index >= 0 && index < static_cast<int>(RawItems.size()) ? RawItems[static_cast<size_t>(index)]
-                                                                  : std::string();
+  return index >= 0 && index < static_cast<int>(RawItems.size())
+             ? RawItems[static_cast<size_t>(index)]
+             : std::string();
 }
 
 void TKelTagComboBox::ChooseItem(int index) {

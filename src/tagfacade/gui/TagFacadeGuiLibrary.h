@@ -6,4 +6,5 @@
 void InitialiseTagFacadeGuiLibrary();
 void FinaliseTagFacadeGuiLibrary();
 
-using TTagFacadeGuiLibrary = TLibraryScope<InitialiseTagFacadeGuiLibrary, FinaliseTagFacadeGuiLibrary>;
+using TTagFacadeGuiLibrary =
+    TLibraryScope<InitialiseTagFacadeGuiLibrary, FinaliseTagFacadeGuiLibrary>;

@@ -9,7 +9,8 @@ namespace sim {
 
 int64_t Timetable::Now() const {
   if (Clock* clock = Replacement.load()) return clock->NowMs();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

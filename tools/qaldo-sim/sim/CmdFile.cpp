@@ -5,7 +5,8 @@
 
 namespace sim {
 
-void FinishUpload(ServerState& state, const UploadRequest& upload, std::string_view data, Reply& out) {
+void FinishUpload(ServerState& state, const UploadRequest& upload, std::string_view data,
+                  Reply& out) {
   auto bytes = Base64Decode(data);
   if (!bytes) {
     out.Final(408, "Operation failed: upload data is not valid base64");
@@ -37,7 +38,8 @@ void RegisterFileCommands(CommandTable& t) {
     const std::string& bytes = it->second.second;
     c.Out.More(345, "Download of " + it->second.first + " follows");
     // 57 bytes make one base64 line of 76 characters.
-    for (size_t i = 0; i < bytes.size(); i += 57) c.Out.More(347, Base64Encode(std::string_view(bytes).substr(i, 57)));
+    for (size_t i = 0; i < bytes.size(); i += 57)
+      c.Out.More(347, Base64Encode(std::string_view(bytes).substr(i, 57)));
     c.Out.Final(346, "Download complete");
   });
 }

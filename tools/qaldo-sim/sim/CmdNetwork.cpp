@@ -327,7 +327,8 @@ void RegisterNetworkCommands(CommandTable& t) {
       });
       return;
     }
-    if (verb != "sync" && verb != "psync" && verb != "qsync" && verb != "resetopstats" && verb != "readrawvalues") {
+    if (verb != "sync" && verb != "psync" && verb != "qsync" && verb != "resetopstats" &&
+        verb != "readrawvalues") {
       ReplySyntax(c.Out, "unknown unit operation " + c.Arg(1));
       return;
     }
@@ -340,7 +341,8 @@ void RegisterNetworkCommands(CommandTable& t) {
     // The synchronise commands bring the database copy up to the unit on the bus.
     DbObject* dbUnit = ref.Object;
     if (!dbUnit && ref.Proj)
-      if (DbObject* net = ref.Proj->FindNetwork(ref.Network)) dbUnit = net->ChildByAddress(ref.Unit, true);
+      if (DbObject* net = ref.Proj->FindNetwork(ref.Network))
+        dbUnit = net->ChildByAddress(ref.Unit, true);
     if (dbUnit && verb != "resetopstats" && verb != "readrawvalues") {
       dbUnit->Params = live->Params;
       if (verb == "sync") {

@@ -43,7 +43,9 @@ bool IsSixbit(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch <= 0x5F; });
 }
 
-bool IsSixbitParameter(std::string_view name) { return IEquals(name, "UnitName") || IEquals(name, "Project"); }
+bool IsSixbitParameter(std::string_view name) {
+  return IEquals(name, "UnitName") || IEquals(name, "Project");
+}
 
 std::string ParameterLine(const Param& p) { return p.Name + "=" + p.Value; }
 
@@ -111,8 +113,9 @@ void RegisterProgrammingCommands(CommandTable& t) {
         continue;
       }
       std::string name = it->Name;
-      sessions.erase(std::remove_if(sessions.begin(), sessions.end(), [&](auto& s) { return s.Lock == name; }),
-                     sessions.end());
+      sessions.erase(
+          std::remove_if(sessions.begin(), sessions.end(), [&](auto& s) { return s.Lock == name; }),
+          sessions.end());
       it = locks.erase(it);
     }
     ReplyOk(c.Out);
@@ -129,7 +132,8 @@ void RegisterProgrammingCommands(CommandTable& t) {
       return;
     }
     if (c.Db().FindSession(session)) {
-      c.Out.Final(408, "Operation failed: Unable to create programming session: " + session + " is open");
+      c.Out.Final(
+          408, "Operation failed: Unable to create programming session: " + session + " is open");
       return;
     }
     ProgSession& s = c.Db().Sessions.emplace_back();
@@ -141,7 +145,8 @@ void RegisterProgrammingCommands(CommandTable& t) {
 
   t.Add("pp end", [](CommandContext& c) {
     auto& sessions = c.Db().Sessions;
-    auto it = std::find_if(sessions.begin(), sessions.end(), [&](auto& s) { return s.Name == c.Arg(0); });
+    auto it =
+        std::find_if(sessions.begin(), sessions.end(), [&](auto& s) { return s.Name == c.Arg(0); });
     if (c.Arg(0).empty()) {
       ReplySyntax(c.Out, "pp end <session>");
     } else if (it == sessions.end()) {
@@ -177,7 +182,8 @@ void RegisterProgrammingCommands(CommandTable& t) {
     s->SourceType = type;
     s->Loaded = true;
     std::string total = std::to_string(params->size());
-    for (size_t i = 0; i < params->size(); ++i) c.Out.More(120, "read " + std::to_string(i + 1) + "/" + total);
+    for (size_t i = 0; i < params->size(); ++i)
+      c.Out.More(120, "read " + std::to_string(i + 1) + "/" + total);
     ReplyOk(c.Out);
   });
 
@@ -207,7 +213,8 @@ void RegisterProgrammingCommands(CommandTable& t) {
     if (!s) return;
     const std::string& name = c.Arg(1);
     Param* p = s->Loaded ? FindParam(s->Params, name) : nullptr;
-    if (!p && s->AnyName && !name.empty()) p = &s->Params.emplace_back(Param{name, {}, std::nullopt});
+    if (!p && s->AnyName && !name.empty())
+      p = &s->Params.emplace_back(Param{name, {}, std::nullopt});
     std::string value = c.Rest(2);
     if (name.empty()) {
       ReplySyntax(c.Out, "pp set <session> <parameter> <value>");

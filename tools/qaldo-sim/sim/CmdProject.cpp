@@ -72,7 +72,9 @@ void RegisterProjectCommands(CommandTable& t) {
     if (!p) {
       c.Out.Final(408, "Operation failed: project load failed: Project not found");
     } else if (p->NeedsTransform) {
-      c.Out.Final(408, "Operation failed: Database version is out of date, please perform a transform project");
+      c.Out.Final(
+          408,
+          "Operation failed: Database version is out of date, please perform a transform project");
     } else {
       p->Open = true;
       ReplyOk(c.Out);
@@ -110,7 +112,8 @@ void RegisterProjectCommands(CommandTable& t) {
     });
   });
 
-  t.Add("project save", [](CommandContext& c) { WithProject(c, [&](Project&) { ReplyOk(c.Out); }); });
+  t.Add("project save",
+        [](CommandContext& c) { WithProject(c, [&](Project&) { ReplyOk(c.Out); }); });
 
   t.Add("project new", [](CommandContext& c) {
     if (!TargetNameFree(c, c.Arg(0))) return;

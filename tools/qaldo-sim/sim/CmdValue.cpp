@@ -10,14 +10,18 @@ namespace sim {
 namespace {
 
 void UnitNotFound(Reply& r) { r.Final(401, "Bad object or device ID: Unit not found"); }
-void ParameterNotFound(Reply& r, const std::string& name) { r.Final(402, "Parameter " + name + " not found"); }
+void ParameterNotFound(Reply& r, const std::string& name) {
+  r.Final(402, "Parameter " + name + " not found");
+}
 
 const std::string* LiveParam(const LiveUnit& u, std::string_view name) {
   const Param* p = FindParam(u.Params, name);
   return p ? &p->Value : nullptr;
 }
 
-std::string YesNo(const std::string* v) { return v && (*v == "1" || IEquals(*v, "yes")) ? "yes" : "no"; }
+std::string YesNo(const std::string* v) {
+  return v && (*v == "1" || IEquals(*v, "yes")) ? "yes" : "no";
+}
 
 // A live read of a unit; nullopt when the unit has no such value.
 std::optional<std::string> UnitValue(const LiveUnit& u, const std::string& name) {
@@ -54,7 +58,7 @@ std::optional<std::string> UnitValue(const LiveUnit& u, const std::string& name)
 
 // "get <network>/p/* <parameter>": one line per unit on the bus.
 void GetEveryUnit(CommandContext& c, const std::string& target, const std::string& name) {
-  std::string prefix = target.substr(0, target.size() - 1);  // without the asterisk
+  std::string prefix = target.substr(0, target.size() - 1);      // without the asterisk
   PathRef ref = c.Resolve(prefix.substr(0, prefix.size() - 3));  // without "/p/"
   if (!ref.Ok() || !ref.Object || !IEquals(ref.Object->Kind, "Network")) {
     c.Out.Final(401, "Bad object or device ID: Network not found");
@@ -63,7 +67,8 @@ void GetEveryUnit(CommandContext& c, const std::string& target, const std::strin
   LiveNetwork& net = ref.Proj->LiveNet(ref.Object->Address().value_or(-1));
   std::vector<std::string> lines;
   for (auto& u : net.Units)
-    if (auto v = UnitValue(u, name)) lines.push_back(prefix + std::to_string(u.Address) + ": " + name + "=" + *v);
+    if (auto v = UnitValue(u, name))
+      lines.push_back(prefix + std::to_string(u.Address) + ": " + name + "=" + *v);
   if (lines.empty()) {
     c.Out.Final(402, "Operation not supported: no unit has " + name);
     return;
@@ -102,7 +107,8 @@ void Get(CommandContext& c) {
   }
   if (IEquals(target, "qaldo")) {
     if (IEquals(name, "version"))
-      c.Out.Final(300, name + "=v" + c.State.Config.Version + " (build " + c.State.Config.Build + ")");
+      c.Out.Final(300,
+                  name + "=v" + c.State.Config.Version + " (build " + c.State.Config.Build + ")");
     else
       ParameterNotFound(c.Out, name);
     return;

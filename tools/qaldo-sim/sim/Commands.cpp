@@ -4,8 +4,12 @@
 
 namespace sim {
 
-void Reply::More(int code, std::string_view text) { Lines.push_back(std::to_string(code) + "-" + std::string(text)); }
-void Reply::Final(int code, std::string_view text) { Lines.push_back(std::to_string(code) + " " + std::string(text)); }
+void Reply::More(int code, std::string_view text) {
+  Lines.push_back(std::to_string(code) + "-" + std::string(text));
+}
+void Reply::Final(int code, std::string_view text) {
+  Lines.push_back(std::to_string(code) + " " + std::string(text));
+}
 
 void Reply::List(int code, const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -21,7 +25,9 @@ const std::string& CommandContext::Arg(size_t i) const {
   return KeywordCount + i < Words.size() ? Words[KeywordCount + i] : empty;
 }
 
-std::string CommandContext::Rest(size_t skipArgs) const { return RestAfterWords(Text, KeywordCount + skipArgs); }
+std::string CommandContext::Rest(size_t skipArgs) const {
+  return RestAfterWords(Text, KeywordCount + skipArgs);
+}
 
 Project* CommandContext::Current() {
   return Conn.CurrentProject.empty() ? nullptr : Db().FindProject(Conn.CurrentProject);
@@ -49,15 +55,17 @@ void CommandTable::Run(CommandContext& ctx) const {
 }
 
 void ReplyOk(Reply& r) { r.Final(200, "OK"); }
-void ReplySyntax(Reply& r, std::string_view why) { r.Final(400, "Syntax Error: " + std::string(why)); }
+void ReplySyntax(Reply& r, std::string_view why) {
+  r.Final(400, "Syntax Error: " + std::string(why));
+}
 void ReplyNoProject(Reply& r) { r.Final(440, "No project to perform this operation on"); }
 
 void ReplyBadObject(Reply& r, const PathRef& ref, std::string_view path) {
   if (ref.NoProject)
     ReplyNoProject(r);
   else
-    r.Final(401, "Bad object or device ID: Element " + (ref.Missing.empty() ? std::string(path) : ref.Missing) +
-                     " not found.");
+    r.Final(401, "Bad object or device ID: Element " +
+                     (ref.Missing.empty() ? std::string(path) : ref.Missing) + " not found.");
 }
 
 void ReplyXml(Reply& r, const std::string& xml) {

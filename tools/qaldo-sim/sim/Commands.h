@@ -23,7 +23,7 @@ struct ServerConfig {
   std::string Build = "2301";
   // Reported by "apiver", in this order.
   std::vector<std::pair<std::string, std::string>> ApiVersions = {{"qaldo", "2.7"},
-                                                                   {"legacy-olva", "1.0"}};
+                                                                  {"legacy-olva", "1.0"}};
 };
 
 // Everything the connections share; commands run under `Mutex`.
@@ -108,7 +108,8 @@ void RegisterSendCommands(CommandTable& t);
 const CommandTable& StandardCommands();
 
 // Stores an upload once its end marker arrived; `data` is the joined base64 lines.
-void FinishUpload(ServerState& state, const UploadRequest& upload, std::string_view data, Reply& out);
+void FinishUpload(ServerState& state, const UploadRequest& upload, std::string_view data,
+                  Reply& out);
 
 // Data chunks of the XML replies.
 void ReplyXml(Reply& r, const std::string& xml);

@@ -139,7 +139,8 @@ void Database::DeleteProject(Project* p) {
   Projects.erase(it);
 }
 
-std::unique_ptr<DbObject> Database::Clone(const DbObject& source, Project* owner, DbObject* parent) {
+std::unique_ptr<DbObject> Database::Clone(const DbObject& source, Project* owner,
+                                          DbObject* parent) {
   auto o = std::make_unique<DbObject>();
   o->Kind = source.Kind;
   o->Oid = NewOid();
@@ -178,8 +179,8 @@ void Database::DeleteObject(DbObject* object) {
   if (!object || !object->Parent) return;  // a project's root goes only with its project
   Unindex(*object);
   auto& siblings = object->Parent->Children;
-  siblings.erase(std::find_if(siblings.begin(), siblings.end(),
-                              [&](auto& c) { return c.get() == object; }));
+  siblings.erase(
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == object; }));
 }
 
 namespace {
@@ -204,7 +205,8 @@ ParamList Database::TypeParameters(std::string_view type) const {
   }
   ParamList result;
   if (source)
-    for (auto& p : *source) result.push_back({p.Name, p.Default.value_or(std::string()), p.Default});
+    for (auto& p : *source)
+      result.push_back({p.Name, p.Default.value_or(std::string()), p.Default});
   return result;
 }
 
@@ -391,8 +393,8 @@ struct FixtureLoader {
       }
       // <identify parameter="30" response="..."/>: the answer to that identify query.
       for (auto id : node.children("identify"))
-        live.Identify[static_cast<int>(std::strtol(id.attribute("parameter").value(), nullptr, 16))] =
-            id.attribute("response").value();
+        live.Identify[static_cast<int>(std::strtol(id.attribute("parameter").value(), nullptr,
+                                                   16))] = id.attribute("response").value();
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }
@@ -562,10 +564,12 @@ std::string UnitTreeXml(const LiveNetwork& net) {
     out += "<Unit><Address>" + std::to_string(u.Address) + "</Address>";
     out += "<Type>" + XmlEscape(u.Type) + "</Type><Version>" + XmlEscape(u.Version) + "</Version>";
     out += "<SerialNo>" + XmlEscape(u.Serial.empty() ? "{none}" : u.Serial) + "</SerialNo>";
-    out += "<Application>" + XmlEscape(app) + "</Application><Groups>" + XmlEscape(groups) + "</Groups>";
+    out += "<Application>" + XmlEscape(app) + "</Application><Groups>" + XmlEscape(groups) +
+           "</Groups>";
     out += "<Voltage>" + XmlEscape(voltage.empty() ? "36.0" : voltage) + "</Voltage>";
     out += std::string("<Burden>") + (ParamText(u, "Burden") == "1" ? "yes" : "no") + "</Burden>";
-    out += std::string("<Clock>") + (ParamText(u, "ClockGenEnable") == "1" ? "yes" : "no") + "</Clock>";
+    out += std::string("<Clock>") + (ParamText(u, "ClockGenEnable") == "1" ? "yes" : "no") +
+           "</Clock>";
     out += "</Unit>";
   }
   out += "</Network>";

@@ -68,7 +68,7 @@ struct LiveNetwork {
 struct Project {
   std::string Name;
   bool NeedsTransform = false;
-  bool Open = false;  // loaded or started, until stopped or closed
+  bool Open = false;               // loaded or started, until stopped or closed
   std::unique_ptr<DbObject> Root;  // the Installation object of the project's database
   std::map<long, LiveNetwork> Live;
 

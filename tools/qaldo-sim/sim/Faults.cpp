@@ -80,7 +80,8 @@ std::optional<FaultRule> FaultTable::Take(std::string_view commandText) {
   for (auto it = Rules.begin(); it != Rules.end(); ++it) {
     if (it->MatchWords.size() > words.size()) continue;
     bool match = true;
-    for (size_t k = 0; k < it->MatchWords.size() && match; ++k) match = it->MatchWords[k] == words[k];
+    for (size_t k = 0; k < it->MatchWords.size() && match; ++k)
+      match = it->MatchWords[k] == words[k];
     if (!match) continue;
     FaultRule taken = *it;
     if (it->Remaining > 0 && --it->Remaining == 0) Rules.erase(it);

@@ -36,14 +36,15 @@ void Log::Write(int connection, std::string_view text) {
   if (!File) return;
   auto now = std::chrono::system_clock::now();
   std::time_t secs = std::chrono::system_clock::to_time_t(now);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&secs, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
   std::lock_guard lock(Mutex);
-  std::fprintf(File, "%s.%03d [c%d] %.*s\n", stamp, static_cast<int>(ms), connection, static_cast<int>(text.size()),
-               text.data());
+  std::fprintf(File, "%s.%03d [c%d] %.*s\n", stamp, static_cast<int>(ms), connection,
+               static_cast<int>(text.size()), text.data());
   std::fflush(File);
 }
 
@@ -74,8 +75,9 @@ class Connection {
       // A replaced clock says when it moves; the steady one is waited for.
       int timeout = -1;
       if (!Scheduled.empty() && !State.Times.Replaced()) {
-        auto next = std::min_element(Scheduled.begin(), Scheduled.end(),
-                                     [](auto& a, auto& b) { return a.Due < b.Due; })->Due;
+        auto next = std::min_element(Scheduled.begin(), Scheduled.end(), [](auto& a, auto& b) {
+                      return a.Due < b.Due;
+                    })->Due;
         timeout = static_cast<int>(std::max<int64_t>(0, next - State.Times.Now()));
       }
       pollfd fds[3] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
@@ -134,7 +136,8 @@ class Connection {
   void SendDue() {
     const int64_t now = State.Times.Now();
     // In due order, so that two delayed commands keep the order of their deadlines.
-    std::stable_sort(Scheduled.begin(), Scheduled.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
+    std::stable_sort(Scheduled.begin(), Scheduled.end(),
+                     [](auto& a, auto& b) { return a.Due < b.Due; });
     while (!Scheduled.empty() && Scheduled.front().Due <= now && !Closing) {
       State.Times.Remove(Scheduled.front().Due);
       for (auto& l : Scheduled.front().Lines) Send(l);
@@ -143,7 +146,8 @@ class Connection {
   }
 
   // Sends the reply of command `id`, as a fault asks: late, or with a broken first line.
-  void Deliver(const std::string& id, const std::vector<std::string>& lines, const std::optional<FaultRule>& fault) {
+  void Deliver(const std::string& id, const std::vector<std::string>& lines,
+               const std::optional<FaultRule>& fault) {
     std::vector<std::string> wire;
     for (auto& l : lines) wire.push_back("[" + id + "] " + l);
     if (fault && fault->Kind == FaultKind::Malformed) {
@@ -164,7 +168,9 @@ class Connection {
     for (auto& l : wire) Send(l);
   }
 
-  static bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+  static bool StartsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+  }
 
   static std::string StopId(const std::string& line) {
     auto words = SplitWords(line);
@@ -218,17 +224,13 @@ class Connection {
     if (ctx.Words.empty() || !IEquals(ctx.Words[0], "sim")) fault = State.Faults.Take(ctx.Text);
     if (fault) {
       switch (fault->Kind) {
-        case FaultKind::Silence:
-          return;
+        case FaultKind::Silence: return;
         case FaultKind::Disconnect:
           TheLog.Write(Conn.Id, "-- disconnecting on request");
           Closing = true;
           return;
-        case FaultKind::Error:
-          Deliver(id, {fault->Text}, std::nullopt);
-          return;
-        default:
-          break;
+        case FaultKind::Error: Deliver(id, {fault->Text}, std::nullopt); return;
+        default: break;
       }
     }
     {
@@ -258,7 +260,8 @@ class Connection {
 
 // --- server ----------------------------------------------------------------------------
 
-Server::Server(ServerConfig config, Log& log) : Shared(std::make_unique<ServerState>()), TheLog(log) {
+Server::Server(ServerConfig config, Log& log)
+    : Shared(std::make_unique<ServerState>()), TheLog(log) {
   Shared->Config = std::move(config);
 }
 
@@ -275,9 +278,10 @@ std::string Server::Start() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(Shared->Config.Port);
-  if (bind(ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ListenFd, 16) != 0) {
-    std::string err = std::string("cannot listen on port ") + std::to_string(Shared->Config.Port) + ": " +
-                      std::strerror(errno);
+  if (bind(ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(ListenFd, 16) != 0) {
+    std::string err = std::string("cannot listen on port ") + std::to_string(Shared->Config.Port) +
+                      ": " + std::strerror(errno);
     close(ListenFd);
     ListenFd = -1;
     return err;
@@ -321,7 +325,8 @@ void Server::AcceptLoop() {
     int id = NextConnection++;
     char host[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-    TheLog.Write(id, std::string("-- connected from ") + host + ":" + std::to_string(ntohs(peer.sin_port)));
+    TheLog.Write(
+        id, std::string("-- connected from ") + host + ":" + std::to_string(ntohs(peer.sin_port)));
     Worker& w = Workers.emplace_back();
     w.Thread = std::thread([this, fd, id, &w] {
       Connection(*Shared, TheLog, fd, id, StopPipe[0]).Run();

@@ -14,7 +14,8 @@ std::string Lower(std::string_view s) {
 bool IEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -43,7 +44,8 @@ std::vector<std::string> Split(std::string_view s, char sep, bool skipEmpty) {
   size_t b = 0;
   for (;;) {
     size_t e = s.find(sep, b);
-    std::string_view part = s.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
+    std::string_view part =
+        s.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
     if (!part.empty() || !skipEmpty) r.emplace_back(part);
     if (e == std::string_view::npos) break;
     b = e + 1;

@@ -21,10 +21,12 @@ bool IsUnusedApplication(TZarnApplication* application) {
 }  // namespace
 
 const TEnumTypeInfo TZarnInfraredBankInfo{{"irNone", "irBankA", "irBankB", "irBankC"}};
-const TEnumTypeInfo TIndicatorBrightnessSourceInfo{{"ibsAsLevel", "ibsExtraBlock", "ibsFirstBlock"}};
-const TEnumTypeInfo TIndicatorBrightnessLevelInfo{{"ibl_0Percent", "ibl_10Percent", "ibl_20Percent", "ibl_30Percent",
-                                                   "ibl_40Percent", "ibl_50Percent", "ibl_60Percent", "ibl_70Percent",
-                                                   "ibl_80Percent", "ibl_90Percent", "ibl_100Percent"}};
+const TEnumTypeInfo TIndicatorBrightnessSourceInfo{
+    {"ibsAsLevel", "ibsExtraBlock", "ibsFirstBlock"}};
+const TEnumTypeInfo TIndicatorBrightnessLevelInfo{
+    {"ibl_0Percent", "ibl_10Percent", "ibl_20Percent", "ibl_30Percent", "ibl_40Percent",
+     "ibl_50Percent", "ibl_60Percent", "ibl_70Percent", "ibl_80Percent", "ibl_90Percent",
+     "ibl_100Percent"}};
 
 // --- TCustomKeyInputUnit
 
@@ -33,7 +35,8 @@ void TCustomKeyInputUnit::Initialise() {
   Blocks = New<TInputBlockCollection>(Collections(), "Blocks");
   Blocks->SetCount(BlockCount());
   DebounceTime = New<TEnumeratedTypeAttribute>(Attributes(), "DebounceTime", &TZarnMSecSettingInfo);
-  LongPressTime = New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTime", &TZarnMSecSettingInfo);
+  LongPressTime =
+      New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTime", &TZarnMSecSettingInfo);
   EEPROMLevelStore = New<TBooleanAttribute>(Attributes(), "EEPROMLevelStore");
   RampRate1 = New<TEnumeratedTypeAttribute>(Attributes(), "RampRate1", &TZarnRampRateInfo);
   RampRate2 = New<TEnumeratedTypeAttribute>(Attributes(), "RampRate2", &TZarnRampRateInfo);
@@ -53,12 +56,14 @@ void TCoreKeyInputUnit::Initialise() {
   InputKeys->SetBlocks(Blocks);
   InputKeys->SetCount(EffectiveKeyCount() < 0 ? 0 : EffectiveKeyCount());
   InputKeys->EnsureExtensions();
-  InfraredBank = New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBank", &TZarnInfraredBankInfo);
-  IndicatorBrightnessSource =
-      New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorBrightnessSource", &TIndicatorBrightnessSourceInfo);
-  IndicatorBrightnessLevel =
-      New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorBrightnessLevel", &TIndicatorBrightnessLevelInfo);
-  IndicatorBrightnessGroup = New<TObjectReferenceAttribute>(Attributes(), "IndicatorBrightnessGroup");
+  InfraredBank =
+      New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBank", &TZarnInfraredBankInfo);
+  IndicatorBrightnessSource = New<TEnumeratedTypeAttribute>(
+      Attributes(), "IndicatorBrightnessSource", &TIndicatorBrightnessSourceInfo);
+  IndicatorBrightnessLevel = New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorBrightnessLevel",
+                                                           &TIndicatorBrightnessLevelInfo);
+  IndicatorBrightnessGroup =
+      New<TObjectReferenceAttribute>(Attributes(), "IndicatorBrightnessGroup");
   GroupAddressValuesBroadcast = New<TBooleanAttribute>(Attributes(), "GroupAddressValuesBroadcast");
   LightLevelIndex = New<TIntegerAttribute>(Attributes(), "LightLevelIndex");
   SetUpKeys();
@@ -88,10 +93,8 @@ void TCoreKeyInputUnit::SetInfraredBankValue(int32_t value) {
 
 int32_t TCoreKeyInputUnit::GetIndicatorBrightnessValue() {
   switch (GetIndicatorBrightnessSource()) {
-    case ibsExtraBlock:
-      return 0;
-    case ibsFirstBlock:
-      return 1;
+    case ibsExtraBlock: return 0;
+    case ibsFirstBlock: return 1;
     default: {
       const int level = PercentToLevel(GetIndicatorBrightnessLevel() * 10);
       return level < 4 ? 4 : level;
@@ -117,7 +120,8 @@ void TCoreKeyInputUnit::SetIndicatorBrightnessFromValue(int32_t value) {
 void TCoreKeyInputUnit::ResetUnusedKeyIndicator(TInputKey* key) {
   TZarnGroup* group = key->GetPrimaryGroup();
   TInputIndicator* indicator = key->GetIndicator();
-  if (group && group->GetAddress() == UnusedGroupNumber && indicator && indicator->GetLEDFunction() != isAlwaysOff)
+  if (group && group->GetAddress() == UnusedGroupNumber && indicator &&
+      indicator->GetLEDFunction() != isAlwaysOff)
     indicator->SetLEDFunction(isAlwaysOff);
 }
 
@@ -181,13 +185,16 @@ void TCoreKeyInputUnit::AssignApplication(int selector) {
   TZarnApplication* application = GetApplicationBySelector(second);
   if (second && (!application || IsUnusedApplication(application))) {
     for (int i = 0; i < Blocks->GetCount(); ++i)
-      if (TInputBlock* block = BlockAt(i); block && block->IsSecondary()) block->SetSecondary(false);
+      if (TInputBlock* block = BlockAt(i); block && block->IsSecondary())
+        block->SetSecondary(false);
     return;
   }
   for (int i = 0; i < Blocks->GetCount(); ++i)
-    if (TInputBlock* block = BlockAt(i); block && block->IsOnSelector(selector)) block->SetApplication(application);
+    if (TInputBlock* block = BlockAt(i); block && block->IsOnSelector(selector))
+      block->SetApplication(application);
   for (int i = 0; i < InputKeys->GetCount(); ++i)
-    if (TInputKey* key = KeyAt(i); key && key->IsOnApplication(selector, true)) key->SetApplication(application);
+    if (TInputKey* key = KeyAt(i); key && key->IsOnApplication(selector, true))
+      key->SetApplication(application);
   for (int i = 0; i < Blocks->GetCount(); ++i) {
     BlockAt(i)->AcknowledgeChange();
     BlockAt(i)->Changed();
@@ -211,7 +218,8 @@ void TCoreKeyInputUnit::OnApplicationSet(int selector) {
 void TCoreKeyInputUnit::RebindIndicatorBrightnessGroup() {
   TZarnApplication* primary = GetApplication();
   if (!primary) return;
-  TZarnGroup* group = primary->Groups->GetGroupByNumber(GroupNumberOf(GetIndicatorBrightnessGroup()), false);
+  TZarnGroup* group =
+      primary->Groups->GetGroupByNumber(GroupNumberOf(GetIndicatorBrightnessGroup()), false);
   if (IsUnusedApplication(primary) || !group) group = UnusedPrimaryGroup();
   SetIndicatorBrightnessGroup(group);
 }
@@ -229,10 +237,12 @@ void TCoreKeyInputUnit::ReassignBlockGroups(int selector) {
     TInputBlock* block = BlockAt(i);
     if (!block || !block->IsOnSelector(selector)) continue;
     TLockHolder hold(block->BlockLock);
-    block->SetGroup(application->Groups->GetGroupByNumber(GroupNumberOf(block->GetGroup()), createMissing));
+    block->SetGroup(
+        application->Groups->GetGroupByNumber(GroupNumberOf(block->GetGroup()), createMissing));
   }
   for (int i = 0; i < InputKeys->GetCount(); ++i)
-    if (TInputKey* key = KeyAt(i); key && key->IsOnApplication(selector, false)) key->RebindPrimaryGroupFromBlocks();
+    if (TInputKey* key = KeyAt(i); key && key->IsOnApplication(selector, false))
+      key->RebindPrimaryGroupFromBlocks();
 }
 
 void TCoreKeyInputUnit::ClearKeysOfUnusedApplication(int selector) {
@@ -242,7 +252,8 @@ void TCoreKeyInputUnit::ClearKeysOfUnusedApplication(int selector) {
     if (key->GetApplicationState() == kaBoth) {
       std::vector<TInputBlock*> secondary;
       for (int b = 0; b < key->BlockCount(); ++b)
-        if (TInputBlock* block = key->BlockAt(b); block && block->IsSecondary()) secondary.push_back(block);
+        if (TInputBlock* block = key->BlockAt(b); block && block->IsSecondary())
+          secondary.push_back(block);
       TInputBlock* own = key->DefaultBlock();
       TInputBlock* preferred = key->HasBlock(own) ? own : key->FirstBlock();
       for (TInputBlock* block : secondary)
@@ -255,7 +266,8 @@ void TCoreKeyInputUnit::ClearKeysOfUnusedApplication(int selector) {
       key->SetKeepOtherBlocks(false);
       key->ClearBlocks();
       TZarnApplication* application = key->GetApplication();
-      key->SetPrimaryGroup(application ? application->Groups->GetGroupByNumber(UnusedGroupNumber, true) : nullptr);
+      key->SetPrimaryGroup(
+          application ? application->Groups->GetGroupByNumber(UnusedGroupNumber, true) : nullptr);
     }
   }
 }
@@ -271,7 +283,8 @@ void TCoreKeyInputUnit::ApplySubset(int selector) {
     TKeyMacroFunctionTemplate* templ = key->GetTemplate();
     TZarnApplication* application = key->GetApplication();
     if (!templ || !application) continue;
-    if (!subsets->IsFunctionAllowed(SubsetFamilyKey(), application->GetNumber(), templ)) key->SetTemplate(unused);
+    if (!subsets->IsFunctionAllowed(SubsetFamilyKey(), application->GetNumber(), templ))
+      key->SetTemplate(unused);
   }
 }
 
@@ -289,7 +302,8 @@ int32_t LevelToIndicatorBrightnessValue(int32_t level) {
   return level * 10 * 15 / 100;
 }
 
-void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first, TKeyMacroFunctionType second) {
+void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first,
+                        TKeyMacroFunctionType second) {
   TInputKey* one = unit->InputKeys->KeyByNumber(1);
   TInputKey* two = unit->InputKeys->KeyByNumber(2);
   if (!one || !two) return;

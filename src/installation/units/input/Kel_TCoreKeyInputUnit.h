@@ -114,13 +114,19 @@ class TCoreKeyInputUnit : public TCustomKeyInputUnit {
   TIndicatorBrightnessSource GetIndicatorBrightnessSource() {
     return static_cast<TIndicatorBrightnessSource>(IndicatorBrightnessSource->GetValue());
   }
-  void SetIndicatorBrightnessSource(TIndicatorBrightnessSource source) { IndicatorBrightnessSource->SetValue(source); }
+  void SetIndicatorBrightnessSource(TIndicatorBrightnessSource source) {
+    IndicatorBrightnessSource->SetValue(source);
+  }
   TIndicatorBrightnessLevel GetIndicatorBrightnessLevel() {
     return static_cast<TIndicatorBrightnessLevel>(IndicatorBrightnessLevel->GetValue());
   }
-  void SetIndicatorBrightnessLevel(TIndicatorBrightnessLevel level) { IndicatorBrightnessLevel->SetValue(level); }
+  void SetIndicatorBrightnessLevel(TIndicatorBrightnessLevel level) {
+    IndicatorBrightnessLevel->SetValue(level);
+  }
   TZarnGroup* GetIndicatorBrightnessGroup();
-  void SetIndicatorBrightnessGroup(TZarnGroup* group) { IndicatorBrightnessGroup->SetObject(group); }
+  void SetIndicatorBrightnessGroup(TZarnGroup* group) {
+    IndicatorBrightnessGroup->SetObject(group);
+  }
   bool GetGroupAddressValuesBroadcast() { return GroupAddressValuesBroadcast->GetValue(); }
   void SetGroupAddressValuesBroadcast(bool value) { GroupAddressValuesBroadcast->SetValue(value); }
   int32_t GetLightLevelIndex() { return LightLevelIndex->GetValue(); }
@@ -153,7 +159,8 @@ int32_t LevelToIndicatorBrightnessValue(int32_t level);
 
 // The occupancy sensors' two movement keys: keys 1 and 2 share their block (each prefers its
 // own) exactly when they carry the two functions and both use block 2; otherwise neither does.
-void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first, TKeyMacroFunctionType second);
+void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first,
+                        TKeyMacroFunctionType second);
 
 // Module start (display texts) and end.
 void InitialiseCoreKeyInputUnits();

@@ -25,22 +25,18 @@ void ClearCommand(TSceneCommand* command) {
 
 TBrenakRampRate ZarnRampRateToBrenakRampRate(int32_t ordinal) {
   switch (ordinal) {
-    case rrNone:
-      return brrNone;
-    case rr4Seconds:
-      return brr4Seconds;
-    case rr12Seconds:
-      return brr12Seconds;
-    case rr60Seconds:
-      return brr60Seconds;
-    case rr600Seconds:
-      return brr600Seconds;
-    default:
-      return brrCustom;
+    case rrNone: return brrNone;
+    case rr4Seconds: return brr4Seconds;
+    case rr12Seconds: return brr12Seconds;
+    case rr60Seconds: return brr60Seconds;
+    case rr600Seconds: return brr600Seconds;
+    default: return brrCustom;
   }
 }
 
-int32_t CustomRampRateOf(int32_t ordinal) { return ZarnRampRateToBrenakRampRate(ordinal) == brrCustom ? ordinal : 0; }
+int32_t CustomRampRateOf(int32_t ordinal) {
+  return ZarnRampRateToBrenakRampRate(ordinal) == brrCustom ? ordinal : 0;
+}
 
 // --- TCustomSceneQaldoAgent
 
@@ -76,7 +72,8 @@ void TCustomSceneKeyQaldoAgent::Initialise() {
   inherited::Initialise();
   SceneSize = New<TIntArrayQaldoAttribute>(Attributes(), "SceneSize", "", true);
   for (int s = 0; s < TableScenes; ++s)
-    SceneTables[s] = New<TIntArrayQaldoAttribute>(Attributes(), "Scene" + std::to_string(s + 1) + "Table", "", true);
+    SceneTables[s] = New<TIntArrayQaldoAttribute>(
+        Attributes(), "Scene" + std::to_string(s + 1) + "Table", "", true);
 }
 
 TCustomSceneKeyUnit* TCustomSceneKeyQaldoAgent::GetSceneKeyUnit() {
@@ -85,7 +82,8 @@ TCustomSceneKeyUnit* TCustomSceneKeyQaldoAgent::GetSceneKeyUnit() {
   return unit;
 }
 
-int TCustomSceneKeyQaldoAgent::WriteScene(TCustomSceneKeyUnit* unit, TScene* scene, TIntArrayQaldoAttribute* table) {
+int TCustomSceneKeyQaldoAgent::WriteScene(TCustomSceneKeyUnit* unit, TScene* scene,
+                                          TIntArrayQaldoAttribute* table) {
   TIntegerArray bytes(TableBytes, 0);
   int used = 0;
   for (int c = 0; c < scene->Commands->GetCount(); ++c) {
@@ -119,8 +117,8 @@ void TCustomSceneKeyQaldoAgent::CopyEntityToGatewayAttributes() {
   SceneSize->SetItems(sizes);
 }
 
-void TCustomSceneKeyQaldoAgent::ReadScene(TCustomSceneKeyUnit* unit, TScene* scene, TIntArrayQaldoAttribute* table,
-                                          int size) {
+void TCustomSceneKeyQaldoAgent::ReadScene(TCustomSceneKeyUnit* unit, TScene* scene,
+                                          TIntArrayQaldoAttribute* table, int size) {
   // A table describes at most 18 bytes; commands beyond the scene's last place are ignored.
   if (size > TableBytes) size = TableBytes;
   int position = 0;
@@ -133,7 +131,8 @@ void TCustomSceneKeyQaldoAgent::ReadScene(TCustomSceneKeyUnit* unit, TScene* sce
       ++position;
       continue;
     }
-    if (TSceneCommand* command = k < scene->Commands->GetCount() ? scene->Commands->GetCommand(k) : nullptr) {
+    if (TSceneCommand* command =
+            k < scene->Commands->GetCount() ? scene->Commands->GetCommand(k) : nullptr) {
       command->SetGroup(FindPrimaryApplicationGroup(unit, table->GetItem(position + 1, 0) & 0xFF));
       if (kind == 1) {
         command->SetLevel(value != 0 ? 255 : 0);
@@ -147,7 +146,8 @@ void TCustomSceneKeyQaldoAgent::ReadScene(TCustomSceneKeyUnit* unit, TScene* sce
     ++k;
   }
   // Nothing stale stays behind the commands read, to be sent back by the next write.
-  for (int c = k; c < scene->Commands->GetCount(); ++c) ClearCommand(scene->Commands->GetCommand(c));
+  for (int c = k; c < scene->Commands->GetCount(); ++c)
+    ClearCommand(scene->Commands->GetCommand(c));
 }
 
 void TCustomSceneKeyQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -162,15 +162,22 @@ void TCustomSceneKeyQaldoAgent::CopyGatewayAttributesToEntity() {
 
 void TCustomSceneControllerQaldoAgent::Initialise() {
   inherited::Initialise();
-  auto integer = [this](const char* name) { return New<TIntegerQaldoAttribute>(Attributes(), name, "", true); };
-  auto boolean = [this](const char* name) { return New<TBooleanQaldoAttribute>(Attributes(), name, "", true); };
-  auto list = [this](const std::string& name) { return New<TIntArrayQaldoAttribute>(Attributes(), name, "", true); };
+  auto integer = [this](const char* name) {
+    return New<TIntegerQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto boolean = [this](const char* name) {
+    return New<TBooleanQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto list = [this](const std::string& name) {
+    return New<TIntArrayQaldoAttribute>(Attributes(), name, "", true);
+  };
   PrimaryGroupAddressLevel = list("PrimaryGroupAddressLevel");
   MasterOffRampRate = integer("MasterOffRampRate");
   SceneRampRate = list("SceneRampRate");
   MasterOffCustomRampRate = integer("MasterOffCustomRampRate");
   SceneCustomRampRate = integer("SceneCustomRampRate");
-  SecondaryMasterOffEnabled = New<TBooleanArrayQaldoAttribute>(Attributes(), "SecondaryMasterOffEnabled", "", true);
+  SecondaryMasterOffEnabled =
+      New<TBooleanArrayQaldoAttribute>(Attributes(), "SecondaryMasterOffEnabled", "", true);
   LongPressTimeStore = integer("LongPressTimeStore");
   MasterOffTriggerLevel = integer("MasterOffTriggerLevel");
   SceneTriggerLevel = list("SceneTriggerLevel");
@@ -185,7 +192,8 @@ void TCustomSceneControllerQaldoAgent::Initialise() {
   ControlAppStatusReportInterval = integer("ControlAppStatusReportInterval");
   PrimaryGroupAddress = list("PrimaryGroupAddress");
   ControlAppGroupAddress = integer("ControlAppGroupAddress");
-  for (int s = 0; s < TableScenes; ++s) SecondaryGroupTables[s] = list("Scene" + std::to_string(s + 1) + "SecondaryGroupTable");
+  for (int s = 0; s < TableScenes; ++s)
+    SecondaryGroupTables[s] = list("Scene" + std::to_string(s + 1) + "SecondaryGroupTable");
 }
 
 TCustomSceneControllerUnit* TCustomSceneControllerQaldoAgent::GetSceneControllerUnit() {
@@ -194,21 +202,22 @@ TCustomSceneControllerUnit* TCustomSceneControllerQaldoAgent::GetSceneController
   return unit;
 }
 
-void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* unit, int s, TZarnGroup* control) {
+void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* unit, int s,
+                                                 TZarnGroup* control) {
   TScene* scene = unit->SceneAt(s);
   scene->SetTriggerLevel(control->Levels->GetLevel(SceneTriggerLevel->GetItem(s, 255), true, true));
   for (int c = 0; c < scene->Commands->GetCount(); ++c) {
     TSceneCommand* command = scene->Commands->GetCommand(c);
     if (c < PrimaryCount) {
-      command->SetGroup(FindPrimaryApplicationGroup(unit, PrimaryGroupAddress->GetItem(c, UnusedGroupNumber)));
+      command->SetGroup(
+          FindPrimaryApplicationGroup(unit, PrimaryGroupAddress->GetItem(c, UnusedGroupNumber)));
       command->SetLevel(PrimaryGroupAddressLevel->GetItem(s * PrimaryCount + c, 255));
       // A scene rate the unit should not hold leaves the command's rates as they were.
       try {
         command->SetBrenakRampRateActive(true);
         command->SetBrenakRampRate(ToBrenakRampRate(SceneRampRate->GetItem(s, brr4Seconds)));
         command->SetRampRate(unit->GetCustomRampRate());
-      } catch (const Exception&) {
-      }
+      } catch (const Exception&) {}
       command->SetMasterOffAllowed(true);
       continue;
     }
@@ -232,9 +241,11 @@ void TCustomSceneControllerQaldoAgent::CopyGatewayAttributesToEntity() {
   KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
   TZarnGroup* control = trigger->Groups->FindOrCreate(ControlAppGroupAddress->GetValue());
   unit->SetControlAppGroup(control);
-  unit->SetMasterOffRampRate(BrenakRampRateToZarnRampRate(ToBrenakRampRate(MasterOffRampRate->GetValue()),
-                                                          ToZarnRampRate(MasterOffCustomRampRate->GetValue())));
-  unit->SetMasterOffTriggerLevel(control->Levels->GetLevel(MasterOffTriggerLevel->GetValue(), true, true));
+  unit->SetMasterOffRampRate(
+      BrenakRampRateToZarnRampRate(ToBrenakRampRate(MasterOffRampRate->GetValue()),
+                                   ToZarnRampRate(MasterOffCustomRampRate->GetValue())));
+  unit->SetMasterOffTriggerLevel(
+      control->Levels->GetLevel(MasterOffTriggerLevel->GetValue(), true, true));
   unit->SetLongPressTimeStore(ToZarnMSecSetting(LongPressTimeStore->GetValue()));
   unit->SetClockGenEnable(ClockGenerationEnabled->GetValue());
   unit->SetEEPROMLevelStore(EEPROMLevelStoreEnabled->GetValue());
@@ -255,8 +266,9 @@ void TCustomSceneControllerQaldoAgent::CopyEntityToGatewayAttributes() {
   TCustomSceneControllerUnit* unit = GetSceneControllerUnit();
   TZarnApplication* primary = unit->GetApplication();
   TZarnApplication* trigger = GetNetwork()->GetTriggerControlApplication();
-  Application->SetAsString(std::to_string(primary ? primary->GetNumber() : UnusedApplicationNumber) + " " +
-                           std::to_string(trigger ? trigger->GetNumber() : TriggerControlApplicationNumber));
+  Application->SetAsString(
+      std::to_string(primary ? primary->GetNumber() : UnusedApplicationNumber) + " " +
+      std::to_string(trigger ? trigger->GetNumber() : TriggerControlApplicationNumber));
   ControlAppGroupAddress->SetValue(GroupAddressOrUnused(unit->GetControlAppGroup()));
   MasterOffRampRate->SetValue(ZarnRampRateToBrenakRampRate(unit->GetMasterOffRampRate()));
   MasterOffCustomRampRate->SetValue(CustomRampRateOf(unit->GetMasterOffRampRate()));
@@ -280,8 +292,8 @@ void TCustomSceneControllerQaldoAgent::CopyEntityToGatewayAttributes() {
   SceneCustomRampRate->SetValue(CustomRampRateOf(unit->GetCustomRampRate()));
 
   for (TKeshAttribute* list : std::vector<TKeshAttribute*>{PrimaryGroupAddressLevel, SceneRampRate,
-                                                           SecondaryMasterOffEnabled, SceneTriggerLevel,
-                                                           PrimaryGroupAddress})
+                                                           SecondaryMasterOffEnabled,
+                                                           SceneTriggerLevel, PrimaryGroupAddress})
     list->SetAsString("");
   for (TIntArrayQaldoAttribute* table : SecondaryGroupTables) table->SetAsString("");
   for (int s = 0; s < unit->Scenes->GetCount(); ++s) {
@@ -313,7 +325,8 @@ void InitialiseSceneUnitAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
   factory->RegisterAgent(TSceneKeyUnit4::StaticClass(), TCustomSceneKeyQaldoAgent::StaticClass());
-  factory->RegisterAgent(TSceneControllerUnit5::StaticClass(), TCustomSceneControllerQaldoAgent::StaticClass());
+  factory->RegisterAgent(TSceneControllerUnit5::StaticClass(),
+                         TCustomSceneControllerQaldoAgent::StaticClass());
 }
 
 void FinaliseSceneUnitAgents() {

@@ -45,7 +45,8 @@ class TCustomSceneKeyQaldoAgent : public TCustomSceneQaldoAgent {
  private:
   // The bytes in use.
   int WriteScene(TCustomSceneKeyUnit* unit, TScene* scene, TIntArrayQaldoAttribute* table);
-  void ReadScene(TCustomSceneKeyUnit* unit, TScene* scene, TIntArrayQaldoAttribute* table, int size);
+  void ReadScene(TCustomSceneKeyUnit* unit, TScene* scene, TIntArrayQaldoAttribute* table,
+                 int size);
 };
 
 class TCustomSceneControllerQaldoAgent : public TCustomSceneQaldoAgent {

@@ -35,7 +35,8 @@ std::string JoinBlocks(TInputBlockCollection* blocks, const std::string& separat
 
 }  // namespace
 
-const TEnumTypeInfo TIndicatorFunctionInfo{{"isAlwaysOff", "isIndicateStatus", "isStatusAndTimer", "isAlwaysOn"}};
+const TEnumTypeInfo TIndicatorFunctionInfo{
+    {"isAlwaysOff", "isIndicateStatus", "isStatusAndTimer", "isAlwaysOn"}};
 const TEnumTypeInfo TKeyApplicationStateInfo{{"kaPrimary", "kaSecondary", "kaBoth"}};
 
 void OnReferenceChanged(TObjectReferenceAttribute* attribute, std::function<void()> handler) {
@@ -68,7 +69,8 @@ void TInputBlock::Initialise() {
   TimerMin = New<TIntegerAttribute>(Attributes(), "TimerMin");
   TimerMin->OnChange = [this](TKeshAttribute*) { OnTimerChanged(); };
   TimerExpiryCommand = New<TObjectReferenceAttribute>(Attributes(), "TimerExpiryCommand");
-  TimerExpiryCommandOverride = New<TObjectReferenceAttribute>(Attributes(), "TimerExpiryCommandOverride");
+  TimerExpiryCommandOverride =
+      New<TObjectReferenceAttribute>(Attributes(), "TimerExpiryCommandOverride");
   SecondaryApplication = New<TBooleanAttribute>(Attributes(), "SecondaryApplication");
   SecondaryApplication->OnChange = [this](TKeshAttribute*) { OnSecondaryApplicationChanged(); };
   Application = New<TObjectReferenceAttribute>(Attributes(), "Application");
@@ -108,7 +110,9 @@ TZarnApplication* TInputBlock::GetApplication() {
   return dynamic_cast<TZarnApplication*>(Application->GetObject());
 }
 
-void TInputBlock::SetApplication(TZarnApplication* application) { Application->SetObject(application); }
+void TInputBlock::SetApplication(TZarnApplication* application) {
+  Application->SetObject(application);
+}
 
 bool TInputBlock::IsOnSelector(int selector) {
   if (selector == AnySelector) return true;
@@ -130,7 +134,8 @@ void TInputBlock::OnGroupChanged() {
   if (!unit || unit->GetState() != fosAlive || IsReadingObjectXML()) return;
   if (!BlockLock.IsLocked())
     for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
-      if (TInputKey* key = unit->KeyAt(i); key && key->HasBlock(this)) key->RebindPrimaryGroupFromBlocks();
+      if (TInputKey* key = unit->KeyAt(i); key && key->HasBlock(this))
+        key->RebindPrimaryGroupFromBlocks();
   unit->CheckIndicatorBrightnessGroup(this);
 }
 
@@ -139,7 +144,8 @@ void TInputBlock::RecomputeKeyApplicationStates() {
   if (!unit) return;
   TUpdateBracket update(this);
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
-    if (TInputKey* key = unit->KeyAt(i); key && key->OutsideOwnUpdate()) key->UpdateApplicationStateFromBlocks();
+    if (TInputKey* key = unit->KeyAt(i); key && key->OutsideOwnUpdate())
+      key->UpdateApplicationStateFromBlocks();
 }
 
 void TInputBlock::OnSecondaryApplicationChanged() {
@@ -212,9 +218,14 @@ void TInputBlockCollection::SwapBlocks(TInputBlock* a, TInputBlock* b) {
     TKeyMicroFunction *Command, *Override;
   };
   auto read = [](TInputBlock* block) {
-    return TSettings{block->IsSecondary(),           block->GetGroup(),       block->GetLightLevel(),
-                     block->GetLightStoredLevel1(),  block->GetLightStoredLevel2(), block->GetTimer(),
-                     block->GetTimerCached(),        block->GetTimerExpiryCommand(),
+    return TSettings{block->IsSecondary(),
+                     block->GetGroup(),
+                     block->GetLightLevel(),
+                     block->GetLightStoredLevel1(),
+                     block->GetLightStoredLevel2(),
+                     block->GetTimer(),
+                     block->GetTimerCached(),
+                     block->GetTimerExpiryCommand(),
                      block->GetTimerExpiryCommandOverride()};
   };
   auto write = [](TInputBlock* block, const TSettings& s) {
@@ -243,15 +254,18 @@ std::string TInputBlockCollection::GroupList(const std::string& separator) {
 }
 
 std::string TInputBlockCollection::LightLevelList(const std::string& separator) {
-  return JoinBlocks(this, separator, [](TInputBlock* block) { return HexByteText(block->GetLightLevel()); });
+  return JoinBlocks(this, separator,
+                    [](TInputBlock* block) { return HexByteText(block->GetLightLevel()); });
 }
 
 std::string TInputBlockCollection::LightStoredLevel1List(const std::string& separator) {
-  return JoinBlocks(this, separator, [](TInputBlock* block) { return HexByteText(block->GetLightStoredLevel1()); });
+  return JoinBlocks(this, separator,
+                    [](TInputBlock* block) { return HexByteText(block->GetLightStoredLevel1()); });
 }
 
 std::string TInputBlockCollection::LightStoredLevel2List(const std::string& separator) {
-  return JoinBlocks(this, separator, [](TInputBlock* block) { return HexByteText(block->GetLightStoredLevel2()); });
+  return JoinBlocks(this, separator,
+                    [](TInputBlock* block) { return HexByteText(block->GetLightStoredLevel2()); });
 }
 
 std::string TInputBlockCollection::TimerExpiryCommandList(const std::string& separator) {
@@ -263,11 +277,13 @@ std::string TInputBlockCollection::TimerExpiryCommandList(const std::string& sep
 }
 
 std::string TInputBlockCollection::TimerHighByteList(const std::string& separator) {
-  return JoinBlocks(this, separator, [](TInputBlock* block) { return HexByteText(block->GetTimer() >> 8); });
+  return JoinBlocks(this, separator,
+                    [](TInputBlock* block) { return HexByteText(block->GetTimer() >> 8); });
 }
 
 std::string TInputBlockCollection::TimerLowByteList(const std::string& separator) {
-  return JoinBlocks(this, separator, [](TInputBlock* block) { return HexByteText(block->GetTimer()); });
+  return JoinBlocks(this, separator,
+                    [](TInputBlock* block) { return HexByteText(block->GetTimer()); });
 }
 
 // --- TInputIndicator
@@ -326,7 +342,8 @@ void TInputKey::Initialise() {
   BlockListNew->OnChange = [this](TKeshObjectReferenceCollection*) {
     if (TCoreKeyInputUnit* unit = GetUnit()) unit->KeyBlocksChanged(this);
   };
-  ApplicationState = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationState", &TKeyApplicationStateInfo);
+  ApplicationState =
+      New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationState", &TKeyApplicationStateInfo);
   ApplicationState->OnChange = [this](TKeshAttribute*) { OnApplicationStateChanged(); };
   Application = New<TObjectReferenceAttribute>(Attributes(), "Application");
   OwnFunction = New<TKeyMacroFunction>(TCustomKeshObject::GetWorkSpace());
@@ -364,7 +381,8 @@ bool TInputKey::HooksActive() { return GetState() == fosAlive && !IsReadingObjec
 std::string TInputKey::DoGetDisplayText() {
   if (!Keys) return inherited::DoGetDisplayText();
   TKeyMacroFunction* function = GetMacroFunction();
-  return std::to_string(Position() + 1) + " : " + (function ? function->GetDisplayText() : std::string());
+  return std::to_string(Position() + 1) + " : " +
+         (function ? function->GetDisplayText() : std::string());
 }
 
 TKeyMacroFunctionTemplate* TInputKey::GetTemplate() {
@@ -377,7 +395,9 @@ void TInputKey::SetFunction(TKeyMacroFunctionType type) {
 
 TKeyMacroFunction* TInputKey::GetMacroFunction() { return OwnFunction; }
 
-TZarnGroup* TInputKey::GetPrimaryGroup() { return dynamic_cast<TZarnGroup*>(PrimaryGroup->GetObject()); }
+TZarnGroup* TInputKey::GetPrimaryGroup() {
+  return dynamic_cast<TZarnGroup*>(PrimaryGroup->GetObject());
+}
 
 void TInputKey::SetPrimaryGroup(TZarnGroup* group) {
   if (!group && !GetPrimaryGroup()) {
@@ -393,9 +413,13 @@ TZarnApplication* TInputKey::GetApplication() {
   return dynamic_cast<TZarnApplication*>(Application->GetObject());
 }
 
-void TInputKey::SetApplication(TZarnApplication* application) { Application->SetObject(application); }
+void TInputKey::SetApplication(TZarnApplication* application) {
+  Application->SetObject(application);
+}
 
-TInputIndicator* TInputKey::GetIndicator() { return dynamic_cast<TInputIndicator*>(InputIndicator->GetObject()); }
+TInputIndicator* TInputKey::GetIndicator() {
+  return dynamic_cast<TInputIndicator*>(InputIndicator->GetObject());
+}
 
 bool TInputKey::HasExtensions() {
   TCoreKeyInputUnit* unit = GetUnit();
@@ -478,13 +502,15 @@ void TInputKey::CopyBlocksFrom(TInputKey* key) {
 
 void TInputKey::AddBlockByNumber(int number) {
   KEL_ASSERT(Blocks, (ClassName() + ".BlockCollection is nil").c_str());
-  KEL_ASSERT(number >= 1 && number <= Blocks->GetCount(), (ClassName() + " : invalid block number").c_str());
+  KEL_ASSERT(number >= 1 && number <= Blocks->GetCount(),
+             (ClassName() + " : invalid block number").c_str());
   AddBlock(Blocks->BlockAt(number - 1));
 }
 
 void TInputKey::RemoveBlockByNumber(int number) {
   KEL_ASSERT(Blocks, (ClassName() + ".BlockCollection is nil").c_str());
-  KEL_ASSERT(number >= 1 && number <= Blocks->GetCount(), (ClassName() + " : invalid block number").c_str());
+  KEL_ASSERT(number >= 1 && number <= Blocks->GetCount(),
+             (ClassName() + " : invalid block number").c_str());
   RemoveBlock(Blocks->BlockAt(number - 1));
 }
 
@@ -515,7 +541,8 @@ TZarnGroup* TInputKey::EffectiveGroup() {
   TInputBlock* own = DefaultBlock();
   if (HasBlock(own) && own->IsOnSelector(selector)) return own->GetGroup();
   for (int i = 0; i < BlockCount(); ++i)
-    if (TInputBlock* block = BlockAt(i); block && block->IsOnSelector(selector)) return block->GetGroup();
+    if (TInputBlock* block = BlockAt(i); block && block->IsOnSelector(selector))
+      return block->GetGroup();
   return nullptr;
 }
 
@@ -526,12 +553,9 @@ TKeyMacroFunctionType TInputKey::ChosenFunctionType() {
 
 bool TInputKey::IsOnApplication(int selector, bool excludeBoth) {
   switch (GetApplicationState()) {
-    case kaPrimary:
-      return selector == PrimarySelector;
-    case kaSecondary:
-      return selector == SecondarySelector;
-    default:
-      return !excludeBoth;
+    case kaPrimary: return selector == PrimarySelector;
+    case kaSecondary: return selector == SecondarySelector;
+    default: return !excludeBoth;
   }
 }
 
@@ -579,8 +603,10 @@ void TInputKey::DefaultIndicatorFunctions() {
   if (!indicator) return;
   if (indicator->GetLEDFunction() == isAlwaysOff) indicator->SetLEDFunction(isStatusAndTimer);
   if (TInputIndicatorExtensionTev* extension = indicator->FindExtension()) {
-    if (extension->GetTev3Function() == isN3AlwaysOff) extension->SetTev3Function(isN3StatusAndTimer);
-    if (extension->GetTev4Function() == isN4AlwaysOff) extension->SetTev4Function(isN4StatusAndTimer);
+    if (extension->GetTev3Function() == isN3AlwaysOff)
+      extension->SetTev3Function(isN3StatusAndTimer);
+    if (extension->GetTev4Function() == isN4AlwaysOff)
+      extension->SetTev4Function(isN4StatusAndTimer);
   }
 }
 
@@ -623,7 +649,7 @@ void TInputKey::AllocateBlockForPrimaryGroup() {
     return;
   }
   if (TInputBlock* shared = Blocks->FindBlockByGroup(group)) {
-      if (!(BlockCount() == 1 && BlockAt(0) == shared)) ClearBlocks();
+    if (!(BlockCount() == 1 && BlockAt(0) == shared)) ClearBlocks();
     AddBlock(shared);
     return;
   }
@@ -675,7 +701,8 @@ void TInputKey::AllocateSceneBlock() {
     if (TInputKey* other = Keys->KeyAt(i); other && other != this) other->RemoveBlock(own);
   own->SetSecondary(false);
   TZarnApplication* application = own->GetApplication();
-  own->SetGroup(application ? application->Groups->GetGroupByNumber(UnusedGroupNumber, false) : nullptr);
+  own->SetGroup(application ? application->Groups->GetGroupByNumber(UnusedGroupNumber, false)
+                            : nullptr);
 }
 
 void TInputKey::SetStageMicroFunction(int stage, TKeyMicroFunction* microFunction) {
@@ -712,17 +739,14 @@ void TInputKey::UpdateKeyApplication() {
   TCoreKeyInputUnit* unit = GetUnit();
   if (!unit) return;
   switch (GetApplicationState()) {
-    case kaSecondary:
-      SetApplication(unit->GetApplication2());
-      break;
+    case kaSecondary: SetApplication(unit->GetApplication2()); break;
     case kaBoth: {
       TInputBlock* own = DefaultBlock();
       TInputBlock* block = HasBlock(own) ? own : FirstBlock();
       SetApplication(block ? block->GetApplication() : unit->GetApplication());
       break;
     }
-    default:
-      SetApplication(unit->GetApplication());
+    default: SetApplication(unit->GetApplication());
   }
 }
 
@@ -731,7 +755,8 @@ void TInputKey::ApplyApplicationStateToBlocks() {
   const TKeyApplicationState state = GetApplicationState();
   if (state == kaBoth) return;
   for (int i = 0; i < BlockCount(); ++i)
-    if (TInputBlock* block = BlockAt(i); block && !block->IsUpdating()) block->SetSecondary(state == kaSecondary);
+    if (TInputBlock* block = BlockAt(i); block && !block->IsUpdating())
+      block->SetSecondary(state == kaSecondary);
 }
 
 void TInputKey::OnApplicationStateChanged() {
@@ -764,7 +789,8 @@ void TInputKey::CopyIndicatorFrom(TInputKey* key) {
   mine->SetBlockNumber(theirs->BlockNumber);
   mine->SetLEDFunction(theirs->GetLEDFunction());
   if (TInputIndicatorExtensionTev* to = mine->FindExtension())
-    if (TInputIndicatorExtensionTev* from = theirs->FindExtension()) to->SetOnColor(from->GetOnColor());
+    if (TInputIndicatorExtensionTev* from = theirs->FindExtension())
+      to->SetOnColor(from->GetOnColor());
 }
 
 // --- TInputKeyCollection

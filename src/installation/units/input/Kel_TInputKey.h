@@ -71,7 +71,9 @@ class TInputBlock : public TZarnObject {
   TKeyMicroFunction* GetTimerExpiryCommand();
   void SetTimerExpiryCommand(TKeyMicroFunction* command) { TimerExpiryCommand->SetObject(command); }
   TKeyMicroFunction* GetTimerExpiryCommandOverride();
-  void SetTimerExpiryCommandOverride(TKeyMicroFunction* command) { TimerExpiryCommandOverride->SetObject(command); }
+  void SetTimerExpiryCommandOverride(TKeyMicroFunction* command) {
+    TimerExpiryCommandOverride->SetObject(command);
+  }
   bool IsSecondary() { return SecondaryApplication->GetValue(); }
   void SetSecondary(bool value) { SecondaryApplication->SetValue(value); }
   // Takes the unit's application of its side first when it has none.
@@ -113,7 +115,8 @@ class TInputBlockReferenceCollection : public TKeshObjectReferenceCollection {
 class TInputBlockCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputBlockCollection, TKeshObjectCollection)
  public:
-  explicit TInputBlockCollection(TCollectionManager* manager = nullptr, std::string name = "Blocks");
+  explicit TInputBlockCollection(TCollectionManager* manager = nullptr,
+                                 std::string name = "Blocks");
   int32_t RequestedCount = 0;
 
   TKeshObject* AddNew() override;
@@ -151,7 +154,9 @@ class TInputIndicator : public TZarnNonPersistantObject {
   int32_t BlockNumber = 0;
   TInputKey* Key = nullptr;  // the owner; not owned
 
-  TIndicatorFunction GetLEDFunction() { return static_cast<TIndicatorFunction>(LEDFunction->GetValue()); }
+  TIndicatorFunction GetLEDFunction() {
+    return static_cast<TIndicatorFunction>(LEDFunction->GetValue());
+  }
   void SetLEDFunction(TIndicatorFunction value) { LEDFunction->SetValue(value); }
   void SetBlockNumber(int32_t number);
   bool HasExtensions();
@@ -278,7 +283,8 @@ class TInputKey : public TZarnObject {
 class TInputKeyCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputKeyCollection, TKeshObjectCollection)
  public:
-  explicit TInputKeyCollection(TCollectionManager* manager = nullptr, std::string name = "InputKeys");
+  explicit TInputKeyCollection(TCollectionManager* manager = nullptr,
+                               std::string name = "InputKeys");
   TInputBlockCollection* Blocks = nullptr;  // not owned
 
   TKeshObject* AddNew() override;

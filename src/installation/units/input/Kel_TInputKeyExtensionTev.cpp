@@ -12,7 +12,8 @@ int InitCount = 0;
 
 const TEnumTypeInfo TTevFlavourInfo{{"if1", "if2", "if3", "if4"}};
 const TEnumTypeInfo TTevIndicatorColorInfo{{"icBlue", "icOrange"}};
-const TEnumTypeInfo TTev3IndicatorFunctionInfo{{"isN3AlwaysOff", "isN3AlwaysOn", "isN3StatusAndTimer"}};
+const TEnumTypeInfo TTev3IndicatorFunctionInfo{
+    {"isN3AlwaysOff", "isN3AlwaysOn", "isN3StatusAndTimer"}};
 const TEnumTypeInfo TTev4IndicatorFunctionInfo{
     {"isN4AlwaysOff", "isN4AlwaysOn", "isN4StatusAndTimer", "isN4DualStatusAndTimer"}};
 
@@ -25,12 +26,15 @@ void TInputKeyExtensionTev::Initialise() {
   SceneRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "SceneRampRate", &TZarnRampRateInfo);
   SceneTriggerLevel = New<TObjectReferenceAttribute>(Attributes(), "SceneTriggerLevel");
   SceneRampFunction = New<TObjectReferenceAttribute>(Attributes(), "SceneRampFunction");
-  SceneRampMacroFunctionTemplate = New<TObjectReferenceAttribute>(Attributes(), "SceneRampMacroFunctionTemplate");
+  SceneRampMacroFunctionTemplate =
+      New<TObjectReferenceAttribute>(Attributes(), "SceneRampMacroFunctionTemplate");
   OnReferenceChanged(SceneRampMacroFunctionTemplate, [this] { OnSceneRampTemplateChanged(); });
   LabelFlavour = New<TEnumeratedTypeAttribute>(Attributes(), "LabelFlavour", &TTevFlavourInfo);
 }
 
-TLevel* TInputKeyExtensionTev::GetSceneTriggerLevel() { return dynamic_cast<TLevel*>(SceneTriggerLevel->GetObject()); }
+TLevel* TInputKeyExtensionTev::GetSceneTriggerLevel() {
+  return dynamic_cast<TLevel*>(SceneTriggerLevel->GetObject());
+}
 
 TKeyMicroFunction* TInputKeyExtensionTev::GetSceneRampFunction() {
   return dynamic_cast<TKeyMicroFunction*>(SceneRampFunction->GetObject());
@@ -41,7 +45,8 @@ TKeyMacroFunctionTemplate* TInputKeyExtensionTev::GetSceneRampTemplate() {
 }
 
 void TInputKeyExtensionTev::OnSceneRampTemplateChanged() {
-  if (GetSceneRampTemplate() && Key && Key->IsSceneModify() && !ExtensionLock.IsLocked()) FunctionFromExtension();
+  if (GetSceneRampTemplate() && Key && Key->IsSceneModify() && !ExtensionLock.IsLocked())
+    FunctionFromExtension();
 }
 
 void TInputKeyExtensionTev::FunctionFromExtension() {
@@ -62,10 +67,10 @@ void TInputIndicatorExtensionTev::Initialise() {
   inherited::Initialise();
   SetName("TTevInputIndicator");
   OnColor = New<TEnumeratedTypeAttribute>(Attributes(), "OnColor", &TTevIndicatorColorInfo);
-  Tev3IndicatorFunction =
-      New<TEnumeratedTypeAttribute>(Attributes(), "Tev3IndicatorFunction", &TTev3IndicatorFunctionInfo);
-  Tev4IndicatorFunction =
-      New<TEnumeratedTypeAttribute>(Attributes(), "Tev4IndicatorFunction", &TTev4IndicatorFunctionInfo);
+  Tev3IndicatorFunction = New<TEnumeratedTypeAttribute>(Attributes(), "Tev3IndicatorFunction",
+                                                        &TTev3IndicatorFunctionInfo);
+  Tev4IndicatorFunction = New<TEnumeratedTypeAttribute>(Attributes(), "Tev4IndicatorFunction",
+                                                        &TTev4IndicatorFunctionInfo);
 }
 
 // --- scene commands
@@ -113,8 +118,8 @@ TTevSceneCommand* TTevSceneCommandManager::AddCommand() {
 
 TTevSceneCommand* TTevSceneCommandManager::FindCommandByGroupNumber(int32_t number) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TTevSceneCommand* command = CommandAt(i); command && command->GetGroup() &&
-                                                  command->GetGroup()->GetAddress() == number)
+    if (TTevSceneCommand* command = CommandAt(i);
+        command && command->GetGroup() && command->GetGroup()->GetAddress() == number)
       return command;
   return nullptr;
 }
@@ -212,7 +217,8 @@ void InitialiseInputKeyExtensionsTev() {
   SetEnumDisplayTexts(&TTevFlavourInfo, {"1", "2", "3", "4"});
   SetEnumDisplayTexts(&TTevIndicatorColorInfo, {"Blue", "Orange"});
   SetEnumDisplayTexts(&TTev3IndicatorFunctionInfo, {"Always Off", "Always On", "Status (On)"});
-  SetEnumDisplayTexts(&TTev4IndicatorFunctionInfo, {"Always Off", "Always On", "Status (On)", "Status (Dual)"});
+  SetEnumDisplayTexts(&TTev4IndicatorFunctionInfo,
+                      {"Always Off", "Always On", "Status (On)", "Status (Dual)"});
 }
 
 void FinaliseInputKeyExtensionsTev() {

@@ -20,7 +20,12 @@ class TTevSceneCommandManager;
 enum TTevFlavour : uint8_t { if1, if2, if3, if4 };
 enum TTevIndicatorColor : uint8_t { icBlue, icOrange };
 enum TTev3IndicatorFunction : uint8_t { isN3AlwaysOff, isN3AlwaysOn, isN3StatusAndTimer };
-enum TTev4IndicatorFunction : uint8_t { isN4AlwaysOff, isN4AlwaysOn, isN4StatusAndTimer, isN4DualStatusAndTimer };
+enum TTev4IndicatorFunction : uint8_t {
+  isN4AlwaysOff,
+  isN4AlwaysOn,
+  isN4StatusAndTimer,
+  isN4DualStatusAndTimer
+};
 extern const TEnumTypeInfo TTevFlavourInfo;
 extern const TEnumTypeInfo TTevIndicatorColorInfo;
 extern const TEnumTypeInfo TTev3IndicatorFunctionInfo;
@@ -49,7 +54,9 @@ class TInputKeyExtensionTev : public TZarnObject {
   TKeyMicroFunction* GetSceneRampFunction();
   void SetSceneRampFunction(TKeyMicroFunction* function) { SceneRampFunction->SetObject(function); }
   TKeyMacroFunctionTemplate* GetSceneRampTemplate();
-  void SetSceneRampTemplate(TKeyMacroFunctionTemplate* templ) { SceneRampMacroFunctionTemplate->SetObject(templ); }
+  void SetSceneRampTemplate(TKeyMacroFunctionTemplate* templ) {
+    SceneRampMacroFunctionTemplate->SetObject(templ);
+  }
   int GetLabelFlavourNumber() { return LabelFlavour->GetValue() + 1; }
   void SetLabelFlavourNumber(int number) { LabelFlavour->SetValue(number - 1); }
   void SetKey(TInputKey* key) { Key = key; }
@@ -111,7 +118,8 @@ class TTevSceneCommandManager : public TKeshObjectCollection {
   KEL_CLASS(TTevSceneCommandManager, TKeshObjectCollection)
  public:
   static constexpr int MaxCommands = 40;
-  explicit TTevSceneCommandManager(TCollectionManager* manager = nullptr, std::string name = "Commands");
+  explicit TTevSceneCommandManager(TCollectionManager* manager = nullptr,
+                                   std::string name = "Commands");
   TKeshObject* AddNew() override;
   TTevSceneCommand* AddCommand();
   TTevSceneCommand* CommandAt(int index) { return dynamic_cast<TTevSceneCommand*>(GetItem(index)); }

@@ -55,7 +55,8 @@ const std::vector<TKeyFunctionEntry>& Entries() {
 }
 
 TKeyMicroFunctionGroup* CatalogGroup(TKeyMicroFunctionGroupType type) {
-  return KeyMicroFunctionGroupFactory() ? KeyMicroFunctionGroupFactory()->FindByGroupType(type) : nullptr;
+  return KeyMicroFunctionGroupFactory() ? KeyMicroFunctionGroupFactory()->FindByGroupType(type)
+                                        : nullptr;
 }
 
 TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type) {
@@ -65,11 +66,12 @@ TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type) {
 }  // namespace
 
 const TEnumTypeInfo TKeyMacroFunctionTypeInfo{
-    {"kfOn",           "kfOff",         "kfOnOff",       "kfDimmer",     "kfOnUp",         "kfOffDown",
-     "kfTimer",        "kfBellPress",   "kfDimmerUp",    "kfDimmerDown", "kfSoftUp",       "kfSoftDown",
-     "kfPreset1",      "kfPreset2",     "kfTrigger1",    "kfTrigger2",   "kfUnused",       "kfScene",
-     "kfSceneModify",  "kfAdvanced",    "kfClockTimer",  "kfAuxOnOff",   "kfPIRManualOn",  "kfPIRAutoOn",
-     "kfPIRDayMove",   "kfPIRNightMove", "kfPIRSunset",  "kfPIRSecurity"}};
+    {"kfOn",           "kfOff",       "kfOnOff",       "kfDimmer",      "kfOnUp",
+     "kfOffDown",      "kfTimer",     "kfBellPress",   "kfDimmerUp",    "kfDimmerDown",
+     "kfSoftUp",       "kfSoftDown",  "kfPreset1",     "kfPreset2",     "kfTrigger1",
+     "kfTrigger2",     "kfUnused",    "kfScene",       "kfSceneModify", "kfAdvanced",
+     "kfClockTimer",   "kfAuxOnOff",  "kfPIRManualOn", "kfPIRAutoOn",   "kfPIRDayMove",
+     "kfPIRNightMove", "kfPIRSunset", "kfPIRSecurity"}};
 
 // --- TKeyMacroFunctionTemplate
 
@@ -77,9 +79,12 @@ void TKeyMacroFunctionTemplate::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   Description = New<TStringAttribute>(Attributes(), "Description");
-  FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMacroFunctionTypeInfo);
-  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TKeyMacroFunctionTypeInfo);
-  MicroFunctionGroups = New<TKeyMicroFunctionGroupReferenceCollection>(Collections(), "MicroFunctionGroups");
+  FunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMacroFunctionTypeInfo);
+  PairFunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TKeyMacroFunctionTypeInfo);
+  MicroFunctionGroups =
+      New<TKeyMicroFunctionGroupReferenceCollection>(Collections(), "MicroFunctionGroups");
 }
 
 TKeyMicroFunctionGroup* TKeyMacroFunctionTemplate::FirstGroup() {
@@ -93,19 +98,22 @@ void TKeyMacroFunctionTemplateReferenceCollection::Construct() {
   TagText = "MacroFunctionTemplate";
 }
 
-TKeyMacroFunctionTemplate* TKeyMacroFunctionTemplateReferenceCollection::FindByFunctionType(int32_t ordinal) {
+TKeyMacroFunctionTemplate* TKeyMacroFunctionTemplateReferenceCollection::FindByFunctionType(
+    int32_t ordinal) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TKeyMacroFunctionTemplate* item = TemplateAt(i); item && item->GetFunctionType() == ordinal) return item;
+    if (TKeyMacroFunctionTemplate* item = TemplateAt(i); item && item->GetFunctionType() == ordinal)
+      return item;
   return nullptr;
 }
 
-TKeyMacroFunctionTemplateCollection::TKeyMacroFunctionTemplateCollection(TCollectionManager* manager,
-                                                                         std::string name)
+TKeyMacroFunctionTemplateCollection::TKeyMacroFunctionTemplateCollection(
+    TCollectionManager* manager, std::string name)
     : TKeyMacroFunctionTemplateReferenceCollection(manager, std::move(name)) {
   OwnsObjects = true;
 }
 
-void TKeyMacroFunctionFactory::Register(TKeyMacroFunctionType functionType, TKeyMacroFunctionType pairFunctionType,
+void TKeyMacroFunctionFactory::Register(TKeyMacroFunctionType functionType,
+                                        TKeyMacroFunctionType pairFunctionType,
                                         const std::string& description,
                                         const std::vector<TKeyMicroFunctionGroupType>& groupTypes) {
   if (FindByFunctionType(functionType)) return;
@@ -116,7 +124,8 @@ void TKeyMacroFunctionFactory::Register(TKeyMacroFunctionType functionType, TKey
     item->FunctionType->SetValue(functionType);
     item->PairFunctionType->SetValue(pairFunctionType);
     for (TKeyMicroFunctionGroupType groupType : groupTypes)
-      if (TKeyMicroFunctionGroup* group = CatalogGroup(groupType)) item->MicroFunctionGroups->Add(group);
+      if (TKeyMicroFunctionGroup* group = CatalogGroup(groupType))
+        item->MicroFunctionGroups->Add(group);
   } catch (...) {
     FreeObject(item);
     throw;
@@ -129,7 +138,8 @@ TKeyFunctionMatch TKeyMacroFunctionFactory::FindByMicroFunctions(const TKeyStage
     TKeyMacroFunctionTemplate* item = TemplateAt(i);
     if (!item) continue;
     for (int g = 0; g < item->MicroFunctionGroups->GetCount(); ++g)
-      if (TKeyMicroFunctionGroup* group = item->MicroFunctionGroups->GroupAt(g); group && group->HasStageTypes(types))
+      if (TKeyMicroFunctionGroup* group = item->MicroFunctionGroups->GroupAt(g);
+          group && group->HasStageTypes(types))
         return {item, group};
   }
   return {};
@@ -143,8 +153,10 @@ void TKeyMacroFunction::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   Description = New<TStringAttribute>(Attributes(), "Description");
-  FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMacroFunctionTypeInfo);
-  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TKeyMacroFunctionTypeInfo);
+  FunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMacroFunctionTypeInfo);
+  PairFunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TKeyMacroFunctionTypeInfo);
   MicroFunctionGroup = New<TObjectAttribute>(Attributes(), "MicroFunctionGroup");
   MicroFunctionGroup->SetObject(New<TKeyMicroFunctionGroup>(TCustomKeshObject::GetWorkSpace()));
 }

@@ -55,7 +55,9 @@ class TKeyMacroFunctionTemplate : public TZarnNonPersistantObject {
   TKeyMicroFunctionGroupReferenceCollection* MicroFunctionGroups = nullptr;  // not owning
 
   std::string GetDescription() { return Description->GetAsString(); }
-  TKeyMacroFunctionType GetFunctionType() { return static_cast<TKeyMacroFunctionType>(FunctionType->GetValue()); }
+  TKeyMacroFunctionType GetFunctionType() {
+    return static_cast<TKeyMacroFunctionType>(FunctionType->GetValue());
+  }
   TKeyMacroFunctionType GetPairFunctionType() {
     return static_cast<TKeyMacroFunctionType>(PairFunctionType->GetValue());
   }
@@ -83,7 +85,8 @@ class TKeyMacroFunctionTemplateReferenceCollection : public TKeshObjectReference
 class TKeyMacroFunctionTemplateCollection : public TKeyMacroFunctionTemplateReferenceCollection {
   KEL_CLASS(TKeyMacroFunctionTemplateCollection, TKeyMacroFunctionTemplateReferenceCollection)
  public:
-  explicit TKeyMacroFunctionTemplateCollection(TCollectionManager* manager = nullptr, std::string name = {});
+  explicit TKeyMacroFunctionTemplateCollection(TCollectionManager* manager = nullptr,
+                                               std::string name = {});
 };
 
 // A template with the one of its groups that matched.
@@ -103,7 +106,8 @@ class TKeyMacroFunctionFactory : public TKeyMacroFunctionTemplateCollection {
   // Nothing when the function type exists. The catalogue group of each group type is
   // appended in the given order; a type without a group is skipped.
   void Register(TKeyMacroFunctionType functionType, TKeyMacroFunctionType pairFunctionType,
-                const std::string& description, const std::vector<TKeyMicroFunctionGroupType>& groupTypes);
+                const std::string& description,
+                const std::vector<TKeyMicroFunctionGroupType>& groupTypes);
   // The first group, templates in order and each template's groups in order, whose four
   // stages have exactly these types.
   TKeyFunctionMatch FindByMicroFunctions(const TKeyStageTypes& types);
@@ -130,7 +134,9 @@ class TKeyMacroFunction : public TZarnNonPersistantObject {
   bool AuxiliaryKey = false;
 
   std::string GetDescription() { return Description->GetAsString(); }
-  TKeyMacroFunctionType GetFunctionType() { return static_cast<TKeyMacroFunctionType>(FunctionType->GetValue()); }
+  TKeyMacroFunctionType GetFunctionType() {
+    return static_cast<TKeyMacroFunctionType>(FunctionType->GetValue());
+  }
   TKeyMacroFunctionType GetPairFunctionType() {
     return static_cast<TKeyMacroFunctionType>(PairFunctionType->GetValue());
   }

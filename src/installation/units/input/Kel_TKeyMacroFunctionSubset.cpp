@@ -16,9 +16,9 @@ TTypes Join(std::initializer_list<TTypes> parts) {
 }
 
 // The functions every family offers, "Unused" first.
-const TTypes CommonRun = {kfUnused,  kfOn,      kfOff,        kfOnOff,       kfDimmer,
-                          kfOnUp,    kfOffDown, kfTimer,      kfBellPress,   kfDimmerUp,
-                          kfDimmerDown, kfSoftUp, kfSoftDown, kfPreset1,     kfPreset2};
+const TTypes CommonRun = {kfUnused,     kfOn,      kfOff,      kfOnOff,     kfDimmer,
+                          kfOnUp,       kfOffDown, kfTimer,    kfBellPress, kfDimmerUp,
+                          kfDimmerDown, kfSoftUp,  kfSoftDown, kfPreset1,   kfPreset2};
 const TTypes Triggers = {kfTrigger1, kfTrigger2};
 
 // A family's subsets: on application 0 its head, its own functions and its tail; on the
@@ -42,8 +42,16 @@ std::vector<TFamily> Families() {
       {"TEVPRO_S", CommonRun, {}, {kfAdvanced}, unused},
       {"LBX", CommonRun, {}, {kfScene, kfSceneModify, kfAdvanced}, unused},
       {"LBX_S", CommonRun, {}, {kfAdvanced}, unused},
-      {"CLK", Join({{kfUnused, kfClockTimer}, runWithoutUnused}), {}, {kfAdvanced}, {kfClockTimer, kfUnused}},
-      {"MULTISENSOR", CommonRun, {}, {kfPIRAutoOn, kfPIRManualOn, kfPIRSunset, kfScene, kfAdvanced}, unused},
+      {"CLK",
+       Join({{kfUnused, kfClockTimer}, runWithoutUnused}),
+       {},
+       {kfAdvanced},
+       {kfClockTimer, kfUnused}},
+      {"MULTISENSOR",
+       CommonRun,
+       {},
+       {kfPIRAutoOn, kfPIRManualOn, kfPIRSunset, kfScene, kfAdvanced},
+       unused},
       {"MULTISENSOR_B", CommonRun, {}, {kfScene, kfAdvanced}, unused},
       {"PIRSENSOR",
        CommonRun,
@@ -60,23 +68,30 @@ TKeyMacroFunctionSubsetFactory::~TKeyMacroFunctionSubsetFactory() {
   for (TKeyMacroFunctionTemplateSubset* subset : Subsets) FreeObject(subset);
 }
 
-void TKeyMacroFunctionSubsetFactory::RegisterSubset(const std::string& familyKey, int32_t application,
-                                                    const std::vector<TKeyMacroFunctionType>& functionTypes) {
+void TKeyMacroFunctionSubsetFactory::RegisterSubset(
+    const std::string& familyKey, int32_t application,
+    const std::vector<TKeyMacroFunctionType>& functionTypes) {
   GetOrCreateSubset(familyKey, application);
-  for (TKeyMacroFunctionType type : functionTypes) RegisterFunctionInSubset(familyKey, application, type);
+  for (TKeyMacroFunctionType type : functionTypes)
+    RegisterFunctionInSubset(familyKey, application, type);
 }
 
-void TKeyMacroFunctionSubsetFactory::RegisterFunctionInSubset(const std::string& familyKey, int32_t application,
+void TKeyMacroFunctionSubsetFactory::RegisterFunctionInSubset(const std::string& familyKey,
+                                                              int32_t application,
                                                               TKeyMacroFunctionType functionType) {
   TKeyMacroFunctionTemplate* templ =
-      KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(functionType) : nullptr;
-  if (!templ) throw Exception(ClassName() + ".RegisterKeyMacroFunctionInSubset : macrofunction not registered.");
+      KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(functionType)
+                                : nullptr;
+  if (!templ)
+    throw Exception(ClassName() +
+                    ".RegisterKeyMacroFunctionInSubset : macrofunction not registered.");
   GetOrCreateSubset(familyKey, application)->Add(templ);
 }
 
-TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::GetOrCreateSubset(const std::string& familyKey,
-                                                                                   int32_t application) {
-  if (TKeyMacroFunctionTemplateSubset* found = FindSubset(familyKey, application, true)) return found;
+TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::GetOrCreateSubset(
+    const std::string& familyKey, int32_t application) {
+  if (TKeyMacroFunctionTemplateSubset* found = FindSubset(familyKey, application, true))
+    return found;
   auto* subset = New<TKeyMacroFunctionTemplateSubset>();
   subset->FamilyKey = familyKey;
   subset->Application = application;
@@ -84,8 +99,8 @@ TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::GetOrCreateSubs
   return subset;
 }
 
-TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::FindSubset(const std::string& familyKey,
-                                                                            int32_t application, bool exactOnly) {
+TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::FindSubset(
+    const std::string& familyKey, int32_t application, bool exactOnly) {
   const std::string key = UpperCase(familyKey);
   TKeyMacroFunctionTemplateSubset* familyDefault = nullptr;
   TKeyMacroFunctionTemplateSubset* applicationDefault = nullptr;
@@ -94,13 +109,15 @@ TKeyMacroFunctionTemplateSubset* TKeyMacroFunctionSubsetFactory::FindSubset(cons
     if (subsetKey == key && subset->Application == application) return subset;
     if (exactOnly) continue;
     if (!familyDefault && subsetKey == key && subset->Application == 0) familyDefault = subset;
-    if (!applicationDefault && subsetKey.empty() && subset->Application == application) applicationDefault = subset;
+    if (!applicationDefault && subsetKey.empty() && subset->Application == application)
+      applicationDefault = subset;
   }
   if (exactOnly) return nullptr;
   return familyDefault ? familyDefault : applicationDefault;
 }
 
-bool TKeyMacroFunctionSubsetFactory::IsFunctionAllowed(const std::string& familyKey, int32_t application,
+bool TKeyMacroFunctionSubsetFactory::IsFunctionAllowed(const std::string& familyKey,
+                                                       int32_t application,
                                                        TKeyMacroFunctionTemplate* templ) {
   TKeyMacroFunctionTemplateSubset* subset = FindSubset(familyKey, application, false);
   return subset && subset->Holds(templ);
@@ -113,7 +130,8 @@ void InitialiseKeyMacroFunctionSubsets() {
   Factory = New<TKeyMacroFunctionSubsetFactory>();
   for (const TFamily& family : Families()) {
     Factory->RegisterSubset(family.Key, 0, Join({family.Head, family.Own, family.Tail}));
-    Factory->RegisterSubset(family.Key, 202, Join({family.Head, family.Own, Triggers, family.Tail}));
+    Factory->RegisterSubset(family.Key, 202,
+                            Join({family.Head, family.Own, Triggers, family.Tail}));
     Factory->RegisterSubset(family.Key, 255, family.Unused);
   }
 }

@@ -26,18 +26,24 @@ class TKeyMacroFunctionSubsetFactory : public TObject {
   ~TKeyMacroFunctionSubsetFactory() override;
 
   int SubsetCount() const { return static_cast<int>(Subsets.size()); }
-  TKeyMacroFunctionTemplateSubset* SubsetAt(int index) { return Subsets.at(static_cast<size_t>(index)); }
+  TKeyMacroFunctionTemplateSubset* SubsetAt(int index) {
+    return Subsets.at(static_cast<size_t>(index));
+  }
 
   // An empty list only makes the subset.
   void RegisterSubset(const std::string& familyKey, int32_t application,
                       const std::vector<TKeyMacroFunctionType>& functionTypes);
   // Appends the template of the type; a type without one raises.
-  void RegisterFunctionInSubset(const std::string& familyKey, int32_t application, TKeyMacroFunctionType functionType);
-  TKeyMacroFunctionTemplateSubset* GetOrCreateSubset(const std::string& familyKey, int32_t application);
+  void RegisterFunctionInSubset(const std::string& familyKey, int32_t application,
+                                TKeyMacroFunctionType functionType);
+  TKeyMacroFunctionTemplateSubset* GetOrCreateSubset(const std::string& familyKey,
+                                                     int32_t application);
   // The subset of the family and application; unless exactOnly, else the family's default,
   // else the subset of every family for the application; else none.
-  TKeyMacroFunctionTemplateSubset* FindSubset(const std::string& familyKey, int32_t application, bool exactOnly);
-  bool IsFunctionAllowed(const std::string& familyKey, int32_t application, TKeyMacroFunctionTemplate* templ);
+  TKeyMacroFunctionTemplateSubset* FindSubset(const std::string& familyKey, int32_t application,
+                                              bool exactOnly);
+  bool IsFunctionAllowed(const std::string& familyKey, int32_t application,
+                         TKeyMacroFunctionTemplate* templ);
 
  private:
   std::vector<TKeyMacroFunctionTemplateSubset*> Subsets;  // owned, in registration order

@@ -50,18 +50,21 @@ void TKeyMicroFunction::Initialise() {
   SetName(ClassName());
   ZarnValue = New<TIntegerAttribute>(Attributes(), "ZarnValue");
   Description = New<TStringAttribute>(Attributes(), "Description");
-  FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMicroFunctionTypeInfo);
+  FunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyMicroFunctionTypeInfo);
 }
 
 TKeyMicroFunction* TKeyMicroFunctionManager::FindByValue(int32_t value) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TKeyMicroFunction* item = MicroFunctionAt(i); item && item->GetZarnValue() == value) return item;
+    if (TKeyMicroFunction* item = MicroFunctionAt(i); item && item->GetZarnValue() == value)
+      return item;
   return nullptr;
 }
 
 TKeyMicroFunction* TKeyMicroFunctionManager::FindByFunctionType(int32_t ordinal) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TKeyMicroFunction* item = MicroFunctionAt(i); item && item->GetFunctionType() == ordinal) return item;
+    if (TKeyMicroFunction* item = MicroFunctionAt(i); item && item->GetFunctionType() == ordinal)
+      return item;
   return nullptr;
 }
 
@@ -95,7 +98,8 @@ void TKeyMicroFunctionFactory::FillTimerExpiryCommands(TKeyMicroFunctionManager*
 TKeyMicroFunctionFactory* KeyMicroFunctionFactory() { return Factory; }
 
 bool IsTimerExpiryCommand(TKeyMicroFunctionType type) {
-  return std::find(TimerExpiryCommands.begin(), TimerExpiryCommands.end(), type) != TimerExpiryCommands.end();
+  return std::find(TimerExpiryCommands.begin(), TimerExpiryCommands.end(), type) !=
+         TimerExpiryCommands.end();
 }
 
 void InitialiseKeyMicroFunctions() {

@@ -71,7 +71,9 @@ class TKeyMicroFunctionManager : public TKeshObjectReferenceCollection {
  public:
   using inherited::inherited;
   void SetOwnsObjects(bool value) { OwnsObjects = value; }
-  TKeyMicroFunction* MicroFunctionAt(int index) { return dynamic_cast<TKeyMicroFunction*>(GetItem(index)); }
+  TKeyMicroFunction* MicroFunctionAt(int index) {
+    return dynamic_cast<TKeyMicroFunction*>(GetItem(index));
+  }
   // The first match in list order, or none.
   TKeyMicroFunction* FindByValue(int32_t value);
   TKeyMicroFunction* FindByFunctionType(int32_t ordinal);

@@ -45,26 +45,47 @@ const TGroupEntry Groups[] = {
 
 }  // namespace
 
-const TEnumTypeInfo TKeyMicroFunctionGroupTypeInfo{
-    {"kfgCustom",          "kfgOn",           "kfgOff",
-     "kfgOnOff",           "kfgDimmer_Toggle", "kfgDimmer_Memory",
-     "kfgOnUp",            "kfgOffDown",      "kfgTimer_Toggle",
-     "kfgTimer_Retrigger", "kfgTimer_ScnToggle", "kfgTimer_ScnRetrigger",
-     "kfgBellPress",       "kfgDimmerUp",     "kfgDimmerDown",
-     "kfgSoftUp",          "kfgSoftDown",     "kfgPreset1",
-     "kfgPreset2",         "kfgTriggerAction1", "kfgTriggerAction2",
-     "kfgUnused",          "kfgClockTimer",   "kfgAuxOnOff",
-     "kfgPIRManualOn",     "kfgPIRAutoOn",    "kfgPIRDayMove",
-     "kfgPIRNightMove",    "kfgPIRSunset",    "kfgPIRSecurity"}};
+const TEnumTypeInfo TKeyMicroFunctionGroupTypeInfo{{"kfgCustom",
+                                                    "kfgOn",
+                                                    "kfgOff",
+                                                    "kfgOnOff",
+                                                    "kfgDimmer_Toggle",
+                                                    "kfgDimmer_Memory",
+                                                    "kfgOnUp",
+                                                    "kfgOffDown",
+                                                    "kfgTimer_Toggle",
+                                                    "kfgTimer_Retrigger",
+                                                    "kfgTimer_ScnToggle",
+                                                    "kfgTimer_ScnRetrigger",
+                                                    "kfgBellPress",
+                                                    "kfgDimmerUp",
+                                                    "kfgDimmerDown",
+                                                    "kfgSoftUp",
+                                                    "kfgSoftDown",
+                                                    "kfgPreset1",
+                                                    "kfgPreset2",
+                                                    "kfgTriggerAction1",
+                                                    "kfgTriggerAction2",
+                                                    "kfgUnused",
+                                                    "kfgClockTimer",
+                                                    "kfgAuxOnOff",
+                                                    "kfgPIRManualOn",
+                                                    "kfgPIRAutoOn",
+                                                    "kfgPIRDayMove",
+                                                    "kfgPIRNightMove",
+                                                    "kfgPIRSunset",
+                                                    "kfgPIRSecurity"}};
 
-const TEnumTypeInfo TKeyPressStageInfo{{"kpsShortPress", "kpsShortRelease", "kpsLongPress", "kpsLongRelease"}};
+const TEnumTypeInfo TKeyPressStageInfo{
+    {"kpsShortPress", "kpsShortRelease", "kpsLongPress", "kpsLongRelease"}};
 
 // --- TKeyMicroFunctionGroup
 
 void TKeyMicroFunctionGroup::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
-  GroupType = New<TEnumeratedTypeAttribute>(Attributes(), "GroupType", &TKeyMicroFunctionGroupTypeInfo);
+  GroupType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "GroupType", &TKeyMicroFunctionGroupTypeInfo);
   Description = New<TStringAttribute>(Attributes(), "Description");
   JP = New<TObjectReferenceAttribute>(Attributes(), "JP");
   SR = New<TObjectReferenceAttribute>(Attributes(), "SR");
@@ -74,17 +95,11 @@ void TKeyMicroFunctionGroup::Initialise() {
 
 TObjectReferenceAttribute* TKeyMicroFunctionGroup::StageAttribute(int stage) {
   switch (stage) {
-    case kpsShortPress:
-      return JP;
-    case kpsShortRelease:
-      return SR;
-    case kpsLongPress:
-      return LP;
-    case kpsLongRelease:
-      return LR;
-    default:
-      KEL_ASSERT(false, "Unexpected Key press ... don't know what to do");
-      return nullptr;
+    case kpsShortPress: return JP;
+    case kpsShortRelease: return SR;
+    case kpsLongPress: return LP;
+    case kpsLongRelease: return LR;
+    default: KEL_ASSERT(false, "Unexpected Key press ... don't know what to do"); return nullptr;
   }
 }
 
@@ -106,13 +121,15 @@ bool TKeyMicroFunctionGroup::HasAllStages() {
 bool TKeyMicroFunctionGroup::HasStageTypes(const TKeyStageTypes& types) {
   for (int stage = 0; stage < KeyPressStageCount; ++stage) {
     TKeyMicroFunction* microFunction = GetStage(stage);
-    if (!microFunction || microFunction->GetFunctionType() != types[static_cast<size_t>(stage)]) return false;
+    if (!microFunction || microFunction->GetFunctionType() != types[static_cast<size_t>(stage)])
+      return false;
   }
   return true;
 }
 
 void TKeyMicroFunctionGroup::CopyFrom(TKeyMicroFunctionGroup* source) {
-  if (!source && KeyMicroFunctionGroupFactory()) source = KeyMicroFunctionGroupFactory()->FindByGroupType(kfgUnused);
+  if (!source && KeyMicroFunctionGroupFactory())
+    source = KeyMicroFunctionGroupFactory()->FindByGroupType(kfgUnused);
   if (!source || source == this) return;
   TUpdateBracket update(this);
   GroupType->SetValue(source->GroupType->GetValue());
@@ -127,12 +144,14 @@ void TKeyMicroFunctionGroupReferenceCollection::Construct() {
   TagText = "MicroFunctionGroup";
 }
 
-TKeyMicroFunctionGroupCollection::TKeyMicroFunctionGroupCollection(TCollectionManager* manager, std::string name)
+TKeyMicroFunctionGroupCollection::TKeyMicroFunctionGroupCollection(TCollectionManager* manager,
+                                                                   std::string name)
     : TKeyMicroFunctionGroupReferenceCollection(manager, std::move(name)) {
   OwnsObjects = true;
 }
 
-void TKeyMicroFunctionGroupFactory::Register(TKeyMicroFunctionGroupType groupType, const std::string& description,
+void TKeyMicroFunctionGroupFactory::Register(TKeyMicroFunctionGroupType groupType,
+                                             const std::string& description,
                                              TKeyMicroFunctionType jp, TKeyMicroFunctionType sr,
                                              TKeyMicroFunctionType lp, TKeyMicroFunctionType lr) {
   if (FindByGroupType(groupType)) return;
@@ -142,7 +161,8 @@ void TKeyMicroFunctionGroupFactory::Register(TKeyMicroFunctionGroupType groupTyp
     group->Description->SetAsString(description);
     const TKeyStageTypes stages = {jp, sr, lp, lr};
     for (int stage = 0; stage < KeyPressStageCount; ++stage)
-      group->SetStage(stage, KeyMicroFunctionFactory()->FindByFunctionType(stages[static_cast<size_t>(stage)]));
+      group->SetStage(
+          stage, KeyMicroFunctionFactory()->FindByFunctionType(stages[static_cast<size_t>(stage)]));
   } catch (...) {
     FreeObject(group);
     throw;
@@ -152,22 +172,24 @@ void TKeyMicroFunctionGroupFactory::Register(TKeyMicroFunctionGroupType groupTyp
 
 TKeyMicroFunctionGroup* TKeyMicroFunctionGroupFactory::FindByGroupType(int32_t ordinal) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TKeyMicroFunctionGroup* group = GroupAt(i); group && group->GetGroupType() == ordinal) return group;
+    if (TKeyMicroFunctionGroup* group = GroupAt(i); group && group->GetGroupType() == ordinal)
+      return group;
   return nullptr;
 }
 
 TKeyMicroFunctionGroupFactory* KeyMicroFunctionGroupFactory() { return Factory; }
 
 void InitialiseKeyPressStages() {
-  SetEnumDisplayTexts(&TKeyPressStageInfo, {"Short Press", "Short Release", "Long Press", "Long Release"});
+  SetEnumDisplayTexts(&TKeyPressStageInfo,
+                      {"Short Press", "Short Release", "Long Press", "Long Release"});
 }
 
 void InitialiseKeyMicroFunctionGroups() {
   if (InitCount++ > 0) return;
   Factory = New<TKeyMicroFunctionGroupFactory>();
   for (const TGroupEntry& entry : Groups)
-    Factory->Register(entry.Type, entry.Description, entry.Stages[0], entry.Stages[1], entry.Stages[2],
-                      entry.Stages[3]);
+    Factory->Register(entry.Type, entry.Description, entry.Stages[0], entry.Stages[1],
+                      entry.Stages[2], entry.Stages[3]);
 }
 
 void FinaliseKeyMicroFunctionGroups() {

@@ -91,7 +91,9 @@ class TKeyMicroFunctionGroupReferenceCollection : public TKeshObjectReferenceCol
   KEL_CLASS(TKeyMicroFunctionGroupReferenceCollection, TKeshObjectReferenceCollection)
  public:
   using inherited::inherited;
-  TKeyMicroFunctionGroup* GroupAt(int index) { return dynamic_cast<TKeyMicroFunctionGroup*>(GetItem(index)); }
+  TKeyMicroFunctionGroup* GroupAt(int index) {
+    return dynamic_cast<TKeyMicroFunctionGroup*>(GetItem(index));
+  }
 
  protected:
   void Construct() override;
@@ -100,7 +102,8 @@ class TKeyMicroFunctionGroupReferenceCollection : public TKeshObjectReferenceCol
 class TKeyMicroFunctionGroupCollection : public TKeyMicroFunctionGroupReferenceCollection {
   KEL_CLASS(TKeyMicroFunctionGroupCollection, TKeyMicroFunctionGroupReferenceCollection)
  public:
-  explicit TKeyMicroFunctionGroupCollection(TCollectionManager* manager = nullptr, std::string name = {});
+  explicit TKeyMicroFunctionGroupCollection(TCollectionManager* manager = nullptr,
+                                            std::string name = {});
 };
 
 // The process-wide list of groups, in ascending order of their types; owns them.
@@ -110,8 +113,9 @@ class TKeyMicroFunctionGroupFactory : public TKeyMicroFunctionGroupCollection {
   using inherited::inherited;
   // Nothing when a group of the type exists. Each stage takes the registered micro function
   // of its type, none when that is missing.
-  void Register(TKeyMicroFunctionGroupType groupType, const std::string& description, TKeyMicroFunctionType jp,
-                TKeyMicroFunctionType sr, TKeyMicroFunctionType lp, TKeyMicroFunctionType lr);
+  void Register(TKeyMicroFunctionGroupType groupType, const std::string& description,
+                TKeyMicroFunctionType jp, TKeyMicroFunctionType sr, TKeyMicroFunctionType lp,
+                TKeyMicroFunctionType lr);
   // The first match, or none.
   TKeyMicroFunctionGroup* FindByGroupType(int32_t ordinal);
 };

@@ -77,7 +77,8 @@ void TObjectReferenceSlaveAttribute::RemoveFollower(TObjectReferenceSlaveAttribu
 
 void TObjectReferenceSlaveAttribute::Finalise() {
   // Followers must not keep a master that is going.
-  for (TObjectReferenceSlaveAttribute* follower : std::vector(Followers)) follower->SetMaster(nullptr);
+  for (TObjectReferenceSlaveAttribute* follower : std::vector(Followers))
+    follower->SetMaster(nullptr);
   SetMaster(nullptr);
   inherited::Finalise();
 }
@@ -93,7 +94,8 @@ void TSceneCommand::Initialise() {
   LevelAsPercent = New<TIntegerAttribute>(Attributes(), "LevelAsPercent");
   LevelAsPercent->OnChange = [this](TKeshAttribute*) { OnLevelAsPercentChanged(); };
   RampRate = New<TEnumeratedTypeAttribute>(Attributes(), "RampRate", &TZarnRampRateInfo, "", false);
-  BrenakRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "BrenakRampRate", &TBrenakRampRateInfo, "", false);
+  BrenakRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "BrenakRampRate",
+                                                 &TBrenakRampRateInfo, "", false);
   BrenakRampRateActive = New<TBooleanAttribute>(Attributes(), "BrenakRampRateActive", "", false);
   MasterOffAllowed = New<TBooleanAttribute>(Attributes(), "MasterOffAllowed", "", false);
 }
@@ -112,7 +114,9 @@ void TSceneCommand::OnLevelAsPercentChanged() {
 
 TZarnGroup* TSceneCommand::GetGroup() { return dynamic_cast<TZarnGroup*>(Group->GetObject()); }
 
-TKeshObject* TSceneCommand::GetScene() { return Collection ? Collection->GetKeshObject() : nullptr; }
+TKeshObject* TSceneCommand::GetScene() {
+  return Collection ? Collection->GetKeshObject() : nullptr;
+}
 
 TSceneCommandCollection::TSceneCommandCollection(TCollectionManager* manager, std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
@@ -125,7 +129,8 @@ TSceneCommand* TSceneCommandCollection::AddCommand() {
 
 template <class Collection>
 void AddItemsUntilCount(Collection* collection, int count) {
-  KEL_ASSERT(count >= collection->GetCount(), "AddUntilCount requires a new Count larger or equal to the current Count");
+  KEL_ASSERT(count >= collection->GetCount(),
+             "AddUntilCount requires a new Count larger or equal to the current Count");
   while (collection->GetCount() < count) collection->AddNew();
   KEL_ASSERT(collection->GetCount() == count, "AddUntilCount failed");
 }
@@ -166,8 +171,10 @@ void TSceneCollection::AddUntilCount(int count) { AddItemsUntilCount(this, count
 void TCustomSceneUnit::Initialise() {
   inherited::Initialise();
   Scenes = New<TSceneCollection>(Collections(), "Scenes");
-  DebounceTime = New<TEnumeratedTypeAttribute>(Attributes(), "DebounceTime", &TZarnMSecSettingInfo, "", false);
-  LongPressTime = New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTime", &TZarnMSecSettingInfo, "", false);
+  DebounceTime =
+      New<TEnumeratedTypeAttribute>(Attributes(), "DebounceTime", &TZarnMSecSettingInfo, "", false);
+  LongPressTime = New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTime",
+                                                &TZarnMSecSettingInfo, "", false);
   BuildScenes();
 }
 
@@ -212,7 +219,8 @@ void TCustomSceneUnit::ApplicationChanged() {
 // --- TCustomSceneKeyUnit
 
 bool TCustomSceneKeyUnit::IsSimpleOnOffCommand(TSceneCommand* command) {
-  return command->GetRampRate() == rrNone && (command->GetLevel() == 0 || command->GetLevel() == 255);
+  return command->GetRampRate() == rrNone &&
+         (command->GetLevel() == 0 || command->GetLevel() == 255);
 }
 
 // --- TCustomSceneControllerUnit
@@ -221,19 +229,25 @@ void TCustomSceneControllerUnit::Initialise() {
   inherited::Initialise();
   ControlAppGroup = New<TObjectReferenceAttribute>(Attributes(), "ControlAppGroup", "", false);
   OnReferenceChanged(ControlAppGroup, [this] { OnControlAppGroupChanged(); });
-  ControlAppStatusReportInterval = New<TIntegerAttribute>(Attributes(), "ControlAppStatusReportInterval", "", false);
-  MasterOffTriggerLevel = New<TObjectReferenceAttribute>(Attributes(), "MasterOffTriggerLevel", "", false);
-  MasterOffRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "MasterOffRampRate", &TZarnRampRateInfo, "", false);
-  CustomRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "CustomRampRate", &TZarnRampRateInfo, "", false);
+  ControlAppStatusReportInterval =
+      New<TIntegerAttribute>(Attributes(), "ControlAppStatusReportInterval", "", false);
+  MasterOffTriggerLevel =
+      New<TObjectReferenceAttribute>(Attributes(), "MasterOffTriggerLevel", "", false);
+  MasterOffRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "MasterOffRampRate",
+                                                    &TZarnRampRateInfo, "", false);
+  CustomRampRate =
+      New<TEnumeratedTypeAttribute>(Attributes(), "CustomRampRate", &TZarnRampRateInfo, "", false);
   NightlightEnabled = New<TBooleanAttribute>(Attributes(), "NightlightEnabled", "", false);
-  InfraredControlEnabled = New<TBooleanAttribute>(Attributes(), "InfraredControlEnabled", "", false);
-  EEPROMChecksumAlarmEnabled = New<TBooleanAttribute>(Attributes(), "EEPROMChecksumAlarmEnabled", "", false);
+  InfraredControlEnabled =
+      New<TBooleanAttribute>(Attributes(), "InfraredControlEnabled", "", false);
+  EEPROMChecksumAlarmEnabled =
+      New<TBooleanAttribute>(Attributes(), "EEPROMChecksumAlarmEnabled", "", false);
   SetupModeEnabled = New<TBooleanAttribute>(Attributes(), "SetupModeEnabled", "", false);
   LearnOptionEnabled = New<TBooleanAttribute>(Attributes(), "LearnOptionEnabled", "", false);
-  IndicatorFallback =
-      New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorFallback", &TIndicatorFallbackInfo, "", false);
-  LongPressTimeStore =
-      New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTimeStore", &TZarnMSecSettingInfo, "", false);
+  IndicatorFallback = New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorFallback",
+                                                    &TIndicatorFallbackInfo, "", false);
+  LongPressTimeStore = New<TEnumeratedTypeAttribute>(Attributes(), "LongPressTimeStore",
+                                                     &TZarnMSecSettingInfo, "", false);
   EEPROMLevelStore = New<TBooleanAttribute>(Attributes(), "EEPROMLevelStore", "", false);
 }
 
@@ -245,7 +259,9 @@ TLevel* TCustomSceneControllerUnit::GetMasterOffTriggerLevel() {
   return dynamic_cast<TLevel*>(MasterOffTriggerLevel->GetObject());
 }
 
-void TCustomSceneControllerUnit::SetMasterOffTriggerLevel(TLevel* level) { MasterOffTriggerLevel->SetObject(level); }
+void TCustomSceneControllerUnit::SetMasterOffTriggerLevel(TLevel* level) {
+  MasterOffTriggerLevel->SetObject(level);
+}
 
 void TCustomSceneControllerUnit::BuildScenes() {
   inherited::BuildScenes();
@@ -288,59 +304,45 @@ TBrenakRampRate ToBrenakRampRate(int32_t value) {
 
 TZarnRampRate BrenakRampRateToZarnRampRate(TBrenakRampRate value, TZarnRampRate custom) {
   switch (value) {
-    case brrNone:
-      return rrNone;
-    case brr4Seconds:
-      return rr4Seconds;
-    case brr12Seconds:
-      return rr12Seconds;
-    case brr60Seconds:
-      return rr60Seconds;
-    case brr600Seconds:
-      return rr600Seconds;
-    default:
-      return custom;
+    case brrNone: return rrNone;
+    case brr4Seconds: return rr4Seconds;
+    case brr12Seconds: return rr12Seconds;
+    case brr60Seconds: return rr60Seconds;
+    case brr600Seconds: return rr600Seconds;
+    default: return custom;
   }
 }
 
 TIndicatorFallback ToIndicatorFallback(int32_t value) {
   switch (value) {
-    case 0:
-      return ifDisabled;
-    case 1:
-      return ifZero;
-    case 2:
-      return ifHalf;
-    case 3:
-      return ifQuarter;
-    default:
-      throw Exception("Invalid IndicatorFallback index");
+    case 0: return ifDisabled;
+    case 1: return ifZero;
+    case 2: return ifHalf;
+    case 3: return ifQuarter;
+    default: throw Exception("Invalid IndicatorFallback index");
   }
 }
 
 int32_t IndicatorFallbackToInt(int32_t ordinal) {
   switch (ordinal) {
-    case ifDisabled:
-      return 0;
-    case ifZero:
-      return 1;
-    case ifQuarter:
-      return 3;
-    case ifHalf:
-      return 2;
-    default:
-      throw Exception("Invalid IndicatorFallback value");
+    case ifDisabled: return 0;
+    case ifZero: return 1;
+    case ifQuarter: return 3;
+    case ifHalf: return 2;
+    default: throw Exception("Invalid IndicatorFallback value");
   }
 }
 
 void InitialiseSceneUnits() {
   if (InitCount++ > 0) return;
-  SetEnumDisplayTexts(&TBrenakRampRateInfo, {"Instant", "4 secs", "12 secs", "60 secs", "600 secs", "Custom"});
+  SetEnumDisplayTexts(&TBrenakRampRateInfo,
+                      {"Instant", "4 secs", "12 secs", "60 secs", "600 secs", "Custom"});
   SetEnumDisplayTexts(&TIndicatorFallbackInfo, {"Disabled", "0%", "25%", "50%"});
   EnsureUnitTypeFactory();
-  UnitTypeFactory()->RegisterUnitType<TSceneKeyUnit4>(UnitCodes::SceneKey4, LowestFirmware, HighestFirmware);
-  UnitTypeFactory()->RegisterUnitType<TSceneControllerUnit5>(UnitCodes::SceneController5, LowestFirmware,
-                                                             HighestFirmware);
+  UnitTypeFactory()->RegisterUnitType<TSceneKeyUnit4>(UnitCodes::SceneKey4, LowestFirmware,
+                                                      HighestFirmware);
+  UnitTypeFactory()->RegisterUnitType<TSceneControllerUnit5>(UnitCodes::SceneController5,
+                                                             LowestFirmware, HighestFirmware);
 }
 
 void FinaliseSceneUnits() {

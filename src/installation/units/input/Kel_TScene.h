@@ -20,7 +20,14 @@
 class TSceneCollection;
 class TSceneCommandCollection;
 
-enum TBrenakRampRate : uint8_t { brrNone, brr4Seconds, brr12Seconds, brr60Seconds, brr600Seconds, brrCustom };
+enum TBrenakRampRate : uint8_t {
+  brrNone,
+  brr4Seconds,
+  brr12Seconds,
+  brr60Seconds,
+  brr600Seconds,
+  brrCustom
+};
 enum TIndicatorFallback : uint8_t { ifDisabled, ifZero, ifQuarter, ifHalf };
 extern const TEnumTypeInfo TBrenakRampRateInfo;
 extern const TEnumTypeInfo TIndicatorFallbackInfo;
@@ -73,7 +80,9 @@ class TSceneCommand : public TZarnNonPersistantObject {
   void SetLevelAsPercent(int32_t percent) { LevelAsPercent->SetValue(percent); }
   TZarnRampRate GetRampRate() { return static_cast<TZarnRampRate>(RampRate->GetValue()); }
   void SetRampRate(int32_t ordinal) { RampRate->SetValue(ordinal); }
-  TBrenakRampRate GetBrenakRampRate() { return static_cast<TBrenakRampRate>(BrenakRampRate->GetValue()); }
+  TBrenakRampRate GetBrenakRampRate() {
+    return static_cast<TBrenakRampRate>(BrenakRampRate->GetValue());
+  }
   void SetBrenakRampRate(int32_t ordinal) { BrenakRampRate->SetValue(ordinal); }
   bool GetBrenakRampRateActive() { return BrenakRampRateActive->GetValue(); }
   void SetBrenakRampRateActive(bool value) { BrenakRampRateActive->SetValue(value); }
@@ -95,7 +104,8 @@ class TSceneCommand : public TZarnNonPersistantObject {
 class TSceneCommandCollection : public TKeshObjectCollection {
   KEL_CLASS(TSceneCommandCollection, TKeshObjectCollection)
  public:
-  explicit TSceneCommandCollection(TCollectionManager* manager = nullptr, std::string name = "Commands");
+  explicit TSceneCommandCollection(TCollectionManager* manager = nullptr,
+                                   std::string name = "Commands");
   TKeshObject* AddNew() override { return AddCommand(); }
   TSceneCommand* AddCommand();
   TSceneCommand* GetCommand(int index) { return dynamic_cast<TSceneCommand*>(GetItem(index)); }
@@ -145,9 +155,13 @@ class TCustomSceneUnit : public TZarnInputUnit {
   virtual void BuildScenes();
 
   TScene* SceneAt(int index) { return Scenes->GetScene(index); }
-  TZarnMSecSetting GetDebounceTime() { return static_cast<TZarnMSecSetting>(DebounceTime->GetValue()); }
+  TZarnMSecSetting GetDebounceTime() {
+    return static_cast<TZarnMSecSetting>(DebounceTime->GetValue());
+  }
   void SetDebounceTime(int32_t ordinal) { DebounceTime->SetValue(ordinal); }
-  TZarnMSecSetting GetLongPressTime() { return static_cast<TZarnMSecSetting>(LongPressTime->GetValue()); }
+  TZarnMSecSetting GetLongPressTime() {
+    return static_cast<TZarnMSecSetting>(LongPressTime->GetValue());
+  }
   void SetLongPressTime(int32_t ordinal) { LongPressTime->SetValue(ordinal); }
   void AfterLoad() override;
   // Every command's group moves to the group of its number in the new primary application.
@@ -195,12 +209,18 @@ class TCustomSceneControllerUnit : public TCustomSceneUnit {
   TZarnGroup* GetControlAppGroup();
   void SetControlAppGroup(TZarnGroup* group) { ControlAppGroup->SetObject(group); }
   int32_t GetControlAppStatusReportInterval() { return ControlAppStatusReportInterval->GetValue(); }
-  void SetControlAppStatusReportInterval(int32_t value) { ControlAppStatusReportInterval->SetValue(value); }
+  void SetControlAppStatusReportInterval(int32_t value) {
+    ControlAppStatusReportInterval->SetValue(value);
+  }
   TLevel* GetMasterOffTriggerLevel();
   void SetMasterOffTriggerLevel(TLevel* level);
-  TZarnRampRate GetMasterOffRampRate() { return static_cast<TZarnRampRate>(MasterOffRampRate->GetValue()); }
+  TZarnRampRate GetMasterOffRampRate() {
+    return static_cast<TZarnRampRate>(MasterOffRampRate->GetValue());
+  }
   void SetMasterOffRampRate(int32_t ordinal) { MasterOffRampRate->SetValue(ordinal); }
-  TZarnRampRate GetCustomRampRate() { return static_cast<TZarnRampRate>(CustomRampRate->GetValue()); }
+  TZarnRampRate GetCustomRampRate() {
+    return static_cast<TZarnRampRate>(CustomRampRate->GetValue());
+  }
   void SetCustomRampRate(int32_t ordinal) { CustomRampRate->SetValue(ordinal); }
   bool GetNightlightEnabled() { return NightlightEnabled->GetValue(); }
   void SetNightlightEnabled(bool value) { NightlightEnabled->SetValue(value); }
@@ -212,9 +232,13 @@ class TCustomSceneControllerUnit : public TCustomSceneUnit {
   void SetSetupModeEnabled(bool value) { SetupModeEnabled->SetValue(value); }
   bool GetLearnOptionEnabled() { return LearnOptionEnabled->GetValue(); }
   void SetLearnOptionEnabled(bool value) { LearnOptionEnabled->SetValue(value); }
-  TIndicatorFallback GetIndicatorFallback() { return static_cast<TIndicatorFallback>(IndicatorFallback->GetValue()); }
+  TIndicatorFallback GetIndicatorFallback() {
+    return static_cast<TIndicatorFallback>(IndicatorFallback->GetValue());
+  }
   void SetIndicatorFallback(int32_t ordinal) { IndicatorFallback->SetValue(ordinal); }
-  TZarnMSecSetting GetLongPressTimeStore() { return static_cast<TZarnMSecSetting>(LongPressTimeStore->GetValue()); }
+  TZarnMSecSetting GetLongPressTimeStore() {
+    return static_cast<TZarnMSecSetting>(LongPressTimeStore->GetValue());
+  }
   void SetLongPressTimeStore(int32_t ordinal) { LongPressTimeStore->SetValue(ordinal); }
   bool GetEEPROMLevelStore() { return EEPROMLevelStore->GetValue(); }
   void SetEEPROMLevelStore(bool value) { EEPROMLevelStore->SetValue(value); }

@@ -24,12 +24,18 @@ constexpr int OccupancyPowerUpItem = 9;
 // A broadcast is read as on for these values and always written as 4.
 constexpr int32_t BroadcastOnValue = 4;
 
-int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) { return block ? unit->Blocks->IndexOf(block) : -1; }
+int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) {
+  return block ? unit->Blocks->IndexOf(block) : -1;
+}
 
-int32_t KeyIndex(TCoreKeyInputUnit* unit, TInputKey* key) { return key ? unit->InputKeys->IndexOf(key) : -1; }
+int32_t KeyIndex(TCoreKeyInputUnit* unit, TInputKey* key) {
+  return key ? unit->InputKeys->IndexOf(key) : -1;
+}
 
 // None outside the keys, -1 among them.
-TInputKey* KeyOfIndex(TCoreKeyInputUnit* unit, int32_t index) { return unit->InputKeys->KeyByNumber(index + 1); }
+TInputKey* KeyOfIndex(TCoreKeyInputUnit* unit, int32_t index) {
+  return unit->InputKeys->KeyByNumber(index + 1);
+}
 
 TZarnGroup* GroupNumbered(TZarnUnit* unit, int32_t number) {
   return TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, number);
@@ -62,7 +68,8 @@ void TZarnMultisensorQaldoAgent::Initialise() {
   PECMarginLux = integer("PECMarginLux");
   PECScaleFactor = integer("PECScaleFactor");
   BlockGroupLogic = New<TBooleanArrayQaldoAttribute>(Attributes(), "BlockGroupLogic", "", true);
-  BlockBankSwitchActive = New<TBooleanArrayQaldoAttribute>(Attributes(), "BlockBankSwitchActive", "", true);
+  BlockBankSwitchActive =
+      New<TBooleanArrayQaldoAttribute>(Attributes(), "BlockBankSwitchActive", "", true);
   PIREnablerGroup = integer("PIREnablerGroup");
   PECEnablerGroup = integer("PECEnablerGroup");
   SingleJoinEnablerGroup = integer("SingleJoinEnablerGroup");
@@ -109,7 +116,8 @@ void TZarnMultisensorQaldoAgent::LoadWith(const TRequestList& requests) {
   inherited::LoadWith(requests);
 }
 
-int32_t TZarnMultisensorQaldoAgent::ReadLiveValue(const std::string& name, int32_t def, uint32_t timeOut) {
+int32_t TZarnMultisensorQaldoAgent::ReadLiveValue(const std::string& name, int32_t def,
+                                                  uint32_t timeOut) {
   auto get = MakeCommand<TqdcGet>(GetCommunicator());
   get->Target = GetMultisensorUnit()->GetObjectPath();
   get->Parameter = name;
@@ -142,8 +150,7 @@ void TZarnMultisensorQaldoAgent::ReadPotentiometers() {
   TZarnMultisensorUnit* unit = GetMultisensorUnit();
   try {
     ParameterSync(LiveReadTimeOut);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   unit->PotentiometerAReading->SetValue(LiveValueOrFailed("PotA"));
   unit->PotentiometerBReading->SetValue(LiveValueOrFailed("PotB"));
 }
@@ -157,7 +164,8 @@ void TZarnMultisensorQaldoAgent::ReadLightLevelTarget(TZarnMultisensorUnit* unit
   if (unit->LuxScale() == lsTwoRange)
     unit->SetLightLevelMarginPerc(Scale28ToPercent(margin & 0xFF));
   else
-    unit->SetLightLevelMarginPerc(target != 0 ? kel::Round(static_cast<double>(margin) / target * 100) : 0);
+    unit->SetLightLevelMarginPerc(
+        target != 0 ? kel::Round(static_cast<double>(margin) / target * 100) : 0);
 }
 
 void TZarnMultisensorQaldoAgent::WriteLightLevelTarget(TZarnMultisensorUnit* unit) {
@@ -173,7 +181,8 @@ void TZarnMultisensorQaldoAgent::WriteLightLevelTarget(TZarnMultisensorUnit* uni
 // --- occupancy flags
 
 void TZarnMultisensorQaldoAgent::ReadOccupancy(TZarnMultisensorUnit* unit) {
-  KEL_ASSERT(unit->OccupancyKeys->GetCount() == unit->InputKeys->GetCount(), "Multisensor Agent : Key mismatch");
+  KEL_ASSERT(unit->OccupancyKeys->GetCount() == unit->InputKeys->GetCount(),
+             "Multisensor Agent : Key mismatch");
   const int32_t light = PIRLightMovement->GetValue();
   const int32_t dark = PIRDarkMovement->GetValue();
   const int32_t sunset = PIRDark->GetValue();
@@ -186,7 +195,8 @@ void TZarnMultisensorQaldoAgent::ReadOccupancy(TZarnMultisensorUnit* unit) {
 }
 
 void TZarnMultisensorQaldoAgent::WriteOccupancy(TZarnMultisensorUnit* unit) {
-  KEL_ASSERT(unit->OccupancyKeys->GetCount() == unit->InputKeys->GetCount(), "Multisensor Agent : Key mismatch");
+  KEL_ASSERT(unit->OccupancyKeys->GetCount() == unit->InputKeys->GetCount(),
+             "Multisensor Agent : Key mismatch");
   int32_t light = 0, dark = 0, sunset = 0;
   for (int i = 0; i < unit->OccupancyKeys->GetCount() && i < 31; ++i) {
     TInputKeyOccupancy* record = unit->OccupancyKeys->OccupancyAt(i);
@@ -225,7 +235,9 @@ void TZarnMultisensorQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnMultisensorUnit* unit = GetMultisensorUnit();
   TUpdateBracket update(unit);
-  unit->SetInfraredBankM(DisableIR->GetValue() ? irMBankNone : ToZarnMultisensorInfraredBank(InfraRedBank->GetValue()));
+  unit->SetInfraredBankM(DisableIR->GetValue()
+                             ? irMBankNone
+                             : ToZarnMultisensorInfraredBank(InfraRedBank->GetValue()));
   unit->SetInfraredKeyOffset(KeyOfIndex(unit, IRBankKeyOffset->GetValue()));
   unit->SetCorridorLinkGroup(GroupNumbered(unit, CorridorLinkEnablerGroup->GetValue()));
   unit->SetCorridorLinkOfficeBlock(unit->BlockAt(CorridorLinkOfficeBlock->GetValue()));
@@ -239,7 +251,8 @@ void TZarnMultisensorQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetIndicatorControl(ToZarnMultisensorIndicatorControl(IndicatorControl->GetValue()));
   unit->SetLightLevelScale(PECScaleFactor->GetValue());
   ReadLightLevelTarget(unit);
-  KEL_ASSERT(unit->LightLevelBanks->GetCount() == unit->Blocks->GetCount(), "Multisensor Agent : Block mismatch");
+  KEL_ASSERT(unit->LightLevelBanks->GetCount() == unit->Blocks->GetCount(),
+             "Multisensor Agent : Block mismatch");
   for (int b = 0; b < unit->LightLevelBanks->GetCount(); ++b) {
     TInputBlockBankSwitch* bankSwitch = unit->LightLevelBanks->BankSwitchAt(b);
     bankSwitch->SetSwitchActive(BlockBankSwitchActive->GetItem(b, true));
@@ -267,8 +280,8 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
   inherited::CopyEntityToGatewayAttributes();
   TZarnMultisensorUnit* unit = GetMultisensorUnit();
   InfraRedBank->SetValue(ZarnMultisensorInfraredBankToInt(unit->GetInfraredBankM()));
-  for (TIntegerQaldoAttribute* join :
-       {SingleJoinEnablerGroup, DualJoinEnablerGroup, SingleJoinEnablerControlGroup, DualJoinEnablerControlGroup})
+  for (TIntegerQaldoAttribute* join : {SingleJoinEnablerGroup, DualJoinEnablerGroup,
+                                       SingleJoinEnablerControlGroup, DualJoinEnablerControlGroup})
     join->SetValue(UnusedGroupNumber);
   DisableIR->SetValue(unit->GetInfraredBankM() == irMBankNone);
   IRBankKeyOffset->SetValue(KeyIndex(unit, unit->GetInfraredKeyOffset()));
@@ -281,7 +294,8 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
   IndicatorControl->SetValue(ZarnMultisensorIndicatorControlToInt(unit->GetIndicatorControl()));
   PECScaleFactor->SetValue(unit->GetLightLevelScale());
   WriteLightLevelTarget(unit);
-  KEL_ASSERT(unit->LightLevelBanks->GetCount() == unit->Blocks->GetCount(), "Multisensor Agent : Block mismatch");
+  KEL_ASSERT(unit->LightLevelBanks->GetCount() == unit->Blocks->GetCount(),
+             "Multisensor Agent : Block mismatch");
   TBooleanArray groupLogic, switchActive;
   for (int b = 0; b < unit->LightLevelBanks->GetCount(); ++b) {
     TInputBlockBankSwitch* bankSwitch = unit->LightLevelBanks->BankSwitchAt(b);
@@ -301,8 +315,10 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
   PECFunctionIRActive->SetValue(unit->GetInfraredLightLevelActive());
   PIRFunctionIRKey->SetValue(KeyIndex(unit, unit->GetInfraredOccupancyKey()));
   PIRFunctionIRActive->SetValue(unit->GetInfraredOccupancyActive());
-  PotentiometerAFunction->SetValue(ZarnPotentiometerFunctionToInt(unit->GetPotentiometerAFunction()));
-  PotentiometerBFunction->SetValue(ZarnPotentiometerFunctionToInt(unit->GetPotentiometerBFunction()));
+  PotentiometerAFunction->SetValue(
+      ZarnPotentiometerFunctionToInt(unit->GetPotentiometerAFunction()));
+  PotentiometerBFunction->SetValue(
+      ZarnPotentiometerFunctionToInt(unit->GetPotentiometerBFunction()));
   PotentiometerATimerBlock->SetValue(BlockIndex(unit, unit->GetPotentiometerABlock()));
   PotentiometerBTimerBlock->SetValue(BlockIndex(unit, unit->GetPotentiometerBBlock()));
   WritePowerUpStates(unit);
@@ -313,7 +329,8 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
 void InitialiseMultisensorAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TMultisensorUnit8::StaticClass(), TZarnMultisensorQaldoAgent::StaticClass());
+  factory->RegisterAgent(TMultisensorUnit8::StaticClass(),
+                         TZarnMultisensorQaldoAgent::StaticClass());
 }
 
 void FinaliseMultisensorAgents() {

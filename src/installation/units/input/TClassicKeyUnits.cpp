@@ -101,7 +101,11 @@ void TClockKeyUnit2::Initialise() {
 }
 
 std::vector<TClass> ClassicKeyUnitClasses() {
-  return {TClassicKeyUnit1::StaticClass(), TClassicKeyUnit2::StaticClass(), TClassicKeyUnit4::StaticClass(), TClassicIRKeyUnit4A::StaticClass(), TClassicIRKeyUnit4B::StaticClass(), TClassicBroadcastKeyUnit2::StaticClass(), TClassicBroadcastKeyUnit4::StaticClass(), TAuxInputKeyUnit4::StaticClass(), TDinRailAuxInputUnit4::StaticClass(), TClockKeyUnit2::StaticClass()};
+  return {TClassicKeyUnit1::StaticClass(),          TClassicKeyUnit2::StaticClass(),
+          TClassicKeyUnit4::StaticClass(),          TClassicIRKeyUnit4A::StaticClass(),
+          TClassicIRKeyUnit4B::StaticClass(),       TClassicBroadcastKeyUnit2::StaticClass(),
+          TClassicBroadcastKeyUnit4::StaticClass(), TAuxInputKeyUnit4::StaticClass(),
+          TDinRailAuxInputUnit4::StaticClass(),     TClockKeyUnit2::StaticClass()};
 }
 
 void InitialiseClassicKeyUnits() {

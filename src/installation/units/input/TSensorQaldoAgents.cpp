@@ -113,8 +113,7 @@ void TLightLevelSensorQaldoAgent::ReadAmbientLux() {
   try {
     const int32_t raw = ReadStatusValue(AmbientLightStatus, -1);
     if (raw >= 0) lux = LightCellToLux(raw);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   SetLiveReading(unit->AmbientLux, lux);
 }
 
@@ -180,8 +179,7 @@ void TTemperatureSensorQaldoAgent::ReadAmbientTemperature() {
     const int32_t whole = ReadStatusValue(WholeDegreesStatus, -1);
     const int32_t fraction = whole != -1 ? ReadStatusValue(FractionStatus, -1) : -1;
     if (fraction != -1) degrees = (whole & 0xFF) + (fraction & 0xFF) / 256.0;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   SetLiveReading(unit->AmbientTemperature, degrees);
 }
 
@@ -223,11 +221,14 @@ void TTemperatureSensorQaldoAgent::CopyEntityToGatewayAttributes() {
 void InitialiseSensorAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TZarnPirSensorInputUnit::StaticClass(), TZarnPirSensorInputQaldoAgent::StaticClass());
+  factory->RegisterAgent(TZarnPirSensorInputUnit::StaticClass(),
+                         TZarnPirSensorInputQaldoAgent::StaticClass());
   for (TClass unitClass : PirSensorUnitClasses())
     factory->RegisterAgent(unitClass, TZarnPirSensorInputQaldoAgent::StaticClass());
-  factory->RegisterAgent(TLightLevelSensorUnit::StaticClass(), TLightLevelSensorQaldoAgent::StaticClass());
-  factory->RegisterAgent(TTemperatureSensorUnit::StaticClass(), TTemperatureSensorQaldoAgent::StaticClass());
+  factory->RegisterAgent(TLightLevelSensorUnit::StaticClass(),
+                         TLightLevelSensorQaldoAgent::StaticClass());
+  factory->RegisterAgent(TTemperatureSensorUnit::StaticClass(),
+                         TTemperatureSensorQaldoAgent::StaticClass());
   factory->RegisterVerb(TLightLevelSensorQaldoAgent::AmbientLightVerb);
   factory->RegisterVerb(TTemperatureSensorQaldoAgent::AmbientTemperatureVerb);
 }

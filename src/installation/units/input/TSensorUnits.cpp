@@ -17,7 +17,9 @@ T* ReferenceTo(TObjectReferenceAttribute* attribute) {
 }
 
 // The learn parameters came with this firmware; versions are compared as text here.
-bool FirmwareTextSupportsLearn(TZarnUnit* unit) { return unit->GetFirmwareVersion().compare("1.2.63") >= 0; }
+bool FirmwareTextSupportsLearn(TZarnUnit* unit) {
+  return unit->GetFirmwareVersion().compare("1.2.63") >= 0;
+}
 
 template <class T>
 void Register(TUnitTypeFactory* factory, const char* code) {
@@ -37,7 +39,9 @@ void TZarnPirSensorInputUnit::Initialise() {
   EnableGroupOff = New<TBooleanAttribute>(Attributes(), "EnableGroupOff", "", false);
 }
 
-TZarnGroup* TZarnPirSensorInputUnit::GetEnableGroup() { return ReferenceTo<TZarnGroup>(EnableGroup); }
+TZarnGroup* TZarnPirSensorInputUnit::GetEnableGroup() {
+  return ReferenceTo<TZarnGroup>(EnableGroup);
+}
 
 // --- TPirSensorUnit4A
 
@@ -48,7 +52,9 @@ void TPirSensorUnit4A::Initialise() {
 
 bool TPirSensorUnit4A::SupportsLearn() { return FirmwareTextSupportsLearn(this); }
 
-bool TPirSensorUnit4A::IsSameModelAs(TZarnUnit* unit) { return unit && unit->InheritsFrom(StaticClass()); }
+bool TPirSensorUnit4A::IsSameModelAs(TZarnUnit* unit) {
+  return unit && unit->InheritsFrom(StaticClass());
+}
 
 void TPirSensorUnit4A::SetUpKeys() {
   inherited::SetUpKeys();
@@ -56,7 +62,9 @@ void TPirSensorUnit4A::SetUpKeys() {
     if (TInputKey* key = KeyAt(i)) key->SetPirSensorKey(true);
 }
 
-void TPirSensorUnit4A::UpdateBlockSharing() { ShareMovementBlock(this, kfPIRDayMove, kfPIRNightMove); }
+void TPirSensorUnit4A::UpdateBlockSharing() {
+  ShareMovementBlock(this, kfPIRDayMove, kfPIRNightMove);
+}
 
 // --- TZarnSensorInputUnit
 
@@ -70,33 +78,37 @@ void TLightLevelSensorUnit::Initialise() {
   TargetMarginAsByte = New<TIntegerAttribute>(Attributes(), "TargetMarginAsByte", "", false);
   LevelGroupAddress = New<TObjectReferenceAttribute>(Attributes(), "LevelGroupAddress", "", false);
   OnOffGroupAddress = New<TObjectReferenceAttribute>(Attributes(), "OnOffGroupAddress", "", false);
-  EnableGroupAddress = New<TObjectReferenceAttribute>(Attributes(), "EnableGroupAddress", "", false);
+  EnableGroupAddress =
+      New<TObjectReferenceAttribute>(Attributes(), "EnableGroupAddress", "", false);
   AmbientLux = New<TIntegerAttribute>(Attributes(), "AmbientLux", "", false);
   AmbientLux->SetValue(-1);
   KeepOnReset(AmbientLux);
   LED = New<TIntegerAttribute>(Attributes(), "LED", "", false);
 }
 
-TZarnGroup* TLightLevelSensorUnit::GetLevelGroup() { return ReferenceTo<TZarnGroup>(LevelGroupAddress); }
-TZarnGroup* TLightLevelSensorUnit::GetOnOffGroup() { return ReferenceTo<TZarnGroup>(OnOffGroupAddress); }
-TZarnGroup* TLightLevelSensorUnit::GetEnableGroup() { return ReferenceTo<TZarnGroup>(EnableGroupAddress); }
+TZarnGroup* TLightLevelSensorUnit::GetLevelGroup() {
+  return ReferenceTo<TZarnGroup>(LevelGroupAddress);
+}
+TZarnGroup* TLightLevelSensorUnit::GetOnOffGroup() {
+  return ReferenceTo<TZarnGroup>(OnOffGroupAddress);
+}
+TZarnGroup* TLightLevelSensorUnit::GetEnableGroup() {
+  return ReferenceTo<TZarnGroup>(EnableGroupAddress);
+}
 
 TLightLevelSensorIndicator TLightLevelSensorUnit::GetIndicator() {
   switch (LED->GetValue()) {
     case 0:
-    case 1:
-      return lliLevel;
-    case 2:
-      return lliOnOff;
-    case 3:
-      return lliEnable;
-    default:
-      throw Exception("Invalid TLightLevelSensorIndicator index");
+    case 1: return lliLevel;
+    case 2: return lliOnOff;
+    case 3: return lliEnable;
+    default: throw Exception("Invalid TLightLevelSensorIndicator index");
   }
 }
 
 void TLightLevelSensorUnit::SetIndicator(int32_t ordinal) {
-  if (ordinal < lliLevel || ordinal > lliEnable) throw Exception("Invalid TLightLevelSensorIndicator value");
+  if (ordinal < lliLevel || ordinal > lliEnable)
+    throw Exception("Invalid TLightLevelSensorIndicator value");
   LED->SetValue(ordinal + 1);
 }
 
@@ -117,13 +129,21 @@ void TTemperatureSensorUnit::Initialise() {
   KeepOnReset(AmbientTemperature);
 }
 
-TZarnGroup* TTemperatureSensorUnit::GetControlGroup() { return ReferenceTo<TZarnGroup>(ControlGroup); }
-TZarnGroup* TTemperatureSensorUnit::GetEnableGroup() { return ReferenceTo<TZarnGroup>(EnableGroup); }
-TZarnGroup* TTemperatureSensorUnit::GetEconomyGroup() { return ReferenceTo<TZarnGroup>(EconomyGroup); }
+TZarnGroup* TTemperatureSensorUnit::GetControlGroup() {
+  return ReferenceTo<TZarnGroup>(ControlGroup);
+}
+TZarnGroup* TTemperatureSensorUnit::GetEnableGroup() {
+  return ReferenceTo<TZarnGroup>(EnableGroup);
+}
+TZarnGroup* TTemperatureSensorUnit::GetEconomyGroup() {
+  return ReferenceTo<TZarnGroup>(EconomyGroup);
+}
 
 // --- module
 
-std::vector<TClass> PirSensorUnitClasses() { return {TPirSensorUnit4A::StaticClass(), TPirSensorUnit4B::StaticClass()}; }
+std::vector<TClass> PirSensorUnitClasses() {
+  return {TPirSensorUnit4A::StaticClass(), TPirSensorUnit4B::StaticClass()};
+}
 
 void InitialiseSensorUnits() {
   if (InitCount++ > 0) return;
@@ -139,8 +159,9 @@ void InitialiseSensorUnits() {
 
 void FinaliseSensorUnits() {
   if (InitCount == 0 || --InitCount > 0) return;
-  const std::vector<TClass> classes = {TPirSensorUnit4A::StaticClass(), TPirSensorUnit4B::StaticClass(),
-                                       TLightLevelSensorUnit::StaticClass(), TTemperatureSensorUnit::StaticClass()};
+  const std::vector<TClass> classes = {
+      TPirSensorUnit4A::StaticClass(), TPirSensorUnit4B::StaticClass(),
+      TLightLevelSensorUnit::StaticClass(), TTemperatureSensorUnit::StaticClass()};
   FreeRegistrationsWhere(UnitTypeFactory(), [&](TUnitTypeRegistration* registration) {
     return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
   });

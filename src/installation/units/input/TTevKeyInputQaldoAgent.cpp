@@ -27,7 +27,8 @@ TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
 // "0x" and two lower-case digits per value, separated by single blanks.
 std::string LowerHexList(const std::vector<int32_t>& values) {
   std::string out;
-  for (size_t i = 0; i < values.size(); ++i) out += fmt::format("{}0x{:02x}", i ? " " : "", values[i] & 0xFF);
+  for (size_t i = 0; i < values.size(); ++i)
+    out += fmt::format("{}0x{:02x}", i ? " " : "", values[i] & 0xFF);
   return out;
 }
 
@@ -60,10 +61,12 @@ void TCoreTevInputQaldoAgent::Initialise() {
   InfraRedBank->SetName("IRBank");
   ControlAppGroupAddress = New<TQaldoAttribute>(Attributes(), "ControlAppGroupAddress", "", true);
   EnableNightlight = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlight", "", true);
-  EnableNightlightControl = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightControl", "", true);
+  EnableNightlightControl =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightControl", "", true);
   DisableTimerFlash = New<TBooleanQaldoAttribute>(Attributes(), "DisableTimerFlash", "", true);
   FirstKeyThrowAway = New<TBooleanQaldoAttribute>(Attributes(), "FirstKeyThrowAway", "", true);
-  IndicatorPressedLevel = New<TIntegerQaldoAttribute>(Attributes(), "IndicatorPressedLevel", "", true);
+  IndicatorPressedLevel =
+      New<TIntegerQaldoAttribute>(Attributes(), "IndicatorPressedLevel", "", true);
   TimerDuration = New<TIntegerQaldoAttribute>(Attributes(), "TimerDuration", "", true);
   PatchEnable = New<TIntArrayQaldoAttribute>(Attributes(), "PatchEnable", "", true);
   SceneKeySelector = New<TIntArrayQaldoAttribute>(Attributes(), "SceneKeySelector", "", true);
@@ -90,7 +93,8 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
   // A unit on the bus is read in the session; one of the database by quick-get.
   const auto read = [&](TKelAttribute* parameter) {
     const std::string name = parameter->GetName();
-    SetParameterByName(name, unit->Physical ? ReadParameter(false, name) : QuickGetParameter(name, false));
+    SetParameterByName(
+        name, unit->Physical ? ReadParameter(false, name) : QuickGetParameter(name, false));
   };
   const auto collect = [&] {
     read(SceneKeySelector);
@@ -98,15 +102,18 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
     for (int i = 0; i < SceneScanCount && i < unit->InputKeys->GetCount(); ++i) {
       if (SceneKeySelector->GetItem(i, 0) != 1) continue;
       if (!keysRead)
-        for (TKelAttribute* parameter : std::initializer_list<TKelAttribute*>{JPCommand, LPCommand, LRCommand, ControlAppGroupAddress})
+        for (TKelAttribute* parameter : std::initializer_list<TKelAttribute*>{
+                 JPCommand, LPCommand, LRCommand, ControlAppGroupAddress})
           read(parameter);
       keysRead = true;
       if (Item(JPCommand, i) != kmfENDRAMP) continue;
       TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
       KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-      TZarnGroup* control = trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true);
+      TZarnGroup* control = trigger->Groups->GetGroup(
+          ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true);
       unit->SetControlAppGroup(control);
-      TLevel* level = control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
+      TLevel* level =
+          control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
       if (unit->Levels->IndexOf(level) < 0) unit->Levels->Add(level);
     }
     // Only a read that came through counts: after a failure the next request tries again.
@@ -137,7 +144,8 @@ void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
   if (!unit->IsMultisensor()) {
     unit->FirstKeyThrowAway->SetValue(FirstKeyThrowAway->GetValue());
     unit->KeyPressBrightnessDuration->SetValue(TimerDuration->GetValue());
-    unit->SetKeyPressBrightnessLevel(IndicatorBrightnessValueToLevel(IndicatorPressedLevel->GetValue()));
+    unit->SetKeyPressBrightnessLevel(
+        IndicatorBrightnessValueToLevel(IndicatorPressedLevel->GetValue()));
     unit->TimerFlashEnabled->SetValue(!DisableTimerFlash->GetValue());
     unit->SetInfraredBankN(TevInfraredBankFromValue(InfraRedBank->GetValue()));
   }
@@ -145,7 +153,8 @@ void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
   ReadNightlight();
   TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
   KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-  unit->SetControlAppGroup(trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
+  unit->SetControlAppGroup(trigger->Groups->GetGroup(
+      ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
   ReadScenes(unit);
   ReadKeys(unit);
   ReadIndicators();
@@ -155,7 +164,8 @@ void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
 void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
   unit->Scenes->Clear();
   const std::vector<std::string> table = zarn_agent::SplitWords(SceneTable->GetAsString());
-  const std::vector<std::string> pointers = zarn_agent::SplitWords(SceneTablePointer->GetAsString());
+  const std::vector<std::string> pointers =
+      zarn_agent::SplitWords(SceneTablePointer->GetAsString());
   auto value = [](const std::vector<std::string>& list, size_t i) {
     return i < list.size() ? StrToIntDef(list[i], 0) : 255;
   };
@@ -170,7 +180,8 @@ void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
         command->SetLevel(value(table, i + 1));
       }
       i += 2;
-      if (j + 1 < pointers.size() && value(pointers, j + 1) == static_cast<int32_t>(i) + SceneTableStart) {
+      if (j + 1 < pointers.size() &&
+          value(pointers, j + 1) == static_cast<int32_t>(i) + SceneTableStart) {
         scene = unit->Scenes->AddScene();
         ++j;
       }
@@ -188,7 +199,8 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
     if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
       key->SetFunction(kfScene);
       if (TZarnGroup* control = unit->GetControlAppGroup())
-        extension->SetSceneTriggerLevel(control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
+        extension->SetSceneTriggerLevel(
+            control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
       extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
       return true;
     }
@@ -237,7 +249,8 @@ void TCoreTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
   TZarnTevInputUnit* unit = GetTevUnit();
   TZarnGroup* control = unit->GetControlAppGroup();
   ControlAppGroupAddress->SetAsString(control ? std::to_string(control->GetAddress()) : "$FF");
-  if (unit->HasInfraredBank()) InfraRedBank->SetValue(TevInfraredBankToValue(unit->GetInfraredBankN()));
+  if (unit->HasInfraredBank())
+    InfraRedBank->SetValue(TevInfraredBankToValue(unit->GetInfraredBankN()));
   WriteNightlight();
   const bool ownKeyPress = !unit->IsMultisensor();
   DisableTimerFlash->Active = ownKeyPress;
@@ -246,7 +259,8 @@ void TCoreTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
   TimerDuration->Active = ownKeyPress;
   DisableTimerFlash->SetValue(!unit->TimerFlashEnabled->GetValue());
   FirstKeyThrowAway->SetValue(unit->FirstKeyThrowAway->GetValue());
-  IndicatorPressedLevel->SetValue(LevelToIndicatorBrightnessValue(unit->GetKeyPressBrightnessLevel()));
+  IndicatorPressedLevel->SetValue(
+      LevelToIndicatorBrightnessValue(unit->GetKeyPressBrightnessLevel()));
   TimerDuration->SetValue(unit->GetKeyPressBrightnessDuration());
   PatchEnable->Active = false;
   SceneTable->Active = unit->GetScenesEnabled();
@@ -264,7 +278,8 @@ void TCoreTevInputQaldoAgent::WriteScenes(TZarnTevInputUnit* unit) {
   // Past 40 commands the table overruns its 80 values and the pointers a byte: refuse the
   // write rather than drop commands.
   if (commands > MaxSceneCommands)
-    throw Exception(fmt::format("The scenes hold {} commands; the unit stores at most {}.", commands, MaxSceneCommands));
+    throw Exception(fmt::format("The scenes hold {} commands; the unit stores at most {}.",
+                                commands, MaxSceneCommands));
   const bool fixed = unit->ScenesFitFixedSlots();
   std::vector<int32_t> table(SceneTableValues, 255);
   std::vector<int32_t> pointers(SceneScanCount, 255);
@@ -347,9 +362,11 @@ void TCoreTevInputQaldoAgent::WriteIndicators() {
     if (!indicator) {
       functions.push_back(0);
     } else if (unit->IsStandard() || unit->IsMorvik() || unit->IsCoupler()) {
-      functions.push_back(Tev4IndicatorFunctionToValue(indicator->GetExtension()->GetTev4Function()));
+      functions.push_back(
+          Tev4IndicatorFunctionToValue(indicator->GetExtension()->GetTev4Function()));
     } else if (unit->IsLumaro() || unit->IsClassic() || unit->IsDynamicLabel()) {
-      functions.push_back(Tev3IndicatorFunctionToValue(indicator->GetExtension()->GetTev3Function()));
+      functions.push_back(
+          Tev3IndicatorFunctionToValue(indicator->GetExtension()->GetTev3Function()));
     } else {
       functions.push_back(IndicatorFunctionToValue(indicator->GetLEDFunction()));
     }
@@ -361,9 +378,12 @@ void TCoreTevInputQaldoAgent::WriteIndicators() {
 
 void TZarnTevInputQaldoAgent::Initialise() {
   inherited::Initialise();
-  IDBacklightIllumination = New<TBooleanQaldoAttribute>(Attributes(), "IDBacklightIllumination", "", true);
-  EnableNightlightOnPCx = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPCx", "", true);
-  EnableNightlightOnPA6 = New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPA6", "", true);
+  IDBacklightIllumination =
+      New<TBooleanQaldoAttribute>(Attributes(), "IDBacklightIllumination", "", true);
+  EnableNightlightOnPCx =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPCx", "", true);
+  EnableNightlightOnPA6 =
+      New<TBooleanQaldoAttribute>(Attributes(), "EnableNightlightOnPA6", "", true);
   PrimaryColour = New<TIntArrayQaldoAttribute>(Attributes(), "PrimaryColour", "", true);
 }
 
@@ -383,7 +403,8 @@ bool NightlightOnPCx(TZarnTevInputUnit* unit) {
 void TZarnTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnTevInputUnit* unit = GetTevUnit();
-  if (HasOwnBacklightAndColours(unit)) unit->IDBacklightEnabled->SetValue(IDBacklightIllumination->GetValue());
+  if (HasOwnBacklightAndColours(unit))
+    unit->IDBacklightEnabled->SetValue(IDBacklightIllumination->GetValue());
 }
 
 void TZarnTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -396,7 +417,8 @@ void TZarnTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
 void TZarnTevInputQaldoAgent::ReadNightlight() {
   // Read from where the write puts it, so that a round trip keeps it.
   TZarnTevInputUnit* unit = GetTevUnit();
-  unit->SetNightlightEnabled((NightlightOnPCx(unit) ? EnableNightlightOnPCx : EnableNightlightOnPA6)->GetValue());
+  unit->SetNightlightEnabled(
+      (NightlightOnPCx(unit) ? EnableNightlightOnPCx : EnableNightlightOnPA6)->GetValue());
 }
 
 void TZarnTevInputQaldoAgent::WriteNightlight() {
@@ -424,8 +446,8 @@ void TZarnTevInputQaldoAgent::ReadIndicators() {
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     if (!indicator) continue;
-    indicator->GetExtension()->SetOnColor(unit->IsLumaro() ? icBlue
-                                                            : TevIndicatorColorFromValue(PrimaryColour->GetItem(i, 0)));
+    indicator->GetExtension()->SetOnColor(
+        unit->IsLumaro() ? icBlue : TevIndicatorColorFromValue(PrimaryColour->GetItem(i, 0)));
   }
 }
 
@@ -436,7 +458,9 @@ void TZarnTevInputQaldoAgent::WriteIndicators() {
   TIntegerArray colours;
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
-    colours.push_back(unit->IsLumaro() || !indicator ? 1 : TevIndicatorColorToValue(indicator->GetExtension()->GetOnColor()));
+    colours.push_back(unit->IsLumaro() || !indicator
+                          ? 1
+                          : TevIndicatorColorToValue(indicator->GetExtension()->GetOnColor()));
   }
   PrimaryColour->SetItems(colours);
 }
@@ -460,16 +484,23 @@ void TCoreTevProInputQaldoAgent::Initialise() {
   DisableIR = New<TBooleanQaldoAttribute>(Attributes(), "DisableIR", "", true);
   DisableIRNEC = New<TBooleanQaldoAttribute>(Attributes(), "DisableIRNEC", "", true);
   KeyDisableGroup = New<TIntegerQaldoAttribute>(Attributes(), "KeyDisableGroup", "", true);
-  KeyDisableGroupInvert = New<TBooleanQaldoAttribute>(Attributes(), "KeyDisableGroupInvert", "", true);
+  KeyDisableGroupInvert =
+      New<TBooleanQaldoAttribute>(Attributes(), "KeyDisableGroupInvert", "", true);
   CorridorLinkEnable = New<TBooleanQaldoAttribute>(Attributes(), "CorridorLinkEnable", "", true);
   CorridorMasterGroup = New<TIntegerQaldoAttribute>(Attributes(), "CorridorMasterGroup", "", true);
   CorridorGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorGroupBlock", "", true);
-  CorridorOfficeGroupBlock = New<TIntegerQaldoAttribute>(Attributes(), "CorridorOfficeGroupBlock", "", true);
-  JoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinPrimaryApplication", "", true);
-  JoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "JoinSecondaryApplication", "", true);
-  DualJoinPrimaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinPrimaryApplication", "", true);
-  DualJoinSecondaryApplication = New<TIntegerQaldoAttribute>(Attributes(), "DualJoinSecondaryApplication", "", true);
-  SecondApplicationBlocks = New<TIntegerQaldoAttribute>(Attributes(), "SecondApplicationBlocks", "", true);
+  CorridorOfficeGroupBlock =
+      New<TIntegerQaldoAttribute>(Attributes(), "CorridorOfficeGroupBlock", "", true);
+  JoinPrimaryApplication =
+      New<TIntegerQaldoAttribute>(Attributes(), "JoinPrimaryApplication", "", true);
+  JoinSecondaryApplication =
+      New<TIntegerQaldoAttribute>(Attributes(), "JoinSecondaryApplication", "", true);
+  DualJoinPrimaryApplication =
+      New<TIntegerQaldoAttribute>(Attributes(), "DualJoinPrimaryApplication", "", true);
+  DualJoinSecondaryApplication =
+      New<TIntegerQaldoAttribute>(Attributes(), "DualJoinSecondaryApplication", "", true);
+  SecondApplicationBlocks =
+      New<TIntegerQaldoAttribute>(Attributes(), "SecondApplicationBlocks", "", true);
 }
 
 TCoreTevProInputUnit* TCoreTevProInputQaldoAgent::GetCoreTevProUnit() {
@@ -482,7 +513,8 @@ void TCoreTevProInputQaldoAgent::CopyBlockApplicationsToUnit() {
   TCoreTevProInputUnit* unit = GetCoreTevProUnit();
   const int32_t bits = SecondApplicationBlocks->GetValue();
   for (int i = 0; i < unit->Blocks->GetCount(); ++i)
-    unit->BlockAt(i)->SetSecondary(unit->SupportsSecondApplicationBlocks() && i < 31 && (bits & (1 << i)) != 0);
+    unit->BlockAt(i)->SetSecondary(unit->SupportsSecondApplicationBlocks() && i < 31 &&
+                                   (bits & (1 << i)) != 0);
 }
 
 void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -494,16 +526,22 @@ void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
     unit->SetInfraredNEC(!DisableIRNEC->GetValue());
   }
   TZarnApplication* enable = FindApplicationByAddress(unit, EnableControlApplicationNumber);
-  unit->SetKeyDisableGroup(enable && enable->Groups ? enable->Groups->GetGroup(KeyDisableGroup->GetValue(), true) : nullptr);
+  unit->SetKeyDisableGroup(enable && enable->Groups
+                               ? enable->Groups->GetGroup(KeyDisableGroup->GetValue(), true)
+                               : nullptr);
   unit->SetKeyDisableGroupInvert(KeyDisableGroupInvert->GetValue());
   unit->SetCorridorLinkEnable(CorridorLinkEnable->GetValue());
   unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup->GetValue()));
   unit->SetCorridorGroupBlock(BlockAtIndex(unit, CorridorGroupBlock->GetValue()));
   unit->SetCorridorOfficeGroupBlock(BlockAtIndex(unit, CorridorOfficeGroupBlock->GetValue()));
-  unit->SetJoinPrimaryApplication(FindApplicationByAddress(unit, JoinPrimaryApplication->GetValue()));
-  unit->SetJoinSecondaryApplication(FindApplicationByAddress(unit, JoinSecondaryApplication->GetValue()));
-  unit->SetDualJoinPrimaryApplication(FindApplicationByAddress(unit, DualJoinPrimaryApplication->GetValue()));
-  unit->SetDualJoinSecondaryApplication(FindApplicationByAddress(unit, DualJoinSecondaryApplication->GetValue()));
+  unit->SetJoinPrimaryApplication(
+      FindApplicationByAddress(unit, JoinPrimaryApplication->GetValue()));
+  unit->SetJoinSecondaryApplication(
+      FindApplicationByAddress(unit, JoinSecondaryApplication->GetValue()));
+  unit->SetDualJoinPrimaryApplication(
+      FindApplicationByAddress(unit, DualJoinPrimaryApplication->GetValue()));
+  unit->SetDualJoinSecondaryApplication(
+      FindApplicationByAddress(unit, DualJoinSecondaryApplication->GetValue()));
 }
 
 void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -538,7 +576,8 @@ void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
 }
 
 void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
-  SecondApplicationBlockBits = StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
+  SecondApplicationBlockBits =
+      StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
   inherited::ReadPhysicalGroups();
 }
 
@@ -548,7 +587,8 @@ TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t 
                          (SecondApplicationBlockBits & (1 << position)) != 0;
   if (!secondary) return inherited::PhysicalSlotGroup(position, n);
   TZarnApplication* application = unit->GetApplication2();
-  if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups) return nullptr;
+  if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups)
+    return nullptr;
   return application->Groups->GetGroup(n, true);
 }
 
@@ -567,7 +607,8 @@ TZarnTevProInputUnit* TZarnTevProInputQaldoAgent::GetTevProUnit() {
 
 void TZarnTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
-  GetTevProUnit()->SetNightlightColour(NightlightColourFromValue(NightlightColour->GetValue() ? 1 : 0));
+  GetTevProUnit()->SetNightlightColour(
+      NightlightColourFromValue(NightlightColour->GetValue() ? 1 : 0));
 }
 
 void TZarnTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -596,6 +637,7 @@ void FinaliseTevKeyInputAgents() {
     return registration->AgentClass == TZarnTevInputQaldoAgent::StaticClass() ||
            registration->AgentClass == TZarnTevProInputQaldoAgent::StaticClass();
   });
-  std::erase_if(factory->Verbs,
-                [](const std::string& verb) { return SameText(verb, TCoreTevInputQaldoAgent::ActionSelectorsVerb); });
+  std::erase_if(factory->Verbs, [](const std::string& verb) {
+    return SameText(verb, TCoreTevInputQaldoAgent::ActionSelectorsVerb);
+  });
 }

@@ -86,7 +86,6 @@ class TZarnTevInputQaldoAgent : public TCoreTevInputQaldoAgent {
 // number.
 int32_t ControlGroupNumberFromText(const std::string& text);
 
-
 // The extended units' parameters: infrared code sets, key-disable group, corridor link,
 // joined applications (read only) and blocks on the second application.
 class TCoreTevProInputQaldoAgent : public TZarnTevInputQaldoAgent {

@@ -34,7 +34,8 @@ T* ReferenceTo(TObjectReferenceAttribute* attribute) {
 
 }  // namespace
 
-const TEnumTypeInfo TZarnTevProInfraredBankInfo{{"irPBankAB", "irPBankCD", "irPBankEF", "irPBankGH"}};
+const TEnumTypeInfo TZarnTevProInfraredBankInfo{
+    {"irPBankAB", "irPBankCD", "irPBankEF", "irPBankGH"}};
 const TEnumTypeInfo TZarnTevProNightlightColourInfo{{"nlcOrange", "nlcBlue"}};
 
 // --- TCoreTevProInputUnit
@@ -42,7 +43,8 @@ const TEnumTypeInfo TZarnTevProNightlightColourInfo{{"nlcOrange", "nlcBlue"}};
 void TCoreTevProInputUnit::Initialise() {
   inherited::Initialise();
   SetName("TCoreTevProInputUnit");
-  InfraredBankP = New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBankP", &TZarnTevProInfraredBankInfo);
+  InfraredBankP =
+      New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBankP", &TZarnTevProInfraredBankInfo);
   InfraredQuarvel = New<TBooleanAttribute>(Attributes(), "InfraredQuarvel");
   InfraredNEC = New<TBooleanAttribute>(Attributes(), "InfraredNEC");
   KeyDisableGroup = New<TObjectReferenceAttribute>(Attributes(), "KeyDisableGroup");
@@ -52,26 +54,38 @@ void TCoreTevProInputUnit::Initialise() {
   CorridorLinkEnable->OnChange = [this](TKeshAttribute*) { ApplyCorridorTimerFloor(); };
   CorridorMasterGroup = New<TObjectReferenceAttribute>(Attributes(), "CorridorMasterGroup");
   CorridorGroupBlock = New<TObjectReferenceAttribute>(Attributes(), "CorridorGroupBlock");
-  CorridorGroupBlock->OnChanging = [](TKeshAttribute* sender, TKeshObject* old, bool&, TKeshObject*& now) {
+  CorridorGroupBlock->OnChanging = [](TKeshAttribute* sender, TKeshObject* old, bool&,
+                                      TKeshObject*& now) {
     // The block left behind times out freely again.
     if (auto* block = dynamic_cast<TInputBlock*>(old); block && block != now) block->SetTimerMin(0);
     (void)sender;
   };
   OnReferenceChanged(CorridorGroupBlock, [this] { ApplyCorridorTimerFloor(); });
-  CorridorOfficeGroupBlock = New<TObjectReferenceAttribute>(Attributes(), "CorridorOfficeGroupBlock");
+  CorridorOfficeGroupBlock =
+      New<TObjectReferenceAttribute>(Attributes(), "CorridorOfficeGroupBlock");
   JoinPrimaryApplication = New<TObjectReferenceAttribute>(Attributes(), "JoinPrimaryApplication");
-  JoinSecondaryApplication = New<TObjectReferenceAttribute>(Attributes(), "JoinSecondaryApplication");
-  DualJoinPrimaryApplication = New<TObjectReferenceAttribute>(Attributes(), "DualJoinPrimaryApplication");
-  DualJoinSecondaryApplication = New<TObjectReferenceAttribute>(Attributes(), "DualJoinSecondaryApplication");
+  JoinSecondaryApplication =
+      New<TObjectReferenceAttribute>(Attributes(), "JoinSecondaryApplication");
+  DualJoinPrimaryApplication =
+      New<TObjectReferenceAttribute>(Attributes(), "DualJoinPrimaryApplication");
+  DualJoinSecondaryApplication =
+      New<TObjectReferenceAttribute>(Attributes(), "DualJoinSecondaryApplication");
 }
 
 void TCoreTevProInputUnit::ApplyCorridorTimerFloor() {
-  if (TInputBlock* block = GetCorridorGroupBlock()) block->SetTimerMin(GetCorridorLinkEnable() ? 2 : 0);
+  if (TInputBlock* block = GetCorridorGroupBlock())
+    block->SetTimerMin(GetCorridorLinkEnable() ? 2 : 0);
 }
 
-TZarnGroup* TCoreTevProInputUnit::GetKeyDisableGroup() { return ReferenceTo<TZarnGroup>(KeyDisableGroup); }
-TZarnGroup* TCoreTevProInputUnit::GetCorridorMasterGroup() { return ReferenceTo<TZarnGroup>(CorridorMasterGroup); }
-TInputBlock* TCoreTevProInputUnit::GetCorridorGroupBlock() { return ReferenceTo<TInputBlock>(CorridorGroupBlock); }
+TZarnGroup* TCoreTevProInputUnit::GetKeyDisableGroup() {
+  return ReferenceTo<TZarnGroup>(KeyDisableGroup);
+}
+TZarnGroup* TCoreTevProInputUnit::GetCorridorMasterGroup() {
+  return ReferenceTo<TZarnGroup>(CorridorMasterGroup);
+}
+TInputBlock* TCoreTevProInputUnit::GetCorridorGroupBlock() {
+  return ReferenceTo<TInputBlock>(CorridorGroupBlock);
+}
 TInputBlock* TCoreTevProInputUnit::GetCorridorOfficeGroupBlock() {
   return ReferenceTo<TInputBlock>(CorridorOfficeGroupBlock);
 }
@@ -92,26 +106,31 @@ TZarnApplication* TCoreTevProInputUnit::GetDualJoinSecondaryApplication() {
 
 void TZarnTevProInputUnit::Initialise() {
   inherited::Initialise();
-  NightlightColour =
-      New<TEnumeratedTypeAttribute>(Attributes(), "NightlightColour", &TZarnTevProNightlightColourInfo);
+  NightlightColour = New<TEnumeratedTypeAttribute>(Attributes(), "NightlightColour",
+                                                   &TZarnTevProNightlightColourInfo);
 }
 
 // --- codes
 
 TZarnTevProInfraredBank TevProInfraredBankFromValue(int32_t value) {
-  if (value < irPBankAB || value > irPBankGH) throw Exception("Invalid TZarnTevProInfraredBank index");
+  if (value < irPBankAB || value > irPBankGH)
+    throw Exception("Invalid TZarnTevProInfraredBank index");
   return static_cast<TZarnTevProInfraredBank>(value);
 }
 
 int32_t TevProInfraredBankToValue(int32_t ordinal) {
-  if (ordinal < irPBankAB || ordinal > irPBankGH) throw Exception("Invalid TZarnTevProInfraredBank value");
+  if (ordinal < irPBankAB || ordinal > irPBankGH)
+    throw Exception("Invalid TZarnTevProInfraredBank value");
   return ordinal;
 }
 
-TZarnTevProNightlightColour NightlightColourFromValue(int32_t value) { return value == 1 ? nlcBlue : nlcOrange; }
+TZarnTevProNightlightColour NightlightColourFromValue(int32_t value) {
+  return value == 1 ? nlcBlue : nlcOrange;
+}
 
 int32_t NightlightColourToValue(int32_t ordinal) {
-  if (ordinal != nlcOrange && ordinal != nlcBlue) throw Exception("Invalid TZarnTevProNightlightColour value");
+  if (ordinal != nlcOrange && ordinal != nlcBlue)
+    throw Exception("Invalid TZarnTevProNightlightColour value");
   return ordinal;
 }
 
@@ -128,16 +147,16 @@ std::vector<TClass> TevFirstFirmwareUnitClasses() {
 }
 
 std::vector<TClass> TevProUnitClasses() {
-  return {TTevProLumaroKeyUnit1::StaticClass(),     TTevProLumaroKeyUnit2::StaticClass(),
-          TTevProLumaroKeyUnit3::StaticClass(),     TTevProLumaroKeyUnit4::StaticClass(),
-          TTevProLumaroKeyUnit6::StaticClass(),     TTevProLumaroKeyUnit8::StaticClass(),
-          TTevProMorvikKeyUnit2::StaticClass(),     TTevProMorvikKeyUnit4::StaticClass(),
-          TTevProMorvikKeyUnit6::StaticClass(),     TTevProMorvikIRKeyUnit2::StaticClass(),
-          TTevProMorvikIRKeyUnit4::StaticClass(),   TTevProMorvikIRKeyUnit6::StaticClass(),
-          TTevProStandardKeyUnit2::StaticClass(),   TTevProStandardKeyUnit4::StaticClass(),
-          TTevProStandardKeyUnit6::StaticClass(),   TTevProStandardKeyUnit8::StaticClass(),
-          TTevProClassicKeyUnit1::StaticClass(),    TTevProClassicKeyUnit2::StaticClass(),
-          TTevProClassicKeyUnit4::StaticClass(),    TTevProClassicIRKeyUnit4A::StaticClass(),
+  return {TTevProLumaroKeyUnit1::StaticClass(),    TTevProLumaroKeyUnit2::StaticClass(),
+          TTevProLumaroKeyUnit3::StaticClass(),    TTevProLumaroKeyUnit4::StaticClass(),
+          TTevProLumaroKeyUnit6::StaticClass(),    TTevProLumaroKeyUnit8::StaticClass(),
+          TTevProMorvikKeyUnit2::StaticClass(),    TTevProMorvikKeyUnit4::StaticClass(),
+          TTevProMorvikKeyUnit6::StaticClass(),    TTevProMorvikIRKeyUnit2::StaticClass(),
+          TTevProMorvikIRKeyUnit4::StaticClass(),  TTevProMorvikIRKeyUnit6::StaticClass(),
+          TTevProStandardKeyUnit2::StaticClass(),  TTevProStandardKeyUnit4::StaticClass(),
+          TTevProStandardKeyUnit6::StaticClass(),  TTevProStandardKeyUnit8::StaticClass(),
+          TTevProClassicKeyUnit1::StaticClass(),   TTevProClassicKeyUnit2::StaticClass(),
+          TTevProClassicKeyUnit4::StaticClass(),   TTevProClassicIRKeyUnit4A::StaticClass(),
           TTevProClassicIRKeyUnit4B::StaticClass()};
 }
 

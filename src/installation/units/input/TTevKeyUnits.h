@@ -38,7 +38,9 @@ class TCoreTevProInputUnit : public TZarnTevInputUnit {
   std::string SecondSubsetFamilyKey() override { return "TEVPRO_S"; }
   virtual bool SupportsSecondApplicationBlocks() { return false; }
 
-  TZarnTevProInfraredBank GetInfraredBankP() { return static_cast<TZarnTevProInfraredBank>(InfraredBankP->GetValue()); }
+  TZarnTevProInfraredBank GetInfraredBankP() {
+    return static_cast<TZarnTevProInfraredBank>(InfraredBankP->GetValue());
+  }
   void SetInfraredBankP(TZarnTevProInfraredBank bank) { InfraredBankP->SetValue(bank); }
   bool GetInfraredQuarvel() { return InfraredQuarvel->GetValue(); }
   void SetInfraredQuarvel(bool value) { InfraredQuarvel->SetValue(value); }
@@ -57,11 +59,17 @@ class TCoreTevProInputUnit : public TZarnTevInputUnit {
   TInputBlock* GetCorridorGroupBlock();
   void SetCorridorGroupBlock(TInputBlock* block) { CorridorGroupBlock->SetObject(block); }
   TInputBlock* GetCorridorOfficeGroupBlock();
-  void SetCorridorOfficeGroupBlock(TInputBlock* block) { CorridorOfficeGroupBlock->SetObject(block); }
+  void SetCorridorOfficeGroupBlock(TInputBlock* block) {
+    CorridorOfficeGroupBlock->SetObject(block);
+  }
   TZarnApplication* GetJoinPrimaryApplication();
-  void SetJoinPrimaryApplication(TZarnApplication* application) { JoinPrimaryApplication->SetObject(application); }
+  void SetJoinPrimaryApplication(TZarnApplication* application) {
+    JoinPrimaryApplication->SetObject(application);
+  }
   TZarnApplication* GetJoinSecondaryApplication();
-  void SetJoinSecondaryApplication(TZarnApplication* application) { JoinSecondaryApplication->SetObject(application); }
+  void SetJoinSecondaryApplication(TZarnApplication* application) {
+    JoinSecondaryApplication->SetObject(application);
+  }
   TZarnApplication* GetDualJoinPrimaryApplication();
   void SetDualJoinPrimaryApplication(TZarnApplication* application) {
     DualJoinPrimaryApplication->SetObject(application);
@@ -91,7 +99,9 @@ class TZarnTevProInputUnit : public TCoreTevProInputUnit {
   TZarnTevProNightlightColour GetNightlightColour() {
     return static_cast<TZarnTevProNightlightColour>(NightlightColour->GetValue());
   }
-  void SetNightlightColour(TZarnTevProNightlightColour colour) { NightlightColour->SetValue(colour); }
+  void SetNightlightColour(TZarnTevProNightlightColour colour) {
+    NightlightColour->SetValue(colour);
+  }
 
  protected:
   void Initialise() override;
@@ -171,18 +181,18 @@ class TZarnTevProClassicIRInputUnit : public TZarnTevProClassicInputUnit {
 
 // A model: its range (or a family built on the range), its key count, and its own class
 // name as element name.
-#define OLVA_TEV_MODEL(Class, Parent, Keys)     \
-  class Class : public Parent {                 \
-    KEL_CLASS(Class, Parent)                    \
-   public:                                      \
-    using inherited::inherited;                 \
-    int KeyCount() override { return Keys; }    \
-                                                \
-   protected:                                   \
-    void Initialise() override {                \
-      inherited::Initialise();                  \
-      SetName(ClassName());                     \
-    }                                           \
+#define OLVA_TEV_MODEL(Class, Parent, Keys)  \
+  class Class : public Parent {              \
+    KEL_CLASS(Class, Parent)                 \
+   public:                                   \
+    using inherited::inherited;              \
+    int KeyCount() override { return Keys; } \
+                                             \
+   protected:                                \
+    void Initialise() override {             \
+      inherited::Initialise();               \
+      SetName(ClassName());                  \
+    }                                        \
   };
 
 OLVA_TEV_MODEL(TTevLumaroKeyUnit1, TZarnTevLumaroInputUnit, 1)

@@ -18,8 +18,7 @@ class TUpdateBracket {
     if (std::uncaught_exceptions() > Unwinding) {
       try {
         Object->EndUpdate();
-      } catch (...) {
-      }
+      } catch (...) {}
     } else {
       Object->EndUpdate();
     }

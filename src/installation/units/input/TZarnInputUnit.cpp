@@ -11,7 +11,9 @@ void TZarnInputUnit::Initialise() {
   StatusReportInterval = New<TIntegerAttribute>(Attributes(), "StatusReportInterval");
 }
 
-TZarnGroup* TZarnInputUnit::GetAreaGroup() { return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject()); }
+TZarnGroup* TZarnInputUnit::GetAreaGroup() {
+  return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject());
+}
 
 void TZarnInputUnit::SetAreaGroup(TZarnGroup* group) { AreaGroup->SetObject(group); }
 

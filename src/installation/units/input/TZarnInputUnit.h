@@ -22,7 +22,9 @@ class TZarnInputUnit : public TZarnLearnUnit {
   int32_t GetStatusReportInterval() { return StatusReportInterval->GetValue(); }
   void SetStatusReportInterval(int32_t value) { StatusReportInterval->SetValue(value); }
   // The secondary application when second, else the primary one.
-  TZarnApplication* GetApplicationBySelector(bool second) { return second ? GetApplication2() : GetApplication(); }
+  TZarnApplication* GetApplicationBySelector(bool second) {
+    return second ? GetApplication2() : GetApplication();
+  }
   // The group of the area group's number (255 without one) in the primary application, made
   // when missing, becomes the area group.
   void ReassignAreaGroup();

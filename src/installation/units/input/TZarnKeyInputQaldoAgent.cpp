@@ -15,7 +15,9 @@
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
   return ListItem(list->GetAsString(), index, missing);
@@ -100,7 +102,8 @@ void TZarnLearnUnitQaldoAgent::CopyEntityToGatewayAttributes() {
 void TZarnInputUnitQaldoAgent::Initialise() {
   inherited::Initialise();
   AreaGroupAddress = New<TQaldoAttribute>(Attributes(), "AreaGroupAddress", "", true);
-  StatusReportInterval = New<TIntegerQaldoAttribute>(Attributes(), "StatusReportInterval", "", true);
+  StatusReportInterval =
+      New<TIntegerQaldoAttribute>(Attributes(), "StatusReportInterval", "", true);
 }
 
 TZarnInputUnit* TZarnInputUnitQaldoAgent::GetInputUnit() {
@@ -141,7 +144,8 @@ void TCoreKeyInputQaldoAgent::Initialise() {
   LPCommand = New<TQaldoAttribute>(Attributes(), "LPCommand", "", true);
   LRCommand = New<TQaldoAttribute>(Attributes(), "LRCommand", "", true);
   BlockAllocation = New<TIntArrayQaldoAttribute>(Attributes(), "BlockAllocation", "", true);
-  IndicatorBlockAssignment = New<TIntArrayQaldoAttribute>(Attributes(), "IndicatorBlockAssignment", "", true);
+  IndicatorBlockAssignment =
+      New<TIntArrayQaldoAttribute>(Attributes(), "IndicatorBlockAssignment", "", true);
   IndicatorFunction = New<TIntArrayQaldoAttribute>(Attributes(), "IndicatorFunction", "", true);
   LightIndex = New<TIntegerQaldoAttribute>(Attributes(), "LightIndex", "", true);
   LightLevel = New<TIntArrayQaldoAttribute>(Attributes(), "LightLevel", "", true);
@@ -160,31 +164,21 @@ TCoreKeyInputUnit* TCoreKeyInputQaldoAgent::GetCoreKeyUnit() {
 
 TZarnInfraredBank InfraredBankFromParameter(int32_t value) {
   switch (value) {
-    case 0:
-      return irBankA;
-    case 1:
-      return irBankB;
-    case 2:
-      return irBankC;
-    case 3:
-      return irNone;
-    default:
-      throw Exception("Invalid TZarnInfraredBank index");
+    case 0: return irBankA;
+    case 1: return irBankB;
+    case 2: return irBankC;
+    case 3: return irNone;
+    default: throw Exception("Invalid TZarnInfraredBank index");
   }
 }
 
 int32_t InfraredBankToParameter(int32_t ordinal) {
   switch (ordinal) {
-    case irNone:
-      return 3;
-    case irBankA:
-      return 0;
-    case irBankB:
-      return 1;
-    case irBankC:
-      return 2;
-    default:
-      throw Exception("Invalid TZarnInfraredBank value");
+    case irNone: return 3;
+    case irBankA: return 0;
+    case irBankB: return 1;
+    case irBankC: return 2;
+    default: throw Exception("Invalid TZarnInfraredBank value");
   }
 }
 
@@ -209,14 +203,17 @@ void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
   }
   for (int i = 0; i < unit->BlockCount(); ++i) {
     TInputBlock* block = unit->BlockAt(i);
-    if (unit->HasLightLevels()) block->SetLightLevel(LightLevel->GetItem(i + unit->GetLightLevelIndex(), 0));
+    if (unit->HasLightLevels())
+      block->SetLightLevel(LightLevel->GetItem(i + unit->GetLightLevelIndex(), 0));
     if (unit->HasLightLevelStores()) {
       block->SetLightStoredLevel1(Item(LightLevelStore1, i));
       block->SetLightStoredLevel2(Item(LightLevelStore2, i));
     }
-    block->SetTimer(static_cast<uint16_t>(Item(TimerHighByte, i) * 256 + (Item(TimerLowByte, i) & 0xFF)));
+    block->SetTimer(
+        static_cast<uint16_t>(Item(TimerHighByte, i) * 256 + (Item(TimerLowByte, i) & 0xFF)));
     TKeyMicroFunction* expiry = MicroFunctionNumbered(Item(TimerExpiryCommand, i));
-    if (!expiry || !IsTimerExpiryCommand(expiry->GetFunctionType())) expiry = MicroFunctionNumbered(kmfOFFKEY);
+    if (!expiry || !IsTimerExpiryCommand(expiry->GetFunctionType()))
+      expiry = MicroFunctionNumbered(kmfOFFKEY);
     block->SetTimerExpiryCommand(expiry);
     block->SetGroup(FindPrimaryApplicationGroup(unit, Item(GroupAddress, i, UnusedGroupNumber)));
   }
@@ -248,7 +245,8 @@ void TCoreKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
     unit->SetEEPROMLevelStore(EEPROMLevelStore->GetValue());
     unit->SetRampRate1(ToZarnRampRate(Item(RampRate, 0)));
     unit->SetRampRate2(ToZarnRampRate(Item(RampRate, 1)));
-    if (unit->HasInfraredBank()) unit->SetInfraredBankValue(InfraredBankFromParameter(InfraRedBank->GetValue()));
+    if (unit->HasInfraredBank())
+      unit->SetInfraredBankValue(InfraredBankFromParameter(InfraRedBank->GetValue()));
     CopyBlockApplicationsToUnit();
     ReadBlocks(unit);
     ReadBlockAllocation(unit);
@@ -266,16 +264,19 @@ void TCoreKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
   IndicatorBrightness->SetAsString(std::to_string(unit->GetIndicatorBrightnessValue()));
   EEPROMLevelStore->Active = unit->HasLightLevels();
   EEPROMLevelStore->SetValue(unit->GetEEPROMLevelStore());
-  RampRate->SetAsString(std::to_string(unit->RampRate1->GetValue()) + " " + std::to_string(unit->RampRate2->GetValue()));
+  RampRate->SetAsString(std::to_string(unit->RampRate1->GetValue()) + " " +
+                        std::to_string(unit->RampRate2->GetValue()));
   InfraRedBank->Active = unit->HasInfraredBank();
-  if (unit->HasInfraredBank()) InfraRedBank->SetValue(InfraredBankToParameter(unit->GetInfraredBankValue()));
+  if (unit->HasInfraredBank())
+    InfraRedBank->SetValue(InfraredBankToParameter(unit->GetInfraredBankValue()));
 
   TIntegerArray allocation;
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputKey* key = unit->KeyAt(i);
     int32_t bits = 0;
     for (int b = 0; b < key->BlockCount(); ++b)
-      if (TInputBlock* block = key->BlockAt(b); block && block->Number() >= 1) bits |= 1 << (block->Number() - 1);
+      if (TInputBlock* block = key->BlockAt(b); block && block->Number() >= 1)
+        bits |= 1 << (block->Number() - 1);
     allocation.push_back(bits);
   }
   BlockAllocation->SetItems(allocation);
@@ -296,8 +297,8 @@ void TCoreKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
     const int32_t index = unit->GetLightLevelIndex();
     LightIndex->SetValue(index);
     const int after = unit->LightLevelItemsRead - index - unit->BlockCount();
-    LightLevel->SetAsString(
-        Trim(Repeated(index, "0xFF") + unit->Blocks->LightLevelList(" ") + " " + Repeated(std::max(after, 0), "0xFF")));
+    LightLevel->SetAsString(Trim(Repeated(index, "0xFF") + unit->Blocks->LightLevelList(" ") + " " +
+                                 Repeated(std::max(after, 0), "0xFF")));
   }
   if (unit->HasLightLevelStores()) {
     LightLevelStore1->SetAsString(unit->Blocks->LightStoredLevel1List(" "));
@@ -362,7 +363,8 @@ TZarnKeyInputUnit* TZarnKeyInputQaldoAgent::GetKeyInputUnit() {
 void TZarnKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnKeyInputUnit* unit = GetKeyInputUnit();
-  if (unit->SupportsBroadcast()) unit->SetGroupAddressValuesBroadcast(GAVBroadcastFlag->GetValue() == 0);
+  if (unit->SupportsBroadcast())
+    unit->SetGroupAddressValuesBroadcast(GAVBroadcastFlag->GetValue() == 0);
   ReadKeyCommands(unit);
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
@@ -409,6 +411,7 @@ void FinaliseKeyInputAgents() {
   FreeRegistrationsWhere(factory, [](TKeshAgentRegistration* registration) {
     return registration->AgentClass == TZarnKeyInputQaldoAgent::StaticClass();
   });
-  std::erase_if(factory->Verbs,
-                [](const std::string& verb) { return SameText(verb, TZarnLearnUnitQaldoAgent::LearnedFlagVerb); });
+  std::erase_if(factory->Verbs, [](const std::string& verb) {
+    return SameText(verb, TZarnLearnUnitQaldoAgent::LearnedFlagVerb);
+  });
 }

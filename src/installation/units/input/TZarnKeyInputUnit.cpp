@@ -26,8 +26,8 @@ void TZarnTevInputUnit::Initialise() {
   FirstKeyThrowAway = New<TBooleanAttribute>(Attributes(), "FirstKeyThrowAway");
   IDBacklightEnabled = New<TBooleanAttribute>(Attributes(), "IDBacklightEnabled");
   KeyPressBrightnessDuration = New<TIntegerAttribute>(Attributes(), "KeyPressBrightnessDuration");
-  KeyPressBrightnessLevel =
-      New<TEnumeratedTypeAttribute>(Attributes(), "KeyPressBrightnessLevel", &TIndicatorBrightnessLevelInfo);
+  KeyPressBrightnessLevel = New<TEnumeratedTypeAttribute>(Attributes(), "KeyPressBrightnessLevel",
+                                                          &TIndicatorBrightnessLevelInfo);
   NightlightActive = New<TBooleanAttribute>(Attributes(), "NightlightActive");
   NightlightEnabled = New<TBooleanAttribute>(Attributes(), "NightlightEnabled");
   NightlightForced = New<TBooleanAttribute>(Attributes(), "NightlightForced");
@@ -38,16 +38,21 @@ void TZarnTevInputUnit::Initialise() {
   SceneManager->SetObject(manager);
   ScenesEnabled = New<TBooleanAttribute>(Attributes(), "ScenesEnabled");
   TimerFlashEnabled = New<TBooleanAttribute>(Attributes(), "TimerFlashEnabled");
-  InfraredBankN = New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBankN", &TZarnTevInfraredBankInfo);
+  InfraredBankN =
+      New<TEnumeratedTypeAttribute>(Attributes(), "InfraredBankN", &TZarnTevInfraredBankInfo);
 }
 
-TZarnGroup* TZarnTevInputUnit::GetControlAppGroup() { return dynamic_cast<TZarnGroup*>(ControlAppGroup->GetObject()); }
+TZarnGroup* TZarnTevInputUnit::GetControlAppGroup() {
+  return dynamic_cast<TZarnGroup*>(ControlAppGroup->GetObject());
+}
 
 TTevSceneManager* TZarnTevInputUnit::GetSceneManager() {
   return dynamic_cast<TTevSceneManager*>(SceneManager->GetObject());
 }
 
-bool TZarnTevInputUnit::IsSameModelAs(TZarnUnit* unit) { return unit && unit->InheritsFrom(StaticClass()); }
+bool TZarnTevInputUnit::IsSameModelAs(TZarnUnit* unit) {
+  return unit && unit->InheritsFrom(StaticClass());
+}
 
 void TZarnTevInputUnit::OnControlAppGroupChanged() {
   TZarnGroup* group = GetControlAppGroup();
@@ -56,7 +61,8 @@ void TZarnTevInputUnit::OnControlAppGroupChanged() {
     TInputKeyExtensionTev* extension = key ? key->FindExtension() : nullptr;
     if (!extension) continue;
     TLevel* level = extension->GetSceneTriggerLevel();
-    if (level && (!group || group->Levels->IndexOf(level) < 0)) extension->SetSceneTriggerLevel(nullptr);
+    if (level && (!group || group->Levels->IndexOf(level) < 0))
+      extension->SetSceneTriggerLevel(nullptr);
   }
 }
 
@@ -76,11 +82,13 @@ void TZarnTevInputUnit::ResetUnusedKeyIndicator(TInputKey* key) {
 }
 
 TZarnTevInfraredBank TevInfraredBankFromValue(int32_t value) {
-  return value == irNBankCD || value == irNBankNone ? static_cast<TZarnTevInfraredBank>(value) : irNBankAB;
+  return value == irNBankCD || value == irNBankNone ? static_cast<TZarnTevInfraredBank>(value)
+                                                    : irNBankAB;
 }
 
 int32_t TevInfraredBankToValue(int32_t ordinal) {
-  if (ordinal < irNBankAB || ordinal > irNBankNone) throw Exception("Invalid TZarnTevInfraredBank value");
+  if (ordinal < irNBankAB || ordinal > irNBankNone)
+    throw Exception("Invalid TZarnTevInfraredBank value");
   return ordinal;
 }
 

@@ -75,12 +75,16 @@ class TZarnTevInputUnit : public TZarnKeyInputUnit {
   TIndicatorBrightnessLevel GetKeyPressBrightnessLevel() {
     return static_cast<TIndicatorBrightnessLevel>(KeyPressBrightnessLevel->GetValue());
   }
-  void SetKeyPressBrightnessLevel(TIndicatorBrightnessLevel level) { KeyPressBrightnessLevel->SetValue(level); }
+  void SetKeyPressBrightnessLevel(TIndicatorBrightnessLevel level) {
+    KeyPressBrightnessLevel->SetValue(level);
+  }
   void SetNightlightEnabled(bool value) { NightlightEnabled->SetValue(value); }
   void SetNightlightForced(bool value) { NightlightForced->SetValue(value); }
   bool GetEnableNightlightControl() { return EnableNightlightControl->GetValue(); }
   void SetEnableNightlightControl(bool value) { EnableNightlightControl->SetValue(value); }
-  TZarnTevInfraredBank GetInfraredBankN() { return static_cast<TZarnTevInfraredBank>(InfraredBankN->GetValue()); }
+  TZarnTevInfraredBank GetInfraredBankN() {
+    return static_cast<TZarnTevInfraredBank>(InfraredBankN->GetValue());
+  }
   void SetInfraredBankN(TZarnTevInfraredBank bank) { InfraredBankN->SetValue(bank); }
   TTevSceneManager* GetSceneManager();
   bool GetScenesEnabled() { return ScenesEnabled->GetValue(); }

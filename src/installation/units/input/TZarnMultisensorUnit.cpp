@@ -37,10 +37,13 @@ struct TFlagHold {
 
 }  // namespace
 
-const TEnumTypeInfo TZarnMultisensorInfraredBankInfo{{"irMBankAB", "irMBankCD", "irMBankEF", "irMBankGH", "irMBankNone"}};
+const TEnumTypeInfo TZarnMultisensorInfraredBankInfo{
+    {"irMBankAB", "irMBankCD", "irMBankEF", "irMBankGH", "irMBankNone"}};
 const TEnumTypeInfo TZarnMultisensorPowerUpStateInfo{{"pfDisabled", "pfEnabled", "pfRestore"}};
-const TEnumTypeInfo TZarnPotentiometerFunctionInfo{{"ptUnused", "ptLightThreshold", "ptBlockTimer", "ptPIRSensitivity"}};
-const TEnumTypeInfo TZarnMultisensorIndicatorControlInfo{{"icNoneA", "icBlock1", "icPECell", "icNoneB"}};
+const TEnumTypeInfo TZarnPotentiometerFunctionInfo{
+    {"ptUnused", "ptLightThreshold", "ptBlockTimer", "ptPIRSensitivity"}};
+const TEnumTypeInfo TZarnMultisensorIndicatorControlInfo{
+    {"icNoneA", "icBlock1", "icPECell", "icNoneB"}};
 
 // --- TInputBlockBankSwitch
 
@@ -78,7 +81,9 @@ TZarnMultisensorUnit* TInputBlockBankSwitch::GetUnit() {
   return Collection ? dynamic_cast<TZarnMultisensorUnit*>(Collection->GetKeshObject()) : nullptr;
 }
 
-bool TInputBlockBankSwitch::HooksActive() { return GetState() == fosAlive && !IsReadingObjectXML(); }
+bool TInputBlockBankSwitch::HooksActive() {
+  return GetState() == fosAlive && !IsReadingObjectXML();
+}
 
 void TInputBlockBankSwitch::BlockChanged() {
   TInputBlock* block = GetBlock();
@@ -94,7 +99,8 @@ void TInputBlockBankSwitch::UpdateSwitchAllowed() {
   bool flagged = false;
   for (int i = 0; unit->OccupancyKeys && i < unit->InputKeys->GetCount() && !flagged; ++i) {
     TInputKey* key = unit->KeyAt(i);
-    TInputKeyOccupancy* record = key && key->HasBlock(block) ? unit->OccupancyKeys->FindByKey(key) : nullptr;
+    TInputKeyOccupancy* record =
+        key && key->HasBlock(block) ? unit->OccupancyKeys->FindByKey(key) : nullptr;
     flagged = record && !record->HasNoFlags();
   }
   SetSwitchAllowed(!flagged);
@@ -145,7 +151,8 @@ void TInputBlockBankSwitch::LevelLuxChanged(bool high) {
 
 // --- TInputBlockBankSwitchCollection
 
-TInputBlockBankSwitchCollection::TInputBlockBankSwitchCollection(TCollectionManager* manager, std::string name)
+TInputBlockBankSwitchCollection::TInputBlockBankSwitchCollection(TCollectionManager* manager,
+                                                                 std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TInputBlockBankSwitchCollection::Construct() {
@@ -164,7 +171,8 @@ TKeshObject* TInputBlockBankSwitchCollection::AddNew() {
 TInputBlockBankSwitch* TInputBlockBankSwitchCollection::FindByBlock(TInputBlock* block) {
   if (!block) return nullptr;
   for (int i = 0; i < GetCount(); ++i)
-    if (TInputBlockBankSwitch* bankSwitch = BankSwitchAt(i); bankSwitch && bankSwitch->GetBlock() == block)
+    if (TInputBlockBankSwitch* bankSwitch = BankSwitchAt(i);
+        bankSwitch && bankSwitch->GetBlock() == block)
       return bankSwitch;
   return nullptr;
 }
@@ -200,7 +208,8 @@ TZarnMultisensorUnit* TInputKeyOccupancy::GetUnit() {
 
 void TInputKeyOccupancy::KeyFunctionChanged() {
   TZarnMultisensorUnit* unit = GetUnit();
-  if (!unit || unit->GetState() == fosDestroying || GetState() == fosDestroying || InFlagsUpdate) return;
+  if (!unit || unit->GetState() == fosDestroying || GetState() == fosDestroying || InFlagsUpdate)
+    return;
   TFlagHold hold(InKeyUpdate);
   SyncFromKey();
 }
@@ -278,7 +287,8 @@ void TInputKeyOccupancy::UpdateBankSwitches() {
 
 // --- TInputKeyOccupancyCollection
 
-TInputKeyOccupancyCollection::TInputKeyOccupancyCollection(TCollectionManager* manager, std::string name)
+TInputKeyOccupancyCollection::TInputKeyOccupancyCollection(TCollectionManager* manager,
+                                                           std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TInputKeyOccupancyCollection::Construct() {
@@ -297,7 +307,8 @@ TKeshObject* TInputKeyOccupancyCollection::AddNew() {
 TInputKeyOccupancy* TInputKeyOccupancyCollection::FindByKey(TInputKey* key) {
   if (!key) return nullptr;
   for (int i = 0; i < GetCount(); ++i)
-    if (TInputKeyOccupancy* record = OccupancyAt(i); record && record->GetInputKey() == key) return record;
+    if (TInputKeyOccupancy* record = OccupancyAt(i); record && record->GetInputKey() == key)
+      return record;
   return nullptr;
 }
 
@@ -316,8 +327,12 @@ void TZarnMultisensorUnit::Initialise() {
     KeepOnReset(attribute);
     return attribute;
   };
-  auto boolean = [this](const char* name) { return New<TBooleanAttribute>(Attributes(), name, "", false); };
-  auto reference = [this](const char* name) { return New<TObjectReferenceAttribute>(Attributes(), name, "", false); };
+  auto boolean = [this](const char* name) {
+    return New<TBooleanAttribute>(Attributes(), name, "", false);
+  };
+  auto reference = [this](const char* name) {
+    return New<TObjectReferenceAttribute>(Attributes(), name, "", false);
+  };
   auto enumerated = [this](const char* name, const TEnumTypeInfo* info) {
     return New<TEnumeratedTypeAttribute>(Attributes(), name, info, "", false);
   };
@@ -376,17 +391,21 @@ void TZarnMultisensorUnit::LinkBankSwitches() {
     // A stored level set on the block reaches its bank switch as lux.
     for (TIntegerAttribute* level : {block->LightStoredLevel1, block->LightStoredLevel2})
       level->OnChange = [this, block](TKeshAttribute*) {
-        if (TInputBlockBankSwitch* bankSwitch = LightLevelBanks->FindByBlock(block)) bankSwitch->BlockChanged();
+        if (TInputBlockBankSwitch* bankSwitch = LightLevelBanks->FindByBlock(block))
+          bankSwitch->BlockChanged();
       };
   }
 }
 
 void TZarnMultisensorUnit::LinkOccupancyKeys() {
   while (OccupancyKeys->GetCount() < InputKeys->GetCount()) OccupancyKeys->AddNew();
-  for (int i = 0; i < InputKeys->GetCount(); ++i) OccupancyKeys->OccupancyAt(i)->SetInputKey(KeyAt(i));
+  for (int i = 0; i < InputKeys->GetCount(); ++i)
+    OccupancyKeys->OccupancyAt(i)->SetInputKey(KeyAt(i));
 }
 
-bool TZarnMultisensorUnit::HasCurrentFirmware() { return CompareVersionTexts(GetFirmwareVersion(), "1.9.03") >= 0; }
+bool TZarnMultisensorUnit::HasCurrentFirmware() {
+  return CompareVersionTexts(GetFirmwareVersion(), "1.9.03") >= 0;
+}
 
 TZarnLuxScale TZarnMultisensorUnit::LuxScale() {
   const std::string firmware = GetFirmwareVersion();
@@ -397,23 +416,17 @@ TZarnLuxScale TZarnMultisensorUnit::LuxScale() {
 
 int32_t TZarnMultisensorUnit::LuxCodeToLuxOfScale(int32_t code) {
   switch (LuxScale()) {
-    case lsTwoRange:
-      return LuxCodeToLux(code);
-    case lsStep18_5:
-      return LuxCodeToLuxX18_5(code);
-    default:
-      return LuxCodeToLuxX10(code);
+    case lsTwoRange: return LuxCodeToLux(code);
+    case lsStep18_5: return LuxCodeToLuxX18_5(code);
+    default: return LuxCodeToLuxX10(code);
   }
 }
 
 int32_t TZarnMultisensorUnit::LuxToLuxCodeOfScale(int32_t lux) {
   switch (LuxScale()) {
-    case lsTwoRange:
-      return LuxToLuxCode(lux);
-    case lsStep18_5:
-      return LuxToLuxCodeX18_5(lux);
-    default:
-      return LuxToLuxCodeX10(lux);
+    case lsTwoRange: return LuxToLuxCode(lux);
+    case lsStep18_5: return LuxToLuxCodeX18_5(lux);
+    default: return LuxToLuxCodeX10(lux);
   }
 }
 
@@ -467,14 +480,16 @@ void TZarnMultisensorUnit::KeyFunctionChanged(TInputKey* key) {
     record->KeyFunctionChanged();
 }
 
-void TZarnMultisensorUnit::UpdateBlockSharing() { ShareMovementBlock(this, kfPIRManualOn, kfPIRAutoOn); }
+void TZarnMultisensorUnit::UpdateBlockSharing() {
+  ShareMovementBlock(this, kfPIRManualOn, kfPIRAutoOn);
+}
 
 void TZarnMultisensorUnit::BroadcastChanged() {
   if (!RulesActive()) return;
   const bool active = GetLightLevelBroadcastActive();
   TInputBlock* broadcast = GetLightLevelBroadcastBlock();
-  TKeyMicroFunction* start = KeyMicroFunctionFactory() ? KeyMicroFunctionFactory()->FindByFunctionType(kmfSTART)
-                                                       : nullptr;
+  TKeyMicroFunction* start =
+      KeyMicroFunctionFactory() ? KeyMicroFunctionFactory()->FindByFunctionType(kmfSTART) : nullptr;
   TInputBlock* broadcasting = active ? broadcast : nullptr;
   for (int i = 0; i < Blocks->GetCount(); ++i) {
     TInputBlock* block = BlockAt(i);
@@ -482,7 +497,8 @@ void TZarnMultisensorUnit::BroadcastChanged() {
     if (block == broadcasting) continue;
     // Only the block this rule raised gets its timer back; a 30-second timer set by hand stays.
     if (block == GetLightLevelBroadcastRaisedBlock()) {
-      if (block->GetTimer() == BroadcastTimer) block->SetTimer(static_cast<uint16_t>(block->GetTimerCached()));
+      if (block->GetTimer() == BroadcastTimer)
+        block->SetTimer(static_cast<uint16_t>(block->GetTimerCached()));
       LightLevelBroadcastRaisedBlock->SetObject(nullptr);
     }
     block->SetTimerCached(0);
@@ -494,14 +510,23 @@ void TZarnMultisensorUnit::BroadcastChanged() {
   }
   if (!active || !broadcast) return;
   for (int i = 0; i < InputKeys->GetCount(); ++i)
-    if (TInputKey* key = KeyAt(i); key && key->HasBlock(broadcast) && IsOccupancyFunction(key->ChosenFunctionType()))
+    if (TInputKey* key = KeyAt(i);
+        key && key->HasBlock(broadcast) && IsOccupancyFunction(key->ChosenFunctionType()))
       key->SetFunction(kfUnused);
 }
 
-TInputKey* TZarnMultisensorUnit::GetInfraredKeyOffset() { return ReferenceTo<TInputKey>(InfraredKeyOffset); }
-TInputKey* TZarnMultisensorUnit::GetInfraredLightLevelKey() { return ReferenceTo<TInputKey>(InfraredLightLevelKey); }
-TInputKey* TZarnMultisensorUnit::GetInfraredOccupancyKey() { return ReferenceTo<TInputKey>(InfraredOccupancyKey); }
-TInputBlock* TZarnMultisensorUnit::GetLightLevelMaintBlock() { return ReferenceTo<TInputBlock>(LightLevelMaintBlock); }
+TInputKey* TZarnMultisensorUnit::GetInfraredKeyOffset() {
+  return ReferenceTo<TInputKey>(InfraredKeyOffset);
+}
+TInputKey* TZarnMultisensorUnit::GetInfraredLightLevelKey() {
+  return ReferenceTo<TInputKey>(InfraredLightLevelKey);
+}
+TInputKey* TZarnMultisensorUnit::GetInfraredOccupancyKey() {
+  return ReferenceTo<TInputKey>(InfraredOccupancyKey);
+}
+TInputBlock* TZarnMultisensorUnit::GetLightLevelMaintBlock() {
+  return ReferenceTo<TInputBlock>(LightLevelMaintBlock);
+}
 TZarnGroup* TZarnMultisensorUnit::GetLightLevelMaintEnableGroup() {
   return ReferenceTo<TZarnGroup>(LightLevelMaintEnableGroup);
 }
@@ -511,10 +536,18 @@ TInputBlock* TZarnMultisensorUnit::GetLightLevelBroadcastBlock() {
 TInputBlock* TZarnMultisensorUnit::GetLightLevelBroadcastRaisedBlock() {
   return ReferenceTo<TInputBlock>(LightLevelBroadcastRaisedBlock);
 }
-TZarnGroup* TZarnMultisensorUnit::GetOccupancyEnableGroup() { return ReferenceTo<TZarnGroup>(OccupancyEnableGroup); }
-TInputBlock* TZarnMultisensorUnit::GetPotentiometerABlock() { return ReferenceTo<TInputBlock>(PotentiometerABlock); }
-TInputBlock* TZarnMultisensorUnit::GetPotentiometerBBlock() { return ReferenceTo<TInputBlock>(PotentiometerBBlock); }
-TZarnGroup* TZarnMultisensorUnit::GetCorridorLinkGroup() { return ReferenceTo<TZarnGroup>(CorridorLinkGroup); }
+TZarnGroup* TZarnMultisensorUnit::GetOccupancyEnableGroup() {
+  return ReferenceTo<TZarnGroup>(OccupancyEnableGroup);
+}
+TInputBlock* TZarnMultisensorUnit::GetPotentiometerABlock() {
+  return ReferenceTo<TInputBlock>(PotentiometerABlock);
+}
+TInputBlock* TZarnMultisensorUnit::GetPotentiometerBBlock() {
+  return ReferenceTo<TInputBlock>(PotentiometerBBlock);
+}
+TZarnGroup* TZarnMultisensorUnit::GetCorridorLinkGroup() {
+  return ReferenceTo<TZarnGroup>(CorridorLinkGroup);
+}
 TInputBlock* TZarnMultisensorUnit::GetCorridorLinkCorridorBlock() {
   return ReferenceTo<TInputBlock>(CorridorLinkCorridorBlock);
 }
@@ -532,33 +565,39 @@ void TMultisensorUnit8::Initialise() {
 // --- conversions
 
 TZarnMultisensorInfraredBank ToZarnMultisensorInfraredBank(int32_t value) {
-  if (value < irMBankAB || value > irMBankGH) throw Exception("Invalid TZarnMultisensorInfraredBank index");
+  if (value < irMBankAB || value > irMBankGH)
+    throw Exception("Invalid TZarnMultisensorInfraredBank index");
   return static_cast<TZarnMultisensorInfraredBank>(value);
 }
 
 int32_t ZarnMultisensorInfraredBankToInt(int32_t ordinal) {
   const int32_t bank = ordinal & 0x7F;
-  if (bank < irMBankAB || bank > irMBankNone) throw Exception("Invalid TZarnMultisensorInfraredBank value");
+  if (bank < irMBankAB || bank > irMBankNone)
+    throw Exception("Invalid TZarnMultisensorInfraredBank value");
   return bank == irMBankNone ? 0 : bank;
 }
 
 TZarnPotentiometerFunction ToZarnPotentiometerFunction(int32_t value) {
-  if (value < ptUnused || value > ptPIRSensitivity) throw Exception("Invalid TZarnPotentiometerFunction index");
+  if (value < ptUnused || value > ptPIRSensitivity)
+    throw Exception("Invalid TZarnPotentiometerFunction index");
   return static_cast<TZarnPotentiometerFunction>(value);
 }
 
 int32_t ZarnPotentiometerFunctionToInt(int32_t ordinal) {
-  if (ordinal < ptUnused || ordinal > ptPIRSensitivity) throw Exception("Invalid TZarnPotentiometerFunction value");
+  if (ordinal < ptUnused || ordinal > ptPIRSensitivity)
+    throw Exception("Invalid TZarnPotentiometerFunction value");
   return ordinal;
 }
 
 TZarnMultisensorIndicatorControl ToZarnMultisensorIndicatorControl(int32_t value) {
-  if (value < icNoneA || value > icNoneB) throw Exception("Invalid TZarnMultisensorIndicatorControl index");
+  if (value < icNoneA || value > icNoneB)
+    throw Exception("Invalid TZarnMultisensorIndicatorControl index");
   return static_cast<TZarnMultisensorIndicatorControl>(value);
 }
 
 int32_t ZarnMultisensorIndicatorControlToInt(int32_t ordinal) {
-  if (ordinal < icNoneA || ordinal > icNoneB) throw Exception("Invalid TZarnMultisensorIndicatorControl value");
+  if (ordinal < icNoneA || ordinal > icNoneB)
+    throw Exception("Invalid TZarnMultisensorIndicatorControl value");
   return ordinal;
 }
 
@@ -566,13 +605,17 @@ int32_t ZarnMultisensorIndicatorControlToInt(int32_t ordinal) {
 
 void InitialiseMultisensorUnits() {
   if (InitCount++ > 0) return;
-  SetEnumDisplayTexts(&TZarnMultisensorInfraredBankInfo, {"Bank AB", "Bank CD", "Bank EF", "Bank GH", "Disabled"});
+  SetEnumDisplayTexts(&TZarnMultisensorInfraredBankInfo,
+                      {"Bank AB", "Bank CD", "Bank EF", "Bank GH", "Disabled"});
   SetEnumDisplayTexts(&TZarnMultisensorPowerUpStateInfo, {"Disabled", "Enabled", "Restore"});
-  SetEnumDisplayTexts(&TZarnPotentiometerFunctionInfo, {"Unused", "Light Level & Sunset Adjust", "Block Timer Adjust",
-                                                        "Occupancy Sensitivity Adjust"});
-  SetEnumDisplayTexts(&TZarnMultisensorIndicatorControlInfo, {"Fixed", "Block 1 Level", "PE Cell Level", "Fixed"});
+  SetEnumDisplayTexts(&TZarnPotentiometerFunctionInfo,
+                      {"Unused", "Light Level & Sunset Adjust", "Block Timer Adjust",
+                       "Occupancy Sensitivity Adjust"});
+  SetEnumDisplayTexts(&TZarnMultisensorIndicatorControlInfo,
+                      {"Fixed", "Block 1 Level", "PE Cell Level", "Fixed"});
   EnsureUnitTypeFactory();
-  UnitTypeFactory()->RegisterUnitType<TMultisensorUnit8>(UnitCodes::Multisensor, LowestFirmware, HighestFirmware);
+  UnitTypeFactory()->RegisterUnitType<TMultisensorUnit8>(UnitCodes::Multisensor, LowestFirmware,
+                                                         HighestFirmware);
 }
 
 void FinaliseMultisensorUnits() {

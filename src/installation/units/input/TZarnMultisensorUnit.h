@@ -12,9 +12,20 @@
 #include "installation/units/input/TZarnKeyInputUnit.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 
-enum TZarnMultisensorInfraredBank : uint8_t { irMBankAB, irMBankCD, irMBankEF, irMBankGH, irMBankNone };
+enum TZarnMultisensorInfraredBank : uint8_t {
+  irMBankAB,
+  irMBankCD,
+  irMBankEF,
+  irMBankGH,
+  irMBankNone
+};
 enum TZarnMultisensorPowerUpState : uint8_t { pfDisabled, pfEnabled, pfRestore };
-enum TZarnPotentiometerFunction : uint8_t { ptUnused, ptLightThreshold, ptBlockTimer, ptPIRSensitivity };
+enum TZarnPotentiometerFunction : uint8_t {
+  ptUnused,
+  ptLightThreshold,
+  ptBlockTimer,
+  ptPIRSensitivity
+};
 enum TZarnMultisensorIndicatorControl : uint8_t { icNoneA, icBlock1, icPECell, icNoneB };
 extern const TEnumTypeInfo TZarnMultisensorInfraredBankInfo;
 extern const TEnumTypeInfo TZarnMultisensorPowerUpStateInfo;
@@ -81,9 +92,12 @@ class TInputBlockBankSwitch : public TZarnNonPersistantObject {
 class TInputBlockBankSwitchCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputBlockBankSwitchCollection, TKeshObjectCollection)
  public:
-  explicit TInputBlockBankSwitchCollection(TCollectionManager* manager = nullptr, std::string name = "LightLevelBanks");
+  explicit TInputBlockBankSwitchCollection(TCollectionManager* manager = nullptr,
+                                           std::string name = "LightLevelBanks");
   TKeshObject* AddNew() override;
-  TInputBlockBankSwitch* BankSwitchAt(int index) { return dynamic_cast<TInputBlockBankSwitch*>(GetItem(index)); }
+  TInputBlockBankSwitch* BankSwitchAt(int index) {
+    return dynamic_cast<TInputBlockBankSwitch*>(GetItem(index));
+  }
   TInputBlockBankSwitch* FindByBlock(TInputBlock* block);
 
  protected:
@@ -141,9 +155,12 @@ class TInputKeyOccupancy : public TZarnNonPersistantObject {
 class TInputKeyOccupancyCollection : public TKeshObjectCollection {
   KEL_CLASS(TInputKeyOccupancyCollection, TKeshObjectCollection)
  public:
-  explicit TInputKeyOccupancyCollection(TCollectionManager* manager = nullptr, std::string name = "OccupancyKeys");
+  explicit TInputKeyOccupancyCollection(TCollectionManager* manager = nullptr,
+                                        std::string name = "OccupancyKeys");
   TKeshObject* AddNew() override;
-  TInputKeyOccupancy* OccupancyAt(int index) { return dynamic_cast<TInputKeyOccupancy*>(GetItem(index)); }
+  TInputKeyOccupancy* OccupancyAt(int index) {
+    return dynamic_cast<TInputKeyOccupancy*>(GetItem(index));
+  }
   TInputKeyOccupancy* FindByKey(TInputKey* key);
 
  protected:
@@ -241,7 +258,9 @@ class TZarnMultisensorUnit : public TZarnTevInputUnit {
   TZarnMultisensorIndicatorControl GetIndicatorControl() {
     return static_cast<TZarnMultisensorIndicatorControl>(IndicatorControl->GetValue());
   }
-  void SetIndicatorControl(TZarnMultisensorIndicatorControl value) { IndicatorControl->SetValue(value); }
+  void SetIndicatorControl(TZarnMultisensorIndicatorControl value) {
+    IndicatorControl->SetValue(value);
+  }
   int32_t GetLightLevelTargetLux() { return LightLevelTargetLux->GetValue(); }
   void SetLightLevelTargetLux(int32_t value) { LightLevelTargetLux->SetValue(value); }
   int32_t GetLightLevelMarginPerc() { return LightLevelMarginPerc->GetValue(); }
@@ -254,13 +273,19 @@ class TZarnMultisensorUnit : public TZarnTevInputUnit {
   TInputBlock* GetLightLevelMaintBlock();
   void SetLightLevelMaintBlock(TInputBlock* block) { LightLevelMaintBlock->SetObject(block); }
   TZarnGroup* GetLightLevelMaintEnableGroup();
-  void SetLightLevelMaintEnableGroup(TZarnGroup* group) { LightLevelMaintEnableGroup->SetObject(group); }
+  void SetLightLevelMaintEnableGroup(TZarnGroup* group) {
+    LightLevelMaintEnableGroup->SetObject(group);
+  }
   bool GetLightLevelMaintEnableGroupOff() { return LightLevelMaintEnableGroupOff->GetValue(); }
-  void SetLightLevelMaintEnableGroupOff(bool value) { LightLevelMaintEnableGroupOff->SetValue(value); }
+  void SetLightLevelMaintEnableGroupOff(bool value) {
+    LightLevelMaintEnableGroupOff->SetValue(value);
+  }
   bool GetLightLevelBroadcastActive() { return LightLevelBroadcastActive->GetValue(); }
   void SetLightLevelBroadcastActive(bool value) { LightLevelBroadcastActive->SetValue(value); }
   TInputBlock* GetLightLevelBroadcastBlock();
-  void SetLightLevelBroadcastBlock(TInputBlock* block) { LightLevelBroadcastBlock->SetObject(block); }
+  void SetLightLevelBroadcastBlock(TInputBlock* block) {
+    LightLevelBroadcastBlock->SetObject(block);
+  }
   TInputBlock* GetLightLevelBroadcastRaisedBlock();
   TZarnGroup* GetOccupancyEnableGroup();
   void SetOccupancyEnableGroup(TZarnGroup* group) { OccupancyEnableGroup->SetObject(group); }
@@ -271,22 +296,30 @@ class TZarnMultisensorUnit : public TZarnTevInputUnit {
   TZarnMultisensorPowerUpState GetPowerUpLightLevelState() {
     return static_cast<TZarnMultisensorPowerUpState>(PowerUpLightLevelState->GetValue());
   }
-  void SetPowerUpLightLevelState(TZarnMultisensorPowerUpState state) { PowerUpLightLevelState->SetValue(state); }
+  void SetPowerUpLightLevelState(TZarnMultisensorPowerUpState state) {
+    PowerUpLightLevelState->SetValue(state);
+  }
   TZarnMultisensorPowerUpState GetPowerUpOccupancyState() {
     return static_cast<TZarnMultisensorPowerUpState>(PowerUpOccupancyState->GetValue());
   }
-  void SetPowerUpOccupancyState(TZarnMultisensorPowerUpState state) { PowerUpOccupancyState->SetValue(state); }
+  void SetPowerUpOccupancyState(TZarnMultisensorPowerUpState state) {
+    PowerUpOccupancyState->SetValue(state);
+  }
   TZarnPotentiometerFunction GetPotentiometerAFunction() {
     return static_cast<TZarnPotentiometerFunction>(PotentiometerAFunction->GetValue());
   }
-  void SetPotentiometerAFunction(TZarnPotentiometerFunction value) { PotentiometerAFunction->SetValue(value); }
+  void SetPotentiometerAFunction(TZarnPotentiometerFunction value) {
+    PotentiometerAFunction->SetValue(value);
+  }
   TInputBlock* GetPotentiometerABlock();
   void SetPotentiometerABlock(TInputBlock* block) { PotentiometerABlock->SetObject(block); }
   int32_t GetPotentiometerAReading() { return PotentiometerAReading->GetValue(); }
   TZarnPotentiometerFunction GetPotentiometerBFunction() {
     return static_cast<TZarnPotentiometerFunction>(PotentiometerBFunction->GetValue());
   }
-  void SetPotentiometerBFunction(TZarnPotentiometerFunction value) { PotentiometerBFunction->SetValue(value); }
+  void SetPotentiometerBFunction(TZarnPotentiometerFunction value) {
+    PotentiometerBFunction->SetValue(value);
+  }
   TInputBlock* GetPotentiometerBBlock();
   void SetPotentiometerBBlock(TInputBlock* block) { PotentiometerBBlock->SetObject(block); }
   int32_t GetPotentiometerBReading() { return PotentiometerBReading->GetValue(); }
@@ -295,7 +328,9 @@ class TZarnMultisensorUnit : public TZarnTevInputUnit {
   TZarnGroup* GetCorridorLinkGroup();
   void SetCorridorLinkGroup(TZarnGroup* group) { CorridorLinkGroup->SetObject(group); }
   TInputBlock* GetCorridorLinkCorridorBlock();
-  void SetCorridorLinkCorridorBlock(TInputBlock* block) { CorridorLinkCorridorBlock->SetObject(block); }
+  void SetCorridorLinkCorridorBlock(TInputBlock* block) {
+    CorridorLinkCorridorBlock->SetObject(block);
+  }
   TInputBlock* GetCorridorLinkOfficeBlock();
   void SetCorridorLinkOfficeBlock(TInputBlock* block) { CorridorLinkOfficeBlock->SetObject(block); }
 

@@ -9,9 +9,10 @@
 #include "qaldo/QaldoUnitCodes.h"
 
 const TEnumTypeInfo TAudioRemoteKeyFunctionsInfo{
-    {"rkfVolumeUp", "rkfVolumeDown", "rkfPreviousSource", "rkfNextSource", "rkfAmpOnOffToggle", "rkfMuteToggle",
-     "rkfBalanceRight", "rkfBalanceLeft", "rkfBassUp", "rkfBassDown", "rkfTrebleUp", "rkfTrebleDown",
-     "rkfOptionButton1", "rkfrkfOptionButton2", "rkfTurnAmpOnIfOff", "rkfTurnAmpOff"}};
+    {"rkfVolumeUp", "rkfVolumeDown", "rkfPreviousSource", "rkfNextSource", "rkfAmpOnOffToggle",
+     "rkfMuteToggle", "rkfBalanceRight", "rkfBalanceLeft", "rkfBassUp", "rkfBassDown",
+     "rkfTrebleUp", "rkfTrebleDown", "rkfOptionButton1", "rkfrkfOptionButton2", "rkfTurnAmpOnIfOff",
+     "rkfTurnAmpOff"}};
 const TEnumTypeInfo TIRRemoteTypeInfo{{"rtMarnit", "rtAmpIRRemote", "rtOther"}};
 const TEnumTypeInfo TMasterSlaveInfo{{"msMaster", "msSlave"}};
 
@@ -19,8 +20,9 @@ namespace {
 
 // The applications through which an amplifier may be controlled.
 bool MayBeAlternate(int32_t number) {
-  return number == UnusedApplicationNumber || (number >= 1 && number <= 15) || (number >= 48 && number <= 95) ||
-         (number >= 112 && number <= 114) || number == HeatingApplicationNumber;
+  return number == UnusedApplicationNumber || (number >= 1 && number <= 15) ||
+         (number >= 48 && number <= 95) || (number >= 112 && number <= 114) ||
+         number == HeatingApplicationNumber;
 }
 
 }  // namespace
@@ -30,10 +32,12 @@ bool MayBeAlternate(int32_t number) {
 void TIRKeyCode::Initialise() {
   inherited::Initialise();
   SetName("IRKeyCode");
-  KeyFunction = New<TEnumeratedTypeAttribute>(Attributes(), "KeyFunction", &TAudioRemoteKeyFunctionsInfo);
+  KeyFunction =
+      New<TEnumeratedTypeAttribute>(Attributes(), "KeyFunction", &TAudioRemoteKeyFunctionsInfo);
   KeyCode = New<TIntegerAttribute>(Attributes(), "KeyCode");
   KeyCodeStr = New<TStringAttribute>(Attributes(), "KeyCodeStr");
-  for (TKeshAttribute* attribute : {static_cast<TKeshAttribute*>(KeyCode), static_cast<TKeshAttribute*>(KeyCodeStr)})
+  for (TKeshAttribute* attribute :
+       {static_cast<TKeshAttribute*>(KeyCode), static_cast<TKeshAttribute*>(KeyCodeStr)})
     attribute->OnChange = [this](TKeshAttribute*) {
       if (Codes && Codes->OnCodeChanged) Codes->OnCodeChanged();
     };
@@ -67,7 +71,9 @@ TIRKeyCode* TIRCodesCollection::AddCode() {
   return code;
 }
 
-TIRKeyCode* TIRCodesCollection::CodeAt(int index) { return dynamic_cast<TIRKeyCode*>(GetItem(index)); }
+TIRKeyCode* TIRCodesCollection::CodeAt(int index) {
+  return dynamic_cast<TIRKeyCode*>(GetItem(index));
+}
 
 bool TIRCodesCollection::Holds(TIRCodesCollection* other) {
   if (GetCount() != audio::KeyCount || other->GetCount() != audio::KeyCount) return false;
@@ -101,7 +107,8 @@ void TAudioAmplifierUnit::Initialise() {
   IRRemoteType = New<TEnumeratedTypeAttribute>(Attributes(), "IRRemoteType", &TIRRemoteTypeInfo);
   IRRemoteType->OnChange = [this](TKeshAttribute*) { RemoteTypeChanged(); };
   IRRemoteMarnitKeyCodes = New<TIRCodesCollection>(Collections(), "IRRemoteMarnitKeyCodes");
-  IRRemoteAmpIRRemoteKeyCodes = New<TIRCodesCollection>(Collections(), "IRRemoteAmpIRRemoteKeyCodes");
+  IRRemoteAmpIRRemoteKeyCodes =
+      New<TIRCodesCollection>(Collections(), "IRRemoteAmpIRRemoteKeyCodes");
   AlternateApplication = New<TObjectReferenceAttribute>(Attributes(), "AlternateApplication");
   const char* groups[AlternateGroupCount] = {
       "AlternateVolumeControlGroup", "AlternateBassControlGroup", "AlternateTrebleControlGroup",
@@ -179,7 +186,8 @@ void TAudioAmplifierUnit::RebuildAlternateApplications() {
       if (MayBeAlternate(number) && !Applications->GetApplication(number, false))
         Applications->AddReference(application);
     }
-  if (remembered >= 0) AlternateApplication->SetObject(Applications->GetApplication(remembered, false));
+  if (remembered >= 0)
+    AlternateApplication->SetObject(Applications->GetApplication(remembered, false));
   if (!GetAlternateApplication())
     AlternateApplication->SetObject(Applications->GetApplication(UnusedApplicationNumber, false));
 }
@@ -199,25 +207,29 @@ void TAudioAmplifierUnit::DetectRemoteType() {
 void TAudioAmplifierUnit::RemoteTypeChanged() {
   const TIRRemoteType type = GetIRRemoteType();
   if (type == rtOther) return;
-  const audio::TKeyTable& table = type == rtMarnit ? audio::MarnitKeyCodes : audio::AmplifierKeyCodes;
-  for (int i = 0; i < IRKeyCodes->GetCount() && i < audio::KeyCount; ++i) IRKeyCodes->CodeAt(i)->SetKeyCode(table[i]);
+  const audio::TKeyTable& table =
+      type == rtMarnit ? audio::MarnitKeyCodes : audio::AmplifierKeyCodes;
+  for (int i = 0; i < IRKeyCodes->GetCount() && i < audio::KeyCount; ++i)
+    IRKeyCodes->CodeAt(i)->SetKeyCode(table[i]);
   IRManufacturerCode->SetValue(0);
 }
 
 // --- registrations
 
 void InitialiseAudioAmplifierUnits() {
-  SetEnumDisplayTexts(&TAudioRemoteKeyFunctionsInfo,
-                      {"Volume Up", "Volume Down", "Previous Source", "Next Source", "Power Toggle", "Mute Toggle",
-                       "Balance Right", "Balance Left", "Bass Up", "Bass Down", "Treble Up", "Treble Down",
-                       "Dynamic Button #1", "Dynamic Button #2", "Power On", "Power Off"});
+  SetEnumDisplayTexts(
+      &TAudioRemoteKeyFunctionsInfo,
+      {"Volume Up", "Volume Down", "Previous Source", "Next Source", "Power Toggle", "Mute Toggle",
+       "Balance Right", "Balance Left", "Bass Up", "Bass Down", "Treble Up", "Treble Down",
+       "Dynamic Button #1", "Dynamic Button #2", "Power On", "Power Off"});
   SetEnumDisplayTexts(&TIRRemoteTypeInfo, {"MarnitTX", "Amplifier IR Remote", "<Other>"});
   SetEnumDisplayTexts(&TMasterSlaveInfo, {"Master", "Slave"});
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
-  factory->RegisterUnitType<TAudioAmplifierUnitModel1>(UnitCodes::AudioAmplifier, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TAudioAmplifierUnitModel2>(UnitCodes::AudioAmplifierPlus, LowestFirmware,
-                                                        HighestFirmware);
+  factory->RegisterUnitType<TAudioAmplifierUnitModel1>(UnitCodes::AudioAmplifier, LowestFirmware,
+                                                       HighestFirmware);
+  factory->RegisterUnitType<TAudioAmplifierUnitModel2>(UnitCodes::AudioAmplifierPlus,
+                                                       LowestFirmware, HighestFirmware);
 }
 
 void FinaliseAudioAmplifierUnits() {

@@ -17,9 +17,22 @@
 #include "keshxml/Kel_TStringAttribute.h"
 
 enum TAudioRemoteKeyFunctions : uint8_t {
-  rkfVolumeUp, rkfVolumeDown, rkfPreviousSource, rkfNextSource, rkfAmpOnOffToggle, rkfMuteToggle,
-  rkfBalanceRight, rkfBalanceLeft, rkfBassUp, rkfBassDown, rkfTrebleUp, rkfTrebleDown, rkfOptionButton1,
-  rkfrkfOptionButton2, rkfTurnAmpOnIfOff, rkfTurnAmpOff
+  rkfVolumeUp,
+  rkfVolumeDown,
+  rkfPreviousSource,
+  rkfNextSource,
+  rkfAmpOnOffToggle,
+  rkfMuteToggle,
+  rkfBalanceRight,
+  rkfBalanceLeft,
+  rkfBassUp,
+  rkfBassDown,
+  rkfTrebleUp,
+  rkfTrebleDown,
+  rkfOptionButton1,
+  rkfrkfOptionButton2,
+  rkfTurnAmpOnIfOff,
+  rkfTurnAmpOff
 };
 enum TIRRemoteType : uint8_t { rtMarnit, rtAmpIRRemote, rtOther };
 enum TMasterSlave : uint8_t { msMaster, msSlave };
@@ -32,8 +45,10 @@ inline constexpr int KeyCount = 16;
 inline constexpr int32_t NoKey = 255;  // the remote has no such key
 using TKeyTable = std::array<int32_t, KeyCount>;
 // The built-in remotes' codes, by key function.
-inline constexpr TKeyTable MarnitKeyCodes = {161, 97, 129, 1, 225, 33, 255, 255, 255, 255, 255, 255, 65, 193, 255, 255};
-inline constexpr TKeyTable AmplifierKeyCodes = {9, 137, 73, 201, 249, 57, 25, 153, 41, 233, 169, 105, 89, 217, 185, 121};
+inline constexpr TKeyTable MarnitKeyCodes = {161, 97,  129, 1,   225, 33,  255, 255,
+                                             255, 255, 255, 255, 65,  193, 255, 255};
+inline constexpr TKeyTable AmplifierKeyCodes = {9,  137, 73,  201, 249, 57,  25,  153,
+                                                41, 233, 169, 105, 89,  217, 185, 121};
 inline constexpr int32_t HighestZone = 23;
 }  // namespace audio
 
@@ -62,7 +77,8 @@ class TIRKeyCode : public TZarnNonPersistantObject {
 class TIRCodesCollection : public TKeshObjectCollection {
   KEL_CLASS(TIRCodesCollection, TKeshObjectCollection)
  public:
-  explicit TIRCodesCollection(TCollectionManager* manager = nullptr, std::string name = "IRCodesCollection");
+  explicit TIRCodesCollection(TCollectionManager* manager = nullptr,
+                              std::string name = "IRCodesCollection");
   // Runs on every change of a code's number or text.
   std::function<void()> OnCodeChanged;
 

@@ -32,7 +32,8 @@ void Explore(TZarnNetwork* network, TProject* project, std::set<TZarnNetwork*>& 
 
 // --- TZarnNetworksReferenceCollection
 
-TZarnNetworksReferenceCollection::TZarnNetworksReferenceCollection(TCollectionManager* manager, std::string name)
+TZarnNetworksReferenceCollection::TZarnNetworksReferenceCollection(TCollectionManager* manager,
+                                                                   std::string name)
     : TKeshObjectReferenceCollection(manager, std::move(name)) {}
 
 void TZarnNetworksReferenceCollection::Construct() {
@@ -46,7 +47,8 @@ TZarnNetwork* TZarnNetworksReferenceCollection::NetworkAt(int index) {
 
 TZarnNetwork* TZarnNetworksReferenceCollection::FindByNumber(int32_t number) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TZarnNetwork* network = NetworkAt(i); network && network->GetNetworkNumber() == number) return network;
+    if (TZarnNetwork* network = NetworkAt(i); network && network->GetNetworkNumber() == number)
+      return network;
   return nullptr;
 }
 
@@ -120,9 +122,13 @@ void TBridge::Initialise() {
   Applications2 = New<TZarnApplicationManager>(Collections(), "Applications2");
   RemoteNetworks = New<TZarnNetworksReferenceCollection>(Collections(), "RemoteNetworks");
   Application1 = New<TObjectReferenceAttribute>(Attributes(), "Application1");
-  Application1->OnChange = [this](TKeshAttribute*) { SetApplication(ReferencedApplication(Application1)); };
+  Application1->OnChange = [this](TKeshAttribute*) {
+    SetApplication(ReferencedApplication(Application1));
+  };
   Application2 = New<TObjectReferenceAttribute>(Attributes(), "Application2");
-  Application2->OnChange = [this](TKeshAttribute*) { SetApplication2(ReferencedApplication(Application2)); };
+  Application2->OnChange = [this](TKeshAttribute*) {
+    SetApplication2(ReferencedApplication(Application2));
+  };
   AdjacentNetwork = New<TBooleanAttribute>(Attributes(), "AdjacentNetwork");
   RemoteNetwork = New<TBooleanAttribute>(Attributes(), "RemoteNetwork");
   for (int i = 0; i < BridgeAddressCount; ++i)
@@ -130,9 +136,13 @@ void TBridge::Initialise() {
   DestinationNetwork = New<TObjectReferenceAttribute>(Attributes(), "DestinationNetwork");
 }
 
-std::string TBridge::GetApplicationName() { return DirectionApplicationName(GetApplication(), AllApplicationsText); }
+std::string TBridge::GetApplicationName() {
+  return DirectionApplicationName(GetApplication(), AllApplicationsText);
+}
 
-std::string TBridge::GetApplication2Name() { return DirectionApplicationName(GetApplication2(), NoApplicationText); }
+std::string TBridge::GetApplication2Name() {
+  return DirectionApplicationName(GetApplication2(), NoApplicationText);
+}
 
 TZarnNetwork* TBridge::GetDestinationNetwork() {
   return dynamic_cast<TZarnNetwork*>(DestinationNetwork->GetObject());
@@ -146,10 +156,12 @@ const char* TBridge::Text255Of(TZarnApplicationManager* list) {
   return list == Applications2 ? NoApplicationText : AllApplicationsText;
 }
 
-TZarnApplication* TBridge::AddCopy(TZarnApplicationManager* list, int32_t number, const std::string& tagName) {
+TZarnApplication* TBridge::AddCopy(TZarnApplicationManager* list, int32_t number,
+                                   const std::string& tagName) {
   TZarnApplication* copy = list->CreateApplication();
   copy->SetAddress(number);
-  copy->TagName->SetAsString(number == UnusedApplicationNumber ? std::string(Text255Of(list)) : tagName);
+  copy->TagName->SetAsString(number == UnusedApplicationNumber ? std::string(Text255Of(list))
+                                                               : tagName);
   return copy;
 }
 

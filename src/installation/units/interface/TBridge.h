@@ -60,8 +60,8 @@ TZarnApplication* ReferencedApplication(TObjectReferenceAttribute* attribute);
 // The destination reference takes the network; none also sets every address of the chain to
 // the value that stands for none.
 template <class Addresses>
-void SetChainDestination(TObjectReferenceAttribute* destination, Addresses& addresses, TKeshObject* network,
-                         int32_t none) {
+void SetChainDestination(TObjectReferenceAttribute* destination, Addresses& addresses,
+                         TKeshObject* network, int32_t none) {
   destination->SetObject(network);
   if (!network)
     for (TIntegerAttribute* address : addresses) address->SetValue(none);
@@ -118,7 +118,8 @@ class TBridge : public TZarnUnit {
 
  private:
   const char* Text255Of(TZarnApplicationManager* list);
-  TZarnApplication* AddCopy(TZarnApplicationManager* list, int32_t number, const std::string& tagName);
+  TZarnApplication* AddCopy(TZarnApplicationManager* list, int32_t number,
+                            const std::string& tagName);
   void RefillList(TZarnApplicationManager* list, TObjectReferenceAttribute* choice);
 };
 

@@ -16,7 +16,9 @@ bool TComputerInterfaceUnit::UpdateBurdenOption() {
   return allowed;
 }
 
-std::string TComputerInterfaceUnit4Dali::GetApplicationName() { return TZarnUnit::GetApplicationName(); }
+std::string TComputerInterfaceUnit4Dali::GetApplicationName() {
+  return TZarnUnit::GetApplicationName();
+}
 
 bool TComputerInterfaceUnit4Dali::IsSameModelAs(TZarnUnit* unit) {
   if (!unit) return false;
@@ -37,15 +39,18 @@ void InitialiseComputerInterfaceUnits() {
     factory->RegisterUnitType<TComputerInterfaceUnit3>(code, "3", "9");
   for (const char* code : UnitCodes::FourthGenerationPcCodes)
     factory->RegisterUnitType<TComputerInterfaceUnit4>(code, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TComputerInterfaceUnit4NoStatus>(UnitCodes::PcTouchPanel, LowestFirmware,
-                                                             HighestFirmware);
+  factory->RegisterUnitType<TComputerInterfaceUnit4NoStatus>(UnitCodes::PcTouchPanel,
+                                                             LowestFirmware, HighestFirmware);
   for (const char* code : UnitCodes::FurtherFourthGenerationPcCodes)
     factory->RegisterUnitType<TComputerInterfaceUnit4>(code, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TComputerInterfaceUnit4NoBurden>(UnitCodes::PcCompact, LowestFirmware, "4.4.00");
-  factory->RegisterUnitType<TComputerInterfaceUnit4>(UnitCodes::PcCompact, "4.4.01", HighestFirmware);
-  factory->RegisterUnitType<TComputerInterfaceUnitFixedClock>(UnitCodes::PcClockMaster, LowestFirmware,
-                                                              HighestFirmware);
-  factory->RegisterUnitType<TComputerInterfaceUnit4Dali>(UnitCodes::PcDali, LowestFirmware, HighestFirmware);
+  factory->RegisterUnitType<TComputerInterfaceUnit4NoBurden>(UnitCodes::PcCompact, LowestFirmware,
+                                                             "4.4.00");
+  factory->RegisterUnitType<TComputerInterfaceUnit4>(UnitCodes::PcCompact, "4.4.01",
+                                                     HighestFirmware);
+  factory->RegisterUnitType<TComputerInterfaceUnitFixedClock>(UnitCodes::PcClockMaster,
+                                                              LowestFirmware, HighestFirmware);
+  factory->RegisterUnitType<TComputerInterfaceUnit4Dali>(UnitCodes::PcDali, LowestFirmware,
+                                                         HighestFirmware);
 }
 
 void FinaliseComputerInterfaceUnits() {

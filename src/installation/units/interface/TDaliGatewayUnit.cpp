@@ -13,7 +13,9 @@ namespace dali {
 namespace {
 
 // Channel A's part of a code of either channel.
-int32_t ChannelACode(int32_t code) { return code >= ChannelBOffset && code < NoTarget ? code - ChannelBOffset : code; }
+int32_t ChannelACode(int32_t code) {
+  return code >= ChannelBOffset && code < NoTarget ? code - ChannelBOffset : code;
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ bool IsSceneCode(int32_t code) {
 TDaliActionManager::TDaliActionManager(TCollectionManager* manager, std::string name)
     : TKelCollection(manager, std::move(name)) {}
 
-TDaliAction* TDaliActionManager::ActionAt(int index) { return dynamic_cast<TDaliAction*>(GetItem(index)); }
+TDaliAction* TDaliActionManager::ActionAt(int index) {
+  return dynamic_cast<TDaliAction*>(GetItem(index));
+}
 
 void TDaliGatewayUnit::Initialise() {
   inherited::Initialise();
@@ -51,7 +55,8 @@ void TDaliGatewayUnit::Initialise() {
     TDaliChannel& c = Channels[channel];
     c.RampMatching = New<TBooleanAttribute>(Attributes(), p + "RampMatching");
     c.ErrorReportingStatus = New<TBooleanAttribute>(Attributes(), p + "ErrorReportingStatus");
-    c.EnableErrorRefreshTime = New<TBooleanAttribute>(Attributes(), "Enable" + p + "ErrorRefreshTime");
+    c.EnableErrorRefreshTime =
+        New<TBooleanAttribute>(Attributes(), "Enable" + p + "ErrorRefreshTime");
     c.ErrorRefreshTime = New<TIntegerAttribute>(Attributes(), p + "ErrorRefreshTime");
     c.EnableErrorGroup = New<TObjectReferenceAttribute>(Attributes(), p + "EnableErrorGroup");
     c.EnableErrorLevel = New<TObjectReferenceAttribute>(Attributes(), p + "EnableErrorLevel");
@@ -63,14 +68,18 @@ void TDaliGatewayUnit::Initialise() {
   for (TChannel channel : {ChannelA, ChannelB}) {
     const std::string p = channel == ChannelA ? "DaliA" : "DaliB";
     TDaliChannel& c = Channels[channel];
-    c.EnableErrorGroupLevels = New<TZarnReferenceLevelManager>(Collections(), p + "EnableErrorGroupLevels");
-    c.DisableErrorGroupLevels = New<TZarnReferenceLevelManager>(Collections(), p + "DisableErrorGroupLevels");
-    c.TriggerErrorGroupLevels = New<TZarnReferenceLevelManager>(Collections(), p + "TriggerErrorGroupLevels");
+    c.EnableErrorGroupLevels =
+        New<TZarnReferenceLevelManager>(Collections(), p + "EnableErrorGroupLevels");
+    c.DisableErrorGroupLevels =
+        New<TZarnReferenceLevelManager>(Collections(), p + "DisableErrorGroupLevels");
+    c.TriggerErrorGroupLevels =
+        New<TZarnReferenceLevelManager>(Collections(), p + "TriggerErrorGroupLevels");
   }
   for (TChannel channel : {ChannelA, ChannelB}) {
     TEnumeratedTypeAttribute*& mapping = Channels[channel].ToZarnMapping;
-    mapping = New<TEnumeratedTypeAttribute>(Attributes(), channel == ChannelA ? "DaliAToZarnMapping" : "DaliBToZarnMapping",
-                                            &TDaliToZarnMappingInfo);
+    mapping = New<TEnumeratedTypeAttribute>(
+        Attributes(), channel == ChannelA ? "DaliAToZarnMapping" : "DaliBToZarnMapping",
+        &TDaliToZarnMappingInfo);
     mapping->OnChange = [this, channel](TKeshAttribute*) { MappingChanged(channel); };
   }
   for (int i = 0; i < dali::MapSize; ++i)
@@ -78,7 +87,8 @@ void TDaliGatewayUnit::Initialise() {
   for (int i = 0; i < dali::MapSize; ++i)
     DaliToZarn[i] = New<TIntegerAttribute>(Attributes(), "DaliToZarn" + std::to_string(i));
   for (size_t i = 0; i < DaliUnitPresent.size(); ++i)
-    DaliUnitPresent[i] = New<TIntegerAttribute>(Attributes(), "DaliUnitPresent" + std::to_string(i));
+    DaliUnitPresent[i] =
+        New<TIntegerAttribute>(Attributes(), "DaliUnitPresent" + std::to_string(i));
   DaliActions = New<TDaliActionManager>(Collections(), "DaliActions");
   PlaceholderLevel = New<TLevel>(TCustomKeshObject::GetWorkSpace());
   PlaceholderLevel->SetValue(0);
@@ -95,11 +105,11 @@ void TDaliGatewayUnit::Finalise() {
 void TDaliGatewayUnitWithRestore::Initialise() {
   inherited::Initialise();
   for (TChannel channel : {ChannelA, ChannelB})
-    Channels[channel].StatusCorrection =
-        New<TBooleanAttribute>(Attributes(), channel == ChannelA ? "DaliAStatusCorrection" : "DaliBStatusCorrection");
+    Channels[channel].StatusCorrection = New<TBooleanAttribute>(
+        Attributes(), channel == ChannelA ? "DaliAStatusCorrection" : "DaliBStatusCorrection");
   for (TChannel channel : {ChannelA, ChannelB})
-    Channels[channel].RestoreLevel =
-        New<TIntegerAttribute>(Attributes(), channel == ChannelA ? "DaliARestoreLevel" : "DaliBRestoreLevel");
+    Channels[channel].RestoreLevel = New<TIntegerAttribute>(
+        Attributes(), channel == ChannelA ? "DaliARestoreLevel" : "DaliBRestoreLevel");
 }
 
 std::string TDaliGatewayUnit::GetApplication2Name() {
@@ -112,7 +122,8 @@ bool TDaliGatewayUnit::IsSameModelAs(TZarnUnit* unit) {
 }
 
 void TDaliGatewayUnit::Application2Changed() {
-  if (GetState() == fosAlive && GetApplication2() && OnApplication2Changed) OnApplication2Changed(this);
+  if (GetState() == fosAlive && GetApplication2() && OnApplication2Changed)
+    OnApplication2Changed(this);
 }
 
 TDaliToZarnMapping TDaliGatewayUnit::GetToZarnMapping(TChannel channel) {
@@ -123,7 +134,8 @@ void TDaliGatewayUnit::SetToZarnMapping(TChannel channel, TDaliToZarnMapping map
   Channels.at(channel).ToZarnMapping->SetValue(mapping);
 }
 
-void TDaliGatewayUnit::SetMapEntry(std::array<TIntegerAttribute*, dali::MapSize>& map, int index, int32_t value) {
+void TDaliGatewayUnit::SetMapEntry(std::array<TIntegerAttribute*, dali::MapSize>& map, int index,
+                                   int32_t value) {
   map.at(index)->SetValue(value);
   if (SettingMap) return;
   SettingMap = true;
@@ -162,8 +174,10 @@ void InitialiseDaliGatewayUnits() {
   SetEnumDisplayTexts(&TDaliToZarnMappingInfo, {"Disabled", "1:1 Mapping"});
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
-  factory->RegisterUnitType<TDaliGatewayUnit>(UnitCodes::DaliGateway, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TDaliGatewayUnitWithRestore>(UnitCodes::DaliGatewayPlus, LowestFirmware, HighestFirmware);
+  factory->RegisterUnitType<TDaliGatewayUnit>(UnitCodes::DaliGateway, LowestFirmware,
+                                              HighestFirmware);
+  factory->RegisterUnitType<TDaliGatewayUnitWithRestore>(UnitCodes::DaliGatewayPlus, LowestFirmware,
+                                                         HighestFirmware);
 }
 
 void FinaliseDaliGatewayUnits() {

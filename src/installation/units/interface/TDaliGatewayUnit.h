@@ -27,7 +27,8 @@ class TDaliAction : public TQaldoObject {
 class TDaliActionManager : public TKelCollection {
   KEL_CLASS(TDaliActionManager, TKelCollection)
  public:
-  explicit TDaliActionManager(TCollectionManager* manager = nullptr, std::string name = "DaliActions");
+  explicit TDaliActionManager(TCollectionManager* manager = nullptr,
+                              std::string name = "DaliActions");
   TDaliAction* AddAction() { return AddNewInOwnerWorkSpace<TDaliAction>(this); }
   TKeshObject* AddNew() override { return AddAction(); }
   TDaliAction* ActionAt(int index);

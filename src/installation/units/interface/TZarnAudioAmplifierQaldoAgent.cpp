@@ -16,7 +16,9 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 // A "never programmed" unit reads the volume at 248 or above with the other three at 255.
 constexpr int32_t UnprogrammedVolume = 248;
@@ -28,14 +30,20 @@ constexpr int32_t LedOnValue = 255;
 constexpr int32_t LedOffValue = 254;
 constexpr int32_t MutedValue = 255;
 
-int32_t NumberOr255(TQaldoObject* object) { return object ? object->GetAddress() : UnusedGroupNumber; }
+int32_t NumberOr255(TQaldoObject* object) {
+  return object ? object->GetAddress() : UnusedGroupNumber;
+}
 
 }  // namespace
 
 void TZarnAudioAmplifierQaldoAgent::Initialise() {
   inherited::Initialise();
-  auto integer = [&](const char* name) { return New<TIntegerQaldoAttribute>(Attributes(), name, "", true); };
-  auto boolean = [&](const char* name) { return New<TBooleanQaldoAttribute>(Attributes(), name, "", true); };
+  auto integer = [&](const char* name) {
+    return New<TIntegerQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto boolean = [&](const char* name) {
+    return New<TBooleanQaldoAttribute>(Attributes(), name, "", true);
+  };
   ZoneNumber = integer("ZoneNumber");
   AudioSyncEnable = boolean("AudioSyncEnable");
   LabelSyncEnable = boolean("LabelSyncEnable");
@@ -57,7 +65,8 @@ void TZarnAudioAmplifierQaldoAgent::Initialise() {
       "AlternateVolumeControlGroup", "AlternateBassControlGroup", "AlternateTrebleControlGroup",
       "AlternateNextSourceGroup",    "AlternatePrevSourceGroup",  "AlternateButtonAGroup",
       "AlternateButtonBGroup",       "AlternateLanguageGroup",    "AlternateAbsoluteSourceGroup"};
-  for (int i = 0; i < TAudioAmplifierUnit::AlternateGroupCount; ++i) AlternateGroups[i] = integer(groups[i]);
+  for (int i = 0; i < TAudioAmplifierUnit::AlternateGroupCount; ++i)
+    AlternateGroups[i] = integer(groups[i]);
 }
 
 TAudioAmplifierUnit* TZarnAudioAmplifierQaldoAgent::GetAudioUnit() {
@@ -79,7 +88,8 @@ void TZarnAudioAmplifierQaldoAgent::CopyGatewayAttributesToEntity() {
   if (Volume->GetValue() >= UnprogrammedVolume && Balance->GetValue() == UnprogrammedLevel &&
       Bass->GetValue() == UnprogrammedLevel && Treble->GetValue() == UnprogrammedLevel) {
     unit->Volume->SetValue(0);
-    for (TIntegerAttribute* level : {unit->Balance, unit->Bass, unit->Treble}) level->SetValue(MiddleLevel);
+    for (TIntegerAttribute* level : {unit->Balance, unit->Bass, unit->Treble})
+      level->SetValue(MiddleLevel);
   } else {
     unit->Volume->SetValue(Volume->GetValue());
     unit->Balance->SetValue(Balance->GetValue());
@@ -96,7 +106,8 @@ void TZarnAudioAmplifierQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnApplication* alternate = FindApplicationByAddress(unit, AlternateApplication->GetValue());
   unit->AlternateApplication->SetObject(alternate);
   for (int i = 0; i < TAudioAmplifierUnit::AlternateGroupCount; ++i)
-    unit->AlternateGroups[i]->SetObject(alternate->Groups->GetGroup(AlternateGroups[i]->GetValue(), true));
+    unit->AlternateGroups[i]->SetObject(
+        alternate->Groups->GetGroup(AlternateGroups[i]->GetValue(), true));
   ReadActiveZone();
   ReadAmplifierFirmwareVersion();
 }
@@ -142,9 +153,11 @@ void TZarnAudioAmplifierQaldoAgent::CopyEntityToGatewayAttributes() {
     AlternateGroups[i]->SetValue(NumberOr255(unit->GetAlternateGroup(i)));
 }
 
-bool TZarnAudioAmplifierQaldoAgent::GetLive(const std::string& name, std::string& value, bool& notFound) {
+bool TZarnAudioAmplifierQaldoAgent::GetLive(const std::string& name, std::string& value,
+                                            bool& notFound) {
   TAudioAmplifierUnit* unit = GetAudioUnit();
-  const std::string target = unit->HasPlaceholderOid() ? unit->GetProjectRelativeAddress() : unit->GetObjectPath();
+  const std::string target =
+      unit->HasPlaceholderOid() ? unit->GetProjectRelativeAddress() : unit->GetObjectPath();
   try {
     return ReadLiveValue(target, name, value, LiveReadTimeOut, &notFound);
   } catch (const EQaldoCommandTimeOut&) {
@@ -197,7 +210,8 @@ void TZarnAudioAmplifierQaldoAgent::LoadWith(const TRequestList& requests) {
   if (Has("VeskFirmwareVersion", requests)) ReadAmplifierFirmwareVersion();
   if (Has("MasterSlave", requests))
     InSession([&] {
-      unit->SetMasterSlave(StrToInt(Trim(ReadParameter(false, "MasterSlave"))) == MasterValue ? msMaster : msSlave);
+      unit->SetMasterSlave(
+          StrToInt(Trim(ReadParameter(false, "MasterSlave"))) == MasterValue ? msMaster : msSlave);
     });
   if (Has("LoadPnPAndZone", requests))
     InSession([&] {
@@ -229,8 +243,8 @@ void TZarnAudioAmplifierQaldoAgent::SaveWith(const TRequestList& requests) {
 
 void TZarnAudioAmplifierQaldoAgent::SendRamp(int32_t group, int32_t level) {
   auto command = MakeCommand<TqdcRamp>(GetCommunicator());
-  command->Group = std::to_string(GetNetwork()->GetNetworkNumber()) + "/" + std::to_string(ZoneApplicationNumber) +
-                   "/" + std::to_string(group);
+  command->Group = std::to_string(GetNetwork()->GetNetworkNumber()) + "/" +
+                   std::to_string(ZoneApplicationNumber) + "/" + std::to_string(group);
   command->Level = level;
   command->RampSeconds = 0;
   command->Force = true;
@@ -249,7 +263,8 @@ void TZarnAudioAmplifierQaldoAgent::SendZoneRamps() {
 void InitialiseAudioAmplifierAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  for (TClass unitClass : {TAudioAmplifierUnitModel1::StaticClass(), TAudioAmplifierUnitModel2::StaticClass()})
+  for (TClass unitClass :
+       {TAudioAmplifierUnitModel1::StaticClass(), TAudioAmplifierUnitModel2::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnAudioAmplifierQaldoAgent::StaticClass());
 }
 

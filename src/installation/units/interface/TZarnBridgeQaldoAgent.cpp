@@ -8,7 +8,8 @@
 
 void TZarnBridgeQaldoAgent::Initialise() {
   inherited::Initialise();
-  ApplicationConnectEnabled = New<TBooleanQaldoAttribute>(Attributes(), "ApplicationConnectEnabled", "", true);
+  ApplicationConnectEnabled =
+      New<TBooleanQaldoAttribute>(Attributes(), "ApplicationConnectEnabled", "", true);
   BridgeCount = New<TIntegerQaldoAttribute>(Attributes(), "BridgeCount", "", true);
   BridgeAddress = New<TQaldoAttribute>(Attributes(), "BridgeAddress", "", true);
   Burden = New<TBooleanQaldoAttribute>(Attributes(), "Burden", "", true);
@@ -44,8 +45,8 @@ void TZarnBridgeQaldoAgent::CopyGatewayAttributesToEntity() {
 void TZarnBridgeQaldoAgent::CopyEntityToGatewayAttributes() {
   TBridge* bridge = GetBridge();
   inherited::CopyEntityToGatewayAttributes();
-  Application->SetAsString(DirectionApplicationParameter(ReferencedApplication(bridge->Application1),
-                                                         ReferencedApplication(bridge->Application2)));
+  Application->SetAsString(DirectionApplicationParameter(
+      ReferencedApplication(bridge->Application1), ReferencedApplication(bridge->Application2)));
   ApplicationConnectEnabled->SetValue(bridge->GetAdjacentNetwork());
   std::string chain;
   int32_t count = 0;
@@ -76,8 +77,8 @@ void TZarnBridgeQaldoAgent::NormaliseApplicationParameter() {
 void InitialiseBridgeAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  for (TClass unitClass :
-       {TNetworkBridgeV1::StaticClass(), TNetworkBridgeV2::StaticClass(), TWGWiresSide::StaticClass()})
+  for (TClass unitClass : {TNetworkBridgeV1::StaticClass(), TNetworkBridgeV2::StaticClass(),
+                           TWGWiresSide::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnBridgeQaldoAgent::StaticClass());
 }
 

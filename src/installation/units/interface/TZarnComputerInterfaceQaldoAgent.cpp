@@ -40,11 +40,13 @@ void TZarnComputerInterfaceQaldoAgent::CopyGatewayAttributesToEntity() {
 void InitialiseComputerInterfaceAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TComputerInterfaceUnit2::StaticClass(), TZarnComputerInterface2QaldoAgent::StaticClass());
+  factory->RegisterAgent(TComputerInterfaceUnit2::StaticClass(),
+                         TZarnComputerInterface2QaldoAgent::StaticClass());
   for (TClass unitClass :
        {TComputerInterfaceUnit3::StaticClass(), TComputerInterfaceUnit4::StaticClass(),
         TComputerInterfaceUnit4Dali::StaticClass(), TComputerInterfaceUnitFixedClock::StaticClass(),
-        TComputerInterfaceUnit4NoStatus::StaticClass(), TComputerInterfaceUnit4NoBurden::StaticClass()})
+        TComputerInterfaceUnit4NoStatus::StaticClass(),
+        TComputerInterfaceUnit4NoBurden::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnComputerInterfaceQaldoAgent::StaticClass());
 }
 

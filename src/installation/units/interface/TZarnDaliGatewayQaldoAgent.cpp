@@ -20,7 +20,8 @@ void ReadMap(const std::string& text, const std::function<void(int, int32_t)>& s
   const std::vector<std::string> items = SplitWords(text);
   for (int i = 0; i < dali::MapSize; ++i) {
     int value = dali::NoTarget;
-    if (i >= static_cast<int>(items.size()) || !TryStrToInt(items[i], value)) value = dali::NoTarget;
+    if (i >= static_cast<int>(items.size()) || !TryStrToInt(items[i], value))
+      value = dali::NoTarget;
     store(i, value);
   }
 }
@@ -44,10 +45,13 @@ int32_t ReferencedNumber(TObjectReferenceAttribute* reference, TLevel* placehold
 void TZarnDaliGatewayQaldoAgent::Initialise() {
   inherited::Initialise();
   MonitorRate = New<TIntegerQaldoAttribute>(Attributes(), "DaliMonitorRate", "", true);
-  for (TDaliGatewayUnit::TChannel channel : {TDaliGatewayUnit::ChannelA, TDaliGatewayUnit::ChannelB}) {
+  for (TDaliGatewayUnit::TChannel channel :
+       {TDaliGatewayUnit::ChannelA, TDaliGatewayUnit::ChannelB}) {
     const std::string p = channel == TDaliGatewayUnit::ChannelA ? "DaliA" : "DaliB";
     TDaliChannelParameters& c = ChannelParameters[channel];
-    auto make = [&](const char* name) { return New<TIntegerQaldoAttribute>(Attributes(), p + name, "", true); };
+    auto make = [&](const char* name) {
+      return New<TIntegerQaldoAttribute>(Attributes(), p + name, "", true);
+    };
     c.RampMatching = make("RampMatching");
     c.RestoreLevel = make("RestoreLevel");
     c.ErrorReportingStatus = make("ErrorReportingStatus");
@@ -61,7 +65,8 @@ void TZarnDaliGatewayQaldoAgent::Initialise() {
   }
   ZarnToDaliMap = New<TQaldoAttribute>(Attributes(), "ZarnToDali", "", true);
   DaliToZarnMap = New<TQaldoAttribute>(Attributes(), "DaliToZarn", "", true);
-  for (TClass failure : {EQaldoUnitFailedToRead::StaticClass(), EQaldoCommandTimeOut::StaticClass()}) {
+  for (TClass failure :
+       {EQaldoUnitFailedToRead::StaticClass(), EQaldoCommandTimeOut::StaticClass()}) {
     RemoveHint(failure, UnitPoweredHint);
     AddHint(failure, DaliUnplugHint);
   }
@@ -73,8 +78,8 @@ TDaliGatewayUnit* TZarnDaliGatewayQaldoAgent::GetDaliGatewayUnit() {
   return unit;
 }
 
-void TZarnDaliGatewayQaldoAgent::ReadChannel(TDaliGatewayUnit::TChannel channel, TZarnApplication* enable,
-                                            TZarnApplication* trigger) {
+void TZarnDaliGatewayQaldoAgent::ReadChannel(TDaliGatewayUnit::TChannel channel,
+                                             TZarnApplication* enable, TZarnApplication* trigger) {
   TDaliGatewayUnit* unit = GetDaliGatewayUnit();
   TDaliChannel& c = unit->Channel(channel);
   const TDaliChannelParameters& p = ChannelParameters[channel];
@@ -95,14 +100,18 @@ void TZarnDaliGatewayQaldoAgent::ReadChannel(TDaliGatewayUnit::TChannel channel,
     TZarnApplication* Application;
     bool ActionSelector;
   };
-  for (const TPair& pair : {TPair{c.EnableErrorGroup, c.EnableErrorLevel, p.EnableErrorGroup, p.EnableErrorLevel, enable, false},
-                            TPair{c.DisableErrorGroup, c.DisableErrorLevel, p.DisableErrorGroup, p.DisableErrorLevel, enable, false},
-                            TPair{c.TriggerErrorGroup, c.TriggerErrorAcSel, p.TriggerErrorGroup, p.TriggerErrorAcSel, trigger, true}}) {
+  for (const TPair& pair : {TPair{c.EnableErrorGroup, c.EnableErrorLevel, p.EnableErrorGroup,
+                                  p.EnableErrorLevel, enable, false},
+                            TPair{c.DisableErrorGroup, c.DisableErrorLevel, p.DisableErrorGroup,
+                                  p.DisableErrorLevel, enable, false},
+                            TPair{c.TriggerErrorGroup, c.TriggerErrorAcSel, p.TriggerErrorGroup,
+                                  p.TriggerErrorAcSel, trigger, true}}) {
     auto* group = pair.Application->Groups->GetGroup(pair.GroupNumber->GetValue(), true);
     pair.Group->SetObject(group);
     const int32_t level = pair.LevelValue->GetValue();
-    pair.Level->SetObject(group && level != dali::NoTarget ? group->Levels->GetLevel(level, true, pair.ActionSelector)
-                                                           : unit->GetPlaceholderLevel());
+    pair.Level->SetObject(group && level != dali::NoTarget
+                              ? group->Levels->GetLevel(level, true, pair.ActionSelector)
+                              : unit->GetPlaceholderLevel());
   }
 }
 
@@ -113,7 +122,8 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SuppressMappingHooks = true;
   WithCleanup(
       [&] {
-        if (TZarnApplication* secondary = unit->GetApplication2(); secondary && secondary->GetTagName() == "95") {
+        if (TZarnApplication* secondary = unit->GetApplication2();
+            secondary && secondary->GetTagName() == "95") {
           secondary->TagName->SetAsString(DaliApplicationName);
           secondary->SaveWith({});
         }
@@ -123,9 +133,12 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
         unit->SetDaliMonitorRate(kel::CheckedSub(MonitorRate->GetValue(), MonitorRateOffset));
         ReadChannel(TDaliGatewayUnit::ChannelA, enable, trigger);
         ReadChannel(TDaliGatewayUnit::ChannelB, enable, trigger);
-        ReadMap(ZarnToDaliMap->GetAsString(), [unit](int i, int32_t v) { unit->SetZarnToDali(i, v); });
-        ReadMap(DaliToZarnMap->GetAsString(), [unit](int i, int32_t v) { unit->SetDaliToZarn(i, v); });
-        for (TDaliGatewayUnit::TChannel channel : {TDaliGatewayUnit::ChannelA, TDaliGatewayUnit::ChannelB}) {
+        ReadMap(ZarnToDaliMap->GetAsString(),
+                [unit](int i, int32_t v) { unit->SetZarnToDali(i, v); });
+        ReadMap(DaliToZarnMap->GetAsString(),
+                [unit](int i, int32_t v) { unit->SetDaliToZarn(i, v); });
+        for (TDaliGatewayUnit::TChannel channel :
+             {TDaliGatewayUnit::ChannelA, TDaliGatewayUnit::ChannelB}) {
           const int first = channel == TDaliGatewayUnit::ChannelA ? 0 : dali::ChannelBOffset;
           bool mapped = false;
           for (int code = first; code < first + dali::ChannelBOffset; ++code)
@@ -154,8 +167,9 @@ void TZarnDaliGatewayQaldoAgent::WriteChannel(TDaliGatewayUnit::TChannel channel
   const bool reporting = c.ErrorReportingStatus->GetValue();
   p.ErrorReportingStatus->SetValue(reporting ? 1 : 0);
   // A refresh switched off is 255 on the unit, whatever time is kept.
-  p.ErrorRefreshTime->SetValue(reporting && c.EnableErrorRefreshTime->GetValue() ? c.ErrorRefreshTime->GetValue()
-                                                                                : dali::NoTarget);
+  p.ErrorRefreshTime->SetValue(reporting && c.EnableErrorRefreshTime->GetValue()
+                                   ? c.ErrorRefreshTime->GetValue()
+                                   : dali::NoTarget);
   TLevel* placeholder = unit->GetPlaceholderLevel();
   p.EnableErrorGroup->SetValue(ReferencedNumber(c.EnableErrorGroup, placeholder));
   p.EnableErrorLevel->SetValue(ReferencedNumber(c.EnableErrorLevel, placeholder));
@@ -169,7 +183,8 @@ void TZarnDaliGatewayQaldoAgent::CopyEntityToGatewayAttributes() {
   TDaliGatewayUnit* unit = GetDaliGatewayUnit();
   inherited::CopyEntityToGatewayAttributes();
   TZarnApplication* secondary = unit->GetApplication2();
-  Application->SetAsString("255 " + std::to_string(secondary ? secondary->GetNumber() : UnusedApplicationNumber));
+  Application->SetAsString(
+      "255 " + std::to_string(secondary ? secondary->GetNumber() : UnusedApplicationNumber));
   MonitorRate->SetValue(kel::CheckedAdd(unit->GetDaliMonitorRate(), MonitorRateOffset));
   WriteChannel(TDaliGatewayUnit::ChannelA);
   WriteChannel(TDaliGatewayUnit::ChannelB);
@@ -198,7 +213,8 @@ void TZarnDaliGatewayQaldoAgent::RebuildDaliActions() {
 void InitialiseDaliGatewayAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  for (TClass unitClass : {TDaliGatewayUnit::StaticClass(), TDaliGatewayUnitWithRestore::StaticClass()})
+  for (TClass unitClass :
+       {TDaliGatewayUnit::StaticClass(), TDaliGatewayUnitWithRestore::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnDaliGatewayQaldoAgent::StaticClass());
 }
 

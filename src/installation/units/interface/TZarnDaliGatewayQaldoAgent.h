@@ -55,7 +55,8 @@ class TZarnDaliGatewayQaldoAgent : public TZarnComputerInterfaceQaldoAgent {
   void Initialise() override;
 
  private:
-  void ReadChannel(TDaliGatewayUnit::TChannel channel, TZarnApplication* enable, TZarnApplication* trigger);
+  void ReadChannel(TDaliGatewayUnit::TChannel channel, TZarnApplication* enable,
+                   TZarnApplication* trigger);
   void WriteChannel(TDaliGatewayUnit::TChannel channel);
 };
 

@@ -19,11 +19,13 @@ int32_t RouteHeader(int32_t length) { return length | (length << 3); }
 
 void TZarnWirelessGatewayQaldoAgent::Initialise() {
   inherited::Initialise();
-  ApplicationConnectEnabled = New<TBooleanQaldoAttribute>(Attributes(), "ApplicationConnectEnabled", "", true);
+  ApplicationConnectEnabled =
+      New<TBooleanQaldoAttribute>(Attributes(), "ApplicationConnectEnabled", "", true);
   SynchroniseToWired = New<TBooleanQaldoAttribute>(Attributes(), "SynchroniseToWired", "", true);
   ForwardingMode = New<TBooleanQaldoAttribute>(Attributes(), "ForwardingMode", "", true);
   ForwardingRoute = New<TQaldoAttribute>(Attributes(), "ForwardingRoute", "", true);
-  StatusMonitorApplication = New<TStringQaldoAttribute>(Attributes(), "StatusMonitorApplication", "", true);
+  StatusMonitorApplication =
+      New<TStringQaldoAttribute>(Attributes(), "StatusMonitorApplication", "", true);
   StatusMonitorApplication->SetAsString("");
 }
 
@@ -58,7 +60,8 @@ void TZarnWirelessGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   }
   unit->SetRemoteNetwork(destination != 0);
   unit->SetDestinationNetwork(FindProjectNetwork(unit, destination));
-  if (Trim(StatusMonitorApplication->GetAsString()).empty()) StatusMonitorApplication->SetAsString("255");
+  if (Trim(StatusMonitorApplication->GetAsString()).empty())
+    StatusMonitorApplication->SetAsString("255");
   unit->SetStatusMonitorApplication(
       FindApplicationByAddress(unit, ListItem(StatusMonitorApplication->GetAsString(), 0)));
 }
@@ -66,8 +69,8 @@ void TZarnWirelessGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
 void TZarnWirelessGatewayQaldoAgent::CopyEntityToGatewayAttributes() {
   TZarnWirelessGatewayUnit* unit = GetGatewayUnit();
   inherited::CopyEntityToGatewayAttributes();
-  Application->SetAsString(DirectionApplicationParameter(ReferencedApplication(unit->Application1),
-                                                         ReferencedApplication(unit->Application2)));
+  Application->SetAsString(DirectionApplicationParameter(
+      ReferencedApplication(unit->Application1), ReferencedApplication(unit->Application2)));
   ApplicationConnectEnabled->SetValue(unit->GetAdjacentNetwork());
   SynchroniseToWired->SetValue(unit->GetSynchroniseToWired());
   const bool forwarding = unit->GetBridgeAddress(0) >= 0;
@@ -79,9 +82,11 @@ void TZarnWirelessGatewayQaldoAgent::CopyEntityToGatewayAttributes() {
     route += std::to_string(address > 0 ? address : NoRouteAddress) + " ";
     if (address <= 0 && length == 0) length = i + 1;
   }
-  ForwardingRoute->SetAsString(forwarding ? std::to_string(RouteHeader(length)) + " " + route : route);
+  ForwardingRoute->SetAsString(forwarding ? std::to_string(RouteHeader(length)) + " " + route
+                                          : route);
   TZarnApplication* monitor = unit->GetStatusMonitorApplication();
-  StatusMonitorApplication->SetAsString(std::to_string(monitor ? monitor->GetNumber() : UnusedApplicationNumber));
+  StatusMonitorApplication->SetAsString(
+      std::to_string(monitor ? monitor->GetNumber() : UnusedApplicationNumber));
   if (DatabaseFlag || !ChangesOnly) return;
   TakeModifiedFlag(Application, {unit->Application1, unit->Application2});
   TakeModifiedFlag(ApplicationConnectEnabled, {unit->AdjacentNetwork});
@@ -100,8 +105,9 @@ void TZarnWirelessGatewayQaldoAgent::NormaliseApplicationParameter() {
 void InitialiseWirelessGatewayAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  for (TClass unitClass : {TZarnWGUnitNoSynchroniseToWired::StaticClass(),
-                           TZarnWGUnitNoRepeatSALTransmission::StaticClass(), TZarnWirelessGatewayUnit::StaticClass()})
+  for (TClass unitClass :
+       {TZarnWGUnitNoSynchroniseToWired::StaticClass(),
+        TZarnWGUnitNoRepeatSALTransmission::StaticClass(), TZarnWirelessGatewayUnit::StaticClass()})
     factory->RegisterAgent(unitClass, TZarnWirelessGatewayQaldoAgent::StaticClass());
 }
 

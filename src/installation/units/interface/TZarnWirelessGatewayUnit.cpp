@@ -27,16 +27,21 @@ void TZarnWirelessGatewayUnit::Initialise() {
   inherited::Initialise();
   RemoteNetworks = New<TZarnNetworksReferenceCollection>(Collections(), "RemoteNetworks");
   Application1 = New<TObjectReferenceAttribute>(Attributes(), "Application1");
-  Application1->OnChange = [this](TKeshAttribute*) { SetApplication(ReferencedApplication(Application1)); };
+  Application1->OnChange = [this](TKeshAttribute*) {
+    SetApplication(ReferencedApplication(Application1));
+  };
   Application2 = New<TObjectReferenceAttribute>(Attributes(), "Application2");
-  Application2->OnChange = [this](TKeshAttribute*) { SetApplication2(ReferencedApplication(Application2)); };
+  Application2->OnChange = [this](TKeshAttribute*) {
+    SetApplication2(ReferencedApplication(Application2));
+  };
   AdjacentNetwork = New<TBooleanAttribute>(Attributes(), "AdjacentNetwork");
   SynchroniseToWired = New<TBooleanAttribute>(Attributes(), "SynchroniseToWired");
   RemoteNetwork = New<TBooleanAttribute>(Attributes(), "RemoteNetwork");
   for (int i = 0; i < BridgeAddressCount; ++i)
     BridgeAddress[i] = New<TIntegerAttribute>(Attributes(), "BridgeAddress" + std::to_string(i));
   DestinationNetwork = New<TObjectReferenceAttribute>(Attributes(), "DestinationNetwork");
-  StatusMonitorApplication = New<TObjectReferenceAttribute>(Attributes(), "StatusMonitorApplication");
+  StatusMonitorApplication =
+      New<TObjectReferenceAttribute>(Attributes(), "StatusMonitorApplication");
   TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
   AllApplications = MakePlaceholder(workSpace, AllApplicationsText);
   NoApplication = MakePlaceholder(workSpace, NoApplicationText);
@@ -81,8 +86,10 @@ TZarnApplication* TZarnWirelessGatewayUnit::PlaceholderOf(TZarnReferenceApplicat
   return list == Applications2 ? NoApplication : AllApplications;
 }
 
-void TZarnWirelessGatewayUnit::AddEntry(TZarnReferenceApplicationManager* list, TZarnApplication* application) {
-  list->AddReference(application->GetNumber() == UnusedApplicationNumber ? PlaceholderOf(list) : application);
+void TZarnWirelessGatewayUnit::AddEntry(TZarnReferenceApplicationManager* list,
+                                        TZarnApplication* application) {
+  list->AddReference(application->GetNumber() == UnusedApplicationNumber ? PlaceholderOf(list)
+                                                                         : application);
 }
 
 TZarnNetwork* TZarnWirelessGatewayUnit::GetDestinationNetwork() {
@@ -109,8 +116,8 @@ void TZarnWirelessGatewayUnit::RebuildGatewayLists() {
   CollectRemoteNetworks(this, RemoteNetworks);
 }
 
-TZarnApplication* TZarnWirelessGatewayUnit::DirectionApplication(TZarnReferenceApplicationManager* list,
-                                                                 int32_t number) {
+TZarnApplication* TZarnWirelessGatewayUnit::DirectionApplication(
+    TZarnReferenceApplicationManager* list, int32_t number) {
   if (TZarnApplication* entry = list->GetApplication(number, false)) return entry;
   if (number == UnusedApplicationNumber) {
     AddEntry(list, PlaceholderOf(list));

@@ -54,8 +54,12 @@ class TZarnWirelessGatewayUnit : public TZarnWirelessUnit {
   TZarnNetwork* GetDestinationNetwork();
   // None also sets every bridge address to -1.
   void SetDestinationNetwork(TZarnNetwork* network);
-  TZarnApplication* GetStatusMonitorApplication() { return ReferencedApplication(StatusMonitorApplication); }
-  void SetStatusMonitorApplication(TZarnApplication* application) { StatusMonitorApplication->SetObject(application); }
+  TZarnApplication* GetStatusMonitorApplication() {
+    return ReferencedApplication(StatusMonitorApplication);
+  }
+  void SetStatusMonitorApplication(TZarnApplication* application) {
+    StatusMonitorApplication->SetObject(application);
+  }
 
   // Every application of the network not yet in a list is added to it; nothing is removed.
   void RebuildGatewayApplicationLists();

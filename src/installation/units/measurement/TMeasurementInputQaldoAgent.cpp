@@ -36,7 +36,9 @@ constexpr int ScaleFactorDigits = 6;
 constexpr int HysteresisDigits = 2;
 constexpr const char* MissingLibraryItem = "$FF";
 
-bool Has(const std::string& verb, const TRequestList& requests) { return TKeshAgent::HasRequest(verb, requests); }
+bool Has(const std::string& verb, const TRequestList& requests) {
+  return TKeshAgent::HasRequest(verb, requests);
+}
 
 // "$01 $2C" for 30 seconds.
 std::string DeltaTText(int32_t seconds) {
@@ -55,7 +57,9 @@ double DeltaVPercent(int32_t level) {
   return StrToFloatDef(fmt::format("{:.2f}", level * 100.0 / 255), 0);
 }
 
-int32_t DeltaVLevel(double percent) { return static_cast<int32_t>(std::trunc(percent * 255 / 100 + 0.5)); }
+int32_t DeltaVLevel(double percent) {
+  return static_cast<int32_t>(std::trunc(percent * 255 / 100 + 0.5));
+}
 
 // A text that is not four byte values (the unit always sends four) reads as 0 too, so that one
 // spoilt parameter does not stop the whole read.
@@ -67,7 +71,9 @@ double ScaleFactor(const std::string& text) {
   }
 }
 
-int32_t SignedByte(int32_t value) { return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF)); }
+int32_t SignedByte(int32_t value) {
+  return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
+}
 
 // Items first .. first + 127 of the table, "$FF" where the table ends early.
 std::string LibraryHalfText(const std::vector<std::string>& items, int first) {
@@ -82,17 +88,26 @@ std::string LibraryHalfText(const std::vector<std::string>& items, int first) {
 // The base clears the unit's own attributes after a read; its ports and elements start
 // unchanged too, so that a changes-only write sends what was changed since.
 void ClearModified(TKeshObject* object) {
-  for (int i = 0; i < object->Attributes()->GetCount(); ++i) object->Attributes()->GetAttribute(i)->Modified = false;
+  for (int i = 0; i < object->Attributes()->GetCount(); ++i)
+    object->Attributes()->GetAttribute(i)->Modified = false;
 }
 
 }  // namespace
 
 void TMeasurementInputQaldoAgent::Initialise() {
   inherited::Initialise();
-  auto text = [this](const std::string& name) { return New<TQaldoAttribute>(Attributes(), name, "", true); };
-  auto integer = [this](const std::string& name) { return New<TIntegerQaldoAttribute>(Attributes(), name, "", true); };
-  auto flag = [this](const std::string& name) { return New<TBooleanQaldoAttribute>(Attributes(), name, "", true); };
-  auto array = [this](const std::string& name) { return New<TIntArrayQaldoAttribute>(Attributes(), name, "", true); };
+  auto text = [this](const std::string& name) {
+    return New<TQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto integer = [this](const std::string& name) {
+    return New<TIntegerQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto flag = [this](const std::string& name) {
+    return New<TBooleanQaldoAttribute>(Attributes(), name, "", true);
+  };
+  auto array = [this](const std::string& name) {
+    return New<TIntArrayQaldoAttribute>(Attributes(), name, "", true);
+  };
   for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p) {
     const std::string prefix = "Port" + std::to_string(p) + "_";
     TPortParameters& port = Ports[p];
@@ -181,7 +196,8 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetClockEnabled(ClockGenEnable->GetValue());
   unit->SetBurdenEnabled(Burden->GetValue());
   unit->SetBroadcastMinimumInterval(
-      (BroadcastReloadHighByte->GetValue() * 256 + BroadcastReloadLowByte->GetValue()) / TenthsPerSecond);
+      (BroadcastReloadHighByte->GetValue() * 256 + BroadcastReloadLowByte->GetValue()) /
+      TenthsPerSecond);
   unit->SetDirectLevelSampleRate(DirectTimerReload->GetValue());
   unit->SetTriggerGroup(FindPrimaryApplicationGroup(unit, TriggerGroupAddress->GetValue()));
 }
@@ -192,14 +208,16 @@ void TMeasurementInputQaldoAgent::ReadElement(TMeasurementInputPortElement* elem
   element->SetThreshold(parameters.Threshold->GetValue());
   element->SetApplication(FindApplicationByAddress(unit, parameters.Application->GetValue()));
   TZarnApplication* application = element->GetApplication();
-  element->SetGroup(application ? application->Groups->GetGroupByNumber(parameters.GroupAddress->GetValue(), true)
-                                : nullptr);
+  element->SetGroup(
+      application ? application->Groups->GetGroupByNumber(parameters.GroupAddress->GetValue(), true)
+                  : nullptr);
   element->SetAction(parameters.Action->GetValue());
   element->SetLevel(parameters.Level->GetValue());
   element->SetRate(parameters.Rate->GetValue());
   if (element->IsTriggerControl()) {
     TZarnGroup* group = element->GetGroup();
-    element->SetActionSelector(group ? group->Levels->GetLevel(element->GetLevel(), false, false) : nullptr);
+    element->SetActionSelector(group ? group->Levels->GetLevel(element->GetLevel(), false, false)
+                                     : nullptr);
   }
 }
 
@@ -216,8 +234,10 @@ void TMeasurementInputQaldoAgent::CopyEntityToGatewayAttributes() {
   for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p) {
     const TPortParameters& parameters = Ports[p];
     TMeasurementInputPort* port = unit->Port(p);
-    parameters.ScaleFactorA->SetAsString(SingleToBytesText(static_cast<float>(port->GetScaleFactorA())));
-    parameters.ScaleFactorB->SetAsString(SingleToBytesText(static_cast<float>(port->GetScaleFactorB())));
+    parameters.ScaleFactorA->SetAsString(
+        SingleToBytesText(static_cast<float>(port->GetScaleFactorA())));
+    parameters.ScaleFactorB->SetAsString(
+        SingleToBytesText(static_cast<float>(port->GetScaleFactorB())));
     parameters.DeltaT->SetAsString(DeltaTText(port->GetDeltaT()));
     parameters.InputType->SetValue(port->GetInputType());
     parameters.Hysteresis->SetValue(PercentToLevelClamped(port->GetHysteresis()));
@@ -280,9 +300,11 @@ void TMeasurementInputQaldoAgent::WriteElement(TMeasurementInputPortElement* ele
   parameters.Threshold->SetValue(element->GetThreshold());
   parameters.GroupAddress->SetValue(GroupAddressOrUnused(element->GetGroup()));
   const int32_t action = element->GetAction();
-  parameters.Action->SetValue(action < 0 || action > TMeasurementInputPortElement::HighestAction ? 0 : action);
+  parameters.Action->SetValue(
+      action < 0 || action > TMeasurementInputPortElement::HighestAction ? 0 : action);
   TLevel* selector = element->GetActionSelector();
-  parameters.Level->SetValue(element->IsTriggerControl() && selector ? selector->GetValue() : element->GetLevel());
+  parameters.Level->SetValue(element->IsTriggerControl() && selector ? selector->GetValue()
+                                                                     : element->GetLevel());
   parameters.Rate->SetValue(element->GetRate());
   parameters.Application->SetValue(ObjectAddressOrUnused(element->GetApplication()));
   TakeChanges(parameters.Threshold, {element->Threshold});
@@ -333,13 +355,15 @@ void TMeasurementInputQaldoAgent::ReadInputSignals() {
   measure->Unit = AddressText();
   if (measure->Execute() != TQaldoCommand::erCompleted) return;
   unit->EnsurePorts();
-  for (int n = 1; n <= TMeasurementInputUnit::PortCount; ++n) unit->Port(n - 1)->SetAmbientInputSignal(ReadRawValue(n));
+  for (int n = 1; n <= TMeasurementInputUnit::PortCount; ++n)
+    unit->Port(n - 1)->SetAmbientInputSignal(ReadRawValue(n));
 }
 
 void InitialiseMeasurementInputAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TMeasurementInputUnit::StaticClass(), TMeasurementInputQaldoAgent::StaticClass());
+  factory->RegisterAgent(TMeasurementInputUnit::StaticClass(),
+                         TMeasurementInputQaldoAgent::StaticClass());
   factory->RegisterVerb(TMeasurementInputQaldoAgent::GetInputSignalsVerb);
 }
 

@@ -81,7 +81,8 @@ class TMeasurementInputQaldoAgent : public TZarnUnitQaldoAgent {
   void ReadElement(TMeasurementInputPortElement* element, const TElementParameters& parameters);
   void WriteElement(TMeasurementInputPortElement* element, const TElementParameters& parameters);
   // The changes-only mode of a write to the unit: a parameter goes only when a source changed.
-  void TakeChanges(TCustomKeshAttribute* parameter, const std::vector<TCustomKeshAttribute*>& sources);
+  void TakeChanges(TCustomKeshAttribute* parameter,
+                   const std::vector<TCustomKeshAttribute*>& sources);
   int32_t ReadRawValue(int number);
 };
 

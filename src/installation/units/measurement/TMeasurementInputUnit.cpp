@@ -35,19 +35,27 @@ void TMeasurementInputPortElement::Initialise() {
   Application->OnChange = [this](TKeshAttribute*) { ApplicationChanged(); };
 }
 
-TZarnGroup* TMeasurementInputPortElement::GetGroup() { return dynamic_cast<TZarnGroup*>(GroupAddress->GetObject()); }
+TZarnGroup* TMeasurementInputPortElement::GetGroup() {
+  return dynamic_cast<TZarnGroup*>(GroupAddress->GetObject());
+}
 
 void TMeasurementInputPortElement::SetGroup(TZarnGroup* group) { GroupAddress->SetObject(group); }
 
-TLevel* TMeasurementInputPortElement::GetActionSelector() { return dynamic_cast<TLevel*>(ActionSelector->GetObject()); }
+TLevel* TMeasurementInputPortElement::GetActionSelector() {
+  return dynamic_cast<TLevel*>(ActionSelector->GetObject());
+}
 
-void TMeasurementInputPortElement::SetActionSelector(TLevel* level) { ActionSelector->SetObject(level); }
+void TMeasurementInputPortElement::SetActionSelector(TLevel* level) {
+  ActionSelector->SetObject(level);
+}
 
 TZarnApplication* TMeasurementInputPortElement::GetApplication() {
   return dynamic_cast<TZarnApplication*>(Application->GetObject());
 }
 
-void TMeasurementInputPortElement::SetApplication(TZarnApplication* application) { Application->SetObject(application); }
+void TMeasurementInputPortElement::SetApplication(TZarnApplication* application) {
+  Application->SetObject(application);
+}
 
 bool TMeasurementInputPortElement::IsTriggerControl() {
   TZarnApplication* application = GetApplication();
@@ -64,7 +72,8 @@ void TMeasurementInputPortElement::ApplicationChanged() {
   TMeasurementInputUnit* unit = Port ? Port->Unit : nullptr;
   if (unit && !unit->MayRebindGroups()) return;
   TZarnGroup* current = GetGroup();
-  SetGroup(application->Groups->GetGroupByNumber(current ? current->GetAddress() : UnusedGroupNumber, true));
+  SetGroup(application->Groups->GetGroupByNumber(
+      current ? current->GetAddress() : UnusedGroupNumber, true));
 }
 
 TKeshObject* TMeasurementInputPortElementCollection::AddNew() {
@@ -98,7 +107,8 @@ void TMeasurementInputPort::Initialise() {
   EventMessaging = New<TBooleanAttribute>(Attributes(), "EventMessaging");
   ChannelDescription = New<TQaldoAttribute>(Attributes(), "ChannelDescription");
   LibraryArray1 = New<TQaldoAttribute>(Attributes(), "LibraryArray1");
-  MevraPortElements = New<TMeasurementInputPortElementCollection>(Collections(), "MevraPortElements");
+  MevraPortElements =
+      New<TMeasurementInputPortElementCollection>(Collections(), "MevraPortElements");
   AmbientInputSignal = New<TIntegerQaldoAttribute>(Attributes(), "AmbientInputSignal");
   // A port read from XML gets the elements the XML holds, then is topped up.
   if (!IsReadingObjectXML()) EnsureElements();
@@ -109,11 +119,15 @@ void TMeasurementInputPort::AfterLoad() {
   EnsureElements();
 }
 
-TZarnNetwork* TMeasurementInputPort::GetNetwork() { return dynamic_cast<TZarnNetwork*>(Network->GetObject()); }
+TZarnNetwork* TMeasurementInputPort::GetNetwork() {
+  return dynamic_cast<TZarnNetwork*>(Network->GetObject());
+}
 
 void TMeasurementInputPort::SetNetwork(TZarnNetwork* network) { Network->SetObject(network); }
 
-TMeasurementInputPortElement* TMeasurementInputPort::Element(int index) { return MevraPortElements->ElementAt(index); }
+TMeasurementInputPortElement* TMeasurementInputPort::Element(int index) {
+  return MevraPortElements->ElementAt(index);
+}
 
 void TMeasurementInputPort::EnsureElements() {
   while (MevraPortElements->GetCount() < ElementCount) MevraPortElements->AddNew();
@@ -159,21 +173,23 @@ void TMeasurementInputUnit::EnsurePorts() {
   for (int p = 0; p < MevraPorts->GetCount(); ++p) Port(p)->EnsureElements();
 }
 
-TZarnGroup* TMeasurementInputUnit::GetTriggerGroup() { return dynamic_cast<TZarnGroup*>(TriggerGroup->GetObject()); }
+TZarnGroup* TMeasurementInputUnit::GetTriggerGroup() {
+  return dynamic_cast<TZarnGroup*>(TriggerGroup->GetObject());
+}
 
 void TMeasurementInputUnit::SetTriggerGroup(TZarnGroup* group) { TriggerGroup->SetObject(group); }
 
 // --- measurement units
 
 const TEnumTypeInfo TMeasurementUnitKindInfo{
-    {"utgCelsius",        "utgAmps",          "utgAngleDegrees", "utgCoulombs",      "utgZeroFalse",
-     "utgFarads",         "utgHenrys",        "utgHertz",        "utgJoules",        "utgKatal",
-     "utgKgPerCubicMtr",  "utgKilograms",     "utgLitres",       "utgLitresPerHour", "utgLitresPerMin",
-     "utgLitresPerSec",   "utgLux",           "utgMetres",       "utgMetresPerMin",  "utgMetresPerSec",
-     "utgMetresPerSecSq", "utgMole",          "utgNewtonMetre",  "utgNewtons",       "utgOhms",
-     "utgPascals",        "utgPercent",       "utgDecibels",     "utgPPM",           "utgRPM",
-     "utgSeconds",        "utgMinutes",       "utgHours",        "utgSieverts",      "utgSteradian",
-     "utgTesla",          "utgVolts",         "utgWattHours",    "utgWatts",         "utgWebers",
+    {"utgCelsius",        "utgAmps",      "utgAngleDegrees", "utgCoulombs",      "utgZeroFalse",
+     "utgFarads",         "utgHenrys",    "utgHertz",        "utgJoules",        "utgKatal",
+     "utgKgPerCubicMtr",  "utgKilograms", "utgLitres",       "utgLitresPerHour", "utgLitresPerMin",
+     "utgLitresPerSec",   "utgLux",       "utgMetres",       "utgMetresPerMin",  "utgMetresPerSec",
+     "utgMetresPerSecSq", "utgMole",      "utgNewtonMetre",  "utgNewtons",       "utgOhms",
+     "utgPascals",        "utgPercent",   "utgDecibels",     "utgPPM",           "utgRPM",
+     "utgSeconds",        "utgMinutes",   "utgHours",        "utgSieverts",      "utgSteradian",
+     "utgTesla",          "utgVolts",     "utgWattHours",    "utgWatts",         "utgWebers",
      "utgNONE",           "utgCUSTOM"}};
 
 int32_t MeasurementUnitKindToCode(int32_t ordinal) {
@@ -187,18 +203,53 @@ int32_t MeasurementUnitCodeToKind(int32_t code) {
 }
 
 void InitialiseMeasurementInputUnits() {
-  SetEnumDisplayTexts(
-      &TMeasurementUnitKindInfo,
-      {"\xC2\xB0"
-       "C",
-       "Amps", "Angle (degrees)", "Coulombs", "False=0 Else True", "Farads", "Henrys", "Hertz", "Joules", "Katal",
-       "Kg/m3", "Kilograms", "Litres", "Litres/Hour", "Litres/Min", "Litres/Sec", "Lux", "Metres", "Metres/Min",
-       "Metres/Sec", "Metres/Sec2", "Mole", "Newton Metre", "Newtons", "Ohms", "Pascals", "Percent", "Decibels",
-       "PPM", "RPM", "Seconds", "Minutes", "Hours", "Sieverts", "Steradian", "Tesla", "Volts", "Watt Hours",
-       "Watts", "Webers", "NO UNITS", "CUSTOM"});
+  SetEnumDisplayTexts(&TMeasurementUnitKindInfo, {"\xC2\xB0"
+                                                  "C",
+                                                  "Amps",
+                                                  "Angle (degrees)",
+                                                  "Coulombs",
+                                                  "False=0 Else True",
+                                                  "Farads",
+                                                  "Henrys",
+                                                  "Hertz",
+                                                  "Joules",
+                                                  "Katal",
+                                                  "Kg/m3",
+                                                  "Kilograms",
+                                                  "Litres",
+                                                  "Litres/Hour",
+                                                  "Litres/Min",
+                                                  "Litres/Sec",
+                                                  "Lux",
+                                                  "Metres",
+                                                  "Metres/Min",
+                                                  "Metres/Sec",
+                                                  "Metres/Sec2",
+                                                  "Mole",
+                                                  "Newton Metre",
+                                                  "Newtons",
+                                                  "Ohms",
+                                                  "Pascals",
+                                                  "Percent",
+                                                  "Decibels",
+                                                  "PPM",
+                                                  "RPM",
+                                                  "Seconds",
+                                                  "Minutes",
+                                                  "Hours",
+                                                  "Sieverts",
+                                                  "Steradian",
+                                                  "Tesla",
+                                                  "Volts",
+                                                  "Watt Hours",
+                                                  "Watts",
+                                                  "Webers",
+                                                  "NO UNITS",
+                                                  "CUSTOM"});
   EnsureUnitTypeFactory();
   for (const char* code : UnitCodes::MeasurementCodes)
-    UnitTypeFactory()->RegisterUnitType<TMeasurementInputUnit>(code, LowestFirmware, HighestFirmware);
+    UnitTypeFactory()->RegisterUnitType<TMeasurementInputUnit>(code, LowestFirmware,
+                                                               HighestFirmware);
 }
 
 void FinaliseMeasurementInputUnits() {

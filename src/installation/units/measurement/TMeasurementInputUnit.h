@@ -151,7 +151,9 @@ class TMeasurementInputPortCollection : public TKelCollection {
   using inherited::inherited;
   TKeshObject* AddNew() override;
   TKeshObject* AddNewForElement(const std::string&) override { return AddNew(); }
-  TMeasurementInputPort* PortAt(int index) { return dynamic_cast<TMeasurementInputPort*>(GetItem(index)); }
+  TMeasurementInputPort* PortAt(int index) {
+    return dynamic_cast<TMeasurementInputPort*>(GetItem(index));
+  }
 };
 
 class TMeasurementInputUnit : public TZarnInputUnit {
@@ -199,12 +201,48 @@ class TMeasurementInputUnit : public TZarnInputUnit {
 // The measurement units of a port. The unit's parameters carry a code: 0 to 39 the ordinal,
 // 254 "no units", 255 "custom".
 enum TMeasurementUnitKind : uint8_t {
-  utgCelsius, utgAmps, utgAngleDegrees, utgCoulombs, utgZeroFalse, utgFarads, utgHenrys, utgHertz,
-  utgJoules, utgKatal, utgKgPerCubicMtr, utgKilograms, utgLitres, utgLitresPerHour, utgLitresPerMin,
-  utgLitresPerSec, utgLux, utgMetres, utgMetresPerMin, utgMetresPerSec, utgMetresPerSecSq, utgMole,
-  utgNewtonMetre, utgNewtons, utgOhms, utgPascals, utgPercent, utgDecibels, utgPPM, utgRPM, utgSeconds,
-  utgMinutes, utgHours, utgSieverts, utgSteradian, utgTesla, utgVolts, utgWattHours, utgWatts, utgWebers,
-  utgNONE, utgCUSTOM
+  utgCelsius,
+  utgAmps,
+  utgAngleDegrees,
+  utgCoulombs,
+  utgZeroFalse,
+  utgFarads,
+  utgHenrys,
+  utgHertz,
+  utgJoules,
+  utgKatal,
+  utgKgPerCubicMtr,
+  utgKilograms,
+  utgLitres,
+  utgLitresPerHour,
+  utgLitresPerMin,
+  utgLitresPerSec,
+  utgLux,
+  utgMetres,
+  utgMetresPerMin,
+  utgMetresPerSec,
+  utgMetresPerSecSq,
+  utgMole,
+  utgNewtonMetre,
+  utgNewtons,
+  utgOhms,
+  utgPascals,
+  utgPercent,
+  utgDecibels,
+  utgPPM,
+  utgRPM,
+  utgSeconds,
+  utgMinutes,
+  utgHours,
+  utgSieverts,
+  utgSteradian,
+  utgTesla,
+  utgVolts,
+  utgWattHours,
+  utgWatts,
+  utgWebers,
+  utgNONE,
+  utgCUSTOM
 };
 extern const TEnumTypeInfo TMeasurementUnitKindInfo;
 // The code of an ordinal; an ordinal outside the type gives the code of "no units".

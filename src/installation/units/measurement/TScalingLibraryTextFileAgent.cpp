@@ -47,7 +47,8 @@ TScalingLibrary* TScalingLibraryTextFileAgent::GetLibrary() {
 void TScalingLibraryTextFileAgent::WriteLines() {
   TScalingLibrary* library = GetLibrary();
   if (library->GetYScaleFactor() == 0)
-    throw EScalingLibrarySaveError("The library cannot be saved: its Y scale factor is 0, so it has no Y scale.");
+    throw EScalingLibrarySaveError(
+        "The library cannot be saved: its Y scale factor is 0, so it has no Y scale.");
   Lines.clear();
   TCoordinateCollection* points = library->GetCoordinates();
   for (int i = 0; i < points->GetCount(); ++i) {
@@ -107,7 +108,8 @@ void TScalingLibraryTextFileAgent::ReadLines() {
 void InitialiseScalingLibraryAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TScalingLibrary::StaticClass(), TScalingLibraryTextFileAgent::StaticClass());
+  factory->RegisterAgent(TScalingLibrary::StaticClass(),
+                         TScalingLibraryTextFileAgent::StaticClass());
 }
 
 void FinaliseScalingLibraryAgents() {

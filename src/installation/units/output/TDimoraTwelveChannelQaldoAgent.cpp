@@ -48,8 +48,10 @@ void TDimoraTwelveChannelQaldoAgent::Initialise() {
   LearnedFlag = New<TBooleanQaldoAttribute>(Attributes(), "LearnedFlag", "", true);
   LightLevelOnPowerUp = New<TQaldoAttribute>(Attributes(), "LightLevelOnPowerUp", "", true);
   GroupAddress = New<TQaldoAttribute>(Attributes(), "GroupAddress", "", true);
-  DMXZarnSwitchAddress = New<TIntegerQaldoAttribute>(Attributes(), "DMXZarnSwitchAddress", "", true);
-  ZarnDisableGroupAddress = New<TIntegerQaldoAttribute>(Attributes(), "ZarnDisableGroupAddress", "", true);
+  DMXZarnSwitchAddress =
+      New<TIntegerQaldoAttribute>(Attributes(), "DMXZarnSwitchAddress", "", true);
+  ZarnDisableGroupAddress =
+      New<TIntegerQaldoAttribute>(Attributes(), "ZarnDisableGroupAddress", "", true);
   DMXPatchInfo = New<TQaldoAttribute>(Attributes(), "DMXPatchInfo", "", true);
   ZarnDisable = New<TQaldoAttribute>(Attributes(), "ZarnDisable", "", true);
   ChannelMinLevel = New<TQaldoAttribute>(Attributes(), "ChannelMinLevel", "", true);
@@ -58,11 +60,14 @@ void TDimoraTwelveChannelQaldoAgent::Initialise() {
   ChannelDimmerCurve = New<TQaldoAttribute>(Attributes(), "ChannelDimmerCurve", "", true);
   DMXZarnSwitchOverActionAndRestoreMode =
       New<TQaldoAttribute>(Attributes(), "DMXZarnSwitchOverActionAndRestoreMode", "", true);
-  DMXZarnSwitchOverFadeTime = New<TQaldoAttribute>(Attributes(), "DMXZarnSwitchOverFadeTime", "", true);
-  ZarnDMXSwitchOverFadeTime = New<TQaldoAttribute>(Attributes(), "ZarnDMXSwitchOverFadeTime", "", true);
+  DMXZarnSwitchOverFadeTime =
+      New<TQaldoAttribute>(Attributes(), "DMXZarnSwitchOverFadeTime", "", true);
+  ZarnDMXSwitchOverFadeTime =
+      New<TQaldoAttribute>(Attributes(), "ZarnDMXSwitchOverFadeTime", "", true);
   PresetRecords.clear();
   for (int s = 0; s < TDimoraTwelveChannelUnit::StoredScenes; ++s)
-    PresetRecords.push_back(New<TQaldoAttribute>(Attributes(), fmt::format("PresetRec{:02d}", s), "", true));
+    PresetRecords.push_back(
+        New<TQaldoAttribute>(Attributes(), fmt::format("PresetRec{:02d}", s), "", true));
   AddHint(EQaldoUnitFailedToRead::StaticClass(), PoweredHint);
   AddHint(EQaldoCommandTimeOut::StaticClass(), PoweredHint);
 }
@@ -90,8 +95,9 @@ bool TDimoraTwelveChannelQaldoAgent::ReadBitArrayBit(TQaldoAttribute* parameter,
   // A text with blanks around it still holds its bits in place once they are cut off.
   const std::string text = TrimBlanks(parameter->GetAsString());
   KEL_ASSERT(text.size() == BitArrayTextLength, "Bit array is not 16 bits long");
-  KEL_ASSERT(n < BitArrayBits,
-             fmt::format("Bit array contains only 16 bits: 0..15, but bit {} was requested", n).c_str());
+  KEL_ASSERT(
+      n < BitArrayBits,
+      fmt::format("Bit array contains only 16 bits: 0..15, but bit {} was requested", n).c_str());
   const std::string joined = text.substr(16, 15) + " " + text.substr(0, 15);
   return joined[static_cast<size_t>(2 * n)] == '1';
 }
@@ -134,7 +140,8 @@ TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindEnableGroup(int32_t number) {
 
 void TDimoraTwelveChannelQaldoAgent::ReadChannel(TDimoraTwelveChannelUnit* unit, int n) {
   TDimoraChannel* channel = unit->ChannelAt(n);
-  channel->SetDMXPatchInfo((Entry(DMXPatchInfo, 2 * n) % 256) * 256 + Entry(DMXPatchInfo, 2 * n + 1) % 256);
+  channel->SetDMXPatchInfo((Entry(DMXPatchInfo, 2 * n) % 256) * 256 +
+                           Entry(DMXPatchInfo, 2 * n + 1) % 256);
   channel->SetGroup(FindPrimaryApplicationGroup(unit, Entry(GroupAddress, n, UnusedGroupNumber)));
   channel->TakeGroupAsPrevious();
   channel->SetLightLevelOnPowerUp(Entry(LightLevelOnPowerUp, n));
@@ -152,7 +159,8 @@ void TDimoraTwelveChannelQaldoAgent::ReadScene(TDimoraScene* scene, TQaldoAttrib
   scene->SetScenePresetMode(Entry(record, 0) == 1);
   TZarnGroup* recallGroup = FindRecallGroup(Entry(record, 1));
   // A group made by this read is a choice of the scene as much as those there before.
-  if (recallGroup && scene->ZarnRecallGroups->IndexOf(recallGroup) < 0) scene->ZarnRecallGroups->Add(recallGroup);
+  if (recallGroup && scene->ZarnRecallGroups->IndexOf(recallGroup) < 0)
+    scene->ZarnRecallGroups->Add(recallGroup);
   scene->SetZarnRecallGroup(recallGroup);
   scene->SetZarnRecallLevel(FindRecallLevel(recallGroup, Entry(record, 2)));
   scene->SetZarnLinkGroup(Entry(record, 3));
@@ -208,9 +216,10 @@ std::string TDimoraTwelveChannelQaldoAgent::SceneRecord(TDimoraScene* scene) {
     onLevels += fmt::format(" {}", entry->GetPresetOnChannelLevel());
     offLevels += fmt::format(" {}", entry->GetPresetOffChannelLevel());
   }
-  return fmt::format("{} {} {} {} {}{} {}{}", offPresets ? 1 : 0, NumberOrNone(scene->GetZarnRecallGroup()),
-                     NumberOrNone(scene->GetZarnRecallLevel()), scene->GetZarnLinkGroup(), BuildSceneMaskText(onMask),
-                     onLevels, BuildSceneMaskText(offMask), offLevels);
+  return fmt::format("{} {} {} {} {}{} {}{}", offPresets ? 1 : 0,
+                     NumberOrNone(scene->GetZarnRecallGroup()),
+                     NumberOrNone(scene->GetZarnRecallLevel()), scene->GetZarnLinkGroup(),
+                     BuildSceneMaskText(onMask), onLevels, BuildSceneMaskText(offMask), offLevels);
 }
 
 void TDimoraTwelveChannelQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -230,13 +239,15 @@ void TDimoraTwelveChannelQaldoAgent::CopyEntityToGatewayAttributes() {
   DMXZarnSwitchAddress->SetValue(NumberOrNone(unit->GetDMXZarnSwitchAddress()));
   ZarnDisableGroupAddress->SetValue(NumberOrNone(unit->GetZarnDisableGroupAddress()));
   DMXPatchInfo->SetAsString(unit->Channels->GetPatchText());
-  ZarnDisable->SetAsString(SwapBitArrayHalves(ChannelBitsText(unit->Channels->GetZarnDisableText()) + "0 0 0 0 "));
+  ZarnDisable->SetAsString(
+      SwapBitArrayHalves(ChannelBitsText(unit->Channels->GetZarnDisableText()) + "0 0 0 0 "));
   ChannelMinLevel->SetAsString(unit->Channels->GetMinLevelText());
   ChannelMaxLevel->SetAsString(unit->Channels->GetMaxLevelText());
   MaxChannelVoltage->SetAsString(unit->Channels->GetMaxVoltageText());
   ChannelDimmerCurve->SetAsString(unit->Channels->GetDimmerCurveText());
-  DMXZarnSwitchOverActionAndRestoreMode->SetAsString(SwapBitArrayHalves(
-      ChannelBitsText(unit->Channels->GetSwitchOverActionText()) + "0 0 0 " + (unit->GetRestoreMode() ? "1" : "0")));
+  DMXZarnSwitchOverActionAndRestoreMode->SetAsString(
+      SwapBitArrayHalves(ChannelBitsText(unit->Channels->GetSwitchOverActionText()) + "0 0 0 " +
+                         (unit->GetRestoreMode() ? "1" : "0")));
   DMXZarnSwitchOverFadeTime->SetAsString(unit->Channels->GetDmxToZarnFadeText());
   ZarnDMXSwitchOverFadeTime->SetAsString(unit->Channels->GetZarnToDmxFadeText());
   for (int s = 0; s < unit->Scenes->GetCount() && s < static_cast<int>(PresetRecords.size()); ++s)
@@ -244,13 +255,17 @@ void TDimoraTwelveChannelQaldoAgent::CopyEntityToGatewayAttributes() {
 }
 
 void TDimoraTwelveChannelQaldoAgent::LoadWith(const TRequestList& requests) {
-  RunWithEventPortDown(GetCommunicator(), HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
-                       [&] { inherited::LoadWith(requests); });
+  RunWithEventPortDown(
+      GetCommunicator(),
+      HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
+      [&] { inherited::LoadWith(requests); });
 }
 
 void TDimoraTwelveChannelQaldoAgent::SaveWith(const TRequestList& requests) {
-  RunWithEventPortDown(GetCommunicator(), HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
-                       [&] { inherited::SaveWith(requests); });
+  RunWithEventPortDown(
+      GetCommunicator(),
+      HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
+      [&] { inherited::SaveWith(requests); });
 }
 
 // --- the logic tier
@@ -272,7 +287,8 @@ void TDimoraTwelveChannelLogicQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   for (int n = 0; n < unit->LogicGroups->GetCount(); ++n) {
     TGOCLogicGroup* logicGroup = unit->LogicGroups->LogicGroupAt(n);
-    logicGroup->SetGroup(FindPrimaryApplicationGroup(unit, Entry(LogicGroupAddress, n, UnusedGroupNumber)));
+    logicGroup->SetGroup(
+        FindPrimaryApplicationGroup(unit, Entry(LogicGroupAddress, n, UnusedGroupNumber)));
     for (int m = 0; m < logicGroup->LogicAttributes->GetCount(); ++m) {
       const int32_t entry = Entry(LogicAttributes, m);
       logicGroup->LogicAttributes->AttributeAt(m)->SetUseLogic(entry & 0x01);
@@ -286,14 +302,16 @@ void TDimoraTwelveChannelLogicQaldoAgent::CopyEntityToGatewayAttributes() {
   inherited::CopyEntityToGatewayAttributes();
   LogicGroupAddress->SetAsString(unit->LogicGroups->GetLogicGroupAddressText());
   LogicAttributes->SetAsString(
-      unit->LogicGroups->GetCount() > 0 ? unit->LogicGroups->LogicGroupAt(0)->LogicAttributes->GetLogicAttributesText()
-                                        : std::string());
+      unit->LogicGroups->GetCount() > 0
+          ? unit->LogicGroups->LogicGroupAt(0)->LogicAttributes->GetLogicAttributesText()
+          : std::string());
 }
 
 void InitialiseDimoraTwelveChannelAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TDimoraTwelveChannelUnit::StaticClass(), TDimoraTwelveChannelQaldoAgent::StaticClass());
+  factory->RegisterAgent(TDimoraTwelveChannelUnit::StaticClass(),
+                         TDimoraTwelveChannelQaldoAgent::StaticClass());
   factory->RegisterAgent(TDimoraTwelveChannelLogicUnit::StaticClass(),
                          TDimoraTwelveChannelLogicQaldoAgent::StaticClass());
 }

@@ -19,8 +19,10 @@ void InitialiseDimoraTwelveChannelUnits() {
   InitialiseDimoraUnits();
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
-  factory->RegisterUnitType<TDimoraTwelveChannelUnit>(UnitCodes::DmxDimmer12, LowestFirmware, "1.9.02");
-  factory->RegisterUnitType<TDimoraTwelveChannelLogicUnit>(UnitCodes::DmxDimmer12, "1.9.03", HighestFirmware);
+  factory->RegisterUnitType<TDimoraTwelveChannelUnit>(UnitCodes::DmxDimmer12, LowestFirmware,
+                                                      "1.9.02");
+  factory->RegisterUnitType<TDimoraTwelveChannelLogicUnit>(UnitCodes::DmxDimmer12, "1.9.03",
+                                                           HighestFirmware);
 }
 
 void FinaliseDimoraTwelveChannelUnits() {

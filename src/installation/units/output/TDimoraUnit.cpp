@@ -9,14 +9,18 @@
 #include "kel_common/Kel_Exception.h"
 #include "qaldo/TQaldoObject.h"
 
-const TEnumTypeInfo TDimoraDimmerCurvesInfo{{"bdcLite1", "bdcLite2", "bdcLite3", "bdcNonDim", "bdcLinRMS", "bdc1to1"}};
-const TEnumTypeInfo TDimoraFadeTimesInfo{{"bftInstantaneous", "bft4s", "bft8s", "bft12s", "bft20s", "bft30s", "bft40s",
-                                          "bft1min", "bft1point5min", "bft2min", "bft3min", "bft5min", "bft7min",
-                                          "bft10min", "bft15min", "bft17min"}};
+const TEnumTypeInfo TDimoraDimmerCurvesInfo{
+    {"bdcLite1", "bdcLite2", "bdcLite3", "bdcNonDim", "bdcLinRMS", "bdc1to1"}};
+const TEnumTypeInfo TDimoraFadeTimesInfo{{"bftInstantaneous", "bft4s", "bft8s", "bft12s", "bft20s",
+                                          "bft30s", "bft40s", "bft1min", "bft1point5min", "bft2min",
+                                          "bft3min", "bft5min", "bft7min", "bft10min", "bft15min",
+                                          "bft17min"}};
 
 namespace {
 
-bool HasUnusedNumber(TZarnGroup* group) { return group && group->GetAddress() == UnusedGroupNumber; }
+bool HasUnusedNumber(TZarnGroup* group) {
+  return group && group->GetAddress() == UnusedGroupNumber;
+}
 bool HasUsedNumber(TZarnGroup* group) { return group && group->GetAddress() != UnusedGroupNumber; }
 
 }  // namespace
@@ -27,12 +31,13 @@ void TDimoraChannel::Initialise() {
   inherited::Initialise();
   SetName("DimoraChannel");
   DMXPatchInfo = New<TIntegerAttribute>(Attributes(), "DMXPatchInfo");
-  ChannelDimmerCurve = New<TEnumeratedTypeAttribute>(Attributes(), "ChannelDimmerCurve", &TDimoraDimmerCurvesInfo);
+  ChannelDimmerCurve =
+      New<TEnumeratedTypeAttribute>(Attributes(), "ChannelDimmerCurve", &TDimoraDimmerCurvesInfo);
   DMXZarnSwitchOverAction = New<TBooleanAttribute>(Attributes(), "DMXZarnSwitchOverAction");
-  DMXZarnSwitchOverFadeTime =
-      New<TEnumeratedTypeAttribute>(Attributes(), "DMXZarnSwitchOverFadeTime", &TDimoraFadeTimesInfo);
-  ZarnDMXSwitchOverFadeTime =
-      New<TEnumeratedTypeAttribute>(Attributes(), "ZarnDMXSwitchOverFadeTime", &TDimoraFadeTimesInfo);
+  DMXZarnSwitchOverFadeTime = New<TEnumeratedTypeAttribute>(
+      Attributes(), "DMXZarnSwitchOverFadeTime", &TDimoraFadeTimesInfo);
+  ZarnDMXSwitchOverFadeTime = New<TEnumeratedTypeAttribute>(
+      Attributes(), "ZarnDMXSwitchOverFadeTime", &TDimoraFadeTimesInfo);
   MaxChannelVoltage = New<TIntegerAttribute>(Attributes(), "MaxChannelVoltage");
   ChannelMaxLevel = New<TIntegerAttribute>(Attributes(), "ChannelMaxLevel");
   ChannelMinLevel = New<TIntegerAttribute>(Attributes(), "ChannelMinLevel");
@@ -88,8 +93,8 @@ void TDimoraChannel::AdjustSceneEntries() {
   TZarnGroup* group = GetGroup();
   const int own = unit->Channels->IndexOfChannel(this);
   const bool cameIntoUse = HasUsedNumber(group) && PreviousGroupNumber == UnusedGroupNumber;
-  const bool wentOutOfUse =
-      HasUnusedNumber(group) && PreviousGroupNumber != NoGroup && PreviousGroupNumber != UnusedGroupNumber;
+  const bool wentOutOfUse = HasUnusedNumber(group) && PreviousGroupNumber != NoGroup &&
+                            PreviousGroupNumber != UnusedGroupNumber;
   if (!cameIntoUse && !wentOutOfUse) return;
   for (int s = 0; s < unit->Scenes->GetCount(); ++s) {
     TDimoraScene* scene = unit->SceneAt(s);
@@ -106,7 +111,9 @@ void TDimoraChannel::AdjustSceneEntries() {
   }
 }
 
-TOutputChannel* TDimoraChannelCollection::AddChannel() { return AddNewInOwnerWorkSpace<TDimoraChannel>(this); }
+TOutputChannel* TDimoraChannelCollection::AddChannel() {
+  return AddNewInOwnerWorkSpace<TDimoraChannel>(this);
+}
 
 std::string TDimoraChannelCollection::GetPatchText() {
   std::string text;
@@ -118,11 +125,13 @@ std::string TDimoraChannelCollection::GetPatchText() {
 }
 
 std::string TDimoraChannelCollection::GetMinLevelText() {
-  return EntryText<TDimoraChannel>([](TDimoraChannel* channel) { return channel->GetChannelMinLevel(); });
+  return EntryText<TDimoraChannel>(
+      [](TDimoraChannel* channel) { return channel->GetChannelMinLevel(); });
 }
 
 std::string TDimoraChannelCollection::GetMaxLevelText() {
-  return EntryText<TDimoraChannel>([](TDimoraChannel* channel) { return channel->GetChannelMaxLevel(); });
+  return EntryText<TDimoraChannel>(
+      [](TDimoraChannel* channel) { return channel->GetChannelMaxLevel(); });
 }
 
 std::string TDimoraChannelCollection::GetMaxVoltageText() {
@@ -133,14 +142,17 @@ std::string TDimoraChannelCollection::GetMaxVoltageText() {
 }
 
 std::string TDimoraChannelCollection::GetSwitchOverActionText() {
-  return EntryText<TDimoraChannel>([](TDimoraChannel* channel) { return channel->GetDMXZarnSwitchOverAction() ? 1 : 0; });
+  return EntryText<TDimoraChannel>(
+      [](TDimoraChannel* channel) { return channel->GetDMXZarnSwitchOverAction() ? 1 : 0; });
 }
 
 std::string TDimoraChannelCollection::GetZarnDisableText() {
-  return EntryText<TDimoraChannel>([](TDimoraChannel* channel) { return channel->GetZarnDisable() ? 1 : 0; });
+  return EntryText<TDimoraChannel>(
+      [](TDimoraChannel* channel) { return channel->GetZarnDisable() ? 1 : 0; });
 }
 
-std::string TDimoraChannelCollection::PackedText(TEnumeratedTypeAttribute* TDimoraChannel::*attribute) {
+std::string TDimoraChannelCollection::PackedText(
+    TEnumeratedTypeAttribute* TDimoraChannel::*attribute) {
   std::string text;
   for (int i = 0; i + 1 < GetCount(); i += 2)
     text += fmt::format("${:X}{:X} ", (DimoraChannelAt(i + 1)->*attribute)->GetValue(),
@@ -148,7 +160,9 @@ std::string TDimoraChannelCollection::PackedText(TEnumeratedTypeAttribute* TDimo
   return text;
 }
 
-std::string TDimoraChannelCollection::GetDimmerCurveText() { return PackedText(&TDimoraChannel::ChannelDimmerCurve); }
+std::string TDimoraChannelCollection::GetDimmerCurveText() {
+  return PackedText(&TDimoraChannel::ChannelDimmerCurve);
+}
 
 std::string TDimoraChannelCollection::GetDmxToZarnFadeText() {
   return PackedText(&TDimoraChannel::DMXZarnSwitchOverFadeTime);
@@ -176,7 +190,8 @@ void TDimoraSceneOnOffChannel::Assign(TDimoraSceneOnOffChannel* other) {
   SetPresetOffChannelLevel(other->GetPresetOffChannelLevel());
 }
 
-TDimoraSceneOnOffChannelCollection::TDimoraSceneOnOffChannelCollection(TCollectionManager* manager, std::string name)
+TDimoraSceneOnOffChannelCollection::TDimoraSceneOnOffChannelCollection(TCollectionManager* manager,
+                                                                       std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TDimoraSceneOnOffChannelCollection::Construct() {
@@ -184,8 +199,8 @@ void TDimoraSceneOnOffChannelCollection::Construct() {
   TagText = "DimoraSceneOnOffChannelCollection";
 }
 
-TDimoraSceneRecallGroupReferenceCollection::TDimoraSceneRecallGroupReferenceCollection(TCollectionManager* manager,
-                                                                                       std::string name)
+TDimoraSceneRecallGroupReferenceCollection::TDimoraSceneRecallGroupReferenceCollection(
+    TCollectionManager* manager, std::string name)
     : TKeshObjectReferenceCollection(manager, std::move(name)) {}
 
 void TDimoraSceneRecallGroupReferenceCollection::Construct() {
@@ -199,7 +214,8 @@ void TDimoraScene::Initialise() {
   ScenePresetMode = New<TBooleanAttribute>(Attributes(), "ScenePresetMode");
   ZarnRecallGroup = New<TObjectReferenceAttribute>(Attributes(), "ZarnRecallGroup");
   ZarnRecallGroup->OnChange = [this](TKeshAttribute*) { RecallGroupChanged(); };
-  ZarnRecallGroups = New<TDimoraSceneRecallGroupReferenceCollection>(Collections(), "ZarnRecallGroups");
+  ZarnRecallGroups =
+      New<TDimoraSceneRecallGroupReferenceCollection>(Collections(), "ZarnRecallGroups");
   ZarnRecallLevel = New<TObjectReferenceAttribute>(Attributes(), "ZarnRecallLevel");
   ZarnLinkGroup = New<TIntegerAttribute>(Attributes(), "ZarnLinkGroup");
   SceneOnOffChannels = New<TDimoraSceneOnOffChannelCollection>(Collections(), "SceneOnOffChannels");
@@ -229,7 +245,8 @@ void TDimoraScene::FillRecallGroups() {
   TZarnNetwork* network = unit->GetNetwork();
   if (!network) return;
   TZarnApplication* trigger = network->GetTriggerControlApplication();
-  for (int i = 0; trigger && i < trigger->Groups->GetCount(); ++i) ZarnRecallGroups->Add(trigger->Groups->GroupAt(i));
+  for (int i = 0; trigger && i < trigger->Groups->GetCount(); ++i)
+    ZarnRecallGroups->Add(trigger->Groups->GroupAt(i));
 }
 
 void TDimoraScene::RecallGroupChanged() { SetZarnRecallLevel(nullptr); }
@@ -305,15 +322,17 @@ std::vector<TObjectReferenceAttribute*> TDimoraUnit::GroupReferences() {
   std::vector<TObjectReferenceAttribute*> references;
   for (int i = 0; i < Channels->GetCount(); ++i) references.push_back(ChannelAt(i)->Group);
   if (TGOCLogicGroupCollection* logicGroups = GetLogicGroups())
-    for (int i = 0; i < logicGroups->GetCount(); ++i) references.push_back(logicGroups->LogicGroupAt(i)->Group);
+    for (int i = 0; i < logicGroups->GetCount(); ++i)
+      references.push_back(logicGroups->LogicGroupAt(i)->Group);
   return references;
 }
 
 void InitialiseDimoraUnits() {
-  SetEnumDisplayTexts(&TDimoraDimmerCurvesInfo, {"Lite 1", "Lite 2", "Lite 3", "Non Dim", "Lin RMS", "1:1"});
-  SetEnumDisplayTexts(&TDimoraFadeTimesInfo, {"Instantaneous", "4 s", "8 s", "12 s", "20 s", "30 s", "40 s", "1 min",
-                                              "1.5 min", "2 min", "3 min", "5 min", "7 min", "10 min", "15 min",
-                                              "17 min"});
+  SetEnumDisplayTexts(&TDimoraDimmerCurvesInfo,
+                      {"Lite 1", "Lite 2", "Lite 3", "Non Dim", "Lin RMS", "1:1"});
+  SetEnumDisplayTexts(&TDimoraFadeTimesInfo, {"Instantaneous", "4 s", "8 s", "12 s", "20 s", "30 s",
+                                              "40 s", "1 min", "1.5 min", "2 min", "3 min", "5 min",
+                                              "7 min", "10 min", "15 min", "17 min"});
 }
 
 void FinaliseDimoraUnits() {}

@@ -21,8 +21,22 @@ class TDimoraSceneOnOffChannel;
 
 enum TDimoraDimmerCurves { bdcLite1, bdcLite2, bdcLite3, bdcNonDim, bdcLinRMS, bdc1to1 };
 enum TDimoraFadeTimes {
-  bftInstantaneous, bft4s, bft8s, bft12s, bft20s, bft30s, bft40s, bft1min,
-  bft1point5min, bft2min, bft3min, bft5min, bft7min, bft10min, bft15min, bft17min
+  bftInstantaneous,
+  bft4s,
+  bft8s,
+  bft12s,
+  bft20s,
+  bft30s,
+  bft40s,
+  bft1min,
+  bft1point5min,
+  bft2min,
+  bft3min,
+  bft5min,
+  bft7min,
+  bft10min,
+  bft15min,
+  bft17min
 };
 extern const TEnumTypeInfo TDimoraDimmerCurvesInfo;
 extern const TEnumTypeInfo TDimoraFadeTimesInfo;
@@ -54,7 +68,9 @@ class TDimoraChannel : public TGOCChannel {
   void SetZarnDMXSwitchOverFadeTime(int32_t value) { ZarnDMXSwitchOverFadeTime->SetValue(value); }
   int32_t GetMaxChannelVoltage() { return MaxChannelVoltage->GetValue(); }
   // 0 is no limit: it stores 255.
-  void SetMaxChannelVoltage(int32_t value) { MaxChannelVoltage->SetValue(value == 0 ? 255 : value); }
+  void SetMaxChannelVoltage(int32_t value) {
+    MaxChannelVoltage->SetValue(value == 0 ? 255 : value);
+  }
   int32_t GetChannelMaxLevel() { return ChannelMaxLevel->GetValue(); }
   void SetChannelMaxLevel(int32_t value) { ChannelMaxLevel->SetValue(value); }
   int32_t GetChannelMinLevel() { return ChannelMinLevel->GetValue(); }
@@ -90,7 +106,9 @@ class TDimoraChannelCollection : public TGOCChannelCollection {
  public:
   using inherited::inherited;
   TOutputChannel* AddChannel() override;
-  TDimoraChannel* DimoraChannelAt(int index) { return dynamic_cast<TDimoraChannel*>(GetItem(index)); }
+  TDimoraChannel* DimoraChannelAt(int index) {
+    return dynamic_cast<TDimoraChannel*>(GetItem(index));
+  }
   int IndexOfChannel(TDimoraChannel* channel) { return IndexOf(channel); }
   // Two entries per channel: the patch's high byte, then its low byte.
   std::string GetPatchText();
@@ -138,10 +156,14 @@ class TDimoraSceneOnOffChannelCollection : public TKeshObjectCollection {
  public:
   explicit TDimoraSceneOnOffChannelCollection(TCollectionManager* manager = nullptr,
                                               std::string name = "SceneOnOffChannels");
-  TDimoraSceneOnOffChannel* AddOnOffChannel() { return AddNewInOwnerWorkSpace<TDimoraSceneOnOffChannel>(this); }
+  TDimoraSceneOnOffChannel* AddOnOffChannel() {
+    return AddNewInOwnerWorkSpace<TDimoraSceneOnOffChannel>(this);
+  }
   TKeshObject* AddNew() override { return AddOnOffChannel(); }
   TKeshObject* AddNewForElement(const std::string&) override { return AddOnOffChannel(); }
-  TDimoraSceneOnOffChannel* EntryAt(int index) { return dynamic_cast<TDimoraSceneOnOffChannel*>(GetItem(index)); }
+  TDimoraSceneOnOffChannel* EntryAt(int index) {
+    return dynamic_cast<TDimoraSceneOnOffChannel*>(GetItem(index));
+  }
 
  protected:
   void Construct() override;
@@ -176,7 +198,9 @@ class TDimoraScene : public TZarnNonPersistantObject {
 
   bool GetScenePresetMode() { return ScenePresetMode->GetValue(); }
   void SetScenePresetMode(bool value) { ScenePresetMode->SetValue(value); }
-  TZarnGroup* GetZarnRecallGroup() { return dynamic_cast<TZarnGroup*>(ZarnRecallGroup->GetObject()); }
+  TZarnGroup* GetZarnRecallGroup() {
+    return dynamic_cast<TZarnGroup*>(ZarnRecallGroup->GetObject());
+  }
   void SetZarnRecallGroup(TZarnGroup* group) { ZarnRecallGroup->SetObject(group); }
   TLevel* GetZarnRecallLevel() { return dynamic_cast<TLevel*>(ZarnRecallLevel->GetObject()); }
   void SetZarnRecallLevel(TLevel* level) { ZarnRecallLevel->SetObject(level); }
@@ -205,7 +229,8 @@ class TDimoraScene : public TZarnNonPersistantObject {
 class TDimoraSceneCollection : public TKeshObjectCollection {
   KEL_CLASS(TDimoraSceneCollection, TKeshObjectCollection)
  public:
-  explicit TDimoraSceneCollection(TCollectionManager* manager = nullptr, std::string name = "Scenes");
+  explicit TDimoraSceneCollection(TCollectionManager* manager = nullptr,
+                                  std::string name = "Scenes");
   // A scene of the unit with the next index and one on/off entry per channel.
   TDimoraScene* AddScene(int channelCount);
   // Read from XML: the entries and choices come with it.
@@ -234,9 +259,13 @@ class TDimoraUnit : public TGOCUnit, public TMissingGroupsFollower {
 
   bool GetRestoreMode() { return RestoreMode->GetValue(); }
   void SetRestoreMode(bool value) { RestoreMode->SetValue(value); }
-  TZarnGroup* GetZarnDisableGroupAddress() { return dynamic_cast<TZarnGroup*>(ZarnDisableGroupAddress->GetObject()); }
+  TZarnGroup* GetZarnDisableGroupAddress() {
+    return dynamic_cast<TZarnGroup*>(ZarnDisableGroupAddress->GetObject());
+  }
   void SetZarnDisableGroupAddress(TZarnGroup* group) { ZarnDisableGroupAddress->SetObject(group); }
-  TZarnGroup* GetDMXZarnSwitchAddress() { return dynamic_cast<TZarnGroup*>(DMXZarnSwitchAddress->GetObject()); }
+  TZarnGroup* GetDMXZarnSwitchAddress() {
+    return dynamic_cast<TZarnGroup*>(DMXZarnSwitchAddress->GetObject());
+  }
   void SetDMXZarnSwitchAddress(TZarnGroup* group) { DMXZarnSwitchAddress->SetObject(group); }
   TDimoraChannel* ChannelAt(int index) { return Channels->DimoraChannelAt(index); }
   TDimoraScene* SceneAt(int index) { return Scenes->SceneAt(index); }

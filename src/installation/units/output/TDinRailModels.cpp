@@ -13,14 +13,18 @@ bool HasTypeCodeIn(TZarnUnit* unit, std::initializer_list<const char*> codes) {
   return false;
 }
 
-bool IsPositionFiller(int slot) { return slot == 0 || slot == 5 || slot == 6 || (slot >= 12 && slot <= 15); }
+bool IsPositionFiller(int slot) {
+  return slot == 0 || slot == 5 || slot == 6 || (slot >= 12 && slot <= 15);
+}
 
 bool TDinRailDimmerUnit4::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer8, UnitCodes::DinRailDimmer8Twin, UnitCodes::UniversalDimmer4, UnitCodes::DinRailDimmer4Twin});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer8, UnitCodes::DinRailDimmer8Twin,
+                              UnitCodes::UniversalDimmer4, UnitCodes::DinRailDimmer4Twin});
 }
 
 bool TDinRailDimmerUnit8::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer4, UnitCodes::DinRailDimmer4Twin, UnitCodes::UniversalDimmer4, UnitCodes::DinRailDimmer8Twin});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer4, UnitCodes::DinRailDimmer4Twin,
+                              UnitCodes::UniversalDimmer4, UnitCodes::DinRailDimmer8Twin});
 }
 
 void TDinRailAnalogueUnit4::ResetToDefaults() {
@@ -54,7 +58,8 @@ void TDinRailRelayUnit4::ResetToDefaults() {
 }
 
 bool TDinRailRelayUnit4::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay8, UnitCodes::DinRailRelay8Extra, UnitCodes::DinRailRelay8Linear, UnitCodes::DinRailRelay12});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay8, UnitCodes::DinRailRelay8Extra,
+                              UnitCodes::DinRailRelay8Linear, UnitCodes::DinRailRelay12});
 }
 
 void TDinRailRelayUnit8::ResetToDefaults() {
@@ -63,15 +68,18 @@ void TDinRailRelayUnit8::ResetToDefaults() {
 }
 
 bool TDinRailRelayUnit8::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay12, UnitCodes::DinRailRelay8Linear, UnitCodes::DinRailRelay8Extra});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay12,
+                              UnitCodes::DinRailRelay8Linear, UnitCodes::DinRailRelay8Extra});
 }
 
 bool TDinRailRelayUnit8Extra::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8, UnitCodes::DinRailRelay12, UnitCodes::DinRailRelay8Linear});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8,
+                              UnitCodes::DinRailRelay12, UnitCodes::DinRailRelay8Linear});
 }
 
 bool TDinRailRelayUnit8Linear::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8, UnitCodes::DinRailRelay12, UnitCodes::DinRailRelay8Extra});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8,
+                              UnitCodes::DinRailRelay12, UnitCodes::DinRailRelay8Extra});
 }
 
 void TDinRailRelayUnit12::ResetToDefaults() {
@@ -80,7 +88,8 @@ void TDinRailRelayUnit12::ResetToDefaults() {
 }
 
 bool TDinRailRelayUnit12::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8, UnitCodes::DinRailRelay8Extra, UnitCodes::DinRailRelay8Linear});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailRelay4, UnitCodes::DinRailRelay8,
+                              UnitCodes::DinRailRelay8Extra, UnitCodes::DinRailRelay8Linear});
 }
 
 void TDinRailRelayUnit4Variant::ResetToDefaults() {

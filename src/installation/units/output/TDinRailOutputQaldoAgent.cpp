@@ -49,16 +49,27 @@ void TDinRailOutputQaldoAgent::Append(TQaldoAttribute* list, const std::string& 
   list->SetAsString(list->GetAsString() + text + " ");
 }
 
-void TDinRailOutputQaldoAgent::Append(TQaldoAttribute* list, int32_t value) { Append(list, std::to_string(value)); }
+void TDinRailOutputQaldoAgent::Append(TQaldoAttribute* list, int32_t value) {
+  Append(list, std::to_string(value));
+}
 
 std::array<TQaldoAttribute*, 4> TDinRailOutputQaldoAgent::AssociationLists() {
-  return {LogicGA13Associations, LogicGA14Associations, LogicGA15Associations, LogicGA16Associations};
+  return {LogicGA13Associations, LogicGA14Associations, LogicGA15Associations,
+          LogicGA16Associations};
 }
 
 std::vector<TQaldoAttribute*> TDinRailOutputQaldoAgent::PlacedLists() {
-  return {LightLevel,    LevelStoreEnable, LogicGA13Associations, LogicGA14Associations,
-          LogicGA15Associations, LogicGA16Associations, LogicFunction, RestrikeChannel,
-          GroupAddress,  MinDimmingLevel,  PowerUpDelay};
+  return {LightLevel,
+          LevelStoreEnable,
+          LogicGA13Associations,
+          LogicGA14Associations,
+          LogicGA15Associations,
+          LogicGA16Associations,
+          LogicFunction,
+          RestrikeChannel,
+          GroupAddress,
+          MinDimmingLevel,
+          PowerUpDelay};
 }
 
 void TDinRailOutputQaldoAgent::ReadChannel(TDimmerChannel* channel, int place, int maxPlace) {
@@ -66,10 +77,12 @@ void TDinRailOutputQaldoAgent::ReadChannel(TDimmerChannel* channel, int place, i
   channel->SetLightLevel(Entry(LightLevel, place));
   channel->SetLevelStoreEnable(Entry(LevelStoreEnable, place) != 0);
   const std::array<TQaldoAttribute*, 4> associations = AssociationLists();
-  for (int i = 0; i < 4; ++i) channel->LogicAssociation(i)->SetValue(Entry(associations[i], place) != 0);
+  for (int i = 0; i < 4; ++i)
+    channel->LogicAssociation(i)->SetValue(Entry(associations[i], place) != 0);
   channel->SetLogicFunction(Entry(LogicFunction, place));
   channel->SetRestrike(Entry(RestrikeChannel, place) != 0);
-  channel->SetGroup(FindPrimaryApplicationGroup(unit, Entry(GroupAddress, place, UnusedGroupNumber)));
+  channel->SetGroup(
+      FindPrimaryApplicationGroup(unit, Entry(GroupAddress, place, UnusedGroupNumber)));
   channel->SetMinDimmingLevel(Entry(MinDimmingLevel, place));
   channel->SetPowerUpDelay(Entry(PowerUpDelay, place));
   channel->SetMaxDimmingLevel(Entry(MaxDimmingLevel, maxPlace));
@@ -93,7 +106,8 @@ void TDinRailOutputQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetRestrikeDelay(RestrikeDelay->GetValue());
   for (int n = 0; n < unit->LogicGroups->GetCount(); ++n) {
     TLogicGroup* logicGroup = unit->LogicGroupAt(n);
-    logicGroup->SetGroup(FindPrimaryApplicationGroup(unit, Entry(GroupAddress, n + ChannelPlaces, UnusedGroupNumber)));
+    logicGroup->SetGroup(FindPrimaryApplicationGroup(
+        unit, Entry(GroupAddress, n + ChannelPlaces, UnusedGroupNumber)));
     logicGroup->SetLightLevel(Entry(LightLevel, n + ChannelPlaces));
     logicGroup->SetLogicLevelStoreEnable(Entry(LogicLevelStoreEnable, n) != 0);
   }
@@ -117,7 +131,8 @@ void TDinRailOutputQaldoAgent::WriteFiller(bool groupAndLevelOnly) {
     Append(LightLevel, 0);
     return;
   }
-  for (TQaldoAttribute* list : PlacedLists()) Append(list, list == GroupAddress ? UnusedGroupNumber : 0);
+  for (TQaldoAttribute* list : PlacedLists())
+    Append(list, list == GroupAddress ? UnusedGroupNumber : 0);
 }
 
 void TDinRailOutputQaldoAgent::WriteLogicGroupPlaces(TZarnDimmerUnit* unit) {
@@ -139,7 +154,8 @@ void TDinRailOutputQaldoAgent::CopyEntityToGatewayAttributes() {
   const int count = unit->Channels->GetCount();
   for (int n = 0; n < count; ++n) {
     WriteChannel(unit->ChannelAt(n));
-    if (count != ChannelPlaces || n < TwelveChannelMaxLevels) Append(MaxDimmingLevel, unit->ChannelAt(n)->GetMaxDimmingLevel());
+    if (count != ChannelPlaces || n < TwelveChannelMaxLevels)
+      Append(MaxDimmingLevel, unit->ChannelAt(n)->GetMaxDimmingLevel());
   }
   for (int n = count; n < ChannelPlaces; ++n) WriteFiller(true);
   WriteLogicGroupPlaces(unit);
@@ -162,12 +178,13 @@ void InitialiseDinRailOutputAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
   for (TClass unitClass :
-       {TDinRailDimmerUnit4::StaticClass(), TDinRailDimmerUnit4Twin::StaticClass(), TDinRailDimmerUnit8::StaticClass(),
-        TDinRailDimmerUnit8Twin::StaticClass(), TDinRailAnalogueUnit4::StaticClass(),
-        TDinRailDsiDimmerUnit8::StaticClass(), TProfessionalDimmerUnit1::StaticClass(),
-        TProfessionalDimmerUnit2::StaticClass(), TProfessionalDimmerUnit4::StaticClass(),
-        TDinRailRelayUnit4::StaticClass(), TDinRailRelayUnit8Linear::StaticClass(),
-        TDinRailRelayUnit12::StaticClass(), TDinRailRelayUnit4Variant::StaticClass()})
+       {TDinRailDimmerUnit4::StaticClass(), TDinRailDimmerUnit4Twin::StaticClass(),
+        TDinRailDimmerUnit8::StaticClass(), TDinRailDimmerUnit8Twin::StaticClass(),
+        TDinRailAnalogueUnit4::StaticClass(), TDinRailDsiDimmerUnit8::StaticClass(),
+        TProfessionalDimmerUnit1::StaticClass(), TProfessionalDimmerUnit2::StaticClass(),
+        TProfessionalDimmerUnit4::StaticClass(), TDinRailRelayUnit4::StaticClass(),
+        TDinRailRelayUnit8Linear::StaticClass(), TDinRailRelayUnit12::StaticClass(),
+        TDinRailRelayUnit4Variant::StaticClass()})
     factory->RegisterAgent(unitClass, TDinRailOutputQaldoAgent::StaticClass());
 }
 

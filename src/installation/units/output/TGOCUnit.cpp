@@ -68,7 +68,9 @@ void TGOCChannel::Initialise() {
   LightLevelOnPowerUp = New<TIntegerAttribute>(Attributes(), "LightLevelOnPowerUp");
 }
 
-void TGOCChannel::SetLightLevelOnPowerUp(int32_t value) { LightLevelOnPowerUp->SetValue(ClampToByte(value)); }
+void TGOCChannel::SetLightLevelOnPowerUp(int32_t value) {
+  LightLevelOnPowerUp->SetValue(ClampToByte(value));
+}
 
 TOutputChannelCollection::TOutputChannelCollection(TCollectionManager* manager, std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
@@ -78,7 +80,9 @@ void TOutputChannelCollection::Construct() {
   TagText = "OutputChannels";
 }
 
-TOutputChannel* TOutputChannelCollection::AddChannel() { return AddNewInOwnerWorkSpace<TOutputChannel>(this); }
+TOutputChannel* TOutputChannelCollection::AddChannel() {
+  return AddNewInOwnerWorkSpace<TOutputChannel>(this);
+}
 
 std::string TOutputChannelCollection::GetGroupAddressText() {
   std::string text;
@@ -86,10 +90,13 @@ std::string TOutputChannelCollection::GetGroupAddressText() {
   return text;
 }
 
-TOutputChannel* TGOCChannelCollection::AddChannel() { return AddNewInOwnerWorkSpace<TGOCChannel>(this); }
+TOutputChannel* TGOCChannelCollection::AddChannel() {
+  return AddNewInOwnerWorkSpace<TGOCChannel>(this);
+}
 
 std::string TGOCChannelCollection::GetLightLevelOnPowerUpText() {
-  return EntryText<TGOCChannel>([](TGOCChannel* channel) { return channel->GetLightLevelOnPowerUp(); });
+  return EntryText<TGOCChannel>(
+      [](TGOCChannel* channel) { return channel->GetLightLevelOnPowerUp(); });
 }
 
 // --- logic groups
@@ -101,7 +108,8 @@ void TGOCLogicAttribute::Initialise() {
   LogicOR = New<TBooleanAttribute>(Attributes(), "LogicOR");
 }
 
-TGOCLogicAttributesCollection::TGOCLogicAttributesCollection(TCollectionManager* manager, std::string name)
+TGOCLogicAttributesCollection::TGOCLogicAttributesCollection(TCollectionManager* manager,
+                                                             std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 TGOCLogicAttribute* TGOCLogicAttributesCollection::AddAttribute() {
@@ -112,7 +120,8 @@ std::string TGOCLogicAttributesCollection::GetLogicAttributesText() {
   std::string text;
   for (int i = 0; i < GetCount(); ++i) {
     TGOCLogicAttribute* attribute = AttributeAt(i);
-    const int32_t entry = (attribute->GetUseLogic() ? LogicUsed : 0) + (attribute->GetLogicOR() ? LogicOr : 0);
+    const int32_t entry =
+        (attribute->GetUseLogic() ? LogicUsed : 0) + (attribute->GetLogicOR() ? LogicOr : 0);
     text += std::to_string(entry) + " ";
   }
   return text;

@@ -87,7 +87,8 @@ class TGOCChannel : public TOutputChannel {
 class TOutputChannelCollection : public TKeshObjectCollection {
   KEL_CLASS(TOutputChannelCollection, TKeshObjectCollection)
  public:
-  explicit TOutputChannelCollection(TCollectionManager* manager = nullptr, std::string name = "Channels");
+  explicit TOutputChannelCollection(TCollectionManager* manager = nullptr,
+                                    std::string name = "Channels");
   virtual TOutputChannel* AddChannel();
   TKeshObject* AddNew() override { return AddChannel(); }
   // Whatever the element, so that a unit's XML rebuilds its channels.
@@ -103,7 +104,8 @@ class TOutputChannelCollection : public TKeshObjectCollection {
   std::string EntryText(Value value) {
     std::string text;
     for (int i = 0; i < GetCount(); ++i)
-      if (auto* channel = dynamic_cast<Channel*>(GetItem(i))) text += std::to_string(value(channel)) + " ";
+      if (auto* channel = dynamic_cast<Channel*>(GetItem(i)))
+        text += std::to_string(value(channel)) + " ";
     return text;
   }
 };
@@ -136,11 +138,14 @@ class TGOCLogicAttribute : public TZarnNonPersistantObject {
 class TGOCLogicAttributesCollection : public TKeshObjectCollection {
   KEL_CLASS(TGOCLogicAttributesCollection, TKeshObjectCollection)
  public:
-  explicit TGOCLogicAttributesCollection(TCollectionManager* manager = nullptr, std::string name = "LogicAttributes");
+  explicit TGOCLogicAttributesCollection(TCollectionManager* manager = nullptr,
+                                         std::string name = "LogicAttributes");
   virtual TGOCLogicAttribute* AddAttribute();
   TKeshObject* AddNew() override { return AddAttribute(); }
   TKeshObject* AddNewForElement(const std::string&) override { return AddAttribute(); }
-  TGOCLogicAttribute* AttributeAt(int index) { return dynamic_cast<TGOCLogicAttribute*>(GetItem(index)); }
+  TGOCLogicAttribute* AttributeAt(int index) {
+    return dynamic_cast<TGOCLogicAttribute*>(GetItem(index));
+  }
   // 1 for UseLogic plus 128 for LogicOR, per logic attribute.
   std::string GetLogicAttributesText();
 };
@@ -165,7 +170,8 @@ class TGOCLogicGroupCollection : public TKeshObjectCollection {
   // The unit's logic groups: four places on the unit.
   static constexpr int LogicGroupPlaces = 4;
 
-  explicit TGOCLogicGroupCollection(TCollectionManager* manager = nullptr, std::string name = "LogicGroups");
+  explicit TGOCLogicGroupCollection(TCollectionManager* manager = nullptr,
+                                    std::string name = "LogicGroups");
   // A logic group with that many logic attributes, fixed from then on.
   TGOCLogicGroup* AddLogicGroup(int attributeCount);
   // Read from XML: the logic attributes come with it.

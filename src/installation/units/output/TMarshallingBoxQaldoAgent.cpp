@@ -28,10 +28,12 @@ void TMarshallingBoxQaldoAgent::CopyGatewayAttributesToEntity() {
   };
   if (HasPositionLayout()) {
     int place = 1;
-    for (int i = 0; place < ChannelPlaces && i < unit->Channels->GetCount(); ++i, place = NextPlace(place))
+    for (int i = 0; place < ChannelPlaces && i < unit->Channels->GetCount();
+         ++i, place = NextPlace(place))
       ReadChannel(unit->ChannelAt(i), place, i);
     if (box) {
-      box->SetEmergencyLightingGroup(unit->ChannelAt(TMarshallingBoxUnit::EmergencyChannel)->GetGroup());
+      box->SetEmergencyLightingGroup(
+          unit->ChannelAt(TMarshallingBoxUnit::EmergencyChannel)->GetGroup());
       unit->SetAreaGroup(groupAt(RelayAreaPlace));
     }
   } else if (box) {
@@ -61,7 +63,8 @@ void TMarshallingBoxQaldoAgent::CopyEntityToGatewayAttributes() {
   // A box carries its area group among the channel groups.
   if (dynamic_cast<TMarshallingBoxUnit*>(unit)) {
     std::string groups = GroupAddress->GetAsString();
-    ReplaceWord(groups, GroupAddressText(unit->GetAreaGroup()), positions ? RelayAreaPlace : BoxAreaPlace);
+    ReplaceWord(groups, GroupAddressText(unit->GetAreaGroup()),
+                positions ? RelayAreaPlace : BoxAreaPlace);
     GroupAddress->SetAsString(groups);
     AreaGroupAddress->SetValue(UnusedGroupNumber);
   }
@@ -70,9 +73,10 @@ void TMarshallingBoxQaldoAgent::CopyEntityToGatewayAttributes() {
 void InitialiseMarshallingBoxAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  for (TClass unitClass : {TMarshallingBoxRelayUnit::StaticClass(), TMarshallingBoxDsiUnit::StaticClass(),
-                           TMarshallingBoxAnalogueUnit::StaticClass(), TDinRailRelayUnit8::StaticClass(),
-                           TDinRailRelayUnit8Extra::StaticClass()})
+  for (TClass unitClass :
+       {TMarshallingBoxRelayUnit::StaticClass(), TMarshallingBoxDsiUnit::StaticClass(),
+        TMarshallingBoxAnalogueUnit::StaticClass(), TDinRailRelayUnit8::StaticClass(),
+        TDinRailRelayUnit8Extra::StaticClass()})
     factory->RegisterAgent(unitClass, TMarshallingBoxQaldoAgent::StaticClass());
 }
 

@@ -21,7 +21,8 @@ TZarnGroup* TMarshallingBoxUnit::GetEmergencyLightingGroup() {
 }
 
 void TMarshallingBoxUnit::EmergencyLightingGroupChanged() {
-  if (TDimmerChannel* channel = ChannelAt(EmergencyChannel)) channel->SetGroup(GetEmergencyLightingGroup());
+  if (TDimmerChannel* channel = ChannelAt(EmergencyChannel))
+    channel->SetGroup(GetEmergencyLightingGroup());
 }
 
 void TMarshallingBoxDsiUnit::ResetToDefaults() {
@@ -43,7 +44,8 @@ void InitialiseMarshallingBoxUnits() {
     factory->RegisterUnitType<TMarshallingBoxAnalogueUnit>(code, LowestFirmware, HighestFirmware);
   for (const char* code : UnitCodes::MarshallingBoxDsiCodes)
     factory->RegisterUnitType<TMarshallingBoxDsiUnit>(code, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TMarshallingBoxRelayUnit>(UnitCodes::MarshallingBoxRelay, LowestFirmware, HighestFirmware);
+  factory->RegisterUnitType<TMarshallingBoxRelayUnit>(UnitCodes::MarshallingBoxRelay,
+                                                      LowestFirmware, HighestFirmware);
 }
 
 void FinaliseMarshallingBoxUnits() {

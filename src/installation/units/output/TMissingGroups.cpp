@@ -27,7 +27,9 @@ void TMissingGroupsFollower::ConfirmMissingGroups(TObject*, bool& createMissing)
 }
 
 void TMissingGroupsFollower::HookConfirmMissingGroups() {
-  OnMissingGroups = [this](TObject* sender, bool& createMissing) { ConfirmMissingGroups(sender, createMissing); };
+  OnMissingGroups = [this](TObject* sender, bool& createMissing) {
+    ConfirmMissingGroups(sender, createMissing);
+  };
   MissingGroupsAnswered = false;
 }
 
@@ -61,11 +63,13 @@ void TMissingGroupsFollower::RemapGroups() {
   TZarnApplication* application = unit->GetApplication();
   const std::vector<TObjectReferenceAttribute*> references = GroupReferences();
   bool createMissing = true;
-  const bool anyMissing = std::any_of(references.begin(), references.end(), [&](TObjectReferenceAttribute* reference) {
-    return !application->Groups->GetGroupByNumber(GroupNumberOf(reference->GetObject()), false);
-  });
+  const bool anyMissing =
+      std::any_of(references.begin(), references.end(), [&](TObjectReferenceAttribute* reference) {
+        return !application->Groups->GetGroupByNumber(GroupNumberOf(reference->GetObject()), false);
+      });
   if (anyMissing && OnMissingGroups) OnMissingGroups(unit, createMissing);
   TUpdateBracket bracket(unit);
   for (TObjectReferenceAttribute* reference : references)
-    reference->SetObject(application->Groups->GetGroupByNumber(GroupNumberOf(reference->GetObject()), createMissing));
+    reference->SetObject(application->Groups->GetGroupByNumber(
+        GroupNumberOf(reference->GetObject()), createMissing));
 }

@@ -22,7 +22,8 @@ void TUniversalDimmerQaldoAgent::Initialise() {
   EnableErrorGroup = New<TIntegerQaldoAttribute>(Attributes(), "EnableErrorGroup", "", true);
   TriggerErrorGroup = New<TIntegerQaldoAttribute>(Attributes(), "TriggerErrorGroup", "", true);
   TriggerErrorAcSel = New<TIntegerQaldoAttribute>(Attributes(), "TriggerErrorAcSel", "", true);
-  TriggerErrorClearAcSel = New<TIntegerQaldoAttribute>(Attributes(), "TriggerErrorClearAcSel", "", true);
+  TriggerErrorClearAcSel =
+      New<TIntegerQaldoAttribute>(Attributes(), "TriggerErrorClearAcSel", "", true);
   DimmingCurveBit1 = New<TQaldoAttribute>(Attributes(), "DimmingCurveBit1", "", true);
   DimmingCurveBit2 = New<TQaldoAttribute>(Attributes(), "DimmingCurveBit2", "", true);
 }
@@ -33,7 +34,8 @@ TUniversalDimmerUnit* TUniversalDimmerQaldoAgent::GetUniversalDimmerUnit() {
   return unit;
 }
 
-TLevel* TUniversalDimmerQaldoAgent::ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group, int32_t value) {
+TLevel* TUniversalDimmerQaldoAgent::ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group,
+                                                   int32_t value) {
   if (value == UnusedGroupNumber) return unit->GetUnusedLevel();
   return group->Levels->GetLevel(value, true, true);
 }
@@ -42,7 +44,8 @@ void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
   TUniversalDimmerUnit* unit = GetUniversalDimmerUnit();
   inherited::CopyGatewayAttributesToEntity();
   unit->SetInstalledChannels(InterLockingChannel->GetValue());
-  if (unit->Channels->GetCount() != unit->GetInstalledChannels()) unit->ResizeChannels(unit->GetInstalledChannels());
+  if (unit->Channels->GetCount() != unit->GetInstalledChannels())
+    unit->ResizeChannels(unit->GetInstalledChannels());
   for (int n = 0; n < unit->Channels->GetCount(); ++n) {
     TUniversalDimmerChannel* channel = unit->UniversalChannelAt(n);
     const int32_t curve = Entry(DimmingCurveBit1, n) + 2 * Entry(DimmingCurveBit2, n) - 1;
@@ -61,7 +64,8 @@ void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnGroup* trigger = unit->GetTriggerErrorGroup();
   if (trigger && trigger->GetAddress() != UnusedGroupNumber) {
     unit->SetTriggerErrorAcSel(ActionSelector(unit, trigger, TriggerErrorAcSel->GetValue()));
-    unit->SetTriggerErrorClearAcSel(ActionSelector(unit, trigger, TriggerErrorClearAcSel->GetValue()));
+    unit->SetTriggerErrorClearAcSel(
+        ActionSelector(unit, trigger, TriggerErrorClearAcSel->GetValue()));
   } else {
     unit->SetTriggerErrorAcSel(unit->GetUnusedLevel());
     unit->SetTriggerErrorClearAcSel(unit->GetUnusedLevel());
@@ -90,15 +94,17 @@ void TUniversalDimmerQaldoAgent::CopyEntityToGatewayAttributes() {
   EnableErrorGroup->SetValue(GroupAddressOrUnused(unit->GetEnableErrorGroup()));
   TZarnGroup* trigger = unit->GetTriggerErrorGroup();
   TriggerErrorGroup->SetValue(GroupAddressOrUnused(trigger));
-  TriggerErrorAcSel->SetValue(trigger ? ObjectAddressOrUnused(unit->GetTriggerErrorAcSel()) : UnusedGroupNumber);
-  TriggerErrorClearAcSel->SetValue(trigger ? ObjectAddressOrUnused(unit->GetTriggerErrorClearAcSel())
-                                           : UnusedGroupNumber);
+  TriggerErrorAcSel->SetValue(trigger ? ObjectAddressOrUnused(unit->GetTriggerErrorAcSel())
+                                      : UnusedGroupNumber);
+  TriggerErrorClearAcSel->SetValue(
+      trigger ? ObjectAddressOrUnused(unit->GetTriggerErrorClearAcSel()) : UnusedGroupNumber);
 }
 
 void InitialiseUniversalDimmerAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TUniversalDimmerUnit4::StaticClass(), TUniversalDimmerQaldoAgent::StaticClass());
+  factory->RegisterAgent(TUniversalDimmerUnit4::StaticClass(),
+                         TUniversalDimmerQaldoAgent::StaticClass());
 }
 
 void FinaliseUniversalDimmerAgents() {

@@ -10,8 +10,8 @@ const TEnumTypeInfo TUniversalDimmerChannelDimmingCurveInfo{{"cdcLighting", "cdc
 
 void TUniversalDimmerChannel::Initialise() {
   inherited::Initialise();
-  DimmingCurve =
-      New<TEnumeratedTypeAttribute>(Attributes(), "DimmingCurve", &TUniversalDimmerChannelDimmingCurveInfo);
+  DimmingCurve = New<TEnumeratedTypeAttribute>(Attributes(), "DimmingCurve",
+                                               &TUniversalDimmerChannelDimmingCurveInfo);
   EnableKickstart = New<TBooleanAttribute>(Attributes(), "EnableKickstart");
 }
 
@@ -49,7 +49,8 @@ void TUniversalDimmerUnit::Initialise() {
   TriggerErrorGroup->OnChange = [this](TKeshAttribute*) { TriggerErrorGroupChanged(); };
   TriggerErrorAcSel = New<TObjectReferenceAttribute>(Attributes(), "TriggerErrorAcSel");
   TriggerErrorClearAcSel = New<TObjectReferenceAttribute>(Attributes(), "TriggerErrorClearAcSel");
-  TriggerErrorGroupLevels = New<TZarnReferenceLevelManager>(Collections(), "TriggerErrorGroupLevels");
+  TriggerErrorGroupLevels =
+      New<TZarnReferenceLevelManager>(Collections(), "TriggerErrorGroupLevels");
   // Rebuilt from the trigger group whenever it changes.
   TriggerErrorGroupLevels->SetIsStreamed(false);
   TriggerErrorGroupLevels->AddReference(UnusedLevel);
@@ -66,8 +67,8 @@ void TUniversalDimmerUnit::ResetToDefaults() {
 }
 
 bool TUniversalDimmerUnit::IsSameModelAs(TZarnUnit* unit) {
-  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer8, UnitCodes::DinRailDimmer8Twin, UnitCodes::DinRailDimmer4,
-                              UnitCodes::DinRailDimmer4Twin});
+  return HasTypeCodeIn(unit, {UnitCodes::DinRailDimmer8, UnitCodes::DinRailDimmer8Twin,
+                              UnitCodes::DinRailDimmer4, UnitCodes::DinRailDimmer4Twin});
 }
 
 TUniversalDimmerChannel* TUniversalDimmerUnit::UniversalChannelAt(int index) {
@@ -82,15 +83,21 @@ TZarnGroup* TUniversalDimmerUnit::GetTriggerErrorGroup() {
   return dynamic_cast<TZarnGroup*>(TriggerErrorGroup->GetObject());
 }
 
-TLevel* TUniversalDimmerUnit::GetTriggerErrorAcSel() { return dynamic_cast<TLevel*>(TriggerErrorAcSel->GetObject()); }
+TLevel* TUniversalDimmerUnit::GetTriggerErrorAcSel() {
+  return dynamic_cast<TLevel*>(TriggerErrorAcSel->GetObject());
+}
 
-void TUniversalDimmerUnit::SetTriggerErrorAcSel(TLevel* level) { TriggerErrorAcSel->SetObject(level); }
+void TUniversalDimmerUnit::SetTriggerErrorAcSel(TLevel* level) {
+  TriggerErrorAcSel->SetObject(level);
+}
 
 TLevel* TUniversalDimmerUnit::GetTriggerErrorClearAcSel() {
   return dynamic_cast<TLevel*>(TriggerErrorClearAcSel->GetObject());
 }
 
-void TUniversalDimmerUnit::SetTriggerErrorClearAcSel(TLevel* level) { TriggerErrorClearAcSel->SetObject(level); }
+void TUniversalDimmerUnit::SetTriggerErrorClearAcSel(TLevel* level) {
+  TriggerErrorClearAcSel->SetObject(level);
+}
 
 void TUniversalDimmerUnit::ErrorReportOnChanged() {
   if (!GetErrorReportOn()) SetErrorLatchReportOn(false);
@@ -118,6 +125,8 @@ void TUniversalDimmerUnit::TriggerErrorGroupChanged() {
 
 void TUniversalDimmerUnit::ResizeChannels(int count) {
   while (Channels->GetCount() < count) Channels->AddChannel();
-  while (Channels->GetCount() > count && Channels->GetCount() > 0) Channels->Delete(Channels->GetCount() - 1);
-  KEL_ASSERT(Channels->GetCount() == count, "The universal dimmer could not take the installed channel count");
+  while (Channels->GetCount() > count && Channels->GetCount() > 0)
+    Channels->Delete(Channels->GetCount() - 1);
+  KEL_ASSERT(Channels->GetCount() == count,
+             "The universal dimmer could not take the installed channel count");
 }

@@ -7,7 +7,6 @@
 #include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 
-
 enum TUniversalDimmerChannelDimmingCurve : int32_t { cdcLighting = 0, cdcFanControl = 1 };
 extern const TEnumTypeInfo TUniversalDimmerChannelDimmingCurveInfo;
 
@@ -33,7 +32,9 @@ class TUniversalDimmerChannelCollection : public TDimmerChannelCollection {
  public:
   using inherited::inherited;
   TDimmerChannel* AddChannel() override;
-  TUniversalDimmerChannel* UniversalChannelAt(int index) { return dynamic_cast<TUniversalDimmerChannel*>(GetItem(index)); }
+  TUniversalDimmerChannel* UniversalChannelAt(int index) {
+    return dynamic_cast<TUniversalDimmerChannel*>(GetItem(index));
+  }
 
  protected:
   void Construct() override;

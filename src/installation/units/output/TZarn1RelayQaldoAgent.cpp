@@ -13,23 +13,32 @@ namespace {
 
 constexpr const char* NoAreaGroupText = "0xFF";
 
-void Append(TQaldoAttribute* list, const std::string& text) { list->SetAsString(list->GetAsString() + text + " "); }
+void Append(TQaldoAttribute* list, const std::string& text) {
+  list->SetAsString(list->GetAsString() + text + " ");
+}
 
-int32_t Entry(TQaldoAttribute* list, int n, int32_t def) { return ListItem(list->GetAsString(), n, def); }
+int32_t Entry(TQaldoAttribute* list, int n, int32_t def) {
+  return ListItem(list->GetAsString(), n, def);
+}
 
 }  // namespace
 
 void TZarn1RelayQaldoAgent::Initialise() {
   inherited::Initialise();
-  EEPROMCheckSumActive = New<TBooleanQaldoAttribute>(Attributes(), "EEPROMCheckSumActive", "", true);
-  RestoreToPreviousLevel = New<TBooleanQaldoAttribute>(Attributes(), "RestoreToPreviousLevel", "", true);
-  InputUnitsReissueLevel = New<TBooleanQaldoAttribute>(Attributes(), "InputUnitsReissueLevel", "", true);
+  EEPROMCheckSumActive =
+      New<TBooleanQaldoAttribute>(Attributes(), "EEPROMCheckSumActive", "", true);
+  RestoreToPreviousLevel =
+      New<TBooleanQaldoAttribute>(Attributes(), "RestoreToPreviousLevel", "", true);
+  InputUnitsReissueLevel =
+      New<TBooleanQaldoAttribute>(Attributes(), "InputUnitsReissueLevel", "", true);
   AreaGroupAddress = New<TQaldoAttribute>(Attributes(), "AreaGroupAddress", "", true);
   LightLevel = New<TQaldoAttribute>(Attributes(), "LightLevel", "", true);
   LogicAssociations.clear();
   for (int k = 0; k < TZarn1RelayChannel::LogicGroupAssociations; ++k)
-    LogicAssociations.push_back(New<TQaldoAttribute>(Attributes(), fmt::format("LogicGA{}Associations", k), "", true));
-  LogicFunctionAndPowerUpDelay = New<TQaldoAttribute>(Attributes(), "LogicFunctionAndPowerUpDelay", "", true);
+    LogicAssociations.push_back(
+        New<TQaldoAttribute>(Attributes(), fmt::format("LogicGA{}Associations", k), "", true));
+  LogicFunctionAndPowerUpDelay =
+      New<TQaldoAttribute>(Attributes(), "LogicFunctionAndPowerUpDelay", "", true);
   GroupAddress = New<TQaldoAttribute>(Attributes(), "GroupAddress", "", true);
   MinLevelTurnOn = New<TQaldoAttribute>(Attributes(), "MinLevelTurnOn", "", true);
 }
@@ -51,7 +60,8 @@ void TZarn1RelayQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarn1RelayUnit* unit = GetRelayUnit();
   inherited::CopyGatewayAttributesToEntity();
   unit->BuildChannels();
-  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, StrToIntDef(AreaGroupAddress->GetAsString(), 0)));
+  unit->SetAreaGroup(
+      FindPrimaryApplicationGroup(unit, StrToIntDef(AreaGroupAddress->GetAsString(), 0)));
   unit->SetRestoreToPresetLevel(!RestoreToPreviousLevel->GetValue());
   unit->SetInputUnitsReissueLevel(InputUnitsReissueLevel->GetValue());
   unit->SetCheckSum(EEPROMCheckSumActive->GetValue());
@@ -59,14 +69,16 @@ void TZarn1RelayQaldoAgent::CopyGatewayAttributesToEntity() {
   for (int i = 0; i < unit->Channels->GetCount(); ++i) {
     TZarn1RelayChannel* channel = unit->ChannelAt(i);
     for (int k = 0; k < TZarn1RelayChannel::LogicGroupAssociations; ++k)
-      channel->LogicAssociation(k)->SetValue(Entry(LogicAssociations[static_cast<size_t>(k)], i, 0) != 0);
+      channel->LogicAssociation(k)->SetValue(
+          Entry(LogicAssociations[static_cast<size_t>(k)], i, 0) != 0);
     const int32_t value = Entry(LogicFunctionAndPowerUpDelay, i, 0);
     channel->SetLogicFunction((value & 1) != 0);
     channel->SetPowerUpDelay(value & 0xFE);
     channel->SetMinLevelTurnOn(Entry(MinLevelTurnOn, i, 0));
   }
   for (int i = 0; i < unit->RelayLogicGroups->GetCount(); ++i)
-    unit->LogicGroupAt(i)->SetRelayLogicGroup(FindPrimaryApplicationGroup(unit, Entry(GroupAddress, i, UnusedGroupNumber)));
+    unit->LogicGroupAt(i)->SetRelayLogicGroup(
+        FindPrimaryApplicationGroup(unit, Entry(GroupAddress, i, UnusedGroupNumber)));
 }
 
 void TZarn1RelayQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -76,20 +88,24 @@ void TZarn1RelayQaldoAgent::CopyEntityToGatewayAttributes() {
   for (int i = 0; i < unit->Channels->GetCount(); ++i) {
     TZarn1RelayChannel* channel = unit->ChannelAt(i);
     for (int k = 0; k < TZarn1RelayChannel::LogicGroupAssociations; ++k)
-      Append(LogicAssociations[static_cast<size_t>(k)], channel->LogicAssociation(k)->GetValue() ? "1" : "0");
-    Append(LogicFunctionAndPowerUpDelay, std::to_string(channel->GetPowerUpDelay() + (channel->GetLogicFunction() ? 1 : 0)));
+      Append(LogicAssociations[static_cast<size_t>(k)],
+             channel->LogicAssociation(k)->GetValue() ? "1" : "0");
+    Append(LogicFunctionAndPowerUpDelay,
+           std::to_string(channel->GetPowerUpDelay() + (channel->GetLogicFunction() ? 1 : 0)));
     Append(MinLevelTurnOn, std::to_string(channel->GetMinLevelTurnOn()));
   }
   int entries = 0;
   for (; entries < unit->RelayLogicGroups->GetCount(); ++entries)
     Append(GroupAddress, GroupAddressText(unit->LogicGroupAt(entries)->GetRelayLogicGroup()));
-  for (; entries < GroupAddressEntries; ++entries) Append(GroupAddress, std::to_string(UnusedGroupNumber));
+  for (; entries < GroupAddressEntries; ++entries)
+    Append(GroupAddress, std::to_string(UnusedGroupNumber));
   EEPROMCheckSumActive->SetValue(unit->GetCheckSum());
   TZarnGroup* area = unit->GetAreaGroup();
   AreaGroupAddress->SetAsString(area ? area->GetNumberText() : NoAreaGroupText);
   RestoreToPreviousLevel->SetValue(!unit->GetRestoreToPresetLevel());
   InputUnitsReissueLevel->SetValue(unit->GetInputUnitsReissueLevel());
-  for (int copy = 0; copy < LightLevelCopies; ++copy) Append(LightLevel, std::to_string(unit->GetLightLevel()));
+  for (int copy = 0; copy < LightLevelCopies; ++copy)
+    Append(LightLevel, std::to_string(unit->GetLightLevel()));
 }
 
 void InitialiseFirstGenerationOutputAgents() {

@@ -23,7 +23,8 @@ class TZarn1RelayQaldoAgent : public TZarnUnitQaldoAgent {
   // Text: a unit without area group writes "0xFF".
   TQaldoAttribute* AreaGroupAddress = nullptr;
   TQaldoAttribute* LightLevel = nullptr;
-  std::vector<TQaldoAttribute*> LogicAssociations;  // "LogicGA0Associations" .. "LogicGA5Associations"
+  std::vector<TQaldoAttribute*>
+      LogicAssociations;  // "LogicGA0Associations" .. "LogicGA5Associations"
   TQaldoAttribute* LogicFunctionAndPowerUpDelay = nullptr;
   TQaldoAttribute* GroupAddress = nullptr;
   TQaldoAttribute* MinLevelTurnOn = nullptr;

@@ -26,15 +26,19 @@ void TZarn1RelayChannel::Initialise() {
   SetMinLevelTurnOn(255);
 }
 
-void TZarn1RelayChannel::SetMinLevelTurnOn(int32_t value) { MinLevelTurnOn->SetValue(ClampToByte(value)); }
+void TZarn1RelayChannel::SetMinLevelTurnOn(int32_t value) {
+  MinLevelTurnOn->SetValue(ClampToByte(value));
+}
 
 TBooleanAttribute* TZarn1RelayChannel::LogicAssociation(int index) {
-  TBooleanAttribute* associations[] = {LogicGA0Associations, LogicGA1Associations, LogicGA2Associations,
-                                       LogicGA3Associations, LogicGA4Associations, LogicGA5Associations};
+  TBooleanAttribute* associations[] = {LogicGA0Associations, LogicGA1Associations,
+                                       LogicGA2Associations, LogicGA3Associations,
+                                       LogicGA4Associations, LogicGA5Associations};
   return associations[index];
 }
 
-TZarn1RelayChannelCollection::TZarn1RelayChannelCollection(TCollectionManager* manager, std::string name)
+TZarn1RelayChannelCollection::TZarn1RelayChannelCollection(TCollectionManager* manager,
+                                                           std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TZarn1RelayChannelCollection::Construct() {
@@ -48,7 +52,8 @@ void TRelayLogicGroup::Initialise() {
   RelayLogicGroup = New<TObjectReferenceAttribute>(Attributes(), "RelayLogicGroup");
 }
 
-TRelayLogicGroupCollection::TRelayLogicGroupCollection(TCollectionManager* manager, std::string name)
+TRelayLogicGroupCollection::TRelayLogicGroupCollection(TCollectionManager* manager,
+                                                       std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TRelayLogicGroupCollection::Construct() {
@@ -86,11 +91,14 @@ void TZarn1RelayUnit::BuildChannels() {
   HookConfirmMissingGroups();
 }
 
-bool TZarn1RelayUnit::IsGroupSlotUsed(int slot) { return slot < std::max(ChannelCount(), RelayLogicGroupCount); }
+bool TZarn1RelayUnit::IsGroupSlotUsed(int slot) {
+  return slot < std::max(ChannelCount(), RelayLogicGroupCount);
+}
 
 std::vector<TObjectReferenceAttribute*> TZarn1RelayUnit::GroupReferences() {
   std::vector<TObjectReferenceAttribute*> references;
-  for (int i = 0; i < RelayLogicGroups->GetCount(); ++i) references.push_back(LogicGroupAt(i)->RelayLogicGroup);
+  for (int i = 0; i < RelayLogicGroups->GetCount(); ++i)
+    references.push_back(LogicGroupAt(i)->RelayLogicGroup);
   return references;
 }
 
@@ -108,12 +116,16 @@ void TZarn1RelayUnit::ApplicationChanged() {
 void InitialiseFirstGenerationOutputUnits() {
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
-  factory->RegisterUnitType<TFirstGenRelayUnit1>(UnitCodes::FirstGenRelay1, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TFirstGenRelayUnit2>(UnitCodes::FirstGenRelay2, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TFirstGenRelayUnit4>(UnitCodes::FirstGenRelay4, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TFirstGenDimmerUnit4>(UnitCodes::FirstGenDimmer4, LowestFirmware, HighestFirmware);
-  factory->RegisterUnitType<TFirstGenAnalogueOutputUnit4>(UnitCodes::FirstGenAnalogueOutput4, LowestFirmware,
-                                                          HighestFirmware);
+  factory->RegisterUnitType<TFirstGenRelayUnit1>(UnitCodes::FirstGenRelay1, LowestFirmware,
+                                                 HighestFirmware);
+  factory->RegisterUnitType<TFirstGenRelayUnit2>(UnitCodes::FirstGenRelay2, LowestFirmware,
+                                                 HighestFirmware);
+  factory->RegisterUnitType<TFirstGenRelayUnit4>(UnitCodes::FirstGenRelay4, LowestFirmware,
+                                                 HighestFirmware);
+  factory->RegisterUnitType<TFirstGenDimmerUnit4>(UnitCodes::FirstGenDimmer4, LowestFirmware,
+                                                  HighestFirmware);
+  factory->RegisterUnitType<TFirstGenAnalogueOutputUnit4>(UnitCodes::FirstGenAnalogueOutput4,
+                                                          LowestFirmware, HighestFirmware);
 }
 
 void FinaliseFirstGenerationOutputUnits() {

@@ -45,11 +45,14 @@ class TZarn1RelayChannel : public TZarnNonPersistantObject {
 class TZarn1RelayChannelCollection : public TKeshObjectCollection {
   KEL_CLASS(TZarn1RelayChannelCollection, TKeshObjectCollection)
  public:
-  explicit TZarn1RelayChannelCollection(TCollectionManager* manager = nullptr, std::string name = "Channels");
+  explicit TZarn1RelayChannelCollection(TCollectionManager* manager = nullptr,
+                                        std::string name = "Channels");
   TZarn1RelayChannel* AddChannel() { return AddNewInOwnerWorkSpace<TZarn1RelayChannel>(this); }
   // Whatever the element, so that a unit's XML rebuilds its channels.
   TKeshObject* AddNewForElement(const std::string&) override { return AddChannel(); }
-  TZarn1RelayChannel* ChannelAt(int index) { return dynamic_cast<TZarn1RelayChannel*>(GetItem(index)); }
+  TZarn1RelayChannel* ChannelAt(int index) {
+    return dynamic_cast<TZarn1RelayChannel*>(GetItem(index));
+  }
 
  protected:
   void Construct() override;
@@ -61,7 +64,9 @@ class TRelayLogicGroup : public TZarnNonPersistantObject {
   using inherited::inherited;
   TObjectReferenceAttribute* RelayLogicGroup = nullptr;
 
-  TZarnGroup* GetRelayLogicGroup() { return dynamic_cast<TZarnGroup*>(RelayLogicGroup->GetObject()); }
+  TZarnGroup* GetRelayLogicGroup() {
+    return dynamic_cast<TZarnGroup*>(RelayLogicGroup->GetObject());
+  }
   void SetRelayLogicGroup(TZarnGroup* group) { RelayLogicGroup->SetObject(group); }
 
  protected:
@@ -71,10 +76,13 @@ class TRelayLogicGroup : public TZarnNonPersistantObject {
 class TRelayLogicGroupCollection : public TKeshObjectCollection {
   KEL_CLASS(TRelayLogicGroupCollection, TKeshObjectCollection)
  public:
-  explicit TRelayLogicGroupCollection(TCollectionManager* manager = nullptr, std::string name = "RelayLogicGroups");
+  explicit TRelayLogicGroupCollection(TCollectionManager* manager = nullptr,
+                                      std::string name = "RelayLogicGroups");
   TRelayLogicGroup* AddLogicGroup() { return AddNewInOwnerWorkSpace<TRelayLogicGroup>(this); }
   TKeshObject* AddNewForElement(const std::string&) override { return AddLogicGroup(); }
-  TRelayLogicGroup* LogicGroupAt(int index) { return dynamic_cast<TRelayLogicGroup*>(GetItem(index)); }
+  TRelayLogicGroup* LogicGroupAt(int index) {
+    return dynamic_cast<TRelayLogicGroup*>(GetItem(index));
+  }
 
  protected:
   void Construct() override;

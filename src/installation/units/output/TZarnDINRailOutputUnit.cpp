@@ -26,7 +26,9 @@ void TZarnDINRailOutputUnit::Initialise() {
   AreaGroup = New<TObjectReferenceAttribute>(Attributes(), "AreaGroup");
 }
 
-TZarnGroup* TZarnDINRailOutputUnit::GetAreaGroup() { return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject()); }
+TZarnGroup* TZarnDINRailOutputUnit::GetAreaGroup() {
+  return dynamic_cast<TZarnGroup*>(AreaGroup->GetObject());
+}
 
 void TZarnDINRailOutputUnit::ResetToDefaults() {
   SetNetworkAddress(255);
@@ -75,8 +77,8 @@ void TDimmerChannel::SetDefaults() {
 TZarnGroup* TDimmerChannel::GetGroup() { return dynamic_cast<TZarnGroup*>(Group->GetObject()); }
 
 TBooleanAttribute* TDimmerChannel::LogicAssociation(int index) {
-  TBooleanAttribute* associations[] = {LogicGA13Associations, LogicGA14Associations, LogicGA15Associations,
-                                       LogicGA16Associations};
+  TBooleanAttribute* associations[] = {LogicGA13Associations, LogicGA14Associations,
+                                       LogicGA15Associations, LogicGA16Associations};
   return associations[index];
 }
 
@@ -103,7 +105,9 @@ void TDimmerChannelCollection::Construct() {
   TagText = "DimmerChannels";
 }
 
-TDimmerChannel* TDimmerChannelCollection::AddChannel() { return AddNewInOwnerWorkSpace<TDimmerChannel>(this); }
+TDimmerChannel* TDimmerChannelCollection::AddChannel() {
+  return AddNewInOwnerWorkSpace<TDimmerChannel>(this);
+}
 
 // --- TLogicGroup
 
@@ -125,7 +129,9 @@ void TLogicGroupCollection::Construct() {
   TagText = "LogicGroupCollection";
 }
 
-TLogicGroup* TLogicGroupCollection::AddLogicGroup() { return AddNewInOwnerWorkSpace<TLogicGroup>(this); }
+TLogicGroup* TLogicGroupCollection::AddLogicGroup() {
+  return AddNewInOwnerWorkSpace<TLogicGroup>(this);
+}
 
 // --- TZarnDimmerUnit
 
@@ -151,7 +157,8 @@ void TZarnDimmerUnit::ResetToDefaults() {
   while (LogicGroups->GetCount() < LogicGroupCount()) LogicGroups->AddLogicGroup();
   Channels->Clear();
   while (Channels->GetCount() < ChannelCount()) Channels->AddChannel();
-  IsRelay = IsStandardRelay = IsMarshallingBox = IsDsi = IsProfessional = IsUniversal = IsAnalogue = false;
+  IsRelay = IsStandardRelay = IsMarshallingBox = IsDsi = IsProfessional = IsUniversal = IsAnalogue =
+      false;
   HookConfirmMissingGroups();
 }
 

@@ -113,7 +113,8 @@ class TDimmerChannel : public TZarnNonPersistantObject {
 class TDimmerChannelCollection : public TKeshObjectCollection {
   KEL_CLASS(TDimmerChannelCollection, TKeshObjectCollection)
  public:
-  explicit TDimmerChannelCollection(TCollectionManager* manager = nullptr, std::string name = "Channels");
+  explicit TDimmerChannelCollection(TCollectionManager* manager = nullptr,
+                                    std::string name = "Channels");
   virtual TDimmerChannel* AddChannel();
   TKeshObject* AddNew() override { return AddChannel(); }
   // Whatever the element, so that a unit's XML rebuilds its channels.
@@ -146,7 +147,8 @@ class TLogicGroup : public TZarnNonPersistantObject {
 class TLogicGroupCollection : public TKeshObjectCollection {
   KEL_CLASS(TLogicGroupCollection, TKeshObjectCollection)
  public:
-  explicit TLogicGroupCollection(TCollectionManager* manager = nullptr, std::string name = "LogicGroups");
+  explicit TLogicGroupCollection(TCollectionManager* manager = nullptr,
+                                 std::string name = "LogicGroups");
   TLogicGroup* AddLogicGroup();
   TKeshObject* AddNew() override { return AddLogicGroup(); }
   TKeshObject* AddNewForElement(const std::string&) override { return AddLogicGroup(); }
@@ -182,7 +184,6 @@ class TZarnDimmerUnit : public TZarnDINRailOutputUnit, public TMissingGroupsFoll
   void ResetToDefaults() override;
   void ApplicationChanged() override;
   bool IsGroupSlotUsed(int slot) override { return slot < ChannelCount(); }
-
 
  protected:
   void Initialise() override;

@@ -55,15 +55,15 @@ constexpr int32_t FirstMacroCode = 224;
 }  // namespace
 
 const TEnumTypeInfo TKeyCommandTypeInfo{
-    {"cmdIdle",      "cmdSTORE1",     "cmdDNCYC",    "cmdMEMTOG2",   "cmdDNKEY",     "cmdUPKEY",
-     "cmdRECALL2",   "cmdRETRIG",     "cmdSTART",    "cmdRAMPOFF",   "cmdRAMPRCL1",  "cmdTOGGLE",
-     "cmdRECALL1",   "cmdONKEY",      "cmdENDRAMP",  "cmdOFFKEY",    "cmdRAMP",      "cmdFULLON",
-     "cmdINCREMENT", "cmdDECREMENT",  "cmdUPCYC",    "cmdCtrlEnable", "cmdSceneSet", "cmdSceneDown",
-     "cmdSceneUp",   "cmdSceneStop",  "cmdSceneOff", "cmdSceneToggle", "cmdMacro"}};
+    {"cmdIdle",      "cmdSTORE1",    "cmdDNCYC",    "cmdMEMTOG2",     "cmdDNKEY",    "cmdUPKEY",
+     "cmdRECALL2",   "cmdRETRIG",    "cmdSTART",    "cmdRAMPOFF",     "cmdRAMPRCL1", "cmdTOGGLE",
+     "cmdRECALL1",   "cmdONKEY",     "cmdENDRAMP",  "cmdOFFKEY",      "cmdRAMP",     "cmdFULLON",
+     "cmdINCREMENT", "cmdDECREMENT", "cmdUPCYC",    "cmdCtrlEnable",  "cmdSceneSet", "cmdSceneDown",
+     "cmdSceneUp",   "cmdSceneStop", "cmdSceneOff", "cmdSceneToggle", "cmdMacro"}};
 
 const TEnumTypeInfo TKeyParameterTypeInfo{{"prmNone", "prmMacroOffset", "prmRampRate", "prmTimeLow",
-                                           "prmTimeHigh", "prmTargetLevel", "prmLevelDelta", "prmNWVariable",
-                                           "prmNWVarValue", "prmSceneCtrlBlk"}};
+                                           "prmTimeHigh", "prmTargetLevel", "prmLevelDelta",
+                                           "prmNWVariable", "prmNWVarValue", "prmSceneCtrlBlk"}};
 
 int32_t KeyCommandTypeToCode(TKeyCommandType type) {
   if (type <= cmdUPCYC) return type;
@@ -90,8 +90,10 @@ void TKeyCommand::Initialise() {
   Address = New<TIntegerAttribute>(Attributes(), "Address");
   Description = New<TStringAttribute>(Attributes(), "Description");
   CommandType = New<TEnumeratedTypeAttribute>(Attributes(), "CommandType", &TKeyCommandTypeInfo);
-  Parameter1Type = New<TEnumeratedTypeAttribute>(Attributes(), "Parameter1Type", &TKeyParameterTypeInfo);
-  Parameter2Type = New<TEnumeratedTypeAttribute>(Attributes(), "Parameter2Type", &TKeyParameterTypeInfo);
+  Parameter1Type =
+      New<TEnumeratedTypeAttribute>(Attributes(), "Parameter1Type", &TKeyParameterTypeInfo);
+  Parameter2Type =
+      New<TEnumeratedTypeAttribute>(Attributes(), "Parameter2Type", &TKeyParameterTypeInfo);
 }
 
 void TKeyCommandReferenceCollection::Construct() {
@@ -104,12 +106,13 @@ TKeyCommand* TKeyCommandReferenceCollection::AddNew() {
 }
 
 TKeyCommand* TKeyCommandReferenceCollection::FindByAddress(int32_t address) {
-  return FirstCatalogItem<TKeyCommand>(this, [address](TKeyCommand* item) { return item->GetAddress() == address; });
+  return FirstCatalogItem<TKeyCommand>(
+      this, [address](TKeyCommand* item) { return item->GetAddress() == address; });
 }
 
 TKeyCommand* TKeyCommandReferenceCollection::FindByType(int32_t ordinal) {
-  return FirstCatalogItem<TKeyCommand>(this,
-                                       [ordinal](TKeyCommand* item) { return item->GetCommandType() == ordinal; });
+  return FirstCatalogItem<TKeyCommand>(
+      this, [ordinal](TKeyCommand* item) { return item->GetCommandType() == ordinal; });
 }
 
 TKeyCommandCollection::TKeyCommandCollection(TCollectionManager* manager, std::string name)
@@ -117,8 +120,9 @@ TKeyCommandCollection::TKeyCommandCollection(TCollectionManager* manager, std::s
   OwnsObjects = true;
 }
 
-void TKeyCommandCollection::Register(int32_t address, const std::string& description, TKeyCommandType commandType,
-                                     TKeyParameterType parameter1Type, TKeyParameterType parameter2Type) {
+void TKeyCommandCollection::Register(int32_t address, const std::string& description,
+                                     TKeyCommandType commandType, TKeyParameterType parameter1Type,
+                                     TKeyParameterType parameter2Type) {
   if (FindByAddress(address)) return;
   AddCatalogItem<TKeyCommand>(this, [&](TKeyCommand* item) {
     item->SetAddress(address);
@@ -135,7 +139,8 @@ void InitialiseKeyCommands() {
   if (!CatalogWorkSpace) CatalogWorkSpace = New<TWirelessCatalogWorkSpace>(false);
   StartCatalogTable(InitCount, Factory, [](TKeyCommandFactory* table) {
     for (const TKeyCommandEntry& entry : KeyCommands)
-      table->Register(entry.Address, entry.Description, entry.Type, entry.Parameter1, entry.Parameter2);
+      table->Register(entry.Address, entry.Description, entry.Type, entry.Parameter1,
+                      entry.Parameter2);
   });
 }
 

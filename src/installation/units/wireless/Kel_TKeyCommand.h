@@ -63,7 +63,9 @@ enum TKeyParameterType : uint8_t {
 extern const TEnumTypeInfo TKeyParameterTypeInfo;
 
 // cmdSceneSet .. cmdSceneToggle.
-inline bool IsSceneCommandType(int32_t ordinal) { return ordinal >= cmdSceneSet && ordinal <= cmdSceneToggle; }
+inline bool IsSceneCommandType(int32_t ordinal) {
+  return ordinal >= cmdSceneSet && ordinal <= cmdSceneToggle;
+}
 
 // The code the unit stores: 0..20 as they stand, Control Enable 128, the scene commands
 // 192..197, the macro command 224; 0 for anything else.
@@ -142,9 +144,13 @@ class TKeyCommand : public TZarnNonPersistantObject {
   void SetDescription(const std::string& text) { Description->SetAsString(text); }
   TKeyCommandType GetCommandType() { return static_cast<TKeyCommandType>(CommandType->GetValue()); }
   void SetCommandType(TKeyCommandType type) { CommandType->SetValue(type); }
-  TKeyParameterType GetParameter1Type() { return static_cast<TKeyParameterType>(Parameter1Type->GetValue()); }
+  TKeyParameterType GetParameter1Type() {
+    return static_cast<TKeyParameterType>(Parameter1Type->GetValue());
+  }
   void SetParameter1Type(TKeyParameterType type) { Parameter1Type->SetValue(type); }
-  TKeyParameterType GetParameter2Type() { return static_cast<TKeyParameterType>(Parameter2Type->GetValue()); }
+  TKeyParameterType GetParameter2Type() {
+    return static_cast<TKeyParameterType>(Parameter2Type->GetValue());
+  }
   void SetParameter2Type(TKeyParameterType type) { Parameter2Type->SetValue(type); }
   bool IsSceneCommand() { return IsSceneCommandType(GetCommandType()); }
   bool IsControlEnableCommand() { return GetCommandType() == cmdCtrlEnable; }
@@ -172,7 +178,8 @@ class TKeyCommandReferenceCollection : public TKeshObjectReferenceCollection {
 class TKeyCommandCollection : public TKeyCommandReferenceCollection {
   KEL_CLASS(TKeyCommandCollection, TKeyCommandReferenceCollection)
  public:
-  explicit TKeyCommandCollection(TCollectionManager* manager = nullptr, std::string name = "KeyCommandFactory");
+  explicit TKeyCommandCollection(TCollectionManager* manager = nullptr,
+                                 std::string name = "KeyCommandFactory");
   // Nothing when a command of the address exists: the first registration wins.
   void Register(int32_t address, const std::string& description, TKeyCommandType commandType,
                 TKeyParameterType parameter1Type, TKeyParameterType parameter2Type);

@@ -3,8 +3,9 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnUnit.h"
 
-const TEnumTypeInfo TKeyEventTypeInfo{{"ketJustPressed", "ketShortRelease", "ketLongPress", "ketLongRelease",
-                                       "ketDoubleClick", "ketExclusiveRelease", "ketTimerExpiry"}};
+const TEnumTypeInfo TKeyEventTypeInfo{{"ketJustPressed", "ketShortRelease", "ketLongPress",
+                                       "ketLongRelease", "ketDoubleClick", "ketExclusiveRelease",
+                                       "ketTimerExpiry"}};
 
 const TEnumTypeInfo TKeyApplicationTypeInfo{{"ectLighting", "ectScene", "ectEnableControl"}};
 
@@ -12,7 +13,8 @@ void TKeyEvent::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   EventType = New<TEnumeratedTypeAttribute>(Attributes(), "EventType", &TKeyEventTypeInfo);
-  ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType", &TKeyApplicationTypeInfo);
+  ApplicationType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType", &TKeyApplicationTypeInfo);
   Command = New<TObjectReferenceAttribute>(Attributes(), "Command");
   DataMacroNumber = New<TIntegerAttribute>(Attributes(), "DataMacroNumber");
   DataRampRate = New<TEnumeratedTypeAttribute>(Attributes(), "DataRampRate", &TZarnRampRateInfo);
@@ -30,7 +32,9 @@ TZarnGroup* TKeyEvent::GetDataGroup() { return dynamic_cast<TZarnGroup*>(DataGro
 
 void TKeyEvent::SetDataGroup(TZarnGroup* group) { DataGroup->SetObject(group); }
 
-TLevel* TKeyEvent::GetDataGroupLevel() { return dynamic_cast<TLevel*>(DataGroupLevel->GetObject()); }
+TLevel* TKeyEvent::GetDataGroupLevel() {
+  return dynamic_cast<TLevel*>(DataGroupLevel->GetObject());
+}
 
 void TKeyEvent::SetDataGroupLevel(TLevel* level) { DataGroupLevel->SetObject(level); }
 

@@ -22,8 +22,14 @@ const std::vector<TKeyFunctionEntry>& Entries() {
       {kfOnOff, "On/Off", kfUnused, {mkfgOnOff}},
       {kfToggleDimUpcycle, "Toggle Dim Up Cycle", kfToggleDimDncycle, {mkfgDimmerUpcycle_Toggle}},
       {kfToggleDimDncycle, "Toggle Dim Dn Cycle", kfToggleDimUpcycle, {mkfgDimmerDncycle_Toggle}},
-      {kfMemToggleDimUpcycle, "Mem Toggle Dim Up Cycle", kfMemToggleDimDncycle, {mkfgDimmerUpcycle_Memory}},
-      {kfMemToggleDimDncycle, "Mem Toggle Dim Dn Cycle", kfMemToggleDimUpcycle, {mkfgDimmerDncycle_Memory}},
+      {kfMemToggleDimUpcycle,
+       "Mem Toggle Dim Up Cycle",
+       kfMemToggleDimDncycle,
+       {mkfgDimmerUpcycle_Memory}},
+      {kfMemToggleDimDncycle,
+       "Mem Toggle Dim Dn Cycle",
+       kfMemToggleDimUpcycle,
+       {mkfgDimmerDncycle_Memory}},
       {kfToggleUpDimmer, "Toggle Dim Up", kfToggleDownDimmer, {mkfgToggleUpDimmer}},
       {kfToggleDownDimmer, "Toggle Dim Dn", kfToggleUpDimmer, {mkfgToggleDownDimmer}},
       {kfDimmerUp, "Dimmer Up", kfDimmerDown, {mkfgDimmerUp}},
@@ -59,7 +65,8 @@ const std::vector<TKeyFunctionEntry>& Entries() {
 }
 
 TSorrelMicroFunctionGroup* TableGroup(TSorrelMicroFunctionGroupType type) {
-  return SorrelMicroFunctionGroupFactory() ? SorrelMicroFunctionGroupFactory()->FindByType(type) : nullptr;
+  return SorrelMicroFunctionGroupFactory() ? SorrelMicroFunctionGroupFactory()->FindByType(type)
+                                           : nullptr;
 }
 
 TSorrelMacroFunctionTemplate* TableTemplate(TSorrelMacroFunctionType type) {
@@ -68,15 +75,43 @@ TSorrelMacroFunctionTemplate* TableTemplate(TSorrelMacroFunctionType type) {
 
 }  // namespace
 
-const TEnumTypeInfo TSorrelMacroFunctionTypeInfo{
-    {"kfOn",           "kfOff",          "kfOnOff",        "kfToggleDimUpcycle", "kfToggleDimDncycle",
-     "kfMemToggleDimUpcycle", "kfMemToggleDimDncycle", "kfToggleUpDimmer", "kfToggleDownDimmer", "kfOnUp",
-     "kfOffDown",      "kfTimer",        "kfTimerFullOn",  "kfBellPress",    "kfDimmerUp",
-     "kfDimmerDown",   "kfSoftUp",       "kfSoftDown",     "kfPreset1",      "kfPreset2",
-     "kfUnused",       "kfScene",        "kfSceneSet",     "kfSceneOff",     "kfSceneUp",
-     "kfSceneDown",    "kfSceneSetUp",   "kfSceneOffDown", "kfSceneToggle",  "kfSceneTrigger",
-     "kfMacro",        "kfAdvanced",     "kfFullOn",       "kfRamp",         "kfIncrement",
-     "kfDecrement",    "kfControlEnable"}};
+const TEnumTypeInfo TSorrelMacroFunctionTypeInfo{{"kfOn",
+                                                  "kfOff",
+                                                  "kfOnOff",
+                                                  "kfToggleDimUpcycle",
+                                                  "kfToggleDimDncycle",
+                                                  "kfMemToggleDimUpcycle",
+                                                  "kfMemToggleDimDncycle",
+                                                  "kfToggleUpDimmer",
+                                                  "kfToggleDownDimmer",
+                                                  "kfOnUp",
+                                                  "kfOffDown",
+                                                  "kfTimer",
+                                                  "kfTimerFullOn",
+                                                  "kfBellPress",
+                                                  "kfDimmerUp",
+                                                  "kfDimmerDown",
+                                                  "kfSoftUp",
+                                                  "kfSoftDown",
+                                                  "kfPreset1",
+                                                  "kfPreset2",
+                                                  "kfUnused",
+                                                  "kfScene",
+                                                  "kfSceneSet",
+                                                  "kfSceneOff",
+                                                  "kfSceneUp",
+                                                  "kfSceneDown",
+                                                  "kfSceneSetUp",
+                                                  "kfSceneOffDown",
+                                                  "kfSceneToggle",
+                                                  "kfSceneTrigger",
+                                                  "kfMacro",
+                                                  "kfAdvanced",
+                                                  "kfFullOn",
+                                                  "kfRamp",
+                                                  "kfIncrement",
+                                                  "kfDecrement",
+                                                  "kfControlEnable"}};
 
 // --- TSorrelMacroFunctionTemplate
 
@@ -84,9 +119,12 @@ void TSorrelMacroFunctionTemplate::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   Description = New<TStringAttribute>(Attributes(), "Description");
-  FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TSorrelMacroFunctionTypeInfo);
-  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TSorrelMacroFunctionTypeInfo);
-  MicroFunctionGroups = New<TSorrelMicroFunctionGroupReferenceCollection>(Collections(), "MicroFunctionGroups");
+  FunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TSorrelMacroFunctionTypeInfo);
+  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType",
+                                                   &TSorrelMacroFunctionTypeInfo);
+  MicroFunctionGroups =
+      New<TSorrelMicroFunctionGroupReferenceCollection>(Collections(), "MicroFunctionGroups");
 }
 
 TSorrelMicroFunctionGroup* TSorrelMacroFunctionTemplate::GetFirstMicroFunctionGroup() {
@@ -104,14 +142,16 @@ TSorrelMacroFunctionTemplate* TSorrelMacroFunctionTemplateReferenceCollection::A
   return AddCatalogItem<TSorrelMacroFunctionTemplate>(this, [](TSorrelMacroFunctionTemplate*) {});
 }
 
-TSorrelMacroFunctionTemplate* TSorrelMacroFunctionTemplateReferenceCollection::FindByFunctionType(int32_t ordinal) {
+TSorrelMacroFunctionTemplate* TSorrelMacroFunctionTemplateReferenceCollection::FindByFunctionType(
+    int32_t ordinal) {
   return FirstCatalogItem<TSorrelMacroFunctionTemplate>(
-      this, [ordinal](TSorrelMacroFunctionTemplate* item) { return item->GetFunctionType() == ordinal; });
+      this,
+      [ordinal](TSorrelMacroFunctionTemplate* item) { return item->GetFunctionType() == ordinal; });
 }
 
-bool TSorrelMacroFunctionTemplateReferenceCollection::FindByMicroFunctions(const TSorrelStateTypes& types,
-                                                                           TSorrelMacroFunctionTemplate*& templ,
-                                                                           TSorrelMicroFunctionGroup*& group) {
+bool TSorrelMacroFunctionTemplateReferenceCollection::FindByMicroFunctions(
+    const TSorrelStateTypes& types, TSorrelMacroFunctionTemplate*& templ,
+    TSorrelMicroFunctionGroup*& group) {
   templ = nullptr;
   group = nullptr;
   for (int i = 0; i < GetCount(); ++i) {
@@ -129,15 +169,15 @@ bool TSorrelMacroFunctionTemplateReferenceCollection::FindByMicroFunctions(const
   return false;
 }
 
-TSorrelMacroFunctionTemplateCollection::TSorrelMacroFunctionTemplateCollection(TCollectionManager* manager,
-                                                                               std::string name)
+TSorrelMacroFunctionTemplateCollection::TSorrelMacroFunctionTemplateCollection(
+    TCollectionManager* manager, std::string name)
     : TSorrelMacroFunctionTemplateReferenceCollection(manager, std::move(name)) {
   OwnsObjects = true;
 }
 
-void TSorrelMacroFunctionFactory::Register(TSorrelMacroFunctionType functionType,
-                                           TSorrelMacroFunctionType pairFunctionType, const std::string& description,
-                                           const std::vector<TSorrelMicroFunctionGroupType>& groupTypes) {
+void TSorrelMacroFunctionFactory::Register(
+    TSorrelMacroFunctionType functionType, TSorrelMacroFunctionType pairFunctionType,
+    const std::string& description, const std::vector<TSorrelMicroFunctionGroupType>& groupTypes) {
   if (FindByFunctionType(functionType)) return;
   AddCatalogItem<TSorrelMacroFunctionTemplate>(this, [&](TSorrelMacroFunctionTemplate* item) {
     TUpdateBracket update(item);
@@ -145,7 +185,8 @@ void TSorrelMacroFunctionFactory::Register(TSorrelMacroFunctionType functionType
     item->PairFunctionType->SetValue(pairFunctionType);
     item->Description->SetAsString(description);
     for (TSorrelMicroFunctionGroupType groupType : groupTypes)
-      if (TSorrelMicroFunctionGroup* group = TableGroup(groupType)) item->MicroFunctionGroups->Add(group);
+      if (TSorrelMicroFunctionGroup* group = TableGroup(groupType))
+        item->MicroFunctionGroups->Add(group);
   });
 }
 
@@ -157,8 +198,10 @@ void TSorrelMacroFunction::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   Description = New<TStringAttribute>(Attributes(), "Description");
-  FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TSorrelMacroFunctionTypeInfo);
-  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType", &TSorrelMacroFunctionTypeInfo);
+  FunctionType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TSorrelMacroFunctionTypeInfo);
+  PairFunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "PairFunctionType",
+                                                   &TSorrelMacroFunctionTypeInfo);
   Group = New<TSorrelMicroFunctionGroup>(TCustomKeshObject::GetWorkSpace());
 }
 
@@ -198,14 +241,19 @@ void TSorrelMacroFunction::SetMicroFunction(int state, TSorrelMicroFunction* mic
 
 bool TSorrelMacroFunction::HasMicroFunctionWhere(bool (TSorrelMicroFunction::*test)()) {
   for (int state = 0; state < SorrelKeyPressStateCount; ++state)
-    if (TSorrelMicroFunction* microFunction = Group->MicroFunctionOf(state); microFunction && (microFunction->*test)())
+    if (TSorrelMicroFunction* microFunction = Group->MicroFunctionOf(state);
+        microFunction && (microFunction->*test)())
       return true;
   return false;
 }
 
-bool TSorrelMacroFunction::HasSceneMicroFunction() { return HasMicroFunctionWhere(&TSorrelMicroFunction::IsSceneFunction); }
+bool TSorrelMacroFunction::HasSceneMicroFunction() {
+  return HasMicroFunctionWhere(&TSorrelMicroFunction::IsSceneFunction);
+}
 
-bool TSorrelMacroFunction::HasMacroMicroFunction() { return HasMicroFunctionWhere(&TSorrelMicroFunction::IsMacroFunction); }
+bool TSorrelMacroFunction::HasMacroMicroFunction() {
+  return HasMicroFunctionWhere(&TSorrelMicroFunction::IsMacroFunction);
+}
 
 bool TSorrelMacroFunction::DeriveFromMicroFunctions(bool preferSceneTrigger) {
   if (!Group->HasAllMicroFunctions()) return false;

@@ -101,10 +101,12 @@ class TSorrelMacroFunctionTemplateReferenceCollection : public TKeshObjectRefere
 };
 
 // Owns its templates.
-class TSorrelMacroFunctionTemplateCollection : public TSorrelMacroFunctionTemplateReferenceCollection {
+class TSorrelMacroFunctionTemplateCollection
+    : public TSorrelMacroFunctionTemplateReferenceCollection {
   KEL_CLASS(TSorrelMacroFunctionTemplateCollection, TSorrelMacroFunctionTemplateReferenceCollection)
  public:
-  explicit TSorrelMacroFunctionTemplateCollection(TCollectionManager* manager = nullptr, std::string name = {});
+  explicit TSorrelMacroFunctionTemplateCollection(TCollectionManager* manager = nullptr,
+                                                  std::string name = {});
 };
 
 // The process-wide catalogue. Its registration order is the search order of both lookups and
@@ -119,7 +121,8 @@ class TSorrelMacroFunctionFactory : public TSorrelMacroFunctionTemplateCollectio
   // Nothing when the function type exists: the first registration wins. The table's group of
   // each group type is appended in the given order; a type without a group is skipped.
   void Register(TSorrelMacroFunctionType functionType, TSorrelMacroFunctionType pairFunctionType,
-                const std::string& description, const std::vector<TSorrelMicroFunctionGroupType>& groupTypes);
+                const std::string& description,
+                const std::vector<TSorrelMicroFunctionGroupType>& groupTypes);
 };
 
 // None outside the module's life.

@@ -13,12 +13,36 @@ using TTypes = std::vector<TSorrelMacroFunctionType>;
 
 // The current firmware's list; the firmware without scene toggle offers it without.
 TTypes KeyFunctionsOffered(bool withSceneToggle) {
-  TTypes types = {kfOn,          kfOff,          kfOnOff,        kfToggleDimUpcycle, kfToggleDimDncycle,
-                  kfMemToggleDimUpcycle, kfMemToggleDimDncycle, kfDimmerUp, kfDimmerDown, kfToggleUpDimmer,
-                  kfToggleDownDimmer, kfRamp, kfOnUp,         kfOffDown,      kfTimer,
-                  kfTimerFullOn, kfBellPress,    kfSoftUp,       kfSoftDown,     kfPreset1,
-                  kfPreset2,     kfFullOn,       kfIncrement,    kfDecrement,    kfUnused,
-                  kfSceneSet,    kfSceneSetUp,   kfSceneUp,      kfSceneOff,     kfSceneOffDown,
+  TTypes types = {kfOn,
+                  kfOff,
+                  kfOnOff,
+                  kfToggleDimUpcycle,
+                  kfToggleDimDncycle,
+                  kfMemToggleDimUpcycle,
+                  kfMemToggleDimDncycle,
+                  kfDimmerUp,
+                  kfDimmerDown,
+                  kfToggleUpDimmer,
+                  kfToggleDownDimmer,
+                  kfRamp,
+                  kfOnUp,
+                  kfOffDown,
+                  kfTimer,
+                  kfTimerFullOn,
+                  kfBellPress,
+                  kfSoftUp,
+                  kfSoftDown,
+                  kfPreset1,
+                  kfPreset2,
+                  kfFullOn,
+                  kfIncrement,
+                  kfDecrement,
+                  kfUnused,
+                  kfSceneSet,
+                  kfSceneSetUp,
+                  kfSceneUp,
+                  kfSceneOff,
+                  kfSceneOffDown,
                   kfSceneDown};
   if (withSceneToggle) types.push_back(kfSceneToggle);
   types.insert(types.end(), {kfSceneTrigger, kfControlEnable, kfAdvanced});
@@ -31,8 +55,8 @@ TSorrelMacroFunctionSubsetFactory::~TSorrelMacroFunctionSubsetFactory() {
   for (TSorrelMacroFunctionTemplateSubset* subset : Subsets) FreeObject(subset);
 }
 
-TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::FindSubset(const std::string& name, int32_t key,
-                                                                                  bool exactOnly) {
+TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::FindSubset(
+    const std::string& name, int32_t key, bool exactOnly) {
   TSorrelMacroFunctionTemplateSubset* sameNameKeyZero = nullptr;
   TSorrelMacroFunctionTemplateSubset* namelessSameKey = nullptr;
   for (TSorrelMacroFunctionTemplateSubset* subset : Subsets) {
@@ -46,8 +70,8 @@ TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::FindSubse
   return sameNameKeyZero ? sameNameKeyZero : namelessSameKey;
 }
 
-TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::GetOrCreateSubset(const std::string& name,
-                                                                                         int32_t key) {
+TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::GetOrCreateSubset(
+    const std::string& name, int32_t key) {
   if (TSorrelMacroFunctionTemplateSubset* found = FindSubset(name, key, true)) return found;
   auto* subset = New<TSorrelMacroFunctionTemplateSubset>();
   subset->Name = name;
@@ -59,13 +83,17 @@ TSorrelMacroFunctionTemplateSubset* TSorrelMacroFunctionSubsetFactory::GetOrCrea
 void TSorrelMacroFunctionSubsetFactory::RegisterSubsetItem(const std::string& name, int32_t key,
                                                            TSorrelMacroFunctionType functionType) {
   TSorrelMacroFunctionTemplate* templ =
-      SorrelMacroFunctionFactory() ? SorrelMacroFunctionFactory()->FindByFunctionType(functionType) : nullptr;
-  if (!templ) throw Exception(ClassName() + ".RegisterSorrelMacroFunctionSubsetItem : macrofunction not registered.");
+      SorrelMacroFunctionFactory() ? SorrelMacroFunctionFactory()->FindByFunctionType(functionType)
+                                   : nullptr;
+  if (!templ)
+    throw Exception(ClassName() +
+                    ".RegisterSorrelMacroFunctionSubsetItem : macrofunction not registered.");
   GetOrCreateSubset(name, key)->AddTemplate(templ);
 }
 
-void TSorrelMacroFunctionSubsetFactory::RegisterSubset(const std::string& name, int32_t key,
-                                                       const std::vector<TSorrelMacroFunctionType>& functionTypes) {
+void TSorrelMacroFunctionSubsetFactory::RegisterSubset(
+    const std::string& name, int32_t key,
+    const std::vector<TSorrelMacroFunctionType>& functionTypes) {
   if (functionTypes.empty()) GetOrCreateSubset(name, key);
   for (TSorrelMacroFunctionType type : functionTypes) RegisterSubsetItem(name, key, type);
 }

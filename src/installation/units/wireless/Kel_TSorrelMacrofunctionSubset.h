@@ -24,17 +24,22 @@ class TSorrelMacroFunctionSubsetFactory : public TObject {
   ~TSorrelMacroFunctionSubsetFactory() override;
 
   int SubsetCount() const { return static_cast<int>(Subsets.size()); }
-  TSorrelMacroFunctionTemplateSubset* SubsetAt(int index) { return Subsets.at(static_cast<size_t>(index)); }
+  TSorrelMacroFunctionTemplateSubset* SubsetAt(int index) {
+    return Subsets.at(static_cast<size_t>(index));
+  }
 
   // The subset of the name and key; unless exactOnly, else the name's subset of key 0, else
   // the nameless subset of the key; else none.
-  TSorrelMacroFunctionTemplateSubset* FindSubset(const std::string& name, int32_t key, bool exactOnly);
+  TSorrelMacroFunctionTemplateSubset* FindSubset(const std::string& name, int32_t key,
+                                                 bool exactOnly);
   // The exact subset, made empty and appended when there is none.
   TSorrelMacroFunctionTemplateSubset* GetOrCreateSubset(const std::string& name, int32_t key);
   // Appends the catalogue template of the type; a type without one raises.
-  void RegisterSubsetItem(const std::string& name, int32_t key, TSorrelMacroFunctionType functionType);
+  void RegisterSubsetItem(const std::string& name, int32_t key,
+                          TSorrelMacroFunctionType functionType);
   // An empty list only makes the subset.
-  void RegisterSubset(const std::string& name, int32_t key, const std::vector<TSorrelMacroFunctionType>& functionTypes);
+  void RegisterSubset(const std::string& name, int32_t key,
+                      const std::vector<TSorrelMacroFunctionType>& functionTypes);
 
  private:
   std::vector<TSorrelMacroFunctionTemplateSubset*> Subsets;  // owned, in registration order

@@ -59,7 +59,8 @@ void TSorrelMicroFunction::Initialise() {
   FunctionType = New<TEnumeratedTypeAttribute>(Attributes(), "FunctionType", &TKeyCommandTypeInfo);
 }
 
-TSorrelMicroFunctionManager::TSorrelMicroFunctionManager(TCollectionManager* manager, std::string name)
+TSorrelMicroFunctionManager::TSorrelMicroFunctionManager(TCollectionManager* manager,
+                                                         std::string name)
     : TKeshObjectReferenceCollection(manager, std::move(name)) {
   OwnsObjects = true;
 }
@@ -92,7 +93,8 @@ TSorrelMicroFunctionFactory* SorrelMicroFunctionFactory() { return Factory; }
 
 void InitialiseSorrelMicroFunctions() {
   StartCatalogTable(InitCount, Factory, [](TSorrelMicroFunctionFactory* table) {
-    for (const TMicroFunctionEntry& entry : MicroFunctions) table->Register(entry.Value, entry.Description, entry.Type);
+    for (const TMicroFunctionEntry& entry : MicroFunctions)
+      table->Register(entry.Value, entry.Description, entry.Type);
   });
 }
 

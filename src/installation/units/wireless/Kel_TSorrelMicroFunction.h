@@ -20,7 +20,9 @@ class TSorrelMicroFunction : public TZarnNonPersistantObject {
   void SetZarnValue(int32_t value) { ZarnValue->SetValue(value); }
   std::string GetDescription() { return Description->GetAsString(); }
   void SetDescription(const std::string& text) { Description->SetAsString(text); }
-  TKeyCommandType GetFunctionType() { return static_cast<TKeyCommandType>(FunctionType->GetValue()); }
+  TKeyCommandType GetFunctionType() {
+    return static_cast<TKeyCommandType>(FunctionType->GetValue());
+  }
   void SetFunctionType(int32_t ordinal) { FunctionType->SetValue(ordinal); }
   bool IsSceneFunction() { return IsSceneCommandType(GetFunctionType()); }
   bool IsMacroFunction() { return GetFunctionType() == cmdMacro; }
@@ -34,8 +36,11 @@ class TSorrelMicroFunction : public TZarnNonPersistantObject {
 class TSorrelMicroFunctionManager : public TKeshObjectReferenceCollection {
   KEL_CLASS(TSorrelMicroFunctionManager, TKeshObjectReferenceCollection)
  public:
-  explicit TSorrelMicroFunctionManager(TCollectionManager* manager = nullptr, std::string name = {});
-  TSorrelMicroFunction* MicroFunctionAt(int index) { return dynamic_cast<TSorrelMicroFunction*>(GetItem(index)); }
+  explicit TSorrelMicroFunctionManager(TCollectionManager* manager = nullptr,
+                                       std::string name = {});
+  TSorrelMicroFunction* MicroFunctionAt(int index) {
+    return dynamic_cast<TSorrelMicroFunction*>(GetItem(index));
+  }
   // A new micro function of the catalogue workspace, appended.
   TSorrelMicroFunction* AddNew();
   // The first match in list order, or none.

@@ -56,33 +56,51 @@ const TGroupEntry Groups[] = {
 
 }  // namespace
 
-const TEnumTypeInfo TSorrelMicroFunctionGroupTypeInfo{
-    {"mkfgCustom",          "mkfgOn",
-     "mkfgOff",             "mkfgOnOff",
-     "mkfgDimmerDncycle_Toggle", "mkfgDimmerDncycle_Memory",
-     "mkfgDimmerUpcycle_Toggle", "mkfgDimmerUpcycle_Memory",
-     "mkfgToggleUpDimmer",  "mkfgToggleDownDimmer",
-     "mkfgOnUp",            "mkfgOffDown",
-     "mkfgTimer_Toggle",    "mkfgTimer_Retrigger",
-     "mkfgTimer_FullOn",    "mkfgBellPress",
-     "mkfgDimmerUp",        "mkfgDimmerDown",
-     "mkfgSoftUp",          "mkfgSoftDown",
-     "mkfgPreset1",         "mkfgPreset2",
-     "mkfgFullOn",          "mkfgRamp",
-     "mkfgIncrement",       "mkfgDecrement",
-     "mkfgSceneSet",        "mkfgSceneSetUp",
-     "mkfgSceneUp",         "mkfgSceneOff",
-     "mkfgSceneToggle",     "mkfgSceneOffDown",
-     "mkfgSceneDown",       "mkfgSceneTrigger",
-     "mkfgControlEnable",   "mkfgMacro",
-     "mkfgUnused"}};
+const TEnumTypeInfo TSorrelMicroFunctionGroupTypeInfo{{"mkfgCustom",
+                                                       "mkfgOn",
+                                                       "mkfgOff",
+                                                       "mkfgOnOff",
+                                                       "mkfgDimmerDncycle_Toggle",
+                                                       "mkfgDimmerDncycle_Memory",
+                                                       "mkfgDimmerUpcycle_Toggle",
+                                                       "mkfgDimmerUpcycle_Memory",
+                                                       "mkfgToggleUpDimmer",
+                                                       "mkfgToggleDownDimmer",
+                                                       "mkfgOnUp",
+                                                       "mkfgOffDown",
+                                                       "mkfgTimer_Toggle",
+                                                       "mkfgTimer_Retrigger",
+                                                       "mkfgTimer_FullOn",
+                                                       "mkfgBellPress",
+                                                       "mkfgDimmerUp",
+                                                       "mkfgDimmerDown",
+                                                       "mkfgSoftUp",
+                                                       "mkfgSoftDown",
+                                                       "mkfgPreset1",
+                                                       "mkfgPreset2",
+                                                       "mkfgFullOn",
+                                                       "mkfgRamp",
+                                                       "mkfgIncrement",
+                                                       "mkfgDecrement",
+                                                       "mkfgSceneSet",
+                                                       "mkfgSceneSetUp",
+                                                       "mkfgSceneUp",
+                                                       "mkfgSceneOff",
+                                                       "mkfgSceneToggle",
+                                                       "mkfgSceneOffDown",
+                                                       "mkfgSceneDown",
+                                                       "mkfgSceneTrigger",
+                                                       "mkfgControlEnable",
+                                                       "mkfgMacro",
+                                                       "mkfgUnused"}};
 
 // --- TSorrelMicroFunctionGroup
 
 void TSorrelMicroFunctionGroup::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
-  GroupType = New<TEnumeratedTypeAttribute>(Attributes(), "GroupType", &TSorrelMicroFunctionGroupTypeInfo);
+  GroupType =
+      New<TEnumeratedTypeAttribute>(Attributes(), "GroupType", &TSorrelMicroFunctionGroupTypeInfo);
   Description = New<TStringAttribute>(Attributes(), "Description");
   JP = New<TObjectReferenceAttribute>(Attributes(), "JP");
   SR = New<TObjectReferenceAttribute>(Attributes(), "SR");
@@ -94,21 +112,13 @@ void TSorrelMicroFunctionGroup::Initialise() {
 
 TObjectReferenceAttribute* TSorrelMicroFunctionGroup::StateAttribute(int state) {
   switch (state) {
-    case mkpsShortPress:
-      return JP;
-    case mkpsShortRelease:
-      return SR;
-    case mkpsLongPress:
-      return LP;
-    case mkpsLongRelease:
-      return LR;
-    case mkpsDoubleClick:
-      return DC;
-    case mkpsExclusiveRelease:
-      return XR;
-    default:
-      KEL_ASSERT(false, "Unexpected Key press...");
-      return nullptr;
+    case mkpsShortPress: return JP;
+    case mkpsShortRelease: return SR;
+    case mkpsLongPress: return LP;
+    case mkpsLongRelease: return LR;
+    case mkpsDoubleClick: return DC;
+    case mkpsExclusiveRelease: return XR;
+    default: KEL_ASSERT(false, "Unexpected Key press..."); return nullptr;
   }
 }
 
@@ -130,7 +140,8 @@ bool TSorrelMicroFunctionGroup::HasAllMicroFunctions() {
 bool TSorrelMicroFunctionGroup::HasStateTypes(const TSorrelStateTypes& types) {
   for (int state = 0; state < SorrelKeyPressStateCount; ++state) {
     TSorrelMicroFunction* microFunction = MicroFunctionOf(state);
-    if (!microFunction || microFunction->GetFunctionType() != types[static_cast<size_t>(state)]) return false;
+    if (!microFunction || microFunction->GetFunctionType() != types[static_cast<size_t>(state)])
+      return false;
   }
   return true;
 }
@@ -156,27 +167,31 @@ TSorrelMicroFunctionGroup* TSorrelMicroFunctionGroupReferenceCollection::AddNew(
   return AddCatalogItem<TSorrelMicroFunctionGroup>(this, [](TSorrelMicroFunctionGroup*) {});
 }
 
-TSorrelMicroFunctionGroup* TSorrelMicroFunctionGroupReferenceCollection::FindByType(int32_t ordinal) {
+TSorrelMicroFunctionGroup* TSorrelMicroFunctionGroupReferenceCollection::FindByType(
+    int32_t ordinal) {
   return FirstCatalogItem<TSorrelMicroFunctionGroup>(
-      this, [ordinal](TSorrelMicroFunctionGroup* group) { return group->GetGroupType() == ordinal; });
+      this,
+      [ordinal](TSorrelMicroFunctionGroup* group) { return group->GetGroupType() == ordinal; });
 }
 
-TSorrelMicroFunctionGroupCollection::TSorrelMicroFunctionGroupCollection(TCollectionManager* manager,
-                                                                         std::string name)
+TSorrelMicroFunctionGroupCollection::TSorrelMicroFunctionGroupCollection(
+    TCollectionManager* manager, std::string name)
     : TSorrelMicroFunctionGroupReferenceCollection(manager, std::move(name)) {
   OwnsObjects = true;
 }
 
 void TSorrelMicroFunctionGroupCollection::Register(TSorrelMicroFunctionGroupType groupType,
-                                                   const std::string& description, const TSorrelStateTypes& states) {
+                                                   const std::string& description,
+                                                   const TSorrelStateTypes& states) {
   if (FindByType(groupType)) return;
   TSorrelMicroFunctionFactory* microFunctions = SorrelMicroFunctionFactory();
   AddCatalogItem<TSorrelMicroFunctionGroup>(this, [&](TSorrelMicroFunctionGroup* group) {
     group->SetGroupType(groupType);
     group->SetDescription(description);
     for (int state = 0; state < SorrelKeyPressStateCount; ++state)
-      group->SetMicroFunction(state,
-                              microFunctions ? microFunctions->FindByType(states[static_cast<size_t>(state)]) : nullptr);
+      group->SetMicroFunction(
+          state, microFunctions ? microFunctions->FindByType(states[static_cast<size_t>(state)])
+                                : nullptr);
   });
 }
 
@@ -184,7 +199,8 @@ TSorrelMicroFunctionGroupFactory* SorrelMicroFunctionGroupFactory() { return Fac
 
 void InitialiseSorrelMicroFunctionGroups() {
   StartCatalogTable(InitCount, Factory, [](TSorrelMicroFunctionGroupFactory* table) {
-    for (const TGroupEntry& entry : Groups) table->Register(entry.Type, entry.Description, entry.States);
+    for (const TGroupEntry& entry : Groups)
+      table->Register(entry.Type, entry.Description, entry.States);
   });
 }
 

@@ -111,7 +111,9 @@ class TSorrelMicroFunctionGroupReferenceCollection : public TKeshObjectReference
   KEL_CLASS(TSorrelMicroFunctionGroupReferenceCollection, TKeshObjectReferenceCollection)
  public:
   using inherited::inherited;
-  TSorrelMicroFunctionGroup* GroupAt(int index) { return dynamic_cast<TSorrelMicroFunctionGroup*>(GetItem(index)); }
+  TSorrelMicroFunctionGroup* GroupAt(int index) {
+    return dynamic_cast<TSorrelMicroFunctionGroup*>(GetItem(index));
+  }
   // A new group of the catalogue workspace, appended.
   TSorrelMicroFunctionGroup* AddNew();
   // The first match in list order, or none.
@@ -124,7 +126,8 @@ class TSorrelMicroFunctionGroupReferenceCollection : public TKeshObjectReference
 class TSorrelMicroFunctionGroupCollection : public TSorrelMicroFunctionGroupReferenceCollection {
   KEL_CLASS(TSorrelMicroFunctionGroupCollection, TSorrelMicroFunctionGroupReferenceCollection)
  public:
-  explicit TSorrelMicroFunctionGroupCollection(TCollectionManager* manager = nullptr, std::string name = {});
+  explicit TSorrelMicroFunctionGroupCollection(TCollectionManager* manager = nullptr,
+                                               std::string name = {});
   // Nothing when a group of the type exists. Each state takes the table's micro function of
   // its command type ("Idle" for a type none has).
   void Register(TSorrelMicroFunctionGroupType groupType, const std::string& description,

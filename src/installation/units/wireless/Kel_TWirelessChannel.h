@@ -61,7 +61,8 @@ class TWirelessChannel : public TZarnNonPersistantObject {
 class TWirelessChannelCollection : public TKeshObjectCollection {
   KEL_CLASS(TWirelessChannelCollection, TKeshObjectCollection)
  public:
-  explicit TWirelessChannelCollection(TCollectionManager* manager = nullptr, std::string name = "Channels");
+  explicit TWirelessChannelCollection(TCollectionManager* manager = nullptr,
+                                      std::string name = "Channels");
   TWirelessChannel* ChannelAt(int index) { return dynamic_cast<TWirelessChannel*>(GetItem(index)); }
   // Growing keeps the channels there are; shrinking frees the last ones.
   virtual void SetCount(int count);

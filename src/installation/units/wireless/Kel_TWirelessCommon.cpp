@@ -5,6 +5,7 @@
 const TEnumTypeInfo TWirelessUnitApplicationTypeInfo{{"uapPrimary", "uapSecondary"}};
 
 TWirelessUnitApplicationType IntegerToWirelessUnitApplicationType(int32_t value) {
-  KEL_ASSERT(value == uapPrimary || value == uapSecondary, "WirelessUnitApplicationType : invalid range");
+  KEL_ASSERT(value == uapPrimary || value == uapSecondary,
+             "WirelessUnitApplicationType : invalid range");
   return static_cast<TWirelessUnitApplicationType>(value);
 }

@@ -6,7 +6,8 @@ void TWirelessInputBlock::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
   Group = New<TObjectReferenceAttribute>(Attributes(), "Group");
-  ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType", &TWirelessUnitApplicationTypeInfo);
+  ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType",
+                                                  &TWirelessUnitApplicationTypeInfo);
   Memory2 = New<TIntegerAttribute>(Attributes(), "Memory2");
   Memory1 = New<TIntegerAttribute>(Attributes(), "Memory1");
   ExpiryEvent = New<TObjectAttribute>(Attributes(), "ExpiryEvent");
@@ -35,7 +36,8 @@ void TWirelessInputBlockReferenceCollection::AddBlock(TWirelessInputBlock* block
   BlocksChanged = true;
 }
 
-TWirelessInputBlockCollection::TWirelessInputBlockCollection(TCollectionManager* manager, std::string name)
+TWirelessInputBlockCollection::TWirelessInputBlockCollection(TCollectionManager* manager,
+                                                             std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TWirelessInputBlockCollection::Construct() {

@@ -19,7 +19,7 @@ class TWirelessInputBlock : public TZarnNonPersistantObject {
   TEnumeratedTypeAttribute* ApplicationType = nullptr;
   TIntegerAttribute* Memory2 = nullptr;
   TIntegerAttribute* Memory1 = nullptr;
-  TObjectAttribute* ExpiryEvent = nullptr;  // a TKeyEvent, owned
+  TObjectAttribute* ExpiryEvent = nullptr;              // a TKeyEvent, owned
   TWirelessInputBlockCollection* Collection = nullptr;  // the one that made it; not owned
 
   TZarnGroup* GetGroup() { return dynamic_cast<TZarnGroup*>(Group->GetObject()); }
@@ -47,7 +47,9 @@ class TWirelessInputBlockReferenceCollection : public TKeshObjectReferenceCollec
   // Set by AddBlock; the agent clears it once it has read the key's block map.
   bool BlocksChanged = false;
 
-  TWirelessInputBlock* BlockAt(int index) { return dynamic_cast<TWirelessInputBlock*>(GetItem(index)); }
+  TWirelessInputBlock* BlockAt(int index) {
+    return dynamic_cast<TWirelessInputBlock*>(GetItem(index));
+  }
   void AddBlock(TWirelessInputBlock* block);
 
  protected:
@@ -59,10 +61,13 @@ class TWirelessInputBlockReferenceCollection : public TKeshObjectReferenceCollec
 class TWirelessInputBlockCollection : public TKeshObjectCollection {
   KEL_CLASS(TWirelessInputBlockCollection, TKeshObjectCollection)
  public:
-  explicit TWirelessInputBlockCollection(TCollectionManager* manager = nullptr, std::string name = "InputBlocks");
+  explicit TWirelessInputBlockCollection(TCollectionManager* manager = nullptr,
+                                         std::string name = "InputBlocks");
   bool BlocksChanged = false;
 
-  TWirelessInputBlock* BlockAt(int index) { return dynamic_cast<TWirelessInputBlock*>(GetItem(index)); }
+  TWirelessInputBlock* BlockAt(int index) {
+    return dynamic_cast<TWirelessInputBlock*>(GetItem(index));
+  }
   void AddBlock(TWirelessInputBlock* block);
   // Growing keeps the blocks there are; shrinking frees the last ones with their events.
   virtual void SetCount(int count);

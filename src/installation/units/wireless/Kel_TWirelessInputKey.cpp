@@ -5,16 +5,17 @@
 #include "installation/units/input/TUpdateBracket.h"
 
 const TEnumTypeInfo TSorrelIndicatorColorInfo{{"micNone", "micOrange"}};
-const TEnumTypeInfo TSorrelIndicatorModeInfo{{"imAlwaysOff", "imAlwaysOn", "imStatusOfBlock", "imStatusOfBlockInverse",
-                                              "imStatusOfBlockTimer", "imStatusOfBlockTimerInverse",
-                                              "imLinkedToOutput"}};
+const TEnumTypeInfo TSorrelIndicatorModeInfo{{"imAlwaysOff", "imAlwaysOn", "imStatusOfBlock",
+                                              "imStatusOfBlockInverse", "imStatusOfBlockTimer",
+                                              "imStatusOfBlockTimerInverse", "imLinkedToOutput"}};
 
 // --- indicator
 
 void TWirelessInputIndicator::Initialise() {
   inherited::Initialise();
   SetName(ClassName());
-  IndicatorMode = New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorMode", &TSorrelIndicatorModeInfo);
+  IndicatorMode =
+      New<TEnumeratedTypeAttribute>(Attributes(), "IndicatorMode", &TSorrelIndicatorModeInfo);
   BlockNumber = New<TIntegerAttribute>(Attributes(), "BlockNumber");
   ColorOn = New<TEnumeratedTypeAttribute>(Attributes(), "ColorOn", &TSorrelIndicatorColorInfo);
   ColorOff = New<TEnumeratedTypeAttribute>(Attributes(), "ColorOff", &TSorrelIndicatorColorInfo);
@@ -27,7 +28,8 @@ void TWirelessInputIndicator::Initialise() {
 void TWirelessInputKey::Initialise() {
   inherited::Initialise();
   SetName("WirelessInputKey");
-  const char* eventNames[StateCount] = {"JPEvent", "SREvent", "LPEvent", "LREvent", "DCEvent", "XREvent"};
+  const char* eventNames[StateCount] = {"JPEvent", "SREvent", "LPEvent",
+                                        "LREvent", "DCEvent", "XREvent"};
   for (int state = 0; state < StateCount; ++state)
     Events[static_cast<size_t>(state)] = New<TObjectAttribute>(Attributes(), eventNames[state]);
   JPEvent = Events[0];
@@ -38,8 +40,10 @@ void TWirelessInputKey::Initialise() {
   XREvent = Events[5];
   KeyEnabled = New<TBooleanAttribute>(Attributes(), "KeyEnabled");
   Group = New<TObjectReferenceAttribute>(Attributes(), "Group");
-  ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType", &TWirelessUnitApplicationTypeInfo);
-  SorrelMacroFunctionTemplate = New<TObjectReferenceAttribute>(Attributes(), "SorrelMacroFunctionTemplate");
+  ApplicationType = New<TEnumeratedTypeAttribute>(Attributes(), "ApplicationType",
+                                                  &TWirelessUnitApplicationTypeInfo);
+  SorrelMacroFunctionTemplate =
+      New<TObjectReferenceAttribute>(Attributes(), "SorrelMacroFunctionTemplate");
   SorrelMacroFunctionTemplate->OnChange = [this](TKeshAttribute*) { TemplateChanged(); };
   // The key's own function is made and freed by the key; a saved reference to it could only
   // point at the function of the key that was saved.
@@ -72,7 +76,8 @@ void TWirelessInputKey::Finalise() {
 void TWirelessInputKey::EnsureKeyEvents() {
   for (TObjectAttribute* event : Events)
     if (!event->GetObject()) event->SetObject(New<TKeyEvent>(TCustomKeshObject::GetWorkSpace()));
-  for (int state = 0; state < StateCount; ++state) EventOf(state)->SetEventType(ketJustPressed + state);
+  for (int state = 0; state < StateCount; ++state)
+    EventOf(state)->SetEventType(ketJustPressed + state);
 }
 
 TKeyEvent* TWirelessInputKey::EventOf(int state) {
@@ -113,7 +118,8 @@ void TWirelessInputKey::ApplyTemplate() { OwnFunction->AssignTemplate(GetTemplat
 void TWirelessInputKey::UpdateEventCommand(int state) {
   TKeyEvent* event = EventOf(state);
   if (state < 0 || state >= StateCount) throw EInvalidKeyPressState("Invalid Key press state");
-  TKeyCommand* command = KeyCommandFactory() ? KeyCommandFactory()->FindByType(CommandTypeOfState(state)) : nullptr;
+  TKeyCommand* command =
+      KeyCommandFactory() ? KeyCommandFactory()->FindByType(CommandTypeOfState(state)) : nullptr;
   if (event && command && event->GetCommand() != command) event->SetCommand(command);
 }
 
@@ -173,11 +179,14 @@ bool TWirelessInputKey::HasCommandWhere(bool (TKeyCommand::*test)()) {
 
 bool TWirelessInputKey::HasSceneCommand() { return HasCommandWhere(&TKeyCommand::IsSceneCommand); }
 
-bool TWirelessInputKey::HasControlEnableCommand() { return HasCommandWhere(&TKeyCommand::IsControlEnableCommand); }
+bool TWirelessInputKey::HasControlEnableCommand() {
+  return HasCommandWhere(&TKeyCommand::IsControlEnableCommand);
+}
 
 TZarnGroup* TWirelessInputKey::FirstDataGroup() {
   for (int state = 0; state < StateCount; ++state)
-    if (TKeyEvent* event = EventOf(state); event && event->GetDataGroup()) return event->GetDataGroup();
+    if (TKeyEvent* event = EventOf(state); event && event->GetDataGroup())
+      return event->GetDataGroup();
   return nullptr;
 }
 
@@ -185,7 +194,8 @@ std::string TWirelessInputKey::DoGetDisplayText() {
   return Collection ? "Key " + PositionText(Collection, this) : inherited::DoGetDisplayText();
 }
 
-TWirelessInputKeyCollection::TWirelessInputKeyCollection(TCollectionManager* manager, std::string name)
+TWirelessInputKeyCollection::TWirelessInputKeyCollection(TCollectionManager* manager,
+                                                         std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TWirelessInputKeyCollection::Construct() {
@@ -248,8 +258,9 @@ TKeshObject* TWirelessKeySetCollection::AddNew() {
 
 void InitialiseWirelessInputKeys() {
   SetEnumDisplayTexts(&TSorrelIndicatorColorInfo, {"<None>", "Orange"});
-  SetEnumDisplayTexts(&TSorrelIndicatorModeInfo, {"Always Off", "Always On", "Status", "Status Inverse",
-                                                  "Status & Timer", "Status & Timer Inverse", "Output"});
+  SetEnumDisplayTexts(&TSorrelIndicatorModeInfo,
+                      {"Always Off", "Always On", "Status", "Status Inverse", "Status & Timer",
+                       "Status & Timer Inverse", "Output"});
 }
 
 void FinaliseWirelessInputKeys() {}

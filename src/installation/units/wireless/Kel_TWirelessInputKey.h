@@ -83,7 +83,7 @@ class TWirelessInputKey : public TZarnNonPersistantObject {
   TObjectReferenceAttribute* Scene = nullptr;
   TWirelessInputBlockReferenceCollection* AssociatedBlocks = nullptr;
 
-  int32_t Number = 0;  // position in the unit from 1, set when added
+  int32_t Number = 0;                                 // position in the unit from 1, set when added
   TWirelessInputKeyCollection* Collection = nullptr;  // not owned
   TLock TemplateLock;
   TLock StateLock;
@@ -145,7 +145,8 @@ class TWirelessInputKey : public TZarnNonPersistantObject {
 class TWirelessInputKeyCollection : public TKeshObjectCollection {
   KEL_CLASS(TWirelessInputKeyCollection, TKeshObjectCollection)
  public:
-  explicit TWirelessInputKeyCollection(TCollectionManager* manager = nullptr, std::string name = "InputKeys");
+  explicit TWirelessInputKeyCollection(TCollectionManager* manager = nullptr,
+                                       std::string name = "InputKeys");
   TWirelessInputKey* KeyAt(int index) { return dynamic_cast<TWirelessInputKey*>(GetItem(index)); }
   virtual void SetCount(int count);
   TKeshObject* AddNew() override;
@@ -189,7 +190,8 @@ class TWirelessKeySet : public TZarnNonPersistantObject {
 class TWirelessKeySetCollection : public TKeshObjectCollection {
   KEL_CLASS(TWirelessKeySetCollection, TKeshObjectCollection)
  public:
-  explicit TWirelessKeySetCollection(TCollectionManager* manager = nullptr, std::string name = "KeySets");
+  explicit TWirelessKeySetCollection(TCollectionManager* manager = nullptr,
+                                     std::string name = "KeySets");
   TWirelessKeySet* KeySetAt(int index) { return dynamic_cast<TWirelessKeySet*>(GetItem(index)); }
   virtual void SetCount(int count);
   TKeshObject* AddNew() override;

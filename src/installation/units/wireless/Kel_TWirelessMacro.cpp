@@ -2,7 +2,8 @@
 
 #include "installation/units/wireless/WirelessCollections.h"
 
-TSorrelMacroEntriesCollection::TSorrelMacroEntriesCollection(TCollectionManager* manager, std::string name)
+TSorrelMacroEntriesCollection::TSorrelMacroEntriesCollection(TCollectionManager* manager,
+                                                             std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TSorrelMacroEntry::Initialise() {
@@ -10,7 +11,9 @@ void TSorrelMacroEntry::Initialise() {
   SetName(ClassName());
 }
 
-TKeshObject* TSorrelMacroEntriesCollection::AddNew() { return AddLinkedItem<TSorrelMacroEntry>(this); }
+TKeshObject* TSorrelMacroEntriesCollection::AddNew() {
+  return AddLinkedItem<TSorrelMacroEntry>(this);
+}
 
 void TSorrelMacro::Initialise() {
   inherited::Initialise();

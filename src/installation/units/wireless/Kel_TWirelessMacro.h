@@ -19,7 +19,8 @@ class TSorrelMacroEntry : public TZarnNonPersistantObject {
 class TSorrelMacroEntriesCollection : public TKeshObjectCollection {
   KEL_CLASS(TSorrelMacroEntriesCollection, TKeshObjectCollection)
  public:
-  explicit TSorrelMacroEntriesCollection(TCollectionManager* manager = nullptr, std::string name = "MacroEntries");
+  explicit TSorrelMacroEntriesCollection(TCollectionManager* manager = nullptr,
+                                         std::string name = "MacroEntries");
   TKeshObject* AddNew() override;
 };
 
@@ -37,6 +38,7 @@ class TSorrelMacro : public TZarnNonPersistantObject {
 class TSorrelMacrosCollection : public TKeshObjectCollection {
   KEL_CLASS(TSorrelMacrosCollection, TKeshObjectCollection)
  public:
-  explicit TSorrelMacrosCollection(TCollectionManager* manager = nullptr, std::string name = "Macros");
+  explicit TSorrelMacrosCollection(TCollectionManager* manager = nullptr,
+                                   std::string name = "Macros");
   TKeshObject* AddNew() override;
 };

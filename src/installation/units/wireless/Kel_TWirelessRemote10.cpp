@@ -15,7 +15,8 @@ constexpr std::array<int, 16> KeyCodes = {4, 3, 2, 1, 0, 12, 11, 10, 9, 8, 7, 6,
 }  // namespace
 
 int TWirelessRemote10::KeyCodeAt(int position) {
-  KEL_ASSERT(position >= 0 && position < static_cast<int>(KeyCodes.size()), "Remote key position out of range");
+  KEL_ASSERT(position >= 0 && position < static_cast<int>(KeyCodes.size()),
+             "Remote key position out of range");
   return KeyCodes[static_cast<size_t>(position)];
 }
 

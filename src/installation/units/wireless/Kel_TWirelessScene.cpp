@@ -1,6 +1,5 @@
 #include "installation/units/wireless/Kel_TWirelessScene.h"
 
-
 #include "installation/units/wireless/WirelessCollections.h"
 
 // --- scene
@@ -14,7 +13,9 @@ void TSorrelScene::Initialise() {
   Vector = New<TObjectReferenceAttribute>(Attributes(), "Vector");
 }
 
-TSorrelSceneVector* TSorrelScene::GetVector() { return dynamic_cast<TSorrelSceneVector*>(Vector->GetObject()); }
+TSorrelSceneVector* TSorrelScene::GetVector() {
+  return dynamic_cast<TSorrelSceneVector*>(Vector->GetObject());
+}
 
 void TSorrelScene::SetVector(TSorrelSceneVector* vector) { Vector->SetObject(vector); }
 
@@ -44,7 +45,9 @@ std::string TSorrelSceneVector::DoGetDisplayText() {
   return "Scene " + std::to_string(Collection->IndexOf(this) + 1);
 }
 
-TKeshObject* TSorrelSceneVectorCollection::AddNew() { return AddLinkedItem<TSorrelSceneVector>(this); }
+TKeshObject* TSorrelSceneVectorCollection::AddNew() {
+  return AddLinkedItem<TSorrelSceneVector>(this);
+}
 
 void TSorrelSceneCommand::Initialise() {
   inherited::Initialise();
@@ -65,7 +68,8 @@ void TSorrelSceneCommand::LevelChanged() {
   if (TTargetLevel* target = group->GetTargetLevel()) target->SetValue(GetLevel());
 }
 
-TSorrelSceneCommandCollection::TSorrelSceneCommandCollection(TCollectionManager* manager, std::string name)
+TSorrelSceneCommandCollection::TSorrelSceneCommandCollection(TCollectionManager* manager,
+                                                             std::string name)
     : TKeshObjectCollection(manager, std::move(name)) {}
 
 void TSorrelSceneCommandCollection::Construct() {
@@ -73,7 +77,9 @@ void TSorrelSceneCommandCollection::Construct() {
   TagText = "Commands";
 }
 
-TKeshObject* TSorrelSceneCommandCollection::AddNew() { return AddLinkedItem<TSorrelSceneCommand>(this); }
+TKeshObject* TSorrelSceneCommandCollection::AddNew() {
+  return AddLinkedItem<TSorrelSceneCommand>(this);
+}
 
 // --- director
 

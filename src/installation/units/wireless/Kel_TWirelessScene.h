@@ -66,8 +66,11 @@ class TSorrelSceneCommand : public TZarnNonPersistantObject {
 class TSorrelSceneCommandCollection : public TKeshObjectCollection {
   KEL_CLASS(TSorrelSceneCommandCollection, TKeshObjectCollection)
  public:
-  explicit TSorrelSceneCommandCollection(TCollectionManager* manager = nullptr, std::string name = "Commands");
-  TSorrelSceneCommand* CommandAt(int index) { return dynamic_cast<TSorrelSceneCommand*>(GetItem(index)); }
+  explicit TSorrelSceneCommandCollection(TCollectionManager* manager = nullptr,
+                                         std::string name = "Commands");
+  TSorrelSceneCommand* CommandAt(int index) {
+    return dynamic_cast<TSorrelSceneCommand*>(GetItem(index));
+  }
   TKeshObject* AddNew() override;
 
  protected:
@@ -105,7 +108,9 @@ class TSorrelSceneVectorCollection : public TKeshObjectCollection {
   KEL_CLASS(TSorrelSceneVectorCollection, TKeshObjectCollection)
  public:
   using inherited::inherited;
-  TSorrelSceneVector* VectorAt(int index) { return dynamic_cast<TSorrelSceneVector*>(GetItem(index)); }
+  TSorrelSceneVector* VectorAt(int index) {
+    return dynamic_cast<TSorrelSceneVector*>(GetItem(index));
+  }
   TKeshObject* AddNew() override;
 };
 

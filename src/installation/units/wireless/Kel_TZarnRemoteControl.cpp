@@ -10,7 +10,8 @@ std::string TZarnRemoteControl::GetApplicationName() { return UnusedText; }
 
 std::string TZarnRemoteControl::GetApplication2Name() { return UnusedText; }
 
-TZarnRemoteControlCollection::TZarnRemoteControlCollection(TCollectionManager* manager, std::string name)
+TZarnRemoteControlCollection::TZarnRemoteControlCollection(TCollectionManager* manager,
+                                                           std::string name)
     : TKeshObjectReferenceCollection(manager, std::move(name)) {}
 
 void TZarnRemoteControlCollection::Construct() {

@@ -28,8 +28,11 @@ class TZarnRemoteControl : public TZarnUnit {
 class TZarnRemoteControlCollection : public TKeshObjectReferenceCollection {
   KEL_CLASS(TZarnRemoteControlCollection, TKeshObjectReferenceCollection)
  public:
-  explicit TZarnRemoteControlCollection(TCollectionManager* manager = nullptr, std::string name = "Remotes");
-  TZarnRemoteControl* RemoteAt(int index) { return dynamic_cast<TZarnRemoteControl*>(GetItem(index)); }
+  explicit TZarnRemoteControlCollection(TCollectionManager* manager = nullptr,
+                                        std::string name = "Remotes");
+  TZarnRemoteControl* RemoteAt(int index) {
+    return dynamic_cast<TZarnRemoteControl*>(GetItem(index));
+  }
   // Adds new remotes or takes out the last items until the count is n.
   virtual void SetCount(int n);
   // A remote made in the workspace of the collection's owner, appended.

@@ -8,8 +8,10 @@
 void InitialiseRemoteControlAgents() {
   TQaldoAgentFactory* factory = QaldoAgentFactory();
   KEL_ASSERT(factory, "The gateway client's agent factory has not been made");
-  factory->RegisterAgent(TWirelessRemote10::StaticClass(), TZarnRemoteControlQaldoAgent::StaticClass());
-  factory->RegisterAgent(TWirelessRemote10Plus::StaticClass(), TZarnRemoteControlQaldoAgent::StaticClass());
+  factory->RegisterAgent(TWirelessRemote10::StaticClass(),
+                         TZarnRemoteControlQaldoAgent::StaticClass());
+  factory->RegisterAgent(TWirelessRemote10Plus::StaticClass(),
+                         TZarnRemoteControlQaldoAgent::StaticClass());
 }
 
 void FinaliseRemoteControlAgents() {

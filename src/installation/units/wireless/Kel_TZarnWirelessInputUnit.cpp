@@ -26,7 +26,9 @@ constexpr int32_t UnusedApplication = 255;
 
 bool Listed(TZarnGroupManager* groups, TZarnGroup* group) { return groups->IndexOf(group) >= 0; }
 
-int32_t NumberOf(TZarnApplication* application) { return application ? application->GetNumber() : -1; }
+int32_t NumberOf(TZarnApplication* application) {
+  return application ? application->GetNumber() : -1;
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ int32_t ExtraLongPressToParameter(TEnumeratedTypeAttribute* attribute) {
 
 void ExtraLongPressFromParameter(TEnumeratedTypeAttribute* attribute, int32_t value) {
   const int32_t seconds = value / StepsPerSecond;
-  int32_t ordinal = seconds <= LongestExtraLongPress ? seconds - ShortestExtraLongPress : es10Seconds;
+  int32_t ordinal =
+      seconds <= LongestExtraLongPress ? seconds - ShortestExtraLongPress : es10Seconds;
   if (ordinal < 0) ordinal = es5Seconds;
   attribute->SetValue(ordinal);
 }
@@ -58,7 +61,9 @@ void TZarnWirelessInputUnit::Initialise() {
   LearnMasterMode = New<TBooleanAttribute>(a, "LearnMasterMode");
   LearnMasterMode->OnChange = [this](TKeshAttribute*) { LearnModeChanged(LearnMasterMode); };
   LearnNetworkAllowed = New<TBooleanAttribute>(a, "LearnNetworkAllowed");
-  LearnNetworkAllowed->OnChange = [this](TKeshAttribute*) { LearnModeChanged(LearnNetworkAllowed); };
+  LearnNetworkAllowed->OnChange = [this](TKeshAttribute*) {
+    LearnModeChanged(LearnNetworkAllowed);
+  };
   LearnedFlag = New<TBooleanAttribute>(a, "LearnedFlag");
   LearnedFlag->OnChange = [this](TKeshAttribute* attribute) {
     if (OnLearnedFlagChanged) OnLearnedFlagChanged(this, attribute);
@@ -78,7 +83,8 @@ void TZarnWirelessInputUnit::Initialise() {
     KeyEnableMask[i] = New<TIntegerAttribute>(a, fmt::format("KeyEnableMask{}", i + 1));
   KeyMaskControlGroup = New<TObjectReferenceAttribute>(a, "KeyMaskControlGroup");
   for (size_t i = 0; i < KeyMaskControlLevel.size(); ++i)
-    KeyMaskControlLevel[i] = New<TObjectReferenceAttribute>(a, fmt::format("KeyMask{}ControlLevel", i + 1));
+    KeyMaskControlLevel[i] =
+        New<TObjectReferenceAttribute>(a, fmt::format("KeyMask{}ControlLevel", i + 1));
   KeySetControlGroup = New<TObjectReferenceAttribute>(a, "KeySetControlGroup");
   KeySetControlGroup->OnChange = [this](TKeshAttribute*) { RebuildKeySetControlLevels(); };
   SelectedKeySet = New<TObjectReferenceAttribute>(a, "SelectedKeySet");
@@ -114,7 +120,8 @@ void TZarnWirelessInputUnit::Initialise() {
   InputBlocks = New<TWirelessInputBlockCollection>(c, "InputBlocks");
   KeySets = New<TWirelessKeySetCollection>(c, "KeySets");
   Macros = New<TSorrelMacrosCollection>(c, "Macros");
-  KeySetControlGroupLevelsNoZero = New<TZarnReferenceLevelManager>(c, "KeySetControlGroupLevelsNoZero");
+  KeySetControlGroupLevelsNoZero =
+      New<TZarnReferenceLevelManager>(c, "KeySetControlGroupLevelsNoZero");
   KeySetControlGroupLevelsNoZero->SetIsStreamed(false);
   Remotes = New<TZarnRemoteControlCollection>(c, "Remotes");
   Remotes->SetIsStreamed(false);
@@ -142,7 +149,8 @@ TWirelessInputKey* TZarnWirelessInputUnit::GetRemoteKeyMap(int remote, int posit
 }
 
 void TZarnWirelessInputUnit::SetRemoteKeyMap(int remote, int position, TWirelessInputKey* key) {
-  if (TObjectReferenceAttribute* attribute = RemoteKeyMapAttribute(remote, position)) attribute->SetObject(key);
+  if (TObjectReferenceAttribute* attribute = RemoteKeyMapAttribute(remote, position))
+    attribute->SetObject(key);
 }
 
 void TZarnWirelessInputUnit::LearnAllowedChanged() {
@@ -197,8 +205,10 @@ void TZarnWirelessInputUnit::RebuildApplicationLists() {
       const int32_t number = application->GetNumber();
       if (number == TriggerControlApplication || number == EnableControlApplication) continue;
       if (Applications1->GetApplication(number, false)) continue;
-      if (number != secondary || number == UnusedApplication) Applications1->AddReference(application);
-      if (number != primary || number == UnusedApplication) Applications2->AddReference(application);
+      if (number != secondary || number == UnusedApplication)
+        Applications1->AddReference(application);
+      if (number != primary || number == UnusedApplication)
+        Applications2->AddReference(application);
     }
   }
   if (primary != -1) SetApplication(Applications1->GetApplication(primary, false));
@@ -213,7 +223,8 @@ void TZarnWirelessInputUnit::RebuildRemotes() {
   TZarnNetwork* network = GetNetwork();
   if (!network) return;
   for (int i = 0; i < network->Units->GetCount(); ++i)
-    if (auto* remote = dynamic_cast<TZarnRemoteControl*>(network->Units->UnitAt(i))) Remotes->Add(remote);
+    if (auto* remote = dynamic_cast<TZarnRemoteControl*>(network->Units->UnitAt(i)))
+      Remotes->Add(remote);
 }
 
 int32_t TZarnWirelessInputUnit::FirstFreeRemoteAddress() {
@@ -230,7 +241,8 @@ TZarnRemoteControl* TZarnWirelessInputUnit::CreatePairedRemote() {
   // A remote at address 0 would be no remote of the network's remote range at all.
   const int32_t address = FirstFreeRemoteAddress();
   if (address == 0) return nullptr;
-  const std::string code = PairsWithPlusRemote() ? UnitCodes::RemoteTenKeyPlus : UnitCodes::RemoteTenKey;
+  const std::string code =
+      PairsWithPlusRemote() ? UnitCodes::RemoteTenKeyPlus : UnitCodes::RemoteTenKey;
   TOwned<TZarnUnit> made(
       UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(), code, "0"));
   auto* remote = dynamic_cast<TZarnRemoteControl*>(made.get());
@@ -242,7 +254,8 @@ TZarnRemoteControl* TZarnWirelessInputUnit::CreatePairedRemote() {
   remote->CatalogNumber->SetAsString(type->CatalogNumber->GetAsString());
   remote->SetSerialNumber("");
   TStringArray taken;
-  for (int i = 0; i < network->Units->GetCount(); ++i) taken.push_back(network->Units->UnitAt(i)->GetTagName());
+  for (int i = 0; i < network->Units->GetCount(); ++i)
+    taken.push_back(network->Units->UnitAt(i)->GetTagName());
   remote->TagName->SetAsString(MakeUniqueNumberedName("Remote", taken));
   remote->SetUnitName("REMOTE");
   remote->SetAddress(address);
@@ -267,7 +280,8 @@ void TZarnWirelessInputUnit::RebuildKeySetControlLevels() {
 
 TWirelessKeySet* TZarnWirelessInputUnit::KeySetAtWindowOffset(int offset) {
   const int keys = KeyCount();
-  if (keys <= 0 || offset < 0 || offset % keys != 0 || offset / keys >= KeySetCount()) return nullptr;
+  if (keys <= 0 || offset < 0 || offset % keys != 0 || offset / keys >= KeySetCount())
+    return nullptr;
   const int index = offset / keys;
   return index < KeySets->GetCount() ? KeySets->KeySetAt(index) : nullptr;
 }
@@ -279,8 +293,8 @@ int TZarnWirelessInputUnit::WindowOffsetOfKeySet(TWirelessKeySet* keySet) {
 }
 
 void InitialiseWirelessInputUnits() {
-  SetEnumDisplayTexts(&TExtraLongPressSecSettingInfo,
-                      {"5 seconds", "6 seconds", "7 seconds", "8 seconds", "9 seconds", "10 seconds"});
+  SetEnumDisplayTexts(&TExtraLongPressSecSettingInfo, {"5 seconds", "6 seconds", "7 seconds",
+                                                       "8 seconds", "9 seconds", "10 seconds"});
 }
 
 void FinaliseWirelessInputUnits() {}

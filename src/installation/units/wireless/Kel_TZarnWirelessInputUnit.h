@@ -23,7 +23,14 @@ class TZarnMSecAttribute : public TEnumeratedTypeAttribute {
       : TEnumeratedTypeAttribute(manager, std::move(name), &TZarnMSecSettingInfo) {}
 };
 
-enum TExtraLongPressSecSetting : uint8_t { es5Seconds, es6Seconds, es7Seconds, es8Seconds, es9Seconds, es10Seconds };
+enum TExtraLongPressSecSetting : uint8_t {
+  es5Seconds,
+  es6Seconds,
+  es7Seconds,
+  es8Seconds,
+  es9Seconds,
+  es10Seconds
+};
 extern const TEnumTypeInfo TExtraLongPressSecSettingInfo;
 
 class TExtraLongPressSecAttribute : public TEnumeratedTypeAttribute {
@@ -104,7 +111,8 @@ class TZarnWirelessInputUnit : public TZarnWirelessUnit {
   int32_t CurrentKeyOffset = 0;
   std::function<void(TZarnWirelessInputUnit* Unit, TKeshAttribute* Attribute)> OnLearnedFlagChanged;
   std::function<void(TZarnWirelessInputUnit* Unit, TKeshAttribute* Attribute)> OnApplicationChanged;
-  std::function<void(TZarnWirelessInputUnit* Unit, TKeshAttribute* Attribute)> OnApplication2Changed;
+  std::function<void(TZarnWirelessInputUnit* Unit, TKeshAttribute* Attribute)>
+      OnApplication2Changed;
 
   // Typed access the agent uses.
   int32_t GetFeatureSet() { return FeatureSet->GetValue(); }
@@ -117,20 +125,32 @@ class TZarnWirelessInputUnit : public TZarnWirelessUnit {
   void SetLearnNetworkAllowed(bool value) { LearnNetworkAllowed->SetValue(value); }
   bool GetLearnedFlag() { return LearnedFlag->GetValue(); }
   void SetLearnedFlag(bool value) { LearnedFlag->SetValue(value); }
-  TZarnGroup* GetKeySetControlGroup() { return dynamic_cast<TZarnGroup*>(KeySetControlGroup->GetObject()); }
+  TZarnGroup* GetKeySetControlGroup() {
+    return dynamic_cast<TZarnGroup*>(KeySetControlGroup->GetObject());
+  }
   void SetKeySetControlGroup(TZarnGroup* group) { KeySetControlGroup->SetObject(group); }
-  TWirelessKeySet* GetSelectedKeySet() { return dynamic_cast<TWirelessKeySet*>(SelectedKeySet->GetObject()); }
+  TWirelessKeySet* GetSelectedKeySet() {
+    return dynamic_cast<TWirelessKeySet*>(SelectedKeySet->GetObject());
+  }
   void SelectKeySet(TWirelessKeySet* keySet) { SelectedKeySet->SetObject(keySet); }
-  TSorrelSceneDirector* GetSceneDirector() { return dynamic_cast<TSorrelSceneDirector*>(SceneDirector->GetObject()); }
-  TZarnRemoteControl* GetRemote1() { return dynamic_cast<TZarnRemoteControl*>(Remote1->GetObject()); }
+  TSorrelSceneDirector* GetSceneDirector() {
+    return dynamic_cast<TSorrelSceneDirector*>(SceneDirector->GetObject());
+  }
+  TZarnRemoteControl* GetRemote1() {
+    return dynamic_cast<TZarnRemoteControl*>(Remote1->GetObject());
+  }
   void SetRemote1(TZarnRemoteControl* remote) { Remote1->SetObject(remote); }
-  TZarnRemoteControl* GetRemote2() { return dynamic_cast<TZarnRemoteControl*>(Remote2->GetObject()); }
+  TZarnRemoteControl* GetRemote2() {
+    return dynamic_cast<TZarnRemoteControl*>(Remote2->GetObject());
+  }
   void SetRemote2(TZarnRemoteControl* remote) { Remote2->SetObject(remote); }
   // Remote 1 or 2, position 0..15; none for anything else.
   TObjectReferenceAttribute* RemoteKeyMapAttribute(int remote, int position);
   TWirelessInputKey* GetRemoteKeyMap(int remote, int position);
   void SetRemoteKeyMap(int remote, int position, TWirelessInputKey* key);
-  TZarnApplication* ApplicationOf(bool secondary) { return secondary ? GetApplication2() : GetApplication(); }
+  TZarnApplication* ApplicationOf(bool secondary) {
+    return secondary ? GetApplication2() : GetApplication();
+  }
 
   void ResizeCollections();
   void RebuildApplicationLists();

@@ -44,12 +44,15 @@ T* NewParameter(TQaldoAgent* agent, const std::string& name, bool active) {
 
 template <class T, size_t N>
 void NewKeyFamily(TQaldoAgent* agent, std::array<T*, N>& family, const char* suffix) {
-  for (size_t n = 0; n < N; ++n) family[n] = NewParameter<T>(agent, fmt::format("Key{}{}", n + 1, suffix), true);
+  for (size_t n = 0; n < N; ++n)
+    family[n] = NewParameter<T>(agent, fmt::format("Key{}{}", n + 1, suffix), true);
 }
 
 template <class T>
-T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParameterCount>& family, int key) {
-  return key >= 0 && key < static_cast<int>(family.size()) ? family[static_cast<size_t>(key)] : nullptr;
+T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParameterCount>& family,
+                int key) {
+  return key >= 0 && key < static_cast<int>(family.size()) ? family[static_cast<size_t>(key)]
+                                                           : nullptr;
 }
 
 // The group numbered n of the application, made when missing; none without an application.
@@ -105,15 +108,20 @@ void TZarnWirelessInputUnitQaldoAgent::Initialise() {
   KeyOffsetSave = NewParameter<TInt>(this, "KeyOffsetSave", true);
   KeyCurrentOffset = NewParameter<TInt>(this, "KeyCurrentOffset", true);
   KeyOffsetNetworkVariable = NewParameter<TInt>(this, "KeyOffsetNetworkVariable", true);
-  KeyOffsetNetworkVariableLevels = NewParameter<TList>(this, "KeyOffsetNetworkVariableLevels", true);
+  KeyOffsetNetworkVariableLevels =
+      NewParameter<TList>(this, "KeyOffsetNetworkVariableLevels", true);
   KeyOffsets = NewParameter<TList>(this, "KeyOffsets", true);
   IndicatorBrightnessActivity = NewParameter<TInt>(this, "IndicatorBrightnessActivity", true);
   IndicatorBrightnessBackground = NewParameter<TInt>(this, "IndicatorBrightnessBackground", true);
   IndicatorBrightnessNightlight = NewParameter<TInt>(this, "IndicatorBrightnessNightlight", true);
-  IndicatorBrightnessActivityTimeout = NewParameter<TInt>(this, "IndicatorBrightnessActivityTimeout", true);
-  IndicatorBrightnessActivityGroup = NewParameter<TInt>(this, "IndicatorBrightnessActivityGroup", true);
-  IndicatorBrightnessBackgroundGroup = NewParameter<TInt>(this, "IndicatorBrightnessBackgroundGroup", true);
-  IndicatorBrightnessNightlightGroup = NewParameter<TInt>(this, "IndicatorBrightnessNightlightGroup", true);
+  IndicatorBrightnessActivityTimeout =
+      NewParameter<TInt>(this, "IndicatorBrightnessActivityTimeout", true);
+  IndicatorBrightnessActivityGroup =
+      NewParameter<TInt>(this, "IndicatorBrightnessActivityGroup", true);
+  IndicatorBrightnessBackgroundGroup =
+      NewParameter<TInt>(this, "IndicatorBrightnessBackgroundGroup", true);
+  IndicatorBrightnessNightlightGroup =
+      NewParameter<TInt>(this, "IndicatorBrightnessNightlightGroup", true);
   OutputMinimumLevel = NewParameter<TList>(this, "OutputMinimumLevel", true);
   OutputMaximumLevel = NewParameter<TList>(this, "OutputMaximumLevel", true);
   OutputGroup = NewParameter<TList>(this, "OutputGroup", true);
@@ -137,7 +145,8 @@ void TZarnWirelessInputUnitQaldoAgent::Initialise() {
   BlockExpiryParameter2 = NewParameter<TList>(this, "BlockExpiryParameter2", true);
   IndicatorControlByte = NewParameter<TList>(this, "IndicatorControlByte", true);
   IndicatorInformationSource = NewParameter<TList>(this, "IndicatorInformationSource", true);
-  IndicatorColourControl = NewParameter<T4BitIntArrayQaldoAttribute>(this, "IndicatorColourControl", true);
+  IndicatorColourControl =
+      NewParameter<T4BitIntArrayQaldoAttribute>(this, "IndicatorColourControl", true);
   IndicatorLowerLimit = NewParameter<TList>(this, "IndicatorLowerLimit", true);
   IndicatorUpperLimit = NewParameter<TList>(this, "IndicatorUpperLimit", true);
   SceneTriggerGroup = NewParameter<TList>(this, "SceneTriggerGroup", true);
@@ -211,7 +220,8 @@ void TZarnWirelessInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
 void TZarnWirelessInputUnitQaldoAgent::ReadUnitSettings(TZarnWirelessInputUnit* unit) {
   unit->InstalledKeys->SetValue(InstalledKeys->GetValue());
   unit->InstalledChannels->SetValue(InstalledChannels->GetValue());
-  if (unit->Channels->GetCount() != InstalledChannels->GetValue()) unit->Channels->SetCount(InstalledChannels->GetValue());
+  if (unit->Channels->GetCount() != InstalledChannels->GetValue())
+    unit->Channels->SetCount(InstalledChannels->GetValue());
   unit->Manufacturer->SetValue(Manufacturer->GetValue());
   unit->ModelName->SetAsString(ModelName->GetAsString());
   unit->ChannelRelayDelay->SetValue(ChannelRelayDelay->GetValue());
@@ -232,7 +242,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadUnitSettings(TZarnWirelessInputUnit* 
   unit->KeyDebounceDuration->SetValue(KeyDebounceDuration->GetValue());
   unit->KeyDoubleClickDuration->SetValue(KeyDoubleClickDuration->GetValue());
   unit->KeyLongPressDuration->SetValue(KeyLongPressDuration->GetValue());
-  ExtraLongPressFromParameter(unit->KeyExtraLongPressDuration, KeyExtraLongPressDuration->GetValue());
+  ExtraLongPressFromParameter(unit->KeyExtraLongPressDuration,
+                              KeyExtraLongPressDuration->GetValue());
   unit->InstallSWNumber->SetValue(InstallSWNumber->GetItem(0, 0));
 }
 
@@ -266,7 +277,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteUnitSettings(TZarnWirelessInputUnit*
       {KeyExtraLongPressDuration, unit->KeyExtraLongPressDuration}};
   // The three short times go as ordinals of the 16 ms step, the extra-long press in 1/61 s.
   for (const auto& [parameter, source] : times)
-    parameter->SetValue(parameter == KeyExtraLongPressDuration ? ExtraLongPressToParameter(source) : source->GetValue());
+    parameter->SetValue(parameter == KeyExtraLongPressDuration ? ExtraLongPressToParameter(source)
+                                                               : source->GetValue());
   InstallSWNumber->SetAsString(std::to_string(unit->InstallSWNumber->GetValue()));
   if (!Marking()) return;
   for (const auto& [parameter, source] : integers) TakeModifiedFlag(parameter, {source});
@@ -278,7 +290,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteUnitSettings(TZarnWirelessInputUnit*
   for (TCustomKeshAttribute* parameter : {OutputLevelSave, OutputLevelRestore})
     TakeModifiedFlag(parameter, {unit->OutputLevelSave, unit->OutputLevelRestore});
   for (const auto& [parameter, source] : learn)
-    TakeModifiedFlag(parameter, {unit->LearnAllowed, unit->LearnMasterMode, unit->LearnNetworkAllowed, unit->LearnedFlag});
+    TakeModifiedFlag(parameter, {unit->LearnAllowed, unit->LearnMasterMode,
+                                 unit->LearnNetworkAllowed, unit->LearnedFlag});
   InstallSWNumber->Modified = true;
 }
 
@@ -288,7 +301,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadIndicatorBrightness(TZarnWirelessInpu
   unit->IndicatorActivityLevel->SetValue(IndicatorBrightnessActivity->GetValue());
   unit->IndicatorBackgroundLevel->SetValue(IndicatorBrightnessBackground->GetValue());
   unit->IndicatorNightlightLevel->SetValue(IndicatorBrightnessNightlight->GetValue());
-  unit->IndicatorActivityTimeout->SetValue(TimeToWirelessCode(IndicatorBrightnessActivityTimeout->GetValue()));
+  unit->IndicatorActivityTimeout->SetValue(
+      TimeToWirelessCode(IndicatorBrightnessActivityTimeout->GetValue()));
   unit->IndicatorActivityGroup->SetObject(
       FindPrimaryApplicationGroup(unit, IndicatorBrightnessActivityGroup->GetValue()));
   unit->IndicatorBackgroundGroup->SetObject(
@@ -301,21 +315,26 @@ void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInp
   IndicatorBrightnessActivity->SetValue(unit->IndicatorActivityLevel->GetValue());
   IndicatorBrightnessBackground->SetValue(unit->IndicatorBackgroundLevel->GetValue());
   IndicatorBrightnessNightlight->SetValue(unit->IndicatorNightlightLevel->GetValue());
-  IndicatorBrightnessActivityTimeout->SetValue(WirelessCodeToTime(unit->IndicatorActivityTimeout->GetValue()));
+  IndicatorBrightnessActivityTimeout->SetValue(
+      WirelessCodeToTime(unit->IndicatorActivityTimeout->GetValue()));
   // A missing group goes out as "none" (255): 0 would be read back as a real group 0.
   const struct {
     TIntegerQaldoAttribute* Parameter;
     TObjectReferenceAttribute* Group;
     std::vector<TCustomKeshAttribute*> Sources;
-  } groups[] = {
-      {IndicatorBrightnessActivityGroup, unit->IndicatorActivityGroup,
-       {unit->IndicatorActivityLevel, unit->IndicatorActivityTimeout, unit->IndicatorActivityGroup}},
-      {IndicatorBrightnessBackgroundGroup, unit->IndicatorBackgroundGroup,
-       {unit->IndicatorBackgroundLevel, unit->IndicatorBackgroundGroup}},
-      {IndicatorBrightnessNightlightGroup, unit->IndicatorNightlightGroup,
-       {unit->IndicatorNightlightLevel, unit->IndicatorNightlightGroup}}};
+  } groups[] = {{IndicatorBrightnessActivityGroup,
+                 unit->IndicatorActivityGroup,
+                 {unit->IndicatorActivityLevel, unit->IndicatorActivityTimeout,
+                  unit->IndicatorActivityGroup}},
+                {IndicatorBrightnessBackgroundGroup,
+                 unit->IndicatorBackgroundGroup,
+                 {unit->IndicatorBackgroundLevel, unit->IndicatorBackgroundGroup}},
+                {IndicatorBrightnessNightlightGroup,
+                 unit->IndicatorNightlightGroup,
+                 {unit->IndicatorNightlightLevel, unit->IndicatorNightlightGroup}}};
   for (const auto& group : groups)
-    group.Parameter->SetValue(GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(group.Group->GetObject())));
+    group.Parameter->SetValue(
+        GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(group.Group->GetObject())));
   if (!Marking()) return;
   TakeModifiedFlag(IndicatorBrightnessActivity, groups[0].Sources);
   TakeModifiedFlag(IndicatorBrightnessActivityTimeout, groups[0].Sources);
@@ -334,7 +353,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadChannels(TZarnWirelessInputUnit* unit
   for (int i = 0; i < handled; ++i) {
     TWirelessChannel* channel = unit->Channels->ChannelAt(i);
     channel->SetOutputType((ChannelRelayMask->GetValue() >> i) & 1 ? wotRelay : wotDimmer);
-    channel->SetApplicationType(IntegerToWirelessUnitApplicationType(OutputGroupSecondary->GetItem(i, false) ? 1 : 0));
+    channel->SetApplicationType(
+        IntegerToWirelessUnitApplicationType(OutputGroupSecondary->GetItem(i, false) ? 1 : 0));
     channel->SetGroup(GroupOf(unit->ApplicationOf(channel->GetApplicationType() == uapSecondary),
                               OutputGroup->GetItem(i, 255)));
     channel->SetDimmingCurve(IntegerToWirelessChannelDimmingCurve(OutputMapping->GetItem(i, 0)));
@@ -342,10 +362,10 @@ void TZarnWirelessInputUnitQaldoAgent::ReadChannels(TZarnWirelessInputUnit* unit
     channel->SetMaximumLevel(OutputMaximumLevel->GetItem(i, 255));
     channel->SetThresholdLevel(OutputLevelThreshold->GetItem(i, 1));
     channel->SetSavedLevel(OutputLevelSaved->GetItem(i, 0));
-    for (TCustomKeshAttribute* attribute :
-         std::initializer_list<TCustomKeshAttribute*>{channel->OutputType, channel->ApplicationType, channel->Group,
-                                                      channel->DimmingCurve, channel->MinimumLevel, channel->MaximumLevel,
-                                                      channel->ThresholdLevel, channel->SavedLevel})
+    for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
+             channel->OutputType, channel->ApplicationType, channel->Group, channel->DimmingCurve,
+             channel->MinimumLevel, channel->MaximumLevel, channel->ThresholdLevel,
+             channel->SavedLevel})
       attribute->Modified = false;
   }
 }
@@ -354,18 +374,21 @@ void TZarnWirelessInputUnitQaldoAgent::WriteChannels(TZarnWirelessInputUnit* uni
   const int handled = std::min(unit->InstalledChannels->GetValue(), unit->Channels->GetCount());
   int32_t relayMask = 0;
   bool typeChanged = false, applicationChanged = false, groupChanged = false, curveChanged = false;
-  bool minimumChanged = false, maximumChanged = false, thresholdChanged = false, savedChanged = false;
+  bool minimumChanged = false, maximumChanged = false, thresholdChanged = false,
+       savedChanged = false;
   for (int i = 0; i < handled; ++i) {
     TWirelessChannel* channel = unit->Channels->ChannelAt(i);
     OutputGroupSecondary->SetItem(i, channel->GetApplicationType() == uapSecondary);
     OutputGroup->SetItem(i, GroupAddressOrUnused(channel->GetGroup()));
-    OutputMapping->SetItem(i, WirelessChannelDimmingCurveToInteger(
-                                  static_cast<TWirelessChannelDimmingCurve>(channel->GetDimmingCurve())));
+    OutputMapping->SetItem(
+        i, WirelessChannelDimmingCurveToInteger(
+               static_cast<TWirelessChannelDimmingCurve>(channel->GetDimmingCurve())));
     OutputMinimumLevel->SetItem(i, channel->GetMinimumLevel());
     OutputMaximumLevel->SetItem(i, channel->GetMaximumLevel());
     OutputLevelThreshold->SetItem(i, channel->GetThresholdLevel());
     OutputLevelSaved->SetItem(i, channel->GetSavedLevel());
-    if (channel->GetOutputType() == wotRelay || channel->GetOutputType() == wotLatchingRelay) relayMask |= 1 << i;
+    if (channel->GetOutputType() == wotRelay || channel->GetOutputType() == wotLatchingRelay)
+      relayMask |= 1 << i;
     typeChanged = typeChanged || channel->OutputType->Modified;
     applicationChanged = applicationChanged || channel->ApplicationType->Modified;
     groupChanged = groupChanged || !channel->GetGroup() || channel->Group->Modified;
@@ -403,13 +426,14 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeyMasks(TZarnWirelessInputUnit* unit
   unit->KeyMaskSave->SetValue(KeyMaskSave->GetValue());
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
     unit->InputKeys->KeyAt(i)->SetKeyEnabled((KeyCurrentMask->GetValue() >> i) & 1);
-  for (size_t n = 0; n < KeyEnableMask.size(); ++n) unit->KeyEnableMask[n]->SetValue(KeyEnableMask[n]->GetValue());
+  for (size_t n = 0; n < KeyEnableMask.size(); ++n)
+    unit->KeyEnableMask[n]->SetValue(KeyEnableMask[n]->GetValue());
   TZarnGroup* group = GroupOf(EnableControlApplication(unit), KeyMaskNetworkVariable->GetValue());
   unit->KeyMaskControlGroup->SetObject(group);
   for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n) {
     const int32_t level = KeyMaskNetworkVariableLevels->GetItem(static_cast<int>(n), 255);
-    unit->KeyMaskControlLevel[n]->SetObject(level == 255 || !group ? nullptr
-                                                                   : group->Levels->GetLevel(level, true, true));
+    unit->KeyMaskControlLevel[n]->SetObject(
+        level == 255 || !group ? nullptr : group->Levels->GetLevel(level, true, true));
   }
 }
 
@@ -422,9 +446,9 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeyMasks(TZarnWirelessInputUnit* uni
   KeyMaskNetworkVariable->SetValue(
       GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(unit->KeyMaskControlGroup->GetObject())));
   for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n)
-    KeyMaskNetworkVariableLevels->SetItem(
-        static_cast<int>(n),
-        GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(unit->KeyMaskControlLevel[n]->GetObject())));
+    KeyMaskNetworkVariableLevels->SetItem(static_cast<int>(n),
+                                          GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(
+                                              unit->KeyMaskControlLevel[n]->GetObject())));
   if (!Marking()) return;
   KeyMaskAllowed->Modified = true;
   KeyCurrentMask->Modified = true;
@@ -447,7 +471,8 @@ TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key) {
   TWirelessEventCode code;
   TKeyCommand* command = event->GetCommand();
   if (key)
-    code.Command = KeyCommandTypeToCode(static_cast<TKeyCommandType>(key->CommandTypeOfState(KeyPressStateOfEvent(event))));
+    code.Command = KeyCommandTypeToCode(
+        static_cast<TKeyCommandType>(key->CommandTypeOfState(KeyPressStateOfEvent(event))));
   else
     code.Command = command ? command->GetAddress() : 0;
   if (!command) return code;
@@ -457,48 +482,76 @@ TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key) {
     case prmTimeLow: code.Data1 = event->GetDataTimeSeconds() & 255; break;
     case prmTargetLevel:
     case prmLevelDelta: code.Data1 = event->GetDataLevel(); break;
-    case prmNWVariable: code.Data1 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroup()); break;
+    case prmNWVariable:
+      code.Data1 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroup());
+      break;
     case prmSceneCtrlBlk: code.Data1 = event->GetDataSceneBlock(); break;
     default: break;
   }
   switch (command->GetParameter2Type()) {
     case prmRampRate: code.Data2 = event->GetDataRampRate(); break;
     case prmTimeHigh: code.Data2 = (event->GetDataTimeSeconds() >> 8) & 255; break;
-    case prmNWVarValue: code.Data2 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroupLevel()); break;
+    case prmNWVarValue:
+      code.Data2 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroupLevel());
+      break;
     default: break;
   }
   return code;
 }
 
-void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code, TZarnApplication* enableControl) {
+void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
+                    TZarnApplication* enableControl) {
   TKeyCommand* command = KeyCommandFactory()->FindByType(CodeToKeyCommandType(code.Command));
   if (!command) command = KeyCommandFactory()->FindByType(cmdIdle);
   event->SetCommand(command);
   std::vector<TCustomKeshAttribute*> touched = {event->Command};
   if (command) {
     switch (command->GetParameter1Type()) {
-      case prmMacroOffset: event->SetDataMacroNumber(code.Data1); touched.push_back(event->DataMacroNumber); break;
-      case prmRampRate: event->SetDataRampRate(code.Data1); touched.push_back(event->DataRampRate); break;
-      case prmTimeLow: event->SetDataTimeSeconds(code.Data1); touched.push_back(event->DataTimeSeconds); break;
+      case prmMacroOffset:
+        event->SetDataMacroNumber(code.Data1);
+        touched.push_back(event->DataMacroNumber);
+        break;
+      case prmRampRate:
+        event->SetDataRampRate(code.Data1);
+        touched.push_back(event->DataRampRate);
+        break;
+      case prmTimeLow:
+        event->SetDataTimeSeconds(code.Data1);
+        touched.push_back(event->DataTimeSeconds);
+        break;
       case prmTargetLevel:
-      case prmLevelDelta: event->SetDataLevel(code.Data1); touched.push_back(event->DataLevel); break;
+      case prmLevelDelta:
+        event->SetDataLevel(code.Data1);
+        touched.push_back(event->DataLevel);
+        break;
       case prmNWVariable:
         event->SetDataGroup(GroupOf(enableControl, code.Data1));
         touched.push_back(event->DataGroup);
         break;
-      case prmSceneCtrlBlk: event->SetDataSceneBlock(code.Data1); touched.push_back(event->DataSceneBlock); break;
+      case prmSceneCtrlBlk:
+        event->SetDataSceneBlock(code.Data1);
+        touched.push_back(event->DataSceneBlock);
+        break;
       default: break;
     }
     switch (command->GetParameter2Type()) {
-      case prmRampRate: event->SetDataRampRate(code.Data2); touched.push_back(event->DataRampRate); break;
+      case prmRampRate:
+        event->SetDataRampRate(code.Data2);
+        touched.push_back(event->DataRampRate);
+        break;
       case prmTimeHigh:
         event->SetDataTimeSeconds(event->GetDataTimeSeconds() + code.Data2 * 256);
         touched.push_back(event->DataTimeSeconds);
         break;
-      case prmTargetLevel: event->SetDataLevel(code.Data2); touched.push_back(event->DataLevel); break;
+      case prmTargetLevel:
+        event->SetDataLevel(code.Data2);
+        touched.push_back(event->DataLevel);
+        break;
       case prmNWVarValue: {
         TZarnGroup* group = event->GetDataGroup();
-        event->SetDataGroupLevel(code.Data2 == 255 || !group ? nullptr : group->Levels->GetLevel(code.Data2, true, true));
+        event->SetDataGroupLevel(code.Data2 == 255 || !group
+                                     ? nullptr
+                                     : group->Levels->GetLevel(code.Data2, true, true));
         touched.push_back(event->DataGroupLevel);
         break;
       }
@@ -515,8 +568,10 @@ void TZarnWirelessInputUnitQaldoAgent::ReadBlocks(TZarnWirelessInputUnit* unit) 
   for (int j = 0; j < unit->InputBlocks->GetCount(); ++j) {
     TWirelessInputBlock* block = unit->InputBlocks->BlockAt(j);
     TUpdateBracket update(block);
-    block->SetApplicationType(IntegerToWirelessUnitApplicationType(BlockGroupSecondary->GetItem(j, false) ? 1 : 0));
-    TZarnApplication* application = unit->ApplicationOf(block->GetApplicationType() == uapSecondary);
+    block->SetApplicationType(
+        IntegerToWirelessUnitApplicationType(BlockGroupSecondary->GetItem(j, false) ? 1 : 0));
+    TZarnApplication* application =
+        unit->ApplicationOf(block->GetApplicationType() == uapSecondary);
     TZarnGroup* group = GroupOf(application, BlockGroup->GetItem(j, 255));
     block->SetGroup(group ? group : GroupOf(application, 255));
     // The unit numbers the two memories the other way round.
@@ -527,7 +582,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadBlocks(TZarnWirelessInputUnit* unit) 
                     BlockExpiryParameter2->GetItem(j, 0)},
                    enableControl);
     for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
-             block->ApplicationType, block->Group, block->Memory1, block->Memory2, block->ExpiryEvent})
+             block->ApplicationType, block->Group, block->Memory1, block->Memory2,
+             block->ExpiryEvent})
       attribute->Modified = false;
   }
 }
@@ -550,7 +606,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteBlocks(TZarnWirelessInputUnit* unit)
     memory1 = memory1 || block->Memory2->Modified;
     memory2 = memory2 || block->Memory1->Modified;
     for (int i = 0; event && i < event->Attributes()->GetCount(); ++i)
-      if (auto* attribute = dynamic_cast<TCustomKeshAttribute*>(event->Attributes()->GetAttribute(i)))
+      if (auto* attribute =
+              dynamic_cast<TCustomKeshAttribute*>(event->Attributes()->GetAttribute(i)))
         expiry = expiry || attribute->Modified;
   }
   if (!Marking()) return;
@@ -558,7 +615,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteBlocks(TZarnWirelessInputUnit* unit)
   BlockGroup->Modified = group;
   BlockMemory1->Modified = memory1;
   BlockMemory2->Modified = memory2;
-  for (TCustomKeshAttribute* parameter : {BlockExpiryCommand, BlockExpiryParameter1, BlockExpiryParameter2})
+  for (TCustomKeshAttribute* parameter :
+       {BlockExpiryCommand, BlockExpiryParameter1, BlockExpiryParameter2})
     parameter->Modified = expiry;
 }
 
@@ -580,7 +638,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeys(TZarnWirelessInputUnit* unit) {
                      enableControl);
     TBooleanArrayQaldoAttribute* blockMap = BlockMapOf(i);
     for (int j = 0; blockMap && j < unit->InputBlocks->GetCount(); ++j)
-      if (blockMap->GetItem(j, false)) key->AssociatedBlocks->AddBlock(unit->InputBlocks->BlockAt(j));
+      if (blockMap->GetItem(j, false))
+        key->AssociatedBlocks->AddBlock(unit->InputBlocks->BlockAt(j));
     key->AssociatedBlocks->BlocksChanged = false;
     if (key->AssociatedBlocks->GetCount() == 1) {
       TWirelessInputBlock* block = key->AssociatedBlocks->BlockAt(0);
@@ -593,8 +652,9 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeys(TZarnWirelessInputUnit* unit) {
       TLockHolder hold(key->StateLock);
       for (int s = 0; s < TWirelessInputKey::StateCount; ++s) {
         TKeyCommand* command = key->EventOf(s)->GetCommand();
-        key->SetStateMicroFunction(s, command ? SorrelMicroFunctionFactory()->FindByType(command->GetCommandType())
-                                              : nullptr);
+        key->SetStateMicroFunction(
+            s, command ? SorrelMicroFunctionFactory()->FindByType(command->GetCommandType())
+                       : nullptr);
       }
     }
     key->RefreshForScene();
@@ -629,11 +689,12 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeys(TZarnWirelessInputUnit* unit) {
       data1->SetItem(s, code.Data1);
       data2->SetItem(s, code.Data2);
       commandChanged = commandChanged || event->Command->Modified;
-      data1Changed = data1Changed || event->DataRampRate->Modified || event->DataTimeSeconds->Modified ||
-                     event->DataLevel->Modified || event->DataGroup->Modified || event->DataSceneBlock->Modified ||
+      data1Changed = data1Changed || event->DataRampRate->Modified ||
+                     event->DataTimeSeconds->Modified || event->DataLevel->Modified ||
+                     event->DataGroup->Modified || event->DataSceneBlock->Modified ||
                      event->DataMacroNumber->Modified;
-      data2Changed = data2Changed || event->DataRampRate->Modified || event->DataTimeSeconds->Modified ||
-                     event->DataGroupLevel->Modified;
+      data2Changed = data2Changed || event->DataRampRate->Modified ||
+                     event->DataTimeSeconds->Modified || event->DataGroupLevel->Modified;
     }
     for (int j = 0; j < unit->InputBlocks->GetCount(); ++j)
       blockMap->SetItem(j, key->AssociatedBlocks->IndexOf(unit->InputBlocks->BlockAt(j)) >= 0);
@@ -657,12 +718,13 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeyIndicators(TZarnWirelessInputUnit*
     const int32_t colour = IndicatorColourControl->GetNibble(i, 0);
     indicator->SetColorOn((colour & 4) && !(colour & 8) ? micOrange : micNone);
     indicator->SetColorOff((colour & 1) && !(colour & 2) ? micOrange : micNone);
-    indicator->SetBlockNumber(IndicatorInformationSource->GetItem(i, 0) + (key->HasSceneCommand() ? 0 : 1));
+    indicator->SetBlockNumber(IndicatorInformationSource->GetItem(i, 0) +
+                              (key->HasSceneCommand() ? 0 : 1));
     indicator->SetLowerLimit(IndicatorLowerLimit->GetItem(i, 0));
     indicator->SetUpperLimit(IndicatorUpperLimit->GetItem(i, 0));
     for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
-             indicator->IndicatorMode, indicator->BlockNumber, indicator->ColorOn, indicator->ColorOff,
-             indicator->LowerLimit, indicator->UpperLimit, key->Scene})
+             indicator->IndicatorMode, indicator->BlockNumber, indicator->ColorOn,
+             indicator->ColorOff, indicator->LowerLimit, indicator->UpperLimit, key->Scene})
       attribute->Modified = false;
   }
 }
@@ -693,14 +755,15 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeyIndicators(TZarnWirelessInputUnit
     colour = colour || indicator->ColorOn->Modified || indicator->ColorOff->Modified;
     TSorrelScene* scene = kind == 6 ? key->GetScene() : nullptr;
     if (kind == 6) {
-      IndicatorInformationSource->SetItem(i, GroupAddressOrUnused(scene ? scene->GetEnableGroup() : nullptr));
+      IndicatorInformationSource->SetItem(
+          i, GroupAddressOrUnused(scene ? scene->GetEnableGroup() : nullptr));
       const int32_t level = GroupAddressOrUnused(scene ? scene->GetEnableGroupLevel() : nullptr);
       IndicatorLowerLimit->SetItem(i, level);
       IndicatorUpperLimit->SetItem(i, level);
     } else {
-      IndicatorInformationSource->SetItem(
-          i, kind == 4 && key->HasControlEnableCommand() ? GroupAddressOrUnused(key->FirstDataGroup())
-                                                         : indicator->GetBlockNumber() - 1);
+      IndicatorInformationSource->SetItem(i, kind == 4 && key->HasControlEnableCommand()
+                                                 ? GroupAddressOrUnused(key->FirstDataGroup())
+                                                 : indicator->GetBlockNumber() - 1);
       IndicatorLowerLimit->SetItem(i, indicator->GetLowerLimit());
       IndicatorUpperLimit->SetItem(i, indicator->GetUpperLimit());
     }
@@ -734,7 +797,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteMacroPool() {
 // --- key sets
 
 void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit) {
-  TZarnGroup* control = GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetValue());
+  TZarnGroup* control =
+      GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetValue());
   unit->SetKeySetControlGroup(control);
   const bool selectable = control && control->GetAddress() != 255;
   const int keys = unit->KeyCount();
@@ -777,7 +841,9 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeySets(TZarnWirelessInputUnit* unit
   for (int b = 0; b < sets; ++b) {
     TWirelessKeySet* keySet = unit->KeySets->KeySetAt(b);
     TLevel* selector = keySet->GetKeySetSelector();
-    levels += std::to_string(selector && selector != unit->GetUnusedLevel() ? selector->GetAddress() : 0) + " ";
+    levels += std::to_string(selector && selector != unit->GetUnusedLevel() ? selector->GetAddress()
+                                                                            : 0) +
+              " ";
     offsets += std::to_string(unit->KeyOffsetOfKeySet(keySet)) + " ";
     selectorChanged = selectorChanged || keySet->KeySetSelector->Modified;
   }
@@ -803,8 +869,9 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeySets(TZarnWirelessInputUnit* unit
   KeyOffsetNetworkVariableLevels->Modified = selectorChanged;
   TakeModifiedFlag(KeyOffsetAllowed, {unit->EnableKeySets});
   TakeModifiedFlag(KeyOffsetSave, {unit->RestoreKeySetOnPowerup});
-  KeyOffsets->Modified = KeyOffsetNetworkVariable->Modified || KeyOffsetNetworkVariableLevels->Modified ||
-                         KeyOffsetAllowed->Modified || KeyOffsetSave->Modified;
+  KeyOffsets->Modified = KeyOffsetNetworkVariable->Modified ||
+                         KeyOffsetNetworkVariableLevels->Modified || KeyOffsetAllowed->Modified ||
+                         KeyOffsetSave->Modified;
   KeyCurrentOffset->Modified = unit->KeySetOnPowerUp->Modified || KeyOffsets->Modified;
 }
 
@@ -840,18 +907,20 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
       scene->SetEnableGroup(group);
       if (group && group->GetAddress() != 255) {
         const int32_t level = SceneTriggerLevel->GetItem(k, 255);
-        scene->SetEnableGroupLevel(level == 255 ? nullptr : group->Levels->GetLevel(level, true, true));
+        scene->SetEnableGroupLevel(level == 255 ? nullptr
+                                                : group->Levels->GetLevel(level, true, true));
       }
       scene->SetRampRate(SceneTriggerRate->GetItem(k, 0));
-      for (TCustomKeshAttribute* attribute :
-           std::initializer_list<TCustomKeshAttribute*>{scene->EnableGroup, scene->RampRate, scene->EnableGroupLevel})
+      for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
+               scene->EnableGroup, scene->RampRate, scene->EnableGroupLevel})
         attribute->Modified = false;
     }
   }
   director->Scenes->ScenesChanged = false;
 }
 
-void TZarnWirelessInputUnitQaldoAgent::ReadSceneVector(TZarnWirelessInputUnit* unit, int offset, bool secondary) {
+void TZarnWirelessInputUnitQaldoAgent::ReadSceneVector(TZarnWirelessInputUnit* unit, int offset,
+                                                       bool secondary) {
   TSorrelSceneDirector* director = unit->GetSceneDirector();
   auto* vector = dynamic_cast<TSorrelSceneVector*>(director->Vectors->AddNew());
   vector->UsesSecondaryApplication = secondary;
@@ -877,8 +946,9 @@ void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit)
     needed += (vector ? vector->Commands->GetCount() * 2 : 0) + 1;
   }
   if (needed > SceneVectorItems)
-    throw Exception(fmt::format("The scenes of unit {} need {} scene vector items; the unit holds {}",
-                                unit->GetUnitName(), needed, SceneVectorItems));
+    throw Exception(
+        fmt::format("The scenes of unit {} need {} scene vector items; the unit holds {}",
+                    unit->GetUnitName(), needed, SceneVectorItems));
   bool group = false, level = false, rate = false;
   int position = 0;
   for (int i = 0; i < scenes; ++i) {
@@ -890,7 +960,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit)
     level = level || scene->EnableGroupLevel->Modified;
     rate = rate || scene->RampRate->Modified;
     TSorrelSceneVector* vector = scene->GetVector();
-    SceneVectorOffset->SetItem(i, position + (vector && vector->UsesSecondaryApplication ? 128 : 0));
+    SceneVectorOffset->SetItem(i,
+                               position + (vector && vector->UsesSecondaryApplication ? 128 : 0));
     for (int c = 0; vector && c < vector->Commands->GetCount(); ++c, position += 2) {
       TSorrelSceneCommand* command = vector->Commands->CommandAt(c);
       SceneVector->SetItem(position, GroupAddressOrUnused(command->GetGroup()));
@@ -916,7 +987,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit)
     TWirelessInputKey* key = unit->InputKeys->KeyAt(i);
     if (!key->HasSceneCommand()) continue;
     for (int s = 0; s < TWirelessInputKey::StateCount; ++s)
-      sceneKeys = sceneKeys || key->EventOf(s)->Command->Modified || key->EventOf(s)->DataSceneBlock->Modified;
+      sceneKeys = sceneKeys || key->EventOf(s)->Command->Modified ||
+                  key->EventOf(s)->DataSceneBlock->Modified;
   }
   SceneTriggerGroup->Modified = group;
   SceneTriggerLevel->Modified = level;
@@ -957,7 +1029,8 @@ bool TZarnWirelessInputUnitQaldoAgent::ReadRemote(TZarnWirelessInputUnit* unit, 
   unit->RebuildRemotes();
   TIntArrayQaldoAttribute* identityList = RemoteIdentityOf(this, slot);
   uint32_t identity = 0;
-  for (int b = 3; b >= 0; --b) identity = identity * 256 + static_cast<uint32_t>(identityList->GetItem(b, 255) & 255);
+  for (int b = 3; b >= 0; --b)
+    identity = identity * 256 + static_cast<uint32_t>(identityList->GetItem(b, 255) & 255);
   bool created = false;
   if (static_cast<int32_t>(identity) != -1) {
     const std::string serial = VersionWordToText(identity);
@@ -986,9 +1059,11 @@ bool TZarnWirelessInputUnitQaldoAgent::ReadRemote(TZarnWirelessInputUnit* unit, 
 void TZarnWirelessInputUnitQaldoAgent::WriteRemote(TZarnWirelessInputUnit* unit, int slot) {
   TObjectReferenceAttribute* reference = RemoteReferenceOf(unit, slot);
   auto* remote = dynamic_cast<TZarnRemoteControl*>(reference->GetObject());
-  const uint32_t identity = remote ? static_cast<uint32_t>(VersionTextToWord(remote->GetSerialNumber())) : 0xFFFFFFFFu;
+  const uint32_t identity =
+      remote ? static_cast<uint32_t>(VersionTextToWord(remote->GetSerialNumber())) : 0xFFFFFFFFu;
   TIntArrayQaldoAttribute* identityList = RemoteIdentityOf(this, slot);
-  for (int b = 0; b < 4; ++b) identityList->SetItem(b, static_cast<int32_t>((identity >> (8 * b)) & 255));
+  for (int b = 0; b < 4; ++b)
+    identityList->SetItem(b, static_cast<int32_t>((identity >> (8 * b)) & 255));
   TIntArrayQaldoAttribute* keyMap = RemoteKeyMapOf(this, slot);
   bool keyMapChanged = false;
   for (int p = 0; p < TZarnWirelessInputUnit::RemoteKeyPositions; ++p) {
@@ -1040,17 +1115,21 @@ void TZarnWirelessInputUnitQaldoAgent::LoadWith(const TRequestList& requests) {
 }
 
 void TZarnWirelessInputUnitQaldoAgent::SaveWith(const TRequestList& requests) {
-  const bool programming = HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests);
+  const bool programming =
+      HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests);
   ChecksumFlag = programming;
   RunWithEventPortDown(GetCommunicator(), programming, [&] { inherited::SaveWith(requests); });
 }
 
 bool TZarnWirelessInputUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {
   static const std::set<std::string> excluded = {
-      "SerialNo",     "Manufacturer",  "ModelName",  "InstalledKeys",  "InstalledChannels",
-      "ChannelRelayMask", "ChannelRelayDelay", "AllowFactoryClear", "FeatureSet", "KeyControlModifier",
-      "RepeaterKind", "InstallSWNumber", "HouseCode", "KeyMacroPool", "NMICount", "StackOverflowCount",
-      "SpuriousInterruptCount", "ResetCount", "OutputLevelSaved"};
+      "SerialNo",           "Manufacturer",           "ModelName",
+      "InstalledKeys",      "InstalledChannels",      "ChannelRelayMask",
+      "ChannelRelayDelay",  "AllowFactoryClear",      "FeatureSet",
+      "KeyControlModifier", "RepeaterKind",           "InstallSWNumber",
+      "HouseCode",          "KeyMacroPool",           "NMICount",
+      "StackOverflowCount", "SpuriousInterruptCount", "ResetCount",
+      "OutputLevelSaved"};
   return inherited::IsExcludedFromChecksum(name) || excluded.count(name) > 0;
 }
 
@@ -1063,26 +1142,31 @@ void TZarnWirelessInputUnitQaldoAgent::TransferNetworkToDatabase() {
                           });
 }
 
-void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string& flags) {
+void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups,
+                                                            std::string& flags) {
   groups = QuickGetParameter("BlockGroup", false) + " " + QuickGetParameter("OutputGroup", false);
-  flags = QuickGetParameter("BlockGroupSecondary", false) + " " + QuickGetParameter("OutputGroupSecondary", false);
+  flags = QuickGetParameter("BlockGroupSecondary", false) + " " +
+          QuickGetParameter("OutputGroupSecondary", false);
 }
 
-void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& slots, const std::string& flags,
-                                                     int flagCount) {
+void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& slots,
+                                                     const std::string& flags, int flagCount) {
   TZarnWirelessInputUnit* unit = GetUnit();
   const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
   const std::vector<std::string> items = zarn_agent::SplitListItems(slots);
   for (size_t k = 0; k < items.size(); ++k) {
     // Slot items are decimal numbers; a text of hexadecimal letters is no group the unit holds.
     int number = 0;
-    if (items[k].empty() || !zarn_agent::IsHexDigitItem(items[k]) || !TryStrToInt(items[k], number)) continue;
-    const bool secondary = static_cast<int>(k) < flagCount && k < flagItems.size() && flagItems[k] == "1";
+    if (items[k].empty() || !zarn_agent::IsHexDigitItem(items[k]) || !TryStrToInt(items[k], number))
+      continue;
+    const bool secondary =
+        static_cast<int>(k) < flagCount && k < flagItems.size() && flagItems[k] == "1";
     TZarnGroup* group = GroupOf(unit->ApplicationOf(secondary), number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
-    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()), "Newly Added Group not found in its own workspace");
+    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()),
+               "Newly Added Group not found in its own workspace");
     unit->Groups->Add(group);
   }
 }
@@ -1107,7 +1191,9 @@ void InitialiseWirelessInputAgents() {
   std::set<TClass> bound;
   for (TUnitTypeRegistration* registration : *UnitTypeFactory()) {
     TClass unitClass = registration->UnitClass;
-    if (!unitClass->InheritsFrom(TZarnWirelessInputUnit::StaticClass()) || !bound.insert(unitClass).second) continue;
+    if (!unitClass->InheritsFrom(TZarnWirelessInputUnit::StaticClass()) ||
+        !bound.insert(unitClass).second)
+      continue;
     factory->RegisterAgent(unitClass, TZarnWirelessInputUnitQaldoAgent::StaticClass());
   }
 }

@@ -35,7 +35,8 @@ int KeyPressStateOfEvent(TKeyEvent* event);
 // level 0.
 TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key);
 // An unknown code reads as the idle command; network variables are groups of application 203.
-void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code, TZarnApplication* enableControl);
+void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
+                    TZarnApplication* enableControl);
 
 class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   KEL_CLASS(TZarnWirelessInputUnitQaldoAgent, TZarnWirelessUnitQaldoAgent)

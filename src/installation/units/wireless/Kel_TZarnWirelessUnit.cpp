@@ -4,7 +4,8 @@
 
 #include "kel_common/Kel_Strings.h"
 
-const TEnumTypeInfo TWirelessRepeaterKindInfo{{"wrkNone", "wrkAutomaticType1", "wrkMeshRepeaterNode"}};
+const TEnumTypeInfo TWirelessRepeaterKindInfo{
+    {"wrkNone", "wrkAutomaticType1", "wrkMeshRepeaterNode"}};
 
 namespace {
 
@@ -23,12 +24,9 @@ bool IsHouseCodeText(const std::string& text) {
 
 int32_t WirelessRepeaterKindToCode(TWirelessRepeaterKind kind) {
   switch (kind) {
-    case wrkAutomaticType1:
-      return AutomaticType1Code;
-    case wrkMeshRepeaterNode:
-      return MeshRepeaterNodeCode;
-    default:
-      return 0;
+    case wrkAutomaticType1: return AutomaticType1Code;
+    case wrkMeshRepeaterNode: return MeshRepeaterNodeCode;
+    default: return 0;
   }
 }
 
@@ -42,7 +40,8 @@ TWirelessRepeaterKind CodeToWirelessRepeaterKind(int32_t code) {
 void TZarnWirelessUnit::Initialise() {
   inherited::Initialise();
   HouseCode = New<TStringAttribute>(Attributes(), "HouseCode");
-  HouseCode->OnChanging = [](TKeshAttribute*, const std::string& old, std::string& value, bool& allow) {
+  HouseCode->OnChanging = [](TKeshAttribute*, const std::string& old, std::string& value,
+                             bool& allow) {
     if (!value.empty() && !IsHouseCodeText(value))
       throw MakeDialogException<EKeshAttributeValidationException>(
           "\"" + value + "\" is not a house code: eight hexadecimal digits are needed");
@@ -52,7 +51,8 @@ void TZarnWirelessUnit::Initialise() {
   PropagateCollisions = New<TBooleanAttribute>(Attributes(), "PropagateCollisions");
   UseSecurity = New<TBooleanAttribute>(Attributes(), "UseSecurity");
   RepeatSALTransmission = New<TBooleanAttribute>(Attributes(), "RepeatSALTransmission");
-  RepeaterKind = New<TEnumeratedTypeAttribute>(Attributes(), "RepeaterKind", &TWirelessRepeaterKindInfo);
+  RepeaterKind =
+      New<TEnumeratedTypeAttribute>(Attributes(), "RepeaterKind", &TWirelessRepeaterKindInfo);
   MaxTransmitAttempts = New<TIntegerAttribute>(Attributes(), "MaxTransmitAttempts");
   MaxAvoidanceCollisions = New<TIntegerAttribute>(Attributes(), "MaxAvoidanceCollisions");
   MaxPacketCollisions = New<TIntegerAttribute>(Attributes(), "MaxPacketCollisions");

@@ -12,7 +12,11 @@
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TStringAttribute.h"
 
-enum TWirelessRepeaterKind : uint8_t { wrkNone = 0, wrkAutomaticType1 = 1, wrkMeshRepeaterNode = 2 };
+enum TWirelessRepeaterKind : uint8_t {
+  wrkNone = 0,
+  wrkAutomaticType1 = 1,
+  wrkMeshRepeaterNode = 2
+};
 extern const TEnumTypeInfo TWirelessRepeaterKindInfo;
 
 // The unit's codes: wrkAutomaticType1 1, wrkMeshRepeaterNode 128, anything else 0.
@@ -53,7 +57,9 @@ class TZarnWirelessUnit : public TZarnUnit {
   void SetUseSecurity(bool value) { UseSecurity->SetValue(value); }
   bool GetRepeatSALTransmission() { return RepeatSALTransmission->GetValue(); }
   void SetRepeatSALTransmission(bool value) { RepeatSALTransmission->SetValue(value); }
-  TWirelessRepeaterKind GetRepeaterKind() { return static_cast<TWirelessRepeaterKind>(RepeaterKind->GetValue()); }
+  TWirelessRepeaterKind GetRepeaterKind() {
+    return static_cast<TWirelessRepeaterKind>(RepeaterKind->GetValue());
+  }
   void SetRepeaterKind(TWirelessRepeaterKind kind) { RepeaterKind->SetValue(kind); }
   int32_t GetMaxTransmitAttempts() { return MaxTransmitAttempts->GetValue(); }
   void SetMaxTransmitAttempts(int32_t value) { MaxTransmitAttempts->SetValue(value); }

@@ -30,10 +30,12 @@ void TZarnWirelessUnitQaldoAgent::Initialise() {
   HouseCode = New<TQaldoAttribute>(Attributes(), "HouseCode", "", true);
   PropagateCollisions = New<TBooleanQaldoAttribute>(Attributes(), "PropagateCollisions", "", true);
   UseSecurity = New<TBooleanQaldoAttribute>(Attributes(), "UseSecurity", "", true);
-  RepeatSALTransmission = New<TBooleanQaldoAttribute>(Attributes(), "RepeatSALTransmission", "", true);
+  RepeatSALTransmission =
+      New<TBooleanQaldoAttribute>(Attributes(), "RepeatSALTransmission", "", true);
   RepeaterKind = New<TIntegerQaldoAttribute>(Attributes(), "RepeaterKind", "", true);
   MaxTransmitAttempts = New<TIntegerQaldoAttribute>(Attributes(), "MaxTransmitAttempts", "", true);
-  MaxAvoidanceCollisions = New<TIntegerQaldoAttribute>(Attributes(), "MaxAvoidanceCollisions", "", true);
+  MaxAvoidanceCollisions =
+      New<TIntegerQaldoAttribute>(Attributes(), "MaxAvoidanceCollisions", "", true);
   MaxPacketCollisions = New<TIntegerQaldoAttribute>(Attributes(), "MaxPacketCollisions", "", true);
   LockFlag = New<TIntegerQaldoAttribute>(Attributes(), "LockFlag", "", true);
 }

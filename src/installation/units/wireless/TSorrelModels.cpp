@@ -38,31 +38,33 @@ void FreeBlocks(const std::array<const char*, N>& codes) {
 }  // namespace
 
 // The ten channel classes of a family of sizes 2, Mid and Big in one tier, in code order.
-#define SORREL_CHANNEL_CLASSES(Family, Mid, Big, Tier)                                                   \
-  TSorrel##Family##2KeySingleDimmer##Tier, TSorrel##Family##2KeySingleRelay##Tier,                       \
-      TSorrel##Family##Mid##KeySingleDimmer##Tier, TSorrel##Family##Mid##KeyDualDimmer##Tier,            \
-      TSorrel##Family##Mid##KeySingleRelay##Tier, TSorrel##Family##Mid##KeyDualRelay##Tier,              \
-      TSorrel##Family##Big##KeySingleDimmer##Tier, TSorrel##Family##Big##KeyDualDimmer##Tier,            \
+#define SORREL_CHANNEL_CLASSES(Family, Mid, Big, Tier)                                        \
+  TSorrel##Family##2KeySingleDimmer##Tier, TSorrel##Family##2KeySingleRelay##Tier,            \
+      TSorrel##Family##Mid##KeySingleDimmer##Tier, TSorrel##Family##Mid##KeyDualDimmer##Tier, \
+      TSorrel##Family##Mid##KeySingleRelay##Tier, TSorrel##Family##Mid##KeyDualRelay##Tier,   \
+      TSorrel##Family##Big##KeySingleDimmer##Tier, TSorrel##Family##Big##KeyDualDimmer##Tier, \
       TSorrel##Family##Big##KeySingleRelay##Tier, TSorrel##Family##Big##KeyDualRelay##Tier
 
 void InitialiseSorrelOctaModels() {
   EnsureUnitTypeFactory();
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, NoKeySets)>(UnitCodes::SorrelOctaCodes, NoKeySetsFirst,
-                                                               NoKeySetsLast);
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, NoSceneToggle)>(UnitCodes::SorrelOctaCodes, NoSceneToggleFirst,
-                                                                   NoSceneToggleLast);
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, )>(UnitCodes::SorrelOctaCodes, FullFirst, FullLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, NoKeySets)>(UnitCodes::SorrelOctaCodes,
+                                                               NoKeySetsFirst, NoKeySetsLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, NoSceneToggle)>(
+      UnitCodes::SorrelOctaCodes, NoSceneToggleFirst, NoSceneToggleLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Octa, 4, 8, )>(UnitCodes::SorrelOctaCodes, FullFirst,
+                                                      FullLast);
 }
 
 void FinaliseSorrelOctaModels() { FreeBlocks(UnitCodes::SorrelOctaCodes); }
 
 void InitialiseSorrelHexaModels() {
   EnsureUnitTypeFactory();
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, NoKeySets)>(UnitCodes::SorrelHexaCodes, NoKeySetsFirst,
-                                                               NoKeySetsLast);
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, NoSceneToggle)>(UnitCodes::SorrelHexaCodes, NoSceneToggleFirst,
-                                                                   NoSceneToggleLast);
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, )>(UnitCodes::SorrelHexaCodes, FullFirst, FullLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, NoKeySets)>(UnitCodes::SorrelHexaCodes,
+                                                               NoKeySetsFirst, NoKeySetsLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, NoSceneToggle)>(
+      UnitCodes::SorrelHexaCodes, NoSceneToggleFirst, NoSceneToggleLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, )>(UnitCodes::SorrelHexaCodes, FullFirst,
+                                                      FullLast);
 }
 
 void FinaliseSorrelHexaModels() { FreeBlocks(UnitCodes::SorrelHexaCodes); }
@@ -73,16 +75,16 @@ void InitialiseSorrelDuoModels() {
       UnitCodes::SorrelDuoCodes, NoKeySetsFirst, NoKeySetsLast);
   RegisterBlock<TSorrelDuo2KeySingleDimmerNoSceneToggle, TSorrelDuo2KeySingleRelayNoSceneToggle>(
       UnitCodes::SorrelDuoCodes, NoSceneToggleFirst, NoSceneToggleLast);
-  RegisterBlock<TSorrelDuo2KeySingleDimmer, TSorrelDuo2KeySingleRelay>(UnitCodes::SorrelDuoCodes, FullFirst,
-                                                                       FullLast);
+  RegisterBlock<TSorrelDuo2KeySingleDimmer, TSorrelDuo2KeySingleRelay>(UnitCodes::SorrelDuoCodes,
+                                                                       FullFirst, FullLast);
 }
 
 void FinaliseSorrelDuoModels() { FreeBlocks(UnitCodes::SorrelDuoCodes); }
 
 void InitialiseSorrelHexaPlusRemoteModels() {
   EnsureUnitTypeFactory();
-  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, PlusRemote)>(UnitCodes::SorrelHexaPlusRemoteCodes, FullFirst,
-                                                                FullLast);
+  RegisterBlock<SORREL_CHANNEL_CLASSES(Hexa, 4, 6, PlusRemote)>(
+      UnitCodes::SorrelHexaPlusRemoteCodes, FullFirst, FullLast);
 }
 
 void FinaliseSorrelHexaPlusRemoteModels() { FreeBlocks(UnitCodes::SorrelHexaPlusRemoteCodes); }

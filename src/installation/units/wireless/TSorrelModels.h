@@ -7,18 +7,18 @@
 
 #include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
 
-#define SORREL_MODEL(Name, Parent, ...)   \
-  class Name : public Parent {            \
-    KEL_CLASS(Name, Parent)               \
-   public:                                \
-    using inherited::inherited;           \
-    __VA_ARGS__                           \
+#define SORREL_MODEL(Name, Parent, ...) \
+  class Name : public Parent {          \
+    KEL_CLASS(Name, Parent)             \
+   public:                              \
+    using inherited::inherited;         \
+    __VA_ARGS__                         \
   };
 
 #define SORREL_DUAL \
   int ChannelCount() override { return 2; }
-#define SORREL_NO_SCENE_TOGGLE                                       \
-  bool SupportsRepeatTransmission() override { return false; }       \
+#define SORREL_NO_SCENE_TOGGLE                                 \
+  bool SupportsRepeatTransmission() override { return false; } \
   std::string MacroSubsetName() override { return "KAV_NOSCENETOGGLE"; }
 #define SORREL_NO_KEY_SETS \
   bool KeySetsEnabled() override { return false; }
@@ -26,7 +26,7 @@
   bool PairsWithPlusRemote() override { return true; }
 
 // The family base of one size; its element name is its own class name in every tier below.
-#define SORREL_FAMILY_BASE(Base, Keys, Sets)                                                     \
+#define SORREL_FAMILY_BASE(Base, Keys, Sets) \
   SORREL_MODEL(                                                                                  \
       Base, TZarnWirelessInputUnit, int KeyCount() override { return Keys; }                    \
       int BlockCount() override { return 8; } int ChannelCount() override { return 1; }         \
@@ -39,25 +39,25 @@
       })
 
 // A size with single channels only, in all three tiers.
-#define SORREL_SINGLE_SIZE(Base, Keys, Sets)                                  \
-  SORREL_FAMILY_BASE(Base, Keys, Sets)                                        \
-  SORREL_MODEL(Base##SingleDimmer, Base)                                      \
-  SORREL_MODEL(Base##SingleRelay, Base)                                       \
-  SORREL_MODEL(Base##NoSceneToggle, Base, SORREL_NO_SCENE_TOGGLE)             \
-  SORREL_MODEL(Base##SingleDimmerNoSceneToggle, Base##NoSceneToggle)          \
-  SORREL_MODEL(Base##SingleRelayNoSceneToggle, Base##NoSceneToggle)           \
-  SORREL_MODEL(Base##NoKeySets, Base##NoSceneToggle, SORREL_NO_KEY_SETS)      \
-  SORREL_MODEL(Base##SingleDimmerNoKeySets, Base##NoKeySets)                  \
+#define SORREL_SINGLE_SIZE(Base, Keys, Sets)                             \
+  SORREL_FAMILY_BASE(Base, Keys, Sets)                                   \
+  SORREL_MODEL(Base##SingleDimmer, Base)                                 \
+  SORREL_MODEL(Base##SingleRelay, Base)                                  \
+  SORREL_MODEL(Base##NoSceneToggle, Base, SORREL_NO_SCENE_TOGGLE)        \
+  SORREL_MODEL(Base##SingleDimmerNoSceneToggle, Base##NoSceneToggle)     \
+  SORREL_MODEL(Base##SingleRelayNoSceneToggle, Base##NoSceneToggle)      \
+  SORREL_MODEL(Base##NoKeySets, Base##NoSceneToggle, SORREL_NO_KEY_SETS) \
+  SORREL_MODEL(Base##SingleDimmerNoKeySets, Base##NoKeySets)             \
   SORREL_MODEL(Base##SingleRelayNoKeySets, Base##NoKeySets)
 
 // A size with single and dual channels: each lower dual tier derives from the dual class of
 // the tier above.
-#define SORREL_DUAL_SIZE(Base, Keys, Sets)                                                 \
-  SORREL_SINGLE_SIZE(Base, Keys, Sets)                                                     \
-  SORREL_MODEL(Base##DualDimmer, Base, SORREL_DUAL)                                        \
-  SORREL_MODEL(Base##DualRelay, Base, SORREL_DUAL)                                         \
-  SORREL_MODEL(Base##DualDimmerNoSceneToggle, Base##DualDimmer, SORREL_NO_SCENE_TOGGLE)    \
-  SORREL_MODEL(Base##DualRelayNoSceneToggle, Base##DualRelay, SORREL_NO_SCENE_TOGGLE)      \
+#define SORREL_DUAL_SIZE(Base, Keys, Sets)                                                   \
+  SORREL_SINGLE_SIZE(Base, Keys, Sets)                                                       \
+  SORREL_MODEL(Base##DualDimmer, Base, SORREL_DUAL)                                          \
+  SORREL_MODEL(Base##DualRelay, Base, SORREL_DUAL)                                           \
+  SORREL_MODEL(Base##DualDimmerNoSceneToggle, Base##DualDimmer, SORREL_NO_SCENE_TOGGLE)      \
+  SORREL_MODEL(Base##DualRelayNoSceneToggle, Base##DualRelay, SORREL_NO_SCENE_TOGGLE)        \
   SORREL_MODEL(Base##DualDimmerNoKeySets, Base##DualDimmerNoSceneToggle, SORREL_NO_KEY_SETS) \
   SORREL_MODEL(Base##DualRelayNoKeySets, Base##DualRelayNoSceneToggle, SORREL_NO_KEY_SETS)
 

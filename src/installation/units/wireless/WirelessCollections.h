@@ -17,7 +17,8 @@ void ResizeCollection(C* collection, int count) {
     collection->AddNew();
     if (collection->GetCount() == before) break;
   }
-  while (collection->GetCount() > count && collection->GetCount() > 0) collection->Delete(collection->GetCount() - 1);
+  while (collection->GetCount() > count && collection->GetCount() > 0)
+    collection->Delete(collection->GetCount() - 1);
   KEL_ASSERT(collection->GetCount() == count, "Assertion failure");
 }
 
