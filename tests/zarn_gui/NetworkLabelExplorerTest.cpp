@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <filesystem>
 #include <QPushButton>
@@ -36,6 +37,8 @@ class NetworkLabelExplorer : public DemoBrowser {
     Explorer->ShowProgress = false;
     Explorer->CreateForm();
     Tree = Explorer->ExplorerForm()->trvContext;
+    // The demonstration network has no labelling units: its rows are every group's labels.
+    Explorer->ExplorerForm()->chkShowLbxGroups->setChecked(false);
   }
   void TearDown() override {
     Explorer.reset();
@@ -160,6 +163,126 @@ TEST_F(NetworkLabelExplorer, TheNetworkNodeOpensItFromLbxLabels) {
   Node->EditLabels();
   SetModalAnswerer(nullptr);
   EXPECT_EQ(opened, "LBX Labels");
+}
+
+// The demonstration network with a labelling unit in the database: key 1 shows flavour 1 of
+// Kitchen (group 1), key 2 flavour 2 of Hall (group 3); the other keys are unused.
+class NetworkLabelExplorerWithLabelUnit : public NetworkLabelExplorer {
+ protected:
+  std::string FixtureText() override {
+    std::string fixture = DemoFixture();
+    const std::string unit = R"(
+      <Unit Address="40" TagName="LOUNGE LABELS" UnitType="KEY8L5A" FirmwareVersion="2.0.00"
+            UnitName="LABELS1" SerialNumber="4004.1" CatalogNumber="ZB-KEY8L">
+        <param name="UnitType" value="KEY8L5A"/>
+        <param name="FirmwareVersion" value="2.0.00"/>
+        <param name="UnitAddress" value="40"/>
+        <param name="UnitName" value="LABELS1"/>
+        <param name="Project" value="DEMO"/>
+        <param name="SerialNo" value="4004.1"/>
+        <param name="Application" value="56 202"/>
+        <param name="GroupAddress" value="1 3 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF"/>
+        <param name="BlockAllocation" value="1 2 0 0 0 0 0 0"/>
+        <param name="JPCommand" value="0x0D 0x0D 0x00 0x00 0x00 0x00 0x00 0x00"/>
+        <param name="SRCommand" value="0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00"/>
+        <param name="LPCommand" value="0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00"/>
+        <param name="LRCommand" value="0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00"/>
+        <param name="SceneKeySelector" value="0 0 0 0 0 0 0 0"/>
+        <param name="ControlAppGroupAddress" value="1"/>
+        <param name="SecondApplicationBlocks" value="0"/>
+        <param name="LabelFlavourLSB" value="0 1 0 0 0 0 0 0"/>
+        <param name="LabelFlavourMSB" value="0 0 0 0 0 0 0 0"/>
+        <param name="Burden" value="0" default="0"/>
+        <param name="ClockGenEnable" value="0" default="0"/>
+      </Unit>
+)";
+    const std::string before = "      <!-- On the bus but not yet in the project";
+    fixture.insert(fixture.find(before), unit);
+    return fixture;
+  }
+
+  // Each row's group and flavour number, in order.
+  Lines Rows() {
+    Lines rows;
+    for (TTagPanelDirector* panel : Explorer->Panels())
+      rows.push_back(panel->CaptionLabel1->text().toStdString() + " " +
+                     std::to_string(panel->Flavour()->GetFlavour()));
+    return rows;
+  }
+};
+
+TEST_F(NetworkLabelExplorerWithLabelUnit, CheckedOnlyTheFlavoursTheUnitsKeysShowAreRows) {
+  QCheckBox* usedOnly = Explorer->ExplorerForm()->chkShowLbxGroups;
+  usedOnly->setChecked(true);
+  ASSERT_TRUE(usedOnly->isEnabled());
+  TZarnGroup* kitchen = FirstGroupOf(Network);
+  TGroupLanguage* french = kitchen->Languages->AddLanguage();
+  french->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(74));
+  for (int number : {1, 3}) french->Flavours->AddFlavour()->SetFlavour(number);
+  TZarnDynamicLabelInputUnit* unit = nullptr;
+  for (int i = 0; i < Network->Units->GetCount() && !unit; ++i)
+    unit = dynamic_cast<TZarnDynamicLabelInputUnit*>(Network->Units->UnitAt(i));
+  ASSERT_NE(unit, nullptr);
+  // Only the unit's database copy, read for the labels, gives key 2 its flavour back.
+  unit->KeyAt(1)->FindExtension()->SetLabelFlavourNumber(4);
+  Explorer->FillTree();
+  const Lines received = Server->ReceivedLines();
+  EXPECT_NE(std::find_if(received.begin(), received.end(),
+                         [](const std::string& line) {
+                           return line.find("pp start TheLockSession_Db") != std::string::npos &&
+                                  line.find("_Unit40_RO") != std::string::npos;
+                         }),
+            received.end());
+  EXPECT_FALSE(unit->OnProgress);
+
+  Lines rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Lines{"Hall 2", "Kitchen 1"}));
+  for (TTagPanelDirector* panel : Explorer->Panels()) EXPECT_FALSE(panel->AllowVariants);
+  ASSERT_EQ(Explorer->Sachets()->GetCount(), 2);
+  EXPECT_EQ(Explorer->Sachets()->GetItem(0)->GetZarnUnit()->GetAddress(), 40);
+
+  // Unchecked every flavour of every group is a row, and each may take a variant.
+  usedOnly->click();
+  rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Kitchen 3"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Hall 2"), rows.end());
+  for (TTagPanelDirector* panel : Explorer->Panels()) EXPECT_TRUE(panel->AllowVariants);
+
+  // Checked again the units are read again: only their flavours are left.
+  usedOnly->click();
+  rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Lines{"Hall 2", "Kitchen 1"}));
+
+  // Another language reads them again, for that language.
+  Tree->setCurrentItem(Tree->topLevelItem(0)->child(0));
+  ASSERT_EQ(Explorer->Language()->GetIdentifier(), 1);
+  for (int i = 0; i < Explorer->Sachets()->GetCount(); ++i)
+    EXPECT_EQ(Explorer->Sachets()->GetItem(i)->GetFlavour()->GetGroupLanguage()->GetLanguageType(),
+              Explorer->Language());
+  EXPECT_EQ(Explorer->Sachets()->GetCount(), 2);
+}
+
+TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {
+  struct Case {
+    int32_t databaseRead, networkRead, databaseUnits, networkUnits;
+    int percent, position;
+  };
+  const Case cases[] = {
+      {1, 0, 2, 3, 0, 0},      // the first database unit starts
+      {1, 0, 2, 3, 50, 6},     // 0.5 / 8
+      {2, 0, 2, 3, 100, 25},   // the database units read: 2 / 8
+      {2, 1, 2, 3, 50, 38},    // 2 / 8 + 0.5 x 2 / 8
+      {2, 3, 2, 3, 100, 100},  // the last network unit
+      {0, 1, 0, 1, 50, 50},    // a network unit alone
+      {0, 0, 0, 0, 50, 0},     // no labelling units at all
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnitProgressPosition(c.databaseRead, c.networkRead, c.databaseUnits, c.networkUnits,
+                                   c.percent),
+              c.position)
+        << c.databaseRead << " " << c.networkRead << " " << c.percent;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
@@ -14,10 +15,13 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/CurrentApplicationManager.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TGroupLanguage.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_Screen.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 
@@ -33,7 +37,40 @@ void SetNodeImage(QTreeWidgetItem* node, const char* key) {
   if (ImageFactory()) SetTreeNodeImage(node, ImageFactory()->ImageIndex("TreeNodes", key));
 }
 
+bool IsLabelUnit(TZarnUnit* unit) {
+  return unit && TQaldoUnitCatalog::IsLbxKeyUnitType(unit->GetUnitType());
+}
+
+int CountLabelUnits(TZarnUnitManager* units) {
+  int count = 0;
+  for (int i = 0; units && i < units->GetCount(); ++i)
+    if (IsLabelUnit(units->UnitAt(i))) ++count;
+  return count;
+}
+
+// A division by no units at all counts as nothing done.
+double Share(double part, int32_t total) { return total == 0 ? 0.0 : part / total; }
+
+void ShowProgressAt(const char* text, int position) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (!manager) return;
+  if (position < 0)
+    manager->HideProgress();
+  else
+    manager->ShowProgress(text, position);
+}
+
 }  // namespace
+
+int UnitProgressPosition(int32_t databaseUnitsRead, int32_t networkUnitsRead,
+                         int32_t databaseLabelUnits, int32_t networkLabelUnits, int percent) {
+  const int32_t total = 2 * networkLabelUnits + databaseLabelUnits;
+  const double done = percent / 100.0;
+  const double share = networkUnitsRead == 0 ? Share(databaseUnitsRead - 1 + done, total)
+                                             : Share(databaseLabelUnits, total) +
+                                                   Share((networkUnitsRead - 1 + done) * 2, total);
+  return static_cast<int>(std::lround(share * 100));
+}
 
 TLanguageType* NodeLanguage(const QTreeWidgetItem* node) {
   return node ? reinterpret_cast<TLanguageType*>(node->data(0, LanguageRole).value<quintptr>())
@@ -46,6 +83,14 @@ TZarnApplication* NodeApplication(const QTreeWidgetItem* node) {
              : nullptr;
 }
 
+void TddNetworkLbxExplorer::Init() {
+  inherited::Init();
+  FSachets = MakeOwned<TGroupLanguageFlavourSachetCollection>(
+      nullptr, "GroupLanguageFlavourSachetCollection");
+  FSachets->SetSortStyle(fcsAscending);
+  ShowProgress = true;
+}
+
 void TddNetworkLbxExplorer::BeforeDestruction() {
   // The form outlives the director a little; a show it posted must not reach the director.
   if (TfrmLanguageTagLbxExplorer* form = ExplorerForm()) form->OnAfterShow = nullptr;
@@ -56,6 +101,7 @@ void TddNetworkLbxExplorer::SetNetwork(TZarnNetwork* network) {
   Network = network;
   FLanguage = nullptr;
   FApplication = nullptr;
+  FSachets->SetOwnerObject(network);
 }
 
 TProject* TddNetworkLbxExplorer::Project() { return Network ? Network->GetProject() : nullptr; }
@@ -82,12 +128,11 @@ void TddNetworkLbxExplorer::CreateForm() {
                    [this] { SaveClick(); });
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
                    [this](QTreeWidgetItem* node) { NodeSelected(node); });
-  // Labels of units are gathered from the units themselves, which this build cannot read
-  // yet: every group's labels are shown.
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
-  form->chkShowLbxGroups->setChecked(false);
-  form->chkShowLbxGroups->setEnabled(false);
+  form->chkShowLbxGroups->setChecked(true);
+  QObject::connect(form->chkShowLbxGroups, &QCheckBox::clicked, Context(),
+                   [this] { ShowUsedOnlyClick(); });
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
   // Closed another way than by OK, modified labels are not dropped without asking.
@@ -168,8 +213,72 @@ void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node) {
   FLanguage =
       node ? (NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node))
            : nullptr;
-  Flavours.clear();
   RefreshRows();
+}
+
+void TddNetworkLbxExplorer::ShowUsedOnlyClick() {
+  RereadUnits = ExplorerForm()->chkShowLbxGroups->isChecked();
+  RefreshRows();
+}
+
+void TddNetworkLbxExplorer::ShowUnitProgress(int position) {
+  ShowProgressAt("Gathering label information from LBX units in database and network...", position);
+}
+
+void TddNetworkLbxExplorer::ShowGatherProgress(int position) {
+  ShowProgressAt("Gathering all label information ...", position);
+}
+
+void TddNetworkLbxExplorer::UnitLoadProgress(int percent) {
+  ShowUnitProgress(UnitProgressPosition(DatabaseUnitsRead, NetworkUnitsRead, DatabaseLabelUnits,
+                                        NetworkLabelUnits, percent));
+}
+
+void TddNetworkLbxExplorer::ReadUnitPartially(TZarnUnit* unit) {
+  unit->OnProgress = [this](int position, const std::string&) { UnitLoadProgress(position); };
+  try {
+    unit->LoadWith({"PartiallyLoadLbxForLabels", unit->Physical ? "" : "Database", "ReadOnly"});
+  } catch (...) {
+    // A unit that cannot be read only lacks its labels; the others are still worth showing.
+  }
+  unit->OnProgress = nullptr;
+}
+
+void TddNetworkLbxExplorer::ReadLabelUnits() {
+  SetNetworkReady(false);
+  ShowUnitProgress(0);
+  DatabaseUnitsRead = 0;
+  NetworkUnitsRead = 0;
+  DatabaseLabelUnits = CountLabelUnits(Network->Units);
+  NetworkLabelUnits = CountLabelUnits(Network->PhysicalUnits);
+  FSachets->Clear();
+  SetScreenCursor(crHourGlass);
+  const auto collect = [this](TZarnUnit* unit) {
+    ReadUnitPartially(unit);
+    if (auto* labelUnit = dynamic_cast<TZarnDynamicLabelInputUnit*>(unit))
+      labelUnit->CollectLabelFlavours(FLanguage, FSachets.get());
+  };
+  try {
+    for (int i = 0; i < Network->Units->GetCount(); ++i) {
+      TZarnUnit* unit = Network->Units->UnitAt(i);
+      if (!IsLabelUnit(unit)) continue;
+      ++DatabaseUnitsRead;
+      collect(unit);
+    }
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
+      TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+      if (!IsLabelUnit(unit)) continue;
+      SetNetworkReady(true);
+      ++NetworkUnitsRead;
+      collect(unit);
+    }
+  } catch (...) {
+    ShowUnitProgress(-1);
+    SetScreenCursor(crDefault);
+    throw;
+  }
+  ShowUnitProgress(-1);
+  SetScreenCursor(crDefault);
 }
 
 void TddNetworkLbxExplorer::RefreshRows() {
@@ -181,36 +290,33 @@ void TddNetworkLbxExplorer::RefreshRows() {
       const bool levels = FApplication->IsTriggerControl();
       form->lblContainerHeader->setText(levels ? "Action Selectors" : "Groups");
       form->lblShowLbxGroups->setText("Only show Labels used in LBX Units");
-      if (Flavours.empty()) {
-        for (int g = 0; g < FApplication->Groups->GetCount(); ++g) {
-          TZarnGroup* group = FApplication->Groups->GroupAt(g);
-          if (group->GetAddress() == 255) continue;
-          std::vector<TGroupLanguageCollection*> owners;
-          if (levels) {
-            for (int l = 0; l < group->Levels->GetCount(); ++l) {
-              TLevel* level = group->Levels->LevelAt(l);
-              level->LoadLanguagesFromTags(true);
-              owners.push_back(level->Languages);
-            }
-          } else {
-            group->LoadLanguagesFromTags(true);
-            owners.push_back(group->Languages);
+      if (!UnitsRead || RereadUnits || UnitsLanguage != FLanguage) {
+        RereadUnits = false;
+        ReadLabelUnits();
+        UnitsRead = true;
+      }
+      UnitsLanguage = FLanguage;
+      const bool gather = ShowAllItems();
+      if (gather) GatherAllFlavours(levels);
+      FSachets->Sort();
+      const int count = FSachets->GetCount();
+      for (int i = 0; i < count; ++i) {
+        TGroupLanguageFlavour* flavour = FSachets->GetItem(i)->GetFlavour();
+        TGroupLanguage* language = flavour ? flavour->GetGroupLanguage() : nullptr;
+        if (language && language->GetLanguageType() == FLanguage) {
+          TQaldoObject* owner = language->GetOwnerGroupOrLevel();
+          if (auto* group = dynamic_cast<TZarnGroup*>(owner)) {
+            if (group->GetApplication() == FApplication)
+              AddLabelPanel(group->GetDisplayText(), {}, language, flavour->GetLanguageTag());
+          } else if (auto* level = dynamic_cast<TLevel*>(owner)) {
+            if (level->GetGroup()->GetApplication() == FApplication)
+              AddLabelPanel(level->GetGroup()->GetDisplayText(), level->GetDisplayText(), language,
+                            flavour->GetLanguageTag());
           }
-          for (TGroupLanguageCollection* languages : owners)
-            if (TGroupLanguage* language = languages->FindByLanguageType(FLanguage))
-              for (int f = 0; f < language->Flavours->GetCount(); ++f)
-                Flavours.push_back(language->Flavours->GetItem(f));
         }
+        if (gather) ShowGatherProgress(static_cast<int>(std::lround(70.0 * i / count + 30)));
       }
-      for (TGroupLanguageFlavour* flavour : Flavours) {
-        TGroupLanguage* language = flavour->GetGroupLanguage();
-        TQaldoObject* owner = language->GetOwnerGroupOrLevel();
-        if (auto* group = dynamic_cast<TZarnGroup*>(owner))
-          AddLabelPanel(group->GetDisplayText(), {}, language, flavour->GetLanguageTag());
-        else if (auto* level = dynamic_cast<TLevel*>(owner))
-          AddLabelPanel(level->GetGroup()->GetDisplayText(), level->GetDisplayText(), language,
-                        flavour->GetLanguageTag());
-      }
+      if (gather) ShowGatherProgress(-1);
     }
   } catch (...) {
     EndPanelUpdate();
@@ -218,6 +324,35 @@ void TddNetworkLbxExplorer::RefreshRows() {
   }
   EndPanelUpdate();
   UpdateSetDefaultButton();
+}
+
+void TddNetworkLbxExplorer::GatherAllFlavours(bool levels) {
+  ShowGatherProgress(0);
+  std::vector<TGroupLanguageCollection*> owners;
+  for (int g = 0; g < FApplication->Groups->GetCount(); ++g) {
+    TZarnGroup* group = FApplication->Groups->GroupAt(g);
+    if (group->GetAddress() == 255) continue;
+    if (levels) {
+      for (int l = 0; l < group->Levels->GetCount(); ++l) {
+        TLevel* level = group->Levels->LevelAt(l);
+        level->LoadLanguagesFromTags(true);
+        owners.push_back(level->Languages);
+      }
+    } else {
+      group->LoadLanguagesFromTags(true);
+      owners.push_back(group->Languages);
+    }
+  }
+  const size_t count = owners.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (TGroupLanguage* language = owners[i]->FindByLanguageType(FLanguage))
+      for (int f = 0; f < language->Flavours->GetCount(); ++f) {
+        TGroupLanguageFlavour* flavour = language->Flavours->GetItem(f);
+        if (!FSachets->FindByFlavour(flavour)) FSachets->AddSachet()->SetFlavour(flavour);
+      }
+    ShowGatherProgress(
+        static_cast<int>(std::lround(30.0 * static_cast<double>(i) / static_cast<double>(count))));
+  }
 }
 
 void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
@@ -228,7 +363,7 @@ void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
     added->SetFlavour(number);
     added->GetLanguageTag()->SetTagTypeText(flavour->GetLanguageTag()->GetTagTypeText());
     added->GetLanguageTag()->SetTagValue(flavour->GetLanguageTag()->GetTagValue());
-    Flavours.push_back(added);
+    FSachets->AddSachet()->SetFlavour(added);
     break;
   }
   RefreshPanels();
