@@ -3,7 +3,9 @@
 // the waiting caller) and through a bare blocking socket that writes the line and reads the
 // reply. The ratio is the client's own cost; the cases run interleaved several times and the
 // medians are compared, so that a shared machine's load falls on all alike. A third case is
-// the floor of any client whose reading thread hands the reply to the waiting caller.
+// a client whose reading thread hands the reply to a caller that sleeps until it comes: on a
+// fast link the extra wake-up costs as much as the round trip itself, which is why the
+// client's caller watches for its reply a little while before it sleeps.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -111,7 +113,7 @@ void BM_RawSocketNoop(benchmark::State& state) {
   ::close(fd);
 }
 
-// The least any client with a reading thread can do: the caller writes its line and waits on a
+// A client with a reading thread whose caller sleeps: the caller writes its line and waits on a
 // condition that a second thread, the only reader, signals when the reply's final line is in.
 void BM_ReaderThreadNoop(benchmark::State& state) {
   int fd = ConnectToSimulator();

@@ -81,8 +81,19 @@ void TThreadCommandSynchroniser::FailConnection(const std::string& reason) {
 }
 
 TThreadCommandSynchroniser::TWaitResult TThreadCommandSynchroniser::WaitFor(uint32_t ms) {
+  // A reply on a fast link comes sooner than a sleeping thread is woken again, so the caller
+  // first watches for it a little while; a slower reply costs it no more than that while.
+  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(SpinMicroseconds);
+  do {
+    if (Signalled.load(std::memory_order_acquire) && Lock.try_lock()) {
+      Signalled = false;
+      Lock.unlock();
+      return wrSignaled;
+    }
+  } while (std::chrono::steady_clock::now() < until);
   std::unique_lock<std::mutex> hold(Lock);
-  bool got = Event.wait_for(hold, std::chrono::milliseconds(ms), [this] { return Signalled; });
+  bool got =
+      Event.wait_for(hold, std::chrono::milliseconds(ms), [this] { return Signalled.load(); });
   Signalled = false;
   return got ? wrSignaled : wrTimeout;
 }

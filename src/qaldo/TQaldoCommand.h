@@ -4,6 +4,7 @@
 // command's synchroniser and are handled in the caller's thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -39,6 +40,8 @@ class TThreadCommandSynchroniser {
  public:
   enum : uint8_t { ssIdle = 0, ssLineSent = 1, ssReplying = 2, ssConnectionFailed = 3 };
   enum TWaitResult { wrSignaled, wrTimeout };
+  // How long a caller watches for a reply before it sleeps.
+  static constexpr int SpinMicroseconds = 100;
 
   explicit TThreadCommandSynchroniser(TQaldoCommand* command);
 
@@ -60,7 +63,8 @@ class TThreadCommandSynchroniser {
  private:
   std::mutex Lock;
   std::condition_variable Event;
-  bool Signalled = false;
+  // Written under Lock; read without it while the caller watches for a reply.
+  std::atomic<bool> Signalled{false};
   uint8_t State = ssIdle;
   std::string FailureText;
   std::vector<TCommandResponse> Responses;
