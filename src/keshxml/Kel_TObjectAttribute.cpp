@@ -1,5 +1,7 @@
 #include "keshxml/Kel_TObjectAttribute.h"
 
+#include <utility>
+
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_XMLText.h"
@@ -149,8 +151,19 @@ void TObjectAttribute::SetOwnerObject(TKeshObject* owner) {
   if (Reference) Reference->SetOwnerObject(owner);
 }
 
+TKeshObject* TObjectAttribute::HeldObject() {
+  // Bound without the update bracket of SetObject: the owner always had this object, so
+  // making it is no change of the owner.
+  if (auto make = std::exchange(Maker, nullptr)) {
+    TKeshObject* owner = GetKeshObject();
+    Reference->SetObject(make(owner ? owner->GetWorkSpace() : nullptr));
+  }
+  return Reference->GetTarget();
+}
+
 TKeshObject* TObjectAttribute::GetObject() {
   AcknowledgeChange();
+  HeldObject();
   if (DeferredState == dsDeferred) {
     KEL_ASSERT(Reference->GetTarget(), "No object to load XML into");
     DeferredState = dsLoading;
@@ -167,11 +180,12 @@ TKeshObject* TObjectAttribute::GetObject() {
   return Reference->GetObject();
 }
 
-TKeshObject* TObjectAttribute::CreateFromSource(IKeshObject*) { return Reference->GetTarget(); }
+TKeshObject* TObjectAttribute::CreateFromSource(IKeshObject*) { return HeldObject(); }
 
 void TObjectAttribute::SetObject(TKeshObject* object) {
   if (!CanModify()) return;
   InUpdate(this, [&] {
+    Maker = nullptr;
     if (object == Reference->GetTarget()) return;
     DeferredState = dsNone;
     Reference->SetObject(object);
@@ -185,7 +199,7 @@ std::string TObjectAttribute::GetAsString() {
                                  : nullptr;
   if (placeholder)
     xml = placeholder->GetXML();
-  else if (TKeshObject* object = Reference->GetTarget())
+  else if (TKeshObject* object = HeldObject())
     xml = object->GetXML();
   AcknowledgeChange();
   return xml;
@@ -195,7 +209,7 @@ std::string TObjectAttribute::GetXML() {
   return "<" + GetName() + ">\r\n" + GetXMLContent() + "</" + GetName() + ">";
 }
 
-TKeshElement* TObjectAttribute::GetXMLTarget() { return Reference->GetTarget(); }
+TKeshElement* TObjectAttribute::GetXMLTarget() { return HeldObject(); }
 
 void TObjectAttribute::Clear() {
   DropDeferred();

@@ -98,9 +98,18 @@ class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource
 
   TKeshObjectReference* GetReference() const { return Reference; }
 
+  // The held object, a new T in the owner's workspace, is made when it is first asked for:
+  // an owner made by the thousand whose held object is seldom used spares the making of
+  // most of them. Until then the reference holds nothing, and Clear and Activate have
+  // nothing to do, since the object made later is as fresh as a cleared one.
+  template <class T>
+  void MakeObjectOnFirstUse() {
+    Maker = [](TKeshWorkSpace* workSpace) -> TKeshObject* { return New<T>(workSpace); };
+  }
+
   // A deferred placeholder is read into the held object first.
   TKeshObject* GetObject() override;
-  // The object held before is freed.
+  // The object held before is freed; one still to be made is not made.
   void SetObject(TKeshObject* object) override;
 
   // The placeholder's or the held object's XML, else empty.
@@ -123,8 +132,11 @@ class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource
 
  private:
   void DropDeferred();
+  // The held object, made first when it waits to be.
+  TKeshObject* HeldObject();
 
-  TKeshObjectReference* Reference = nullptr;  // owned; owns its target
+  TKeshObjectReference* Reference = nullptr;                   // owned; owns its target
+  TKeshObject* (*Maker)(TKeshWorkSpace* workSpace) = nullptr;  // while the object waits
 };
 
 void InitialiseObjectAttribute();

@@ -13,6 +13,23 @@ namespace {
 
 std::atomic<int32_t> SequenceCounter{1};
 
+// A synchroniser's lock is held only to hand over a line or a state: whoever finds it taken
+// waits that moment out, since sleeping and being woken again costs more than the moment.
+class TBriefLock {
+ public:
+  explicit TBriefLock(std::mutex& mutex) : Mutex(mutex) {
+    for (int tries = 0; tries < 100; ++tries)
+      if (Mutex.try_lock()) return;
+    Mutex.lock();
+  }
+  ~TBriefLock() { Mutex.unlock(); }
+  TBriefLock(const TBriefLock&) = delete;
+  TBriefLock& operator=(const TBriefLock&) = delete;
+
+ private:
+  std::mutex& Mutex;
+};
+
 }  // namespace
 
 bool TryReadInt32(const std::string& text, int32_t& value) {
@@ -63,7 +80,7 @@ TThreadCommandSynchroniser::TThreadCommandSynchroniser(TQaldoCommand* command) :
 
 void TThreadCommandSynchroniser::AddResponse(TCommandResponse response) {
   {
-    std::lock_guard<std::mutex> hold(Lock);
+    TBriefLock hold(Lock);
     Responses.push_back(std::move(response));
     Signalled = true;
   }
@@ -72,7 +89,7 @@ void TThreadCommandSynchroniser::AddResponse(TCommandResponse response) {
 
 void TThreadCommandSynchroniser::FailConnection(const std::string& reason) {
   {
-    std::lock_guard<std::mutex> hold(Lock);
+    TBriefLock hold(Lock);
     State = ssConnectionFailed;
     FailureText = reason;
     Signalled = true;
@@ -99,19 +116,19 @@ TThreadCommandSynchroniser::TWaitResult TThreadCommandSynchroniser::WaitFor(uint
 }
 
 std::vector<TCommandResponse> TThreadCommandSynchroniser::TakeResponses() {
-  std::lock_guard<std::mutex> hold(Lock);
+  TBriefLock hold(Lock);
   std::vector<TCommandResponse> taken;
   taken.swap(Responses);
   return taken;
 }
 
 uint8_t TThreadCommandSynchroniser::GetState() {
-  std::lock_guard<std::mutex> hold(Lock);
+  TBriefLock hold(Lock);
   return State;
 }
 
 void TThreadCommandSynchroniser::SetState(uint8_t state) {
-  std::lock_guard<std::mutex> hold(Lock);
+  TBriefLock hold(Lock);
   // A connection failure reported by the socket thread is not overwritten by the caller's
   // own progress; only a fresh start (idle or line sent) clears it.
   if (State == ssConnectionFailed && state == ssReplying) return;
@@ -124,7 +141,7 @@ void TThreadCommandSynchroniser::SetState(uint8_t state) {
 }
 
 std::string TThreadCommandSynchroniser::GetFailureText() {
-  std::lock_guard<std::mutex> hold(Lock);
+  TBriefLock hold(Lock);
   return FailureText;
 }
 

@@ -676,6 +676,59 @@ TEST_F(AttributeTest, AnObjectAttributeOwnsItsObject) {
   EXPECT_EQ(WorkSpace->FindObjectByOID("N2"), nullptr);
 }
 
+// An object made on first use is there, fresh and owned, whichever way it is first reached;
+// making it is no change of its owner or of the workspace.
+TEST_F(AttributeTest, AnObjectAttributeMakesItsObjectOnFirstUse) {
+  struct Case {
+    const char* Use;
+    std::function<void(TObjectAttribute*)> Reach;
+  };
+  const std::vector<Case> cases = {
+      {"read", [](TObjectAttribute* a) { a->GetObject(); }},
+      {"written", [](TObjectAttribute* a) { a->GetXML(); }},
+      {"loaded", [](TObjectAttribute* a) { a->GetXMLTarget(); }},
+      {"evaluated", [](TObjectAttribute* a) { a->FindElement("Caption"); }},
+  };
+  for (const Case& c : cases) {
+    auto station = MakeOwned<TStation>(WorkSpace.get());
+    TObjectAttribute* owned = station->Owned;
+    owned->MakeObjectOnFirstUse<TThing>();
+    station->GetDisplayText();  // a reader acknowledged
+    WorkSpace->SetModified(false);
+    TChangeCount onStation(station.get());
+    c.Reach(owned);
+    auto* thing = dynamic_cast<TThing*>(owned->GetObject());
+    ASSERT_NE(thing, nullptr) << c.Use;
+    EXPECT_EQ(thing->GetParent(), station.get()) << c.Use;
+    EXPECT_EQ(thing->GetWorkSpace(), WorkSpace.get()) << c.Use;
+    EXPECT_EQ(thing->Caption->Value, "") << c.Use;
+    EXPECT_EQ(owned->GetXML(), "<Owned>\r\n" + thing->GetXML() + "</Owned>") << c.Use;
+    EXPECT_EQ(onStation.Changes, 0) << c.Use;
+    EXPECT_FALSE(WorkSpace->GetModified()) << c.Use;
+  }
+
+  // Clear has nothing to empty; an object set by hand takes the place of the one to be made.
+  TObjectAttribute* owned = Device->Owned;
+  owned->MakeObjectOnFirstUse<TThing>();
+  owned->Clear();
+  EXPECT_EQ(owned->GetReference()->GetTarget(), nullptr);
+  owned->SetObject(nullptr);
+  EXPECT_EQ(owned->GetObject(), nullptr);
+  owned->MakeObjectOnFirstUse<TThing>();
+  auto* mine = New<TThing>(WorkSpace.get());
+  owned->SetObject(mine);
+  EXPECT_EQ(owned->GetObject(), mine);
+
+  // What was written of a made object is read back into the one a new owner makes.
+  dynamic_cast<TThing*>(owned->GetObject())->Caption->SetValue("Hall");
+  auto copy = MakeOwned<TStation>(WorkSpace.get());
+  copy->Owned->MakeObjectOnFirstUse<TThing>();
+  copy->LoadFromXMLText(Device->GetXML());
+  auto* read = dynamic_cast<TThing*>(copy->Owned->GetObject());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Caption->Value, "Hall");
+}
+
 TEST_F(AttributeTest, ADeferredObjectThatCannotBeFoundLeavesTheDeferredState) {
   TObjectAttribute* owned = Device->Owned;
   owned->DeferredState = dsDeferred;

@@ -208,6 +208,27 @@ TEST_F(ApplicationModelTest, TheTargetLevelIsSavedOnceAShortWhileAfterTheFirstCh
   EXPECT_TRUE(RequestLog.empty());
 }
 
+// A group's display and levels are made when first used: they belong to the group as they did,
+// the display is written with the group, and a level reached through an expression is the one
+// the group answers.
+TEST_F(ApplicationModelTest, AGroupsDisplayAndLevelsMadeOnFirstUseBelongToIt) {
+  BuildTree();
+  EXPECT_NE(Kitchen->GetXML().find("<Display>\r\n<ZarnGroupDisplay>\r\n<Property></Property>\r\n"
+                                   "</ZarnGroupDisplay>\r\n</Display>"),
+            std::string::npos);
+  auto* value = dynamic_cast<TIntegerAttribute*>(Kitchen->FindElement("CurrentLevel->Value"));
+  ASSERT_NE(value, nullptr);
+  value->SetValue(77);
+  EXPECT_EQ(Kitchen->GetCurrentLevel()->GetValue(), 77);
+  EXPECT_EQ(Kitchen->GetCachedLevel()->GetValue(), 0);
+  for (TLevel* level : std::vector<TLevel*>{Kitchen->GetCachedLevel(), Kitchen->GetCurrentLevel(),
+                                            Kitchen->GetTargetLevel()}) {
+    EXPECT_EQ(level->GetGroup(), Kitchen);
+    EXPECT_EQ(level->TCustomKeshObject::GetWorkSpace(), Kitchen->TCustomKeshObject::GetWorkSpace());
+  }
+  EXPECT_TRUE(RequestLog.empty());
+}
+
 // Timers tick in the order they were last enabled; a freed one leaves the others in place.
 TEST(ZarnTimer, TicksInTheOrderTimersWereLastEnabled) {
   plat::TFakeClock clock(0);

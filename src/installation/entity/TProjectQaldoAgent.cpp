@@ -1,5 +1,6 @@
 #include "installation/entity/TProjectQaldoAgent.h"
 
+#include <string_view>
 #include <utility>
 
 #include "installation/entity/TZarnApplication.h"
@@ -37,8 +38,9 @@ void RunQuietly(TQaldoCommand& command) {
   } catch (const std::exception&) {}
 }
 
-// The wrapper tags of the conversion, by whole tag.
-const std::pair<const char*, const char*> WrappedTags[] = {
+// The wrapper tags of the conversion, by whole tag. Views: every tag of a large project is
+// held against each of them, and a view of another length is passed over at once.
+const std::pair<std::string_view, std::string_view> WrappedTags[] = {
     {"<Network>", "<Networks><Network>"},
     {"</Network>", "</Network></Networks>"},
     {"<Application>", "<Applications><Application>"},

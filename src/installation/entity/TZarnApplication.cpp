@@ -189,19 +189,20 @@ void TZarnGroupDisplay::Initialise() {
 void TZarnGroup::Initialise() {
   inherited::Initialise();
   SetName("ZarnGroup");
-  TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
   Area = New<TBooleanAttribute>(Attributes(), "Area");
+  // A project holds thousands of groups and few of them are ever shown or set: each group's
+  // display and levels are made when they are first used.
   Display = New<TObjectAttribute>(Attributes(), "Display");
-  Display->SetObject(New<TZarnGroupDisplay>(workSpace));
+  Display->MakeObjectOnFirstUse<TZarnGroupDisplay>();
   CachedLevel = New<TObjectAttribute>(Attributes(), "CachedLevel");
   CachedLevel->SetIsStreamed(false);
-  CachedLevel->SetObject(New<TLevel>(workSpace));
+  CachedLevel->MakeObjectOnFirstUse<TLevel>();
   CurrentLevel = New<TObjectAttribute>(Attributes(), "CurrentLevel");
   CurrentLevel->SetIsStreamed(false);
-  CurrentLevel->SetObject(New<TLevel>(workSpace));
+  CurrentLevel->MakeObjectOnFirstUse<TLevel>();
   TargetLevel = New<TObjectAttribute>(Attributes(), "TargetLevel");
   TargetLevel->SetIsStreamed(false);
-  TargetLevel->SetObject(New<TTargetLevel>(workSpace));
+  TargetLevel->MakeObjectOnFirstUse<TTargetLevel>();
   Levels = New<TLevelManager>(Collections(), "Levels");
   TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
   Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
@@ -210,8 +211,9 @@ void TZarnGroup::Initialise() {
 }
 
 void TZarnGroup::Finalise() {
+  // A level never used was never made, and is not made now.
   if (CurrentLevel)
-    if (TLevel* current = dynamic_cast<TLevel*>(CurrentLevel->GetObject()))
+    if (auto* current = dynamic_cast<TLevel*>(CurrentLevel->GetReference()->GetTarget()))
       current->Value->OnChange = nullptr;
   if (LevelChangeEvent) {
     TObject* data = LevelChangeEvent->GetEventData();
