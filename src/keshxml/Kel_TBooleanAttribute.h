@@ -9,8 +9,11 @@ class TBooleanAttribute : public TKeshAttribute {
  public:
   using inherited::inherited;
 
-  std::string FalseText = "False";
-  std::string TrueText = "True";
+  // Every boolean has the same two words unless it is given its own.
+  TSharedText FalseText = FalseWord();
+  TSharedText TrueText = TrueWord();
+  static const TSharedText& FalseWord();
+  static const TSharedText& TrueWord();
 
   bool GetValue() const { return Value; }
   virtual void SetValue(bool value);

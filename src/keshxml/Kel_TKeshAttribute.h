@@ -87,7 +87,7 @@ class TCustomKeshAttribute : public TKeshElement {
 class TKelAttribute : public TCustomKeshAttribute {
   KEL_CLASS(TKelAttribute, TCustomKeshAttribute)
  public:
-  std::string Description;
+  TSharedText Description;
   int32_t Max = 0;
   int32_t MaxLength = 0;  // 0: unlimited
   int32_t Min = 0;

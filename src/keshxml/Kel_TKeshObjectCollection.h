@@ -31,7 +31,7 @@ class TCustomKeshObjectCollection : public TKeshList {
   KEL_CLASS(TCustomKeshObjectCollection, TKeshList)
  public:
   // The element name of the items ("Project" for a collection of projects).
-  std::string TagText;
+  TSharedText TagText;
 
   TKeshObject* GetKeshObject() const { return KeshObject; }
   virtual void SetOwnerObject(TKeshObject* owner) { KeshObject = owner; }
