@@ -12,11 +12,27 @@
 
 // --- TFoundationObject
 
+namespace {
+// Every object's identity tells its object the same way: one handler, shared by all.
+const TSparseEvent<void(TKeshAttribute*)>& IdentityChangeHandler() {
+  static const TSparseEvent<void(TKeshAttribute*)> handler = [] {
+    TSparseEvent<void(TKeshAttribute*)> made;
+    made = [](TKeshAttribute* identity) {
+      if (TAttributeManager* manager = identity->GetManager())
+        if (auto* object = dynamic_cast<TFoundationObject*>(manager->GetOwner()))
+          object->OIDChanged();
+    };
+    return made;
+  }();
+  return handler;
+}
+}  // namespace
+
 void TFoundationObject::Initialise() {
   TCustomKeshObject::Initialise();
   OIDAttribute = GetWorkSpace()->CreateOIDAttribute(this);
   OIDAttribute->SetIsStreamed(false);
-  OIDAttribute->OnChange = [this](TKeshAttribute*) { OIDChanged(); };
+  OIDAttribute->OnChange = IdentityChangeHandler();
   OIDAttribute->SetManager(Attributes());
 }
 

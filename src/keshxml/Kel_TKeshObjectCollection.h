@@ -140,6 +140,11 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
 
   // A reference that owns its target when the collection owns its objects.
   TKeshObjectReference* NewReference();
+  // The handlers every collection gives its items, for the item's holder: take the item out
+  // when it is released, tell the collection's change, sort again.
+  static const TKeshReferenceEvent& ExtractWhenReleased();
+  static const TKeshReferenceEvent& ChangedWhenChanged();
+  static const TKeshReferenceEvent& ResortWhenChanged();
   int Compare(TKeshObject* a, TKeshObject* b);
   int FindInsertPosition(TKeshObject* object);
   void MergeSort();

@@ -4,11 +4,16 @@
 #include <stdexcept>
 
 #include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "kel_common/Kel_Exception.h"
 
 TKeshObject* TKeshObjectReference::GetObject() { return ResolveTarget(); }
+
+IKeshObjectSource* TKeshObjectReference::GetSource() const {
+  return HolderIsSource ? dynamic_cast<IKeshObjectSource*>(Holder) : nullptr;
+}
 
 std::string TKeshObjectReference::GetOID() const {
   return RefState == rsUnbound ? std::string() : OIDText;
@@ -60,9 +65,11 @@ void TKeshObjectReference::SetDeferredSource(IKeshObjectSource* source, TKeshWor
              "Cannot assign a KeshObjectSource to a reference unless this reference will own the "
              "resulting object");
   KEL_ASSERT(source, "Must have a valid Source");
+  KEL_ASSERT(source == dynamic_cast<IKeshObjectSource*>(Holder),
+             "The source of a deferred target must be the collection that holds the reference");
   KEL_ASSERT(workSpace, "Must have a valid WorkSpace");
   Release();
-  Source = source;
+  HolderIsSource = true;
   TargetWorkSpace = workSpace;
   TargetSessionID = sessionID;
   RefState = rsDeferred;
@@ -96,7 +103,7 @@ void TKeshObjectReference::Release() {
   if (target) target->RemoveReferrer(this);
   if (Owns && RefState == rsDeferred) {
     KEL_ASSERT(TargetWorkSpace, "WorkSpace should have been set");
-    KEL_ASSERT(Source, "Source should have been set");
+    KEL_ASSERT(GetSource(), "Source should have been set");
     RefState = rsUnbound;
     if (IKeshObject* placeholder = TargetWorkSpace->FindBySessionID(TargetSessionID))
       placeholder->Free();

@@ -14,6 +14,7 @@
 
 class IKeshObject;
 class TKeshObject;
+class TKeshObjectReferenceCollection;
 class TKeshWorkSpace;
 
 // What makes a deferred target from its load placeholder.
@@ -32,6 +33,15 @@ using TKeshReferenceEvent = TSparseEvent<void(TKeshObjectReference* Sender)>;
 
 class TKeshObjectReference : public TBASEObject {
   KEL_CLASS(TKeshObjectReference, TBASEObject)
+  // The small members first, where they leave no gaps: objects hold references by the
+  // ten thousand.
+  bool Owns : 1;
+  bool KeepBound : 1;
+  bool KeepUnresolved : 1 = false;
+  // The holder is the source of a deferred target.
+  bool HolderIsSource : 1 = false;
+  TKeshReferenceState RefState = rsUnbound;
+
  public:
   explicit TKeshObjectReference(bool owns = false, bool keepBound = false)
       : Owns(owns), KeepBound(keepBound || owns) {}
@@ -57,7 +67,11 @@ class TKeshObjectReference : public TBASEObject {
   TKeshReferenceState GetRefState() const { return RefState; }
   TKeshObject* GetTarget() const { return Target; }
   TKeshObject* GetParentObject() const { return ParentObject; }
-  IKeshObjectSource* GetSource() const { return Source; }
+  // The collection that holds the reference as its item, if one does.
+  TKeshObjectReferenceCollection* GetHolder() const { return Holder; }
+  void SetHolder(TKeshObjectReferenceCollection* holder) { Holder = holder; }
+  // What makes a deferred target: the holder, once it made the reference deferred.
+  IKeshObjectSource* GetSource() const;
   TKeshWorkSpace* GetTargetWorkSpace() const { return TargetWorkSpace; }
   int32_t GetTargetSessionID() const { return TargetSessionID; }
 
@@ -69,7 +83,8 @@ class TKeshObjectReference : public TBASEObject {
   void SetObject(TKeshObject* object);
   // An owned target gets the new parent.
   void SetOwnerObject(TKeshObject* parent);
-  // The target will be made from the placeholder with that session ID.
+  // The target will be made from the placeholder with that session ID by the source, which
+  // is the collection that holds the reference.
   void SetDeferredSource(IKeshObjectSource* source, TKeshWorkSpace* workSpace, int32_t sessionID);
   // Looks the target up (by OID) or makes it (deferred).
   void Resolve();
@@ -88,12 +103,8 @@ class TKeshObjectReference : public TBASEObject {
   TKeshObject* ResolveTarget();
 
   TKeshObject* Target = nullptr;
-  bool Owns;
   std::string OIDText;
-  TKeshReferenceState RefState = rsUnbound;
-  bool KeepBound;
-  bool KeepUnresolved = false;
-  IKeshObjectSource* Source = nullptr;
+  TKeshObjectReferenceCollection* Holder = nullptr;
   TKeshWorkSpace* TargetWorkSpace = nullptr;
   int32_t TargetSessionID = 0;
   TKeshObject* ParentObject = nullptr;
