@@ -154,48 +154,48 @@ TKeshObjectReference* TKeshObjectReferenceList::Item(int index) const {
 
 bool TKeshObjectReferenceList::Contains(TKeshObjectReference* reference) const {
   if (!reference) return false;
-  if (Indexed) return Positions.count(reference) != 0;
+  if (Index) return Index->Positions.count(reference) != 0;
   return std::find(Items.begin(), Items.end(), reference) != Items.end();
 }
 
 void TKeshObjectReferenceList::Add(TKeshObjectReference* reference) {
   if (!reference || Contains(reference)) return;
   Items.push_back(reference);
-  if (Indexed)
-    Positions.emplace(reference, Items.size() - 1);
+  if (Index)
+    Index->Positions.emplace(reference, Items.size() - 1);
   else if (Items.size() > SearchedListLength)
     BuildIndex();
 }
 
 void TKeshObjectReferenceList::Remove(TKeshObjectReference* reference) {
-  if (!Indexed) {
+  if (!Index) {
     Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
     return;
   }
-  auto found = Positions.find(reference);
-  if (found == Positions.end()) return;
+  auto found = Index->Positions.find(reference);
+  if (found == Index->Positions.end()) return;
   Items[found->second] = nullptr;
-  Positions.erase(found);
-  ++Holes;
+  Index->Positions.erase(found);
+  ++Index->Holes;
   // The most recent referrer leaving leaves no hole behind.
   while (!Items.empty() && !Items.back()) {
     Items.pop_back();
-    --Holes;
+    --Index->Holes;
   }
-  if (Holes > SearchedListLength && Holes * 2 > Items.size()) CloseHoles();
+  if (Index->Holes > SearchedListLength && Index->Holes * 2 > Items.size()) CloseHoles();
 }
 
 void TKeshObjectReferenceList::BuildIndex() {
-  Indexed = true;
-  Positions.clear();
-  Positions.reserve(Items.size() * 2);
+  if (!Index) Index = std::make_unique<TIndex>();
+  Index->Positions.clear();
+  Index->Positions.reserve(Items.size() * 2);
   for (size_t i = 0; i < Items.size(); ++i)
-    if (Items[i]) Positions.emplace(Items[i], i);
+    if (Items[i]) Index->Positions.emplace(Items[i], i);
 }
 
 void TKeshObjectReferenceList::CloseHoles() {
   Items.erase(std::remove(Items.begin(), Items.end(), nullptr), Items.end());
-  Holes = 0;
+  Index->Holes = 0;
   BuildIndex();
 }
 
@@ -212,10 +212,10 @@ void TKeshObjectReferenceList::NotifyDestroyed() {
     TKeshObjectReference* r = Items.back();
     Items.pop_back();
     if (!r) {
-      --Holes;
+      --Index->Holes;
       continue;
     }
-    if (Indexed) Positions.erase(r);
+    if (Index) Index->Positions.erase(r);
     r->TargetDestroyed();
   }
 }

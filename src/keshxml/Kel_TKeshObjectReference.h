@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,7 +117,7 @@ class TKeshObjectReferenceList : public TObject {
  public:
   ~TKeshObjectReferenceList() override;
 
-  int Count() const { return static_cast<int>(Items.size() - Holes); }
+  int Count() const { return static_cast<int>(Items.size() - (Index ? Index->Holes : 0)); }
   // The index-th listed reference.
   TKeshObjectReference* Item(int index) const;
   bool Contains(TKeshObjectReference* reference) const;
@@ -138,8 +139,12 @@ class TKeshObjectReferenceList : public TObject {
   void BuildIndex();
   void CloseHoles();
 
+  struct TIndex {
+    std::unordered_map<TKeshObjectReference*, size_t> Positions;
+    size_t Holes = 0;
+  };
+
   std::vector<TKeshObjectReference*> Items;  // nullptr: a hole, in an indexed list only
-  std::unordered_map<TKeshObjectReference*, size_t> Positions;  // when Indexed
-  size_t Holes = 0;
-  bool Indexed = false;
+  // Made once the list is long: most objects have a referrer or two.
+  std::unique_ptr<TIndex> Index;
 };
