@@ -6,6 +6,10 @@
 
 class TBooleanAttribute : public TKeshAttribute {
   KEL_CLASS(TBooleanAttribute, TKeshAttribute)
+
+ private:
+  bool Value = false;
+
  public:
   using inherited::inherited;
 
@@ -32,9 +36,6 @@ class TBooleanAttribute : public TKeshAttribute {
 
  protected:
   void Initialise() override;
-
- private:
-  bool Value = false;
 };
 
 void InitialiseBooleanAttribute();

@@ -20,10 +20,12 @@ int32_t NextSessionID() {
 }
 
 TCustomKeshObject::TCustomKeshObject(TKeshWorkSpace* workSpace)
-    : CreateWorkSpace(workSpace), CreatedIn(true) {}
+    : WorkSpace(workSpace), CreatedIn(true) {}
 
 void TCustomKeshObject::Construct() {
-  if (CreatedIn) SetWorkSpace(CreateWorkSpace);
+  // The workspace it was made in is its own from here on: not yet registered, as the object
+  // is not alive yet. None is as wrong here as it is for SetWorkSpace.
+  if (CreatedIn) KEL_ASSERT(WorkSpace, "KeshObjects cannot be assigned a nil WorkSpace");
   SessionID = NextSessionID();
   if (!WorkSpace) SetWorkSpace(WorkSpaceForNewObject(this));
   TKeshElement::Construct();

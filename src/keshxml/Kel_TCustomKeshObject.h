@@ -116,9 +116,9 @@ class TCustomKeshObject : public TKeshElement {
   TAttributeManager* FAttributes = nullptr;    // owned
   TCollectionManager* FCollections = nullptr;  // owned
   TGuiController* GuiController = nullptr;     // a reference on the shared controller
-  TKeshWorkSpace* WorkSpace = nullptr;         // not owned
+  // Until construction: the workspace the object was made in, when it was made in one.
+  TKeshWorkSpace* WorkSpace = nullptr;  // not owned
   int32_t SessionID = 0;
-  TKeshObjectReferenceList* FReferrers = nullptr;  // owned
-  TKeshWorkSpace* CreateWorkSpace = nullptr;
   bool CreatedIn = false;
+  TKeshObjectReferenceList* FReferrers = nullptr;  // owned
 };

@@ -120,7 +120,7 @@ void TKelAttribute::AcknowledgeChange() {
 
 TKeshAttribute::TKeshAttribute(TAttributeManager* manager, std::string name,
                                std::string description, bool active)
-    : Active(active), CreateManager(manager) {
+    : CreateManager(manager), Active(active) {
   SetName(name);
   Description = std::move(description);
 }

@@ -52,6 +52,8 @@ class EKeshAttributeValidationException : public EKelCustomDialogException {
 // "Error Converting from <from> to <to>"
 [[noreturn]] void RaiseAttributeConversionError(const std::string& from, const std::string& to);
 
+// The members of the attribute classes stand in an order that leaves no gaps: an object
+// holds several attributes of each of these classes.
 class TCustomKeshAttribute : public TKeshElement {
   KEL_CLASS(TCustomKeshAttribute, TKeshElement)
  public:
@@ -62,6 +64,10 @@ class TCustomKeshAttribute : public TKeshElement {
   // Set by every change; cleared only by its users.
   bool Modified = false;
 
+ private:
+  bool FIsStreamed = true;
+
+ public:
   TKeshObject* GetKeshObject() const { return KeshObject; }
   void SetIsStreamed(bool value) { FIsStreamed = value; }
 
@@ -79,13 +85,14 @@ class TCustomKeshAttribute : public TKeshElement {
 
  protected:
   TKeshObject* KeshObject = nullptr;  // not owned
-
- private:
-  bool FIsStreamed = true;
 };
 
 class TKelAttribute : public TCustomKeshAttribute {
   KEL_CLASS(TKelAttribute, TCustomKeshAttribute)
+
+ private:
+  TAttributeManager* Manager = nullptr;  // not owned
+
  public:
   TSharedText Description;
   int32_t Max = 0;
@@ -135,9 +142,6 @@ class TKelAttribute : public TCustomKeshAttribute {
   void Finalise() override;
   // The conversion error from this kind to "<Unspecified>".
   [[noreturn]] void RaiseCannotConvert();
-
- private:
-  TAttributeManager* Manager = nullptr;  // not owned
 };
 
 class TKeshAttribute : public TKelAttribute {
@@ -146,7 +150,10 @@ class TKeshAttribute : public TKelAttribute {
   explicit TKeshAttribute(TAttributeManager* manager = nullptr, std::string name = {},
                           std::string description = {}, bool active = true);
 
-  bool Active = true;
+ private:
+  int32_t InternalUpdate = 0;
+
+ public:
   // Hides the base object's event: an attribute tells its own change, once alive.
   TSparseEvent<void(TKeshAttribute* Sender)> OnChange;
 
@@ -175,7 +182,10 @@ class TKeshAttribute : public TKelAttribute {
 
  private:
   TAttributeManager* CreateManager;
-  int32_t InternalUpdate = 0;
+
+ public:
+  // Last: a kind's first small member takes the room after it.
+  bool Active = true;
 };
 
 // Offered a new value before it is validated and stored: the handler may replace it and may

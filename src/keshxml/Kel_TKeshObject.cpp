@@ -37,7 +37,7 @@ void TFoundationObject::Initialise() {
 }
 
 void TFoundationObject::Finalise() {
-  HeaderLines.clear();
+  HeaderLines.reset();
   TCustomKeshObject::Finalise();
   OIDAttribute = nullptr;  // freed with the attribute manager
 }
@@ -55,7 +55,8 @@ std::string TFoundationObject::DoGetDisplayText() {
 
 std::string GetXMLText(TFoundationObject* object) {
   std::string text;
-  for (const std::string& line : object->HeaderLines) text += line + "\r\n";
+  if (object->HeaderLines)
+    for (const std::string& line : *object->HeaderLines) text += line + "\r\n";
   object->AppendXML(text);
   // Every line joined by CR LF; the element's own lines have it already.
   text = LinesWithCRLF(std::move(text));

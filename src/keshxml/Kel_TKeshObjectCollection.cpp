@@ -20,11 +20,15 @@ void TKeshRenderingCollection::RenderItems(TKeshListControl* control) {
 
 TKeshObjectReferenceCollection::TKeshObjectReferenceCollection(TCollectionManager* manager,
                                                                std::string name)
-    : Manager(manager), CreateName(std::move(name)) {}
+    : Manager(manager) {
+  SetName(name);
+}
 
+// The name given to the constructor stands whatever Initialise set.
 void TKeshObjectReferenceCollection::Construct() {
+  const std::string name = GetName();
   TKeshRenderingCollection::Construct();
-  SetName(CreateName);
+  SetName(name);
   if (Manager) Manager->AddCollection(this);
   SetIsStreamed(true);
 }

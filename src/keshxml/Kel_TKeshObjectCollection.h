@@ -79,6 +79,18 @@ using TCompareKeshObjectsEvent =
 
 class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   KEL_CLASS(TKeshObjectReferenceCollection, TKeshRenderingCollection)
+  // The small members first, where they leave no gaps: an object holds its collections.
+ public:
+  bool CascadeActivate = false;
+
+ protected:
+  bool OwnsObjects = false;
+
+ private:
+  bool IsSet = false;
+  TKeshCollectionSortStyle SortStyle = fcsNone;
+  bool InOnChange = false;
+
  public:
   explicit TKeshObjectReferenceCollection(TCollectionManager* manager = nullptr,
                                           std::string name = {});
@@ -87,7 +99,6 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   bool GetIsSet() const { return IsSet; }
   // Set semantics; later duplicates are taken out.
   void SetIsSet(bool value);
-  bool CascadeActivate = false;
   // Hides the base object's event; never re-entered.
   TSparseEvent<void(TKeshObjectReferenceCollection* Sender)> OnChange;
   TKeshCollectionSortStyle GetSortStyle() const { return SortStyle; }
@@ -151,15 +162,10 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   void ResortIfSorted();
   void TakeOut(size_t index);
 
-  bool OwnsObjects = false;
   std::vector<TKeshObjectReference*> Items;  // owned
 
  private:
   TCollectionManager* Manager = nullptr;
-  std::string CreateName;
-  bool IsSet = false;
-  TKeshCollectionSortStyle SortStyle = fcsNone;
-  bool InOnChange = false;
 };
 
 // Makes an object for an owning collection from a load placeholder.

@@ -26,6 +26,10 @@ bool SameGuid(const TGUID& a, const TGUID& b);
 
 class TOIDAttribute : public TKeshAttribute {
   KEL_CLASS(TOIDAttribute, TKeshAttribute)
+
+ protected:
+  bool Frozen = false;
+
  public:
   using inherited::inherited;
 
@@ -34,9 +38,6 @@ class TOIDAttribute : public TKeshAttribute {
   std::string GetXMLContent() override;
   void Freeze() { Frozen = true; }
   TKeshObject* OwnerKeshObject = nullptr;
-
- protected:
-  bool Frozen = false;
 };
 
 class TGuidOid : public TOIDAttribute {
