@@ -108,10 +108,10 @@ bool TKeshXMLPersistence::LoadWorkSpaces() {
       // Workspace types are compared without regard to case everywhere else too.
       for (size_t i = working.size(); i-- > 0;) {
         if (!SameText(working[i]->WorkSpaceType, "TAGDB")) continue;
-        LoadWorkSpace(working[i]);
+        LoadWorkSpace(working[i], processor->ParsedText());
         working.erase(working.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      for (size_t i = working.size(); i-- > 0;) LoadWorkSpace(working[i]);
+      for (size_t i = working.size(); i-- > 0;) LoadWorkSpace(working[i], processor->ParsedText());
     } else if (processor->Status == xpsNotKeshFile) {
       if (OnNonKeshXMLFile) OnNonKeshXMLFile(this, processor.get(), abort);
     } else if (OnInvalidXMLFile) {
@@ -122,7 +122,8 @@ bool TKeshXMLPersistence::LoadWorkSpaces() {
   return !abort;
 }
 
-void TKeshXMLPersistence::LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* representation) {
+void TKeshXMLPersistence::LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* representation,
+                                        std::string_view parsedText) {
   if (!OnLocateWorkSpace) return;
   TKeshWorkSpace* workSpace = nullptr;
   OnLocateWorkSpace(this, workSpace, representation->WorkSpaceType,
@@ -142,5 +143,5 @@ void TKeshXMLPersistence::LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* represe
         "contains " +
         std::to_string(root ? count : 0) + ".");
   KEL_ASSERT(xmlWorkSpace->RootObject, "The XML-file workspace has no root object to load into");
-  LoadXMLNode(xmlWorkSpace->RootObject, root);
+  LoadXMLNode(xmlWorkSpace->RootObject, root, parsedText);
 }

@@ -167,6 +167,37 @@ TEST_F(StudioFile, SaveLoadSaveGivesTheSameBytesAndTheSameModel) {
   EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
 }
 
+// The reading gives the file's text back to the system as it passes it, in steps of a
+// fraction of a megabyte: a file of some megabytes loads whole all the same, and is written
+// back as it was.
+TEST_F(StudioFile, ALargeFileLoadsWholeWhileItsTextIsGivenBack) {
+  TXProject project;
+  FillModel(project);
+  const int devices = 12000;
+  for (int i = 3; i < devices; ++i) {
+    auto* device = static_cast<TXDevice*>(project.Unit->Devices->AddNew());
+    device->Name->SetAsString("Device " + std::to_string(i) + " <hall & stairs>");
+    device->Links->Add(project.Unit->Device(i % 3));
+  }
+  Persistence->SaveWorkSpaces();
+  std::string first = ReadBytes(Persistence->FileName);
+  ASSERT_GT(first.size(), 2u << 20);
+
+  project.RenewUnitWorkSpace();
+  ASSERT_TRUE(Load(project));
+  TXUnit* unit = project.Unit.get();
+  ASSERT_EQ(unit->Devices->GetCount(), devices);
+  for (int i = 3; i < devices; ++i) {
+    ASSERT_EQ(unit->Device(i)->Name->GetAsString(),
+              "Device " + std::to_string(i) + " <hall & stairs>");
+    ASSERT_EQ(unit->Device(i)->Links->GetItem(0), unit->Device(i % 3));
+  }
+  EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
+  Persistence->FileName = Folder + "again.olv";
+  Persistence->SaveWorkSpaces();
+  EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), first));
+}
+
 // Bytes the writer would not have written are decoded once, as the reader takes them in:
 // the model holds what the next save writes back, so the first save of such a file equals
 // the second. A reference whose OID holds a control character resolves the same both times.
