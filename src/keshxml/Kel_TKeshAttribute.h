@@ -67,6 +67,15 @@ class TCustomKeshAttribute : public TKeshElement {
  private:
   bool FIsStreamed = true;
 
+ protected:
+  // TKelAttribute's, kept here where it takes no room: its manager is the one it joins once
+  // constructed, not yet one it belongs to.
+  bool ManagerToJoin = false;
+
+ public:
+  // TKeshAttribute's, kept here where it takes no room.
+  bool Active = true;
+
  public:
   TKeshObject* GetKeshObject() const { return KeshObject; }
   void SetIsStreamed(bool value) { FIsStreamed = value; }
@@ -104,7 +113,8 @@ class TKelAttribute : public TCustomKeshAttribute {
                                       kelAttrType kind, const std::string& description,
                                       bool active);
 
-  TAttributeManager* GetManager() const { return Manager; }
+  // None while the attribute is being constructed.
+  TAttributeManager* GetManager() const { return ManagerToJoin ? nullptr : Manager; }
   // Leaves the old manager and joins the new one (which makes its owner the attribute's).
   void SetManager(TAttributeManager* manager);
   std::string GetKindName() const { return KelAttrTypeName(Kind); }
@@ -142,6 +152,14 @@ class TKelAttribute : public TCustomKeshAttribute {
   void Finalise() override;
   // The conversion error from this kind to "<Unspecified>".
   [[noreturn]] void RaiseCannotConvert();
+  // The manager to join once constructed, set by the constructor.
+  void JoinOnceConstructed(TAttributeManager* manager) {
+    Manager = manager;
+    ManagerToJoin = manager != nullptr;
+  }
+  TAttributeManager* ManagerToJoinOnceConstructed() const {
+    return ManagerToJoin ? Manager : nullptr;
+  }
 };
 
 class TKeshAttribute : public TKelAttribute {
@@ -179,13 +197,6 @@ class TKeshAttribute : public TKelAttribute {
     field = std::move(value);
     EndUpdate();
   }
-
- private:
-  TAttributeManager* CreateManager;
-
- public:
-  // Last: a kind's first small member takes the room after it.
-  bool Active = true;
 };
 
 // Offered a new value before it is validated and stored: the handler may replace it and may
