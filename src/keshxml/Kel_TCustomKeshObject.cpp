@@ -42,7 +42,8 @@ void TCustomKeshObject::SetWorkSpace(TKeshWorkSpace* workSpace) {
 
 void TCustomKeshObject::Initialise() {
   TKeshElement::Initialise();
-  GuiController = TGuiController::NewInstance();
+  TGuiController::NewInstance();
+  HoldsGuiController = true;
   FCollections = New<TCollectionManager>(this);
   FAttributes = New<TAttributeManager>(this);
   FReferrers = New<TKeshObjectReferenceList>();
@@ -62,18 +63,20 @@ void TCustomKeshObject::Destroying() {
 void TCustomKeshObject::Finalise() {
   if (WorkSpace)
     if (TKeshObject* object = AsKeshObject()) WorkSpace->UnregisterObject(object);
-  if (GuiController) {
-    GuiController->Lock();
+  if (HoldsGuiController) {
+    // The instance this object holds a reference on, so the one it took.
+    TGuiController* controller = TGuiController::SharedInstance();
+    controller->Lock();
     try {
       FreeAndNil(FCollections);
       FreeAndNil(FAttributes);
     } catch (...) {
-      GuiController->Unlock();
+      controller->Unlock();
       throw;
     }
-    GuiController->Unlock();
-    GuiController->FreeInstance();
-    GuiController = nullptr;
+    controller->Unlock();
+    controller->FreeInstance();
+    HoldsGuiController = false;
   }
   FreeAndNil(FReferrers);
   TKeshElement::Finalise();
