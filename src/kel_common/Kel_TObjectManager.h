@@ -16,10 +16,11 @@ class TCustomObjectManager : public TBASEObject {
   // A manager that was deleted without FreeObject still frees what it owns.
   ~TCustomObjectManager() override;
 
+  // When set, Clear and Delete free the objects. First, where it takes no room of its own:
+  // every object of the model holds two managers.
+  bool OwnsObjects = true;
   // The managed objects in insertion order.
   std::vector<TObject*> Items;
-  // When set, Clear and Delete free the objects.
-  bool OwnsObjects = true;
 
   // Appends without a duplicate check; answers the new index.
   int Add(TObject* obj);

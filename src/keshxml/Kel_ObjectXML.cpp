@@ -22,6 +22,7 @@
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_XMLText.h"
 #include "kel_common/Kel_Strings.h"
+#include "platform/Memory.h"
 #include "vantex/Kel_TGuiController.h"
 
 namespace {
@@ -389,10 +390,54 @@ TObjectXMLReading::~TObjectXMLReading() { --ReadingDepth; }
 
 void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
 
+namespace {
+
+// The text a document was parsed from in place, given back as the reading passes it. Between
+// the start tag of an element and its first child that is still in the document lies nothing
+// that the document still names: the earlier children were read and taken out.
+class TPassedText {
+ public:
+  explicit TPassedText(std::string_view text)
+      : Begin(const_cast<char*>(text.data())), End(Begin + text.size()), GivenTo(Begin) {}
+
+  // The reading goes on at next, a child of parent.
+  void Passed(const pugi::xml_node& parent, const pugi::xml_node& next) {
+    if (Begin == End) return;
+    const char* to = next.type() == pugi::node_element ? next.name() : next.value();
+    if (!Holds(to) || to - GivenTo < Step) return;
+    // After the parent's start tag: its name and its attributes' values.
+    const char* from = parent.name();
+    if (!Holds(from)) return;
+    from += std::strlen(from);
+    for (const pugi::xml_attribute& a : parent.attributes()) {
+      const char* value = a.value();
+      if (!Holds(value)) return;
+      from = std::max(from, value + std::strlen(value));
+    }
+    char* begin = const_cast<char*>(std::max<const char*>(from, GivenTo));
+    if (to - begin < Step) return;
+    plat::GiveBackPages(begin, const_cast<char*>(to));
+    GivenTo = const_cast<char*>(to);
+  }
+
+ private:
+  // Given back a quarter of a megabyte at a time: one call of the system per step.
+  static constexpr std::ptrdiff_t Step = 1 << 18;
+
+  bool Holds(const char* text) const { return text >= Begin && text < End; }
+
+  char* Begin;
+  char* End;
+  char* GivenTo;
+};
+
+}  // namespace
+
 // The document parser decodes character references that XML does not allow (a surrogate, a
 // control character) where expat refuses them; such values are repaired as they are read, so
 // that the model holds what a save writes back and a second save equals the first.
-void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
+void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element,
+                 std::string_view parsedText) {
   TGuiControllerLock lock;
   TObjectXMLReading reading;
   object->ClearContent();
@@ -410,6 +455,7 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
     }
     reader.StartElement(node.name(), attributes);
   };
+  TPassedText passed(parsedText);
   // Depth first without recursion: a deep document cannot exhaust the stack.
   pugi::xml_node node = element;
   start(node);
@@ -436,5 +482,6 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element) {
     // from it grow.
     parent.remove_child(node);
     node = parent;
+    if (child) passed.Passed(node, child);
   }
 }

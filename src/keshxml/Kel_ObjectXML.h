@@ -82,7 +82,12 @@ std::string ReadXMLFileText(const std::string& fileName);
 // Loads an element of a parsed document into the object, as LoadXML would load the element's
 // text: under the GUI refresh lock, after ClearContent. The element's descendants are taken
 // out of the document as they are read.
-void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element);
+//
+// A document parsed in place may name its text: the pages of it that the reading has passed
+// (the elements it has taken out) are then given back to the system as it goes, so that the
+// text shrinks while the objects made from it grow. They read as zeros afterwards.
+void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element,
+                 std::string_view parsedText = {});
 
 // Objects are being read into on this thread, from XML text or from load placeholders. Change
 // hooks that would make or re-bind other objects hold back meanwhile: the reading sets every

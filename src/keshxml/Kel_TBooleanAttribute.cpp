@@ -1,10 +1,20 @@
 #include "keshxml/Kel_TBooleanAttribute.h"
 
+const TSharedText& TBooleanAttribute::FalseWord() {
+  static const TSharedText word("False");
+  return word;
+}
+
+const TSharedText& TBooleanAttribute::TrueWord() {
+  static const TSharedText word("True");
+  return word;
+}
+
 void TBooleanAttribute::Initialise() {
   TKeshAttribute::Initialise();
   Kind = catBoolean;
-  FalseText = "False";
-  TrueText = "True";
+  FalseText = FalseWord();
+  TrueText = TrueWord();
   Value = false;
 }
 

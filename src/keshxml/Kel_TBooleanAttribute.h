@@ -6,11 +6,18 @@
 
 class TBooleanAttribute : public TKeshAttribute {
   KEL_CLASS(TBooleanAttribute, TKeshAttribute)
+
+ private:
+  bool Value = false;
+
  public:
   using inherited::inherited;
 
-  std::string FalseText = "False";
-  std::string TrueText = "True";
+  // Every boolean has the same two words unless it is given its own.
+  TSharedText FalseText = FalseWord();
+  TSharedText TrueText = TrueWord();
+  static const TSharedText& FalseWord();
+  static const TSharedText& TrueWord();
 
   bool GetValue() const { return Value; }
   virtual void SetValue(bool value);
@@ -29,9 +36,6 @@ class TBooleanAttribute : public TKeshAttribute {
 
  protected:
   void Initialise() override;
-
- private:
-  bool Value = false;
 };
 
 void InitialiseBooleanAttribute();

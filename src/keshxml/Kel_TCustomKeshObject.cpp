@@ -20,10 +20,12 @@ int32_t NextSessionID() {
 }
 
 TCustomKeshObject::TCustomKeshObject(TKeshWorkSpace* workSpace)
-    : CreateWorkSpace(workSpace), CreatedIn(true) {}
+    : WorkSpace(workSpace), CreatedIn(true) {}
 
 void TCustomKeshObject::Construct() {
-  if (CreatedIn) SetWorkSpace(CreateWorkSpace);
+  // The workspace it was made in is its own from here on: not yet registered, as the object
+  // is not alive yet. None is as wrong here as it is for SetWorkSpace.
+  if (CreatedIn) KEL_ASSERT(WorkSpace, "KeshObjects cannot be assigned a nil WorkSpace");
   SessionID = NextSessionID();
   if (!WorkSpace) SetWorkSpace(WorkSpaceForNewObject(this));
   TKeshElement::Construct();
@@ -40,7 +42,8 @@ void TCustomKeshObject::SetWorkSpace(TKeshWorkSpace* workSpace) {
 
 void TCustomKeshObject::Initialise() {
   TKeshElement::Initialise();
-  GuiController = TGuiController::NewInstance();
+  TGuiController::NewInstance();
+  HoldsGuiController = true;
   FCollections = New<TCollectionManager>(this);
   FAttributes = New<TAttributeManager>(this);
   FReferrers = New<TKeshObjectReferenceList>();
@@ -60,18 +63,20 @@ void TCustomKeshObject::Destroying() {
 void TCustomKeshObject::Finalise() {
   if (WorkSpace)
     if (TKeshObject* object = AsKeshObject()) WorkSpace->UnregisterObject(object);
-  if (GuiController) {
-    GuiController->Lock();
+  if (HoldsGuiController) {
+    // The instance this object holds a reference on, so the one it took.
+    TGuiController* controller = TGuiController::SharedInstance();
+    controller->Lock();
     try {
       FreeAndNil(FCollections);
       FreeAndNil(FAttributes);
     } catch (...) {
-      GuiController->Unlock();
+      controller->Unlock();
       throw;
     }
-    GuiController->Unlock();
-    GuiController->FreeInstance();
-    GuiController = nullptr;
+    controller->Unlock();
+    controller->FreeInstance();
+    HoldsGuiController = false;
   }
   FreeAndNil(FReferrers);
   TKeshElement::Finalise();

@@ -10,7 +10,6 @@
 
 class TAttributeManager;
 class TCollectionManager;
-class TGuiController;
 class TKeshObject;
 class TKeshObjectReferenceList;
 class TKeshWorkSpace;
@@ -115,10 +114,11 @@ class TCustomKeshObject : public TKeshElement {
 
   TAttributeManager* FAttributes = nullptr;    // owned
   TCollectionManager* FCollections = nullptr;  // owned
-  TGuiController* GuiController = nullptr;     // a reference on the shared controller
-  TKeshWorkSpace* WorkSpace = nullptr;         // not owned
+  // Until construction: the workspace the object was made in, when it was made in one.
+  TKeshWorkSpace* WorkSpace = nullptr;  // not owned
   int32_t SessionID = 0;
-  TKeshObjectReferenceList* FReferrers = nullptr;  // owned
-  TKeshWorkSpace* CreateWorkSpace = nullptr;
   bool CreatedIn = false;
+  // The object holds a reference on the shared GUI controller.
+  bool HoldsGuiController = false;
+  TKeshObjectReferenceList* FReferrers = nullptr;  // owned
 };

@@ -5,6 +5,10 @@
 
 class TIntegerAttribute : public TKeshAttribute {
   KEL_CLASS(TIntegerAttribute, TKeshAttribute)
+
+ private:
+  int32_t Value = 0;
+
  public:
   using inherited::inherited;
 
@@ -30,9 +34,6 @@ class TIntegerAttribute : public TKeshAttribute {
 
  protected:
   void Initialise() override;
-
- private:
-  int32_t Value = 0;
 };
 
 void InitialiseIntegerAttribute();

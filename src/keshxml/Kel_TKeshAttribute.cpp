@@ -53,14 +53,15 @@ TKeshAttribute* TKelAttribute::CreateByKind(TAttributeManager* manager, const st
 }
 
 void TKelAttribute::SetManager(TAttributeManager* manager) {
-  if (Manager) Manager->RemoveAttribute(this);
+  if (TAttributeManager* old = GetManager()) old->RemoveAttribute(this);
   Manager = manager;
+  ManagerToJoin = false;
   if (manager) manager->AddAttribute(this);
 }
 
 void TKelAttribute::Finalise() {
-  if (Manager) Manager->RemoveAttribute(this);
-  Manager = nullptr;
+  if (TAttributeManager* manager = GetManager()) manager->RemoveAttribute(this);
+  JoinOnceConstructed(nullptr);
   TCustomKeshAttribute::Finalise();
 }
 
@@ -97,17 +98,17 @@ void TKelAttribute::SetAsString(const std::string& text) {
 
 void TKelAttribute::BeginUpdate() {
   TCustomKeshAttribute::BeginUpdate();
-  if (Manager) Manager->BeginUpdate();
+  if (TAttributeManager* manager = GetManager()) manager->BeginUpdate();
 }
 
 void TKelAttribute::EndUpdate() {
   TCustomKeshAttribute::EndUpdate();
-  if (Manager) Manager->EndUpdate();
+  if (TAttributeManager* manager = GetManager()) manager->EndUpdate();
 }
 
 void TKelAttribute::Changed() {
   TCustomKeshAttribute::Changed();
-  if (!IsUpdating() && GetState() == fosAlive && Manager) Manager->Changed();
+  if (!IsUpdating() && GetState() == fosAlive && GetManager()) GetManager()->Changed();
   Modified = true;
 }
 
@@ -119,15 +120,16 @@ void TKelAttribute::AcknowledgeChange() {
 // --- TKeshAttribute
 
 TKeshAttribute::TKeshAttribute(TAttributeManager* manager, std::string name,
-                               std::string description, bool active)
-    : Active(active), CreateManager(manager) {
+                               std::string description, bool active) {
+  Active = active;
+  JoinOnceConstructed(manager);
   SetName(name);
   Description = std::move(description);
 }
 
 void TKeshAttribute::Construct() {
   TKelAttribute::Construct();
-  SetManager(CreateManager);
+  SetManager(ManagerToJoinOnceConstructed());
   SetIsStreamed(true);
 }
 

@@ -52,6 +52,8 @@ class EKeshAttributeValidationException : public EKelCustomDialogException {
 // "Error Converting from <from> to <to>"
 [[noreturn]] void RaiseAttributeConversionError(const std::string& from, const std::string& to);
 
+// The members of the attribute classes stand in an order that leaves no gaps: an object
+// holds several attributes of each of these classes.
 class TCustomKeshAttribute : public TKeshElement {
   KEL_CLASS(TCustomKeshAttribute, TKeshElement)
  public:
@@ -62,6 +64,19 @@ class TCustomKeshAttribute : public TKeshElement {
   // Set by every change; cleared only by its users.
   bool Modified = false;
 
+ private:
+  bool FIsStreamed = true;
+
+ protected:
+  // TKelAttribute's, kept here where it takes no room: its manager is the one it joins once
+  // constructed, not yet one it belongs to.
+  bool ManagerToJoin = false;
+
+ public:
+  // TKeshAttribute's, kept here where it takes no room.
+  bool Active = true;
+
+ public:
   TKeshObject* GetKeshObject() const { return KeshObject; }
   void SetIsStreamed(bool value) { FIsStreamed = value; }
 
@@ -79,15 +94,16 @@ class TCustomKeshAttribute : public TKeshElement {
 
  protected:
   TKeshObject* KeshObject = nullptr;  // not owned
-
- private:
-  bool FIsStreamed = true;
 };
 
 class TKelAttribute : public TCustomKeshAttribute {
   KEL_CLASS(TKelAttribute, TCustomKeshAttribute)
+
+ private:
+  TAttributeManager* Manager = nullptr;  // not owned
+
  public:
-  std::string Description;
+  TSharedText Description;
   int32_t Max = 0;
   int32_t MaxLength = 0;  // 0: unlimited
   int32_t Min = 0;
@@ -97,7 +113,8 @@ class TKelAttribute : public TCustomKeshAttribute {
                                       kelAttrType kind, const std::string& description,
                                       bool active);
 
-  TAttributeManager* GetManager() const { return Manager; }
+  // None while the attribute is being constructed.
+  TAttributeManager* GetManager() const { return ManagerToJoin ? nullptr : Manager; }
   // Leaves the old manager and joins the new one (which makes its owner the attribute's).
   void SetManager(TAttributeManager* manager);
   std::string GetKindName() const { return KelAttrTypeName(Kind); }
@@ -135,9 +152,14 @@ class TKelAttribute : public TCustomKeshAttribute {
   void Finalise() override;
   // The conversion error from this kind to "<Unspecified>".
   [[noreturn]] void RaiseCannotConvert();
-
- private:
-  TAttributeManager* Manager = nullptr;  // not owned
+  // The manager to join once constructed, set by the constructor.
+  void JoinOnceConstructed(TAttributeManager* manager) {
+    Manager = manager;
+    ManagerToJoin = manager != nullptr;
+  }
+  TAttributeManager* ManagerToJoinOnceConstructed() const {
+    return ManagerToJoin ? Manager : nullptr;
+  }
 };
 
 class TKeshAttribute : public TKelAttribute {
@@ -146,7 +168,10 @@ class TKeshAttribute : public TKelAttribute {
   explicit TKeshAttribute(TAttributeManager* manager = nullptr, std::string name = {},
                           std::string description = {}, bool active = true);
 
-  bool Active = true;
+ private:
+  int32_t InternalUpdate = 0;
+
+ public:
   // Hides the base object's event: an attribute tells its own change, once alive.
   TSparseEvent<void(TKeshAttribute* Sender)> OnChange;
 
@@ -172,10 +197,6 @@ class TKeshAttribute : public TKelAttribute {
     field = std::move(value);
     EndUpdate();
   }
-
- private:
-  TAttributeManager* CreateManager;
-  int32_t InternalUpdate = 0;
 };
 
 // Offered a new value before it is validated and stored: the handler may replace it and may

@@ -1,7 +1,5 @@
 #include "keshxml/Kel_TKeshElement.h"
 
-void TKeshElement::SetName(const std::string& name) { Name = name; }
-
 std::string TKeshElement::GetAsString() { return {}; }
 
 void TKeshElement::SetAsString(const std::string& value) {

@@ -7,6 +7,7 @@
 
 #include "keshxml/Kel_TManagedKeshObject.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_SharedText.h"
 #include "kel_common/Kel_Strings.h"
 
 KEL_EXCEPTION(EKeshError, Exception)
@@ -29,7 +30,7 @@ class TKeshElement : public TManagedKeshObject {
   KEL_CLASS(TKeshElement, TManagedKeshObject)
  public:
   const std::string& GetName() const { return Name; }
-  void SetName(const std::string& name);
+  void SetName(const std::string& name) { Name = name; }
 
   virtual std::string GetAsString();
   virtual void SetAsString(const std::string& value);
@@ -47,7 +48,8 @@ class TKeshElement : public TManagedKeshObject {
   virtual TKeshElement* QualifiedElement(TQualifier* qualifier) { return nullptr; }
 
  private:
-  std::string Name;
+  // The names of the elements of a class repeat over all its objects: each is kept once.
+  TSharedText Name;
 };
 
 // An element that is a list.

@@ -11,12 +11,9 @@ void TKeshEntityManager::Changed() {
   if (Owner) Owner->Changed();
 }
 
+// Asked anew each time rather than kept: every object holds two managers.
 TKeshObject* TKeshEntityManager::GetOwnerObject() {
-  if (!OwnerObjectKnown) {
-    OwnerObject = Owner ? Owner->AsKeshObject() : nullptr;
-    OwnerObjectKnown = true;
-  }
-  return OwnerObject;
+  return Owner ? Owner->AsKeshObject() : nullptr;
 }
 
 void TKeshEntityManager::AcknowledgeOwner() {

@@ -18,7 +18,7 @@ class TKeshEntityManager : public TCustomObjectManager {
   explicit TKeshEntityManager(TCustomKeshObject* owner = nullptr) : Owner(owner) {}
 
   // The owner as the object that attributes and collections belong to (nil when it is not
-  // one), looked up once: every attribute and collection of every object asks for it.
+  // one).
   TKeshObject* GetOwnerObject();
 
   TCustomKeshObject* GetOwner() const { return Owner; }
@@ -28,10 +28,6 @@ class TKeshEntityManager : public TCustomObjectManager {
 
  protected:
   TCustomKeshObject* Owner;
-
- private:
-  TKeshObject* OwnerObject = nullptr;
-  bool OwnerObjectKnown = false;
 };
 
 class TAttributeManager : public TKeshEntityManager {

@@ -12,16 +12,32 @@
 
 // --- TFoundationObject
 
+namespace {
+// Every object's identity tells its object the same way: one handler, shared by all.
+const TSparseEvent<void(TKeshAttribute*)>& IdentityChangeHandler() {
+  static const TSparseEvent<void(TKeshAttribute*)> handler = [] {
+    TSparseEvent<void(TKeshAttribute*)> made;
+    made = [](TKeshAttribute* identity) {
+      if (TAttributeManager* manager = identity->GetManager())
+        if (auto* object = dynamic_cast<TFoundationObject*>(manager->GetOwner()))
+          object->OIDChanged();
+    };
+    return made;
+  }();
+  return handler;
+}
+}  // namespace
+
 void TFoundationObject::Initialise() {
   TCustomKeshObject::Initialise();
   OIDAttribute = GetWorkSpace()->CreateOIDAttribute(this);
   OIDAttribute->SetIsStreamed(false);
-  OIDAttribute->OnChange = [this](TKeshAttribute*) { OIDChanged(); };
+  OIDAttribute->OnChange = IdentityChangeHandler();
   OIDAttribute->SetManager(Attributes());
 }
 
 void TFoundationObject::Finalise() {
-  HeaderLines.clear();
+  HeaderLines.reset();
   TCustomKeshObject::Finalise();
   OIDAttribute = nullptr;  // freed with the attribute manager
 }
@@ -39,7 +55,8 @@ std::string TFoundationObject::DoGetDisplayText() {
 
 std::string GetXMLText(TFoundationObject* object) {
   std::string text;
-  for (const std::string& line : object->HeaderLines) text += line + "\r\n";
+  if (object->HeaderLines)
+    for (const std::string& line : *object->HeaderLines) text += line + "\r\n";
   object->AppendXML(text);
   // Every line joined by CR LF; the element's own lines have it already.
   text = LinesWithCRLF(std::move(text));

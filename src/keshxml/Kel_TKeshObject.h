@@ -3,6 +3,7 @@
 // with its agent (TIdentifiableObject).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ class TFoundationObject : public TCustomKeshObject {
  public:
   using inherited::inherited;
 
-  // Lines put before the object's XML text; empty unless a descendant fills it.
-  std::vector<std::string> HeaderLines;
+  // Lines put before the object's XML text; none unless a descendant makes them.
+  std::unique_ptr<std::vector<std::string>> HeaderLines;
 
   TOIDAttribute* GetOIDAttribute() const { return OIDAttribute; }
   // The OID attribute's change handler: the workspace indexes the object again.

@@ -20,11 +20,15 @@ void TKeshRenderingCollection::RenderItems(TKeshListControl* control) {
 
 TKeshObjectReferenceCollection::TKeshObjectReferenceCollection(TCollectionManager* manager,
                                                                std::string name)
-    : Manager(manager), CreateName(std::move(name)) {}
+    : Manager(manager) {
+  SetName(name);
+}
 
+// The name given to the constructor stands whatever Initialise set.
 void TKeshObjectReferenceCollection::Construct() {
+  const std::string name = GetName();
   TKeshRenderingCollection::Construct();
-  SetName(CreateName);
+  SetName(name);
   if (Manager) Manager->AddCollection(this);
   SetIsStreamed(true);
 }
@@ -44,9 +48,45 @@ void TKeshObjectReferenceCollection::SetOwnerObject(TKeshObject* owner) {
 // again: dropping it would lose it at the next save.
 TKeshObjectReference* TKeshObjectReferenceCollection::NewReference() {
   auto* r = New<TKeshObjectReference>(OwnsObjects, false);
+  r->SetHolder(this);
   r->SetKeepUnresolved(true);
   r->SetOwnerObject(KeshObject);
   return r;
+}
+
+// The items of every collection share these three handlers, each made once for the process:
+// an item finds its collection as its holder.
+namespace {
+TKeshReferenceEvent MakeItemHandler(void (*handle)(TKeshObjectReferenceCollection* holder,
+                                                   TKeshObjectReference* item)) {
+  TKeshReferenceEvent event;
+  event = [handle](TKeshObjectReference* item) {
+    if (TKeshObjectReferenceCollection* holder = item->GetHolder()) handle(holder, item);
+  };
+  return event;
+}
+}  // namespace
+
+const TKeshReferenceEvent& TKeshObjectReferenceCollection::ExtractWhenReleased() {
+  static const TKeshReferenceEvent handler =
+      MakeItemHandler([](TKeshObjectReferenceCollection* holder, TKeshObjectReference* item) {
+        holder->ExtractReference(item);
+      });
+  return handler;
+}
+
+const TKeshReferenceEvent& TKeshObjectReferenceCollection::ChangedWhenChanged() {
+  static const TKeshReferenceEvent handler = MakeItemHandler(
+      [](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) { holder->Changed(); });
+  return handler;
+}
+
+const TKeshReferenceEvent& TKeshObjectReferenceCollection::ResortWhenChanged() {
+  static const TKeshReferenceEvent handler =
+      MakeItemHandler([](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) {
+        holder->ResortIfSorted();
+      });
+  return handler;
 }
 
 int TKeshObjectReferenceCollection::GetCount() {
@@ -91,9 +131,9 @@ int TKeshObjectReferenceCollection::Add(TKeshObject* object) {
   int index = static_cast<int>(Items.size());
   if (SortStyle != fcsNone) index = FindInsertPosition(object);
   Items.insert(Items.begin() + index, r);
-  r->OnReleased = [this](TKeshObjectReference* sender) { ExtractReference(sender); };
-  r->OnChange = [this](TKeshObjectReference*) { Changed(); };
-  r->OnTargetChanged = [this](TKeshObjectReference*) { ResortIfSorted(); };
+  r->OnReleased = ExtractWhenReleased();
+  r->OnChange = ChangedWhenChanged();
+  r->OnTargetChanged = ResortWhenChanged();
   Changed();
   return index;
 }
@@ -112,8 +152,8 @@ void TKeshObjectReferenceCollection::AddItemsOf(TCustomKeshObjectCollection* oth
 
 TKeshObjectReference* TKeshObjectReferenceCollection::AddOID(const std::string& text) {
   TKeshObjectReference* r = NewReference();
-  r->OnReleased = [this](TKeshObjectReference* sender) { ExtractReference(sender); };
-  r->OnChange = [this](TKeshObjectReference*) { ResortIfSorted(); };
+  r->OnReleased = ExtractWhenReleased();
+  r->OnChange = ResortWhenChanged();
   r->SetOID(text);
   Items.push_back(r);
   return r;
@@ -173,6 +213,7 @@ void TKeshObjectReferenceCollection::ExtractReference(TKeshObjectReference* refe
   Items.erase(it);
   reference->SetOwnerObject(nullptr);
   reference->SetOwns(false);
+  reference->SetHolder(nullptr);
   FreeObject(reference);
   Changed();
 }
@@ -383,9 +424,9 @@ TKeshObjectReference* TKeshObjectCollection::AddDeferred(TKeshWorkSpace* workSpa
     FreeObject(r);
     throw;
   }
-  r->OnReleased = [this](TKeshObjectReference* sender) { ExtractReference(sender); };
-  r->OnChange = [this](TKeshObjectReference*) { Changed(); };
-  r->OnTargetChanged = [this](TKeshObjectReference*) { ResortIfSorted(); };
+  r->OnReleased = ExtractWhenReleased();
+  r->OnChange = ChangedWhenChanged();
+  r->OnTargetChanged = ResortWhenChanged();
   Items.push_back(r);
   return r;
 }

@@ -31,7 +31,7 @@ class TCustomKeshObjectCollection : public TKeshList {
   KEL_CLASS(TCustomKeshObjectCollection, TKeshList)
  public:
   // The element name of the items ("Project" for a collection of projects).
-  std::string TagText;
+  TSharedText TagText;
 
   TKeshObject* GetKeshObject() const { return KeshObject; }
   virtual void SetOwnerObject(TKeshObject* owner) { KeshObject = owner; }
@@ -79,6 +79,18 @@ using TCompareKeshObjectsEvent =
 
 class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   KEL_CLASS(TKeshObjectReferenceCollection, TKeshRenderingCollection)
+  // The small members first, where they leave no gaps: an object holds its collections.
+ public:
+  bool CascadeActivate = false;
+
+ protected:
+  bool OwnsObjects = false;
+
+ private:
+  bool IsSet = false;
+  TKeshCollectionSortStyle SortStyle = fcsNone;
+  bool InOnChange = false;
+
  public:
   explicit TKeshObjectReferenceCollection(TCollectionManager* manager = nullptr,
                                           std::string name = {});
@@ -87,7 +99,6 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
   bool GetIsSet() const { return IsSet; }
   // Set semantics; later duplicates are taken out.
   void SetIsSet(bool value);
-  bool CascadeActivate = false;
   // Hides the base object's event; never re-entered.
   TSparseEvent<void(TKeshObjectReferenceCollection* Sender)> OnChange;
   TKeshCollectionSortStyle GetSortStyle() const { return SortStyle; }
@@ -140,21 +151,21 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
 
   // A reference that owns its target when the collection owns its objects.
   TKeshObjectReference* NewReference();
+  // The handlers every collection gives its items, for the item's holder: take the item out
+  // when it is released, tell the collection's change, sort again.
+  static const TKeshReferenceEvent& ExtractWhenReleased();
+  static const TKeshReferenceEvent& ChangedWhenChanged();
+  static const TKeshReferenceEvent& ResortWhenChanged();
   int Compare(TKeshObject* a, TKeshObject* b);
   int FindInsertPosition(TKeshObject* object);
   void MergeSort();
   void ResortIfSorted();
   void TakeOut(size_t index);
 
-  bool OwnsObjects = false;
   std::vector<TKeshObjectReference*> Items;  // owned
 
  private:
   TCollectionManager* Manager = nullptr;
-  std::string CreateName;
-  bool IsSet = false;
-  TKeshCollectionSortStyle SortStyle = fcsNone;
-  bool InOnChange = false;
 };
 
 // Makes an object for an owning collection from a load placeholder.

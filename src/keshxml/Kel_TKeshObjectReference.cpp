@@ -4,11 +4,16 @@
 #include <stdexcept>
 
 #include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "kel_common/Kel_Exception.h"
 
 TKeshObject* TKeshObjectReference::GetObject() { return ResolveTarget(); }
+
+IKeshObjectSource* TKeshObjectReference::GetSource() const {
+  return HolderIsSource ? dynamic_cast<IKeshObjectSource*>(Holder) : nullptr;
+}
 
 std::string TKeshObjectReference::GetOID() const {
   return RefState == rsUnbound ? std::string() : OIDText;
@@ -60,9 +65,11 @@ void TKeshObjectReference::SetDeferredSource(IKeshObjectSource* source, TKeshWor
              "Cannot assign a KeshObjectSource to a reference unless this reference will own the "
              "resulting object");
   KEL_ASSERT(source, "Must have a valid Source");
+  KEL_ASSERT(source == dynamic_cast<IKeshObjectSource*>(Holder),
+             "The source of a deferred target must be the collection that holds the reference");
   KEL_ASSERT(workSpace, "Must have a valid WorkSpace");
   Release();
-  Source = source;
+  HolderIsSource = true;
   TargetWorkSpace = workSpace;
   TargetSessionID = sessionID;
   RefState = rsDeferred;
@@ -96,7 +103,7 @@ void TKeshObjectReference::Release() {
   if (target) target->RemoveReferrer(this);
   if (Owns && RefState == rsDeferred) {
     KEL_ASSERT(TargetWorkSpace, "WorkSpace should have been set");
-    KEL_ASSERT(Source, "Source should have been set");
+    KEL_ASSERT(GetSource(), "Source should have been set");
     RefState = rsUnbound;
     if (IKeshObject* placeholder = TargetWorkSpace->FindBySessionID(TargetSessionID))
       placeholder->Free();
@@ -147,48 +154,48 @@ TKeshObjectReference* TKeshObjectReferenceList::Item(int index) const {
 
 bool TKeshObjectReferenceList::Contains(TKeshObjectReference* reference) const {
   if (!reference) return false;
-  if (Indexed) return Positions.count(reference) != 0;
+  if (Index) return Index->Positions.count(reference) != 0;
   return std::find(Items.begin(), Items.end(), reference) != Items.end();
 }
 
 void TKeshObjectReferenceList::Add(TKeshObjectReference* reference) {
   if (!reference || Contains(reference)) return;
   Items.push_back(reference);
-  if (Indexed)
-    Positions.emplace(reference, Items.size() - 1);
+  if (Index)
+    Index->Positions.emplace(reference, Items.size() - 1);
   else if (Items.size() > SearchedListLength)
     BuildIndex();
 }
 
 void TKeshObjectReferenceList::Remove(TKeshObjectReference* reference) {
-  if (!Indexed) {
+  if (!Index) {
     Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
     return;
   }
-  auto found = Positions.find(reference);
-  if (found == Positions.end()) return;
+  auto found = Index->Positions.find(reference);
+  if (found == Index->Positions.end()) return;
   Items[found->second] = nullptr;
-  Positions.erase(found);
-  ++Holes;
+  Index->Positions.erase(found);
+  ++Index->Holes;
   // The most recent referrer leaving leaves no hole behind.
   while (!Items.empty() && !Items.back()) {
     Items.pop_back();
-    --Holes;
+    --Index->Holes;
   }
-  if (Holes > SearchedListLength && Holes * 2 > Items.size()) CloseHoles();
+  if (Index->Holes > SearchedListLength && Index->Holes * 2 > Items.size()) CloseHoles();
 }
 
 void TKeshObjectReferenceList::BuildIndex() {
-  Indexed = true;
-  Positions.clear();
-  Positions.reserve(Items.size() * 2);
+  if (!Index) Index = std::make_unique<TIndex>();
+  Index->Positions.clear();
+  Index->Positions.reserve(Items.size() * 2);
   for (size_t i = 0; i < Items.size(); ++i)
-    if (Items[i]) Positions.emplace(Items[i], i);
+    if (Items[i]) Index->Positions.emplace(Items[i], i);
 }
 
 void TKeshObjectReferenceList::CloseHoles() {
   Items.erase(std::remove(Items.begin(), Items.end(), nullptr), Items.end());
-  Holes = 0;
+  Index->Holes = 0;
   BuildIndex();
 }
 
@@ -205,10 +212,10 @@ void TKeshObjectReferenceList::NotifyDestroyed() {
     TKeshObjectReference* r = Items.back();
     Items.pop_back();
     if (!r) {
-      --Holes;
+      --Index->Holes;
       continue;
     }
-    if (Indexed) Positions.erase(r);
+    if (Index) Index->Positions.erase(r);
     r->TargetDestroyed();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class IKeshObject;
 class TKeshObject;
+class TKeshObjectReferenceCollection;
 class TKeshWorkSpace;
 
 // What makes a deferred target from its load placeholder.
@@ -32,6 +34,15 @@ using TKeshReferenceEvent = TSparseEvent<void(TKeshObjectReference* Sender)>;
 
 class TKeshObjectReference : public TBASEObject {
   KEL_CLASS(TKeshObjectReference, TBASEObject)
+  // The small members first, where they leave no gaps: objects hold references by the
+  // ten thousand.
+  bool Owns : 1;
+  bool KeepBound : 1;
+  bool KeepUnresolved : 1 = false;
+  // The holder is the source of a deferred target.
+  bool HolderIsSource : 1 = false;
+  TKeshReferenceState RefState = rsUnbound;
+
  public:
   explicit TKeshObjectReference(bool owns = false, bool keepBound = false)
       : Owns(owns), KeepBound(keepBound || owns) {}
@@ -57,7 +68,11 @@ class TKeshObjectReference : public TBASEObject {
   TKeshReferenceState GetRefState() const { return RefState; }
   TKeshObject* GetTarget() const { return Target; }
   TKeshObject* GetParentObject() const { return ParentObject; }
-  IKeshObjectSource* GetSource() const { return Source; }
+  // The collection that holds the reference as its item, if one does.
+  TKeshObjectReferenceCollection* GetHolder() const { return Holder; }
+  void SetHolder(TKeshObjectReferenceCollection* holder) { Holder = holder; }
+  // What makes a deferred target: the holder, once it made the reference deferred.
+  IKeshObjectSource* GetSource() const;
   TKeshWorkSpace* GetTargetWorkSpace() const { return TargetWorkSpace; }
   int32_t GetTargetSessionID() const { return TargetSessionID; }
 
@@ -69,7 +84,8 @@ class TKeshObjectReference : public TBASEObject {
   void SetObject(TKeshObject* object);
   // An owned target gets the new parent.
   void SetOwnerObject(TKeshObject* parent);
-  // The target will be made from the placeholder with that session ID.
+  // The target will be made from the placeholder with that session ID by the source, which
+  // is the collection that holds the reference.
   void SetDeferredSource(IKeshObjectSource* source, TKeshWorkSpace* workSpace, int32_t sessionID);
   // Looks the target up (by OID) or makes it (deferred).
   void Resolve();
@@ -88,12 +104,8 @@ class TKeshObjectReference : public TBASEObject {
   TKeshObject* ResolveTarget();
 
   TKeshObject* Target = nullptr;
-  bool Owns;
   std::string OIDText;
-  TKeshReferenceState RefState = rsUnbound;
-  bool KeepBound;
-  bool KeepUnresolved = false;
-  IKeshObjectSource* Source = nullptr;
+  TKeshObjectReferenceCollection* Holder = nullptr;
   TKeshWorkSpace* TargetWorkSpace = nullptr;
   int32_t TargetSessionID = 0;
   TKeshObject* ParentObject = nullptr;
@@ -105,7 +117,7 @@ class TKeshObjectReferenceList : public TObject {
  public:
   ~TKeshObjectReferenceList() override;
 
-  int Count() const { return static_cast<int>(Items.size() - Holes); }
+  int Count() const { return static_cast<int>(Items.size() - (Index ? Index->Holes : 0)); }
   // The index-th listed reference.
   TKeshObjectReference* Item(int index) const;
   bool Contains(TKeshObjectReference* reference) const;
@@ -127,8 +139,12 @@ class TKeshObjectReferenceList : public TObject {
   void BuildIndex();
   void CloseHoles();
 
+  struct TIndex {
+    std::unordered_map<TKeshObjectReference*, size_t> Positions;
+    size_t Holes = 0;
+  };
+
   std::vector<TKeshObjectReference*> Items;  // nullptr: a hole, in an indexed list only
-  std::unordered_map<TKeshObjectReference*, size_t> Positions;  // when Indexed
-  size_t Holes = 0;
-  bool Indexed = false;
+  // Made once the list is long: most objects have a referrer or two.
+  std::unique_ptr<TIndex> Index;
 };

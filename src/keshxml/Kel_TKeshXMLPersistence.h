@@ -13,6 +13,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kel_common/Kel_Class.h"
@@ -55,6 +56,8 @@ class TKeshXMLProcessor : public TObject {
   std::string ErrorText;
   pugi::xml_document Document;
   TKeshWorkSpaceXMLRepList Representations;
+  // The text the document was parsed from, in place.
+  std::string_view ParsedText() const { return Text; }
 
  private:
   // The file's text, parsed in place: the document's names and values point into it.
@@ -95,6 +98,8 @@ class TKeshXMLPersistence : public TKeshPersistence {
 
  protected:
   // Asks OnLocateWorkSpace for the target; an XML-file workspace reads the entry's one
-  // element into its root object.
-  void LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* representation);
+  // element into its root object, giving back the parsed text it has read when it is named
+  // (see LoadXMLNode).
+  void LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* representation,
+                     std::string_view parsedText = {});
 };

@@ -1,6 +1,9 @@
 #include "keshxml/Kel_TManagedKeshObject.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "kel_common/Kel_Exception.h"
@@ -36,10 +39,40 @@ void TKeshElementStatePublisher::RemoveSubscription(
                       Subscriptions.end());
 }
 
+namespace {
+
+// Elements are made and freed on more than one thread (the gateway's worker too). Never
+// freed: elements freed during the program's exit still look here.
+struct TPublishers {
+  std::mutex Lock;
+  std::unordered_map<const TManagedKeshObject*, std::unique_ptr<TKeshElementStatePublisher>>
+      ByElement;
+};
+
+TPublishers& Publishers() {
+  static TPublishers* publishers = new TPublishers;
+  return *publishers;
+}
+
+}  // namespace
+
+TKeshElementStatePublisher* TManagedKeshObject::FindPublisher() const {
+  if (!HasPublisher) return nullptr;
+  TPublishers& publishers = Publishers();
+  std::lock_guard<std::mutex> lock(publishers.Lock);
+  auto found = publishers.ByElement.find(this);
+  return found != publishers.ByElement.end() ? found->second.get() : nullptr;
+}
+
 TKeshElementStatePublisher* TManagedKeshObject::Publisher() {
-  if (!FPublisher && !PublisherClosed)
-    FPublisher = std::make_unique<TKeshElementStatePublisher>(this);
-  return FPublisher.get();
+  if (HasPublisher || PublisherClosed) return FindPublisher();
+  auto made = std::make_unique<TKeshElementStatePublisher>(this);
+  TKeshElementStatePublisher* publisher = made.get();
+  TPublishers& publishers = Publishers();
+  std::lock_guard<std::mutex> lock(publishers.Lock);
+  publishers.ByElement[this] = std::move(made);
+  HasPublisher = true;
+  return publisher;
 }
 
 void TManagedKeshObject::Construct() {
@@ -71,9 +104,19 @@ void TManagedKeshObject::BeforeDestruction() {
     TGuiControllerLock lock;
     State = fosDestroying;
     Destroying();
-    if (FPublisher) FPublisher->NotifyDestroyed();
+    if (TKeshElementStatePublisher* publisher = FindPublisher()) publisher->NotifyDestroyed();
     Finalise();
-    FPublisher.reset();
+    if (HasPublisher) {
+      std::unique_ptr<TKeshElementStatePublisher> publisher;
+      TPublishers& publishers = Publishers();
+      {
+        std::lock_guard<std::mutex> lock(publishers.Lock);
+        auto found = publishers.ByElement.find(this);
+        publisher = std::move(found->second);
+        publishers.ByElement.erase(found);
+      }
+      HasPublisher = false;
+    }
     PublisherClosed = true;
   }
   TBASEObject::BeforeDestruction();
@@ -82,7 +125,7 @@ void TManagedKeshObject::BeforeDestruction() {
 void TManagedKeshObject::Changed() {
   if (!IsUpdating() && !PublisherClosed && State == fosAlive && !ChangePublished) {
     ChangePublished = true;
-    if (FPublisher) FPublisher->NotifyChanged();
+    if (TKeshElementStatePublisher* publisher = FindPublisher()) publisher->NotifyChanged();
     ChangeNotified();
   }
   TBASEObject::Changed();

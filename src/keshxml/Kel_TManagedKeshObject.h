@@ -84,6 +84,10 @@ class TManagedKeshObject : public TBASEObject {
   bool ChangePublished = false;
 
  private:
+  // The publisher of an element that is watched is kept aside, by element: most elements
+  // never are, and a member for it would take a word in every one.
+  TKeshElementStatePublisher* FindPublisher() const;
+
   bool PublisherClosed = false;
-  std::unique_ptr<TKeshElementStatePublisher> FPublisher;
+  bool HasPublisher = false;
 };

@@ -114,27 +114,36 @@ void TGuidOid::Initialise() {
 void TGuidOid::SetGuid(const TGUID& guid) {
   if (Frozen || SameGuid(guid, Guid)) return;
   Guid = guid;
-  CachedText.clear();
+  ReadText.reset();
+  TextKnown = false;
   Changed();
 }
 
 void TGuidOid::Regenerate() {
   Guid = NewGuid();
-  CachedText.clear();
+  ReadText.reset();
+  TextKnown = false;
 }
 
 std::string TGuidOid::GetAsString() {
-  if (!CachedText.empty()) return CachedText;
-  CachedText = GuidToText(Guid);
-  AcknowledgeChange();
-  return CachedText;
+  if (ReadText) return *ReadText;
+  if (!TextKnown) {
+    TextKnown = true;
+    AcknowledgeChange();
+  }
+  return GuidToText(Guid);
 }
 
 void TGuidOid::ParseString(const std::string& text) {
   TGUID guid = TextToGuid(text);
   if (Frozen || SameGuid(guid, Guid)) return;
   Guid = guid;
-  CachedText = text;
+  // A valid text is the brace form unless it has lower-case digits.
+  if (text.find_first_of("abcdef") != std::string::npos)
+    ReadText = std::make_unique<std::string>(text);
+  else
+    ReadText.reset();
+  TextKnown = true;
   Changed();
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "keshxml/Kel_TKeshAttribute.h"
@@ -25,6 +26,10 @@ bool SameGuid(const TGUID& a, const TGUID& b);
 
 class TOIDAttribute : public TKeshAttribute {
   KEL_CLASS(TOIDAttribute, TKeshAttribute)
+
+ protected:
+  bool Frozen = false;
+
  public:
   using inherited::inherited;
 
@@ -33,9 +38,6 @@ class TOIDAttribute : public TKeshAttribute {
   std::string GetXMLContent() override;
   void Freeze() { Frozen = true; }
   TKeshObject* OwnerKeshObject = nullptr;
-
- protected:
-  bool Frozen = false;
 };
 
 class TGuidOid : public TOIDAttribute {
@@ -49,9 +51,10 @@ class TGuidOid : public TOIDAttribute {
   // A new GUID without a change notification.
   void Regenerate();
 
-  // The cached text, else the brace form (which is then cached and acknowledged).
+  // The text as it was read, else the brace form; the first text given out after the GUID
+  // changed is acknowledged.
   std::string GetAsString() override;
-  // The text is parsed as a GUID and becomes the cached text as written.
+  // The text is parsed as a GUID and is given out as written.
   void ParseString(const std::string& text) override;
   void Clear() override { SetGuid(NewGuid()); }
 
@@ -60,7 +63,10 @@ class TGuidOid : public TOIDAttribute {
 
  private:
   TGUID Guid;
-  std::string CachedText;
+  // Kept only for a text that is not the brace form (lower-case digits): most are.
+  std::unique_ptr<std::string> ReadText;
+  // A text was read or given out since the GUID last changed.
+  bool TextKnown = false;
 };
 
 class TStringOid : public TOIDAttribute {

@@ -5,6 +5,10 @@
 
 class TStringAttribute : public TKeshAttribute {
   KEL_CLASS(TStringAttribute, TKeshAttribute)
+
+ private:
+  bool MultiLine = false;
+
  public:
   using inherited::inherited;
 
@@ -35,7 +39,6 @@ class TStringAttribute : public TKeshAttribute {
 
  private:
   std::string Value;
-  bool MultiLine = false;
 };
 
 void InitialiseStringAttribute();

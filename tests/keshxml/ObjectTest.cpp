@@ -237,6 +237,11 @@ TEST(GuidOid, TextFormsAndFreezing) {
   oid->SetAsString("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
   EXPECT_EQ(oid->GetAsString(), "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
   EXPECT_EQ(ws->FindObjectByOID("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), thing.get());
+  // A text in the brace form reads back as it is; a GUID set as such gives the brace form.
+  oid->SetAsString("{00000000-0000-0000-0000-0000000000AB}");
+  EXPECT_EQ(oid->GetAsString(), "{00000000-0000-0000-0000-0000000000AB}");
+  oid->SetGuid(g);
+  EXPECT_EQ(oid->GetAsString(), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
   oid->Freeze();
   oid->SetGuid(NewGuid());
   oid->SetAsString("{00000000-0000-0000-0000-000000000001}");

@@ -10,6 +10,7 @@
 
 #include "ObjectXMLFixtures.h"
 #include "kel_common/Kel_DateTime.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshXMLPersistence.h"
 
 namespace {
@@ -165,6 +166,44 @@ TEST_F(StudioFile, SaveLoadSaveGivesTheSameBytesAndTheSameModel) {
   EXPECT_EQ(unit->Device(1)->Links->GetItem(1), unit->Device(2));
   EXPECT_EQ(unit->Favourites->ReferenceCount(), 3);
   EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
+}
+
+// The reading of a large file gives its text back to the system as it passes it, in steps
+// of a fraction of a megabyte: the file loads whole all the same, and is written back as it
+// was. (The persistence names the text from 16 MB on; here it is named at once.)
+TEST_F(StudioFile, ALargeFileLoadsWholeWhileItsTextIsGivenBack) {
+  TXProject project;
+  FillModel(project);
+  const int devices = 12000;
+  for (int i = 3; i < devices; ++i) {
+    auto* device = static_cast<TXDevice*>(project.Unit->Devices->AddNew());
+    device->Name->SetAsString("Device " + std::to_string(i) + " <hall & stairs>");
+    device->Links->Add(project.Unit->Device(i % 3));
+  }
+  Persistence->SaveWorkSpaces();
+  std::string first = ReadBytes(Persistence->FileName);
+  ASSERT_GT(first.size(), 2u << 20);
+
+  project.RenewUnitWorkSpace();
+  auto processor = MakeOwned<TKeshXMLProcessor>();
+  processor->Parse(Persistence->FileName);
+  ASSERT_EQ(processor->Status, xpsStudioDocument);
+  ASSERT_EQ(processor->Representations.back()->WorkSpaceType, "DORN");
+  pugi::xml_node element = processor->Representations.back()->WorkSpaceNode.first_child();
+  ASSERT_STREQ(element.name(), "Unit");
+  LoadXMLNode(project.Unit.get(), element, processor->ParsedText());
+  processor.reset();
+  TXUnit* unit = project.Unit.get();
+  ASSERT_EQ(unit->Devices->GetCount(), devices);
+  for (int i = 3; i < devices; ++i) {
+    ASSERT_EQ(unit->Device(i)->Name->GetAsString(),
+              "Device " + std::to_string(i) + " <hall & stairs>");
+    ASSERT_EQ(unit->Device(i)->Links->GetItem(0), unit->Device(i % 3));
+  }
+  EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
+  Persistence->FileName = Folder + "again.olv";
+  Persistence->SaveWorkSpaces();
+  EXPECT_TRUE(SameBytes(ReadBytes(Persistence->FileName), first));
 }
 
 // Bytes the writer would not have written are decoded once, as the reader takes them in:
