@@ -15,11 +15,6 @@ namespace {
 
 const char* const FileNameBlank = "TKeshXMLPersistence.SaveWorkSpace, FileName Cannot be blank";
 
-// The text of a large file is given back as it is read (see LoadXMLNode); a smaller one is
-// kept whole: it weighs little beside the model, and the allocations after the load would
-// only have to fault its pages in anew.
-constexpr size_t GiveBackTextFrom = 16u << 20;
-
 // The name a document type declaration declares: its first word.
 std::string DoctypeName(const char* value) {
   std::string text(value);
@@ -106,8 +101,6 @@ bool TKeshXMLPersistence::LoadWorkSpaces() {
     auto processor = MakeOwned<TKeshXMLProcessor>();
     processor->Parse(FileName);
     if (processor->Status == xpsStudioDocument) {
-      std::string_view text = processor->ParsedText();
-      if (text.size() < GiveBackTextFrom) text = {};
       std::vector<TKeshWorkSpaceXMLRepresentation*> working;
       for (const auto& representation : processor->Representations)
         working.push_back(representation.get());
@@ -115,10 +108,10 @@ bool TKeshXMLPersistence::LoadWorkSpaces() {
       // Workspace types are compared without regard to case everywhere else too.
       for (size_t i = working.size(); i-- > 0;) {
         if (!SameText(working[i]->WorkSpaceType, "TAGDB")) continue;
-        LoadWorkSpace(working[i], text);
+        LoadWorkSpace(working[i], processor->ParsedText());
         working.erase(working.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      for (size_t i = working.size(); i-- > 0;) LoadWorkSpace(working[i], text);
+      for (size_t i = working.size(); i-- > 0;) LoadWorkSpace(working[i], processor->ParsedText());
     } else if (processor->Status == xpsNotKeshFile) {
       if (OnNonKeshXMLFile) OnNonKeshXMLFile(this, processor.get(), abort);
     } else if (OnInvalidXMLFile) {

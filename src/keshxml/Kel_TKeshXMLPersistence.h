@@ -98,8 +98,7 @@ class TKeshXMLPersistence : public TKeshPersistence {
 
  protected:
   // Asks OnLocateWorkSpace for the target; an XML-file workspace reads the entry's one
-  // element into its root object, giving back the parsed text it has read when it is named
-  // (see LoadXMLNode).
+  // element into its root object, giving back the parsed text it has read (see LoadXMLNode).
   void LoadWorkSpace(TKeshWorkSpaceXMLRepresentation* representation,
                      std::string_view parsedText = {});
 };

@@ -10,7 +10,6 @@
 
 #include "ObjectXMLFixtures.h"
 #include "kel_common/Kel_DateTime.h"
-#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshXMLPersistence.h"
 
 namespace {
@@ -168,9 +167,9 @@ TEST_F(StudioFile, SaveLoadSaveGivesTheSameBytesAndTheSameModel) {
   EXPECT_EQ(unit->Favourites->GetItem(0), unit->Device(2));
 }
 
-// The reading of a large file gives its text back to the system as it passes it, in steps
-// of a fraction of a megabyte: the file loads whole all the same, and is written back as it
-// was. (The persistence names the text from 16 MB on; here it is named at once.)
+// The reading gives the file's text back to the system as it passes it, in steps of a
+// fraction of a megabyte: a file of some megabytes loads whole all the same, and is written
+// back as it was.
 TEST_F(StudioFile, ALargeFileLoadsWholeWhileItsTextIsGivenBack) {
   TXProject project;
   FillModel(project);
@@ -185,14 +184,7 @@ TEST_F(StudioFile, ALargeFileLoadsWholeWhileItsTextIsGivenBack) {
   ASSERT_GT(first.size(), 2u << 20);
 
   project.RenewUnitWorkSpace();
-  auto processor = MakeOwned<TKeshXMLProcessor>();
-  processor->Parse(Persistence->FileName);
-  ASSERT_EQ(processor->Status, xpsStudioDocument);
-  ASSERT_EQ(processor->Representations.back()->WorkSpaceType, "DORN");
-  pugi::xml_node element = processor->Representations.back()->WorkSpaceNode.first_child();
-  ASSERT_STREQ(element.name(), "Unit");
-  LoadXMLNode(project.Unit.get(), element, processor->ParsedText());
-  processor.reset();
+  ASSERT_TRUE(Load(project));
   TXUnit* unit = project.Unit.get();
   ASSERT_EQ(unit->Devices->GetCount(), devices);
   for (int i = 3; i < devices; ++i) {
