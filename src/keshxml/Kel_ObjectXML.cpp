@@ -103,10 +103,12 @@ void TFoundationObject::AppendXML(std::string& out) {
   for (int i = 0; i < attributeManager->GetCount(); ++i) {
     TKelAttribute* attribute = attributeManager->GetAttribute(i);
     if (!attribute->IsStreamed()) continue;
-    std::string xml = attribute->GetXML();
-    if (xml.empty()) continue;
+    const size_t before = out.size();
     if (out.size() > contentStart) out += CRLF;
-    out += xml;
+    const size_t at = out.size();
+    attribute->AppendXML(out);
+    // An attribute that writes nothing leaves no line.
+    if (out.size() == at) out.resize(before);
   }
   TCollectionManager* collectionManager = Collections();
   for (int i = 0; i < collectionManager->GetCount(); ++i) {
