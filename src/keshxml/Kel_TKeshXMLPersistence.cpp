@@ -66,9 +66,17 @@ void TKeshXMLProcessor::Parse(const std::string& fileName) {
 // --- persistence
 
 std::string TKeshXMLPersistence::GetWorkSpaceText(TKeshWorkSpace* workSpace) {
+  std::string text;
+  AppendWorkSpaceText(workSpace, text);
+  return text;
+}
+
+void TKeshXMLPersistence::AppendWorkSpaceText(TKeshWorkSpace* workSpace, std::string& text) {
   KEL_ASSERT(workSpace, "TKeshXMLPersistence.SaveWorkSpace, Workspace cannot be nil");
   KEL_ASSERT(!FileName.empty(), FileNameBlank);
-  return LinesWithCRLF(workSpace->GetXML());
+  const size_t start = text.size();
+  workSpace->AppendXML(text);
+  EndLinesWithCRLF(text, start);
 }
 
 void TKeshXMLPersistence::SaveWorkSpaces() {
@@ -81,7 +89,7 @@ void TKeshXMLPersistence::SaveWorkSpaces() {
   std::vector<TKeshWorkSpace*> marked;
   for (TKeshWorkSpace* workSpace : studio->WorkSpaces()) {
     if (!workSpace->SaveInStudio) continue;
-    text += GetWorkSpaceText(workSpace);
+    AppendWorkSpaceText(workSpace, text);
     text += "\r\n";
     marked.push_back(workSpace);
   }

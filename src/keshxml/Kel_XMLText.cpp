@@ -212,22 +212,29 @@ std::string XMLFileBytesToText(std::string bytes) {
 }
 
 std::string LinesWithCRLF(std::string text) {
+  EndLinesWithCRLF(text, 0);
+  return text;
+}
+
+void EndLinesWithCRLF(std::string& text, size_t start) {
   bool lone = false;
-  for (size_t i = plat::FindLineBreak(text); i != std::string::npos && !lone;
+  for (size_t i = plat::FindLineBreak(text, start); i != std::string::npos && !lone;
        i = plat::FindLineBreak(text, i + 2))
     lone = text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
   if (!lone) {
-    if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
+    if (text.size() > start &&
+        (text.size() - start < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
       text += "\r\n";
-    return text;
+    return;
   }
+  std::string_view part = std::string_view(text).substr(start);
   std::string lines;
-  lines.reserve(text.size() + text.size() / 32 + 2);
-  for (size_t i = 0; i < text.size();) {
-    size_t end = plat::FindLineBreak(text, i);
-    if (end == std::string::npos) end = text.size();
-    lines.append(text, i, end - i).append("\r\n");
-    i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  lines.reserve(part.size() + part.size() / 32 + 2);
+  for (size_t i = 0; i < part.size();) {
+    size_t end = plat::FindLineBreak(part, i);
+    if (end == std::string::npos) end = part.size();
+    lines.append(part.substr(i, end - i)).append("\r\n");
+    i = end + (part.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  return lines;
+  text.replace(start, std::string::npos, lines);
 }

@@ -46,3 +46,5 @@ bool RepairReadXMLText(std::string_view text, std::string& repaired);
 // The text's lines, each ended with CR LF: lines end at CR, LF or CR LF, and the last line
 // gets one too (an empty text has no lines). A text whose breaks are all CR LF is not copied.
 std::string LinesWithCRLF(std::string text);
+// The same for the part of text from start on, in place.
+void EndLinesWithCRLF(std::string& text, size_t start);

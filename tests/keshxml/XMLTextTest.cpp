@@ -106,4 +106,10 @@ TEST(XMLText, LinesWithCRLFEndsEveryLineWithCRLF) {
       {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(LinesWithCRLF(c.In), c.Out) << c.In;
+  // In place from a start: what stands before it is left as it is.
+  for (const auto& c : cases) {
+    std::string text = "x\ny" + c.In;
+    EndLinesWithCRLF(text, 3);
+    EXPECT_EQ(text, "x\ny" + c.Out) << c.In;
+  }
 }
