@@ -14,7 +14,7 @@ TEST(Crc32, TheUnitsChecksumOfKnownTexts) {
     EXPECT_EQ(Crc32(c.Data), c.Crc) << c.Data;
 }
 
-// Eight bytes go in at one step and the rest one at a time: every length, and every place of
+// Sixteen bytes go in at one step and the rest one at a time: every length, and every place of
 // a changed byte within a step, must give what feeding the bits one by one gives.
 TEST(Crc32, EqualsTheBitByBitDefinitionAtEveryLength) {
   auto bitByBit = [](const std::string& data) {
