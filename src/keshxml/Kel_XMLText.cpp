@@ -1,5 +1,6 @@
 #include "keshxml/Kel_XMLText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kel_common/Kel_CharClass.h"
@@ -22,9 +23,10 @@ bool IsXMLChar(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// A byte the escaping copies unchanged.
-bool IsPlainXMLText(unsigned char c) {
-  return c >= 0x20 && c != '"' && c != '&' && c != '<' && c != '>';
+// A byte the escaping changes or leaves out. The double quote and "&" differ in one bit only,
+// as do "<" and ">": plain comparisons, which the block search tests many bytes at once with.
+bool NeedsEscaping(unsigned char c) {
+  return (c < 0x20) | ((c & 0xFB) == '"') | ((c & 0xFD) == '<');
 }
 
 // The first byte at or after from that is not ASCII, or the text's size. Runs of ASCII are
@@ -56,10 +58,14 @@ size_t FindRepairCandidate(std::string_view text, size_t from) {
 std::string EscapeXMLText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
+  AppendEscapedXMLText(out, text);
+  return out;
+}
+
+void AppendEscapedXMLText(std::string& out, std::string_view text) {
   // Copied a run at a time: most values hold nothing to escape.
   for (size_t i = 0; i < text.size();) {
-    size_t run = i;
-    while (run < text.size() && IsPlainXMLText(static_cast<unsigned char>(text[run]))) ++run;
+    size_t run = std::min(plat::FindByte(text, i, NeedsEscaping), text.size());
     out.append(text.substr(i, run - i));
     if (run == text.size()) break;
     switch (text[run]) {
@@ -74,7 +80,6 @@ std::string EscapeXMLText(std::string_view text) {
     }
     i = run + 1;
   }
-  return out;
 }
 
 int WideToUTF8Buffer(char* destination, int size, const char16_t* source, int count) {

@@ -12,6 +12,8 @@
 // carry at all, are left out. Everything else, apostrophes and bytes above 127 included, is
 // copied unchanged.
 std::string EscapeXMLText(std::string_view text);
+// The same at the end of out: a reference is written without a string of its own.
+void AppendEscapedXMLText(std::string& out, std::string_view text);
 
 // UTF-16 code units to UTF-8. A surrogate pair becomes one four-byte sequence; a lone
 // surrogate is encoded on its own in three bytes. With a destination: stops before a

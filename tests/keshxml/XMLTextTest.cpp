@@ -20,6 +20,10 @@ TEST(XMLText, EscapesMarkupAndTheControlsThatParsersWouldNormalise) {
       {"ends with a run <<", "ends with a run &lt;&lt;"},
       {"ends with a control\x7F\x1B", "ends with a control\x7F"},
       {"\xC3\xA9&\xC3\xA9", "\xC3\xA9&amp;\xC3\xA9"},
+      // Past the first block of bytes, beside the characters one bit away from the special ones.
+      {std::string(40, '.') + "!\"#$%&'; <=>?\xA2\xA6\xBC\xBE" + std::string(40, '.'),
+       std::string(40, '.') + "!&quot;#$%&amp;'; &lt;=&gt;?\xA2\xA6\xBC\xBE" +
+           std::string(40, '.')},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeXMLText(c.In), c.Out) << c.In;
 }
