@@ -35,17 +35,15 @@ std::string_view LocalName(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// A display text inside a comment: "--" would end the comment and controls cannot stand in
-// XML at all.
-std::string CommentText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// A display text inside a comment, at the end of out: "--" would end the comment and controls
+// cannot stand in XML at all.
+void AppendCommentText(std::string& out, std::string_view text) {
+  const size_t start = out.size();
   for (char ch : text) {
     if (static_cast<unsigned char>(ch) < 0x20 && ch >= 0) continue;
-    if (ch == '-' && !out.empty() && out.back() == '-') out += ' ';
+    if (ch == '-' && out.size() > start && out.back() == '-') out += ' ';
     out += ch;
   }
-  return out;
 }
 
 // The element of an owned item at the end of out; a deferred one is written from its
@@ -71,14 +69,17 @@ void AppendOwnedItemXML(TKeshObjectReference* reference, std::string& out) {
 void AppendReferenceItemXML(TKeshObjectReference* reference, std::string& out) {
   TKeshObject* target = reference->GetRefState() == rsBound ? reference->GetTarget() : nullptr;
   std::string oid = target ? ObjectPathOf(target) : reference->GetOID();
-  out.append("<OID>").append(EscapeXMLText(oid)).append("</OID>");
+  out.append("<OID>");
+  AppendEscapedXMLText(out, oid);
+  out.append("</OID>");
   if (!target && !oid.empty()) target = FindObjectByPath(oid);
   if (target) {
     auto* workSpace = dynamic_cast<TKeshXMLFileWorkSpace*>(target->GetWorkSpace());
-    if (workSpace && workSpace->AnnotateReferences)
-      out.append(" <!-- ")
-          .append(CommentText(target->GetName() + ": " + target->GetDisplayText()))
-          .append(" -->");
+    if (workSpace && workSpace->AnnotateReferences) {
+      out.append(" <!-- ");
+      AppendCommentText(out, target->GetName() + ": " + target->GetDisplayText());
+      out.append(" -->");
+    }
   }
   out += CRLF;
 }
@@ -104,10 +105,12 @@ void TFoundationObject::AppendXML(std::string& out) {
   for (int i = 0; i < attributeManager->GetCount(); ++i) {
     TKelAttribute* attribute = attributeManager->GetAttribute(i);
     if (!attribute->IsStreamed()) continue;
-    std::string xml = attribute->GetXML();
-    if (xml.empty()) continue;
+    const size_t before = out.size();
     if (out.size() > contentStart) out += CRLF;
-    out += xml;
+    const size_t at = out.size();
+    attribute->AppendXML(out);
+    // An attribute that writes nothing leaves no line.
+    if (out.size() == at) out.resize(before);
   }
   TCollectionManager* collectionManager = Collections();
   for (int i = 0; i < collectionManager->GetCount(); ++i) {

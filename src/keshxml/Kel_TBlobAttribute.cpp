@@ -12,6 +12,12 @@ std::string TBlobAttribute::GetAsString() {
       std::string_view(reinterpret_cast<const char*>(Stream.data()), Stream.size()));
 }
 
+void TBlobAttribute::AppendXML(std::string& out) {
+  out.append("<").append(GetName()).append(">");
+  Base64Append(out, std::string_view(reinterpret_cast<const char*>(Stream.data()), Stream.size()));
+  out.append("</").append(GetName()).append(">");
+}
+
 void TBlobAttribute::ParseString(const std::string& text) {
   std::string bytes = Base64Decode(text);
   Stream.assign(bytes.begin(), bytes.end());

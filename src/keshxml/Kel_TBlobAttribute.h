@@ -14,6 +14,8 @@ class TBlobAttribute : public TKeshAttribute {
 
   // Does not acknowledge.
   std::string GetAsString() override;
+  // The Base64 is written straight into out: a recording is tens of kilobytes.
+  void AppendXML(std::string& out) override;
   // Decoded bytes replace the old ones, without a notification and without Modified.
   void ParseString(const std::string& text) override;
   // A blob gives no variant: the result stays empty.

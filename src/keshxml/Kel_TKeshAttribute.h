@@ -91,6 +91,8 @@ class TCustomKeshAttribute : public TKeshElement {
 
   // "<" Name ">" content "</" Name ">"
   std::string GetXML() override;
+  // GetXML at the end of out.
+  virtual void AppendXML(std::string& out) { out += GetXML(); }
 
  protected:
   TKeshObject* KeshObject = nullptr;  // not owned

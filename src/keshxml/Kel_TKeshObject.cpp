@@ -55,14 +55,24 @@ std::string TFoundationObject::DoGetDisplayText() {
 
 std::string GetXMLText(TFoundationObject* object) {
   std::string text;
-  if (object->HeaderLines)
-    for (const std::string& line : *object->HeaderLines) text += line + "\r\n";
-  object->AppendXML(text);
-  // Every line joined by CR LF; the element's own lines have it already.
-  text = LinesWithCRLF(std::move(text));
-  // Trimmed of blanks and line breaks at both ends.
-  TrimInPlace(text);
+  AppendXMLText(object, text);
   return text;
+}
+
+void AppendXMLText(TFoundationObject* object, std::string& out) {
+  const size_t start = out.size();
+  if (object->HeaderLines)
+    for (const std::string& line : *object->HeaderLines) out.append(line).append("\r\n");
+  object->AppendXML(out);
+  // Every line joined by CR LF; the element's own lines have it already.
+  EndLinesWithCRLF(out, start);
+  // Trimmed of blanks and line breaks at both ends.
+  size_t end = out.size();
+  while (end > start && static_cast<unsigned char>(out[end - 1]) <= ' ') --end;
+  out.resize(end);
+  size_t begin = start;
+  while (begin < end && static_cast<unsigned char>(out[begin]) <= ' ') ++begin;
+  out.erase(start, begin - start);
 }
 
 // --- TKeshObject

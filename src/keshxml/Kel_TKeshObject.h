@@ -51,6 +51,8 @@ class TFoundationObject : public TCustomKeshObject {
 // The object's element split into lines with the header lines before the first, joined by
 // CR LF and trimmed of blanks and line breaks at both ends.
 std::string GetXMLText(TFoundationObject* object);
+// The same at the end of out: a workspace's text is written straight into its file's text.
+void AppendXMLText(TFoundationObject* object, std::string& out);
 
 class TKeshObject : public TFoundationObject, public IKeshObject {
   KEL_CLASS(TKeshObject, TFoundationObject)

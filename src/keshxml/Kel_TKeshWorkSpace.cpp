@@ -35,7 +35,17 @@ void TKeshWorkSpace::RemoveObject(IKeshObject* object) {
   throw Exception("Cannot remove from list as KeshObjects must have a WorkSpace");
 }
 
-std::string TKeshWorkSpace::GetXML() { return GetXMLHeader() + GetBodyXML() + GetXMLFooter(); }
+std::string TKeshWorkSpace::GetXML() {
+  std::string xml;
+  AppendXML(xml);
+  return xml;
+}
+
+void TKeshWorkSpace::AppendXML(std::string& out) {
+  out += GetXMLHeader();
+  AppendBodyXML(out);
+  out += GetXMLFooter();
+}
 
 // The values are escaped: a bus project name (the tag database's ID) with a quote or "&"
 // must not make the file unreadable.
@@ -117,4 +127,8 @@ TOIDAttribute* TKeshMemoryWorkSpace::CreateOIDAttribute(TCustomKeshObject* objec
 
 std::string TKeshXMLFileWorkSpace::GetBodyXML() {
   return RootObject ? GetXMLText(RootObject) : std::string();
+}
+
+void TKeshXMLFileWorkSpace::AppendBodyXML(std::string& out) {
+  if (RootObject) AppendXMLText(RootObject, out);
 }

@@ -34,6 +34,8 @@ class TKeshWorkSpace : public TBASEObject {
   virtual std::string GetID() = 0;
   virtual void SetID(const std::string& id) = 0;
   virtual std::string GetBodyXML() { return {}; }
+  // GetBodyXML at the end of out.
+  virtual void AppendBodyXML(std::string& out) { out += GetBodyXML(); }
   // The class name unless a descendant names its type.
   virtual std::string GetWorkSpaceType() { return ClassName(); }
   virtual TIndexedKeshObjectList* GetObjectList() = 0;
@@ -55,6 +57,8 @@ class TKeshWorkSpace : public TBASEObject {
 
   // Header, body and footer without separators.
   std::string GetXML();
+  // The same at the end of out.
+  void AppendXML(std::string& out);
   std::string GetXMLHeader();
   std::string GetXMLFooter() { return "</workspace>"; }
   // Type "|" OID.
@@ -121,4 +125,5 @@ class TKeshXMLFileWorkSpace : public TKeshMemoryWorkSpace {
   bool AnnotateReferences = false;
 
   std::string GetBodyXML() override;
+  void AppendBodyXML(std::string& out) override;
 };

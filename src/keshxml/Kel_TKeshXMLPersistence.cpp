@@ -1,5 +1,6 @@
 #include "keshxml/Kel_TKeshXMLPersistence.h"
 
+#include <filesystem>
 #include <system_error>
 
 #include "keshxml/Kel_ObjectXML.h"
@@ -66,22 +67,37 @@ void TKeshXMLProcessor::Parse(const std::string& fileName) {
 // --- persistence
 
 std::string TKeshXMLPersistence::GetWorkSpaceText(TKeshWorkSpace* workSpace) {
+  std::string text;
+  AppendWorkSpaceText(workSpace, text);
+  return text;
+}
+
+void TKeshXMLPersistence::AppendWorkSpaceText(TKeshWorkSpace* workSpace, std::string& text) {
   KEL_ASSERT(workSpace, "TKeshXMLPersistence.SaveWorkSpace, Workspace cannot be nil");
   KEL_ASSERT(!FileName.empty(), FileNameBlank);
-  return LinesWithCRLF(workSpace->GetXML());
+  const size_t start = text.size();
+  workSpace->AppendXML(text);
+  EndLinesWithCRLF(text, start);
 }
 
 void TKeshXMLPersistence::SaveWorkSpaces() {
   KEL_ASSERT(!FileName.empty(), FileNameBlank);
   TKeshStudioRef studio;
-  std::string text =
+  std::string text;
+  // Saved again, a project is about as large as its file: the text gets that room at once
+  // rather than growing into it, each step a copy of all made so far. A file of a gigabyte
+  // is no project and gives no hint.
+  std::error_code noSize;
+  uintmax_t previousSize = std::filesystem::file_size(FileName, noSize);
+  if (!noSize && previousSize < (uintmax_t(1) << 30)) text.reserve(previousSize + previousSize / 8);
+  text +=
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
       "<!DOCTYPE KeshDocument>\r\n"
       "<Studio>\r\n";
   std::vector<TKeshWorkSpace*> marked;
   for (TKeshWorkSpace* workSpace : studio->WorkSpaces()) {
     if (!workSpace->SaveInStudio) continue;
-    text += GetWorkSpaceText(workSpace);
+    AppendWorkSpaceText(workSpace, text);
     text += "\r\n";
     marked.push_back(workSpace);
   }

@@ -95,6 +95,8 @@ class TKeshXMLPersistence : public TKeshPersistence {
   bool LoadWorkSpaces() override;
   // The workspace's XML with CR LF after every line.
   std::string GetWorkSpaceText(TKeshWorkSpace* workSpace);
+  // The same at the end of text: the file's text is made in one string, not copied together.
+  void AppendWorkSpaceText(TKeshWorkSpace* workSpace, std::string& text);
 
  protected:
   // Asks OnLocateWorkSpace for the target; an XML-file workspace reads the entry's one

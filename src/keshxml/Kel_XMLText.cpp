@@ -1,5 +1,6 @@
 #include "keshxml/Kel_XMLText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kel_common/Kel_CharClass.h"
@@ -22,12 +23,34 @@ bool IsXMLChar(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A byte the escaping changes or leaves out. The double quote and "&" differ in one bit only,
+// as do "<" and ">": plain comparisons, which the block search tests many bytes at once with.
+bool NeedsEscaping(unsigned char c) {
+  return (c < 0x20) | ((c & 0xFB) == '"') | ((c & 0xFD) == '<');
+}
+
+// The first byte at or after from that is not ASCII, or the text's size. Runs of ASCII are
+// passed over a block at a time: a project file is mostly ASCII.
+size_t FindNonASCII(std::string_view text, size_t from = 0) {
+  size_t at = plat::FindByte(text, from, [](unsigned char c) { return c >= 0x80; });
+  return at == std::string_view::npos ? text.size() : at;
+}
+
 bool IsValidUTF8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
+  for (size_t pos = FindNonASCII(text); pos < text.size(); pos = FindNonASCII(text, pos)) {
     size_t start = pos;
     if (kel::NextChar(text, pos) >= 0x80 && pos - start == 1) return false;
   }
   return true;
+}
+
+// The first byte at or after from that is not ASCII or is a control character XML cannot
+// carry, or the text's size: what comes before it needs no repair.
+size_t FindRepairCandidate(std::string_view text, size_t from) {
+  size_t at = plat::FindByte(text, from, [](unsigned char c) {
+    return (c >= 0x80) | ((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r'));
+  });
+  return at == std::string_view::npos ? text.size() : at;
 }
 
 }  // namespace
@@ -35,8 +58,17 @@ bool IsValidUTF8(std::string_view text) {
 std::string EscapeXMLText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
-  for (char ch : text) {
-    switch (ch) {
+  AppendEscapedXMLText(out, text);
+  return out;
+}
+
+void AppendEscapedXMLText(std::string& out, std::string_view text) {
+  // Copied a run at a time: most values hold nothing to escape.
+  for (size_t i = 0; i < text.size();) {
+    size_t run = std::min(plat::FindByte(text, i, NeedsEscaping), text.size());
+    out.append(text.substr(i, run - i));
+    if (run == text.size()) break;
+    switch (text[run]) {
       case '"': out += "&quot;"; break;
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -44,11 +76,10 @@ std::string EscapeXMLText(std::string_view text) {
       case '\t': out += "&#9;"; break;
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
-      default:
-        if (static_cast<unsigned char>(ch) >= 0x20 || ch < 0) out += ch;
+      default: break;  // a control character XML cannot carry
     }
+    i = run + 1;
   }
-  return out;
 }
 
 int WideToUTF8Buffer(char* destination, int size, const char16_t* source, int count) {
@@ -101,26 +132,20 @@ std::string AnsiToUTF8(std::string_view text) {
 
 std::string XMLTextToLatin1(std::string ascii) {
   std::string_view text(ascii);
-  size_t first = 0;
-  while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
-  if (first == text.size()) return ascii;
+  if (FindNonASCII(text) == text.size()) return ascii;
   std::string out;
   out.reserve(text.size() + 16);
-  out.append(text.substr(0, first));
   char32_t c;
-  for (size_t i = first; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    i += NextChar(text, i, c);
+  for (size_t i = 0; i < text.size();) {
+    size_t run = FindNonASCII(text, i);
+    out.append(text.substr(i, run - i));
+    if (run == text.size()) break;
+    i = run + NextChar(text, run, c);
     if (!IsXMLChar(c)) continue;
     if (c >= 0xA0 && c <= 0xFF)
       out += static_cast<char>(c);
     else
-      out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+      out.append("&#").append(std::to_string(static_cast<uint32_t>(c))).append(";");
   }
   return out;
 }
@@ -130,8 +155,7 @@ std::string Latin1ToXMLText(std::string_view bytes) {
   out.reserve(bytes.size() + bytes.size() / 16);
   // Runs of ASCII are copied whole: a project file is mostly ASCII.
   for (size_t i = 0; i < bytes.size();) {
-    size_t run = i;
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    size_t run = FindNonASCII(bytes, i);
     out.append(bytes, i, run - i);
     if (run == bytes.size()) break;
     kel::AppendChar(out, Cp1252(static_cast<unsigned char>(bytes[run])));
@@ -143,7 +167,7 @@ std::string Latin1ToXMLText(std::string_view bytes) {
 bool RepairReadXMLText(std::string_view text, std::string& repaired) {
   size_t i = 0;
   char32_t c;
-  for (size_t n; i < text.size(); i += n) {
+  for (size_t n; (i = FindRepairCandidate(text, i)) < text.size(); i += n) {
     n = NextChar(text, i, c);
     if ((n == 1 && c >= 0x80) || !IsXMLChar(c)) break;
   }
@@ -173,9 +197,7 @@ std::string XMLFileBytesToText(std::string bytes) {
     return UTF8FileText(std::move(bytes));
   }
   // Plain ASCII reads the same in every encoding this system writes.
-  size_t high = 0;
-  while (high < view.size() && static_cast<unsigned char>(view[high]) < 0x80) ++high;
-  if (high == view.size()) return bytes;
+  if (FindNonASCII(view) == view.size()) return bytes;
   if (view.substr(0, 5) == "<?xml") {
     std::string_view declaration = view.substr(0, view.find("?>"));
     size_t at = declaration.find("encoding");
@@ -195,22 +217,29 @@ std::string XMLFileBytesToText(std::string bytes) {
 }
 
 std::string LinesWithCRLF(std::string text) {
+  EndLinesWithCRLF(text, 0);
+  return text;
+}
+
+void EndLinesWithCRLF(std::string& text, size_t start) {
   bool lone = false;
-  for (size_t i = plat::FindLineBreak(text); i != std::string::npos && !lone;
+  for (size_t i = plat::FindLineBreak(text, start); i != std::string::npos && !lone;
        i = plat::FindLineBreak(text, i + 2))
     lone = text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
   if (!lone) {
-    if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
+    if (text.size() > start &&
+        (text.size() - start < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
       text += "\r\n";
-    return text;
+    return;
   }
+  std::string_view part = std::string_view(text).substr(start);
   std::string lines;
-  lines.reserve(text.size() + text.size() / 32 + 2);
-  for (size_t i = 0; i < text.size();) {
-    size_t end = plat::FindLineBreak(text, i);
-    if (end == std::string::npos) end = text.size();
-    lines.append(text, i, end - i).append("\r\n");
-    i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  lines.reserve(part.size() + part.size() / 32 + 2);
+  for (size_t i = 0; i < part.size();) {
+    size_t end = plat::FindLineBreak(part, i);
+    if (end == std::string::npos) end = part.size();
+    lines.append(part.substr(i, end - i)).append("\r\n");
+    i = end + (part.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  return lines;
+  text.replace(start, std::string::npos, lines);
 }

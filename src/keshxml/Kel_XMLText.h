@@ -12,6 +12,8 @@
 // carry at all, are left out. Everything else, apostrophes and bytes above 127 included, is
 // copied unchanged.
 std::string EscapeXMLText(std::string_view text);
+// The same at the end of out: a reference is written without a string of its own.
+void AppendEscapedXMLText(std::string& out, std::string_view text);
 
 // UTF-16 code units to UTF-8. A surrogate pair becomes one four-byte sequence; a lone
 // surrogate is encoded on its own in three bytes. With a destination: stops before a
@@ -46,3 +48,5 @@ bool RepairReadXMLText(std::string_view text, std::string& repaired);
 // The text's lines, each ended with CR LF: lines end at CR, LF or CR LF, and the last line
 // gets one too (an empty text has no lines). A text whose breaks are all CR LF is not copied.
 std::string LinesWithCRLF(std::string text);
+// The same for the part of text from start on, in place.
+void EndLinesWithCRLF(std::string& text, size_t start);

@@ -2,12 +2,6 @@
 
 namespace plat {
 
-size_t FindLineBreak(std::string_view text, size_t from) {
-  for (size_t i = from; i < text.size(); ++i)
-    if (text[i] == '\r' || text[i] == '\n') return i;
-  return std::string_view::npos;
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -26,8 +26,26 @@ TEST(Base64, TheVectorsOfTheStandardBothWays) {
 TEST(Base64, LineBreaksAndMissingPaddingAreAcceptedDamagedTextIsNot) {
   EXPECT_EQ(Base64Decode("Zm9v\r\nYmFy\r\n"), "foobar");
   EXPECT_EQ(Base64Decode("Zm9vYg"), "foob");
-  for (const char* bad : {"Zm9v!", "Z", "Zm9vY", "Zg==Zg==", "=Zg=", "Zg=x"})
+  for (const char* bad :
+       {"Zm9v!", "Z", "Zm9vY", "Zg==Zg==", "=Zg=", "Zg=x", "Zm9v=", "Zm9vY===", "Zm9vYmFy\x80Zm9v"})
     EXPECT_THROW(Base64Decode(bad), EConvertError) << bad;
+}
+
+// Whole groups are decoded at one step and anything else a character at a time: a text must
+// read the same wherever a line break or a blank interrupts it, at every length.
+TEST(Base64, EveryLengthAndEveryBreakReadBack) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += char(255 - i);
+  EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes);
+  for (size_t size = 0; size <= 10; ++size) {
+    std::string part = bytes.substr(250 - size * 20, size), text = Base64Encode(part);
+    for (size_t at = 0; at <= text.size(); ++at)
+      for (const char* blank : {"\r\n", " "})
+        EXPECT_EQ(Base64Decode(text.substr(0, at) + blank + text.substr(at)), part) << text << at;
+    std::string appended = "<a>";
+    Base64Append(appended, part);
+    EXPECT_EQ(appended, "<a>" + text);
+  }
 }
 
 TEST(DateTimeText, ReadsWhatItWritesAndTheCommonVariants) {

@@ -368,6 +368,9 @@ TEST_F(AttributeTest, ABlobRoundTripsThroughBase64Silently) {
   EXPECT_EQ(audio->GetStream(), (TByteArray{0x00, 0xFF, 0x80}));
   EXPECT_EQ(audio->GetAsString(), text);
   EXPECT_EQ(audio->GetXML(), "<Audio>AP+A</Audio>");
+  std::string out = "<Device>";
+  audio->AppendXML(out);
+  EXPECT_EQ(out, "<Device><Audio>AP+A</Audio>");
   EXPECT_EQ(outcome.AttributeChanges + outcome.ObjectChanges, 0);
   EXPECT_FALSE(outcome.Modified);
 

@@ -32,6 +32,9 @@ TEST(ObjectXMLWriter, WritesTheWorkedExampleAloneAndInsideItsWorkspace) {
   const std::string expected = ExampleDeviceText(oid);
   EXPECT_EQ(GetXMLText(device.get()), expected);
   EXPECT_EQ(device->GetXML(), expected + "\r\n");
+  std::string appended = "<Studio> \r\n";
+  AppendXMLText(device.get(), appended);
+  EXPECT_EQ(appended, "<Studio> \r\n" + expected);
 
   project.Dorn->RootObject = device.get();
   EXPECT_EQ(project.Dorn->GetXML(),

@@ -16,6 +16,14 @@ TEST(XMLText, EscapesMarkupAndTheControlsThatParsersWouldNormalise) {
                    5),
        "abc"},  // XML 1.0 cannot carry these at all
       {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\"&<>\t\n\r", "&quot;&amp;&lt;&gt;&#9;&#10;&#13;"},
+      {"ends with a run <<", "ends with a run &lt;&lt;"},
+      {"ends with a control\x7F\x1B", "ends with a control\x7F"},
+      {"\xC3\xA9&\xC3\xA9", "\xC3\xA9&amp;\xC3\xA9"},
+      // Past the first block of bytes, beside the characters one bit away from the special ones.
+      {std::string(40, '.') + "!\"#$%&'; <=>?\xA2\xA6\xBC\xBE" + std::string(40, '.'),
+       std::string(40, '.') + "!&quot;#$%&amp;'; &lt;=&gt;?\xA2\xA6\xBC\xBE" +
+           std::string(40, '.')},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeXMLText(c.In), c.Out) << c.In;
 }
@@ -55,6 +63,26 @@ TEST(XMLText, Latin1FileBytesRoundTripEveryCharacter) {
   EXPECT_EQ(Latin1ToXMLText("\xE9\x80\x81\x9F"), "\xC3\xA9\xE2\x82\xAC\xC2\x81\xC5\xB8");
 }
 
+// Runs of ASCII are passed over a block of bytes at a time: a character that needs work must
+// be found wherever it falls in or across a block.
+TEST(XMLText, ACharacterThatNeedsWorkIsFoundAtEveryPosition) {
+  for (size_t at = 0; at < 100; ++at) {
+    std::string before(at, 'x'), after(99 - at, 'y');
+    std::string latin1 = before + "\xE9" + after, utf8 = before + "\xC3\xA9" + after;
+    EXPECT_EQ(XMLTextToLatin1(utf8), latin1) << at;
+    EXPECT_EQ(XMLTextToLatin1(before + "\x80" + after), before + "&#8364;" + after) << at;
+    EXPECT_EQ(Latin1ToXMLText(latin1), utf8) << at;
+    EXPECT_EQ(XMLFileBytesToText(latin1), utf8) << at;
+    EXPECT_EQ(XMLFileBytesToText(utf8), utf8) << at;
+    std::string repaired;
+    EXPECT_FALSE(RepairReadXMLText(utf8, repaired)) << at;
+    ASSERT_TRUE(RepairReadXMLText(before + "\x01" + after, repaired)) << at;
+    EXPECT_EQ(repaired, before + after) << at;
+    ASSERT_TRUE(RepairReadXMLText(latin1, repaired)) << at;
+    EXPECT_EQ(repaired, utf8) << at;
+  }
+}
+
 TEST(XMLText, FileBytesAreReadByTheirDeclaredEncoding) {
   struct {
     std::string In, Out;
@@ -82,4 +110,10 @@ TEST(XMLText, LinesWithCRLFEndsEveryLineWithCRLF) {
       {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(LinesWithCRLF(c.In), c.Out) << c.In;
+  // In place from a start: what stands before it is left as it is.
+  for (const auto& c : cases) {
+    std::string text = "x\ny" + c.In;
+    EndLinesWithCRLF(text, 3);
+    EXPECT_EQ(text, "x\ny" + c.Out) << c.In;
+  }
 }

@@ -30,6 +30,9 @@ void ForEachWord(TdornFirmwareWordCollection* words, F&& f) {
 void TPhraseWriter::Start() {
   IndexStream.clear();
   DataStream.assign(1, 0);
+  // Room for all the unit takes, so that megabytes of recordings are not copied through every
+  // size on their way; the pages not written are never touched.
+  DataStream.reserve(Capacity);
   CRC = 0;
 }
 
