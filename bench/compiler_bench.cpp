@@ -1,7 +1,7 @@
 // Compiling a large project into the unit's six data files, at two sizes four times apart:
-// devices with described groups, custom words with their recordings, and voice-menu messages
-// whose phrases use those words. The time per device at the two sizes shows whether
-// compiling grows linearly with the project.
+// the 32 devices the unit takes with described groups, custom words with their recordings,
+// and voice-menu messages whose phrases use those words. The time per message at the two
+// sizes shows whether compiling grows linearly with the project.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OlvaBenchMain.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "olva/compiler/TdornCompiler.h"
 #include "olva/model/TdornFirmwareUnit.h"
@@ -49,14 +50,17 @@ struct TBenchTagDataBase {
 
 std::string Folder;
 
+// As many devices as the unit takes.
+constexpr int Devices = 32;
+
 struct TBenchProject {
   TOwned<TdornWorkSpace> WorkSpace = MakeOwned<TdornWorkSpace>();
   std::unique_ptr<TBenchTagDataBase> TagDataBase;
   TOwned<TdornFirmwareUnit> Unit;
 
-  // Devices in ten applications, each with a group of its own and a description of four
-  // words; words custom words of 2000 samples; 200 messages of ten words each.
-  TBenchProject(int devices, int words) {
+  // 32 devices in ten applications, each with a group of its own and a description of four
+  // words; words custom words of 2000 samples; messages of ten words each.
+  TBenchProject(int messages, int words) {
     TagDataBase = std::make_unique<TBenchTagDataBase>(WorkSpace->GetTagDataBase());
     Unit = MakeOwned<TdornFirmwareUnit>(WorkSpace.get());
     WorkSpace->RootObject = Unit.get();
@@ -68,7 +72,7 @@ struct TBenchProject {
       vocabulary.push_back(word);
     }
     auto wordAt = [&](size_t i) { return vocabulary[i % vocabulary.size()]; };
-    for (int i = 0; i < devices; ++i) {
+    for (int i = 0; i < Devices; ++i) {
       int application = i % 10;
       int group = i / 10 % 254;
       TagDataBase->AddGroup(application, group);
@@ -76,7 +80,7 @@ struct TBenchProject {
       device->Group->SetAddresses(254, application, group);
       for (size_t w = 0; w < 4; ++w) device->Description->Add(wordAt(size_t(i) * 4 + w));
     }
-    for (int m = 0; m < 200; ++m) {
+    for (int m = 0; m < messages; ++m) {
       TdornFirmwareMenuItem* item = Unit->MenuItems->AddItem();
       item->ID->SetValue(m % 94);
       for (size_t w = 0; w < 10; ++w) item->Description->Add(wordAt(size_t(m) * 7 + w));
@@ -91,19 +95,25 @@ struct TBenchProject {
 };
 
 void BM_CompileProject(benchmark::State& state) {
-  const int devices = static_cast<int>(state.range(0));
+  const int messages = static_cast<int>(state.range(0));
   const int words = static_cast<int>(state.range(1));
-  TBenchProject project(devices, words);
+  TBenchProject project(messages, words);
   for (auto _ : state) {
     auto compiler = MakeOwned<TdornCompiler>();
     compiler->SetUnit(project.Unit.get());
-    compiler->Compile();
+    try {
+      compiler->Compile();
+    } catch (const EKelCustomDialogException& e) {
+      std::string text = e.Params.empty() ? e.what() : e.Params.front();
+      state.SkipWithError(text.c_str());
+      break;
+    }
     if (!compiler->Compiled) state.SkipWithError("not compiled");
   }
-  state.counters["devices"] = devices;
+  state.counters["messages"] = messages;
   state.counters["words"] = words;
-  state.counters["per_device"] = benchmark::Counter(
-      static_cast<double>(devices),
+  state.counters["per_message"] = benchmark::Counter(
+      static_cast<double>(messages),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -12,12 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "keshxml/KeshXmlLibrary.h"
 #include "ExpatBaseline.h"
@@ -295,20 +297,33 @@ void PrintFigures(const TLoadReporter& reporter) {
     std::printf("load per object, %d / %d objects: %.2f us / %.2f us = %.2f\n", Large, Small, large,
                 small, large / small);
   }
+  // Each first load is one shot, and one shot on a shared machine may fall on a busy moment:
+  // the median of several fresh processes is taken, and the largest peak.
+  constexpr int Processes = 5;
   double first[2] = {0, 0};
   long peak = 0;
   const int sizes[2] = {Small, Large};
   for (int i = 0; i < 2; ++i) {
     std::string path = StudioFile(sizes[i]);
-    if (std::sscanf(RunSelf("--load-once " + std::to_string(sizes[i])).c_str(), "%lf %ld",
-                    &first[i], &peak) != 2) {
-      std::printf("the first load of %d objects failed\n", sizes[i]);
-      return;
+    std::vector<double> times;
+    for (int p = 0; p < Processes; ++p) {
+      double took = 0;
+      long resident = 0;
+      if (std::sscanf(RunSelf("--load-once " + std::to_string(sizes[i])).c_str(), "%lf %ld", &took,
+                      &resident) != 2) {
+        std::printf("the first load of %d objects failed\n", sizes[i]);
+        return;
+      }
+      times.push_back(took);
+      if (i == 1) peak = std::max(peak, resident);
     }
-    first[i] = first[i] * 1000 / sizes[i];
+    std::nth_element(times.begin(), times.begin() + Processes / 2, times.end());
+    first[i] = times[Processes / 2] * 1000 / sizes[i];
   }
   std::printf(
-      "first load in a fresh process per object, %d / %d objects: %.2f us / %.2f us = %.2f\n",
+      "first load in a fresh process per object (median of 5), %d / %d objects: %.2f us / %.2f us "
+      "= "
+      "%.2f\n",
       Large, Small, first[1], first[0], first[1] / first[0]);
   double fileMB = static_cast<double>(std::filesystem::file_size(FileOf(Large))) / (1 << 20);
   double peakMB = static_cast<double>(peak) / 1024;
