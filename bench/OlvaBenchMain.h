@@ -1,6 +1,6 @@
-// The main of a benchmark of the application's model: a fresh program folder (OLVA_HOME) for
-// the files it writes, removed at the end, and the application's model library started
-// around the benchmarks.
+// What the benchmarks of the application's model share: a main with a fresh program folder
+// (OLVA_HOME) for the files they write, removed at the end, and the application's model
+// library started around the benchmarks; and one compile of a unit.
 #pragma once
 
 #include <stdlib.h>
@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "kel_common/Kel_Dialogs.h"
 #include "olva/OlvaCoreLibrary.h"
+#include "olva/compiler/TdornCompiler.h"
+#include "olva/model/TdornFirmwareUnit.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Environment.h"
 
@@ -34,4 +37,21 @@ int RunOlvaBenchmarks(int argc, char** argv, const std::string& name, std::strin
   FinaliseOlvaCoreLibrary();
   std::filesystem::remove_all(folder);
   return rc;
+}
+
+// The unit compiled once into its six files; false, with the compiler's own message as the
+// benchmark's error, when the compiler refuses the project.
+inline bool CompileUnit(benchmark::State& state, TdornFirmwareUnit* unit) {
+  auto compiler = MakeOwned<TdornCompiler>();
+  compiler->SetUnit(unit);
+  try {
+    compiler->Compile();
+  } catch (const EKelCustomDialogException& e) {
+    std::string text = e.Params.empty() ? e.what() : e.Params.front();
+    state.SkipWithError(text.c_str());
+    return false;
+  }
+  if (compiler->Compiled) return true;
+  state.SkipWithError("not compiled");
+  return false;
 }

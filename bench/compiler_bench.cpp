@@ -99,16 +99,7 @@ void BM_CompileProject(benchmark::State& state) {
   const int words = static_cast<int>(state.range(1));
   TBenchProject project(messages, words);
   for (auto _ : state) {
-    auto compiler = MakeOwned<TdornCompiler>();
-    compiler->SetUnit(project.Unit.get());
-    try {
-      compiler->Compile();
-    } catch (const EKelCustomDialogException& e) {
-      std::string text = e.Params.empty() ? e.what() : e.Params.front();
-      state.SkipWithError(text.c_str());
-      break;
-    }
-    if (!compiler->Compiled) state.SkipWithError("not compiled");
+    if (!CompileUnit(state, project.Unit.get())) break;
   }
   state.counters["messages"] = messages;
   state.counters["words"] = words;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "olva/OlvaCoreLibrary.h"
+#include "OlvaBenchMain.h"
 #include "ExpatBaseline.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
@@ -193,16 +194,7 @@ void BM_LargestCompile(benchmark::State& state) {
   TLargestProject& project = Largest();
   project.SetRecordings(CompiledRecordingBytes);
   for (auto _ : state) {
-    auto compiler = MakeOwned<TdornCompiler>();
-    compiler->SetUnit(project.Unit.get());
-    try {
-      compiler->Compile();
-    } catch (const EKelCustomDialogException& e) {
-      std::string text = e.Params.empty() ? e.what() : e.Params.front();
-      state.SkipWithError(text.c_str());
-      break;
-    }
-    if (!compiler->Compiled) state.SkipWithError("not compiled");
+    if (!CompileUnit(state, project.Unit.get())) break;
   }
 }
 
