@@ -148,7 +148,7 @@ const Sample Samples[] = {
      false,
      -1,
      {},
-     "Unit Specification Invalid, please visit the Kel Website (" + Site +
+     "Unit Description Invalid, please visit the Kel Website (" + Site +
          ") for an updated version of this software"},
     {2067,
      dtWarning,
