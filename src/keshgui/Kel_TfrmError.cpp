@@ -15,6 +15,16 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 
+TDialogTypeLook DialogTypeLook(uint8_t dialogType) {
+  switch (dialogType) {
+    case dtWarning: return {"Warning", QMessageBox::Warning, QStyle::SP_MessageBoxWarning};
+    case dtInformation:
+      return {"Information", QMessageBox::Information, QStyle::SP_MessageBoxInformation};
+    case dtConfirmation: return {"Confirm", QMessageBox::Question, QStyle::SP_MessageBoxQuestion};
+    default: return {"Error", QMessageBox::Critical, QStyle::SP_MessageBoxCritical};
+  }
+}
+
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -134,29 +144,10 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
 
   // Title, icon and caption by dialog type.
   lblTitle->setText(Q(GetErrorTitle(error)));
-  QStyle::StandardPixmap icon;
-  QString caption;
-  switch (error->DialogType) {
-    case dtWarning:
-      icon = QStyle::SP_MessageBoxWarning;
-      caption = "Warning";
-      break;
-    case dtInformation:
-      icon = QStyle::SP_MessageBoxInformation;
-      caption = "Information";
-      break;
-    case dtConfirmation:
-      icon = QStyle::SP_MessageBoxQuestion;
-      caption = "Confirm";
-      break;
-    default:
-      icon = QStyle::SP_MessageBoxCritical;
-      caption = "Error";
-      break;
-  }
+  const TDialogTypeLook look = DialogTypeLook(error->DialogType);
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-  imgIcon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(iconSize, iconSize));
-  setWindowTitle(caption + " - " + QString::number(error->Number));
+  imgIcon->setPixmap(style()->standardIcon(look.Pixmap, nullptr, this).pixmap(iconSize, iconSize));
+  setWindowTitle(look.Caption + " - " + QString::number(error->Number));
 
   lblMessage->setText(Q(ErrorDialogText(messageText, details)));
 

@@ -4,8 +4,21 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QStyle>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// How a message of a dialog type looks wherever it is shown: its caption and its standard
+// icon, as a message box and as a picture; a type other than warning, information or
+// confirmation is an error.
+struct TDialogTypeLook {
+  QString Caption;
+  QMessageBox::Icon BoxIcon;
+  QStyle::StandardPixmap Pixmap;
+};
+TDialogTypeLook DialogTypeLook(uint8_t dialogType);
 
 class QCheckBox;
 class QFrame;

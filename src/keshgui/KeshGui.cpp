@@ -31,27 +31,8 @@ TErrorDialogAnswer ShowErrorForm(const TErrorDialogRequest& request) {
 }
 
 int ShowPlainMessage(uint8_t dialogType, const std::string& text) {
-  QMessageBox::Icon icon;
-  QString caption;
-  switch (dialogType) {
-    case dtWarning:
-      icon = QMessageBox::Warning;
-      caption = "Warning";
-      break;
-    case dtInformation:
-      icon = QMessageBox::Information;
-      caption = "Information";
-      break;
-    case dtConfirmation:
-      icon = QMessageBox::Question;
-      caption = "Confirm";
-      break;
-    default:
-      icon = QMessageBox::Critical;
-      caption = "Error";
-      break;
-  }
-  QMessageBox box(icon, caption, QString::fromStdString(text), QMessageBox::Ok,
+  const TDialogTypeLook look = DialogTypeLook(dialogType);
+  QMessageBox box(look.BoxIcon, look.Caption, QString::fromStdString(text), QMessageBox::Ok,
                   QApplication::activeWindow());
   ExecModal(box);
   return box.clickedButton() == box.button(QMessageBox::Ok) ? 1 : 0;

@@ -3,28 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 
 int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons buttons) {
-  QMessageBox::Icon icon = QMessageBox::Critical;
-  QString caption = "Error";
-  switch (dialogType) {
-    case dtWarning:
-      icon = QMessageBox::Warning;
-      caption = "Warning";
-      break;
-    case dtInformation:
-      icon = QMessageBox::Information;
-      caption = "Information";
-      break;
-    case dtConfirmation:
-      icon = QMessageBox::Question;
-      caption = "Confirm";
-      break;
-    default: break;
-  }
-  QMessageBox box(icon, caption, QString::fromStdString(text),
+  const TDialogTypeLook look = DialogTypeLook(dialogType);
+  QMessageBox box(look.BoxIcon, look.Caption, QString::fromStdString(text),
                   buttons == mbYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setObjectName("MessageDlg");
