@@ -119,13 +119,18 @@ TOwned<TQaldoWorkSpace> Connect(TBusSimulator& simulator) {
   return ws;
 }
 
-// The project with its networks, then every unit's parameters.
-int LoadProject(TQaldoWorkSpace* ws) {
+// The project with its networks: one "dbgetxml" carrying the whole project.
+TProject* LoadNetworks(TQaldoWorkSpace* ws) {
   auto* installation = dynamic_cast<TZarnInstallation*>(ws->Installation);
   TProject* project = installation->Projects->CreateProject();
   project->Address->SetAsString("BIG");
   project->TagName->SetAsString("BIG");
   project->LoadWith({"Networks"});
+  return project;
+}
+
+// Then every unit's parameters, a few commands each.
+int LoadUnits(TProject* project) {
   int units = 0;
   for (int n = 0; n < project->Networks->GetCount(); ++n) {
     TZarnNetwork* network = project->Networks->NetworkAt(n);
@@ -137,12 +142,39 @@ int LoadProject(TQaldoWorkSpace* ws) {
   return units;
 }
 
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The noop round trip on this connection: the median of several batches, so that a moment's
+// load on a shared machine does not count. With `work`, each noop follows that much work of
+// the caller's own, as the agents' commands follow their handling of the reply before: on a
+// virtual machine the gateway's thread then sleeps deeper and takes longer to wake.
+double NoopRoundTrip(TQaldoCommunicator* communicator, std::chrono::microseconds work) {
+  TOwned<TqdcNoop> ping(New<TqdcNoop>(communicator));
+  std::vector<double> batches;
+  for (int b = 0; b < 9; ++b) {
+    constexpr int Pings = 100;
+    double total = 0;
+    for (int i = 0; i < Pings; ++i) {
+      for (auto until = std::chrono::steady_clock::now() + work;
+           std::chrono::steady_clock::now() < until;) {}
+      auto start = std::chrono::steady_clock::now();
+      ping->Execute();
+      total += Seconds(start);
+    }
+    batches.push_back(total / Pings);
+  }
+  std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
+  return batches[4];
+}
+
 void BM_LoadBusProject(benchmark::State& state) {
   const int networks = static_cast<int>(state.range(0));
   TBusSimulator simulator(networks);
-  long commands = 0;
+  long commands = 0, unitCommands = 0;
   int units = 0;
-  double noop = 0, agents = 0;
+  double noop = 0, pacedNoop = 0, agents = 0, networksPhase = 0;
   for (auto _ : state) {
     state.PauseTiming();
     TOwned<TQaldoWorkSpace> ws = Connect(simulator);
@@ -150,28 +182,24 @@ void BM_LoadBusProject(benchmark::State& state) {
       state.SkipWithError("cannot connect");
       break;
     }
-    long before = simulator.Received();
+    const long before = simulator.Received();
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    units = LoadProject(ws.get());
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    TProject* project = LoadNetworks(ws.get());
+    const double networksTook = Seconds(start);
     state.PauseTiming();
-    agents += took.count();
+    const long afterNetworks = simulator.Received();
+    state.ResumeTiming();
+    start = std::chrono::steady_clock::now();
+    units = LoadUnits(project);
+    const double unitsTook = Seconds(start);
+    state.PauseTiming();
+    networksPhase += networksTook;
+    agents += networksTook + unitsTook;
     commands = simulator.Received() - before;
-    // The round trip on this connection, measured beside the load: the median of several
-    // batches, so that a moment's load on a shared machine does not count.
-    TOwned<TqdcNoop> ping(New<TqdcNoop>(ws->Communicator));
-    std::vector<double> batches;
-    for (int b = 0; b < 9; ++b) {
-      constexpr int Pings = 100;
-      start = std::chrono::steady_clock::now();
-      for (int i = 0; i < Pings; ++i) ping->Execute();
-      batches.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / Pings);
-    }
-    std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
-    noop += batches[4];
-    ping.reset();
+    unitCommands = commands - (afterNetworks - before);
+    noop += NoopRoundTrip(ws->Communicator, std::chrono::microseconds(0));
+    pacedNoop += NoopRoundTrip(ws->Communicator, std::chrono::microseconds(8));
     ws.reset();
     state.ResumeTiming();
   }
@@ -181,7 +209,12 @@ void BM_LoadBusProject(benchmark::State& state) {
   state.counters["commands"] = static_cast<double>(commands);
   state.counters["per_unit_us"] = agents / runs / units * 1e6;
   state.counters["noop_us"] = noop / runs * 1e6;
+  state.counters["noop_after_8us_us"] = pacedNoop / runs * 1e6;
+  state.counters["networks_ms"] = networksPhase / runs * 1e3;
   state.counters["agents_to_round_trips"] = (agents / runs) / (commands * noop / runs);
+  // The unit reads alone, against the same round trip: what the agents add per command.
+  state.counters["unit_reads_to_round_trips"] =
+      ((agents - networksPhase) / runs) / (unitCommands * noop / runs);
 }
 
 BENCHMARK(BM_LoadBusProject)
