@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "TransferFixtures.h"
-#include "kel_common/Kel_Preferences.h"
 #include "olva/comms/Kel_CommsActions.h"
 #include "olva/model/OlvaPreferences.h"
 
@@ -24,17 +23,6 @@ class CommsActions : public TTransferTest {
   static uint32_t AddressOf(const sim::TReceived& r) {
     return uint32_t(r.Payload[0]) << 24 | uint32_t(r.Payload[1]) << 16 |
            uint32_t(r.Payload[2]) << 8 | r.Payload[3];
-  }
-  // The settings leave the process-wide manager, so that a later test declares its own.
-  static void ForgetOlvaPreferences() {
-    const TOlvaPreferences& p = OlvaPreferences();
-    for (TKelPreference* item : std::initializer_list<TKelPreference*>{
-             p.SerialCommunicationPort, p.SerialCommunicationSpeed, p.ProjectTreeWidth,
-             p.AlwaysTransferModemPatch, p.DontDetectDisconnect, p.AllowEditingDownloadPlan,
-             p.ForceTransferOfCompleteAudioLibrary, p.SupportedCountryCodes,
-             p.ModemPatchTransferDelay})
-      if (item) PreferenceManager()->Delete(item);
-    FinaliseOlvaPreferences();
   }
   static TByteBuffer Concat(std::initializer_list<TByteBuffer> parts) {
     TByteBuffer out;
@@ -162,7 +150,7 @@ TEST_F(CommsActions, ModemPatchSendsOneLinePerCommandWithAPauseAfterEach) {
   EXPECT_EQ(CodeRuns(), "FE01 8109*2");
   EXPECT_EQ(Clock.SleptTotal, 3u * 250);
   EXPECT_EQ(Progress(piModemPatchData), (std::vector<plat::LPARAM>{33, 66, 100}));
-  ForgetOlvaPreferences();
+  FinaliseOlvaPreferences();
 }
 
 TEST_F(CommsActions, ConfigurationRecordIsReadInSixteenByteRequestsAndDecoded) {

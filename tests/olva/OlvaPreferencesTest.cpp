@@ -14,28 +14,15 @@ namespace {
 // A key store and a program folder of its own; the module is started by each test.
 class OlvaPreferencesTest : public TKeyStoreFolderTest {
  protected:
-  // Each test starts the preferences itself, on a program folder and key store of its own:
-  // those the suite started go first.
+  // Each test starts the preferences itself, on a program folder and key store of its own.
   void SetUp() override {
-    EndPreferences();
     TKeyStoreFolderTest::SetUp();
     setenv("OLVA_HOME", Dir.c_str(), 1);
   }
   void TearDown() override {
-    EndPreferences();
+    FinaliseOlvaPreferences();
     unsetenv("OLVA_HOME");
     TKeyStoreFolderTest::TearDown();
-  }
-  // The settings leave the process-wide manager too, so that the next start declares its own.
-  static void EndPreferences() {
-    const TOlvaPreferences& p = OlvaPreferences();
-    for (TKelPreference* item : std::initializer_list<TKelPreference*>{
-             p.SerialCommunicationPort, p.SerialCommunicationSpeed, p.ProjectTreeWidth,
-             p.AlwaysTransferModemPatch, p.DontDetectDisconnect, p.AllowEditingDownloadPlan,
-             p.ForceTransferOfCompleteAudioLibrary, p.SupportedCountryCodes,
-             p.ModemPatchTransferDelay})
-      if (item) PreferenceManager()->Delete(item);
-    FinaliseOlvaPreferences();
   }
   void WriteCountryFile(const std::string& text, const std::string& name = "country.dat") {
     std::ofstream(Dir + "/" + name, std::ios::binary) << text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Files.h"
@@ -172,12 +173,23 @@ TFilteredText FilterPhoneNumberText(const std::string& text, int selStart) {
 }
 
 void InitialiseOlvaPreferences() {
+  // A second start replaces the settings of the first rather than leaving them beside its own.
+  FinaliseOlvaPreferences();
   RegisterOlvaPreferences();
   BuildCountryTable();
 }
 
 void FinaliseOlvaPreferences() {
   Countries.clear();
-  // The preference manager frees the items.
+  // The settings leave the process-wide manager, which frees them: left there, a later start
+  // would load and keep them beside its own under the same names.
+  if (TPreferenceManager* manager = PreferenceManager())
+    for (TKelPreference* item : std::initializer_list<TKelPreference*>{
+             Preferences.SerialCommunicationPort, Preferences.SerialCommunicationSpeed,
+             Preferences.ProjectTreeWidth, Preferences.AlwaysTransferModemPatch,
+             Preferences.DontDetectDisconnect, Preferences.AllowEditingDownloadPlan,
+             Preferences.ForceTransferOfCompleteAudioLibrary, Preferences.SupportedCountryCodes,
+             Preferences.ModemPatchTransferDelay})
+      if (item) manager->Delete(item);
   Preferences = {};
 }
