@@ -401,6 +401,11 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
            {"text before the project and after its end dropped",
             "junk<Config></Config><Project><Unit><A>x</A></Unit></Project>tail",
             "<Project><Units><Unit><A>x</A></Unit></Units></Project>"},
+           {"a bracket inside a tag starts it afresh; a tag never closed is dropped",
+            "<Project><Config></Config><A<Unit>x</Unit>y</Project><B",
+            "<Project><Units><Unit>x</Unit></Units>y</Project>"},
+           {"no configuration block, and a tag never closed", "<Project><OID>1</OID><Net",
+            "<Project><OID>1</OID>"},
            {"0xFF made blank after the first place",
             "<Project><Config></Config><TagName>a\xff"
             "b</TagName></Project>",
