@@ -146,6 +146,11 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 // The noop round trip on this connection: the median of several batches, so that a moment's
 // load on a shared machine does not count. With `work`, each noop follows that much work of
 // the caller's own, as the agents' commands follow their handling of the reply before: on a
@@ -165,16 +170,17 @@ double NoopRoundTrip(TQaldoCommunicator* communicator, std::chrono::microseconds
     }
     batches.push_back(total / Pings);
   }
-  std::nth_element(batches.begin(), batches.begin() + 4, batches.end());
-  return batches[4];
+  return Median(batches);
 }
 
+// Each figure is the median over the iterations: a moment's load from elsewhere on a shared
+// machine moves one iteration, not the figure.
 void BM_LoadBusProject(benchmark::State& state) {
   const int networks = static_cast<int>(state.range(0));
   TBusSimulator simulator(networks);
-  long commands = 0, unitCommands = 0;
+  long commands = 0;
   int units = 0;
-  double noop = 0, pacedNoop = 0, agents = 0, networksPhase = 0;
+  std::vector<double> perUnit, noop, pacedNoop, networksPhase, ratio, unitReadsRatio;
   for (auto _ : state) {
     state.PauseTiming();
     TOwned<TQaldoWorkSpace> ws = Connect(simulator);
@@ -194,33 +200,37 @@ void BM_LoadBusProject(benchmark::State& state) {
     units = LoadUnits(project);
     const double unitsTook = Seconds(start);
     state.PauseTiming();
-    networksPhase += networksTook;
-    agents += networksTook + unitsTook;
     commands = simulator.Received() - before;
-    unitCommands = commands - (afterNetworks - before);
-    noop += NoopRoundTrip(ws->Communicator, std::chrono::microseconds(0));
-    pacedNoop += NoopRoundTrip(ws->Communicator, std::chrono::microseconds(8));
+    const long unitCommands = simulator.Received() - afterNetworks;
+    const double roundTrip = NoopRoundTrip(ws->Communicator, std::chrono::microseconds(0));
+    noop.push_back(roundTrip);
+    pacedNoop.push_back(NoopRoundTrip(ws->Communicator, std::chrono::microseconds(8)));
+    networksPhase.push_back(networksTook);
+    perUnit.push_back((networksTook + unitsTook) / units);
+    ratio.push_back((networksTook + unitsTook) / (commands * roundTrip));
+    // The unit reads alone, against the same round trip: what the agents add per command.
+    unitReadsRatio.push_back(unitsTook / (unitCommands * roundTrip));
     ws.reset();
     state.ResumeTiming();
   }
-  if (units != networks * UnitsPerNetwork) state.SkipWithError("units missing");
-  const double runs = static_cast<double>(state.iterations());
+  if (units != networks * UnitsPerNetwork) {
+    state.SkipWithError("units missing");
+    return;
+  }
   state.counters["units"] = units;
   state.counters["commands"] = static_cast<double>(commands);
-  state.counters["per_unit_us"] = agents / runs / units * 1e6;
-  state.counters["noop_us"] = noop / runs * 1e6;
-  state.counters["noop_after_8us_us"] = pacedNoop / runs * 1e6;
-  state.counters["networks_ms"] = networksPhase / runs * 1e3;
-  state.counters["agents_to_round_trips"] = (agents / runs) / (commands * noop / runs);
-  // The unit reads alone, against the same round trip: what the agents add per command.
-  state.counters["unit_reads_to_round_trips"] =
-      ((agents - networksPhase) / runs) / (unitCommands * noop / runs);
+  state.counters["per_unit_us"] = Median(perUnit) * 1e6;
+  state.counters["noop_us"] = Median(noop) * 1e6;
+  state.counters["noop_after_8us_us"] = Median(pacedNoop) * 1e6;
+  state.counters["networks_ms"] = Median(networksPhase) * 1e3;
+  state.counters["agents_to_round_trips"] = Median(ratio);
+  state.counters["unit_reads_to_round_trips"] = Median(unitReadsRatio);
 }
 
 BENCHMARK(BM_LoadBusProject)
     ->Arg(5)
     ->Arg(20)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
