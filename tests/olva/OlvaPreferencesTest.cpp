@@ -61,6 +61,22 @@ TEST_F(OlvaPreferencesTest, TheSettingsStartFromTheirDefaultsWhichTheUserHiveThe
   EXPECT_EQ(GetProjectsFolder(), Dir + "/Projects");
 }
 
+// Settings of an earlier start left in the manager were loaded beside the new ones and kept
+// the values of the key store they were loaded from.
+TEST_F(OlvaPreferencesTest, AStartReplacesTheSettingsOfAnEarlierOneAndTheEndTakesThemOut) {
+  InitialiseOlvaPreferences();
+  const int started = PreferenceManager()->GetCount();
+  Store("Supported Country Codes", "61");
+  InitialiseOlvaPreferences();
+  EXPECT_EQ(PreferenceManager()->GetCount(), started);
+  EXPECT_EQ(OlvaPreferences().SupportedCountryCodes->Value(), "61");
+  EXPECT_EQ(CountryTable().size(), 14u);
+  FinaliseOlvaPreferences();
+  EXPECT_EQ(PreferenceManager()->GetCount(), started - 9);
+  EXPECT_EQ(OlvaPreferences().SupportedCountryCodes, nullptr);
+  EXPECT_TRUE(CountryTable().empty());
+}
+
 TEST_F(OlvaPreferencesTest, TheCountryTableHoldsTheBuiltInCountriesAndTheSupportedCodes) {
   WriteCountryFile("; countries\r\n09=Australia\r\n9C=Singapore\r\n0a=Austria\r\n", "Country.DAT");
   Store("Supported Country Codes", "61, 0A, zz, 9c");
