@@ -119,8 +119,11 @@ class Connection {
     std::optional<FaultRule> Fault;
   };
 
-  void Send(const std::string& line) {
-    std::string wire = line + "\r\n";
+  // The lines of one reply go out in one write, as a gateway fills its socket: a write a line
+  // would have the client woken for every line.
+  void Send(const std::vector<std::string>& lines) {
+    std::string wire;
+    for (const std::string& line : lines) wire.append(line).append("\r\n");
     size_t off = 0;
     while (off < wire.size()) {
       ssize_t n = send(Fd, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);
@@ -140,7 +143,7 @@ class Connection {
                      [](auto& a, auto& b) { return a.Due < b.Due; });
     while (!Scheduled.empty() && Scheduled.front().Due <= now && !Closing) {
       State.Times.Remove(Scheduled.front().Due);
-      for (auto& l : Scheduled.front().Lines) Send(l);
+      Send(Scheduled.front().Lines);
       Scheduled.erase(Scheduled.begin());
     }
   }
@@ -165,7 +168,7 @@ class Connection {
       State.Times.Add(due);
       return;
     }
-    for (auto& l : wire) Send(l);
+    Send(wire);
   }
 
   static bool StartsWith(std::string_view s, std::string_view p) {
