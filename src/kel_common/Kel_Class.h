@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class TObject;
 
@@ -51,6 +52,15 @@ class TObject {
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
 };
+
+// dynamic_cast for classes declared with KEL_CLASS: the walk up the class references costs a
+// few compares where the runtime's search of a deep hierarchy costs hundreds, which counts in
+// look-ups that test every item of a collection.
+template <class T>
+T* ClassCast(TObject* object) {
+  static_assert(std::is_same_v<typename T::TKelOwnClass, T>, "T needs a KEL_CLASS of its own");
+  return object && object->InheritsFrom(T::StaticClass()) ? static_cast<T*>(object) : nullptr;
+}
 
 // Builds T and runs its after-construction hooks.
 template <class T, class... Args>
@@ -107,7 +117,9 @@ std::function<TObject*()> FactoryFor() {
 #define KEL_CLASS(Cls, ParentCls)                                   \
  public:                                                            \
   using inherited = ParentCls;                                      \
+  using TKelOwnClass = Cls;                                         \
   static TClass StaticClass() {                                     \
+    static_assert(std::is_base_of_v<ParentCls, Cls>);               \
     static const TMetaClass meta(#Cls, ParentCls::StaticClass(),    \
                                  ::kel::detail::FactoryFor<Cls>()); \
     return &meta;                                                   \
@@ -120,7 +132,9 @@ std::function<TObject*()> FactoryFor() {
 #define KEL_CLASS_NAMED(Cls, Name, ParentCls)                       \
  public:                                                            \
   using inherited = ParentCls;                                      \
+  using TKelOwnClass = Cls;                                         \
   static TClass StaticClass() {                                     \
+    static_assert(std::is_base_of_v<ParentCls, Cls>);               \
     static const TMetaClass meta(Name, ParentCls::StaticClass(),    \
                                  ::kel::detail::FactoryFor<Cls>()); \
     return &meta;                                                   \

@@ -94,7 +94,7 @@ void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::s
 // --- the unit and its names
 
 TZarnUnit* TZarnUnitQaldoAgent::GetUnit() {
-  auto* unit = dynamic_cast<TZarnUnit*>(Target);
+  auto* unit = ClassCast<TZarnUnit>(Target);
   KEL_ASSERT(unit, "The unit agent serves units");
   return unit;
 }

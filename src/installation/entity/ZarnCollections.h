@@ -12,14 +12,14 @@
 template <class T, class Test>
 int IndexOfItem(TCustomKeshObjectCollection* collection, Test test) {
   for (int i = 0; i < collection->GetCount(); ++i)
-    if (T* item = dynamic_cast<T*>(collection->GetItem(i)); item && test(item)) return i;
+    if (T* item = ClassCast<T>(collection->GetItem(i)); item && test(item)) return i;
   return -1;
 }
 
 template <class T, class Test>
 T* FirstItem(TCustomKeshObjectCollection* collection, Test test) {
   int index = IndexOfItem<T>(collection, test);
-  return index >= 0 ? dynamic_cast<T*>(collection->GetItem(index)) : nullptr;
+  return index >= 0 ? static_cast<T*>(collection->GetItem(index)) : nullptr;
 }
 
 // The first item other than except whose tag name equals the text without regard to case.
