@@ -33,8 +33,6 @@ constexpr std::array<uint16_t, 256> CharClasses = BuildTable();
 
 uint16_t CharClassOf(char32_t c) { return c < 256 ? CharClasses[c] : 0; }
 
-char UpCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigitChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccHexDigit; }

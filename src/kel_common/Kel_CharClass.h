@@ -21,8 +21,9 @@ enum TCharClassFlag : uint16_t {
 // The class flags of a Latin-1 character (code points above 255 have none).
 uint16_t CharClassOf(char32_t c);
 
-// Upper case of one character, letters a to z only.
-char UpCaseChar(char c);
+// Upper case of one character, letters a to z only. Inline: the case-blind searches call it
+// for every character they compare.
+inline char UpCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsDigitChar(char c);
 bool IsHexDigitChar(char c);
 // Not empty, and every character a hexadecimal digit.

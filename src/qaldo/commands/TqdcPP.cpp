@@ -122,6 +122,14 @@ void TqdcPPGet::BuildCommandText() {
   CommandText = "pp get " + SessionName + (Parameter.empty() ? std::string(" *") : " " + Parameter);
 }
 
+IQaldoParameterReceiver* TqdcPPGet::ParameterReceiver() {
+  if (Receiver != CastReceiver) {
+    CastReceiver = Receiver;
+    CastResult = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
+  }
+  return CastResult;
+}
+
 void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
@@ -131,7 +139,7 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
     std::string name, value;
     SplitParameterLine(line, name, value);
     Value = PrintableValue(value);
-    auto* receiver = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
+    IQaldoParameterReceiver* receiver = ParameterReceiver();
     if (!receiver) throw Exception("Unsupported class type " + Receiver->ClassName());
     receiver->ReceiveParameter(name, Value);
     if (OnParameterRead) OnParameterRead(this, ParameterCount);
