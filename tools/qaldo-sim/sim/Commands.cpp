@@ -38,12 +38,16 @@ void CommandTable::Add(std::string_view keywords, CommandHandler handler) {
 }
 
 void CommandTable::Run(CommandContext& ctx) const {
+  // Every command is held against every entry: the first word, lowered once, turns most
+  // entries away with a plain compare.
+  const std::string first = ctx.Words.empty() ? std::string() : Lower(ctx.Words[0]);
   const Entry* best = nullptr;
   for (auto& e : Entries) {
     if (e.Keywords.size() > ctx.Words.size()) continue;
+    if (!e.Keywords.empty() && e.Keywords[0] != first) continue;
     bool match = true;
-    for (size_t k = 0; k < e.Keywords.size() && match; ++k)
-      match = e.Keywords[k] == Lower(ctx.Words[k]);
+    for (size_t k = 1; k < e.Keywords.size() && match; ++k)
+      match = IEquals(e.Keywords[k], ctx.Words[k]);
     if (match && (!best || e.Keywords.size() > best->Keywords.size())) best = &e;
   }
   if (!best) {

@@ -520,21 +520,31 @@ namespace {
 // Label tag holders are containers without an identity of their own in the server's XML.
 bool IsContainer(const DbObject& o) { return IEquals(o.Kind, "TagsLbx") && o.Values.empty(); }
 
+// Written in place: a whole project's text is built here in one reply.
 void WriteObject(const DbObject& o, std::string& out) {
   bool level = IEquals(o.Kind, "Level");
   const std::string* levelValue = level ? o.Value("Value") : nullptr;
-  out += '<';
-  out += o.Kind;
-  if (levelValue) out += " Value=\"" + XmlEscape(*levelValue) + "\"";
+  out.append("<").append(o.Kind);
+  if (levelValue) {
+    out.append(" Value=\"");
+    AppendXmlEscaped(out, *levelValue);
+    out.append("\"");
+  }
   out += '>';
   if (IEquals(o.Kind, "Project")) out += "<Config><DBVersion>4</DBVersion></Config>";
-  if (!IsContainer(o)) out += "<OID>" + XmlEscape(o.Oid) + "</OID>";
+  if (!IsContainer(o)) {
+    out += "<OID>";
+    AppendXmlEscaped(out, o.Oid);
+    out += "</OID>";
+  }
   for (auto& [n, v] : o.Values) {
     if (levelValue && IEquals(n, "Value")) continue;
-    out += '<' + n + '>' + XmlEscape(v) + "</" + n + '>';
+    out.append("<").append(n).append(">");
+    AppendXmlEscaped(out, v);
+    out.append("</").append(n).append(">");
   }
   for (auto& c : o.Children) WriteObject(*c, out);
-  out += "</" + o.Kind + '>';
+  out.append("</").append(o.Kind).append(">");
 }
 
 std::string ParamText(const LiveUnit& u, std::string_view name) {

@@ -38,12 +38,15 @@ void Log::Write(int connection, std::string_view text) {
   std::time_t secs = std::chrono::system_clock::to_time_t(now);
   auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
   std::lock_guard lock(Mutex);
-  std::fprintf(File, "%s.%03d [c%d] %.*s\n", stamp, static_cast<int>(ms), connection,
+  // A line for every command: the time of day is formatted once a second.
+  if (secs != StampSecond) {
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    std::strftime(Stamp, sizeof Stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    StampSecond = secs;
+  }
+  std::fprintf(File, "%s.%03d [c%d] %.*s\n", Stamp, static_cast<int>(ms), connection,
                static_cast<int>(text.size()), text.data());
   std::fflush(File);
 }

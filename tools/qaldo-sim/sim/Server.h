@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ class Log {
   std::mutex Mutex;
   std::FILE* File;
   bool Own;
+  std::time_t StampSecond = -1;
+  char Stamp[32] = {};
 };
 
 class Server {

@@ -168,6 +168,11 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 std::string XmlEscape(std::string_view s) {
   std::string r;
   r.reserve(s.size());
+  AppendXmlEscaped(r, s);
+  return r;
+}
+
+void AppendXmlEscaped(std::string& r, std::string_view s) {
   for (char c : s) {
     switch (c) {
       case '&': r += "&amp;"; break;
@@ -177,7 +182,6 @@ std::string XmlEscape(std::string_view s) {
       default: r += c;
     }
   }
-  return r;
 }
 
 }  // namespace sim

@@ -29,5 +29,6 @@ std::string Base64Encode(std::string_view bytes);
 std::optional<std::string> Base64Decode(std::string_view text);
 
 std::string XmlEscape(std::string_view s);
+void AppendXmlEscaped(std::string& out, std::string_view s);
 
 }  // namespace sim
