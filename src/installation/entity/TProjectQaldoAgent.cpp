@@ -110,7 +110,9 @@ std::string ConvertProjectXML(const std::string& reply) {
     else
       out += tag;
   }
-  if (!out.empty()) std::replace(out.begin() + 1, out.end(), '\xff', ' ');
+  // Looked for, not tested byte by byte: the bytes are rare and the text is long.
+  for (size_t i = out.find('\xff', 1); i != std::string::npos; i = out.find('\xff', i + 1))
+    out[i] = ' ';
   return out;
 }
 
