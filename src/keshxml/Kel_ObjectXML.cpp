@@ -204,10 +204,10 @@ TKeshXMLReader::TFrame TKeshXMLReader::Resolve(TFrame& top, std::string_view nam
 TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object,
                                                        std::string_view name) {
   if (TCustomKeshObjectCollection* collection = object->Collections()->FindCollection(name)) {
-    auto* references = dynamic_cast<TKeshObjectReferenceCollection*>(collection);
+    auto* references = ClassCast<TKeshObjectReferenceCollection>(collection);
     if (!references || !collection->IsStreamed()) return {rfSkip};
     // Whether it makes its items is asked once for the collection, not for every item.
-    if (auto* owning = dynamic_cast<TKeshObjectCollection*>(references))
+    if (auto* owning = ClassCast<TKeshObjectCollection>(references))
       return {rfOwningCollection, owning};
     return {rfCollection, references};
   }
@@ -216,7 +216,7 @@ TKeshXMLReader::TFrame TKeshXMLReader::ResolveInObject(TFoundationObject* object
   TKeshElement* target = attribute->GetXMLTarget();
   KEL_ASSERT(target, "An atributtes XML reference must always be valid.");
   if (target == attribute) return {rfAttribute, attribute};
-  if (auto* held = dynamic_cast<TFoundationObject*>(target)) return {rfObjectAttribute, held};
+  if (auto* held = ClassCast<TFoundationObject>(target)) return {rfObjectAttribute, held};
   return {rfSkip};
 }
 
@@ -227,7 +227,7 @@ void TKeshXMLReader::EndElement() {
   if (frame.Kind == rfAttribute || frame.Kind == rfReference)
     ApplyText(frame);
   else if (frame.Kind == rfObject)
-    if (auto* object = dynamic_cast<TKeshObject*>(frame.Target)) object->DoAfterLoad();
+    if (auto* object = ClassCast<TKeshObject>(frame.Target)) object->DoAfterLoad();
 }
 
 void TKeshXMLReader::Characters(std::string_view text) {
@@ -258,7 +258,7 @@ void TKeshXMLReader::ApplyText(TFrame& frame) {
   // reset does not re-index every object a second time.
   if (!value.empty())
     attribute->SetXMLValue(value);
-  else if (dynamic_cast<TOIDAttribute*>(attribute))
+  else if (ClassCast<TOIDAttribute>(attribute))
     attribute->ResetValue();
 }
 

@@ -35,7 +35,13 @@ void RaiseAttributeConversionError(const std::string& from, const std::string& t
 }
 
 std::string TCustomKeshAttribute::GetXML() {
-  return "<" + GetName() + ">" + GetXMLContent() + "</" + GetName() + ">";
+  // Made at its full size at once: an object's text is made of these.
+  const std::string& name = GetName();
+  const std::string content = GetXMLContent();
+  std::string xml;
+  xml.reserve(2 * name.size() + content.size() + 5);
+  xml.append("<").append(name).append(">").append(content).append("</").append(name).append(">");
+  return xml;
 }
 
 // --- TKelAttribute

@@ -19,8 +19,7 @@ const TSparseEvent<void(TKeshAttribute*)>& IdentityChangeHandler() {
     TSparseEvent<void(TKeshAttribute*)> made;
     made = [](TKeshAttribute* identity) {
       if (TAttributeManager* manager = identity->GetManager())
-        if (auto* object = dynamic_cast<TFoundationObject*>(manager->GetOwner()))
-          object->OIDChanged();
+        if (auto* object = ClassCast<TFoundationObject>(manager->GetOwner())) object->OIDChanged();
     };
     return made;
   }();
@@ -44,7 +43,7 @@ void TFoundationObject::Finalise() {
 
 void TFoundationObject::OIDChanged() {
   if (GetWorkSpace())
-    if (auto* object = dynamic_cast<TKeshObject*>(this)) GetWorkSpace()->ReindexObject(object);
+    if (auto* object = ClassCast<TKeshObject>(this)) GetWorkSpace()->ReindexObject(object);
 }
 
 std::string TFoundationObject::DoGetDisplayText() {

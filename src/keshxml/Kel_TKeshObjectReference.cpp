@@ -202,6 +202,11 @@ void TKeshObjectReferenceList::CloseHoles() {
 // Handlers may take references off the list while it is walked: the walk goes over a copy
 // and skips those that have left.
 void TKeshObjectReferenceList::NotifyChanged() {
+  // Most objects have a single referrer: nothing is left to walk once its handler has run.
+  if (Items.size() == 1) {
+    if (TKeshObjectReference* r = Items.front(); r && r->OnTargetChanged) r->OnTargetChanged(r);
+    return;
+  }
   std::vector<TKeshObjectReference*> snapshot = Items;
   for (TKeshObjectReference* r : snapshot)
     if (Contains(r) && r->OnTargetChanged) r->OnTargetChanged(r);

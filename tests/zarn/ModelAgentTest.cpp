@@ -406,6 +406,9 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
             "<Project><Units><Unit>x</Unit></Units>y</Project>"},
            {"no configuration block, and a tag never closed", "<Project><OID>1</OID><Net",
             "<Project><OID>1</OID>"},
+           {"of several brackets inside a tag the last starts it",
+            "<Project><A<B <C<Unit>x</Unit></Project>",
+            "<Project><Units><Unit>x</Unit></Units></Project>"},
            {"0xFF made blank after the first place",
             "<Project><Config></Config><TagName>a\xff"
             "b</TagName></Project>",

@@ -1,5 +1,7 @@
 #include "installation/entity/TProjectQaldoAgent.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -63,55 +65,54 @@ const std::pair<std::string_view, std::string_view> WrappedTags[] = {
 }  // namespace
 
 std::string ConvertProjectXML(const std::string& reply) {
-  std::string text = reply;
+  std::string_view text = reply;
+  std::string withoutConfig;
   const size_t config = text.find("<Config>");
   const size_t configEnd = config == std::string::npos ? config : text.find("</Config>", config);
-  if (configEnd != std::string::npos)
-    text = text.substr(0, config + 1) + text.substr(configEnd + std::string("</Config>").size());
+  if (configEnd != std::string::npos) {
+    // Its opening bracket stays and joins the text after the block.
+    constexpr std::string_view configClose = "</Config>";
+    withoutConfig.reserve(text.size());
+    withoutConfig.append(text.substr(0, config + 1))
+        .append(text.substr(configEnd + configClose.size()));
+    text = withoutConfig;
+  }
 
   std::string out;
   out.reserve(text.size() + text.size() / 2);
-  std::string tag;
-  bool inTag = false;
-  for (char ch : text) {
-    if (ch == '<') {
-      // An opening bracket inside a tag starts the tag afresh.
-      inTag = true;
-      tag = "<";
-      continue;
-    }
-    if (!inTag) {
-      out += ch;
-      continue;
-    }
-    tag += ch;
-    if (ch != '>') continue;
-    inTag = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t open = text.find('<', at);
+    out.append(text.substr(at, open - at));
+    if (open == std::string_view::npos) break;
+    // A tag never closed is dropped; an opening bracket inside a tag starts the tag afresh.
+    const size_t close = text.find('>', open);
+    if (close == std::string_view::npos) break;
+    for (size_t inner; (inner = text.find('<', open + 1)) < close;) open = inner;
+    const std::string_view tag = text.substr(open, close + 1 - open);
+    at = close + 1;
     if (tag == "<Project>") {
-      out = "<Project>";
+      out = tag;
       continue;
     }
     if (tag == "</Project>") {
       out += tag;
       break;
     }
-    bool mapped = false;
-    for (const auto& [from, to] : WrappedTags)
-      if (tag == from) {
-        out += to;
-        mapped = true;
-        break;
-      }
-    if (mapped) continue;
-    if (tag.compare(0, 13, "<Level Value=") == 0)
-      out += "<Levels>" + tag;
-    else if (tag.compare(0, 13, "<ProgramBlock") == 0)
-      out += "<ProgramBlocks>" + tag + "</ProgramBlocks>";
+    auto wrapped = std::find_if(std::begin(WrappedTags), std::end(WrappedTags),
+                                [&](const auto& pair) { return pair.first == tag; });
+    if (wrapped != std::end(WrappedTags))
+      out += wrapped->second;
+    else if (tag.starts_with("<Level Value="))
+      out.append("<Levels>").append(tag);
+    else if (tag.starts_with("<ProgramBlock"))
+      out.append("<ProgramBlocks>").append(tag).append("</ProgramBlocks>");
     else
       out += tag;
   }
-  for (size_t i = 1; i < out.size(); ++i)
-    if (static_cast<unsigned char>(out[i]) == 0xFF) out[i] = ' ';
+  // Looked for, not tested byte by byte: the bytes are rare and the text is long.
+  for (size_t i = out.find('\xff', 1); i != std::string::npos; i = out.find('\xff', i + 1))
+    out[i] = ' ';
   return out;
 }
 
