@@ -80,6 +80,11 @@ class TObjectReferenceAttribute : public TCustomObjectAttribute {
   void Finalise() override;
 
  private:
+  // The handlers the attribute gives its reference: a change when it is bound or released,
+  // OnTargetDestroyed when its target goes.
+  static const TKeshReferenceEvent& ChangedWhenBoundOrReleased();
+  static const TKeshReferenceEvent& ToldWhenTargetDestroyed();
+
   TKeshObjectReference* Reference = nullptr;  // owned; does not own its target
   bool KeepBound;
 };
@@ -132,6 +137,10 @@ class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource
 
  private:
   void DropDeferred();
+  // The handlers the attribute gives its reference: a change when the held object changes,
+  // the placeholder dropped and a change when it goes.
+  static const TKeshReferenceEvent& ChangedWhenTargetChanged();
+  static const TKeshReferenceEvent& DroppedWhenTargetDestroyed();
   // The held object, made first when it waits to be.
   TKeshObject* HeldObject();
 
