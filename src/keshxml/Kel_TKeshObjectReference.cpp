@@ -202,6 +202,13 @@ void TKeshObjectReferenceList::CloseHoles() {
 // Handlers may take references off the list while it is walked: the walk goes over a copy
 // and skips those that have left.
 void TKeshObjectReferenceList::NotifyChanged() {
+  // Most objects have the one referrer that holds them, and nothing can leave a list of one
+  // before it is told: no copy to walk.
+  if (Items.size() == 1) {
+    TKeshObjectReference* r = Items.front();
+    if (r->OnTargetChanged) r->OnTargetChanged(r);
+    return;
+  }
   std::vector<TKeshObjectReference*> snapshot = Items;
   for (TKeshObjectReference* r : snapshot)
     if (Contains(r) && r->OnTargetChanged) r->OnTargetChanged(r);
