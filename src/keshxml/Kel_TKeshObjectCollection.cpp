@@ -19,14 +19,14 @@ void TKeshRenderingCollection::RenderItems(TKeshListControl* control) {
 // --- reference collection
 
 TKeshObjectReferenceCollection::TKeshObjectReferenceCollection(TCollectionManager* manager,
-                                                               std::string name)
+                                                               TSharedText name)
     : Manager(manager) {
   SetName(name);
 }
 
 // The name given to the constructor stands whatever Initialise set.
 void TKeshObjectReferenceCollection::Construct() {
-  const std::string name = GetName();
+  const TSharedText name = GetSharedName();
   TKeshRenderingCollection::Construct();
   SetName(name);
   if (Manager) Manager->AddCollection(this);
@@ -364,8 +364,8 @@ TKeshElement* TKeshObjectReferenceCollection::QualifiedElement(TQualifier* quali
 
 // --- owning collection
 
-TKeshObjectCollection::TKeshObjectCollection(TCollectionManager* manager, std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {
+TKeshObjectCollection::TKeshObjectCollection(TCollectionManager* manager, TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {
   OwnsObjects = true;
 }
 

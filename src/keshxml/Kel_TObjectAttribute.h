@@ -40,11 +40,10 @@ class TCustomObjectAttribute : public TKeshAttribute {
 class TObjectReferenceAttribute : public TCustomObjectAttribute {
   KEL_CLASS(TObjectReferenceAttribute, TCustomObjectAttribute)
  public:
-  explicit TObjectReferenceAttribute(TAttributeManager* manager = nullptr, std::string name = {},
-                                     std::string description = {}, bool active = true,
+  explicit TObjectReferenceAttribute(TAttributeManager* manager = nullptr, TSharedText name = {},
+                                     TSharedText description = {}, bool active = true,
                                      bool keepBound = false)
-      : TCustomObjectAttribute(manager, std::move(name), std::move(description), active),
-        KeepBound(keepBound) {}
+      : TCustomObjectAttribute(manager, name, description, active), KeepBound(keepBound) {}
 
   // The target is being destroyed; the reference then empties itself without a change.
   TSparseEvent<void(TKeshAttribute* Sender)> OnTargetDestroyed;

@@ -89,7 +89,7 @@ class TTargetLevel : public TLevel {
 class TLevelManager : public TKelCollection {
   KEL_CLASS(TLevelManager, TKelCollection)
  public:
-  explicit TLevelManager(TCollectionManager* manager = nullptr, std::string name = "Levels",
+  explicit TLevelManager(TCollectionManager* manager = nullptr, TSharedText name = "Levels",
                          bool ownsObjects = true);
   static constexpr int32_t MaxLevelValue = 254;
 
@@ -115,7 +115,7 @@ class TZarnReferenceLevelManager : public TKeshObjectReferenceCollection {
   KEL_CLASS(TZarnReferenceLevelManager, TKeshObjectReferenceCollection)
  public:
   explicit TZarnReferenceLevelManager(TCollectionManager* manager = nullptr,
-                                      std::string name = "Levels");
+                                      TSharedText name = "Levels");
   void AddReference(TLevel* level) { Add(level); }
 
  protected:
@@ -173,7 +173,7 @@ class TZarnGroup : public TQaldoObject {
 class TZarnGroupManager : public TKelCollection {
   KEL_CLASS(TZarnGroupManager, TKelCollection)
  public:
-  explicit TZarnGroupManager(TCollectionManager* manager = nullptr, std::string name = "Groups",
+  explicit TZarnGroupManager(TCollectionManager* manager = nullptr, TSharedText name = "Groups",
                              bool ownsObjects = true);
   static constexpr int32_t MaxGroupNumber = 254;
 
@@ -283,7 +283,7 @@ class TZarnApplicationManager : public TKelCollection {
   KEL_CLASS(TZarnApplicationManager, TKelCollection)
  public:
   explicit TZarnApplicationManager(TCollectionManager* manager = nullptr,
-                                   std::string name = "Applications");
+                                   TSharedText name = "Applications");
 
   TZarnApplication* CreateApplication();
   TKeshObject* AddNew() override { return CreateApplication(); }
@@ -309,7 +309,7 @@ class TZarnReferenceApplicationManager : public TKeshObjectReferenceCollection {
   KEL_CLASS(TZarnReferenceApplicationManager, TKeshObjectReferenceCollection)
  public:
   explicit TZarnReferenceApplicationManager(TCollectionManager* manager = nullptr,
-                                            std::string name = "Applications");
+                                            TSharedText name = "Applications");
   void AddReference(TZarnApplication* application) { Add(application); }
   TZarnApplication* ApplicationAt(int index);
   // The last referenced application with the number; else, with create, a new one, named
