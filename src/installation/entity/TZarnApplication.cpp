@@ -206,8 +206,14 @@ void TZarnGroup::Initialise() {
   Levels = New<TLevelManager>(Collections(), "Levels");
   TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
   Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
-  LevelChangeEvent = New<TBroadcastEvent>();
-  LevelChangeEvent->SetEventData(New<TLevelChangeData>());
+}
+
+TBroadcastEvent* TZarnGroup::GetLevelChangeEvent() {
+  if (!LevelChangeEvent) {
+    LevelChangeEvent = New<TBroadcastEvent>();
+    LevelChangeEvent->SetEventData(New<TLevelChangeData>());
+  }
+  return LevelChangeEvent;
 }
 
 void TZarnGroup::Finalise() {

@@ -144,12 +144,13 @@ class TZarnGroup : public TQaldoObject {
   TLevelManager* Levels = nullptr;
   TGroupTagLbxCollection* TagsLbx = nullptr;
   TGroupLanguageCollection* Languages = nullptr;
-  // Fired by listeners only; its data object is a TLevelChangeData. Owned.
-  TBroadcastEvent* LevelChangeEvent = nullptr;
   TZarnGroupManager* GroupManager = nullptr;  // the collection that made it; not owned
   // The address of the last unit that set the group; -1 when none is known.
   int32_t LastUnitAddress = -1;
 
+  // Fired by listeners only; its data object is a TLevelChangeData. Made when first asked
+  // for: most groups never have a listener.
+  TBroadcastEvent* GetLevelChangeEvent();
   TZarnApplication* GetApplication();
   TZarnNetwork* GetNetwork();
   TLevel* GetCachedLevel();
@@ -166,6 +167,9 @@ class TZarnGroup : public TQaldoObject {
  protected:
   void Initialise() override;
   void Finalise() override;
+
+ private:
+  TBroadcastEvent* LevelChangeEvent = nullptr;  // owned
 };
 
 // The groups of an application; a unit's copy (its group slots) refers to groups without
