@@ -125,12 +125,12 @@ void TKelAttribute::AcknowledgeChange() {
 
 // --- TKeshAttribute
 
-TKeshAttribute::TKeshAttribute(TAttributeManager* manager, std::string name,
-                               std::string description, bool active) {
+TKeshAttribute::TKeshAttribute(TAttributeManager* manager, TSharedText name,
+                               TSharedText description, bool active) {
   Active = active;
   JoinOnceConstructed(manager);
   SetName(name);
-  Description = std::move(description);
+  Description = description;
 }
 
 void TKeshAttribute::Construct() {

@@ -167,8 +167,8 @@ class TKelAttribute : public TCustomKeshAttribute {
 class TKeshAttribute : public TKelAttribute {
   KEL_CLASS(TKeshAttribute, TKelAttribute)
  public:
-  explicit TKeshAttribute(TAttributeManager* manager = nullptr, std::string name = {},
-                          std::string description = {}, bool active = true);
+  explicit TKeshAttribute(TAttributeManager* manager = nullptr, TSharedText name = {},
+                          TSharedText description = {}, bool active = true);
 
  private:
   int32_t InternalUpdate = 0;

@@ -30,7 +30,9 @@ class TKeshElement : public TManagedKeshObject {
   KEL_CLASS(TKeshElement, TManagedKeshObject)
  public:
   const std::string& GetName() const { return Name; }
-  void SetName(const std::string& name) { Name = name; }
+  // The name as it is kept: given to another element, it is not looked up again.
+  const TSharedText& GetSharedName() const { return Name; }
+  void SetName(TSharedText name) { Name = name; }
 
   virtual std::string GetAsString();
   virtual void SetAsString(const std::string& value);

@@ -19,14 +19,14 @@ void TKeshRenderingCollection::RenderItems(TKeshListControl* control) {
 // --- reference collection
 
 TKeshObjectReferenceCollection::TKeshObjectReferenceCollection(TCollectionManager* manager,
-                                                               std::string name)
+                                                               TSharedText name)
     : Manager(manager) {
   SetName(name);
 }
 
 // The name given to the constructor stands whatever Initialise set.
 void TKeshObjectReferenceCollection::Construct() {
-  const std::string name = GetName();
+  const TSharedText name = GetSharedName();
   TKeshRenderingCollection::Construct();
   SetName(name);
   if (Manager) Manager->AddCollection(this);
@@ -55,35 +55,24 @@ TKeshObjectReference* TKeshObjectReferenceCollection::NewReference() {
 }
 
 // The items of every collection share these three handlers, each made once for the process:
-// an item finds its collection as its holder.
-namespace {
-TKeshReferenceEvent MakeItemHandler(void (*handle)(TKeshObjectReferenceCollection* holder,
-                                                   TKeshObjectReference* item)) {
-  TKeshReferenceEvent event;
-  event = [handle](TKeshObjectReference* item) {
-    if (TKeshObjectReferenceCollection* holder = item->GetHolder()) handle(holder, item);
-  };
-  return event;
-}
-}  // namespace
-
+// an item finds its collection as its holder (a collection gives them to its own items only).
 const TKeshReferenceEvent& TKeshObjectReferenceCollection::ExtractWhenReleased() {
-  static const TKeshReferenceEvent handler =
-      MakeItemHandler([](TKeshObjectReferenceCollection* holder, TKeshObjectReference* item) {
+  static const TKeshReferenceEvent handler = HolderHandler<TKeshObjectReferenceCollection>(
+      [](TKeshObjectReferenceCollection* holder, TKeshObjectReference* item) {
         holder->ExtractReference(item);
       });
   return handler;
 }
 
 const TKeshReferenceEvent& TKeshObjectReferenceCollection::ChangedWhenChanged() {
-  static const TKeshReferenceEvent handler = MakeItemHandler(
+  static const TKeshReferenceEvent handler = HolderHandler<TKeshObjectReferenceCollection>(
       [](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) { holder->Changed(); });
   return handler;
 }
 
 const TKeshReferenceEvent& TKeshObjectReferenceCollection::ResortWhenChanged() {
-  static const TKeshReferenceEvent handler =
-      MakeItemHandler([](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) {
+  static const TKeshReferenceEvent handler = HolderHandler<TKeshObjectReferenceCollection>(
+      [](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) {
         holder->ResortIfSorted();
       });
   return handler;
@@ -375,8 +364,8 @@ TKeshElement* TKeshObjectReferenceCollection::QualifiedElement(TQualifier* quali
 
 // --- owning collection
 
-TKeshObjectCollection::TKeshObjectCollection(TCollectionManager* manager, std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {
+TKeshObjectCollection::TKeshObjectCollection(TCollectionManager* manager, TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {
   OwnsObjects = true;
 }
 

@@ -93,7 +93,7 @@ class TKeshObjectReferenceCollection : public TKeshRenderingCollection {
 
  public:
   explicit TKeshObjectReferenceCollection(TCollectionManager* manager = nullptr,
-                                          std::string name = {});
+                                          TSharedText name = {});
 
   TCollectionManager* GetManager() const { return Manager; }
   bool GetIsSet() const { return IsSet; }
@@ -178,7 +178,7 @@ class TKeshObjectBuilder : public TObject {
 class TKeshObjectCollection : public TKeshObjectReferenceCollection, public IKeshObjectSource {
   KEL_CLASS(TKeshObjectCollection, TKeshObjectReferenceCollection)
  public:
-  explicit TKeshObjectCollection(TCollectionManager* manager = nullptr, std::string name = {});
+  explicit TKeshObjectCollection(TCollectionManager* manager = nullptr, TSharedText name = {});
 
   // -1 and nothing added while an item is being built from a source.
   int Add(TKeshObject* object) override;

@@ -14,8 +14,8 @@
 #include "kel_common/Kel_TBaseObject.h"
 
 class IKeshObject;
+class TKeshElement;
 class TKeshObject;
-class TKeshObjectReferenceCollection;
 class TKeshWorkSpace;
 
 // What makes a deferred target from its load placeholder.
@@ -68,9 +68,11 @@ class TKeshObjectReference : public TBASEObject {
   TKeshReferenceState GetRefState() const { return RefState; }
   TKeshObject* GetTarget() const { return Target; }
   TKeshObject* GetParentObject() const { return ParentObject; }
-  // The collection that holds the reference as its item, if one does.
-  TKeshObjectReferenceCollection* GetHolder() const { return Holder; }
-  void SetHolder(TKeshObjectReferenceCollection* holder) { Holder = holder; }
+  // What holds the reference, if anything does: the collection whose item it is, or the
+  // attribute whose object it is. Handlers shared by all the references of one kind of
+  // holder find the holder here instead of each capturing its own.
+  TKeshElement* GetHolder() const { return Holder; }
+  void SetHolder(TKeshElement* holder) { Holder = holder; }
   // What makes a deferred target: the holder, once it made the reference deferred.
   IKeshObjectSource* GetSource() const;
   TKeshWorkSpace* GetTargetWorkSpace() const { return TargetWorkSpace; }
@@ -105,11 +107,23 @@ class TKeshObjectReference : public TBASEObject {
 
   TKeshObject* Target = nullptr;
   std::string OIDText;
-  TKeshObjectReferenceCollection* Holder = nullptr;
+  TKeshElement* Holder = nullptr;
   TKeshWorkSpace* TargetWorkSpace = nullptr;
   int32_t TargetSessionID = 0;
   TKeshObject* ParentObject = nullptr;
 };
+
+// A handler for the references of one kind of holder (H), made once for the process and
+// given to all of them: an object made by the thousand then holds no handler of its own.
+// It hands on the reference's holder, and does nothing for a reference without one.
+template <class H>
+TKeshReferenceEvent HolderHandler(void (*handle)(H* holder, TKeshObjectReference* reference)) {
+  TKeshReferenceEvent event;
+  event = [handle](TKeshObjectReference* reference) {
+    if (TKeshElement* holder = reference->GetHolder()) handle(static_cast<H*>(holder), reference);
+  };
+  return event;
+}
 
 // The referrers of one object, not owned.
 class TKeshObjectReferenceList : public TObject {

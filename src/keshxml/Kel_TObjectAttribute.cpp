@@ -60,16 +60,31 @@ TKeshElement* TCustomObjectAttribute::PropertyCall(const std::string& name) {
 
 // --- TObjectReferenceAttribute
 
+// The reference of every such attribute shares these handlers, made once for the process:
+// the reference finds its attribute as its holder.
+const TKeshReferenceEvent& TObjectReferenceAttribute::ChangedWhenBoundOrReleased() {
+  static const TKeshReferenceEvent handler = HolderHandler<TObjectReferenceAttribute>(
+      [](TObjectReferenceAttribute* attribute, TKeshObjectReference*) { attribute->Changed(); });
+  return handler;
+}
+
+const TKeshReferenceEvent& TObjectReferenceAttribute::ToldWhenTargetDestroyed() {
+  static const TKeshReferenceEvent handler = HolderHandler<TObjectReferenceAttribute>(
+      [](TObjectReferenceAttribute* attribute, TKeshObjectReference*) {
+        if (attribute->OnTargetDestroyed) attribute->OnTargetDestroyed(attribute);
+      });
+  return handler;
+}
+
 void TObjectReferenceAttribute::Initialise() {
   TCustomObjectAttribute::Initialise();
   Reference = New<TKeshObjectReference>(false, KeepBound);
-  Reference->OnReleased = [this](TKeshObjectReference*) { Changed(); };
-  Reference->OnChange = [this](TKeshObjectReference*) { Changed(); };
+  Reference->SetHolder(this);
+  Reference->OnReleased = ChangedWhenBoundOrReleased();
+  Reference->OnChange = ChangedWhenBoundOrReleased();
   // A change inside the referenced object is not a change of the attribute.
   Reference->OnTargetChanged = nullptr;
-  Reference->OnTargetDestroyed = [this](TKeshObjectReference*) {
-    if (OnTargetDestroyed) OnTargetDestroyed(this);
-  };
+  Reference->OnTargetDestroyed = ToldWhenTargetDestroyed();
 }
 
 void TObjectReferenceAttribute::Finalise() {
@@ -121,14 +136,29 @@ void TObjectReferenceAttribute::RestoreDefault() { Reference->SetOID(DefaultOID)
 
 // --- TObjectAttribute
 
+// The reference of every object attribute shares these handlers, made once for the process:
+// the reference finds its attribute as its holder.
+const TKeshReferenceEvent& TObjectAttribute::ChangedWhenTargetChanged() {
+  static const TKeshReferenceEvent handler = HolderHandler<TObjectAttribute>(
+      [](TObjectAttribute* attribute, TKeshObjectReference*) { attribute->Changed(); });
+  return handler;
+}
+
+const TKeshReferenceEvent& TObjectAttribute::DroppedWhenTargetDestroyed() {
+  static const TKeshReferenceEvent handler =
+      HolderHandler<TObjectAttribute>([](TObjectAttribute* attribute, TKeshObjectReference*) {
+        attribute->DropDeferred();
+        attribute->Changed();
+      });
+  return handler;
+}
+
 void TObjectAttribute::Initialise() {
   TCustomObjectAttribute::Initialise();
   Reference = New<TKeshObjectReference>(true, true);
-  Reference->OnTargetChanged = [this](TKeshObjectReference*) { Changed(); };
-  Reference->OnTargetDestroyed = [this](TKeshObjectReference*) {
-    DropDeferred();
-    Changed();
-  };
+  Reference->SetHolder(this);
+  Reference->OnTargetChanged = ChangedWhenTargetChanged();
+  Reference->OnTargetDestroyed = DroppedWhenTargetDestroyed();
   DeferredState = dsNone;
 }
 

@@ -40,11 +40,10 @@ class TCustomObjectAttribute : public TKeshAttribute {
 class TObjectReferenceAttribute : public TCustomObjectAttribute {
   KEL_CLASS(TObjectReferenceAttribute, TCustomObjectAttribute)
  public:
-  explicit TObjectReferenceAttribute(TAttributeManager* manager = nullptr, std::string name = {},
-                                     std::string description = {}, bool active = true,
+  explicit TObjectReferenceAttribute(TAttributeManager* manager = nullptr, TSharedText name = {},
+                                     TSharedText description = {}, bool active = true,
                                      bool keepBound = false)
-      : TCustomObjectAttribute(manager, std::move(name), std::move(description), active),
-        KeepBound(keepBound) {}
+      : TCustomObjectAttribute(manager, name, description, active), KeepBound(keepBound) {}
 
   // The target is being destroyed; the reference then empties itself without a change.
   TSparseEvent<void(TKeshAttribute* Sender)> OnTargetDestroyed;
@@ -80,6 +79,11 @@ class TObjectReferenceAttribute : public TCustomObjectAttribute {
   void Finalise() override;
 
  private:
+  // The handlers the attribute gives its reference: a change when it is bound or released,
+  // OnTargetDestroyed when its target goes.
+  static const TKeshReferenceEvent& ChangedWhenBoundOrReleased();
+  static const TKeshReferenceEvent& ToldWhenTargetDestroyed();
+
   TKeshObjectReference* Reference = nullptr;  // owned; does not own its target
   bool KeepBound;
 };
@@ -132,6 +136,10 @@ class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource
 
  private:
   void DropDeferred();
+  // The handlers the attribute gives its reference: a change when the held object changes,
+  // the placeholder dropped and a change when it goes.
+  static const TKeshReferenceEvent& ChangedWhenTargetChanged();
+  static const TKeshReferenceEvent& DroppedWhenTargetDestroyed();
   // The held object, made first when it waits to be.
   TKeshObject* HeldObject();
 

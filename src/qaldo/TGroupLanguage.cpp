@@ -56,8 +56,8 @@ std::string TGroupLanguageFlavour::DoGetDisplayText() {
 // --- TGroupLanguageFlavourCollection
 
 TGroupLanguageFlavourCollection::TGroupLanguageFlavourCollection(TCollectionManager* manager,
-                                                                 std::string name)
-    : TKeshObjectCollection(manager, std::move(name)) {}
+                                                                 TSharedText name)
+    : TKeshObjectCollection(manager, name) {}
 
 void TGroupLanguageFlavourCollection::Construct() {
   inherited::Construct();
@@ -118,8 +118,8 @@ std::string TGroupLanguage::DoGetDisplayText() {
 
 // --- TGroupLanguageCollection
 
-TGroupLanguageCollection::TGroupLanguageCollection(TCollectionManager* manager, std::string name)
-    : TKeshObjectCollection(manager, std::move(name)) {}
+TGroupLanguageCollection::TGroupLanguageCollection(TCollectionManager* manager, TSharedText name)
+    : TKeshObjectCollection(manager, name) {}
 
 void TGroupLanguageCollection::Construct() {
   inherited::Construct();

@@ -44,7 +44,7 @@ class TGroupLanguageFlavourCollection : public TKeshObjectCollection {
   KEL_CLASS(TGroupLanguageFlavourCollection, TKeshObjectCollection)
  public:
   explicit TGroupLanguageFlavourCollection(TCollectionManager* manager = nullptr,
-                                           std::string name = "GroupLanguageFlavours");
+                                           TSharedText name = "GroupLanguageFlavours");
   // A flavour in the owner's workspace that knows this collection, appended.
   virtual TGroupLanguageFlavour* AddFlavour();
   TKeshObject* AddNew() override { return AddFlavour(); }
@@ -83,7 +83,7 @@ class TGroupLanguageCollection : public TKeshObjectCollection {
   KEL_CLASS(TGroupLanguageCollection, TKeshObjectCollection)
  public:
   explicit TGroupLanguageCollection(TCollectionManager* manager = nullptr,
-                                    std::string name = "GroupLanguages");
+                                    TSharedText name = "GroupLanguages");
   virtual TGroupLanguage* AddLanguage();
   TKeshObject* AddNew() override { return AddLanguage(); }
   TGroupLanguage* GetItem(int index) override;

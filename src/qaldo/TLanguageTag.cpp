@@ -144,8 +144,8 @@ void TLanguageType::Initialise() {
 }
 
 TLanguageTypeReferenceCollection::TLanguageTypeReferenceCollection(TCollectionManager* manager,
-                                                                   std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {
+                                                                   TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {
   TagText = "LanguageTypes";
 }
 
@@ -244,8 +244,8 @@ void TGroupTagLbx::Initialise() {
   TagValue = New<TStringAttribute>(Attributes(), "TagValue");
 }
 
-TGroupTagLbxCollection::TGroupTagLbxCollection(TCollectionManager* manager, std::string name)
-    : TKeshObjectCollection(manager, std::move(name)) {}
+TGroupTagLbxCollection::TGroupTagLbxCollection(TCollectionManager* manager, TSharedText name)
+    : TKeshObjectCollection(manager, name) {}
 
 void TGroupTagLbxCollection::Construct() {
   inherited::Construct();

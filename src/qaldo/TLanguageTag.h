@@ -35,7 +35,7 @@ class TLanguageTypeReferenceCollection : public TKeshObjectReferenceCollection {
   KEL_CLASS(TLanguageTypeReferenceCollection, TKeshObjectReferenceCollection)
  public:
   explicit TLanguageTypeReferenceCollection(TCollectionManager* manager = nullptr,
-                                            std::string name = "LanguageTypes");
+                                            TSharedText name = "LanguageTypes");
   TLanguageType* GetItem(int index) override;
   TLanguageType* FindByIdentifier(int32_t identifier);
   // A language in the studio's current workspace, appended.
@@ -125,7 +125,7 @@ class TGroupTagLbxCollection : public TKeshObjectCollection {
   KEL_CLASS(TGroupTagLbxCollection, TKeshObjectCollection)
  public:
   explicit TGroupTagLbxCollection(TCollectionManager* manager = nullptr,
-                                  std::string name = "TagsLbx");
+                                  TSharedText name = "TagsLbx");
   // A tag in the owner's workspace that knows this collection, appended.
   virtual TGroupTagLbx* AddTag();
   TKeshObject* AddNew() override { return AddTag(); }

@@ -90,8 +90,8 @@ int32_t FreeIdentifierFrom(TCustomKeshObjectCollection* graphics, int32_t start)
 }  // namespace
 
 TLbxGraphicReferenceCollection::TLbxGraphicReferenceCollection(TCollectionManager* manager,
-                                                               std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {}
+                                                               TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {}
 
 void TLbxGraphicReferenceCollection::Construct() {
   inherited::Construct();
@@ -117,8 +117,8 @@ int32_t TLbxGraphicReferenceCollection::NextFreeIdentifier(int32_t start) {
   return FreeIdentifierFrom(this, start);
 }
 
-TLbxGraphicCollection::TLbxGraphicCollection(TCollectionManager* manager, std::string name)
-    : TKeshObjectCollection(manager, std::move(name)) {}
+TLbxGraphicCollection::TLbxGraphicCollection(TCollectionManager* manager, TSharedText name)
+    : TKeshObjectCollection(manager, name) {}
 
 void TLbxGraphicCollection::Construct() {
   inherited::Construct();

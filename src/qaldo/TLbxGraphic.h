@@ -67,7 +67,7 @@ class TLbxGraphicReferenceCollection : public TKeshObjectReferenceCollection {
   KEL_CLASS(TLbxGraphicReferenceCollection, TKeshObjectReferenceCollection)
  public:
   explicit TLbxGraphicReferenceCollection(TCollectionManager* manager = nullptr,
-                                          std::string name = "LbxGraphics");
+                                          TSharedText name = "LbxGraphics");
   using inherited::Add;
   using inherited::Remove;
   int Add(TLbxGraphic* graphic);
@@ -89,7 +89,7 @@ class TLbxGraphicCollection : public TKeshObjectCollection {
   KEL_CLASS(TLbxGraphicCollection, TKeshObjectCollection)
  public:
   explicit TLbxGraphicCollection(TCollectionManager* manager = nullptr,
-                                 std::string name = "LbxGraphics");
+                                 TSharedText name = "LbxGraphics");
   // A graphic in the owner's workspace that knows this collection, appended.
   virtual TLbxGraphic* AddGraphic();
   TKeshObject* AddNew() override { return AddGraphic(); }

@@ -56,15 +56,29 @@ std::string TQaldoAddressAttribute::GetDecimalText() {
 
 // --- TQaldoObject
 
+namespace {
+// Every bus object's tag name goes to its object the same way: one handler, shared by all,
+// that finds the object as the attribute's owner.
+const TValueChangingEvent<std::string>& TagNameChangingHandler() {
+  static const TValueChangingEvent<std::string> handler = [] {
+    TValueChangingEvent<std::string> made;
+    made = [](TKeshAttribute* sender, const std::string& oldValue, std::string& newValue,
+              bool& allow) {
+      if (auto* object = ClassCast<TQaldoObject>(sender->GetKeshObject()))
+        object->NormaliseTagName(sender, oldValue, newValue, allow);
+    };
+    return made;
+  }();
+  return handler;
+}
+}  // namespace
+
 void TQaldoObject::Initialise() {
   inherited::Initialise();
   SetName("QaldoObject");
   TagName = New<TKelTagAttribute>(Attributes(), "TagName", "", true);
   TagName->MaxLength = 32;
-  TagName->OnChanging = [this](TKeshAttribute* sender, const std::string& oldValue,
-                               std::string& newValue, bool& allow) {
-    NormaliseTagName(sender, oldValue, newValue, allow);
-  };
+  TagName->OnChanging = TagNameChangingHandler();
   Address = New<TQaldoAddressAttribute>(Attributes(), "Address");
   Description = New<TStringAttribute>(Attributes(), "Description");
 }

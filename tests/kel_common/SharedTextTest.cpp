@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,21 @@ TEST(SharedTextTest, EqualTextsAreOneKeptCopyAndReadAsTheirText) {
   b = "Other";
   EXPECT_EQ(a.str(), "Address");
   EXPECT_EQ(b.str(), "Other");
+}
+
+// Texts are found again by the place they were met at; another text met at the same place
+// is still that other text.
+TEST(SharedTextTest, AnotherTextAtTheSamePlaceIsKeptAsItself) {
+  char place[8] = "Alpha";
+  const char* at = place;
+  TSharedText first(at);
+  std::strcpy(place, "Alphb");
+  TSharedText second(at);
+  EXPECT_EQ(first.str(), "Alpha");
+  EXPECT_EQ(second.str(), "Alphb");
+  std::strcpy(place, "Alpha");
+  EXPECT_TRUE(TSharedText(at) == first);
+  EXPECT_TRUE(TSharedText("Alphb") == second);
 }
 
 // Objects are made on more than one thread: the same text is kept once for all of them.

@@ -656,12 +656,16 @@ TEST_F(AttributeTest, AnObjectAttributeOwnsItsObject) {
   EXPECT_EQ(owned->FindElement("Caption"), first->Caption);
   EXPECT_EQ(owned->GetXML(), "<Owned>\r\n" + first->GetXML() + "</Owned>");
 
-  // A change inside the held object is a change of the attribute
+  // A change inside the held object is a change of the attribute, and of no other one
   owned->GetAsString();
+  auto other = MakeOwned<TStation>(WorkSpace.get());
+  other->Owned->SetObject(New<TThing>(WorkSpace.get()));
+  other->Owned->GetAsString();
   {
-    TChangeCount onAttribute(owned);
+    TChangeCount onAttribute(owned), onOther(other->Owned);
     first->Caption->SetValue("Hall");
     EXPECT_EQ(onAttribute.Changes, 1);
+    EXPECT_EQ(onOther.Changes, 0);
   }
 
   // Clear empties the held object but keeps it

@@ -101,8 +101,8 @@ void TTargetLevel::SaveOnTimer() {
 
 // --- TLevelManager
 
-TLevelManager::TLevelManager(TCollectionManager* manager, std::string name, bool ownsObjects)
-    : TKelCollection(manager, std::move(name)) {
+TLevelManager::TLevelManager(TCollectionManager* manager, TSharedText name, bool ownsObjects)
+    : TKelCollection(manager, name) {
   OwnsObjects = ownsObjects;
 }
 
@@ -168,8 +168,8 @@ TLevel* TLevelManager::FindByTagNameExcept(const std::string& text, TLevel* exce
 // --- TZarnReferenceLevelManager
 
 TZarnReferenceLevelManager::TZarnReferenceLevelManager(TCollectionManager* manager,
-                                                       std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {}
+                                                       TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {}
 
 void TZarnReferenceLevelManager::Construct() {
   inherited::Construct();
@@ -206,8 +206,14 @@ void TZarnGroup::Initialise() {
   Levels = New<TLevelManager>(Collections(), "Levels");
   TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
   Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
-  LevelChangeEvent = New<TBroadcastEvent>();
-  LevelChangeEvent->SetEventData(New<TLevelChangeData>());
+}
+
+TBroadcastEvent* TZarnGroup::GetLevelChangeEvent() {
+  if (!LevelChangeEvent) {
+    LevelChangeEvent = New<TBroadcastEvent>();
+    LevelChangeEvent->SetEventData(New<TLevelChangeData>());
+  }
+  return LevelChangeEvent;
 }
 
 void TZarnGroup::Finalise() {
@@ -267,9 +273,9 @@ void TZarnGroup::StoreLanguageToTags(TLanguageType* languageType, TGroupLanguage
 
 // --- TZarnGroupManager
 
-TZarnGroupManager::TZarnGroupManager(TCollectionManager* manager, std::string name,
+TZarnGroupManager::TZarnGroupManager(TCollectionManager* manager, TSharedText name,
                                      bool ownsObjects)
-    : TKelCollection(manager, std::move(name)) {
+    : TKelCollection(manager, name) {
   OwnsObjects = ownsObjects;
 }
 
@@ -403,8 +409,8 @@ void TZarnApplication::MergeGroupsFrom(TZarnApplication* other) {
 
 // --- TZarnApplicationManager
 
-TZarnApplicationManager::TZarnApplicationManager(TCollectionManager* manager, std::string name)
-    : TKelCollection(manager, std::move(name)) {}
+TZarnApplicationManager::TZarnApplicationManager(TCollectionManager* manager, TSharedText name)
+    : TKelCollection(manager, name) {}
 
 void TZarnApplicationManager::Construct() {
   inherited::Construct();
@@ -455,8 +461,8 @@ int TZarnApplicationManager::CountWithoutUnused() {
 // --- TZarnReferenceApplicationManager
 
 TZarnReferenceApplicationManager::TZarnReferenceApplicationManager(TCollectionManager* manager,
-                                                                   std::string name)
-    : TKeshObjectReferenceCollection(manager, std::move(name)) {}
+                                                                   TSharedText name)
+    : TKeshObjectReferenceCollection(manager, name) {}
 
 void TZarnReferenceApplicationManager::Construct() {
   inherited::Construct();

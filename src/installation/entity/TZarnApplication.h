@@ -89,7 +89,7 @@ class TTargetLevel : public TLevel {
 class TLevelManager : public TKelCollection {
   KEL_CLASS(TLevelManager, TKelCollection)
  public:
-  explicit TLevelManager(TCollectionManager* manager = nullptr, std::string name = "Levels",
+  explicit TLevelManager(TCollectionManager* manager = nullptr, TSharedText name = "Levels",
                          bool ownsObjects = true);
   static constexpr int32_t MaxLevelValue = 254;
 
@@ -115,7 +115,7 @@ class TZarnReferenceLevelManager : public TKeshObjectReferenceCollection {
   KEL_CLASS(TZarnReferenceLevelManager, TKeshObjectReferenceCollection)
  public:
   explicit TZarnReferenceLevelManager(TCollectionManager* manager = nullptr,
-                                      std::string name = "Levels");
+                                      TSharedText name = "Levels");
   void AddReference(TLevel* level) { Add(level); }
 
  protected:
@@ -144,12 +144,13 @@ class TZarnGroup : public TQaldoObject {
   TLevelManager* Levels = nullptr;
   TGroupTagLbxCollection* TagsLbx = nullptr;
   TGroupLanguageCollection* Languages = nullptr;
-  // Fired by listeners only; its data object is a TLevelChangeData. Owned.
-  TBroadcastEvent* LevelChangeEvent = nullptr;
   TZarnGroupManager* GroupManager = nullptr;  // the collection that made it; not owned
   // The address of the last unit that set the group; -1 when none is known.
   int32_t LastUnitAddress = -1;
 
+  // Fired by listeners only; its data object is a TLevelChangeData. Made when first asked
+  // for: most groups never have a listener.
+  TBroadcastEvent* GetLevelChangeEvent();
   TZarnApplication* GetApplication();
   TZarnNetwork* GetNetwork();
   TLevel* GetCachedLevel();
@@ -166,6 +167,9 @@ class TZarnGroup : public TQaldoObject {
  protected:
   void Initialise() override;
   void Finalise() override;
+
+ private:
+  TBroadcastEvent* LevelChangeEvent = nullptr;  // owned
 };
 
 // The groups of an application; a unit's copy (its group slots) refers to groups without
@@ -173,7 +177,7 @@ class TZarnGroup : public TQaldoObject {
 class TZarnGroupManager : public TKelCollection {
   KEL_CLASS(TZarnGroupManager, TKelCollection)
  public:
-  explicit TZarnGroupManager(TCollectionManager* manager = nullptr, std::string name = "Groups",
+  explicit TZarnGroupManager(TCollectionManager* manager = nullptr, TSharedText name = "Groups",
                              bool ownsObjects = true);
   static constexpr int32_t MaxGroupNumber = 254;
 
@@ -283,7 +287,7 @@ class TZarnApplicationManager : public TKelCollection {
   KEL_CLASS(TZarnApplicationManager, TKelCollection)
  public:
   explicit TZarnApplicationManager(TCollectionManager* manager = nullptr,
-                                   std::string name = "Applications");
+                                   TSharedText name = "Applications");
 
   TZarnApplication* CreateApplication();
   TKeshObject* AddNew() override { return CreateApplication(); }
@@ -309,7 +313,7 @@ class TZarnReferenceApplicationManager : public TKeshObjectReferenceCollection {
   KEL_CLASS(TZarnReferenceApplicationManager, TKeshObjectReferenceCollection)
  public:
   explicit TZarnReferenceApplicationManager(TCollectionManager* manager = nullptr,
-                                            std::string name = "Applications");
+                                            TSharedText name = "Applications");
   void AddReference(TZarnApplication* application) { Add(application); }
   TZarnApplication* ApplicationAt(int index);
   // The last referenced application with the number; else, with create, a new one, named
