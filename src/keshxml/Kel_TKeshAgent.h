@@ -28,7 +28,7 @@ class TKeshAgent : public TKeshObject {
   virtual void LoadWith(const TRequestList& requests) {}
 
   // True when one request equals the name exactly.
-  static bool HasRequest(const std::string& name, const TRequestList& requests) {
+  static bool HasRequest(std::string_view name, const TRequestList& requests) {
     return TIdentifiableObject::HasRequest(name, requests);
   }
   // The first request that contains the name followed by "=": the text after its first "=",

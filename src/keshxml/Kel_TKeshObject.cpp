@@ -120,7 +120,7 @@ TKeshAgent* TIdentifiableObject::CreateAgent() {
   return agent;
 }
 
-bool TIdentifiableObject::HasRequest(const std::string& name, const TRequestList& requests) {
+bool TIdentifiableObject::HasRequest(std::string_view name, const TRequestList& requests) {
   for (const std::string& request : requests)
     if (request == name) return true;
   return false;

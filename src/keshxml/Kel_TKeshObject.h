@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keshxml/Kel_TCustomKeshObject.h"
@@ -106,7 +107,7 @@ class TIdentifiableObject : public TKeshObject {
 
   // An agent of the class bound to this object's exact class in its workspace's factory.
   TKeshAgent* CreateAgent();
-  static bool HasRequest(const std::string& name, const TRequestList& requests);
+  static bool HasRequest(std::string_view name, const TRequestList& requests);
 
  protected:
   void Initialise() override;

@@ -32,7 +32,7 @@ class TBriefLock {
 
 }  // namespace
 
-bool TryReadInt32(const std::string& text, int32_t& value) {
+bool TryReadInt32(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
   size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
   if (i == text.size()) return false;
@@ -53,9 +53,9 @@ void FinaliseQaldoCommand() {}
 
 bool ParseResponseLine(const std::string& line, int32_t& id, TCommandResponse& response) {
   if (line.empty() || line[0] != '[') return false;
+  // The reader thread parses every reply line: the id and the code are read in place.
   size_t close = line.find(']', 1);
-  std::string idText = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-  if (close == std::string::npos || !TryReadInt32(idText, id))
+  if (close == std::string::npos || !TryReadInt32(std::string_view(line).substr(1, close - 1), id))
     throw EThreadedSocketException("Invalid reponse from server [Bad Command ID] = " + line);
   size_t rest = close + 1;
   if (rest < line.size() && line[rest] != ' ')
@@ -65,10 +65,9 @@ bool ParseResponseLine(const std::string& line, int32_t& id, TCommandResponse& r
   response.Text = rest < line.size() ? line.substr(rest + 1) : std::string();
   const std::string& text = response.Text;
   size_t sep = text.find_first_of(" -");
-  std::string code = text.substr(0, sep);
   response.IsFinal = sep == std::string::npos || text[sep] == ' ';
   response.Message = sep == std::string::npos ? std::string() : text.substr(sep + 1);
-  if (!TryReadInt32(code, response.Code)) response.Code = 0;
+  if (!TryReadInt32(std::string_view(text).substr(0, sep), response.Code)) response.Code = 0;
   return true;
 }
 
@@ -214,10 +213,11 @@ void TQaldoCommand::RemoveFromConnection() {
 }
 
 std::string TQaldoCommand::ClientLine() const {
-  std::string line = Id != 0 ? "[" + std::to_string(Id) + "]" : std::string();
-  line += CommandText;
-  if (PrefixEnabled) line = "&" + std::to_string(PrefixNumber) + line;
-  return line;
+  std::string line;
+  line.reserve(CommandText.size() + 16);
+  if (PrefixEnabled) line.append("&").append(std::to_string(PrefixNumber));
+  if (Id != 0) line.append("[").append(std::to_string(Id)).append("]");
+  return line.append(CommandText);
 }
 
 std::string TQaldoCommand::RepliesText() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kel_common/Kel_TBaseObject.h"
@@ -28,7 +29,7 @@ struct TCommandResponse {
 };
 
 // Reads a decimal 32-bit integer with an optional sign and nothing else around it.
-bool TryReadInt32(const std::string& text, int32_t& value);
+bool TryReadInt32(std::string_view text, int32_t& value);
 
 // Parses a reply line (without its line end). Returns false for a line that does not begin
 // with "[" (such lines are only logged); raises EThreadedSocketException for a line whose id

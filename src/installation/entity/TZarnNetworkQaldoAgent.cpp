@@ -26,7 +26,7 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) {
+bool Has(std::string_view verb, const TRequestList& requests) {
   return TKeshAgent::HasRequest(verb, requests);
 }
 

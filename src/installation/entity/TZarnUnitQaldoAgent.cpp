@@ -27,7 +27,7 @@ namespace {
 
 const char* const NoSessionAssertion = "Attempt to load parameters without programming session";
 
-bool Has(const std::string& verb, const TRequestList& requests) {
+bool Has(std::string_view verb, const TRequestList& requests) {
   return TKeshAgent::HasRequest(verb, requests);
 }
 

@@ -39,11 +39,12 @@ std::string PrintableValue(const std::string& value) {
 bool SplitParameterLine(const std::string& line, std::string& name, std::string& value) {
   name.clear();
   value.clear();
-  size_t bracket = line.find(']');
-  std::string text = Trim(bracket == std::string::npos ? line : line.substr(bracket + 1));
+  std::string_view whole = line;
+  size_t bracket = whole.find(']');
+  std::string text = Trim(bracket == std::string::npos ? whole : whole.substr(bracket + 1));
   size_t separator = text.find_first_of("- ");
   if (separator == std::string::npos) return false;
-  std::string rest = text.substr(separator + 1);
+  std::string_view rest = std::string_view(text).substr(separator + 1);
   size_t equals = rest.find('=');
   if (equals == std::string::npos) {
     value = rest;
@@ -90,8 +91,10 @@ void TqdcPPLoad::BuildCommandText() {
 void TqdcPPLoad::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
+  // Most lines are progress: the refusal's words are looked for once, not once a rule.
+  const bool operationFailed = ReplyContainsAll(line, {"408", "Operation failed"});
   auto failedWith = [&](std::initializer_list<std::string_view> parts) {
-    return ReplyContainsAll(line, {"408", "Operation failed"}) && ReplyContainsAll(line, parts);
+    return operationFailed && ReplyContainsAll(line, parts);
   };
   if (ReplyContainsAllAnyCase(line, {"408", "parsing error"})) Fail(EQaldoUnitSpecParseError());
   if (ReplyContainsAllAnyCase(line, {"408", "no such address"})) Fail(EQaldoUnitAddressNotFound());

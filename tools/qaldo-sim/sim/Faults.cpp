@@ -75,8 +75,10 @@ void FaultTable::Clear() {
 }
 
 std::optional<FaultRule> FaultTable::Take(std::string_view commandText) {
-  auto words = SplitWords(Lower(commandText));
   std::lock_guard lock(Mutex);
+  // Most runs arm no fault: a command's words are only made when a rule may want them.
+  if (Rules.empty()) return std::nullopt;
+  auto words = SplitWords(Lower(commandText));
   for (auto it = Rules.begin(); it != Rules.end(); ++it) {
     if (it->MatchWords.size() > words.size()) continue;
     bool match = true;

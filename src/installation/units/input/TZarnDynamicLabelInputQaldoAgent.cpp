@@ -20,7 +20,7 @@
 
 namespace {
 
-bool Has(const std::string& verb, const TRequestList& requests) {
+bool Has(std::string_view verb, const TRequestList& requests) {
   return TKeshAgent::HasRequest(verb, requests);
 }
 

@@ -36,7 +36,7 @@ constexpr int ScaleFactorDigits = 6;
 constexpr int HysteresisDigits = 2;
 constexpr const char* MissingLibraryItem = "$FF";
 
-bool Has(const std::string& verb, const TRequestList& requests) {
+bool Has(std::string_view verb, const TRequestList& requests) {
   return TKeshAgent::HasRequest(verb, requests);
 }
 
