@@ -21,9 +21,8 @@ void TKeshEntityManager::AcknowledgeOwner() {
 }
 
 void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
-  // Room for the attributes of a typical object at once rather than growing one by one (a
-  // bus group, of which a project holds thousands, has nine).
-  if (Items.empty()) Items.reserve(12);
+  // Room for the attributes of a typical object at once rather than growing one by one.
+  if (Items.empty()) Items.reserve(8);
   Add(attribute);
   attribute->SetOwnerObject(GetOwnerObject());
   if (GetCount() == 1) DisplayIndex = 0;
@@ -88,8 +87,6 @@ void TAttributeManager::EndUpdate() {
 }
 
 void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) {
-  // Room for the collections of a typical object at once (a bus group has three).
-  if (Items.empty()) Items.reserve(4);
   Add(collection);
   collection->SetOwnerObject(GetOwnerObject());
 }
