@@ -115,12 +115,13 @@ class TKeshObjectReference : public TBASEObject {
 
 // A handler for the references of one kind of holder (H), made once for the process and
 // given to all of them: an object made by the thousand then holds no handler of its own.
-// It hands on the reference's holder, and does nothing for a reference without one.
+// It hands on the reference's holder, and does nothing for a reference without one or whose
+// holder is of another kind (a reference that moved on keeps the handlers it was given).
 template <class H>
 TKeshReferenceEvent HolderHandler(void (*handle)(H* holder, TKeshObjectReference* reference)) {
   TKeshReferenceEvent event;
   event = [handle](TKeshObjectReference* reference) {
-    if (TKeshElement* holder = reference->GetHolder()) handle(static_cast<H*>(holder), reference);
+    if (H* holder = ClassCast<H>(reference->GetHolder())) handle(holder, reference);
   };
   return event;
 }

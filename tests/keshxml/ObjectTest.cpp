@@ -363,3 +363,32 @@ TEST(ReferrerList, KeepsItsOrderThroughRemovalsAndHandlers) {
     EXPECT_EQ(told, expected);
   }
 }
+
+// A handler shared by the references of one kind of holder reaches the holder of that kind
+// only: a reference without a holder, or held by an element of another kind, is passed over.
+TEST(ReferrerList, ASharedHolderHandlerReachesOnlyItsKindOfHolder) {
+  auto ws = MakeOwned<TTestWorkSpace>();
+  auto thing = MakeOwned<TThing>(ws.get());
+  ASSERT_NE(thing->Caption, nullptr);
+  auto collection = MakeOwned<TKeshObjectReferenceCollection>();
+  static std::vector<TKeshObjectReferenceCollection*> reached;
+  reached.clear();
+  TKeshReferenceEvent handler = HolderHandler<TKeshObjectReferenceCollection>(
+      [](TKeshObjectReferenceCollection* holder, TKeshObjectReference*) {
+        reached.push_back(holder);
+      });
+  auto reference = MakeOwned<TKeshObjectReference>();
+  struct TCase {
+    const char* Name;
+    TKeshElement* Holder;
+    std::vector<TKeshObjectReferenceCollection*> Reached;
+  };
+  for (const TCase& c : {TCase{"no holder", nullptr, {}}, TCase{"another kind", thing->Caption, {}},
+                         TCase{"its kind", collection.get(), {collection.get()}}}) {
+    SCOPED_TRACE(c.Name);
+    reached.clear();
+    reference->SetHolder(c.Holder);
+    handler(reference.get());
+    EXPECT_EQ(reached, c.Reached);
+  }
+}

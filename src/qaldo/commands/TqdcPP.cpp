@@ -125,14 +125,6 @@ void TqdcPPGet::BuildCommandText() {
   CommandText = "pp get " + SessionName + (Parameter.empty() ? std::string(" *") : " " + Parameter);
 }
 
-IQaldoParameterReceiver* TqdcPPGet::ParameterReceiver() {
-  if (Receiver != CastReceiver) {
-    CastReceiver = Receiver;
-    CastResult = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
-  }
-  return CastResult;
-}
-
 void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
@@ -142,7 +134,7 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
     std::string name, value;
     SplitParameterLine(line, name, value);
     Value = PrintableValue(value);
-    IQaldoParameterReceiver* receiver = ParameterReceiver();
+    auto* receiver = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
     if (!receiver) throw Exception("Unsupported class type " + Receiver->ClassName());
     receiver->ReceiveParameter(name, Value);
     if (OnParameterRead) OnParameterRead(this, ParameterCount);

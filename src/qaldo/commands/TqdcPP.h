@@ -84,12 +84,6 @@ class TqdcPPGet : public TQaldoCoreCommand {
   void SetParameterName(const std::string& name) { Parameter = name; }
   void BuildCommandText() override;
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
-
- private:
-  // The receiver as its interface, cast once a receiver rather than once a line.
-  IQaldoParameterReceiver* ParameterReceiver();
-  TObject* CastReceiver = nullptr;
-  IQaldoParameterReceiver* CastResult = nullptr;
 };
 
 // One parameter of a unit without a session.
