@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <pugixml.hpp>
+#include <random>
 
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -304,10 +305,23 @@ void XMLCALL OnCharacters(void* data, const XML_Char* text, int length) {
   Guarded(context, [&] { context->Reader->Characters(std::string_view(text, length)); });
 }
 
+// The parser salts its name hashes so that a crafted file cannot make them collide. Left to
+// itself it asks the system for a salt with every parser, and a load makes a parser for each
+// unit it rebuilds; one salt drawn once serves the process as well.
+unsigned long HashSalt() {
+  static const unsigned long salt = [] {
+    std::random_device device;
+    unsigned long value = (static_cast<unsigned long>(device()) << 32) ^ device();
+    return value ? value : 1;  // nought asks the parser to draw a salt of its own
+  }();
+  return salt;
+}
+
 // The text is UTF-8 whatever its declaration says: texts in memory are.
 void ParseText(TKeshXMLReader& reader, std::string_view text) {
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) throw std::bad_alloc();
+  XML_SetHashSalt(parser, HashSalt());
   TExpatContext context{&reader, parser, {}, nullptr};
   XML_SetUserData(parser, &context);
   XML_SetElementHandler(parser, OnStart, OnEnd);

@@ -1,4 +1,5 @@
 // Project and database commands, and the server XML of a project.
+#include <mutex>
 #include <pugixml.hpp>
 
 #include "SimTestSupport.h"
@@ -131,6 +132,44 @@ TEST_F(ProjectDatabaseTest, ProjectXmlHasTheShapeTheProjectLoadConverts) {
   EXPECT_EQ(units, 2);
   EXPECT_EQ(Run("dbgetxml //NOSUCH/Installation/Project"),
             (std::vector<std::string>{"401 Bad object or device ID: Element NOSUCH not found."}));
+}
+
+// A project far larger than one write of the socket arrives whole, and a smaller one read after
+// it carries nothing of it.
+TEST_F(ProjectDatabaseTest, ALargeProjectArrivesWholeAndLeavesNothingBehind) {
+  constexpr int Groups = 2000;
+  std::string fixture =
+      "<qaldo-sim><project name=\"BIG\"><Network Address=\"254\" "
+      "NetworkNumber=\"254\"><Application Address=\"56\">";
+  for (int g = 0; g < Groups; ++g)
+    fixture += "<Group Address=\"" + std::to_string(g % 256) + "\" TagName=\"Group number " +
+               std::to_string(g) + "\"/>";
+  fixture +=
+      "</Application></Network></project><project name=\"SMALL\"><Network Address=\"1\" "
+      "NetworkNumber=\"1\"/></project></qaldo-sim>";
+  {
+    std::lock_guard lock(Server->State().Mutex);
+    ASSERT_EQ(Server->State().Db.LoadFixtureText(fixture), "");
+  }
+  for (int round = 0; round < 2; ++round) {
+    auto reply = Run("dbgetxml //BIG/Installation/Project");
+    ASSERT_EQ(reply.back(), "200 OK");
+    std::string xml = JoinedData(reply, 347);
+    ASSERT_GT(xml.size(), 128u * 1024);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    auto groups = doc.child("Project").child("Network").child("Application").children("Group");
+    int count = 0;
+    for (auto g : groups)
+      EXPECT_EQ(g.child_value("TagName"), "Group number " + std::to_string(count++));
+    EXPECT_EQ(count, Groups);
+  }
+  auto reply = Run("dbgetxml //SMALL/Installation/Project");
+  ASSERT_EQ(reply.back(), "200 OK");
+  std::string xml = JoinedData(reply, 347);
+  EXPECT_EQ(xml.find("Group"), std::string::npos);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
 }
 
 TEST(FixtureTest, RefusesBrokenFixtures) {

@@ -3,6 +3,10 @@
 #include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcPP.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
 using namespace qtest;
 
 namespace {
@@ -260,6 +264,35 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
               "unlock of no lock", [](TqdcPPUnlock& u) { u.LockName = "L1"; }, "pp unlock L1", "",
               "EQaldoParameterUnlockFailed: "),
       });
+}
+
+// An object of another class made where the receiver was, as the allocator may do once the
+// receiver is freed, is not taken for a receiver.
+class TNotASink : public TObject {
+  KEL_CLASS(TNotASink, TObject)
+ public:
+  std::vector<std::string> Unused;
+};
+
+TEST_F(ProgrammingCommandTest, AGetRunAgainLooksAtItsReceiverAgain) {
+  TSimServer server({}, kCommandFixture);
+  TQaldoCommunicator& c = ConnectedTo(server, "HOME");
+  TOwned<TqdcPPGet> get(New<TqdcPPGet>(&c));
+  get->SessionName = "S1";
+  get->SetParameterName("UnitName");
+  alignas(
+      std::max_align_t) unsigned char storage[std::max(sizeof(TParameterSink), sizeof(TNotASink))];
+  auto* sink = new (storage) TParameterSink;
+  get->Receiver = sink;
+  server.Fault(Answer("pp get", "315 UnitName=DIMMER1"));
+  EXPECT_EQ(RunOutcome(*get), "done");
+  EXPECT_EQ(sink->Received, std::vector<std::string>{"UnitName=DIMMER1"});
+  sink->~TParameterSink();
+  auto* other = new (storage) TNotASink;
+  ASSERT_EQ(static_cast<TObject*>(other), get->Receiver);
+  server.Fault(Answer("pp get", "315 UnitName=DIMMER1"));
+  EXPECT_EQ(RunOutcome(*get), "Exception: Unsupported class type TNotASink");
+  other->~TNotASink();
 }
 
 TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {

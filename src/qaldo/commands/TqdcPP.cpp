@@ -125,6 +125,19 @@ void TqdcPPGet::BuildCommandText() {
   CommandText = "pp get " + SessionName + (Parameter.empty() ? std::string(" *") : " " + Parameter);
 }
 
+// The cross-cast searches the receiver's whole hierarchy and a unit sends a line a parameter.
+// What it finds depends on the object's address and its class alone, so it is kept for both: a
+// receiver freed and another made at its address is cast again unless it is of the same class.
+IQaldoParameterReceiver* TqdcPPGet::ParameterReceiver() {
+  const std::type_info* type = &typeid(*Receiver);
+  if (Receiver != CastObject || type != CastType) {
+    CastReceiver = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
+    CastObject = Receiver;
+    CastType = type;
+  }
+  return CastReceiver;
+}
+
 void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
@@ -134,7 +147,7 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
     std::string name, value;
     SplitParameterLine(line, name, value);
     Value = PrintableValue(value);
-    auto* receiver = dynamic_cast<IQaldoParameterReceiver*>(Receiver);
+    IQaldoParameterReceiver* receiver = ParameterReceiver();
     if (!receiver) throw Exception("Unsupported class type " + Receiver->ClassName());
     receiver->ReceiveParameter(name, Value);
     if (OnParameterRead) OnParameterRead(this, ParameterCount);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "qaldo/TQaldoCommand.h"
@@ -84,6 +85,13 @@ class TqdcPPGet : public TQaldoCoreCommand {
   void SetParameterName(const std::string& name) { Parameter = name; }
   void BuildCommandText() override;
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
+
+ private:
+  // The receiver seen as a parameter receiver, for the object and class it was found for.
+  IQaldoParameterReceiver* ParameterReceiver();
+  TObject* CastObject = nullptr;
+  const std::type_info* CastType = nullptr;
+  IQaldoParameterReceiver* CastReceiver = nullptr;
 };
 
 // One parameter of a unit without a session.

@@ -94,7 +94,12 @@ void RegisterDatabaseCommands(CommandTable& t) {
 
   t.Add("dbgetxml", [](CommandContext& c) {
     DbObject* o = ObjectAt(c, c.Arg(0));
-    if (o) ReplyXml(c.Out, ObjectXml(*o));
+    if (!o) return;
+    // Commands run one at a time under the server's lock: one buffer serves every connection,
+    // and a project read again is written into memory already at hand.
+    static std::string xml;
+    WriteObjectXml(*o, xml);
+    ReplyXml(c.Out, xml);
   });
 
   // Copies a unit into a network (of this or another project) under a new OID.

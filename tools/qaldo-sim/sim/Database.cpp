@@ -554,10 +554,9 @@ std::string ParamText(const LiveUnit& u, std::string_view name) {
 
 }  // namespace
 
-std::string ObjectXml(const DbObject& object) {
-  std::string out;
+void WriteObjectXml(const DbObject& object, std::string& out) {
+  out.clear();
   WriteObject(object, out);
-  return out;
 }
 
 std::string UnitTreeXml(const LiveNetwork& net) {

@@ -153,7 +153,9 @@ class Database {
 };
 
 // The object's server XML, in the form the client's project and network loads parse.
-std::string ObjectXml(const DbObject& object);
+// Replaces `out` with the object's XML; `out` keeps its capacity, so that a large project asked
+// for again is written into memory already at hand.
+void WriteObjectXml(const DbObject& object, std::string& out);
 // The unit tree of a live network as "TreeXML" returns it.
 std::string UnitTreeXml(const LiveNetwork& net);
 

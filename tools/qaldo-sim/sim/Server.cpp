@@ -125,11 +125,15 @@ class Connection {
   // The lines of one reply go out in one write, as a gateway fills its socket: a write a line
   // would have the client woken for every line.
   void Send(const std::vector<std::string>& lines) {
-    std::string wire;
-    for (const std::string& line : lines) wire.append(line).append("\r\n");
+    Wire.clear();
+    for (const std::string& line : lines) Wire.append(line).append("\r\n");
+    SendWire();
+  }
+
+  void SendWire() {
     size_t off = 0;
-    while (off < wire.size()) {
-      ssize_t n = send(Fd, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);
+    while (off < Wire.size()) {
+      ssize_t n = send(Fd, Wire.data() + off, Wire.size() - off, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         Closing = true;
@@ -154,6 +158,22 @@ class Connection {
   // Sends the reply of command `id`, as a fault asks: late, or with a broken first line.
   void Deliver(const std::string& id, const std::vector<std::string>& lines,
                const std::optional<FaultRule>& fault) {
+    if (!fault || (fault->Kind != FaultKind::Malformed && fault->Kind != FaultKind::Delay)) {
+      // A long reply goes out in pieces of a size the socket takes at once, so that the buffer
+      // stays small and is not made afresh for every project read.
+      constexpr size_t piece = 64 * 1024;
+      Wire.clear();
+      for (auto& l : lines) {
+        Wire.append("[").append(id).append("] ").append(l).append("\r\n");
+        if (Wire.size() >= piece) {
+          SendWire();
+          if (Closing) return;
+          Wire.clear();
+        }
+      }
+      if (!Wire.empty()) SendWire();
+      return;
+    }
     std::vector<std::string> wire;
     for (auto& l : lines) wire.push_back("[" + id + "] " + l);
     if (fault && fault->Kind == FaultKind::Malformed) {
@@ -257,6 +277,7 @@ class Connection {
   int WakeFd;
   ConnectionState Conn;
   std::string In;
+  std::string Wire;
   std::vector<Scheduled_> Scheduled;
   std::optional<ActiveUpload> Upload;
   bool Closing = false;
