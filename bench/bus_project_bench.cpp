@@ -230,7 +230,7 @@ void BM_LoadBusProject(benchmark::State& state) {
 BENCHMARK(BM_LoadBusProject)
     ->Arg(5)
     ->Arg(20)
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
