@@ -30,6 +30,14 @@ void TCustomObjectManager::FreeItems() {
   std::vector<TObject*> items;
   items.swap(Items);
   if (!OwnsObjects) return;
+  // Most managers hold a few objects (the attributes of one object): a look back over those
+  // before costs less than a set of the freed ones, which takes a heap block for each.
+  constexpr size_t SearchedLength = 16;
+  if (items.size() <= SearchedLength) {
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (*it && std::find(items.begin(), it, *it) == it) FreeObject(*it);
+    return;
+  }
   std::unordered_set<TObject*> freed;
   for (TObject* obj : items)
     if (obj && freed.insert(obj).second) FreeObject(obj);

@@ -144,6 +144,28 @@ TEST(ObjectManager, OwningManagerFreesAnObjectListedTwiceOnce) {
   EXPECT_EQ(freed, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A short list and a long one are freed by different means; both free in the order of the
+// first listing and each object once.
+TEST(ObjectManager, ClearFreesEachObjectOnceInListOrderWhateverTheLength) {
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> freed;
+    std::vector<std::string> names;
+    TOwned<TObjectManager> m = MakeOwned<TObjectManager>();
+    std::vector<TThing*> things;
+    for (int i = 0; i < count; ++i) {
+      names.push_back(std::to_string(i));
+      things.push_back(MakeThing(freed, names.back()));
+      m->Add(things.back());
+    }
+    m->Add(things[count / 2]);
+    m->Add(things.front());
+    m->Clear();
+    EXPECT_EQ(freed, names);
+    EXPECT_EQ(m->GetCount(), 0);
+  }
+}
+
 TEST(ObjectManager, TypedManagerAndClassReferenceConstruction) {
   std::vector<std::string> freed;
   TOwned<TThingList> list = MakeOwned<TThingList>();
