@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UnitRunSupport.h"
@@ -21,6 +22,7 @@
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Clock.h"
@@ -59,6 +61,12 @@ inline bool ConnectToSimulator(const std::string& fixture,
 class DemoBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A test may register node managers of its own or clear them; the program's come back
+    // after it, for the tests that look at what the program starts with.
+    if (TUnitNodeManagerFactory* factory = UnitNodeManagerFactory())
+      for (int i = 0; i < factory->GetCount(); ++i)
+        NodeManagers.emplace_back(factory->GetItem(i)->UnitTypeName,
+                                  factory->GetItem(i)->NodeManagerClass);
     ASSERT_TRUE(ConnectToSimulator(FixtureText(), Server, Ws));
     SetErrorDialogHook([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
@@ -80,6 +88,10 @@ class DemoBrowser : public ::testing::Test {
     UnitTypeFactory()->WorkSpace = nullptr;
     Ws.reset();
     Server.reset();
+    if (TUnitNodeManagerFactory* factory = UnitNodeManagerFactory()) {
+      factory->Clear();
+      for (auto& [name, nodeManager] : NodeManagers) factory->Register(name, nodeManager);
+    }
   }
   // Runs the action on a clock that jumps past every time-out.
   template <class F>
@@ -113,6 +125,7 @@ class DemoBrowser : public ::testing::Test {
     return texts;
   }
 
+  std::vector<std::pair<std::string, TClass>> NodeManagers;
   std::unique_ptr<qtest::TSimServer> Server;
   TOwned<TQaldoWorkSpace> Ws;
   TProject* Project = nullptr;
