@@ -123,11 +123,21 @@ class Connection {
   };
 
   // The lines of one reply go out in one write, as a gateway fills its socket: a write a line
-  // would have the client woken for every line.
-  void Send(const std::vector<std::string>& lines) {
+  // would have the client woken for every line. A long reply goes out in chunks of a size the
+  // socket takes at once, so that the buffer stays small and is not made afresh for every
+  // project read. Each line is sent after `prefix`.
+  void Send(const std::vector<std::string>& lines, std::string_view prefix = {}) {
+    constexpr size_t chunk = 64 * 1024;
     Wire.clear();
-    for (const std::string& line : lines) Wire.append(line).append("\r\n");
-    SendWire();
+    for (const std::string& line : lines) {
+      Wire.append(prefix).append(line).append("\r\n");
+      if (Wire.size() >= chunk) {
+        SendWire();
+        if (Closing) return;
+        Wire.clear();
+      }
+    }
+    if (!Wire.empty()) SendWire();
   }
 
   void SendWire() {
@@ -159,19 +169,7 @@ class Connection {
   void Deliver(const std::string& id, const std::vector<std::string>& lines,
                const std::optional<FaultRule>& fault) {
     if (!fault || (fault->Kind != FaultKind::Malformed && fault->Kind != FaultKind::Delay)) {
-      // A long reply goes out in pieces of a size the socket takes at once, so that the buffer
-      // stays small and is not made afresh for every project read.
-      constexpr size_t piece = 64 * 1024;
-      Wire.clear();
-      for (auto& l : lines) {
-        Wire.append("[").append(id).append("] ").append(l).append("\r\n");
-        if (Wire.size() >= piece) {
-          SendWire();
-          if (Closing) return;
-          Wire.clear();
-        }
-      }
-      if (!Wire.empty()) SendWire();
+      Send(lines, "[" + id + "] ");
       return;
     }
     std::vector<std::string> wire;

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <list>
 #include <memory>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
