@@ -405,7 +405,22 @@ TObjectXMLReading::TObjectXMLReading() { ++ReadingDepth; }
 
 TObjectXMLReading::~TObjectXMLReading() { --ReadingDepth; }
 
-void TKeshObject::AssignFrom(TKeshObject* source) { LoadFromXMLText(GetXMLText(source)); }
+const unsigned ObjectDocumentParseOptions =
+    pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+
+// The text is this program's own writing and needs none of the checks that text from outside
+// gets. The checking parser makes its name tables anew for each document, which for a copy of
+// a few hundred bytes costs more than the reading, and a load copies every unit it rebuilds.
+void TKeshObject::AssignFrom(TKeshObject* source) {
+  std::string text = GetXMLText(source);
+  pugi::xml_document document;
+  pugi::xml_parse_result parsed = document.load_buffer_inplace(
+      text.data(), text.size(), ObjectDocumentParseOptions, pugi::encoding_utf8);
+  if (!parsed || !document.document_element())
+    throw EKeshXMLParseError(std::string(parsed.description()) + " at offset " +
+                             std::to_string(parsed.offset));
+  LoadXMLNode(this, document.document_element());
+}
 
 namespace {
 

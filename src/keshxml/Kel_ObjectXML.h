@@ -79,6 +79,10 @@ std::string GetObjectXMLText(TFoundationObject* object);
 // file that cannot be read raises EInOutError.
 std::string ReadXMLFileText(const std::string& fileName);
 
+// How object documents are parsed: a value made only of blanks (a memo) is the one child of
+// its element and is kept.
+extern const unsigned ObjectDocumentParseOptions;
+
 // Loads an element of a parsed document into the object, as LoadXML would load the element's
 // text: under the GUI refresh lock, after ClearContent. The element's descendants are taken
 // out of the document as they are read.

@@ -41,10 +41,8 @@ void TKeshXMLProcessor::Parse(const std::string& fileName) {
   Representations.clear();
   Document.reset();
   Text = ReadXMLFileText(fileName);
-  // A value made only of blanks (a memo) is the one child of its element and is kept.
-  const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
-  pugi::xml_parse_result result =
-      Document.load_buffer_inplace(Text.data(), Text.size(), options, pugi::encoding_utf8);
+  pugi::xml_parse_result result = Document.load_buffer_inplace(
+      Text.data(), Text.size(), ObjectDocumentParseOptions, pugi::encoding_utf8);
   if (!result) {
     Status = xpsInvalidXML;
     ErrorText = std::string(result.description()) + " at offset " + std::to_string(result.offset);

@@ -232,3 +232,21 @@ TEST(ObjectXMLReader, AssignFromCopiesEverythingTheSourceStreams) {
   EXPECT_EQ(copy->Device(0)->Name->GetAsString(), "one");
   EXPECT_EQ(copy->AfterLoads, 1);
 }
+
+// A copy reads what the source writes as that text read back would: values with markup,
+// blanks and line breaks, in a plain and in a multi-line attribute.
+TEST(ObjectXMLReader, AssignFromReadsAsTheTextWouldBe) {
+  TXProject project;
+  TXUnit* unit = project.Unit.get();
+  for (const std::string value : {"a & b <c> \"d\" 'e'", "   ", " padded ", "one\r\ntwo\nthree",
+                                  "\xC3\xBCber \xE2\x82\xAC", ""}) {
+    unit->Title->SetAsString(value);
+    unit->Notes->SetAsString(value);
+    auto copied = MakeOwned<TXUnit>(project.Dorn.get());
+    copied->AssignFrom(unit);
+    auto read = MakeOwned<TXUnit>(project.Dorn.get());
+    read->LoadFromXMLText(GetXMLText(unit));
+    EXPECT_EQ(GetXMLText(copied.get()), GetXMLText(read.get())) << value;
+    EXPECT_EQ(copied->Notes->GetAsString(), read->Notes->GetAsString()) << value;
+  }
+}
