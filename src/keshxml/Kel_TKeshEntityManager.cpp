@@ -22,7 +22,7 @@ void TKeshEntityManager::AcknowledgeOwner() {
 
 void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
   // Room for the attributes of a typical object at once rather than growing one by one.
-  if (Items.empty()) Items.reserve(8);
+  if (Items.empty()) Items.reserve(12);
   Add(attribute);
   attribute->SetOwnerObject(GetOwnerObject());
   if (GetCount() == 1) DisplayIndex = 0;
@@ -87,6 +87,8 @@ void TAttributeManager::EndUpdate() {
 }
 
 void TCollectionManager::AddCollection(TCustomKeshObjectCollection* collection) {
+  // Room for the few collections of an object at once, as for its attributes.
+  if (Items.empty()) Items.reserve(4);
   Add(collection);
   collection->SetOwnerObject(GetOwnerObject());
 }

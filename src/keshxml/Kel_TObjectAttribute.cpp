@@ -155,11 +155,18 @@ const TKeshReferenceEvent& TObjectAttribute::DroppedWhenTargetDestroyed() {
 
 void TObjectAttribute::Initialise() {
   TCustomObjectAttribute::Initialise();
-  Reference = New<TKeshObjectReference>(true, true);
-  Reference->SetHolder(this);
-  Reference->OnTargetChanged = ChangedWhenTargetChanged();
-  Reference->OnTargetDestroyed = DroppedWhenTargetDestroyed();
   DeferredState = dsNone;
+}
+
+TKeshObjectReference* TObjectAttribute::GetReference() {
+  if (!Reference) {
+    Reference = New<TKeshObjectReference>(true, true);
+    Reference->SetHolder(this);
+    Reference->OnTargetChanged = ChangedWhenTargetChanged();
+    Reference->OnTargetDestroyed = DroppedWhenTargetDestroyed();
+    Reference->SetOwnerObject(GetKeshObject());
+  }
+  return Reference;
 }
 
 void TObjectAttribute::Finalise() {
@@ -186,16 +193,16 @@ TKeshObject* TObjectAttribute::HeldObject() {
   // making it is no change of the owner.
   if (auto make = std::exchange(Maker, nullptr)) {
     TKeshObject* owner = GetKeshObject();
-    Reference->SetObject(make(owner ? owner->GetWorkSpace() : nullptr));
+    GetReference()->SetObject(make(owner ? owner->GetWorkSpace() : nullptr));
   }
-  return Reference->GetTarget();
+  return GetMadeObject();
 }
 
 TKeshObject* TObjectAttribute::GetObject() {
   AcknowledgeChange();
   HeldObject();
   if (DeferredState == dsDeferred) {
-    KEL_ASSERT(Reference->GetTarget(), "No object to load XML into");
+    KEL_ASSERT(GetMadeObject(), "No object to load XML into");
     DeferredState = dsLoading;
     TKeshObject* loaded = nullptr;
     try {
@@ -207,7 +214,7 @@ TKeshObject* TObjectAttribute::GetObject() {
     DeferredState = dsNone;
     if (!loaded) throw Exception("Unable to resolve ID to Object");
   }
-  return Reference->GetObject();
+  return Reference ? Reference->GetObject() : nullptr;
 }
 
 TKeshObject* TObjectAttribute::CreateFromSource(IKeshObject*) { return HeldObject(); }
@@ -216,9 +223,9 @@ void TObjectAttribute::SetObject(TKeshObject* object) {
   if (!CanModify()) return;
   InUpdate(this, [&] {
     Maker = nullptr;
-    if (object == Reference->GetTarget()) return;
+    if (object == GetMadeObject()) return;
     DeferredState = dsNone;
-    Reference->SetObject(object);
+    GetReference()->SetObject(object);
   });
 }
 
@@ -243,12 +250,12 @@ TKeshElement* TObjectAttribute::GetXMLTarget() { return HeldObject(); }
 
 void TObjectAttribute::Clear() {
   DropDeferred();
-  if (TKeshObject* object = Reference->GetTarget()) object->ClearContent();
+  if (TKeshObject* object = GetMadeObject()) object->ClearContent();
 }
 
 void TObjectAttribute::Activate() {
   TCustomObjectAttribute::Activate();
-  if (TKeshObject* object = Reference->GetTarget()) object->Activate();
+  if (TKeshObject* object = GetMadeObject()) object->Activate();
 }
 
 void InitialiseObjectAttribute() {

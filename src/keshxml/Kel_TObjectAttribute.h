@@ -100,7 +100,11 @@ class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource
   uint8_t DeferredState = dsNone;
   TKeshWorkSpace* DeferredWorkSpace = nullptr;
 
-  TKeshObjectReference* GetReference() const { return Reference; }
+  // The reference to the held object. Like the object, it is made when first needed: most
+  // attributes of an owner made by the thousand never hold anything.
+  TKeshObjectReference* GetReference();
+  // The held object as it stands: not made, not loaded, not acknowledged.
+  TKeshObject* GetMadeObject() const { return Reference ? Reference->GetTarget() : nullptr; }
 
   // The held object, a new T in the owner's workspace, is made when it is first asked for:
   // an owner made by the thousand whose held object is seldom used spares the making of

@@ -219,7 +219,7 @@ TBroadcastEvent* TZarnGroup::GetLevelChangeEvent() {
 void TZarnGroup::Finalise() {
   // A level never used was never made, and is not made now.
   if (CurrentLevel)
-    if (auto* current = dynamic_cast<TLevel*>(CurrentLevel->GetReference()->GetTarget()))
+    if (auto* current = dynamic_cast<TLevel*>(CurrentLevel->GetMadeObject()))
       current->Value->OnChange = nullptr;
   if (LevelChangeEvent) {
     TObject* data = LevelChangeEvent->GetEventData();
