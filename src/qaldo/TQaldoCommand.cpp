@@ -30,6 +30,14 @@ class TBriefLock {
   std::mutex& Mutex;
 };
 
+// The responses move to the end of the list; into an empty one without moving each.
+void AppendMoved(std::vector<TCommandResponse>& to, std::vector<TCommandResponse>& from) {
+  if (to.empty())
+    to.swap(from);
+  else
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
 }  // namespace
 
 bool TryReadInt32(std::string_view text, int32_t& value) {
@@ -78,10 +86,18 @@ TThreadCommandSynchroniser::TThreadCommandSynchroniser(TQaldoCommand* command) :
 }
 
 void TThreadCommandSynchroniser::AddResponse(TCommandResponse response) {
+  std::vector<TCommandResponse> one;
+  one.push_back(std::move(response));
+  AddResponses(std::move(one));
+}
+
+void TThreadCommandSynchroniser::AddResponses(std::vector<TCommandResponse> responses) {
+  std::vector<TCommandResponse> handled;
   {
     TBriefLock hold(Lock);
-    Responses.push_back(std::move(response));
+    AppendMoved(Responses, responses);
     Signalled = true;
+    handled.swap(Handled);
   }
   Event.notify_one();
 }
@@ -119,6 +135,11 @@ std::vector<TCommandResponse> TThreadCommandSynchroniser::TakeResponses() {
   std::vector<TCommandResponse> taken;
   taken.swap(Responses);
   return taken;
+}
+
+void TThreadCommandSynchroniser::GiveBack(std::vector<TCommandResponse> handled) {
+  TBriefLock hold(Lock);
+  AppendMoved(Handled, handled);
 }
 
 uint8_t TThreadCommandSynchroniser::GetState() {
@@ -303,6 +324,8 @@ void TQaldoCommand::WaitForCompletion() {
 bool TQaldoCommand::ProcessResponses() {
   std::vector<TCommandResponse> batch = Synchroniser.TakeResponses();
   for (const TCommandResponse& r : batch) HandleResponseLine(r.Text, r);
+  const bool handledSome = !batch.empty();
+  Synchroniser.GiveBack(std::move(batch));
   if (IsFinished()) {
     RemoveFromConnection();
     return false;
@@ -313,7 +336,7 @@ bool TQaldoCommand::ProcessResponses() {
     FailConnection();
     return false;
   }
-  if (batch.empty() || !OnWait) return true;
+  if (!handledSome || !OnWait) return true;
   bool cont = true;
   OnWait(this, cont);
   if (cont) return true;

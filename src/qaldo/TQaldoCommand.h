@@ -48,14 +48,19 @@ class TThreadCommandSynchroniser {
 
   TQaldoCommand* const Command;
 
-  // Socket thread: appends a response and wakes the caller at once.
+  // Socket thread: appends responses and wakes the caller at once.
   void AddResponse(TCommandResponse response);
+  void AddResponses(std::vector<TCommandResponse> responses);
   // Socket thread: the connection failed or ended; the caller fails with the reason.
   void FailConnection(const std::string& reason);
   // Caller: waits until a hand-over or a failure, at most ms milliseconds (auto-reset).
   TWaitResult WaitFor(uint32_t ms);
   // Caller: moves every queued response out.
   std::vector<TCommandResponse> TakeResponses();
+  // Caller: gives back responses it has handled, for the socket thread to free with its next
+  // hand-over. The socket thread made their texts: freed on the caller's thread, each would
+  // return to the socket thread's heap under the lock that thread takes for the next line.
+  void GiveBack(std::vector<TCommandResponse> handled);
 
   uint8_t GetState();
   void SetState(uint8_t state);
@@ -69,6 +74,7 @@ class TThreadCommandSynchroniser {
   uint8_t State = ssIdle;
   std::string FailureText;
   std::vector<TCommandResponse> Responses;
+  std::vector<TCommandResponse> Handled;
 };
 
 // The caller's OnWait: Continue arrives true; setting it false cancels the command.

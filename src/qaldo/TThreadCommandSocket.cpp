@@ -260,6 +260,16 @@ void TBaseThreadedSocket::CloseConnection(uint32_t message) {
 }
 
 void TBaseThreadedSocket::ReadAvailable() {
+  try {
+    ReadLines();
+  } catch (...) {
+    LinesReceived();
+    throw;
+  }
+  LinesReceived();
+}
+
+void TBaseThreadedSocket::ReadLines() {
   char chunk[65536];
   for (;;) {
     ssize_t got = ::recv(Fd, chunk, sizeof chunk, 0);
@@ -287,6 +297,7 @@ void TBaseThreadedSocket::ReadAvailable() {
       start = lf + 1;
       InScanned = start;
     }
+    LinesReceived();
     InBuffer.erase(0, start);
     InScanned -= start;
     if (InBuffer.size() > MaxLineLength)
@@ -411,6 +422,7 @@ void TThreadCommandSocket::LineReceived(const std::string& line) {
   TCommandResponse response;
   try {
     if (!ParseResponseLine(line, id, response)) return;
+    Arrived.emplace_back(id, std::move(response));
   } catch (const EThreadedSocketException& e) {
     // A malformed line is the server's fault, not the connection's: note it and go on.
     LogTraffic("ER", e.ClassName() + ":" + e.Message);
@@ -418,8 +430,19 @@ void TThreadCommandSocket::LineReceived(const std::string& line) {
     ErrorMessage = e.Message;
     return;
   }
-  for (TQaldoCommand* c : PendingCommands)
-    if (c->Id == id) c->Synchroniser.AddResponse(response);
+}
+
+void TThreadCommandSocket::LinesReceived() {
+  if (Arrived.empty()) return;
+  std::lock_guard<std::mutex> hold(PendingLock);
+  // A command that went meanwhile is no longer listed, and its lines go with the rest.
+  for (TQaldoCommand* c : PendingCommands) {
+    std::vector<TCommandResponse> answers;
+    for (auto& [id, response] : Arrived)
+      if (id == c->Id) answers.push_back(std::move(response));
+    if (!answers.empty()) c->Synchroniser.AddResponses(std::move(answers));
+  }
+  Arrived.clear();
 }
 
 void TThreadCommandSocket::HandleThreadFailure(const std::string& reason) {

@@ -18,8 +18,8 @@
 
 #include "kel_common/Kel_Class.h"
 #include "platform/Messages.h"
+#include "qaldo/TQaldoCommand.h"
 
-class TQaldoCommand;
 class TQaldoCommunicatorHelper;
 
 // Messages posted to the owner helper's target.
@@ -60,6 +60,10 @@ class TBaseThreadedSocket : public TObject {
  protected:
   // Socket thread: one reply line without its line end, never empty.
   virtual void LineReceived(const std::string& line);
+  // Socket thread: the lines of one read have all been received. What they answer is handed
+  // over together: a caller woken once for a read's lines, not once for each line, leaves
+  // the socket thread the lock it needs for the next.
+  virtual void LinesReceived() {}
   // Socket thread: the connection ended; whatever waits on it fails with the reason.
   virtual void HandleThreadFailure(const std::string& reason) {}
   // Socket thread: lines to write now (each without CR LF), taken from the queue.
@@ -82,6 +86,7 @@ class TBaseThreadedSocket : public TObject {
   void OpenConnection();
   void CloseConnection(uint32_t message);
   void ReadAvailable();
+  void ReadLines();
   void WriteAvailable();
   void AppendOutput(const std::string& line);
   bool SendOutput();
@@ -140,11 +145,14 @@ class TThreadCommandSocket : public TBaseThreadWriteSocket {
 
  protected:
   void LineReceived(const std::string& line) override;
+  void LinesReceived() override;
   void HandleThreadFailure(const std::string& reason) override;
 
  private:
   std::mutex PendingLock;
   std::vector<TQaldoCommand*> PendingCommands;
+  // Socket thread: responses of the current read, with the id of the command they answer.
+  std::vector<std::pair<int32_t, TCommandResponse>> Arrived;
 };
 
 // The traffic log lines "TX (tick):line" and "RX (tick):line", when the log is active.

@@ -33,6 +33,17 @@ class CommandTest : public QaldoTest {
   size_t Pending(TQaldoCommunicator& c) {
     return c.GetConnectionAdministrator()->Socket().PendingCount();
   }
+  // The slow command's wait pumps messages; the quick one runs inside it and ends first.
+  // Both must complete.
+  void RunInsideTheWaitOf(TQaldoCommand& slow, TQaldoCommand& quick) {
+    uint8_t quickResult = 255;
+    plat::HWND target =
+        plat::RegisterTarget([&](const plat::TMessage&) { quickResult = quick.Execute(); });
+    plat::PostMessage(target, plat::WM_USER);
+    EXPECT_EQ(slow.Execute(), TQaldoCommand::erCompleted);
+    plat::UnregisterTarget(target);
+    EXPECT_EQ(quickResult, TQaldoCommand::erCompleted);
+  }
 };
 
 TEST_F(CommandTest, CommandsAreNumberedFromTwoAfterModuleStartAndGoOutWithCrLf) {
@@ -74,16 +85,27 @@ TEST_F(CommandTest, RepliesGoToTheCommandWithTheirIdWhileAnotherWaits) {
   plat::TFakeClock clock;
   plat::TScopedClock scope(clock);
   TOwned<TqdcNoop> quick(New<TqdcNoop>(&c));
-  uint8_t quickResult = 255;
-  // The slow command's wait pumps messages; the quick one runs inside it and ends first.
-  plat::HWND target =
-      plat::RegisterTarget([&](const plat::TMessage&) { quickResult = quick->Execute(); });
-  plat::PostMessage(target, plat::WM_USER);
-  EXPECT_EQ(slow->Execute(), TQaldoCommand::erCompleted);
-  plat::UnregisterTarget(target);
-  EXPECT_EQ(quickResult, TQaldoCommand::erCompleted);
+  RunInsideTheWaitOf(*slow, *quick);
   EXPECT_EQ(quick->Replies, std::vector<std::string>{"200 OK"});
   EXPECT_EQ(slow->Replies, (std::vector<std::string>{"138-qaldo=2.7", "138 legacy-olva=1.0"}));
+}
+
+TEST_F(CommandTest, LinesOfTwoCommandsReadTogetherReachEachInTheirOrder) {
+  std::string slowId;
+  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    if (text == "slow") {
+      slowId = id;
+      return;
+    }
+    p.SendRaw("[" + slowId + "] 138-one\r\n[" + id + "] 200 OK\r\n[" + slowId + "] 138-two\r\n[" +
+              slowId + "] 200 OK\r\n");
+  });
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> slow(New<TTestCommand>(&c, "slow"));
+  TOwned<TTestCommand> quick(New<TTestCommand>(&c, "quick"));
+  RunInsideTheWaitOf(*slow, *quick);
+  EXPECT_EQ(quick->Replies, std::vector<std::string>{"200 OK"});
+  EXPECT_EQ(slow->Replies, (std::vector<std::string>{"138-one", "138-two", "200 OK"}));
 }
 
 TEST_F(CommandTest, LinesThatAreNotRepliesAreDroppedAndTheConnectionCarriesOn) {

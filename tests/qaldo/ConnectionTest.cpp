@@ -77,7 +77,9 @@ TEST_F(ConnectionTest, ReplyLineUpToTheLimitIsTakenAndALongerOneDropsTheConnecti
   TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string& text) {
     std::string head = "[" + id + "] 200 OK ";
     size_t length = text == "fits" ? limit : limit + 1;  // counted before the LF, CR included
-    p.SendRaw(head + std::string(length - head.size() - 1, 'x') + "\r\n");
+    // A line before the long one reaches its command before the connection goes.
+    std::string before = text == "fits" ? "" : "[" + id + "] 138-before\r\n";
+    p.SendRaw(before + head + std::string(length - head.size() - 1, 'x') + "\r\n");
   });
   TQaldoCommunicator& c = Communicator(peer.Port());
   ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
@@ -87,6 +89,7 @@ TEST_F(ConnectionTest, ReplyLineUpToTheLimitIsTakenAndALongerOneDropsTheConnecti
   EXPECT_EQ(fits->Replies.at(0).size(), limit - 1 - (std::to_string(fits->Id).size() + 3));
   TOwned<TTestCommand> tooLong(New<TTestCommand>(&c, "too long"));
   EXPECT_THROW(tooLong->Execute(), EThreadedSocketException);
+  EXPECT_EQ(tooLong->Replies, std::vector<std::string>{"138-before"});
   plat::ProcessMessages();
   EXPECT_FALSE(c.IsConnected());
 }
