@@ -129,19 +129,6 @@ TProject* LoadNetworks(TQaldoWorkSpace* ws) {
   return project;
 }
 
-// Then every unit's parameters, a few commands each.
-int LoadUnits(TProject* project) {
-  int units = 0;
-  for (int n = 0; n < project->Networks->GetCount(); ++n) {
-    TZarnNetwork* network = project->Networks->NetworkAt(n);
-    for (int u = 0; u < network->Units->GetCount(); ++u) {
-      network->Units->UnitAt(u)->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
-      ++units;
-    }
-  }
-  return units;
-}
-
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -149,6 +136,38 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 double Median(std::vector<double> values) {
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
   return values[values.size() / 2];
+}
+
+struct TUnitReads {
+  int Units = 0;
+  double Seconds = 0;
+  int Noops = 0;
+  std::vector<double> RoundTrips;  // the mean noop round trip after each network
+};
+
+// Then every unit's parameters, a few commands each. After each network a few noop round
+// trips are timed apart from the reads: this machine's round trip changes its pace from one
+// moment to the next, and the reads are set against round trips taken among them.
+TUnitReads LoadUnits(TProject* project, TQaldoCommunicator* communicator, benchmark::State& state) {
+  TUnitReads reads;
+  TOwned<TqdcNoop> ping(New<TqdcNoop>(communicator));
+  for (int n = 0; n < project->Networks->GetCount(); ++n) {
+    TZarnNetwork* network = project->Networks->NetworkAt(n);
+    auto start = std::chrono::steady_clock::now();
+    for (int u = 0; u < network->Units->GetCount(); ++u) {
+      network->Units->UnitAt(u)->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
+      ++reads.Units;
+    }
+    reads.Seconds += Seconds(start);
+    state.PauseTiming();
+    constexpr int Pings = 20;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Pings; ++i) ping->Execute();
+    reads.RoundTrips.push_back(Seconds(start) / Pings);
+    reads.Noops += Pings;
+    state.ResumeTiming();
+  }
+  return reads;
 }
 
 // The noop round trip on this connection: the median of several batches, so that a moment's
@@ -180,7 +199,7 @@ void BM_LoadBusProject(benchmark::State& state) {
   TBusSimulator simulator(networks);
   long commands = 0;
   int units = 0;
-  std::vector<double> perUnit, noop, pacedNoop, networksPhase, ratio, unitReadsRatio;
+  std::vector<double> perUnit, noop, noopAfter, pacedNoop, networksPhase, ratio, unitReadsRatio;
   for (auto _ : state) {
     state.PauseTiming();
     TOwned<TQaldoWorkSpace> ws = Connect(simulator);
@@ -196,14 +215,16 @@ void BM_LoadBusProject(benchmark::State& state) {
     state.PauseTiming();
     const long afterNetworks = simulator.Received();
     state.ResumeTiming();
-    start = std::chrono::steady_clock::now();
-    units = LoadUnits(project);
-    const double unitsTook = Seconds(start);
+    const TUnitReads reads = LoadUnits(project, ws->Communicator, state);
+    units = reads.Units;
+    const double unitsTook = reads.Seconds;
     state.PauseTiming();
-    commands = simulator.Received() - before;
-    const long unitCommands = simulator.Received() - afterNetworks;
-    const double roundTrip = NoopRoundTrip(ws->Communicator, std::chrono::microseconds(0));
+    commands = simulator.Received() - before - reads.Noops;
+    const long unitCommands = simulator.Received() - afterNetworks - reads.Noops;
+    const double roundTrip = Median(reads.RoundTrips);
     noop.push_back(roundTrip);
+    // The round trip measured after the load as well, for comparison.
+    noopAfter.push_back(NoopRoundTrip(ws->Communicator, std::chrono::microseconds(0)));
     pacedNoop.push_back(NoopRoundTrip(ws->Communicator, std::chrono::microseconds(8)));
     networksPhase.push_back(networksTook);
     perUnit.push_back((networksTook + unitsTook) / units);
@@ -221,6 +242,7 @@ void BM_LoadBusProject(benchmark::State& state) {
   state.counters["commands"] = static_cast<double>(commands);
   state.counters["per_unit_us"] = Median(perUnit) * 1e6;
   state.counters["noop_us"] = Median(noop) * 1e6;
+  state.counters["noop_after_load_us"] = Median(noopAfter) * 1e6;
   state.counters["noop_after_8us_us"] = Median(pacedNoop) * 1e6;
   state.counters["networks_ms"] = Median(networksPhase) * 1e3;
   state.counters["agents_to_round_trips"] = Median(ratio);
