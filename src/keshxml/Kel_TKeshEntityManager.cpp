@@ -22,7 +22,7 @@ void TKeshEntityManager::AcknowledgeOwner() {
 
 void TAttributeManager::AddAttribute(TKelAttribute* attribute) {
   // Room for the attributes of a typical object at once rather than growing one by one.
-  if (Items.empty()) Items.reserve(12);
+  if (Items.empty()) Items.reserve(8);
   Add(attribute);
   attribute->SetOwnerObject(GetOwnerObject());
   if (GetCount() == 1) DisplayIndex = 0;
