@@ -413,13 +413,17 @@ const unsigned ObjectDocumentParseOptions =
 // a few hundred bytes costs more than the reading, and a load copies every unit it rebuilds.
 void TKeshObject::AssignFrom(TKeshObject* source) {
   std::string text = GetXMLText(source);
+  LoadXMLTextInPlace(this, text);
+}
+
+void LoadXMLTextInPlace(TFoundationObject* object, std::string& text) {
   pugi::xml_document document;
   pugi::xml_parse_result parsed = document.load_buffer_inplace(
       text.data(), text.size(), ObjectDocumentParseOptions, pugi::encoding_utf8);
   if (!parsed || !document.document_element())
     throw EKeshXMLParseError(std::string(parsed.description()) + " at offset " +
                              std::to_string(parsed.offset));
-  LoadXMLNode(this, document.document_element());
+  LoadXMLNode(object, document.document_element());
 }
 
 namespace {

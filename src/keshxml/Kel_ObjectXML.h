@@ -93,6 +93,10 @@ extern const unsigned ObjectDocumentParseOptions;
 void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element,
                  std::string_view parsedText = {});
 
+// Loads the text's root element into the object through LoadXMLNode, parsing the text in
+// place: the text is used up. Text that is not a document raises EKeshXMLParseError.
+void LoadXMLTextInPlace(TFoundationObject* object, std::string& text);
+
 // Objects are being read into on this thread, from XML text or from load placeholders. Change
 // hooks that would make or re-bind other objects hold back meanwhile: the reading sets every
 // value itself, and an object it fills is not yet in its place.

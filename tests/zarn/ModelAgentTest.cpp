@@ -34,8 +34,10 @@ const std::string kProjectFixture =
             R"(      <Unit oid="50" Address="12" TagName="DIMMER" UnitType="DIM4" FirmwareVersion="2.1" SerialNumber="1234.567"/>
       <Unit oid="51" Address="13" TagName="RELAY" UnitType="REL8" FirmwareVersion="1.0"/>
 )",
+        // The gateway sends what it was given: a name with a control character in it.
         .Networks =
-            "    <Network oid=\"21\" TagName=\"Garden\" Address=\"253\" NetworkNumber=\"253\"/>\n",
+            "    <Network oid=\"21\" TagName=\"Gar\x01"
+            "den\" Address=\"253\" NetworkNumber=\"253\"/>\n",
         .Projects = "  <project name=\"OLD\" needs-transform=\"yes\"/>\n"}
         .Xml();
 
@@ -142,6 +144,7 @@ TEST_F(ModelAgentTest, AProjectReadsItsNetworksApplicationsGroupsLevelsAndUnits)
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->GetTagName(), "Main");
   EXPECT_EQ(main->GetOIDText(), "20");
+  // The character XML does not allow is left out, not the whole project.
   EXPECT_EQ(home->Networks->FindByNumber(253)->GetTagName(), "Garden");
   ASSERT_EQ(main->Applications->GetCount(), 2);
   TZarnApplication* lighting = main->Applications->Find(56);

@@ -11,6 +11,7 @@
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -88,7 +89,7 @@ std::string ConvertProjectXML(const std::string& reply) {
     // A tag never closed is dropped; an opening bracket inside a tag starts the tag afresh.
     const size_t close = text.find('>', open);
     if (close == std::string_view::npos) break;
-    for (size_t inner; (inner = text.find('<', open + 1)) < close;) open = inner;
+    open = text.rfind('<', close);
     const std::string_view tag = text.substr(open, close + 1 - open);
     at = close + 1;
     if (tag == "<Project>") {
@@ -294,7 +295,11 @@ void TProjectQaldoAgent::LoadNetworks() {
   if (Completed(*command)) {
     // The server's project XML replaces what the project held, its name and state with it.
     const std::string name = Name();
-    project->SetAsXML(ConvertProjectXML(command->Xml));
+    // The reply is read as the program's own files are: the document parser takes the
+    // several megabytes of a large project in a fraction of the checking parser's time, and
+    // repairs a character that XML does not allow instead of refusing the whole project.
+    std::string text = ConvertProjectXML(command->Xml);
+    LoadXMLTextInPlace(project, text);
     if (project->Address->GetAsString().empty()) project->Address->SetAsString(name);
     if (project->GetTagName().empty()) project->TagName->SetAsString(name);
   }
