@@ -4,12 +4,20 @@
 
 namespace sim {
 
-void Reply::More(int code, std::string_view text) {
-  Lines.push_back(std::to_string(code) + "-" + std::string(text));
+namespace {
+
+// One block for the line: a project's reply is thousands of them.
+std::string CodeLine(int code, char separator, std::string_view text) {
+  std::string line = std::to_string(code);
+  line.reserve(line.size() + 1 + text.size());
+  line.append(1, separator).append(text);
+  return line;
 }
-void Reply::Final(int code, std::string_view text) {
-  Lines.push_back(std::to_string(code) + " " + std::string(text));
-}
+
+}  // namespace
+
+void Reply::More(int code, std::string_view text) { Lines.push_back(CodeLine(code, '-', text)); }
+void Reply::Final(int code, std::string_view text) { Lines.push_back(CodeLine(code, ' ', text)); }
 
 void Reply::List(int code, const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -74,7 +82,9 @@ void ReplyBadObject(Reply& r, const PathRef& ref, std::string_view path) {
 
 void ReplyXml(Reply& r, const std::string& xml) {
   const size_t chunk = 200;
-  for (size_t i = 0; i < xml.size(); i += chunk) r.More(347, xml.substr(i, chunk));
+  r.Lines.reserve(r.Lines.size() + xml.size() / chunk + 2);
+  for (size_t i = 0; i < xml.size(); i += chunk)
+    r.More(347, std::string_view(xml).substr(i, chunk));
   ReplyOk(r);
 }
 
