@@ -89,7 +89,7 @@ std::string ConvertProjectXML(const std::string& reply) {
     // A tag never closed is dropped; an opening bracket inside a tag starts the tag afresh.
     const size_t close = text.find('>', open);
     if (close == std::string_view::npos) break;
-    open = text.rfind('<', close);
+    for (size_t inner; (inner = text.find('<', open + 1)) < close;) open = inner;
     const std::string_view tag = text.substr(open, close + 1 - open);
     at = close + 1;
     if (tag == "<Project>") {
