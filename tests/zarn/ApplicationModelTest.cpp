@@ -221,6 +221,10 @@ TEST_F(ApplicationModelTest, AGroupsDisplayAndLevelsMadeOnFirstUseBelongToIt) {
   value->SetValue(77);
   EXPECT_EQ(Kitchen->GetCurrentLevel()->GetValue(), 77);
   EXPECT_EQ(Kitchen->GetCachedLevel()->GetValue(), 0);
+  // Called by name, in any case, a level is the one its getter answers.
+  auto* target = dynamic_cast<TObjectAttribute*>(Kitchen->PropertyCall("targetLEVEL"));
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->GetObject(), Kitchen->GetTargetLevel());
   for (TLevel* level : std::vector<TLevel*>{Kitchen->GetCachedLevel(), Kitchen->GetCurrentLevel(),
                                             Kitchen->GetTargetLevel()}) {
     EXPECT_EQ(level->GetGroup(), Kitchen);

@@ -191,18 +191,9 @@ void TZarnGroup::Initialise() {
   SetName("ZarnGroup");
   Area = New<TBooleanAttribute>(Attributes(), "Area");
   // A project holds thousands of groups and few of them are ever shown or set: each group's
-  // display and levels are made when they are first used.
+  // display is made when it is first used, and its levels with their attributes.
   Display = New<TObjectAttribute>(Attributes(), "Display");
   Display->MakeObjectOnFirstUse<TZarnGroupDisplay>();
-  CachedLevel = New<TObjectAttribute>(Attributes(), "CachedLevel");
-  CachedLevel->SetIsStreamed(false);
-  CachedLevel->MakeObjectOnFirstUse<TLevel>();
-  CurrentLevel = New<TObjectAttribute>(Attributes(), "CurrentLevel");
-  CurrentLevel->SetIsStreamed(false);
-  CurrentLevel->MakeObjectOnFirstUse<TLevel>();
-  TargetLevel = New<TObjectAttribute>(Attributes(), "TargetLevel");
-  TargetLevel->SetIsStreamed(false);
-  TargetLevel->MakeObjectOnFirstUse<TTargetLevel>();
   Levels = New<TLevelManager>(Collections(), "Levels");
   TagsLbx = New<TGroupTagLbxCollection>(Collections(), "TagsLbx");
   Languages = New<TGroupLanguageCollection>(Collections(), "Languages");
@@ -237,10 +228,49 @@ TZarnNetwork* TZarnGroup::GetNetwork() {
   return application ? application->GetNetwork() : nullptr;
 }
 
-TLevel* TZarnGroup::GetCachedLevel() { return dynamic_cast<TLevel*>(CachedLevel->GetObject()); }
-TLevel* TZarnGroup::GetCurrentLevel() { return dynamic_cast<TLevel*>(CurrentLevel->GetObject()); }
+namespace {
+
+template <class L>
+TObjectAttribute* MadeLevelAttribute(TObjectAttribute*& attribute, TAttributeManager* attributes,
+                                     const char* name) {
+  if (!attribute) {
+    attribute = New<TObjectAttribute>(attributes, name);
+    attribute->SetIsStreamed(false);
+    attribute->MakeObjectOnFirstUse<L>();
+  }
+  return attribute;
+}
+
+}  // namespace
+
+TObjectAttribute* TZarnGroup::LevelAttribute(std::string_view name) {
+  if (SameText(name, "CachedLevel"))
+    return MadeLevelAttribute<TLevel>(CachedLevel, Attributes(), "CachedLevel");
+  if (SameText(name, "CurrentLevel"))
+    return MadeLevelAttribute<TLevel>(CurrentLevel, Attributes(), "CurrentLevel");
+  if (SameText(name, "TargetLevel"))
+    return MadeLevelAttribute<TTargetLevel>(TargetLevel, Attributes(), "TargetLevel");
+  return nullptr;
+}
+
+TLevel* TZarnGroup::GetCachedLevel() {
+  return dynamic_cast<TLevel*>(LevelAttribute("CachedLevel")->GetObject());
+}
+TLevel* TZarnGroup::GetCurrentLevel() {
+  return dynamic_cast<TLevel*>(LevelAttribute("CurrentLevel")->GetObject());
+}
 TTargetLevel* TZarnGroup::GetTargetLevel() {
-  return dynamic_cast<TTargetLevel*>(TargetLevel->GetObject());
+  return dynamic_cast<TTargetLevel*>(LevelAttribute("TargetLevel")->GetObject());
+}
+
+TKeshElement* TZarnGroup::FindElement(const std::string& path) {
+  LevelAttribute(std::string_view(path).substr(0, path.find("->")));
+  return inherited::FindElement(path);
+}
+
+TKeshElement* TZarnGroup::PropertyCall(const std::string& name) {
+  LevelAttribute(name);
+  return inherited::PropertyCall(name);
 }
 
 std::string TZarnGroup::GetQualifiedAddress() {

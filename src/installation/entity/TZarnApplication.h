@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keshxml/Kel_TBooleanAttribute.h"
@@ -137,10 +138,7 @@ class TZarnGroup : public TQaldoObject {
  public:
   using inherited::inherited;
   TBooleanAttribute* Area = nullptr;
-  TObjectAttribute* Display = nullptr;       // a TZarnGroupDisplay
-  TObjectAttribute* CachedLevel = nullptr;   // a TLevel, not streamed
-  TObjectAttribute* CurrentLevel = nullptr;  // a TLevel, not streamed
-  TObjectAttribute* TargetLevel = nullptr;   // a TTargetLevel, not streamed
+  TObjectAttribute* Display = nullptr;  // a TZarnGroupDisplay
   TLevelManager* Levels = nullptr;
   TGroupTagLbxCollection* TagsLbx = nullptr;
   TGroupLanguageCollection* Languages = nullptr;
@@ -163,13 +161,25 @@ class TZarnGroup : public TQaldoObject {
   TLevel* FindLevelByTagName(const std::string& text);
   void LoadLanguagesFromTags(bool keepExtraFlavours);
   void StoreLanguageToTags(TLanguageType* languageType, TGroupLanguage* language);
+  // A level attribute named at the start of the path, or called by its name, is made first.
+  TKeshElement* FindElement(const std::string& path) override;
+  TKeshElement* PropertyCall(const std::string& name) override;
 
  protected:
   void Initialise() override;
   void Finalise() override;
 
  private:
+  // The level attribute of that name, made first when it is not yet there; nil for any
+  // other name.
+  TObjectAttribute* LevelAttribute(std::string_view name);
+
   TBroadcastEvent* LevelChangeEvent = nullptr;  // owned
+  // Attributes not streamed, each made with its level when the level is first asked for:
+  // most groups of a large project never show one.
+  TObjectAttribute* CachedLevel = nullptr;   // a TLevel
+  TObjectAttribute* CurrentLevel = nullptr;  // a TLevel
+  TObjectAttribute* TargetLevel = nullptr;   // a TTargetLevel
 };
 
 // The groups of an application; a unit's copy (its group slots) refers to groups without
