@@ -408,9 +408,9 @@ TObjectXMLReading::~TObjectXMLReading() { --ReadingDepth; }
 const unsigned ObjectDocumentParseOptions =
     pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
-// The text is this program's own writing and needs none of the checks that text from outside
-// gets. The checking parser makes its name tables anew for each document, which for a copy of
-// a few hundred bytes costs more than the reading, and a load copies every unit it rebuilds.
+// A copy goes through the source's text, read as the program's own files are: the checking
+// parser makes its name tables anew for each document, which for a copy of a few hundred
+// bytes costs more than the reading, and a load copies every unit it rebuilds.
 void TKeshObject::AssignFrom(TKeshObject* source) {
   std::string text = GetXMLText(source);
   LoadXMLTextInPlace(this, text);
