@@ -484,7 +484,8 @@ void LoadXMLNode(TFoundationObject* object, const pugi::xml_node& element,
   auto start = [&](const pugi::xml_node& node) {
     attributes.clear();
     repairedValues.clear();
-    for (const pugi::xml_attribute& a : node.attributes()) {
+    // Walked by hand: the library's attribute range costs more than the few attributes.
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
       std::string_view value = a.value();
       if (RepairReadXMLText(value, repaired)) value = repairedValues.emplace_back(repaired);
       attributes.emplace_back(a.name(), value);
