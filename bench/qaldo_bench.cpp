@@ -156,7 +156,11 @@ void BM_ReaderThreadNoop(benchmark::State& state) {
   ::close(fd);
 }
 
-constexpr int Repetitions = 9;
+// Each repetition opens its own connection, whose threads land on other processors each time,
+// and on a virtual machine the round trip depends much on where they land: one repetition of
+// the same case takes 27 us, the next 41. The median of many is the figure, not the luck of a
+// few.
+constexpr int Repetitions = 25;
 
 BENCHMARK(BM_ClientNoop)
     ->Iterations(RoundTrips)
