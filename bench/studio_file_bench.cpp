@@ -5,6 +5,7 @@
 // written by a child process, and the first load of each size runs alone in a fresh process,
 // which also reports its peak resident memory: a process that has loaded before has its
 // allocator warmed up and would hide what a first load costs.
+#include <malloc.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -276,7 +277,16 @@ constexpr int Small = 20000;
 constexpr int Large = 80000;
 
 BENCHMARK(BM_RawExpatParse)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadStudioFile)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+// Loaded for a few seconds before the timing starts, and timed over several loads of each
+// size: the larger file's first loads in this process still touch the pages of its growth,
+// and one of them alone would be set against the warm loads of the smaller file. The first
+// load has its own figure below.
+BENCHMARK(BM_LoadStudioFile)
+    ->Arg(Small)
+    ->Arg(Large)
+    ->MinWarmUpTime(3.0)
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStudioFile)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each load's time per object.
@@ -349,6 +359,13 @@ int main(int argc, char** argv) {
       std::printf("%s\n", LoadOnce(std::atoi(argv[2])).c_str());
     } else {
       std::filesystem::create_directories(FolderName());
+      // The repeated loads keep their memory from one to the next. Left to itself the
+      // allocator moves its thresholds as it sees large blocks freed, and one size of load
+      // then gives its pages back to the system after each load while the other keeps them:
+      // the two would not compare. A load with its pages still to be touched is the first
+      // load, which has its own figure, in processes of their own with the allocator as is.
+      ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+      ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
       benchmark::Initialize(&argc, argv);
       if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         rc = 1;
