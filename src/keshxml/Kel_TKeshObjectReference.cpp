@@ -168,6 +168,7 @@ void TKeshObjectReferenceList::Add(TKeshObjectReference* reference) {
 }
 
 void TKeshObjectReferenceList::Remove(TKeshObjectReference* reference) {
+  ++Removals;
   if (!Index) {
     Items.erase(std::remove(Items.begin(), Items.end(), reference), Items.end());
     return;
@@ -208,14 +209,18 @@ void TKeshObjectReferenceList::NotifyChanged() {
     return;
   }
   std::vector<TKeshObjectReference*> snapshot = Items;
+  // Until a handler takes one off, every reference of the copy is still listed: a word that
+  // hundreds of phrases use would otherwise look each of them up again.
+  const size_t removals = Removals;
   for (TKeshObjectReference* r : snapshot)
-    if (Contains(r) && r->OnTargetChanged) r->OnTargetChanged(r);
+    if (r && (Removals == removals || Contains(r)) && r->OnTargetChanged) r->OnTargetChanged(r);
 }
 
 void TKeshObjectReferenceList::NotifyDestroyed() {
   while (!Items.empty()) {
     TKeshObjectReference* r = Items.back();
     Items.pop_back();
+    ++Removals;
     if (!r) {
       --Index->Holes;
       continue;

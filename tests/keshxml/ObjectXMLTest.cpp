@@ -239,7 +239,9 @@ TEST(ObjectXMLReader, AssignFromReadsAsTheTextWouldBe) {
   TXProject project;
   TXUnit* unit = project.Unit.get();
   for (const std::string value : {"a & b <c> \"d\" 'e'", "   ", " padded ", "one\r\ntwo\nthree",
-                                  "\xC3\xBCber \xE2\x82\xAC", ""}) {
+                                  "\xC3\xBC"
+                                  "ber \xE2\x82\xAC",
+                                  ""}) {
     unit->Title->SetAsString(value);
     unit->Notes->SetAsString(value);
     auto copied = MakeOwned<TXUnit>(project.Dorn.get());
