@@ -162,5 +162,5 @@ class TKeshObjectReferenceList : public TObject {
   std::vector<TKeshObjectReference*> Items;  // nullptr: a hole, in an indexed list only
   // Made once the list is long: most objects have a referrer or two.
   std::unique_ptr<TIndex> Index;
-  size_t Removals = 0;  // calls of Remove so far
+  size_t Removals = 0;  // references taken off the list so far, by Remove or as the target goes
 };
