@@ -211,7 +211,7 @@ std::vector<TDialogMessage> DialogMessages() {
        {}},
       {20036,
        dtError,
-       std::string("Unit Description Invalid, please visit the Kel Website (") + MakerWebAddress +
+       std::string("Unit Specification Invalid, please visit the Kel Website (") + MakerWebAddress +
            ") for an updated version of this software",
        {},
        {}},
@@ -219,7 +219,7 @@ std::vector<TDialogMessage> DialogMessages() {
       {20032, dtError, "Unit Failed to Save, a required parameter wasnt supplied", {}, {}},
       {20034, dtError, "Unit Failed to Save, a parameter value was out of range", {}, {}},
       {20042, dtError, "Unit Failed to Load due to a parameter format error", {}, {}},
-      {20043, dtError, "Unit Failed to Load due to a unit description parsing error", {}, {}},
+      {20043, dtError, "Unit Failed to Load due to a specification parsing error", {}, {}},
       {20044, dtError, "The unit you selected failed to load", {}, {}},
       {20045, dtError, "This unit failed to scan and therefore cannot be programmed", {}, {}},
       {20046, dtError, "Failed while setting the run/halt flag", {}, {}},

@@ -179,9 +179,6 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
           Row<TqdcPPGet>("out of range", get("Level"), "pp get S1 Level",
                          Answer("pp get", "408 Operation failed: value out of range"),
                          "EQaldoUnitParameterRangeError: "),
-          Row<TqdcPPGet>("bad unit description", get("Level"), "pp get S1 Level",
-                         Answer("pp get", "408 Operation failed: Bad unit description"),
-                         "EQaldoBadUnitSpec: "),
           Row<TqdcPPGet>("no network", get("Level"), "pp get S1 Level",
                          Answer("pp get", "408 Operation failed: unable to connect to network"),
                          "EQaldoUnableToConnectToNetwork: "),
@@ -305,16 +302,11 @@ TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {
   std::vector<TCommandCase> rows;
   std::pair<std::string, std::string> refusals[] = {
       {"408 Operation failed: Number format error", "done"},
-      {"408 Operation failed: Parsing Error in unit description", "EQaldoUnitSpecParseError: "},
+      {"408 Operation failed: Parsing Error in unit spec", "EQaldoUnitSpecParseError: "},
       {"408 Operation failed: Address set failed", "EQaldoUnitFailedToRead: "},
       {"408 Operation failed: Recall failed", "EQaldoUnitFailedToRead: "},
       {"408 Operation failed: Value out of range", "EQaldoUnitParameterRangeError: "},
-      {"408 Operation failed: Unit description file DIM4.xml not Found",
-       "EQaldoNoUnitSpecAvailable: "},
       {"408 Operation failed: Set or reset of run/halt flag failed", "EQaldoRunHaltFlagFailed: "},
-      {"408 No unit description", "EQaldoNoUnitSpecAvailable: "},
-      {"408 NO UNIT DESCRIPTION AVAILABLE", "EQaldoNoUnitSpecAvailable: "},
-      {"408 Bad Unit", "EQaldoBadUnitSpec: "},
   };
   for (auto& [reply, outcome] : refusals)
     rows.push_back(
@@ -341,14 +333,6 @@ TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {
                           "pp quickget 254/p/99 UnitName", "", "done", quickValue("")),
       Row<TqdcppQuickGet>("quick read of no parameter", quick("254/p/12", "Colour"),
                           "pp quickget 254/p/12 Colour", "", "done", quickValue("")),
-      Row<TqdcppQuickGet>("bad unit description, parameter named", quick("254/p/12", "Colour"),
-                          "pp quickget 254/p/12 Colour",
-                          Answer("pp quickget", "408 Operation failed: Bad unit description"),
-                          "done"),
-      Row<TqdcppQuickGet>("bad unit description, no parameter", quick("254/p/12", ""),
-                          "pp quickget 254/p/12 ",
-                          Answer("pp quickget", "408 Operation failed: Bad unit description"),
-                          "EQaldoBadUnitSpec: "),
       Row<TqdcppCancelLock>("cancel lock", cancel("254"), "pp cancel_lock 254", "", "done",
                             cancelResult(qrcDone), 1000),
       Row<TqdcppCancelLock>("cancel lock of no network", cancel("9"), "pp cancel_lock 9", "",
@@ -359,6 +343,78 @@ TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {
   };
   rows.insert(rows.end(), more.begin(), more.end());
   RunCases(server, c, rows);
+}
+
+// A unit the gateway holds no usable spec for is refused in words each command reads its own
+// way: a reply that only begins like one of them is left to whichever rule it does match.
+TEST_F(ProgrammingCommandTest, UnitSpecRefusalsAreReadByEachCommandsOwnWords) {
+  TSimServer server({}, kCommandFixture);
+  TQaldoCommunicator& c = ConnectedTo(server, "HOME");
+  const std::string noSpec = "EQaldoNoUnitSpecAvailable: ", badSpec = "EQaldoBadUnitSpec: ";
+  auto unanswered = [](const std::string& command, const std::string& reply) {
+    return "EQaldoCommandTimeOut: " + command + reply + "\r\n";
+  };
+  auto load = [](TqdcPPLoad& l) {
+    l.SessionName = "S1";
+    l.Unit = "254/p/12";
+  };
+  auto loadRow = [&](const std::string& reply, const std::string& outcome) {
+    return Row<TqdcPPLoad>(reply, load, "pp load S1 254/p/12", Answer("pp load", reply), outcome);
+  };
+  auto get = [](TqdcPPGet& g) {
+    g.SessionName = "S1";
+    g.SetParameterName("Level");
+  };
+  auto getRow = [&](const std::string& reply, const std::string& outcome) {
+    return Row<TqdcPPGet>(reply, get, "pp get S1 Level", Answer("pp get", reply), outcome);
+  };
+  auto set = [](TqdcPPSet& s) {
+    s.SessionName = "S1";
+    s.Parameter = "Burden";
+    s.Value = "1";
+  };
+  auto setRow = [&](const std::string& reply, const std::string& outcome) {
+    return Row<TqdcPPSet>(reply, set, "pp set S1 Burden 1", Answer("pp set", reply), outcome);
+  };
+  auto quickRow = [&](const std::string& parameter, const std::string& reply,
+                      const std::string& outcome) {
+    return Row<TqdcppQuickGet>(
+        reply + " for '" + parameter + "'",
+        [parameter](TqdcppQuickGet& q) {
+          q.Unit = "254/p/12";
+          q.SetParameter(parameter);
+        },
+        "pp quickget 254/p/12 " + parameter, Answer("pp quickget", reply), outcome);
+  };
+  const std::string badUnit = "408 Operation failed: Bad unit specification";
+  RunCases(
+      server, c,
+      {
+          loadRow("408 Operation failed: Unit spec file DIM4.xml not Found", noSpec),
+          loadRow("408 Operation failed: Map file DIM4.map not Found",
+                  unanswered("TqdcPPLoad", "408 Operation failed: Map file DIM4.map not Found")),
+          loadRow("401 No unit specification for 254/p/12", noSpec),
+          loadRow("408 No Unit Specifcation", noSpec),
+          loadRow("408 NO UNIT SPECIFICATION", noSpec),
+          loadRow("408 No unit", unanswered("TqdcPPLoad", "408 No unit")),
+          loadRow("408 Bad Unit", badSpec),
+
+          getRow(badUnit, badSpec),
+          getRow("408 Operation failed: Bad unit value out of range",
+                 "EQaldoUnitParameterRangeError: "),
+          getRow("408 Operation failed: Bad unit",
+                 unanswered("TqdcPPGet", "408 Operation failed: Bad unit")),
+
+          setRow("408 OPERATION FAILED: BAD UNIT SPECIFICATION", badSpec),
+          setRow(badUnit, badSpec),
+          setRow("408 Operation failed: Bad unit",
+                 unanswered("TqdcPPSet", "408 Operation failed: Bad unit")),
+
+          quickRow("Colour", badUnit, "done"),
+          quickRow("", badUnit, badSpec),
+          quickRow("", "408 Operation failed: Bad unit",
+                   unanswered("TqdcppQuickGet", "408 Operation failed: Bad unit")),
+      });
 }
 
 TEST_F(ProgrammingCommandTest, UnitOperations) {

@@ -148,8 +148,17 @@ const Sample Samples[] = {
      false,
      -1,
      {},
-     "Unit Description Invalid, please visit the Kel Website (" + Site +
+     "Unit Specification Invalid, please visit the Kel Website (" + Site +
          ") for an updated version of this software"},
+    {20043,
+     dtError,
+     20043,
+     {},
+     {},
+     false,
+     -1,
+     {},
+     "Unit Failed to Load due to a specification parsing error"},
     {2067,
      dtWarning,
      2067,

@@ -104,9 +104,8 @@ TEST_F(NetworkScanTest, UnitFailuresOfTheHandlersWorkBecomeMessages) {
   for (const TCase& row : std::vector<TCase>{
            {"unit not found", [] { throw EQaldoUnitAddressNotFound("gone"); }, "Unit not found."},
            {"no unit description", [] { throw EQaldoNoUnitSpecAvailable("none"); },
-            "No unit description."},
-           {"bad unit description", [] { throw EQaldoBadUnitSpec("bad"); },
-            "Bad unit description."},
+            "No unit spec."},
+           {"bad unit description", [] { throw EQaldoBadUnitSpec("bad"); }, "Bad unit spec."},
            {"time-out", [] { throw EQaldoCommandTimeOut("slow"); },
             "Failed to communicate with Unit."},
        }) {

@@ -116,6 +116,11 @@ TEST_F(StatusPage, AMarshallingBoxNeverShowsLearnBurdenOrLocalToggle) {
   EXPECT_FALSE(Visible(Page()->gbLocalToggle));
 }
 
+TEST_F(StatusPage, TheHiddenActionsAreSupportAndUnitSpecs) {
+  EXPECT_EQ(Page()->actSupport->text().toStdString(), "Support");
+  EXPECT_EQ(Page()->actUnitSpecs->text().toStdString(), "Unit Specs");
+}
+
 class IdentificationPage : public UnitDialogTest {
  protected:
   void SetUp() override {
@@ -146,6 +151,20 @@ TEST_F(IdentificationPage, TheNoSerialValueStoresNoSerialAndBlanksCannotBeTyped)
   Page->edtSerial->setText("0012 0034");
   Page->edtSerialExit();
   EXPECT_EQ(Unit(12)->GetSerialNumber(), "12.34");
+}
+
+TEST_F(IdentificationPage, TheHiddenButtonsRunTheSupportAndUnitSpecsActions) {
+  std::vector<std::string> run;
+  Page->OnSupport = [&](QObject*) { run.push_back("support"); };
+  Page->OnUnitSpecs = [&](QObject*) { run.push_back("unit specs"); };
+  Page->UpdateActions();
+  EXPECT_TRUE(Page->btnUnitSpecs->isHidden());
+  EXPECT_EQ(Page->btnSupport->text().toStdString(), "Support");
+  EXPECT_EQ(Page->btnUnitSpecs->text().toStdString(), "Unit Specs");
+  EXPECT_EQ(Page->actUnitSpecs->text().toStdString(), "Unit Specs");
+  Page->btnUnitSpecs->click();
+  Page->btnSupport->click();
+  EXPECT_EQ(run, (std::vector<std::string>{"unit specs", "support"}));
 }
 
 TEST_F(IdentificationPage, PartNameTakesCapitalsAndRefusesBlanks) {

@@ -19,9 +19,9 @@ void ReportUnitFailures(TZarnNetworkSynchroniser* synchroniser, F work) {
   } catch (const EQaldoUnitAddressNotFound&) {
     synchroniser->SendMessage(smDatabaseUnitFailed, "Unit not found.");
   } catch (const EQaldoNoUnitSpecAvailable&) {
-    synchroniser->SendMessage(smDatabaseUnitFailed, "No unit description.");
+    synchroniser->SendMessage(smDatabaseUnitFailed, "No unit spec.");
   } catch (const EQaldoBadUnitSpec&) {
-    synchroniser->SendMessage(smDatabaseUnitFailed, "Bad unit description.");
+    synchroniser->SendMessage(smDatabaseUnitFailed, "Bad unit spec.");
   } catch (const EQaldoCommandTimeOut&) {
     synchroniser->SendMessage(smDatabaseUnitFailed, "Failed to communicate with Unit.");
   }

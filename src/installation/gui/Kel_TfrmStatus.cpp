@@ -193,7 +193,7 @@ TfrmStatus::TfrmStatus(QWidget* parent) : TfrmHint(parent) {
   btnUpdateStatus->setAutoDefault(false);
   connect(btnUpdateStatus, &QPushButton::clicked, this, [this] { btnUpdateStatusClick(); });
   actSupport = MakeEventAction(this, "actSupport", "Support", OnSupport);
-  actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Details", OnUnitSpecs);
+  actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Specs", OnUnitSpecs);
   ObjectLink = New<TKeshObjectLink>(nullptr);
   ObjectLink->SetName("ObjectLink");
   NetworkObjectLink = New<TKeshObjectLink>(nullptr);

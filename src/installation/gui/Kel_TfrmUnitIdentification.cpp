@@ -140,9 +140,9 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
     edit->setEnabled(false);
 
   actSupport = MakeEventAction(this, "actSupport", "Support", OnSupport);
-  actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Details", OnUnitSpecs);
+  actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Specs", OnUnitSpecs);
   btnSupport = MakeButton("btnSupport", "Support", this, {680, 8, 75, 25});
-  btnUnitSpecs = MakeButton("btnUnitSpecs", "Unit Details", this, {680, 38, 75, 25});
+  btnUnitSpecs = MakeButton("btnUnitSpecs", "Unit Specs", this, {680, 38, 75, 25});
   connect(btnSupport, &QPushButton::clicked, actSupport, &QAction::trigger);
   connect(btnUnitSpecs, &QPushButton::clicked, actUnitSpecs, &QAction::trigger);
   btnSupport->hide();

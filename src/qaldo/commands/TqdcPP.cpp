@@ -7,10 +7,6 @@
 
 namespace {
 
-// The gateway's refusal of a unit whose description it cannot use; what follows the words
-// has varied between gateways.
-constexpr const char* BadUnitReply = "408 Operation failed: Bad unit";
-
 // "1/3": count done to the slash, total to the next blank; calls back with the percent when
 // the total is above 0.
 void ReportProgress(TObject* sender, const TqdcProgressEvent& onProgress, std::string text) {
@@ -104,11 +100,12 @@ void TqdcPPLoad::HandleResponseLine(const std::string& line, const TCommandRespo
       failedWith({"Recall failed"}))
     Fail(EQaldoUnitFailedToRead());
   if (failedWith({"Value out of range"})) Fail(EQaldoUnitParameterRangeError());
-  // The gateway names the unit's description file it could not find.
-  if (failedWith({"file", "not Found"})) Fail(EQaldoNoUnitSpecAvailable());
+  if (failedWith({"Unit spec file", "not Found"})) Fail(EQaldoNoUnitSpecAvailable());
   if (failedWith({"Set or reset of run/halt flag failed"})) Fail(EQaldoRunHaltFlagFailed());
-  // Gateways have worded and spelt this refusal more than one way; all say "no unit".
-  if (ReplyContainsAllAnyCase(line, {"408", "no unit"})) Fail(EQaldoNoUnitSpecAvailable());
+  // Gateways have sent this refusal both misspelt and spelt right, with any code.
+  if (ReplyContainsAnyCase(line, "no unit specifcation") ||
+      ReplyContainsAnyCase(line, "no unit specification"))
+    Fail(EQaldoNoUnitSpecAvailable());
   if (ReplyContainsAnyCase(line, "bad unit")) Fail(EQaldoBadUnitSpec());
   if (ReplyBeginsWith(line, "200 OK")) {
     ResultCode = qrcDone;
@@ -170,7 +167,8 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
   }
   if (failedWith("out of range")) Fail(EQaldoUnitParameterRangeError());
   if (ReplyContains(line, "Operation failed: Read failed")) Fail(EQaldoReadFailed(line));
-  if (ReplyBeginsWith(line, BadUnitReply)) Fail(EQaldoBadUnitSpec());
+  if (ReplyBeginsWith(line, "408 Operation failed: Bad unit specification"))
+    Fail(EQaldoBadUnitSpec());
   if (ReplyBeginsWith(line, "408 Operation failed: unable to connect to network"))
     Fail(EQaldoUnableToConnectToNetwork());
   if (ReplyContains(line, "No valid")) SetCompleted(true);
@@ -193,7 +191,7 @@ void TqdcppQuickGet::HandleResponseLine(const std::string& line, const TCommandR
   if (ReplyContainsAll(line, {"401", "Bad object or device ID", "Element", "not found"}) ||
       ReplyContains(line, "Parameter not found"))
     SetCompleted(true);
-  if (ReplyBeginsWith(line, BadUnitReply)) {
+  if (ReplyBeginsWith(line, "408 Operation failed: Bad unit specification")) {
     if (Parameter.empty())
       Fail(EQaldoBadUnitSpec());
     else
@@ -218,7 +216,8 @@ void TqdcPPSet::HandleResponseLine(const std::string& line, const TCommandRespon
   if (ReplyContainsAllAnyCase(line, {"400", "syntax error"})) Fail(EQaldoObjectSyntaxError());
   if (ReplyContainsAllAnyCase(line, {"460", "no such parameter"}))
     Fail(EQaldoUnitParameterMissingError());
-  if (ReplyContainsAnyCase(line, BadUnitReply)) Fail(EQaldoBadUnitSpec());
+  if (ReplyContainsAnyCase(line, "408 operation failed: bad unit specification"))
+    Fail(EQaldoBadUnitSpec());
   if (ReplyContains(line, "462 Character out of sixbit range")) Fail(EQaldoBadSixbitString());
   if (ReplyContains(line, "408 Operation failed: No valid or current value for parameter"))
     Fail(EQaldoUnitSaveParameterNoValue());
