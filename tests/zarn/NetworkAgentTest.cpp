@@ -166,6 +166,13 @@ TEST_F(NetworkAgentTest, LocksAreCancelledAndTheCalculatorAdvises) {
   Unit(12)->LiveSessionName.clear();
   Unit(12)->LoadWith({"ProgrammingLock"});
   EXPECT_THAT(Sent(), Contains("pp lock TheLock_Net254 !20"));
+  // With the connection gone the project cannot be made active: the locks are let go all the
+  // same, and nothing is raised.
+  Ws->Communicator->Disconnect();
+  EXPECT_NO_THROW(Main->LoadWith({"CancelLock"}));
+  EXPECT_FALSE(Main->LiveLock.Held);
+  EXPECT_EQ(Main->LiveLock.UseCount, 0);
+  ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
 
   Main->LoadWith({"CalculatorTest"});
   TCalculatorResults* results = Main->GetCalculatorResults();

@@ -315,9 +315,13 @@ void TZarnNetworkQaldoAgent::NetworkClose() {
 
 void TZarnNetworkQaldoAgent::CancelLock() {
   TZarnNetwork* network = GetNetwork();
+  // Cancelling is the way out of a lock that went wrong: it never raises, also when the
+  // connection is gone and the project cannot be activated.
   WithCleanup(
       [&] {
-        ActivateProject();
+        try {
+          ActivateProject();
+        } catch (...) {}
         for (const std::string& prefix : {std::string("/db/"), std::string()}) try {
             auto command = MakeCommand<TqdcppCancelLock>(GetCommunicator());
             command->Network = prefix + network->GetObjectPath();
