@@ -42,6 +42,14 @@ class TevKeyAgentTest : public InputBusTest {
   }
 };
 
+// A new unit's indicators have no block yet: they show the first, never one before it.
+TEST_F(TevKeyAgentTest, ANewUnitsIndicatorsShowTheFirstBlock) {
+  TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey4);
+  ASSERT_TRUE(unit->UsesIndicatorBlockNumber());
+  EXPECT_EQ(Words(ParametersWritten(unit).at("IndicatorBlockAssignment")),
+            std::vector<std::string>(4, "0"));
+}
+
 TEST_F(TevKeyAgentTest, FirstFirmwareModelsTakeTheSwitchRangeAgent) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::LumaroKey6);
   EXPECT_EQ(unit->ClassName(), "TTevLumaroKeyUnit6");

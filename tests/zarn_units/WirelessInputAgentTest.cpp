@@ -377,6 +377,11 @@ TEST_F(WirelessInputAgentTest, IndicatorsReadTheirModeAndColoursFromTheirByteAnd
   EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorControlByte"))[1], "2");
   EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorInformationSource"))[1], "3");
   EXPECT_EQ(zarn_agent::SplitWords(written.at("IndicatorColourControl"))[0], "5");
+  // An indicator not yet given a block shows the first: the unit holds no block before it.
+  second->SetBlockNumber(0);
+  EXPECT_EQ(
+      zarn_agent::SplitWords(ztest::ParametersWritten(unit).at("IndicatorInformationSource"))[1],
+      "0");
 }
 
 TEST_F(WirelessInputAgentTest, ScenesReadTheirVectorsByOffsetAndWriteThemPacked) {

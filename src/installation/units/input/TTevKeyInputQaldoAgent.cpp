@@ -334,7 +334,8 @@ void TCoreTevInputQaldoAgent::WriteKeys(TZarnTevInputUnit* unit) {
     selectors.push_back(key->IsSceneModify() ? 1 : 0);
     TInputIndicator* indicator = key->GetIndicator();
     if (unit->UsesIndicatorBlockNumber()) {
-      blocks[i] = indicator ? indicator->BlockNumber - 1 : 0;
+      // An indicator not yet given a block (block 0) shows the first; the unit holds no -1.
+      blocks[i] = indicator ? std::max(indicator->BlockNumber - 1, 0) : 0;
     } else if (unit->UsesKeyBlockNumber()) {
       const int number = key->FirstOwnBlockNumber(i + 1);
       if (number >= 1 && number <= 8) blocks[i] = number - 1;

@@ -763,7 +763,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteKeyIndicators(TZarnWirelessInputUnit
     } else {
       IndicatorInformationSource->SetItem(i, kind == 4 && key->HasControlEnableCommand()
                                                  ? GroupAddressOrUnused(key->FirstDataGroup())
-                                                 : indicator->GetBlockNumber() - 1);
+                                                 // No block yet (0): the first, never -1.
+                                                 : std::max(indicator->GetBlockNumber() - 1, 0));
       IndicatorLowerLimit->SetItem(i, indicator->GetLowerLimit());
       IndicatorUpperLimit->SetItem(i, indicator->GetUpperLimit());
     }
