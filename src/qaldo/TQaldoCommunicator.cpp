@@ -15,6 +15,7 @@
 #include "qaldo/TqdConnectionAdministrator.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNoop.h"
+#include "qaldo/commands/TqdcPP.h"
 
 namespace {
 
@@ -24,14 +25,20 @@ const char* const RejectTemplate =
     "The connection to Qaldo was cancelled as Qaldo failed to meet the connection requirements."
     "\r\n Connection was disallowed for the following reason \"%1\"";
 
-// Disconnecting is true for the life of the scope, also when it ends by an exception.
-struct TDisconnectingScope {
-  explicit TDisconnectingScope(bool& flag) : Flag(flag) { Flag = true; }
-  ~TDisconnectingScope() { Flag = false; }
+// The flag is true for the life of the scope, also when it ends by an exception.
+struct TFlagScope {
+  explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
   bool& Flag;
 };
 
 const char* const UnknownVersionText = "Unable to determine server version";
+
+// The sessions in use through every connection of the program, by name (GUI thread only).
+std::multiset<std::string>& SessionsInUseEverywhere() {
+  static std::multiset<std::string> names;
+  return names;
+}
 
 }  // namespace
 
@@ -83,7 +90,12 @@ TQaldoCommunicator::TQaldoCommunicator(std::string host) : Host(std::move(host))
 TQaldoCommunicator::TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string host)
     : TKeshObject(workSpace), Host(std::move(host)) {}
 
-TQaldoCommunicator::~TQaldoCommunicator() { FreeHelpers(); }
+TQaldoCommunicator::~TQaldoCommunicator() {
+  FreeHelpers();
+  for (const std::string& name : SessionsInUse)
+    if (auto at = SessionsInUseEverywhere().find(name); at != SessionsInUseEverywhere().end())
+      SessionsInUseEverywhere().erase(at);
+}
 
 void TQaldoCommunicator::Initialise() {
   inherited::Initialise();
@@ -139,11 +151,12 @@ uint8_t TQaldoCommunicator::Connect() {
   }
   HeartBeat->StartAfterConnect();
   SetConnected(true);
+  EndSessionsLeftOpen();
   return crConnected;
 }
 
 void TQaldoCommunicator::Disconnect() {
-  TDisconnectingScope scope(Disconnecting);
+  TFlagScope scope(Disconnecting);
   if (HeartBeat) HeartBeat->Stop();
   if (ConnectionAdministrator) ConnectionAdministrator->Disconnect();
   SetConnectedEventPortOnly(false);
@@ -154,10 +167,56 @@ void TQaldoCommunicator::HandleConnectionLost(TObject*) {
   if (!Disconnecting) Disconnect();
 }
 
+void TQaldoCommunicator::NoteSessionStarted(const std::string& name) {
+  std::erase(SessionsLeftOpen, name);
+  if (SessionsInUse.insert(name).second) SessionsInUseEverywhere().insert(name);
+}
+
+void TQaldoCommunicator::NoteSessionEnded(const std::string& name) {
+  std::erase(SessionsLeftOpen, name);
+  if (SessionsInUse.erase(name) == 0) return;
+  if (auto at = SessionsInUseEverywhere().find(name); at != SessionsInUseEverywhere().end())
+    SessionsInUseEverywhere().erase(at);
+}
+
+void TQaldoCommunicator::NoteSessionLeftOpen(const std::string& name) {
+  NoteSessionEnded(name);
+  SessionsLeftOpen.push_back(name);
+}
+
+bool TQaldoCommunicator::IsSessionInUse(const std::string& name) {
+  return SessionsInUseEverywhere().count(name) > 0;
+}
+
+bool TQaldoCommunicator::IsSessionLeftOpen(const std::string& name) const {
+  return std::find(SessionsLeftOpen.begin(), SessionsLeftOpen.end(), name) !=
+         SessionsLeftOpen.end();
+}
+
+void TQaldoCommunicator::EndSessionsLeftOpen() {
+  // "pp end" pumps messages while it waits: a connect or a session start inside it must not
+  // walk the list again.
+  if (EndingSessionsLeftOpen || SessionsLeftOpen.empty() || !IsConnected()) return;
+  TFlagScope ending(EndingSessionsLeftOpen);
+  const std::vector<std::string> names = SessionsLeftOpen;
+  for (const std::string& name : names) {
+    TOwned<TqdcPPEnd> command(New<TqdcPPEnd>(this));
+    command->SessionName = name;
+    try {
+      command->Execute();
+    } catch (const EQaldoObjectException&) {
+      // Refused: the server holds no such session any more.
+    } catch (const std::exception&) {
+      continue;
+    }
+    std::erase(SessionsLeftOpen, name);
+  }
+}
+
 void TQaldoCommunicator::ConnectEventPort() { SetConnectedEventPortOnly(true); }
 
 void TQaldoCommunicator::DisconnectEventPort() {
-  TDisconnectingScope scope(Disconnecting);
+  TFlagScope scope(Disconnecting);
   SetConnectedEventPortOnly(false);
 }
 

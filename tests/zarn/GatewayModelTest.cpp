@@ -1,9 +1,43 @@
 #include "GatewayModelTest.h"
 
+#include <map>
+
+#include "ReplyClock.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "platform/Messages.h"
 #include "qaldo/commands/TqdcDB.h"
 
 namespace ztest {
+
+std::vector<TStepFault> FaultsAt(const std::vector<std::string>& commands) {
+  struct TRefusal {
+    std::string Reply;
+    int Times;  // a refused start is tried again once: both are refused
+  };
+  const std::map<std::string, TRefusal> refusals = {
+      {"pp start", {"408 Operation failed: Unable to create programming session", 2}},
+      {"pp load", {"408 Operation failed: Read failed", 1}},
+      {"pp get", {"408 Operation failed: Read failed", 1}},
+      {"pp set", {"460 No such parameter", 1}},
+      {"pp save", {"408 Operation failed: Unit save failed", 1}},
+      {"pp end", {"408 Operation failed: Programming session not found", 1}}};
+  std::vector<TStepFault> faults;
+  for (const std::string& command : commands) {
+    const std::string words = " for \"" + command + "\"";
+    const std::string at = words + " times 1";
+    if (auto refusal = refusals.find(command); refusal != refusals.end())
+      faults.push_back({command + " refused",
+                        "error \"" + refusal->second.Reply + "\"" + words + " times " +
+                            std::to_string(refusal->second.Times),
+                        false});
+    faults.push_back({command + " silent", "silence" + at, false});
+    // Lines that are no reply at all: the command is carried out and never hears of it.
+    faults.push_back({command + " garbled", "malformed \"%&*garbage\"" + at, false});
+    faults.push_back({command + " answered late", "delay 100000" + at, false});
+    faults.push_back({command + " connection dropped", "disconnect" + at, true});
+  }
+  return faults;
+}
 
 void GatewayModelTest::SetUp() {
   QaldoTest::SetUp();
@@ -60,6 +94,60 @@ std::vector<std::string> GatewayModelTest::Sent() {
   }
   Seen = all.size();
   return lines;
+}
+
+std::vector<std::string> GatewayModelTest::SessionsOnServer() {
+  sim::ServerState& state = Server->Sim().State();
+  std::lock_guard lock(state.Mutex);
+  std::vector<std::string> names;
+  for (const sim::ProgSession& session : state.Db.Sessions) names.push_back(session.Name);
+  return names;
+}
+
+void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
+                                                      const std::vector<TStepFault>& faults,
+                                                      const std::function<void()>& request,
+                                                      bool failsOutward) {
+  TQaldoCommunicator* communicator = Ws->Communicator;
+  TZarnNetwork* network = unit->GetNetwork();
+  for (const TStepFault& fault : faults) {
+    SCOPED_TRACE(fault.Name);
+    TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
+    plat::TScopedClock scope(clock);
+    communicator->ConnectEventPort();
+    Server->Fault(fault.Rule);
+    bool failed = false;
+    try {
+      request();
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
+    // The socket thread posts the loss when it sees the server close, whenever that is.
+    while (fault.Drops && communicator->IsConnected()) {
+      plat::WaitForMessage(60000);
+      plat::ProcessMessages();
+    }
+    EXPECT_EQ(failed, failsOutward);
+    EXPECT_FALSE(unit->HasNetworkSession());
+    EXPECT_FALSE(unit->HasDatabaseSession());
+    for (TZarnNetworkLock* lock : {&network->LiveLock, &network->DatabaseLock}) {
+      EXPECT_EQ(lock->UseCount, 0);
+      EXPECT_FALSE(lock->Held);
+    }
+    EXPECT_EQ(communicator->IsEventPortConnected(), !fault.Drops);
+    if (fault.Drops) {
+      EXPECT_FALSE(communicator->IsConnected());
+      ASSERT_EQ(communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
+    // The unit is not locked out: it is read, and its session and lock go again.
+    unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
+    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
+    EXPECT_EQ(network->LiveLock.UseCount + network->DatabaseLock.UseCount, 0);
+    Sent();
+  }
 }
 
 std::string GatewayModelTest::ServerValue(const std::string& path) {

@@ -4,6 +4,7 @@
 // connected gateway workspace, and the command lines the simulator received.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,22 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace ztest {
+
+// One fault of the simulator at one command of a programming request.
+struct TStepFault {
+  std::string Name;
+  std::string Rule;    // the simulator's fault, used up by the one command
+  bool Drops = false;  // the connection goes
+};
+
+// The ways each of the programming commands fails: refused by the server (a refused lock
+// counts as one another client holds, and is no fault), silence, garbage, an answer that comes
+// after the command's time-out, and a dropped connection.
+std::vector<TStepFault> FaultsAt(const std::vector<std::string>& commands);
 
 class GatewayModelTest : public qtest::QaldoTest {
  protected:
@@ -31,6 +45,16 @@ class GatewayModelTest : public qtest::QaldoTest {
   std::vector<std::string> Sent();
   // A value of the project database; empty when there is none.
   std::string ServerValue(const std::string& path);
+  // The names of the programming sessions open on the simulator.
+  std::vector<std::string> SessionsOnServer();
+  // Runs the request once for each fault, the event port connected. After each the failure
+  // has reached the caller (unless the request never fails outward), the unit holds no
+  // session, both locks of its network count 0, the event port is as it was (a lost
+  // connection takes it down), and the simulator holds no session (once a lost connection
+  // is made again); the unit is then read and left as cleanly.
+  void ExpectGivenBackAfterEveryFault(TZarnUnit* unit, const std::vector<TStepFault>& faults,
+                                      const std::function<void()>& request,
+                                      bool failsOutward = true);
 
   std::unique_ptr<qtest::TSimServer> Server;
   TOwned<TQaldoWorkSpace> Ws;

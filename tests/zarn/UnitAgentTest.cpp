@@ -112,8 +112,9 @@ TEST_F(UnitAgentTest, FailedLoadsCarryTheirHints) {
   Server->Fault(Answer("pp load", "408 Operation failed: Read failed at address 12"));
   ExpectFailure<EQaldoUnitParameterLoadFailed>([&] { dimmer->LoadWith({"ProgrammingParameters"}); },
                                                "Is unit connected to Zarn?|");
-  // The session stays for the caller to end; a read that times out matches no hint.
-  ASSERT_TRUE(dimmer->HasNetworkSession());
+  // The failed read ended the session it opened; a read that times out matches no hint.
+  EXPECT_FALSE(dimmer->HasNetworkSession());
+  dimmer->LoadWith({"ProgrammingLock", "ProgrammingLoad"});
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = dimmer;
   Server->Fault("silence for \"pp get\" times 1");
@@ -127,6 +128,85 @@ TEST_F(UnitAgentTest, FailedLoadsCarryTheirHints) {
   agent->AddHint(EQaldoObjectException::StaticClass(), "Check the unit");
   EXPECT_EQ(agent->Hints.HintsFor(EQaldoUnitFailedToRead()), "Check the unit|");
   EXPECT_EQ(agent->Hints.HintsFor(EQaldoCommandTimeOut()), "Is unit connected to Zarn?|");
+}
+
+// The faults at each command of a read and of a write to the unit on the bus: refused,
+// silent, garbled, answered late, connection dropped.
+TEST_F(UnitAgentTest, NoFaultAtAnyStepLeavesTheUnitLockedOut) {
+  TZarnUnit* dimmer = Unit(12);
+  ExpectGivenBackAfterEveryFault(
+      dimmer, FaultsAt({"pp lock", "pp start", "pp load", "pp get", "pp end"}), [&] {
+        dimmer->LoadWith({"DisableEventPortDuringOperation", "ProgrammingParameters", "ReadOnly"});
+      });
+  ExpectGivenBackAfterEveryFault(dimmer, FaultsAt({"pp set", "pp save", "pp end"}), [&] {
+    dimmer->SaveWith({"ProgrammingParameters"});
+    dimmer->LoadWith({"ProgrammingUnlock"});
+  });
+}
+
+TEST_F(UnitAgentTest, ASessionOfOursLeftOnTheServerIsEndedAndStartedAgainOnce) {
+  TZarnUnit* dimmer = Unit(12);
+  // Left by an earlier run of the program: a session of the unit's own name, unknown here.
+  Other = Connect();
+  LoadHome(Other.get())
+      ->Networks->FindByNumber(254)
+      ->Units->FindByAddress(12)
+      ->LoadWith({"ProgrammingLock"});
+  Other.reset();
+  Sent();
+  dimmer->LoadWith({"ProgrammingParameters"});
+  const Lines sent = Sent();
+  EXPECT_EQ(Starting(sent, "pp end"), Lines{"pp end " + Live12});
+  EXPECT_THAT(sent, Contains("pp start " + Live12 + " TheLock_Net254"));
+  EXPECT_EQ(dimmer->LiveSessionName, Live12);
+
+  // One in use by a unit of this program is not taken from it.
+  Other = Connect();
+  TZarnUnit* their12 = LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  EXPECT_THROW(their12->LoadWith({"ProgrammingParameters"}), EQaldoSessionAlreadyOpen);
+  EXPECT_EQ(SessionsOnServer(), Lines{Live12});
+  dimmer->LoadWith({"ProgrammingUnlock"});
+  EXPECT_EQ(SessionsOnServer(), Lines{});
+}
+
+// The requests that take the network's lock and a session give both back when the start, the
+// load or the save meets a fault, and the failure reaches the caller.
+TEST_F(UnitAgentTest, EveryRequestThatTakesASessionGivesItBackWhenItFails) {
+  TZarnUnit* dimmer = Unit(12);
+  auto* scene = dynamic_cast<TChecksumUnit*>(Unit(13));
+  ASSERT_NE(scene, nullptr);
+  struct Row {
+    std::string Name;
+    TZarnUnit* Unit;
+    std::vector<TStepFault> Faults;
+    std::function<void()> Request;
+  };
+  const std::vector<Row> rows = {
+      {"a lock and session taken alone", dimmer, FaultsAt({"pp start"}),
+       [&] {
+         dimmer->LoadWith({"ProgrammingLock", "ProgrammingLoad"});
+       }},
+      {"a read of the database copy", dimmer, FaultsAt({"pp load"}),
+       [&] {
+         dimmer->LoadWith({"ProgrammingParameters", "Database"});
+       }},
+      {"a write to the unit", dimmer, FaultsAt({"pp load", "pp save"}),
+       [&] { dimmer->SaveWith({"ProgrammingParameters"}); }},
+      {"a move to another application", dimmer, FaultsAt({"pp load", "pp save"}),
+       [&] { dimmer->LoadWith({"MoveToLightingApplication"}); }},
+      {"a single parameter written to unit and copy", dimmer, FaultsAt({"pp save"}),
+       [&] {
+         dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
+       }},
+      {"a transfer to the database", dimmer, FaultsAt({"pp save"}),
+       [&] { dimmer->LoadWith({"TransferNetworkToDatabase"}); }},
+      {"a checksum read of the database copy", scene, FaultsAt({"pp load"}),
+       [&] { scene->LoadWith({"ProgrammingParameters"}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ExpectGivenBackAfterEveryFault(row.Unit, row.Faults, row.Request);
+  }
 }
 
 TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {

@@ -236,4 +236,17 @@ TEST_F(AudioAmplifierAgentTest, SingleSettingsAreReadAndWrittenInASessionOfTheir
   unit->LoadWith({"ProgrammingUnlock"});
 }
 
+// The single settings' sessions of their own go again when the start, the load or a write
+// meets a fault, and the failure reaches the caller.
+TEST_F(AudioAmplifierAgentTest, ASettingsSessionOfItsOwnGoesAgainWhenItFails) {
+  TAudioAmplifierUnit* unit = Amplifier(9);
+  for (const char* verb : {"MasterSlave", "LoadPnPAndZone"}) {
+    SCOPED_TRACE(verb);
+    ExpectGivenBackAfterEveryFault(unit, ztest::FaultsAt({"pp start", "pp load"}),
+                                   [&] { unit->LoadWith({verb}); });
+  }
+  ExpectGivenBackAfterEveryFault(unit, ztest::FaultsAt({"pp start", "pp load", "pp set"}),
+                                 [&] { unit->SaveWith({"UsePnP"}); });
+}
+
 }  // namespace

@@ -171,6 +171,13 @@ TEST_F(ClassicKeyAgentTest, AWriteSendsTheLightLevelTableOnceMore) {
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
 
+TEST_F(ClassicKeyAgentTest, TheLearnedFlagsSessionGoesAgainWhenItsStartOrLoadFails) {
+  TZarnUnit* unit = Unit(30);
+  ASSERT_NE(unit, nullptr);
+  const std::vector<ztest::TStepFault> faults = ztest::FaultsAt({"pp start", "pp load"});
+  ExpectGivenBackAfterEveryFault(unit, faults, [&] { unit->LoadWith({"ParameterLearnedFlag"}); });
+}
+
 TEST_F(ClassicKeyAgentTest, TheLearnedFlagIsReadInASessionOfItsOwnUnlessOneIsOpen) {
   TZarnKeyInputUnit* unit = dynamic_cast<TZarnKeyInputUnit*>(Unit(30));
   Sent();

@@ -184,6 +184,17 @@ TEST_F(DmxOutputAgentTest, ABitArrayOfAnotherLengthStopsTheRead) {
   unit->LoadWith({"ProgrammingUnlock"});
 }
 
+TEST_F(DmxOutputAgentTest, NoFaultAtAnyStepLeavesTheUnitLockedOut) {
+  TZarnUnit* unit = Unit(30);
+  ASSERT_NE(unit, nullptr);
+  ExpectGivenBackAfterEveryFault(unit, ztest::FaultsAt({"pp start", "pp load", "pp get", "pp end"}),
+                                 [&] {
+                                   unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
+                                 });
+  ExpectGivenBackAfterEveryFault(unit, ztest::FaultsAt({"pp set", "pp save"}),
+                                 [&] { unit->SaveWith({"ProgrammingParameters"}); });
+}
+
 TEST_F(DmxOutputAgentTest, TheEventPortIsDownWhileTheLiveUnitIsReadOrWritten) {
   TZarnUnit* unit = Unit(30);
   ASSERT_NE(unit, nullptr);

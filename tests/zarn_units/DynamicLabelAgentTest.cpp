@@ -258,6 +258,15 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   EXPECT_EQ(progress.back(), 100);
 }
 
+TEST_F(DynamicLabelAgentTest, ThePartialLoadsSessionGoesAgainWhenItsStartOrLoadFails) {
+  TZarnDynamicLabelInputUnit* unit = LabelUnit(5);
+  ASSERT_NE(unit, nullptr);
+  const std::vector<ztest::TStepFault> faults = ztest::FaultsAt({"pp start", "pp load"});
+  ExpectGivenBackAfterEveryFault(unit, faults, [&] {
+    unit->LoadWith({"PartiallyLoadLbxForLabels", "", "ReadOnly"});
+  });
+}
+
 TEST_F(DynamicLabelAgentTest, TheModuleVersionsComeFromTheUnitsIdentifyAnswers) {
   TZarnDynamicLabelInputUnit* unit = LabelUnit(5);
   ASSERT_NE(unit, nullptr);

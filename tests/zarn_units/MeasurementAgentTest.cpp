@@ -281,6 +281,17 @@ TEST_F(MeasurementAgentTest, AReadWaitsFifteenSecondsAndAFailureAsksWhetherTheUn
   Meter->LoadWith({"ProgrammingUnlock"});
 }
 
+// A read and a write whose commands meet a fault leave no session, no lock and the event port
+// as it was, and the unit is read again afterwards.
+TEST_F(MeasurementAgentTest, NoFaultAtAnyStepLeavesTheUnitLockedOut) {
+  ExpectGivenBackAfterEveryFault(Meter,
+                                 ztest::FaultsAt({"pp start", "pp load", "pp get", "pp end"}), [&] {
+                                   Meter->LoadWith({"ProgrammingParameters", "ReadOnly"});
+                                 });
+  ExpectGivenBackAfterEveryFault(Meter, ztest::FaultsAt({"pp set", "pp save"}),
+                                 [&] { Meter->SaveWith({"ProgrammingParameters"}); });
+}
+
 TEST_F(MeasurementAgentTest, TheEventPortIsDownWhileTheUnitIsReadOrWrittenButNotForTheDatabase) {
   ExpectEventPortStates(
       Meter, {{"load", [&] { Meter->LoadWith({"ProgrammingParameters"}); }, {false, true}},

@@ -68,6 +68,15 @@ TEST_F(TevActionSelectorTest, AFailedReadStillEndsItsSessionAndLetsTheLockGo) {
   EXPECT_EQ(dynamic_cast<TLevel*>(unit->Levels->GetItem(0))->GetValue(), 0x5A);
 }
 
+TEST_F(TevActionSelectorTest, TheSelectorsSessionGoesAgainWhenItsStartOrLoadFails) {
+  auto* unit = dynamic_cast<TZarnTevInputUnit*>(Unit(50));
+  ASSERT_NE(unit, nullptr);
+  unit->SetPhysical(true);
+  const std::vector<ztest::TStepFault> faults = ztest::FaultsAt({"pp start", "pp load"});
+  ExpectGivenBackAfterEveryFault(
+      unit, faults, [&] { unit->LoadWith({TCoreTevInputQaldoAgent::ActionSelectorsVerb}); });
+}
+
 TEST_F(TevActionSelectorTest, ADatabaseUnitIsReadByQuickGet) {
   auto* unit = dynamic_cast<TZarnTevInputUnit*>(Unit(50));
   ASSERT_NE(unit, nullptr);

@@ -640,6 +640,21 @@ TEST_F(WirelessInputAgentTest, TheSelectedKeySetIsReadInASessionOfItsOwn) {
     })) << command;
 }
 
+// The selection never fails outward, and the session opened for it goes whatever fails.
+TEST_F(WirelessInputAgentTest, TheKeySetsSessionGoesAgainWhateverFails) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  const std::vector<ztest::TStepFault> faults = ztest::FaultsAt({"pp start", "pp load", "pp get"});
+  ExpectGivenBackAfterEveryFault(
+      unit, faults,
+      [&] {
+        unit->CurrentKeyOffset = 4;
+        unit->LoadWith({"GetSelectedKeySet"});
+        EXPECT_EQ(unit->CurrentKeyOffset, 0);
+      },
+      false);
+}
+
 TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);

@@ -188,62 +188,59 @@ std::string TZarnUnitQaldoAgent::CatalogNumberOfType(TZarnUnit* unit) {
 // --- dispatchers
 
 void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
-  TQaldoCommunicator* communicator = GetCommunicator();
-  const bool quietPort = Has("DisableEventPortDuringOperation", requests) && communicator &&
-                         communicator->IsEventPortConnected() && !Has("Database", requests);
-  if (quietPort) communicator->DisconnectEventPort();
-  WithCleanup(
-      [&] {
-        TZarnUnit* unit = GetUnit();
-        const bool database = Has("Database", requests);
-        if (Has("ResetToDefaults", requests)) ResetToDefaults();
-        if (Has("GetAll", requests)) ReadAllParameters(!unit->Physical);
-        if (Has("Groups", requests)) ReadGroups();
-        if (Has("LiveAgentMode", requests)) KeepAgent = true;
-        if (Has("DefaultAgentMode", requests)) KeepAgent = false;
-        if (Has("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
-        if (Has("PhysicalApplication", requests)) ReadPhysicalApplication();
-        if (Has("PhysicalGroups", requests)) ReadPhysicalGroups();
-        if (Has("CachedPhysicalApplication", requests))
-          SetCachedPhysicalApplication(requests.back());
-        if (Has("CachedPhysicalGroups", requests)) SetCachedPhysicalGroups(requests.back());
-        for (const char* move :
-             {"MoveToLightingApplication", "RestoreApplication", "MoveToIdentificationApplication"})
-          if (Has(move, requests)) MoveToApplication(move, requests);
-        if (Has("ResyncUnit", requests)) ResyncUnit();
-        if (Has("ParameterSync", requests)) {
-          std::string text;
-          double ms = DefaultParameterSyncTimeOut;
-          if (GetRequestValue("TimeOut", requests, text) &&
-              (!TryStrToFloat(Trim(text), ms) || ms < 1 || ms > 4.0e9))
-            ms = DefaultParameterSyncTimeOut;
-          ParameterSync(static_cast<uint32_t>(ms));
-        }
-        if (Has("ResyncUnitQuick", requests)) ResyncUnitQuick();
-        if (Has("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
-        if (Has("ReAddress", requests)) ReAddress();
-        if (Has("UnitAttributes", requests)) ReadUnitAttributes(database);
-        if (Has("ProgrammingParameters", requests)) {
-          ReadProgrammingParameters(requests);
-          if (Has("ReadOnly", requests) || unit->ReadOnly)
-            ProgrammingUnlock(database, Has("CancellingChanges", requests));
-        }
-        if (Has("LoadState", requests)) unit->NeedsStateRefresh();
-        if (Has("TransferNetworkToDatabase", requests)) TransferNetworkToDatabase();
-        if (Has("TransferDatabaseToNEtwork", requests)) TransferDatabaseToNetwork();
-        if (Has("UpdateSingleParameter", requests)) UpdateSingleParameter(requests);
-        if (Has("ProgrammingLock", requests)) ProgrammingLock(requests);
-        if (Has("ProgrammingLoad", requests)) LoadProgrammingParameters(false, false);
-        if (Has("NetVoltage", requests)) ReadNetVoltage();
-        if (Has("Partname", requests)) ReadPartName();
-        if (Has("CloneUnit", requests)) CloneUnit();
-        if (Has("ProgrammingUnlock", requests))
-          ProgrammingUnlock(database, Has("CancellingChanges", requests));
-        if (Has("ReloadUnit", requests)) ReloadUnit();
-      },
-      [&] {
-        if (quietPort) communicator->ConnectEventPort();
-      });
+  WithProgramming(*this,
+                  {.Session = false,
+                   .QuietEventPort = Has("DisableEventPortDuringOperation", requests) &&
+                                     !Has("Database", requests)},
+                  [&] {
+                    TZarnUnit* unit = GetUnit();
+                    const bool database = Has("Database", requests);
+                    if (Has("ResetToDefaults", requests)) ResetToDefaults();
+                    if (Has("GetAll", requests)) ReadAllParameters(!unit->Physical);
+                    if (Has("Groups", requests)) ReadGroups();
+                    if (Has("LiveAgentMode", requests)) KeepAgent = true;
+                    if (Has("DefaultAgentMode", requests)) KeepAgent = false;
+                    if (Has("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
+                    if (Has("PhysicalApplication", requests)) ReadPhysicalApplication();
+                    if (Has("PhysicalGroups", requests)) ReadPhysicalGroups();
+                    if (Has("CachedPhysicalApplication", requests))
+                      SetCachedPhysicalApplication(requests.back());
+                    if (Has("CachedPhysicalGroups", requests))
+                      SetCachedPhysicalGroups(requests.back());
+                    for (const char* move : {"MoveToLightingApplication", "RestoreApplication",
+                                             "MoveToIdentificationApplication"})
+                      if (Has(move, requests)) MoveToApplication(move, requests);
+                    if (Has("ResyncUnit", requests)) ResyncUnit();
+                    if (Has("ParameterSync", requests)) {
+                      std::string text;
+                      double ms = DefaultParameterSyncTimeOut;
+                      if (GetRequestValue("TimeOut", requests, text) &&
+                          (!TryStrToFloat(Trim(text), ms) || ms < 1 || ms > 4.0e9))
+                        ms = DefaultParameterSyncTimeOut;
+                      ParameterSync(static_cast<uint32_t>(ms));
+                    }
+                    if (Has("ResyncUnitQuick", requests)) ResyncUnitQuick();
+                    if (Has("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
+                    if (Has("ReAddress", requests)) ReAddress();
+                    if (Has("UnitAttributes", requests)) ReadUnitAttributes(database);
+                    if (Has("ProgrammingParameters", requests)) {
+                      ReadProgrammingParameters(requests);
+                      if (Has("ReadOnly", requests) || unit->ReadOnly)
+                        ProgrammingUnlock(database, Has("CancellingChanges", requests));
+                    }
+                    if (Has("LoadState", requests)) unit->NeedsStateRefresh();
+                    if (Has("TransferNetworkToDatabase", requests)) TransferNetworkToDatabase();
+                    if (Has("TransferDatabaseToNEtwork", requests)) TransferDatabaseToNetwork();
+                    if (Has("UpdateSingleParameter", requests)) UpdateSingleParameter(requests);
+                    if (Has("ProgrammingLock", requests)) ProgrammingLock(requests);
+                    if (Has("ProgrammingLoad", requests)) LoadProgrammingParameters(false, false);
+                    if (Has("NetVoltage", requests)) ReadNetVoltage();
+                    if (Has("Partname", requests)) ReadPartName();
+                    if (Has("CloneUnit", requests)) CloneUnit();
+                    if (Has("ProgrammingUnlock", requests))
+                      ProgrammingUnlock(database, Has("CancellingChanges", requests));
+                    if (Has("ReloadUnit", requests)) ReloadUnit();
+                  });
 }
 
 void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
@@ -364,7 +361,7 @@ int32_t TZarnUnitQaldoAgent::CountSessionsUnderLock(const std::string& lockName)
   }
   int32_t count = 0;
   for (const std::string& name : SessionNamesOf(command->SessionLines))
-    if (name.find(key) != std::string::npos) ++count;
+    if (name.find(key) != std::string::npos && !GetCommunicator()->IsSessionLeftOpen(name)) ++count;
   return count;
 }
 
@@ -379,37 +376,61 @@ bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+void TZarnUnitQaldoAgent::EndUncertainSession(const std::string& session) {
+  TQaldoCommunicator* communicator = GetCommunicator();
+  auto command = MakeCommand<TqdcPPEnd>(communicator);
+  command->SessionName = session;
+  try {
+    command->Execute();
+  } catch (const EQaldoObjectException&) {
+    // Refused: the start had opened nothing.
+  } catch (const std::exception&) {
+    communicator->NoteSessionLeftOpen(session);
+  }
+}
+
 bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::string& name,
                                                   bool readOnly) {
   std::string session = name.empty() ? SessionName(database, false) : name;
   if (readOnly) session += "_RO";
-  if (SessionExists(session)) {
-    SessionOf(database) = session;
-    throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
+  TQaldoCommunicator* communicator = GetCommunicator();
+  communicator->EndSessionsLeftOpen();
+  // Session names are the program's own and the same in every run: one that no unit of this
+  // program uses was left behind (a lost connection, an ended run) and would lock the unit out
+  // of every client for good. It is ended and the start tried again, once.
+  for (bool retried = false; SessionExists(session); retried = true) {
+    if (retried || TQaldoCommunicator::IsSessionInUse(session)) {
+      SessionOf(database) = session;
+      throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
+    }
+    EndUncertainSession(session);
   }
-  auto command = MakeCommand<TqdcPPStart>(GetCommunicator());
+  auto command = MakeCommand<TqdcPPStart>(communicator);
   command->SessionName = session;
   command->LockName = Lock(database).Name;
-  if (command->Execute() != TQaldoCommand::erCompleted) return false;
+  uint8_t result = TQaldoCommand::erOther;
+  try {
+    result = command->Execute();
+  } catch (const EQaldoFailedToStartProgrammingSesssion&) {
+    throw;
+  } catch (...) {
+    EndUncertainSession(session);
+    throw;
+  }
+  if (result != TQaldoCommand::erCompleted) {
+    EndUncertainSession(session);
+    return false;
+  }
   SessionOf(database) = session;
+  communicator->NoteSessionStarted(session);
   return true;
 }
 
 void TZarnUnitQaldoAgent::ProgrammingLock(const TRequestList& requests) {
-  const bool database = Has("Database", requests);
-  const bool readOnly = Has("ReadOnly", requests);
-  AcquireNetworkLock(database);
-  try {
-    StartProgrammingSession(database, "", readOnly);
-  } catch (const EQaldoSessionAlreadyOpen&) {
-    ReleaseNetworkLock(database);
-    throw;
-  } catch (const EQaldoFailedToStartProgrammingSesssion&) {
-    // The lock the count stood for has gone from the server: take it afresh, once.
-    Lock(database).UseCount = 0;
-    AcquireNetworkLock(database);
-    StartProgrammingSession(database, "", readOnly);
-  }
+  TProgrammingGuard guard(*this, {.Database = Has("Database", requests),
+                                  .ReadOnly = Has("ReadOnly", requests),
+                                  .ReuseOpen = false});
+  guard.Keep();
 }
 
 void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string& name,
@@ -417,13 +438,18 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
   const std::string session = name.empty() ? SessionOf(database) : name;
   // Without a session there is nothing to end, and "pp end" without a name is no command.
   if (session.empty()) return;
-  WithCleanup(
-      [&] {
-        auto command = MakeCommand<TqdcPPEnd>(GetCommunicator());
-        command->SessionName = session;
-        command->Execute();
-      },
-      [&] { SessionOf(database).clear(); });
+  TQaldoCommunicator* communicator = GetCommunicator();
+  SessionOf(database).clear();
+  try {
+    auto command = MakeCommand<TqdcPPEnd>(communicator);
+    command->SessionName = session;
+    command->Execute();
+  } catch (...) {
+    // The caller hears of it; the session is ended before the program's next work.
+    communicator->NoteSessionLeftOpen(session);
+    throw;
+  }
+  communicator->NoteSessionEnded(session);
   if (!database && !cancelling) try {
       auto quick = MakeCommand<TqdcDoQSync>(GetCommunicator());
       quick->Unit = UnitPath();
@@ -435,22 +461,103 @@ void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
   TZarnNetworkLock& lock = Lock(database);
   lock.UseCount = CountSessionsUnderLock(lock.Name);
   if (lock.UseCount > 0 || lock.Name.empty()) return;
-  auto command = MakeCommand<TqdcPPUnlock>(GetCommunicator());
-  command->LockName = lock.Name;
-  try {
-    command->Execute();
-  } catch (const EQaldoParameterUnlockFailed&) {
-    try {
-      GetNetwork()->LoadWith({"CancelLock"});
-    } catch (...) {}
-  }
-  StoreLockName(database, "");
+  // The lock counts as given back whatever the unlock meets: a lock the server still holds
+  // is taken again by the next "pp lock", or counted as another's.
+  WithCleanup(
+      [&] {
+        auto command = MakeCommand<TqdcPPUnlock>(GetCommunicator());
+        command->LockName = lock.Name;
+        try {
+          command->Execute();
+        } catch (const EQaldoParameterUnlockFailed&) {
+          try {
+            GetNetwork()->LoadWith({"CancelLock"});
+          } catch (...) {}
+        }
+      },
+      [&] { StoreLockName(database, ""); });
 }
 
 void TZarnUnitQaldoAgent::ProgrammingUnlock(bool database, bool cancelling) {
   if (!Lock(database).Held) return;
-  EndProgrammingSession(database, "", cancelling);
-  ReleaseNetworkLock(database);
+  WithCleanup([&] { EndProgrammingSession(database, "", cancelling); },
+              [&] { ReleaseNetworkLock(database); });
+}
+
+// --- TProgrammingGuard
+
+TProgrammingGuard::TProgrammingGuard(TZarnUnitQaldoAgent& agent, TProgrammingNeeds needs)
+    : Agent(agent), Needs(std::move(needs)) {
+  try {
+    Take();
+  } catch (...) {
+    try {
+      GiveBack();
+    } catch (...) {}
+    throw;
+  }
+}
+
+TProgrammingGuard::~TProgrammingGuard() {
+  try {
+    GiveBack();
+  } catch (...) {}
+}
+
+void TProgrammingGuard::Take() {
+  if (Needs.QuietEventPort)
+    if (TQaldoCommunicator* communicator = Agent.GetCommunicator();
+        communicator && communicator->IsEventPortConnected()) {
+      communicator->DisconnectEventPort();
+      PortDown = communicator;
+    }
+  const bool database = Needs.Database;
+  if (!Needs.Session || (Needs.ReuseOpen && Agent.HasSession(database))) return;
+  Previous = Agent.SessionOf(database);
+  Agent.AcquireNetworkLock(database);
+  Locked = true;
+  try {
+    Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
+  } catch (const EQaldoFailedToStartProgrammingSesssion&) {
+    // The lock the count stood for has gone from the server: take it afresh, once.
+    Agent.Lock(database).UseCount = 0;
+    Agent.AcquireNetworkLock(database);
+    Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
+  }
+  // A session met open stays named in the unit, so that an unlock of its holder's ends it; one
+  // this guard started is its own to end.
+  Started = Agent.SessionOf(database);
+  if (Needs.Load) Agent.LoadProgrammingParameters(database, false);
+}
+
+void TProgrammingGuard::GiveBack() {
+  if (Done) return;
+  Done = true;
+  const bool database = Needs.Database;
+  WithCleanup(
+      [&] {
+        if (Kept) return;
+        WithCleanup(
+            [&] {
+              if (Started.empty()) return;
+              Agent.EndProgrammingSession(database, Started, Needs.Cancelling);
+              if (Agent.SessionOf(database).empty()) Agent.SessionOf(database) = Previous;
+            },
+            [&] {
+              if (Locked) Agent.ReleaseNetworkLock(database);
+            });
+      },
+      [&] {
+        // A lost connection takes the port down with it.
+        if (PortDown && PortDown->IsConnected()) PortDown->ConnectEventPort();
+      });
+}
+
+void TProgrammingGuard::Release() { GiveBack(); }
+
+void TProgrammingGuard::Keep() {
+  Kept = true;
+  GiveBack();
 }
 
 // --- parameters
@@ -598,11 +705,17 @@ void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests
         try {
           if (readOnly ||
               ((!ChecksumFlag || !unit->ParametersMatch) && !(database && databaseRead))) {
-            ProgrammingLock(requests);
+            // The session is the caller's once the read went through; a read that fails
+            // ends what it opened.
+            TProgrammingGuard guard(*this, {.Database = database,
+                                            .ReadOnly = Has("ReadOnly", requests),
+                                            .ReuseOpen = false,
+                                            .Cancelling = true});
             if (!database) LoadProgress = UnitProgress();
             LoadProgrammingParameters(database, true);
             if (!database) ReadProgress = UnitProgress();
             ReadAllParameters(database);
+            guard.Keep();
           }
           CopyGatewayAttributesToEntity();
           EnsureTagName();
@@ -628,11 +741,13 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
           Attributes()->GetAttribute(i)->Modified = true;
         CopyEntityToGatewayAttributes();
         ReadState();
+        // The session (the checksum's store opens it first for a live write) stays for the
+        // caller once the write went through; a write that fails ends what it opened.
+        TProgrammingGuard guard(*this, {.Database = DatabaseFlag,
+                                        .ReadOnly = Has("ReadOnly", requests),
+                                        .Load = true,
+                                        .Cancelling = true});
         if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
-        if (!HasSession(DatabaseFlag)) {
-          ProgrammingLock(requests);
-          LoadProgrammingParameters(DatabaseFlag, false);
-        }
         if (!DatabaseFlag && !IsProgrammable())
           throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
         UpdateChecksumParameter();
@@ -640,6 +755,7 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
         SaveProgress = UnitProgress();
         SaveProgrammingParameters(DatabaseFlag, true);
         if (DatabaseFlag) CopyToDatabaseUnit();
+        guard.Keep();
         SaveProject();
         GetNetwork()->LoadWith({"LoadStatus"});
       },

@@ -33,6 +33,7 @@
 class TProject;
 class TZarnApplication;
 class TZarnGroup;
+class TQaldoCommunicator;
 class TZarnNetwork;
 class TZarnUnit;
 struct TZarnNetworkLock;
@@ -117,14 +118,15 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // "<n>/p/<u>": the unit on the bus for get-type reads.
   std::string AddressText();
 
-  // --- locks and sessions
+  // --- locks and sessions (TProgrammingGuard takes and gives back a request's share)
   bool AcquireNetworkLock(bool database);
   bool StartProgrammingSession(bool database, const std::string& name, bool readOnly);
   void ProgrammingLock(const TRequestList& requests);
   void EndProgrammingSession(bool database, const std::string& name, bool cancelling);
   void ReleaseNetworkLock(bool database);
   void ProgrammingUnlock(bool database, bool cancelling);
-  // Sessions on the server whose names carry the lock's network key; 0 when the list fails.
+  // Sessions on the server whose names carry the lock's network key, without those this
+  // program left open (they hold nothing); 0 when the list fails.
   int32_t CountSessionsUnderLock(const std::string& lockName);
   bool SessionExists(const std::string& name);
 
@@ -233,6 +235,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void Initialise() override;
 
  private:
+  friend class TProgrammingGuard;
+  // "pp end" of a session whose start failed without a refusal: silence, garbage or a late
+  // answer may have opened it on the server all the same.
+  void EndUncertainSession(const std::string& session);
   TZarnNetworkLock& Lock(bool database);
   std::string& SessionOf(bool database);
   bool HasSession(bool database);
@@ -260,6 +266,57 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void FullSync();
   void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
 };
+
+// What a request on a unit's parameters takes before its work: the communicator's event port
+// down, the network's programming lock, the unit's session and the parameters loaded into it.
+struct TProgrammingNeeds {
+  bool Database = false;  // the database copy's lock and session, else the live unit's
+  bool ReadOnly = false;  // a read-only session ("_RO")
+  bool Load = false;      // "pp load" (not all) once the session is open
+  bool Session = true;    // false: the event port only
+  // A session the unit holds already is used, and left open; false: a session of its own.
+  bool ReuseOpen = true;
+  std::string SessionName = {};  // empty: the unit's own name
+  bool Cancelling = false;       // the session's end skips the quick resync
+  bool QuietEventPort = false;   // the event port is down for the guard's life
+};
+
+// Takes what a request needs in its constructor and gives back what it took, in reverse order
+// and each step whatever the one before did, on every path: success, refusal, time-out and
+// lost connection. A constructor that fails gives back what it had taken before it raises.
+// Release gives back on the way out of a request that went through and reports a failure (an
+// end of session that fails is no success); the destructor gives back on a failure's way out
+// and drops its own failures, so that the first one reaches the caller. Keep leaves the lock
+// and the session with the unit for a later ProgrammingUnlock and gives back the event port.
+class TProgrammingGuard {
+ public:
+  TProgrammingGuard(TZarnUnitQaldoAgent& agent, TProgrammingNeeds needs);
+  ~TProgrammingGuard();
+  TProgrammingGuard(const TProgrammingGuard&) = delete;
+  TProgrammingGuard& operator=(const TProgrammingGuard&) = delete;
+  void Release();
+  void Keep();
+
+ private:
+  void Take();
+  void GiveBack();
+  TZarnUnitQaldoAgent& Agent;
+  TProgrammingNeeds Needs;
+  TQaldoCommunicator* PortDown = nullptr;
+  bool Locked = false;
+  std::string Started;   // the session this guard started
+  std::string Previous;  // the unit's session of the kind before, given back after the end
+  bool Kept = false;
+  bool Done = false;
+};
+
+// Runs the body with what it needs taken, and gives it back afterwards.
+template <class Body>
+void WithProgramming(TZarnUnitQaldoAgent& agent, TProgrammingNeeds needs, Body&& body) {
+  TProgrammingGuard guard(agent, std::move(needs));
+  body();
+  guard.Release();
+}
 
 // The agent of a unit whose type no registration covers: the base agent as it stands.
 class TZarnUnitGenericQaldoAgent : public TZarnUnitQaldoAgent {

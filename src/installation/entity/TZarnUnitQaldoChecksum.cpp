@@ -4,6 +4,8 @@
 // (one unit's parameters into another's database copy).
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
+#include <optional>
+
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -60,16 +62,21 @@ void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, i
   const std::string name = ChecksumParameterName();
   TKelAttribute* attribute = name.empty() ? nullptr : Attributes()->FindAttribute(name);
   if (!attribute) return;
-  if (!GetUnit()->HasNetworkSession()) {
-    ProgrammingLock(requests);
-    LoadProgrammingParameters(DatabaseFlag, false);
-  }
+  // The live session stays for the write that follows; a store that fails ends what it opened.
+  std::optional<TProgrammingGuard> guard;
+  if (!GetUnit()->HasNetworkSession())
+    guard.emplace(*this, TProgrammingNeeds{.Database = Has("Database", requests),
+                                           .ReadOnly = Has("ReadOnly", requests),
+                                           .ReuseOpen = false,
+                                           .Cancelling = true});
+  if (guard) LoadProgrammingParameters(DatabaseFlag, false);
   if (!DatabaseFlag && !IsProgrammable())
     throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
   attribute->SetAsString(std::to_string(number));
   attribute->Modified = true;
   WriteParameter(attribute);
   SaveProgrammingParameters(false, false);
+  if (guard) guard->Keep();
 }
 
 bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
@@ -82,32 +89,30 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
   const std::string name = ChecksumParameterName();
   if (!counterpart || name.empty()) return false;
 
-  // The database copy's values, into this agent.
-  ProgrammingLock({"Database"});
-  LoadProgrammingParameters(true, false);
-  ReadAllParameters(true);
-  if (!database) ProgrammingUnlock(true, false);
+  // The database copy's values, into this agent; a database read keeps its session.
+  {
+    TProgrammingGuard copy(*this, {.Database = true, .Load = true, .ReuseOpen = false});
+    ReadAllParameters(true);
+    if (database)
+      copy.Keep();
+    else
+      copy.Release();
+  }
 
   // The checksum the unit on the bus stores; any failure only means that the values differ.
   // Only what this step opened is released: a session another holder has open stays.
-  bool equal = false, opened = false, othersSession = false;
+  bool equal = false;
   try {
-    ProgrammingLock({""});
-    opened = true;
-    LoadProgrammingParameters(false, false);
+    TProgrammingGuard live(*this, {.Load = true, .ReuseOpen = false, .Cancelling = true});
     int stored = 0;
     equal = TryStrToInt(Trim(ReadParameter(false, name)), stored) &&
             stored == ComputeParameterChecksum();
-  } catch (const EQaldoSessionAlreadyOpen&) {
-    othersSession = true;
+    if (database || !equal)
+      live.Release();
+    else
+      live.Keep();
   } catch (const Exception&) {
     equal = false;
-  }
-  if (database || !equal) {
-    if (opened)
-      ProgrammingUnlock(false, true);
-    else if (!othersSession)
-      ReleaseNetworkLock(false);
   }
   unit->ParametersMatch = equal;
   return true;
@@ -200,8 +205,11 @@ void TZarnUnitQaldoAgent::AlignUnit() {
         CopyToDatabaseUnit();
       },
       [&] {
-        if (unit->HasDatabaseSession()) ProgrammingUnlock(true, false);
-        SaveProject();
+        WithCleanup(
+            [&] {
+              if (unit->HasDatabaseSession()) ProgrammingUnlock(true, false);
+            },
+            [&] { SaveProject(); });
       });
 }
 

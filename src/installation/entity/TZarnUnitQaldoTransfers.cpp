@@ -76,9 +76,15 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
         CopyGroupsToDatabaseUnit();
       },
       [&] {
-        if (unit->HasNetworkSession())
-          unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
-        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+        // Each session is ended whatever the other's end met.
+        WithCleanup(
+            [&] {
+              if (unit->HasNetworkSession())
+                unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+            },
+            [&] {
+              if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+            });
       });
 }
 
@@ -105,8 +111,14 @@ void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
         unit->SaveWith({"ProgrammingParameters", "Unit"});
       },
       [&] {
-        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
-        if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+        // Each session is ended whatever the other's end met.
+        WithCleanup(
+            [&] {
+              if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+            },
+            [&] {
+              if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+            });
       });
 }
 
@@ -198,31 +210,24 @@ void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
 
 void TZarnUnitQaldoAgent::MoveToApplication(const std::string& verb, const TRequestList& requests) {
   const bool identification = verb == "MoveToIdentificationApplication";
-  AcquireNetworkLock(false);
-  WithCleanup(
-      [&] {
-        StartProgrammingSession(false, "", false);
-        LoadProgrammingParameters(false, false);
-        if (identification) {
-          ReadAllParameters(false);
-          SetParameter(false, "Application", "0xFB");
-          return;
-        }
-        SetParameter(false, "Application", verb == "RestoreApplication" ? requests.back() : "0x38");
-        SaveProgrammingParameters(false, true);
-      },
-      [&] {
-        // The identification move saves also when its read failed, so that the unit leaves
-        // with what the session holds.
-        WithCleanup(
-            [&] {
-              if (identification && HasSession(false)) SaveProgrammingParameters(false, true);
-            },
-            [&] {
-              WithCleanup([&] { EndProgrammingSession(false, "", false); },
-                          [&] { ReleaseNetworkLock(false); });
-            });
-      });
+  WithProgramming(*this, {.Load = true, .ReuseOpen = false}, [&] {
+    WithCleanup(
+        [&] {
+          if (identification) {
+            ReadAllParameters(false);
+            SetParameter(false, "Application", "0xFB");
+            return;
+          }
+          SetParameter(false, "Application",
+                       verb == "RestoreApplication" ? requests.back() : "0x38");
+          SaveProgrammingParameters(false, true);
+        },
+        [&] {
+          // The identification move saves also when its read failed, so that the unit leaves
+          // with what the session holds.
+          if (identification) SaveProgrammingParameters(false, true);
+        });
+  });
 }
 
 void TZarnUnitQaldoAgent::ResetToDefaults() {

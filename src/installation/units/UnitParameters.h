@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -19,13 +20,8 @@ inline void TakeModifiedFlag(TCustomKeshAttribute* parameter,
 // A request that talks to the live unit runs with the communicator's event port down, and the
 // port comes up again after it, also when the request fails. Other requests run as they are.
 template <class Body>
-void RunWithEventPortDown(TQaldoCommunicator* communicator, bool liveRequest, Body body) {
-  if (!liveRequest || !communicator || !communicator->IsEventPortConnected()) {
-    body();
-    return;
-  }
-  communicator->DisconnectEventPort();
-  zarn_agent::WithCleanup(body, [&] { communicator->ConnectEventPort(); });
+void RunWithEventPortDown(TZarnUnitQaldoAgent& agent, bool liveRequest, Body body) {
+  WithProgramming(agent, {.Session = false, .QuietEventPort = liveRequest}, body);
 }
 
 // A live reading is told even when it repeats the value held: whoever shows it learns that the

@@ -74,6 +74,11 @@ void FaultTable::Clear() {
   Rules.clear();
 }
 
+size_t FaultTable::Armed() {
+  std::lock_guard lock(Mutex);
+  return Rules.size();
+}
+
 std::optional<FaultRule> FaultTable::Take(std::string_view commandText) {
   std::lock_guard lock(Mutex);
   // Most runs arm no fault: a command's words are only made when a rule may want them.

@@ -32,6 +32,8 @@ class FaultTable {
   void Clear();
   // The first rule that matches the command, used up by one; nullopt when none does.
   std::optional<FaultRule> Take(std::string_view commandText);
+  // The rules not yet used up: a test waits for its fault to be taken.
+  size_t Armed();
 
  private:
   std::mutex Mutex;

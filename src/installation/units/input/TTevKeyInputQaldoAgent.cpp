@@ -123,18 +123,8 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
     collect();
     return;
   }
-  bool started = false;
-  zarn_agent::WithCleanup(
-      [&] {
-        AcquireNetworkLock(false);
-        started = StartProgrammingSession(false, ActionSelectorSession, false);
-        LoadProgrammingParameters(false, false);
-        collect();
-      },
-      [&] {
-        if (started) EndProgrammingSession(false, ActionSelectorSession, false);
-        ReleaseNetworkLock(false);
-      });
+  WithProgramming(*this, {.Load = true, .ReuseOpen = false, .SessionName = ActionSelectorSession},
+                  collect);
 }
 
 void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {

@@ -178,31 +178,21 @@ void TZarnDynamicLabelInputQaldoAgent::PartialLoadForLabels(bool database, bool 
   TZarnUnit* unit = GetUnit();
   const auto progress = [unit](int position) { unit->ReportProgress(position, {}); };
   progress(0);
-  bool started = false;
   zarn_agent::WithCleanup(
       [&] {
-        AcquireNetworkLock(database);
-        started = StartProgrammingSession(database, "", readOnly);
-        LoadProgrammingParameters(database, false);
-        progress(15);
-        for (const TLabelReadStep& step : LabelReadSteps) {
-          for (const char* name : step.Names)
-            SetParameterByName(name, ReadParameter(database, name));
-          progress(step.Progress);
-        }
-        CopyLabelParametersToUnit();
-      },
-      [&] {
-        // Each step of the clean-up runs whatever the one before it did.
-        zarn_agent::WithCleanup(
+        WithProgramming(
+            *this, {.Database = database, .ReadOnly = readOnly, .Load = true, .ReuseOpen = false},
             [&] {
-              if (started) EndProgrammingSession(database, "", false);
-            },
-            [&] {
-              zarn_agent::WithCleanup([&] { ReleaseNetworkLock(database); },
-                                      [&] { progress(100); });
+              progress(15);
+              for (const TLabelReadStep& step : LabelReadSteps) {
+                for (const char* name : step.Names)
+                  SetParameterByName(name, ReadParameter(database, name));
+                progress(step.Progress);
+              }
+              CopyLabelParametersToUnit();
             });
-      });
+      },
+      [&] { progress(100); });
 }
 
 void TZarnDynamicLabelInputQaldoAgent::CopyLabelParametersToUnit() {

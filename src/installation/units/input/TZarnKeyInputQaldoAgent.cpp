@@ -59,18 +59,8 @@ void TZarnLearnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
 
 void TZarnLearnUnitQaldoAgent::ReadLearnedFlag() {
   TZarnLearnUnit* unit = GetLearnUnit();
-  const bool ownSession = unit->LiveSessionName.empty();
-  zarn_agent::WithCleanup(
-      [&] {
-        if (ownSession) {
-          ProgrammingLock({});
-          LoadProgrammingParameters(false, false);
-        }
-        unit->SetLearnedFlag(Trim(ReadParameter(false, "LearnedFlag")) == "0");
-      },
-      [&] {
-        if (ownSession) ProgrammingUnlock(false, false);
-      });
+  WithProgramming(*this, {.Load = true},
+                  [&] { unit->SetLearnedFlag(Trim(ReadParameter(false, "LearnedFlag")) == "0"); });
 }
 
 void TZarnLearnUnitQaldoAgent::CopyGatewayAttributesToEntity() {

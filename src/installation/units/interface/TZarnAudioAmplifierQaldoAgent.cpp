@@ -188,19 +188,10 @@ void TZarnAudioAmplifierQaldoAgent::ReadAmplifierFirmwareVersion() {
   unit->Changed();
 }
 
+// A session the unit holds is used and left open; one opened here is ended again.
 template <class Body>
 void TZarnAudioAmplifierQaldoAgent::InSession(Body&& body) {
-  const bool own = !GetUnit()->HasNetworkSession();
-  if (own) {
-    AcquireNetworkLock(false);
-    StartProgrammingSession(false, "", false);
-    LoadProgrammingParameters(false, false);
-  }
-  WithCleanup(body, [&] {
-    if (!own) return;
-    EndProgrammingSession(false, "", false);
-    ReleaseNetworkLock(false);
-  });
+  WithProgramming(*this, {.Load = true}, body);
 }
 
 void TZarnAudioAmplifierQaldoAgent::LoadWith(const TRequestList& requests) {

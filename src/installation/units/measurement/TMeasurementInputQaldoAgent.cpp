@@ -319,7 +319,7 @@ void TMeasurementInputQaldoAgent::WriteElement(TMeasurementInputPortElement* ele
 
 template <class Body>
 void TMeasurementInputQaldoAgent::WithEventPortDown(const TRequestList& requests, Body body) {
-  RunWithEventPortDown(GetCommunicator(), !Has("Database", requests), body);
+  RunWithEventPortDown(*this, !Has("Database", requests), body);
 }
 
 void TMeasurementInputQaldoAgent::LoadWith(const TRequestList& requests) {

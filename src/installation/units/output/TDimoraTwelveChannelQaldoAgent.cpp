@@ -256,15 +256,13 @@ void TDimoraTwelveChannelQaldoAgent::CopyEntityToGatewayAttributes() {
 
 void TDimoraTwelveChannelQaldoAgent::LoadWith(const TRequestList& requests) {
   RunWithEventPortDown(
-      GetCommunicator(),
-      HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
+      *this, HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
       [&] { inherited::LoadWith(requests); });
 }
 
 void TDimoraTwelveChannelQaldoAgent::SaveWith(const TRequestList& requests) {
   RunWithEventPortDown(
-      GetCommunicator(),
-      HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
+      *this, HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests),
       [&] { inherited::SaveWith(requests); });
 }
 

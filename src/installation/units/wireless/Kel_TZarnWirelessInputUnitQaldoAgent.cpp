@@ -1087,20 +1087,12 @@ void TZarnWirelessInputUnitQaldoAgent::WriteRemote(TZarnWirelessInputUnit* unit,
 
 void TZarnWirelessInputUnitQaldoAgent::ReadKeyOffset() {
   TZarnWirelessInputUnit* unit = GetUnit();
+  // Never fails outward; a session opened for the read is ended before the request goes on.
   try {
-    const bool opening = !unit->HasNetworkSession();
-    if (opening) {
-      unit->LoadWith({"ProgrammingLock"});
-      unit->LoadWith({"ProgrammingLoad"});
-    }
-    zarn_agent::WithCleanup(
-        [&] {
-          const std::string text = Trim(ReadParameter(false, "KeyCurrentOffset"));
-          if (!text.empty()) unit->CurrentKeyOffset = std::stoi(text);
-        },
-        [&] {
-          if (opening) unit->LoadWith({"ProgrammingUnlock"});
-        });
+    WithProgramming(*this, {.Load = true}, [&] {
+      const std::string text = Trim(ReadParameter(false, "KeyCurrentOffset"));
+      if (!text.empty()) unit->CurrentKeyOffset = std::stoi(text);
+    });
   } catch (...) {
     unit->CurrentKeyOffset = 0;
   }
@@ -1111,7 +1103,7 @@ void TZarnWirelessInputUnitQaldoAgent::LoadWith(const TRequestList& requests) {
   if (HasRequest("GetSelectedKeySet", requests)) ReadKeyOffset();
   const bool programming = HasRequest("ProgrammingParameters", requests);
   ChecksumFlag = programming;
-  RunWithEventPortDown(GetCommunicator(), programming && !HasRequest("Database", requests),
+  RunWithEventPortDown(*this, programming && !HasRequest("Database", requests),
                        [&] { inherited::LoadWith(requests); });
 }
 
@@ -1119,7 +1111,7 @@ void TZarnWirelessInputUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   const bool programming =
       HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests);
   ChecksumFlag = programming;
-  RunWithEventPortDown(GetCommunicator(), programming, [&] { inherited::SaveWith(requests); });
+  RunWithEventPortDown(*this, programming, [&] { inherited::SaveWith(requests); });
 }
 
 bool TZarnWirelessInputUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {
