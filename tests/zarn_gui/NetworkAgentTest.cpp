@@ -2,6 +2,7 @@
 // project's restart, Copy Tags and Readdress, adding units, and bridge pairs.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -403,6 +404,24 @@ TEST_F(BridgeAgent, OKRefusesAnAddressTakenInTheOwnNetwork) {
     form.btnCancel->click();
   });
   EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
+}
+
+// Confirmed without a network for the far half (none chosen, none at the near half's
+// address): the pair is reported as not made, and neither half was saved.
+TEST_F(BridgeAgent, AFarHalfWithNowhereToGoLeavesNothingSaved) {
+  AnswerBridge([this](TfrmGetBridgeSerial& form) {
+    {
+      const QSignalBlocker blocker(form.cmbFarNetwork);
+      form.cmbFarNetwork->setCurrentIndex(-1);
+    }
+    Agent.AdjacentNetwork = nullptr;
+    form.edtFarSideAddress->setText("254");
+    form.btnOK->click();
+  });
+  const int units = Ground->Units->GetCount();
+  EXPECT_EQ(Agent.CreateBridgeUnits("NBV2", "2.0", nullptr, "ZB-NB2"), nullptr);
+  EXPECT_EQ(Ground->Units->GetCount(), units);
+  EXPECT_EQ(Agent.NearUnit(), nullptr);
 }
 
 TEST_F(BridgeAgent, ATypeOfNoBridgeKindMakesNothing) {

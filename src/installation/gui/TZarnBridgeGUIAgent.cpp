@@ -334,12 +334,14 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName,
   farUnit->SetFirmwareVersion(farFirmware);
   farUnit->CatalogNumber->SetAsString(catalogNumber);
   TakeIdentity(farUnit.get(), farData);
+  // Without a network at the near half's address the far half has nowhere to go: nothing is
+  // saved, so that no half of a bridge the caller reports as not made is left in the database.
+  const bool chosen = AdjacentNetwork != nullptr;
+  if (!chosen) AdjacentNetwork = Project->Networks->FindByNumber(nearUnit->GetUnitAddress());
+  if (!AdjacentNetwork) return nullptr;
   if (madeNear) AddNewUnit(madeNear.release(), Network);
   FNearUnit = nearUnit;
-  if (!AdjacentNetwork) {
-    AdjacentNetwork = Project->Networks->FindByNumber(nearUnit->GetUnitAddress());
-    // No network at the near half's address: the far half has nowhere to go.
-    if (!AdjacentNetwork) return nullptr;
+  if (!chosen) {
     TNetworkInterface* link = AdjacentNetwork->GetInterface();
     link->SetInterfaceType(WirelessGateway ? nitBridgeWireless : nitBridge);
     link->InterfaceAddress->SetAsString(nearUnit->GetQualifiedAddress());
