@@ -70,6 +70,14 @@ TMSXMLError::TMSXMLError() {
       "available from the Quarvelco website.";
 }
 
+void RegisterUnexpectedFailureError() {
+  TErrorManager* errors = ErrorManager();
+  if (!errors || errors->FindError(UnexpectedFailureError, false)) return;
+  TKelError* error =
+      errors->RegisterError(UnexpectedFailureError, UnexpectedFailureError, "%1", dtError);
+  error->Details = {"Error class: %2"};
+}
+
 void SetXmlReaderProbe(TXmlReaderProbe probe) { Probe = std::move(probe); }
 
 TApplicationManager::TApplicationManager() : Toolbox(KelToolbox()) { SetScreenCursor(crHourGlass); }

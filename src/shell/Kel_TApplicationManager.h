@@ -26,6 +26,12 @@ class TMSXMLError : public TKelError {
   TMSXMLError();
 };
 
+// Error 100000: a failure that carries no number of its own (the error manager's
+// HandleException), shown with the failure's message and its class. Each program that routes
+// failures to the error manager registers it at its start; a second call does nothing.
+inline constexpr int32_t UnexpectedFailureError = 100000;
+void RegisterUnexpectedFailureError();
+
 // The prefix of every key of the shell until the program sets its own.
 inline constexpr const char* DefaultRegistryBase = "Software\\Quarvelco\\";
 

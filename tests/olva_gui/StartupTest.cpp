@@ -17,6 +17,7 @@
 #include "olva/gui/TSplashScreenForm.h"
 #include "olva/gui/TWupApplicationInfo.h"
 #include "olva/gui/ZarnTimerPump.h"
+#include "shell/Kel_TApplicationManager.h"
 #include "installation/entity/TZarnTimer.h"
 #include "tagfacade/TagApi.h"
 
@@ -87,6 +88,8 @@ TEST_F(TStartupTest, WithoutAGatewayTheProgramSaysSoAndEnds) {
   EXPECT_EQ(OlvaMainForm(), nullptr);
   EXPECT_EQ(UnhandledExceptionManager()->RegistryKey, "\\Software\\Quarvelco\\Olva");
   EXPECT_EQ(UnhandledExceptionManager()->ApplicationName, "OLVA");
+  // Failures without a number of their own have their error from the program's start.
+  EXPECT_NE(ErrorManager()->FindError(UnexpectedFailureError, false), nullptr);
   for (QWidget* window : QApplication::topLevelWidgets())
     EXPECT_EQ(qobject_cast<TSplashScreenForm*>(window), nullptr);
 }

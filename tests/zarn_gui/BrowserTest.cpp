@@ -8,12 +8,15 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <fstream>
+#include <stdexcept>
 
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TStringAttribute.h"
+#include "qaldo/QaldoExceptions.h"
+#include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
 namespace {
@@ -101,6 +104,39 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
   for (QAction* fixed : {Form.tbNew, Form.tbPrint, Form.tbDelete})
     EXPECT_TRUE(items.contains(fixed));
   EXPECT_EQ(items.size(), 4);
+}
+
+// A failure that carries no number of its own reaches the installer in its own words and with
+// its class, from the tree's popup and from the toolbar's copy of the item alike.
+TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageAndClass) {
+  RegisterUnexpectedFailureError();
+  std::vector<std::string> shown;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    std::string text = request.MessageText;
+    for (const std::string& line : request.Details) text += "|" + line;
+    shown.push_back(text);
+    return TErrorDialogAnswer{1};
+  });
+  TTreeNode* a = AddNode(nullptr, "A");
+  BrowserShowNode(Browser, a);
+  Browser->TreeView->setCurrentItem(a);
+  ClearPopupMenu(Form.PopupMenu2);
+  QAction* open = AddPopupMenuItem(
+      Form.PopupMenu2, "Open Network", true, {}, {}, 3,
+      [] { throw EQaldoCommandError("Unexpected response from Qaldo: 500 busy"); }, nullptr);
+  QAction* scan = AddPopupMenuItem(
+      Form.PopupMenu2, "Scan Network", true, {}, {}, 4,
+      [] { throw std::runtime_error("no serial port"); }, nullptr);
+  BrowserBuildToolbarFromMenu(Browser, false);
+  open->trigger();
+  scan->trigger();
+  BrowserFindToolbarItem(Browser, "Open Network")->trigger();
+  SetErrorDialogHook(nullptr);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "Unexpected response from Qaldo: 500 busy|Error class: EQaldoCommandError",
+                "no serial port|Error class: std::runtime_error",
+                "Unexpected response from Qaldo: 500 busy|Error class: EQaldoCommandError"}));
 }
 
 TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {

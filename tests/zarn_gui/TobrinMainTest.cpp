@@ -26,6 +26,7 @@
 #include "platform/Environment.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcProject.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ TEST(TobrinProgram, WithoutAGatewayItSaysSoAndEnds) {
                 "Unable to connect to Qaldo located at \"qaldo.invalid\", application will exit."});
   EXPECT_EQ(UnhandledExceptionManager()->RegistryKey, "\\Software\\Quarvelco\\Tobrin");
   EXPECT_EQ(TobrinWindow(), nullptr);
+  // Failures without a number of their own have their error from the program's start.
+  EXPECT_NE(ErrorManager()->FindError(UnexpectedFailureError, false), nullptr);
 }
 
 TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {

@@ -25,6 +25,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 std::function<int()> MessageLoop;
@@ -89,6 +90,7 @@ int TobrinMainBlock() {
     reporter->RegistryKey = TobrinRegistryKey;
     reporter->ApplicationName = TobrinApplicationId;
   }
+  RegisterUnexpectedFailureError();
   QApplication::setApplicationName(TobrinTitle);
   TPreferenceManager* preferences = PreferenceManager();
   if (preferences) {

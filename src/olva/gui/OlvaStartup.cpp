@@ -78,6 +78,7 @@ int OlvaMainBlock() {
     reporter->RegistryKey = OlvaRegistryKey;
     reporter->ApplicationName = OlvaApplicationId;
   }
+  RegisterUnexpectedFailureError();
   QApplication::setApplicationName(OlvaTitle);
 
   // Without an XML reader the user may still go on; otherwise everything below is made and
