@@ -108,15 +108,17 @@ int OlvaMainBlock() {
     dataModule->OnWaitCursor = [](bool busy) { SetScreenCursor(busy ? crHourGlass : crDefault); };
     auto mainForm = std::make_unique<TMainForm>(dataModule.get());
     SetMainForm(mainForm.get());
+    // The tip of the day waits for the splash screen to go: shown while the splash screen
+    // waits, it would hold the splash screen over the window until the tip is closed. Its
+    // timer runs from the window's making, which can take longer than its interval (a large
+    // project), so it stops before the window shows and its events are processed.
+    QTimer* tipTimer = mainForm->WupTipOfTheDay->Timer;
+    if (tipTimer) tipTimer->stop();
     mainForm->show();
     // The splash screen stays on top, also where no window manager keeps it there.
     if (splash) splash->raise();
     QApplication::processEvents();
     mainForm->repaint();
-    // The tip of the day waits for the splash screen to go: shown while the splash screen
-    // waits, it would hold the splash screen over the window until the tip is closed.
-    QTimer* tipTimer = mainForm->WupTipOfTheDay->Timer;
-    if (tipTimer) tipTimer->stop();
     while (splash && !splash->FormCloseQuery())
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (splash) delete splash;
