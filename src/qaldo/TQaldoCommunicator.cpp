@@ -245,12 +245,15 @@ bool TQaldoCommunicator::ConnectOrStartServer() {
                           "manually and try to connect again.");
     throw EQaldoServerFailedToStart("Failed to start server.");
   }
+  // A server that has ended again (no server in its folder, a Java without it) will never
+  // listen: the wait is for one that is still starting.
   uint32_t began = plat::GetTickCount();
   uint8_t result;
   do {
     plat::Sleep(1000);
     result = Connect();
-  } while (result != crConnected && TickDifference(began, plat::GetTickCount()) <= ServerStartWait);
+  } while (result != crConnected && agent->IsServerRunning() &&
+           TickDifference(began, plat::GetTickCount()) <= ServerStartWait);
   if (result != crConnected) throw EQaldoServerFailedToConnect("Failed to connect to server.");
   if (!TServerQaldoAgent::PingServer(this))
     throw EQaldoServerFailedToPing("Unable to ping server.");

@@ -203,14 +203,28 @@ TEST_F(LocalServerTest, NothingListeningOnLocalhostStartsTheServerFromItsFolder)
 TEST_F(LocalServerTest, ServerThatNeverListensEndsTheWaitAfterThirtySeconds) {
   plat::TFakeClock clock(0xFFFFFFFFu - 5000);  // the wait crosses the wrap of the tick
   plat::TScopedClock scope(clock);
-  ServerQaldoAgent()->ServerProgram = "true";
-  ServerQaldoAgent()->ServerParameters = {};
+  ServerQaldoAgent()->ServerProgram = "sleep";
+  ServerQaldoAgent()->ServerParameters = {"600"};
   TQaldoCommunicator& c = Local(FreePort());
   ExpectFailure<EQaldoServerFailedToConnect>([&] { c.ConnectOrStartServer(); },
                                              "Failed to connect to server.");
   // One second after the start, then an attempt each second until 30 s have passed.
   EXPECT_EQ(clock.SleptTotal, 1000u + 31 * 1000u);
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+// Java without a server beside it ends at once: the installer learns that there is no
+// gateway after the first attempt, not after half a minute.
+TEST_F(LocalServerTest, ServerThatEndsBeforeItListensEndsTheWaitAtOnce) {
+  const uint16_t port = FreePort();
+  TServerReadyClock clock(port);  // each pause lasts until the started program has ended
+  plat::TScopedClock scope(clock);
+  ServerQaldoAgent()->ServerProgram = "true";
+  ServerQaldoAgent()->ServerParameters = {};
+  TQaldoCommunicator& c = Local(port);
+  ExpectFailure<EQaldoServerFailedToConnect>([&] { c.ConnectOrStartServer(); },
+                                             "Failed to connect to server.");
+  EXPECT_EQ(clock.SleptTotal, 1000u + 1000u);
 }
 
 TEST_F(LocalServerTest, ProgramThatCannotBeStartedFailsTheStartAndTellsTheDeveloper) {
