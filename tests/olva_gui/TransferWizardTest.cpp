@@ -118,7 +118,8 @@ TEST_F(TransferWizard, ToolsMenuCompilesAndAFullDownloadLandsEverythingThenWaits
     EXPECT_FALSE(wizard->cbCountry->currentText().isEmpty());
     wizard->cbSpeed->setCurrentIndex(2);
     ToTransferMethod();
-    EXPECT_TRUE(wizard->rbMinimumDownload->isChecked());
+    // A unit that never held a configuration offers only the full transfer.
+    EXPECT_FALSE(wizard->rbMinimumDownload->isEnabled());
     EXPECT_EQ(OlvaPreferences().SerialCommunicationPort->Value(), Sim->DevicePath());
     EXPECT_EQ(OlvaPreferences().SerialCommunicationSpeed->Value, 2);
     Sim->ClearReceived();
@@ -349,6 +350,59 @@ TEST_F(TransferWizard, AUnitThatCannotBeReadLeavesOnlyTheFullDownload) {
   }
 }
 
+// Every page's subtitle is read whole at the wizard's own size.
+TEST_F(TransferWizard, EverySubtitleHasTheRoomItNeeds) {
+  NewWizard();
+  for (TWizardPage* page :
+       {Wizard->WelcomePage, Wizard->CheckRegionSettingPage, Wizard->ComSetupPage,
+        Wizard->RetrieveCurrentConfiguration, Wizard->SelectTransferMethod,
+        Wizard->DisplayTransferConfiguration, Wizard->DownloadPage, Wizard->CompletedPage}) {
+    QLabel* subtitle = Wizard->SubtitleLabel;
+    subtitle->setText(page->Subtitle);  // the page's header, without running the page
+    QApplication::processEvents();
+    EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()))
+        << page->objectName().toStdString();
+  }
+}
+
+// A port that cannot be opened says why in the same box, not only at the transfer step.
+TEST_F(TransferWizard, APortThatCannotBeOpenedIsNamedWhereItFails) {
+  NewWizard();
+  for (int i = 0; i < 2; ++i) Click(Wizard->NextButton);
+  Wizard->cbComPort->setEditText("/dev/no-such-port");
+  Answers.push_back("OK");
+  Click(Wizard->NextButton);
+  ASSERT_EQ(Shown.size(), 1u);
+  const std::string head =
+      "An error occurred retrieving the current configuration of the unit.\r\n"
+      "Transfer options will be restricted to Full Transfer.\r\n\r\n";
+  const size_t at = Shown[0].find(head);
+  ASSERT_NE(at, std::string::npos) << Shown[0];
+  EXPECT_NE(Shown[0].find("/dev/no-such-port", at + head.size()), std::string::npos) << Shown[0];
+  EXPECT_FALSE(Wizard->rbMinimumDownload->isEnabled());
+}
+
+// A unit that never received a configuration holds erased memory: no names, no date, and
+// nothing that a minimum transfer could leave as it is.
+TEST_F(TransferWizard, AnErasedUnitIsOneWhoseDetailsCouldNotBeRead) {
+  StartUnit();
+  NewWizard();
+  ToTransferMethod();
+  EXPECT_EQ(Text(Wizard->lblUnitDetails), "Unable to retrieve unit details.");
+  EXPECT_FALSE(Wizard->btnDetails->isEnabled());
+  EXPECT_TRUE(Wizard->rbFullDownload->isChecked());
+  EXPECT_FALSE(Wizard->rbMinimumDownload->isEnabled());
+  EXPECT_TRUE(Shown.empty());
+
+  TUnitDetailsForm form;
+  form.ShowConfiguration(Wizard->Downloader()->UnitConfiguration);
+  const std::string report = form.Memo->toPlainText().toStdString();
+  EXPECT_NE(report.find("Zarn Project Name : \nOlva Project Name  : \n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Reference        : \nNotes:\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("\xC3\xBF"), std::string::npos) << report;  // no ÿ of erased bytes
+}
+
 TEST_F(TransferWizard, ASecondRunWithMinimumDownloadSendsTheConfigurationAlone) {
   OlvaPreferences().DontDetectDisconnect->Value = true;
   StartUnit();
@@ -481,6 +535,7 @@ TEST_F(TransferWizard, AUnitStillRestartingIsWaitedForUpToThirtySeconds) {
 
 TEST(UnitDetailsReport, ListsTheRecordWithItsLabelledLines) {
   TdornUnitConfiguration c;
+  c.Marker = ConfigurationRecordMarker;
   c.TransferTime = 45356.5;
   c.FirmwareMajor = 6;
   c.FirmwareMinor = 3;
@@ -540,6 +595,7 @@ TEST(UnitDetailsReport, ListsTheRecordWithItsLabelledLines) {
 TEST_F(TransferWizard, DetailsShowWhatWasReadFromTheUnit) {
   StartUnit();
   NewWizard();
+  Sim->WriteMemory(sim::memConfiguration, 0, UpToDateRecord());
   ToTransferMethod();
   std::string report;
   Drive = [&](QDialog& dialog) {

@@ -432,7 +432,10 @@ void TDownloadForm::RetrieveConfiguration() {
       bool read = false;
       Connect();
       try {
-        read = FDownloader->ReadFirmwareVersion() && FDownloader->ReadUnitConfiguration();
+        // A unit that never held a configuration answers with erased memory: nothing in it
+        // can be left as it is.
+        read = FDownloader->ReadFirmwareVersion() && FDownloader->ReadUnitConfiguration() &&
+               FDownloader->UnitConfiguration.Marker == ConfigurationRecordMarker;
       } catch (...) {
         Disconnect();
         throw;
@@ -448,12 +451,15 @@ void TDownloadForm::RetrieveConfiguration() {
       } else {
         RestrictToFullDownload("Unable to retrieve unit details.");
       }
-    } catch (const EOlvaComsException&) {
+    } catch (const EOlvaComsException& e) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");
       RestrictToFullDownload("Unable to retrieve unit details.");
+      // The reason follows, so that a port that cannot be opened is named here and not
+      // only when the transfer itself fails on it.
       MessageDlg(
           "An error occurred retrieving the current configuration of the unit.\r\n"
-          "Transfer options will be restricted to Full Transfer.",
+          "Transfer options will be restricted to Full Transfer.\r\n\r\n" +
+              std::string(e.what()),
           dtError, mbOKOnly);
     } catch (...) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");

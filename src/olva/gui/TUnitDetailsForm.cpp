@@ -47,7 +47,14 @@ TUnitDetailsForm::TUnitDetailsForm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 }
 
-void TUnitDetailsForm::ShowConfiguration(const TdornUnitConfiguration& c) {
+void TUnitDetailsForm::ShowConfiguration(const TdornUnitConfiguration& read) {
+  // Without its marker the record is erased memory or another program's: its texts are no
+  // names, and the report leaves them empty.
+  TdornUnitConfiguration c = read;
+  if (c.Marker != ConfigurationRecordMarker)
+    for (std::string* text : {&c.ZarnProjectName, &c.ConfigurationProjectName, &c.Reference,
+                              &c.ProjectDetails, &c.InstallerDetails})
+      text->clear();
   std::vector<std::string> report = {
       "Current Unit Configuration Details",
       "----------------------------------",
