@@ -75,6 +75,29 @@ TEST_F(ClockWizard, ThePickedDateAndTimeSetTheUnitsClock) {
   }
 }
 
+// An installer who leaves the pickers alone sets the unit to the time of Finish, however long
+// the page stood open; one who changed them sets what was picked.
+TEST_F(ClockWizard, UnchangedPickersSendTheTimeOfFinish) {
+  StartUnit();
+  NewWizard();
+  const QDateTime opened(Wizard->DatePicker->date(), Wizard->TimePicker->time());
+  Clock.Advance(35000);
+  Click(Wizard->FinishButton);
+  const QDateTime sent = opened.addSecs(35);
+  EXPECT_EQ(
+      Sim->Clock(),
+      (std::array<uint8_t, 6>{
+          static_cast<uint8_t>(sent.date().year() % 100), static_cast<uint8_t>(sent.date().month()),
+          static_cast<uint8_t>(sent.date().day()), static_cast<uint8_t>(sent.time().hour()),
+          static_cast<uint8_t>(sent.time().minute()), static_cast<uint8_t>(sent.time().second())}));
+
+  NewWizard();
+  Pick(QDate(2024, 2, 29), QTime(13, 5, 9));
+  Clock.Advance(35000);
+  Click(Wizard->FinishButton);
+  EXPECT_EQ(Sim->Clock(), (std::array<uint8_t, 6>{24, 2, 29, 13, 5, 9}));
+}
+
 TEST_F(ClockWizard, FailuresAreReportedAndFinishWorksAgain) {
   StartUnit();
   NewWizard();

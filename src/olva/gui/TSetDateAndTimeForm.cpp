@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "olva/gui/PageControls.h"
@@ -19,12 +20,16 @@
 #include "keshgui/ModalSeam.h"
 #include "olva/model/OlvaPreferences.h"
 #include "olva/project/OlvaExceptions.h"
+#include "platform/Clock.h"
 
 TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) {
   setObjectName("SetDateAndTimeForm");
   setWindowTitle("Olva");
   HelpContext = 12;
   resize(520, 360);
+  // Made first: entering a page stops or starts it.
+  ClockTimer = new QTimer(this);
+  ClockTimer->setInterval(1000);
   FDownloader = MakeOwned<TdornFirmwareDownloader>();
   FDownloader->ProgramFolder = GetProgramFolder();
 
@@ -54,6 +59,8 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
                          "these values in the Zarn Telephone Interface.",
                          wbBack | wbFinish | wbCancel);
   const QDateTime now = QDateTime::currentDateTime();
+  OpenedAt = now.addMSecs(-now.time().msec());
+  OpenedTick = plat::GetTickCount();
   DatePicker = new QDateEdit(now.date(), DownloadPage);
   DatePicker->setObjectName("DatePicker");
   DatePicker->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
@@ -68,6 +75,14 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
   }
+
+  const auto edited = [this] {
+    if (!Following) PickersEdited = true;
+  };
+  connect(DatePicker, &QDateTimeEdit::dateTimeChanged, this, edited);
+  connect(TimePicker, &QDateTimeEdit::dateTimeChanged, this, edited);
+  connect(ClockTimer, &QTimer::timeout, this, [this] { FollowClock(); });
+  FollowClock();
 
   FillPortComboBox(cbComPort);
   if (!ErrorManager()->FindError(SetDateTimeSuccessMessage, false)) {
@@ -90,9 +105,30 @@ void TSetDateAndTimeForm::SetControlsEnabled(bool enabled) {
   SetButtonsEnabled(enabled ? DownloadPage->EnabledButtons : 0);
   DatePicker->setEnabled(enabled);
   TimePicker->setEnabled(enabled);
+  if (enabled && !PickersEdited)
+    ClockTimer->start();
+  else
+    ClockTimer->stop();
+}
+
+void TSetDateAndTimeForm::FollowClock() {
+  if (PickersEdited) return ClockTimer->stop();
+  const QDateTime now = OpenedAt.addMSecs(plat::GetTickCount() - OpenedTick);
+  Following = true;
+  DatePicker->setDate(now.date());
+  TimePicker->setTime(now.time());
+  Following = false;
+}
+
+void TSetDateAndTimeForm::PageEntered(TWizardPage* page) {
+  TWizardForm::PageEntered(page);
+  if (page != DownloadPage) return ClockTimer->stop();
+  FollowClock();
+  if (!PickersEdited) ClockTimer->start();
 }
 
 void TSetDateAndTimeForm::FinishClicked() {
+  FollowClock();
   const TDateTime value = PickedDateTime();
   SetControlsEnabled(false);
   bool done = false;
