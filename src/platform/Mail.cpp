@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/Environment.h"
+#include "platform/Process.h"
 
 namespace plat {
 namespace {
@@ -231,6 +232,8 @@ TMailResult TEmlMailer::Send(const TMailMessage& m) {
   LastFile = path;
   return TMailResult::Success;
 }
+
+void TEmlMailer::OpenDraft(const std::string& path) { StartDetached("xdg-open", {path}); }
 
 IMailer& Mailer() {
   IMailer* m = Current.load();

@@ -26,6 +26,11 @@ class IMailer {
   virtual TMailResult Send(const TMailMessage& message) = 0;
   // Why the last Send failed, in words for the user; empty when the mailer cannot tell.
   virtual std::string FailureText() const { return {}; }
+  // The draft that the last successful Send left for the user to send from the desktop's
+  // mail program; empty when the mailer sent the mail itself.
+  virtual std::string DraftFile() const { return {}; }
+  // Hands a draft to the desktop's mail program; raises EProcess when none can be started.
+  virtual void OpenDraft(const std::string& path) { (void)path; }
 };
 
 // Writes each message as an unsent draft (an .eml file) into a folder, for the desktop's
@@ -37,6 +42,9 @@ class TEmlMailer : public IMailer {
   explicit TEmlMailer(std::string folder = {}) : Folder(std::move(folder)) {}
   TMailResult Send(const TMailMessage& message) override;
   std::string FailureText() const override { return LastError; }
+  std::string DraftFile() const override { return LastFile; }
+  // Through xdg-open, which gives an .eml file to the desktop's mail program.
+  void OpenDraft(const std::string& path) override;
 
   std::string Folder;
   std::string LastFile;   // the draft written by the last successful Send

@@ -37,6 +37,10 @@ class TFakeMailer : public plat::IMailer {
     return Result;
   }
   std::string FailureText() const override { return Reason; }
+  std::string DraftFile() const override { return Draft; }
+  void OpenDraft(const std::string& path) override { Opened.push_back(path); }
+  std::string Draft;  // empty: a mailer that sends by itself
+  std::vector<std::string> Opened;
 };
 
 // A cell as the summary writes it, padded to 30 characters, and a grid row of two.
@@ -190,6 +194,42 @@ TEST_F(TProblemReportTest, TheGridAndTheMailHoldTheUsersNamesOnlyWhileAllowed) {
   EXPECT_EQ(body.find("User Name"), std::string::npos);
   EXPECT_EQ(body.find("Computer Name"), std::string::npos);
   EXPECT_EQ(body.find("FirmWareMin"), std::string::npos);
+}
+
+// A mail written as a draft has not gone out yet: Finish says where it is and hands it to the
+// mail program when the installer wants; a mailer that sends by itself asks nothing.
+TEST_F(TProblemReportTest, FinishTellsWhereTheDraftIsAndOffersItToTheMailProgram) {
+  const std::string draft = "/tmp/mail-20261213-074500-1-1.eml";
+  const std::string question = "The message was saved as a mail draft in\r\n" + draft +
+                               "\r\n\r\nOpen it in your mail program to send it?";
+  struct Case {
+    const char* name;
+    std::string draft;
+    const char* answer;  // none: no question expected
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"opened", draft, "Yes", {draft}},
+      {"left", draft, "No", {}},
+      {"sent by the mailer", "", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mailer.Draft = c.draft;
+    Mailer.Opened.clear();
+    Shown.clear();
+    if (c.answer) Answers.push_back(c.answer);
+    TfrmSend wizard;
+    ToSummary(wizard, "hello");
+    wizard.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(Shown.size(), c.answer ? 1u : 0u);
+    if (c.answer && !Shown.empty()) {
+      EXPECT_NE(Shown[0].find(question), std::string::npos) << Shown[0];
+    }
+    EXPECT_EQ(Mailer.Opened, c.opened);
+    EXPECT_TRUE(Answers.empty());
+  }
 }
 
 TEST_F(TProblemReportTest, TheMailIsTheSummaryByteForByte) {
