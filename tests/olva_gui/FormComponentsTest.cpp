@@ -141,8 +141,7 @@ TEST(PersistentFormSize, AMaximisedFormKeepsItsNormalBoundsAndFirstStartKeepsThe
   EXPECT_EQ(form.size(), QSize(400, 300));
   EXPECT_EQ(size.Width, -1);
 
-  form.move(10, 20);
-  form.resize(500, 350);
+  form.setGeometry(10, 20, 500, 350);
   size.SaveBounds(&form);
   form.resize(640, 480);
   form.setWindowState(Qt::WindowMaximized);
@@ -160,6 +159,28 @@ TEST(PersistentFormSize, AMaximisedFormKeepsItsNormalBoundsAndFirstStartKeepsThe
   restore.RestoreBounds(&next);
   EXPECT_TRUE(next.windowState() & Qt::WindowMaximized);
   next.setWindowState(Qt::WindowNoState);
-  EXPECT_EQ(next.size(), QSize(500, 350));
-  EXPECT_EQ(next.pos(), QPoint(10, 20));
+  EXPECT_EQ(next.geometry(), QRect(10, 20, 500, 350));
+}
+
+// A form restored as it shows (as the phrase builder is) and saved as it closes comes back
+// where it was left, however often it opens: the frame around it does not count.
+TEST(PersistentFormSize, AFormOpenedAgainComesBackWhereItWasLeft) {
+  const std::string key = "Software\\Quarvelco\\FormSizeTest";
+  plat::TKeyStore::Hive(plat::THive::User).DeleteKey(key);
+  TPersistentFormSize size;
+  size.RegistryKey = key;
+  {
+    QWidget form;
+    form.setGeometry(300, 261, 420, 300);
+    form.show();
+    size.SaveBounds(&form);
+  }
+  for (int opening = 0; opening < 3; ++opening) {
+    QWidget form;
+    form.show();
+    size.RestoreBounds(&form);
+    QApplication::processEvents();
+    EXPECT_EQ(form.geometry(), QRect(300, 261, 420, 300)) << opening;
+    size.SaveBounds(&form);
+  }
 }

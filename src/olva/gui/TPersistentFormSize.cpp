@@ -37,11 +37,13 @@ void TPersistentFormSize::WriteValues() {
   user.WriteInteger(key, "WindowState", WindowState);
 }
 
+// The bounds are those of the window's inside, both ways: the frame that the window manager
+// puts around it is known only once the window is on the screen, so a place read with the
+// frame and set before it would move the window by the frame's height at every opening.
 void TPersistentFormSize::RestoreBounds(QWidget* form) {
   ReadValues();
   if (Width <= 0 || Height <= 0) return;
-  form->move(Left, Top);
-  form->resize(Width, Height);
+  form->setGeometry(Left, Top, Width, Height);
   switch (WindowState) {
     case wsMaximized: form->setWindowState(Qt::WindowMaximized); break;
     case wsMinimized: form->setWindowState(Qt::WindowMinimized); break;
@@ -50,10 +52,11 @@ void TPersistentFormSize::RestoreBounds(QWidget* form) {
 }
 
 void TPersistentFormSize::SaveBounds(QWidget* form) {
-  Left = form->x();
-  Top = form->y();
-  Width = form->width();
-  Height = form->height();
+  const QRect bounds = form->geometry();
+  Left = bounds.x();
+  Top = bounds.y();
+  Width = bounds.width();
+  Height = bounds.height();
   const Qt::WindowStates state = form->windowState();
   WindowState = state & Qt::WindowMaximized   ? wsMaximized
                 : state & Qt::WindowMinimized ? wsMinimized
