@@ -326,3 +326,13 @@ void TAdvStringGrid::LoadColumnSizes() {
     if (user.ValueType(key, ColumnValueName(col)) == plat::TValueType::Integer)
       setColumnWidth(col, user.ReadInteger(key, ColumnValueName(col)));
 }
+
+void TAdvStringGrid::FitUnstoredColumns() {
+  const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
+  plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
+  const int fitted = GetColumnStretch() ? columnCount() - 1 : columnCount();
+  for (int col = 0; col < fitted; ++col)
+    if (ColumnSizeKey.empty() ||
+        user.ValueType(key, ColumnValueName(col)) != plat::TValueType::Integer)
+      resizeColumnToContents(col);
+}

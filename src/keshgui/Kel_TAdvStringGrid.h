@@ -82,6 +82,9 @@ class TAdvStringGrid : public QTableWidget {
   void SaveColumnSizes();
   // The widths that are stored; the other columns keep theirs.
   void LoadColumnSizes();
+  // Each column without a stored width as wide as its caption and cells need, except a
+  // stretched last column, which takes what the others leave.
+  void FitUnstoredColumns();
 
   std::vector<TFilterData> Filter;
   bool GetFilterActive() const { return FilterActive; }

@@ -254,10 +254,16 @@ TEST(AdvStringGrid, ColumnWidthsAreKeptInTheUsersHiveBySection) {
   saved.setColumnWidth(1, 330);
   saved.SaveColumnSizes();
   loaded.LoadColumnSizes();
+  // Without stored widths a column is as wide as its caption needs, the stretched last one
+  // keeps what the grid gives it.
+  other.setHorizontalHeaderLabels({"Contact List 1 Mode", "Last"});
+  other.SetColumnStretch(true);
   other.LoadColumnSizes();
+  other.FitUnstoredColumns();
   EXPECT_EQ(loaded.columnWidth(0), 114);
   EXPECT_EQ(loaded.columnWidth(1), 330);
-  EXPECT_EQ(other.columnWidth(0), 50);
+  EXPECT_GT(other.columnWidth(0),
+            other.horizontalHeader()->fontMetrics().horizontalAdvance("Contact List 1 Mode"));
   EXPECT_EQ(plat::TKeyStore::Hive(plat::THive::User)
                 .ReadInteger("\\Software\\Quarvelco\\Olva\\Grids\\TDeviceEditorForm", "Col1"),
             330);

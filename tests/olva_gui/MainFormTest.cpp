@@ -1,9 +1,13 @@
 // The main window: the start page while no project is open, new, open, save, save as and
 // close with the question about unsaved changes answered in each way, the closing window,
 // the transfer's save question, failed opens, and the clipboard commands on a grid.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -17,6 +21,7 @@
 #include "olva/gui/TWupFileList.h"
 #include "olva/model/OlvaPreferences.h"
 #include "olva/project/OlvaExceptions.h"
+#include "platform/KeyStore.h"
 #include "qaldo/commands/TqdcProject.h"
 
 namespace {
@@ -465,6 +470,60 @@ TEST_F(TMainFormTest, ProjectsAreSavedInTheProjectsFolderMadeWhenMissing) {
   ASSERT_EQ(FileRequests.size(), 1u);
   EXPECT_EQ(FileRequests[0].InitialDir, projects);
   EXPECT_EQ(FileRequests[0].DefaultExt, "olv");
+}
+
+// At the window's design size every page can be worked: no control is squeezed or cut off by
+// the box it sits in (a page larger than the body scrolls), and a grid's columns take the
+// page's width, each but the stretched last one as wide as its caption and cells until the
+// installer sizes them.
+TEST_F(TMainFormTest, EveryPageIsWholeAtTheDesignSize) {
+  Run(Form->aNew);
+  Form->resize(790, 570);
+  Form->show();
+  Pump();
+  TfrmTreeForm* tree = Form->GetTreeForm();
+  std::vector<QTreeWidgetItem*> nodes;
+  for (QTreeWidgetItemIterator it(tree->NavigateTree); *it; ++it) nodes.push_back(*it);
+  ASSERT_GT(nodes.size(), 30u);
+  for (QTreeWidgetItem* node : nodes) {
+    // Each page as at its first showing, before the installer sized any column (a page
+    // keeps its widths when it goes).
+    tree->NavigateTree->setCurrentItem(nodes[0]);
+    plat::TKeyStore::Hive(plat::THive::User).DeleteKey(GridLayoutKey);
+    tree->NavigateTree->setCurrentItem(node);
+    Pump();
+    TOlvaPage* page = tree->GetPage();
+    ASSERT_NE(page, nullptr) << node->text(0).toStdString();
+    SCOPED_TRACE(page->PageClassName());
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+      const bool input = qobject_cast<QAbstractButton*>(control) ||
+                         qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control) ||
+                         qobject_cast<QPlainTextEdit*>(control);
+      // A combo box's own edit field is sized by the combo box.
+      if (!input || !control->isVisible() || qobject_cast<QComboBox*>(control->parentWidget()))
+        continue;
+      const std::string name =
+          control->objectName().toStdString() + " " + control->metaObject()->className();
+      EXPECT_GE(control->height(),
+                std::min(control->minimumSizeHint().height(), control->maximumHeight()))
+          << name;
+      EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry())) << name;
+    }
+    for (TAdvStringGrid* grid : page->findChildren<TAdvStringGrid*>()) {
+      const int last = grid->columnCount() - 1;
+      if (!grid->isVisible() || last < 0) continue;
+      QHeaderView* header = grid->horizontalHeader();
+      EXPECT_GE(header->sectionViewportPosition(last) + grid->columnWidth(last),
+                grid->viewport()->width());
+      const QFontMetrics metrics(grid->font());
+      for (int row = 0; row < grid->rowCount(); ++row)
+        for (int col = 0; col < last; ++col)
+          if (const QTableWidgetItem* cell = grid->item(row, col)) {
+            EXPECT_LE(metrics.horizontalAdvance(cell->text()), grid->columnWidth(col))
+                << cell->text().toStdString();
+          }
+    }
+  }
 }
 
 TEST_F(TMainFormTest, TheNextStartRestoresTreeWidthBoundsAndRecentFiles) {

@@ -142,11 +142,38 @@ TEST_F(TTreeFormTest, TreeGivesWayToANarrowBody) {
   Pump();
   EXPECT_EQ(tree->BodyPanel->width(), MinimumBodyWidth);
   EXPECT_EQ(tree->TreePanel->width(), 650 - tree->Splitter->handleWidth() - MinimumBodyWidth);
-  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, tree->TreePanel->width());
 
   tree->resize(500, 500);
   Pump();
   EXPECT_EQ(tree->TreePanel->width(), 50);
   EXPECT_EQ(tree->GetUpdateLockCount(), 0);
   EXPECT_TRUE(tree->updatesEnabled());
+
+  // The narrowing lasts as long as the narrow window: the installer's width is what is kept.
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 100);
+  tree->resize(900, 500);
+  Pump();
+  EXPECT_EQ(tree->TreePanel->width(), 100);
+}
+
+// A window that opens at its design size and is maximised only afterwards, as a window
+// manager does it, neither narrows nor forgets the width the installer gave the tree.
+TEST_F(TTreeFormTest, TheInstallersTreeWidthSurvivesAStartAtTheDesignSize) {
+  OlvaPreferences().ProjectTreeWidth->Value = 309;
+  TfrmTreeForm* tree = MakeTree();
+  tree->resize(790, 500);
+  tree->show();
+  Pump();
+  EXPECT_EQ(tree->TreePanel->width(), 790 - tree->Splitter->handleWidth() - MinimumBodyWidth);
+  tree->resize(1280, 900);
+  Pump();
+  EXPECT_EQ(tree->TreePanel->width(), 309);
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 309);
+
+  // Dragging the splitter is the installer's choice and is kept.
+  QList<int> sizes = tree->Splitter->sizes();
+  const int total = sizes[0] + sizes[1];
+  tree->Splitter->setSizes({250, total - 250});
+  emit tree->Splitter->splitterMoved(250, 1);
+  EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 250);
 }

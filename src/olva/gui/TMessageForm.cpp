@@ -103,6 +103,8 @@ int TMessageLoaderForm::AddMessage(int position) { return MessageForm->AddMessag
 
 void TMessageLoaderForm::FormCreate() {
   for (int message : Messages) AddMessage(message);
+  // The list was activated empty: its columns fit the messages now.
+  MessageForm->MessageGrid->FitUnstoredColumns();
 }
 
 // --- TMenuItemEditor

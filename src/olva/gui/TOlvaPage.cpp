@@ -34,11 +34,16 @@ void TOlvaPage::Activate() {
     if (grid) grid->LoadColumnSizes();
   FormCreate();
   UpdateActions();
+  // Filled now: the columns the installer has not sized yet fit what they show.
+  for (const QPointer<TAdvStringGrid>& grid : Grids)
+    if (grid) grid->FitUnstoredColumns();
 }
 
 void TOlvaPage::KeepColumnSizes(TAdvStringGrid* grid) {
   grid->ColumnSizeKey = GridLayoutKey;
   grid->ColumnSizeSection = PageClassName();
+  // The columns take the page's width: the last one has what the others leave.
+  grid->SetColumnStretch(true);
   Grids.emplace_back(grid);
 }
 

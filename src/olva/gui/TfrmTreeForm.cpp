@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -101,8 +102,15 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   SetBevelled(FramePanel, true);
   auto* frameLayout = new QVBoxLayout(FramePanel);
   frameLayout->setContentsMargins(0, 0, 0, 0);
-  DockPanel = MakePanel("DockPanel", FramePanel);
-  frameLayout->addWidget(DockPanel);
+  // A page larger than the body, as most are at the window's smallest size, scrolls instead
+  // of squeezing its controls out of sight.
+  DockScroller = new QScrollArea(FramePanel);
+  DockScroller->setObjectName("DockScroller");
+  DockScroller->setFrameShape(QFrame::NoFrame);
+  DockScroller->setWidgetResizable(true);
+  DockPanel = MakePanel("DockPanel", DockScroller);
+  DockScroller->setWidget(DockPanel);
+  frameLayout->addWidget(DockScroller);
   DockLayout = new QVBoxLayout(DockPanel);
   DockLayout->setContentsMargins(0, 0, 0, 0);
   bodyLayout->addWidget(FramePanel, 1);
@@ -122,6 +130,10 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
           [this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); });
   TreePanel->installEventFilter(this);
   BodyPanel->installEventFilter(this);
+  // The width the installer drags the tree to is the one kept; a narrowing for a small
+  // window is not.
+  connect(Splitter, &QSplitter::splitterMoved, this,
+          [this] { OlvaPreferences().ProjectTreeWidth->Value = TreePanel->width(); });
   SetFormHelpContext(this, HelpContext);
   FormCreate();
 }
@@ -271,16 +283,20 @@ void TfrmTreeForm::FormResize() { PostTreeUpdate(); }
 
 void TfrmTreeForm::BodyPanelResize() { PostTreeUpdate(); }
 
-void TfrmTreeForm::TreePanelResize() {
-  PostTreeUpdate();
-  OlvaPreferences().ProjectTreeWidth->Value = TreePanel->width();
-}
+void TfrmTreeForm::TreePanelResize() { PostTreeUpdate(); }
 
 void TfrmTreeForm::TreeUpdate() {
   if (!LayoutGuard) {
     LayoutGuard = true;
+    // The tree gives way to a narrow body only for as long as the body is narrow: a window
+    // that opens at its design size and is maximised a moment later (as the window manager
+    // does it, after the first layout) keeps the width the installer gave the tree.
+    const int room = width() - Splitter->handleWidth() - MinimumBodyWidth;
+    const int wanted = OlvaPreferences().ProjectTreeWidth->Value;
     if (BodyPanel->width() < MinimumBodyWidth)
-      SetTreePanelWidth(width() - Splitter->handleWidth() - MinimumBodyWidth);
+      SetTreePanelWidth(room);
+    else if (TreePanel->width() < wanted && room > TreePanel->width())
+      SetTreePanelWidth(std::min(wanted, room));
     LayoutGuard = false;
   }
   BodyPanel->update();

@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 
 class QFrame;
+class QScrollArea;
 class QSplitter;
 class QTreeWidget;
 class QVBoxLayout;
@@ -53,6 +54,7 @@ class TfrmTreeForm : public QWidget {
   QFrame* TitleBarPanel;
   TKel_Header* HeaderPanel;
   QFrame* FramePanel;
+  QScrollArea* DockScroller;
   QFrame* DockPanel;
   QFrame* Panel3;
 
