@@ -56,7 +56,8 @@ KEL_EXCEPTION(EQaldoBadUnitSpec, EQaldoObjectException)          // pp load, qui
 KEL_EXCEPTION(EQaldoFailedToStartProgrammingSesssion, EQaldoObjectException)  // pp start
 KEL_EXCEPTION(EQaldoUnitParametersEmpty, EQaldoObjectException)        // pp get, the unit agent
 KEL_EXCEPTION(EQaldoUnitParameterMissingError, EQaldoObjectException)  // pp set
-// Not raised in this system; the unit tools catch it.
+// The unit agents: a value read from a unit that is no number or one the unit cannot hold,
+// named with its parameter.
 KEL_EXCEPTION(EQaldoUnitParameterFormatError, EQaldoObjectException)
 KEL_EXCEPTION(EQaldoUnitParameterRangeError, EQaldoObjectException)          // pp load, pp get
 KEL_EXCEPTION(EQaldoBadSixbitString, EQaldoObjectException)                  // pp set
@@ -75,6 +76,9 @@ KEL_EXCEPTION(EQaldoProgrammingSessionNotFound, EQaldoObjectException)  // pp re
 KEL_EXCEPTION(EQaldoSessionAlreadyOpen, Exception)
 KEL_EXCEPTION(EQaldoUnitParameterLoadFailed, EQaldoObjectException)
 KEL_EXCEPTION(EQaldoUnitParameterLoadTimeout, EQaldoObjectException)
+// "pp save" went out but no answer to it was understood in time: the unit may hold the new
+// values. A time-out still, for the callers that treat one so.
+KEL_EXCEPTION(EQaldoUnitSaveOutcomeUnknown, EQaldoCommandTimeOut)
 KEL_EXCEPTION(EUnitProgrammingNotAllowed, Exception)
 
 // Database and project commands.

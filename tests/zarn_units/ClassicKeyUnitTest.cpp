@@ -10,12 +10,12 @@
 #include <string>
 
 #include "AgentCopy.h"
-#include "AssertionMessage.h"
 #include "InputBusFixture.h"
 #include "support/QaldoTestSupport.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/TClassicKeyUnits.h"
 #include "installation/units/input/TZarnKeyInputQaldoAgent.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 using namespace ztest;
@@ -261,10 +261,12 @@ TEST_F(ClassicKeyUnitTest, KeysTakeTheirStagesIndicatorsAndBroadcastFlag) {
   Read(unit, {{"GAVBroadcastFlag", "7"}});
   EXPECT_FALSE(unit->GetGroupAddressValuesBroadcast());
   EXPECT_EQ(Written(unit).at("GAVBroadcastFlag"), "255");
-  EXPECT_EQ(AssertionOf([&] {
-              Read(unit, {{"IndicatorFunction", "4 0"}});
-            }).rfind("IndicatorFunction : invalid range", 0),
-            0u);
+  // A function the indicator does not have fails the read.
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] {
+        Read(unit, {{"IndicatorFunction", "4 0"}});
+      },
+      "IndicatorFunction read as \"4\": the unit holds a number from 0 to 3");
 }
 
 TEST_F(ClassicKeyUnitTest, SiblingsMatchByTypeCodeAndNotTheirOwnType) {

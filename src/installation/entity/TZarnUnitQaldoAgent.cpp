@@ -88,7 +88,19 @@ void TZarnUnitQaldoAgent::Initialise() {
 }
 
 void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::string& value) {
-  SetParameterByName(name, value);
+  try {
+    SetParameterByName(name, value);
+  } catch (const EQaldoUnitParameterFormatError&) {
+    if (!ReceiveFailure) ReceiveFailure = std::current_exception();
+  }
+}
+
+void TZarnUnitQaldoAgent::ExecuteParameterGet(TqdcPPGet& command) {
+  ReceiveFailure = nullptr;
+  command.Receiver = this;
+  command.Execute();
+  if (std::exception_ptr failure = std::exchange(ReceiveFailure, nullptr))
+    std::rethrow_exception(failure);
 }
 
 // --- the unit and its names
@@ -603,10 +615,9 @@ void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
   auto command = MakeCommand<TqdcPPGet>(GetCommunicator());
   command->SessionName = SessionOf(database);
   command->TimeOut = ReadTimeOut();
-  command->Receiver = this;
   command->OnParameterRead = [this](TObject*, int32_t count) { ReportReadProgress(count); };
   try {
-    command->Execute();
+    ExecuteParameterGet(*command);
   } catch (const EQaldoUnitParametersEmpty& e) {
     throw EQaldoUnitParametersEmpty(e.Message);
   } catch (const EQaldoCommandTimeOut&) {
@@ -622,8 +633,7 @@ std::string TZarnUnitQaldoAgent::ReadParameter(bool database, const std::string&
   command->SessionName = SessionOf(database);
   command->SetParameterName(name);
   command->TimeOut = ReadTimeOut();
-  command->Receiver = this;
-  command->Execute();
+  ExecuteParameterGet(*command);
   return command->Value;
 }
 
@@ -682,7 +692,15 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
     command->OnProgress = [this](TObject*, int32_t percent) {
       if (SaveProgress) SaveProgress(percent, {});
     };
-  command->Execute();
+  try {
+    command->Execute();
+  } catch (const EQaldoCommandTimeOut&) {
+    // The save went out and may have been carried out: a retry on the strength of a time-out
+    // would start from values the unit may no longer hold.
+    throw EQaldoUnitSaveOutcomeUnknown(
+        "The outcome of the unit's save is unknown: no answer to it was understood, and the unit "
+        "may hold the new values. Read the unit before saving again.");
+  }
 }
 
 void TZarnUnitQaldoAgent::FinishRead() {
@@ -803,10 +821,13 @@ void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
   std::string text = Application->GetAsString();
   if (Trim(text).empty()) text = "255";
   const std::vector<std::string> words = SplitWords(text);
-  int32_t primary = WordNumber(words, 0, 255);
+  auto number = [&](size_t index, int32_t def) {
+    return index < words.size() ? ReadParameterNumber(Application->GetName(), words[index]) : def;
+  };
+  int32_t primary = number(0, 255);
   // A number the bus cannot carry stands for no application.
   if (primary < 0 || primary > 255) primary = 255;
-  const int32_t secondary = WordNumber(words, 1, -1);
+  const int32_t secondary = number(1, -1);
   unit->SetApplication(network->GetApplication(primary));
   unit->SetApplication2(secondary >= 0 && secondary <= 255 ? network->GetApplication(secondary)
                                                            : nullptr);
@@ -895,7 +916,7 @@ void TZarnUnitQaldoAgent::SetParameterByName(const std::string& name, const std:
   for (int i = 0; i < Attributes()->GetCount(); ++i)
     if (TKelAttribute* attribute = Attributes()->GetAttribute(i);
         SameText(attribute->GetName(), name)) {
-      attribute->SetAsString(value);
+      SetParameterText(attribute, value);
       return;
     }
 }
@@ -967,7 +988,8 @@ void TZarnUnitQaldoAgent::ReadState() {
 
 TZarnGroup* TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n) {
   TZarnApplication* application = unit->GetApplication();
-  return application ? application->Groups->GetGroup(n, true) : nullptr;
+  return application ? application->Groups->GetGroup(BusAddress("Group address", n), true)
+                     : nullptr;
 }
 
 std::string TZarnUnitQaldoAgent::GroupAddressText(TZarnGroup* group) {
@@ -984,7 +1006,7 @@ TZarnNetwork* TZarnUnitQaldoAgent::FindNetworkByAddress(TZarnUnit* unit, int32_t
 TZarnApplication* TZarnUnitQaldoAgent::FindApplicationByAddress(TZarnUnit* unit, int32_t n) {
   TZarnNetwork* network = unit->GetNetwork();
   KEL_ASSERT(network, "The unit has no network");
-  return network->GetApplication(n);
+  return network->GetApplication(BusAddress("Application address", n));
 }
 
 int32_t TZarnUnitQaldoAgent::GroupAddressOrUnused(TQaldoObject* object) {

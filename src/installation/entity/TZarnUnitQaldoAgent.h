@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,7 +99,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void LoadWith(const TRequestList& requests) override;
   void SaveWith(const TRequestList& requests) override;
 
-  // IQaldoParameterReceiver: pp get hands each parameter read to SetParameterByName.
+  // IQaldoParameterReceiver: pp get hands each parameter read to SetParameterByName. A value
+  // the parameter cannot hold is kept until the whole reply is read, then fails the read.
   void ReceiveParameter(const std::string& name, const std::string& value) override;
 
   // --- the unit, its network and its names on the server
@@ -149,7 +151,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void ReadGroups();
   // Empty on any failure.
   std::string QuickGetParameter(const std::string& name, bool projectRelative);
-  // The parameter whose name matches without regard to case; unknown names are ignored.
+  // The parameter whose name matches without regard to case; unknown names are ignored. A
+  // value the parameter cannot hold raises EQaldoUnitParameterFormatError.
   void SetParameterByName(const std::string& name, const std::string& value);
   bool IsBurdenEnabled();
   bool IsClockGeneratorEnabled();
@@ -159,12 +162,13 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
 
   // --- lookups shared with the family agents
   // Group n of the unit's primary application, made when missing; none without an application.
+  // A number read from the unit that no group carries (outside 0..255) fails the read.
   static TZarnGroup* FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n);
   // The group's number text; "255" for none.
   static std::string GroupAddressText(TZarnGroup* group);
   // The project's network n, else the unit's own network.
   static TZarnNetwork* FindNetworkByAddress(TZarnUnit* unit, int32_t n);
-  // Application n of the unit's network, made when missing.
+  // Application n of the unit's network, made when missing; outside 0..255 the read fails.
   static TZarnApplication* FindApplicationByAddress(TZarnUnit* unit, int32_t n);
   // "get <target> <name>": false, and value untouched, when the server has no such parameter
   // (parameterMissing, when given, then set) or object; a time-out of 0 keeps the command's own.
@@ -239,6 +243,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // "pp end" of a session whose start failed without a refusal: silence, garbage or a late
   // answer may have opened it on the server all the same.
   void EndUncertainSession(const std::string& session);
+  // Runs a "pp get" into the parameters, then raises the first value they could not hold.
+  void ExecuteParameterGet(TqdcPPGet& command);
+  std::exception_ptr ReceiveFailure;
   TZarnNetworkLock& Lock(bool database);
   std::string& SessionOf(bool database);
   bool HasSession(bool database);

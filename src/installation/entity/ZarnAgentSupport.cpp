@@ -1,6 +1,10 @@
 #include "installation/entity/ZarnAgentSupport.h"
 
+#include <fmt/format.h>
+
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 
 namespace zarn_agent {
 
@@ -11,7 +15,67 @@ size_t FindText(const std::string& text, std::string_view what, size_t from, boo
   return ignoreCase ? FindNoCase(text, what, from) : text.find(what, from);
 }
 
+[[noreturn]] void RefuseValue(std::string_view parameter, std::string_view text, int64_t min,
+                              int64_t max) {
+  throw EQaldoUnitParameterFormatError(fmt::format(
+      "{} read as \"{}\": the unit holds a number from {} to {}", parameter, text, min, max));
+}
+
+[[noreturn]] void RefuseText(std::string_view parameter, std::string_view text) {
+  throw EQaldoUnitParameterFormatError(
+      fmt::format("{} read as \"{}\": no number the unit can hold", parameter, text));
+}
+
 }  // namespace
+
+int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max) {
+  if (value < min || value > max) RefuseValue(parameter, std::to_string(value), min, max);
+  return static_cast<int32_t>(value);
+}
+
+int32_t BusAddress(std::string_view parameter, int64_t value) {
+  return CheckParameterRange(parameter, value, 0, 255);
+}
+
+int32_t ReadParameterNumber(std::string_view parameter, std::string_view text, int64_t min,
+                            int64_t max) {
+  int value = 0;
+  if (!TryStrToInt(Trim(text), value)) RefuseText(parameter, text);
+  if (value < min || value > max) RefuseValue(parameter, text, min, max);
+  return value;
+}
+
+std::vector<int32_t> ReadParameterNumbers(std::string_view parameter, std::string_view text,
+                                          int64_t min, int64_t max) {
+  std::vector<int32_t> items;
+  for (const std::string& word : SplitWords(text))
+    items.push_back(ReadParameterNumber(parameter, word, min, max));
+  return items;
+}
+
+int32_t ReadParameterItem(std::string_view parameter, std::string_view text, int index, int32_t def,
+                          int64_t min, int64_t max) {
+  const std::vector<int32_t> items = ReadParameterNumbers(parameter, text, min, max);
+  return index >= 0 && static_cast<size_t>(index) < items.size() ? items[index] : def;
+}
+
+int32_t ParameterItem(TKelAttribute* list, int index, int32_t def) {
+  return ReadParameterItem(list->GetName(), list->GetAsString(), index, def);
+}
+
+void SetParameterText(TKelAttribute* parameter, const std::string& text) {
+  const std::string name = parameter->GetName();
+  if (auto* integer = dynamic_cast<TIntegerQaldoAttribute*>(parameter)) {
+    integer->SetValue(ReadParameterNumber(name, text));
+  } else if (auto* flag = dynamic_cast<TBooleanQaldoAttribute*>(parameter)) {
+    flag->SetValue(ReadParameterNumber(name, text, 0, 1) == 1);
+  } else {
+    if (dynamic_cast<TIntArrayQaldoAttribute*>(parameter) ||
+        dynamic_cast<TBooleanArrayQaldoAttribute*>(parameter))
+      ReadParameterNumbers(name, text);
+    parameter->SetAsString(text);
+  }
+}
 
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;

@@ -108,12 +108,19 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   }
 }
 
-void ShowSaveFailure(int number, bool database) {
-  const std::string target = database ? TheDatabase : ThePhysicalUnit;
-  if (number == 20037 || number == 20049)
-    ShowNumberedMessage(number, {target});
-  else
-    ShowNumberedMessage(number);
+// A save whose outcome is unknown says so under the message, so that the unit is read before
+// it is saved again.
+void ShowSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
+  const int number = SaveFailureMessage(failure, unit, database);
+  std::vector<std::string> params;
+  if (number == 20037 || number == 20049) params = {database ? TheDatabase : ThePhysicalUnit};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EQaldoUnitSaveOutcomeUnknown& e) {
+    ErrorManager()->ShowErrorWithDetails(number, params, {e.Message});
+    return;
+  } catch (...) {}
+  ShowNumberedMessage(number, params);
 }
 
 }  // namespace
@@ -542,7 +549,7 @@ bool TddZarnUnit::SaveToDatabase() {
   } catch (const EDirectorFailed&) {
     throw;
   } catch (...) {
-    ShowSaveFailure(SaveFailureMessage(std::current_exception(), unit, true), true);
+    ShowSaveFailure(std::current_exception(), unit, true);
     result = false;
   }
   if (TZarnUnit* copy = unit->Physical ? CounterpartOf(unit) : nullptr) {
@@ -594,7 +601,7 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
       unit->BurdenAsRead = unit->GetBurden();
     }
   } catch (...) {
-    ShowSaveFailure(SaveFailureMessage(std::current_exception(), unit, false), false);
+    ShowSaveFailure(std::current_exception(), unit, false);
     result = false;
   }
   unit->OnProgress = nullptr;

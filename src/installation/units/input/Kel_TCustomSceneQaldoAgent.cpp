@@ -6,6 +6,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/UnitRegistrations.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -205,7 +206,9 @@ TCustomSceneControllerUnit* TCustomSceneControllerQaldoAgent::GetSceneController
 void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* unit, int s,
                                                  TZarnGroup* control) {
   TScene* scene = unit->SceneAt(s);
-  scene->SetTriggerLevel(control->Levels->GetLevel(SceneTriggerLevel->GetItem(s, 255), true, true));
+  scene->SetTriggerLevel(control->Levels->GetLevel(
+      zarn_agent::BusAddress(SceneTriggerLevel->GetName(), SceneTriggerLevel->GetItem(s, 255)),
+      true, true));
   for (int c = 0; c < scene->Commands->GetCount(); ++c) {
     TSceneCommand* command = scene->Commands->GetCommand(c);
     if (c < PrimaryCount) {
@@ -244,8 +247,9 @@ void TCustomSceneControllerQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetMasterOffRampRate(
       BrenakRampRateToZarnRampRate(ToBrenakRampRate(MasterOffRampRate->GetValue()),
                                    ToZarnRampRate(MasterOffCustomRampRate->GetValue())));
-  unit->SetMasterOffTriggerLevel(
-      control->Levels->GetLevel(MasterOffTriggerLevel->GetValue(), true, true));
+  unit->SetMasterOffTriggerLevel(control->Levels->GetLevel(
+      zarn_agent::BusAddress(MasterOffTriggerLevel->GetName(), MasterOffTriggerLevel->GetValue()),
+      true, true));
   unit->SetLongPressTimeStore(ToZarnMSecSetting(LongPressTimeStore->GetValue()));
   unit->SetClockGenEnable(ClockGenerationEnabled->GetValue());
   unit->SetEEPROMLevelStore(EEPROMLevelStoreEnabled->GetValue());

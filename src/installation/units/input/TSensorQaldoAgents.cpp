@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
@@ -57,7 +58,8 @@ void TZarnPirSensorInputQaldoAgent::CopyGatewayAttributesToEntity() {
   // The unit keeps one indicator: the first key's.
   if (TInputIndicator* indicator = unit->KeyAt(0) ? unit->KeyAt(0)->GetIndicator() : nullptr) {
     indicator->SetBlockNumber(IndicatorBlockAssignment->GetItem(0, 0) + 1);
-    indicator->SetLEDFunction(IndicatorFunctionFromValue(IndicatorFunction->GetItem(0, 0)));
+    indicator->SetLEDFunction(IndicatorFunctionFromValue(zarn_agent::CheckParameterRange(
+        IndicatorFunction->GetName(), IndicatorFunction->GetItem(0, 0), 0, 3)));
   }
   unit->SetEnableGroup(GroupNumbered(unit, EnableGroupAddress));
   unit->SetEnableGroupOff(EnableGroupLogic->GetValue() == LogicOn);

@@ -17,7 +17,13 @@
 namespace {
 
 int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
-  return ListItem(list->GetAsString(), index, missing);
+  return zarn_agent::ParameterItem(list, index, missing);
+}
+
+// The scene's trigger level: the high nibble in one list, the low in the other.
+int32_t SceneLevelNumber(TKeshAttribute* high, TKeshAttribute* low, int index) {
+  return zarn_agent::BusAddress(high->GetName() + "/" + low->GetName(),
+                                int64_t{Item(high, index)} * 16 + Item(low, index));
 }
 
 TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
@@ -48,10 +54,9 @@ bool ScenesDisabled(TIntArrayQaldoAttribute* patch) {
 
 }  // namespace
 
-int32_t ControlGroupNumberFromText(const std::string& text) {
-  const std::string trimmed = Trim(text);
-  if (!trimmed.empty() && trimmed[0] == '$') return StrToIntDef("0x" + trimmed.substr(1), 0);
-  return StrToIntDef(trimmed, 0);
+int32_t ControlGroupNumberFromText(TKelAttribute* parameter) {
+  const std::string text = Trim(parameter->GetAsString());
+  return text.empty() ? 0 : zarn_agent::ReadParameterNumber(parameter->GetName(), text, 0, 255);
 }
 
 // --- TCoreTevInputQaldoAgent
@@ -109,11 +114,11 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
       if (Item(JPCommand, i) != kmfENDRAMP) continue;
       TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
       KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-      TZarnGroup* control = trigger->Groups->GetGroup(
-          ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true);
+      TZarnGroup* control =
+          trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress), true);
       unit->SetControlAppGroup(control);
       TLevel* level =
-          control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true);
+          control->Levels->GetLevel(SceneLevelNumber(LPCommand, LRCommand, i), true, true);
       if (unit->Levels->IndexOf(level) < 0) unit->Levels->Add(level);
     }
     // Only a read that came through counts: after a failure the next request tries again.
@@ -143,8 +148,8 @@ void TCoreTevInputQaldoAgent::CopyGatewayAttributesToEntity() {
   ReadNightlight();
   TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
   KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-  unit->SetControlAppGroup(trigger->Groups->GetGroup(
-      ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
+  unit->SetControlAppGroup(
+      trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress), true));
   ReadScenes(unit);
   ReadKeys(unit);
   ReadIndicators();
@@ -156,8 +161,8 @@ void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
   const std::vector<std::string> table = zarn_agent::SplitWords(SceneTable->GetAsString());
   const std::vector<std::string> pointers =
       zarn_agent::SplitWords(SceneTablePointer->GetAsString());
-  auto value = [](const std::vector<std::string>& list, size_t i) {
-    return i < list.size() ? StrToIntDef(list[i], 0) : 255;
+  auto value = [this](const std::vector<std::string>& list, size_t i) {
+    return i < list.size() ? zarn_agent::ReadParameterNumber(SceneTable->GetName(), list[i]) : 255;
   };
   if (!table.empty() && value(table, 0) != 255) {
     TTevScene* scene = unit->Scenes->AddScene();
@@ -190,7 +195,7 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
       key->SetFunction(kfScene);
       if (TZarnGroup* control = unit->GetControlAppGroup())
         extension->SetSceneTriggerLevel(
-            control->Levels->GetLevel(Item(LPCommand, i) * 16 + Item(LRCommand, i), true, true));
+            control->Levels->GetLevel(SceneLevelNumber(LPCommand, LRCommand, i), true, true));
       extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
       return true;
     }
@@ -225,12 +230,16 @@ void TCoreTevInputQaldoAgent::ReadIndicators() {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     if (!indicator) continue;
     const int32_t value = IndicatorFunction->GetItem(i, 0);
+    // The three-function kinds read any other value as status; the others hold only 0..3.
+    auto function = [&] {
+      return zarn_agent::CheckParameterRange(IndicatorFunction->GetName(), value, 0, 3);
+    };
     if (unit->IsStandard() || unit->IsMorvik() || unit->IsCoupler())
-      indicator->GetExtension()->SetTev4Function(Tev4IndicatorFunctionFromValue(value));
+      indicator->GetExtension()->SetTev4Function(Tev4IndicatorFunctionFromValue(function()));
     else if (unit->IsLumaro() || unit->IsClassic() || unit->IsDynamicLabel())
       indicator->GetExtension()->SetTev3Function(Tev3IndicatorFunctionFromValue(value));
     else
-      indicator->SetLEDFunction(IndicatorFunctionFromValue(value));
+      indicator->SetLEDFunction(IndicatorFunctionFromValue(function()));
   }
 }
 
@@ -438,7 +447,9 @@ void TZarnTevInputQaldoAgent::ReadIndicators() {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     if (!indicator) continue;
     indicator->GetExtension()->SetOnColor(
-        unit->IsLumaro() ? icBlue : TevIndicatorColorFromValue(PrimaryColour->GetItem(i, 0)));
+        unit->IsLumaro() ? icBlue
+                         : TevIndicatorColorFromValue(zarn_agent::CheckParameterRange(
+                               PrimaryColour->GetName(), PrimaryColour->GetItem(i, 0), 0, 1)));
   }
 }
 
@@ -512,14 +523,18 @@ void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TCoreTevProInputUnit* unit = GetCoreTevProUnit();
   if (unit->HasInfraredBank()) {
-    unit->SetInfraredBankP(TevProInfraredBankFromValue(InfraRedBank->GetValue()));
+    unit->SetInfraredBankP(TevProInfraredBankFromValue(zarn_agent::CheckParameterRange(
+        InfraRedBank->GetName(), InfraRedBank->GetValue(), irPBankAB, irPBankGH)));
     unit->SetInfraredQuarvel(!DisableIR->GetValue());
     unit->SetInfraredNEC(!DisableIRNEC->GetValue());
   }
   TZarnApplication* enable = FindApplicationByAddress(unit, EnableControlApplicationNumber);
-  unit->SetKeyDisableGroup(enable && enable->Groups
-                               ? enable->Groups->GetGroup(KeyDisableGroup->GetValue(), true)
-                               : nullptr);
+  unit->SetKeyDisableGroup(
+      enable && enable->Groups
+          ? enable->Groups->GetGroup(
+                zarn_agent::BusAddress(KeyDisableGroup->GetName(), KeyDisableGroup->GetValue()),
+                true)
+          : nullptr);
   unit->SetKeyDisableGroupInvert(KeyDisableGroupInvert->GetValue());
   unit->SetCorridorLinkEnable(CorridorLinkEnable->GetValue());
   unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup->GetValue()));
@@ -580,7 +595,7 @@ TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t 
   TZarnApplication* application = unit->GetApplication2();
   if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups)
     return nullptr;
-  return application->Groups->GetGroup(n, true);
+  return application->Groups->GetGroup(zarn_agent::BusAddress("Group address", n), true);
 }
 
 // --- TZarnTevProInputQaldoAgent

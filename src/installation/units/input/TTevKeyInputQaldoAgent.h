@@ -82,9 +82,9 @@ class TZarnTevInputQaldoAgent : public TCoreTevInputQaldoAgent {
   void Initialise() override;
 };
 
-// A control-group number as the unit gives it: decimal, or hexadecimal after "$"; 0 when no
-// number.
-int32_t ControlGroupNumberFromText(const std::string& text);
+// The control-group number the parameter holds as the unit gives it: decimal, or hexadecimal
+// after "$"; 0 when it is empty. Anything but a group number fails the read.
+int32_t ControlGroupNumberFromText(TKelAttribute* parameter);
 
 // The extended units' parameters: infrared code sets, key-disable group, corridor link,
 // joined applications (read only) and blocks on the second application.

@@ -203,12 +203,12 @@ void TZarnDynamicLabelInputQaldoAgent::CopyLabelParametersToUnit() {
     CopyBlockApplicationsToUnit();
     for (int i = 0; i < unit->Blocks->GetCount(); ++i)
       unit->BlockAt(i)->SetGroup(FindPrimaryApplicationGroup(
-          unit, ListItem(GroupAddress->GetAsString(), i, UnusedGroupNumber)));
+          unit, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)));
     ReadBlockAllocation(unit);
     TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
     KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-    unit->SetControlAppGroup(trigger->Groups->GetGroup(
-        ControlGroupNumberFromText(ControlAppGroupAddress->GetAsString()), true));
+    unit->SetControlAppGroup(
+        trigger->Groups->GetGroup(ControlGroupNumberFromText(ControlAppGroupAddress), true));
     for (int i = 0; i < unit->InputKeys->GetCount(); ++i) ReadKeyFunction(unit, i);
     ReadLabelFlavours(unit);
   }

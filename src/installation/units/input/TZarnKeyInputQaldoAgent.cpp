@@ -20,7 +20,7 @@ bool Has(std::string_view verb, const TRequestList& requests) {
 }
 
 int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
-  return ListItem(list->GetAsString(), index, missing);
+  return zarn_agent::ParameterItem(list, index, missing);
 }
 
 // n times the text, each followed by a blank.
@@ -361,7 +361,8 @@ void TZarnKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
     if (!indicator) continue;
     indicator->SetBlockNumber(IndicatorBlockAssignment->GetItem(i, 0) + 1);
     if (unit->HasIndicatorFunctions())
-      indicator->SetLEDFunction(IndicatorFunctionFromValue(IndicatorFunction->GetItem(i, 0)));
+      indicator->SetLEDFunction(IndicatorFunctionFromValue(zarn_agent::CheckParameterRange(
+          IndicatorFunction->GetName(), IndicatorFunction->GetItem(i, 0), 0, 3)));
   }
 }
 

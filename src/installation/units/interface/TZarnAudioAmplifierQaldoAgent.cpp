@@ -106,8 +106,9 @@ void TZarnAudioAmplifierQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnApplication* alternate = FindApplicationByAddress(unit, AlternateApplication->GetValue());
   unit->AlternateApplication->SetObject(alternate);
   for (int i = 0; i < TAudioAmplifierUnit::AlternateGroupCount; ++i)
-    unit->AlternateGroups[i]->SetObject(
-        alternate->Groups->GetGroup(AlternateGroups[i]->GetValue(), true));
+    unit->AlternateGroups[i]->SetObject(alternate->Groups->GetGroup(
+        zarn_agent::BusAddress(AlternateGroups[i]->GetName(), AlternateGroups[i]->GetValue()),
+        true));
   ReadActiveZone();
   ReadAmplifierFirmwareVersion();
 }
@@ -171,7 +172,7 @@ void TZarnAudioAmplifierQaldoAgent::ReadZone() {
   std::string value;
   bool notFound = false;
   if (!GetLive("Zone", value, notFound)) return;
-  unit->SetActiveZoneNumber(StrToInt(Trim(value)));
+  unit->SetActiveZoneNumber(zarn_agent::ReadParameterNumber("Zone", value));
   unit->Changed();
 }
 
@@ -197,17 +198,18 @@ void TZarnAudioAmplifierQaldoAgent::InSession(Body&& body) {
 void TZarnAudioAmplifierQaldoAgent::LoadWith(const TRequestList& requests) {
   inherited::LoadWith(requests);
   TAudioAmplifierUnit* unit = GetAudioUnit();
+  auto Number = [this](const char* name) {
+    return zarn_agent::ReadParameterNumber(name, ReadParameter(false, name));
+  };
   if (Has("Zone", requests)) ReadZone();
   if (Has("VeskFirmwareVersion", requests)) ReadAmplifierFirmwareVersion();
   if (Has("MasterSlave", requests))
-    InSession([&] {
-      unit->SetMasterSlave(
-          StrToInt(Trim(ReadParameter(false, "MasterSlave"))) == MasterValue ? msMaster : msSlave);
-    });
+    InSession(
+        [&] { unit->SetMasterSlave(Number("MasterSlave") == MasterValue ? msMaster : msSlave); });
   if (Has("LoadPnPAndZone", requests))
     InSession([&] {
-      unit->UsePnP->SetValue(StrToInt(Trim(ReadParameter(false, "UsePnP"))) == 1);
-      unit->ProgrammedZoneNumber->SetValue(StrToInt(Trim(ReadParameter(false, "ZoneNumber"))));
+      unit->UsePnP->SetValue(Number("UsePnP") == 1);
+      unit->ProgrammedZoneNumber->SetValue(Number("ZoneNumber"));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 void TZarnBridgeQaldoAgent::Initialise() {
@@ -34,7 +35,8 @@ void TZarnBridgeQaldoAgent::CopyGatewayAttributesToEntity() {
   const std::string chain = BridgeAddress->GetAsString();
   std::vector<int32_t> addresses;
   for (int i = 0; i < SentAddressCount; ++i) {
-    addresses.push_back(ListItem(chain, i));
+    addresses.push_back(
+        zarn_agent::ReadParameterItem(BridgeAddress->GetName(), chain, i, 0, 0, 255));
     bridge->SetBridgeAddress(i, addresses.back());
   }
   bridge->SetDestinationNetwork(FindProjectNetwork(bridge, ChainDestination(bridge, addresses)));

@@ -106,9 +106,11 @@ void TZarnDaliGatewayQaldoAgent::ReadChannel(TDaliGatewayUnit::TChannel channel,
                                   p.DisableErrorLevel, enable, false},
                             TPair{c.TriggerErrorGroup, c.TriggerErrorAcSel, p.TriggerErrorGroup,
                                   p.TriggerErrorAcSel, trigger, true}}) {
-    auto* group = pair.Application->Groups->GetGroup(pair.GroupNumber->GetValue(), true);
+    auto* group = pair.Application->Groups->GetGroup(
+        zarn_agent::BusAddress(pair.GroupNumber->GetName(), pair.GroupNumber->GetValue()), true);
     pair.Group->SetObject(group);
     const int32_t level = pair.LevelValue->GetValue();
+    if (level != dali::NoTarget) zarn_agent::BusAddress(pair.LevelValue->GetName(), level);
     pair.Level->SetObject(group && level != dali::NoTarget
                               ? group->Levels->GetLevel(level, true, pair.ActionSelector)
                               : unit->GetPlaceholderLevel());

@@ -5,6 +5,7 @@
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -48,7 +49,8 @@ void TZarnWirelessGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   if (ForwardingMode->GetValue()) {
     const std::string route = ForwardingRoute->GetAsString();
     for (int i = 0; i < RouteLength; ++i) {
-      const int32_t item = ListItem(route, i + 1);
+      const int32_t item =
+          zarn_agent::ReadParameterItem(ForwardingRoute->GetName(), route, i + 1, 0);
       if (FindProjectNetwork(unit, item))
         unit->SetBridgeAddress(i, item);
       else if (item == NoRouteAddress)
@@ -63,7 +65,7 @@ void TZarnWirelessGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   if (Trim(StatusMonitorApplication->GetAsString()).empty())
     StatusMonitorApplication->SetAsString("255");
   unit->SetStatusMonitorApplication(
-      FindApplicationByAddress(unit, ListItem(StatusMonitorApplication->GetAsString(), 0)));
+      FindApplicationByAddress(unit, zarn_agent::ParameterItem(StatusMonitorApplication, 0)));
 }
 
 void TZarnWirelessGatewayQaldoAgent::CopyEntityToGatewayAttributes() {

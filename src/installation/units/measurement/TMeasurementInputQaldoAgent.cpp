@@ -46,8 +46,10 @@ std::string DeltaTText(int32_t seconds) {
   return fmt::format("${:02X} ${:02X}", int{WordHighByte(tenths)}, int{LowByte(tenths)});
 }
 
-int32_t DeltaTSeconds(const std::string& text) {
-  const int32_t high = ListItem(text, 0), low = ListItem(text, 1);
+int32_t DeltaTSeconds(TKelAttribute* parameter) {
+  const std::string name = parameter->GetName(), text = parameter->GetAsString();
+  const int32_t high = zarn_agent::ReadParameterItem(name, text, 0, 0, 0, 255);
+  const int32_t low = zarn_agent::ReadParameterItem(name, text, 1, 0, 0, 255);
   if (high == UnsetDeltaTByte && low == UnsetDeltaTByte) return UnsetDeltaTSeconds;
   return (high * 256 + low) / TenthsPerSecond;
 }
@@ -169,7 +171,7 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
     TMeasurementInputPort* port = unit->Port(p);
     port->SetScaleFactorA(ScaleFactor(parameters.ScaleFactorA->GetAsString()));
     port->SetScaleFactorB(ScaleFactor(parameters.ScaleFactorB->GetAsString()));
-    port->SetDeltaT(DeltaTSeconds(parameters.DeltaT->GetAsString()));
+    port->SetDeltaT(DeltaTSeconds(parameters.DeltaT));
     port->SetInputType(parameters.InputType->GetValue());
     port->SetHysteresis(LevelToPercentDigits(parameters.Hysteresis->GetValue(), HysteresisDigits));
     port->SetDeltaV(DeltaVPercent(parameters.DeltaV->GetValue()));
@@ -195,9 +197,11 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetMeasurementApplicationID(MeasurementApplicationID->GetValue());
   unit->SetClockEnabled(ClockGenEnable->GetValue());
   unit->SetBurdenEnabled(Burden->GetValue());
+  auto byte = [](TIntegerQaldoAttribute* parameter) {
+    return zarn_agent::CheckParameterRange(parameter->GetName(), parameter->GetValue(), 0, 255);
+  };
   unit->SetBroadcastMinimumInterval(
-      (BroadcastReloadHighByte->GetValue() * 256 + BroadcastReloadLowByte->GetValue()) /
-      TenthsPerSecond);
+      (byte(BroadcastReloadHighByte) * 256 + byte(BroadcastReloadLowByte)) / TenthsPerSecond);
   unit->SetDirectLevelSampleRate(DirectTimerReload->GetValue());
   unit->SetTriggerGroup(FindPrimaryApplicationGroup(unit, TriggerGroupAddress->GetValue()));
 }
@@ -206,11 +210,15 @@ void TMeasurementInputQaldoAgent::ReadElement(TMeasurementInputPortElement* elem
                                               const TElementParameters& parameters) {
   TMeasurementInputUnit* unit = GetMeasurementUnit();
   element->SetThreshold(parameters.Threshold->GetValue());
-  element->SetApplication(FindApplicationByAddress(unit, parameters.Application->GetValue()));
+  element->SetApplication(
+      FindApplicationByAddress(unit, zarn_agent::BusAddress(parameters.Application->GetName(),
+                                                            parameters.Application->GetValue())));
   TZarnApplication* application = element->GetApplication();
-  element->SetGroup(
-      application ? application->Groups->GetGroupByNumber(parameters.GroupAddress->GetValue(), true)
-                  : nullptr);
+  element->SetGroup(application ? application->Groups->GetGroupByNumber(
+                                      zarn_agent::BusAddress(parameters.GroupAddress->GetName(),
+                                                             parameters.GroupAddress->GetValue()),
+                                      true)
+                                : nullptr);
   element->SetAction(parameters.Action->GetValue());
   element->SetLevel(parameters.Level->GetValue());
   element->SetRate(parameters.Rate->GetValue());

@@ -8,6 +8,7 @@
 #include "installation/units/UnitParameters.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/units/interface/TBridge.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -79,7 +80,7 @@ TDimoraTwelveChannelUnit* TDimoraTwelveChannelQaldoAgent::GetDimoraUnit() {
 }
 
 int32_t TDimoraTwelveChannelQaldoAgent::Entry(TQaldoAttribute* list, int n, int32_t def) {
-  return ListItem(list->GetAsString(), n, def);
+  return zarn_agent::ParameterItem(list, n, def);
 }
 
 int32_t TDimoraTwelveChannelQaldoAgent::Nibble(TQaldoAttribute* list, int n) {
@@ -87,7 +88,7 @@ int32_t TDimoraTwelveChannelQaldoAgent::Nibble(TQaldoAttribute* list, int n) {
   if (n / 2 >= static_cast<int>(words.size())) return 0;
   std::string digits = words[n / 2];
   if (!digits.empty() && digits[0] == '$') digits.erase(0, 1);
-  const int32_t value = StrToIntDef("$" + digits, 0);
+  const int32_t value = zarn_agent::ReadParameterNumber(list->GetName(), "$" + digits, 0, 255);
   return n % 2 == 0 ? value & 0x0F : (value >> 4) & 0x0F;
 }
 
@@ -119,21 +120,21 @@ TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindRecallGroup(int32_t number) {
   if (number == 0) return nullptr;
   TZarnApplication* trigger = FindApplicationByAddress(GetUnit(), TriggerControlApplicationNumber);
   KEL_ASSERT(trigger->Groups, "TriggerControllApplication.Groups not found");
-  return trigger->Groups->GetGroupByNumber(number, true);
+  return trigger->Groups->GetGroupByNumber(zarn_agent::BusAddress("Recall group", number), true);
 }
 
 TLevel* TDimoraTwelveChannelQaldoAgent::FindRecallLevel(TZarnGroup* group, int32_t value) {
   if (!group || value == 0) return nullptr;
   KEL_ASSERT(group->Levels, "TriggerControllApplication.Group.Levels not found");
   if (TLevel* level = group->Levels->FindNamedLevel(value)) return level;
-  return group->Levels->GetLevel(value, true, true);
+  return group->Levels->GetLevel(zarn_agent::BusAddress("Recall level", value), true, true);
 }
 
 TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindEnableGroup(int32_t number) {
   if (number == 0) return nullptr;
   TZarnApplication* enable = FindApplicationByAddress(GetUnit(), EnableControlApplicationNumber);
   KEL_ASSERT(enable->Groups, "EnableControllApplication.Groups not found");
-  return enable->Groups->GetGroupByNumber(number, true);
+  return enable->Groups->GetGroupByNumber(zarn_agent::BusAddress("Enable group", number), true);
 }
 
 // --- reading

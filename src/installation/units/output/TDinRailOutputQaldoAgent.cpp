@@ -5,6 +5,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/units/interface/TBridge.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 void TDinRailOutputQaldoAgent::Initialise() {
@@ -42,7 +43,7 @@ TZarnDimmerUnit* TDinRailOutputQaldoAgent::GetDimmerUnit() {
 }
 
 int32_t TDinRailOutputQaldoAgent::Entry(TQaldoAttribute* list, int n, int32_t def) {
-  return ListItem(list->GetAsString(), n, def);
+  return zarn_agent::ParameterItem(list, n, def);
 }
 
 void TDinRailOutputQaldoAgent::Append(TQaldoAttribute* list, const std::string& text) {

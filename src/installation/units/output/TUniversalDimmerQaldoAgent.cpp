@@ -4,6 +4,7 @@
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -37,13 +38,19 @@ TUniversalDimmerUnit* TUniversalDimmerQaldoAgent::GetUniversalDimmerUnit() {
 TLevel* TUniversalDimmerQaldoAgent::ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group,
                                                    int32_t value) {
   if (value == UnusedGroupNumber) return unit->GetUnusedLevel();
-  return group->Levels->GetLevel(value, true, true);
+  return group->Levels->GetLevel(zarn_agent::BusAddress("Action selector", value), true, true);
 }
 
 void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
   TUniversalDimmerUnit* unit = GetUniversalDimmerUnit();
+  // Checked before anything is built: the unit names how many of its channels are fitted, and
+  // the error groups are made when missing.
+  const int32_t installed = zarn_agent::CheckParameterRange(
+      InterLockingChannel->GetName(), InterLockingChannel->GetValue(), 0, unit->ChannelCount());
+  for (TIntegerQaldoAttribute* group : {EnableErrorGroup, TriggerErrorGroup})
+    zarn_agent::BusAddress(group->GetName(), group->GetValue());
   inherited::CopyGatewayAttributesToEntity();
-  unit->SetInstalledChannels(InterLockingChannel->GetValue());
+  unit->SetInstalledChannels(installed);
   if (unit->Channels->GetCount() != unit->GetInstalledChannels())
     unit->ResizeChannels(unit->GetInstalledChannels());
   for (int n = 0; n < unit->Channels->GetCount(); ++n) {

@@ -6,6 +6,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/units/interface/TBridge.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -18,7 +19,7 @@ void Append(TQaldoAttribute* list, const std::string& text) {
 }
 
 int32_t Entry(TQaldoAttribute* list, int n, int32_t def) {
-  return ListItem(list->GetAsString(), n, def);
+  return zarn_agent::ParameterItem(list, n, def);
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ void TZarn1RelayQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   unit->BuildChannels();
   unit->SetAreaGroup(
-      FindPrimaryApplicationGroup(unit, StrToIntDef(AreaGroupAddress->GetAsString(), 0)));
+      FindPrimaryApplicationGroup(unit, zarn_agent::ParameterItem(AreaGroupAddress, 0, 0)));
   unit->SetRestoreToPresetLevel(!RestoreToPreviousLevel->GetValue());
   unit->SetInputUnitsReissueLevel(InputUnitsReissueLevel->GetValue());
   unit->SetCheckSum(EEPROMCheckSumActive->GetValue());

@@ -57,7 +57,9 @@ T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParame
 
 // The group numbered n of the application, made when missing; none without an application.
 TZarnGroup* GroupOf(TZarnApplication* application, int32_t n) {
-  return application ? application->Groups->GetGroup(n, true) : nullptr;
+  return application
+             ? application->Groups->GetGroup(zarn_agent::BusAddress("Group address", n), true)
+             : nullptr;
 }
 
 void NotifyInstallationWindow();
@@ -182,6 +184,9 @@ TBooleanArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::BlockMapOf(int ke
 
 void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnWirelessInputUnit* unit = GetUnit();
+  // Checked before anything is built: the unit names how many of its channels are fitted.
+  zarn_agent::CheckParameterRange(InstalledChannels->GetName(), InstalledChannels->GetValue(), 0,
+                                  unit->ChannelCount());
   inherited::CopyGatewayAttributesToEntity();
   unit->ResizeCollections();
   ReadUnitSettings(unit);
@@ -433,7 +438,11 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeyMasks(TZarnWirelessInputUnit* unit
   for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n) {
     const int32_t level = KeyMaskNetworkVariableLevels->GetItem(static_cast<int>(n), 255);
     unit->KeyMaskControlLevel[n]->SetObject(
-        level == 255 || !group ? nullptr : group->Levels->GetLevel(level, true, true));
+        level == 255 || !group
+            ? nullptr
+            : group->Levels->GetLevel(
+                  zarn_agent::BusAddress(KeyMaskNetworkVariableLevels->GetName(), level), true,
+                  true));
   }
 }
 
@@ -549,9 +558,10 @@ void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
         break;
       case prmNWVarValue: {
         TZarnGroup* group = event->GetDataGroup();
-        event->SetDataGroupLevel(code.Data2 == 255 || !group
-                                     ? nullptr
-                                     : group->Levels->GetLevel(code.Data2, true, true));
+        event->SetDataGroupLevel(
+            code.Data2 == 255 || !group
+                ? nullptr
+                : group->Levels->GetLevel(zarn_agent::BusAddress("Level", code.Data2), true, true));
         touched.push_back(event->DataGroupLevel);
         break;
       }
@@ -808,8 +818,12 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit)
     if (selectable) {
       // Set 0 is selected by level 0 as well; in a further set an item 0 means no level.
       const int32_t item = KeyOffsetNetworkVariableLevels->GetItem(b, 0);
-      keySet->SetKeySetSelector(b == 0 || item != 0 ? control->Levels->GetLevel(item, true, true)
-                                                    : unit->GetUnusedLevel());
+      keySet->SetKeySetSelector(
+          b == 0 || item != 0
+              ? control->Levels->GetLevel(
+                    zarn_agent::BusAddress(KeyOffsetNetworkVariableLevels->GetName(), item), true,
+                    true)
+              : unit->GetUnusedLevel());
       keySet->KeySetSelector->Modified = false;
     } else {
       keySet->SetKeySetSelector(nullptr);
@@ -908,8 +922,11 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
       scene->SetEnableGroup(group);
       if (group && group->GetAddress() != 255) {
         const int32_t level = SceneTriggerLevel->GetItem(k, 255);
-        scene->SetEnableGroupLevel(level == 255 ? nullptr
-                                                : group->Levels->GetLevel(level, true, true));
+        scene->SetEnableGroupLevel(
+            level == 255
+                ? nullptr
+                : group->Levels->GetLevel(
+                      zarn_agent::BusAddress(SceneTriggerLevel->GetName(), level), true, true));
       }
       scene->SetRampRate(SceneTriggerRate->GetItem(k, 0));
       for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
@@ -1091,7 +1108,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeyOffset() {
   try {
     WithProgramming(*this, {.Load = true}, [&] {
       const std::string text = Trim(ReadParameter(false, "KeyCurrentOffset"));
-      if (!text.empty()) unit->CurrentKeyOffset = std::stoi(text);
+      if (!text.empty())
+        unit->CurrentKeyOffset = zarn_agent::ReadParameterNumber("KeyCurrentOffset", text);
     });
   } catch (...) {
     unit->CurrentKeyOffset = 0;
