@@ -6,12 +6,9 @@
 #include "olva/gui/OlvaGuiLibrary.h"
 #include "olva/gui/OlvaStartup.h"
 #include "platform/Environment.h"
-#include "platform/Signals.h"
 
 int main(int argc, char** argv) {
-  // A save over the file-size limit fails as an error instead of killing the program.
-  plat::IgnoreFileSizeSignal();
-  plat::SetCommandLine(argc, argv);
+  plat::StartProgram(argc, argv);
   TReportingApplication application(argc, argv);
   QApplication::setApplicationName(OlvaTitle);
   StateProgramVersion();

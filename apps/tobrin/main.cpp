@@ -9,7 +9,7 @@
 #include "platform/Environment.h"
 
 int main(int argc, char** argv) {
-  plat::SetCommandLine(argc, argv);
+  plat::StartProgram(argc, argv);
   TReportingApplication application(argc, argv);
   QApplication::setApplicationName(TobrinTitle);
   SetFixedFileVersion(plat::ExecutablePath(), {TOBRIN_VERSION_MAJOR, TOBRIN_VERSION_MINOR,

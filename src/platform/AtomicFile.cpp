@@ -119,18 +119,36 @@ void TFileReplacement::Commit() {
       Fail(error, path);
     }
   }
+  // The files replaced so far, each with its old content kept under a name of its own, so
+  // that a rename that fails takes them all back: the files change together or not at all.
+  struct TReplaced {
+    std::string Target;
+    std::string OldContent;  // empty when there was no file
+  };
+  std::vector<TReplaced> replaced;
   std::set<std::string> folders;
   while (!Pending.empty()) {
     TPendingFile& file = Pending.front();
+    std::string oldContent = file.Temporary + ".old";
+    if (::link(file.Target.c_str(), oldContent.c_str()) != 0) oldContent.clear();
     if (::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) {
       int error = errno;
       std::string path = file.Path;
+      if (!oldContent.empty()) ::unlink(oldContent.c_str());
+      for (auto done = replaced.rbegin(); done != replaced.rend(); ++done)
+        if (done->OldContent.empty())
+          ::unlink(done->Target.c_str());
+        else
+          ::rename(done->OldContent.c_str(), done->Target.c_str());
       Discard();
       Fail(error, path);
     }
+    replaced.push_back({file.Target, oldContent});
     folders.insert(file.Folder);
     Pending.erase(Pending.begin());
   }
+  for (const TReplaced& done : replaced)
+    if (!done.OldContent.empty()) ::unlink(done.OldContent.c_str());
   // The renames themselves must survive a crash: each folder is flushed once.
   for (const std::string& folder : folders) {
     int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

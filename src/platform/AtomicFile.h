@@ -19,7 +19,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data);
 // Files replaced together: each new content is written beside its file when it is added (a
 // failure raises there, as WriteFileAtomic would), and Commit replaces them all once the disk
 // has them all, which costs little more than replacing one. Added files that are not
-// committed are dropped, their old files left as they were.
+// committed are dropped, their old files left as they were; so are all of them when one of
+// the replacements fails, the files already replaced taking their old content back.
 class TFileReplacement {
  public:
   TFileReplacement() = default;
@@ -28,8 +29,8 @@ class TFileReplacement {
   ~TFileReplacement();
 
   void Add(const std::string& path, std::string_view data);
-  // Raises std::system_error naming the file whose step failed; the files not yet replaced
-  // are then dropped.
+  // Raises std::system_error naming the file whose step failed; every file then has its old
+  // content (or none, where there was no file).
   void Commit();
 
   struct TPendingFile {

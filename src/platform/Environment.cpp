@@ -7,6 +7,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/Signals.h"
+
 namespace plat {
 namespace {
 std::optional<bool> ForcedDebugger;
@@ -63,5 +65,10 @@ void SetCommandLine(int argc, const char* const* argv) {
 }
 
 const std::vector<std::string>& CommandLineArguments() { return Args; }
+
+void StartProgram(int argc, const char* const* argv) {
+  IgnoreFileSizeSignal();
+  SetCommandLine(argc, argv);
+}
 
 }  // namespace plat

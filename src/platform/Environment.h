@@ -24,4 +24,8 @@ void ForceDebuggerPresent(std::optional<bool> value);
 void SetCommandLine(int argc, const char* const* argv);
 const std::vector<std::string>& CommandLineArguments();
 
+// What each program does before anything else, the same in all of them: the signal
+// dispositions of Signals.h, and the command line kept.
+void StartProgram(int argc, const char* const* argv);
+
 }  // namespace plat

@@ -8,7 +8,7 @@
 
 #include "support/TempFolder.h"
 #include "platform/AtomicFile.h"
-#include "platform/Signals.h"
+#include "platform/Environment.h"
 
 namespace {
 
@@ -65,6 +65,23 @@ TEST_F(AtomicFile, AReplacementChangesItsFilesOnlyWhenItCommits) {
   }
   EXPECT_EQ(ReadFile(a), "new a");
   EXPECT_EQ(FileCount(Dir), 2);
+
+  // A replacement whose last rename fails (a folder stands where its file would go) takes
+  // back the files it has already replaced: the old one has its content, the new one is gone.
+  std::string folder = Dir + "/folder";
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(folder + "/inside");
+  {
+    plat::TFileReplacement files;
+    files.Add(a, "newer a");
+    files.Add(Dir + "/c.dat", "new c");
+    files.Add(folder, "not a folder");
+    EXPECT_THROW(files.Commit(), std::system_error);
+  }
+  EXPECT_EQ(ReadFile(a), "new a");
+  EXPECT_FALSE(std::filesystem::exists(Dir + "/c.dat"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+  EXPECT_EQ(FileCount(Dir), 3);  // a.dat, b.dat and the folder, no temporary file
 }
 
 // A read-only file is refused even where the process could write it (as the super-user).
@@ -82,16 +99,17 @@ TEST_F(AtomicFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(FileCount(Dir), 1);
 }
 
-// Under a file-size limit the write fails instead of the process being killed, and the old
-// file stays whole with no temporary file beside it. The child process takes the limit, so
-// that the test runner keeps its own.
+// In a program started as the programs start, a write under a file-size limit fails instead
+// of the process being killed, and the old file stays whole with no temporary file beside it.
+// The child process takes the limit, so that the test runner keeps its own.
 TEST_F(AtomicFile, AWriteBeyondTheFileSizeLimitFailsWithoutKillingTheProcess) {
   std::string path = Dir + "/project.olv";
   plat::WriteFileAtomic(path, "first");
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    plat::IgnoreFileSizeSignal();
+    const char* argv[] = {"program"};
+    plat::StartProgram(1, argv);
     struct rlimit limit {
       4096, 4096
     };

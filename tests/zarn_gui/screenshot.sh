@@ -41,6 +41,13 @@ xvfb-run -a -s "-screen 0 1280x900x24 -fbdir $work/fb" bash -c '
       if [ -f "$WORK/last.png" ] && cmp -s "$WORK/now.png" "$WORK/last.png"; then
         cp "$WORK/now.png" "$PNG"
         result=0
+        # Started as the other program is: a save over the file-size limit (signal 25) fails
+        # as an error instead of killing it.
+        ignored=$(sed -n "s/^SigIgn:[[:space:]]*//p" /proc/$pid/status)
+        if (( ((16#$ignored) >> 24 & 1) == 0 )); then
+          echo "the program does not ignore SIGXFSZ" >> "$WORK/tobrin.out"
+          result=1
+        fi
         break
       fi
       mv "$WORK/now.png" "$WORK/last.png"
