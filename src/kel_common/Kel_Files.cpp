@@ -1,5 +1,12 @@
 #include "kel_common/Kel_Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -35,6 +42,40 @@ std::string GetTempFolder() {
 void DeleteFileQuiet(const std::string& fileName) {
   std::error_code ec;
   fs::remove(fs::path(fileName), ec);
+}
+
+std::string ReadRegularFile(const std::string& fileName, size_t maxSize) {
+  auto fail = [&](const std::string& what, const char* reason) {
+    throw EInOutError(what + " file \"" + fileName + "\". " + reason);
+  };
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail("Cannot open", std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail("Cannot open", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+  }
+  std::string bytes;
+  bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxSize));
+  char buffer[0x10000];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      fail("Cannot read", std::strerror(error));
+    }
+    if (n == 0) break;
+    if (static_cast<size_t>(n) > maxSize - bytes.size()) {
+      ::close(fd);
+      throw EFileTooLarge("Cannot read file \"" + fileName + "\". It holds more than " +
+                          std::to_string(maxSize) + " bytes");
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 std::string FindFileInFolder(const std::string& folder, const std::string& name) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include "kel_common/Kel_Exception.h"
 
 // The running program's folder, with a trailing separator.
 std::string GetProgramFolder();
@@ -14,6 +17,17 @@ bool HasFolderPart(const std::string& fileName);
 // The file of that name in the folder, found without regard to case (an exact match first);
 // the folder followed by the name when there is none. The folder ends with a separator.
 std::string FindFileInFolder(const std::string& folder, const std::string& name);
+
+// A file that holds more than its reader takes.
+KEL_EXCEPTION(EFileTooLarge, EInOutError)
+
+// The bytes of a regular file, read to their end whatever size the file gave when it was
+// opened. Only a regular file is read: a FIFO would wait for a writer for ever, and a folder
+// or a device has no content to go by. A file that is none, or cannot be opened, raises
+// EInOutError "Cannot open file ..."; one that cannot be read, "Cannot read file ...". A file
+// that holds more than maxSize bytes raises EFileTooLarge once that much has been read.
+std::string ReadRegularFile(const std::string& fileName,
+                            size_t maxSize = std::numeric_limits<size_t>::max());
 
 struct TFixedFileVersion {
   uint16_t Major = 0;

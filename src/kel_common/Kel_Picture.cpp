@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "kel_common/Kel_Files.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -320,11 +319,7 @@ std::string TBitmap::SaveToBytes() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\"");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EInOutError("Cannot read file \"" + fileName + "\"");
-  LoadFromBytes(bytes);
+  LoadFromBytes(ReadRegularFile(fileName));
 }
 
 void TBitmap::SaveToFile(const std::string& fileName) const {

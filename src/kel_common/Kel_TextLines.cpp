@@ -1,10 +1,9 @@
 #include "kel_common/Kel_TextLines.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Files.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
 
@@ -19,20 +18,20 @@ std::string JoinTextLines(const std::vector<std::string>& lines, const std::stri
   return text;
 }
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError("Cannot open file \"" + fileName + "\"");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EInOutError("Cannot read file \"" + fileName + "\"");
-  return SplitTextLines(text);
+std::vector<std::string> ReadTextFileLines(const std::string& fileName, size_t maxSize) {
+  return SplitTextLines(ReadRegularFile(fileName, maxSize));
+}
+
+std::string TextFileText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  return text;
 }
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).append("\r\n");
   // A failed write leaves the earlier file as it was.
   try {
-    plat::WriteFileAtomic(fileName, text);
+    plat::WriteFileAtomic(fileName, TextFileText(lines));
   } catch (const std::system_error&) {
     throw EInOutError("Cannot create file \"" + fileName + "\"");
   }

@@ -1,12 +1,8 @@
 #include "keshxml/Kel_ObjectXML.h"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -22,6 +18,7 @@
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_XMLText.h"
+#include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Memory.h"
 #include "vantex/Kel_TGuiController.h"
@@ -159,6 +156,8 @@ void TKeshXMLReader::StartElement(std::string_view name, const TXMLAttributeList
     Stack.push_back({rfObject, Object});
     return;
   }
+  if (Stack.size() >= MaxDepth)
+    throw EKeshXMLParseError("Elements are nested more than " + std::to_string(MaxDepth) + " deep");
   TFrame frame = Resolve(Stack.back(), name);
   Stack.back().HadChild = true;
   Stack.push_back(std::move(frame));
@@ -270,6 +269,9 @@ struct TExpatContext {
   XML_Parser Parser;
   TXMLAttributeList Attributes;
   std::exception_ptr Failure;
+  // Where the event that failed starts: once stopped, the parser stands after it.
+  XML_Size FailureLine = 0;
+  XML_Size FailureColumn = 0;
 };
 
 // Exceptions must not cross the parser's C frames: the first one stops the parse and is
@@ -281,6 +283,8 @@ void Guarded(TExpatContext* context, F&& f) {
     f();
   } catch (...) {
     context->Failure = std::current_exception();
+    context->FailureLine = XML_GetCurrentLineNumber(context->Parser);
+    context->FailureColumn = XML_GetCurrentColumnNumber(context->Parser);
     XML_StopParser(context->Parser, XML_FALSE);
   }
 }
@@ -317,8 +321,9 @@ unsigned long HashSalt() {
   return salt;
 }
 
-// The text is UTF-8 whatever its declaration says: texts in memory are.
-void ParseText(TKeshXMLReader& reader, std::string_view text) {
+// The text is UTF-8 whatever its declaration says: texts in memory are. A parse error names
+// the place, and the file when the text came from one.
+void ParseText(TKeshXMLReader& reader, std::string_view text, const std::string& fileName = {}) {
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) throw std::bad_alloc();
   XML_SetHashSalt(parser, HashSalt());
@@ -337,47 +342,32 @@ void ParseText(TKeshXMLReader& reader, std::string_view text) {
     if (status != XML_STATUS_OK || last) break;
   } while (true);
   std::string message;
-  if (!context.Failure && status == XML_STATUS_ERROR)
-    message = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-              std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-              std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+  XML_Size line = XML_GetCurrentLineNumber(parser), column = XML_GetCurrentColumnNumber(parser);
+  if (context.Failure) {
+    // The reader refused what the document holds, at the element it was given.
+    try {
+      std::rethrow_exception(context.Failure);
+    } catch (const EKeshXMLParseError& e) {
+      message = e.Message;
+      line = context.FailureLine;
+      column = context.FailureColumn;
+    } catch (...) {}
+  } else if (status == XML_STATUS_ERROR) {
+    message = XML_ErrorString(XML_GetErrorCode(parser));
+  }
+  if (!message.empty()) {
+    message += " at line " + std::to_string(line) + ", column " + std::to_string(column + 1);
+    if (!fileName.empty()) message = "File \"" + fileName + "\": " + message;
+  }
   XML_ParserFree(parser);
-  if (context.Failure) std::rethrow_exception(context.Failure);
   if (!message.empty()) throw EKeshXMLParseError(message);
+  if (context.Failure) std::rethrow_exception(context.Failure);
 }
 
 }  // namespace
 
-// Only a regular file is read: opening a FIFO would wait for a writer for ever, and a folder
-// or a device has no size to go by. The bytes are read to their end, whatever size the file
-// gave when it was opened.
 std::string ReadXMLFileText(const std::string& fileName) {
-  auto fail = [&](const std::string& what, const char* reason) {
-    throw EInOutError(what + " file \"" + fileName + "\". " + reason);
-  };
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fail("Cannot open", std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail("Cannot open", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-  }
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[0x10000];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      fail("Cannot read", std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return XMLFileBytesToText(std::move(bytes));
+  return XMLFileBytesToText(ReadRegularFile(fileName));
 }
 
 void TFoundationObject::LoadXML(const std::string& text, int method) {
@@ -389,7 +379,10 @@ void TFoundationObject::LoadXML(const std::string& text, int method) {
   TObjectXMLReading reading;
   ClearContent();
   TKeshXMLReader reader(this);
-  ParseText(reader, method == xsmFileName ? fileText : text);
+  if (method == xsmFileName)
+    ParseText(reader, fileText, text);
+  else
+    ParseText(reader, text);
 }
 
 std::string GetObjectXMLText(TFoundationObject* object) { return GetXMLText(object); }

@@ -35,8 +35,15 @@ using TXMLAttributeList = std::vector<std::pair<std::string_view, std::string_vi
 // The event side of a load: start tags, end tags and text, from any parser.
 class TKeshXMLReader {
  public:
+  // The deepest element a document may nest. The objects of the program's own files lie a
+  // dozen deep; a tree of objects nested thousands deep is freed and written by recursion
+  // and would exhaust the stack, so a document that goes deeper is refused before its
+  // objects are made.
+  static constexpr size_t MaxDepth = 256;
+
   explicit TKeshXMLReader(TFoundationObject* object) : Object(object) {}
 
+  // Raises EKeshXMLParseError for an element deeper than MaxDepth.
   void StartElement(std::string_view name, const TXMLAttributeList& attributes);
   void EndElement();
   void Characters(std::string_view text);

@@ -25,8 +25,12 @@ void TTextFileAgent::SaveWith(const TRequestList& requests) {
 void TTextFileAgent::LoadWith(const TRequestList& requests) {
   if (!ChooseFile(false)) return;
   inherited::LoadWith(requests);
-  Lines = ReadTextFileLines(FileName);
+  Lines = ReadFileLines(FileName);
   ReadLines();
+}
+
+std::vector<std::string> TTextFileAgent::ReadFileLines(const std::string& fileName) {
+  return ReadTextFileLines(fileName);
 }
 
 void TTextFileAgent::Finalise() {

@@ -32,6 +32,8 @@ class TTextFileAgent : public TKeshAgent {
   virtual void WriteLines() {}
   // Takes the object's values from Lines after loading.
   virtual void ReadLines() {}
+  // The lines of the file chosen for loading; raises EInOutError when it cannot be read.
+  virtual std::vector<std::string> ReadFileLines(const std::string& fileName);
 
  protected:
   void Finalise() override;

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "ObjectXMLFixtures.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -182,6 +183,41 @@ TEST(ObjectXMLReader, ParserErrorsPassOnAndTheObjectKeepsWhatWasRead) {
   }
   EXPECT_THROW(unit->LoadXML("/nonexistent/unit.xml", xsmFileName), EInOutError);
   EXPECT_EQ(unit->Title->GetAsString(), "kept");
+}
+
+// Objects nested deeper than any file of the program holds are refused, with the place, before
+// they are made: a tree thousands deep would exhaust the stack when it is freed or written.
+TEST(ObjectXMLReader, ADocumentNestedBeyondTheBoundIsRefusedWithItsPlace) {
+  // The unit and its devices are two levels; each device and its parts two more, one line each.
+  auto nested = [](int devices) {
+    std::string text = "<Unit><Devices>\n";
+    for (int i = 0; i < devices; ++i) text += "<Device><Parts>\n";
+    for (int i = 0; i < devices; ++i) text += "</Parts></Device>";
+    return text + "</Devices></Unit>";
+  };
+  const struct {
+    int Devices;
+    std::string Error;
+  } cases[] = {
+      {127, ""},  // 256 levels
+      {128, "Elements are nested more than 256 deep at line 129, column 1"},
+      {10000, "Elements are nested more than 256 deep at line 129, column 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Devices);
+    TXProject project;
+    TXUnit* unit = project.Unit.get();
+    if (c.Error.empty()) {
+      unit->LoadFromXMLText(nested(c.Devices));
+      int depth = 0;
+      for (TKelCollection* parts = unit->Devices; parts->GetCount() == 1;
+           parts = static_cast<TXDevice*>(parts->GetItem(0))->Parts)
+        ++depth;
+      EXPECT_EQ(depth, c.Devices);
+    } else {
+      ExpectFailure<EKeshXMLParseError>([&] { unit->LoadFromXMLText(nested(c.Devices)); }, c.Error);
+    }
+  }
 }
 
 TEST(ObjectXMLReader, AFileIsReadByItsDeclaredEncoding) {

@@ -13,6 +13,8 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -27,6 +29,7 @@
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -90,6 +93,41 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
   EXPECT_EQ(images, (std::vector<int32_t>{ImageFactory()->ImageIndex("TreeNodes", "network16b"),
                                           ImageFactory()->ImageIndex("TreeNodes", "netbroke")}));
   EXPECT_EQ(caption, InstallationWindowCaption());
+}
+
+// A catalogue that cannot be read stops the start with an error that names the file and,
+// for a damaged one, the place.
+TEST(TobrinProgram, AnUnreadableUnitCatalogueIsNamedWithItsLine) {
+  TTempFolder folder("catalogue");
+  const std::string savedHome = std::getenv("OLVA_HOME") ? std::getenv("OLVA_HOME") : "";
+  setenv("OLVA_HOME", folder.Path.c_str(), 1);
+  const std::string file = folder.Path + "/UnitCatalog.xml";
+  std::string deep = "<UnitCatalog><Units>\n";
+  for (int i = 0; i < 10000; ++i) deep += "<Unit><SubUnits>\n";
+  const struct {
+    std::string Content;  // a folder when empty
+    std::string Error;
+  } cases[] = {
+      {"<UnitCatalog>\n<Units>\n<Unit><Description>a&b</Description></Unit>\n",
+       "File \"" + file + "\": not well-formed (invalid token) at line 3, column 23"},
+      {deep, "File \"" + file + "\": Elements are nested more than 256 deep at line 129, column 1"},
+      {"", "Cannot open file \"" + file + "\". Is a directory"},
+  };
+  TOwned<TQaldoWorkSpace> workSpace(New<TQaldoWorkSpace>());
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(file);
+    if (c.Content.empty())
+      std::filesystem::create_directory(file);
+    else
+      std::ofstream(file, std::ios::binary) << c.Content;
+    try {
+      LoadUnitCatalogFile(workSpace.get());
+      ADD_FAILURE() << "read " << c.Error;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(), c.Error);
+    }
+  }
+  setenv("OLVA_HOME", savedHome.c_str(), 1);
 }
 
 TEST(TobrinWindow, HasTheBrowserControlsByName) {

@@ -2,8 +2,10 @@
 // ranges, and the file agent that writes a library as key=value lines and reads it back,
 // tolerant of what it cannot read, through the file dialog seam.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -252,6 +254,45 @@ TEST_F(ScalingLibraryTest, TheLoadedFlagIsClearedWhileAFileIsReadAndSetAtItsEnd)
   TOwned<TKeshAgent> agent(QaldoAgentFactory()->CreateAgentFor(TScalingLibrary::StaticClass()));
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(agent->ClassName(), "TScalingLibraryTextFileAgent");
+}
+
+// A file that is no library file is refused before the library is touched: a FIFO would
+// wait for a writer for ever, a folder has no lines, and a file larger than any library a unit
+// can use is refused with the library's own read error, as soon as that much has been read.
+TEST_F(ScalingLibraryTest, OnlyARegularFileOfALibrarysSizeIsRead) {
+  const std::string fifo = FilePath("fifo.GLB"), folder = FilePath("folder.GLB"),
+                    large = FilePath("large.GLB");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  std::string lines;
+  while (lines.size() <= TScalingLibraryTextFileAgent::MaxFileSize) lines += "1=2\r\n";
+  WriteFile(large, lines);
+  const struct {
+    std::string File;
+    std::string Reason;
+    bool TooLarge;
+  } cases[] = {
+      {fifo, "Cannot open file \"" + fifo + "\". Not a regular file", false},
+      {folder, "Cannot open file \"" + folder + "\". Is a directory", false},
+      {large,
+       "Cannot read file \"" + large + "\". A scaling library file holds at most 1048576 bytes",
+       true},
+  };
+  FillExample();
+  Library->SetLoaded(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Chosen = c.File;
+    try {
+      Library->Load();
+      ADD_FAILURE() << "read";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.what(), c.Reason);
+      EXPECT_EQ(dynamic_cast<const EScalingLibraryReadError*>(&e) != nullptr, c.TooLarge);
+    }
+    EXPECT_TRUE(Library->GetLoaded());
+    EXPECT_EQ(PointTexts(Library), (std::vector<std::string>{"(0,0)", "(1023,5000)"}));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "kel_common/Kel_FileDialogs.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_TextLines.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/AtomicFile.h"
 #include "qaldo/QaldoExceptions.h"
@@ -326,10 +327,8 @@ void TnmUnits::Document() {
   std::vector<std::string> lines;
   WriteUnitListCsv(network->Units, lines);
   lines.emplace_back();
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
   const std::string fileName = WithCsvExtension(request.FileName);
-  plat::WriteFileAtomic(fileName, text);
+  plat::WriteFileAtomic(fileName, TextFileText(lines));
   ShowNumberedMessage(32089, {fileName});
 }
 

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -22,6 +20,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -41,9 +40,7 @@ bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace) {
   auto* installation = dynamic_cast<TZarnInstallation*>(workSpace->Installation);
   const std::string fileName = FindFileInFolder(GetProgramFolder(), "UnitCatalog.xml");
   if (!installation || !std::filesystem::exists(fileName)) return false;
-  std::ifstream file(fileName);
-  installation->GetUnitCatalog()->LoadFromXMLText(
-      {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  installation->GetUnitCatalog()->LoadXML(fileName, xsmFileName);
   return true;
 }
 

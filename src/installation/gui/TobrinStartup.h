@@ -25,7 +25,8 @@ std::string ChooseProject(const std::vector<std::string>& names);
 TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name);
 
 // The catalogue of unit types that the program folder's "UnitCatalog.xml" holds, read into
-// the installation's unit catalogue; false when the file is missing.
+// the installation's unit catalogue; false when the file is missing. A file that cannot be
+// read raises EInOutError, a damaged one EKeshXMLParseError naming the file and the line.
 bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace);
 
 int TobrinMainBlock();

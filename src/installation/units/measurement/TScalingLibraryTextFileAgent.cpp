@@ -3,7 +3,9 @@
 #include <string>
 
 #include "installation/units/UnitRegistrations.h"
+#include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_TextLines.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace {
@@ -103,6 +105,16 @@ void TScalingLibraryTextFileAgent::ReadLines() {
     }
   }
   library->SetLoaded(true);
+}
+
+std::vector<std::string> TScalingLibraryTextFileAgent::ReadFileLines(const std::string& fileName) {
+  try {
+    return ReadTextFileLines(fileName, MaxFileSize);
+  } catch (const EFileTooLarge&) {
+    throw EScalingLibraryReadError("Cannot read file \"" + fileName +
+                                   "\". A scaling library file holds at most " +
+                                   std::to_string(MaxFileSize) + " bytes");
+  }
 }
 
 void InitialiseScalingLibraryAgents() {

@@ -6,6 +6,8 @@
 #include "keshxml/Kel_TTextFileAgent.h"
 
 KEL_EXCEPTION(EScalingLibrarySaveError, Exception)
+// A library file larger than any library a unit can use; a file error like the others.
+KEL_EXCEPTION(EScalingLibraryReadError, EInOutError)
 
 class TScalingLibraryTextFileAgent : public TTextFileAgent {
   KEL_CLASS(TScalingLibraryTextFileAgent, TTextFileAgent)
@@ -20,6 +22,13 @@ class TScalingLibraryTextFileAgent : public TTextFileAgent {
   // The points are replaced by those of the file; a setting whose key is missing keeps its
   // value, one that does not read takes its default.
   void ReadLines() override;
+  // Only a regular file of at most MaxFileSize bytes; a larger one raises
+  // EScalingLibraryReadError before the library is touched.
+  std::vector<std::string> ReadFileLines(const std::string& fileName) override;
+
+  // A port's table has 256 values and a library a few hundred points at the most, some
+  // kilobytes of text: a megabyte is far beyond any library a unit can use.
+  static constexpr size_t MaxFileSize = 1 << 20;
 
   // The agent's object; an assertion fails for any other class.
   TScalingLibrary* GetLibrary();
