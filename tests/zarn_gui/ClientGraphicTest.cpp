@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +10,8 @@
 
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "kel_common/Kel_Exception.h"
+#include "platform/Signals.h"
+#include "support/ExpectFailure.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -71,6 +76,14 @@ TEST(GalleryIndexLine, TakesNumberedLinesAndIgnoresEveryOther) {
       {"5", false, 5, "", ""},
       {"5,//x", false, 5, "", ""},
       {"", false, 0, "", ""},
+      // Only a file of the gallery's own folder is one of its pictures.
+      {"5,Victim,../victim.txt", false, 5, "", ""},
+      {"5,Root,/etc/passwd", false, 5, "", ""},
+      {"5,Sub,sub/Pic5.bmp", false, 5, "", ""},
+      {"5,Back,..\\victim.txt", false, 5, "", ""},
+      {"5,Up,..", false, 5, "", ""},
+      {"5,Here,.", false, 5, "", ""},
+      {"5,Dots,..Pic5.bmp", true, 5, "Dots", "..Pic5.bmp"},
   };
   for (const Case& c : cases) {
     const TGalleryIndexLine line = ParseGalleryIndexLine(c.line);
@@ -123,14 +136,114 @@ TEST_F(Gallery, AnExistingGraphicKeepsItsOwnFileName) {
   EXPECT_FALSE(fs::exists(Dir + "/Images/LBXD/Pic40.bmp"));
 }
 
-TEST_F(Gallery, AFailedWriteRaisesTheFileError) {
-  WriteIndex("40,Old,missing/Custom.bmp\r\n");
-  EXPECT_THROW(Factory.SaveGraphic(gkDynamic, 40, "New", Picture(0)), EInOutError);
-  fs::remove_all(Dir + "/Images/LBXD");
-  TImageFactory fresh;
-  TClientGraphicFactory unread(&fresh);
+TEST_F(Gallery, AnIndexThatCannotBeReadRaisesTheFileError) {
+  // A folder where the index should be gives the readers' own error, not the stream's.
+  fs::create_directory(Dir + "/Images/LBXD/index.txt");
   std::vector<std::string> list;
-  EXPECT_THROW(unread.ListGraphics(gkDynamic, &list), EInOutError);
+  ExpectFailure<EInOutError>(
+      [&] { Factory.ListGraphics(gkDynamic, &list); },
+      "Cannot open file \"" + Dir + "/Images/LBXD/index.txt\". Is a directory");
+  fs::remove_all(Dir + "/Images/LBXD");
+  EXPECT_THROW(Factory.ListGraphics(gkDynamic, &list), EInOutError);
+}
+
+// Names in an index that reach out of the gallery's folder are no pictures of it: saving the
+// number writes a picture of the folder's own, deleting a number removes nothing outside it,
+// and their lines stay as they were.
+TEST_F(Gallery, NothingOutsideTheFolderIsWrittenOrDeleted) {
+  std::ofstream(Dir + "/Images/victim.txt") << "victim";
+  fs::create_directories(Dir + "/Images/LBXD/sub");
+  std::ofstream(Dir + "/Images/LBXD/sub/Pic7.bmp") << "inner";
+  fs::create_symlink("../victim.txt", Dir + "/Images/LBXD/Link.bmp");
+  const std::string hostile =
+      "5,Victim,../victim.txt\r\n6,Root," + Dir +
+      "/Images/victim.txt\r\n7,Sub,sub/Pic7.bmp\r\n8,Back,..\\victim.txt\r\n";
+  WriteIndex(hostile + "9,Link,Link.bmp\r\n");
+  EXPECT_EQ(List(), std::vector<std::string>{"9=Link"});
+  for (int32_t number : {5, 6, 7, 8}) EXPECT_EQ(Factory.GetGraphic(gkDynamic, number), nullptr);
+
+  for (int32_t number : {5, 6, 7, 8}) Factory.DeleteGraphic(gkDynamic, number);
+  Factory.SaveGraphic(gkDynamic, 5, "Mine", Picture(1));
+  EXPECT_THROW(Factory.SaveGraphic(gkDynamic, 9, "Through", Picture(1)), EInOutError);
+  EXPECT_EQ(ReadFile(Dir + "/Images/victim.txt"), "victim");
+  EXPECT_EQ(ReadFile(Dir + "/Images/LBXD/sub/Pic7.bmp"), "inner");
+  EXPECT_TRUE(fs::exists(Dir + "/Images/LBXD/Pic5.bmp"));
+  EXPECT_EQ(Index(), hostile + "9,Link,Link.bmp\r\n5,Mine,Pic5.bmp\r\n");
+
+  // Deleting the link's graphic takes the link, not what it points at.
+  Factory.DeleteGraphic(gkDynamic, 9);
+  EXPECT_FALSE(fs::is_symlink(Dir + "/Images/LBXD/Link.bmp"));
+  EXPECT_EQ(ReadFile(Dir + "/Images/victim.txt"), "victim");
+}
+
+// A picture and its index line change together or not at all: after each failing save the old
+// picture is whole, no new picture stands without its line, the index is as it was and no
+// temporary file is left. A full disk is a file-size limit in a child process, which the
+// failure must not kill; an index that cannot be written is a read-only one.
+TEST_F(Gallery, AFailedSaveLeavesThePictureAndTheIndexAsTheyWere) {
+  const std::string folder = Dir + "/Images/LBXD";
+  const std::string index = "40,Old,Pic40.bmp\r\n";
+  const struct {
+    const char* Fault;
+    int32_t Number;
+    bool FullDisk;
+  } cases[] = {
+      {"full disk, rewritten picture", 40, true},
+      {"full disk, new picture", 41, true},
+      {"read-only index, rewritten picture", 40, false},
+      {"read-only index, new picture", 41, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    if (fs::exists(folder + "/index.txt"))
+      fs::permissions(folder + "/index.txt", fs::perms::owner_write, fs::perm_options::add);
+    WriteIndex(index);
+    TImageFactory registry;
+    TClientGraphicFactory factory(&registry);
+    factory.SaveGraphic(gkDynamic, 40, "Old", Picture(0));
+    const std::string picture = ReadFile(folder + "/Pic40.bmp");
+    ASSERT_GT(picture.size(), 1024u);
+
+    if (c.FullDisk) {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        plat::IgnoreFileSizeSignal();
+        struct rlimit limit {
+          1024, 1024
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+          factory.SaveGraphic(gkDynamic, c.Number, "New", Picture(5));
+        } catch (const EInOutError&) {
+          code = 0;
+        }
+        ::_exit(code);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+    } else {
+      fs::permissions(folder + "/index.txt", fs::perms::all & ~fs::perms::owner_write &
+                                                 ~fs::perms::group_write &
+                                                 ~fs::perms::others_write);
+      EXPECT_THROW(factory.SaveGraphic(gkDynamic, c.Number, "New", Picture(5)), EInOutError);
+      // The registry still shows what the disk holds.
+      EXPECT_EQ(factory.GetGraphic(gkDynamic, c.Number) != nullptr, c.Number == 40);
+      std::vector<std::string> list;
+      ASSERT_TRUE(factory.ListGraphics(gkDynamic, &list));
+      EXPECT_EQ(list, std::vector<std::string>{"40=Old"});
+    }
+    EXPECT_EQ(ReadFile(folder + "/Pic40.bmp"), picture);
+    EXPECT_FALSE(fs::exists(folder + "/Pic41.bmp"));
+    EXPECT_EQ(Index(), index);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 2) << "a temporary file was left";
+    fs::remove(folder + "/Pic40.bmp");
+  }
 }
 
 TEST_F(Gallery, DeletingRemovesThePictureAndEveryLineOfTheNumber) {

@@ -1,10 +1,14 @@
 #include "installation/gui/Kel_TClientGraphic.h"
 
+#include <QBuffer>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <system_error>
 
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_TextLines.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -33,14 +37,20 @@ int32_t GraphicNumberOrZero(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+bool IsGalleryFileName(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line) {
   TGalleryIndexLine result;
   std::string rest = line;
   result.Number = GraphicNumberOrZero(CutField(rest));
   if (result.Number <= 0 || rest.empty() || rest.rfind("//", 0) == 0) return result;
-  result.Taken = true;
   result.Description = CutField(rest);
   result.FileName = CutField(rest);
+  // An index is input like any other (a gallery may come from another machine): a name that
+  // reaches out of the gallery's folder is no picture of it, and its line stays as it is.
+  result.Taken = IsGalleryFileName(result.FileName);
   return result;
 }
 
@@ -97,42 +107,68 @@ bool TClientGraphicFactory::ListGraphics(int32_t kind, std::vector<std::string>*
   return true;
 }
 
+std::string TClientGraphicFactory::PicturePath(int32_t kind, const std::string& fileName) const {
+  // A line without a file name has no picture: its path would be the folder itself.
+  if (fileName.empty() || !IsGalleryFileName(fileName))
+    throw EInOutError("Graphic file name \"" + fileName + "\" is not a file of the gallery");
+  // As the registry reads it: its letter case need not match the file's.
+  const std::string path = ResolveProgramFile(GalleryFolder(kind) + fileName);
+  // Replaced through a link, the file written would lie outside the folder.
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error))
+    throw EInOutError("Cannot write \"" + path + "\": it is a link");
+  return path;
+}
+
 void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number,
                                         const std::string& description, const QImage& bitmap) {
   EnsureGalleryLoaded(kind);
   const std::string group = GroupName(kind);
   const std::string key = std::to_string(number);
-  if (TImageCache* entry =
-          Registry()->FindGroup(group) ? Registry()->FindGroup(group)->FindByKey(key) : nullptr) {
-    *entry->GetGraphic() = bitmap;
-    // A rewrite that fails is reported like the first write of a picture.
-    if (!Registry()->SaveImage(group, key)) throw EInOutError("Cannot write " + entry->FileName);
-    Registry()->SetDescription(group, key, description);
-    WriteIndexEntry(kind, number, description, {});
-    return;
+  TImageCacheList* list = Registry()->FindGroup(group);
+  TImageCache* entry = list ? list->FindByKey(key) : nullptr;
+  const std::string folder = GalleryFolder(kind);
+  // An existing graphic keeps the file name of its index line.
+  const std::string fileName =
+      entry ? entry->FileName.substr(std::min(folder.size(), entry->FileName.size()))
+            : "Pic" + key + ".bmp";
+  const std::string path = PicturePath(kind, fileName);
+
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!bitmap.save(&buffer, "BMP")) throw EInOutError("Cannot write " + path);
+  std::vector<std::string> lines = ReadTextFileLines(IndexFile(kind));
+  SetIndexEntry(lines, number, description, fileName);
+  // The picture and its index line change together or not at all: a full disk or an index
+  // that cannot be written leaves the old picture, and no new one without its line.
+  try {
+    plat::TFileReplacement files;
+    files.Add(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    files.Add(IndexFile(kind), TextFileText(lines));
+    files.Commit();
+  } catch (const std::system_error& e) {
+    throw EInOutError(std::string(e.what()));
   }
-  const std::string fileName = "Pic" + key + ".bmp";
-  const std::string path = GalleryFolder(kind) + fileName;
-  if (!bitmap.save(QString::fromStdString(path), "BMP")) throw EInOutError("Cannot write " + path);
-  Registry()->RegisterImage(group, key, path, ikBitmap, description);
-  WriteIndexEntry(kind, number, description, fileName);
+  if (entry) {
+    *entry->GetGraphic() = bitmap;
+    Registry()->SetDescription(group, key, description);
+  } else {
+    Registry()->RegisterImage(group, key, folder + fileName, ikBitmap, description);
+  }
 }
 
-void TClientGraphicFactory::WriteIndexEntry(int32_t kind, int32_t number,
-                                            const std::string& description,
-                                            const std::string& fileName) {
-  std::vector<std::string> lines = ReadTextFileLines(IndexFile(kind));
-  bool replaced = false;
+void TClientGraphicFactory::SetIndexEntry(std::vector<std::string>& lines, int32_t number,
+                                          const std::string& description,
+                                          const std::string& fileName) {
   for (std::string& line : lines) {
     const TGalleryIndexLine entry = ParseGalleryIndexLine(line);
     if (entry.Taken && entry.Number == number) {
       line = std::to_string(number) + "," + description + "," + entry.FileName;
-      replaced = true;
-      break;
+      return;
     }
   }
-  if (!replaced) lines.push_back(std::to_string(number) + "," + description + "," + fileName);
-  WriteTextFileLines(IndexFile(kind), lines);
+  lines.push_back(std::to_string(number) + "," + description + "," + fileName);
 }
 
 void TClientGraphicFactory::DeleteGraphic(int32_t kind, int32_t number) {
@@ -140,21 +176,28 @@ void TClientGraphicFactory::DeleteGraphic(int32_t kind, int32_t number) {
   const std::string group = GroupName(kind);
   const std::string key = std::to_string(number);
   TImageCacheList* list = Registry()->FindGroup(group);
-  if (!list || !list->FindByKey(key)) return;
-  std::error_code ignored;
-  std::filesystem::remove(Registry()->GetFileName(group, key), ignored);
-  // An index may name the number twice; none of its pictures may outlive the delete.
-  while (Registry()->RemoveImage(group, key)) {}
+  TImageCache* entry = list ? list->FindByKey(key) : nullptr;
+  if (!entry) return;
   std::vector<std::string> lines = ReadTextFileLines(IndexFile(kind));
   bool removed = false;
   for (size_t i = lines.size(); i-- > 0;) {
-    const TGalleryIndexLine entry = ParseGalleryIndexLine(lines[i]);
-    if (entry.Taken && entry.Number == number) {
+    const TGalleryIndexLine line = ParseGalleryIndexLine(lines[i]);
+    if (line.Taken && line.Number == number) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       removed = true;
     }
   }
+  // The index first: when it cannot be written, the picture stays with its line.
   if (removed) WriteTextFileLines(IndexFile(kind), lines);
+  const std::string folder = GalleryFolder(kind);
+  const std::string fileName =
+      entry->FileName.substr(std::min(folder.size(), entry->FileName.size()));
+  if (!fileName.empty() && IsGalleryFileName(fileName)) {
+    std::error_code ignored;
+    std::filesystem::remove(ResolveProgramFile(folder + fileName), ignored);
+  }
+  // An index may name the number twice; none of its pictures may outlive the delete.
+  while (Registry()->RemoveImage(group, key)) {}
 }
 
 void TLanguagePictogramFactory::AddRange(int32_t language, int32_t first, int32_t last) {

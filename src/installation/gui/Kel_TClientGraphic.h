@@ -32,16 +32,23 @@ class TClientGraphicFactory : public TObject {
   QImage* FindGraphicByDescription(int32_t kind, const std::string& description, int32_t number);
   // number=description lines in index order, graphics without a description left out.
   bool ListGraphics(int32_t kind, std::vector<std::string>* list);
-  // Raises EInOutError when the picture or the index cannot be written.
+  // Raises EInOutError when the picture or the index cannot be written; both are then as
+  // they were.
   void SaveGraphic(int32_t kind, int32_t number, const std::string& description,
                    const QImage& bitmap);
+  // Raises EInOutError when the index cannot be written; the picture then stays.
   void DeleteGraphic(int32_t kind, int32_t number);
 
  private:
   TImageFactory* Registry() const;
   std::string IndexFile(int32_t kind) const { return GalleryFolder(kind) + "index.txt"; }
-  void WriteIndexEntry(int32_t kind, int32_t number, const std::string& description,
-                       const std::string& fileName);
+  // The picture file of the gallery that the name gives; raises EInOutError for a name that
+  // is no file of the folder or a link out of it.
+  std::string PicturePath(int32_t kind, const std::string& fileName) const;
+  // The first taken line of the number gets the description and keeps its file name; without
+  // one, a line of the number, the description and the file name is appended.
+  static void SetIndexEntry(std::vector<std::string>& lines, int32_t number,
+                            const std::string& description, const std::string& fileName);
   TImageFactory* FRegistry;
 };
 
@@ -52,7 +59,10 @@ struct TGalleryIndexLine {
   std::string Description;
   std::string FileName;
 };
+// Taken only when its file name is one of the gallery's folder (or empty): a name with a path
+// separator, "." or ".." is not.
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line);
+bool IsGalleryFileName(const std::string& name);
 // A graphic's number as a text holds it: the whole text a decimal number, else 0.
 int32_t GraphicNumberOrZero(const std::string& text);
 // The number of a number=description line of a graphics list.
