@@ -288,14 +288,25 @@ TEST_F(UnitModelTest, TheUnitListTextHasOneEntryPerGroupSlot) {
   std::string expected = "12, LOUNGE,X1, Lighting,,Unused,Hall,";
   for (int i = 0; i < 14; ++i) expected += "Unused,";
   EXPECT_EQ(lines[1], expected);
-  // Names holding the separator or a quote stay one field each.
-  unit->SetUnitName("A,B");
-  hall->TagName->SetAsString("Hall \"East\"");
-  lines.clear();
-  WriteUnitListCsv(Network->Units, lines);
-  expected = "12, \"A,B\",X1, Lighting,,Unused,\"Hall \"\"East\"\"\",";
-  for (int i = 0; i < 14; ++i) expected += "Unused,";
-  EXPECT_EQ(lines[1], expected);
+  // Names holding the separator, a quote or a line break stay one field each.
+  const struct {
+    const char* Unit;
+    const char* Group;
+    const char* Fields;
+  } cases[] = {
+      {"A,B", "Hall \"East\"", "\"A,B\",X1, Lighting,,Unused,\"Hall \"\"East\"\"\","},
+      {"Line\rFeed", "Hall\nEast", "\"Line\rFeed\",X1, Lighting,,Unused,\"Hall\nEast\","},
+      {"Two\r\nLines", "Hall", "\"Two\r\nLines\",X1, Lighting,,Unused,Hall,"},
+  };
+  for (const auto& c : cases) {
+    unit->SetUnitName(c.Unit);
+    hall->TagName->SetAsString(c.Group);
+    lines.clear();
+    WriteUnitListCsv(Network->Units, lines);
+    expected = std::string("12, ") + c.Fields;
+    for (int i = 0; i < 14; ++i) expected += "Unused,";
+    EXPECT_EQ(lines[1], expected) << c.Unit;
+  }
 }
 
 TEST_F(UnitModelTest, UnitStateAndTimingValuesFollowTheirRules) {

@@ -413,9 +413,10 @@ std::string FormatUnitSerialNumber(TZarnUnit* unit) {
 
 namespace {
 
-// A name holding the separator or a quote would shift or break the columns of its line.
+// A name holding the separator, a quote or a line break would shift the columns of its line
+// or break it in two.
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"") == std::string::npos) return text;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
   return quoted + "\"";
