@@ -27,8 +27,12 @@ TEST(GroupPaste, ReadsAddressesAndNamesOrTellsWhatIsWrong) {
       // Line feeds alone, or after a carriage return, end lines too; so does the end.
       {"7\tKitchen\n12\tHall\n", {"007", "012"}, {"Kitchen", "Hall"}, 0, ""},
       {"7\tKitchen\r\n12\tHall", {"007", "012"}, {"Kitchen", "Hall"}, 0, ""},
-      {"Kitchen\rHall", {}, {"Kitchen", "Hall"}, 0, ""},
-      {"Kitchen", {}, {"Kitchen"}, 0, ""},
+      {"Kitchen\rHall", {"", ""}, {"Kitchen", "Hall"}, 0, ""},
+      {"Kitchen", {""}, {"Kitchen"}, 0, ""},
+      // Each line is read on its own: a first line of a name only takes nothing from the
+      // addresses of the lines after it.
+      {"Kitchen\r12\tHall\r", {"", "012"}, {"Kitchen", "Hall"}, 0, ""},
+      {"Kitchen\r12\tHall\r012\tDen\r", {}, {}, 20010, ""},
       {"", {}, {}, 0, ""},
       {"300\tBig\r", {}, {}, 20013, "300"},
       {"-1\tBelow\r", {}, {}, 20013, "-1"},
@@ -191,10 +195,14 @@ TEST_F(GroupsTable, PastingAsksThenFillsTheTableAndReportsTheCount) {
   Grid->OnClipboardPaste(Grid, "40\tStairs\r41\t  \r");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"040 Stairs", "041 Group 41"}));
 
+  // A row without an address takes a free one that no pasted row holds.
+  Grid->OnClipboardPaste(Grid, "Pantry\r0\tCellar\rAttic\r");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"006 Pantry", "000 Cellar", "007 Attic"}));
+
   Messages.clear();
   Grid->OnClipboardPaste(Grid, "1\tKitchen\r");
   EXPECT_EQ(Messages.back(), "20016 The group address 1 is not available.  ");
-  EXPECT_EQ(Rows().size(), 2u) << "a refused paste leaves the table";
+  EXPECT_EQ(Rows().size(), 3u) << "a refused paste leaves the table";
   Messages.clear();
   Grid->OnClipboardPaste(Grid, "");
   EXPECT_EQ(Messages.back(),

@@ -186,6 +186,8 @@ TEST_F(BarcodeScan, OnlyASerialNumberLabelGivesTheSerial) {
       {std::string(29, '1'), false, "kept"},
       {"123456789012345", false, "kept"},  // another length
       {"1234567", false, "kept"},
+      {std::string(12, ' '), false, "kept"},  // a label of blanks holds no serial
+      {"ABCDEFGHIJKLMNOP" + std::string(12, ' '), false, "kept"},
   };
   for (const auto& c : cases) {
     Shown.clear();

@@ -65,6 +65,7 @@ void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)
   const std::string firstLine = text.substr(0, text.find('\r'));
   paste.Columns = static_cast<int>(std::count(firstLine.begin(), firstLine.end(), '\t')) + 1;
   std::string cell;
+  std::string lineAddress;
   int tabs = 0;
   for (char c : text) {
     if (c == '\t') {
@@ -76,27 +77,30 @@ void ReadGroupPaste(const std::string& source, const std::function<bool(int32_t)
         if (!ParseWhole(address, number) || number < 0 || number > LastGroupNumber)
           throw EInvalidGroupAddress(address);
         if (inUse(static_cast<int32_t>(number))) throw EGroupAddressInUse(address);
-        paste.Addresses.push_back(AddressText(static_cast<int32_t>(number)));
+        lineAddress = AddressText(static_cast<int32_t>(number));
       }
       cell.clear();
     } else if (c == '\r') {
-      if (tabs == 1 || (tabs == 0 && paste.Columns == 1))
+      // The line's own address goes with its name: a first line of names only must not cost
+      // the later lines theirs.
+      if (tabs == 1 || (tabs == 0 && paste.Columns == 1)) {
+        paste.Addresses.push_back(tabs == 1 ? lineAddress : std::string());
         paste.Names.push_back(Trim(cell));
-      else if (tabs == 0)
+      } else if (tabs == 0) {
         throw EInvalidColCount();
-      else
+      } else {
         throw EInvalidColCount(std::to_string(tabs + 1));
+      }
       tabs = 0;
       cell.clear();
     } else {
       cell += c;
     }
   }
-  if (paste.Columns == 2 && paste.Addresses.size() != paste.Names.size())
-    throw ERowCountDoesNotMatch("Different number of addresses to group names");
   for (size_t i = 0; i < paste.Addresses.size(); ++i)
-    if (std::find(paste.Addresses.begin(), paste.Addresses.begin() + i, paste.Addresses[i]) !=
-        paste.Addresses.begin() + i)
+    if (!paste.Addresses[i].empty() &&
+        std::find(paste.Addresses.begin(), paste.Addresses.begin() + i, paste.Addresses[i]) !=
+            paste.Addresses.begin() + i)
       throw EGroupAddressesNotDistinct(paste.Addresses[i]);
 }
 
@@ -322,20 +326,20 @@ void TddGroupsAdd::Paste(const std::string& text) {
       grid->SetRowCount(2);
       grid->SetCell(AddressCol, 1, "");
       grid->SetCell(NameCol, 1, "");
+      // The pasted addresses are written first, so that the free ones given to the rows
+      // without one pass them by.
       for (size_t i = 0; i < paste.Names.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         if (row >= grid->GetRowCount()) grid->SetRowCount(row + 1);
-        std::string address;
         std::string name = paste.Names[i];
-        if (paste.Columns == 1) {
-          address = AddressText(FirstFreeAddress());
-        } else {
-          address = paste.Addresses[i];
-          if (Trim(name).empty()) name = "Group " + std::to_string(std::stoi(address));
-        }
-        grid->SetCell(AddressCol, row, address);
+        if (!paste.Addresses[i].empty() && Trim(name).empty())
+          name = "Group " + std::to_string(std::stoi(paste.Addresses[i]));
+        grid->SetCell(AddressCol, row, paste.Addresses[i]);
         grid->SetCell(NameCol, row, name);
       }
+      for (size_t i = 0; i < paste.Names.size(); ++i)
+        if (paste.Addresses[i].empty())
+          grid->SetCell(AddressCol, static_cast<int>(i) + 1, AddressText(FirstFreeAddress()));
       errors->ShowError(PastedCount, {std::to_string(paste.Names.size())});
     } catch (const EGroupAddressInUse& e) {
       errors->ShowError(PastedAddressInUse, {e.Message});

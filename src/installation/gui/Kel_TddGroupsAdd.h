@@ -23,11 +23,13 @@ KEL_EXCEPTION(EInvalidGroupAddress, Exception)
 KEL_EXCEPTION(EGroupAddressInUse, Exception)
 
 // Tab-separated text from a spreadsheet read as group addresses ("%.3d") and names, or the
-// number of the message that tells what is wrong with it and that message's parameter.
+// number of the message that tells what is wrong with it and that message's parameter. Each
+// line is a row of its own: a line without a tab is a name whose row takes a free address,
+// and its address is then empty.
 struct TGroupPaste {
-  std::vector<std::string> Addresses;
+  std::vector<std::string> Addresses;  // one per name
   std::vector<std::string> Names;
-  int Columns = 0;
+  int Columns = 0;      // of the first line
   int32_t Message = 0;  // 0: read
   std::string Parameter;
 };

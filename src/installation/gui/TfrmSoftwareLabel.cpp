@@ -41,14 +41,16 @@ bool ParseScannedSerialNumber(const std::string& scanned, std::string& serial) {
   const QString text = QString::fromStdString(scanned);
   const int length = static_cast<int>(text.size());
   // Only the serial-number label is 12 or 28 characters long; anything else, the product
-  // barcode among them, would leave the unit without serial, so the user is shown which
-  // barcode to scan.
+  // barcode among them, would leave the unit without serial, and so would a label whose serial
+  // is all blanks: the user is shown which barcode to scan.
   if (!((length > 10 && text.startsWith("93")) || length >= 29) && (length == 12 || length == 28)) {
     QString found = length == 12 ? text : text.mid(16);
     found.remove(' ');
-    serial = found.toStdString();
-    if (ErrorManager()) ErrorManager()->ShowError(2150, {});
-    return true;
+    if (!found.isEmpty()) {
+      serial = found.toStdString();
+      if (ErrorManager()) ErrorManager()->ShowError(2150, {});
+      return true;
+    }
   }
   ShowSoftwareLabel(
       "To enter the Serial Number using scanner, please locate and scan the barcode pictured "
