@@ -2,6 +2,7 @@
 // for the lines the simulator does not produce.
 #include <pugixml.hpp>
 
+#include "support/BusProject.h"
 #include "support/QaldoTestSupport.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNet.h"
@@ -155,6 +156,53 @@ TEST_F(NetworkCommandTest, ListsScansAndUnitSearches) {
           Row<TqdcNetPingU>("ping", On<TqdcNetPingU>("254"), "net pingu 254", "", "done",
                             [](TqdcNetPingU& p) { EXPECT_EQ(p.Units, "12 13 21"); }),
       });
+}
+
+// A unit field is read by its whole key: "serial" also ends the type "pc_serial", and other
+// keys ("serialno", "typeid") begin with a field's key.
+TEST_F(NetworkCommandTest, FoundUnitFieldsAreReadByTheirWholeKey) {
+  TSimServer server(
+      {},
+      TBusProject{
+          .Units =
+              R"(      <Unit Address="4" UnitType="PC_SERIAL" FirmwareVersion="3.2" SerialNumber="1001.2" in-db="no">
+        <param name="UnitName" value="PC"/>
+      </Unit>
+)"}
+          .Xml());
+  TQaldoCommunicator& c = ConnectedTo(server, "HOME");
+  std::vector<std::string> found;
+  auto report = [&found](const std::string& type, const std::string& address,
+                         const std::string& version, const std::string& serial) {
+    found.push_back(type + "|" + address + "|" + version + "|" + serial);
+  };
+  auto scan = [&] {
+    TOwned<TqdcNetSync> sync(New<TqdcNetSync>(&c));
+    sync->Network = "254";
+    sync->OnUnitFound = [&](TObject*, const std::string& type, const std::string& address,
+                            const std::string& version,
+                            const std::string& serial) { report(type, address, version, serial); };
+    EXPECT_EQ(sync->Execute(), TQaldoCommand::erCompleted);
+  };
+  auto searchNew = [&] {
+    TOwned<TqdcNetSyncNew> search(New<TqdcNetSyncNew>(&c));
+    search->Network = "254";
+    search->SetNewUnitCallback(
+        [&](TObject*, int32_t address, const std::string& type, const std::string& version,
+            const std::string& serial) { report(type, std::to_string(address), version, serial); });
+    EXPECT_EQ(search->Execute(), TQaldoCommand::erCompleted);
+  };
+
+  scan();
+  searchNew();
+  EXPECT_EQ(found, (std::vector<std::string>{"pc_serial|4|3.2|1001.2", "pc_serial|4|3.2|1001.2"}));
+
+  found.clear();
+  server.Fault(Answer("net syncnew",
+                      "303 New Unit Found typeid=9 address=12 type=serial "
+                      "serialno=77 version=2.0 serial=6.2"));
+  searchNew();
+  EXPECT_EQ(found, (std::vector<std::string>{"serial|12|2.0|6.2"}));
 }
 
 TEST_F(NetworkCommandTest, UnravelMarkTreeCalculatorAndTheNetworkDatabase) {

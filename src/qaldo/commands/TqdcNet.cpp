@@ -12,9 +12,21 @@ bool IsSyntaxError(const std::string& line) { return ReplyContainsAnyCase(line, 
 int32_t LenientNumber(std::string_view text) { return LenientTextToInteger(std::string(text)); }
 
 // The found-unit fields of a lower-cased line: "address=12 type=dim4 version=2.1 serial=...".
+// A field is found by its whole key, the key=value form first: "serial" inside
+// "type=pc_serial" is part of a value, and taking it would give the next field's text for the
+// serial number.
 constexpr std::string_view UnitFieldDelimiters = " :=";
 std::string UnitField(std::string_view lower, std::string_view name) {
-  return TokenAfter(lower, name, UnitFieldDelimiters);
+  for (std::string_view follow : {std::string_view("="), UnitFieldDelimiters}) {
+    for (size_t at = lower.find(name); at != std::string_view::npos;
+         at = lower.find(name, at + 1)) {
+      const size_t end = at + name.size();
+      if (at > 0 && lower[at - 1] != ' ' && lower[at - 1] != ':') continue;
+      if (end < lower.size() && follow.find(lower[end]) == std::string_view::npos) continue;
+      return TokenAfter(lower.substr(at), name, UnitFieldDelimiters);
+    }
+  }
+  return {};
 }
 
 }  // namespace
