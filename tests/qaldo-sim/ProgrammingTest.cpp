@@ -114,7 +114,31 @@ TEST_F(ProgrammingTest, ANewDatabaseUnitTakesTheParameterNamesOfItsType) {
       {"pp get S *", {"408 Operation failed: No valid or current value for parameter *"}},
       {"pp set S Colour red", {"200 OK"}},
       {"pp get S Colour", {"315 Colour=red"}},
+      {"pp end S", {"200 OK"}},
   });
+  // A type no unit has but the server's unit specs list gives the spec's names and values.
+  {
+    std::lock_guard lock(Server->State().Mutex);
+    ASSERT_EQ(Server->State().Db.LoadFixtureText(
+                  std::string(kFixture).insert(std::string(kFixture).rfind("</qaldo-sim>"),
+                                               R"(<unit-spec type="ODD0  odd1">
+                                                    <param name="UnitName" value=""/>
+                                                    <param name="Burden" value="0"/>
+                                                  </unit-spec>)")),
+              "");
+  }
+  auto unit = Run("DBAdd !20 Unit");
+  ASSERT_EQ(unit[0].rfind("301 OID=", 0), 0u);
+  const std::string u = "/db/!" + unit[0].substr(8);
+  RunTable({
+      {"dbset " + u.substr(4) + "/UnitType ODD1", {"200 OK"}},
+      {"pp lock L /db/!20", {"200 OK"}},
+      {"pp start S L", {"200 OK"}},
+      {"pp load S " + u, {"200 OK"}},
+      {"pp get S *", {"315-UnitName=", "315 Burden=0"}},
+      {"pp set S Colour red", {"460 No such parameter: Colour"}},
+  });
+  EXPECT_NE(sim::Database().LoadFixtureText("<qaldo-sim><unit-spec/></qaldo-sim>"), "");
 }
 
 TEST_F(ProgrammingTest, ParameterSyncBringsTheDatabaseCopyUpToTheBus) {

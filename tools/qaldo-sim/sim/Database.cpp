@@ -203,6 +203,9 @@ ParamList Database::TypeParameters(std::string_view type) const {
         if (!source && !u.Params.empty() && IEquals(u.Type, type)) source = &u.Params;
     if (!source) source = DbUnitOfType(*p->Root, type);
   }
+  // A unit spec gives its values as they stand: it is the type's list, not a unit's copy.
+  if (!source)
+    if (auto spec = UnitSpecs.find(Lower(type)); spec != UnitSpecs.end()) return spec->second;
   ParamList result;
   if (source)
     for (auto& p : *source)
@@ -443,6 +446,7 @@ std::string Database::LoadFixtureText(std::string_view xml) {
   if (!top) return "fixture has no <qaldo-sim> root element";
 
   Projects.clear();
+  UnitSpecs.clear();
   OidIndex.clear();
   Locks.clear();
   Sessions.clear();
@@ -482,6 +486,15 @@ std::string Database::LoadFixtureText(std::string_view xml) {
     Projects.push_back(std::move(p));
   }
   if (!loader.Error.empty()) return loader.Error;
+  // <unit-spec type="PC_SERIAL4 PC_USB4"><param name=".." value=".."/>: what the server reads
+  // into a session for a database unit of one of the types that has no parameters of its own.
+  for (auto spec : top.children("unit-spec")) {
+    std::vector<std::string> types = SplitWords(spec.attribute("type").value());
+    if (types.empty()) return "unit-spec without a type";
+    ParamList params;
+    loader.ReadParams(spec, params);
+    for (const std::string& type : types) UnitSpecs[Lower(type)] = params;
+  }
   for (auto fn : top.children("file")) {
     std::string name = fn.attribute("name").value();
     std::string bytes = fn.text().get();

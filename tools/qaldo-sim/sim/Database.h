@@ -135,8 +135,12 @@ class Database {
   // The file area; names are compared without regard to case, as on the original host.
   std::map<std::string, std::pair<std::string, std::string>> Files;  // lower name -> (name, bytes)
 
-  // The parameter names of a unit type, taken from any unit of that type that has some,
-  // with their defaults as values; empty when no unit of the type has parameters.
+  // The parameter lists of unit types that the server knows without holding a unit of them
+  // (<unit-spec type="..."> of the fixture), by lower-case type.
+  std::map<std::string, ParamList> UnitSpecs;
+
+  // The parameter names of a unit type, taken from any unit of that type that has some, with
+  // their defaults as values, else the type's unit spec; empty when neither has any.
   ParamList TypeParameters(std::string_view type) const;
 
   ProgLock* FindLock(std::string_view name);
