@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +130,49 @@ TEST(TobrinProgram, AnUnreadableUnitCatalogueIsNamedWithItsLine) {
     }
   }
   setenv("OLVA_HOME", savedHome.c_str(), 1);
+}
+
+// The bus model's timers tick inside the program's message loop: a group switched on from its
+// popup reaches the gateway with nothing but the loop running.
+TEST(TobrinProgram, SetGroupOnReachesTheGatewayFromTheMessageLoop) {
+  qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
+  setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
+  TCommandLine commandLine({"/qaldo=127.0.0.1", "/project=DEMO"}, "tobrin");
+  auto received = [&server](const std::string& start) {
+    // Each line as the program sent it: its sequence number in brackets first.
+    for (const std::string& line : server.ReceivedLines())
+      if (line.find("]" + start) != std::string::npos) return true;
+    return false;
+  };
+  SetTobrinMessageLoop([&] {
+    TfrmTobrinMain* form = TobrinWindow();
+    if (!form) return 1;
+    QTreeWidgetItem* node = form->TreeView1->topLevelItem(0);
+    for (const char* caption : {"Applications", "Lighting", "Groups", "Kitchen"}) {
+      node->setExpanded(true);
+      QTreeWidgetItem* child = nullptr;
+      for (int i = 0; i < node->childCount() && !child; ++i)
+        if (node->child(i)->text(0).startsWith(caption)) child = node->child(i);
+      if (!child) return 2;
+      node = child;
+    }
+    form->TreeView1->setCurrentItem(node);
+    QAction* on = FindMenuItem(form->PopupMenu2, "Set Group On");
+    if (!on) return 3;
+    on->trigger();
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+      if (received("on ")) loop.quit();
+    });
+    look.start(10);
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(4); });
+    return loop.exec();
+  });
+  EXPECT_EQ(TobrinMainBlock(), 0);
+  SetTobrinMessageLoop(nullptr);
+  unsetenv("QALDO_PORT");
+  EXPECT_TRUE(received("on "));
 }
 
 TEST(TobrinWindow, HasTheBrowserControlsByName) {

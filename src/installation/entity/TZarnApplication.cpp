@@ -7,6 +7,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
 
 namespace {
 
@@ -95,7 +96,14 @@ void TTargetLevel::ValueChanged() {
 
 void TTargetLevel::SaveOnTimer() {
   Timer->SetEnabled(false);
-  if (TZarnGroup* group = GetGroup()) group->SaveWith({"GroupTargetLevelSave"});
+  if (TZarnGroup* group = GetGroup()) {
+    group->SaveWith({"GroupTargetLevelSave"});
+    // The group's state shows what the bus answers, not only what was asked of it. A gateway
+    // that does not answer the question leaves the state as it was: the switch went out.
+    try {
+      group->LoadWith({"GroupPhysicalLevel"});
+    } catch (const EQaldoCommandError&) {}
+  }
   Changed();
 }
 

@@ -12,6 +12,7 @@
 
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnTimer.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/CmdParam.h"
@@ -20,6 +21,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/TimerPump.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -110,6 +112,9 @@ int TobrinMainBlock() {
     dynamic_cast<TZarnInstallation*>(workSpace->Installation)->LoadProjects();
     TProject* project = OpenBrowserProject(workSpace.get(), GetCommandLineParamValue("/project"));
     {
+      // The bus model's timers (a group's target level reaches the bus on one) tick inside the
+      // message loop.
+      TTimerPump timers(ZarnTimerWait, [] { CheckZarnTimers(); });
       TfrmTobrinMain form;
       form.show();
       if (project) form.ShowProject(project);

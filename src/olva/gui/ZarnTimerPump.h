@@ -1,17 +1,11 @@
-// Runs the bus model's timers inside Qt's event loop: whenever the loop is about to wait, a
-// timer of Qt's is set for the model's next tick, so that the loop never waits past it.
+// Runs the bus model's timers inside Qt's event loop.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "keshgui/TimerPump.h"
 
-class TZarnTimerPump : public QObject {
+class TZarnTimerPump : public TTimerPump {
   Q_OBJECT
  public:
   // Create in the GUI thread once the application object exists.
   explicit TZarnTimerPump(QObject* parent = nullptr);
-
- private:
-  void Arm();
-  QTimer Timer;
 };
