@@ -289,7 +289,7 @@ TEST_F(ApplicationLogNode, RowActionsTellWhenTheUnitOrGroupIsMissing) {
   Log->GetEntry(0);
   dynamic_cast<TApplicationLogEntry*>(Log->GetEntry(0))->UnitAddress = 12;
   row->ModifyUnit();
-  EXPECT_EQ(Shown, (std::vector<int>{20036, 2064}));
+  EXPECT_EQ(Shown, (std::vector<int>{2064}));
 }
 
 }  // namespace

@@ -169,18 +169,23 @@ TEST_F(BrowserSpine, PopupMenusCarryDeleteOnlyForShownNodesAndNameTheEditItem) {
   loose->EditEnabled = true;
   QMenu menu;
   loose->BuildPopupMenu(&menu);
-  std::vector<std::string> captions;
-  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
-  EXPECT_EQ(captions, (std::vector<std::string>{"-", "Edit "}));
+  // A separator shows as "-" here; it is drawn as a line without text.
+  auto captionsOf = [&menu] {
+    std::vector<std::string> captions;
+    for (QAction* item : menu.actions()) {
+      EXPECT_TRUE(!item->isSeparator() || item->text().isEmpty());
+      captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    }
+    return captions;
+  };
+  EXPECT_EQ(captionsOf(), (std::vector<std::string>{"-", "Edit "}));
 
   auto* manager = New<TnmBASE>();
   manager->DeleteCaption = "Delete Thing";
   manager->EditEnabled = true;
   BrowserAddListItem(Browser, nullptr, manager)->setText(0, "Row 1");
   manager->BuildPopupMenu(&menu);
-  captions.clear();
-  for (QAction* item : menu.actions()) captions.push_back(item->text().toStdString());
-  EXPECT_EQ(captions, (std::vector<std::string>{"Delete Thing", "-", "Edit Row 1"}));
+  EXPECT_EQ(captionsOf(), (std::vector<std::string>{"Delete Thing", "-", "Edit Row 1"}));
 }
 
 TEST_F(BrowserSpine, OnlyTheLastDestroyedManagersSubscriberIsKept) {

@@ -38,6 +38,12 @@ class GroupNodes : public AppNodeTest {
     return Child(Path({"Applications", "Lighting", "Groups"}), name);
   }
   TZarnGroup* Group(int32_t number) { return Lighting()->Groups->GetGroup(number, false); }
+  // Runs the popup item; the target level's timer then sends the switch.
+  void Switch(QMenu* menu, const std::string& caption, plat::TFakeClock& clock) {
+    FindMenuItem(menu, caption)->trigger();
+    clock.Advance(TTargetLevel::SaveDelay);
+    CheckZarnTimers();
+  }
   std::vector<std::string> MenuCaptions(QMenu* menu) {
     std::vector<std::string> captions;
     for (QAction* item : menu->actions())
@@ -195,7 +201,7 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
   described->Edit();
   EXPECT_TRUE(Shown.empty());
   BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(Form->lsvMain->topLevelItem(0)));
-  EXPECT_EQ(Shown, (std::vector<int>{20036, 2064}));
+  EXPECT_EQ(Shown, (std::vector<int>{2064}));
 }
 
 TEST_F(GroupNodes, SetGroupOnAndOffReachTheSimulator) {
@@ -208,14 +214,27 @@ TEST_F(GroupNodes, SetGroupOnAndOffReachTheSimulator) {
   plat::TFakeClock clock(1000);
   plat::TScopedClock scope(clock);
   const size_t mark = SimMark();
-  FindMenuItem(Form->PopupMenu2, "Set Group On")->trigger();
-  clock.Advance(TTargetLevel::SaveDelay);
-  CheckZarnTimers();
+  Switch(Form->PopupMenu2, "Set Group On", clock);
   EXPECT_EQ(SimLines("on ", mark), 1);
-  FindMenuItem(Form->PopupMenu2, "Set Group Off")->trigger();
-  clock.Advance(TTargetLevel::SaveDelay);
-  CheckZarnTimers();
+  Switch(Form->PopupMenu2, "Set Group Off", clock);
   EXPECT_EQ(SimLines("off ", mark), 1);
+}
+
+// The group's row shows the level the bus answers once the switch has reached it.
+TEST_F(GroupNodes, AGroupSwitchedFromItsRowShowsTheBussAnswer) {
+  Select(Path({"Applications", "Lighting", "Groups"}));
+  ASSERT_EQ(Row(0)[0], "Kitchen");
+  ASSERT_EQ(Row(0)[3], "Off");
+  Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
+  plat::TFakeClock clock(1000);
+  plat::TScopedClock scope(clock);
+  const size_t mark = SimMark();
+  Switch(Form->PopupMenu1, "Set Group On", clock);
+  EXPECT_EQ(SimLines("on ", mark), 1);
+  EXPECT_EQ(SimLines(" level", mark), 1);
+  EXPECT_EQ(Row(0)[3], "On");
+  Switch(Form->PopupMenu1, "Set Group Off", clock);
+  EXPECT_EQ(Row(0)[3], "Off");
 }
 
 TEST_F(GroupNodes, DeleteAsksAndWaitsForOpenUnitDialogs) {
@@ -253,7 +272,7 @@ TEST_F(GroupNodes, ModifyLastUnitNeedsADatabaseUnitAtTheAddress) {
   kitchen->ModifyLastUnit();
   Group(1)->LastUnitAddress = 12;
   kitchen->ModifyLastUnit();
-  EXPECT_EQ(Shown, (std::vector<int>{3795, 3795, 20036, 2064}));
+  EXPECT_EQ(Shown, (std::vector<int>{3795, 3795, 2064}));
 }
 
 TEST_F(GroupNodes, TheToolbarEditDoesNothingWhileThePopupAndTheDefaultActionOpenTheGroupDialog) {

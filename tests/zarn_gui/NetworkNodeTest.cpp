@@ -107,6 +107,43 @@ TEST_F(NetworkNode, OpeningAfterCloseRunsTheNetworkAgain) {
   EXPECT_TRUE(Form->TreeView1->isEnabled());
 }
 
+// The path line names the network by its caption, which holds its state: it follows the state,
+// also for a node shown below the network.
+TEST_F(NetworkNode, ThePathLineFollowsTheNetworksState) {
+  auto path = [this] { return Form->lblPath->text().toStdString(); };
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  Node->CloseNetwork();
+  EXPECT_EQ(path(), " Contents of 'Network (254) - Ground Floor (closed)'");
+  Node->OpenNetwork();
+  EXPECT_EQ(path(), " Contents of 'Network (254) - Ground Floor (running)'");
+  Node->TreeNode->setExpanded(true);
+  Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
+  Node->CloseNetwork();
+  EXPECT_EQ(path().substr(0, 59), " Contents of 'Network (254) - Ground Floor (closed)\\Units (");
+}
+
+// A node's own Add and Delete are on the toolbar as soon as it is shown, before any row is
+// selected: Delete Network for a network, Add for a groups node.
+TEST_F(NetworkNode, TheShownNodesAddAndDeleteAreOnTheToolbar) {
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  ASSERT_TRUE(Form->lsvMain->selectedItems().isEmpty());
+  EXPECT_TRUE(Form->tbDelete->isEnabled());
+  EXPECT_EQ(Form->tbDelete->text().toStdString(), "Delete Network");
+  EXPECT_FALSE(Form->tbNew->isEnabled());
+  Node->TreeNode->setExpanded(true);
+  QTreeWidgetItem* applications = Node->TreeNode->child(1);
+  applications->setExpanded(true);
+  QTreeWidgetItem* lighting = nullptr;
+  for (int i = 0; i < applications->childCount(); ++i)
+    if (applications->child(i)->text(0).startsWith("Lighting")) lighting = applications->child(i);
+  ASSERT_NE(lighting, nullptr);
+  lighting->setExpanded(true);
+  Form->TreeView1->setCurrentItem(lighting->child(1));  // after the application log
+  ASSERT_TRUE(Form->lsvMain->selectedItems().isEmpty());
+  EXPECT_TRUE(Form->tbNew->isEnabled());
+  EXPECT_EQ(Form->tbNew->text().toStdString(), "Add Group");
+}
+
 TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetworkAndShowsItsProgress) {
   ASSERT_EQ(Node->Network()->PhysicalUnits->GetCount(), 0);
   Node->SetProjectAll();

@@ -50,7 +50,7 @@ TEST_F(UnitEditorOpener, WithoutARegisteredDialogTheUserIsToldWhy) {
   EXPECT_FALSE(TZarnUnitGUIAgent::OpenUnitEditor(Unit(12)));
   Unit(14)->SetUnitType("error");
   EXPECT_FALSE(TZarnUnitGUIAgent::OpenUnitEditor(Unit(14)));
-  EXPECT_EQ(Shown, (std::vector<int>{20036, 20045}));
+  EXPECT_EQ(Shown, (std::vector<int>{2064, 20045}));
   EXPECT_TRUE(Open().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +22,7 @@
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_FileDialogs.h"
@@ -386,14 +388,15 @@ TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditor
   ShowUnits();
   TZarnUnit* old = Network->Units->FindByAddress(12);
   Form->lsvMain->setCurrentItem(RowOf(12));
+  // A dimmer has no dialog in this program: the editor's place says so after the question.
   Answer = 2;
   ManagerOf(12)->OpenEditor();
-  EXPECT_EQ(Shown, std::vector<int>{45129});
+  EXPECT_EQ(Shown, (std::vector<int>{45129, 2064}));
   EXPECT_EQ(Network->Units->FindByAddress(12), old);
   Answer = 1;
   Shown.clear();
   ManagerOf(12)->OpenEditor();
-  EXPECT_EQ(Shown, std::vector<int>{45129});
+  EXPECT_EQ(Shown, (std::vector<int>{45129, 2064}));
   TZarnUnit* made = Network->Units->FindByAddress(12);
   ASSERT_NE(made, nullptr);
   EXPECT_NE(made, old);
@@ -410,10 +413,71 @@ TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditor
   Server->Fault(qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"));
   Form->lsvMain->setCurrentItem(RowOf(12));
   ManagerOf(12)->OpenEditor();
-  EXPECT_EQ(Shown, (std::vector<int>{45130, 45131}));
+  EXPECT_EQ(Shown, (std::vector<int>{45130, 45131, 2064}));
   EXPECT_EQ(Network->Units->FindByAddress(12), made);
   EXPECT_EQ(NodeManagerOf(RowOf(12))->Object, made);
   EXPECT_EQ(Network->Units->GetCount(), 4);
+}
+
+// A dimmer's family has no unit dialog in this program: every place that offers Edit Unit
+// says so once, with the installation tool's message, and opens nothing.
+TEST_F(UnitsNode, EditUnitOfAFamilyWithoutADialogSaysSoWhereverItIsOffered) {
+  ShowUnits();
+  QTreeWidgetItem* row = RowOf(12);
+  ASSERT_NE(row, nullptr);
+  Form->lsvMain->setCurrentItem(row);
+  TddPhysicalUnitsDisplay* panel = Units->Display();
+  ASSERT_NE(panel, nullptr);
+  const std::pair<const char*, std::function<void()>> places[] = {
+      {"double click on the row", [&] { emit Form->lsvMain->itemDoubleClicked(row, 0); }},
+      {"the row's popup", [&] { FindMenuItem(Form->PopupMenu1, "Edit Unit")->trigger(); }},
+      {"the physical units' Edit Unit",
+       [&] {
+         QTreeWidget* list = panel->Display()->lsvUnits;
+         for (int i = 0; i < list->topLevelItemCount(); ++i)
+           list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(2) == "012 (0C)");
+         panel->Display()->btnEditUnit->trigger();
+       }},
+  };
+  for (const auto& [place, edit] : places) {
+    SCOPED_TRACE(place);
+    Shown.clear();
+    edit();
+    EXPECT_EQ(Shown, std::vector<int>{2064});
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
+}
+
+// A computer interface added in the program opens its dialog on the demonstration gateway,
+// which knows the parameters of the interface types that have one.
+TEST_F(UnitsNode, AnInterfaceAddedInTheProgramOpensItsDialog) {
+  ShowUnits();
+  runtest::AddCatalogueType(InstallationOf(Network)->GetUnitCatalog(), "PC_SERIAL4",
+                            "PC_SERIAL4.xml");
+  TUnitType* type =
+      FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "PC_SERIAL4");
+  ASSERT_NE(type, nullptr);
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
+      select->SelectedUnitType = type;
+      select->accept();
+    } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
+      identity->edtTag->setText("NEW INTERFACE");
+      identity->accept();
+    }
+  });
+  Form->Browser()->AddItem->trigger();
+  SetModalAnswerer(nullptr);
+  const QList<QTreeWidgetItem*> added = Form->lsvMain->selectedItems();
+  ASSERT_EQ(added.size(), 1);
+  emit Form->lsvMain->itemDoubleClicked(added.front(), 0);
+  EXPECT_TRUE(Shown.empty());
+  TApplicationManager* manager = CurrentApplicationManager();
+  ASSERT_EQ(manager->OpenDirectors.size(), 1u);
+  TDialogDirector* dialog = manager->OpenDirectors.front();
+  EXPECT_EQ(dialog->ClassName(), "TddComputerInterfaceUnit");
+  dialog->SetFinished(true);
+  manager->DirectorFinished(dialog);
 }
 
 TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
@@ -450,7 +514,8 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
   runtest::AddCatalogueType(InstallationOf(Network)->GetUnitCatalog(), "WRC4", "WRC4.xml");
   type = FindUnitTypeByCode(InstallationOf(Network)->GetUnitCatalog()->Units, "WRC4");
   Units->Add();
-  EXPECT_EQ(Shown, std::vector<int>{32087});
+  // The one dimmer added alone opened its editor, which says it has no dialog.
+  EXPECT_EQ(Shown, (std::vector<int>{2064, 32087}));
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
   TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = false;
 }

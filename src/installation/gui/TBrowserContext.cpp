@@ -138,8 +138,10 @@ QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
                           const std::string& shortcut, const std::string& hint, int32_t imageIndex,
                           std::function<void()> handler, TNodeManager* manager) {
   if (!menu || caption.empty()) return nullptr;
-  auto* item = new QAction(QString::fromStdString(caption), menu);
-  if (caption == "-") item->setSeparator(true);
+  // A separator is drawn with its text as a heading by some styles: the hyphen only marks it.
+  const bool separator = IsSeparatorCaption(QString::fromStdString(caption));
+  auto* item = new QAction(separator ? QString() : QString::fromStdString(caption), menu);
+  item->setSeparator(separator);
   item->setEnabled(enabled);
   if (!shortcut.empty()) item->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
   item->setToolTip(QString::fromStdString(hint));
@@ -322,6 +324,21 @@ void BrowserBuildColumns(TBrowserContext* browser, const std::vector<TColumnSpec
   list->setUpdatesEnabled(true);
 }
 
+namespace {
+
+std::function<void()> BoundAction(TNodeManager* m, void (TNodeManager::*action)()) {
+  return m->Bind([m, action] { (m->*action)(); });
+}
+
+void SetAddAndDeleteItems(TBrowserContext* browser, TNodeManager* m, bool enable) {
+  BrowserSetToolbarItem(browser, browser->AddItem, m->AddEnabled && enable, m->AddCaption,
+                        BoundAction(m, &TNodeManager::Add));
+  BrowserSetToolbarItem(browser, browser->DeleteItem, m->DeleteEnabled && enable, m->DeleteCaption,
+                        BoundAction(m, &TNodeManager::Delete));
+}
+
+}  // namespace
+
 void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
   if (!browser || !browser->TreeView) return;
   QTreeWidget* tree = browser->TreeView;
@@ -378,6 +395,9 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
     BrowserUpdateActions(browser, nodeManager, true);
     nodeManager->BuildPopupMenu(browser->TreePopupMenu);
     BrowserBuildToolbarFromMenu(browser, false);
+    // The mirror switches Add and Delete off, as it must for a list's rows; until a row takes
+    // the toolbar over they are the shown node's own.
+    SetAddAndDeleteItems(browser, nodeManager, true);
     BrowserSetCaption(browser, nodeManager->Caption);
     if (browser->LastNode && browser->LastNode != node)
       if (TNodeManager* last = NodeManagerOf(browser->LastNode))
@@ -456,8 +476,14 @@ void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager
 }
 
 void BrowserOpenEditor(TBrowserContext* browser, TNodeManager* manager) {
-  TClass directorClass = manager ? manager->DirectorClass() : nullptr;
-  if (!directorClass) return;
+  if (!manager) return;
+  TClass directorClass = manager->DirectorClass();
+  // Without a dialog the node's own Edit says why, as on the modal road: doing nothing would
+  // leave the installer clicking at an Edit that answers nothing.
+  if (!directorClass) {
+    manager->Edit();
+    return;
+  }
   BrowserDisableHost(browser);
   struct TEnable {
     TBrowserContext* Browser;
@@ -543,19 +569,13 @@ void BrowserSetToolbarItem(TBrowserContext* browser, QAction* item, bool enabled
 }
 
 void BrowserSetToolbarItems(TBrowserContext* browser, TNodeManager* m, bool enable) {
-  auto bound = [m](void (TNodeManager::*action)()) {
-    return m->Bind([m, action] { (m->*action)(); });
-  };
-  BrowserSetToolbarItem(browser, browser->AddItem, m->AddEnabled && enable, m->AddCaption,
-                        bound(&TNodeManager::Add));
+  SetAddAndDeleteItems(browser, m, enable);
   BrowserSetToolbarItem(browser, browser->PrintItem, m->PrintEnabled && enable, m->PrintCaption,
-                        bound(&TNodeManager::Print));
+                        BoundAction(m, &TNodeManager::Print));
   BrowserSetToolbarItem(browser, browser->EditItem, m->EditEnabled && enable, m->EditCaption,
-                        bound(&TNodeManager::Edit));
-  BrowserSetToolbarItem(browser, browser->DeleteItem, m->DeleteEnabled && enable, m->DeleteCaption,
-                        bound(&TNodeManager::Delete));
+                        BoundAction(m, &TNodeManager::Edit));
   BrowserSetToolbarItem(browser, browser->RefreshItem, m->TreeNode != nullptr, "Refresh",
-                        bound(&TNodeManager::Refresh));
+                        BoundAction(m, &TNodeManager::Refresh));
   const bool atTop = browser->TreeView && browser->TreeView->currentItem() &&
                      browser->TreeView->currentItem() == browser->TreeView->topLevelItem(0);
   BrowserSetToolbarItem(browser, browser->UpOneLevelItem, !atTop, "Up One Level",

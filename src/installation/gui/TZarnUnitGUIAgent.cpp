@@ -11,6 +11,12 @@
 #include "shell/Kel_TDialogDirector.h"
 
 bool TZarnUnitGUIAgent::OpenUnitEditor(TZarnUnit* unit) {
+  bool told = false;
+  return OpenUnitEditor(unit, told);
+}
+
+bool TZarnUnitGUIAgent::OpenUnitEditor(TZarnUnit* unit, bool& told) {
+  told = false;
   if (!unit) return false;
   TApplicationManager* manager = CurrentApplicationManager();
   if (manager && manager->IsObjectEdited(unit)) {
@@ -22,7 +28,10 @@ bool TZarnUnitGUIAgent::OpenUnitEditor(TZarnUnit* unit) {
   TClass directorClass = factory ? factory->DirectorForUnit(unitType, unit) : nullptr;
   if (!directorClass && factory) directorClass = factory->DirectorClassForType(unitType);
   if (!directorClass) {
-    ShowNumberedMessage(UpperCase(unitType) == "ERROR" ? 20045 : 20036);
+    // A family this program has no unit dialog for is not supported here; the message of an
+    // invalid unit specification would send the installer looking for a fault in the unit.
+    ShowNumberedMessage(UpperCase(unitType) == "ERROR" ? 20045 : 2064);
+    told = true;
     return false;
   }
   if (!manager) return false;
@@ -34,9 +43,13 @@ bool TZarnUnitGUIAgent::OpenUnitEditor(TZarnUnit* unit) {
   return true;
 }
 
-void TZarnUnitGUIAgent::OpenUnitEditorOrTell(TZarnUnit* unit, int32_t missingMessage) {
-  if (!unit)
+bool TZarnUnitGUIAgent::OpenUnitEditorOrTell(TZarnUnit* unit, int32_t missingMessage) {
+  if (!unit) {
     ShowNumberedMessage(missingMessage);
-  else if (!OpenUnitEditor(unit))
-    ShowNumberedMessage(2064);
+    return false;
+  }
+  bool told = false;
+  if (OpenUnitEditor(unit, told)) return true;
+  if (!told) ShowNumberedMessage(2064);
+  return false;
 }

@@ -12,8 +12,11 @@ class TZarnUnitGUIAgent : public TObject {
   KEL_CLASS(TZarnUnitGUIAgent, TObject)
  public:
   // Whether a dialog is open for the unit afterwards: an open one comes to the front, else the
-  // dialog its type registered opens modeless. Without one the user is told why.
+  // dialog its type registered opens modeless. Without one the user is told why, and told
+  // says so.
   static bool OpenUnitEditor(TZarnUnit* unit);
-  // The unit's dialog; without a unit the missing message, and 2064 when it cannot open.
-  static void OpenUnitEditorOrTell(TZarnUnit* unit, int32_t missingMessage);
+  static bool OpenUnitEditor(TZarnUnit* unit, bool& told);
+  // The unit's dialog; without a unit the missing message, and 2064 when it cannot open and
+  // the user has not been told why. Answers whether the dialog is open.
+  static bool OpenUnitEditorOrTell(TZarnUnit* unit, int32_t missingMessage);
 };

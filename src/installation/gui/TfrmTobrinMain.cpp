@@ -194,6 +194,12 @@ void TfrmTobrinMain::BuildControls() {
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           [this] { Guarded([this] { TreeSelectionChanged(); }); });
+  // A node's caption changes with its state (a network opened or closed): the path of the
+  // shown node, which holds the captions above it, follows.
+  connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())
+      if (shown == node) return BrowserShowPath(&Context, Context.LastNode);
+  });
   connect(TreeView1, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* node) { Guarded([this, node] { NodeExpanded(node); }); });
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,

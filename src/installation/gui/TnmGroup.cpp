@@ -358,10 +358,7 @@ void TnmGroupDependency::UpdateListItem() {
 
 void TnmGroupDependency::Edit() {
   if (Kind != KindProgramming || !Unit) return;
-  if (!TZarnUnitGUIAgent::OpenUnitEditor(Unit)) {
-    ShowNumberedMessage(2064);
-    return;
-  }
+  if (!TZarnUnitGUIAgent::OpenUnitEditorOrTell(Unit, 0)) return;
   if (Browser && Browser->TreeView) BrowserRefreshNode(Browser, Browser->TreeView->currentItem());
 }
 
