@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
@@ -78,6 +80,15 @@ TEST_F(StatusPage, ALiveUnitShowsItsVoltageAndFlags) {
   EXPECT_EQ(Page()->edtVoltageInt->Value(), 24);
   EXPECT_EQ(Page()->edtVoltageDec->Value(), 7);
   EXPECT_EQ(Page()->edtVoltageInt->HighColor(), 65280);
+  // The decimal point shows between the displays, at their foot, in their colour.
+  const QImage panel = Page()->pnlVoltage->grab().toImage();
+  const QRect dot = Page()->stVoltageDot->geometry();
+  int lower = 0, upper = 0;
+  for (int y = dot.top(); y <= dot.bottom(); ++y)
+    for (int x = dot.left(); x <= dot.right(); ++x)
+      if (QColor(panel.pixel(x, y)) == QColor(0, 255, 0)) ++(y > dot.center().y() ? lower : upper);
+  EXPECT_GE(lower, 9);
+  EXPECT_EQ(upper, 0);
   EXPECT_GT(SimLines("Psync"), 0);
   EXPECT_TRUE(Visible(Page()->btnUpdateStatus));
 }

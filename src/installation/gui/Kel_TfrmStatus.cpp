@@ -82,7 +82,9 @@ void TVoltageEdit::SetValue(double volts) {
   const bool good = volts >= LowestGood && volts <= HighestGood;
   for (TVrNum* display : {Whole, Tenths})
     display->SetColors(good ? GoodHigh : BadHigh, good ? GoodLow : BadLow);
-  Recolour(Dot, QPalette::WindowText, good ? GoodHigh : BadHigh);
+  // A style sheet, not the palette: enabling the page again gives every label the window's
+  // text colour, black on the black panel.
+  Dot->setStyleSheet("color: " + ToQColor(good ? GoodHigh : BadHigh).name());
 }
 
 double TVoltageEdit::GetValue() const { return Whole->Value() + Tenths->Value() / 10.0; }
@@ -161,6 +163,13 @@ TfrmStatus::TfrmStatus(QWidget* parent) : TfrmHint(parent) {
   edtVoltageInt->setObjectName("edtVoltageInt");
   edtVoltageInt->setGeometry(4, 4, 64, 48);
   stVoltageDot = MakeLabel("stVoltageDot", ".", pnlVoltage, {70, 4, 10, 48});
+  // At the foot of the digits and as heavy as their segments: a point of the label's own size
+  // in the middle of the gap reads as a blank between the whole volts and the tenths.
+  QFont dotFont = stVoltageDot->font();
+  dotFont.setPixelSize(40);
+  dotFont.setBold(true);
+  stVoltageDot->setFont(dotFont);
+  stVoltageDot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   edtVoltageDec = new TVrNum(1, 9, pnlVoltage);
   edtVoltageDec->setObjectName("edtVoltageDec");
   edtVoltageDec->setGeometry(82, 4, 34, 48);
