@@ -275,7 +275,16 @@ TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
 }
 
 TEST_F(PhysicalUnitsPanel, ScanNewCountsTheNewUnitsAndUpdateNeedsAGateway) {
+  // The wait form names the unit the search found (the relay at 21, on the bus only) while
+  // the list takes it in.
+  std::vector<std::string> waitTexts;
+  QObject::connect(List->model(), &QAbstractItemModel::rowsInserted, [&] {
+    if (TApplicationManager* manager = CurrentApplicationManager(); manager && manager->WaitForm)
+      waitTexts.push_back(manager->WaitForm->lblDelay->text().toStdString());
+  });
   Panel->ScanForNewUnits();
+  ASSERT_FALSE(waitTexts.empty());
+  EXPECT_EQ(waitTexts.front(), "New Unit Found at 21");
   Panel->UpdateWirelessGatewayCache();
   EXPECT_EQ(Shown, (std::vector<int>{41919, 3079}));
 }

@@ -1,5 +1,6 @@
 #include "installation/gui/CurrentApplicationManager.h"
 
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 
@@ -12,6 +13,10 @@ TApplicationManager* CurrentApplicationManager() { return Kel() ? Kel()->Manager
 void InitialiseCurrentApplicationManager() {
   KEL_ASSERT(Kel(), "The application object must exist before the application manager");
   if (!Kel()->Manager) Kel()->Manager = New<TApplicationManager>();
+  // A search for new units names each unit it finds in the application's wait form.
+  SetNewUnitFoundNotice([](const std::string& text) {
+    if (TApplicationManager* manager = CurrentApplicationManager()) manager->ShowWaitForm(text);
+  });
 }
 
 TWaitCursor::TWaitCursor() {
@@ -23,7 +28,7 @@ TWaitCursor::~TWaitCursor() {
 }
 
 // The application manager is freed with the application object.
-void FinaliseCurrentApplicationManager() {}
+void FinaliseCurrentApplicationManager() { SetNewUnitFoundNotice(nullptr); }
 
 TTagDLLWrapper* TagDLLWrapper() { return Wrapper; }
 
