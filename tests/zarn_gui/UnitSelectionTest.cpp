@@ -130,6 +130,23 @@ TEST_F(UnitSelection, MoreThanTheMaximumIsRefusedAndOKTakesTheSelectedType) {
   EXPECT_EQ(Form.result(), QDialog::Accepted);
 }
 
+// As the grid is filled its first listed type is current: OK without a click takes it, also
+// after the list is filtered again.
+TEST_F(UnitSelection, OKWithoutAClickTakesTheFirstListedType) {
+  Form.show();
+  Form.btnOK->click();
+  ASSERT_NE(Form.SelectedUnitType, nullptr);
+  EXPECT_EQ(Form.SelectedUnitType->UnitCode->GetAsString(), "KEY4");
+
+  Form.SelectedUnitType = nullptr;
+  Form.show();
+  Form.grdUnits->SelectRows(3, 1);
+  Form.edtSearch->setText("REL4");
+  Form.btnOK->click();
+  ASSERT_NE(Form.SelectedUnitType, nullptr);
+  EXPECT_EQ(Form.SelectedUnitType->UnitCode->GetAsString(), "REL4");
+}
+
 TEST_F(TShownMessages, UnitIdentityChecksTheFirmwareAndARequiredSerial) {
   const struct {
     bool SerialRequired;

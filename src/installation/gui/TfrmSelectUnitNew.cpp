@@ -276,6 +276,8 @@ void TfrmSelectUnitNew::FillGrid() {
     for (int col = 0; col < 9; ++col) grdUnits->SetCell(col, row, cells[col]);
     grdUnits->SetObject(0, row, type);
   }
+  // The grid's current row is its first listed type, so that OK takes it without a click.
+  if (grdUnits->GetRowCount() > 1) grdUnits->SelectRows(1, 1);
   grdUnits->EndUpdate();
 }
 
