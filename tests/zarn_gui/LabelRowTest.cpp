@@ -21,6 +21,9 @@ using Lines = std::vector<std::string>;
 TEST(LabelRowCaption, FourteenCharactersShowWholeAndMoreAreCut) {
   EXPECT_EQ(ShortLabelCaption("Fourteen chars"), "Fourteen chars");
   EXPECT_EQ(ShortLabelCaption("Fifteen chars!!"), "Fifteen chars!..");
+  // Characters, not bytes: fourteen accented letters stay whole, and a cut never splits one.
+  EXPECT_EQ(ShortLabelCaption("Éclairage côté"), "Éclairage côté");
+  EXPECT_EQ(ShortLabelCaption("ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"), "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉ..");
   EXPECT_EQ(QuotedLabelText("it's"), "'it''s'");
 }
 

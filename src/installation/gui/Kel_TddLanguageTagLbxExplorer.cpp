@@ -21,6 +21,7 @@
 #include <cmath>
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/BitmapImage.h"
 #include "qaldo/QaldoExceptions.h"
@@ -63,7 +64,8 @@ QLabel* RowLabel(QWidget* parent, int left, int top, const std::string& text) {
 }  // namespace
 
 std::string ShortLabelCaption(const std::string& text) {
-  return text.size() < 15 ? text : text.substr(0, 14) + "..";
+  if (kel::CharCount(text) < 15) return text;
+  return text.substr(0, kel::ByteLengthOfChars(text, 14)) + "..";
 }
 
 std::string QuotedLabelText(const std::string& text) {
