@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <filesystem>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -14,6 +15,7 @@
 #include "keshgui/ModalSeam.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "keshgui/Kel_TKeshListBox.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
 
@@ -152,6 +154,40 @@ TEST_F(NetworkLabelExplorer, EditLanguagesKeepsOneToEightWithEnglishAlways) {
   ASSERT_EQ(Network->LanguageTypes->GetCount(), 1);
   EXPECT_EQ(Network->LanguageTypes->GetItem(0)->GetIdentifier(), 1);
   EXPECT_NE(std::find(Shown.begin(), Shown.end(), 2266), Shown.end());
+}
+
+TEST_F(NetworkLabelExplorer, TheAvailableLanguagesStaySortedByName) {
+  auto shownTexts = [](QListWidget* list) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < list->count(); ++row)
+      texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+  };
+  auto sortedAlike = [](std::vector<std::string> texts) {
+    std::vector<std::string> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+      return CompareText(a, b) < 0;
+    });
+    return texts == sorted;
+  };
+  std::vector<std::string> before, afterMoves;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog);
+    if (!form) return;
+    before = shownTexts(form->lstAvailable);
+    // One from the end in, then out again: it goes back to its place among the names.
+    form->lstAvailable->SelectRow(form->lstAvailable->count() - 1);
+    form->AddAction();
+    form->lstSelected->SelectRow(form->lstSelected->count() - 1);
+    form->RemoveAction();
+    afterMoves = shownTexts(form->lstAvailable);
+    form->btnCancel->click();
+  });
+  SelectLanguages(Network->LanguageTypes);
+  SetModalAnswerer(nullptr);
+  ASSERT_GT(before.size(), 2u);
+  EXPECT_TRUE(sortedAlike(before));
+  EXPECT_EQ(afterMoves, before);
 }
 
 TEST_F(NetworkLabelExplorer, TheNetworkNodeOpensItFromLbxLabels) {

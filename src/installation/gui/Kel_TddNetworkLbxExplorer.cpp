@@ -409,6 +409,8 @@ void TddNetworkLbxExplorer::EditLanguagesClick() {
 
 bool SelectLanguages(TLanguageTypeReferenceCollection* languages) {
   TfrmKeshObjectListSelect form;
+  // By name, also for a language that goes back from the chosen ones.
+  form.Available->SetSortStyle(fcsAscending);
   TLanguageTypeFactory* table = LanguageTypeFactory();
   for (int i = 0; table && i < table->GetCount(); ++i) {
     TLanguageType* type = table->GetItem(i);
