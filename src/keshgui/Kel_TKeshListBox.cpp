@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "keshxml/Kel_TKeshHandle.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 
 TKeshListBox::TKeshListBox(QWidget* parent)
@@ -42,25 +43,28 @@ bool TKeshListBox::Offered(const std::string& text) const {
 
 void TKeshListBox::FillItems() {
   setUpdatesEnabled(false);
+  TScopeEnd paint([this] { setUpdatesEnabled(true); });
   int top = verticalScrollBar()->value();
-  Selecting = true;
-  clear();
-  TKeshHandle* list = KeshListController->GetHandle();
-  for (int i = 0; i < list->GetCount(); ++i) {
-    TKeshElement* item = list->GetItem(i);
-    if (!item) continue;
-    std::string text = item->GetAsString();
-    if (!Offered(text)) continue;
-    bool allow = true;
-    if (OnAddItem) OnAddItem(this, item, text, allow);
-    if (!allow) continue;
-    auto* row = new QListWidgetItem(QString::fromStdString(text), this);
-    row->setData(Qt::UserRole, i);
+  {
+    // A failing item or handler must not leave the box deaf to the user's selections.
+    Selecting = true;
+    TScopeEnd selecting([this] { Selecting = false; });
+    clear();
+    TKeshHandle* list = KeshListController->GetHandle();
+    for (int i = 0; i < list->GetCount(); ++i) {
+      TKeshElement* item = list->GetItem(i);
+      if (!item) continue;
+      std::string text = item->GetAsString();
+      if (!Offered(text)) continue;
+      bool allow = true;
+      if (OnAddItem) OnAddItem(this, item, text, allow);
+      if (!allow) continue;
+      auto* row = new QListWidgetItem(QString::fromStdString(text), this);
+      row->setData(Qt::UserRole, i);
+    }
   }
-  Selecting = false;
   SelectCurrentRow();
   if (top <= verticalScrollBar()->maximum()) verticalScrollBar()->setValue(top);
-  setUpdatesEnabled(true);
 }
 
 void TKeshListBox::ShowSelection(int row) {

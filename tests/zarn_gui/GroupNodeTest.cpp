@@ -113,6 +113,13 @@ TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
                                               "Unit not in database", "21", "REL8"}));
   EXPECT_EQ(Row(2), (std::vector<std::string>{"Hall", "003", "03", "On", "Unit at Address : 14"}));
   EXPECT_EQ(Row(3), (std::vector<std::string>{"Porch Light", "004", "04", "Not Known"}));
+  // A row that no longer names a last unit loses the cells it showed.
+  Group(1)->LastUnitAddress = -1;
+  Group(2)->LastUnitAddress = 14;
+  for (int i = 0; i < 2; ++i) NodeManagerOf(Form->lsvMain->topLevelItem(i))->UpdateListItem();
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Kitchen", "001", "01", "Ramped to 128 (50%)"}));
+  EXPECT_EQ(Row(1),
+            (std::vector<std::string>{"Living Room", "002", "02", "Off", "Unit at Address : 14"}));
 }
 
 TEST_F(GroupNodes, AddGroupsGivesEveryNewGroupARowAndANodeAndIgnoresASecondClick) {

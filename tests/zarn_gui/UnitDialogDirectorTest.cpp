@@ -176,21 +176,24 @@ TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) 
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
-TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
+TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAndOkCloses) {
   Requests.Forward = false;
-  TddZarnUnit* director = Open(Unit(12));
-  ASSERT_NE(director, nullptr);
   const std::string save = "save ProgrammingParameters,Database";
   struct TCase {
     std::function<void()> Failure;
     int Message;
     std::string Text;
+    bool StaysOpen;
   };
   for (const TCase& c :
-       {TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, ""},
-        TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database"},
-        TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, ""}}) {
+       {TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database", true},
+        TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", false},
+        TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", false},
+        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database",
+              false}}) {
     SCOPED_TRACE(c.Message);
+    TddZarnUnit* director = Open(Unit(12));
+    ASSERT_NE(director, nullptr);
     Shown.clear();
     Unit(12)->DatabaseSessionName = "ours";
     Requests.Failures[save] = {c.Failure};
@@ -201,11 +204,50 @@ TEST_F(UnitSave, AFailedSaveKeepsTheDialogAndItsSessions) {
     if (!c.Text.empty()) {
       EXPECT_EQ(Texts.back(), c.Text);
     }
-    EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
-    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+    EXPECT_EQ(SentSince(mark).front(), save);
+    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), c.StaysOpen ? 1u : 0u);
+    if (c.Message == 20049) {
+      // The server said the session is gone.
+      EXPECT_FALSE(Unit(12)->HasDatabaseSession());
+    }
+    if (c.StaysOpen) {
+      // A refused save keeps its sessions: the user may try again.
+      EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
+      FormOf(director)->btnCancel->click();
+    }
   }
-  // The server said the session is gone.
-  EXPECT_FALSE(Unit(12)->HasDatabaseSession());
+}
+
+TEST_F(UnitSave, AFailingFollowUpRequestEndsTheBatchTheMarkAndTheProgressOfTheSave) {
+  LoadPhysicalUnits();
+  TddZarnUnit* director = Open(Live(1));
+  ASSERT_NE(director, nullptr);
+  TProject* project = Ground()->GetProject();
+  TApplicationManager* manager = CurrentApplicationManager();
+  struct TCase {
+    std::string Request;
+    std::function<void()> Failure;
+  };
+  for (const TCase& c : {TCase{"other load Groups", Raise<EQaldoCommandTimeOut>()},
+                         TCase{"load ResyncUnitQuick", Raise<EQaldoCommandTimeOut>()},
+                         TCase{"load PhysicalApplication", Raise<EQaldoReadFailed>()},
+                         TCase{"load PhysicalGroups", Raise<EQaldoCommandTimeOut>()},
+                         TCase{"save ProgrammingParameters,Database", Raise<EDirectorFailed>()}}) {
+    SCOPED_TRACE(c.Request);
+    Requests.Failures[c.Request] = {c.Failure};
+    AnswerSave({}, {});
+    EXPECT_ANY_THROW(director->Ok());
+    EXPECT_TRUE(Requests.Failures[c.Request].empty());
+    EXPECT_FALSE(Live(1)->Saving);
+    EXPECT_EQ(manager->ProgressForm, nullptr);
+    EXPECT_EQ(manager->WaitCount, 0);
+    EXPECT_TRUE(FormOf(director)->findChildren<TfrmSaveUnit*>().isEmpty());
+    EXPECT_TRUE(FormOf(director)->isEnabled());
+    // The project's saves reach the gateway again.
+    const size_t simMark = SimMark();
+    project->SaveWith({"ProjectSave"});
+    EXPECT_EQ(SimLines("project save", simMark), 1);
+  }
 }
 
 TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {

@@ -9,9 +9,11 @@
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 
@@ -144,12 +146,19 @@ TEST_F(UnitsTransferTest, IntoTheDatabaseThePortPausesPerUnitAndAnOccupiedAddres
   TQaldoCommunicator* communicator = Ws->Communicator;
   communicator->ConnectEventPort();
   std::vector<bool> states;
+  std::vector<bool> waiting;
+  TApplicationManager* manager = CurrentApplicationManager();
+  ASSERT_NE(manager, nullptr);
   communicator->GetConnectedEventPortOnlyAttribute()->OnChange = [&](TKeshAttribute*) {
     states.push_back(communicator->IsEventPortConnected());
+    waiting.push_back(manager->WaitCount > 0);
   };
   Form->actTransfer->trigger();
   communicator->GetConnectedEventPortOnlyAttribute()->OnChange = nullptr;
   EXPECT_EQ(states, (std::vector<bool>{false, true}));
+  // The run holds the wait state throughout and gives it back at its end.
+  EXPECT_EQ(waiting, (std::vector<bool>{true, true}));
+  EXPECT_EQ(manager->WaitCount, 0);
   EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
   EXPECT_EQ(Form->RowStatus(RowAt(21)), "Cannot transfer, destination address occupied");
   EXPECT_EQ(Shown, std::vector<int>{5071});

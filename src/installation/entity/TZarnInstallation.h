@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_ScopeEnd.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
@@ -163,6 +164,26 @@ class TZarnInstallation : public TQaldoObject {
  private:
   TQaldoUnitCatalog* UnitCatalog = nullptr;    // owned
   TQaldoPatchCatalog* PatchCatalog = nullptr;  // owned
+};
+
+// The project's save batch for the guard's lifetime (none without a project). It ends on every
+// path: a batch left open holds back every later "ProjectSave" of the project for good.
+class TSaveBatch {
+ public:
+  explicit TSaveBatch(TProject* project) : Ending(Begun(project)) {}
+
+ private:
+  struct TEndBatch {
+    TProject* Project;
+    void operator()() const {
+      if (Project) Project->EndSaveBatch();
+    }
+  };
+  static TEndBatch Begun(TProject* project) {
+    if (project) project->BeginSaveBatch();
+    return {project};
+  }
+  TScopeEnd<TEndBatch> Ending;
 };
 
 // The installation of the object's gateway workspace, or none.

@@ -81,8 +81,7 @@ int LoadFailureMessage(const std::exception_ptr& failure, std::vector<std::strin
   }
 }
 
-// The message of a failed save and whether the save failed outright (the Part's only
-// outright failure); the dialog stays open after any of them.
+// The message of a failed save.
 int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
   try {
     std::rethrow_exception(failure);
@@ -108,9 +107,11 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   }
 }
 
+// Shows the failure of a save; true when the save failed outright. Only a unit that refused
+// the save keeps the dialog open: every other failure is reported and the save counts as done.
 // A save whose outcome is unknown says so under the message, so that the unit is read before
 // it is saved again.
-void ShowSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
+bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
   const int number = SaveFailureMessage(failure, unit, database);
   std::vector<std::string> params;
   if (number == 20037 || number == 20049) params = {database ? TheDatabase : ThePhysicalUnit};
@@ -118,9 +119,13 @@ void ShowSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool da
     std::rethrow_exception(failure);
   } catch (const EQaldoUnitSaveOutcomeUnknown& e) {
     ErrorManager()->ShowErrorWithDetails(number, params, {e.Message});
-    return;
+    return false;
+  } catch (const EQaldoUnitFailedToSave&) {
+    ShowNumberedMessage(number, params);
+    return true;
   } catch (...) {}
   ShowNumberedMessage(number, params);
+  return false;
 }
 
 }  // namespace
@@ -468,68 +473,73 @@ void TddZarnUnit::EnsureDefaultNames() {
 void TddZarnUnit::Save(bool close) {
   TZarnUnit* unit = Unit();
   TfTobrinBaseGUI* form = BaseForm();
-  auto* where = new TfrmSaveUnit(Form);
   TProject* project = unit->GetNetwork() ? unit->GetNetwork()->GetProject() : nullptr;
   bool toUnit = false;
   bool toDatabase = false;
   bool databaseFailed = false;
   bool unitFailed = false;
   {
-    TWaitCursor wait;
-    if (project) project->BeginSaveBatch();
-    unit->Saving = true;
-    EnsureDefaultNames();
-    if (!unit->Physical) {
-      const bool live = unit->IsPhysicalUnitPresent();
-      where->chkUnit->setChecked(live);
-      where->chkUnit->setEnabled(live);
-    } else {
-      where->chkDatabase->setChecked(unit->IsDatabaseUnitPresent());
-      where->chkUnit->setChecked(true);
-    }
-    where->SetChangesOnlyOption(unit->OffersChangesOnly);
-    if (form) form->raise();
-    if (ExecModal(*where) == mrOk) {
-      toUnit = where->chkUnit->isChecked();
-      toDatabase = where->chkDatabase->isChecked();
-      const bool changesOnly = where->rbSaveChangesOnly->isChecked();
-      if (toDatabase) {
-        if (!unit->IsDatabaseUnitPresent()) {
-          try {
-            AddToDatabase();
-          } catch (...) {
-            ShowNumberedMessage(20019);
-            databaseFailed = true;
-          }
-        }
-        if (!databaseFailed) databaseFailed = !SaveToDatabase();
-      }
-      if (toUnit) unitFailed = !SaveToUnit(changesOnly);
-      if (toUnit || toDatabase) {
+    // Batch, form, wait counter and saving mark end whichever way the save ends: a batch left
+    // open would hold back the project's saves for the rest of the session.
+    TSaveBatch batch(project);
+    QPointer<TfrmSaveUnit> where = new TfrmSaveUnit(Form);
+    TScopeEnd freeWhere([where] { delete where.data(); });
+    {
+      TWaitCursor wait;
+      unit->Saving = true;
+      TScopeEnd endSaving([unit] {
+        unit->Saving = false;
         unit->GroupsRead = false;
         unit->LevelsRead = false;
-        unit->GroupsPinned = false;
-        unit->Changed();
+      });
+      EnsureDefaultNames();
+      if (!unit->Physical) {
+        const bool live = unit->IsPhysicalUnitPresent();
+        where->chkUnit->setChecked(live);
+        where->chkUnit->setEnabled(live);
+      } else {
+        where->chkDatabase->setChecked(unit->IsDatabaseUnitPresent());
+        where->chkUnit->setChecked(true);
       }
-    } else {
-      close = false;
+      where->SetChangesOnlyOption(unit->OffersChangesOnly);
+      if (form) form->raise();
+      if (ExecModal(*where) == mrOk) {
+        toUnit = where->chkUnit->isChecked();
+        toDatabase = where->chkDatabase->isChecked();
+        const bool changesOnly = where->rbSaveChangesOnly->isChecked();
+        if (toDatabase) {
+          if (!unit->IsDatabaseUnitPresent()) {
+            try {
+              AddToDatabase();
+            } catch (...) {
+              ShowNumberedMessage(20019);
+              databaseFailed = true;
+            }
+          }
+          if (!databaseFailed) databaseFailed = !SaveToDatabase();
+        }
+        if (toUnit) unitFailed = !SaveToUnit(changesOnly);
+        if (toUnit || toDatabase) {
+          unit->GroupsRead = false;
+          unit->LevelsRead = false;
+          unit->GroupsPinned = false;
+          unit->Changed();
+        }
+      } else {
+        close = false;
+      }
     }
-    unit->Saving = false;
-    unit->GroupsRead = false;
-    unit->LevelsRead = false;
+    const bool failed = databaseFailed || unitFailed;
+    // A refused save keeps the dialog and its sessions: the user may try again.
+    if (close && !failed) {
+      try {
+        if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
+        if (toDatabase && unit->HasDatabaseSession())
+          Request(unit, false, {"ProgrammingUnlock", "Database"});
+      } catch (...) {}
+    }
   }
-  const bool failed = databaseFailed || unitFailed;
-  // A failed save keeps the dialog and its sessions: the user may try again.
-  if (close && !failed) {
-    try {
-      if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
-      if (toDatabase && unit->HasDatabaseSession())
-        Request(unit, false, {"ProgrammingUnlock", "Database"});
-    } catch (...) {}
-  }
-  delete where;
-  if (project) project->EndSaveBatch();
-  if (!close || failed) {
+  if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
     return;
   }
@@ -549,8 +559,7 @@ bool TddZarnUnit::SaveToDatabase() {
   } catch (const EDirectorFailed&) {
     throw;
   } catch (...) {
-    ShowSaveFailure(std::current_exception(), unit, true);
-    result = false;
+    result = !ReportSaveFailure(std::current_exception(), unit, true);
   }
   if (TZarnUnit* copy = unit->Physical ? CounterpartOf(unit) : nullptr) {
     copy->Groups->Clear();
@@ -584,27 +593,31 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
   TZarnUnit* unit = Unit();
   bool result = true;
   ShowProgressText(SavingText, 0, Form);
-  unit->OnProgress = [this](int position, const std::string&) { SaveProgress(position); };
-  try {
-    if (changesOnly && unit->OffersChangesOnly)
-      Request(unit, true, {"ProgrammingParameters", "Unit", "ChangesOnly"});
-    else
-      Request(unit, true, {"ProgrammingParameters", "Unit"});
-    if (unit->BurdenChanged()) {
-      BurdenProgress(0);
-      for (int step = 1; step <= 9; ++step) {
-        plat::Sleep(200);
-        BurdenProgress(step * 10);
+  TScopeEnd closeProgress([] {
+    if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
+  });
+  {
+    unit->OnProgress = [this](int position, const std::string&) { SaveProgress(position); };
+    TScopeEnd dropHandler([unit] { unit->OnProgress = nullptr; });
+    try {
+      if (changesOnly && unit->OffersChangesOnly)
+        Request(unit, true, {"ProgrammingParameters", "Unit", "ChangesOnly"});
+      else
+        Request(unit, true, {"ProgrammingParameters", "Unit"});
+      if (unit->BurdenChanged()) {
+        BurdenProgress(0);
+        for (int step = 1; step <= 9; ++step) {
+          plat::Sleep(200);
+          BurdenProgress(step * 10);
+        }
+        Request(unit, true, {"Burden", "Unit"});
+        BurdenProgress(100);
+        unit->BurdenAsRead = unit->GetBurden();
       }
-      Request(unit, true, {"Burden", "Unit"});
-      BurdenProgress(100);
-      unit->BurdenAsRead = unit->GetBurden();
+    } catch (...) {
+      result = !ReportSaveFailure(std::current_exception(), unit, false);
     }
-  } catch (...) {
-    ShowSaveFailure(std::current_exception(), unit, false);
-    result = false;
   }
-  unit->OnProgress = nullptr;
   if (result) {
     if (unit->Physical) {
       unit->Groups->Clear();
@@ -622,7 +635,6 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
       live->Changed();
     }
   }
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
   return result;
 }
 

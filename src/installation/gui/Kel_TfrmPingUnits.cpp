@@ -16,6 +16,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/commands/TqdcNet.h"
 #include "shell/Kel_DialogMessages.h"
@@ -105,13 +106,15 @@ TZarnUnit* TfrmPingUnits::UnitOf(QTreeWidgetItem* row) {
 }
 
 void TfrmPingUnits::btnPingClick() {
-  lsvUnits->setUpdatesEnabled(false);
-  FillList();
-  for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) {
-    lsvUnits->topLevelItem(i)->setText(2, "Not Found");
-    lsvUnits->topLevelItem(i)->setForeground(2, PingRed);
+  {
+    lsvUnits->setUpdatesEnabled(false);
+    TScopeEnd paint([this] { lsvUnits->setUpdatesEnabled(true); });
+    FillList();
+    for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) {
+      lsvUnits->topLevelItem(i)->setText(2, "Not Found");
+      lsvUnits->topLevelItem(i)->setForeground(2, PingRed);
+    }
   }
-  lsvUnits->setUpdatesEnabled(true);
   if (!Network) return;
   TWaitCursor wait;
   try {

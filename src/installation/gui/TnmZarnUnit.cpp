@@ -18,6 +18,7 @@
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmUnitsRun.h"
 #include "installation/gui/TnmUnits.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -621,9 +622,13 @@ void TnmZarnUnit::OfferConversion() {
     // Once the old unit has left the database, the new one stands in its place all the same.
     if (!convertion->Result || !convertion->SourceDeleted) return;
   }
-  if (Browser->ListView) Browser->ListView->setUpdatesEnabled(false);
-  AddUnitRow(convertion->Result);
-  if (Browser->ListView) Browser->ListView->setUpdatesEnabled(true);
+  if (QTreeWidget* list = Browser->ListView) {
+    list->setUpdatesEnabled(false);
+    TScopeEnd paint([list] { list->setUpdatesEnabled(true); });
+    AddUnitRow(convertion->Result);
+  } else {
+    AddUnitRow(convertion->Result);
+  }
   // This row goes with the old unit; the caller's handler keeps this manager until it ends.
   unit->Free();
 }

@@ -4,6 +4,7 @@
 #include "olva/model/TdornFirmwareUnit.h"
 #include "olva/model/BuiltInWordTable.h"
 #include "keshxml/Kel_TOIDAttribute.h"
+#include "kel_common/Kel_ScopeEnd.h"
 
 TdornFirmwareWord* AddDefaultWord(TdornFirmwareLibrary* library, const std::string& oid,
                                   const std::string& word, int32_t libraryIndex,
@@ -22,21 +23,19 @@ void AddDefaultWordLibrary(TdornFirmwareLibrary* library) {
   KEL_ASSERT(unit, "Library has no Firmware Unit");
   // One change for the whole table: each word refers to the library, and a change told per
   // word would reach every word made before it.
-  library->BeginUpdate();
+  TUpdateBracket update(library);
   for (size_t i = 0; i < BuiltInWordRowCount; ++i) {
     const TBuiltInWordRow& row = BuiltInWordRows[i];
     TdornFirmwareWord* word = AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
     if (i == 0) unit->ShortSilenceWord->SetObject(word);
     if (i == 1) unit->LongSilenceWord->SetObject(word);
   }
-  library->EndUpdate();
 }
 
 void AddDefaultDoorBellSounds(TdornFirmwareLibrary* library) {
-  library->BeginUpdate();
+  TUpdateBracket update(library);
   for (size_t i = 0; i < BuiltInDoorBellRowCount; ++i) {
     const TBuiltInWordRow& row = BuiltInDoorBellRows[i];
     AddDefaultWord(library, row.Oid, row.Word, row.LibraryIndex, row.ID);
   }
-  library->EndUpdate();
 }

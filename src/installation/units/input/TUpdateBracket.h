@@ -1,35 +1,12 @@
-// Holds an object inside one update for the bracket's lifetime, so that a failure on the way
-// still ends the update: the object then tells its change once, when the bracket closes.
+// Whether a unit is inside an update of its own, and what that allows. The update bracket is
+// the base object's (kel_common/Kel_ScopeEnd.h).
 #pragma once
 
-#include <exception>
-
-#include "kel_common/Kel_TBaseObject.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "keshxml/Kel_TCustomKeshObject.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
-
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TBASEObject* object) : Object(object) { Object->BeginUpdate(); }
-  ~TUpdateBracket() noexcept(false) {
-    // A failure of the closing notification is dropped while another one unwinds.
-    if (std::uncaught_exceptions() > Unwinding) {
-      try {
-        Object->EndUpdate();
-      } catch (...) {}
-    } else {
-      Object->EndUpdate();
-    }
-  }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TBASEObject* Object;
-  int Unwinding = std::uncaught_exceptions();
-};
 
 // Whether the object is inside an update of its own: an attribute's change brackets its owner
 // too, so only a bracket beyond those of its attributes counts.
