@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -352,11 +353,35 @@ TEST_F(PhysicalUnitsCommands, ReaddressRefusesAUnitBeingProgrammed) {
   int forms = 0;
   SetModalAnswerer([&](QDialog&) { ++forms; });
   Press(Toolbar->btnReaddress);
-  // Shift+F6 on the units node runs the same command.
+  // Shift+F6 on the units node runs the same command and takes the key.
   int key = Qt::Key_F6;
   NodeManagerOf(UnitsNode)->KeyDown(key, Qt::ShiftModifier);
+  EXPECT_EQ(key, 0);
   EXPECT_EQ(Shown, (std::vector<int>{3084, 3084}));
   EXPECT_EQ(forms, 0);
+}
+
+TEST_F(PhysicalUnitsCommands, AKeyOnThePanelRunsItsCommandOnce) {
+  Start();
+  int forms = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    ++forms;
+    dialog.reject();
+  });
+  Select({12});
+  // Shift+F6 in the list asks for the unit's new address; F6 readdresses the database unit
+  // of the browser's selected row.
+  QTest::keyClick(Toolbar->lsvUnits, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(forms, 1);
+  Form->lsvMain->clearSelection();
+  for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+    if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == Stored(12))
+      Form->lsvMain->topLevelItem(i)->setSelected(true);
+  ASSERT_EQ(Form->lsvMain->selectedItems().size(), 1);
+  QTest::keyClick(Toolbar->lsvUnits, Qt::Key_F6);
+  EXPECT_EQ(forms, 2);
+  QTest::keyClick(Toolbar, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(forms, 3);
 }
 
 TEST_F(PhysicalUnitsCommands,

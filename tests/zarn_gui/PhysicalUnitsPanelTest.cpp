@@ -238,6 +238,27 @@ TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserTool
   EXPECT_EQ(List->selectedItems().size(), List->topLevelItemCount());
 }
 
+TEST_F(PhysicalUnitsPanel, AUnitMovedInTheFieldFindsItsTwinByTheSerialAsShown) {
+  AddLiveUnit(5, "2002.33");  // the database's keys at 14, moved to 5
+  Panel->ScanNetwork();
+  ASSERT_NE(PanelRow(5), nullptr);
+  Form->lsvMain->clearSelection();
+  Form->Browser()->ListViewActive = true;
+  PanelRow(5)->setSelected(true);
+  ASSERT_EQ(Form->lsvMain->selectedItems().size(), 1);
+  EXPECT_EQ(Form->lsvMain->selectedItems().front(), DatabaseRow(14));
+  EXPECT_TRUE(Form->Browser()->ListViewActive);
+  // And back: the database unit finds the unit on the network that shows its serial.
+  TZarnUnit* relays = Network->Units->CreateUnit();  // the relays of 21, kept at 40
+  relays->SetAddress(40);
+  relays->SetUnitType("REL8");
+  relays->SerialNumber->SetAsString("3003.4");
+  List->clearSelection();
+  Units->HighlightPhysicalUnit(relays);
+  ASSERT_EQ(List->selectedItems().size(), 1);
+  EXPECT_EQ(List->selectedItems().front(), PanelRow(21));
+}
+
 TEST_F(PhysicalUnitsPanel, EditUnitReadsANamelessUnitFirstAndGivesItsDialogTheBrowser) {
   TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(1);
   unit->SetUnitName("");

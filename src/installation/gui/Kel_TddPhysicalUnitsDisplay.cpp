@@ -36,6 +36,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/units/interface/TZarnWirelessGatewayUnit.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -130,19 +131,6 @@ int WordNumber(const std::string& word, int fallback) {
   int value = 0;
   return TryStrToInt(Trim(word), value) ? value : fallback;
 }
-
-// BeginUpdate now, EndUpdate whatever way the scope ends.
-template <class T>
-class TUpdateScope {
- public:
-  explicit TUpdateScope(T* object) : Object(object) { Object->BeginUpdate(); }
-  ~TUpdateScope() { Object->EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  T* Object;
-};
 
 // The message that tells of a failure to open the network; 0 for one passed on.
 int OpenFailureMessage(std::exception_ptr failure, TNetworkInterface* link) {
@@ -372,17 +360,30 @@ void TfrmPhysicalUnitsDisplay::lsvUnitsChange() {
   if (selected > 0 && SelectionHook) SelectionHook();
 }
 
+namespace {
+
+// A key the handler took is consumed: a key passed on from the list reaches the form, which
+// would run the command a second time.
+bool KeyHandled(TfrmPhysicalUnitsDisplay* form, QKeyEvent* event) {
+  if (!form->OnKeyDown) return false;
+  int key = event->key();
+  form->OnKeyDown(key, event->modifiers());
+  if (key != 0) return false;
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 bool TfrmPhysicalUnitsDisplay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lsvUnits && event->type() == QEvent::KeyPress && OnKeyDown) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    OnKeyDown(key->key(), key->modifiers());
-    if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) return true;
-  }
+  if (watched == lsvUnits && event->type() == QEvent::KeyPress &&
+      KeyHandled(this, static_cast<QKeyEvent*>(event)))
+    return true;
   return TfrmHint::eventFilter(watched, event);
 }
 
 void TfrmPhysicalUnitsDisplay::keyPressEvent(QKeyEvent* event) {
-  if (OnKeyDown) OnKeyDown(event->key(), event->modifiers());
+  if (KeyHandled(this, event)) return;
   // Escape would close the panel as if it were a dialog of its own.
   if (event->key() != Qt::Key_Escape) TfrmHint::keyPressEvent(event);
 }
@@ -464,7 +465,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
   });
   QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(),
                    [this] { EditUnit(); });
-  form->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
+  form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->btnReaddress->setText("Readdress");
   if (!NetworkOnlyMode()) {
@@ -496,15 +497,17 @@ void TddPhysicalUnitsDisplay::RefreshUnitList() {
   QTreeWidget* list = form->lsvUnits;
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   const int index = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
-  list->setUpdatesEnabled(false);
-  list->setSortingEnabled(false);
-  UpdateGroupColumns();
-  ClearList();
-  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
-    BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new QTreeWidgetItem(list), false);
-  UpdateHeading();
-  form->SortByAddress();
-  list->setUpdatesEnabled(true);
+  {
+    list->setUpdatesEnabled(false);
+    TScopeEnd paint([list] { list->setUpdatesEnabled(true); });
+    list->setSortingEnabled(false);
+    UpdateGroupColumns();
+    ClearList();
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new QTreeWidgetItem(list), false);
+    UpdateHeading();
+    form->SortByAddress();
+  }
   if (index >= 0 && index < list->topLevelItemCount()) list->topLevelItem(index)->setSelected(true);
   form->btnUpdateWirelessGatewayCache->setVisible(Network->HasWirelessUnit());
 }
@@ -673,7 +676,7 @@ void TddPhysicalUnitsDisplay::SelectionChanged() {
       twin = units->FindByAddress(unit->GetAddress());
       red = false;
     } else if (units->IsDuplicate(unit, false)) {
-      twin = units->FindBySerial(unit->GetSerialNumber());
+      twin = units->FindBySerial(FormatUnitSerialNumber(unit));
     } else if (TZarnUnit* atAddress = units->FindByAddress(unit->GetAddress());
                atAddress && atAddress->IsSameModelAs(unit)) {
       twin = atAddress;
@@ -712,12 +715,15 @@ void TddPhysicalUnitsDisplay::ClearSelection() {
   SelectingRows = false;
 }
 
-void TddPhysicalUnitsDisplay::KeyDown(int key, Qt::KeyboardModifiers shift) {
+void TddPhysicalUnitsDisplay::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_F6 && !(shift & Qt::ShiftModifier)) {
+    key = 0;
     ReaddressDatabaseUnit();
   } else if (key == Qt::Key_A && (shift & Qt::ControlModifier)) {
+    key = 0;
     Display()->lsvUnits->selectAll();
   } else if (key == Qt::Key_F6) {
+    key = 0;
     Commands.SetAddress();
   }
 }
@@ -770,7 +776,7 @@ void TddPhysicalUnitsDisplay::EditUnit() {
   }
   if (unit->GetUnitName().empty()) {
     RefreshPhysicalUnit(unit);
-    TUpdateScope<TZarnUnit> update(unit);
+    TUpdateBracket update(unit);
     unit->LoadWith({"Partname"});
   }
   if (!TZarnUnitGUIAgent::OpenUnitEditor(unit)) return;
@@ -781,7 +787,17 @@ void TddPhysicalUnitsDisplay::EditUnit() {
 
 // --- the scan
 
+void TddPhysicalUnitsDisplay::EnterBusyState() {
+  Busy = true;
+  BeginWait();
+  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ResetWaitCancel();
+  BrowserDisableHost(Browser);
+  SetChildControlsEnabled(Display(), false);
+}
+
 void TddPhysicalUnitsDisplay::LeaveBusyState() {
+  if (!Busy) return;
+  Busy = false;
   HideWait();
   EndWait();
   BrowserEnableHost(Browser);
@@ -789,8 +805,11 @@ void TddPhysicalUnitsDisplay::LeaveBusyState() {
 }
 
 void TddPhysicalUnitsDisplay::Closing() {
-  if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
-  LeaveBusyState();
+  {
+    // A project save the gateway refuses must not leave host and panel disabled.
+    TScopeEnd leave([this] { LeaveBusyState(); });
+    if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
+  }
   if (!Legacy() && !Network->AddressConflicts.empty() && ShowNumberedMessage(7092) == 1)
     UnravelConflicts();
 }
@@ -826,10 +845,7 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
   ScanAbandoned = false;
   ScanUnitCount = 0;
   ScanRetrievedCount = 0;
-  BeginWait();
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->ResetWaitCancel();
-  BrowserDisableHost(Browser);
-  SetChildControlsEnabled(Display(), false);
+  EnterBusyState();
   // From here every way out runs the closing steps; a failure outside the tables passes on
   // after them.
   try {
@@ -856,8 +872,8 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
       }
       if (!Trim(duplicates).empty() && ShowNumberedMessage(7092) == 1) {
         EndWait();
+        TScopeEnd waitAgain([] { BeginWait(); });
         ShowUnravel(duplicates);
-        BeginWait();
       }
       // The gateway needs a moment after the check before the scan.
       plat::Sleep(200);
@@ -949,10 +965,10 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
       RetrieveGroups();
       RefreshBrowserRows();
       {
-        TUpdateScope<TZarnNetwork> networkUpdate(Network);
+        TUpdateBracket networkUpdate(Network);
         for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
           TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
-          TUpdateScope<TZarnUnit> unitUpdate(unit);
+          TUpdateBracket unitUpdate(unit);
           unit->LoadWith({"Partname"});
         }
       }
@@ -988,16 +1004,15 @@ void TddPhysicalUnitsDisplay::Unravel() {
   if (!Network || IsNetworkUnitEdited()) return;
   bool ran = false;
   if (Legacy()) {
-    ShowWait("Checking for duplicate units");
     std::string duplicates;
     try {
+      ShowWait("Checking for duplicate units");
+      TScopeEnd hide([] { HideWait(); });
       duplicates = CheckDuplicates();
     } catch (const ECheckUnravelFailed&) {
-      HideWait();
       ShowNumberedMessage(3082);
       return;
     }
-    HideWait();
     if (Trim(duplicates).empty()) {
       ShowNumberedMessage(3076);
       return;
@@ -1036,7 +1051,7 @@ void TddPhysicalUnitsDisplay::RetrieveGroups() {
   } end;
   const std::string heading = "Retrieving Groups from Unit (ESC to Cancel): ";
   ShowWait(heading);
-  TUpdateScope<TZarnNetwork> networkUpdate(Network);
+  TUpdateBracket networkUpdate(Network);
   for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
     TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
     ShowWait(heading + unit->GetUnitType() + " at address " + unit->UnitAddress->GetAsString());
@@ -1046,7 +1061,7 @@ void TddPhysicalUnitsDisplay::RetrieveGroups() {
 }
 
 void TddPhysicalUnitsDisplay::RefreshPhysicalUnit(TZarnUnit* unit) {
-  TUpdateScope<TZarnUnit> update(unit);
+  TUpdateBracket update(unit);
   unit->LoadWith({"ResyncUnitQuick"});
   unit->LoadWith({"PhysicalApplication"});
   if (!unit->IsBridgeOrGateway() && !unit->IsComputerInterface())
@@ -1056,19 +1071,20 @@ void TddPhysicalUnitsDisplay::RefreshPhysicalUnit(TZarnUnit* unit) {
 
 void TddPhysicalUnitsDisplay::ScanForNewUnits() {
   if (!Network) return;
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (manager) manager->ShowWaitForm("Scanning for new units", true);
-  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
-    Network->PhysicalUnits->UnitAt(i)->SetNewlyFound(false);
-  try {
-    Network->LoadWith({"SyncNetworkForNewUnits"});
-  } catch (const EQaldoCommandError&) {
-    HideWait();
-    ShowNumberedMessage(22945);
-    return;
+  {
+    ShowWait("Scanning for new units");
+    TScopeEnd hide([] { HideWait(); });
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      Network->PhysicalUnits->UnitAt(i)->SetNewlyFound(false);
+    try {
+      Network->LoadWith({"SyncNetworkForNewUnits"});
+    } catch (const EQaldoCommandError&) {
+      HideWait();
+      ShowNumberedMessage(22945);
+      return;
+    }
+    RefreshUnitList();
   }
-  RefreshUnitList();
-  HideWait();
   ShowNumberedMessage(41919, {std::to_string(CountNewlyFoundUnits(Network->PhysicalUnits))});
   RefreshBrowserRows();
 }

@@ -63,7 +63,8 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
   std::function<void()> SelectionHook;
   // Column widths are kept in Columns.ini until a write fails.
   bool ColumnSizeSaving = true;
-  std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyDown;
+  // Sets the key to 0 when it handled it: the key is then consumed.
+  std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
 
   void lsvUnitsChange();
   void lsvUnitsColumnSized();
@@ -114,7 +115,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   void SelectionChanged();
   void SelectUnitRow(TZarnUnit* unit, bool red);
   void ClearSelection();
-  void KeyDown(int key, Qt::KeyboardModifiers shift);
+  // F6, Shift+F6 and Ctrl+A; a handled key becomes 0.
+  void KeyDown(int& key, Qt::KeyboardModifiers shift);
   void EditUnit();
   bool IsNetworkUnitEdited();
   void RefreshBrowserRows();
@@ -148,9 +150,12 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
 
  private:
   void Closing();
+  void EnterBusyState();
+  // Once per busy state, whichever of the scan's ways out comes first.
   void LeaveBusyState();
   bool Legacy() const;
   bool Bound = false;
+  bool Busy = false;
   int HandlerDepth = 0;
   std::vector<TObject*> Retired;  // owned; deactivated subscribers still inside their handler
 };

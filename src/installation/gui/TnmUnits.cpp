@@ -22,6 +22,7 @@
 #include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
@@ -105,9 +106,10 @@ void TnmUnits::BuildColumns() {
   for (int slot = 1; slot <= groups; ++slot) AddColumn("Group " + std::to_string(slot), 0);
   AddColumn("Firmware", 0);
   if (Browser && Browser->ListView && TreeNode && TreeNode->isSelected()) {
-    Browser->ListView->setUpdatesEnabled(false);
+    QTreeWidget* list = Browser->ListView;
+    list->setUpdatesEnabled(false);
+    TScopeEnd paint([list] { list->setUpdatesEnabled(true); });
     BrowserBuildColumns(Browser, Columns);
-    Browser->ListView->setUpdatesEnabled(true);
   }
 }
 
@@ -345,7 +347,10 @@ void TnmUnits::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_F5 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier))) {
     RescanNetwork();
   } else if (key == Qt::Key_F6 && (shift & Qt::ShiftModifier)) {
-    if (TddPhysicalUnitsDisplay* display = Display()) display->Commands.SetAddress();
+    if (TddPhysicalUnitsDisplay* display = Display()) {
+      key = 0;
+      display->Commands.SetAddress();
+    }
   }
 }
 
@@ -418,7 +423,7 @@ void TnmUnits::HighlightPhysicalUnit(TZarnUnit* unit) {
     return;
   }
   const std::string serial = FormatUnitSerialNumber(unit);
-  TZarnUnit* match = serial == "N/A" ? nullptr : physical->FindBySerial(unit->GetSerialNumber());
+  TZarnUnit* match = serial == "N/A" ? nullptr : physical->FindBySerial(serial);
   if (match)
     display->SelectUnitRow(match, true);
   else
