@@ -5,7 +5,7 @@
 #include <system_error>
 #include <limits>
 
-double LenientTextToNumber(const std::string& text) {
+double LenientTextToNumber(const std::string& text, bool commaSeparates) {
   bool negative = false;
   std::string kept;
   size_t lastSeparator = std::string::npos;
@@ -14,7 +14,7 @@ double LenientTextToNumber(const std::string& text) {
       negative = true;
     } else if (c >= '0' && c <= '9') {
       kept += c;
-    } else if (c == '.' || c == ',') {
+    } else if (c == '.' || (c == ',' && commaSeparates)) {
       lastSeparator = kept.size();
     }
   }

@@ -106,8 +106,9 @@ std::string FormatTagText(TDataDisplay mode, const std::string& item) {
   size_t length = 0;
   size_t at = FindSeparator(working, length);
   if (at == std::string::npos) return item;
-  const std::string address = Trim(working.substr(0, at));
-  const std::string name = Trim(working.substr(at + length));
+  // Neither part is trimmed here: the name and address modes show the item's own blanks.
+  const std::string address = working.substr(0, at);
+  const std::string name = working.substr(at + length);
   std::string result;
   switch (mode) {
     case TDDTag: result = name; break;

@@ -127,8 +127,16 @@ TEST_F(TConvertorTest, RetiredWordOidsGiveWayToTheBuiltInWordsInTheirPlaces) {
 
 TEST_F(TConvertorTest, TheThresholdIsReadLenientlyRoundedAndMadeTenTimesFiner) {
   const std::pair<std::string, std::string> cases[] = {
-      {"60", "600"},     {"60.4", "600"},   {"60.5", "600"}, {"61.5", "620"},
-      {"6 0 mV", "600"}, {"1.2.80", "130"}, {"-40", "-400"},
+      {"60", "600"},
+      {"60.4", "600"},
+      {"60.5", "600"},
+      {"61.5", "620"},
+      {"6 0 mV", "600"},
+      {"1.2.80", "130"},
+      {"-40", "-400"},
+      // A thousands comma is no decimal separator.
+      {"1,000", "10000"},
+      {"1,000.6", "10010"},
   };
   for (const auto& [old, expected] : cases) {
     SCOPED_TRACE(old);

@@ -107,11 +107,15 @@ TEST(FirmwareInstaller, ANewInstallerHoldsTheDefaultsWhichChangeOnlyBySaveAsDefa
   InstallerDefaultPreference(1)->SetValue("Acme");
   InstallerDefaultPreference(11)->SetValue("acme.example");
   InstallerDefaultPreference(3)->SetValue(std::string(150, 'c'));
+  std::string street;
+  for (int i = 0; i < 60; ++i) street += "\u00fc\u00df";
+  InstallerDefaultPreference(2)->SetValue(street);
   auto installer = MakeOwned<TdornInstaller>(project.WorkSpace.get());
   EXPECT_EQ(installer->Company->GetAsString(), "Acme");
   EXPECT_EQ(installer->WebSite->GetAsString(), "acme.example");
-  // A default longer than the attribute allows is cut.
+  // A default longer than the attribute allows is cut, by characters.
   EXPECT_EQ(installer->City->GetAsString(), std::string(100, 'c'));
+  EXPECT_EQ(installer->Address->GetAsString(), street.substr(0, 200));
   EXPECT_EQ(installer->InstallerName->GetAsString(), "");
 
   installer->Company->SetAsString("  Other Co ");

@@ -169,7 +169,10 @@ TEST(OlvaKeyFilters, DigitAndPhoneNumberFiltersKeepTheCaretAfterTheSameCharacter
                                          {false, "12a3", 4, "123", 3},
                                          {false, "x1y2", 0, "12", 0},
                                          {true, "(02) 9, 1", 9, "02 9, 1", 7},
-                                         {false, "123", 2, "123", 2}}) {
+                                         {false, "123", 2, "123", 2},
+                                         // The caret counts characters, not bytes.
+                                         {false, "\u00e91\u20ac2", 2, "12", 1},
+                                         {true, "\u00e9 1", 3, " 1", 2}}) {
     TFilteredText result =
         c.Phone ? FilterPhoneNumberText(c.Text, c.SelStart) : FilterDigitText(c.Text, c.SelStart);
     EXPECT_EQ(result.Text, c.Filtered) << c.Text;

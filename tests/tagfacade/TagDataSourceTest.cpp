@@ -150,7 +150,7 @@ TEST_F(DataSourceTest, BoxesFollowTheSelectionAndRefillBelowAChoice) {
 
   // Display modes change what is shown, not the tag texts.
   Source->SetDataDisplay(TDDTag);
-  EXPECT_EQ(Shown(&networks), (std::vector<std::string>{"Upstairs", "Main"}));
+  EXPECT_EQ(Shown(&networks), (std::vector<std::string>{" Upstairs", " Main"}));
   EXPECT_EQ(networks.GetValue(), "FE : Main");
   Source->SetDataDisplay(TDDIntAndTag);
   EXPECT_EQ(Shown(&applications), (std::vector<std::string>{"056 : Lights Up", "136 : Heating"}));

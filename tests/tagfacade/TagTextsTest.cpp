@@ -42,8 +42,10 @@ TEST(TagTexts, ItemsAreShownInEachDisplayMode) {
     std::string Item, Shown;
   };
   for (const Case& c : std::vector<Case>{
-           {TDDTag, "38 : Lighting", "Lighting"},
-           {TDDHex, "38 : Lighting", "38"},
+           // The parts keep their blanks: only the tag text trims them.
+           {TDDTag, "38 : Lighting", " Lighting"},
+           {TDDHex, "38 : Lighting", "38 "},
+           {TDDTag, " 38 :Lighting ", "Lighting "},
            {TDDInt, "38 : Lighting", "056"},
            {TDDHexAndTag, "38 : Lighting", "38 : Lighting"},
            {TDDIntAndTag, "38 : Lighting", "056 : Lighting"},

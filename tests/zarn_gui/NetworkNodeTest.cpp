@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <clocale>
 
 #include "TobrinFixtures.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -150,14 +151,21 @@ TEST_F(NetworkNode, SetProjectAllNeedsUnitsFoundOnTheNetworkAndShowsItsProgress)
   EXPECT_EQ(Shown, std::vector<int>{23117});
 
   TApplicationManager* manager = CurrentApplicationManager();
-  const std::pair<const char*, int> progress[] = {{" 3 / 4 ", 75}, {"1/3", 33}, {"2.6/4", 75}};
+  // A user locale that reads decimal commas changes nothing; a side that is no number with a
+  // full stop leaves the form as it was.
+  const std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup makes it";
+  const std::pair<const char*, int> progress[] = {{" 3 / 4 ", 75}, {"1/3", 33}, {"2,6/4", 33},
+                                                  {"2.6/4", 75},   {"x/1", 75}, {"1/", 75}};
   for (const auto& [text, percent] : progress) {
+    SCOPED_TRACE(text);
     Node->SetProjectProgress(text);
     ASSERT_NE(manager->ProgressForm, nullptr);
     EXPECT_EQ(manager->ProgressForm->lblDelay->text().toStdString(),
               "Setting Project parameter: " + std::to_string(percent) + "% complete");
     EXPECT_EQ(manager->ProgressForm->ProgressBar->value(), percent);
   }
+  std::setlocale(LC_NUMERIC, oldLocale.c_str());
   manager->HideProgress();
 }
 

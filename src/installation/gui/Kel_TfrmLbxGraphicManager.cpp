@@ -286,7 +286,7 @@ int32_t TfrmLbxGraphicManager::CopyGraphic(int32_t number) {
   QImage* picture = Gallery->GetGraphic(gkDynamic, number);
   if (!picture) return -1;
   const std::string description = NextFreeBracketName(
-      ValueOfName(FMasterList, std::to_string(number)).substr(0, 26), Values(FMasterList));
+      LeftStr(ValueOfName(FMasterList, std::to_string(number)), 26), Values(FMasterList));
   TfrmLbxGraphicEdit form(this);
   const int32_t copy = NextFreeNumber();
   form.SetNumberText(std::to_string(copy));

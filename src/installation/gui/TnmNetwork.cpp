@@ -379,8 +379,14 @@ void TnmNetwork::SetProjectAll() {
 void TnmNetwork::SetProjectProgress(const std::string& text) {
   const size_t slash = text.find('/');
   if (slash == std::string::npos) return;
-  const double done = std::nearbyint(std::stod(Trim(text.substr(0, slash))));
-  const double total = std::nearbyint(std::stod(Trim(text.substr(slash + 1))));
+  // Read with a full stop whatever the user's locale; a side that is no number changes nothing.
+  double done = 0;
+  double total = 0;
+  if (!TryStrToFloat(Trim(text.substr(0, slash)), done) ||
+      !TryStrToFloat(Trim(text.substr(slash + 1)), total))
+    return;
+  done = std::nearbyint(done);
+  total = std::nearbyint(total);
   if (total == 0) return;
   const int percent = static_cast<int>(std::nearbyint(done * 100 / total));
   if (TApplicationManager* manager = CurrentApplicationManager())

@@ -16,8 +16,11 @@ using TTextFilter = TFilteredText (*)(const std::string&, int);
 void FilterEditText(QLineEdit* edit, TTextFilter filter) {
   const int length = edit->selectedText().size();
   const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+  // The edit counts its caret in UTF-16 units, the filters in characters; what the filters
+  // keep is ASCII, where the two agree.
+  const int startChars = static_cast<int>(edit->text().left(start).toUcs4().size());
   const std::string text = edit->text().toStdString();
-  const TFilteredText filtered = filter(text, start);
+  const TFilteredText filtered = filter(text, startChars);
   if (filtered.Text == text) return;
   edit->setText(QString::fromStdString(filtered.Text));
   if (length > 0)

@@ -30,10 +30,13 @@ std::string CountryCodeText(int32_t code) {
 
 TFilteredText FilterText(const std::string& text, int selStart, char (*filter)(char)) {
   TFilteredText result{{}, selStart};
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (filter(text[i]))
-      result.Text.push_back(text[i]);
-    else if (static_cast<int>(i) + 1 <= selStart)
+  int position = 0;  // in characters, as the caret counts
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = kel::NextChar(text, at);
+    ++position;
+    if (c < 0x80 && filter(static_cast<char>(c)))
+      result.Text.push_back(static_cast<char>(c));
+    else if (position <= selStart)
       --result.SelStart;
   }
   return result;

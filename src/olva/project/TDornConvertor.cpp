@@ -168,7 +168,8 @@ void TDorn_V0_Convertor::ConvertFirmwareDevice(pugi::xml_node device) {
 void TDorn_V0_Convertor::ConvertFirmwareModem(pugi::xml_node modem) {
   std::string text = GetChildText(modem, "Threshold");
   if (text.empty()) return;
-  double value = std::nearbyint(LenientTextToNumber(text));
+  // Only the full stop separates decimals here: "1,000" is a thousand, not one.
+  double value = std::nearbyint(LenientTextToNumber(text, false));
   constexpr double limit = std::numeric_limits<int32_t>::max();
   value = std::clamp(value, -limit, limit);
   SetChildText(modem, "Threshold", std::to_string(static_cast<int64_t>(value) * 10));
