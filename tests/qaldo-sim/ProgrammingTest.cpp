@@ -116,7 +116,7 @@ TEST_F(ProgrammingTest, ANewDatabaseUnitTakesTheParameterNamesOfItsType) {
       {"pp get S Colour", {"315 Colour=red"}},
       {"pp end S", {"200 OK"}},
   });
-  // A type no unit has but the server's unit specs list gives the spec's names and values.
+  // A type no unit has, whose parameters the fixture lists: a new unit takes their values.
   {
     std::lock_guard lock(Server->State().Mutex);
     ASSERT_EQ(Server->State().Db.LoadFixtureText(
