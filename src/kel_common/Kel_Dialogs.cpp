@@ -15,7 +15,7 @@ using plat::TKeyStore;
 
 namespace {
 
-TErrorManager* TheManager = nullptr;
+TErrorManager* TheErrorManager = nullptr;
 TErrorDialogHook DialogHook;
 TMessageBoxHook MessageBoxHook;
 
@@ -244,13 +244,13 @@ int TErrorManager::ShowErrorDialog(TKelError* error, const std::vector<std::stri
   return result.Answer;
 }
 
-TErrorManager* ErrorManager() { return TheManager; }
+TErrorManager* ErrorManager() { return TheErrorManager; }
 
 void InitialiseKelDialogs() {
-  if (!TheManager) TheManager = New<TErrorManager>();
+  if (!TheErrorManager) TheErrorManager = New<TErrorManager>();
 }
 
-void FinaliseKelDialogs() { FreeAndNil(TheManager); }
+void FinaliseKelDialogs() { FreeAndNil(TheErrorManager); }
 
 void EKelCustomDialogException::AfterConstruction() {
   inherited::AfterConstruction();

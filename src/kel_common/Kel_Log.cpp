@@ -20,7 +20,7 @@ constexpr const char* KeySuffix = "m3K";
 
 constexpr int BusyYields = 1000;
 
-TLogManager* TheManager = nullptr;
+TLogManager* TheLogManager = nullptr;
 
 // Frees a libzip source unless the archive took it over.
 struct TZipSource {
@@ -198,12 +198,12 @@ void TZippedLog::TrimArchive() {
   }
 }
 
-TLogManager* LogManager() { return TheManager; }
+TLogManager* LogManager() { return TheLogManager; }
 
-TZippedLog& ZippedLog() { return TheManager->Log(); }
+TZippedLog& ZippedLog() { return TheLogManager->Log(); }
 
 void InitialiseKelLog() {
-  if (!TheManager) TheManager = New<TLogManager>();
+  if (!TheLogManager) TheLogManager = New<TLogManager>();
 }
 
-void FinaliseKelLog() { FreeAndNil(TheManager); }
+void FinaliseKelLog() { FreeAndNil(TheLogManager); }

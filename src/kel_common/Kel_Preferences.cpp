@@ -10,7 +10,7 @@ using plat::TKeyStore;
 
 namespace {
 
-TPreferenceManager* TheManager = nullptr;
+TPreferenceManager* ThePreferenceManager = nullptr;
 
 TKeyStore& Hive(THive h) { return TKeyStore::Hive(h); }
 
@@ -116,13 +116,13 @@ void TPreferenceManager::SaveToRegistry() {
   }
 }
 
-TPreferenceManager* PreferenceManager() { return TheManager; }
+TPreferenceManager* PreferenceManager() { return ThePreferenceManager; }
 
 void InitialiseKelPreferences() {
-  if (!TheManager) TheManager = New<TPreferenceManager>();
+  if (!ThePreferenceManager) ThePreferenceManager = New<TPreferenceManager>();
 }
 
-void FinaliseKelPreferences() { FreeAndNil(TheManager); }
+void FinaliseKelPreferences() { FreeAndNil(ThePreferenceManager); }
 
 namespace {
 

@@ -28,7 +28,7 @@ namespace {
 const char* const CrLf = "\r\n";
 const std::string Rule(80, '-');
 
-TUnhandledExceptionManager* TheManager = nullptr;
+TUnhandledExceptionManager* TheExceptionManager = nullptr;
 TReportDialogHook ReportDialogHook;
 std::terminate_handler PreviousTerminate = nullptr;
 thread_local int HandlingDepth = 0;
@@ -424,15 +424,15 @@ void TUnhandledExceptionManager::ReportException(const std::string& title,
   }
 }
 
-TUnhandledExceptionManager* UnhandledExceptionManager() { return TheManager; }
+TUnhandledExceptionManager* UnhandledExceptionManager() { return TheExceptionManager; }
 
 void InitialiseKelUnhandledExceptionManager() {
-  if (TheManager) return;
-  TheManager = New<TUnhandledExceptionManager>();
+  if (TheExceptionManager) return;
+  TheExceptionManager = New<TUnhandledExceptionManager>();
   ExceptionHook().Install();
 }
 
 void FinaliseKelUnhandledExceptionManager() {
   ExceptionHook().Uninstall();
-  FreeAndNil(TheManager);
+  FreeAndNil(TheExceptionManager);
 }

@@ -22,10 +22,9 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "vantex/Kel_TVantex.h"
+#include "keshgui/QtText.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // "hh.nn.ss.zzz"
 std::string TimeText(std::chrono::system_clock::time_point t) {

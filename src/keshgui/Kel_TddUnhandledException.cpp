@@ -18,10 +18,9 @@
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "platform/Environment.h"
+#include "keshgui/QtText.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void ShowReport(const TReportDialogRequest& r) {
   // A window can only be shown by the GUI thread; elsewhere the report is only printed.

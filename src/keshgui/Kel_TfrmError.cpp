@@ -14,6 +14,7 @@
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "keshgui/QtText.h"
 
 TDialogTypeLook DialogTypeLook(uint8_t dialogType) {
   switch (dialogType) {
@@ -24,12 +25,6 @@ TDialogTypeLook DialogTypeLook(uint8_t dialogType) {
     default: return {"Error", QMessageBox::Critical, QStyle::SP_MessageBoxCritical};
   }
 }
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 TfrmError::TfrmError(QWidget* owner) : QDialog(owner) {
   setObjectName("frmError");

@@ -88,6 +88,12 @@ class TObjectReferenceAttribute : public TCustomObjectAttribute {
   bool KeepBound;
 };
 
+// The object a reference attribute holds, as the class it must be; nullptr otherwise.
+template <class T>
+T* ReferenceTo(TObjectReferenceAttribute* attribute) {
+  return dynamic_cast<T*>(attribute->GetObject());
+}
+
 enum : uint8_t { dsNone = 0, dsLoading = 1, dsDeferred = 2 };
 
 class TObjectAttribute : public TCustomObjectAttribute, public IKeshObjectSource {

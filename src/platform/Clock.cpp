@@ -17,7 +17,7 @@ class TRealClock : public IClock {
   void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-std::atomic<IClock*> Current{nullptr};
+std::atomic<IClock*> CurrentClock{nullptr};
 
 }  // namespace
 
@@ -27,12 +27,12 @@ IClock& RealClock() {
 }
 
 static IClock& Clock() {
-  IClock* c = Current.load();
+  IClock* c = CurrentClock.load();
   return c ? *c : RealClock();
 }
 
 uint32_t GetTickCount() { return Clock().TickCount(); }
 void Sleep(uint32_t ms) { Clock().Sleep(ms); }
-void SetClock(IClock* clock) { Current.store(clock); }
+void SetClock(IClock* clock) { CurrentClock.store(clock); }
 
 }  // namespace plat

@@ -23,7 +23,7 @@ namespace plat {
 namespace {
 
 const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const char kHex[] = "0123456789ABCDEF";
+const char kQuotedHex[] = "0123456789ABCDEF";
 const char* const kCrLf = "\r\n";
 
 std::string Base64(const std::string& data) {
@@ -100,7 +100,7 @@ std::string QuotedPrintable(const std::string& text) {
     if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd)) {
       put(std::string(1, static_cast<char>(c)));
     } else {
-      put(std::string{'=', kHex[c >> 4], kHex[c & 15]});
+      put(std::string{'=', kQuotedHex[c >> 4], kQuotedHex[c & 15]});
     }
   }
   return r;
@@ -116,8 +116,8 @@ std::string FileNameParameter(const char* param, const std::string& name) {
       r += static_cast<char>(c);
     } else {
       r += '%';
-      r += kHex[c >> 4];
-      r += kHex[c & 15];
+      r += kQuotedHex[c >> 4];
+      r += kQuotedHex[c & 15];
     }
   }
   return r;
@@ -155,7 +155,7 @@ std::string DateHeader() {
 
 std::atomic<unsigned> Counter{0};
 TEmlMailer DefaultMailer;
-std::atomic<IMailer*> Current{nullptr};
+std::atomic<IMailer*> CurrentMailer{nullptr};
 
 }  // namespace
 
@@ -236,10 +236,10 @@ TMailResult TEmlMailer::Send(const TMailMessage& m) {
 void TEmlMailer::OpenDraft(const std::string& path) { StartDetached("xdg-open", {path}); }
 
 IMailer& Mailer() {
-  IMailer* m = Current.load();
+  IMailer* m = CurrentMailer.load();
   return m ? *m : DefaultMailer;
 }
 
-void SetMailer(IMailer* mailer) { Current.store(mailer); }
+void SetMailer(IMailer* mailer) { CurrentMailer.store(mailer); }
 
 }  // namespace plat

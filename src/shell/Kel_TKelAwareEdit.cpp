@@ -5,12 +5,7 @@
 #include "kel_common/Kel_DateTime.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TObjectAttribute.h"
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
+#include "keshgui/QtText.h"
 
 // --- edit
 

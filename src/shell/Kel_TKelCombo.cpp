@@ -5,10 +5,9 @@
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TObjectAttribute.h"
+#include "keshgui/QtText.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TKeshObject* HeldObject(TKeshAttribute* attribute) {
   auto* objectAttribute = dynamic_cast<TCustomObjectAttribute*>(attribute);

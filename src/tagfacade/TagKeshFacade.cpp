@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string TwoDigits(int32_t number) { return fmt::format("{:02X}", number); }
-
 // The name a missing application is made with.
 std::string MissingApplicationName(int32_t number) {
   switch (number) {

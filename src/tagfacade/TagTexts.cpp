@@ -33,8 +33,6 @@ std::string AddressOf(const std::string& text) {
   return address;
 }
 
-std::string TwoDigits(int32_t number) { return fmt::format("{:02X}", number); }
-
 // Compares two keys without regard to case.
 int CompareKeys(const std::string& a, const std::string& b) {
   return plat::FoldCase(a).compare(plat::FoldCase(b));
@@ -50,6 +48,8 @@ std::string SortKey(const std::string& item, TSortField field) {
 }
 
 }  // namespace
+
+std::string TwoDigits(int32_t number) { return fmt::format("{:02X}", number); }
 
 const std::string& GetTagSeparator() { return Separator; }
 

@@ -40,6 +40,8 @@ const std::string& GetTagSeparator();
 void SetTagSeparator(const std::string& separator);
 
 std::string MakeTagText(const std::string& address, const std::string& name);
+// The address of an item other than a project: its number in two upper-case hexadecimal digits.
+std::string TwoDigits(int32_t number);
 inline constexpr auto& MakeTagTextFromBuffers = MakeTagText;
 // The trimmed text after the first separator, or the whole trimmed text; at most 32
 // characters.

@@ -51,8 +51,6 @@ class ErrorManagerTest : public TKeyStoreFolderTest {
   std::vector<TButtonStringList> AskedButtons;
 };
 
-}  // namespace
-
 TEST(ErrorText, ParametersAreSubstitutedOnceEach) {
   struct Case {
     const char* Template;
@@ -239,8 +237,6 @@ TEST_F(ErrorManagerTest, PlainMessageBoxIsNeverSuppressed) {
                                                                  {dtInformation, "Saved %1."}}));
 }
 
-namespace {
-
 class EThingRejected : public EKelCustomDialogException {
   KEL_CLASS(EThingRejected, EKelCustomDialogException)
  public:
@@ -254,8 +250,6 @@ class EThingRejected : public EKelCustomDialogException {
     return e;
   }
 };
-
-}  // namespace
 
 TEST_F(ErrorManagerTest, DialogExceptionsShowTheirRegisteredError) {
   try {
@@ -301,3 +295,5 @@ TEST_F(ErrorManagerTest, ActiveLogRecordsTheDialogAndTheAnswer) {
             "-----( ERROR DIALOG )" + std::string(54, '-') + "\r\nRemove it?\n\n\u2022 for it");
   EXPECT_EQ(lines[1], "  User selection : 2\r\n" + std::string(75, '-'));
 }
+
+}  // namespace

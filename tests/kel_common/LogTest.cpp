@@ -94,8 +94,6 @@ class ZippedLogTest : public TTempFolderTest {
   TZippedLog Log;
 };
 
-}  // namespace
-
 TEST(LogCipher, FinalBlockCarriesTheRemainderCount) {
   struct Case {
     std::string Text;
@@ -299,3 +297,5 @@ TEST(LogManager, OwnsTheOneLogForTheModulesLife) {
   FinaliseKelLog();
   EXPECT_EQ(LogManager(), nullptr);
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ class PreferencesTest : public TKeyStoreFolderTest {
   }
 };
 
-}  // namespace
-
 TEST(LenientNumbers, ReadWhateverDigitsTheTextHolds) {
   struct Case {
     const char* Text;
@@ -144,12 +142,9 @@ TEST_F(PreferencesTest, WrongValueTypeCountsAsMissing) {
   EXPECT_EQ(User().ReadString(Key, "Count"), "3");
 }
 
-namespace {
 class TBarePreference : public TKelPreference {
   KEL_CLASS(TBarePreference, TKelPreference)
 };
-}  // namespace
-
 TEST(Preferences, KindThatDoesNotOverrideRaisesNamingItsClass) {
   TOwned<TBarePreference> item(New<TBarePreference>());
   ExpectFailure<EKelPreferenceError>([&] { item->GetRegistryString(); },
@@ -184,3 +179,5 @@ TEST_F(PreferencesTest, RegistryHelpers) {
   EXPECT_EQ(ReadRegistryStringEither("\\" + key, "MachineOnly", false), "m");
   EXPECT_EQ(ReadRegistryStringEither(key, "Nowhere", true), "");
 }
+
+}  // namespace

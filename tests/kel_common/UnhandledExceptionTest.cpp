@@ -79,8 +79,6 @@ class ReportTest : public TKeyStoreFolderTest {
   std::vector<int32_t> Errors;
 };
 
-}  // namespace
-
 TEST_F(ReportTest, ExceptionReportHasItsSectionsBetweenRules) {
   TKeyStore::Hive(THive::Machine)
       .WriteString("\\Software\\Quarvelco\\Olva", "UnhandledExceptionEmail", "a@x.org;b@y.org");
@@ -230,8 +228,6 @@ TEST(ReportTemplate, FormatStepFillsTheCommentOnce) {
   for (const Case& c : cases) EXPECT_EQ(FillReportTemplate(c.Report, "C"), c.Expected);
 }
 
-namespace {
-
 class RecordingMailer : public plat::IMailer {
  public:
   plat::TMailResult Send(const plat::TMailMessage& m) override {
@@ -241,8 +237,6 @@ class RecordingMailer : public plat::IMailer {
   plat::TMailResult Result = plat::TMailResult::Success;
   std::vector<plat::TMailMessage> Sent;
 };
-
-}  // namespace
 
 TEST(EmailSender, SplitsListsAndPlacesBareAttachmentsInTheProgramFolder) {
   RecordingMailer mailer;
@@ -319,3 +313,5 @@ TEST_F(TTempFolderTest, DefaultBrowserFromTheDesktopAssociation) {
   write(Dir + "/bin/surfer", "");
   EXPECT_EQ(GetDefaultBrowser(), fs::canonical(Dir).string() + "/bin/surfer");
 }
+
+}  // namespace

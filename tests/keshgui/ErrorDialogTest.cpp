@@ -62,8 +62,6 @@ auto Click(const char* name) {
   return [name](QDialog& d) { Child<QPushButton>(d, name)->click(); };
 }
 
-}  // namespace
-
 TEST_F(ErrorDialogTest, CaptionTitleIconAndBulletedDetails) {
   struct Case {
     uint8_t Type;
@@ -255,3 +253,5 @@ TEST_F(ErrorDialogTest, TextWindowShowsTheTextWithAnOkButton) {
   });
   EXPECT_EQ(ShowTextWindow("line 1\nline 2"), 1);
 }
+
+}  // namespace

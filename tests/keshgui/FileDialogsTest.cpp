@@ -21,8 +21,6 @@ class FileDialogTest : public ::testing::Test {
   const std::string& Dir = Folder.Path;
 };
 
-}  // namespace
-
 TEST_F(FileDialogTest, SaveDialogTakesExtensionFilterAndFolder) {
   QStringList filters;
   QString suffix, folder;
@@ -57,3 +55,5 @@ TEST_F(FileDialogTest, CancelledOpenDialogKeepsTheName) {
   EXPECT_FALSE(ExecuteFileDialog(r));
   EXPECT_EQ(r.FileName, "before.txt");
 }
+
+}  // namespace

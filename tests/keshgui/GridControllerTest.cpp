@@ -84,8 +84,6 @@ struct GridController : TBoundFixture {
 
 using Texts = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(GridController, OneRowPerItemAndOneColumnPerExpression) {
   B->Description->SetAsString("second");
   AddColumn("Name", "Name");
@@ -268,3 +266,5 @@ TEST(AdvStringGrid, ColumnWidthsAreKeptInTheUsersHiveBySection) {
                 .ReadInteger("\\Software\\Quarvelco\\Olva\\Grids\\TDeviceEditorForm", "Col1"),
             330);
 }
+
+}  // namespace

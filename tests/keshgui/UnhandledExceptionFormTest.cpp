@@ -77,8 +77,6 @@ class ReportWindowTest : public ::testing::Test {
   int Windows = 0;
 };
 
-}  // namespace
-
 TEST_F(ReportWindowTest, WithoutRecipientsOnlyCloseAndCopy) {
   Answer([](TfrmUnhandledException& f) {
     EXPECT_EQ(f.windowTitle(), "Unexpected Error");
@@ -188,3 +186,5 @@ TEST_F(ReportWindowTest, ExceptionEscapingAnEventIsReported) {
   EXPECT_TRUE(DeliverReportingExceptions([] { return true; }));
   EXPECT_EQ(Windows, 1);
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ class VantexDebuggerTest : public ::testing::Test {
   TOwned<TVantexDebugger> Debugger;
 };
 
-}  // namespace
-
 TEST_F(VantexDebuggerTest, ListsPendingAndCompletedMessages) {
   TOwned<TNamedMessage> m(New<TNamedMessage>());
   m->Value = 42;
@@ -147,3 +145,5 @@ TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
   Debugger = MakeOwned<TVantexDebugger>(true);
   EXPECT_EQ(Form().geometry(), QRect(40, 50, 320, 240));
 }
+
+}  // namespace

@@ -96,8 +96,6 @@ std::string MessageOf(F action) {
   return "(nothing raised)";
 }
 
-}  // namespace
-
 TEST_F(AttributeTest, LimitsRefuseWithTheirMessageAndChangeNothing) {
   struct Case {
     std::string Attribute;
@@ -381,8 +379,6 @@ TEST_F(AttributeTest, ABlobRoundTripsThroughBase64Silently) {
   EXPECT_TRUE(audio->IsEmpty());
 }
 
-namespace {
-
 // A user locale with a comma as the decimal separator and a full stop for thousands.
 struct TCommaDecimals : std::numpunct<char> {
   char do_decimal_point() const override { return ','; }
@@ -395,8 +391,6 @@ struct TScopedLocale {
   explicit TScopedLocale(const std::locale& l) : Old(std::locale::global(l)) {}
   ~TScopedLocale() { std::locale::global(Old); }
 };
-
-}  // namespace
 
 // Every value reads back from its text bit for bit, so that saving and loading a project
 // never changes it; the text is the shortest that does.
@@ -751,3 +745,5 @@ TEST_F(AttributeTest, ADeferredObjectThatCannotBeFoundLeavesTheDeferredState) {
   EXPECT_EQ(owned->DeferredState, dsNone);
   EXPECT_EQ(owned->GetObject(), held);
 }
+
+}  // namespace

@@ -89,13 +89,3 @@ struct TTestOwner final : IKeshComponentOwner {
   bool Destroying = false;
   bool ComponentDestroying() const override { return Destroying; }
 };
-
-template <class E>
-std::string RaisedMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "(nothing raised)";
-}

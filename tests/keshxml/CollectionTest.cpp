@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Fixture {
+struct TCollectionFixture {
   TOwned<TTestWorkSpace> Ws = MakeOwned<TTestWorkSpace>();
   TOwned<TAssembly> Holder = MakeOwned<TAssembly>(Ws.get());
   std::vector<TOwned<TThing>> Things;
@@ -22,16 +22,6 @@ struct Fixture {
   }
 };
 
-template <class E>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.Message;
-  }
-  return "(nothing raised)";
-}
-
 }  // namespace
 
 TEST(Collection, MoveTakesAnItemToItsNewPlace) {
@@ -41,21 +31,21 @@ TEST(Collection, MoveTakesAnItemToItsNewPlace) {
   };
   for (const Case& c :
        std::vector<Case>{{0, 2, "BCA"}, {2, 0, "CAB"}, {1, 1, "ABC"}, {0, 1, "BAC"}}) {
-    Fixture f;
+    TCollectionFixture f;
     for (const char* oid : {"A", "B", "C"}) f.Holder->Links->Add(f.Thing(oid));
     f.Holder->Links->Move(c.Cur, c.New);
     EXPECT_EQ(f.Order(f.Holder->Links), c.Expected) << c.Cur << "->" << c.New;
   }
-  Fixture f;
+  TCollectionFixture f;
   f.Holder->Links->Add(f.Thing("A"));
-  EXPECT_NE(MessageOf<EAssertionFailed>([&] {
+  EXPECT_NE(RaisedMessage<EAssertionFailed>([&] {
               f.Holder->Links->Move(0, 1);
             }).find("Cannot move an object at a \"Current Position\" that doesn't exist"),
             std::string::npos);
 }
 
 TEST(Collection, SetSemanticsReturnTheExistingIndex) {
-  Fixture f;
+  TCollectionFixture f;
   TThing* a = f.Thing("A");
   TThing* b = f.Thing("B");
   auto* links = f.Holder->Links;
@@ -66,15 +56,15 @@ TEST(Collection, SetSemanticsReturnTheExistingIndex) {
   EXPECT_EQ(f.Order(links), "AB");
   EXPECT_EQ(links->Add(b), 1);
   EXPECT_EQ(links->GetCount(), 2);
-  EXPECT_EQ(MessageOf<EKeshCollectionError>([&] { links->SetItem(0, b); }),
+  EXPECT_EQ(RaisedMessage<EKeshCollectionError>([&] { links->SetItem(0, b); }),
             "Collection does not allow duplicate elements");
-  EXPECT_EQ(MessageOf<EKeshCollectionError>([&] { links->SetItem(0, nullptr); }),
+  EXPECT_EQ(RaisedMessage<EKeshCollectionError>([&] { links->SetItem(0, nullptr); }),
             "Cannot set or append nil pointer to reference list");
   EXPECT_THROW(links->Add(nullptr), EAssertionFailed);
 }
 
 TEST(Collection, QualifiersAndIndexPaths) {
-  Fixture f;
+  TCollectionFixture f;
   TThing* a = f.Thing("A");
   a->Caption->SetValue("Hall");
   auto* links = f.Holder->Links;
@@ -99,11 +89,11 @@ TEST(Collection, QualifiersAndIndexPaths) {
       {[&] { links->FindElement("[1]"); },
        "Invalid Expression \"[1]\" Index out of range of collection \"1\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(MessageOf<EKeshExpressionError>(c.Action), c.Message);
+  for (const Case& c : cases) EXPECT_EQ(RaisedMessage<EKeshExpressionError>(c.Action), c.Message);
 }
 
 TEST(Collection, AReferenceToAnUnknownOIDStaysUnresolvedAndIsWrittenAgain) {
-  Fixture f;
+  TCollectionFixture f;
   TThing* a = f.Thing("A");
   auto* links = f.Holder->Links;
   links->AddOID("TEST|NOPE");
@@ -131,7 +121,7 @@ TEST(Collection, AReferenceToAnUnknownOIDStaysUnresolvedAndIsWrittenAgain) {
 }
 
 TEST(Collection, DeleteFreesOwnedObjectsRemoveAndExtractDoNot) {
-  Fixture f;
+  TCollectionFixture f;
   auto* parts = f.Holder->Parts;
   TKeshObject* first = parts->AddNew();
   TKeshObject* second = parts->AddNew();
@@ -159,7 +149,7 @@ TEST(Collection, DeleteFreesOwnedObjectsRemoveAndExtractDoNot) {
 }
 
 TEST(Collection, ReferencesAndTargetsLetGoOfEachOtherWhenEitherGoes) {
-  Fixture f;
+  TCollectionFixture f;
   TThing* target = f.Thing("T");
   f.Holder->Links->Add(target);
   f.Holder->Links->Add(target);
@@ -175,7 +165,7 @@ TEST(Collection, ReferencesAndTargetsLetGoOfEachOtherWhenEitherGoes) {
 }
 
 TEST(Collection, ASortedCollectionKeepsItsOrder) {
-  Fixture f;
+  TCollectionFixture f;
   auto* links = f.Holder->Links;
   for (const char* oid : {"c", "A", "b"}) links->Add(f.Thing(oid));
   links->SetSortStyle(fcsAscending);
@@ -197,7 +187,7 @@ TEST(Collection, ASortedCollectionKeepsItsOrder) {
 }
 
 TEST(Collection, PublishesOnceUntilReadWhileItsOwnerPublishesEveryChange) {
-  Fixture f;
+  TCollectionFixture f;
   int onCollection = 0, onOwner = 0, onChange = 0;
   auto* links = f.Holder->Links;
   auto s1 = MakeOwned<TKeshElementStateSubscriber>(

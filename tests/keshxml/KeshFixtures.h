@@ -1,6 +1,7 @@
 // Small model classes for the framework tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,3 +110,14 @@ struct TObjectsToFree {
     for (auto it = Items.rbegin(); it != Items.rend(); ++it) FreeObject(*it);
   }
 };
+
+// The message of the E that the action raises.
+template <class E>
+std::string RaisedMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.Message;
+  }
+  return "(nothing raised)";
+}

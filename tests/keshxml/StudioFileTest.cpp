@@ -95,8 +95,6 @@ void FillModel(TXProject& project) {
   unit->Favourites->AddOID("TAGDB|N999");
 }
 
-}  // namespace
-
 TEST_F(StudioFile, IsWrittenByteForByteWithEachWorkspaceAndAnEmptyLine) {
   TXProject project;
   auto device = MakeExampleDevice(project);
@@ -438,3 +436,5 @@ TEST_F(StudioFile, AFailedSaveLeavesThePreviousFileAndTheModifiedFlags) {
   Persistence->SaveWorkSpaces();
   EXPECT_GT(ReadBytes(Persistence->FileName).size(), 200000u);
 }
+
+}  // namespace

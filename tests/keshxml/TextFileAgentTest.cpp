@@ -49,8 +49,6 @@ class TextFileAgentTest : public TTempFolderTest {
   std::vector<TFileDialogRequest> Asked;
 };
 
-}  // namespace
-
 TEST_F(TextFileAgentTest, SavesLinesAndLoadsThemBack) {
   Choice = Dir + "/lamp.thg";
   Thing->Save();
@@ -97,3 +95,5 @@ TEST_F(TextFileAgentTest, FileErrorsReachTheCallerBeforeTheObjectChanges) {
   Choice = Dir + "/no-such-folder/lamp.thg";
   EXPECT_THROW(Thing->Save(), EInOutError);
 }
+
+}  // namespace

@@ -47,8 +47,6 @@ class AudioPlayerTest : public ::testing::Test {
   TPlayedLog Log;
 };
 
-}  // namespace
-
 TEST_F(AudioPlayerTest, TheBufferIsPlayedInTheUnitFormatAndTheWaitEndsWithThePlayback) {
   UseCapture(false);
   TAudioPlayer player;
@@ -111,3 +109,5 @@ TEST_F(AudioPlayerTest, TheALSAOutputPlaysOnADeviceThatAnswers) {
   player.Play(tenth.data(), tenth.size(), true);
   EXPECT_TRUE(player.GetPlayed());
 }
+
+}  // namespace

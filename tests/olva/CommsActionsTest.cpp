@@ -31,8 +31,6 @@ class CommsActions : public TTransferTest {
   }
 };
 
-}  // namespace
-
 TEST_F(CommsActions, DataFilesGoInFilledBlocksBetweenTheirMarkers) {
   StartUnit();
   const TByteBuffer image = Pattern(300, 3);
@@ -317,3 +315,5 @@ TEST_F(CommsActions, SpeedChangeMovesUnitAndPortAndChecksWithPings) {
   EXPECT_EQ(Outcome(high), "Timeout waiting for response. Check connection");
   EXPECT_EQ(CodeRuns(), "8000");
 }
+
+}  // namespace

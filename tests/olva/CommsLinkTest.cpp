@@ -15,7 +15,7 @@
 
 namespace {
 
-using TPosted = std::pair<plat::WPARAM, plat::LPARAM>;
+using TCommsPosted = std::pair<plat::WPARAM, plat::LPARAM>;
 
 class CommsLink : public ::testing::Test {
  protected:
@@ -39,15 +39,15 @@ class CommsLink : public ::testing::Test {
   }
 
   // Failed attempts and ends of exchanges, in order; round trips left out.
-  std::vector<TPosted> Attempts() const {
-    std::vector<TPosted> out;
-    for (const TPosted& p : Posted)
+  std::vector<TCommsPosted> Attempts() const {
+    std::vector<TCommsPosted> out;
+    for (const TCommsPosted& p : Posted)
       if (p.first != commsRoundTrip) out.push_back(p);
     return out;
   }
   std::vector<plat::LPARAM> RoundTrips() const {
     std::vector<plat::LPARAM> out;
-    for (const TPosted& p : Posted)
+    for (const TCommsPosted& p : Posted)
       if (p.first == commsRoundTrip) out.push_back(p.second);
     return out;
   }
@@ -75,7 +75,7 @@ class CommsLink : public ::testing::Test {
   plat::TFakeClock Clock;
   plat::TScopedClock ClockScope{Clock};
   plat::HWND Window = 0;
-  std::vector<TPosted> Posted;
+  std::vector<TCommsPosted> Posted;
   std::unique_ptr<sim::TDornSim> Unit;
   TSerialCommPort Port;
   TdornProtocol Protocol;
@@ -87,15 +87,13 @@ double ThreadCpuMs() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-}  // namespace
-
 TEST_F(CommsLink, PingIsAcknowledged) {
   StartUnit();
   TCommand_Ping ping;
   EXPECT_NE(ReplyOf<TCommand_Acknowledgment>(ping), nullptr);
   ASSERT_EQ(Unit->Received().size(), 1u);
   EXPECT_EQ(Unit->Received()[0].Code, 0x8010);
-  EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsExchangeEnded, 0}}));
+  EXPECT_EQ(Attempts(), (std::vector<TCommsPosted>{{commsExchangeEnded, 0}}));
   EXPECT_EQ(Clock.SleptTotal, 0u);
 }
 
@@ -117,7 +115,7 @@ TEST_F(CommsLink, SilentUnitFailsAPingAfterTheShortTimeoutWithoutRetry) {
   // The wait is spent in poll on the line, not in a loop that keeps reading: a loop would burn
   // about the whole wait, so half of it is a bound that a loaded machine cannot reach.
   EXPECT_LT(ThreadCpuMs() - cpu, PromptAnswerMs / 2.0);
-  EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsExchangeEnded, 0}}));
+  EXPECT_EQ(Attempts(), (std::vector<TCommsPosted>{{commsExchangeEnded, 0}}));
   ASSERT_EQ(RoundTrips().size(), 1u);
   EXPECT_GE(RoundTrips()[0], PromptAnswerMs);  // never given up before the time-out
   EXPECT_EQ(Clock.SleptTotal, 0u);
@@ -131,10 +129,10 @@ TEST_F(CommsLink, RefusedDataBlockIsTriedThreeTimesWithPauses) {
   Unit->AddFault(sim::ParseFault("nak=0xFFF4,on=0x8105"));
   TCommand_Data block(dkAudio, false, TDataMarker::Block, 0x1000, Block(128, 0));
   EXPECT_EQ(Failure(block), "Write Fail");
-  EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsAttemptFailed, 1},
-                                              {commsAttemptFailed, 2},
-                                              {commsAttemptFailed, 3},
-                                              {commsExchangeEnded, 0}}));
+  EXPECT_EQ(Attempts(), (std::vector<TCommsPosted>{{commsAttemptFailed, 1},
+                                                   {commsAttemptFailed, 2},
+                                                   {commsAttemptFailed, 3},
+                                                   {commsExchangeEnded, 0}}));
   EXPECT_EQ(Clock.SleptTotal, 4000u);  // 2 s before the second and before the third attempt
 }
 
@@ -144,10 +142,10 @@ TEST_F(CommsLink, UnansweredLongCommandTimesOutOnEveryAttempt) {
   Unit->AddFault(sim::ParseFault("silence,on=0x8302"));
   TCommand_RequestFirmwareVersion version;
   EXPECT_EQ(Failure(version), "Timeout waiting for response. Check connection");
-  EXPECT_EQ(Attempts(), (std::vector<TPosted>{{commsAttemptFailed, 1},
-                                              {commsAttemptFailed, 2},
-                                              {commsAttemptFailed, 3},
-                                              {commsExchangeEnded, 0}}));
+  EXPECT_EQ(Attempts(), (std::vector<TCommsPosted>{{commsAttemptFailed, 1},
+                                                   {commsAttemptFailed, 2},
+                                                   {commsAttemptFailed, 3},
+                                                   {commsExchangeEnded, 0}}));
   ASSERT_FALSE(RoundTrips().empty());
   EXPECT_GE(RoundTrips()[0], 150);  // the long time-out holds from the first attempt
 }
@@ -275,3 +273,5 @@ TEST_F(CommsLink, PortThatCannotOpenNamesTheReason) {
   }
   EXPECT_FALSE(Port.IsConnected());
 }
+
+}  // namespace

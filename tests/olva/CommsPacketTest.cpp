@@ -6,7 +6,7 @@
 
 namespace {
 
-TByteBuffer Hex(std::initializer_list<int> bytes) {
+TByteBuffer BufferOf(std::initializer_list<int> bytes) {
   TByteBuffer out;
   for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
   return out;
@@ -31,10 +31,10 @@ TPacket ReplyPacket(uint16_t code, const TByteBuffer& payload) {
 }  // namespace
 
 TEST(CommsPacket, FixedCommandsAreBuiltByteForByte) {
-  EXPECT_EQ(PacketOf(TCommand_Ping()), Hex({0x80, 0x10, 0x00, 0x06, 0xFF, 0x6A}));
+  EXPECT_EQ(PacketOf(TCommand_Ping()), BufferOf({0x80, 0x10, 0x00, 0x06, 0xFF, 0x6A}));
   EXPECT_EQ(PacketOf(TCommand_StartConfigReprogramming()),
-            Hex({0xFE, 0x01, 0x00, 0x06, 0xFE, 0xFB}));
-  EXPECT_EQ(PacketOf(TCommand_Acknowledgment()), Hex({0xFF, 0xFF, 0x00, 0x06, 0xFD, 0xFC}));
+            BufferOf({0xFE, 0x01, 0x00, 0x06, 0xFE, 0xFB}));
+  EXPECT_EQ(PacketOf(TCommand_Acknowledgment()), BufferOf({0xFF, 0xFF, 0x00, 0x06, 0xFD, 0xFC}));
 }
 
 TEST(CommsPacket, ChecksumFoldsTheCarryBackIntoTheSum) {
@@ -52,7 +52,7 @@ TEST(CommsPacket, ChecksumFoldsTheCarryBackIntoTheSum) {
   above.push_back(0x06);
   const Case cases[] = {
       {"empty", {}, 0x0000},
-      {"ping header", Hex({0x80, 0x10, 0x00, 0x06}), 0xFF6A},
+      {"ping header", BufferOf({0x80, 0x10, 0x00, 0x06}), 0xFF6A},
       {"sum exactly 0x10000", sumIs10000, 0xFFFF},
       {"sum above 0xFFFF", above, 0xFFFA},
   };
@@ -75,31 +75,32 @@ TEST(CommsPacket, ValidityNeedsTheExactLengthAndChecksum) {
   EXPECT_FALSE(badSum.IsValid());
 
   TPacket stub;
-  stub.Bytes = Hex({0xFF, 0xFF, 0x00});
+  stub.Bytes = BufferOf({0xFF, 0xFF, 0x00});
   EXPECT_FALSE(stub.IsValid());
   EXPECT_EQ(TPacket::ReadPacketLength(stub.Bytes.data(), stub.Bytes.size()), -1);
   EXPECT_EQ(TPacket::ReadPacketLength(good.Bytes.data(), good.Bytes.size()), 6);
 }
 
 TEST(CommsPacket, RepliesDecodeByCode) {
-  auto version = ReplyPacket(rplFirmwareVersion, Hex({0, 2, 0, 7, 0, 1, 0x86, 0xA0})).DecodeReply();
+  auto version =
+      ReplyPacket(rplFirmwareVersion, BufferOf({0, 2, 0, 7, 0, 1, 0x86, 0xA0})).DecodeReply();
   auto* v = dynamic_cast<TCommand_ReceiveFirmwareVersion*>(version.get());
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Major, 2);
   EXPECT_EQ(v->Minor, 7);
   EXPECT_EQ(v->Build, 100000u);
 
-  auto shortVersion = ReplyPacket(rplFirmwareVersion, Hex({0, 2, 0, 7, 0, 1})).DecodeReply();
+  auto shortVersion = ReplyPacket(rplFirmwareVersion, BufferOf({0, 2, 0, 7, 0, 1})).DecodeReply();
   auto* sv = dynamic_cast<TCommand_ReceiveFirmwareVersion*>(shortVersion.get());
   ASSERT_NE(sv, nullptr);
   EXPECT_EQ(sv->Major + sv->Minor + sv->Build, 0u);
 
   auto memory =
-      ReplyPacket(rplConfigurationData, Hex({0, 0, 0x02, 0xBC, 0xDE, 0xAD})).DecodeReply();
+      ReplyPacket(rplConfigurationData, BufferOf({0, 0, 0x02, 0xBC, 0xDE, 0xAD})).DecodeReply();
   auto* m = dynamic_cast<TCommand_RecieveConfigurationData*>(memory.get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Address, 700u);
-  EXPECT_EQ(m->Data, Hex({0xDE, 0xAD}));
+  EXPECT_EQ(m->Data, BufferOf({0xDE, 0xAD}));
   EXPECT_TRUE(
       ReplyPacket(rplHistoryLogData, {}).DecodeReply()->Is<TCommand_RecieveHistoryLogData>());
   EXPECT_TRUE(ReplyPacket(rplAcknowledgment, {}).DecodeReply()->Is<TCommand_Acknowledgment>());
@@ -136,20 +137,20 @@ TEST(CommsPacket, DataCommandsCarryKindAddressAndBlock) {
   TByteBuffer audio = PacketOf(TCommand_Data(dkAudio, false, TDataMarker::Block, 0x1000, block));
   ASSERT_EQ(audio.size(), 138u);
   EXPECT_EQ(TByteBuffer(audio.begin(), audio.begin() + 8),
-            Hex({0x81, 0x05, 0x00, 138, 0x00, 0x00, 0x10, 0x00}));
+            BufferOf({0x81, 0x05, 0x00, 138, 0x00, 0x00, 0x10, 0x00}));
   EXPECT_EQ(TByteBuffer(audio.begin() + 8, audio.end() - 2), block);
 
   TByteBuffer erase = PacketOf(
-      TCommand_Data(dkConfiguration, true, TDataMarker::Block, 0x20000, Hex({0xFF, 0xFF})));
+      TCommand_Data(dkConfiguration, true, TDataMarker::Block, 0x20000, BufferOf({0xFF, 0xFF})));
   EXPECT_EQ(TByteBuffer(erase.begin(), erase.end() - 2),
-            Hex({0x80, 0x01, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x00, 0xFF, 0xFF}));
+            BufferOf({0x80, 0x01, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x00, 0xFF, 0xFF}));
   // Markers carry only their address, whatever the block holds.
   TByteBuffer start = PacketOf(TCommand_Data(dkMenu, false, TDataMarker::Start, 0x1234));
   EXPECT_EQ(TByteBuffer(start.begin(), start.end() - 2),
-            Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0x00, 0x00, 0x00}));
+            BufferOf({0x81, 0x02, 0x00, 0x0A, 0xFF, 0x00, 0x00, 0x00}));
   TByteBuffer end = PacketOf(TCommand_Data(dkMenu, false, TDataMarker::End, 0x1234));
   EXPECT_EQ(TByteBuffer(end.begin(), end.end() - 2),
-            Hex({0x81, 0x02, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF}));
+            BufferOf({0x81, 0x02, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(CommsPacket, PayloadsOfTheOtherCommands) {
@@ -158,14 +159,15 @@ TEST(CommsPacket, PayloadsOfTheOtherCommands) {
     return TByteBuffer(p.begin() + 4, p.end() - 2);
   };
   EXPECT_EQ(payloadOf(TCommand_RequestConfigurationData(0x2BC, 16)),
-            Hex({0, 0, 0x02, 0xBC, 0, 16}));
-  EXPECT_EQ(payloadOf(TCommand_ModemPatchSRecord("S00A")), Hex({'S', '0', '0', 'A'}));
+            BufferOf({0, 0, 0x02, 0xBC, 0, 16}));
+  EXPECT_EQ(payloadOf(TCommand_ModemPatchSRecord("S00A")), BufferOf({'S', '0', '0', 'A'}));
   // 5 March 2024, 14:07:09
-  EXPECT_EQ(payloadOf(TCommand_SetDateTime(45356.58829861111)), Hex({24, 3, 5, 14, 7, 9}));
+  EXPECT_EQ(payloadOf(TCommand_SetDateTime(45356.58829861111)), BufferOf({24, 3, 5, 14, 7, 9}));
   // 31 December 1999, 23:59:59.9996 rounds into the next century
-  EXPECT_EQ(payloadOf(TCommand_SetDateTime(36526.0 - 0.0004 / 86400)), Hex({0, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(payloadOf(TCommand_SetDateTime(36526.0 - 0.0004 / 86400)),
+            BufferOf({0, 1, 1, 0, 0, 0}));
   // Before 30 December 1899 the fraction is subtracted: -1.25 is 29 December 1899, 06:00
-  EXPECT_EQ(payloadOf(TCommand_SetDateTime(-1.25)), Hex({99, 12, 29, 6, 0, 0}));
+  EXPECT_EQ(payloadOf(TCommand_SetDateTime(-1.25)), BufferOf({99, 12, 29, 6, 0, 0}));
 }
 
 TEST(CommsPacket, CommandPropertiesFollowTheCommandTable) {

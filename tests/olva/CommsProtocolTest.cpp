@@ -153,8 +153,6 @@ class CommsExchange : public ::testing::Test {
 
 const char* const TimedOut = "Timeout waiting for response. Check connection";
 
-}  // namespace
-
 TEST_F(CommsExchange, AnswersToOtherCommandsAreDroppedWhileTheCommandWaitsForItsOwn) {
   struct Case {
     const char* name;
@@ -262,3 +260,5 @@ TEST(CommsProtocol, OnlyUnitCommandsCanBeSent) {
   EXPECT_THROW(protocol.SendCommand(&plain), EAssertionFailed);
   EXPECT_THROW(port.SendPacket(nullptr, nullptr), EAssertionFailed);
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ class CompilerDriverTest : public TCompilerTest {
   TOwned<TdornCompiler> Compiler;
 };
 
-}  // namespace
-
 TEST_F(CompilerDriverTest, OneCallWritesTheSixFilesIntoTheProgramFolder) {
   Compiler->Compile();
   EXPECT_TRUE(Compiler->Compiled);
@@ -122,8 +120,6 @@ TEST_F(CompilerDriverTest, CompilingTwiceGivesTheSameFilesButForTheCompileTime) 
   }
 }
 
-namespace {
-
 const TBuiltInWordRow& BuiltIn(const std::string& word) {
   for (size_t i = 0; i < BuiltInWordRowCount; ++i)
     if (BuiltInWordRows[i].Word == word) return BuiltInWordRows[i];
@@ -141,8 +137,6 @@ class LoadedProjectCompileTest : public TCompilerTest {
     return entries;
   }
 };
-
-}  // namespace
 
 TEST_F(LoadedProjectCompileTest, ALoadedProjectSendsTheSystemWordsAndTheWordsItSays) {
   auto path = [](const char* word) { return std::string("DORN|") + BuiltIn(word).Oid; };
@@ -175,3 +169,5 @@ TEST_F(LoadedProjectCompileTest, ALoadedProjectSendsTheSystemWordsAndTheWordsItS
     EXPECT_EQ(size, expected) << "word " << j;
   }
 }
+
+}  // namespace

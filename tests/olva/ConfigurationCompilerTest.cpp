@@ -94,8 +94,6 @@ TByteArray ReservedTail(const TByteArray& doorBell) {
                Repeat(reserved92, 10), Repeat({0x00, 0xFF, 0xFF, 0xFF}, 256)});
 }
 
-}  // namespace
-
 TEST_F(ConfigurationCompilerTest, ANewProjectGivesTheFullFileWithEmptyRecords) {
   SetFixedFileVersion(plat::ExecutablePath(), {3, 2, 1, 0, 0});
   TByteArray file = Compile();
@@ -452,3 +450,5 @@ TEST_F(ConfigurationCompilerTest, EverySlotFilledIsCountedAndWritten) {
   EXPECT_EQ(Hex(Slice(file, 882 + 31 * 58, 3)), Hex({0, 56, 31}));
   EXPECT_EQ(Hex(Slice(file, 3852 + 79 * 26, 2)), Hex({80, 0}));
 }
+
+}  // namespace

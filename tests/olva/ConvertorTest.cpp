@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HomeWordOid.h"
 #include "ProjectFixtures.h"
 #include "keshxml/Kel_TKeshXMLPersistence.h"
 #include "olva/project/TDornConvertor.h"
@@ -11,7 +12,6 @@ const std::string RetiredOff = "{009848F6-2675-495F-B2BF-1587EC0049B5}";
 const std::string RetiredOn = "{792A32C8-24E0-471D-930B-54789A3AD5F5}";
 const std::string StatusOff = "{EF380E87-6B1E-48B1-9638-EAB4772F0217}";
 const std::string StatusOn = "{069C8AB1-8B17-44D2-AD44-4E44D9024DF8}";
-const std::string Home = "{22DD98A2-E75A-4F78-9625-FEF0E2FD53AF}";
 
 std::string Oid(int n) {
   char text[40];
@@ -60,7 +60,7 @@ std::string FirstFormatText(const std::string& threshold = "60.4") {
          Oid(21) +
          "</OID><ID>MW_LIGHT_DEVICE_STAT</ID><Description>"
          "<OID>" +
-         Home + "</OID><OID>" + RetiredOff + "</OID><OID>" + RetiredOn +
+         HomeWordOid + "</OID><OID>" + RetiredOff + "</OID><OID>" + RetiredOn +
          "</OID></Description></MenuItem>\r\n"
          "</MenuItems>\r\n</FirmwareUnit>\r\n";
 }
@@ -122,7 +122,7 @@ TEST_F(TConvertorTest, RetiredWordOidsGiveWayToTheBuiltInWordsInTheirPlaces) {
   std::vector<std::string> phrase;
   for (pugi::xml_node oid : Element(21).child("Description").children("OID"))
     phrase.push_back(oid.text().get());
-  EXPECT_EQ(phrase, (std::vector<std::string>{Home, StatusOff, StatusOn}));
+  EXPECT_EQ(phrase, (std::vector<std::string>{HomeWordOid, StatusOff, StatusOn}));
 }
 
 TEST_F(TConvertorTest, TheThresholdIsReadLenientlyRoundedAndMadeTenTimesFiner) {

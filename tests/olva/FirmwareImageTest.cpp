@@ -62,8 +62,6 @@ class FirmwareImage : public TTempFolderTest {
   }
 };
 
-}  // namespace
-
 TEST_F(FirmwareImage, WindowRunsFromTheLowestToTheHighestAddressAndCoversTheLoaderBytes) {
   struct Case {
     uint32_t at;
@@ -194,3 +192,5 @@ TEST_F(FirmwareImage, AddressOutsideBothAreasStopsTheReading) {
     EXPECT_NE(e.Message.find("[load_S_file_to_buf] Invalid address\r\nLine 3"), std::string::npos);
   }
 }
+
+}  // namespace

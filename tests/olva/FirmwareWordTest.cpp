@@ -62,8 +62,6 @@ class WordLibraryTest : public TTempFolderTest {
   }
 };
 
-}  // namespace
-
 TEST(FirmwarePhrase, APhraseReadsAsItsWordsWithCustomWordsInBraces) {
   TUnitProject project;
   TdornFirmwareUnit* unit = project.Unit.get();
@@ -301,3 +299,5 @@ TEST_F(WordLibraryTest, ALibraryIdThatIsAPathIsAMissingLibrary) {
   word->ReleaseAudio();
   EXPECT_EQ(word->GetAudio(), (TByteArray{4, 5}));
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ class MenuCompilerTest : public TCompilerTest {
   uint32_t MenuCRC = 0;
 };
 
-}  // namespace
-
 TEST_F(MenuCompilerTest, TheSecuritySettingChoosesTheVariantOfAMessageAndSparesFillTheRest) {
   // A reference to a word the project does not have takes no slot.
   TdornFirmwareMenuItem* welcome = Item(MW_WELCOME, mitAll, {Home});
@@ -84,3 +82,5 @@ TEST_F(MenuCompilerTest, AMessageKeepsFiftyNineWordsAndTwoHundredItemsLeaveNoSpa
   Compile();
   EXPECT_NE(MenuCRC, before);
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ class OlvaPreferencesTest : public TKeyStoreFolderTest {
   }
 };
 
-}  // namespace
-
 TEST_F(OlvaPreferencesTest, TheSettingsStartFromTheirDefaultsWhichTheUserHiveThenHolds) {
   Store("Modem Patch Transfer Delay", "5");
   InitialiseOlvaPreferences();
@@ -179,3 +177,5 @@ TEST(OlvaKeyFilters, DigitAndPhoneNumberFiltersKeepTheCaretAfterTheSameCharacter
     EXPECT_EQ(result.SelStart, c.Caret) << c.Text;
   }
 }
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "HomeWordOid.h"
 #include "ProjectFixtures.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
@@ -16,7 +17,6 @@ namespace {
 
 // Built-in words of the default ring-count phrases of older files.
 const std::string For = "{0B22FA9F-5745-46A1-A725-4D768AE21DBE}";
-const std::string Home = "{22DD98A2-E75A-4F78-9625-FEF0E2FD53AF}";
 const std::string Mode = "{02BEB47E-E53E-4C7B-BA44-220B41386A4A}";
 const std::string PressOne = "{98D2264E-7B8F-4D33-A56E-E9D618BDECF5}";
 const std::string Away = "{D3EA93DB-99B8-4829-8812-CEC02B2FD44C}";
@@ -32,8 +32,8 @@ const std::string Enter = "{B2944580-1C9D-47D4-B1F6-DBBEDE265037}";
 const std::string New_ = "{D8D500A7-8E6A-4FBC-BEBF-AF03C1CDD9C4}";
 const std::string FollowedByHash = "{6EC1BA2C-3B7B-4898-84B0-CE8BA09A3020}";
 
-const std::vector<std::string> OldChangePhrase = {For, Home, Mode, PressOne,
-                                                  For, Away, Mode, PressTwo};
+const std::vector<std::string> OldChangePhrase = {For, HomeWordOid, Mode, PressOne,
+                                                  For, Away,        Mode, PressTwo};
 const std::vector<std::string> OldEnterPhrase = {The,           Number, Of,   Rings,  Is, RingCount,
                                                  LongSilence,   Enter,  New_, Number, Of, Rings,
                                                  FollowedByHash};
@@ -175,7 +175,7 @@ TEST_F(TProjectTest, OlderUnitsAreUpgradedStepByStepToTheCurrentVersion) {
 // Only the unchanged default phrases are replaced.
 TEST_F(TProjectTest, TheRingCountPhrasesAreReplacedOnlyWhileTheyAreTheOldDefaults) {
   std::vector<std::string> oneDiffers = OldChangePhrase;
-  oneDiffers[5] = Home;
+  oneDiffers[5] = HomeWordOid;
   std::vector<std::string> nine = OldChangePhrase;
   nine.push_back(The);
   std::vector<std::string> twelve(OldEnterPhrase.begin(), OldEnterPhrase.end() - 1);

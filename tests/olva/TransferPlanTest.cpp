@@ -78,8 +78,6 @@ std::vector<T> Runs(const std::vector<T>& items) {
   return out;
 }
 
-}  // namespace
-
 TEST_F(TransferPlan, FlagsDecideTheStepsInTheirFixedOrder) {
   const std::string gds = "TTask_GotoDefaultSpeed", reset = "TTask_DoUnitReset",
                     wipe = "TTask_WipeConfiguration", config = "TTask_DownloadConfiguration",
@@ -327,3 +325,5 @@ TEST_F(TransferPlan, BootWaitRunsAllItsChecksWhateverTheUnitAnswers) {
   EXPECT_EQ(wait->Percent(), 100);
   EXPECT_EQ(Messages(WM_DORN_TASK).size(), 2u * (1 + BootChecks));
 }
+
+}  // namespace

@@ -66,8 +66,6 @@ class WavImportTest : public TTempFolderTest {
   }
 };
 
-}  // namespace
-
 TEST_F(WavImportTest, AnyRateWidthAndChannelCountBecomesUnitAudioWithoutZeroBytes) {
   struct TCase {
     const char* Name;
@@ -240,3 +238,5 @@ TEST_F(WavImportTest, AnImportNamesAWordWithoutTextAndShowsTheErrorOfARefusedFil
   EXPECT_EQ(ErrorManager()->FindError(16600, true)->DialogType, dtError);
   EXPECT_EQ(ErrorManager()->FindError(16601, true)->HelpContext, 16601);
 }
+
+}  // namespace

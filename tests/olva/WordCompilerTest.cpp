@@ -66,8 +66,6 @@ TByteArray Index(int width, const std::vector<std::array<uint32_t, 3>>& entries)
   return index;
 }
 
-}  // namespace
-
 TEST_F(WordCompilerTest, TheProjectsWordsAreNumberedInWalkOrderAndWrittenByNumber) {
   TdornFirmwareWord* silence = Silence("<Silence>", 0, 3);
   LibraryWord("home", 35, "home");  // a system word: always sent, referenced or not
@@ -209,3 +207,5 @@ TEST_F(WordCompilerTest, TwoWordsOfOneNumberAndAMissingRecordingStopTheCompile) 
       },
       ENoAudioSource);
 }
+
+}  // namespace

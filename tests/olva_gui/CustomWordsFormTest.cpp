@@ -66,8 +66,6 @@ struct CustomWordsForm : TPageFixture {
   int Words() { return Unit->CustomWords->GetCount(); }
 };
 
-}  // namespace
-
 TEST_F(CustomWordsForm, AddImportsAFileNamingTheWordAfterItAndPlaysIt) {
   EXPECT_EQ(Form->GetHelpContext(), 3);
   EXPECT_EQ(Form->eAudioStatus->text().toStdString(), "unassigned");
@@ -206,3 +204,5 @@ TEST_F(CustomWordsForm, TheGridsColumnWidthsAreKeptForThePageClass) {
   Form = MakePage<TCustomWordsForm>("TCustomWordsForm");
   EXPECT_EQ(Form->CustomWordGrid->columnWidth(0), 233);
 }
+
+}  // namespace

@@ -31,8 +31,6 @@ struct DeviceEditorForm : TPageFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(DeviceEditorForm, ShowsTheDevicesAndTheSelectedOnesDetailsAndWritesEditsBack) {
   for (int i = 0; i < 2; ++i) Unit->Devices->AddItem();
   Device(1)->Description->AddWordByOid(NewDeviceMessageWords[1]);
@@ -180,3 +178,5 @@ TEST_F(DeviceEditorForm, TheEllipsisButtonsEditThePhrasesWithTheEntityLimit) {
   EXPECT_EQ(Form->DescriptionBox->Memo->toPlainText().toStdString(), "is");
   EXPECT_EQ(Form->DeviceGrid->GetCell(1, 1), "is");
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ struct MessagePages : TPageFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(MessagePages, EachPageListsItsMessagesInItsOrderAndSomeMessagesAreOnNone) {
   AddMenuItems();
   auto* security = MakePage<TMessageLoaderForm>("TMessageSecurityControlForm");
@@ -102,3 +100,5 @@ TEST_F(MessagePages, AProjectWithoutAMessageListsTheOthersAndNothingIsSelectedWi
   EXPECT_EQ(node->findChild<QLabel*>()->text().toStdString(),
             "Select desired message group in the tree to the left.");
 }
+
+}  // namespace

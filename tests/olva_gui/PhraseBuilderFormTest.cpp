@@ -41,8 +41,6 @@ struct PhraseBuilderForm : TPageFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(PhraseBuilderForm, TabsListTheirWordsAndTheFilterTakesTheTabsPrefix) {
   Unit->CustomWords->AddCustomWord()->Word->SetAsString("gate");
   Unit->CustomWords->AddCustomWord()->Word->SetAsString("garage");
@@ -214,3 +212,5 @@ TEST_F(PhraseBuilderForm, PlayingAPhraseSoundsADingForEachPlaceholder) {
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[1], is->GetAudio());
 }
+
+}  // namespace

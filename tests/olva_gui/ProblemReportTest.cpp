@@ -64,8 +64,6 @@ std::vector<std::string> ListTexts(const QListWidget* list) {
   return texts;
 }
 
-}  // namespace
-
 class TProblemReportTest : public TOlvaGuiTest {
  protected:
   TFakeMailer Mailer;
@@ -381,3 +379,5 @@ TEST_F(TProblemReportTest, OptionalAddressesAreEditedAndRememberedPerUser) {
   EXPECT_FALSE(wizard.btnEdit->isEnabled());
   EXPECT_FALSE(wizard.btnDelete->isEnabled());
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ class TRecentFilesTest : public TTempFolderTest {
   }
 };
 
-}  // namespace
-
 TEST_F(TRecentFilesTest, LoadSkipsFilesThatAreGoneAndStopsAtAGap) {
   const std::string a = File("a.olv"), c = File("c.olv"), d = File("d.olv");
   Store(0, a);
@@ -128,3 +126,5 @@ TEST(TRecentFiles, LongPathsAreShortened) {
   };
   for (const auto& [path, shortened] : cases) EXPECT_EQ(ShortenPath(path), shortened) << path;
 }
+
+}  // namespace

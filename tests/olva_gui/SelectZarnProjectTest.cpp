@@ -36,8 +36,6 @@ class SelectZarnProject : public TProjectTest {
   }
 };
 
-}  // namespace
-
 TEST_F(SelectZarnProject, TheChosenBusProjectBecomesCurrent) {
   std::vector<std::string> rows;
   EXPECT_EQ(OpenAnswering([&](TfrmSelectZarnProject& form) {
@@ -70,3 +68,5 @@ TEST_F(SelectZarnProject, CancelOrNoChoiceFailsTheOpen) {
     EXPECT_EQ(DataModule->GetFileName(), "");
   }
 }
+
+}  // namespace

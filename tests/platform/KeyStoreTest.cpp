@@ -65,8 +65,6 @@ class KeyStore : public TTempFolderTest {
 
 const char* const kOlva = "\\Software\\Quarvelco\\Olva";
 
-}  // namespace
-
 // The other half of KeyStore.ValueWrittenInOneProcessIsReadInTheNext.
 TEST(KeyStoreChild, Run) {
   const char* action = std::getenv("KEYSTORE_CHILD_ACTION");
@@ -373,3 +371,5 @@ TEST_F(KeyStore, WritesFromSeveralThreadsAreAllKept) {
   TKeyStore::Reset();
   EXPECT_EQ(User().ValueNames(kOlva).size(), 100u);
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ class Messages : public ::testing::Test {
   std::vector<HWND> Owned;
 };
 
-}  // namespace
-
 TEST_F(Messages, DeliveredInPostingOrderAcrossTargetsWithPostsFromHandlersLast) {
   HWND a = Recorder("a");
   HWND b = plat::RegisterTarget([&](const TMessage& m) {
@@ -126,3 +124,5 @@ TEST(RegisterWindowMessage, SameNameSameNumberWithoutRegardToCase) {
   EXPECT_NE(other, tree);
   EXPECT_EQ(plat::RegisterWindowMessage("Olva_Tree_Update_Msg"), tree);
 }
+
+}  // namespace

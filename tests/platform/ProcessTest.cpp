@@ -30,8 +30,6 @@ class Process : public TTempFolderTest {
   std::vector<pid_t> Started;
 };
 
-}  // namespace
-
 TEST_F(Process, StartedProgramRunsDetachedUntilStopped) {
   // A duration no other process on the machine is likely to have on its command line.
   const std::string marker = "sleep 59." + std::to_string(::getpid());
@@ -88,3 +86,5 @@ TEST_F(Process, StartFailuresRaise) {
   EXPECT_THROW(plat::StartDetached("/bin/sleep", {"1"}, Dir + "/missing"), plat::EProcess);
   EXPECT_FALSE(plat::IsProcessRunning(0));
 }
+
+}  // namespace

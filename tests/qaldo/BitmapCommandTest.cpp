@@ -4,6 +4,7 @@
 #include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Picture.h"
 #include "qaldo/commands/TqdcFile.h"
+#include "UploadFill.h"
 
 using namespace qtest;
 
@@ -15,13 +16,6 @@ std::function<void(TqdcUploadBitmap&)> UploadBitmap(std::string name, TBitmap* b
   return [=](TqdcUploadBitmap& u) {
     u.FileName = name;
     u.Bitmap = bitmap;
-  };
-}
-
-std::function<void(TqdcUpload&)> Upload(std::string name, std::string content) {
-  return [=](TqdcUpload& u) {
-    u.FileName = name;
-    u.Content = content;
   };
 }
 

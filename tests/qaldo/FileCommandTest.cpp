@@ -5,19 +5,13 @@
 #include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Base64.h"
 #include "qaldo/commands/TqdcFile.h"
+#include "UploadFill.h"
 
 using namespace qtest;
 
 namespace {
 
 class FileCommandTest : public QaldoTest {};
-
-std::function<void(TqdcUpload&)> Upload(std::string name, std::string content) {
-  return [=](TqdcUpload& u) {
-    u.FileName = name;
-    u.Content = content;
-  };
-}
 
 std::function<void(TqdcDownload&)> Download(std::string name) {
   return [=](TqdcDownload& d) { d.FileName = name; };

@@ -64,8 +64,6 @@ class ApplicationManagerTest : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST(ApplicationObject, IsOneWithARunIdentifierWithoutBraces) {
   ASSERT_NE(Kel(), nullptr);
   EXPECT_EQ(Kel()->RunID.size(), 36u);
@@ -174,8 +172,6 @@ TEST_F(ApplicationManagerTest, WaitFormGoesWithItsOwner) {
   Manager()->HideWaitForm();
 }
 
-namespace {
-
 // Scans with a fake clock; the action runs inside the dialog, with the form and the clock.
 std::string Scan(const std::function<void(TfrmBarcode&, plat::TFakeClock&)>& act) {
   plat::TFakeClock clock(1000);
@@ -187,8 +183,6 @@ std::string Scan(const std::function<void(TfrmBarcode&, plat::TFakeClock&)>& act
   });
   return Manager()->ScanBarcode();
 }
-
-}  // namespace
 
 TEST_F(ApplicationManagerTest, BarcodeScanEndsWhenTheKeysStop) {
   bool openAt75 = false;
@@ -386,5 +380,7 @@ TEST_F(ApplicationManagerTest, CreateFormGivesTheApplicationsFont) {
   EXPECT_EQ(form->font().family(), "Tahoma");
   delete form;
 }
+
+}  // namespace
 
 #include "ApplicationManagerTest.moc"

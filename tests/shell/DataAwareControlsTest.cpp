@@ -106,8 +106,6 @@ class DataAwareTest : public ::testing::Test {
   std::vector<TOwned<TChoice>> Choices;
 };
 
-}  // namespace
-
 TEST_F(DataAwareTest, EditShowsItsAttributeAndFollowsItsChangesDeferredUnderTheLock) {
   TKelAwareEdit edit;
   edit.Loaded();
@@ -415,3 +413,5 @@ TEST(Toolbox, ShowErrorIsAnErrorBoxWithOkAndHelpOnF1) {
   SetModalAnswerer(nullptr);
   SetHelpContextHandler(nullptr);
 }
+
+}  // namespace

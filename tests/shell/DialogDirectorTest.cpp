@@ -43,8 +43,6 @@ class DialogDirectorTest : public ::testing::Test {
 
 void Click(QDialog& dialog, const char* name) { dialog.findChild<QPushButton*>(name)->click(); }
 
-}  // namespace
-
 TEST_F(DialogDirectorTest, ModalAnswersWhetherTheFormClosedWithOk) {
   struct Case {
     const char* Button;
@@ -160,8 +158,6 @@ TEST_F(DialogDirectorTest, DestroyReleasesTheFormLaterAndCutsItsConnections) {
   EXPECT_EQ(form, nullptr);
 }
 
-namespace {
-
 // A line edit that writes back into a shared journal; "fail" refuses.
 class TJournalEdit : public QLineEdit, public IKelAwareControl {
  public:
@@ -177,8 +173,6 @@ class TJournalEdit : public QLineEdit, public IKelAwareControl {
   std::vector<std::string>& Journal;
   bool Bound;
 };
-
-}  // namespace
 
 TEST_F(DialogDirectorTest, CommitControlsWritesBoundControlsThroughBoxesPanelsAndPages) {
   std::vector<std::string> journal;
@@ -219,8 +213,6 @@ TEST_F(DialogDirectorTest, CommitControlsWritesBoundControlsThroughBoxesPanelsAn
   EXPECT_EQ(journal, (std::vector<std::string>{"first", "in box"}));
 }
 
-namespace {
-
 // A form with a dock host and two toolbars.
 QDialog* MakeToolbarForm() {
   QDialog* form = MakeOkCancelForm();
@@ -245,8 +237,6 @@ void MoveBar(TDialogDirector& director, const char* bar, Qt::ToolBarArea area) {
   auto* host = director.Form->findChild<QMainWindow*>("dckMain");
   host->addToolBar(area, host->findChild<QToolBar*>(bar));
 }
-
-}  // namespace
 
 TEST_F(DialogDirectorTest, ToolbarPositionsAreKeptPerClassAndTheLastDestroyedWins) {
   TTestDirector::MakeForm = MakeToolbarForm;
@@ -294,3 +284,5 @@ TEST_F(DialogDirectorTest, HideAndShowFormTakeTheToolbarsAlong) {
   EXPECT_TRUE(director->Form->isVisible());
   EXPECT_TRUE(floating->isVisible());
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ class FacadeTest : public TagApiTest {
   TTagZarnInstallation* Installation = nullptr;
 };
 
-}  // namespace
-
 TEST_F(FacadeTest, OidsResolveWithinTheCurrentProject) {
   ASSERT_EQ(Installation->Projects->GetCount(), 3);
   EXPECT_EQ(Find("INSTALLATION"), Installation);
@@ -159,3 +157,5 @@ TEST(Facade, ObjectsShowTheirNameOrTheirAddress) {
   EXPECT_EQ(orphan->GetOIDText(), "");
   EXPECT_THROW(orphan->SetAddressAndName(56, "Lighting"), EAssertionFailed);
 }
+
+}  // namespace

@@ -42,8 +42,6 @@ class DataSourceTest : public TagApiTest {
   std::vector<std::string> Events;
 };
 
-}  // namespace
-
 TEST_F(DataSourceTest, ANewProjectEmptiesTheSelectionsBelowIt) {
   Source->SelectProject("00 : HOME");
   Source->SelectNetwork("FE : Main");
@@ -190,3 +188,5 @@ TEST_F(DataSourceTest, BoxesFollowTheSelectionAndRefillBelowAChoice) {
   projects.ChooseItem(0);
   EXPECT_EQ(changes, 2);
 }
+
+}  // namespace

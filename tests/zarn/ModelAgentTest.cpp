@@ -20,6 +20,7 @@
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "support/BusProject.h"
+#include "XmlConversionCase.h"
 
 using namespace qtest;
 
@@ -383,10 +384,6 @@ TEST_F(ModelAgentTest, EveryVerbIsRegisteredOnce) {
   }
   EXPECT_THROW(QaldoAgentFactory()->RegisterVerb("groupphysicallevel"), Exception);
 }
-
-struct TConversionCase {
-  std::string Name, Reply, Expected;
-};
 
 TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
   for (const TConversionCase& row : std::vector<TConversionCase>{

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "UnitAgentSupport.h"
+#include "XmlConversionCase.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -190,10 +191,6 @@ TEST_F(NetworkAgentTest, LocksAreCancelledAndTheCalculatorAdvises) {
                          Row{900, 400, 500, ""}, Row{400, 600, 1000, "2 power supplies required"}})
     EXPECT_EQ(CalculatorAdvice(row.Supply, row.Consumption, row.Impedance), row.Advice);
 }
-
-struct TConversionCase {
-  std::string Name, Reply, Expected;
-};
 
 TEST(NetworkXmlConversion, ItemsAreWrappedAndTheNetworkCutOut) {
   for (const TConversionCase& row : std::vector<TConversionCase>{

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "AppNodeFixtures.h"
+#include "LinkForm.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
@@ -341,11 +342,6 @@ class TGroupHolder : public TZarnNonPersistantObject {
     inherited::Initialise();
     Group = New<TObjectReferenceAttribute>(Attributes(), "Group");
   }
-};
-
-class TLinkForm : public QWidget, public IKeshComponentOwner {
- public:
-  bool ComponentDestroying() const override { return false; }
 };
 
 class GroupComboButtons : public GroupNodes {

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "DialogFixtures.h"
+#include "LinkForm.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TZarnGroupGUIAgent.h"
 #include "installation/gui/Kel_TcdComboMicroButtons.h"
@@ -157,12 +158,6 @@ TEST_F(GuiAgents, EditLabelsOpensTheGroupsLabelExplorer) {
   agent->EditLabels();
   EXPECT_EQ(shown, "Only show Groups used in LBX Units");
 }
-
-// A form that owns the links of its framework controls.
-class TLinkForm : public QWidget, public IKeshComponentOwner {
- public:
-  bool ComponentDestroying() const override { return false; }
-};
 
 // A strip that offers editing only while the combo's group has levels, and counts its
 // refreshes.

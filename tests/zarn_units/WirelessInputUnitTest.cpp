@@ -456,3 +456,8 @@ TEST_F(PairedRemoteTest, ARemoteMissingFromTheCatalogueIsNotAdded) {
 }
 
 }  // namespace
+
+#undef DUAL_ROWS
+#undef SINGLE_ROWS
+#undef TIER_ROWS
+#undef MODEL

@@ -20,11 +20,6 @@ const char* const EmptyTextValue = "10";
 // A dynamic label's bitmap is 16 rows high; the field after the height is fixed too.
 const char* const DynamicHeightAndMode = "16 10";
 
-void ActivateProject(TZarnNetwork* network) {
-  if (TProject* project = network ? network->GetProject() : nullptr)
-    project->LoadWith({"SetActive"});
-}
-
 // The folder (as "TagsLbx" or "Languages") under the owner's path, made when the server has
 // none; the item then added in it takes the server's OID.
 void AddInFolder(TQaldoAgent& agent, const std::string& ownerPath, const std::string& folder,
@@ -214,4 +209,9 @@ void InitialiseLbxAgents() {
   factory->RegisterVerb("SaveLbxLanguage");
   factory->RegisterVerb("ClearGroupLanguageLbxTag");
   factory->RegisterVerb("EraseGroupLanguageEEPROM");
+}
+
+void ActivateProject(TZarnNetwork* network) {
+  if (TProject* project = network ? network->GetProject() : nullptr)
+    project->LoadWith({"SetActive"});
 }

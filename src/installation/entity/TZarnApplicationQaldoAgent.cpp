@@ -19,12 +19,6 @@ T* OwnerOf(TKeshObject* object) {
   return owner;
 }
 
-// The project of a bus object's network is given "SetActive" before the object is added.
-void ActivateProject(TZarnNetwork* network) {
-  if (TProject* project = network ? network->GetProject() : nullptr)
-    project->LoadWith({"SetActive"});
-}
-
 }  // namespace
 
 // --- TQaldoLbxAgent

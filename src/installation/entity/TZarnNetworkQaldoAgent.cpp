@@ -26,10 +26,6 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
 const char* const StatusUnknown = "Status Unknown";
 const char* const StatusOk = "ok";
 
@@ -158,44 +154,44 @@ std::string TZarnNetworkQaldoAgent::ProjectAddress() {
 
 void TZarnNetworkQaldoAgent::LoadWith(const TRequestList& requests) {
   TQaldoAgent::LoadWith(requests);
-  if (Has("GenerateAddress", requests)) GenerateAddress();
-  if (Has("LoadStatus", requests)) LoadStatus();
-  if (Has("CalculatorTest", requests)) CalculatorTest();
-  if (Has("XMLReload", requests)) XMLReload();
-  if (Has("NetworkOpen", requests)) NetworkOpen();
-  if (Has("NetworkClose", requests)) NetworkClose();
-  if (Has("CancelLock", requests)) CancelLock();
-  if (Has("NETLOADDB", requests)) LoadNetworkDatabase();
-  if (Has("NetFlush", requests)) {
+  if (HasRequest("GenerateAddress", requests)) GenerateAddress();
+  if (HasRequest("LoadStatus", requests)) LoadStatus();
+  if (HasRequest("CalculatorTest", requests)) CalculatorTest();
+  if (HasRequest("XMLReload", requests)) XMLReload();
+  if (HasRequest("NetworkOpen", requests)) NetworkOpen();
+  if (HasRequest("NetworkClose", requests)) NetworkClose();
+  if (HasRequest("CancelLock", requests)) CancelLock();
+  if (HasRequest("NETLOADDB", requests)) LoadNetworkDatabase();
+  if (HasRequest("NetFlush", requests)) {
     auto command = MakeCommand<TqdcNetFlush>(GetCommunicator());
     command->Network = GetNetwork()->GetObjectPath();
     command->Execute();
   }
-  if (Has("SyncNetworkAtAddress255", requests)) SyncNew(255);
-  if (Has("SyncNetworkForNewUnits", requests)) SyncNew(-1);
+  if (HasRequest("SyncNetworkAtAddress255", requests)) SyncNew(255);
+  if (HasRequest("SyncNetworkForNewUnits", requests)) SyncNew(-1);
 }
 
 void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
   TZarnNetwork* network = GetNetwork();
-  if (Has("SetNetworkLanguage", requests)) {
+  if (HasRequest("SetNetworkLanguage", requests)) {
     SetNetworkLanguage();
     return;
   }
-  if (Has("GenerateAddress", requests) || network->Address->GetAsString().empty())
+  if (HasRequest("GenerateAddress", requests) || network->Address->GetAsString().empty())
     GenerateAddress();
-  if (Has("CreateNetwork", requests) || network->HasPlaceholderOid()) CreateNetwork();
-  if (Has("NetworkNoSync", requests)) {
+  if (HasRequest("CreateNetwork", requests) || network->HasPlaceholderOid()) CreateNetwork();
+  if (HasRequest("NetworkNoSync", requests)) {
     auto command = MakeCommand<TqdcSet>(GetCommunicator());
     command->Target = network->GetObjectPath();
     command->Value = "autosync no";
     command->Execute();
   }
   TQaldoAgent::SaveWith(requests);
-  if (Has("NetworkSave", requests))
+  if (HasRequest("NetworkSave", requests))
     if (MakeCommand<TqdcDBSave>(GetCommunicator())->Execute() == TQaldoCommand::erCompleted)
       SaveProject();
-  if (Has("UpdateNetProjectName", requests)) UpdateNetProjectName();
-  if (Has("ReaddressNetwork", requests)) ReaddressNetwork();
+  if (HasRequest("UpdateNetProjectName", requests)) UpdateNetProjectName();
+  if (HasRequest("ReaddressNetwork", requests)) ReaddressNetwork();
 }
 
 void TZarnNetworkQaldoAgent::Delete() {

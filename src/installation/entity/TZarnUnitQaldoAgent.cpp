@@ -27,10 +27,6 @@ namespace {
 
 const char* const NoSessionAssertion = "Attempt to load parameters without programming session";
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
 // The number of a word, or def when it is none.
 int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t def) {
   int value = 0;
@@ -202,28 +198,28 @@ std::string TZarnUnitQaldoAgent::CatalogNumberOfType(TZarnUnit* unit) {
 void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
   WithProgramming(*this,
                   {.Session = false,
-                   .QuietEventPort = Has("DisableEventPortDuringOperation", requests) &&
-                                     !Has("Database", requests)},
+                   .QuietEventPort = HasRequest("DisableEventPortDuringOperation", requests) &&
+                                     !HasRequest("Database", requests)},
                   [&] {
                     TZarnUnit* unit = GetUnit();
-                    const bool database = Has("Database", requests);
-                    if (Has("ResetToDefaults", requests)) ResetToDefaults();
-                    if (Has("GetAll", requests)) ReadAllParameters(!unit->Physical);
-                    if (Has("Groups", requests)) ReadGroups();
-                    if (Has("LiveAgentMode", requests)) KeepAgent = true;
-                    if (Has("DefaultAgentMode", requests)) KeepAgent = false;
-                    if (Has("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
-                    if (Has("PhysicalApplication", requests)) ReadPhysicalApplication();
-                    if (Has("PhysicalGroups", requests)) ReadPhysicalGroups();
-                    if (Has("CachedPhysicalApplication", requests))
+                    const bool database = HasRequest("Database", requests);
+                    if (HasRequest("ResetToDefaults", requests)) ResetToDefaults();
+                    if (HasRequest("GetAll", requests)) ReadAllParameters(!unit->Physical);
+                    if (HasRequest("Groups", requests)) ReadGroups();
+                    if (HasRequest("LiveAgentMode", requests)) KeepAgent = true;
+                    if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
+                    if (HasRequest("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
+                    if (HasRequest("PhysicalApplication", requests)) ReadPhysicalApplication();
+                    if (HasRequest("PhysicalGroups", requests)) ReadPhysicalGroups();
+                    if (HasRequest("CachedPhysicalApplication", requests))
                       SetCachedPhysicalApplication(requests.back());
-                    if (Has("CachedPhysicalGroups", requests))
+                    if (HasRequest("CachedPhysicalGroups", requests))
                       SetCachedPhysicalGroups(requests.back());
                     for (const char* move : {"MoveToLightingApplication", "RestoreApplication",
                                              "MoveToIdentificationApplication"})
-                      if (Has(move, requests)) MoveToApplication(move, requests);
-                    if (Has("ResyncUnit", requests)) ResyncUnit();
-                    if (Has("ParameterSync", requests)) {
+                      if (HasRequest(move, requests)) MoveToApplication(move, requests);
+                    if (HasRequest("ResyncUnit", requests)) ResyncUnit();
+                    if (HasRequest("ParameterSync", requests)) {
                       std::string text;
                       double ms = DefaultParameterSyncTimeOut;
                       if (GetRequestValue("TimeOut", requests, text) &&
@@ -231,41 +227,45 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                         ms = DefaultParameterSyncTimeOut;
                       ParameterSync(static_cast<uint32_t>(ms));
                     }
-                    if (Has("ResyncUnitQuick", requests)) ResyncUnitQuick();
-                    if (Has("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
-                    if (Has("ReAddress", requests)) ReAddress();
-                    if (Has("UnitAttributes", requests)) ReadUnitAttributes(database);
-                    if (Has("ProgrammingParameters", requests)) {
+                    if (HasRequest("ResyncUnitQuick", requests)) ResyncUnitQuick();
+                    if (HasRequest("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
+                    if (HasRequest("ReAddress", requests)) ReAddress();
+                    if (HasRequest("UnitAttributes", requests)) ReadUnitAttributes(database);
+                    if (HasRequest("ProgrammingParameters", requests)) {
                       ReadProgrammingParameters(requests);
-                      if (Has("ReadOnly", requests) || unit->ReadOnly)
-                        ProgrammingUnlock(database, Has("CancellingChanges", requests));
+                      if (HasRequest("ReadOnly", requests) || unit->ReadOnly)
+                        ProgrammingUnlock(database, HasRequest("CancellingChanges", requests));
                     }
-                    if (Has("LoadState", requests)) unit->NeedsStateRefresh();
-                    if (Has("TransferNetworkToDatabase", requests)) TransferNetworkToDatabase();
-                    if (Has("TransferDatabaseToNEtwork", requests)) TransferDatabaseToNetwork();
-                    if (Has("UpdateSingleParameter", requests)) UpdateSingleParameter(requests);
-                    if (Has("ProgrammingLock", requests)) ProgrammingLock(requests);
-                    if (Has("ProgrammingLoad", requests)) LoadProgrammingParameters(false, false);
-                    if (Has("NetVoltage", requests)) ReadNetVoltage();
-                    if (Has("Partname", requests)) ReadPartName();
-                    if (Has("CloneUnit", requests)) CloneUnit();
-                    if (Has("ProgrammingUnlock", requests))
-                      ProgrammingUnlock(database, Has("CancellingChanges", requests));
-                    if (Has("ReloadUnit", requests)) ReloadUnit();
+                    if (HasRequest("LoadState", requests)) unit->NeedsStateRefresh();
+                    if (HasRequest("TransferNetworkToDatabase", requests))
+                      TransferNetworkToDatabase();
+                    if (HasRequest("TransferDatabaseToNEtwork", requests))
+                      TransferDatabaseToNetwork();
+                    if (HasRequest("UpdateSingleParameter", requests))
+                      UpdateSingleParameter(requests);
+                    if (HasRequest("ProgrammingLock", requests)) ProgrammingLock(requests);
+                    if (HasRequest("ProgrammingLoad", requests))
+                      LoadProgrammingParameters(false, false);
+                    if (HasRequest("NetVoltage", requests)) ReadNetVoltage();
+                    if (HasRequest("Partname", requests)) ReadPartName();
+                    if (HasRequest("CloneUnit", requests)) CloneUnit();
+                    if (HasRequest("ProgrammingUnlock", requests))
+                      ProgrammingUnlock(database, HasRequest("CancellingChanges", requests));
+                    if (HasRequest("ReloadUnit", requests)) ReloadUnit();
                   });
 }
 
 void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
-  if (Has("ResycParameters", requests)) {
+  if (HasRequest("ResycParameters", requests)) {
     ResycParameters();
     return;
   }
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = GetNetwork();
-  const bool database = Has("Database", requests);
-  if (Has("LiveAgentMode", requests)) KeepAgent = true;
-  if (Has("DefaultAgentMode", requests)) KeepAgent = false;
-  if (!Has("ProgrammingParameters", requests) && !Has("Burden", requests) &&
+  const bool database = HasRequest("Database", requests);
+  if (HasRequest("LiveAgentMode", requests)) KeepAgent = true;
+  if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
+  if (!HasRequest("ProgrammingParameters", requests) && !HasRequest("Burden", requests) &&
       unit->HasPlaceholderOid()) {
     AddToServerAndSetOid(network->GetObjectPath(), "Unit");
     WriteServerValue("UnitType", unit->GetUnitType(), true);
@@ -286,7 +286,7 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
     if (TZarnUnit* copy = network->Units->FindByAddress(unit->GetAddress()); copy && copy != unit)
       unit->GetOIDAttribute()->SetAsString(copy->GetOIDText());
   }
-  if (Has("ProgrammingParameters", requests)) WriteProgrammingParameters(requests);
+  if (HasRequest("ProgrammingParameters", requests)) WriteProgrammingParameters(requests);
   if (database) {
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
     WriteServerValue("Description", unit->GetDescription(), true);
@@ -295,25 +295,25 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
     WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
     SaveProject();
   }
-  if (Has("Burden", requests)) SaveBurden();
-  if (Has("UpdateSerial", requests)) {
+  if (HasRequest("Burden", requests)) SaveBurden();
+  if (HasRequest("UpdateSerial", requests)) {
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
     SaveProject();
   }
-  if (Has("SaveTagSerial", requests)) {
+  if (HasRequest("SaveTagSerial", requests)) {
     WriteServerValue("TagName", unit->GetTagName(), true);
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
     SaveProject();
   }
-  if (Has("DBReaddress", requests)) {
+  if (HasRequest("DBReaddress", requests)) {
     WriteServerValue("Address", unit->GetAddressDecimal(), true);
     SaveProject();
   }
-  if (Has("FirmwareVersion", requests)) {
+  if (HasRequest("FirmwareVersion", requests)) {
     WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
     SaveProject();
   }
-  if (Has("AlignUnit", requests)) AlignUnit();
+  if (HasRequest("AlignUnit", requests)) AlignUnit();
 }
 
 // --- locks and sessions
@@ -439,8 +439,8 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
 }
 
 void TZarnUnitQaldoAgent::ProgrammingLock(const TRequestList& requests) {
-  TProgrammingGuard guard(*this, {.Database = Has("Database", requests),
-                                  .ReadOnly = Has("ReadOnly", requests),
+  TProgrammingGuard guard(*this, {.Database = HasRequest("Database", requests),
+                                  .ReadOnly = HasRequest("ReadOnly", requests),
                                   .ReuseOpen = false});
   guard.Keep();
 }
@@ -712,8 +712,8 @@ void TZarnUnitQaldoAgent::FinishRead() {
 
 void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests) {
   TZarnUnit* unit = GetUnit();
-  const bool database = Has("Database", requests);
-  const bool readOnly = Has("ReadOnly", requests) || unit->ReadOnly;
+  const bool database = HasRequest("Database", requests);
+  const bool readOnly = HasRequest("ReadOnly", requests) || unit->ReadOnly;
   unit->ParametersMatch = false;
   unit->BeginUpdate();
   WithCleanup(
@@ -726,7 +726,7 @@ void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests
             // The session is the caller's once the read went through; a read that fails
             // ends what it opened.
             TProgrammingGuard guard(*this, {.Database = database,
-                                            .ReadOnly = Has("ReadOnly", requests),
+                                            .ReadOnly = HasRequest("ReadOnly", requests),
                                             .ReuseOpen = false,
                                             .Cancelling = true});
             if (!database) LoadProgress = UnitProgress();
@@ -753,8 +753,8 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
   unit->BeginUpdate();
   WithCleanup(
       [&] {
-        DatabaseFlag = Has("Database", requests);
-        ChangesOnly = unit->ParametersMatch || Has("ChangesOnly", requests);
+        DatabaseFlag = HasRequest("Database", requests);
+        ChangesOnly = unit->ParametersMatch || HasRequest("ChangesOnly", requests);
         for (int i = 0; i < Attributes()->GetCount(); ++i)
           Attributes()->GetAttribute(i)->Modified = true;
         CopyEntityToGatewayAttributes();
@@ -762,7 +762,7 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
         // The session (the checksum's store opens it first for a live write) stays for the
         // caller once the write went through; a write that fails ends what it opened.
         TProgrammingGuard guard(*this, {.Database = DatabaseFlag,
-                                        .ReadOnly = Has("ReadOnly", requests),
+                                        .ReadOnly = HasRequest("ReadOnly", requests),
                                         .Load = true,
                                         .Cancelling = true});
         if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);

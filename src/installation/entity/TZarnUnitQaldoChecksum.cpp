@@ -23,14 +23,6 @@
 
 using namespace zarn_agent;
 
-namespace {
-
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
-}  // namespace
-
 // --- checksum
 
 uint16_t TZarnUnitQaldoAgent::ComputeParameterChecksum() {
@@ -65,8 +57,8 @@ void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, i
   // The live session stays for the write that follows; a store that fails ends what it opened.
   std::optional<TProgrammingGuard> guard;
   if (!GetUnit()->HasNetworkSession())
-    guard.emplace(*this, TProgrammingNeeds{.Database = Has("Database", requests),
-                                           .ReadOnly = Has("ReadOnly", requests),
+    guard.emplace(*this, TProgrammingNeeds{.Database = HasRequest("Database", requests),
+                                           .ReadOnly = HasRequest("ReadOnly", requests),
                                            .ReuseOpen = false,
                                            .Cancelling = true});
   if (guard) LoadProgrammingParameters(DatabaseFlag, false);
@@ -80,10 +72,10 @@ void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, i
 }
 
 bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
-  if (Has("Transfer", requests)) return false;
+  if (HasRequest("Transfer", requests)) return false;
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = GetNetwork();
-  const bool database = Has("Database", requests);
+  const bool database = HasRequest("Database", requests);
   const bool counterpart = database ? network->PhysicalUnits->ContainsSameUnit(unit)
                                     : network->Units->ContainsSameUnit(unit);
   const std::string name = ChecksumParameterName();

@@ -5,8 +5,13 @@
 #include "kel_common/Kel_Class.h"
 
 class TQaldoCommunicator;
+class TZarnNetwork;
 
 template <class C>
 TOwned<C> MakeCommand(TQaldoCommunicator* communicator) {
   return TOwned<C>(New<C>(communicator));
 }
+
+// The gateway works on one project at a time: the network's project is made the active one
+// before anything of the network is asked.
+void ActivateProject(TZarnNetwork* network);

@@ -20,7 +20,7 @@ constexpr int32_t MaxApplicationNumber = 254;
 
 enum : int32_t {
   NoTagName = 2241,
-  NameExists = 2242,
+  ApplicationNameExists = 2242,
   NoAddress = 2243,
   NameElsewhere = 2244,
   NumberNamedElsewhere = 2245,
@@ -95,7 +95,7 @@ void TddApplication::OkClick() {
   TZarnNetwork* network = Application->GetNetwork();
   if (network && (AddMode ? network->FindApplicationByTagName(typed)
                           : network->FindOtherApplicationByTagName(typed, Application))) {
-    errors->ShowMessage(NameExists);
+    errors->ShowMessage(ApplicationNameExists);
     return;
   }
   const int32_t number = SelectedNumber(form->cmbApplication);

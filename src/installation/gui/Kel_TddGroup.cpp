@@ -15,7 +15,7 @@
 
 namespace {
 
-enum : int32_t { AddressExists = 2201, NameBlank = 2202, NameExists = 2203 };
+enum : int32_t { GroupAddressExists = 2201, GroupNameBlank = 2202, GroupNameExists = 2203 };
 
 std::string StandardGroupNoun(TZarnApplication* application) {
   if (!application || !StandardZarnApplications()) return "Group";
@@ -116,15 +116,15 @@ void TddGroup::OkClick() {
   const std::string typed = form->edtGroupName->text().toStdString();
   const std::string name = Trim(typed);
   if (name.empty()) {
-    errors->ShowError(NameBlank, {Noun});
+    errors->ShowError(GroupNameBlank, {Noun});
     return;
   }
   if (AddMode && application && application->Groups->FindByNumberExcept(number, Group)) {
-    errors->ShowError(AddressExists, {Noun, FormatBusValue(number, false)});
+    errors->ShowError(GroupAddressExists, {Noun, FormatBusValue(number, false)});
     return;
   }
   if (application && application->Groups->FindByTagNameExcept(name, Group)) {
-    errors->ShowError(NameExists, {Noun, typed});
+    errors->ShowError(GroupNameExists, {Noun, typed});
     return;
   }
   Group->SetAddress(number);

@@ -15,9 +15,9 @@
 namespace {
 
 enum : int32_t {
-  AddressExists = 2201,
-  NameExists = 2203,
-  NameBlank = 20000,
+  GroupsAddAddressExists = 2201,
+  GroupsAddNameExists = 2203,
+  GroupsAddNameBlank = 20000,
   NameTwiceInList = 20001,
   ConfirmPaste = 20009,
   PastedAddressesNotDistinct = 20010,
@@ -283,7 +283,7 @@ void TddGroupsAdd::OkClick() {
   TErrorManager* errors = ErrorManager();
   for (int row = 1; row < grid->GetRowCount(); ++row)
     if (Trim(grid->GetCell(NameCol, row)).empty()) {
-      errors->ShowError(NameBlank, {});
+      errors->ShowError(GroupsAddNameBlank, {});
       return;
     }
   for (int row = 1; row < grid->GetRowCount(); ++row) {
@@ -292,11 +292,11 @@ void TddGroupsAdd::OkClick() {
     int64_t number = -1;
     if (ParseWhole(address, number) &&
         Application->Groups->ContainsNumber(static_cast<int32_t>(number))) {
-      errors->ShowError(AddressExists, {name, address});
+      errors->ShowError(GroupsAddAddressExists, {name, address});
       return;
     }
     if (Application->Groups->FindByTagName(Trim(name))) {
-      errors->ShowError(NameExists, {"Group", name});
+      errors->ShowError(GroupsAddNameExists, {"Group", name});
       return;
     }
   }

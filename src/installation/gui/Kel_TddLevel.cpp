@@ -13,7 +13,7 @@
 
 namespace {
 
-enum : int32_t { NameBlank = 2211, NameExists = 2212, NoFreeAddress = 2271 };
+enum : int32_t { LevelNameBlank = 2211, LevelNameExists = 2212, NoFreeAddress = 2271 };
 
 constexpr int32_t LastLevelValue = 255;
 
@@ -99,13 +99,13 @@ void TddLevel::OkClick() {
   const std::string typed = form->edtName->text().toStdString();
   const std::string name = Trim(typed);
   if (name.empty()) {
-    errors->ShowError(NameBlank, {Noun});
+    errors->ShowError(LevelNameBlank, {Noun});
     return;
   }
   TZarnGroup* group = OwnerGroup();
   if (AddMode) {
     if (group && group->FindLevelByTagName(typed)) {
-      errors->ShowError(NameExists, {Noun, typed});
+      errors->ShowError(LevelNameExists, {Noun, typed});
       return;
     }
     // Every value is named already: storing one would make a second level of it.
@@ -114,7 +114,7 @@ void TddLevel::OkClick() {
       return;
     }
   } else if (group && group->Levels->FindByTagNameExcept(name, Level)) {
-    errors->ShowError(NameExists, {Noun, name});
+    errors->ShowError(LevelNameExists, {Noun, name});
     return;
   }
   const int32_t value = SelectedValue();

@@ -343,6 +343,8 @@ int32_t ImageOf(const char* group, const char* key) {
   return ImageFactory() ? ImageFactory()->ImageIndex(group, key) : -1;
 }
 
+int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
+
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
   return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
 }

@@ -166,6 +166,8 @@ struct TFlagScope {
 
 // The position of a picture in its image group; -1 without the image registry.
 int32_t ImageOf(const char* group, const char* key);
+// The position of a picture of the browser's tree and menus ("BrowserIcons").
+int32_t BrowserImage(const char* key);
 // Shows a numbered message through the error manager; the button pressed (0 without one).
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
 // True, after the message, when an open director still shows a form: deleting a model object

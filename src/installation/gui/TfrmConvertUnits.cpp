@@ -16,10 +16,10 @@
 
 namespace {
 
-const char* const ReadyStatus = "Ready to Convert Units";
-const char* const NowStatus = "Convert Units Now..";
-const char* const CompletedStatus = "Unit Conversion completed";
-const char* const FailedStatus = "Unit Conversion failed";
+const char* const ConvertReadyStatus = "Ready to Convert Units";
+const char* const ConvertNowStatus = "Convert Units Now..";
+const char* const ConvertCompletedStatus = "Unit Conversion completed";
+const char* const ConvertFailedStatus = "Unit Conversion failed";
 
 TZarnUnit* PhysicalTwin(TZarnUnit* unit) {
   TZarnNetwork* network = unit ? unit->GetNetwork() : nullptr;
@@ -40,7 +40,7 @@ TfrmConvertUnits::TfrmConvertUnits(QWidget* parent)
                     {"Type in Database", 95},
                     {"Type on Network", 95},
                     {"Convert Unit Action", 237}},
-                   CompletedStatus, parent) {
+                   ConvertCompletedStatus, parent) {
   lblText->setText(
       "This action allows you to convert Units in Database from one type to another to match "
       "Network Unit. "
@@ -75,13 +75,13 @@ void TfrmConvertUnits::FillList() {
     AddRow(unit,
            {unit->GetAddressDecimal(), FormatUnitSerialNumber(unit), unit->GetUnitType(),
             physical->GetUnitType()},
-           ReadyStatus, true);
+           ConvertReadyStatus, true);
   }
   UpdateActions();
 }
 
 bool TfrmConvertUnits::AcceptCheck(QTreeWidgetItem* row) {
-  if (RowStatus(row) == CompletedStatus) return false;
+  if (RowStatus(row) == ConvertCompletedStatus) return false;
   TZarnUnit* unit = RowUnit(row);
   TZarnUnit* physical = PhysicalTwin(unit);
   if (!CatalogKnowsUnit(unit)) {
@@ -98,7 +98,7 @@ bool TfrmConvertUnits::AcceptCheck(QTreeWidgetItem* row) {
 
 bool TfrmConvertUnits::CheckAllTakes(QTreeWidgetItem* row) {
   TZarnUnit* physical = PhysicalTwin(RowUnit(row));
-  return physical && Compatible(RowUnit(row), physical) && RowStatus(row) != CompletedStatus;
+  return physical && Compatible(RowUnit(row), physical) && RowStatus(row) != ConvertCompletedStatus;
 }
 
 void TfrmConvertUnits::UpdateRunAction() {
@@ -112,7 +112,7 @@ void TfrmConvertUnits::actConvertUnitsExecute() {
     for (int i = 0; i < RowCount(); ++i) {
       QTreeWidgetItem* row = Row(i);
       if (!IsChecked(row)) continue;
-      SetRowStatus(row, NowStatus);
+      SetRowStatus(row, ConvertNowStatus);
       ConvertRow(row);
       SetChecked(row, false);
       AnyConverted = true;
@@ -137,19 +137,19 @@ void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
     }
     if (convertion->Failed) {
       AnyFailed = true;
-      SetRowStatus(row, RedStatus(FailedStatus) + ": " + convertion->ErrorText);
+      SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + convertion->ErrorText);
     } else if (convertion->Result) {
-      SetRowStatus(row, CompletedStatus);
+      SetRowStatus(row, ConvertCompletedStatus);
     }
   } catch (const EQaldoNoUnitSpecAvailable&) {
     AnyFailed = true;
-    SetRowStatus(row, RedStatus(FailedStatus) + ": " + RedStatus("Unit Unsupported"));
+    SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + RedStatus("Unit Unsupported"));
   } catch (const ECannotAddGUIOpen&) {
     AnyFailed = true;
     SetRowStatus(row, RedStatus("Cannot convert units: Unit is being edited"));
   } catch (const std::exception&) {
     AnyFailed = true;
-    SetRowStatus(row, RedStatus(FailedStatus));
+    SetRowStatus(row, RedStatus(ConvertFailedStatus));
   }
 }
 

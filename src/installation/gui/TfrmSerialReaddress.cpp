@@ -13,12 +13,12 @@
 
 namespace {
 
-const char* const ReadyStatus = "Ready to Readdress";
+const char* const ReaddressReadyStatus = "Ready to Readdress";
 const char* const ReaddressingStatus = "Readdressing";
 const char* const ClearingStatus = "Clearing Target Address";
 const char* const ReaddressedStatus = "Readdressed";
 const char* const NoMatchStatus = "No match";
-const char* const FailedStatus = "Failed";
+const char* const ReaddressFailedStatus = "Failed";
 constexpr int CurrentAddressColumn = 3;
 
 }  // namespace
@@ -68,7 +68,7 @@ void TfrmSerialReaddress::AddCandidateRow(TZarnUnit* unit) {
       unit,
       {unit->GetUnitType(), FormatUnitSerialNumber(unit), std::to_string(unit->GetUnitAddress()),
        twin ? std::to_string(twin->GetUnitAddress()) : std::string()},
-      ReadyStatus, true);
+      ReaddressReadyStatus, true);
   row->setText(0, "Readdress");
 }
 
@@ -95,7 +95,7 @@ void TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
   }
   SetStatus(unit, ClearingStatus);
   if (!ClearTargetAddress(twin->GetUnitAddress())) {
-    SetStatus(unit, RedStatus(FailedStatus));
+    SetStatus(unit, RedStatus(ReaddressFailedStatus));
     return;
   }
   SetStatus(unit, ReaddressingStatus);
@@ -115,7 +115,7 @@ void TfrmSerialReaddress::btnReaddressClick() {
       try {
         ReaddressBySerial(unit);
       } catch (const std::exception&) {
-        SetStatus(unit, RedStatus(FailedStatus));
+        SetStatus(unit, RedStatus(ReaddressFailedStatus));
       }
     }
   }

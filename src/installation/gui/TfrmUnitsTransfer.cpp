@@ -21,10 +21,10 @@
 
 namespace {
 
-const char* const ReadyStatus = "Ready to Transfer";
-const char* const NowStatus = "Transferring Now..";
-const char* const CompletedStatus = "Transfer completed";
-const char* const FailedStatus = "Transfer failed";
+const char* const TransferReadyStatus = "Ready to Transfer";
+const char* const TransferNowStatus = "Transferring Now..";
+const char* const TransferCompletedStatus = "Transfer completed";
+const char* const TransferFailedStatus = "Transfer failed";
 const char* const UnsupportedStatus = "Unit Unsupported";
 
 std::string TagOf(TZarnUnit* unit) {
@@ -47,7 +47,7 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
                     {"Address", 45},
                     {"Serial No.", 90},
                     {"Transfer Action", 220}},
-                   CompletedStatus, parent) {
+                   TransferCompletedStatus, parent) {
   btnTransfer =
       MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   btnTransfer->setDefault(true);
@@ -97,7 +97,7 @@ void TfrmUnitsTransfer::FillList() {
     if (!CatalogKnowsUnit(unit)) {
       AddRow(unit, texts, RedStatus(UnsupportedStatus), false);
     } else if (other->ContainsSameUnit(unit)) {
-      AddRow(unit, texts, ReadyStatus, true);
+      AddRow(unit, texts, TransferReadyStatus, true);
     } else if (Direction == 1) {
       AddRow(unit, texts, ColourHtmlText("No matching unit, unit will be added", clBlue), true);
     } else {
@@ -159,7 +159,7 @@ void TfrmUnitsTransfer::actTransferExecute() {
       }
       QTreeWidgetItem* row = Row(i);
       if (!IsChecked(row)) continue;
-      SetRowStatus(row, NowStatus);
+      SetRowStatus(row, TransferNowStatus);
       TransferRow(row);
       AnyTransferred = true;
     }
@@ -174,10 +174,10 @@ void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
       TransferToDatabase(RowUnit(row));
     else
       TransferToNetwork(RowUnit(row));
-    SetRowStatus(row, CompletedStatus);
+    SetRowStatus(row, TransferCompletedStatus);
     return;
   } catch (const EQaldoNoUnitSpecAvailable&) {
-    failure = RedStatus(FailedStatus) + ": " + RedStatus(UnsupportedStatus);
+    failure = RedStatus(TransferFailedStatus) + ": " + RedStatus(UnsupportedStatus);
   } catch (const ECannotAddAddressIsOccupied&) {
     failure = "Cannot transfer, destination address occupied";
   } catch (const EUnitProgrammingNotAllowed&) {
@@ -185,7 +185,7 @@ void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
   } catch (const ECannotAddGUIOpen&) {
     failure = RedStatus("Cannot transfer: Unit is being edited");
   } catch (const std::exception&) {
-    failure = RedStatus(FailedStatus);
+    failure = RedStatus(TransferFailedStatus);
   }
   AnyFailed = true;
   SetRowStatus(row, failure);

@@ -37,8 +37,6 @@ std::string WithoutParentheses(std::string text) {
   return text;
 }
 
-int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
-
 int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
   return ShowNumberedMessage(number, params);
 }

@@ -38,10 +38,6 @@ namespace {
 
 const char* const PanelHeightValue = "SecondPanelHeightPercentage";
 
-int32_t BrowserImage(const char* key) {
-  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
-}
-
 // The file name with its extension, if any, replaced by ".CSV".
 std::string WithCsvExtension(const std::string& name) {
   const size_t slash = name.find_last_of('/');

@@ -37,10 +37,6 @@ TUnitNodeManagerFactory* Factory = nullptr;
 const char* const NotAvailable = "N/A";
 const char* const UnusedSlot = "Unused";
 
-int32_t BrowserImage(const char* key) {
-  return ImageFactory() ? ImageFactory()->ImageIndex("BrowserIcons", key) : -1;
-}
-
 std::string ProgressText(int percent) {
   return "Transferring programming to Network: " + std::to_string(percent) + "% complete";
 }

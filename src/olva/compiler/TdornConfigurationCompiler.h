@@ -14,7 +14,6 @@ class TdornFirmwareNotificationGroup;
 class TdornFirmwareWord;
 
 inline constexpr size_t UnitConfigFileSize = 8394;
-inline constexpr size_t ConfigurationRecordSize = 700;
 
 class TdornConfigurationCompiler : public TdornPartCompiler {
   KEL_CLASS(TdornConfigurationCompiler, TdornPartCompiler)

@@ -15,12 +15,11 @@
 #include "olva/gui/TWupUrlLabel.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtText.h"
 
 namespace {
 
 const QColor Maroon(128, 0, 0);
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();

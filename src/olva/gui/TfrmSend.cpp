@@ -25,6 +25,7 @@
 #include "keshgui/ModalSeam.h"
 #include "platform/KeyStore.h"
 #include "platform/Mail.h"
+#include "keshgui/QtText.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ const std::string Rule(52, '-');
 constexpr const char* SummaryPageText =
     "The summary page will show all the information that will be sent and to whom it will be "
     "sent to.";
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string Cell(const std::string& text) { return fmt::format("{:<30}", text); }
 

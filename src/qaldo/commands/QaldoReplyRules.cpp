@@ -14,6 +14,8 @@ bool ReplyContainsAnyCase(std::string_view text, std::string_view part) {
   return FindNoCase(text, part) != std::string_view::npos;
 }
 
+bool IsSyntaxError(std::string_view text) { return ReplyContainsAnyCase(text, "syntax error"); }
+
 bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts)
     if (!ReplyContains(text, part)) return false;

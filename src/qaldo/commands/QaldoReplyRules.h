@@ -12,6 +12,8 @@ bool ReplyContains(std::string_view text, std::string_view part);
 bool ReplyContainsAnyCase(std::string_view text, std::string_view part);
 bool ReplyContainsAll(std::string_view text, std::initializer_list<std::string_view> parts);
 bool ReplyContainsAllAnyCase(std::string_view text, std::initializer_list<std::string_view> parts);
+// The server did not understand the command line ("syntax error", in any case).
+bool IsSyntaxError(std::string_view text);
 
 // At most maxChars characters (negative: all) from just after the first marker. Without the
 // marker the copy starts where the marker's last character would have stood, as the

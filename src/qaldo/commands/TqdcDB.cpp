@@ -3,10 +3,6 @@
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
-namespace {
-bool IsSyntaxError(const std::string& line) { return ReplyContainsAnyCase(line, "syntax error"); }
-}  // namespace
-
 void TqdcDBGet::BuildCommandText() {
   inherited::BuildCommandText();
   CommandText = "dbget " + Path;

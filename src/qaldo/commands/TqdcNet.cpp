@@ -6,8 +6,6 @@
 
 namespace {
 
-bool IsSyntaxError(const std::string& line) { return ReplyContainsAnyCase(line, "syntax error"); }
-
 // A number the server writes among other words: stray characters are ignored.
 int32_t LenientNumber(std::string_view text) { return LenientTextToInteger(std::string(text)); }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-int InitCount = 0;
+int CoreKeyInputUnitInitCount = 0;
 
 int32_t GroupNumberOf(TZarnGroup* group) { return group ? group->GetAddress() : UnusedGroupNumber; }
 
@@ -315,12 +315,12 @@ void ShareMovementBlock(TCoreKeyInputUnit* unit, TKeyMacroFunctionType first,
 }
 
 void InitialiseCoreKeyInputUnits() {
-  if (InitCount++ > 0) return;
+  if (CoreKeyInputUnitInitCount++ > 0) return;
   SetEnumDisplayTexts(&TZarnInfraredBankInfo, {"Disabled", "Bank A", "Bank B", "Bank C"});
   SetEnumDisplayTexts(&TIndicatorBrightnessLevelInfo,
                       {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"});
 }
 
 void FinaliseCoreKeyInputUnits() {
-  if (InitCount > 0) --InitCount;
+  if (CoreKeyInputUnitInitCount > 0) --CoreKeyInputUnitInitCount;
 }

@@ -13,11 +13,7 @@
 
 namespace {
 
-int InitCount = 0;
-
-TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type) {
-  return KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(type) : nullptr;
-}
+int InputKeyInitCount = 0;
 
 int32_t GroupNumber(TZarnGroup* group) { return group ? group->GetAddress() : UnusedGroupNumber; }
 
@@ -881,10 +877,10 @@ TIndicatorFunction IndicatorFunctionFromValue(int32_t value) {
 }
 
 void InitialiseInputKeys() {
-  if (InitCount++ > 0) return;
+  if (InputKeyInitCount++ > 0) return;
   SetEnumDisplayTexts(&TIndicatorFunctionInfo, {"Always Off", "Status", "State/Time", "Always On"});
 }
 
 void FinaliseInputKeys() {
-  if (InitCount > 0) --InitCount;
+  if (InputKeyInitCount > 0) --InputKeyInitCount;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-int InitCount = 0;
+int InputKeyExtensionTevInitCount = 0;
 
 }  // namespace
 
@@ -213,7 +213,7 @@ TTev4IndicatorFunction Tev4IndicatorFunctionFromValue(int32_t value) {
 }
 
 void InitialiseInputKeyExtensionsTev() {
-  if (InitCount++ > 0) return;
+  if (InputKeyExtensionTevInitCount++ > 0) return;
   SetEnumDisplayTexts(&TTevFlavourInfo, {"1", "2", "3", "4"});
   SetEnumDisplayTexts(&TTevIndicatorColorInfo, {"Blue", "Orange"});
   SetEnumDisplayTexts(&TTev3IndicatorFunctionInfo, {"Always Off", "Always On", "Status (On)"});
@@ -222,5 +222,5 @@ void InitialiseInputKeyExtensionsTev() {
 }
 
 void FinaliseInputKeyExtensionsTev() {
-  if (InitCount > 0) --InitCount;
+  if (InputKeyExtensionTevInitCount > 0) --InputKeyExtensionTevInitCount;
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-int InitCount = 0;
-TKeyMacroFunctionFactory* Factory = nullptr;
+int KeyMacroFunctionInitCount = 0;
+TKeyMacroFunctionFactory* TheKeyMacroFunctionFactory = nullptr;
 
 struct TKeyFunctionEntry {
   TKeyMacroFunctionType Type;
@@ -57,10 +57,6 @@ const std::vector<TKeyFunctionEntry>& Entries() {
 TKeyMicroFunctionGroup* CatalogGroup(TKeyMicroFunctionGroupType type) {
   return KeyMicroFunctionGroupFactory() ? KeyMicroFunctionGroupFactory()->FindByGroupType(type)
                                         : nullptr;
-}
-
-TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type) {
-  return Factory ? Factory->FindByFunctionType(type) : nullptr;
 }
 
 }  // namespace
@@ -145,7 +141,12 @@ TKeyFunctionMatch TKeyMacroFunctionFactory::FindByMicroFunctions(const TKeyStage
   return {};
 }
 
-TKeyMacroFunctionFactory* KeyMacroFunctionFactory() { return Factory; }
+TKeyMacroFunctionFactory* KeyMacroFunctionFactory() { return TheKeyMacroFunctionFactory; }
+
+TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type) {
+  return TheKeyMacroFunctionFactory ? TheKeyMacroFunctionFactory->FindByFunctionType(type)
+                                    : nullptr;
+}
 
 // --- TKeyMacroFunction
 
@@ -230,7 +231,9 @@ bool TKeyMacroFunction::Derive(bool keepGroup) {
   TKeyStageTypes types{};
   for (int stage = 0; stage < KeyPressStageCount; ++stage)
     types[static_cast<size_t>(stage)] = own->GetStage(stage)->GetFunctionType();
-  TKeyFunctionMatch match = Factory ? Factory->FindByMicroFunctions(types) : TKeyFunctionMatch{};
+  TKeyFunctionMatch match = TheKeyMacroFunctionFactory
+                                ? TheKeyMacroFunctionFactory->FindByMicroFunctions(types)
+                                : TKeyFunctionMatch{};
   if (match.Template) ResolveAmbiguousFunction(match);
   if (!match.Template) match = {CatalogTemplate(kfAdvanced), CatalogGroup(kfgUnused)};
   TUpdateBracket update(this);
@@ -262,13 +265,13 @@ void TKeyMacroFunction::ResolveAmbiguousFunction(TKeyFunctionMatch& match) {
 }
 
 void InitialiseKeyMacroFunctions() {
-  if (InitCount++ > 0) return;
-  Factory = New<TKeyMacroFunctionFactory>();
+  if (KeyMacroFunctionInitCount++ > 0) return;
+  TheKeyMacroFunctionFactory = New<TKeyMacroFunctionFactory>();
   for (const TKeyFunctionEntry& entry : Entries())
-    Factory->Register(entry.Type, entry.Pair, entry.Description, entry.Groups);
+    TheKeyMacroFunctionFactory->Register(entry.Type, entry.Pair, entry.Description, entry.Groups);
 }
 
 void FinaliseKeyMacroFunctions() {
-  if (InitCount == 0 || --InitCount > 0) return;
-  FreeAndNil(Factory);
+  if (KeyMacroFunctionInitCount == 0 || --KeyMacroFunctionInitCount > 0) return;
+  FreeAndNil(TheKeyMacroFunctionFactory);
 }

@@ -115,6 +115,8 @@ class TKeyMacroFunctionFactory : public TKeyMacroFunctionTemplateCollection {
 
 // None outside the module's life.
 TKeyMacroFunctionFactory* KeyMacroFunctionFactory();
+// The catalogue's template of a function; nullptr before the catalogue starts or when it has none.
+TKeyMacroFunctionTemplate* CatalogTemplate(TKeyMacroFunctionType type);
 
 // The key function of one key, owned by the key.
 class TKeyMacroFunction : public TZarnNonPersistantObject {

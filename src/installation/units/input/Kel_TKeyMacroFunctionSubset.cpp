@@ -4,8 +4,8 @@
 
 namespace {
 
-int InitCount = 0;
-TKeyMacroFunctionSubsetFactory* Factory = nullptr;
+int KeyMacroFunctionSubsetInitCount = 0;
+TKeyMacroFunctionSubsetFactory* TheKeyMacroFunctionSubsetFactory = nullptr;
 
 using TTypes = std::vector<TKeyMacroFunctionType>;
 
@@ -123,20 +123,23 @@ bool TKeyMacroFunctionSubsetFactory::IsFunctionAllowed(const std::string& family
   return subset && subset->Holds(templ);
 }
 
-TKeyMacroFunctionSubsetFactory* KeyMacroFunctionSubsetFactory() { return Factory; }
+TKeyMacroFunctionSubsetFactory* KeyMacroFunctionSubsetFactory() {
+  return TheKeyMacroFunctionSubsetFactory;
+}
 
 void InitialiseKeyMacroFunctionSubsets() {
-  if (InitCount++ > 0) return;
-  Factory = New<TKeyMacroFunctionSubsetFactory>();
+  if (KeyMacroFunctionSubsetInitCount++ > 0) return;
+  TheKeyMacroFunctionSubsetFactory = New<TKeyMacroFunctionSubsetFactory>();
   for (const TFamily& family : Families()) {
-    Factory->RegisterSubset(family.Key, 0, Join({family.Head, family.Own, family.Tail}));
-    Factory->RegisterSubset(family.Key, 202,
-                            Join({family.Head, family.Own, Triggers, family.Tail}));
-    Factory->RegisterSubset(family.Key, 255, family.Unused);
+    TheKeyMacroFunctionSubsetFactory->RegisterSubset(family.Key, 0,
+                                                     Join({family.Head, family.Own, family.Tail}));
+    TheKeyMacroFunctionSubsetFactory->RegisterSubset(
+        family.Key, 202, Join({family.Head, family.Own, Triggers, family.Tail}));
+    TheKeyMacroFunctionSubsetFactory->RegisterSubset(family.Key, 255, family.Unused);
   }
 }
 
 void FinaliseKeyMacroFunctionSubsets() {
-  if (InitCount == 0 || --InitCount > 0) return;
-  FreeAndNil(Factory);
+  if (KeyMacroFunctionSubsetInitCount == 0 || --KeyMacroFunctionSubsetInitCount > 0) return;
+  FreeAndNil(TheKeyMacroFunctionSubsetFactory);
 }

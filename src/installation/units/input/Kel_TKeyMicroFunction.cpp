@@ -5,9 +5,9 @@
 
 namespace {
 
-int InitCount = 0;
+int KeyMicroFunctionInitCount = 0;
 TKeyFunctionCatalogWorkSpace* CatalogWorkSpace = nullptr;
-TKeyMicroFunctionFactory* Factory = nullptr;
+TKeyMicroFunctionFactory* TheKeyMicroFunctionFactory = nullptr;
 
 struct TMicroFunctionEntry {
   TKeyMicroFunctionType Type;
@@ -95,7 +95,11 @@ void TKeyMicroFunctionFactory::FillTimerExpiryCommands(TKeyMicroFunctionManager*
     if (TKeyMicroFunction* item = FindByFunctionType(type)) list->Add(item);
 }
 
-TKeyMicroFunctionFactory* KeyMicroFunctionFactory() { return Factory; }
+TKeyMicroFunctionFactory* KeyMicroFunctionFactory() { return TheKeyMicroFunctionFactory; }
+
+TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
+  return TheKeyMicroFunctionFactory ? TheKeyMicroFunctionFactory->FindByValue(number) : nullptr;
+}
 
 bool IsTimerExpiryCommand(TKeyMicroFunctionType type) {
   return std::find(TimerExpiryCommands.begin(), TimerExpiryCommands.end(), type) !=
@@ -103,15 +107,15 @@ bool IsTimerExpiryCommand(TKeyMicroFunctionType type) {
 }
 
 void InitialiseKeyMicroFunctions() {
-  if (InitCount++ > 0) return;
+  if (KeyMicroFunctionInitCount++ > 0) return;
   CatalogWorkSpace = New<TKeyFunctionCatalogWorkSpace>(false);
-  Factory = New<TKeyMicroFunctionFactory>();
+  TheKeyMicroFunctionFactory = New<TKeyMicroFunctionFactory>();
   for (const TMicroFunctionEntry& entry : MicroFunctions)
-    Factory->Register(entry.Type, entry.Description, entry.Type);
+    TheKeyMicroFunctionFactory->Register(entry.Type, entry.Description, entry.Type);
 }
 
 void FinaliseKeyMicroFunctions() {
-  if (InitCount == 0 || --InitCount > 0) return;
-  FreeAndNil(Factory);
+  if (KeyMicroFunctionInitCount == 0 || --KeyMicroFunctionInitCount > 0) return;
+  FreeAndNil(TheKeyMicroFunctionFactory);
   FreeAndNil(CatalogWorkSpace);
 }

@@ -93,6 +93,9 @@ class TKeyMicroFunctionFactory : public TKeyMicroFunctionManager {
 
 // None outside the module's life.
 TKeyMicroFunctionFactory* KeyMicroFunctionFactory();
+// The catalogue's micro function of that value; nullptr before the catalogue starts or when it
+// has none.
+TKeyMicroFunction* MicroFunctionNumbered(int32_t number);
 // Whether a block's timer may run the function when it expires.
 bool IsTimerExpiryCommand(TKeyMicroFunctionType type);
 

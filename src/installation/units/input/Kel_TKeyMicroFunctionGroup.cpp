@@ -5,8 +5,8 @@
 
 namespace {
 
-int InitCount = 0;
-TKeyMicroFunctionGroupFactory* Factory = nullptr;
+int KeyMicroFunctionGroupInitCount = 0;
+TKeyMicroFunctionGroupFactory* TheKeyMicroFunctionGroupFactory = nullptr;
 
 struct TGroupEntry {
   TKeyMicroFunctionGroupType Type;
@@ -177,7 +177,9 @@ TKeyMicroFunctionGroup* TKeyMicroFunctionGroupFactory::FindByGroupType(int32_t o
   return nullptr;
 }
 
-TKeyMicroFunctionGroupFactory* KeyMicroFunctionGroupFactory() { return Factory; }
+TKeyMicroFunctionGroupFactory* KeyMicroFunctionGroupFactory() {
+  return TheKeyMicroFunctionGroupFactory;
+}
 
 void InitialiseKeyPressStages() {
   SetEnumDisplayTexts(&TKeyPressStageInfo,
@@ -185,14 +187,14 @@ void InitialiseKeyPressStages() {
 }
 
 void InitialiseKeyMicroFunctionGroups() {
-  if (InitCount++ > 0) return;
-  Factory = New<TKeyMicroFunctionGroupFactory>();
+  if (KeyMicroFunctionGroupInitCount++ > 0) return;
+  TheKeyMicroFunctionGroupFactory = New<TKeyMicroFunctionGroupFactory>();
   for (const TGroupEntry& entry : Groups)
-    Factory->Register(entry.Type, entry.Description, entry.Stages[0], entry.Stages[1],
-                      entry.Stages[2], entry.Stages[3]);
+    TheKeyMicroFunctionGroupFactory->Register(entry.Type, entry.Description, entry.Stages[0],
+                                              entry.Stages[1], entry.Stages[2], entry.Stages[3]);
 }
 
 void FinaliseKeyMicroFunctionGroups() {
-  if (InitCount == 0 || --InitCount > 0) return;
-  FreeAndNil(Factory);
+  if (KeyMicroFunctionGroupInitCount == 0 || --KeyMicroFunctionGroupInitCount > 0) return;
+  FreeAndNil(TheKeyMicroFunctionGroupFactory);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-int InitCount = 0;
+int SceneInitCount = 0;
 
 // Sets the flag for the lifetime of the guard.
 class TFlagGuard {
@@ -334,7 +334,7 @@ int32_t IndicatorFallbackToInt(int32_t ordinal) {
 }
 
 void InitialiseSceneUnits() {
-  if (InitCount++ > 0) return;
+  if (SceneInitCount++ > 0) return;
   SetEnumDisplayTexts(&TBrenakRampRateInfo,
                       {"Instant", "4 secs", "12 secs", "60 secs", "600 secs", "Custom"});
   SetEnumDisplayTexts(&TIndicatorFallbackInfo, {"Disabled", "0%", "25%", "50%"});
@@ -346,7 +346,7 @@ void InitialiseSceneUnits() {
 }
 
 void FinaliseSceneUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (SceneInitCount == 0 || --SceneInitCount > 0) return;
   FreeRegistrationsWhere(UnitTypeFactory(), [](TUnitTypeRegistration* registration) {
     return registration->UnitClass->InheritsFrom(TCustomSceneUnit::StaticClass());
   });

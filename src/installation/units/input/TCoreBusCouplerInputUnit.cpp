@@ -8,7 +8,7 @@
 
 namespace {
 
-int InitCount = 0;
+int CoreBusCouplerInputUnitInitCount = 0;
 
 std::vector<TClass> CouplerUnitClasses() {
   std::vector<TClass> classes = {TCouplerUnit8::StaticClass()};
@@ -162,7 +162,7 @@ std::vector<TClass> PexaCouplerUnitClasses() {
 }
 
 void InitialiseBusCouplerUnits() {
-  if (InitCount++ > 0) return;
+  if (CoreBusCouplerInputUnitInitCount++ > 0) return;
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
   using namespace UnitCodes;
@@ -173,7 +173,7 @@ void InitialiseBusCouplerUnits() {
 }
 
 void FinaliseBusCouplerUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (CoreBusCouplerInputUnitInitCount == 0 || --CoreBusCouplerInputUnitInitCount > 0) return;
   const std::vector<TClass> classes = CouplerUnitClasses();
   FreeUnitTypeRegistrationsOf(UnitTypeFactory(), classes);
 }

@@ -9,12 +9,7 @@
 
 namespace {
 
-int InitCount = 0;
-
-template <class T>
-T* ReferenceTo(TObjectReferenceAttribute* attribute) {
-  return dynamic_cast<T*>(attribute->GetObject());
-}
+int SensorUnitsInitCount = 0;
 
 // The learn parameters came with this firmware; versions are compared as text here.
 bool FirmwareTextSupportsLearn(TZarnUnit* unit) {
@@ -146,7 +141,7 @@ std::vector<TClass> PirSensorUnitClasses() {
 }
 
 void InitialiseSensorUnits() {
-  if (InitCount++ > 0) return;
+  if (SensorUnitsInitCount++ > 0) return;
   SetEnumDisplayTexts(&TLightLevelSensorIndicatorInfo, {"Level", "OnOff", "Enable"});
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
@@ -158,7 +153,7 @@ void InitialiseSensorUnits() {
 }
 
 void FinaliseSensorUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (SensorUnitsInitCount == 0 || --SensorUnitsInitCount > 0) return;
   const std::vector<TClass> classes = {
       TPirSensorUnit4A::StaticClass(), TPirSensorUnit4B::StaticClass(),
       TLightLevelSensorUnit::StaticClass(), TTemperatureSensorUnit::StaticClass()};

@@ -16,18 +16,11 @@
 
 namespace {
 
-int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
-  return zarn_agent::ParameterItem(list, index, missing);
-}
-
 // The scene's trigger level: the high nibble in one list, the low in the other.
 int32_t SceneLevelNumber(TKeshAttribute* high, TKeshAttribute* low, int index) {
-  return zarn_agent::BusAddress(high->GetName() + "/" + low->GetName(),
-                                int64_t{Item(high, index)} * 16 + Item(low, index));
-}
-
-TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
-  return KeyMicroFunctionFactory() ? KeyMicroFunctionFactory()->FindByValue(number) : nullptr;
+  return zarn_agent::BusAddress(
+      high->GetName() + "/" + low->GetName(),
+      int64_t{zarn_agent::ParameterItem(high, index)} * 16 + zarn_agent::ParameterItem(low, index));
 }
 
 // "0x" and two lower-case digits per value, separated by single blanks.
@@ -111,7 +104,7 @@ void TCoreTevInputQaldoAgent::ReadActionSelectors() {
                  JPCommand, LPCommand, LRCommand, ControlAppGroupAddress})
           read(parameter);
       keysRead = true;
-      if (Item(JPCommand, i) != kmfENDRAMP) continue;
+      if (zarn_agent::ParameterItem(JPCommand, i) != kmfENDRAMP) continue;
       TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
       KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
       TZarnGroup* control =
@@ -189,14 +182,15 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
   TInputKey* key = unit->KeyAt(i);
   TInputKeyExtensionTev* extension = key->GetExtension();
   if (SceneKeySelector->GetItem(i, 0) == 1) {
-    TKeyMicroFunction* ramp = MicroFunctionNumbered(Item(JPCommand, i));
+    TKeyMicroFunction* ramp = MicroFunctionNumbered(zarn_agent::ParameterItem(JPCommand, i));
     extension->SetSceneRampFunction(ramp);
     if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
       key->SetFunction(kfScene);
       if (TZarnGroup* control = unit->GetControlAppGroup())
         extension->SetSceneTriggerLevel(
             control->Levels->GetLevel(SceneLevelNumber(LPCommand, LRCommand, i), true, true));
-      extension->SetSceneRampRate(static_cast<TZarnRampRate>(Item(SRCommand, i)));
+      extension->SetSceneRampRate(
+          static_cast<TZarnRampRate>(zarn_agent::ParameterItem(SRCommand, i)));
       return true;
     }
     key->SetFunction(kfSceneModify);

@@ -8,7 +8,7 @@
 
 namespace {
 
-int InitCount = 0;
+int TevKeyUnitsInitCount = 0;
 
 // Below this firmware a code makes its first-firmware class, from it on the extended one.
 constexpr const char* FirstFirmwareLowest = "1.3.0";
@@ -25,11 +25,6 @@ void RegisterPair(TUnitTypeFactory* factory, const char* code) {
 template <class T>
 void Register(TUnitTypeFactory* factory, const char* code, const char* lowest) {
   factory->RegisterUnitType<T>(code, lowest, HighestFirmware);
-}
-
-template <class T>
-T* ReferenceTo(TObjectReferenceAttribute* attribute) {
-  return dynamic_cast<T*>(attribute->GetObject());
 }
 
 }  // namespace
@@ -161,7 +156,7 @@ std::vector<TClass> TevProUnitClasses() {
 }
 
 void InitialiseTevKeyUnits() {
-  if (InitCount++ > 0) return;
+  if (TevKeyUnitsInitCount++ > 0) return;
   SetEnumDisplayTexts(&TZarnTevProInfraredBankInfo, {"Bank AB", "Bank CD", "Bank EF", "Bank GH"});
   SetEnumDisplayTexts(&TZarnTevProNightlightColourInfo, {"Orange", "Blue"});
   EnsureUnitTypeFactory();
@@ -191,7 +186,7 @@ void InitialiseTevKeyUnits() {
 }
 
 void FinaliseTevKeyUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (TevKeyUnitsInitCount == 0 || --TevKeyUnitsInitCount > 0) return;
   std::vector<TClass> classes = TevFirstFirmwareUnitClasses();
   const std::vector<TClass> later = TevProUnitClasses();
   classes.insert(classes.end(), later.begin(), later.end());

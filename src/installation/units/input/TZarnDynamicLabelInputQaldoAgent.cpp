@@ -20,10 +20,6 @@
 
 namespace {
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
 // The parameters the partial load reads, in order, each group with the progress after it.
 struct TLabelReadStep {
   std::initializer_list<const char*> Names;
@@ -84,16 +80,16 @@ TZarnDynamicLabelInputUnit* TZarnDynamicLabelInputQaldoAgent::GetDynamicLabelUni
 }
 
 void TZarnDynamicLabelInputQaldoAgent::LoadWith(const TRequestList& requests) {
-  if (Has(PartialLoadVerb, requests))
-    PartialLoadForLabels(Has("Database", requests), Has("ReadOnly", requests));
-  else if (Has(VersionsVerb, requests))
+  if (HasRequest(PartialLoadVerb, requests))
+    PartialLoadForLabels(HasRequest("Database", requests), HasRequest("ReadOnly", requests));
+  else if (HasRequest(VersionsVerb, requests))
     LoadLcdModuleVersions();
   else
     inherited::LoadWith(requests);
 }
 
 void TZarnDynamicLabelInputQaldoAgent::SaveWith(const TRequestList& requests) {
-  if (Has(ClearLabelsVerb, requests))
+  if (HasRequest(ClearLabelsVerb, requests))
     ClearUnitLabels();
   else
     inherited::SaveWith(requests);

@@ -7,7 +7,7 @@
 
 namespace {
 
-int InitCount = 0;
+int ZarnDynamicLabelInputUnitInitCount = 0;
 
 // The label languages of a group or level, rebuilt from its label tags; flavours made in
 // memory and not yet saved stay.
@@ -146,7 +146,7 @@ std::vector<TClass> DynamicLabelUnitClasses() {
 }
 
 void InitialiseDynamicLabelUnits() {
-  if (InitCount++ > 0) return;
+  if (ZarnDynamicLabelInputUnitInitCount++ > 0) return;
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();
   using namespace UnitCodes;
@@ -159,7 +159,7 @@ void InitialiseDynamicLabelUnits() {
 }
 
 void FinaliseDynamicLabelUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (ZarnDynamicLabelInputUnitInitCount == 0 || --ZarnDynamicLabelInputUnitInitCount > 0) return;
   const std::vector<TClass> classes = DynamicLabelUnitClasses();
   FreeUnitTypeRegistrationsOf(UnitTypeFactory(), classes);
 }

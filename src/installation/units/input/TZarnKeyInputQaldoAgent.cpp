@@ -15,24 +15,11 @@
 
 namespace {
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
-int32_t Item(TKeshAttribute* list, int index, int32_t missing = 0) {
-  return zarn_agent::ParameterItem(list, index, missing);
-}
-
 // n times the text, each followed by a blank.
 std::string Repeated(int n, const std::string& text) {
   std::string out;
   for (int i = 0; i < n; ++i) out += text + " ";
   return out;
-}
-
-// The micro function of the number; none when the catalogue has no such number.
-TKeyMicroFunction* MicroFunctionNumbered(int32_t number) {
-  return KeyMicroFunctionFactory() ? KeyMicroFunctionFactory()->FindByValue(number) : nullptr;
 }
 
 }  // namespace
@@ -54,7 +41,7 @@ TZarnLearnUnit* TZarnLearnUnitQaldoAgent::GetLearnUnit() {
 
 void TZarnLearnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
   inherited::LoadWith(requests);
-  if (Has(LearnedFlagVerb, requests)) ReadLearnedFlag();
+  if (HasRequest(LearnedFlagVerb, requests)) ReadLearnedFlag();
 }
 
 void TZarnLearnUnitQaldoAgent::ReadLearnedFlag() {
@@ -180,8 +167,8 @@ void TCoreKeyInputQaldoAgent::ReadIndicatorBrightness(TCoreKeyInputUnit* unit) {
     return;
   }
   unit->SetIndicatorBrightnessFromValue(IndicatorBrightness->AsIntegerOrZero());
-  unit->SetIndicatorBrightnessGroup(
-      FindPrimaryApplicationGroup(unit, Item(GroupAddress, unit->BlockCount(), UnusedGroupNumber)));
+  unit->SetIndicatorBrightnessGroup(FindPrimaryApplicationGroup(
+      unit, zarn_agent::ParameterItem(GroupAddress, unit->BlockCount(), UnusedGroupNumber)));
 }
 
 void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
@@ -196,16 +183,18 @@ void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
     if (unit->HasLightLevels())
       block->SetLightLevel(LightLevel->GetItem(i + unit->GetLightLevelIndex(), 0));
     if (unit->HasLightLevelStores()) {
-      block->SetLightStoredLevel1(Item(LightLevelStore1, i));
-      block->SetLightStoredLevel2(Item(LightLevelStore2, i));
+      block->SetLightStoredLevel1(zarn_agent::ParameterItem(LightLevelStore1, i));
+      block->SetLightStoredLevel2(zarn_agent::ParameterItem(LightLevelStore2, i));
     }
-    block->SetTimer(
-        static_cast<uint16_t>(Item(TimerHighByte, i) * 256 + (Item(TimerLowByte, i) & 0xFF)));
-    TKeyMicroFunction* expiry = MicroFunctionNumbered(Item(TimerExpiryCommand, i));
+    block->SetTimer(static_cast<uint16_t>(zarn_agent::ParameterItem(TimerHighByte, i) * 256 +
+                                          (zarn_agent::ParameterItem(TimerLowByte, i) & 0xFF)));
+    TKeyMicroFunction* expiry =
+        MicroFunctionNumbered(zarn_agent::ParameterItem(TimerExpiryCommand, i));
     if (!expiry || !IsTimerExpiryCommand(expiry->GetFunctionType()))
       expiry = MicroFunctionNumbered(kmfOFFKEY);
     block->SetTimerExpiryCommand(expiry);
-    block->SetGroup(FindPrimaryApplicationGroup(unit, Item(GroupAddress, i, UnusedGroupNumber)));
+    block->SetGroup(FindPrimaryApplicationGroup(
+        unit, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)));
   }
 }
 
@@ -233,8 +222,8 @@ void TCoreKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
     if (unit->HasIndicatorBrightness()) ReadIndicatorBrightness(unit);
     unit->LongPressTime->SetValue(ToZarnMSecSetting(LongPressTime->GetValue()));
     unit->SetEEPROMLevelStore(EEPROMLevelStore->GetValue());
-    unit->SetRampRate1(ToZarnRampRate(Item(RampRate, 0)));
-    unit->SetRampRate2(ToZarnRampRate(Item(RampRate, 1)));
+    unit->SetRampRate1(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 0)));
+    unit->SetRampRate2(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 1)));
     if (unit->HasInfraredBank())
       unit->SetInfraredBankValue(InfraredBankFromParameter(InfraRedBank->GetValue()));
     CopyBlockApplicationsToUnit();
@@ -304,7 +293,8 @@ void TCoreKeyInputQaldoAgent::ReadKeyStages(TInputKey* key, int i) {
   {
     TLockHolder hold(key->StageLock);
     for (int stage = kpsShortPress; stage <= kpsLongRelease; ++stage)
-      key->SetStageMicroFunction(stage, MicroFunctionNumbered(Item(stages[stage], i)));
+      key->SetStageMicroFunction(
+          stage, MicroFunctionNumbered(zarn_agent::ParameterItem(stages[stage], i)));
   }
   key->DeriveFunctionFromStages();
 }
@@ -326,7 +316,7 @@ void TCoreKeyInputQaldoAgent::WriteKeyCommands(TCoreKeyInputUnit* unit) {
 
 void TCoreKeyInputQaldoAgent::SaveWith(const TRequestList& requests) {
   inherited::SaveWith(requests);
-  if (!Has("Database", requests) && !Has("AlignUnit", requests)) RewriteLightLevel();
+  if (!HasRequest("Database", requests) && !HasRequest("AlignUnit", requests)) RewriteLightLevel();
 }
 
 void TCoreKeyInputQaldoAgent::RewriteLightLevel() {

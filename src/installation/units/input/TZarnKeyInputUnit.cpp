@@ -4,7 +4,7 @@
 
 namespace {
 
-int InitCount = 0;
+int ZarnKeyInputUnitInitCount = 0;
 
 }  // namespace
 
@@ -93,10 +93,10 @@ int32_t TevInfraredBankToValue(int32_t ordinal) {
 }
 
 void InitialiseKeyInputUnits() {
-  if (InitCount++ > 0) return;
+  if (ZarnKeyInputUnitInitCount++ > 0) return;
   SetEnumDisplayTexts(&TZarnTevInfraredBankInfo, {"Bank AB", "Bank CD", "Disabled"});
 }
 
 void FinaliseKeyInputUnits() {
-  if (InitCount > 0) --InitCount;
+  if (ZarnKeyInputUnitInitCount > 0) --ZarnKeyInputUnitInitCount;
 }

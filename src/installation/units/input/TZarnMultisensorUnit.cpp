@@ -13,12 +13,7 @@
 
 namespace {
 
-int InitCount = 0;
-
-template <class T>
-T* ReferenceTo(TObjectReferenceAttribute* attribute) {
-  return dynamic_cast<T*>(attribute->GetObject());
-}
+int ZarnMultisensorUnitInitCount = 0;
 
 bool IsOccupancyFunction(TKeyMacroFunctionType type) {
   return type == kfPIRManualOn || type == kfPIRAutoOn || type == kfPIRSunset;
@@ -604,7 +599,7 @@ int32_t ZarnMultisensorIndicatorControlToInt(int32_t ordinal) {
 // --- module
 
 void InitialiseMultisensorUnits() {
-  if (InitCount++ > 0) return;
+  if (ZarnMultisensorUnitInitCount++ > 0) return;
   SetEnumDisplayTexts(&TZarnMultisensorInfraredBankInfo,
                       {"Bank AB", "Bank CD", "Bank EF", "Bank GH", "Disabled"});
   SetEnumDisplayTexts(&TZarnMultisensorPowerUpStateInfo, {"Disabled", "Enabled", "Restore"});
@@ -619,7 +614,7 @@ void InitialiseMultisensorUnits() {
 }
 
 void FinaliseMultisensorUnits() {
-  if (InitCount == 0 || --InitCount > 0) return;
+  if (ZarnMultisensorUnitInitCount == 0 || --ZarnMultisensorUnitInitCount > 0) return;
   FreeRegistrationsWhere(UnitTypeFactory(), [](TUnitTypeRegistration* registration) {
     return registration->UnitClass == TMultisensorUnit8::StaticClass();
   });

@@ -16,10 +16,6 @@ using namespace zarn_agent;
 
 namespace {
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
 // A "never programmed" unit reads the volume at 248 or above with the other three at 255.
 constexpr int32_t UnprogrammedVolume = 248;
 constexpr int32_t UnprogrammedLevel = 255;
@@ -201,12 +197,12 @@ void TZarnAudioAmplifierQaldoAgent::LoadWith(const TRequestList& requests) {
   auto Number = [this](const char* name) {
     return zarn_agent::ReadParameterNumber(name, ReadParameter(false, name));
   };
-  if (Has("Zone", requests)) ReadZone();
-  if (Has("VeskFirmwareVersion", requests)) ReadAmplifierFirmwareVersion();
-  if (Has("MasterSlave", requests))
+  if (HasRequest("Zone", requests)) ReadZone();
+  if (HasRequest("VeskFirmwareVersion", requests)) ReadAmplifierFirmwareVersion();
+  if (HasRequest("MasterSlave", requests))
     InSession(
         [&] { unit->SetMasterSlave(Number("MasterSlave") == MasterValue ? msMaster : msSlave); });
-  if (Has("LoadPnPAndZone", requests))
+  if (HasRequest("LoadPnPAndZone", requests))
     InSession([&] {
       unit->UsePnP->SetValue(Number("UsePnP") == 1);
       unit->ProgrammedZoneNumber->SetValue(Number("ZoneNumber"));
@@ -215,7 +211,7 @@ void TZarnAudioAmplifierQaldoAgent::LoadWith(const TRequestList& requests) {
 
 void TZarnAudioAmplifierQaldoAgent::SaveWith(const TRequestList& requests) {
   TAudioAmplifierUnit* unit = GetAudioUnit();
-  if (Has("CommandRamp", requests)) {
+  if (HasRequest("CommandRamp", requests)) {
     auto value = [&](const char* name) {
       std::string text;
       return GetRequestValue(name, requests, text) ? StrToInt(Trim(text)) : 0;
@@ -223,7 +219,7 @@ void TZarnAudioAmplifierQaldoAgent::SaveWith(const TRequestList& requests) {
     SendRamp(value("RampingGroupAddress"), value("LevelValue"));
     return;
   }
-  if (Has("UsePnP", requests)) {
+  if (HasRequest("UsePnP", requests)) {
     InSession([&] {
       SetParameter(false, "UsePnP", unit->UsePnP->GetValue() ? "1" : "0");
       SetParameter(false, "ZoneNumber", std::to_string(unit->ProgrammedZoneNumber->GetValue()));
@@ -231,7 +227,8 @@ void TZarnAudioAmplifierQaldoAgent::SaveWith(const TRequestList& requests) {
     return;
   }
   inherited::SaveWith(requests);
-  if (Has("ProgrammingParameters", requests) && !Has("Database", requests)) SendZoneRamps();
+  if (HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests))
+    SendZoneRamps();
 }
 
 void TZarnAudioAmplifierQaldoAgent::SendRamp(int32_t group, int32_t level) {

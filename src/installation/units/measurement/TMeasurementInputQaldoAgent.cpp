@@ -36,10 +36,6 @@ constexpr int ScaleFactorDigits = 6;
 constexpr int HysteresisDigits = 2;
 constexpr const char* MissingLibraryItem = "$FF";
 
-bool Has(std::string_view verb, const TRequestList& requests) {
-  return TKeshAgent::HasRequest(verb, requests);
-}
-
 // "$01 $2C" for 30 seconds.
 std::string DeltaTText(int32_t seconds) {
   const int32_t tenths = seconds * TenthsPerSecond;
@@ -327,11 +323,11 @@ void TMeasurementInputQaldoAgent::WriteElement(TMeasurementInputPortElement* ele
 
 template <class Body>
 void TMeasurementInputQaldoAgent::WithEventPortDown(const TRequestList& requests, Body body) {
-  RunWithEventPortDown(*this, !Has("Database", requests), body);
+  RunWithEventPortDown(*this, !HasRequest("Database", requests), body);
 }
 
 void TMeasurementInputQaldoAgent::LoadWith(const TRequestList& requests) {
-  if (Has(GetInputSignalsVerb, requests)) {
+  if (HasRequest(GetInputSignalsVerb, requests)) {
     ReadInputSignals();
     return;
   }

@@ -4,9 +4,9 @@
 
 namespace {
 
-int InitCount = 0;
+int KeyCommandInitCount = 0;
 TWirelessCatalogWorkSpace* CatalogWorkSpace = nullptr;
-TKeyCommandFactory* Factory = nullptr;
+TKeyCommandFactory* TheKeyCommandFactory = nullptr;
 
 struct TKeyCommandEntry {
   int32_t Address;
@@ -133,11 +133,11 @@ void TKeyCommandCollection::Register(int32_t address, const std::string& descrip
   });
 }
 
-TKeyCommandFactory* KeyCommandFactory() { return Factory; }
+TKeyCommandFactory* KeyCommandFactory() { return TheKeyCommandFactory; }
 
 void InitialiseKeyCommands() {
   if (!CatalogWorkSpace) CatalogWorkSpace = New<TWirelessCatalogWorkSpace>(false);
-  StartCatalogTable(InitCount, Factory, [](TKeyCommandFactory* table) {
+  StartCatalogTable(KeyCommandInitCount, TheKeyCommandFactory, [](TKeyCommandFactory* table) {
     for (const TKeyCommandEntry& entry : KeyCommands)
       table->Register(entry.Address, entry.Description, entry.Type, entry.Parameter1,
                       entry.Parameter2);
@@ -145,6 +145,6 @@ void InitialiseKeyCommands() {
 }
 
 void FinaliseKeyCommands() {
-  EndCatalogTable(InitCount, Factory);
-  if (InitCount == 0) FreeAndNil(CatalogWorkSpace);
+  EndCatalogTable(KeyCommandInitCount, TheKeyCommandFactory);
+  if (KeyCommandInitCount == 0) FreeAndNil(CatalogWorkSpace);
 }

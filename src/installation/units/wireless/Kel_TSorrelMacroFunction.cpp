@@ -5,8 +5,8 @@
 
 namespace {
 
-int InitCount = 0;
-TSorrelMacroFunctionFactory* Factory = nullptr;
+int SorrelMacroFunctionInitCount = 0;
+TSorrelMacroFunctionFactory* TheSorrelMacroFunctionFactory = nullptr;
 
 struct TKeyFunctionEntry {
   TSorrelMacroFunctionType Type;
@@ -70,7 +70,8 @@ TSorrelMicroFunctionGroup* TableGroup(TSorrelMicroFunctionGroupType type) {
 }
 
 TSorrelMacroFunctionTemplate* TableTemplate(TSorrelMacroFunctionType type) {
-  return Factory ? Factory->FindByFunctionType(type) : nullptr;
+  return TheSorrelMacroFunctionFactory ? TheSorrelMacroFunctionFactory->FindByFunctionType(type)
+                                       : nullptr;
 }
 
 }  // namespace
@@ -190,7 +191,7 @@ void TSorrelMacroFunctionFactory::Register(
   });
 }
 
-TSorrelMacroFunctionFactory* SorrelMacroFunctionFactory() { return Factory; }
+TSorrelMacroFunctionFactory* SorrelMacroFunctionFactory() { return TheSorrelMacroFunctionFactory; }
 
 // --- TSorrelMacroFunction
 
@@ -262,7 +263,8 @@ bool TSorrelMacroFunction::DeriveFromMicroFunctions(bool preferSceneTrigger) {
     types[static_cast<size_t>(state)] = Group->MicroFunctionOf(state)->GetFunctionType();
   TSorrelMacroFunctionTemplate* templ = nullptr;
   TSorrelMicroFunctionGroup* matched = nullptr;
-  if (!Factory || !Factory->FindByMicroFunctions(types, templ, matched)) {
+  if (!TheSorrelMacroFunctionFactory ||
+      !TheSorrelMacroFunctionFactory->FindByMicroFunctions(types, templ, matched)) {
     const bool scene = HasSceneMicroFunction();
     templ = TableTemplate(scene ? kfScene : HasMacroMicroFunction() ? kfMacro : kfAdvanced);
     matched = TableGroup(mkfgUnused);
@@ -279,10 +281,13 @@ bool TSorrelMacroFunction::DeriveFromMicroFunctions(bool preferSceneTrigger) {
 }
 
 void RegisterSorrelMacroFunctions() {
-  StartCatalogTable(InitCount, Factory, [](TSorrelMacroFunctionFactory* table) {
-    for (const TKeyFunctionEntry& entry : Entries())
-      table->Register(entry.Type, entry.Pair, entry.Description, entry.Groups);
-  });
+  StartCatalogTable(SorrelMacroFunctionInitCount, TheSorrelMacroFunctionFactory,
+                    [](TSorrelMacroFunctionFactory* table) {
+                      for (const TKeyFunctionEntry& entry : Entries())
+                        table->Register(entry.Type, entry.Pair, entry.Description, entry.Groups);
+                    });
 }
 
-void FinaliseSorrelMacroFunctions() { EndCatalogTable(InitCount, Factory); }
+void FinaliseSorrelMacroFunctions() {
+  EndCatalogTable(SorrelMacroFunctionInitCount, TheSorrelMacroFunctionFactory);
+}

@@ -6,8 +6,8 @@
 
 namespace {
 
-int InitCount = 0;
-TSorrelMacroFunctionSubsetFactory* Factory = nullptr;
+int SorrelMacrofunctionSubsetInitCount = 0;
+TSorrelMacroFunctionSubsetFactory* TheSorrelMacrofunctionSubsetFactory = nullptr;
 
 using TTypes = std::vector<TSorrelMacroFunctionType>;
 
@@ -98,14 +98,19 @@ void TSorrelMacroFunctionSubsetFactory::RegisterSubset(
   for (TSorrelMacroFunctionType type : functionTypes) RegisterSubsetItem(name, key, type);
 }
 
-TSorrelMacroFunctionSubsetFactory* SorrelMacroFunctionSubsetFactory() { return Factory; }
-
-void InitialiseSorrelMacroFunctionSubsets() {
-  StartCatalogTable(InitCount, Factory, [](TSorrelMacroFunctionSubsetFactory* registry) {
-    registry->RegisterSubset("KAV_NOSCENETOGGLE", 0, KeyFunctionsOffered(false));
-    registry->RegisterSubset("KAV", 0, KeyFunctionsOffered(true));
-    registry->RegisterSubset("KAV", 255, {kfUnused});
-  });
+TSorrelMacroFunctionSubsetFactory* SorrelMacroFunctionSubsetFactory() {
+  return TheSorrelMacrofunctionSubsetFactory;
 }
 
-void FinaliseSorrelMacroFunctionSubsets() { EndCatalogTable(InitCount, Factory); }
+void InitialiseSorrelMacroFunctionSubsets() {
+  StartCatalogTable(SorrelMacrofunctionSubsetInitCount, TheSorrelMacrofunctionSubsetFactory,
+                    [](TSorrelMacroFunctionSubsetFactory* registry) {
+                      registry->RegisterSubset("KAV_NOSCENETOGGLE", 0, KeyFunctionsOffered(false));
+                      registry->RegisterSubset("KAV", 0, KeyFunctionsOffered(true));
+                      registry->RegisterSubset("KAV", 255, {kfUnused});
+                    });
+}
+
+void FinaliseSorrelMacroFunctionSubsets() {
+  EndCatalogTable(SorrelMacrofunctionSubsetInitCount, TheSorrelMacrofunctionSubsetFactory);
+}

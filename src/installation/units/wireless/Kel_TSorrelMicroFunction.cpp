@@ -4,8 +4,8 @@
 
 namespace {
 
-int InitCount = 0;
-TSorrelMicroFunctionFactory* Factory = nullptr;
+int SorrelMicroFunctionInitCount = 0;
+TSorrelMicroFunctionFactory* TheSorrelMicroFunctionFactory = nullptr;
 
 struct TMicroFunctionEntry {
   int32_t Value;
@@ -76,7 +76,8 @@ TSorrelMicroFunction* TSorrelMicroFunctionManager::FindByValue(int32_t value) {
 
 TSorrelMicroFunction* TSorrelMicroFunctionManager::FindByType(int32_t ordinal) {
   if (TSorrelMicroFunction* found = FirstOfType(this, ordinal)) return found;
-  return Factory ? FirstOfType(Factory, cmdIdle) : nullptr;
+  return TheSorrelMicroFunctionFactory ? FirstOfType(TheSorrelMicroFunctionFactory, cmdIdle)
+                                       : nullptr;
 }
 
 void TSorrelMicroFunctionManager::Register(int32_t value, const std::string& description,
@@ -89,13 +90,16 @@ void TSorrelMicroFunctionManager::Register(int32_t value, const std::string& des
   });
 }
 
-TSorrelMicroFunctionFactory* SorrelMicroFunctionFactory() { return Factory; }
+TSorrelMicroFunctionFactory* SorrelMicroFunctionFactory() { return TheSorrelMicroFunctionFactory; }
 
 void InitialiseSorrelMicroFunctions() {
-  StartCatalogTable(InitCount, Factory, [](TSorrelMicroFunctionFactory* table) {
-    for (const TMicroFunctionEntry& entry : MicroFunctions)
-      table->Register(entry.Value, entry.Description, entry.Type);
-  });
+  StartCatalogTable(SorrelMicroFunctionInitCount, TheSorrelMicroFunctionFactory,
+                    [](TSorrelMicroFunctionFactory* table) {
+                      for (const TMicroFunctionEntry& entry : MicroFunctions)
+                        table->Register(entry.Value, entry.Description, entry.Type);
+                    });
 }
 
-void FinaliseSorrelMicroFunctions() { EndCatalogTable(InitCount, Factory); }
+void FinaliseSorrelMicroFunctions() {
+  EndCatalogTable(SorrelMicroFunctionInitCount, TheSorrelMicroFunctionFactory);
+}

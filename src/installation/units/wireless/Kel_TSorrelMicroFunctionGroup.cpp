@@ -6,8 +6,8 @@
 
 namespace {
 
-int InitCount = 0;
-TSorrelMicroFunctionGroupFactory* Factory = nullptr;
+int SorrelMicroFunctionGroupInitCount = 0;
+TSorrelMicroFunctionGroupFactory* TheSorrelMicroFunctionGroupFactory = nullptr;
 
 struct TGroupEntry {
   TSorrelMicroFunctionGroupType Type;
@@ -147,7 +147,8 @@ bool TSorrelMicroFunctionGroup::HasStateTypes(const TSorrelStateTypes& types) {
 }
 
 void TSorrelMicroFunctionGroup::AssignGroup(TSorrelMicroFunctionGroup* source) {
-  if (!source && Factory) source = Factory->FindByType(mkfgUnused);
+  if (!source && TheSorrelMicroFunctionGroupFactory)
+    source = TheSorrelMicroFunctionGroupFactory->FindByType(mkfgUnused);
   if (!source || source == this) return;
   TUpdateBracket update(this);
   SetGroupType(source->GetGroupType());
@@ -195,13 +196,18 @@ void TSorrelMicroFunctionGroupCollection::Register(TSorrelMicroFunctionGroupType
   });
 }
 
-TSorrelMicroFunctionGroupFactory* SorrelMicroFunctionGroupFactory() { return Factory; }
-
-void InitialiseSorrelMicroFunctionGroups() {
-  StartCatalogTable(InitCount, Factory, [](TSorrelMicroFunctionGroupFactory* table) {
-    for (const TGroupEntry& entry : Groups)
-      table->Register(entry.Type, entry.Description, entry.States);
-  });
+TSorrelMicroFunctionGroupFactory* SorrelMicroFunctionGroupFactory() {
+  return TheSorrelMicroFunctionGroupFactory;
 }
 
-void FinaliseSorrelMicroFunctionGroups() { EndCatalogTable(InitCount, Factory); }
+void InitialiseSorrelMicroFunctionGroups() {
+  StartCatalogTable(SorrelMicroFunctionGroupInitCount, TheSorrelMicroFunctionGroupFactory,
+                    [](TSorrelMicroFunctionGroupFactory* table) {
+                      for (const TGroupEntry& entry : Groups)
+                        table->Register(entry.Type, entry.Description, entry.States);
+                    });
+}
+
+void FinaliseSorrelMicroFunctionGroups() {
+  EndCatalogTable(SorrelMicroFunctionGroupInitCount, TheSorrelMicroFunctionGroupFactory);
+}
