@@ -1,6 +1,8 @@
 #include "keshgui/Kel_TKeshListBox.h"
 
 #include <QScrollBar>
+#include <utility>
+#include <vector>
 
 #include "keshxml/Kel_TKeshHandle.h"
 #include "kel_common/Kel_ScopeEnd.h"
@@ -19,7 +21,9 @@ TKeshListBox::TKeshListBox(QWidget* parent)
   KeshListController->OnListItemIndexChange = [this](TKeshHandle*) {
     if (!Syncing) SelectCurrentRow();
   };
-  connect(this, &QListWidget::currentRowChanged, this, [this] {
+  // A mouse press moves the current row before the selection, so the current-row signal
+  // would read the row selected before the click: the selection's own signal is the user's.
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
     if (!Selecting) Guarded([this] { SyncSelection(); });
   });
 }
@@ -49,7 +53,7 @@ void TKeshListBox::FillItems() {
     // A failing item or handler must not leave the box deaf to the user's selections.
     Selecting = true;
     TScopeEnd selecting([this] { Selecting = false; });
-    clear();
+    std::vector<std::pair<QString, int>> rows;
     TKeshHandle* list = KeshListController->GetHandle();
     for (int i = 0; i < list->GetCount(); ++i) {
       TKeshElement* item = list->GetItem(i);
@@ -58,9 +62,21 @@ void TKeshListBox::FillItems() {
       if (!Offered(text)) continue;
       bool allow = true;
       if (OnAddItem) OnAddItem(this, item, text, allow);
-      if (!allow) continue;
-      auto* row = new QListWidgetItem(QString::fromStdString(text), this);
-      row->setData(Qt::UserRole, i);
+      if (allow) rows.emplace_back(QString::fromStdString(text), i);
+    }
+    // Rows that read and stand as before are kept: a selection moving the list's item
+    // index makes its link refill followers, and new rows would turn the second press of
+    // a double click into a fresh press.
+    bool same = static_cast<int>(rows.size()) == count();
+    for (int row = 0; same && row < count(); ++row)
+      same = item(row)->text() == rows[row].first &&
+             item(row)->data(Qt::UserRole).toInt() == rows[row].second;
+    if (!same) {
+      clear();
+      for (const auto& [text, position] : rows) {
+        auto* row = new QListWidgetItem(text, this);
+        row->setData(Qt::UserRole, position);
+      }
     }
   }
   SelectCurrentRow();

@@ -322,6 +322,33 @@ TEST_F(BoundControls, ListBoxFilterAndSelectionRules) {
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"ABC", "abd", "a", "new"}));
 }
 
+TEST_F(BoundControls, ListBoxMovesTheModelToTheRowTheUserPicks) {
+  auto* list = new TKeshListBox(Form);
+  list->setGeometry(0, 0, 200, 200);
+  Bind(list->GetKeshListController(), Link.get(), "Devices");
+  LoadKeshControls(Form);
+  TKeshHandle* handle = list->GetKeshListController()->GetHandle();
+  ShowForm();
+  Focus(list);
+  ASSERT_EQ(handle->GetItemIndex(), 0);
+  const auto press = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, press(2));
+  EXPECT_EQ(handle->GetElement(), C);
+  // A double-click handler reads the row under the mouse, not the one selected before.
+  TKeshElement* doubleClicked = nullptr;
+  QObject::connect(list, &QListWidget::itemDoubleClicked,
+                   [&] { doubleClicked = handle->GetElement(); });
+  // A user's double click: its first press selects, then the double click arrives.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, press(1));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, press(1));
+  EXPECT_EQ(doubleClicked, B);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(handle->GetElement(), A);
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(handle->GetElement(), C);
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(BoundControls, TrackBarShowsLevelsAsPercentAndLedIsLitForZero) {
   Level->SetValue(255);
   auto* percent = new TKeshTrackBar(Form);

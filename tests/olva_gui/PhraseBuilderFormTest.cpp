@@ -143,6 +143,33 @@ TEST_F(PhraseBuilderForm, RemoveMoveAndTheKeysEditTheWorkingCopy) {
   EXPECT_TRUE(Builder->isVisible());  // Enter never closes the builder
 }
 
+TEST_F(PhraseBuilderForm, TheMouseActsOnTheRowItClicks) {
+  Open();
+  Builder->SetLimit(EntityPhraseWordLimit);
+  Builder->show();
+  for (const char* word : {"is", "on", "off"}) {
+    Filter(word);
+    Key(Builder->FilterEdit, Qt::Key_Return);
+  }
+  ASSERT_EQ(Builder->SelectedPhraseIndex(), 2);
+  const auto centre = [](QListWidget* list, int row) {
+    return list->visualItemRect(list->item(row)).center();
+  };
+  QTest::mouseClick(Builder->PhraseListBox->viewport(), Qt::LeftButton, {},
+                    centre(Builder->PhraseListBox, 0));
+  QTest::mouseClick(Builder->btnRemove, Qt::LeftButton);
+  EXPECT_EQ(Phrase(), "on off ");
+
+  // A double click adds the word under the mouse.
+  Filter("alarm a");
+  ASSERT_EQ(Builder->SelectedWord()->GetDisplayText(), "alarm acknowledged");
+  QListWidget* words = Builder->SelectionListBox;
+  QTest::mouseClick(words->viewport(), Qt::LeftButton, {}, centre(words, 1));
+  EXPECT_EQ(Builder->SelectedWord()->GetDisplayText(), "alarm active");
+  QTest::mouseDClick(words->viewport(), Qt::LeftButton, {}, centre(words, 1));
+  EXPECT_EQ(Phrase(), "on off alarm active ");
+}
+
 TEST_F(PhraseBuilderForm, CancelKeepsThePhraseAndOkReplacesItEvenWithNothing) {
   TdornFirmwareDevice* device = Unit->Devices->AddItem();
   for (const char* oid : NewDeviceMessageWords) device->NotifyMessage->AddWordByOid(oid);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/ModalSeam.h"
@@ -50,6 +51,20 @@ TEST_F(SelectZarnProject, TheChosenBusProjectBecomesCurrent) {
             }),
             0);
   EXPECT_EQ(rows, (std::vector<std::string>{"ALPHA", "BETA"}));
+  EXPECT_EQ(DataModule->GetCurrentProject(), TagDataBase->Find("BETA"));
+}
+
+TEST_F(SelectZarnProject, TheProjectClickedWithTheMouseBecomesCurrent) {
+  EXPECT_EQ(OpenAnswering([&](TfrmSelectZarnProject& form) {
+              form.show();
+              QListWidget* list = form.lbProjects;
+              ASSERT_EQ(list->item(0)->text().toStdString(), "ALPHA");
+              list->setCurrentRow(0);
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                list->visualItemRect(list->item(1)).center());
+              QTest::mouseClick(form.FinishButton, Qt::LeftButton);
+            }),
+            0);
   EXPECT_EQ(DataModule->GetCurrentProject(), TagDataBase->Find("BETA"));
 }
 

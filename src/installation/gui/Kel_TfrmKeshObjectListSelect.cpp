@@ -68,7 +68,8 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   connect(lstSelected, &QListWidget::itemDoubleClicked, this,
           &TfrmKeshObjectListSelect::RemoveAction);
   for (TKeshListBox* list : {lstAvailable, lstSelected})
-    connect(list, &QListWidget::currentRowChanged, this, &TfrmKeshObjectListSelect::UpdateButtons);
+    connect(list, &QListWidget::itemSelectionChanged, this,
+            &TfrmKeshObjectListSelect::UpdateButtons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

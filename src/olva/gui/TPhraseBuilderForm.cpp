@@ -201,8 +201,8 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
     UpdateActions();
     if (aAdd->isEnabled()) aAdd->trigger();
   });
-  connect(SelectionListBox, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
-  connect(PhraseListBox, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
+  connect(SelectionListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+  connect(PhraseListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   // Every key passes the form first.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
