@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "keshxml/Kel_TCustomKeshObject.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshHandle.h"
 #include "kel_common/Kel_Strings.h"
 
@@ -17,8 +19,8 @@ TKeshComboBox::TKeshComboBox(QWidget* parent)
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   KeshController->UpdateMode = umChange;
-  KeshController->OnValueChange = [this](TObject*, TKeshElement*, const std::string& text) {
-    ShowText(text);
+  KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
+    ShowElement(element, text);
     if (AutoDisable) UpdateEnabled();
   };
   KeshListController->OnListChange = [this](TKeshHandle*) { ListChanged(); };
@@ -39,7 +41,7 @@ TKeshComboBox::~TKeshComboBox() {
 
 void TKeshComboBox::Loaded() {
   if (AutoDisable) setEnabled(false);
-  ShowText(KeshController->GetNilRepresentation());
+  ShowElement(nullptr, KeshController->GetNilRepresentation());
   KeshListController->SetActive(true);
   KeshController->SetActive(true);
 }
@@ -51,12 +53,29 @@ void TKeshComboBox::ListChanged() {
   if (AutoDisable) UpdateEnabled();
 }
 
+// The row that stands for the shown element. Several items may read the same (devices
+// without a description all read "<No Description>"), so an object is found by itself: a
+// namesake row would rewrite the reference when the list closes. A value that is not an
+// object in the list (an enumerated attribute) is found by its text; nothing (nil) by no
+// row at all.
+int TKeshComboBox::RowOfElement(TKeshElement* element, const QString& text) const {
+  if (!element) return -1;
+  TKeshHandle* list = KeshListController->GetHandle();
+  for (int row = 0; row < count(); ++row)
+    if (list->GetItem(itemData(row).toInt()) == element) return row;
+  if (dynamic_cast<TCustomKeshObject*>(element)) return -1;
+  return findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 // The edit shows the text, all of it marked as a combo box marks a chosen text, so that
-// typing searches from the start; the row of that text (if any) becomes the selected one,
-// so that a later choice starts from what is shown rather than from an earlier row.
-void TKeshComboBox::ShowText(const std::string& text) {
+// typing searches from the start; the element's row (if any) becomes the selected one, so
+// that a later choice starts from what is shown rather than from an earlier row.
+void TKeshComboBox::ShowElement(TKeshElement* element, const std::string& text) {
   QString shown = QString::fromStdString(text);
-  int row = findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  ShowRow(RowOfElement(element, shown), shown);
+}
+
+void TKeshComboBox::ShowRow(int row, const QString& shown) {
   {
     QSignalBlocker quiet(this);
     setCurrentIndex(row);
@@ -67,7 +86,9 @@ void TKeshComboBox::ShowText(const std::string& text) {
 
 void TKeshComboBox::ShowCurrent() {
   TKeshElement* element = KeshController->GetHandle()->GetElement();
-  ShowText(element ? element->GetAsString() : KeshController->GetNilRepresentation());
+  if (auto* attribute = dynamic_cast<TKeshAttribute*>(element); attribute && attribute->IsNil())
+    element = nullptr;
+  ShowElement(element, element ? element->GetAsString() : KeshController->GetNilRepresentation());
 }
 
 bool TKeshComboBox::Includes(TKeshElement* item, TKeshHandle* list) {
@@ -112,7 +133,12 @@ void TKeshComboBox::FillItems() {
     }
   }
   RefillNeeded = false;
-  ShowText(shown.toStdString());
+  // What the user typed stays; the bound element keeps its own row.
+  TKeshElement* element = KeshController->GetHandle()->GetElement();
+  if (element && shown == QString::fromStdString(element->GetAsString()))
+    ShowCurrent();
+  else
+    ShowRow(findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive), shown);
 }
 
 void TKeshComboBox::FitDropDownWidth() {

@@ -74,7 +74,9 @@ class TKeshComboBox : public TCustomKeshComboBox, public TKeshBoundControl {
 
  private:
   bool Includes(TKeshElement* item, TKeshHandle* list);
-  void ShowText(const std::string& text);
+  int RowOfElement(TKeshElement* element, const QString& text) const;
+  void ShowElement(TKeshElement* element, const std::string& text);
+  void ShowRow(int row, const QString& shown);
   void ListChanged();
   void IncrementalSearch(const QKeyEvent* event);
   // Enter and Tab: choose the selected row at once; the close-up must not choose again.

@@ -204,6 +204,43 @@ TEST_F(BoundControls, ComboBoxChoosesEnumeratedValuesAndReferences) {
   EXPECT_EQ(device->currentText().toStdString(), "C");
 }
 
+TEST_F(BoundControls, ComboBoxKeepsTheChosenObjectAmongItemsThatReadTheSame) {
+  A->Name->SetAsString("Twin");
+  C->Name->SetAsString("Twin");
+  Unit->Device->SetObject(C);
+  B->Group->SetObject(A);
+  auto* unitDevice = new TKeshComboBox(Form);
+  auto* group = new TKeshComboBox(Form);
+  Bind(unitDevice->GetKeshController(), Link.get(), "Device");
+  Bind(group->GetKeshController(), Link.get(), "Devices[1].Group");
+  for (TKeshComboBox* combo : {unitDevice, group})
+    Bind(combo->GetKeshListController(), Link.get(), "Devices");
+  LoadKeshControls(Form);
+  ShowForm();
+  const auto openAndClose = [](TKeshComboBox* combo) {
+    combo->showPopup();
+    combo->hidePopup();
+    QApplication::processEvents();
+  };
+  for (TKeshComboBox* combo : {unitDevice, group}) {
+    openAndClose(combo);
+    Focus(combo);
+    QTest::keyClick(combo, Qt::Key_Tab);
+  }
+  EXPECT_EQ(Unit->Device->GetObject(), C);
+  EXPECT_EQ(B->Group->GetObject(), A);
+
+  // Choosing the other twin from the list sticks through the next look at the list.
+  unitDevice->showPopup();
+  unitDevice->setCurrentIndex(0);
+  unitDevice->hidePopup();
+  QApplication::processEvents();
+  ASSERT_EQ(Unit->Device->GetObject(), A);
+  openAndClose(unitDevice);
+  EXPECT_EQ(Unit->Device->GetObject(), A);
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(BoundControls, ComboBoxKeysSearchIncrementallyAndDeleteChoosesTheFirstItem) {
   A->Name->SetAsString("Alpha");
   B->Name->SetAsString("Beta");
