@@ -333,8 +333,12 @@ TEST(FirmwareUnit, ANewNetworkMovesEveryDeviceGroupAndTheDoorBellGroup) {
   TdornFirmwareUnit* unit = project.Unit.get();
   for (int g : {3, 7}) unit->Devices->AddItem()->Group->SetAddresses(1, 56, g);
   unit->DoorBellGroup->SetAddresses(1, 202, 9);
+  // A device without a group keeps none: it is not given application and group 255.
+  TZarnGroupReferenceAttribute* none = unit->Devices->AddItem()->Group;
 
   unit->CurrentNetwork->SetObject(project.Network254);
+  EXPECT_TRUE(none->IsEmpty());
+  EXPECT_EQ(none->GetXMLContent(), "");
   TZarnGroupReferenceAttribute* first = unit->Devices->Item(0)->Group;
   EXPECT_EQ(first->GetGroupReference()->GetXMLContent(), "TAGDB|N254,A56,G3");
   EXPECT_EQ(first->GetApplicationReference()->GetXMLContent(), "TAGDB|N254,A56");

@@ -13,6 +13,8 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshAttribute.h"
+#include "kel_common/Kel_Strings.h"
+#include "olva/compiler/TdornConfigurationCompiler.h"
 #include "olva/gui/OlvaStartup.h"
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TMainForm.h"
@@ -63,6 +65,12 @@ class TProgramTest : public TOlvaGuiTest {
     Form->show();
     QApplication::setActiveWindow(Form.get());
   }
+  // The main window on the gateway, the demonstration project opened through File > Open.
+  void OpenTheDemonstrationProject() {
+    ConnectAndMakeTheMainWindow();
+    ChosenFiles.push_back(PathOf("Demo.olv"));
+    Form->aLoadFromFile->trigger();
+  }
 
   QTreeWidgetItem* Node(const char* caption) {
     QList<QTreeWidgetItem*> found = Form->GetTreeForm()->NavigateTree->findItems(
@@ -95,10 +103,8 @@ class TProgramTest : public TOlvaGuiTest {
 
 TEST_F(TProgramTest, AnInstallersEditsOfTheDemonstrationProjectComeBackAfterSaveAndReopen) {
   TCommandLine commandLine({"/notip"});
-  ConnectAndMakeTheMainWindow();
+  OpenTheDemonstrationProject();
   const std::string demo = PathOf("Demo.olv");
-  ChosenFiles.push_back(demo);
-  Form->aLoadFromFile->trigger();
   ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
   ASSERT_EQ(Form->GetRootNode()->text(0).toStdString(), "Demo");
 
@@ -166,4 +172,89 @@ TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndThePro
     EXPECT_NE(Shown[0].find("XML"), std::string::npos) << Shown[0];
     EXPECT_EQ(OlvaMainForm(), nullptr);
   }
+}
+
+// A project file of a bus project the gateway no longer has: the installer picks the gateway's
+// project, the unit takes that project's network, and its devices come along with their
+// application and group, so that the page shows them and the project compiles.
+TEST_F(TProgramTest, DevicesOfAFileFromAnotherBusProjectFollowTheChosenProjectsNetwork) {
+  TCommandLine commandLine({"/notip"});
+  OpenTheDemonstrationProject();
+  TKeshObject* demo = DataModule->GetCurrentProject();
+  ASSERT_NE(demo, nullptr);
+  Form->aClose->trigger();
+
+  std::string text = ReadFile(PathOf("Demo.olv"));
+  auto replace = [&text](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("id=\"DEMO\"", "id=\"GONE\"");
+  replace("<CurrentNetwork>TAGDB|N254</CurrentNetwork>",
+          "<CurrentNetwork>TAGDB|N9</CurrentNetwork>");
+  replace("<DoorBellGroup></DoorBellGroup>", "<DoorBellGroup>TAGDB|N9,A56,G2</DoorBellGroup>");
+  replace("<Devices>\r\n</Devices>",
+          "<Devices>\r\n<FirmwareDevice><OID>{6C1D0000-0000-4000-8000-000000000001}</OID>"
+          "<Group>TAGDB|N9,A56,G1</Group></FirmwareDevice>\r\n</Devices>");
+  const std::string moved = PathOf("Moved.olv");
+  std::ofstream(moved, std::ios::binary) << text;
+
+  int asked = 0;
+  SetSelectZarnProjectHook([&] {
+    ++asked;
+    return demo;
+  });
+  ChosenFiles.push_back(moved);
+  Form->aLoadFromFile->trigger();
+  EXPECT_EQ(asked, 1);
+  TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+  ASSERT_NE(unit, nullptr);
+  ASSERT_EQ(unit->Devices->GetCount(), 1);
+  TZarnGroupReferenceAttribute* group = unit->Devices->Item(0)->Group;
+  EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254,A56,G1");
+  ASSERT_NE(group->GetGroup(), nullptr);
+  EXPECT_NE(group->GetAsString().find("Kitchen"), std::string::npos) << group->GetAsString();
+  EXPECT_EQ(unit->DoorBellGroup->GetXMLContent(), "TAGDB|N254,A56,G2");
+
+  auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+  ASSERT_NE(devices, nullptr);
+  EXPECT_NE(devices->GroupComboBox->currentText().toStdString().find("Kitchen"), std::string::npos);
+
+  TOwned<TdornConfigurationCompiler> compiler = MakeOwned<TdornConfigurationCompiler>();
+  compiler->SetUnit(unit);
+  EXPECT_NO_THROW(compiler->SaveToFile(PathOf("UnitConfig.dat")));
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+}
+
+// A new device starts on the unit's network alone: showing it makes nothing on the gateway,
+// and an application chosen without a group comes back after save and reopen.
+TEST_F(TProgramTest, ANewDeviceKeepsItsApplicationWithoutAGroupAndMakesNothingOnTheGateway) {
+  TCommandLine commandLine({"/notip"});
+  OpenTheDemonstrationProject();
+  const std::string demo = PathOf("Demo.olv");
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+
+  auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+  ASSERT_NE(devices, nullptr);
+  devices->btnAdd->click();
+  Pump();
+  ASSERT_EQ(Form->GetFirmwareUnit()->Devices->GetCount(), 1);
+  Choose(devices->ApplicationComboBox, "Heating");
+  Form->UpdateActions();  // as the message loop does whenever it falls idle
+  Form->aSave->trigger();
+  EXPECT_FALSE(Form->IsModified());
+
+  Form->aClose->trigger();
+  ChosenFiles.push_back(demo);
+  Form->aLoadFromFile->trigger();
+  TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+  ASSERT_NE(unit, nullptr);
+  ASSERT_EQ(unit->Devices->GetCount(), 1);
+  EXPECT_EQ(unit->Devices->Item(0)->Group->GetApplicationAddress(), 136);
+
+  // Nothing was added to the gateway's bus project (an application 255 once was).
+  for (const std::string& line : Server->ReceivedLines())
+    EXPECT_EQ(UpperCase(line).find("DBADD"), std::string::npos) << line;
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
 }

@@ -24,7 +24,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
-#include "tagfacade/TagOid.h"
+#include "tagfacade/TagKeshFacade.h"
 
 const char* const NewDeviceMessageWords[3] = {"{09FC43F2-AED3-4425-AFDB-B33751FE0310}",
                                               "{B6C1105C-B2E2-4AA2-8792-CB714052E579}",
@@ -211,12 +211,12 @@ void TDeviceEditorForm::AddDeviceExecute() {
   auto* device = New<TdornFirmwareDevice>(unit->WorkSpace());
   device->FirmwareUnit->SetObject(unit);
   for (const char* oid : NewDeviceMessageWords) device->NotifyMessage->AddWordByOid(oid);
-  // The group reference takes the unit's network by its address, as the unit moves its
-  // devices when its network changes.
-  int32_t network = 0;
-  if (TKeshObject* current = unit->GetCurrentNetwork();
-      current && NetworkNumberFromPath(current->GetOIDText(), network))
-    device->Group->SetNetworkAddress(network);
+  // The device starts on the unit's network object alone. Setting its addresses would name
+  // application and group 255 too, which the tag database then makes on the gateway as soon
+  // as the page shows them, and which a save would keep in place of an application chosen
+  // later without a group.
+  if (auto* network = dynamic_cast<TTagZarnNetwork*>(unit->GetCurrentNetwork()))
+    device->Group->SetNetwork(network);
   unit->Devices->Add(device);
   DevicesLink->GetHandle()->SetItemIndex(unit->Devices->IndexOf(device));
 }

@@ -149,9 +149,28 @@ void TdornFirmwareUnit::CurrentNetworkChanged(TKeshAttribute*) {
     CurrentNetwork->ResetValue();
     return;
   }
+  MoveGroupsToNetwork(address, false);
+}
+
+// A reference without a path names no group, and stays so: given the network alone it would
+// name application and group 255, which the tag database makes on the gateway as soon as the
+// path is read.
+void TdornFirmwareUnit::MoveGroupsToNetwork(int32_t address, bool onlyThoseElsewhere) {
+  auto move = [address, onlyThoseElsewhere](TZarnGroupReferenceAttribute* group) {
+    if (group->IsEmpty()) return;
+    if (onlyThoseElsewhere && group->GetNetworkAddress() == address) return;
+    group->SetNetworkAddress(address);
+  };
   for (int i = 0; i < Devices->GetCount(); ++i)
-    if (TdornFirmwareDevice* device = Devices->Item(i)) device->Group->SetNetworkAddress(address);
-  DoorBellGroup->SetNetworkAddress(address);
+    if (TdornFirmwareDevice* device = Devices->Item(i)) move(device->Group);
+  move(DoorBellGroup);
+}
+
+void TdornFirmwareUnit::MoveGroupsOntoCurrentNetwork() {
+  TKeshObject* network = CurrentNetwork->GetObject();
+  int32_t address = 0;
+  if (network && NetworkNumberFromPath(network->GetOIDText(), address))
+    MoveGroupsToNetwork(address, true);
 }
 
 TdornFirmwareMenuItem* TdornFirmwareUnit::FindMenuItemById(int32_t id) {

@@ -88,8 +88,14 @@ class TdornFirmwareUnit : public TdornFirmwareObject {
 
   // SecurityEvents afresh: the 34 fixed events.
   void CreateSecurityEvents();
-  // Moves every device's group, and the door-bell group, to the unit's network.
+  // Moves every device's group, and the door-bell group, to the unit's network; those
+  // without a path stay without one.
   void CurrentNetworkChanged(TKeshAttribute* sender);
+  // Every device's group and the door-bell group onto the unit's network, keeping their
+  // application and group numbers. A file is read with the network first and the devices
+  // after it, so a network replaced while reading would otherwise leave them behind.
+  // References without a path, or already on the network, stay as they are.
+  void MoveGroupsOntoCurrentNetwork();
   TdornFirmwareMenuItem* FindMenuItemById(int32_t id);
 
   // The libraries are bound and filled with the built-in words, the menu items sorted.
@@ -98,6 +104,9 @@ class TdornFirmwareUnit : public TdornFirmwareObject {
 
  protected:
   void Initialise() override;
+
+ private:
+  void MoveGroupsToNetwork(int32_t address, bool onlyThoseElsewhere);
 };
 
 class TdornWorkSpace : public TKeshXMLFileWorkSpace {

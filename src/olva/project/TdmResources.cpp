@@ -258,6 +258,10 @@ void TdmResources::LoadProject(std::string& fileName) {
       throw MakeDialogException<EInvalidOlvaProjectFileException>(fileName,
                                                                   "The file holds no unit.");
     CurrentProjectLink->SetKeshObject(GetCurrentProject());
+    // The unit's network is settled against the bus project while the file is read, before
+    // its devices are read: they follow it only now.
+    UnitNetworkLinkValueChange(UnitNetworkLink, nullptr, "");
+    if (TdornFirmwareUnit* unit = GetFirmwareUnit()) unit->MoveGroupsOntoCurrentNetwork();
     const std::string extension = FileExtension(fileName);
     if (SameText(extension, ".TDF")) {
       fileName = UntitledProjectName;
