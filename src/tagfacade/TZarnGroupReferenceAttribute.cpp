@@ -158,7 +158,16 @@ std::string TZarnGroupReferenceAttribute::GetXMLContent() {
 
 void TZarnGroupReferenceAttribute::SetXMLValue(const std::string& text) {
   TTagOidNumbers numbers;
-  switch (ParseOidNumbers(OIDOfPath(text), numbers)) {
+  const TTagOidKind kind = ParseOidNumbers(OIDOfPath(text), numbers);
+  // A path read from a file names bus addresses, each one byte: anything else is a file this
+  // program did not write, not a fault of the program.
+  const int parts = kind == tokGroup ? 3 : kind == tokApplication ? 2 : kind == tokNetwork ? 1 : 0;
+  const int32_t addresses[] = {numbers.Network, numbers.Application, numbers.Group};
+  for (int i = 0; i < parts; ++i)
+    if (addresses[i] < 0 || addresses[i] > 255)
+      throw MakeDialogException<EKeshAttributeValidationException>(
+          "\"" + text + "\" is not a valid Zarn group reference");
+  switch (kind) {
     case tokNetwork:
       SetAddresses(numbers.Network, GetApplicationAddress(), GetGroupAddress());
       break;

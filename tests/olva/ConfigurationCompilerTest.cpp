@@ -387,6 +387,11 @@ TEST_F(ConfigurationCompilerTest, EachCheckStopsTheCompileWithItsMessage) {
          for (int i = 0; i < 81; ++i) t.Unit->SecurityZones->AddItem();
        },
        "Number of security zones exceeds 80."},
+      {"zone number 255",
+       [](auto& t) { t.Unit->SecurityZones->AddItem()->ZoneNumber->SetValue(255); }, ""},
+      {"zone number 300 of an older project file",
+       [](auto& t) { t.Unit->SecurityZones->AddItem()->ZoneNumber->SetXMLValue("300"); },
+       "Security Zone Number 300 must be between 0 and 255"},
       {"goto away mode without device", [](auto& t) { t.Unit->UseAwayModeEvent->SetValue(true); },
        "You have selected to use the \"Goto away mode\" option, but have not selected a device."},
       {"goto home mode without device", [](auto& t) { t.Unit->UseHomeModeEvent->SetValue(true); },

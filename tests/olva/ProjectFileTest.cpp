@@ -238,6 +238,22 @@ TEST_F(TProjectTest, FilesThatCannotBeUsedRaiseTheirNumberedErrorsAndLeaveNoFile
   EXPECT_EQ(DataModule->GetFileName(), "");
 }
 
+// The unit holds a zone number in one byte, and typing another is refused; an older file's is
+// kept as it stands, so the project opens and the compile names the zone.
+TEST_F(TProjectTest, AZoneNumberBeyondAByteInAnOlderFileOpensAndIsKept) {
+  std::string unit = UnitXML("");
+  unit.insert(unit.find("<SecurityEvents>"), "<SecurityZones><SecurityZone><OID>" + Guid(7) +
+                                                 "</OID><ZoneNumber>300</ZoneNumber>"
+                                                 "</SecurityZone></SecurityZones>\r\n");
+  Open(Write("Site.olv", StudioText(WorkSpaceText("DORN", "3.0", "", unit) +
+                                    WorkSpaceText("TAGDB", "1.0", "ALPHA", ""))));
+  ASSERT_EQ(Unit->SecurityZones->GetCount(), 1);
+  TIntegerAttribute* number = Unit->SecurityZones->Item(0)->ZoneNumber;
+  EXPECT_EQ(number->GetValue(), 300);
+  EXPECT_THROW(number->SetValue(256), EKeshAttributeValidationException);
+  EXPECT_EQ(number->GetValue(), 300);
+}
+
 TEST_F(TProjectTest, TheErrorsNameTheFile) {
   std::string path = Write("Old.olv", StudioText(WorkSpaceText("DORN", "3.00", "", UnitXML(""))));
   EXPECT_EQ(MessageOf([&] { Open(path); }), "The file \"" + path +
@@ -396,9 +412,16 @@ TEST_F(TProjectTest, ContentTheReaderCannotMakeSenseOfIsAnInvalidFileWithItsReas
   std::string badNumber = UnitXML("");
   badNumber.replace(badNumber.find("<DTMFTimeout>10<"), 16, "<DTMFTimeout>ten<");
   const std::string tagDataBase = WorkSpaceText("TAGDB", "1.0", "ALPHA", "");
+  auto withDoorBellGroup = [&](const std::string& path) {
+    std::string unit = UnitXML("");
+    unit.insert(unit.find("<DTMFTimeout>"), "<DoorBellGroup>" + path + "</DoorBellGroup>\r\n");
+    return StudioText(WorkSpaceText("DORN", "3.0", "", unit) + tagDataBase);
+  };
   struct TCase {
     std::string Name, Text, Reason;
   } cases[] = {
+      {"network 300", withDoorBellGroup("TAGDB|N300,A56,G1"), "TAGDB|N300,A56,G1"},
+      {"group -1", withDoorBellGroup("TAGDB|N254,A56,G-1"), "TAGDB|N254,A56,G-1"},
       {"bad GUID",
        StudioText(
            WorkSpaceText(

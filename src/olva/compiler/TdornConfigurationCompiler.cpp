@@ -238,7 +238,12 @@ void TdornConfigurationCompiler::WriteSecurityZones() {
   int count = Unit->SecurityZones->GetCount();
   for (int i = 0; i < count; ++i) {
     TdornFirmwareSecurityZone* zone = Unit->SecurityZones->Item(i);
-    WriteByte(zone->ZoneNumber->GetValue());
+    // An older project file may hold a number the unit's byte cannot.
+    const int32_t number = zone->ZoneNumber->GetValue();
+    if (number < 0 || number > 255)
+      RaiseCompilerError("Security Zone Number " + std::to_string(number) +
+                         " must be between 0 and 255");
+    WriteByte(number);
     WriteByte(0);
     WritePhrase(zone->Description, PhraseSlots);
   }

@@ -2,8 +2,22 @@
 
 #include "olva/model/OlvaPreferences.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
+
+// A number typed in must fit the unit's byte. One read from a project file is kept as it
+// stands: an older project with another number still opens, and the compiler names the zone.
+void TdornZoneNumberAttribute::SetXMLValue(const std::string& text) {
+  const int32_t min = Min;
+  const int32_t max = Max;
+  Min = Max = 0;
+  TScopeEnd restore([&] {
+    Min = min;
+    Max = max;
+  });
+  TIntegerAttribute::SetXMLValue(text);
+}
 
 namespace {
 
@@ -144,7 +158,8 @@ void TdornFirmwareSecurityZone::Initialise() {
   inherited::Initialise();
   SetName("SecurityZone");
   // The unit keeps a zone number in one byte.
-  ZoneNumber = DeclareInteger("ZoneNumber", 0, 255);
+  ZoneNumber = New<TdornZoneNumberAttribute>(Attributes(), "ZoneNumber");
+  ZoneNumber->SetMax(255);
   FirmwareUnit = DeclareReference("FirmwareUnit");
   Description = DeclarePhrase(this, "Description");
 }

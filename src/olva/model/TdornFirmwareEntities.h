@@ -89,6 +89,13 @@ class TdornFirmwareUserCollection : public TdornFirmwareCollection<TdornFirmware
       : TdornFirmwareCollection(manager, std::move(name), "User") {}
 };
 
+class TdornZoneNumberAttribute : public TIntegerAttribute {
+  KEL_CLASS(TdornZoneNumberAttribute, TIntegerAttribute)
+ public:
+  using inherited::inherited;
+  void SetXMLValue(const std::string& text) override;
+};
+
 class TdornFirmwareSecurityZone : public TdornFirmwareObject {
   KEL_CLASS(TdornFirmwareSecurityZone, TdornFirmwareObject)
  public:
