@@ -135,7 +135,7 @@ TEST_F(BusCouplerTest, APexaInputSetsTheIndicatorsOfItselfAndItsPartner) {
 
   // A function on an input without a partner leaves the other inputs alone.
   std::vector<TTev4IndicatorFunction> before = Tev4s(unit);
-  unit->KeyAt(3)->SetFunction(kfOnOff);
+  unit->KeyAt(3)->SetFunction(TKeyMacroFunctionType::kfOnOff);
   std::vector<TTev4IndicatorFunction> after = Tev4s(unit);
   after[3] = before[3];
   EXPECT_EQ(after, before);
@@ -144,11 +144,12 @@ TEST_F(BusCouplerTest, APexaInputSetsTheIndicatorsOfItselfAndItsPartner) {
     TKeyMacroFunctionType Function;
     TTev4IndicatorFunction Own, Partner;
   };
-  const TRow rows[] = {{kfScene, isN4StatusAndTimer, isN4AlwaysOn},
-                       {kfSceneModify, isN4AlwaysOff, isN4AlwaysOn},
-                       {kfOnOff, isN4StatusAndTimer, isN4DualStatusAndTimer}};
+  const TRow rows[] = {
+      {TKeyMacroFunctionType::kfScene, isN4StatusAndTimer, isN4AlwaysOn},
+      {TKeyMacroFunctionType::kfSceneModify, isN4AlwaysOff, isN4AlwaysOn},
+      {TKeyMacroFunctionType::kfOnOff, isN4StatusAndTimer, isN4DualStatusAndTimer}};
   for (const TRow& row : rows) {
-    SCOPED_TRACE(row.Function);
+    SCOPED_TRACE(static_cast<int>(row.Function));
     before = Tev4s(unit);
     unit->KeyAt(1)->SetFunction(row.Function);
     EXPECT_EQ(Tev4(unit->KeyAt(1)), row.Own);
@@ -165,7 +166,7 @@ TEST_F(BusCouplerTest, APexaInputKeepsItsIndicatorOnTheUnusedGroup) {
     TCoreBusCouplerInputUnit* unit = AddCoupler(code);
     ASSERT_NE(unit, nullptr);
     TInputKey* key = unit->KeyAt(3);
-    key->SetFunction(kfOnOff);
+    key->SetFunction(TKeyMacroFunctionType::kfOnOff);
     key->SetPrimaryGroup(Lighting->Groups->GetGroupByNumber(10, true));
     key->GetIndicator()->GetExtension()->SetTev4Function(isN4AlwaysOn);
     key->SetPrimaryGroup(Lighting->Groups->GetGroupByNumber(255, true));
@@ -178,12 +179,12 @@ TEST_F(BusCouplerTest, APairedFunctionCarriesTheIndicatorsToThePartners) {
   ASSERT_NE(unit, nullptr);
   TInputKey* source = unit->KeyAt(0);
   TInputKey* target = unit->KeyAt(1);
-  source->SetFunction(kfOnUp);
+  source->SetFunction(TKeyMacroFunctionType::kfOnUp);
   source->GetIndicator()->SetLEDFunction(isAlwaysOn);
   source->GetIndicator()->GetExtension()->SetOnColor(icOrange);
   unit->KeyAt(4)->GetIndicator()->SetLEDFunction(isAlwaysOff);
   ASSERT_TRUE(unit->AssignPairFunction(source, target));
-  EXPECT_EQ(target->GetTemplate()->GetFunctionType(), kfOffDown);
+  EXPECT_EQ(target->GetTemplate()->GetFunctionType(), TKeyMacroFunctionType::kfOffDown);
   for (TInputKey* key : {unit->KeyAt(4), unit->KeyAt(5)}) {
     SCOPED_TRACE(key->Position());
     EXPECT_EQ(key->GetIndicator()->GetLEDFunction(), isAlwaysOn);
@@ -192,7 +193,7 @@ TEST_F(BusCouplerTest, APairedFunctionCarriesTheIndicatorsToThePartners) {
   // The general coupler has no partners.
   TCoreBusCouplerInputUnit* general = AddCoupler(UnitCodes::Coupler8);
   ASSERT_NE(general, nullptr);
-  general->KeyAt(0)->SetFunction(kfOnUp);
+  general->KeyAt(0)->SetFunction(TKeyMacroFunctionType::kfOnUp);
   general->KeyAt(0)->GetIndicator()->SetLEDFunction(isAlwaysOn);
   general->AssignPairFunction(general->KeyAt(0), general->KeyAt(1));
   EXPECT_NE(general->KeyAt(4)->GetIndicator()->GetLEDFunction(), isAlwaysOn);

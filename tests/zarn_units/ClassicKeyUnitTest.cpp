@@ -22,8 +22,6 @@ using namespace ztest;
 
 namespace {
 
-using TTexts = TParameterTexts;
-
 class ClassicKeyUnitTest : public InputBusTest {
  protected:
   // As a unit found on the bus: with its type code and firmware, on the lighting application
@@ -38,11 +36,11 @@ class ClassicKeyUnitTest : public InputBusTest {
     if (onLighting) unit->SetApplication(Lighting);
     return unit;
   }
-  static void Read(TZarnUnit* unit, const TTexts& parameters) {
+  static void Read(TZarnUnit* unit, const TParameterTexts& parameters) {
     CopyParametersIn(unit, parameters);
   }
-  static TTexts Written(TZarnUnit* unit) { return ParametersWritten(unit); }
-  static std::set<std::string> Present(const TTexts& texts,
+  static TParameterTexts Written(TZarnUnit* unit) { return ParametersWritten(unit); }
+  static std::set<std::string> Present(const TParameterTexts& texts,
                                        std::initializer_list<const char*> names) {
     std::set<std::string> present;
     for (const char* name : names)
@@ -91,7 +89,7 @@ TEST_F(ClassicKeyUnitTest, EachModelWritesTheParametersItHas) {
     EXPECT_EQ(unit->GetName(), row.Class);
     EXPECT_EQ(unit->InputKeys->GetCount(), row.Keys);
     EXPECT_EQ(unit->Blocks->GetCount(), 4);
-    const TTexts written = Written(unit);
+    const TParameterTexts written = Written(unit);
     EXPECT_EQ(Present(written, ModelDependent), row.Written);
     EXPECT_EQ(written.count("LearnedFlag"), 0u);
     EXPECT_EQ(zarn_agent::SplitWords(written.at("JPCommand")).size(),
@@ -109,7 +107,7 @@ TEST_F(ClassicKeyUnitTest, LearnParametersGoOnlyToFirmwareFrom1263AsText) {
     SCOPED_TRACE(firmware);
     TZarnKeyInputUnit* unit = AddModel(UnitCodes::ClassicKey4, firmware);
     EXPECT_EQ(unit->SupportsLearn(), learns);
-    const TTexts written = Written(unit);
+    const TParameterTexts written = Written(unit);
     EXPECT_EQ(written.count("LearnMode") + written.count("LearnAnyApp"), learns ? 2u : 0u);
     // A unit without learn keeps its model values whatever the unit sends.
     Read(unit, {{"LearnMode", "0"}, {"LearnAnyApp", "0"}, {"LearnedFlag", "0"}});
@@ -130,7 +128,7 @@ TEST_F(ClassicKeyUnitTest, TheLearnedFlagIsWrittenOnlyToClearAFlagTheUnitHad) {
   EXPECT_TRUE(unit->GetLearnMode());
   EXPECT_TRUE(unit->GetLearnAnyApplication());
   EXPECT_TRUE(unit->GetLearnedFlagOriginal());
-  TTexts written = Written(unit);
+  TParameterTexts written = Written(unit);
   EXPECT_EQ(written.count("LearnedFlag"), 0u);
   EXPECT_EQ(written.at("LearnMode"), "0");
   EXPECT_EQ(written.at("LearnAnyApp"), "0");
@@ -181,7 +179,7 @@ TEST_F(ClassicKeyUnitTest, GroupsBrightnessRampsAndTimersAsTheUnitHoldsThem) {
   unit->BlockAt(2)->SetGroup(nullptr);
   unit->SetIndicatorBrightnessSource(ibsAsLevel);
   unit->SetIndicatorBrightnessLevel(ibl_40Percent);
-  TTexts written = Written(unit);
+  TParameterTexts written = Written(unit);
   EXPECT_EQ(written.at("GroupAddress"), "1 2 0xFF 4 9");
   EXPECT_EQ(written.at("IndicatorBrightness"), "102");
   EXPECT_EQ(written.at("RampRate"), "0 4");
@@ -251,7 +249,7 @@ TEST_F(ClassicKeyUnitTest, KeysTakeTheirStagesIndicatorsAndBroadcastFlag) {
   EXPECT_EQ(unit->KeyAt(0)->GetPrimaryGroup()->GetAddress(), 5);
   EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->BlockNumber, 2);
   EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->GetLEDFunction(), isAlwaysOn);
-  TTexts written = Written(unit);
+  TParameterTexts written = Written(unit);
   EXPECT_EQ(written.at("GAVBroadcastFlag"), "0");
   EXPECT_EQ(written.at("JPCommand"), "0x0B 0x05");
   EXPECT_EQ(written.at("LPCommand"), "0x00 0x04");

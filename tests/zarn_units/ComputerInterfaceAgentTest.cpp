@@ -9,6 +9,7 @@
 
 #include "GatewayModelTest.h"
 #include "InterfaceUnitFixture.h"
+#include "UnitAgentFixture.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/units/interface/TZarnComputerInterfaceQaldoAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -50,17 +51,13 @@ class ComputerInterfaceAgentTest : public ztest::GatewayModelTest {
   }
 };
 
-const std::vector<std::string> BaseParameters = {"OID",         "Application", "FirmwareVersion",
-                                                 "Project",     "SerialNo",    "State",
-                                                 "UnitAddress", "UnitName",    "UnitType"};
-
 TEST_F(ComputerInterfaceAgentTest, TheSecondGenerationHasTheBaseParametersOnly) {
   TZarnUnit* unit = Unit(2);
   ASSERT_EQ(unit->ClassName(), "TComputerInterfaceUnit2");
   TOwned<TZarnUnitQaldoAgent> agent = AgentOf(unit);
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(agent->ClassName(), "TZarnComputerInterface2QaldoAgent");
-  EXPECT_EQ(ParameterNames(agent.get()), BaseParameters);
+  EXPECT_EQ(ParameterNames(agent.get()), ztest::BaseParameterNames);
   const std::string session = "pp set TheLockSession_Net254_Unit2 ";
   EXPECT_EQ(WriteBack(unit), (Lines{session + "Application 255 255", session + "Project HOME",
                                     session + "UnitAddress 2", session + "UnitName UNIT2"}));
@@ -72,7 +69,7 @@ TEST_F(ComputerInterfaceAgentTest,
   ASSERT_EQ(unit->ClassName(), "TComputerInterfaceUnit3");
   TOwned<TZarnUnitQaldoAgent> agent = AgentOf(unit);
   ASSERT_NE(agent, nullptr);
-  std::vector<std::string> names = BaseParameters;
+  std::vector<std::string> names = ztest::BaseParameterNames;
   names.insert(names.end(), {"Burden", "ClockGenEnable"});
   EXPECT_EQ(ParameterNames(agent.get()), names);
 

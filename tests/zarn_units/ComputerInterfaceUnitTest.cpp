@@ -41,7 +41,7 @@ struct TModel {
   const char* Firmware;
   const char* ClassName;
 };
-const TModel Models[] = {
+const TModel InterfaceModels[] = {
     {UnitCodes::PcUsb, "2.0", "TComputerInterfaceUnit2"},
     {UnitCodes::PcUsb, "3.1", "TComputerInterfaceUnit3"},
     {UnitCodes::TelephoneInterface, "4.2", "TComputerInterfaceUnit4"},
@@ -123,11 +123,12 @@ TEST_F(ComputerInterfaceUnitTest, EachModelSaysWhichOptionsItHas) {
       {"TComputerInterfaceUnit4NoStatus", true, true, true, true, false, false, "<Unused>"},
       {"TComputerInterfaceUnitFixedClock", false, false, true, false, false, true, "<Unused>"},
   };
-  ASSERT_EQ(std::size(rows), std::size(Models));
+  ASSERT_EQ(std::size(rows), std::size(InterfaceModels));
   for (size_t i = 0; i < std::size(rows); ++i) {
     const auto& row = rows[i];
     SCOPED_TRACE(row.ClassName);
-    TComputerInterfaceUnit* unit = MakeInterface(Models[i].Code, Models[i].Firmware);
+    TComputerInterfaceUnit* unit =
+        MakeInterface(InterfaceModels[i].Code, InterfaceModels[i].Firmware);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->ClassName(), row.ClassName);
     EXPECT_EQ(unit->BurdenAtAnyAddress(), row.BurdenAnywhere);
@@ -187,7 +188,7 @@ TEST_F(ComputerInterfaceUnitTest, TheBurdenMayBeChosenOnlyWithTheClockAndWhereTh
     EXPECT_EQ(unit->GetBurden(), row.Allowed);
   }
   // Without clock generation the burden goes, in every model and at address 1 too.
-  for (const TModel& model : Models) {
+  for (const TModel& model : InterfaceModels) {
     TComputerInterfaceUnit* unit = MakeInterface(model.Code, model.Firmware);
     unit->SetUnitAddress(1);
     unit->SetClockGenEnable(false);

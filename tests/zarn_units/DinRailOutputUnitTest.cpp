@@ -208,7 +208,7 @@ struct TModelRow {
   const char* agent;
 };
 
-const TModelRow Models[] = {
+const TModelRow DinRailModels[] = {
     {UnitCodes::UniversalDimmer4, "TUniversalDimmerUnit4", 4, "U", true,
      "TUniversalDimmerQaldoAgent"},
     {UnitCodes::DinRailDimmer4, "TDinRailDimmerUnit4", 4, "", true, "TDinRailOutputQaldoAgent"},
@@ -275,7 +275,7 @@ std::set<int> Range(int from, int to) {
 }
 
 TEST_F(DinRailOutputUnitTest, EveryModelIsBuiltUnderItsCodeForAnyFirmware) {
-  for (const TModelRow& row : Models) {
+  for (const TModelRow& row : DinRailModels) {
     SCOPED_TRACE(row.code);
     for (const char* firmware : {"0", "9"}) {
       auto* unit = dynamic_cast<TZarnDimmerUnit*>(AddUnit(row.code, firmware));
@@ -322,7 +322,7 @@ TEST_F(DinRailOutputUnitTest, TheModelsUseTheirGroupSlots) {
 
 TEST_F(DinRailOutputUnitTest, CompatibleModelsAreThoseTheirTableNames) {
   std::map<std::string, TZarnUnit*> units;
-  for (const TModelRow& row : Models) units[row.code] = AddModel(row.code);
+  for (const TModelRow& row : DinRailModels) units[row.code] = AddModel(row.code);
   auto compatible = [&](const std::string& code) {
     std::set<std::string> codes;
     for (auto& [otherCode, other] : units)

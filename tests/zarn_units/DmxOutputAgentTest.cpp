@@ -21,15 +21,9 @@
 
 namespace {
 
+using ztest::DmxLevels;
 using ztest::Lines;
 using ztest::Times;
-
-// The twelve levels from the first on, each after a blank.
-std::string Levels(int from) {
-  std::string text;
-  for (int n = 0; n < 12; ++n) text += " " + std::to_string(from + n);
-  return text;
-}
 
 class DmxOutputAgentTest : public ztest::FamilyAgentTest {
  protected:
@@ -112,8 +106,8 @@ TEST_F(DmxOutputAgentTest, AReadGivesTheUnitItsOwnProgrammingBack) {
   EXPECT_EQ(written.at("ZarnDisable"), "0 1 0 0 0 0 0 0 1 0 0 0 0 0 0 0 ");
   EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"),
             "0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 ");
-  EXPECT_EQ(written.at("PresetRec00"), "1 9 4 5 40 1" + Levels(100) + " 32 2" + Levels(200));
-  EXPECT_EQ(written.at("PresetRec01"), "0 0 0 0 16 0" + Levels(1) + " 0 0" + Levels(21));
+  EXPECT_EQ(written.at("PresetRec00"), "1 9 4 5 40 1" + DmxLevels(100) + " 32 2" + DmxLevels(200));
+  EXPECT_EQ(written.at("PresetRec01"), "0 0 0 0 16 0" + DmxLevels(1) + " 0 0" + DmxLevels(21));
   // 32 entries without trailing blank.
   EXPECT_EQ(written.at("PresetRec32"), Times(31, "0") + "0");
   EXPECT_EQ(written.at("GroupAddress"), "1 2 " + Times(10, "255"));
@@ -146,7 +140,7 @@ TEST_F(DmxOutputAgentTest, SceneMasksCarryTheRampRatesAndOnlyUsedOffPresets) {
   unit->ChannelAt(11)->SetDMXZarnSwitchOverAction(true);
   const auto written = Write(unit);
   // On mask 10241: channels 0 and 11 and ramp rate 2; the off mask the ramp rate alone.
-  EXPECT_EQ(written.at("PresetRec00"), "0 9 4 5 40 1" + Levels(100) + " 16 0" + Levels(200));
+  EXPECT_EQ(written.at("PresetRec00"), "0 9 4 5 40 1" + DmxLevels(100) + " 16 0" + DmxLevels(200));
   EXPECT_EQ(written.at("DMXZarnSwitchOverActionAndRestoreMode"),
             "0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 ");
 }

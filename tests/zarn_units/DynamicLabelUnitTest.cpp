@@ -136,11 +136,11 @@ TEST_F(DynamicLabelUnitTest, EachFlavourShownGivesOneSachetForItsFirstKey) {
   TZarnGroup* hall = LightingGroup(10, "Hall");
   AddTextTag(hall->TagsLbx, 1, "HALL");
   TZarnGroup* porch = LightingGroup(11, "Porch");
-  SetKey(unit->KeyAt(0), kfOnOff, hall, 1);
-  SetKey(unit->KeyAt(1), kfOnOff, hall, 1);
+  SetKey(unit->KeyAt(0), TKeyMacroFunctionType::kfOnOff, hall, 1);
+  SetKey(unit->KeyAt(1), TKeyMacroFunctionType::kfOnOff, hall, 1);
   // Flavour 3 of the hall has no label yet: it is made with the group's name.
-  SetKey(unit->KeyAt(2), kfOnOff, hall, 3);
-  SetKey(unit->KeyAt(3), kfOnOff, porch, 2);
+  SetKey(unit->KeyAt(2), TKeyMacroFunctionType::kfOnOff, hall, 3);
+  SetKey(unit->KeyAt(3), TKeyMacroFunctionType::kfOnOff, porch, 2);
 
   unit->CollectLabelFlavours(English, Sachets.get());
   EXPECT_EQ(SachetLines(),
@@ -154,7 +154,7 @@ TEST_F(DynamicLabelUnitTest, EachFlavourShownGivesOneSachetForItsFirstKey) {
   // A second unit showing the same flavours adds nothing; flavour 3 is not made twice.
   TZarnDynamicLabelInputUnit* other = AddLabelUnit(UnitCodes::DynamicLabelKey8C);
   ASSERT_NE(other, nullptr);
-  SetKey(other->KeyAt(5), kfOnOff, hall, 3);
+  SetKey(other->KeyAt(5), TKeyMacroFunctionType::kfOnOff, hall, 3);
   other->CollectLabelFlavours(English, Sachets.get());
   EXPECT_EQ(Sachets->GetCount(), 3);
   EXPECT_EQ(hall->Languages->FindByLanguageType(English)->Flavours->GetCount(), 2);
@@ -167,8 +167,8 @@ TEST_F(DynamicLabelUnitTest, SceneKeysShowTheirTriggerLevelAndSceneModifyKeysThe
   control->TagName->SetAsString("Moods");
   TLevel* evening = control->Levels->GetLevel(0x5A, true, true);
   evening->TagName->SetAsString("Evening");
-  SetKey(unit->KeyAt(0), kfScene, nullptr, 2);
-  SetKey(unit->KeyAt(1), kfSceneModify, nullptr, 1);
+  SetKey(unit->KeyAt(0), TKeyMacroFunctionType::kfScene, nullptr, 2);
+  SetKey(unit->KeyAt(1), TKeyMacroFunctionType::kfSceneModify, nullptr, 1);
   unit->KeyAt(0)->GetExtension()->SetSceneTriggerLevel(evening);
 
   // Without a control group the scene-modify key has nothing to show.
@@ -185,12 +185,12 @@ TEST_F(DynamicLabelUnitTest, SceneKeysShowTheirTriggerLevelAndSceneModifyKeysThe
 TEST_F(DynamicLabelUnitTest, KeysWithoutALabelInTheLanguageAreSkipped) {
   TZarnDynamicLabelInputUnit* unit = AddLabelUnit();
   ASSERT_NE(unit, nullptr);
-  SetKey(unit->KeyAt(0), kfOnOff, LightingGroup(10, "Hall"), 1);
+  SetKey(unit->KeyAt(0), TKeyMacroFunctionType::kfOnOff, LightingGroup(10, "Hall"), 1);
   // A language the network does not label in, and a scene key without its trigger level.
   unit->CollectLabelFlavours(LanguageTypeFactory()->FindByIdentifier(202), Sachets.get());
   EXPECT_EQ(Sachets->GetCount(), 0);
   Network->LanguageTypes->Clear();
-  SetKey(unit->KeyAt(1), kfScene, nullptr, 1);
+  SetKey(unit->KeyAt(1), TKeyMacroFunctionType::kfScene, nullptr, 1);
   unit->CollectLabelFlavours(English, Sachets.get());
   EXPECT_EQ(Sachets->GetCount(), 0);
 }

@@ -114,37 +114,85 @@ TEST(KeyFunctionCatalogTest, KeyFunctionsComeInTheOrderTheirLookupsDependOn) {
     const char* Description;
     std::vector<TKeyMicroFunctionGroupType> Groups;
   } const rows[] = {
-      {kfUnused, kfUnused, "Unused", {kfgUnused}},
-      {kfOn, kfOff, "On", {kfgOn}},
-      {kfOff, kfOn, "Off", {kfgOff}},
-      {kfOnOff, kfUnused, "On/Off", {kfgOnOff}},
-      {kfDimmer, kfUnused, "Dimmer", {kfgDimmer_Toggle, kfgDimmer_Memory}},
-      {kfOnUp, kfOffDown, "On Up", {kfgOnUp}},
-      {kfOffDown, kfOnUp, "Off Down", {kfgOffDown}},
-      {kfTimer,
-       kfUnused,
+      {TKeyMacroFunctionType::kfUnused, TKeyMacroFunctionType::kfUnused, "Unused", {kfgUnused}},
+      {TKeyMacroFunctionType::kfOn, TKeyMacroFunctionType::kfOff, "On", {kfgOn}},
+      {TKeyMacroFunctionType::kfOff, TKeyMacroFunctionType::kfOn, "Off", {kfgOff}},
+      {TKeyMacroFunctionType::kfOnOff, TKeyMacroFunctionType::kfUnused, "On/Off", {kfgOnOff}},
+      {TKeyMacroFunctionType::kfDimmer,
+       TKeyMacroFunctionType::kfUnused,
+       "Dimmer",
+       {kfgDimmer_Toggle, kfgDimmer_Memory}},
+      {TKeyMacroFunctionType::kfOnUp, TKeyMacroFunctionType::kfOffDown, "On Up", {kfgOnUp}},
+      {TKeyMacroFunctionType::kfOffDown, TKeyMacroFunctionType::kfOnUp, "Off Down", {kfgOffDown}},
+      {TKeyMacroFunctionType::kfTimer,
+       TKeyMacroFunctionType::kfUnused,
        "Timer",
        {kfgTimer_Toggle, kfgTimer_Retrigger, kfgTimer_ScnToggle, kfgTimer_ScnRetrigger}},
-      {kfBellPress, kfUnused, "Bell Press", {kfgBellPress}},
-      {kfDimmerUp, kfDimmerDown, "Dimmer Up", {kfgDimmerUp}},
-      {kfDimmerDown, kfDimmerUp, "Dimmer Down", {kfgDimmerDown}},
-      {kfSoftUp, kfSoftDown, "Soft Up", {kfgSoftUp}},
-      {kfSoftDown, kfSoftUp, "Soft Down", {kfgSoftDown}},
-      {kfPreset1, kfUnused, "Preset 1", {kfgPreset1}},
-      {kfPreset2, kfUnused, "Preset 2", {kfgPreset2}},
-      {kfTrigger1, kfUnused, "Trigger 1", {kfgTriggerAction1}},
-      {kfTrigger2, kfUnused, "Trigger 2", {kfgTriggerAction2}},
-      {kfScene, kfUnused, "<Scene>", {kfgUnused}},
-      {kfSceneModify, kfUnused, "<Scene Modify>", {kfgUnused}},
-      {kfAdvanced, kfUnused, "<Custom>", {kfgUnused}},
-      {kfClockTimer, kfUnused, "Clock Timer", {kfgClockTimer}},
-      {kfAuxOnOff, kfUnused, "Aux On/Off", {kfgAuxOnOff}},
-      {kfPIRDayMove, kfUnused, "PIR Day Move", {kfgPIRDayMove}},
-      {kfPIRNightMove, kfUnused, "PIR Night Move", {kfgPIRNightMove}},
-      {kfPIRSunset, kfUnused, "PIR Sunset", {kfgPIRSunset}},
-      {kfPIRManualOn, kfUnused, "PIR Day Move", {kfgPIRDayMove}},
-      {kfPIRAutoOn, kfUnused, "PIR Night Move", {kfgPIRNightMove}},
-      {kfPIRSecurity, kfUnused, "PIR Security", {kfgClockTimer}},
+      {TKeyMacroFunctionType::kfBellPress,
+       TKeyMacroFunctionType::kfUnused,
+       "Bell Press",
+       {kfgBellPress}},
+      {TKeyMacroFunctionType::kfDimmerUp,
+       TKeyMacroFunctionType::kfDimmerDown,
+       "Dimmer Up",
+       {kfgDimmerUp}},
+      {TKeyMacroFunctionType::kfDimmerDown,
+       TKeyMacroFunctionType::kfDimmerUp,
+       "Dimmer Down",
+       {kfgDimmerDown}},
+      {TKeyMacroFunctionType::kfSoftUp, TKeyMacroFunctionType::kfSoftDown, "Soft Up", {kfgSoftUp}},
+      {TKeyMacroFunctionType::kfSoftDown,
+       TKeyMacroFunctionType::kfSoftUp,
+       "Soft Down",
+       {kfgSoftDown}},
+      {TKeyMacroFunctionType::kfPreset1, TKeyMacroFunctionType::kfUnused, "Preset 1", {kfgPreset1}},
+      {TKeyMacroFunctionType::kfPreset2, TKeyMacroFunctionType::kfUnused, "Preset 2", {kfgPreset2}},
+      {TKeyMacroFunctionType::kfTrigger1,
+       TKeyMacroFunctionType::kfUnused,
+       "Trigger 1",
+       {kfgTriggerAction1}},
+      {TKeyMacroFunctionType::kfTrigger2,
+       TKeyMacroFunctionType::kfUnused,
+       "Trigger 2",
+       {kfgTriggerAction2}},
+      {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfUnused, "<Scene>", {kfgUnused}},
+      {TKeyMacroFunctionType::kfSceneModify,
+       TKeyMacroFunctionType::kfUnused,
+       "<Scene Modify>",
+       {kfgUnused}},
+      {TKeyMacroFunctionType::kfAdvanced, TKeyMacroFunctionType::kfUnused, "<Custom>", {kfgUnused}},
+      {TKeyMacroFunctionType::kfClockTimer,
+       TKeyMacroFunctionType::kfUnused,
+       "Clock Timer",
+       {kfgClockTimer}},
+      {TKeyMacroFunctionType::kfAuxOnOff,
+       TKeyMacroFunctionType::kfUnused,
+       "Aux On/Off",
+       {kfgAuxOnOff}},
+      {TKeyMacroFunctionType::kfPIRDayMove,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Day Move",
+       {kfgPIRDayMove}},
+      {TKeyMacroFunctionType::kfPIRNightMove,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Night Move",
+       {kfgPIRNightMove}},
+      {TKeyMacroFunctionType::kfPIRSunset,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Sunset",
+       {kfgPIRSunset}},
+      {TKeyMacroFunctionType::kfPIRManualOn,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Day Move",
+       {kfgPIRDayMove}},
+      {TKeyMacroFunctionType::kfPIRAutoOn,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Night Move",
+       {kfgPIRNightMove}},
+      {TKeyMacroFunctionType::kfPIRSecurity,
+       TKeyMacroFunctionType::kfUnused,
+       "PIR Security",
+       {kfgClockTimer}},
   };
   TKeyMacroFunctionFactory* factory = KeyMacroFunctionFactory();
   ASSERT_NE(factory, nullptr);
@@ -190,14 +238,16 @@ TEST(KeyFunctionCatalogTest, ARepeatedRegistrationChangesNothing) {
   KeyMicroFunctionFactory()->Register(0, "Nothing", kmfSTART);
   KeyMicroFunctionGroupFactory()->Register(kfgOn, "Again", kmfOFFKEY, kmfOFFKEY, kmfOFFKEY,
                                            kmfOFFKEY);
-  KeyMacroFunctionFactory()->Register(kfOn, kfUnused, "Again", {kfgOff});
+  KeyMacroFunctionFactory()->Register(TKeyMacroFunctionType::kfOn, TKeyMacroFunctionType::kfUnused,
+                                      "Again", {kfgOff});
   EXPECT_EQ(KeyMicroFunctionFactory()->GetCount(), 16);
   EXPECT_EQ(KeyMicroFunctionFactory()->FindByValue(0)->GetDescription(), "Idle");
   EXPECT_EQ(KeyMicroFunctionGroupFactory()->GetCount(), 26);
   EXPECT_EQ(StageTexts(KeyMicroFunctionGroupFactory()->FindByGroupType(kfgOn)),
             (TTexts{"On Key", "Idle", "Idle", "Idle"}));
   EXPECT_EQ(KeyMacroFunctionFactory()->GetCount(), 28);
-  TKeyMacroFunctionTemplate* on = KeyMacroFunctionFactory()->FindByFunctionType(kfOn);
+  TKeyMacroFunctionTemplate* on =
+      KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfOn);
   EXPECT_EQ(on->GetDescription(), "On");
   EXPECT_EQ(on->FirstGroup()->GetGroupType(), kfgOn);
 }
@@ -271,8 +321,10 @@ TEST(KeyFunctionCatalogTest, EachFamilyOffersItsFunctionsPerApplication) {
   }
   // The multisensor offers its own motion functions, not the PIR sensor's of equal names.
   TKeyMacroFunctionTemplateSubset* multisensor = factory->FindSubset("MULTISENSOR", 0, true);
-  EXPECT_TRUE(multisensor->Holds(KeyMacroFunctionFactory()->FindByFunctionType(kfPIRManualOn)));
-  EXPECT_FALSE(multisensor->Holds(KeyMacroFunctionFactory()->FindByFunctionType(kfPIRDayMove)));
+  EXPECT_TRUE(multisensor->Holds(
+      KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfPIRManualOn)));
+  EXPECT_FALSE(multisensor->Holds(
+      KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfPIRDayMove)));
 }
 
 TEST(KeyFunctionCatalogTest, AnApplicationWithoutSubsetTakesTheFamilyDefault) {
@@ -286,25 +338,27 @@ TEST(KeyFunctionCatalogTest, AnApplicationWithoutSubsetTakesTheFamilyDefault) {
   auto templ = [](TKeyMacroFunctionType type) {
     return KeyMacroFunctionFactory()->FindByFunctionType(type);
   };
-  EXPECT_TRUE(factory->IsFunctionAllowed("key", 56, templ(kfDimmer)));
-  EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 56, templ(kfTrigger1)));
-  EXPECT_TRUE(factory->IsFunctionAllowed("KEY", 202, templ(kfTrigger1)));
-  EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 255, templ(kfOn)));
-  EXPECT_FALSE(factory->IsFunctionAllowed("NOFAMILY", 56, templ(kfUnused)));
+  EXPECT_TRUE(factory->IsFunctionAllowed("key", 56, templ(TKeyMacroFunctionType::kfDimmer)));
+  EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 56, templ(TKeyMacroFunctionType::kfTrigger1)));
+  EXPECT_TRUE(factory->IsFunctionAllowed("KEY", 202, templ(TKeyMacroFunctionType::kfTrigger1)));
+  EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 255, templ(TKeyMacroFunctionType::kfOn)));
+  EXPECT_FALSE(factory->IsFunctionAllowed("NOFAMILY", 56, templ(TKeyMacroFunctionType::kfUnused)));
   EXPECT_FALSE(factory->IsFunctionAllowed("KEY", 56, nullptr));
   // No classic key unit offers a scene, on any application.
   for (int application = 0; application <= 255; ++application)
-    EXPECT_FALSE(factory->IsFunctionAllowed("KEY", application, templ(kfScene))) << application;
+    EXPECT_FALSE(
+        factory->IsFunctionAllowed("KEY", application, templ(TKeyMacroFunctionType::kfScene)))
+        << application;
 }
 
 // A subset of no family serves its application for every family without a subset there; a
 // family's default goes first.
 TEST(KeyFunctionCatalogTest, SubsetsAreMadeOnDemandAndTheFamilyDefaultGoesFirst) {
   TOwned<TKeyMacroFunctionSubsetFactory> factory = MakeOwned<TKeyMacroFunctionSubsetFactory>();
-  factory->RegisterSubset("", 77, {kfOn});
+  factory->RegisterSubset("", 77, {TKeyMacroFunctionType::kfOn});
   factory->RegisterSubset("SOLO", 0, {});
-  factory->RegisterFunctionInSubset("solo", 0, kfOff);
-  factory->RegisterFunctionInSubset("SOLO", 0, kfOff);
+  factory->RegisterFunctionInSubset("solo", 0, TKeyMacroFunctionType::kfOff);
+  factory->RegisterFunctionInSubset("SOLO", 0, TKeyMacroFunctionType::kfOff);
   ASSERT_EQ(factory->SubsetCount(), 2);
   EXPECT_EQ(Descriptions(factory->SubsetAt(1)), (TTexts{"Off", "Off"}));
   EXPECT_EQ(factory->FindSubset("OTHER", 77, false), factory->SubsetAt(0));

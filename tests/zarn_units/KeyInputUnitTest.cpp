@@ -26,7 +26,8 @@ class KeyInputUnitTest : public KeyUnitTest {
   // A unit on lighting whose keys all are "On" keys without blocks.
   TTestKeyUnit* AddOnKeys() {
     TTestKeyUnit* unit = AddKeyUnit(Lighting);
-    for (int i = 0; i < unit->InputKeys->GetCount(); ++i) unit->KeyAt(i)->SetFunction(kfOn);
+    for (int i = 0; i < unit->InputKeys->GetCount(); ++i)
+      unit->KeyAt(i)->SetFunction(TKeyMacroFunctionType::kfOn);
     return unit;
   }
 };
@@ -141,7 +142,7 @@ TEST_F(KeyInputUnitTest, ASceneKeyTakesItsDefaultBlockOnTheUnusedGroup) {
   key2->AddBlockByNumber(3);
   key3->AddBlockByNumber(1);
 
-  key3->SetFunction(kfScene);
+  key3->SetFunction(TKeyMacroFunctionType::kfScene);
 
   const TBlockSettings now1 = read(block1);
   const TBlockSettings now3 = read(block3);
@@ -170,7 +171,7 @@ TEST_F(KeyInputUnitTest, ASceneKeyTakesItsDefaultBlockOnTheUnusedGroup) {
   // Scenes live on the primary application only.
   unit->SetApplication2(TriggerControl);
   key3->SetApplicationState(kaSecondary);
-  EXPECT_EQ(FunctionOf(key3), kfUnused);
+  EXPECT_EQ(FunctionOf(key3), TKeyMacroFunctionType::kfUnused);
   EXPECT_EQ(key3->GetMacroFunction()->GetDescription(), "Unused");
 }
 
@@ -180,12 +181,12 @@ TEST_F(KeyInputUnitTest, TheTimerStartsAtFiveMinutesAndNeverBelowItsMinimum) {
   key->SetPrimaryGroup(LightingGroup(10));
   TInputBlock* block = key->FirstBlock();
   ASSERT_EQ(block->GetTimer(), 0);
-  key->SetFunction(kfTimer);
+  key->SetFunction(TKeyMacroFunctionType::kfTimer);
   EXPECT_EQ(block->GetTimer(), 300);
   // A timer already set stays.
   block->SetTimer(20);
-  key->SetFunction(kfOn);
-  key->SetFunction(kfTimer);
+  key->SetFunction(TKeyMacroFunctionType::kfOn);
+  key->SetFunction(TKeyMacroFunctionType::kfTimer);
   EXPECT_EQ(block->GetTimer(), 20);
 
   struct {
@@ -235,17 +236,17 @@ TEST_F(KeyInputUnitTest, ANewApplicationKeepsOnlyTheFunctionsTheFamilyAllowsTher
     TZarnApplication *from, *to;
     TKeyMacroFunctionType expected;
   } cases[] = {
-      {TriggerControl, Lighting, kfUnused},
-      {Lighting, TriggerControl, kfTrigger1},
+      {TriggerControl, Lighting, TKeyMacroFunctionType::kfUnused},
+      {Lighting, TriggerControl, TKeyMacroFunctionType::kfTrigger1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to->GetNumber());
     TTestKeyUnit* unit = AddKeyUnit(c.from);
-    unit->KeyAt(0)->SetFunction(kfTrigger1);
-    unit->KeyAt(1)->SetFunction(kfOn);
+    unit->KeyAt(0)->SetFunction(TKeyMacroFunctionType::kfTrigger1);
+    unit->KeyAt(1)->SetFunction(TKeyMacroFunctionType::kfOn);
     unit->SetApplication(c.to);
     EXPECT_EQ(FunctionOf(unit->KeyAt(0)), c.expected);
-    EXPECT_EQ(FunctionOf(unit->KeyAt(1)), kfOn);
+    EXPECT_EQ(FunctionOf(unit->KeyAt(1)), TKeyMacroFunctionType::kfOn);
     // Blocks and keys moved along, keeping their group numbers.
     EXPECT_EQ(unit->BlockAt(0)->GetApplication(), c.to);
     EXPECT_EQ(unit->KeyAt(0)->GetApplication(), c.to);
@@ -269,16 +270,16 @@ TEST_F(KeyInputUnitTest, APairFunctionGivesTheTargetThePartnerWithTheSameBlocks)
   source->GetIndicator()->SetLEDFunction(isAlwaysOn);
   target->SetPrimaryGroup(LightingGroup(12));
   EXPECT_TRUE(unit->AssignPairFunction(source, target));
-  EXPECT_EQ(FunctionOf(target), kfOff);
+  EXPECT_EQ(FunctionOf(target), TKeyMacroFunctionType::kfOff);
   EXPECT_EQ(BlockNumbers(target), std::vector<int>{1});
   EXPECT_EQ(target->GetIndicator()->GetLEDFunction(), isAlwaysOn);
 
   // A timer has no partner: nothing changes.
-  source->SetFunction(kfTimer);
-  target->SetFunction(kfOn);
+  source->SetFunction(TKeyMacroFunctionType::kfTimer);
+  target->SetFunction(TKeyMacroFunctionType::kfOn);
   target->ClearBlocks();
   EXPECT_TRUE(unit->AssignPairFunction(source, target));
-  EXPECT_EQ(FunctionOf(target), kfOn);
+  EXPECT_EQ(FunctionOf(target), TKeyMacroFunctionType::kfOn);
   EXPECT_EQ(target->BlockCount(), 0);
 
   TTestKeyUnit* other = AddOnKeys();

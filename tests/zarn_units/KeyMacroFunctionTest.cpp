@@ -69,32 +69,46 @@ TEST_F(KeyMacroFunctionTest, TheKindOfKeyDecidesBetweenFunctionsOfEqualStages) {
     TKeyMacroFunctionType Type;
     TKeyMicroFunctionGroupType Group;
   } const cases[] = {
-      {clock, Plain, "Clock Timer", kfClockTimer, kfgClockTimer},
-      {clock, Auxiliary, "Aux On/Off", kfAuxOnOff, kfgAuxOnOff},
-      {clock, Multisensor, "PIR Security", kfPIRSecurity, kfgClockTimer},
-      {clock, PirSensor, "PIR Security", kfPIRSecurity, kfgClockTimer},
-      {dayMove, Plain, "<Custom>", kfAdvanced, kfgUnused},
-      {dayMove, Auxiliary, "<Custom>", kfAdvanced, kfgUnused},
-      {dayMove, Multisensor, "PIR Day Move", kfPIRManualOn, kfgPIRDayMove},
-      {dayMove, PirSensor, "PIR Day Move", kfPIRDayMove, kfgPIRDayMove},
-      {nightMove, Plain, "PIR Night Move", kfPIRNightMove, kfgPIRNightMove},
-      {nightMove, Multisensor, "PIR Night Move", kfPIRAutoOn, kfgPIRNightMove},
-      {nightMove, PirSensor, "PIR Night Move", kfPIRNightMove, kfgPIRNightMove},
-      {idle, Plain, "Unused", kfUnused, kfgUnused},
-      {idle, Auxiliary, "Unused", kfUnused, kfgUnused},
-      {idle, Multisensor, "Unused", kfUnused, kfgUnused},
-      {idle, PirSensor, "Unused", kfUnused, kfgUnused},
-      {noGroup, Plain, "<Custom>", kfAdvanced, kfgUnused},
-      {noGroup, PirSensor, "<Custom>", kfAdvanced, kfgUnused},
-      {{kmfIDLE, kmfMEMTOG2, kmfDNCYCLE, kmfENDRAMP}, Plain, "Dimmer", kfDimmer, kfgDimmer_Memory},
-      {{kmfIDLE, kmfRETRIG, kmfOFFKEY, kmfIDLE}, Plain, "Timer", kfTimer, kfgTimer_ScnRetrigger},
-      {{kmfONKEY, kmfIDLE, kmfIDLE, kmfIDLE}, Multisensor, "On", kfOn, kfgOn},
+      {clock, Plain, "Clock Timer", TKeyMacroFunctionType::kfClockTimer, kfgClockTimer},
+      {clock, Auxiliary, "Aux On/Off", TKeyMacroFunctionType::kfAuxOnOff, kfgAuxOnOff},
+      {clock, Multisensor, "PIR Security", TKeyMacroFunctionType::kfPIRSecurity, kfgClockTimer},
+      {clock, PirSensor, "PIR Security", TKeyMacroFunctionType::kfPIRSecurity, kfgClockTimer},
+      {dayMove, Plain, "<Custom>", TKeyMacroFunctionType::kfAdvanced, kfgUnused},
+      {dayMove, Auxiliary, "<Custom>", TKeyMacroFunctionType::kfAdvanced, kfgUnused},
+      {dayMove, Multisensor, "PIR Day Move", TKeyMacroFunctionType::kfPIRManualOn, kfgPIRDayMove},
+      {dayMove, PirSensor, "PIR Day Move", TKeyMacroFunctionType::kfPIRDayMove, kfgPIRDayMove},
+      {nightMove, Plain, "PIR Night Move", TKeyMacroFunctionType::kfPIRNightMove, kfgPIRNightMove},
+      {nightMove, Multisensor, "PIR Night Move", TKeyMacroFunctionType::kfPIRAutoOn,
+       kfgPIRNightMove},
+      {nightMove, PirSensor, "PIR Night Move", TKeyMacroFunctionType::kfPIRNightMove,
+       kfgPIRNightMove},
+      {idle, Plain, "Unused", TKeyMacroFunctionType::kfUnused, kfgUnused},
+      {idle, Auxiliary, "Unused", TKeyMacroFunctionType::kfUnused, kfgUnused},
+      {idle, Multisensor, "Unused", TKeyMacroFunctionType::kfUnused, kfgUnused},
+      {idle, PirSensor, "Unused", TKeyMacroFunctionType::kfUnused, kfgUnused},
+      {noGroup, Plain, "<Custom>", TKeyMacroFunctionType::kfAdvanced, kfgUnused},
+      {noGroup, PirSensor, "<Custom>", TKeyMacroFunctionType::kfAdvanced, kfgUnused},
+      {{kmfIDLE, kmfMEMTOG2, kmfDNCYCLE, kmfENDRAMP},
+       Plain,
+       "Dimmer",
+       TKeyMacroFunctionType::kfDimmer,
+       kfgDimmer_Memory},
+      {{kmfIDLE, kmfRETRIG, kmfOFFKEY, kmfIDLE},
+       Plain,
+       "Timer",
+       TKeyMacroFunctionType::kfTimer,
+       kfgTimer_ScnRetrigger},
+      {{kmfONKEY, kmfIDLE, kmfIDLE, kmfIDLE},
+       Multisensor,
+       "On",
+       TKeyMacroFunctionType::kfOn,
+       kfgOn},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Description) + ", " + KindNames[c.Kind] + " key");
     TOwned<TKeyMacroFunction> key = MakeKey(c.Kind);
     // Whatever the key showed before: a timer in its retrigger form.
-    key->AssignTemplate(Template(kfTimer));
+    key->AssignTemplate(Template(TKeyMacroFunctionType::kfTimer));
     key->SetGroupType(kfgTimer_Retrigger);
     ASSERT_TRUE(SetStages(key.get(), c.Stages));
     EXPECT_EQ(key->GetDescription(), c.Description);
@@ -109,7 +123,7 @@ TEST_F(KeyMacroFunctionTest, TheKindOfKeyDecidesBetweenFunctionsOfEqualStages) {
 }
 
 TEST_F(KeyMacroFunctionTest, StagesOfNoGroupKeepTheGroupTypeOnlyWhenAsked) {
-  Function->AssignTemplate(Template(kfDimmer));
+  Function->AssignTemplate(Template(TKeyMacroFunctionType::kfDimmer));
   {
     TLockHolder hold(Function->Lock);
     Function->SetMicroFunction(kpsShortPress, Micro(kmfSTART));
@@ -127,7 +141,7 @@ TEST_F(KeyMacroFunctionTest, AStageWithoutMicroFunctionDerivesNothing) {
   EXPECT_FALSE(Function->DeriveFunction());
   EXPECT_FALSE(Function->DeriveFunctionKeepGroup());
   EXPECT_EQ(Function->GetDescription(), "");
-  Function->AssignTemplate(Template(kfOn));
+  Function->AssignTemplate(Template(TKeyMacroFunctionType::kfOn));
   Function->SetMicroFunction(kpsLongPress, nullptr);
   EXPECT_FALSE(Function->DeriveFunction());
   EXPECT_EQ(Function->GetDescription(), "On");
@@ -135,10 +149,10 @@ TEST_F(KeyMacroFunctionTest, AStageWithoutMicroFunctionDerivesNothing) {
 }
 
 TEST_F(KeyMacroFunctionTest, AChosenFunctionBringsItsFirstGroup) {
-  Function->AssignTemplate(Template(kfDimmer));
+  Function->AssignTemplate(Template(TKeyMacroFunctionType::kfDimmer));
   EXPECT_EQ(Function->GetDescription(), "Dimmer");
-  EXPECT_EQ(Function->GetFunctionType(), kfDimmer);
-  EXPECT_EQ(Function->GetPairFunctionType(), kfUnused);
+  EXPECT_EQ(Function->GetFunctionType(), TKeyMacroFunctionType::kfDimmer);
+  EXPECT_EQ(Function->GetPairFunctionType(), TKeyMacroFunctionType::kfUnused);
   EXPECT_EQ(Function->GetGroupType(), kfgDimmer_Toggle);
   EXPECT_EQ(StageTexts(Function.get()), (TTexts{"Idle", "Toggle", "Downcycle", "End Ramp"}));
   // The other form of the same function keeps the function.
@@ -149,14 +163,14 @@ TEST_F(KeyMacroFunctionTest, AChosenFunctionBringsItsFirstGroup) {
   // A group of another function's stages shows that function, keeping the chosen group type.
   Function->SetGroupType(kfgOff);
   EXPECT_EQ(Function->GetDescription(), "Off");
-  EXPECT_EQ(Function->GetPairFunctionType(), kfOn);
+  EXPECT_EQ(Function->GetPairFunctionType(), TKeyMacroFunctionType::kfOn);
 
   // A function type set on its own brings its template's first group; none stays as it is.
-  Function->SetFunctionType(kfOnUp);
+  Function->SetFunctionType(TKeyMacroFunctionType::kfOnUp);
   EXPECT_EQ(Function->GetGroupType(), kfgOnUp);
   EXPECT_EQ(StageTexts(Function.get()), (TTexts{"Idle", "Memory Toggle 2", "Up Key", "End Ramp"}));
   Function->AssignTemplate(nullptr);
-  EXPECT_EQ(Function->GetFunctionType(), kfOnUp);
+  EXPECT_EQ(Function->GetFunctionType(), TKeyMacroFunctionType::kfOnUp);
   // A group type without group stands for the unused group.
   Function->SetGroupType(kfgCustom);
   EXPECT_EQ(Function->GetGroupType(), kfgUnused);
@@ -164,7 +178,7 @@ TEST_F(KeyMacroFunctionTest, AChosenFunctionBringsItsFirstGroup) {
 }
 
 TEST_F(KeyMacroFunctionTest, StagesSetUnderTheLockDeriveOnceAtTheEnd) {
-  Function->AssignTemplate(Template(kfOn));
+  Function->AssignTemplate(Template(TKeyMacroFunctionType::kfOn));
   const TKeyStageTypes dimmer = {kmfIDLE, kmfTOGGLE, kmfDNCYCLE, kmfENDRAMP};
   Function->Lock.Lock();
   for (int stage = 0; stage < KeyPressStageCount; ++stage) {
@@ -179,7 +193,7 @@ TEST_F(KeyMacroFunctionTest, StagesSetUnderTheLockDeriveOnceAtTheEnd) {
   EXPECT_EQ(Function->GetGroupType(), kfgDimmer_Toggle);
 
   // Without the lock every stage derives at once: idle for "On Key" leaves four idle stages.
-  Function->AssignTemplate(Template(kfOn));
+  Function->AssignTemplate(Template(TKeyMacroFunctionType::kfOn));
   Function->SetMicroFunction(kpsShortPress, Micro(kmfIDLE));
   EXPECT_EQ(Function->GetDescription(), "Unused");
 

@@ -54,7 +54,7 @@ TEST_F(MultisensorUnitTest, ANewUnitLinksARecordToEachKeyAndASwitchToEachBlockAl
   EXPECT_EQ(unit->GetPotentiometerAReading(), -1);
   ExpectLinked(unit);
 
-  KeyOnBlock(unit, 2, 3)->SetFunction(kfPIRAutoOn);
+  KeyOnBlock(unit, 2, 3)->SetFunction(TKeyMacroFunctionType::kfPIRAutoOn);
   Bank(unit, 5)->SetEnableGroupOff(true);
   unit->LoadFromXMLText(GetXMLText(unit));
   ExpectLinked(unit);
@@ -112,7 +112,7 @@ TEST_F(MultisensorUnitTest, AnOccupancyFunctionSetsItsFlagAndStopsBankSwitchingO
   key->AddBlockByNumber(5);
   Bank(unit, 4)->SetSwitchActive(true);
   Bank(unit, 5)->SetSwitchActive(true);
-  key->SetFunction(kfPIRAutoOn);
+  key->SetFunction(TKeyMacroFunctionType::kfPIRAutoOn);
   TInputKeyOccupancy* record = Record(unit, 1);
   EXPECT_FALSE(record->GetLightAndMovement());
   EXPECT_TRUE(record->GetDarkAndMovement());
@@ -128,13 +128,13 @@ TEST_F(MultisensorUnitTest, AnOccupancyFunctionSetsItsFlagAndStopsBankSwitchingO
 TEST_F(MultisensorUnitTest, WithoutHandlersFlagsAndKeyFunctionsLeaveEachOtherAlone) {
   TZarnMultisensorUnit* unit = AddMultisensor();
   TInputKey* key = KeyOnBlock(unit, 3, 3);
-  key->SetFunction(kfPIRSunset);
+  key->SetFunction(TKeyMacroFunctionType::kfPIRSunset);
   TInputKeyOccupancy* record = Record(unit, 3);
   ASSERT_TRUE(record->GetSunset());
 
   record->SetLightAndMovement(true);
-  EXPECT_EQ(key->ChosenFunctionType(), kfPIRSunset);
-  key->SetFunction(kfOn);
+  EXPECT_EQ(key->ChosenFunctionType(), TKeyMacroFunctionType::kfPIRSunset);
+  key->SetFunction(TKeyMacroFunctionType::kfOn);
   EXPECT_TRUE(record->GetLightAndMovement());
   EXPECT_TRUE(record->GetSunset());
 
@@ -142,11 +142,11 @@ TEST_F(MultisensorUnitTest, WithoutHandlersFlagsAndKeyFunctionsLeaveEachOtherAlo
   unit->OnOccupancyFunctionLeft = [](TInputKeyOccupancy*, bool& clear, bool&) { clear = true; };
   unit->OnOccupancyFlagsChanged = [](TInputKeyOccupancy*, bool& apply) { apply = true; };
   TInputKey* other = KeyOnBlock(unit, 4, 4);
-  other->SetFunction(kfPIRManualOn);
-  other->SetFunction(kfOn);
+  other->SetFunction(TKeyMacroFunctionType::kfPIRManualOn);
+  other->SetFunction(TKeyMacroFunctionType::kfOn);
   EXPECT_TRUE(Record(unit, 4)->HasNoFlags());
   Record(unit, 4)->SetDarkAndMovement(true);
-  EXPECT_EQ(other->ChosenFunctionType(), kfPIRAutoOn);
+  EXPECT_EQ(other->ChosenFunctionType(), TKeyMacroFunctionType::kfPIRAutoOn);
 }
 
 // Only the block the broadcast raised gets its timer back: a 30-second timer of its own stays,
@@ -157,14 +157,14 @@ TEST_F(MultisensorUnitTest, ABroadcastingBlockRunsThirtySecondsAndStartsOnExpiry
   TInputBlock* own = unit->BlockAt(5);
   own->SetTimer(30);
   TInputKey* movement = KeyOnBlock(unit, 3, 3);
-  movement->SetFunction(kfPIRManualOn);
+  movement->SetFunction(TKeyMacroFunctionType::kfPIRManualOn);
   unit->SetLightLevelBroadcastBlock(third);
   unit->SetLightLevelBroadcastActive(true);
   EXPECT_EQ(third->GetTimer(), 30);
   ASSERT_NE(third->GetTimerExpiryCommandOverride(), nullptr);
   EXPECT_EQ(third->GetTimerExpiryCommandOverride()->GetDisplayText(), "Start");
   EXPECT_EQ(own->GetTimerExpiryCommandOverride(), nullptr);
-  EXPECT_EQ(movement->ChosenFunctionType(), kfUnused);
+  EXPECT_EQ(movement->ChosenFunctionType(), TKeyMacroFunctionType::kfUnused);
   EXPECT_EQ(own->GetTimer(), 30);
 
   unit->LoadFromXMLText(GetXMLText(unit));
@@ -190,8 +190,8 @@ TEST_F(MultisensorUnitTest, TheTwoMovementKeysShareBlockTwo) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.secondBlock);
     TZarnMultisensorUnit* unit = AddMultisensor();
-    KeyOnBlock(unit, 1, 2)->SetFunction(kfPIRManualOn);
-    KeyOnBlock(unit, 2, row.secondBlock)->SetFunction(kfPIRAutoOn);
+    KeyOnBlock(unit, 1, 2)->SetFunction(TKeyMacroFunctionType::kfPIRManualOn);
+    KeyOnBlock(unit, 2, row.secondBlock)->SetFunction(TKeyMacroFunctionType::kfPIRAutoOn);
     unit->UpdateBlockSharing();
     EXPECT_EQ(unit->KeyAt(0)->PreferOwnBlock, row.sharing);
     EXPECT_EQ(unit->KeyAt(1)->PreferOwnBlock, row.sharing);

@@ -18,7 +18,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using TTexts = ztest::TParameterTexts;
+using ztest::TParameterTexts;
 
 // The text followed by n zeros.
 std::string Zeros(const std::string& text, int n) {
@@ -38,8 +38,8 @@ class SceneAgentTest : public ztest::FamilyAgentTest {
  protected:
   std::string FixtureText() override { return ztest::ClassicKeyFixture(); }
   // The values a write sends, by parameter; the session is ended after it.
-  TTexts Write(TZarnUnit* unit) {
-    TTexts values;
+  TParameterTexts Write(TZarnUnit* unit) {
+    TParameterTexts values;
     for (const std::string& line : Sets(unit, {"ProgrammingParameters"})) {
       const size_t blank = line.find(' ');
       values[line.substr(0, blank)] =
@@ -48,8 +48,8 @@ class SceneAgentTest : public ztest::FamilyAgentTest {
     unit->LoadWith({"ProgrammingUnlock"});
     return values;
   }
-  static TTexts Copied(TZarnUnit* unit) { return ztest::ParametersWritten(unit); }
-  static void CopyIn(TZarnUnit* unit, const TTexts& parameters) {
+  static TParameterTexts Copied(TZarnUnit* unit) { return ztest::ParametersWritten(unit); }
+  static void CopyIn(TZarnUnit* unit, const TParameterTexts& parameters) {
     ztest::CopyParametersIn(unit, parameters);
   }
   TZarnGroup* LightingGroup(int number) {
@@ -102,7 +102,7 @@ TEST_F(SceneAgentTest, SceneKeyTablesAreReadAndWrittenBack) {
 
   Command(unit, 3, 2)->SetGroup(LightingGroup(8));
   Command(unit, 3, 2)->SetLevel(0);
-  const TTexts written = Write(unit);
+  const TParameterTexts written = Write(unit);
   // The byte passed over is not written back.
   EXPECT_EQ(written.at("SceneSize"), "5 2 3 2");
   EXPECT_EQ(written.at("Scene1Table"), Zeros("121 5 10 6 128", 13));
@@ -135,7 +135,7 @@ TEST_F(SceneAgentTest, CommandsThatDoNotFitEighteenBytesAreLeftOut) {
       command->SetLevel(c < row.Ramps ? 100 : 255);
       command->SetRampRate(c < row.Ramps ? rr8Seconds : rrNone);
     }
-    const TTexts texts = Copied(unit);
+    const TParameterTexts texts = Copied(unit);
     EXPECT_EQ(zarn_agent::SplitWords(texts.at("SceneSize"))[0], row.Size);
     const Lines table = zarn_agent::SplitWords(texts.at("Scene1Table"));
     ASSERT_EQ(table.size(), 18u);
@@ -181,22 +181,22 @@ TEST_F(SceneAgentTest, TheControllerIsReadAndWrittenBack) {
   ExpectCommand(Command(unit, 0, 4), 22, 200, rr120Seconds);
   EXPECT_FALSE(Command(unit, 0, 4)->GetMasterOffAllowed());
 
-  const TTexts written = Write(unit);
-  const TTexts expected = {{"Application", "56 202"},
-                           {"ControlAppGroupAddress", "3"},
-                           {"MasterOffRampRate", "5"},
-                           {"MasterOffCustomRampRate", "9"},
-                           {"MasterOffTriggerLevel", "7"},
-                           {"SceneTriggerLevel", "1 2 3 4 5"},
-                           {"PrimaryGroupAddress", "11 12 13"},
-                           {"SceneRampRate", "1 3 0 1 2"},
-                           {"IlluminationFallback", "3"},
-                           {"SceneCustomRampRate", "9"},
-                           {"LongPressTimeStore", "40"},
-                           {"ControlAppStatusReportInterval", "15"},
-                           {"LearnOptionEnabled", "1"},
-                           {"LearnMode", "1"},
-                           {"SecondaryMasterOffEnabled", Ones("1 0 1 0 1 0", 24)}};
+  const TParameterTexts written = Write(unit);
+  const TParameterTexts expected = {{"Application", "56 202"},
+                                    {"ControlAppGroupAddress", "3"},
+                                    {"MasterOffRampRate", "5"},
+                                    {"MasterOffCustomRampRate", "9"},
+                                    {"MasterOffTriggerLevel", "7"},
+                                    {"SceneTriggerLevel", "1 2 3 4 5"},
+                                    {"PrimaryGroupAddress", "11 12 13"},
+                                    {"SceneRampRate", "1 3 0 1 2"},
+                                    {"IlluminationFallback", "3"},
+                                    {"SceneCustomRampRate", "9"},
+                                    {"LongPressTimeStore", "40"},
+                                    {"ControlAppStatusReportInterval", "15"},
+                                    {"LearnOptionEnabled", "1"},
+                                    {"LearnMode", "1"},
+                                    {"SecondaryMasterOffEnabled", Ones("1 0 1 0 1 0", 24)}};
   for (const auto& [name, value] : expected) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(written.count(name));
@@ -211,7 +211,7 @@ TEST_F(SceneAgentTest, TheControllerIsReadAndWrittenBack) {
   // parameter goes out.
   unit->SetMasterOffRampRate(rr12Seconds);
   unit->SetLearnOptionEnabled(false);
-  const TTexts changed = Write(unit);
+  const TParameterTexts changed = Write(unit);
   EXPECT_EQ(changed.at("MasterOffRampRate"), "2");
   EXPECT_EQ(changed.at("MasterOffCustomRampRate"), "0");
   for (const char* absent : {"LearnMode", "LearnAnyApp", "LearnedFlag"})

@@ -115,12 +115,12 @@ TEST_F(SensorAgentTest, ThePirMovementKeysShareBlockTwo) {
     unit->KeyAt(key)->ClearBlocks();
     unit->KeyAt(key)->AddBlockByNumber(2);
   }
-  unit->KeyAt(0)->SetFunction(kfPIRDayMove);
-  unit->KeyAt(1)->SetFunction(kfPIRNightMove);
+  unit->KeyAt(0)->SetFunction(TKeyMacroFunctionType::kfPIRDayMove);
+  unit->KeyAt(1)->SetFunction(TKeyMacroFunctionType::kfPIRNightMove);
   unit->UpdateBlockSharing();
   EXPECT_TRUE(unit->KeyAt(0)->PreferOwnBlock);
   EXPECT_TRUE(unit->KeyAt(1)->PreferOwnBlock);
-  unit->KeyAt(1)->SetFunction(kfPIRDayMove);
+  unit->KeyAt(1)->SetFunction(TKeyMacroFunctionType::kfPIRDayMove);
   unit->UpdateBlockSharing();
   EXPECT_FALSE(unit->KeyAt(0)->PreferOwnBlock);
   EXPECT_FALSE(unit->KeyAt(1)->PreferOwnBlock);

@@ -34,11 +34,11 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   unit->KeyAt(4)->GetExtension()->SetLabelFlavourNumber(3);
   unit->KeyAt(4)->GetExtension()->SetSceneRampRate(rr20Seconds);
   unit->BlockAt(7)->SetLightLevel(77);
-  unit->KeyAt(0)->SetFunction(kfOn);
+  unit->KeyAt(0)->SetFunction(TKeyMacroFunctionType::kfOn);
   unit->KeyAt(0)->SetPrimaryGroup(LightingGroup(10));
-  unit->KeyAt(1)->SetFunction(kfSceneModify);
+  unit->KeyAt(1)->SetFunction(TKeyMacroFunctionType::kfSceneModify);
   unit->KeyAt(1)->GetExtension()->SetSceneRampTemplate(
-      KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
+      KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfTimer));
   TTevSceneCommand* command = unit->Scenes->AddScene()->Commands->AddCommand();
   command->SetGroup(LightingGroup(12));
   command->SetLevel(128);
@@ -58,7 +58,7 @@ TEST_F(TevInputUnitTest, EveryKeyAndIndicatorHasItsExtensionAlsoAfterSaveAndLoad
   EXPECT_EQ(on->FirstBlock(), unit->BlockAt(0));
   EXPECT_EQ(on->GetMacroFunction()->GetDescription(), "On");
   EXPECT_EQ(unit->KeyAt(1)->GetMacroFunction()->GetGroupType(), kfgTimer_ScnToggle);
-  EXPECT_EQ(unit->KeyAt(1)->GetTemplate()->GetFunctionType(), kfSceneModify);
+  EXPECT_EQ(unit->KeyAt(1)->GetTemplate()->GetFunctionType(), TKeyMacroFunctionType::kfSceneModify);
   // Scenes come back with their commands.
   ASSERT_EQ(unit->Scenes->GetCount(), 1);
   TTevScene* scene = unit->Scenes->SceneByNumber(1);
@@ -182,30 +182,31 @@ TEST_F(TevInputUnitTest, IndicatorEncodingsOfTheRange) {
 TEST_F(TevInputUnitTest, ASceneModifyKeyRunsTheFunctionItsExtensionNames) {
   TTestTevUnit* unit = AddTevUnit(Lighting);
   TInputKey* key = unit->KeyAt(1);
-  key->SetFunction(kfSceneModify);
+  key->SetFunction(TKeyMacroFunctionType::kfSceneModify);
   TInputKeyExtensionTev* extension = key->GetExtension();
   ASSERT_NE(extension->GetSceneRampTemplate(), nullptr);
-  EXPECT_EQ(extension->GetSceneRampTemplate()->GetFunctionType(), kfDimmer);
+  EXPECT_EQ(extension->GetSceneRampTemplate()->GetFunctionType(), TKeyMacroFunctionType::kfDimmer);
   // The scene key holds its own block on the unused group.
   ASSERT_EQ(key->BlockCount(), 1);
   EXPECT_EQ(key->FirstBlock(), unit->BlockAt(1));
 
-  extension->SetSceneRampTemplate(KeyMacroFunctionFactory()->FindByFunctionType(kfTimer));
-  EXPECT_EQ(key->GetMacroFunction()->GetFunctionType(), kfTimer);
+  extension->SetSceneRampTemplate(
+      KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfTimer));
+  EXPECT_EQ(key->GetMacroFunction()->GetFunctionType(), TKeyMacroFunctionType::kfTimer);
   EXPECT_EQ(key->GetMacroFunction()->GetGroupType(), kfgTimer_ScnToggle);
-  EXPECT_EQ(key->GetTemplate()->GetFunctionType(), kfSceneModify);
+  EXPECT_EQ(key->GetTemplate()->GetFunctionType(), TKeyMacroFunctionType::kfSceneModify);
 
   // A "<Scene>" key starts on the first label flavour.
   TInputKey* scene = unit->KeyAt(2);
   scene->GetExtension()->SetLabelFlavourNumber(4);
-  scene->SetFunction(kfScene);
+  scene->SetFunction(TKeyMacroFunctionType::kfScene);
   EXPECT_EQ(scene->GetExtension()->GetLabelFlavourNumber(), 1);
 }
 
 TEST_F(TevInputUnitTest, AKeyOnTheUnusedGroupSwitchesItsRangeIndicatorsOff) {
   TTestTevUnit* unit = AddTevUnit(Lighting);
   TInputKey* key = unit->KeyAt(0);
-  key->SetFunction(kfOn);
+  key->SetFunction(TKeyMacroFunctionType::kfOn);
   key->SetPrimaryGroup(LightingGroup(10));
   TInputIndicatorExtensionTev* indicator = key->GetIndicator()->GetExtension();
   EXPECT_EQ(indicator->GetTev3Function(), isN3StatusAndTimer);

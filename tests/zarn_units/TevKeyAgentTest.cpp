@@ -17,8 +17,6 @@ using namespace ztest;
 
 namespace {
 
-using TTexts = TParameterTexts;
-
 class TevKeyAgentTest : public InputBusTest {
  protected:
   TZarnTevInputUnit* AddModel(const char* code, const std::string& firmware = "1.5.02") {
@@ -95,7 +93,7 @@ TEST_F(TevKeyAgentTest, TheParametersFollowTheKeyUnitsInTheChainsOrder) {
 TEST_F(TevKeyAgentTest, FixedSlotScenesStartEveryTwentyValues) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey4);
   SetScenes(unit, {3, 2, 0, 0, 0, 0, 0, 0});
-  const TTexts written = ParametersWritten(unit);
+  const TParameterTexts written = ParametersWritten(unit);
   const std::vector<std::string> table = Words(written.at("SceneTable"));
   ASSERT_EQ(table.size(), 80u);
   const std::vector<std::string> first = {"0x0a", "0x01", "0x0b", "0x02", "0x0c", "0x03", "0xff"};
@@ -134,11 +132,11 @@ TEST_F(TevKeyAgentTest, EmptyScenesTakeNoSpaceAndNoNumber) {
       command->SetGroup(TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, 30 + c));
     }
     TInputKey* key = unit->KeyAt(1);
-    key->SetFunction(kfScene);
+    key->SetFunction(TKeyMacroFunctionType::kfScene);
     key->GetExtension()->SetScene(unit->Scenes->SceneAt(2));
     unit->SetControlAppGroup(TriggerControl->Groups->GetGroup(7, true));
 
-    const TTexts written = ParametersWritten(unit);
+    const TParameterTexts written = ParametersWritten(unit);
     EXPECT_EQ(Words(written.at("IndicatorBlockAssignment")).at(1), "1");
     EXPECT_EQ(written.at("SceneTablePointer"), row.Pointers);
     const std::vector<std::string> table = Words(written.at("SceneTable"));
@@ -181,7 +179,7 @@ TEST_F(TevKeyAgentTest, AnEmptyTableOrDisabledScenes) {
 
   CopyParametersIn(unit, {{"PatchEnable", "157 64"}});
   EXPECT_FALSE(unit->GetScenesEnabled());
-  const TTexts written = ParametersWritten(unit);
+  const TParameterTexts written = ParametersWritten(unit);
   EXPECT_EQ(written.count("SceneTable"), 0u);
   EXPECT_EQ(written.count("SceneTablePointer"), 0u);
   EXPECT_EQ(written.count("PatchEnable"), 0u);
@@ -193,11 +191,11 @@ TEST_F(TevKeyAgentTest, ASceneKeyTriggersItsLevelOfTheControlGroup) {
   TZarnGroup* control = TriggerControl->Groups->GetGroup(7, true);
   unit->SetControlAppGroup(control);
   TInputKey* key = unit->KeyAt(0);
-  key->SetFunction(kfScene);
+  key->SetFunction(TKeyMacroFunctionType::kfScene);
   key->GetExtension()->SetScene(unit->Scenes->SceneAt(0));
   key->GetExtension()->SetSceneTriggerLevel(control->Levels->GetLevel(0x5A, true, true));
   key->GetExtension()->SetSceneRampRate(rr12Seconds);
-  const TTexts written = ParametersWritten(unit);
+  const TParameterTexts written = ParametersWritten(unit);
   EXPECT_EQ(Words(written.at("JPCommand")).at(0), "0x0E");
   EXPECT_EQ(Words(written.at("SRCommand")).at(0), "3");
   EXPECT_EQ(Words(written.at("LPCommand")).at(0), "5");
@@ -223,9 +221,9 @@ TEST_F(TevKeyAgentTest, ASceneKeyTriggersItsLevelOfTheControlGroup) {
 TEST_F(TevKeyAgentTest, ASceneKeyWithoutControlGroupTriggersLevel255) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey4);
   SetScenes(unit, {1, 0, 0, 0, 0, 0, 0, 0});
-  unit->KeyAt(0)->SetFunction(kfScene);
+  unit->KeyAt(0)->SetFunction(TKeyMacroFunctionType::kfScene);
   unit->KeyAt(0)->GetExtension()->SetScene(unit->Scenes->SceneAt(0));
-  const TTexts written = ParametersWritten(unit);
+  const TParameterTexts written = ParametersWritten(unit);
   EXPECT_EQ(written.at("ControlAppGroupAddress"), "$FF");
   EXPECT_EQ(Words(written.at("LPCommand")).at(0), "15");
   EXPECT_EQ(Words(written.at("LRCommand")).at(0), "15");
@@ -261,7 +259,7 @@ TEST_F(TevKeyAgentTest, EachRangeWritesItsNightlightIndicatorsAndColours) {
       extension->SetTev4Function(isN4DualStatusAndTimer);
       extension->SetOnColor(icOrange);
     }
-    const TTexts written = ParametersWritten(unit);
+    const TParameterTexts written = ParametersWritten(unit);
     EXPECT_EQ(written.at("EnableNightlight"), "0");
     EXPECT_EQ(written.count("EnableNightlightControl"), 0u);
     EXPECT_EQ(written.at(row.NightlightParameter), "1");
@@ -285,7 +283,7 @@ TEST_F(TevKeyAgentTest, TheRangeInfraredBankTravelsAsIRBank) {
       {irNBankAB, "0"}, {irNBankCD, "1"}, {irNBankNone, "2"}};
   for (const auto& [bank, text] : banks) {
     unit->SetInfraredBankN(bank);
-    const TTexts written = ParametersWritten(unit);
+    const TParameterTexts written = ParametersWritten(unit);
     EXPECT_EQ(written.at("IRBank"), text);
     EXPECT_EQ(written.count("InfraRedBank"), 0u);
     unit->SetInfraredBankN(irNBankAB);
@@ -329,7 +327,7 @@ TEST_F(TevProKeyAgentTest, SecondApplicationBlocksAreOneBitPerBlock) {
 
 TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
   TZarnTevProInputUnit* lumaro = AddProModel(UnitCodes::LumaroKey2);
-  const TTexts none = ParametersWritten(lumaro);
+  const TParameterTexts none = ParametersWritten(lumaro);
   for (const char* name : {"IRBank", "DisableIR", "DisableIRNEC"})
     EXPECT_EQ(none.count(name), 0u) << name;
 
@@ -337,7 +335,7 @@ TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
   unit->SetInfraredBankP(irPBankGH);
   unit->SetInfraredQuarvel(true);
   unit->SetInfraredNEC(false);
-  const TTexts written = ParametersWritten(unit);
+  const TParameterTexts written = ParametersWritten(unit);
   EXPECT_EQ(written.at("IRBank"), "3");
   EXPECT_EQ(written.at("DisableIR"), "0");
   EXPECT_EQ(written.at("DisableIRNEC"), "1");
@@ -350,7 +348,7 @@ TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
 
 TEST_F(TevProKeyAgentTest, CorridorKeyDisableAndJoinedApplications) {
   TZarnTevProInputUnit* unit = AddProModel(UnitCodes::StandardKey4);
-  TTexts written = ParametersWritten(unit);
+  TParameterTexts written = ParametersWritten(unit);
   EXPECT_EQ(written.at("CorridorGroupBlock"), "-1");
   EXPECT_EQ(written.at("CorridorOfficeGroupBlock"), "-1");
   EXPECT_EQ(written.at("CorridorMasterGroup"), "255");

@@ -15,7 +15,10 @@ namespace {
 
 using TTexts = std::vector<std::string>;
 
-std::string Id(const TEnumTypeInfo& info, int32_t ordinal) { return info.IdentifierOf(ordinal); }
+template <class E>
+std::string Id(const TEnumTypeInfo& info, E value) {
+  return info.IdentifierOf(static_cast<int32_t>(value));
+}
 
 std::string Text(TSorrelMicroFunction* microFunction) {
   return microFunction ? microFunction->GetDescription() : "(none)";
@@ -364,9 +367,11 @@ TEST(WirelessCatalogTest, ModulesEndInReverseAndStartAgainInOrder) {
   EXPECT_EQ(SorrelMacroFunctionFactory()->GetCount(), 37);
   EXPECT_EQ(SorrelMacroFunctionSubsetFactory()->SubsetCount(), 3);
   // The groups refer to the new micro functions, the templates to the new groups.
-  EXPECT_EQ(
-      SorrelMacroFunctionFactory()->FindByFunctionType(kfOn)->GetFirstMicroFunctionGroup()->GetJP(),
-      SorrelMicroFunctionFactory()->FindByValue(13));
+  EXPECT_EQ(SorrelMacroFunctionFactory()
+                ->FindByFunctionType(TSorrelMacroFunctionType::kfOn)
+                ->GetFirstMicroFunctionGroup()
+                ->GetJP(),
+            SorrelMicroFunctionFactory()->FindByValue(13));
 }
 
 TEST(WirelessCatalogTest, SubsetsNeedTheKeyFunctionsFirst) {
@@ -403,11 +408,13 @@ TEST(WirelessCatalogTest, RegisteringAnExistingRowChangesNothing) {
   EXPECT_EQ(SorrelMicroFunctionGroupFactory()->FindByType(mkfgOn)->GetJP()->GetDescription(),
             "On Key");
 
-  SorrelMacroFunctionFactory()->Register(kfOn, kfUnused, "Other", {mkfgOnOff});
+  SorrelMacroFunctionFactory()->Register(TSorrelMacroFunctionType::kfOn,
+                                         TSorrelMacroFunctionType::kfUnused, "Other", {mkfgOnOff});
   EXPECT_EQ(SorrelMacroFunctionFactory()->GetCount(), 37);
-  TSorrelMacroFunctionTemplate* on = SorrelMacroFunctionFactory()->FindByFunctionType(kfOn);
+  TSorrelMacroFunctionTemplate* on =
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfOn);
   EXPECT_EQ(on->GetDescription(), "On");
-  EXPECT_EQ(on->GetPairFunctionType(), kfOff);
+  EXPECT_EQ(on->GetPairFunctionType(), TSorrelMacroFunctionType::kfOff);
   EXPECT_EQ(on->MicroFunctionGroups->GetCount(), 1);
 }
 

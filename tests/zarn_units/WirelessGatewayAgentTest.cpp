@@ -26,9 +26,6 @@ class WirelessGatewayAgentTest : public ztest::UnitAgentTest {
   std::string FixtureText() override { return ztest::WirelessGatewayFixture(); }
 };
 
-const Lines BaseParameters = {"OID",   "Application", "FirmwareVersion", "Project", "SerialNo",
-                              "State", "UnitAddress", "UnitName",        "UnitType"};
-
 Lines With(Lines names, const Lines& more) {
   names.insert(names.end(), more.begin(), more.end());
   return names;
@@ -38,8 +35,8 @@ TEST_F(WirelessGatewayAgentTest, TheParametersAreReadAndWrittenBackInTheirOrderA
   auto* bridge = dynamic_cast<TBridge*>(Unit(3));
   ASSERT_NE(bridge, nullptr);
   EXPECT_EQ(ParameterNames(bridge),
-            With(BaseParameters, {"ApplicationConnectEnabled", "BridgeCount", "BridgeAddress",
-                                  "Burden", "ClockGenEnable"}));
+            With(ztest::BaseParameterNames, {"ApplicationConnectEnabled", "BridgeCount",
+                                             "BridgeAddress", "Burden", "ClockGenEnable"}));
   bridge->LoadWith({"ProgrammingParameters"});
   EXPECT_EQ(bridge->GetDestinationNetwork(), Home->Networks->FindByNumber(20));
   EXPECT_TRUE(bridge->GetAdjacentNetwork());
@@ -64,7 +61,7 @@ TEST_F(WirelessGatewayAgentTest, TheParametersAreReadAndWrittenBackInTheirOrderA
                           "LockFlag"};
   const Lines own = {"ApplicationConnectEnabled", "SynchroniseToWired", "ForwardingMode",
                      "ForwardingRoute", "StatusMonitorApplication"};
-  EXPECT_EQ(ParameterNames(gateway), With(With(BaseParameters, wireless), own));
+  EXPECT_EQ(ParameterNames(gateway), With(With(ztest::BaseParameterNames, wireless), own));
   gateway->LoadWith({"ProgrammingParameters"});
   EXPECT_EQ(gateway->GetHouseCode(), "0A1B2C3D");
   EXPECT_EQ(gateway->GetRepeaterKind(), wrkMeshRepeaterNode);

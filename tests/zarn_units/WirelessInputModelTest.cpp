@@ -185,9 +185,10 @@ TEST_F(WirelessInputModelTest, ANewKeyHasSixTypedEventsWithoutCommands) {
 
 TEST_F(WirelessInputModelTest, ATemplateSetsTheKeysFunctionAndEventCommands) {
   TWirelessInputKey* key = NewKey();
-  TSorrelMacroFunctionTemplate* on = SorrelMacroFunctionFactory()->FindByFunctionType(kfOn);
+  TSorrelMacroFunctionTemplate* on =
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfOn);
   key->SetTemplate(on);
-  EXPECT_EQ(key->GetSorrelMacroFunction()->GetFunctionType(), kfOn);
+  EXPECT_EQ(key->GetSorrelMacroFunction()->GetFunctionType(), TSorrelMacroFunctionType::kfOn);
   const TTexts onCommands = {"On Key", "Idle", "Idle", "Idle", "Idle", "Idle"};
   EXPECT_EQ(Commands(key), onCommands);
 
@@ -220,8 +221,9 @@ TEST_F(WirelessInputModelTest, AllSixStatesUnderTheStateLockDeriveTheFunctionOnc
       key->SetStateMicroFunction(state, MicroNamed(states[state]));
   }
   key->RefreshForScene();
-  EXPECT_EQ(key->GetSorrelMacroFunction()->GetFunctionType(), kfOn);
-  EXPECT_EQ(key->GetTemplate(), SorrelMacroFunctionFactory()->FindByFunctionType(kfOn));
+  EXPECT_EQ(key->GetSorrelMacroFunction()->GetFunctionType(), TSorrelMacroFunctionType::kfOn);
+  EXPECT_EQ(key->GetTemplate(),
+            SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfOn));
   EXPECT_EQ(Commands(key), TTexts(std::begin(states), std::end(states)));
 }
 

@@ -32,7 +32,7 @@ namespace {
 using TTexts = std::vector<std::string>;
 using TNumbers = std::vector<int32_t>;
 
-TNumbers Numbers(TZarnReferenceApplicationManager* list) {
+TNumbers ApplicationNumbers(TZarnReferenceApplicationManager* list) {
   TNumbers numbers;
   for (int i = 0; i < list->GetCount(); ++i) numbers.push_back(list->ApplicationAt(i)->GetNumber());
   std::sort(numbers.begin(), numbers.end());
@@ -90,15 +90,15 @@ TEST_F(WirelessInputUnitTest, EachApplicationListLeavesOutTheOtherListsChoice) {
   unit->SetApplication(Application(56));
   unit->SetApplication2(Application(136));
   unit->RebuildApplicationLists();
-  EXPECT_EQ(Numbers(unit->Applications1), (TNumbers{56, 255}));
-  EXPECT_EQ(Numbers(unit->Applications2), (TNumbers{136, 255}));
+  EXPECT_EQ(ApplicationNumbers(unit->Applications1), (TNumbers{56, 255}));
+  EXPECT_EQ(ApplicationNumbers(unit->Applications2), (TNumbers{136, 255}));
   EXPECT_EQ(unit->GetApplication(), Application(56));
   EXPECT_EQ(unit->GetApplication2(), Application(136));
 
   unit->SetApplication2(nullptr);
   unit->RebuildApplicationLists();
-  EXPECT_EQ(Numbers(unit->Applications1), (TNumbers{56, 136, 255}));
-  EXPECT_EQ(Numbers(unit->Applications2), (TNumbers{136, 255}));
+  EXPECT_EQ(ApplicationNumbers(unit->Applications1), (TNumbers{56, 136, 255}));
+  EXPECT_EQ(ApplicationNumbers(unit->Applications2), (TNumbers{136, 255}));
   EXPECT_EQ(unit->GetApplication(), Application(56));
   EXPECT_EQ(unit->GetApplication2(), Application(255));
   EXPECT_EQ(unit->ApplicationOf(true), Application(255));
@@ -191,7 +191,8 @@ TEST_F(WirelessInputUnitTest, TheUnitsXmlCarriesItsPartsButNoIndicators) {
   unit->Channels->ChannelAt(1)->SetOutputType(wotLatchingRelay);
   unit->InputBlocks->BlockAt(4)->SetMemory1(42);
   TWirelessInputKey* key = unit->InputKeys->KeyAt(2);
-  key->SetTemplate(SorrelMacroFunctionFactory()->FindByFunctionType(kfOn));
+  key->SetTemplate(
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfOn));
   key->SetKeyEnabled(true);
   key->GetIndicator()->SetIndicatorMode(imLinkedToOutput);
   unit->KeySets->KeySetAt(1)->AssociatedKeys->Add(key);

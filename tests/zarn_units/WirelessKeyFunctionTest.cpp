@@ -61,7 +61,8 @@ class WirelessKeyFunctionTest : public ::testing::Test {
         Function->GetMicroFunctionGroup()->GetGroupType());
   }
   std::string FunctionTypeId() {
-    return TSorrelMacroFunctionTypeInfo.IdentifierOf(Function->GetFunctionType());
+    return TSorrelMacroFunctionTypeInfo.IdentifierOf(
+        static_cast<int32_t>(Function->GetFunctionType()));
   }
 
   TOwned<TKeshMemoryWorkSpace> Ws;
@@ -227,7 +228,8 @@ TEST_F(WirelessKeyFunctionTest, DerivationFindsTheFunctionOfSixMicroFunctions) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Case);
-    Function->AssignTemplate(SorrelMacroFunctionFactory()->FindByFunctionType(kfBellPress));
+    Function->AssignTemplate(
+        SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfBellPress));
     EXPECT_TRUE(SetStates(row.States, row.PreferSceneTrigger));
     EXPECT_EQ(FunctionTypeId(), row.Type);
     EXPECT_EQ(Function->GetDescription(), row.Description);
@@ -240,7 +242,8 @@ TEST_F(WirelessKeyFunctionTest, DerivationFindsTheFunctionOfSixMicroFunctions) {
 }
 
 TEST_F(WirelessKeyFunctionTest, MissingMicroFunctionLeavesTheHeader) {
-  Function->AssignTemplate(SorrelMacroFunctionFactory()->FindByFunctionType(kfOn));
+  Function->AssignTemplate(
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfOn));
   {
     TLockHolder hold(Function->UpdateLock);
     Function->SetMicroFunction(mkpsDoubleClick, nullptr);
@@ -248,13 +251,14 @@ TEST_F(WirelessKeyFunctionTest, MissingMicroFunctionLeavesTheHeader) {
   }
   EXPECT_FALSE(Function->DeriveFromMicroFunctions(true));
   EXPECT_EQ(Function->GetDescription(), "On");
-  EXPECT_EQ(Function->GetFunctionType(), kfOn);
-  EXPECT_EQ(Function->GetPairFunctionType(), kfOff);
+  EXPECT_EQ(Function->GetFunctionType(), TSorrelMacroFunctionType::kfOn);
+  EXPECT_EQ(Function->GetPairFunctionType(), TSorrelMacroFunctionType::kfOff);
   EXPECT_EQ(Function->GetMicroFunctionGroup()->GetGroupType(), mkfgOn);
 }
 
 TEST_F(WirelessKeyFunctionTest, SingleMicroFunctionRederivesUnlessLocked) {
-  Function->AssignTemplate(SorrelMacroFunctionFactory()->FindByFunctionType(kfUnused));
+  Function->AssignTemplate(
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfUnused));
   {
     TLockHolder hold(Function->UpdateLock);
     Function->SetMicroFunction(mkpsShortPress, Micro(cmdONKEY));
@@ -262,30 +266,31 @@ TEST_F(WirelessKeyFunctionTest, SingleMicroFunctionRederivesUnlessLocked) {
   }
   Function->SetMicroFunction(mkpsShortPress, Micro(cmdOFFKEY));
   EXPECT_EQ(Function->GetDescription(), "Off");
-  EXPECT_EQ(Function->GetPairFunctionType(), kfOn);
+  EXPECT_EQ(Function->GetPairFunctionType(), TSorrelMacroFunctionType::kfOn);
   // A scene set is never taken for a trigger by a single state.
   Function->SetMicroFunction(mkpsShortPress, Micro(cmdSceneSet));
-  EXPECT_EQ(Function->GetFunctionType(), kfSceneSet);
+  EXPECT_EQ(Function->GetFunctionType(), TSorrelMacroFunctionType::kfSceneSet);
 }
 
 TEST_F(WirelessKeyFunctionTest, ChosenFunctionBringsItsMicroFunctions) {
-  Function->SetFunctionType(kfBellPress);
+  Function->SetFunctionType(TSorrelMacroFunctionType::kfBellPress);
   EXPECT_EQ(StateTexts(Function->GetMicroFunctionGroup()),
             (TTexts{"On Key", "Off Key", "On Key", "Off Key", "Idle", "Idle"}));
   EXPECT_EQ(Function->GetMicroFunctionGroup()->GetGroupType(), mkfgBellPress);
 
   Function->BeginUpdate();
-  Function->SetFunctionType(kfSoftUp);
+  Function->SetFunctionType(TSorrelMacroFunctionType::kfSoftUp);
   Function->EndUpdate();
-  EXPECT_EQ(Function->GetFunctionType(), kfSoftUp);
+  EXPECT_EQ(Function->GetFunctionType(), TSorrelMacroFunctionType::kfSoftUp);
   EXPECT_EQ(Function->GetMicroFunctionGroup()->GetGroupType(), mkfgBellPress);
   EXPECT_TRUE(Function->ApplyTemplateGroup());
   EXPECT_EQ(StateTexts(Function->GetMicroFunctionGroup()),
             (TTexts{"End Ramp", "Ramp Recall 1", "Up Key", "End Ramp", "Idle", "Idle"}));
 
-  Function->AssignTemplate(SorrelMacroFunctionFactory()->FindByFunctionType(kfTimer));
+  Function->AssignTemplate(
+      SorrelMacroFunctionFactory()->FindByFunctionType(TSorrelMacroFunctionType::kfTimer));
   EXPECT_EQ(Function->GetDescription(), "Timer");
-  EXPECT_EQ(Function->GetPairFunctionType(), kfUnused);
+  EXPECT_EQ(Function->GetPairFunctionType(), TSorrelMacroFunctionType::kfUnused);
   EXPECT_EQ(Function->GetMicroFunctionGroup()->GetGroupType(), mkfgTimer_Toggle);
   EXPECT_EQ(Function->GetDisplayText(), "Timer");
 

@@ -121,8 +121,8 @@ TEST(WirelessSubsetTest, FindSubsetFallsBackUnlessExact) {
 TEST(WirelessSubsetTest, NamelessSubsetServesAKeyOfEveryName) {
   TOwned<TSorrelMacroFunctionSubsetFactory> registry =
       MakeOwned<TSorrelMacroFunctionSubsetFactory>();
-  registry->RegisterSubset("", 56, {kfOn});
-  registry->RegisterSubset("KAV", 0, {kfOff});
+  registry->RegisterSubset("", 56, {TSorrelMacroFunctionType::kfOn});
+  registry->RegisterSubset("KAV", 0, {TSorrelMacroFunctionType::kfOff});
   EXPECT_EQ(registry->FindSubset("OTHER", 56, false), registry->SubsetAt(0));
   // The same name's key 0 comes before the nameless one.
   EXPECT_EQ(registry->FindSubset("kav", 56, false), registry->SubsetAt(1));
@@ -134,8 +134,9 @@ TEST(WirelessSubsetTest, NamelessSubsetServesAKeyOfEveryName) {
 
 TEST(WirelessSubsetTest, RegisteringANameAndKeyAgainExtendsOneSubset) {
   TSorrelMacroFunctionSubsetFactory* registry = SorrelMacroFunctionSubsetFactory();
-  registry->RegisterSubset("kav", 255, {kfOn, kfOff});
-  registry->RegisterSubsetItem("KAV", 255, kfMacro);
+  registry->RegisterSubset("kav", 255,
+                           {TSorrelMacroFunctionType::kfOn, TSorrelMacroFunctionType::kfOff});
+  registry->RegisterSubsetItem("KAV", 255, TSorrelMacroFunctionType::kfMacro);
   EXPECT_EQ(registry->SubsetCount(), 3);
   TSorrelMacroFunctionTemplateSubset* subset = registry->FindSubset("KAV", 255, true);
   std::vector<std::string> texts;

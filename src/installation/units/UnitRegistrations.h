@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "installation/entity/TUnitTypeFactory.h"
 #include "kel_common/Kel_TObjectManager.h"
 
 // Frees every registration of the table for which the test holds.
@@ -23,4 +24,10 @@ void FreeUnitTypeRegistrationsOf(Table* table, const std::vector<TClass>& classe
   FreeRegistrationsWhere(table, [&](auto* registration) {
     return std::find(classes.begin(), classes.end(), registration->UnitClass) != classes.end();
   });
+}
+
+// Registers the model for the unit type, whatever the unit's firmware.
+template <class T>
+void RegisterModel(TUnitTypeFactory* factory, const char* code) {
+  factory->RegisterUnitType<T>(code, LowestFirmware, HighestFirmware);
 }

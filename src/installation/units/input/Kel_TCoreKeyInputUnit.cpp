@@ -150,7 +150,7 @@ bool TCoreKeyInputUnit::AssignPairFunction(TInputKey* source, TInputKey* target)
   const TKeyMacroFunctionType pair = source->GetMacroFunction()->GetPairFunctionType();
   TKeyMacroFunctionTemplate* templ =
       KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(pair) : nullptr;
-  if (!templ || pair == kfUnused) return true;
+  if (!templ || pair == TKeyMacroFunctionType::kfUnused) return true;
   target->SetTemplate(templ);
   target->CopyBlocksFrom(source);
   target->CopyIndicatorFrom(source);
@@ -275,7 +275,9 @@ void TCoreKeyInputUnit::ClearKeysOfUnusedApplication(int selector) {
 void TCoreKeyInputUnit::ApplySubset(int selector) {
   TKeyMacroFunctionSubsetFactory* subsets = KeyMacroFunctionSubsetFactory();
   TKeyMacroFunctionTemplate* unused =
-      KeyMacroFunctionFactory() ? KeyMacroFunctionFactory()->FindByFunctionType(kfUnused) : nullptr;
+      KeyMacroFunctionFactory()
+          ? KeyMacroFunctionFactory()->FindByFunctionType(TKeyMacroFunctionType::kfUnused)
+          : nullptr;
   if (!subsets) return;
   for (int i = 0; i < InputKeys->GetCount(); ++i) {
     TInputKey* key = KeyAt(i);

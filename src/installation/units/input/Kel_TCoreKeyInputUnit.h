@@ -137,6 +137,8 @@ class TCoreKeyInputUnit : public TCustomKeyInputUnit {
 
   TInputKey* KeyAt(int index) { return InputKeys->KeyAt(index); }
   TInputBlock* BlockAt(int index) { return Blocks->BlockAt(index); }
+  // The block's place among the unit's blocks; -1 for none.
+  int32_t BlockIndex(TInputBlock* block) { return block ? Blocks->IndexOf(block) : -1; }
 
  protected:
   void Initialise() override;

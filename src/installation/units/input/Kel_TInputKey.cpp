@@ -544,7 +544,7 @@ TZarnGroup* TInputKey::EffectiveGroup() {
 
 TKeyMacroFunctionType TInputKey::ChosenFunctionType() {
   if (TKeyMacroFunctionTemplate* templ = GetTemplate()) return templ->GetFunctionType();
-  return OwnFunction ? OwnFunction->GetFunctionType() : kfUnused;
+  return OwnFunction ? OwnFunction->GetFunctionType() : TKeyMacroFunctionType::kfUnused;
 }
 
 bool TInputKey::IsOnApplication(int selector, bool excludeBoth) {
@@ -662,7 +662,7 @@ void TInputKey::OnTemplateChanged() {
   if (!HooksActive()) return;
   TKeyMacroFunctionTemplate* templ = GetTemplate();
   if (!templ) return;
-  if (templ->GetFunctionType() == kfTimer)
+  if (templ->GetFunctionType() == TKeyMacroFunctionType::kfTimer)
     if (TInputBlock* first = FirstBlock(); first && first->GetTimer() == 0) first->SetTimer(300);
   if (!OwnFunction) return;
   if (IsSceneFunction()) AllocateSceneBlock();
@@ -670,9 +670,9 @@ void TInputKey::OnTemplateChanged() {
   TInputKeyExtensionTev* extension = FindExtension();
   if (extension && IsSceneModify()) {
     TKeyMacroFunctionTemplate* ramp = extension->GetSceneRampTemplate();
-    if (!ramp || ramp->GetFunctionType() == kfUnused) {
+    if (!ramp || ramp->GetFunctionType() == TKeyMacroFunctionType::kfUnused) {
       TLockHolder hold(extension->ExtensionLock);
-      extension->SetSceneRampTemplate(CatalogTemplate(kfDimmer));
+      extension->SetSceneRampTemplate(CatalogTemplate(TKeyMacroFunctionType::kfDimmer));
     }
   }
   if (extension && IsScene()) extension->LabelFlavour->SetValue(if1);
@@ -760,7 +760,8 @@ void TInputKey::OnApplicationStateChanged() {
   UpdateKeyApplication();
   ApplyApplicationStateToBlocks();
   if (Blocks) RebindPrimaryGroupFromBlocks();
-  if (GetApplicationState() != kaPrimary && IsSceneFunction()) SetFunction(kfUnused);
+  if (GetApplicationState() != kaPrimary && IsSceneFunction())
+    SetFunction(TKeyMacroFunctionType::kfUnused);
 }
 
 // --- indicator

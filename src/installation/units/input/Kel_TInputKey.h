@@ -230,8 +230,8 @@ class TInputKey : public TZarnObject {
   // The chosen function decides, also for a scene-modify key that runs another one.
   TKeyMacroFunctionType ChosenFunctionType();
   bool IsSceneFunction() { return IsScene() || IsSceneModify(); }
-  bool IsScene() { return ChosenFunctionType() == kfScene; }
-  bool IsSceneModify() { return ChosenFunctionType() == kfSceneModify; }
+  bool IsScene() { return ChosenFunctionType() == TKeyMacroFunctionType::kfScene; }
+  bool IsSceneModify() { return ChosenFunctionType() == TKeyMacroFunctionType::kfSceneModify; }
   bool IsOnApplication(int selector, bool excludeBoth);
   std::string StageCommandText(int stage);
   void SetStageMicroFunction(int stage, TKeyMicroFunction* microFunction);

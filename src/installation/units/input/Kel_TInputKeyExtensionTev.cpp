@@ -53,7 +53,7 @@ void TInputKeyExtensionTev::FunctionFromExtension() {
   TKeyMacroFunction* function = Key ? Key->GetMacroFunction() : nullptr;
   if (!function || !GetSceneRampTemplate()) return;
   function->AssignTemplate(GetSceneRampTemplate());
-  if (function->GetFunctionType() != kfTimer) return;
+  if (function->GetFunctionType() != TKeyMacroFunctionType::kfTimer) return;
   // The scene variants leave the press stage idle.
   if (function->GetGroupType() == kfgTimer_Toggle)
     function->SetGroupType(kfgTimer_ScnToggle);

@@ -18,6 +18,7 @@ struct TKeyFunctionEntry {
 // functions, and the motion-sensor functions that share their groups with others come after
 // them, so that only the kind of key can choose them (ResolveAmbiguousFunction).
 const std::vector<TKeyFunctionEntry>& Entries() {
+  using enum TKeyMacroFunctionType;
   static const std::vector<TKeyFunctionEntry> entries = {
       {kfUnused, kfUnused, "Unused", {kfgUnused}},
       {kfOn, kfOff, "On", {kfgOn}},
@@ -95,9 +96,9 @@ void TKeyMacroFunctionTemplateReferenceCollection::Construct() {
 }
 
 TKeyMacroFunctionTemplate* TKeyMacroFunctionTemplateReferenceCollection::FindByFunctionType(
-    int32_t ordinal) {
+    TKeyMacroFunctionType type) {
   for (int i = 0; i < GetCount(); ++i)
-    if (TKeyMacroFunctionTemplate* item = TemplateAt(i); item && item->GetFunctionType() == ordinal)
+    if (TKeyMacroFunctionTemplate* item = TemplateAt(i); item && item->GetFunctionType() == type)
       return item;
   return nullptr;
 }
@@ -117,8 +118,8 @@ void TKeyMacroFunctionFactory::Register(TKeyMacroFunctionType functionType,
   try {
     TUpdateBracket update(item);
     item->Description->SetAsString(description);
-    item->FunctionType->SetValue(functionType);
-    item->PairFunctionType->SetValue(pairFunctionType);
+    item->FunctionType->SetValue(static_cast<int32_t>(functionType));
+    item->PairFunctionType->SetValue(static_cast<int32_t>(pairFunctionType));
     for (TKeyMicroFunctionGroupType groupType : groupTypes)
       if (TKeyMicroFunctionGroup* group = CatalogGroup(groupType))
         item->MicroFunctionGroups->Add(group);
@@ -192,13 +193,13 @@ void TKeyMacroFunction::AssignTemplate(TKeyMacroFunctionTemplate* templ) {
 }
 
 void TKeyMacroFunction::SetFunctionType(TKeyMacroFunctionType type) {
-  FunctionType->SetValue(type);
+  FunctionType->SetValue(static_cast<int32_t>(type));
   if (!IsUpdating()) ApplyFunctionTypeTemplate();
   Announce();
 }
 
 void TKeyMacroFunction::SetPairFunctionType(TKeyMacroFunctionType type) {
-  PairFunctionType->SetValue(type);
+  PairFunctionType->SetValue(static_cast<int32_t>(type));
   Announce();
 }
 
@@ -235,7 +236,8 @@ bool TKeyMacroFunction::Derive(bool keepGroup) {
                                 ? TheKeyMacroFunctionFactory->FindByMicroFunctions(types)
                                 : TKeyFunctionMatch{};
   if (match.Template) ResolveAmbiguousFunction(match);
-  if (!match.Template) match = {CatalogTemplate(kfAdvanced), CatalogGroup(kfgUnused)};
+  if (!match.Template)
+    match = {CatalogTemplate(TKeyMacroFunctionType::kfAdvanced), CatalogGroup(kfgUnused)};
   TUpdateBracket update(this);
   CopyTemplateFields(match.Template);
   if (!keepGroup && match.Group) own->SetGroupType(match.Group->GetGroupType());
@@ -248,20 +250,23 @@ void TKeyMacroFunction::ResolveAmbiguousFunction(TKeyFunctionMatch& match) {
   };
   const TKeyMacroFunctionType found = match.Template->GetFunctionType();
   if (MultisensorKey) {
-    if (found == kfClockTimer)
-      become(kfPIRSecurity, kfgClockTimer);
-    else if (found == kfPIRDayMove)
-      become(kfPIRManualOn, kfgPIRDayMove);
-    else if (found == kfPIRNightMove)
-      become(kfPIRAutoOn, kfgPIRNightMove);
+    if (found == TKeyMacroFunctionType::kfClockTimer)
+      become(TKeyMacroFunctionType::kfPIRSecurity, kfgClockTimer);
+    else if (found == TKeyMacroFunctionType::kfPIRDayMove)
+      become(TKeyMacroFunctionType::kfPIRManualOn, kfgPIRDayMove);
+    else if (found == TKeyMacroFunctionType::kfPIRNightMove)
+      become(TKeyMacroFunctionType::kfPIRAutoOn, kfgPIRNightMove);
   } else if (PirSensorKey) {
-    if (found == kfClockTimer) become(kfPIRSecurity, kfgClockTimer);
+    if (found == TKeyMacroFunctionType::kfClockTimer)
+      become(TKeyMacroFunctionType::kfPIRSecurity, kfgClockTimer);
   } else if (AuxiliaryKey) {
-    if (found == kfClockTimer) become(kfAuxOnOff, kfgAuxOnOff);
+    if (found == TKeyMacroFunctionType::kfClockTimer)
+      become(TKeyMacroFunctionType::kfAuxOnOff, kfgAuxOnOff);
   }
   // Only a PIR sensor runs a day-move key; the multisensor's own form was taken above.
-  if (!PirSensorKey && match.Template && match.Template->GetFunctionType() == kfPIRDayMove)
-    become(kfAdvanced, kfgUnused);
+  if (!PirSensorKey && match.Template &&
+      match.Template->GetFunctionType() == TKeyMacroFunctionType::kfPIRDayMove)
+    become(TKeyMacroFunctionType::kfAdvanced, kfgUnused);
 }
 
 void InitialiseKeyMacroFunctions() {

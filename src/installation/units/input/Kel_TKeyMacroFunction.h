@@ -11,7 +11,7 @@
 #include "installation/units/input/Kel_TKeyMicroFunctionGroup.h"
 #include "installation/units/input/TLock.h"
 
-enum TKeyMacroFunctionType : uint8_t {
+enum class TKeyMacroFunctionType : uint8_t {
   kfOn,
   kfOff,
   kfOnOff,
@@ -76,7 +76,7 @@ class TKeyMacroFunctionTemplateReferenceCollection : public TKeshObjectReference
     return dynamic_cast<TKeyMacroFunctionTemplate*>(GetItem(index));
   }
   // The first template of the function type, or none.
-  TKeyMacroFunctionTemplate* FindByFunctionType(int32_t ordinal);
+  TKeyMacroFunctionTemplate* FindByFunctionType(TKeyMacroFunctionType type);
 
  protected:
   void Construct() override;

@@ -16,10 +16,15 @@ TTypes Join(std::initializer_list<TTypes> parts) {
 }
 
 // The functions every family offers, "Unused" first.
-const TTypes CommonRun = {kfUnused,     kfOn,      kfOff,      kfOnOff,     kfDimmer,
-                          kfOnUp,       kfOffDown, kfTimer,    kfBellPress, kfDimmerUp,
-                          kfDimmerDown, kfSoftUp,  kfSoftDown, kfPreset1,   kfPreset2};
-const TTypes Triggers = {kfTrigger1, kfTrigger2};
+const TTypes CommonRun = {TKeyMacroFunctionType::kfUnused,     TKeyMacroFunctionType::kfOn,
+                          TKeyMacroFunctionType::kfOff,        TKeyMacroFunctionType::kfOnOff,
+                          TKeyMacroFunctionType::kfDimmer,     TKeyMacroFunctionType::kfOnUp,
+                          TKeyMacroFunctionType::kfOffDown,    TKeyMacroFunctionType::kfTimer,
+                          TKeyMacroFunctionType::kfBellPress,  TKeyMacroFunctionType::kfDimmerUp,
+                          TKeyMacroFunctionType::kfDimmerDown, TKeyMacroFunctionType::kfSoftUp,
+                          TKeyMacroFunctionType::kfSoftDown,   TKeyMacroFunctionType::kfPreset1,
+                          TKeyMacroFunctionType::kfPreset2};
+const TTypes Triggers = {TKeyMacroFunctionType::kfTrigger1, TKeyMacroFunctionType::kfTrigger2};
 
 // A family's subsets: on application 0 its head, its own functions and its tail; on the
 // trigger-control application 202 the trigger functions come between them; on the unused
@@ -34,31 +39,57 @@ struct TFamily {
 
 std::vector<TFamily> Families() {
   const TTypes runWithoutUnused(CommonRun.begin() + 1, CommonRun.end());
-  const TTypes unused = {kfUnused};
+  const TTypes unused = {TKeyMacroFunctionType::kfUnused};
   return {
-      {"KEY", CommonRun, {}, {kfAdvanced}, unused},
-      {"TEV", CommonRun, {}, {kfScene, kfAdvanced}, unused},
-      {"TEVPRO", CommonRun, {}, {kfScene, kfSceneModify, kfAdvanced}, unused},
-      {"TEVPRO_S", CommonRun, {}, {kfAdvanced}, unused},
-      {"LBX", CommonRun, {}, {kfScene, kfSceneModify, kfAdvanced}, unused},
-      {"LBX_S", CommonRun, {}, {kfAdvanced}, unused},
-      {"CLK",
-       Join({{kfUnused, kfClockTimer}, runWithoutUnused}),
+      {"KEY", CommonRun, {}, {TKeyMacroFunctionType::kfAdvanced}, unused},
+      {"TEV",
+       CommonRun,
        {},
-       {kfAdvanced},
-       {kfClockTimer, kfUnused}},
+       {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfAdvanced},
+       unused},
+      {"TEVPRO",
+       CommonRun,
+       {},
+       {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfSceneModify,
+        TKeyMacroFunctionType::kfAdvanced},
+       unused},
+      {"TEVPRO_S", CommonRun, {}, {TKeyMacroFunctionType::kfAdvanced}, unused},
+      {"LBX",
+       CommonRun,
+       {},
+       {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfSceneModify,
+        TKeyMacroFunctionType::kfAdvanced},
+       unused},
+      {"LBX_S", CommonRun, {}, {TKeyMacroFunctionType::kfAdvanced}, unused},
+      {"CLK",
+       Join({{TKeyMacroFunctionType::kfUnused, TKeyMacroFunctionType::kfClockTimer},
+             runWithoutUnused}),
+       {},
+       {TKeyMacroFunctionType::kfAdvanced},
+       {TKeyMacroFunctionType::kfClockTimer, TKeyMacroFunctionType::kfUnused}},
       {"MULTISENSOR",
        CommonRun,
        {},
-       {kfPIRAutoOn, kfPIRManualOn, kfPIRSunset, kfScene, kfAdvanced},
+       {TKeyMacroFunctionType::kfPIRAutoOn, TKeyMacroFunctionType::kfPIRManualOn,
+        TKeyMacroFunctionType::kfPIRSunset, TKeyMacroFunctionType::kfScene,
+        TKeyMacroFunctionType::kfAdvanced},
        unused},
-      {"MULTISENSOR_B", CommonRun, {}, {kfScene, kfAdvanced}, unused},
+      {"MULTISENSOR_B",
+       CommonRun,
+       {},
+       {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfAdvanced},
+       unused},
       {"PIRSENSOR",
        CommonRun,
-       {kfPIRDayMove, kfPIRNightMove, kfPIRSunset, kfPIRSecurity},
-       {kfScene, kfAdvanced},
+       {TKeyMacroFunctionType::kfPIRDayMove, TKeyMacroFunctionType::kfPIRNightMove,
+        TKeyMacroFunctionType::kfPIRSunset, TKeyMacroFunctionType::kfPIRSecurity},
+       {TKeyMacroFunctionType::kfScene, TKeyMacroFunctionType::kfAdvanced},
        unused},
-      {"AUX", CommonRun, {kfAuxOnOff}, {kfAdvanced}, unused},
+      {"AUX",
+       CommonRun,
+       {TKeyMacroFunctionType::kfAuxOnOff},
+       {TKeyMacroFunctionType::kfAdvanced},
+       unused},
   };
 }
 

@@ -24,10 +24,6 @@ constexpr int OccupancyPowerUpItem = 9;
 // A broadcast is read as on for these values and always written as 4.
 constexpr int32_t BroadcastOnValue = 4;
 
-int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) {
-  return block ? unit->Blocks->IndexOf(block) : -1;
-}
-
 int32_t KeyIndex(TCoreKeyInputUnit* unit, TInputKey* key) {
   return key ? unit->InputKeys->IndexOf(key) : -1;
 }
@@ -286,10 +282,10 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
   DisableIR->SetValue(unit->GetInfraredBankM() == irMBankNone);
   IRBankKeyOffset->SetValue(KeyIndex(unit, unit->GetInfraredKeyOffset()));
   CorridorLinkEnablerGroup->SetValue(NumberOf(unit->GetCorridorLinkGroup()));
-  CorridorLinkOfficeBlock->SetValue(BlockIndex(unit, unit->GetCorridorLinkOfficeBlock()));
-  CorridorLinkBlock->SetValue(BlockIndex(unit, unit->GetCorridorLinkCorridorBlock()));
+  CorridorLinkOfficeBlock->SetValue(unit->BlockIndex(unit->GetCorridorLinkOfficeBlock()));
+  CorridorLinkBlock->SetValue(unit->BlockIndex(unit->GetCorridorLinkCorridorBlock()));
   CorridorLinkActive->SetValue(unit->GetCorridorLinkActive());
-  BroadcastBlock->SetValue(BlockIndex(unit, unit->GetLightLevelBroadcastBlock()));
+  BroadcastBlock->SetValue(unit->BlockIndex(unit->GetLightLevelBroadcastBlock()));
   BroadcastActive->SetValue(unit->GetLightLevelBroadcastActive() ? BroadcastOnValue : 0);
   IndicatorControl->SetValue(ZarnMultisensorIndicatorControlToInt(unit->GetIndicatorControl()));
   PECScaleFactor->SetValue(unit->GetLightLevelScale());
@@ -304,7 +300,7 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
   }
   BlockGroupLogic->SetItems(groupLogic);
   BlockBankSwitchActive->SetItems(switchActive);
-  PECFunctionBlock->SetValue(BlockIndex(unit, unit->GetLightLevelMaintBlock()));
+  PECFunctionBlock->SetValue(unit->BlockIndex(unit->GetLightLevelMaintBlock()));
   PECEnablerGroup->SetValue(NumberOf(unit->GetLightLevelMaintEnableGroup()));
   PECEnablerGroupLogic->SetValue(unit->GetLightLevelMaintEnableGroupOff());
   PECFunctionActive->SetValue(unit->GetLightLevelMaintActive());
@@ -319,8 +315,8 @@ void TZarnMultisensorQaldoAgent::CopyEntityToGatewayAttributes() {
       ZarnPotentiometerFunctionToInt(unit->GetPotentiometerAFunction()));
   PotentiometerBFunction->SetValue(
       ZarnPotentiometerFunctionToInt(unit->GetPotentiometerBFunction()));
-  PotentiometerATimerBlock->SetValue(BlockIndex(unit, unit->GetPotentiometerABlock()));
-  PotentiometerBTimerBlock->SetValue(BlockIndex(unit, unit->GetPotentiometerBBlock()));
+  PotentiometerATimerBlock->SetValue(unit->BlockIndex(unit->GetPotentiometerABlock()));
+  PotentiometerBTimerBlock->SetValue(unit->BlockIndex(unit->GetPotentiometerBBlock()));
   WritePowerUpStates(unit);
 }
 

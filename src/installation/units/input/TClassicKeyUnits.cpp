@@ -7,15 +7,6 @@
 #include "installation/units/output/TDinRailModels.h"
 #include "qaldo/QaldoUnitCodes.h"
 
-namespace {
-
-template <class T>
-void RegisterModel(TUnitTypeFactory* factory, const char* code) {
-  factory->RegisterUnitType<T>(code, LowestFirmware, HighestFirmware);
-}
-
-}  // namespace
-
 void TZarnKeyAuxInputUnit::SetUpKeys() {
   inherited::SetUpKeys();
   for (int i = 0; i < InputKeys->GetCount(); ++i)

@@ -128,7 +128,7 @@ TInputKey* TZarnCouplerPexaInputUnit::PartnerKey(TInputKey* key) {
 bool TZarnCouplerPexaInputUnit::AssignPairFunction(TInputKey* source, TInputKey* target) {
   const bool result = inherited::AssignPairFunction(source, target);
   const TKeyMacroFunctionType pair = source->GetMacroFunction()->GetPairFunctionType();
-  if (pair == kfUnused || !KeyMacroFunctionFactory() ||
+  if (pair == TKeyMacroFunctionType::kfUnused || !KeyMacroFunctionFactory() ||
       !KeyMacroFunctionFactory()->FindByFunctionType(pair))
     return result;
   if (TInputKey* partner = PartnerKey(source)) partner->CopyIndicatorFrom(source);
@@ -142,9 +142,9 @@ void TZarnCouplerPexaInputUnit::KeyFunctionChanged(TInputKey* key) {
   partner->CopyIndicatorFrom(key);
   TTev4IndicatorFunction own = isN4StatusAndTimer;
   TTev4IndicatorFunction partners = isN4DualStatusAndTimer;
-  if (key->ChosenFunctionType() == kfScene) {
+  if (key->ChosenFunctionType() == TKeyMacroFunctionType::kfScene) {
     partners = isN4AlwaysOn;
-  } else if (key->ChosenFunctionType() == kfSceneModify) {
+  } else if (key->ChosenFunctionType() == TKeyMacroFunctionType::kfSceneModify) {
     own = isN4AlwaysOff;
     partners = isN4AlwaysOn;
   }

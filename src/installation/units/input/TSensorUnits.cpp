@@ -58,7 +58,8 @@ void TPirSensorUnit4A::SetUpKeys() {
 }
 
 void TPirSensorUnit4A::UpdateBlockSharing() {
-  ShareMovementBlock(this, kfPIRDayMove, kfPIRNightMove);
+  ShareMovementBlock(this, TKeyMacroFunctionType::kfPIRDayMove,
+                     TKeyMacroFunctionType::kfPIRNightMove);
 }
 
 // --- TZarnSensorInputUnit

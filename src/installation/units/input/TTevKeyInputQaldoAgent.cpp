@@ -185,7 +185,7 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
     TKeyMicroFunction* ramp = MicroFunctionNumbered(zarn_agent::ParameterItem(JPCommand, i));
     extension->SetSceneRampFunction(ramp);
     if (ramp && ramp->GetFunctionType() == kmfENDRAMP) {
-      key->SetFunction(kfScene);
+      key->SetFunction(TKeyMacroFunctionType::kfScene);
       if (TZarnGroup* control = unit->GetControlAppGroup())
         extension->SetSceneTriggerLevel(
             control->Levels->GetLevel(SceneLevelNumber(LPCommand, LRCommand, i), true, true));
@@ -193,7 +193,7 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
           static_cast<TZarnRampRate>(zarn_agent::ParameterItem(SRCommand, i)));
       return true;
     }
-    key->SetFunction(kfSceneModify);
+    key->SetFunction(TKeyMacroFunctionType::kfSceneModify);
   }
   ReadKeyStages(key, i);
   return false;
@@ -465,10 +465,6 @@ void TZarnTevInputQaldoAgent::WriteIndicators() {
 
 namespace {
 
-int32_t BlockIndex(TCoreKeyInputUnit* unit, TInputBlock* block) {
-  return block ? unit->Blocks->IndexOf(block) : -1;
-}
-
 TInputBlock* BlockAtIndex(TCoreKeyInputUnit* unit, int32_t index) {
   return index >= 0 && index < unit->Blocks->GetCount() ? unit->BlockAt(index) : nullptr;
 }
@@ -571,8 +567,8 @@ void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
   CorridorLinkEnable->SetValue(unit->GetCorridorLinkEnable());
   TZarnGroup* master = unit->GetCorridorMasterGroup();
   CorridorMasterGroup->SetValue(master ? master->GetAddress() : UnusedGroupNumber);
-  CorridorGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorGroupBlock()));
-  CorridorOfficeGroupBlock->SetValue(BlockIndex(unit, unit->GetCorridorOfficeGroupBlock()));
+  CorridorGroupBlock->SetValue(unit->BlockIndex(unit->GetCorridorGroupBlock()));
+  CorridorOfficeGroupBlock->SetValue(unit->BlockIndex(unit->GetCorridorOfficeGroupBlock()));
 }
 
 void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {

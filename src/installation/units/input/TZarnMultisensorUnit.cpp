@@ -16,7 +16,8 @@ namespace {
 int ZarnMultisensorUnitInitCount = 0;
 
 bool IsOccupancyFunction(TKeyMacroFunctionType type) {
-  return type == kfPIRManualOn || type == kfPIRAutoOn || type == kfPIRSunset;
+  return type == TKeyMacroFunctionType::kfPIRManualOn ||
+         type == TKeyMacroFunctionType::kfPIRAutoOn || type == TKeyMacroFunctionType::kfPIRSunset;
 }
 
 // Set in a row, the flags reach the key's function only as a whole: each single change would
@@ -235,9 +236,9 @@ void TInputKeyOccupancy::FlagsFromFunction() {
   const TKeyMacroFunctionType type = key->ChosenFunctionType();
   // Flags taken from the key never go back to it.
   TFlagHold hold(InKeyUpdate);
-  SetLightAndMovement(type == kfPIRManualOn);
-  SetDarkAndMovement(type == kfPIRAutoOn);
-  SetSunset(type == kfPIRSunset);
+  SetLightAndMovement(type == TKeyMacroFunctionType::kfPIRManualOn);
+  SetDarkAndMovement(type == TKeyMacroFunctionType::kfPIRAutoOn);
+  SetSunset(type == TKeyMacroFunctionType::kfPIRSunset);
 }
 
 void TInputKeyOccupancy::FlagsChanged() {
@@ -257,13 +258,13 @@ void TInputKeyOccupancy::FunctionFromFlags() {
   if (!key) return;
   const int set = GetLightAndMovement() + GetDarkAndMovement() + GetSunset();
   if (set > 1) return;
-  TKeyMacroFunctionType type = kfUnused;
+  TKeyMacroFunctionType type = TKeyMacroFunctionType::kfUnused;
   if (GetLightAndMovement())
-    type = kfPIRManualOn;
+    type = TKeyMacroFunctionType::kfPIRManualOn;
   else if (GetDarkAndMovement())
-    type = kfPIRAutoOn;
+    type = TKeyMacroFunctionType::kfPIRAutoOn;
   else if (GetSunset())
-    type = kfPIRSunset;
+    type = TKeyMacroFunctionType::kfPIRSunset;
   key->SetFunction(type);
 }
 
@@ -476,7 +477,8 @@ void TZarnMultisensorUnit::KeyFunctionChanged(TInputKey* key) {
 }
 
 void TZarnMultisensorUnit::UpdateBlockSharing() {
-  ShareMovementBlock(this, kfPIRManualOn, kfPIRAutoOn);
+  ShareMovementBlock(this, TKeyMacroFunctionType::kfPIRManualOn,
+                     TKeyMacroFunctionType::kfPIRAutoOn);
 }
 
 void TZarnMultisensorUnit::BroadcastChanged() {
@@ -507,7 +509,7 @@ void TZarnMultisensorUnit::BroadcastChanged() {
   for (int i = 0; i < InputKeys->GetCount(); ++i)
     if (TInputKey* key = KeyAt(i);
         key && key->HasBlock(broadcast) && IsOccupancyFunction(key->ChosenFunctionType()))
-      key->SetFunction(kfUnused);
+      key->SetFunction(TKeyMacroFunctionType::kfUnused);
 }
 
 TInputKey* TZarnMultisensorUnit::GetInfraredKeyOffset() {

@@ -99,15 +99,6 @@ void TDinRailRelayUnit4Variant::ResetToDefaults() {
 
 // --- registrations
 
-namespace {
-
-template <class T>
-void RegisterModel(TUnitTypeFactory* factory, const char* code) {
-  factory->RegisterUnitType<T>(code, LowestFirmware, HighestFirmware);
-}
-
-}  // namespace
-
 void InitialiseDinRailOutputUnits() {
   EnsureUnitTypeFactory();
   TUnitTypeFactory* factory = UnitTypeFactory();

@@ -5,7 +5,7 @@
 namespace {
 
 int KeyCommandInitCount = 0;
-TWirelessCatalogWorkSpace* CatalogWorkSpace = nullptr;
+TWirelessCatalogWorkSpace* TheWirelessCatalogWorkSpace = nullptr;
 TKeyCommandFactory* TheKeyCommandFactory = nullptr;
 
 struct TKeyCommandEntry {
@@ -82,7 +82,7 @@ TKeyCommandType CodeToKeyCommandType(int32_t code) {
   return cmdIdle;
 }
 
-TKeshWorkSpace* WirelessCatalogWorkSpace() { return CatalogWorkSpace; }
+TKeshWorkSpace* WirelessCatalogWorkSpace() { return TheWirelessCatalogWorkSpace; }
 
 void TKeyCommand::Initialise() {
   inherited::Initialise();
@@ -136,7 +136,8 @@ void TKeyCommandCollection::Register(int32_t address, const std::string& descrip
 TKeyCommandFactory* KeyCommandFactory() { return TheKeyCommandFactory; }
 
 void InitialiseKeyCommands() {
-  if (!CatalogWorkSpace) CatalogWorkSpace = New<TWirelessCatalogWorkSpace>(false);
+  if (!TheWirelessCatalogWorkSpace)
+    TheWirelessCatalogWorkSpace = New<TWirelessCatalogWorkSpace>(false);
   StartCatalogTable(KeyCommandInitCount, TheKeyCommandFactory, [](TKeyCommandFactory* table) {
     for (const TKeyCommandEntry& entry : KeyCommands)
       table->Register(entry.Address, entry.Description, entry.Type, entry.Parameter1,
@@ -146,5 +147,5 @@ void InitialiseKeyCommands() {
 
 void FinaliseKeyCommands() {
   EndCatalogTable(KeyCommandInitCount, TheKeyCommandFactory);
-  if (KeyCommandInitCount == 0) FreeAndNil(CatalogWorkSpace);
+  if (KeyCommandInitCount == 0) FreeAndNil(TheWirelessCatalogWorkSpace);
 }

@@ -8,15 +8,16 @@ namespace {
 int SorrelMacroFunctionInitCount = 0;
 TSorrelMacroFunctionFactory* TheSorrelMacroFunctionFactory = nullptr;
 
-struct TKeyFunctionEntry {
+struct TSorrelFunctionEntry {
   TSorrelMacroFunctionType Type;
   const char* Description;
   TSorrelMacroFunctionType Pair;
   std::vector<TSorrelMicroFunctionGroupType> Groups;
 };
 
-const std::vector<TKeyFunctionEntry>& Entries() {
-  static const std::vector<TKeyFunctionEntry> entries = {
+const std::vector<TSorrelFunctionEntry>& SorrelFunctionEntries() {
+  using enum TSorrelMacroFunctionType;
+  static const std::vector<TSorrelFunctionEntry> entries = {
       {kfOn, "On", kfOff, {mkfgOn}},
       {kfOff, "Off", kfOn, {mkfgOff}},
       {kfOnOff, "On/Off", kfUnused, {mkfgOnOff}},
@@ -144,10 +145,9 @@ TSorrelMacroFunctionTemplate* TSorrelMacroFunctionTemplateReferenceCollection::A
 }
 
 TSorrelMacroFunctionTemplate* TSorrelMacroFunctionTemplateReferenceCollection::FindByFunctionType(
-    int32_t ordinal) {
+    TSorrelMacroFunctionType type) {
   return FirstCatalogItem<TSorrelMacroFunctionTemplate>(
-      this,
-      [ordinal](TSorrelMacroFunctionTemplate* item) { return item->GetFunctionType() == ordinal; });
+      this, [type](TSorrelMacroFunctionTemplate* item) { return item->GetFunctionType() == type; });
 }
 
 bool TSorrelMacroFunctionTemplateReferenceCollection::FindByMicroFunctions(
@@ -182,8 +182,8 @@ void TSorrelMacroFunctionFactory::Register(
   if (FindByFunctionType(functionType)) return;
   AddCatalogItem<TSorrelMacroFunctionTemplate>(this, [&](TSorrelMacroFunctionTemplate* item) {
     TUpdateBracket update(item);
-    item->FunctionType->SetValue(functionType);
-    item->PairFunctionType->SetValue(pairFunctionType);
+    item->FunctionType->SetValue(static_cast<int32_t>(functionType));
+    item->PairFunctionType->SetValue(static_cast<int32_t>(pairFunctionType));
     item->Description->SetAsString(description);
     for (TSorrelMicroFunctionGroupType groupType : groupTypes)
       if (TSorrelMicroFunctionGroup* group = TableGroup(groupType))
@@ -212,7 +212,7 @@ void TSorrelMacroFunction::Finalise() {
 }
 
 void TSorrelMacroFunction::SetFunctionType(TSorrelMacroFunctionType type) {
-  FunctionType->SetValue(type);
+  FunctionType->SetValue(static_cast<int32_t>(type));
   if (!IsUpdating()) ApplyTemplateGroup();
   AcknowledgeChange();
   Changed();
@@ -266,13 +266,17 @@ bool TSorrelMacroFunction::DeriveFromMicroFunctions(bool preferSceneTrigger) {
   if (!TheSorrelMacroFunctionFactory ||
       !TheSorrelMacroFunctionFactory->FindByMicroFunctions(types, templ, matched)) {
     const bool scene = HasSceneMicroFunction();
-    templ = TableTemplate(scene ? kfScene : HasMacroMicroFunction() ? kfMacro : kfAdvanced);
+    templ = TableTemplate(scene                     ? TSorrelMacroFunctionType::kfScene
+                          : HasMacroMicroFunction() ? TSorrelMacroFunctionType::kfMacro
+                                                    : TSorrelMacroFunctionType::kfAdvanced);
     matched = TableGroup(mkfgUnused);
   }
   if (!templ) return false;
   TUpdateBracket update(this);
   if (preferSceneTrigger && HasSceneMicroFunction())
-    if (TSorrelMacroFunctionTemplate* trigger = TableTemplate(kfSceneTrigger)) templ = trigger;
+    if (TSorrelMacroFunctionTemplate* trigger =
+            TableTemplate(TSorrelMacroFunctionType::kfSceneTrigger))
+      templ = trigger;
   SetDescription(templ->GetDescription());
   SetFunctionType(templ->GetFunctionType());
   SetPairFunctionType(templ->GetPairFunctionType());
@@ -283,7 +287,7 @@ bool TSorrelMacroFunction::DeriveFromMicroFunctions(bool preferSceneTrigger) {
 void RegisterSorrelMacroFunctions() {
   StartCatalogTable(SorrelMacroFunctionInitCount, TheSorrelMacroFunctionFactory,
                     [](TSorrelMacroFunctionFactory* table) {
-                      for (const TKeyFunctionEntry& entry : Entries())
+                      for (const TSorrelFunctionEntry& entry : SorrelFunctionEntries())
                         table->Register(entry.Type, entry.Pair, entry.Description, entry.Groups);
                     });
 }

@@ -12,7 +12,7 @@
 #include "installation/units/wireless/Kel_TSorrelMicroFunctionGroup.h"
 #include "installation/units/input/TLock.h"
 
-enum TSorrelMacroFunctionType : uint8_t {
+enum class TSorrelMacroFunctionType : uint8_t {
   kfOn,
   kfOff,
   kfOnOff,
@@ -90,7 +90,7 @@ class TSorrelMacroFunctionTemplateReferenceCollection : public TKeshObjectRefere
   TSorrelMacroFunctionTemplate* AddNew();
   int AddTemplate(TSorrelMacroFunctionTemplate* templ) { return Add(templ); }
   // The first template of the type in list order, or none.
-  TSorrelMacroFunctionTemplate* FindByFunctionType(int32_t ordinal);
+  TSorrelMacroFunctionTemplate* FindByFunctionType(TSorrelMacroFunctionType type);
   // The first group, templates in order and each template's groups in order, whose six
   // micro functions have these command types; false, and both none, without one.
   bool FindByMicroFunctions(const TSorrelStateTypes& types, TSorrelMacroFunctionTemplate*& templ,
@@ -149,7 +149,9 @@ class TSorrelMacroFunction : public TZarnNonPersistantObject {
   TSorrelMacroFunctionType GetPairFunctionType() {
     return static_cast<TSorrelMacroFunctionType>(PairFunctionType->GetValue());
   }
-  void SetPairFunctionType(TSorrelMacroFunctionType type) { PairFunctionType->SetValue(type); }
+  void SetPairFunctionType(TSorrelMacroFunctionType type) {
+    PairFunctionType->SetValue(static_cast<int32_t>(type));
+  }
   // The six micro functions the key carries, with their group type.
   TSorrelMicroFunctionGroup* GetMicroFunctionGroup() { return Group; }
   TSorrelMicroFunction* GetMicroFunction(int state) { return Group->MicroFunctionOf(state); }

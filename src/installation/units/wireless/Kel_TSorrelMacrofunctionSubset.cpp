@@ -9,41 +9,42 @@ namespace {
 int SorrelMacrofunctionSubsetInitCount = 0;
 TSorrelMacroFunctionSubsetFactory* TheSorrelMacrofunctionSubsetFactory = nullptr;
 
-using TTypes = std::vector<TSorrelMacroFunctionType>;
+using TSorrelTypes = std::vector<TSorrelMacroFunctionType>;
 
 // The current firmware's list; the firmware without scene toggle offers it without.
-TTypes KeyFunctionsOffered(bool withSceneToggle) {
-  TTypes types = {kfOn,
-                  kfOff,
-                  kfOnOff,
-                  kfToggleDimUpcycle,
-                  kfToggleDimDncycle,
-                  kfMemToggleDimUpcycle,
-                  kfMemToggleDimDncycle,
-                  kfDimmerUp,
-                  kfDimmerDown,
-                  kfToggleUpDimmer,
-                  kfToggleDownDimmer,
-                  kfRamp,
-                  kfOnUp,
-                  kfOffDown,
-                  kfTimer,
-                  kfTimerFullOn,
-                  kfBellPress,
-                  kfSoftUp,
-                  kfSoftDown,
-                  kfPreset1,
-                  kfPreset2,
-                  kfFullOn,
-                  kfIncrement,
-                  kfDecrement,
-                  kfUnused,
-                  kfSceneSet,
-                  kfSceneSetUp,
-                  kfSceneUp,
-                  kfSceneOff,
-                  kfSceneOffDown,
-                  kfSceneDown};
+TSorrelTypes KeyFunctionsOffered(bool withSceneToggle) {
+  using enum TSorrelMacroFunctionType;
+  TSorrelTypes types = {kfOn,
+                        kfOff,
+                        kfOnOff,
+                        kfToggleDimUpcycle,
+                        kfToggleDimDncycle,
+                        kfMemToggleDimUpcycle,
+                        kfMemToggleDimDncycle,
+                        kfDimmerUp,
+                        kfDimmerDown,
+                        kfToggleUpDimmer,
+                        kfToggleDownDimmer,
+                        kfRamp,
+                        kfOnUp,
+                        kfOffDown,
+                        kfTimer,
+                        kfTimerFullOn,
+                        kfBellPress,
+                        kfSoftUp,
+                        kfSoftDown,
+                        kfPreset1,
+                        kfPreset2,
+                        kfFullOn,
+                        kfIncrement,
+                        kfDecrement,
+                        kfUnused,
+                        kfSceneSet,
+                        kfSceneSetUp,
+                        kfSceneUp,
+                        kfSceneOff,
+                        kfSceneOffDown,
+                        kfSceneDown};
   if (withSceneToggle) types.push_back(kfSceneToggle);
   types.insert(types.end(), {kfSceneTrigger, kfControlEnable, kfAdvanced});
   return types;
@@ -107,7 +108,7 @@ void InitialiseSorrelMacroFunctionSubsets() {
                     [](TSorrelMacroFunctionSubsetFactory* registry) {
                       registry->RegisterSubset("KAV_NOSCENETOGGLE", 0, KeyFunctionsOffered(false));
                       registry->RegisterSubset("KAV", 0, KeyFunctionsOffered(true));
-                      registry->RegisterSubset("KAV", 255, {kfUnused});
+                      registry->RegisterSubset("KAV", 255, {TSorrelMacroFunctionType::kfUnused});
                     });
 }
 

@@ -7,12 +7,12 @@ namespace {
 int SorrelMicroFunctionInitCount = 0;
 TSorrelMicroFunctionFactory* TheSorrelMicroFunctionFactory = nullptr;
 
-struct TMicroFunctionEntry {
+struct TSorrelMicroFunctionEntry {
   int32_t Value;
   const char* Description;
   TKeyCommandType Type;
 };
-const TMicroFunctionEntry MicroFunctions[] = {
+const TSorrelMicroFunctionEntry SorrelMicroFunctions[] = {
     {0, "Idle", cmdIdle},
     {1, "Store 1", cmdSTORE1},
     {2, "Dncycle", cmdDNCYC},
@@ -95,7 +95,7 @@ TSorrelMicroFunctionFactory* SorrelMicroFunctionFactory() { return TheSorrelMicr
 void InitialiseSorrelMicroFunctions() {
   StartCatalogTable(SorrelMicroFunctionInitCount, TheSorrelMicroFunctionFactory,
                     [](TSorrelMicroFunctionFactory* table) {
-                      for (const TMicroFunctionEntry& entry : MicroFunctions)
+                      for (const TSorrelMicroFunctionEntry& entry : SorrelMicroFunctions)
                         table->Register(entry.Value, entry.Description, entry.Type);
                     });
 }

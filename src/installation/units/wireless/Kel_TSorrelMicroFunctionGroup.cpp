@@ -9,13 +9,13 @@ namespace {
 int SorrelMicroFunctionGroupInitCount = 0;
 TSorrelMicroFunctionGroupFactory* TheSorrelMicroFunctionGroupFactory = nullptr;
 
-struct TGroupEntry {
+struct TSorrelGroupEntry {
   TSorrelMicroFunctionGroupType Type;
   const char* Description;
   TSorrelStateTypes States;  // JP SR LP LR DC XR
 };
 // DC and XR are idle in every group. mkfgCustom has none.
-const TGroupEntry Groups[] = {
+const TSorrelGroupEntry SorrelGroups[] = {
     {mkfgOn, "On", {cmdONKEY, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}},
     {mkfgOff, "Off", {cmdOFFKEY, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}},
     {mkfgOnOff, "On/Off", {cmdTOGGLE, cmdIdle, cmdIdle, cmdIdle, cmdIdle, cmdIdle}},
@@ -203,7 +203,7 @@ TSorrelMicroFunctionGroupFactory* SorrelMicroFunctionGroupFactory() {
 void InitialiseSorrelMicroFunctionGroups() {
   StartCatalogTable(SorrelMicroFunctionGroupInitCount, TheSorrelMicroFunctionGroupFactory,
                     [](TSorrelMicroFunctionGroupFactory* table) {
-                      for (const TGroupEntry& entry : Groups)
+                      for (const TSorrelGroupEntry& entry : SorrelGroups)
                         table->Register(entry.Type, entry.Description, entry.States);
                     });
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "installation/units/wireless/WirelessInputModules.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr int32_t StepsPerSecond = 61;
 constexpr int32_t ShortestExtraLongPress = 5;
 constexpr int32_t LongestExtraLongPress = 10;
-// Applications that no wireless key unit can take.
-constexpr int32_t TriggerControlApplication = 202;
-constexpr int32_t EnableControlApplication = 203;
-constexpr int32_t UnusedApplication = 255;
 
 bool Listed(TZarnGroupManager* groups, TZarnGroup* group) { return groups->IndexOf(group) >= 0; }
 
@@ -203,18 +200,22 @@ void TZarnWirelessInputUnit::RebuildApplicationLists() {
     for (int i = 0; i < network->Applications->GetCount(); ++i) {
       TZarnApplication* application = network->Applications->ApplicationAt(i);
       const int32_t number = application->GetNumber();
-      if (number == TriggerControlApplication || number == EnableControlApplication) continue;
+      // No wireless key unit can take these.
+      if (number == TriggerControlApplicationNumber || number == EnableControlApplicationNumber)
+        continue;
       if (Applications1->GetApplication(number, false)) continue;
-      if (number != secondary || number == UnusedApplication)
+      if (number != secondary || number == UnusedApplicationNumber)
         Applications1->AddReference(application);
-      if (number != primary || number == UnusedApplication)
+      if (number != primary || number == UnusedApplicationNumber)
         Applications2->AddReference(application);
     }
   }
   if (primary != -1) SetApplication(Applications1->GetApplication(primary, false));
-  if (!GetApplication()) SetApplication(Applications1->GetApplication(UnusedApplication, false));
+  if (!GetApplication())
+    SetApplication(Applications1->GetApplication(UnusedApplicationNumber, false));
   if (secondary != -1) SetApplication2(Applications2->GetApplication(secondary, false));
-  if (!GetApplication2()) SetApplication2(Applications2->GetApplication(UnusedApplication, false));
+  if (!GetApplication2())
+    SetApplication2(Applications2->GetApplication(UnusedApplicationNumber, false));
 }
 
 void TZarnWirelessInputUnit::RebuildRemotes() {
