@@ -210,6 +210,24 @@ TEST_F(GroupsTable, PastingAsksThenFillsTheTableAndReportsTheCount) {
             "pasted.  ");
 }
 
+TEST_F(GroupsTable, ANamesOnlyPasteLongerThanTheFreeNumbersKeepsOnlyRowsWithAnAddress) {
+  // Lighting then holds 0 to 251 and 255: three numbers are left.
+  for (int n = 0; n <= 251; ++n)
+    if (!Lighting()->Groups->ContainsNumber(n)) Lighting()->Groups->CreateGroup()->SetAddress(n);
+  Grid->OnClipboardPaste(Grid, "Pantry\rCellar\rAttic\rLoft\rShed\r");
+  EXPECT_EQ(Messages.back(), "20016 The group address 254 is not available.  ");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"252 Pantry", "253 Cellar", "254 Attic"}));
+  EXPECT_EQ(Form->lblGroupCount->text(), "3 Groups");
+  Ok();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Form->result(), mrOk);
+  Director->Finished();
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < Result->GetCount(); ++i)
+    numbers.push_back(dynamic_cast<TZarnGroup*>(Result->GetItem(i))->GetAddress());
+  EXPECT_EQ(numbers, (std::vector<int32_t>{252, 253, 254}));
+}
+
 TEST_F(GroupsTable, OkChecksNamesAddressesAndTheListInOrder) {
   struct TCase {
     std::vector<std::pair<std::string, std::string>> Rows;
@@ -219,6 +237,9 @@ TEST_F(GroupsTable, OkChecksNamesAddressesAndTheListInOrder) {
        "20000 Group names cannot be blank.  Please ensure all groups have a suitable name.  "},
       {{{"010", "Den"}, {"001", "Larder"}}, "2201 Larder with the address '001' already exists"},
       {{{"010", "kitchen "}}, "2203 Group with the name 'kitchen ' already exists"},
+      // An address cell that holds no group number is never turned into group 255.
+      {{{"010", "Den"}, {"", "Hall"}}, "20013 The group address '' is invalid.  "},
+      {{{"010", "Den"}, {"255", "Hall"}}, "20013 The group address '255' is invalid.  "},
       {{{"010", "Den"}, {"011", "den"}, {"012", "Den"}},
        "20001 Group with the name 'Den' already exists in the list.  Please ensure all group names "
        "are different.  "},

@@ -258,6 +258,19 @@ void TddGroupsAdd::RemoveRow() {
   UpdateState();
 }
 
+void TddGroupsAdd::DropRowsWithoutAddress() {
+  TAdvStringGrid* grid = GroupsForm()->grdGroups;
+  int kept = 1;
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    if (grid->GetCell(AddressCol, row).empty()) continue;
+    if (kept != row)
+      for (int col : {AddressCol, NameCol}) grid->SetCell(col, kept, grid->GetCell(col, row));
+    ++kept;
+  }
+  // The table keeps one row, which OK refuses while it has no address.
+  grid->SetRowCount(std::max(kept, 2));
+}
+
 void TddGroupsAdd::UpdateState() {
   TfrmGroupsAdd* form = GroupsForm();
   if (!form || !Application) return;
@@ -290,8 +303,12 @@ void TddGroupsAdd::OkClick() {
     const std::string address = grid->GetCell(AddressCol, row);
     const std::string name = grid->GetCell(NameCol, row);
     int64_t number = -1;
-    if (ParseWhole(address, number) &&
-        Application->Groups->ContainsNumber(static_cast<int32_t>(number))) {
+    // A row without a group number would be saved as the application's group 255.
+    if (!ParseWhole(address, number) || number < 0 || number > LastGroupNumber) {
+      errors->ShowError(PastedAddressInvalid, {address});
+      return;
+    }
+    if (Application->Groups->ContainsNumber(static_cast<int32_t>(number))) {
       errors->ShowError(GroupsAddAddressExists, {name, address});
       return;
     }
@@ -342,6 +359,7 @@ void TddGroupsAdd::Paste(const std::string& text) {
           grid->SetCell(AddressCol, static_cast<int>(i) + 1, AddressText(FirstFreeAddress()));
       errors->ShowError(PastedCount, {std::to_string(paste.Names.size())});
     } catch (const EGroupAddressInUse& e) {
+      DropRowsWithoutAddress();
       errors->ShowError(PastedAddressInUse, {e.Message});
     }
   }

@@ -72,5 +72,7 @@ class TddGroupsAdd : public TddFoundationObject {
  private:
   void SelectNameCell(int row);
   void GridKeyDown(int key, bool& handled);
+  // After a paste that ran out of free numbers: the rows that got none go.
+  void DropRowsWithoutAddress();
   bool GroupsMade = false;
 };
