@@ -546,6 +546,31 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
   EXPECT_EQ(Refreshes, 1);
 }
 
+TEST_F(PhysicalUnitsCommands, MatchSerialsFailsTheRowWhenAnOccupantOfTheTargetStays) {
+  Start(WithUnits(std::string(SpareRelays) + KeysAt25));
+  // A second unit answers at 25 too; the gateway never answers the first move aside.
+  TZarnUnit* second = Network->PhysicalUnits->CreateUnit();
+  second->SetAddress(25);
+  second->SetUnitAddress(25);
+  second->SetUnitType("KEY6");
+  Server->Fault("silence for set times 1");
+  std::string status;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+    qtest::TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    form.actReaddress->trigger();
+    status = form.RowStatus(form.Row(0));
+    EXPECT_EQ(form.Row(0)->text(3).toStdString(), "21");
+    form.btnClose->click();
+  });
+  Press(Toolbar->btnMatchSerials);
+  EXPECT_EQ(status, "<FONT color =\"clRed\">Failed</FONT>");
+  EXPECT_EQ(Found(21)->GetUnitType(), "REL8");
+  EXPECT_EQ(Sent("address 25"), 0);
+  EXPECT_EQ(Shown, std::vector<int>{3760});
+}
+
 TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothing) {
   Start(WithUnits(std::string(SpareRelays) + KeysAt25));
   FillNetwork();

@@ -309,9 +309,10 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
     if (reportFull) ShowNumberedMessage(2271, {"Unit"});
     return false;
   }
-  bool moved = false;
   // Each unit takes the address that is free when its turn comes, so two units that shared
-  // the address do not meet again at the next one.
+  // the address do not meet again at the next one. One that stays where it was keeps the
+  // address taken, whichever of them it is.
+  bool allMoved = !standing.empty();
   for (TZarnUnit* unit : standing) {
     const int32_t free = network->PhysicalUnits->FirstFreeAddress();
     if (free < 0) {
@@ -321,12 +322,11 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
     unit->SetNewAddress(free);
     try {
       unit->LoadWith({"ReAddress"});
-      moved = true;
     } catch (const std::exception&) {
-      moved = false;
+      allMoved = false;
     }
   }
-  return moved;
+  return allMoved;
 }
 
 bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address) {
