@@ -1,7 +1,7 @@
 // The network scan against the simulator: the server's pass reported as messages, the
 // database units handed to the handler one by one with the unit failures of its work turned
-// into messages, a scan that the server refuses or that times out, and a scan cancelled
-// while the server is silent.
+// into messages, a scan that the server refuses, that another scan keeps from running or that
+// times out, and a scan cancelled while the server is silent.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/commands/TqdcNet.h"
 
 using namespace qtest;
 using namespace ztest;
@@ -134,6 +135,12 @@ TEST_F(NetworkScanTest, ARefusedOrTimedOutScanFailsWithoutSecondPass) {
   ExpectFailure<EQaldoNetworkSyncFailed>([&] { Main->Synchronise(); },
                                          "Synchronise failed : EQaldoCommandError Sync Failed");
   EXPECT_TRUE(Messages.empty());
+
+  // A scan that another scan keeps from running says so, for the dialog to tell.
+  Server->Fault(Answer("NET SYNC", "120 Sync already in progress"));
+  EXPECT_THROW(Main->Synchronise(), ENetSyncAlreadyInProgress);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Scan->RunningSequenceNumber, 0);
 
   Server->Fault("silence for \"NET SYNC\" times 1");
   {

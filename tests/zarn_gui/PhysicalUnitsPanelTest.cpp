@@ -152,6 +152,21 @@ TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {
   EXPECT_TRUE(Form->isEnabled());
 }
 
+TEST_F(PhysicalUnitsPanel, AScanWhileAnotherRunsSaysSoAndReadsNothing) {
+  Server->Fault(qtest::Answer("NET SYNC", "120 Sync already in progress"));
+  const size_t before = Server->ReceivedLines().size();
+  Panel->ScanNetwork();
+  EXPECT_EQ(Shown, std::vector<int>{22920});
+  std::vector<std::string> after = Server->ReceivedLines();
+  after.erase(after.begin(), after.begin() + static_cast<long>(before));
+  EXPECT_EQ(std::count_if(
+                after.begin(), after.end(),
+                [](const std::string& line) { return line.find("Partname") != std::string::npos; }),
+            0);
+  EXPECT_TRUE(Form->isEnabled());
+  EXPECT_TRUE(Panel->Display()->tbMain->isEnabled());
+}
+
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");
   std::vector<std::string> rows;

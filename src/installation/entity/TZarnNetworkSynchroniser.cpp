@@ -142,6 +142,10 @@ void TZarnNetworkSynchroniserQaldoAgent::RunSynchronise() {
       command->Execute();
     } catch (const EQaldoCommandTimeOut&) {
       synchroniser->SendMessage(smTimedOut);
+    } catch (const ENetSyncAlreadyInProgress&) {
+      // The scan dialog tells the installer that another scan runs; a plain failed scan
+      // would send them to the interface setup instead.
+      throw;
     } catch (const EQaldoCommandError&) {
       // Refusals leave the command incomplete; the failure below reports them.
     }

@@ -74,8 +74,9 @@ class TZarnNetworkSynchroniser : public TQaldoObject, public IZarnNetworkSynchro
   TZarnNetworkSyncMessageEvent OnSyncMessage;
 
   TZarnNetworkSynchroniserStatus* GetStatus() { return Status; }
-  // Runs the scan; the caller blocks until it ends. Raises EQaldoNetworkSyncFailed when the
-  // server's pass did not complete.
+  // Runs the scan; the caller blocks until it ends. Raises ENetSyncAlreadyInProgress when the
+  // server runs a scan already, else EQaldoNetworkSyncFailed when the server's pass did not
+  // complete.
   bool Synchronise() override;
   // Stops the running scan; nothing is sent while none runs.
   bool SynchroniseCancel() override;
