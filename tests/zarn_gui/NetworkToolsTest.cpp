@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -52,15 +53,25 @@ TEST_F(NetworkTools, UnravelRunsEveryCheckedAddressAndShowsEachStatusLine) {
   TfrmUnravel form;
   form.SetNetwork(Network);
   form.SetAddresses("12 14,\"99\"");
-  form.FormShow();
+  form.show();
   EXPECT_EQ(Column(form.lsvUnits, 0), (std::vector<std::string>{"12", "14", "99"}));
   EXPECT_EQ(Column(form.lsvUnits, 1), std::vector<std::string>(3, "Ready to Unravel"));
   form.lsvUnits->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
   std::vector<std::string> statuses;
+  bool closedWhileRunning = false;
   QObject::connect(form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* row, int) {
     statuses.push_back(row->text(0).toStdString() + ":" + row->text(1).toStdString());
+    // The cancel key and the close box during a run leave the form and its statuses.
+    if (form.Running && !closedWhileRunning) {
+      closedWhileRunning = true;
+      QTest::keyClick(&form, Qt::Key_Escape);
+      form.close();
+      EXPECT_TRUE(form.isVisible());
+    }
   });
   form.btnUnravel->click();
+  EXPECT_TRUE(closedWhileRunning);
+  EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(Column(form.lsvUnits, 1),
             (std::vector<std::string>{"Unravel Complete", "Ready to Unravel", "Unit Not Found"}));
   EXPECT_EQ(form.lsvUnits->topLevelItem(0)->checkState(0), Qt::Unchecked);
@@ -77,6 +88,10 @@ TEST_F(NetworkTools, UnravelRunsEveryCheckedAddressAndShowsEachStatusLine) {
   form.btnUnravel->click();
   EXPECT_EQ(Sent("unravel").size(), 3u);
   EXPECT_EQ(Shown, (std::vector<int>{3770, 3770}));
+  // Out of a run the cancel key closes the form as "&Close" does.
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(NetworkTools, UnravelWithoutAddressesOffersNothingToRun) {
@@ -231,6 +246,21 @@ TEST_F(Identify, AFailedPreparationRestoresNothingItDidNotMove) {
   sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
   for (const std::string& line : sent)
     EXPECT_EQ(line.find("Application"), std::string::npos) << line;
+}
+
+TEST_F(Identify, TheCancelKeyRestoresTheApplicationTheFirstStartRead) {
+  Form.show();
+  Form.btnStart->click();
+  // Up, then down again while the unit is still in the identification application.
+  Form.btnStart->click();
+  Form.btnStart->click();
+  ASSERT_TRUE(Shown.empty());
+  EXPECT_EQ(Form.SavedApplication, 56);
+  QTest::keyClick(&Form, Qt::Key_Escape);
+  EXPECT_FALSE(Form.Identifying);
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_FALSE(Sent("Application 56").empty());
+  EXPECT_TRUE(Sent("Application 251").empty());
 }
 
 TEST_F(Identify, StopBeforeStartSendsNothingAndClosingRestoresTheUnit) {

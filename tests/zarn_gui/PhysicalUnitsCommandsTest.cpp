@@ -522,6 +522,12 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
         form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
           if (column == 5 && (statuses.empty() || statuses.back() != item->text(5).toStdString()))
             statuses.push_back(item->text(5).toStdString());
+          // The cancel key and the close box during the run leave the form and its statuses.
+          if (form.Running && item->text(5) == "Clearing Target Address") {
+            QTest::keyClick(&form, Qt::Key_Escape);
+            form.close();
+            EXPECT_TRUE(form.isVisible());
+          }
         });
     // Unchecked, the row is left alone.
     form.SetCheckedByHand(row, false);

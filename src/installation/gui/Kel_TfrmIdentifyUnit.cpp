@@ -133,9 +133,12 @@ void TfrmIdentifyUnit::btnStartClick() {
   if (manager) manager->BeginWait();
   pnlPrepare->show();
   setEnabled(false);
+  // A start while the unit is still identified finds it in the identification application:
+  // what Stop restores is the application read by the first start.
+  const bool keepSaved = Identifying && SavedApplication >= 0;
   Identifying = true;
   try {
-    PrepareUnit();
+    PrepareUnit(keepSaved);
     if (IsDINRailUnit()) NetworkLearn(Unit, true);
   } catch (const std::exception&) {
     endWait();
@@ -147,14 +150,14 @@ void TfrmIdentifyUnit::btnStartClick() {
   if (btnStart->isChecked()) pnlIdentifying->show();
 }
 
-void TfrmIdentifyUnit::PrepareUnit() {
+void TfrmIdentifyUnit::PrepareUnit(bool keepSaved) {
   Unit->LoadWith({"ResyncUnit"});
   Unit->LoadWith({"ParameterSync", "TimeOut=10000"});
   Unit->LoadWith({"PhysicalApplication"});
   Unit->LoadWith({"PhysicalGroups"});
   TZarnApplication* application = Unit->GetApplication();
   if (!application) throw EQaldoObjectException("The unit has no application");
-  SavedApplication = application->GetAddress();
+  if (!keepSaved) SavedApplication = application->GetAddress();
   TZarnUnitManager* units = Unit->GetNetwork()->PhysicalUnits;
   for (int i = 0; i < units->GetCount(); ++i) {
     TZarnApplication* other = units->UnitAt(i)->GetApplication();
@@ -193,15 +196,25 @@ void TfrmIdentifyUnit::btnStopClick() {
   Identifying = false;
 }
 
-void TfrmIdentifyUnit::closeEvent(QCloseEvent* event) {
-  if (Identifying) {
-    try {
-      btnStopClick();
-    } catch (const std::exception&) {
-      Identifying = false;
-    }
+void TfrmIdentifyUnit::StopBeforeClosing() {
+  if (!Identifying) return;
+  try {
+    btnStopClick();
+  } catch (const std::exception&) {
+    Identifying = false;
   }
+}
+
+void TfrmIdentifyUnit::closeEvent(QCloseEvent* event) {
+  StopBeforeClosing();
   TfrmHint::closeEvent(event);
+}
+
+void TfrmIdentifyUnit::reject() {
+  // The cancel key closes without a close event: the unit must not stay in the
+  // identification application.
+  StopBeforeClosing();
+  TfrmHint::reject();
 }
 
 void InitialiseIdentifyUnitMessages() {

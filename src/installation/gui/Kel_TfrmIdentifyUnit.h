@@ -44,13 +44,19 @@ class TfrmIdentifyUnit : public TfrmHint {
   void timIDTimer();
   // The free-text lines of one phase.
   std::vector<std::string> PhaseCommands(bool on);
+  // The cancel key stops the identification as closing does.
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   bool IsDINRailUnit();
-  void PrepareUnit();
+  // Runs Stop when the unit is identified; a failure of it still ends the identification.
+  void StopBeforeClosing();
+  // Reads the unit's application into SavedApplication unless keepSaved, then moves the unit
+  // into the identification application.
+  void PrepareUnit(bool keepSaved);
   void SendPhase(bool on);
 };
 

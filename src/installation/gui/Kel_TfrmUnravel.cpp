@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "kel_common/Kel_LenientNumbers.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/TqdcNet.h"
@@ -110,6 +111,8 @@ QTreeWidgetItem* TfrmUnravel::RowOf(int32_t address) {
 
 void TfrmUnravel::actUnravelExecute() {
   {
+    Running = true;
+    TScopeEnd runEnds([this] { Running = false; });
     TWaitCursor wait;
     SetChildrenEnabled(this, false);
     for (int i = 0; i < lsvUnits->topLevelItemCount(); ++i) {
@@ -155,6 +158,10 @@ void TfrmUnravel::SetStatus(int32_t address, const std::string& text) {
   row->setSelected(true);
   lsvUnits->scrollToItem(row);
   if (text == CompleteText) row->setCheckState(0, Qt::Unchecked);
+}
+
+void TfrmUnravel::reject() {
+  if (!Running) accept();
 }
 
 void TfrmUnravel::SetupHelpButton(bool withHelp) {

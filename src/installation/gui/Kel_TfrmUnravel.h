@@ -32,12 +32,16 @@ class TfrmUnravel : public TfrmHint {
   void SetNetwork(TZarnNetwork* network) { Network = network; }
   void SetAddresses(const std::string& text) { Addresses = text; }
   bool UnravelRan = false;
+  // An unravel run is going on.
+  bool Running = false;
 
   void FormShow();
   void actUnravelExecute();
   void UnravelAddress(int32_t address);
   void SetStatus(int32_t address, const std::string& text);
   void SetupHelpButton(bool withHelp) override;
+  // The cancel key and the close box close the form as "&Close" does, but never during a run.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -22,8 +22,10 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
   void SetStatus(TZarnUnit* unit, const std::string& text);
   void btnReaddressClick();
   void SetupHelpButton(bool withHelp) override;
-  // The cancel key closes the form as "Close" does.
-  void reject() override { accept(); }
+  // The cancel key and the close box close the form as "Close" does, but never during a run.
+  void reject() override {
+    if (!Running) accept();
+  }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -166,6 +166,10 @@ void TfrmUnitsRun::SetRunning(bool running) {
   UpdateActions();
 }
 
+void TfrmUnitsRun::reject() {
+  if (!Running) TfrmHint::reject();
+}
+
 void TfrmUnitsRun::UpdateActions() {
   for (QAction* action : {actClose, actCheckAll, actUncheckAll})
     if (action) action->setEnabled(!Running);

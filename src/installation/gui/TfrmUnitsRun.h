@@ -55,6 +55,8 @@ class TfrmUnitsRun : public TfrmHint {
   void SetCheckedByHand(QTreeWidgetItem* row, bool checked);
   std::string RowStatus(const QTreeWidgetItem* row) const;
   void UpdateActions();
+  // The cancel key and the close box leave a running form open, as its "Close" is then off.
+  void reject() override;
 
  protected:
   // The form of the width and height with a heading above the list.
