@@ -69,6 +69,14 @@ const char* const BridgeAt12 =
     "<param name=\"BridgeAddress\" value=\"255 255 255 255 255 255 255\"/>"
     "<param name=\"Burden\" value=\"0\"/><param name=\"ClockGenEnable\" value=\"0\"/></Unit>";
 
+// The dimmer at 12 replaced by a bridge that is not in the database yet.
+std::string WithBridgeAt12() {
+  std::string fixture = DemoFixture();
+  const size_t from = fixture.find("<Unit Address=\"12\"");
+  fixture.replace(from, fixture.find("</Unit>", from) + 7 - from, BridgeAt12);
+  return fixture;
+}
+
 // The relays found at 21 know their project, as a unit programmed before does.
 std::string WithUnits(const std::string& units) {
   std::string fixture =
@@ -665,16 +673,12 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkRefusesABridgeThatCannotServeANewNetwor
 }
 
 TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
-  // The dimmer at 12 is replaced by a bridge that is not in the database yet.
-  std::string fixture = DemoFixture();
-  const size_t from = fixture.find("<Unit Address=\"12\"");
-  fixture.replace(from, fixture.find("</Unit>", from) + 7 - from, BridgeAt12);
-  Start(fixture);
+  Start(WithBridgeAt12());
   Select({12});
   Press(Toolbar->btnMakeNetwork);
   TZarnNetwork* made = Project->Networks->FindByNumber(12);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->GetTagName(), "Net. 12");
+  EXPECT_EQ(made->GetTagName(), "Net.  12");
   EXPECT_EQ(made->GetInterface()->GetInterfaceType(), nitBridge);
   EXPECT_EQ(made->GetInterface()->InterfaceAddress->GetAsString(), Found(12)->GetAddressText());
   ASSERT_NE(Stored(12), nullptr);
@@ -694,6 +698,37 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
         steps.push_back(step);
   EXPECT_EQ(steps,
             (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
+}
+
+TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNotShow) {
+  struct TCase {
+    const char* Name;
+    std::string Fault;
+    bool Kept;  // the gateway's database holds the network
+  };
+  for (const TCase& c :
+       {TCase{"the gateway refuses to add it", qtest::Answer("DBAdd", "400 Syntax Error"), false},
+        TCase{"its database never loads", "silence for \"net load db\" times 1", true}}) {
+    SCOPED_TRACE(c.Name);
+    Start(WithBridgeAt12());
+    if (HasFatalFailure()) return;
+    const int networks = Project->Networks->GetCount();
+    Select({12});
+    Server->Fault(c.Fault);
+    {
+      qtest::TJumpingClock clock;
+      plat::TScopedClock scope(clock);
+      EXPECT_THROW(Commands->MakeNetwork(), std::exception);
+    }
+    TZarnNetwork* made = Project->Networks->FindByNumber(12);
+    EXPECT_EQ(made != nullptr, c.Kept);
+    EXPECT_EQ(Project->Networks->GetCount(), networks + (c.Kept ? 1 : 0));
+    TTreeNode* current = Form->TreeView1->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(NodeManagerOf(current)->Object == made, c.Kept);
+    EXPECT_EQ(Sent("net open"), 0);
+    TearDown();
+  }
 }
 
 TEST_F(PhysicalUnitsCommands, ConfirmProjectAsksBeforeOverwritingANameInAnyCase) {

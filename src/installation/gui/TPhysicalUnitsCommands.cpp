@@ -39,6 +39,8 @@ const char* const TransferProgressText = "Transferring programming to Database: 
 const char* const SoftwareUpdateRequired = "Software update required";
 const char* const TransferFailedDetail =
     "Warning: Transfer of programming information failed for one or more units";
+// A network made behind a bridge is named by this, a blank and its number.
+const char* const NewNetworkTagPrefix = "Net. ";
 
 std::string ProgressText(int percent) {
   std::string text = TransferProgressText;
@@ -566,27 +568,44 @@ void TPhysicalUnitsCommands::MakeNetwork() {
   }
   TZarnNetwork* made = networks->CreateNetwork(0);
   made->SetNetworkNumber(bridge->GetUnitAddress());
-  made->TagName->SetAsString("Net. " + std::to_string(made->GetNetworkNumber()));
+  made->TagName->SetAsString(std::string(NewNetworkTagPrefix) + " " +
+                             std::to_string(made->GetNetworkNumber()));
   TNetworkInterface* face = made->GetInterface();
   face->SetInterfaceType(nitBridge);
   face->InterfaceAddress->SetAsString(addressText);
-  made->SaveWith({"CreateNetwork"});
-  made->LoadWith({"NETLOADDB"});
-  made->SaveWith({"NetworkNoSync"});
-  if (!bridge->IsDatabaseUnitPresent()) {
-    bool transferred = false;
-    AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
+  try {
+    made->SaveWith({"CreateNetwork"});
+    made->LoadWith({"NETLOADDB"});
+    made->SaveWith({"NetworkNoSync"});
+    if (!bridge->IsDatabaseUnitPresent()) {
+      bool transferred = false;
+      AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
+    }
+  } catch (...) {
+    // A network the gateway never took leaves the model again; one that its database holds
+    // stays, and the browser shows it, unopened.
+    if (made->HasPlaceholderOid())
+      made->Free();
+    else
+      AddMadeNetworkNode(made);
+    throw;
   }
-  if (!Browser || !Browser->TreeView) return;
+  if (TnmNetwork* manager = AddMadeNetworkNode(made)) {
+    plat::ProcessMessages();
+    manager->OpenNetwork();
+  }
+}
+
+TnmNetwork* TPhysicalUnitsCommands::AddMadeNetworkNode(TZarnNetwork* made) {
+  if (!Browser || !Browser->TreeView) return nullptr;
   TTreeNode* selected = Browser->TreeView->currentItem();
   TTreeNode* parent = selected && selected->parent() ? selected->parent()->parent() : nullptr;
   auto* manager = New<TnmNetwork>();
   TTreeNode* node = BrowserAddTreeNode(Browser, parent, made, manager, nullptr, false);
-  if (!node) return;
+  if (!node) return nullptr;
   Browser->TreeView->setCurrentItem(node);
   node->setExpanded(true);
-  plat::ProcessMessages();
-  manager->OpenNetwork();
+  return manager;
 }
 
 bool TPhysicalUnitsCommands::CopyProject(const std::string& name) {

@@ -15,6 +15,7 @@
 
 class TBrowserContext;
 class TZarnNetwork;
+class TnmNetwork;
 class TZarnUnit;
 
 // The user refused, or the panel could not manage, to clear a readdress's destination.
@@ -73,6 +74,8 @@ class TPhysicalUnitsCommands {
 
  private:
   TZarnUnit* SelectedUnit();
+  // The tree node of a network made behind a bridge, selected, beside the other networks.
+  TnmNetwork* AddMadeNetworkNode(TZarnNetwork* made);
   // The body runs with the progress form up and the unit's progress reported in it.
   void WithTransferProgress(TZarnUnit* unit, const std::function<void()>& body);
   // The database unit with the model of the found unit at its address, or none.
