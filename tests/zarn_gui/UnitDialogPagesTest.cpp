@@ -2,7 +2,9 @@
 // identification page's edits and layout, the base form's caption, view and enabling.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
@@ -178,11 +180,32 @@ TEST_F(IdentificationPage, TheHiddenButtonsRunTheSupportAndUnitSpecsActions) {
   EXPECT_EQ(run, (std::vector<std::string>{"unit specs", "support"}));
 }
 
-TEST_F(IdentificationPage, PartNameTakesCapitalsAndRefusesBlanks) {
-  Page->edtUnitName->setEnabled(true);
-  Page->edtUnitName->clear();
-  QTest::keyClicks(Page->edtUnitName, "ab c1");
-  EXPECT_EQ(Page->edtUnitName->text(), "ABC1");
+TEST_F(IdentificationPage, PartNameAndCatalogNumberTakeCapitalsAndLetTheDialogKeysPass) {
+  for (QLineEdit* edit : {static_cast<QLineEdit*>(Page->edtUnitName),
+                          static_cast<QLineEdit*>(Page->edtCatalogNumber)}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    edit->setEnabled(true);
+    edit->clear();
+    QTest::keyClicks(edit, "ab c1");
+    EXPECT_EQ(edit->text(), "ABC1");
+    // Pasted text turns into capitals as typed text does.
+    edit->clear();
+    QGuiApplication::clipboard()->setText("lo_9");
+    edit->paste();
+    EXPECT_EQ(edit->text(), "LO_9");
+
+    int returns = 0;
+    QObject::connect(edit, &QLineEdit::returnPressed, [&] { ++returns; });
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    edit->setFocus();
+    ASSERT_EQ(Page->focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(Page->focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(Page->isVisible());
+    Page->show();
+  }
 }
 
 TEST_F(IdentificationPage, HidingAreaAndApplicationMovesTagAndNotesUp) {

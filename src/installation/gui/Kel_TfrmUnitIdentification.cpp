@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -26,6 +27,16 @@
 namespace {
 
 constexpr int RowStep = 26;
+
+// Capitals however the text arrives: typed, pasted or dropped.
+class TUpperCaseEntryValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
 
 void Bind(TKeshExpressionController* controller, TKeshLink* root, const std::string& expression) {
   controller->SetRootLink(root);
@@ -161,6 +172,9 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   for (QWidget* edit : {static_cast<QWidget*>(edtUnitName), static_cast<QWidget*>(edtCatalogNumber),
                         static_cast<QWidget*>(edtSerial)})
     edit->installEventFilter(this);
+  for (QLineEdit* edit :
+       {static_cast<QLineEdit*>(edtUnitName), static_cast<QLineEdit*>(edtCatalogNumber)})
+    edit->setValidator(new TUpperCaseEntryValidator(edit));
   LoadFormPicture(this, "FormIcons", "TEV");
   FormCreated();
 }
@@ -310,15 +324,22 @@ bool TfrmUnitIdentification::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == edtUnitName || watched == edtCatalogNumber) &&
       event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // The dialog's keys move on, press the default button or cancel before any character
+    // filter sees them.
+    switch (key->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape: return false;
+      default: break;
+    }
     const QString text = key->text();
     if (text.isEmpty()) return false;
+    // The edit's validator turns what passes into capitals.
     const char32_t c = text.toUpper().toUcs4().value(0);
     if (c == 8 || c == 3 || c == 24 || c == 22) return false;
     if (!IsTagNameChar(c)) return true;
-    if (text != text.toUpper()) {
-      static_cast<QLineEdit*>(watched)->insert(text.toUpper());
-      return true;
-    }
   }
   return false;
 }
