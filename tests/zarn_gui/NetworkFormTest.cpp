@@ -3,7 +3,9 @@
 // types and bridges it offers.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -260,6 +262,20 @@ TEST_F(NetworkForm, KeysThatTheEditsDoNotTake) {
     }
     EXPECT_EQ(edit->text().toStdString(), c.Kept) << c.Typed;
   }
+  // The port takes ASCII digits only, typed or pasted.
+  form.edtPort->setText("14");
+  form.edtPort->setCursorPosition(2);
+  QKeyEvent otherDigit(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0663)));
+  QApplication::sendEvent(form.edtPort, &otherDigit);
+  EXPECT_EQ(form.edtPort->text(), "14");
+  for (const char* pasted : {"a0", "0 0", "\u0663"}) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+    form.edtPort->paste();
+    EXPECT_EQ(form.edtPort->text(), "14") << pasted;
+  }
+  QGuiApplication::clipboard()->setText("000");
+  form.edtPort->paste();
+  EXPECT_EQ(form.edtPort->text(), "14000");
 }
 
 TEST_F(NetworkForm, TheTypesOfferedFollowTheNetworksUnits) {
@@ -307,6 +323,19 @@ TEST_F(NetworkForm, ABridgeTypeWithoutAnotherNetworkShowsNoNetworkAvailable) {
   EXPECT_EQ(Shown, std::vector<std::string>{"30248 No Network Available"});
   EXPECT_FALSE(form.cmbTransitNetwork->isEnabled());
   EXPECT_FALSE(form.chkAddBridge->isEnabled());
+  EXPECT_EQ(Press().Text, "No network available to join bridge network to");
+
+  // The project's only network, edited to a bridge, counts as a network: OK refuses instead.
+  Shown.clear();
+  First->Free();
+  Garden->Free();
+  Agent.CollectBridgeUnits(Project);
+  ASSERT_EQ(Project->Networks->GetCount(), 1);
+  TfrmAddNetwork& only = Show(1);
+  ChooseType("Bridge - Wired");
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(only.cmbTransitNetwork->isEnabled());
+  EXPECT_EQ(only.cmbTransitNetwork->count(), 0);
   EXPECT_EQ(Press().Text, "No network available to join bridge network to");
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,6 +64,9 @@ bool DornCharacter(QChar c) {
          c == '!' || c == '&' || c == ',' || c == '@';
 }
 
+// The port takes the ten digits of ASCII, not every character Unicode calls a digit.
+bool IsPortDigit(QChar c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 int NetworkTypeOfText(const std::string& text) {
@@ -115,6 +119,8 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   MakeLabel("lblColon", ":", tsNbx, {274, 14, 8, 16});
   edtPort = MakeControl<QLineEdit>("edtPort", tsNbx, {284, 10, 60, 22});
   edtPort->installEventFilter(this);
+  // Pasted or dropped text passes no key filter.
+  edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edtPort));
 
   tsBridge = MakePage(pcNetworkType, "tsBridge");
   MakeLabel("lblTransitNetwork", "Transit Network", tsBridge, {8, 14, 100, 16});
@@ -209,11 +215,9 @@ void TfrmAddNetwork::TypeChanged() {
         IsBridgeType(EditedNetwork->GetInterface()->GetInterfaceType())) {
       CanAddBridge = false;
     } else {
-      // Only another network can carry the bridge.
-      int others = 0;
-      for (int i = 0; Project && i < Project->Networks->GetCount(); ++i)
-        others += Project->Networks->NetworkAt(i) != EditedNetwork ? 1 : 0;
-      CanAddBridge = others > 0;
+      // A project without a network at all has nothing to offer; an empty transit list
+      // otherwise is refused on OK.
+      CanAddBridge = Project && Project->Networks->GetCount() > 0;
       if (!CanAddBridge && ErrorManager()) ErrorManager()->ShowError(30248, {});
     }
     cmbTransitNetwork->setEnabled(CanAddBridge);
@@ -386,7 +390,7 @@ bool TfrmAddNetwork::eventFilter(QObject* watched, QEvent* event) {
       QApplication::beep();
       return true;
     }
-    if (watched == edtPort && printable && !text[0].isDigit()) return true;
+    if (watched == edtPort && printable && !IsPortDigit(text[0])) return true;
     if ((watched == edtDornNumber || watched == edtDornUsername || watched == edtDornPassword ||
          watched == edtModemInit) &&
         printable && !DornCharacter(text[0]))
