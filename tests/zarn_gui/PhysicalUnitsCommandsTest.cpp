@@ -526,6 +526,7 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsMovesTheOccupantAsideAndRetriesOnlyChe
     QTreeWidgetItem* row = form.Row(0);
     EXPECT_EQ(row->text(0).toStdString(), "Readdress");
     EXPECT_EQ(row->text(4).toStdString(), "25");
+    EXPECT_EQ(form.btnCheckAll->text().toStdString(), "&Check All");
     QObject::connect(
         form.lsvUnits, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
           if (column == 5 && (statuses.empty() || statuses.back() != item->text(5).toStdString()))

@@ -36,6 +36,9 @@ TfrmSerialReaddress::TfrmSerialReaddress(QWidget* parent)
       "Press the Readdress Button to readdress all Network Units that don't match with their "
       "corresponding Database Unit");
   btnClose->setDefault(true);
+  // Alt+C checks every row here, unlike the other unit runs.
+  btnCheckAll->setText("&Check All");
+  actCheckAll->setText("&Check All");
   btnReaddress =
       MakeButton("btnReaddress", "&Readdress", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   actReaddress = MakeAction("actReaddress", btnReaddress, [this] { btnReaddressClick(); });
