@@ -41,12 +41,15 @@ TEST_F(LevelNodes, TheLevelsNodeCountsItsLevelsAndOpensOnlyWithSome) {
   ASSERT_NE(kitchen, nullptr);
   EXPECT_EQ(kitchen->text(0), "Levels (0)");
   EXPECT_EQ(TreeNodeImage(kitchen), ImageOf("TreeNodes", "graph_bar16"));
+  // No expand arrow before the node was ever opened, and none after.
+  EXPECT_EQ(kitchen->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
   kitchen->setExpanded(true);
   EXPECT_FALSE(kitchen->isExpanded());
   EXPECT_EQ(kitchen->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
 
   TTreeNode* living = LevelsOf("Living Room");
   EXPECT_EQ(living->text(0), "Levels (2)");
+  EXPECT_EQ(living->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
   living->setExpanded(true);
   EXPECT_TRUE(living->isExpanded());
   EXPECT_EQ(ChildTexts(living), (std::vector<std::string>{"Half", "Full"}));

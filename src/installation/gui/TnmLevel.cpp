@@ -51,6 +51,11 @@ void TnmLevels::UpdateTreeNode() {
   TreeNode->setText(0, QString::fromStdString(levels->GetLevelsNoun() + " (" +
                                               std::to_string(levels->GetCount()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "graph_bar16"));
+  // Its levels are made when the node is first expanded, so only a node with levels offers to
+  // expand.
+  TreeNode->setChildIndicatorPolicy(levels->GetCount() > 0
+                                        ? QTreeWidgetItem::ShowIndicator
+                                        : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 void TnmLevels::AddChildNodes(bool& known) {
