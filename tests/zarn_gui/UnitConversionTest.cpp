@@ -159,8 +159,17 @@ TEST_F(ConvertUnitsFormTest, FailuresAreShownInTheRowAndSummed) {
   Form.actConvertUnits->trigger();
   EXPECT_EQ(Shown, std::vector<int>{12603});
   EXPECT_EQ(Form.RowStatus(Form.Row(0)),
-            "<FONT color =\"clRed\">Unit Conversion failed</FONT>: Unit failed to save");
+            "<FONT color =\"clRed\">Unit Conversion failed</FONT>Unit failed to save");
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "AB1");
+
+  // The message is shown as it reads, never as markup of the cell.
+  FailText = "Unit <12> & <FONT color=\"clBlue\">";
+  Shown.clear();
+  Form.SetCheckedByHand(Form.Row(0), true);
+  Form.actConvertUnits->trigger();
+  EXPECT_EQ(Form.RowStatus(Form.Row(0)),
+            "<FONT color =\"clRed\">Unit Conversion failed</FONT>Unit &lt;12&gt; &amp; &lt;FONT "
+            "color=&quot;clBlue&quot;&gt;");
 
   // A unit open in its dialog is not touched.
   FailOn.clear();

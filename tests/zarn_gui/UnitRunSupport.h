@@ -22,8 +22,9 @@ namespace runtest {
 
 // "<tag or class> save|load|delete <requests>", in order.
 inline std::vector<std::string> Requests;
-// A request list holding this text fails with EQaldoUnitFailedToSave.
+// A request list holding this text fails with EQaldoUnitFailedToSave and this message.
 inline std::string FailOn;
+inline std::string FailText = "Unit failed to save";
 
 class TRecordingAgent : public TKeshAgent {
   KEL_CLASS(TRecordingAgent, TKeshAgent)
@@ -46,7 +47,7 @@ class TRecordingAgent : public TKeshAgent {
     for (const std::string& request : requests) text += " " + request;
     Requests.push_back(text);
     for (const std::string& request : requests)
-      if (!FailOn.empty() && request == FailOn) throw EQaldoUnitFailedToSave("Unit failed to save");
+      if (!FailOn.empty() && request == FailOn) throw EQaldoUnitFailedToSave(FailText);
   }
   std::string Name() {
     auto* unit = dynamic_cast<TZarnUnit*>(Target);
@@ -72,6 +73,7 @@ class RecordingUnitsTest : public ::testing::Test {
   void SetUp() override {
     Requests.clear();
     FailOn.clear();
+    FailText = "Unit failed to save";
     Ws = MakeOwned<TQaldoWorkSpace>();
     Agents = MakeOwned<TKeshAgentFactory>();
     for (TClass cls : {TProject::StaticClass(), TZarnNetwork::StaticClass(),

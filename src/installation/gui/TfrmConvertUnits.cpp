@@ -137,7 +137,7 @@ void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
     }
     if (convertion->Failed) {
       AnyFailed = true;
-      SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + convertion->ErrorText);
+      SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
     } else if (convertion->Result) {
       SetRowStatus(row, ConvertCompletedStatus);
     }

@@ -22,6 +22,10 @@ constexpr int TopHeight = 60;
 
 std::string RedStatus(const std::string& text) { return ColourHtmlText(text, clRed); }
 
+std::string EscapedStatusText(const std::string& text) {
+  return QString::fromStdString(text).toHtmlEscaped().toStdString();
+}
+
 bool CatalogKnowsUnit(TZarnUnit* unit) {
   TZarnInstallation* installation = unit ? InstallationOf(unit) : nullptr;
   TQaldoUnitCatalog* catalog = installation ? installation->GetUnitCatalog() : nullptr;

@@ -110,5 +110,8 @@ class TfrmUnitsRun : public TfrmHint {
 
 // A red status text of the list (the HTML cells' mark).
 std::string RedStatus(const std::string& text);
+// A text from elsewhere (a gateway's or a failure's message) put beside marked status text:
+// its own "<" and "&" stay characters.
+std::string EscapedStatusText(const std::string& text);
 // The installation's unit catalogue knows the unit's type code.
 bool CatalogKnowsUnit(TZarnUnit* unit);
