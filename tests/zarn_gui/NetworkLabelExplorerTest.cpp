@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <filesystem>
@@ -97,6 +98,66 @@ TEST_F(NetworkLabelExplorer, ALanguageNodeEmptiesTheRowsAndModifiedRowsAskFirst)
   Shown.clear();
   Explorer->GetForm()->reject();
   EXPECT_EQ(Shown, std::vector<int>{22311});
+}
+
+// Labels reach the units only through "Network": it is offered, checked, exactly while a
+// labelling unit is on the bus, and the description says how to get one there otherwise.
+TEST_F(NetworkLabelExplorer, TheNetworkIsOfferedOnlyWithALabellingUnitOnTheBus) {
+  const std::string select =
+      "Select a Language and then an Application.  You can then modify the Group labels for "
+      "that Language.";
+  const std::string withNote =
+      select +
+      "\r\n\r\nNote: In order to save labels to the network, you must open the Network, "
+      "visit the Units view and finally perform a network scan if one is needed.";
+  TZarnGroup* group = FirstGroupOf(Network);
+  for (int32_t code : {1, 74}) {
+    TGroupLanguage* language = group->Languages->AddLanguage();
+    language->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(code));
+    language->Flavours->AddFlavour()->SetFlavour(1);
+  }
+  TfrmLanguageTagLbxExplorer* form = Explorer->ExplorerForm();
+  const auto labelsSent = [&] {
+    const Lines received = Server->ReceivedLines();
+    return std::count_if(received.begin(), received.end(), [](const std::string& line) {
+      return line.find(" LABEL ") != std::string::npos;
+    });
+  };
+  // Each step chooses the first application of a language, the other one each time, so that
+  // the units are read again.
+  const struct {
+    const char* Bus;
+    const char* AddedUnitType;
+    int Language;
+    bool Ready;
+  } steps[] = {
+      {"a unit that shows no labels", "DIM4", 0, false},
+      {"a labelling unit", "KEYL5", 1, true},
+  };
+  Explorer->FillTree();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Bus);
+    Network->PhysicalUnits->CreateUnit()->SetUnitType(step.AddedUnitType);
+    Tree->setCurrentItem(Tree->topLevelItem(step.Language)->child(0));
+    ASSERT_FALSE(Explorer->Panels().empty());
+    EXPECT_EQ(Explorer->NetworkReady, step.Ready);
+    EXPECT_EQ(form->chkContainerNetwork->isChecked(), step.Ready);
+    EXPECT_EQ(form->chkContainerNetwork->isEnabled(), step.Ready);
+    EXPECT_EQ(form->chkContainerDatabase->toolTip().toStdString(), "Save labels to the database.");
+    EXPECT_EQ(form->chkContainerNetwork->toolTip().toStdString(),
+              step.Ready ? "Save labels to the network."
+                         : "Network not available/ready.  Please visit the Units view.");
+    EXPECT_EQ(form->lblDescription->text().toStdString(), step.Ready ? select : withNote);
+
+    // Saved, a modified label goes to the units only when they are there.
+    Explorer->Panels().front()->TextEdit->setText("Porch");
+    const auto before = labelsSent();
+    Answer = 1;
+    form->btnContainerSave->click();
+    EXPECT_EQ(labelsSent() > before, step.Ready);
+    EXPECT_TRUE(Shown.empty());
+    Shown.clear();
+  }
 }
 
 TEST_F(NetworkLabelExplorer, AVariantTakesTheFirstMissingFlavourNumber) {

@@ -10,6 +10,7 @@
 
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
+#include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -32,6 +33,10 @@ constexpr int ApplicationRole = Qt::UserRole + 21;
 const char* const SelectText =
     "Select a Language and then an Application.  You can then modify the Group labels for "
     "that Language.";
+
+const char* const NetworkNoteText =
+    "In order to save labels to the network, you must open the Network, visit the Units view "
+    "and finally perform a network scan if one is needed.";
 
 void SetNodeImage(QTreeWidgetItem* node, const char* key) {
   if (ImageFactory()) SetTreeNodeImage(node, ImageFactory()->ImageIndex("TreeNodes", key));
@@ -116,6 +121,8 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->OnAfterShow = [this](TfrmHint*) { FillTree(); };
   form->resize(670, form->height());
   form->lblDescription->setText(SelectText);
+  // Room down to the band's foot for the note that follows it while the units are not ready.
+  form->lblDescription->setMinimumHeight(55);
   form->lblContextHeader->setText("Languages and Applications");
   form->pnlContextFooter->show();
   QObject::connect(form->btnContext1, &QPushButton::clicked, Context(),
@@ -140,6 +147,22 @@ void TddNetworkLbxExplorer::CreateForm() {
     if (AskSaveModifiedLabels() == 1) SaveLabels();
   });
   UpdateSetDefaultButton();
+}
+
+void TddNetworkLbxExplorer::SetNetworkReady(bool value) {
+  inherited::SetNetworkReady(value);
+  UpdateSetDefaultButton();
+  TfrmLanguageTagLbxExplorer* form = ExplorerForm();
+  if (!form) return;
+  form->chkContainerNetwork->setChecked(value);
+  EnableControlTree(form->chkContainerNetwork, value);
+  form->chkContainerDatabase->setToolTip("Save labels to the database.");
+  form->chkContainerNetwork->setToolTip(
+      value ? "Save labels to the network."
+            : "Network not available/ready.  Please visit the Units view.");
+  form->lblDescription->setText(value ? QString(SelectText)
+                                      : QString(SelectText) +
+                                            "\r\n\r\nNote: " + QString(NetworkNoteText));
 }
 
 void TddNetworkLbxExplorer::UpdateSetDefaultButton() {

@@ -24,6 +24,9 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   bool ShowAllItems() override;
   void RefreshPanels() override { RefreshRows(); }
   void AddVariant(TGroupLanguageFlavour* flavour) override;
+  // Without a labelling unit on the bus the labels go to the database only: "Network" is
+  // cleared and disabled, and the description says how to get the units ready.
+  void SetNetworkReady(bool value) override;
   void CreateForm() override;
 
   void FillTree();
