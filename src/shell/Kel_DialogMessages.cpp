@@ -27,7 +27,7 @@ std::vector<TDialogMessage> DialogMessages() {
        "different.  ",
        {},
        {}},
-      {2255, dtError, "The following errors occurred during the Lbx operation : %1", {}, {}},
+      {2255, dtError, "The following errors occurred during the LBX operation : %1", {}, {}},
       {2265, dtError, "Maximum number of network languages selected.", {}, {}},
       {2266, dtError, "At least one network language must be selected.", {}, {}},
       {2056,

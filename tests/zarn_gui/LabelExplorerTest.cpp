@@ -6,6 +6,8 @@
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TGroupLanguage.h"
 
 namespace {
@@ -72,6 +74,12 @@ TEST_F(LabelExplorer, FailuresOfSeveralRowsAreReportedOnce) {
   AddRow("Three");
   Server->Fault(qtest::Answer("LIGHTING LABEL", "400 Syntax Error: LABEL"));
   Server->Fault("error \"400 Syntax Error: LABEL\" for \"LIGHTING LABEL\" times 1");
+  std::string report;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    report = request.MessageText;
+    return TErrorDialogAnswer{1, false};
+  });
   Explorer->SaveLabelsToNetwork();
   ASSERT_EQ(Explorer->ErrorLines().size(), 2u);
   EXPECT_EQ(
@@ -81,6 +89,19 @@ TEST_F(LabelExplorer, FailuresOfSeveralRowsAreReportedOnce) {
       Explorer->ErrorLines()[1].rfind("[NETWORK] Tag Type 'TEXT', Tag Value 'Two',Error : '", 0),
       0u);
   EXPECT_EQ(Shown, std::vector<int>{2255});
+  EXPECT_EQ(report, "The following errors occurred during the LBX operation : \r\n" +
+                        Explorer->ErrorLines()[0] + "\r\n" + Explorer->ErrorLines()[1] + "\r\n");
+}
+
+TEST_F(LabelExplorer, ALostConnectionFailsTheSaveAndTakesTheProgressAway) {
+  AddRow("One");
+  AddRow("Two");
+  Server->Fault("disconnect for \"LIGHTING LABEL\" times 1");
+  EXPECT_THROW(Explorer->SaveLabelsToNetwork(), EThreadedSocketException);
+  EXPECT_EQ(Explorer->Progress, (std::vector<int>{0, -1}));
+  // The browser closes its project on the connection it opened it on.
+  plat::ProcessMessages();
+  EXPECT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
 }
 
 TEST_F(LabelExplorer, OnlyModifiedRowsAskWhetherToSave) {

@@ -502,10 +502,16 @@ void TddLanguageTagLbxExplorer::SaveLabels(bool toNetwork) {
       shown = true;
     }
     TTagPanelDirector* row = FPanels[i];
-    if (toNetwork)
-      row->SaveToNetwork();
-    else
-      row->SaveToDatabase();
+    try {
+      if (toNetwork)
+        row->SaveToNetwork();
+      else
+        row->SaveToDatabase();
+    } catch (...) {
+      // A lost connection ends the save; the progress must not stay up over what follows.
+      if (shown) HideSaveProgress();
+      throw;
+    }
     if (!row->LastError().empty()) FErrorLines.push_back(row->LastError());
   }
   if (shown) HideSaveProgress();
