@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <filesystem>
 
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -44,6 +47,50 @@ TEST(ImageRegistry, AMissingFileShowsTheRedCross) {
   // UnitFaces falls back to a group that does not exist.
   factory.RegisterImage("UnitFaces", "X", "Images\\unitline_none.bmp", ikBitmap);
   EXPECT_EQ(factory.Bitmap("UnitFaces", "X"), nullptr);
+}
+
+// Only regular files are read: a FIFO would wait for a writer for ever, a folder has nothing.
+TEST(ImageRegistry, APictureThatIsNoRegularFileShowsTheRedCross) {
+  TTempFolder folder{"registry"};
+  ASSERT_EQ(::mkfifo((folder.Path + "/fifo.bmp").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.Path + "/folder.bmp");
+  TImageFactory factory;
+  factory.RegisterImage("G", "cross", RedCrossBitmapFile, ikBitmap);
+  const QImage cross = *factory.Bitmap("G", "cross");
+  for (const char* name : {"fifo.bmp", "folder.bmp"}) {
+    factory.RegisterImage("G", name, folder.Path + "/" + name, ikBitmap);
+    EXPECT_FALSE(factory.Entry("G", name)->LoadImage()) << name;
+    EXPECT_EQ(*factory.Bitmap("G", name), cross) << name;
+  }
+}
+
+// A full disk is a file-size limit (the suite ignores the signal it would raise): the failed
+// write must not leave a picture cut short, nor report success.
+TEST(ImageRegistry, AFailedSaveSaysSoAndLeavesTheOldFile) {
+  TTempFolder folder{"registry"};
+  const std::string path = folder.Path + "/picture.bmp";
+  TImageFactory factory;
+  factory.RegisterImage("G", "picture", path, ikBitmap);
+  QImage* picture = factory.Entry("G", "picture")->GetGraphic();
+  *picture = QImage(62, 16, QImage::Format_RGB32);
+  picture->fill(Qt::white);
+  ASSERT_TRUE(factory.SaveImage("G", "picture"));
+  const auto oldSize = std::filesystem::file_size(path);
+
+  *picture = QImage(200, 200, QImage::Format_RGB32);
+  picture->fill(Qt::black);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limited = old;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool saved = factory.SaveImage("G", "picture");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(std::filesystem::file_size(path), oldSize);
+  EXPECT_TRUE(factory.Entry("G", "picture")->LoadImage());
+  EXPECT_EQ(factory.Entry("G", "picture")->GetGraphic()->size(), QSize(62, 16));
+  EXPECT_FALSE(factory.SaveImage("G", "unknown"));
 }
 
 TEST(ImageRegistry, NamesResolveInTheProgramFolderWithoutRegardToCase) {

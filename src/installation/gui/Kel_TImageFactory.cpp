@@ -1,9 +1,12 @@
 #include "installation/gui/Kel_TImageFactory.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <algorithm>
+#include <system_error>
 
 #include "kel_common/Kel_Files.h"
+#include "platform/AtomicFile.h"
 #include "platform/Environment.h"
 
 namespace {
@@ -21,9 +24,22 @@ QImage PaintedRedCross() {
   return image;
 }
 
+// Only a regular file is read: a FIFO or a device named as a picture would block the GUI for
+// ever, where a picture that cannot be read only shows the red cross.
+bool LoadRegistryPictureFile(const std::string& fileName, const char* format, QImage& image) {
+  std::string bytes;
+  try {
+    bytes = ReadRegularFile(fileName);
+  } catch (const EInOutError&) {
+    return false;
+  }
+  return image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size()), format);
+}
+
 QImage RedCross(const char* file, const char* format) {
   QImage image;
-  if (image.load(QString::fromStdString(ResolveProgramFile(file)), format)) return image;
+  if (LoadRegistryPictureFile(ResolveProgramFile(file), format, image)) return image;
   return PaintedRedCross();
 }
 
@@ -62,14 +78,25 @@ std::string ResolveProgramFile(const std::string& fileName) {
 
 bool TImageCache::ReadFile(const char* format) {
   QImage image;
-  if (!image.load(QString::fromStdString(ResolveProgramFile(FileName)), format)) return false;
+  if (!LoadRegistryPictureFile(ResolveProgramFile(FileName), format, image)) return false;
   Graphic = image;
   return true;
 }
 
 bool TImageCache::WriteFile(const char* format) {
-  return !Graphic.isNull() &&
-         Graphic.save(QString::fromStdString(ResolveProgramFile(FileName)), format);
+  if (Graphic.isNull()) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!Graphic.save(&buffer, format)) return false;
+  // Whole or not at all: a write that fails half way (a full disk) keeps the old picture.
+  try {
+    plat::WriteFileAtomic(ResolveProgramFile(FileName),
+                          std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 bool TBitmapCache::LoadImage() {

@@ -120,6 +120,7 @@ class TImageFactory : public TObject {
   bool HasGroup(const std::string& group) const;
   // key=description pairs; an empty description leaves the entry out.
   bool ListImages(const std::string& group, std::map<std::string, std::string>* list);
+  // The file is replaced whole or not at all: false, with the old file kept, on any failure.
   bool SaveImage(const std::string& group, const std::string& key);
 
   TImageCacheList* FindGroup(const std::string& group) const;
