@@ -84,6 +84,11 @@ TEST(GalleryIndexLine, TakesNumberedLinesAndIgnoresEveryOther) {
       {"5,Up,..", false, 5, "", ""},
       {"5,Here,.", false, 5, "", ""},
       {"5,Dots,..Pic5.bmp", true, 5, "Dots", "..Pic5.bmp"},
+      // The index is no picture of its own gallery, in whatever letter case it is named.
+      {"5,Index,INDEX.TXT", false, 5, "", ""},
+      {"5,Index,index.txt", false, 5, "", ""},
+      {"5,Index,Index.Txt", false, 5, "", ""},
+      {"5,Near,index.txt.bmp", true, 5, "Near", "index.txt.bmp"},
   };
   for (const Case& c : cases) {
     const TGalleryIndexLine line = ParseGalleryIndexLine(c.line);
@@ -174,6 +179,83 @@ TEST_F(Gallery, NothingOutsideTheFolderIsWrittenOrDeleted) {
   Factory.DeleteGraphic(gkDynamic, 9);
   EXPECT_FALSE(fs::is_symlink(Dir + "/Images/LBXD/Link.bmp"));
   EXPECT_EQ(ReadFile(Dir + "/Images/victim.txt"), "victim");
+}
+
+// A line naming the index as its picture is no graphic: deleting its number cannot take the
+// index, and every other graphic stays readable.
+TEST_F(Gallery, TheIndexIsNeverAPictureOfItsGallery) {
+  const std::string index = "5,Index,INDEX.TXT\r\n6,Six,Pic6.bmp\r\n";
+  WriteIndex(index);
+  EXPECT_EQ(List(), std::vector<std::string>{"6=Six"});
+  Factory.DeleteGraphic(gkDynamic, 5);
+  EXPECT_EQ(Index(), index);
+  Factory.SaveGraphic(gkDynamic, 5, "Five", Picture(1));
+  EXPECT_TRUE(fs::exists(Dir + "/Images/LBXD/Pic5.bmp"));
+  TImageFactory fresh;
+  TClientGraphicFactory again(&fresh);
+  std::vector<std::string> list;
+  ASSERT_TRUE(again.ListGraphics(gkDynamic, &list));
+  EXPECT_EQ(list, (std::vector<std::string>{"6=Six", "5=Five"}));
+}
+
+// The index keeps a graphic a line, its fields separated by commas: a description that would
+// cut its line, be cut itself or make the line a comment is refused, and nothing changes; the
+// same text made fit by GalleryDescriptionText is read back as saved, with its picture.
+TEST_F(Gallery, ADescriptionTheIndexCannotHoldIsRefused) {
+  const std::string index = "40,Old,Pic40.bmp\r\n";
+  WriteIndex(index);
+  const struct {
+    const char* Description;
+    const char* Fitting;
+  } cases[] = {
+      {"Arrow\r\nLeft", "ArrowLeft"},
+      {"Up\nDown", "UpDown"},
+      {"Cr\rOnly", "CrOnly"},
+      {"//Lamp", "/Lamp"},
+      {"a,b", "ab"},
+      {"", ""},
+  };
+  int32_t number = 41;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Description);
+    EXPECT_FALSE(IsGalleryDescription(c.Description));
+    EXPECT_THROW(Factory.SaveGraphic(gkDynamic, 40, c.Description, Picture(3)), EInOutError);
+    EXPECT_THROW(Factory.SaveGraphic(gkDynamic, number, c.Description, Picture(3)), EInOutError);
+    EXPECT_EQ(Index(), index);
+    EXPECT_FALSE(fs::exists(Dir + "/Images/LBXD/Pic" + std::to_string(number) + ".bmp"));
+    EXPECT_EQ(GalleryDescriptionText(c.Description), c.Fitting);
+    if (*c.Fitting) {
+      Factory.SaveGraphic(gkDynamic, number, c.Fitting, Picture(3));
+      TImageFactory fresh;
+      TClientGraphicFactory again(&fresh);
+      std::vector<std::string> list;
+      ASSERT_TRUE(again.ListGraphics(gkDynamic, &list));
+      EXPECT_EQ(list.back(), std::to_string(number) + "=" + c.Fitting);
+      QImage* read = again.GetGraphic(gkDynamic, number);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->pixel(3, 0), qRgb(0, 0, 0));
+      Factory.DeleteGraphic(gkDynamic, number);
+    }
+    ++number;
+  }
+  EXPECT_EQ(Index(), index);
+}
+
+// An index that is a link is not written through: the file it points at stays as it was, and
+// no picture is left without its line.
+TEST_F(Gallery, AnIndexThatIsALinkIsNeverWritten) {
+  const std::string outside = Dir + "/outside.txt";
+  std::ofstream(outside, std::ios::binary) << "8,Eight,Pic8.bmp\n";
+  fs::create_symlink(outside, Dir + "/Images/LBXD/index.txt");
+  EXPECT_EQ(List(), std::vector<std::string>{"8=Eight"});
+  EXPECT_THROW(Factory.SaveGraphic(gkDynamic, 9, "Nine", Picture(1)), EInOutError);
+  EXPECT_THROW(Factory.SaveGraphic(gkDynamic, 8, "Eight again", Picture(1)), EInOutError);
+  EXPECT_THROW(Factory.DeleteGraphic(gkDynamic, 8), EInOutError);
+  EXPECT_EQ(ReadFile(outside), "8,Eight,Pic8.bmp\n");
+  EXPECT_TRUE(fs::is_symlink(Dir + "/Images/LBXD/index.txt"));
+  EXPECT_FALSE(fs::exists(Dir + "/Images/LBXD/Pic9.bmp"));
+  EXPECT_FALSE(fs::exists(Dir + "/Images/LBXD/Pic8.bmp"));
+  EXPECT_EQ(List(), std::vector<std::string>{"8=Eight"});
 }
 
 // A picture and its index line change together or not at all: after each failing save the old

@@ -34,6 +34,30 @@ TEST(LbxGraphicEdit, ACommaNeverReachesTheDescription) {
   EXPECT_EQ(form.GetDescription(), "xyz");
 }
 
+// The gallery's index holds a graphic a line: a line break would cut its line in two and a
+// leading "//" make it a comment, and either way the picture would be lost.
+TEST(LbxGraphicEdit, WhatTheIndexCannotHoldNeverReachesTheDescription) {
+  const struct {
+    const char* Pasted;
+    const char* Kept;
+    int Caret;
+  } cases[] = {
+      {"Arrow\r\nLeft", "ArrowLeft", 9},
+      {"Up\nDown", "UpDown", 6},
+      {"//Arrow", "/Arrow", 6},
+      {"///", "/", 1},
+      {",//x", "/x", 2},
+      {"a//b", "a//b", 4},
+  };
+  for (const auto& c : cases) {
+    TfrmLbxGraphicEdit form;
+    form.edtDesc->insert(QString::fromUtf8(c.Pasted));
+    EXPECT_EQ(form.edtDesc->text().toStdString(), c.Kept) << c.Pasted;
+    EXPECT_EQ(form.edtDesc->cursorPosition(), c.Caret) << c.Pasted;
+    EXPECT_EQ(form.GetDescription(), c.Kept) << c.Pasted;
+  }
+}
+
 TEST(LbxGraphicEdit, OkAsksTheCloseQueryAndStaysOpenWhenRefused) {
   TfrmLbxGraphicEdit form;
   bool allow = false;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TextLines.h"
 #include "platform/AtomicFile.h"
 
@@ -38,7 +39,20 @@ int32_t GraphicNumberOrZero(const std::string& text) {
 }
 
 bool IsGalleryFileName(const std::string& name) {
-  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+  // The index itself is no picture: deleting its graphic would take the whole gallery.
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         !SameText(name, "index.txt");
+}
+
+bool IsGalleryDescription(const std::string& description) {
+  return !description.empty() && description.find_first_of(",\r\n") == std::string::npos &&
+         description.rfind("//", 0) != 0;
+}
+
+std::string GalleryDescriptionText(std::string text) {
+  std::erase_if(text, [](char c) { return c == ',' || c == '\r' || c == '\n'; });
+  while (text.rfind("//", 0) == 0) text.erase(0, 1);
+  return text;
 }
 
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line) {
@@ -107,6 +121,14 @@ bool TClientGraphicFactory::ListGraphics(int32_t kind, std::vector<std::string>*
   return true;
 }
 
+std::string TClientGraphicFactory::WritableIndexFile(int32_t kind) const {
+  const std::string path = IndexFile(kind);
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error))
+    throw EInOutError("Cannot write \"" + path + "\": it is a link");
+  return path;
+}
+
 std::string TClientGraphicFactory::PicturePath(int32_t kind, const std::string& fileName) const {
   // A line without a file name has no picture: its path would be the folder itself.
   if (fileName.empty() || !IsGalleryFileName(fileName))
@@ -123,6 +145,8 @@ std::string TClientGraphicFactory::PicturePath(int32_t kind, const std::string& 
 void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number,
                                         const std::string& description, const QImage& bitmap) {
   EnsureGalleryLoaded(kind);
+  if (!IsGalleryDescription(description))
+    throw EInOutError("The gallery index cannot hold the description \"" + description + "\"");
   const std::string group = GroupName(kind);
   const std::string key = std::to_string(number);
   TImageCacheList* list = Registry()->FindGroup(group);
@@ -133,6 +157,7 @@ void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number,
       entry ? entry->FileName.substr(std::min(folder.size(), entry->FileName.size()))
             : "Pic" + key + ".bmp";
   const std::string path = PicturePath(kind, fileName);
+  const std::string indexFile = WritableIndexFile(kind);
 
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -145,7 +170,7 @@ void TClientGraphicFactory::SaveGraphic(int32_t kind, int32_t number,
   try {
     plat::TFileReplacement files;
     files.Add(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    files.Add(IndexFile(kind), TextFileText(lines));
+    files.Add(indexFile, TextFileText(lines));
     files.Commit();
   } catch (const std::system_error& e) {
     throw EInOutError(std::string(e.what()));
@@ -188,7 +213,7 @@ void TClientGraphicFactory::DeleteGraphic(int32_t kind, int32_t number) {
     }
   }
   // The index first: when it cannot be written, the picture stays with its line.
-  if (removed) WriteTextFileLines(IndexFile(kind), lines);
+  if (removed) WriteTextFileLines(WritableIndexFile(kind), lines);
   const std::string folder = GalleryFolder(kind);
   const std::string fileName =
       entry->FileName.substr(std::min(folder.size(), entry->FileName.size()));

@@ -32,8 +32,8 @@ class TClientGraphicFactory : public TObject {
   QImage* FindGraphicByDescription(int32_t kind, const std::string& description, int32_t number);
   // number=description lines in index order, graphics without a description left out.
   bool ListGraphics(int32_t kind, std::vector<std::string>* list);
-  // Raises EInOutError when the picture or the index cannot be written; both are then as
-  // they were.
+  // Raises EInOutError when the picture or the index cannot be written, or when the index
+  // cannot hold the description (IsGalleryDescription); both are then as they were.
   void SaveGraphic(int32_t kind, int32_t number, const std::string& description,
                    const QImage& bitmap);
   // Raises EInOutError when the index cannot be written; the picture then stays.
@@ -42,6 +42,9 @@ class TClientGraphicFactory : public TObject {
  private:
   TImageFactory* Registry() const;
   std::string IndexFile(int32_t kind) const { return GalleryFolder(kind) + "index.txt"; }
+  // The index file, to be replaced; raises EInOutError when it is a link, which would have
+  // the file it points at written in its place.
+  std::string WritableIndexFile(int32_t kind) const;
   // The picture file of the gallery that the name gives; raises EInOutError for a name that
   // is no file of the folder or a link out of it.
   std::string PicturePath(int32_t kind, const std::string& fileName) const;
@@ -60,9 +63,16 @@ struct TGalleryIndexLine {
   std::string FileName;
 };
 // Taken only when its file name is one of the gallery's folder (or empty): a name with a path
-// separator, "." or ".." is not.
+// separator, "." or ".." is not, nor the index's own name in any letter case.
 TGalleryIndexLine ParseGalleryIndexLine(const std::string& line);
 bool IsGalleryFileName(const std::string& name);
+// A description its index line keeps as it is: not empty (the file name would be read as the
+// description), no comma (the field separator), no line break, not beginning with "//" (a
+// comment line).
+bool IsGalleryDescription(const std::string& description);
+// The text as a description can hold it: commas and line breaks removed, and a leading
+// slash dropped while the text would begin with "//".
+std::string GalleryDescriptionText(std::string text);
 // A graphic's number as a text holds it: the whole text a decimal number, else 0.
 int32_t GraphicNumberOrZero(const std::string& text);
 // The number of a number=description line of a graphics list.

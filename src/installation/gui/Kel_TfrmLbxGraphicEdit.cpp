@@ -6,18 +6,10 @@
 #include <algorithm>
 
 #include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TPaintImage.h"
 #include "kel_common/Kel_FileDialogs.h"
-
-namespace {
-
-int RemoveCommas(std::string& text) {
-  const auto removed = std::erase(text, ',');
-  return static_cast<int>(removed);
-}
-
-}  // namespace
 
 TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(parent) {
   setWindowTitle("Dynamic Icon");
@@ -68,9 +60,7 @@ void TfrmLbxGraphicEdit::Realign() {
 }
 
 std::string TfrmLbxGraphicEdit::GetDescription() const {
-  std::string text = edtDesc->text().toStdString();
-  RemoveCommas(text);
-  return text;
+  return GalleryDescriptionText(edtDesc->text().toStdString());
 }
 
 void TfrmLbxGraphicEdit::SetDescription(const std::string& text) {
@@ -99,14 +89,17 @@ void TfrmLbxGraphicEdit::LoadClick() {
 }
 
 void TfrmLbxGraphicEdit::HandleDescriptionChanged() {
-  std::string text = edtDesc->text().toStdString();
+  // The gallery's index holds one graphic a line, its fields separated by commas: what the
+  // index cannot hold never reaches the text (pasted line breaks, a leading "//").
+  const QString old = edtDesc->text();
+  const QString text = QString::fromStdString(GalleryDescriptionText(old.toStdString()));
   const int caret = edtDesc->cursorPosition();
-  const int length = static_cast<int>(text.size());
-  const int removed = RemoveCommas(text);
+  const int length = static_cast<int>(old.size());
+  const int removed = static_cast<int>(old.size() - text.size());
   if (removed == 0) return;
   const QSignalBlocker blocker(edtDesc);
-  edtDesc->setText(QString::fromStdString(text));
-  edtDesc->setCursorPosition(std::min(caret - removed, length));
+  edtDesc->setText(text);
+  edtDesc->setCursorPosition(std::max(0, std::min(caret - removed, length)));
   edtDesc->deselect();
 }
 
