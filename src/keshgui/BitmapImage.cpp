@@ -10,7 +10,24 @@ QImage BitmapToImage(const TBitmap& bitmap) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int32_t x = 0; x < bitmap.GetWidth(); ++x) out[x] = qRgb(in[x].R, in[x].G, in[x].B);
   }
-  return image;
+  return bitmap.GetMonochrome() ? MonochromeImage(image) : image;
+}
+
+bool IsMonochromeImage(const QImage& image) {
+  return image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+}
+
+QImage MonochromeImage(const QImage& image) {
+  if (image.isNull()) return QImage();
+  const QImage source = image.convertToFormat(QImage::Format_RGB32);
+  QImage result(source.size(), QImage::Format_Mono);
+  result.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < source.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < source.width(); ++x)
+      result.setPixel(x, y, (in[x] & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0);
+  }
+  return result;
 }
 
 TBitmap ImageToBitmap(const QImage& image) {
@@ -29,5 +46,6 @@ TBitmap ImageToBitmap(const QImage& image) {
                       {static_cast<uint8_t>(qRed(in[x])), static_cast<uint8_t>(qGreen(in[x])),
                        static_cast<uint8_t>(qBlue(in[x]))});
   }
+  if (IsMonochromeImage(image)) bitmap.SetMonochrome(true);
   return bitmap;
 }

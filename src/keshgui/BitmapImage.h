@@ -6,7 +6,14 @@
 
 #include "kel_common/Kel_Picture.h"
 
-// An RGB32 image of the same size and pixels; an empty bitmap gives a null image.
+// An image of the same size and pixels, one bit per pixel for a monochrome bitmap and RGB32
+// otherwise; an empty bitmap gives a null image.
 QImage BitmapToImage(const TBitmap& bitmap);
 // The image's pixels; transparent parts are laid over white, the paper labels are drawn on.
+// An image of one bit per pixel gives a monochrome bitmap.
 TBitmap ImageToBitmap(const QImage& image);
+
+// One bit per pixel, as a monochrome TBitmap holds a picture: white stays white, every other
+// colour becomes black. Such an image is written as a BMP of one bit per pixel.
+QImage MonochromeImage(const QImage& image);
+bool IsMonochromeImage(const QImage& image);

@@ -26,3 +26,27 @@ TEST(BitmapImage, PixelsCrossToQtAndBack) {
   EXPECT_TRUE(BitmapToImage(TBitmap()).isNull());
   EXPECT_TRUE(ImageToBitmap(QImage()).Empty());
 }
+
+// A two-colour picture stays one: the gallery's files and the project's uploads are written
+// one bit per pixel, every colour but white turning black.
+TEST(BitmapImage, MonochromeCrossesAsMonochrome) {
+  QImage colours(3, 1, QImage::Format_RGB32);
+  colours.setPixel(0, 0, qRgb(255, 255, 255));
+  colours.setPixel(1, 0, qRgb(200, 200, 200));
+  colours.setPixel(2, 0, qRgb(0, 0, 0));
+  const QImage mono = MonochromeImage(colours);
+  ASSERT_TRUE(IsMonochromeImage(mono));
+  EXPECT_FALSE(IsMonochromeImage(colours));
+  EXPECT_EQ(mono.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(mono.pixel(1, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(2, 0), qRgb(0, 0, 0));
+
+  const TBitmap bitmap = ImageToBitmap(mono);
+  EXPECT_TRUE(bitmap.GetMonochrome());
+  EXPECT_EQ(static_cast<uint8_t>(bitmap.SaveToBytes()[28]), 1) << "bits per pixel";
+  EXPECT_FALSE(ImageToBitmap(colours).GetMonochrome());
+  const QImage back = BitmapToImage(bitmap);
+  EXPECT_TRUE(IsMonochromeImage(back));
+  EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(back.pixel(1, 0), qRgb(0, 0, 0));
+}

@@ -16,6 +16,7 @@
 #include "keshgui/ModalSeam.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoFileAgent.h"
+#include "shell/Kel_Screen.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -102,6 +103,55 @@ TEST_F(LbxGraphicManager, NewProposesTheFirstFreeNumberFrom2000) {
   Edit = [](TfrmLbxGraphicEdit& form) { form.reject(); };
   EXPECT_EQ(manager->NewGraphic(), -1);
   EXPECT_EQ(Gallery.GetGraphic(gkDynamic, 2001), nullptr);
+}
+
+// A labelling unit shows two colours: a new icon is kept one bit per pixel in the master
+// gallery and goes so to the project.
+TEST_F(LbxGraphicManager, ANewIconIsStoredOneBitPerPixel) {
+  auto manager = Manager();
+  Edit = [&](TfrmLbxGraphicEdit& form) {
+    form.imgEdit->SetPixel(5, 5, 0);
+    form.accept();
+  };
+  ASSERT_EQ(manager->NewGraphic(), 2000);
+  const std::string file = ReadFile(Dir + "/Images/LBXD/Pic2000.bmp");
+  ASSERT_GT(file.size(), 28u);
+  EXPECT_EQ(static_cast<uint8_t>(file[28]), 1) << "bits per pixel";
+
+  manager->ImportToProject(2000);
+  TLbxGraphic* graphic = Project->GetGraphics()->LbxGraphics->FindByIdentifier(2000);
+  ASSERT_NE(graphic, nullptr);
+  graphic->GetGraphic()->GetBitmap()->SetSize(0, 0);
+  graphic->Load();
+  const TBitmap* uploaded = graphic->GetGraphic()->GetBitmap();
+  EXPECT_TRUE(uploaded->GetMonochrome());
+  EXPECT_EQ(uploaded->GetPixel(5, 5), rgbBlack);
+  EXPECT_EQ(uploaded->GetPixel(6, 5), rgbWhite);
+}
+
+// Copy, Edit and the preview act on the selected graphic, wherever the focus rectangle stands;
+// the hourglass is only up while a picture is read, never over the editor.
+TEST_F(LbxGraphicManager, TheSelectionIsWhatCopyEditAndThePreviewTake) {
+  AddMaster(2000, "A", 7);
+  AddMaster(2001, "B", 8);
+  auto manager = Manager();
+  QTreeWidget* list = manager->lvwLeft;
+  list->clearSelection();
+  list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+  list->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(manager->imgLeftPreview->GetPixel(8, 0), 0x000000u);
+  EXPECT_EQ(manager->imgLeftPreview->GetPixel(7, 0), 0xFFFFFFu);
+
+  std::vector<std::string> shown;
+  Edit = [&](TfrmLbxGraphicEdit& form) {
+    shown.push_back(form.GetNumberText() + "|" + form.GetDescription() + "|" +
+                    (ScreenCursor() == crDefault ? "arrow" : "hourglass"));
+    form.reject();
+  };
+  manager->tbiEdit->click();
+  manager->tbiCopy->click();
+  EXPECT_EQ(shown, (std::vector<std::string>{"2001|B|arrow", "2002|B (1)|arrow"}));
+  EXPECT_EQ(ScreenCursor(), crDefault);
 }
 
 TEST_F(LbxGraphicManager, AnotherGraphicsDescriptionKeepsTheEditFormOpen) {

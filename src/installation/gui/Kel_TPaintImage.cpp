@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "keshgui/BitmapImage.h"
+
 namespace {
 
 constexpr uint32_t White = 0xFFFFFF;
@@ -59,7 +61,9 @@ void TPaintImage::Resize() {
   setFixedSize(width, height);
   Zoomed = Resized(Zoomed, width, height);
   FPicture = Zoomed;
+  const bool monochrome = IsMonochromeImage(RealSize);
   RealSize = Resized(RealSize, FColumns, FRows);
+  if (monochrome) RealSize = MonochromeImage(RealSize);
   BitmapChanged();
 }
 
@@ -138,10 +142,13 @@ bool TPaintImage::LoadFromBitmap(const QImage* source) {
 
 bool TPaintImage::SaveToBitmap(QImage* target) const {
   if (!target) return false;
-  *target = QImage(FColumns, FRows, QImage::Format_RGB32);
+  // A monochrome target stays monochrome, as a two-colour icon is stored.
+  const bool monochrome = IsMonochromeImage(*target);
+  QImage picture(FColumns, FRows, QImage::Format_RGB32);
   for (int32_t column = 0; column < FColumns; ++column)
     for (int32_t row = 0; row < FRows; ++row)
-      target->setPixel(column, row, ToRgb(Pixels[column][row]));
+      picture.setPixel(column, row, ToRgb(Pixels[column][row]));
+  *target = monochrome ? MonochromeImage(picture) : picture;
   return true;
 }
 

@@ -85,9 +85,11 @@ std::vector<int32_t> SelectedNumbers(QTreeWidget* view) {
   return numbers;
 }
 
-int32_t CurrentNumber(QTreeWidget* view) {
-  QTreeWidgetItem* item = view->currentItem();
-  return item && item->isSelected() ? GraphicItemNumber(item->text(0).toStdString()) : -1;
+// The list's selected item is the first selected one in the list's order, wherever the
+// focus rectangle stands; -1 without a selection.
+int32_t SelectedGraphicNumber(QTreeWidget* view) {
+  const std::vector<int32_t> numbers = SelectedNumbers(view);
+  return numbers.empty() ? -1 : numbers.front();
 }
 
 void ShowPicture(TPaintImage* image, QFrame* holder, const QImage* picture) {
@@ -260,6 +262,10 @@ int32_t TfrmLbxGraphicManager::NewGraphic() {
   const std::string number = std::to_string(NextFreeNumber());
   form.SetNumberText(number);
   form.SetDescription("Picture " + number);
+  // Two colours are all a labelling unit shows: the icon is stored one bit per pixel.
+  QImage* bitmap = form.GetBitmap();
+  *bitmap = MonochromeImage(*bitmap);
+  form.imgEdit->BitmapChanged();
   GuardDescription(form, 0);
   if (ExecModal(form) != QDialog::Accepted) return -1;
   const int32_t saved = std::max(GraphicItemNumber(form.GetNumberText()), 0);
@@ -269,8 +275,12 @@ int32_t TfrmLbxGraphicManager::NewGraphic() {
 }
 
 void TfrmLbxGraphicManager::EditGraphic(int32_t number) {
-  THourGlass busy;
-  QImage* picture = Gallery->GetGraphic(gkDynamic, number);
+  QImage* picture = nullptr;
+  {
+    // Only while the picture is read: the editor that follows waits for the installer.
+    THourGlass busy;
+    picture = Gallery->GetGraphic(gkDynamic, number);
+  }
   if (!picture) return;
   TfrmLbxGraphicEdit form(this);
   form.SetNumberText(std::to_string(number));
@@ -282,8 +292,11 @@ void TfrmLbxGraphicManager::EditGraphic(int32_t number) {
 }
 
 int32_t TfrmLbxGraphicManager::CopyGraphic(int32_t number) {
-  THourGlass busy;
-  QImage* picture = Gallery->GetGraphic(gkDynamic, number);
+  QImage* picture = nullptr;
+  {
+    THourGlass busy;
+    picture = Gallery->GetGraphic(gkDynamic, number);
+  }
   if (!picture) return -1;
   const std::string description = NextFreeBracketName(
       LeftStr(ValueOfName(FMasterList, std::to_string(number)), 26), Values(FMasterList));
@@ -358,12 +371,12 @@ void TfrmLbxGraphicManager::SelectMaster(int32_t number) {
 void TfrmLbxGraphicManager::NewClick() { SelectMaster(NewGraphic()); }
 
 void TfrmLbxGraphicManager::CopyClick() {
-  if (const int32_t selected = CurrentNumber(lvwLeft); selected >= 0)
+  if (const int32_t selected = SelectedGraphicNumber(lvwLeft); selected >= 0)
     SelectMaster(CopyGraphic(selected));
 }
 
 void TfrmLbxGraphicManager::EditClick() {
-  const int32_t selected = CurrentNumber(lvwLeft);
+  const int32_t selected = SelectedGraphicNumber(lvwLeft);
   if (selected < 0) return;
   EditGraphic(selected);
   SelectMaster(selected);
@@ -386,7 +399,7 @@ void TfrmLbxGraphicManager::ShowMasterPreview() {
   ShowingMaster = true;
   THourGlass busy;
   ShowPicture(imgLeftPreview, pnlLeftPreview,
-              Gallery->GetGraphic(gkDynamic, CurrentNumber(lvwLeft)));
+              Gallery->GetGraphic(gkDynamic, SelectedGraphicNumber(lvwLeft)));
   ShowingMaster = false;
 }
 
