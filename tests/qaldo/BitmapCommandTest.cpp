@@ -2,6 +2,7 @@
 // back into another bitmap with its size and pixels; a file that is no bitmap, and a missing
 // one, fail without touching the bitmap.
 #include "support/QaldoTestSupport.h"
+#include "kel_common/Kel_Base64.h"
 #include "kel_common/Kel_Picture.h"
 #include "qaldo/commands/TqdcFile.h"
 #include "UploadFill.h"
@@ -102,11 +103,12 @@ TEST_F(BitmapCommandTest, LabelGraphicsGoUpAndComeBack) {
       });
 }
 
-// Data lines that are no base64 at all are no bitmap either.
+// Data lines that are no base64 at all are no bitmap either; any other file of such data fails
+// as a reply the client cannot read, with nothing in its content.
 TEST_F(BitmapCommandTest, UndecodableDataIsNoBitmap) {
   TScriptedPeer peer([](TScriptedPeer& p, const std::string& id, const std::string& text) {
-    if (text != "file download bad.bmp") return;
-    p.Send("[" + id + "] 345-Download of bad.bmp follows");
+    if (text.rfind("file download ", 0) != 0) return;
+    p.Send("[" + id + "] 345-Download follows");
     p.Send("[" + id + "] 347-Qk0*");
     p.Send("[" + id + "] 346 Download complete");
   });
@@ -118,6 +120,33 @@ TEST_F(BitmapCommandTest, UndecodableDataIsNoBitmap) {
   download->Bitmap = &bitmap;
   EXPECT_EQ(RunOutcome(*download), "EQaldoFileInvalidBitmap: Invalid Bitmap format");
   EXPECT_TRUE(SamePicture(bitmap, TBitmap(2, 2)));
+
+  TOwned<TqdcDownload> text(New<TqdcDownload>(&c));
+  text->FileName = "tag\\HOME-LBXD-index.txt";
+  EXPECT_EQ(RunOutcome(*text),
+            "EQaldoSyntaxError: Syntax Error: the data of tag\\HOME-LBXD-index.txt is no base64 "
+            "text");
+  EXPECT_EQ(text->Content, "");
+}
+
+// Only data that is no bitmap fails the download: any other failure while the picture is read
+// (here, a change handler of the bitmap) is ignored.
+TEST_F(BitmapCommandTest, AnotherFailureWhileReadingIsIgnored) {
+  const std::string data = Base64Encode(LabelGraphic().SaveToBytes());
+  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    if (text != "file download good.bmp") return;
+    p.Send("[" + id + "] 345-Download follows");
+    p.Send("[" + id + "] 347-" + data);
+    p.Send("[" + id + "] 346 Download complete");
+  });
+  TQaldoCommunicator& c = Communicator(peer.Port());
+  ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  TBitmap bitmap(2, 2);
+  bitmap.OnChange = [](TObject*) { throw EInvalidOperation("handler failed"); };
+  TOwned<TqdcDownloadBitmap> download(New<TqdcDownloadBitmap>(&c));
+  download->FileName = "good.bmp";
+  download->Bitmap = &bitmap;
+  EXPECT_EQ(RunOutcome(*download), "done");
 }
 
 }  // namespace

@@ -72,7 +72,15 @@ void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandRes
   }
 }
 
-void TqdcDownload::DecodeData(const std::string& data) { Content = Base64Decode(data); }
+void TqdcDownload::DecodeData(const std::string& data) {
+  try {
+    Content = Base64Decode(data);
+  } catch (const EConvertError&) {
+    // A reply the client cannot read fails as one, not as a conversion deep in the caller.
+    Content.clear();
+    Fail(EQaldoSyntaxError("Syntax Error: the data of " + FileName + " is no base64 text"));
+  }
+}
 
 // --- bitmaps ---
 
@@ -85,9 +93,12 @@ void TqdcDownloadBitmap::DecodeData(const std::string& data) {
   if (!Bitmap) return;
   try {
     Bitmap->LoadFromBytes(Base64Decode(data));
-  } catch (const Exception& e) {
-    // Data that does not even decode is no bitmap either.
-    if (!e.Is<EInvalidGraphic>() && !e.Is<EConvertError>()) throw;
+  } catch (const EInvalidGraphic&) {
     Fail(EQaldoFileInvalidBitmap("Invalid Bitmap format"));
+  } catch (const EConvertError&) {
+    // Data that does not even decode is no bitmap either.
+    Fail(EQaldoFileInvalidBitmap("Invalid Bitmap format"));
+  } catch (const std::exception&) {
+    // Any other failure while the picture is read leaves the bitmap with what it had.
   }
 }
