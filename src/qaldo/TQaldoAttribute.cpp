@@ -1,6 +1,7 @@
 #include "qaldo/TQaldoAttribute.h"
 
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 
 namespace {
 const char* const ArraySeparator = " ";
@@ -21,8 +22,26 @@ void TBooleanQaldoAttribute::Construct() {
   TrueText = "1";
 }
 
+std::vector<std::string> QaldoListItems(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : text) {
+    if (ch != ' ' && ch != '\t') {
+      word += ch;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
 TIntegerArray TIntArrayQaldoAttribute::GetItems() {
-  return SplitToIntArray(GetAsString(), ArraySeparator);
+  TIntegerArray items;
+  for (const std::string& word : QaldoListItems(GetAsString()))
+    items.push_back(StrToIntDef(word, 0));
+  return items;
 }
 
 int32_t TIntArrayQaldoAttribute::GetItem(int index, int32_t def) {
@@ -42,7 +61,10 @@ void TIntArrayQaldoAttribute::SetItems(const TIntegerArray& items) {
 }
 
 TBooleanArray TBooleanArrayQaldoAttribute::GetItems() {
-  return SplitToBoolArray(GetAsString(), ArraySeparator);
+  TBooleanArray items;
+  for (const std::string& word : QaldoListItems(GetAsString()))
+    items.push_back(TextToBool(word, false));
+  return items;
 }
 
 bool TBooleanArrayQaldoAttribute::GetItem(int index, bool def) {

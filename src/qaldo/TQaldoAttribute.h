@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kel_common/Kel_Maths.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
@@ -55,6 +57,10 @@ class TBooleanQaldoAttribute : public TBooleanAttribute {
  protected:
   void Construct() override;
 };
+
+// The items of a list parameter: a run of blanks or tabs separates two items, and blanks at
+// either end make no item. The lists' readers and the check of what a unit sends read alike.
+std::vector<std::string> QaldoListItems(std::string_view text);
 
 // Integers separated by single blanks.
 class TIntArrayQaldoAttribute : public TStringAttribute {

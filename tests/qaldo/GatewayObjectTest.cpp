@@ -176,6 +176,33 @@ TEST_F(GatewayObjectTest, IntegerArraysGrowWithZeros) {
   EXPECT_EQ(array->GetAsString(), "");
 }
 
+// A unit may send a list with runs of blanks or tabs: each run separates two items, so the
+// items keep their places whatever the spacing.
+TEST_F(GatewayObjectTest, ListsTakeARunOfBlanksAsOneSeparator) {
+  auto* integers = New<TIntArrayQaldoAttribute>(NewObject()->Attributes(), "LightLevel");
+  auto* flags = New<TBooleanArrayQaldoAttribute>(NewObject()->Attributes(), "Flags");
+  const struct {
+    const char* Text;
+    TIntegerArray Items;
+  } cases[] = {{"5  6 7", {5, 6, 7}},
+               {" 5 6\t7 ", {5, 6, 7}},
+               {"5 \t 0x10", {5, 16}},
+               {"   ", {}},
+               {"", {}}};
+  for (const auto& c : cases) {
+    integers->SetAsString(c.Text);
+    EXPECT_EQ(integers->GetItems(), c.Items) << c.Text;
+    EXPECT_EQ(QaldoListItems(c.Text).size(), c.Items.size()) << c.Text;
+  }
+  integers->SetAsString("5  6 7");
+  EXPECT_EQ(integers->GetItem(1, -1), 6);
+  integers->SetItem(1, 9);
+  EXPECT_EQ(integers->GetAsString(), "5 9 7");
+  flags->SetAsString("0  1 0");
+  EXPECT_TRUE(flags->GetItem(1, false));
+  EXPECT_EQ(flags->GetItems().size(), 3u);
+}
+
 TEST_F(GatewayObjectTest, BooleanArraysReadAnyNonZeroAsTrue) {
   auto* array = New<TBooleanArrayQaldoAttribute>(NewObject()->Attributes(), "Flags");
   array->SetAsString("2 0");

@@ -214,6 +214,16 @@ TEST_F(ClassicKeyUnitTest, TheLightLevelTableIsWrittenBackAtItsReadLength) {
   unit->BlockAt(1)->SetLightLevel(0x80);
   EXPECT_EQ(Written(unit).at("LightLevel"),
             "0xFF 0xFF 0xFF 0xFF 0x40 0x80 0x42 0x43 0xFF 0xFF 0xFF 0xFF");
+
+  // A run of blanks separates two items, for the check of the read as for the table's reader:
+  // the window stays in its place.
+  Read(unit, {{"LightIndex", "4"},
+              {"LightLevel", "1  2 3 4 0x50   0x51 0x52 0x53 9 10 11 12"},
+              {"BlockAllocation", "5  6 7 8"}});
+  EXPECT_EQ(unit->BlockAt(0)->GetLightLevel(), 0x50);
+  EXPECT_EQ(unit->BlockAt(1)->GetLightLevel(), 0x51);
+  EXPECT_EQ(unit->BlockAt(3)->GetLightLevel(), 0x53);
+  EXPECT_EQ(Written(unit).at("BlockAllocation"), "5 6 7 8");
 }
 
 TEST_F(ClassicKeyUnitTest, InfraredBanksCrossBetweenUnitAndModel) {

@@ -77,20 +77,7 @@ void SetParameterText(TKelAttribute* parameter, const std::string& text) {
   }
 }
 
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char ch : text) {
-    if (ch == ' ' || ch == '\t') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
+std::vector<std::string> SplitWords(std::string_view text) { return QaldoListItems(text); }
 
 std::vector<std::string> SplitListItems(std::string_view text) {
   std::vector<std::string> items;

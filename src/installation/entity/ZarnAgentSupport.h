@@ -27,7 +27,7 @@ void WithCleanup(Body&& body, Cleanup&& cleanup) {
   cleanup();
 }
 
-// Blank-separated words, empty ones skipped.
+// Blank-separated words, empty ones skipped: the items of a list parameter (QaldoListItems).
 std::vector<std::string> SplitWords(std::string_view text);
 // Items separated by commas or blanks; an item in double quotes may hold either.
 std::vector<std::string> SplitListItems(std::string_view text);
