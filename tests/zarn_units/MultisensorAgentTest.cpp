@@ -192,10 +192,13 @@ TEST_F(MultisensorAgentTest, JoinEnablersAreAlwaysWrittenUnusedAndCalibrationNev
   EXPECT_EQ(written.at("PotentiometerBTimerBlock"), "-1");
 
   // Indexes outside the keys and blocks read as none.
-  CopyParametersIn(
-      unit,
-      {{"PIRFunctionIRKey", "8"}, {"PotentiometerATimerBlock", "-1"}, {"IRBankKeyOffset", "7"}});
+  unit->SetInfraredLightLevelKey(unit->KeyAt(2));
+  CopyParametersIn(unit, {{"PIRFunctionIRKey", "8"},
+                          {"PECFunctionIRKey", "2147483647"},
+                          {"PotentiometerATimerBlock", "-1"},
+                          {"IRBankKeyOffset", "7"}});
   EXPECT_EQ(unit->GetInfraredOccupancyKey(), nullptr);
+  EXPECT_EQ(unit->GetInfraredLightLevelKey(), nullptr);
   EXPECT_EQ(unit->GetPotentiometerABlock(), nullptr);
   EXPECT_EQ(unit->GetInfraredKeyOffset(), unit->KeyAt(7));
 }

@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassicKeyFixture.h"
+#include "DaliGatewayFixture.h"
 #include "DinRailOutputFixture.h"
 #include "FamilyAgentTest.h"
 #include "MeasurementFixture.h"
@@ -28,6 +30,8 @@ struct THostileValue {
   std::string Error;  // the read's message
   // The check comes before the read changes the unit at all.
   bool LeftAsItWas = false;
+  // Other parameters the case needs, as the simulator holds them.
+  std::vector<std::pair<std::string, std::string>> Also = {};
 };
 
 std::string XmlText(const std::string& text) {
@@ -86,6 +90,47 @@ const std::vector<THostileValue> HostileValues = {
      "256", Beyond("Port0_Element0_Application", "256", 255)},
     {"IndicatorFunctionBeyondItsFour", ztest::ClassicKeyFixture, 30, "IndicatorFunction", "1 7 2 0",
      "IndicatorFunction read as \"7\": the unit holds a number from 0 to 3"},
+    // The light-level window of a key unit and the bytes of its blocks.
+    {"LightIndexBelowTheTable", ztest::ClassicKeyFixture, 30, "LightIndex", "-1",
+     Beyond("LightIndex", "-1", 255)},
+    {"LightIndexAtTheTopOfThirtyTwoBits", ztest::ClassicKeyFixture, 30, "LightIndex", "2147483647",
+     Beyond("LightIndex", "2147483647", 255)},
+    {"LightIndexFarBeyondTheTable", ztest::ClassicKeyFixture, 30, "LightIndex", "1000000",
+     Beyond("LightIndex", "1000000", 255)},
+    {"LightLevelBeyondAByte", ztest::ClassicKeyFixture, 30, "LightLevel",
+     "0 0 0 0 0 256 0 0 0 0 0 0", Beyond("LightLevel", "256", 255)},
+    {"TimerHighByteBeyondAByte", ztest::ClassicKeyFixture, 30, "TimerHighByte", "300 0 0 0",
+     Beyond("TimerHighByte", "300", 255)},
+    {"IndicatorBlockAtTheTopOfThirtyTwoBits", ztest::ClassicKeyFixture, 30,
+     "IndicatorBlockAssignment", "0 2147483647 2 3",
+     Beyond("IndicatorBlockAssignment", "2147483647", 255)},
+    {"BlockAllocationBeyondAByte", ztest::ClassicKeyFixture, 30, "BlockAllocation", "1 2 4 256",
+     Beyond("BlockAllocation", "256", 255)},
+    // Either map of a DALI gateway holds codes and groups of a byte; the maps are checked before
+    // the gateway takes anything.
+    {"DaliMapEntryBeyondTheCodes", ztest::DaliGatewayFixture, 6, "ZarnToDali", "1 300 2",
+     Beyond("ZarnToDali", "300", 255), true},
+    {"NegativeDaliMapEntry", ztest::DaliGatewayFixture, 6, "DaliToZarn", "-5",
+     Beyond("DaliToZarn", "-5", 255), true},
+    {"DaliMapEntryNoNumber", ztest::DaliGatewayFixture, 6, "DaliToZarn", "5 none",
+     NoNumber("DaliToZarn", "none"), true},
+    // A scene controller makes its control group on the server: never of a number off the bus.
+    {"ControlGroupBeyondTheBus", ztest::ClassicKeyFixture, 41, "ControlAppGroupAddress", "256",
+     Beyond("ControlAppGroupAddress", "256", 255), true},
+    {"SceneLevelBeyondAByte", ztest::ClassicKeyFixture, 41, "PrimaryGroupAddressLevel",
+     "255 128 0 10 20 30 40 50 60 70 80 90 100 110 300",
+     Beyond("PrimaryGroupAddressLevel", "300", 255)},
+    // A wireless key event: bytes, and a ramp rate of the sixteen the unit knows.
+    {"KeyRampRateBeyondItsSixteen",
+     ztest::WirelessInputFixture,
+     20,
+     "Key1Parameter1",
+     "16 0 0 0 0 0",
+     Beyond("Key1Parameter1", "16", 15),
+     false,
+     {{"Key1CommandLookup", "2 0 0 0 0 0"}}},
+    {"ExpiryByteBeyondAByte", ztest::WirelessInputFixture, 20, "BlockExpiryParameter2",
+     "0 300 0 0 0 0 0 0 0 0 0 0 0 0 0 0", Beyond("BlockExpiryParameter2", "300", 255)},
     {"FlagNeitherNorOne", ztest::MeasurementFixture, 12, "ClockGenEnable", "2",
      "ClockGenEnable read as \"2\": the unit holds a number from 0 to 1"},
     {"NumberBeyondThirtyTwoBits", ztest::MeasurementFixture, 12, "Port0_InputType", "4294967296",
@@ -110,7 +155,9 @@ class UnitReadLimitsTest : public ztest::FamilyAgentTest,
  protected:
   std::string FixtureText() override {
     const THostileValue& c = GetParam();
-    return WithValue(c.Fixture(), c.Address, c.Parameter, c.Value);
+    std::string xml = WithValue(c.Fixture(), c.Address, c.Parameter, c.Value);
+    for (const auto& [parameter, value] : c.Also) xml = WithValue(xml, c.Address, parameter, value);
+    return xml;
   }
 };
 

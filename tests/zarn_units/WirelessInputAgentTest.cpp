@@ -262,6 +262,16 @@ TEST_F(WirelessInputAgentTest, AChangesOnlyWriteSendsWhatChangedAndTheGroupsItMu
                    "LearnedFlag", "InstallSWNumber"}));
   unit->LoadWith({"ProgrammingUnlock"});
 
+  // Nothing else goes out but what every write sends: what the read set is no change, the
+  // blocks' timer events and the key sets included.
+  unit = Read(20);
+  unit->SetLearnedFlag(!unit->GetLearnedFlag());
+  EXPECT_EQ(names(Sets(unit, {"ProgrammingParameters", "ChangesOnly"})),
+            (Lines{"InstallSWNumber", "Project", "UnitAddress", "LearnAllowed", "LearnMasterMode",
+                   "LearnNetworkAllowed", "LearnedFlag", "KeyMaskAllowed", "KeyCurrentMask",
+                   "InstallSWNumber"}));
+  unit->LoadWith({"ProgrammingUnlock"});
+
   unit = Read(20);
   unit->OutputLevelRestore->SetValue(true);
   unit->Channels->ChannelAt(1)->SetMinimumLevel(9);
@@ -326,6 +336,30 @@ TEST_F(WirelessInputAgentTest, KeyEventsReadTheirCommandsAndDataAndWriteThemBack
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter1"))[0], "44");
   EXPECT_EQ(zarn_agent::SplitWords(written.at("Key2Parameter2"))[0], "1");
   EXPECT_EQ(written.count("KeyMacroPool"), 0u);
+}
+
+// The unit takes 0 for a brightness group it has not got and for a network variable's value
+// without a level.
+TEST_F(WirelessInputAgentTest, AMissingBrightnessGroupOrEventLevelGoesOutAsZero) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {{"Key3CommandLookup", "128 128 0 0 0 0"},
+                                 {"Key3Parameter1", "7 7 0 0 0 0"},
+                                 {"Key3Parameter2", "255 20 0 0 0 0"}});
+  TWirelessInputKey* third = unit->InputKeys->KeyAt(2);
+  EXPECT_EQ(third->GetJPEvent()->GetDataGroupLevel(), nullptr);
+  ASSERT_NE(third->EventOf(1)->GetDataGroupLevel(), nullptr);
+  EXPECT_EQ(third->EventOf(1)->GetDataGroupLevel()->GetAddress(), 20);
+  unit->IndicatorActivityGroup->SetObject(nullptr);
+  unit->IndicatorNightlightGroup->SetObject(nullptr);
+  unit->IndicatorBackgroundGroup->SetObject(
+      TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, 9));
+  const ztest::TParameterTexts written = ztest::ParametersWritten(unit);
+  EXPECT_EQ(zarn_agent::SplitWords(written.at("Key3Parameter2")),
+            (Lines{"0", "20", "0", "0", "0", "0"}));
+  EXPECT_EQ(written.at("IndicatorBrightnessActivityGroup"), "0");
+  EXPECT_EQ(written.at("IndicatorBrightnessNightlightGroup"), "0");
+  EXPECT_EQ(written.at("IndicatorBrightnessBackgroundGroup"), "9");
 }
 
 TEST_F(WirelessInputAgentTest, BlocksCrossTheirMemoriesAndGiveASingleMappedKeyTheirGroup) {
@@ -426,25 +460,46 @@ TEST_F(WirelessInputAgentTest, ScenesReadTheirVectorsByOffsetAndWriteThemPacked)
             (Lines{"1", "100", "5", "60", "255", "3", "50", "255", "255"}));
 }
 
+// Scenes the unit cannot hold, by the room of their vectors or by their number, are refused
+// before anything goes out rather than cut short.
 TEST_F(WirelessInputAgentTest, AScenesLayoutPastTheVectorListIsRefusedBeforeAnythingGoesOut) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);
-  ztest::CopyParametersIn(
-      unit, {{"SceneVectorOffset", "0 255 255 255 255 255 255 255"}, {"SceneVector", "1 100 255"}});
-  TSorrelSceneVector* vector = unit->GetSceneDirector()->Vectors->VectorAt(0);
-  for (int32_t group = 2; group <= 50; ++group) {
-    auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
-    command->SetGroup(unit->GetApplication()->Groups->GetGroup(group, true));
+  // Nine scenes of one command each.
+  std::string nineOffsets, nineVectors;
+  for (int scene = 0; scene < 9; ++scene) {
+    nineOffsets += std::to_string(scene * 3) + " ";
+    nineVectors += std::to_string(scene + 1) + " 100 255 ";
   }
-  Sent();
-  try {
-    unit->SaveWith({"ProgrammingParameters"});
-    ADD_FAILURE() << "the write went through";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message.find("UNIT20"), std::string::npos) << e.Message;
+  const struct {
+    std::string Offsets;
+    std::string Vectors;
+    int32_t ExtraCommands;
+    const char* Error;
+  } cases[] = {
+      {"0 255 255 255 255 255 255 255", "1 100 255", 49, "need 101 scene vector items"},
+      {nineOffsets, nineVectors, 0, "has 9 scenes; the unit holds 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error);
+    ztest::CopyParametersIn(unit, {{"SceneVectorOffset", c.Offsets}, {"SceneVector", c.Vectors}});
+    TSorrelSceneVector* vector = unit->GetSceneDirector()->Vectors->VectorAt(0);
+    for (int32_t group = 2; group < 2 + c.ExtraCommands; ++group) {
+      auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
+      command->SetGroup(unit->GetApplication()->Groups->GetGroup(group, true));
+    }
+    Sent();
+    try {
+      unit->SaveWith({"ProgrammingParameters"});
+      ADD_FAILURE() << "the write went through";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message.find("UNIT20"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(c.Error), std::string::npos) << e.Message;
+    }
+    for (const std::string& line : Sent())
+      EXPECT_EQ(line.find("pp set"), std::string::npos) << line;
+    unit->LoadWith({"ProgrammingUnlock"});
   }
-  for (const std::string& line : Sent()) EXPECT_EQ(line.find("pp set"), std::string::npos) << line;
-  unit->LoadWith({"ProgrammingUnlock"});
 }
 
 TEST_F(WirelessInputAgentTest, KeySetSelectorsAreLevelsOfTheControlGroupAndWrittenBack) {

@@ -59,8 +59,12 @@ int32_t ReadParameterItem(std::string_view parameter, std::string_view text, int
   return index >= 0 && static_cast<size_t>(index) < items.size() ? items[index] : def;
 }
 
-int32_t ParameterItem(TKelAttribute* list, int index, int32_t def) {
-  return ReadParameterItem(list->GetName(), list->GetAsString(), index, def);
+int32_t ParameterItem(TKelAttribute* list, int index, int32_t def, int64_t min, int64_t max) {
+  return ReadParameterItem(list->GetName(), list->GetAsString(), index, def, min, max);
+}
+
+int32_t ParameterNumber(TKelAttribute* parameter, int64_t min, int64_t max) {
+  return ReadParameterNumber(parameter->GetName(), parameter->GetAsString(), min, max);
 }
 
 void SetParameterText(TKelAttribute* parameter, const std::string& text) {

@@ -55,7 +55,12 @@ std::vector<int32_t> ReadParameterNumbers(std::string_view parameter, std::strin
 int32_t ReadParameterItem(std::string_view parameter, std::string_view text, int index, int32_t def,
                           int64_t min = AnyNumberMin, int64_t max = AnyNumberMax);
 // Item index of a list parameter, def past its end.
-int32_t ParameterItem(TKelAttribute* list, int index, int32_t def = 0);
+int32_t ParameterItem(TKelAttribute* list, int index, int32_t def = 0, int64_t min = AnyNumberMin,
+                      int64_t max = AnyNumberMax);
+// A single number parameter read as above.
+int32_t ParameterNumber(TKelAttribute* parameter, int64_t min, int64_t max);
+// A byte the unit holds: 0..255.
+constexpr int64_t UnitByteMax = 255;
 // A number already read (a count, an index, an address) checked against what the model can
 // hold before anything is built from it.
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max);

@@ -214,7 +214,8 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
     if (c < PrimaryCount) {
       command->SetGroup(
           FindPrimaryApplicationGroup(unit, PrimaryGroupAddress->GetItem(c, UnusedGroupNumber)));
-      command->SetLevel(PrimaryGroupAddressLevel->GetItem(s * PrimaryCount + c, 255));
+      command->SetLevel(zarn_agent::ParameterItem(PrimaryGroupAddressLevel, s * PrimaryCount + c,
+                                                  255, 0, zarn_agent::UnitByteMax));
       // A scene rate the unit should not hold leaves the command's rates as they were.
       try {
         command->SetBrenakRampRateActive(true);
@@ -228,7 +229,7 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
     if (s < TableScenes) {
       TIntArrayQaldoAttribute* table = SecondaryGroupTables[s];
       command->SetGroup(FindPrimaryApplicationGroup(unit, table->GetItem(q * 3 + 1, 0)));
-      command->SetLevel(table->GetItem(q * 3 + 2, 0));
+      command->SetLevel(zarn_agent::ParameterItem(table, q * 3 + 2, 0, 0, zarn_agent::UnitByteMax));
       command->SetBrenakRampRateActive(false);
       command->SetBrenakRampRate(brrCustom);
       command->SetRampRate(ToZarnRampRate((table->GetItem(q * 3, 0) >> 3) & 15));
@@ -238,11 +239,14 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
 }
 
 void TCustomSceneControllerQaldoAgent::CopyGatewayAttributesToEntity() {
+  // Checked before anything is made: the group would be created and saved on the server.
+  const int32_t controlNumber =
+      zarn_agent::BusAddress(ControlAppGroupAddress->GetName(), ControlAppGroupAddress->GetValue());
   inherited::CopyGatewayAttributesToEntity();
   TCustomSceneControllerUnit* unit = GetSceneControllerUnit();
   TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
   KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-  TZarnGroup* control = trigger->Groups->FindOrCreate(ControlAppGroupAddress->GetValue());
+  TZarnGroup* control = trigger->Groups->FindOrCreate(controlNumber);
   unit->SetControlAppGroup(control);
   unit->SetMasterOffRampRate(
       BrenakRampRateToZarnRampRate(ToBrenakRampRate(MasterOffRampRate->GetValue()),

@@ -28,8 +28,9 @@ int32_t KeyIndex(TCoreKeyInputUnit* unit, TInputKey* key) {
   return key ? unit->InputKeys->IndexOf(key) : -1;
 }
 
-// None outside the keys, -1 among them.
+// None outside the keys, -1 and the largest index among them.
 TInputKey* KeyOfIndex(TCoreKeyInputUnit* unit, int32_t index) {
+  if (index < 0 || index >= unit->InputKeys->GetCount()) return nullptr;
   return unit->InputKeys->KeyByNumber(index + 1);
 }
 

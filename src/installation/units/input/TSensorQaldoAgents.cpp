@@ -57,7 +57,7 @@ void TZarnPirSensorInputQaldoAgent::CopyGatewayAttributesToEntity() {
              "ZarnUnit.InputKeys must be initialized prior to loading key information");
   // The unit keeps one indicator: the first key's.
   if (TInputIndicator* indicator = unit->KeyAt(0) ? unit->KeyAt(0)->GetIndicator() : nullptr) {
-    indicator->SetBlockNumber(IndicatorBlockAssignment->GetItem(0, 0) + 1);
+    indicator->SetBlockNumber(ReadIndicatorBlockNumber(0));
     indicator->SetLEDFunction(IndicatorFunctionFromValue(zarn_agent::CheckParameterRange(
         IndicatorFunction->GetName(), IndicatorFunction->GetItem(0, 0), 0, 3)));
   }

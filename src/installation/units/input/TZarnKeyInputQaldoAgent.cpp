@@ -166,7 +166,9 @@ void TCoreKeyInputQaldoAgent::ReadIndicatorBrightness(TCoreKeyInputUnit* unit) {
     unit->SetIndicatorBrightnessLevel(ibl_0Percent);
     return;
   }
-  unit->SetIndicatorBrightnessFromValue(IndicatorBrightness->AsIntegerOrZero());
+  unit->SetIndicatorBrightnessFromValue(zarn_agent::CheckParameterRange(
+      IndicatorBrightness->GetName(), IndicatorBrightness->AsIntegerOrZero(), 0,
+      zarn_agent::UnitByteMax));
   unit->SetIndicatorBrightnessGroup(FindPrimaryApplicationGroup(
       unit, zarn_agent::ParameterItem(GroupAddress, unit->BlockCount(), UnusedGroupNumber)));
 }
@@ -174,20 +176,25 @@ void TCoreKeyInputQaldoAgent::ReadIndicatorBrightness(TCoreKeyInputUnit* unit) {
 void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
   KEL_ASSERT(unit->Blocks->GetCount() == unit->BlockCount(),
              "ZarnUnit.BlockManager must be initialized prior to loading block information");
+  using zarn_agent::ParameterItem;
+  using zarn_agent::UnitByteMax;
   if (unit->HasLightLevels()) {
-    unit->SetLightLevelIndex(LightIndex->GetValue());
+    // The index places this unit's window in a table the unit keeps in bytes.
+    unit->SetLightLevelIndex(zarn_agent::ParameterNumber(LightIndex, 0, UnitByteMax));
     unit->LightLevelItemsRead = static_cast<int32_t>(LightLevel->GetItems().size());
   }
   for (int i = 0; i < unit->BlockCount(); ++i) {
     TInputBlock* block = unit->BlockAt(i);
     if (unit->HasLightLevels())
-      block->SetLightLevel(LightLevel->GetItem(i + unit->GetLightLevelIndex(), 0));
+      block->SetLightLevel(
+          ParameterItem(LightLevel, i + unit->GetLightLevelIndex(), 0, 0, UnitByteMax));
     if (unit->HasLightLevelStores()) {
-      block->SetLightStoredLevel1(zarn_agent::ParameterItem(LightLevelStore1, i));
-      block->SetLightStoredLevel2(zarn_agent::ParameterItem(LightLevelStore2, i));
+      block->SetLightStoredLevel1(ParameterItem(LightLevelStore1, i, 0, 0, UnitByteMax));
+      block->SetLightStoredLevel2(ParameterItem(LightLevelStore2, i, 0, 0, UnitByteMax));
     }
-    block->SetTimer(static_cast<uint16_t>(zarn_agent::ParameterItem(TimerHighByte, i) * 256 +
-                                          (zarn_agent::ParameterItem(TimerLowByte, i) & 0xFF)));
+    // The low byte's item is cut to its eight bits; the high byte must be one.
+    block->SetTimer(static_cast<uint16_t>(ParameterItem(TimerHighByte, i, 0, 0, UnitByteMax) * 256 +
+                                          (ParameterItem(TimerLowByte, i) & 0xFF)));
     TKeyMicroFunction* expiry =
         MicroFunctionNumbered(zarn_agent::ParameterItem(TimerExpiryCommand, i));
     if (!expiry || !IsTimerExpiryCommand(expiry->GetFunctionType()))
@@ -203,7 +210,8 @@ void TCoreKeyInputQaldoAgent::ReadBlockAllocation(TCoreKeyInputUnit* unit) {
              "ZarnUnit.InputKeys must be initialized prior to loading key information");
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputKey* key = unit->KeyAt(i);
-    const int32_t bits = BlockAllocation->GetItem(i, 0) & 0xFF;
+    const int32_t bits =
+        zarn_agent::ParameterItem(BlockAllocation, i, 0, 0, zarn_agent::UnitByteMax);
     for (int j = 0; j < 8 && j < unit->BlockCount(); ++j)
       if (bits & (1 << j))
         key->AddBlockByNumber(j + 1);
@@ -224,8 +232,7 @@ void TCoreKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
     unit->SetEEPROMLevelStore(EEPROMLevelStore->GetValue());
     unit->SetRampRate1(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 0)));
     unit->SetRampRate2(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 1)));
-    if (unit->HasInfraredBank())
-      unit->SetInfraredBankValue(InfraredBankFromParameter(InfraRedBank->GetValue()));
+    ReadInfraredBank(unit);
     CopyBlockApplicationsToUnit();
     ReadBlocks(unit);
     ReadBlockAllocation(unit);
@@ -314,6 +321,15 @@ void TCoreKeyInputQaldoAgent::WriteKeyCommands(TCoreKeyInputUnit* unit) {
   LRCommand->SetAsString(unit->InputKeys->StageCommandList(kpsLongRelease, " "));
 }
 
+void TCoreKeyInputQaldoAgent::ReadInfraredBank(TCoreKeyInputUnit* unit) {
+  if (unit->HasInfraredBank())
+    unit->SetInfraredBankValue(InfraredBankFromParameter(InfraRedBank->GetValue()));
+}
+
+int32_t TCoreKeyInputQaldoAgent::ReadIndicatorBlockNumber(int i) {
+  return zarn_agent::ParameterItem(IndicatorBlockAssignment, i, 0, 0, zarn_agent::UnitByteMax) + 1;
+}
+
 void TCoreKeyInputQaldoAgent::SaveWith(const TRequestList& requests) {
   inherited::SaveWith(requests);
   if (!HasRequest("Database", requests) && !HasRequest("AlignUnit", requests)) RewriteLightLevel();
@@ -349,7 +365,7 @@ void TZarnKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
   for (int i = 0; i < unit->InputKeys->GetCount(); ++i) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     if (!indicator) continue;
-    indicator->SetBlockNumber(IndicatorBlockAssignment->GetItem(i, 0) + 1);
+    indicator->SetBlockNumber(ReadIndicatorBlockNumber(i));
     if (unit->HasIndicatorFunctions())
       indicator->SetLEDFunction(IndicatorFunctionFromValue(zarn_agent::CheckParameterRange(
           IndicatorFunction->GetName(), IndicatorFunction->GetItem(i, 0), 0, 3)));

@@ -92,6 +92,10 @@ class TCoreKeyInputQaldoAgent : public TZarnInputUnitQaldoAgent {
   void ReadKeyCommands(TCoreKeyInputUnit* unit);
   // The four stage lists, one item per key.
   void WriteKeyCommands(TCoreKeyInputUnit* unit);
+  // The block number key i's indicator follows, from its assignment byte.
+  int32_t ReadIndicatorBlockNumber(int i);
+  // The infrared bank by the key units' code table, for a model that has one.
+  virtual void ReadInfraredBank(TCoreKeyInputUnit* unit);
 
  private:
   void ReadIndicatorBrightness(TCoreKeyInputUnit* unit);

@@ -15,15 +15,18 @@ using namespace zarn_agent;
 
 namespace {
 
-// The map as read: an item that is missing or no number names no target.
-void ReadMap(const std::string& text, const std::function<void(int, int32_t)>& store) {
-  const std::vector<std::string> items = SplitWords(text);
-  for (int i = 0; i < dali::MapSize; ++i) {
-    int value = dali::NoTarget;
-    if (i >= static_cast<int>(items.size()) || !TryStrToInt(items[i], value))
-      value = dali::NoTarget;
-    store(i, value);
-  }
+// The map's entries as the unit sent them: each a code or group the map holds (0..255), or
+// the read fails naming the map; an entry past the end of the list names no target.
+std::vector<int32_t> ReadDaliMapEntries(TKelAttribute* map) {
+  std::vector<int32_t> entries =
+      ReadParameterNumbers(map->GetName(), map->GetAsString(), 0, dali::NoTarget);
+  entries.resize(dali::MapSize, dali::NoTarget);
+  return entries;
+}
+
+void StoreDaliMap(const std::vector<int32_t>& entries,
+                  const std::function<void(int, int32_t)>& store) {
+  for (int i = 0; i < dali::MapSize; ++i) store(i, entries[static_cast<size_t>(i)]);
 }
 
 std::string MapText(const std::array<TIntegerAttribute*, dali::MapSize>& map) {
@@ -119,6 +122,9 @@ void TZarnDaliGatewayQaldoAgent::ReadChannel(TDaliGatewayUnit::TChannel channel,
 
 void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   TDaliGatewayUnit* unit = GetDaliGatewayUnit();
+  // Both maps are checked before the unit takes anything of the read.
+  const std::vector<int32_t> zarnToDali = ReadDaliMapEntries(ZarnToDaliMap);
+  const std::vector<int32_t> daliToZarn = ReadDaliMapEntries(DaliToZarnMap);
   inherited::CopyGatewayAttributesToEntity();
   unit->BeginUpdate();
   unit->SuppressMappingHooks = true;
@@ -135,10 +141,8 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
         unit->SetDaliMonitorRate(kel::CheckedSub(MonitorRate->GetValue(), MonitorRateOffset));
         ReadChannel(TDaliGatewayUnit::ChannelA, enable, trigger);
         ReadChannel(TDaliGatewayUnit::ChannelB, enable, trigger);
-        ReadMap(ZarnToDaliMap->GetAsString(),
-                [unit](int i, int32_t v) { unit->SetZarnToDali(i, v); });
-        ReadMap(DaliToZarnMap->GetAsString(),
-                [unit](int i, int32_t v) { unit->SetDaliToZarn(i, v); });
+        StoreDaliMap(zarnToDali, [unit](int i, int32_t v) { unit->SetZarnToDali(i, v); });
+        StoreDaliMap(daliToZarn, [unit](int i, int32_t v) { unit->SetDaliToZarn(i, v); });
         for (TDaliGatewayUnit::TChannel channel :
              {TDaliGatewayUnit::ChannelA, TDaliGatewayUnit::ChannelB}) {
           const int first = channel == TDaliGatewayUnit::ChannelA ? 0 : dali::ChannelBOffset;

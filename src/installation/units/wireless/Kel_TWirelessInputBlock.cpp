@@ -14,6 +14,8 @@ void TWirelessInputBlock::Initialise() {
   auto* event = New<TKeyEvent>(TCustomKeshObject::GetWorkSpace());
   ExpiryEvent->SetObject(event);
   event->SetEventType(ketTimerExpiry);
+  // What every block's event is from the start: no change to send.
+  event->EventType->Modified = false;
 }
 
 void TWirelessInputBlock::Finalise() {

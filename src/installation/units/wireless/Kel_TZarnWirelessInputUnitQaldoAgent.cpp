@@ -15,6 +15,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "installation/units/InstallationWindow.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -322,7 +323,7 @@ void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInp
   IndicatorBrightnessNightlight->SetValue(unit->IndicatorNightlightLevel->GetValue());
   IndicatorBrightnessActivityTimeout->SetValue(
       WirelessCodeToTime(unit->IndicatorActivityTimeout->GetValue()));
-  // A missing group goes out as "none" (255): 0 would be read back as a real group 0.
+  // A missing group goes out as 0, as the unit takes it, and is always sent.
   const struct {
     TIntegerQaldoAttribute* Parameter;
     TObjectReferenceAttribute* Group;
@@ -337,9 +338,10 @@ void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInp
                 {IndicatorBrightnessNightlightGroup,
                  unit->IndicatorNightlightGroup,
                  {unit->IndicatorNightlightLevel, unit->IndicatorNightlightGroup}}};
-  for (const auto& group : groups)
-    group.Parameter->SetValue(
-        GroupAddressOrUnused(dynamic_cast<TQaldoObject*>(group.Group->GetObject())));
+  for (const auto& group : groups) {
+    auto* address = dynamic_cast<TQaldoObject*>(group.Group->GetObject());
+    group.Parameter->SetValue(address ? address->GetAddress() : 0);
+  }
   if (!Marking()) return;
   TakeModifiedFlag(IndicatorBrightnessActivity, groups[0].Sources);
   TakeModifiedFlag(IndicatorBrightnessActivityTimeout, groups[0].Sources);
@@ -501,15 +503,24 @@ TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key) {
     case prmRampRate: code.Data2 = event->GetDataRampRate(); break;
     case prmTimeHigh: code.Data2 = (event->GetDataTimeSeconds() >> 8) & 255; break;
     case prmNWVarValue:
-      code.Data2 = TZarnUnitQaldoAgent::GroupAddressOrUnused(event->GetDataGroupLevel());
+      if (TLevel* level = event->GetDataGroupLevel()) code.Data2 = level->GetAddress();
       break;
     default: break;
   }
   return code;
 }
 
-void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
-                    TZarnApplication* enableControl) {
+void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& read,
+                    TZarnApplication* enableControl, const TWirelessEventSource& source) {
+  using zarn_agent::CheckParameterRange;
+  using zarn_agent::UnitByteMax;
+  const TWirelessEventCode code = {
+      CheckParameterRange(source.Command, read.Command, 0, UnitByteMax),
+      CheckParameterRange(source.Data1, read.Data1, 0, UnitByteMax),
+      CheckParameterRange(source.Data2, read.Data2, 0, UnitByteMax)};
+  auto rampRate = [](const std::string& parameter, int32_t value) {
+    return CheckParameterRange(parameter, value, 0, rr1020Seconds);
+  };
   TKeyCommand* command = KeyCommandFactory()->FindByType(CodeToKeyCommandType(code.Command));
   if (!command) command = KeyCommandFactory()->FindByType(cmdIdle);
   event->SetCommand(command);
@@ -521,7 +532,7 @@ void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
         touched.push_back(event->DataMacroNumber);
         break;
       case prmRampRate:
-        event->SetDataRampRate(code.Data1);
+        event->SetDataRampRate(rampRate(source.Data1, code.Data1));
         touched.push_back(event->DataRampRate);
         break;
       case prmTimeLow:
@@ -545,7 +556,7 @@ void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
     }
     switch (command->GetParameter2Type()) {
       case prmRampRate:
-        event->SetDataRampRate(code.Data2);
+        event->SetDataRampRate(rampRate(source.Data2, code.Data2));
         touched.push_back(event->DataRampRate);
         break;
       case prmTimeHigh:
@@ -590,7 +601,9 @@ void TZarnWirelessInputUnitQaldoAgent::ReadBlocks(TZarnWirelessInputUnit* unit) 
     DecodeKeyEvent(block->GetExpiryEvent(),
                    {BlockExpiryCommand->GetItem(j, 0), BlockExpiryParameter1->GetItem(j, 0),
                     BlockExpiryParameter2->GetItem(j, 0)},
-                   enableControl);
+                   enableControl,
+                   {BlockExpiryCommand->GetName(), BlockExpiryParameter1->GetName(),
+                    BlockExpiryParameter2->GetName()});
     for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
              block->ApplicationType, block->Group, block->Memory1, block->Memory2,
              block->ExpiryEvent})
@@ -615,9 +628,11 @@ void TZarnWirelessInputUnitQaldoAgent::WriteBlocks(TZarnWirelessInputUnit* unit)
     group = group || !block->GetGroup() || block->Group->Modified;
     memory1 = memory1 || block->Memory2->Modified;
     memory2 = memory2 || block->Memory1->Modified;
+    // The event's settings, not its identity: a new event's OID is no change for the unit.
     for (int i = 0; event && i < event->Attributes()->GetCount(); ++i)
       if (auto* attribute =
-              dynamic_cast<TCustomKeshAttribute*>(event->Attributes()->GetAttribute(i)))
+              dynamic_cast<TCustomKeshAttribute*>(event->Attributes()->GetAttribute(i));
+          attribute && attribute != event->GetOIDAttribute())
         expiry = expiry || attribute->Modified;
   }
   if (!Marking()) return;
@@ -641,11 +656,14 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeys(TZarnWirelessInputUnit* unit) {
     TIntArrayQaldoAttribute* commands = CommandLookupOf(i);
     TIntArrayQaldoAttribute* data1 = Parameter1Of(i);
     TIntArrayQaldoAttribute* data2 = Parameter2Of(i);
+    const TWirelessEventSource source = {commands ? commands->GetName() : std::string(),
+                                         data1 ? data1->GetName() : std::string(),
+                                         data2 ? data2->GetName() : std::string()};
     for (int s = 0; s < TWirelessInputKey::StateCount; ++s)
       DecodeKeyEvent(key->EventOf(s),
                      {commands ? commands->GetItem(s, 0) : 0, data1 ? data1->GetItem(s, 0) : 0,
                       data2 ? data2->GetItem(s, 0) : 0},
-                     enableControl);
+                     enableControl, source);
     TBooleanArrayQaldoAttribute* blockMap = BlockMapOf(i);
     for (int j = 0; blockMap && j < unit->InputBlocks->GetCount(); ++j)
       if (blockMap->GetItem(j, false))
@@ -824,10 +842,11 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit)
                     zarn_agent::BusAddress(KeyOffsetNetworkVariableLevels->GetName(), item), true,
                     true)
               : unit->GetUnusedLevel());
-      keySet->KeySetSelector->Modified = false;
     } else {
       keySet->SetKeySetSelector(nullptr);
     }
+    // Either way the selector is what the unit holds: nothing to send back.
+    keySet->KeySetSelector->Modified = false;
     keySet->AssociatedKeys->Clear();
     for (int k = b * keys; k < (b + 1) * keys && k < unit->InputKeys->GetCount(); ++k)
       keySet->AssociatedKeys->Add(unit->InputKeys->KeyAt(k));
@@ -928,7 +947,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
                 : group->Levels->GetLevel(
                       zarn_agent::BusAddress(SceneTriggerLevel->GetName(), level), true, true));
       }
-      scene->SetRampRate(SceneTriggerRate->GetItem(k, 0));
+      scene->SetRampRate(zarn_agent::CheckParameterRange(
+          SceneTriggerRate->GetName(), SceneTriggerRate->GetItem(k, 0), 0, rr1020Seconds));
       for (TCustomKeshAttribute* attribute : std::initializer_list<TCustomKeshAttribute*>{
                scene->EnableGroup, scene->RampRate, scene->EnableGroupLevel})
         attribute->Modified = false;
@@ -957,7 +977,10 @@ void TZarnWirelessInputUnitQaldoAgent::ReadSceneVector(TZarnWirelessInputUnit* u
 
 void TZarnWirelessInputUnitQaldoAgent::WriteScenes(TZarnWirelessInputUnit* unit) {
   TSorrelSceneDirector* director = unit->GetSceneDirector();
-  const int scenes = director ? std::min(director->Scenes->GetCount(), SceneItems) : 0;
+  const int scenes = director ? director->Scenes->GetCount() : 0;
+  if (scenes > SceneItems)
+    throw Exception(fmt::format("Unit {} has {} scenes; the unit holds {}", unit->GetUnitName(),
+                                scenes, SceneItems));
   int needed = 0;
   for (int i = 0; i < scenes; ++i) {
     TSorrelSceneVector* vector = director->Scenes->SceneAt(i)->GetVector();

@@ -30,13 +30,19 @@ struct TWirelessEventCode {
 // The key-press state of the event type: 1 to 4 as they are, 5 for an exclusive release or a
 // timer expiry, 0 for anything else.
 int KeyPressStateOfEvent(TKeyEvent* event);
+// The parameters a code was read from, named when one holds a byte the event cannot take.
+struct TWirelessEventSource {
+  std::string Command = "Command", Data1 = "Data1", Data2 = "Data2";
+};
 // A key's event takes its code from the key function; a block's expiry event (no key) from
-// its own command. A missing group level goes out as none (255): 0 would read back as a
-// level 0.
+// its own command. A missing group level goes out as 0, as the unit takes it.
 TWirelessEventCode EncodeKeyEvent(TKeyEvent* event, TWirelessInputKey* key);
 // An unknown code reads as the idle command; network variables are groups of application 203.
+// Each byte of the code is 0..255 and a ramp rate 0..15, else the read fails naming the
+// parameter of the source. The event is then as the unit holds it: nothing of it is marked
+// changed.
 void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& code,
-                    TZarnApplication* enableControl);
+                    TZarnApplication* enableControl, const TWirelessEventSource& source = {});
 
 class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   KEL_CLASS(TZarnWirelessInputUnitQaldoAgent, TZarnWirelessUnitQaldoAgent)

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/UnitParameters.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
@@ -18,10 +19,13 @@ std::string HouseCodeToParameter(const std::string& text) {
 }
 
 std::string HouseCodeFromParameter(const std::string& text) {
-  const TIntegerArray items = SplitToIntArray(text, " ");
+  TIntegerArray items;
+  for (const std::string& item : QaldoListItems(text)) items.push_back(StrToIntDef(item, 0));
   std::string result;
   for (int index : {3, 2, 1, 0})
-    result += fmt::format("{:02X}", static_cast<uint32_t>(IntArrayItemDef(items, index, 0)));
+    result += fmt::format(
+        "{:02X}", zarn_agent::CheckParameterRange("HouseCode", IntArrayItemDef(items, index, 0), 0,
+                                                  zarn_agent::UnitByteMax));
   return result;
 }
 
