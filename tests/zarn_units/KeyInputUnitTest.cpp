@@ -3,6 +3,7 @@
 // applications change, and the parameter encodings the agents write.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "KeyUnitFixture.h"
@@ -372,6 +373,9 @@ TEST_F(KeyInputUnitTest, IndicatorBrightnessAndInfraredBankEncodings) {
   std::vector<int> steps;
   for (int value = 0; value <= 15; ++value) steps.push_back(IndicatorBrightnessValueToLevel(value));
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8, 9, 9, 10}));
+  // A unit never written sends 0xFF: its brightest, as any value beyond 15.
+  for (const auto& [value, step] : std::map<int, int>{{16, 10}, {255, 10}, {-1, 0}})
+    EXPECT_EQ(IndicatorBrightnessValueToLevel(value), step) << value;
   std::vector<int> values;
   for (int step = 0; step <= 10; ++step) values.push_back(LevelToIndicatorBrightnessValue(step));
   EXPECT_EQ(values, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15}));

@@ -3,6 +3,7 @@
 // the light-level broadcast and the block shared by the two movement keys.
 #include <gtest/gtest.h>
 
+#include "AgentCopy.h"
 #include "InputBusFixture.h"
 #include "installation/units/input/TZarnMultisensorUnit.h"
 #include "keshxml/Kel_TKeshObject.h"
@@ -123,6 +124,14 @@ TEST_F(MultisensorUnitTest, AnOccupancyFunctionSetsItsFlagAndStopsBankSwitchingO
     EXPECT_FALSE(Bank(unit, block)->GetSwitchAllowed());
   }
   EXPECT_TRUE(Bank(unit, 6)->GetSwitchAllowed());
+
+  // The key, its function kept, moves to block 6: block 6 stops switching, block 4 may again.
+  Bank(unit, 6)->SetSwitchActive(true);
+  KeyOnBlock(unit, 1, 6);
+  EXPECT_FALSE(Bank(unit, 6)->GetSwitchActive());
+  EXPECT_FALSE(Bank(unit, 6)->GetSwitchAllowed());
+  EXPECT_TRUE(Bank(unit, 4)->GetSwitchAllowed());
+  EXPECT_EQ(QaldoListItems(ParametersWritten(unit).at("BlockBankSwitchActive")).at(5), "0");
 }
 
 TEST_F(MultisensorUnitTest, WithoutHandlersFlagsAndKeyFunctionsLeaveEachOtherAlone) {

@@ -11,6 +11,7 @@
 #include "InputBusFixture.h"
 #include "support/QaldoTestSupport.h"
 #include "installation/units/input/Kel_TScene.h"
+#include "installation/units/input/TUpdateBracket.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoUnitCodes.h"
 
@@ -207,6 +208,23 @@ TEST_F(SceneUnitTest, ANewApplicationAsksOnceForMissingGroupsAndObeys) {
     }
     EnableControl->Groups->Clear();
   }
+}
+
+// A read moves the unit to another application without moving its groups (it sets them
+// itself); a change back to the application the unit was last moved to moves them again.
+TEST_F(SceneUnitTest, AChangeBackAfterAReadMovesTheGroups) {
+  auto* unit = AddModel<TSceneKeyUnit4>(UnitCodes::SceneKey4, Lighting);
+  unit->SetApplication(EnableControl);
+  {
+    TUpdateBracket read(unit);
+    unit->SetApplication(Lighting);
+    Command(unit, 0, 0)->SetGroup(LightingGroup(12));
+  }
+  EXPECT_EQ(Command(unit, 0, 0)->GetGroup(), LightingGroup(12));
+  unit->SetApplication(EnableControl);
+  TZarnGroup* twelve = EnableControl->Groups->GetGroupByNumber(12, false);
+  ASSERT_NE(twelve, nullptr);
+  EXPECT_EQ(Command(unit, 0, 0)->GetGroup(), twelve);
 }
 
 }  // namespace

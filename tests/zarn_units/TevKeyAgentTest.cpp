@@ -12,6 +12,7 @@
 #include "InputBusFixture.h"
 #include "installation/units/input/TTevKeyInputQaldoAgent.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "support/ExpectFailure.h"
 
 using namespace ztest;
 
@@ -277,6 +278,17 @@ TEST_F(TevKeyAgentTest, EachRangeWritesItsNightlightIndicatorsAndColours) {
   }
 }
 
+// A unit whose memory was never written sends 0xFF for its pressed level: read as its brightest.
+TEST_F(TevKeyAgentTest, APressedLevelBeyondFifteenReadsAsTheBrightest) {
+  TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey2);
+  for (const char* value : {"0xFF", "16"}) {
+    unit->SetKeyPressBrightnessLevel(ibl_0Percent);
+    CopyParametersIn(unit, {{"IndicatorPressedLevel", value}});
+    EXPECT_EQ(unit->GetKeyPressBrightnessLevel(), ibl_100Percent) << value;
+  }
+  EXPECT_EQ(ParametersWritten(unit).at("IndicatorPressedLevel"), "15");
+}
+
 TEST_F(TevKeyAgentTest, TheRangeInfraredBankTravelsAsIRBank) {
   TZarnTevInputUnit* unit = AddModel(UnitCodes::StandardKey2);
   const std::pair<TZarnTevInfraredBank, const char*> banks[] = {
@@ -343,7 +355,12 @@ TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
   EXPECT_EQ(unit->GetInfraredBankP(), irPBankEF);
   EXPECT_FALSE(unit->GetInfraredQuarvel());
   EXPECT_TRUE(unit->GetInfraredNEC());
-  EXPECT_THROW(CopyParametersIn(unit, {{"IRBank", "4"}}), Exception);
+  for (const char* beyond : {"4", "-1", "255"})
+    ExpectFailure<Exception>(
+        [&] {
+          CopyParametersIn(unit, {{"IRBank", beyond}});
+        },
+        "Invalid TZarnTevProInfraredBank index");
 }
 
 TEST_F(TevProKeyAgentTest, CorridorKeyDisableAndJoinedApplications) {

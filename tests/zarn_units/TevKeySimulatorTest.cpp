@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "FamilyAgentTest.h"
 #include "TevKeyFixture.h"
 #include "installation/units/input/TTevKeyInputQaldoAgent.h"
 #include "installation/units/input/TTevKeyUnits.h"
+#include "support/QaldoTestSupport.h"
 
 namespace {
 
@@ -139,6 +142,67 @@ TEST_F(TevKeySimulatorTest, ALumaroUnitIsReadChangedAndWrittenBack) {
        {"IRBank", "PatchEnable", "EnableNightlightControl", "SceneTable", "SceneTablePointer",
         "DisableIR", "NightlightColour", "CorridorGroupBlock"})
     EXPECT_EQ(written.count(absent), 0u) << absent;
+}
+
+// The unit's physical groups: its slots first, then which blocks lie on the second application;
+// a unit without slots is asked nothing more.
+std::vector<std::pair<int32_t, int32_t>> PhysicalGroupsOf(TZarnUnit* unit) {
+  std::vector<std::pair<int32_t, int32_t>> groups;
+  for (int i = 0; i < unit->Groups->GetCount(); ++i) {
+    auto* group = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i));
+    groups.emplace_back(group->GetApplication()->GetAddress(), group->GetAddress());
+  }
+  return groups;
+}
+
+// Of the two parameters the physical groups need, those the lines ask for, in order.
+ztest::Lines SlotParametersAsked(const ztest::Lines& lines) {
+  ztest::Lines asked;
+  for (const std::string& line : lines)
+    for (const char* name : {"SlotGroups", "SecondApplicationBlocks"})
+      if (line.find(name) != std::string::npos) asked.push_back(name);
+  return asked;
+}
+
+TEST_F(TevKeySimulatorTest, AUnitWithoutSlotsIsAskedNothingMoreForItsPhysicalGroups) {
+  auto* unit = Read<TZarnTevProInputUnit>(51);
+  ASSERT_NE(unit, nullptr);
+  unit->Groups->Clear();
+  Sent();
+  Server->Fault(qtest::Answer("get", "401 Parameter SlotGroups not found"));
+  unit->LoadWith({"PhysicalGroups"});
+  EXPECT_EQ(SlotParametersAsked(Sent()), ztest::Lines{"SlotGroups"});
+  EXPECT_EQ(unit->Groups->GetCount(), 0);
+}
+
+class TevKeySlotGroupsTest : public TevKeySimulatorTest {
+ protected:
+  // Unit 51 on applications 56 and 203, block 2 on the second.
+  std::string FixtureText() override {
+    std::string xml = ztest::TevKeyFixture();
+    const size_t unit = xml.find("Address=\"51\"");
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const size_t at = xml.find(from, unit);
+      ASSERT_NE(at, std::string::npos) << from;
+      xml.replace(at, from.size(), to);
+    };
+    replace("name=\"Application\" value=\"56 255\"", "name=\"Application\" value=\"56 203\"");
+    replace("name=\"SecondApplicationBlocks\" value=\"0\"",
+            "name=\"SecondApplicationBlocks\" value=\"2\"");
+    return xml;
+  }
+};
+
+TEST_F(TevKeySlotGroupsTest, SlotsComeFirstAndNameGroupsOfTheirBlocksApplication) {
+  auto* unit = Read<TZarnTevProInputUnit>(51);
+  ASSERT_NE(unit, nullptr);
+  unit->Groups->Clear();
+  Sent();
+  unit->LoadWith({"PhysicalGroups"});
+  EXPECT_EQ(SlotParametersAsked(Sent()), (ztest::Lines{"SlotGroups", "SecondApplicationBlocks"}));
+  // The unit's slots hold its groups 1 2 3 4 9; slot 1 lies on the second application.
+  EXPECT_EQ(PhysicalGroupsOf(unit), (std::vector<std::pair<int32_t, int32_t>>{
+                                        {56, 1}, {203, 2}, {56, 3}, {56, 4}, {56, 9}}));
 }
 
 }  // namespace

@@ -237,6 +237,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
 
  protected:
   void Initialise() override;
+  // The unit's group list takes the groups the slot text names (PhysicalSlotGroup of each
+  // item's position); with hexadecimalCheck only items of hexadecimal digits count.
+  void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
 
  private:
   friend class TProgrammingGuard;
@@ -271,7 +274,6 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void SyncFirmwareToDatabaseUnit();
   void CopyGroupsToDatabaseUnit();
   void FullSync();
-  void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
 };
 
 // What a request on a unit's parameters takes before its work: the communicator's event port

@@ -1,5 +1,6 @@
 #include "installation/units/input/Kel_TCoreKeyInputUnit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "installation/units/input/Kel_TKeyMacroFunctionSubset.h"
@@ -293,6 +294,9 @@ void TCoreKeyInputUnit::ApplySubset(int selector) {
 // --- switch-range brightness
 
 TIndicatorBrightnessLevel IndicatorBrightnessValueToLevel(int32_t value) {
+  // The unit's value runs 0..15; a unit whose memory was never written sends 0xFF, which is
+  // taken as its brightest.
+  value = std::clamp(value, 0, 15);
   // Round halves to even, then to a multiple of ten with a remainder of five rounding up.
   int percent = static_cast<int>(std::nearbyint(value * 100.0 / 15.0));
   percent = percent % 10 >= 5 ? percent - percent % 10 + 10 : percent - percent % 10;

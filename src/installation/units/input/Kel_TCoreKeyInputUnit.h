@@ -155,7 +155,8 @@ class TCoreKeyInputUnit : public TCustomKeyInputUnit {
   TZarnGroup* UnusedPrimaryGroup();
 };
 
-// The switch-range agents' brightness value 0..15 against the eleven steps.
+// The switch-range agents' brightness value 0..15 against the eleven steps; a value outside
+// 0..15 is taken as the nearer end.
 TIndicatorBrightnessLevel IndicatorBrightnessValueToLevel(int32_t value);
 int32_t LevelToIndicatorBrightnessValue(int32_t level);
 

@@ -196,11 +196,14 @@ void TCustomSceneUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
   // Not while the unit is built, loaded or filled by a read: the read sets every group.
   TZarnApplication* application = GetApplication();
-  if (!MayRebindGroups() || !application) return;
-  // The change of the application is told more than once; the groups move once.
+  if (!application) return;
+  // The change of the application is told more than once; the groups move once. Every
+  // change is recorded, a read's included, so that a later change back is not taken for a
+  // repeat.
   const int32_t id = application->TCustomKeshObject::GetSessionID();
-  if (id == GroupsApplicationId) return;
+  const bool told = id == GroupsApplicationId;
   GroupsApplicationId = id;
+  if (told || !MayRebindGroups()) return;
   bool missing = false;
   ForEachCommand(this, [&](TSceneCommand* command) {
     if (TZarnGroup* group = command->GetGroup())

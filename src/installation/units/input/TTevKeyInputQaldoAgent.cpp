@@ -513,8 +513,7 @@ void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TCoreTevProInputUnit* unit = GetCoreTevProUnit();
   if (unit->HasInfraredBank()) {
-    unit->SetInfraredBankP(TevProInfraredBankFromValue(zarn_agent::CheckParameterRange(
-        InfraRedBank->GetName(), InfraRedBank->GetValue(), irPBankAB, irPBankGH)));
+    unit->SetInfraredBankP(TevProInfraredBankFromValue(InfraRedBank->GetValue()));
     unit->SetInfraredQuarvel(!DisableIR->GetValue());
     unit->SetInfraredNEC(!DisableIRNEC->GetValue());
   }
@@ -572,9 +571,12 @@ void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
 }
 
 void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
+  // The slots first: a unit without them is asked nothing more.
+  std::string slots;
+  if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
   SecondApplicationBlockBits =
       StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
-  inherited::ReadPhysicalGroups();
+  AddGroupNumbers(slots, true);
 }
 
 TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {

@@ -54,6 +54,8 @@ class TCoreTevInputQaldoAgent : public TCoreKeyInputQaldoAgent {
   // Key i's function from the scene-key selector and the stage lists, with a scene key's
   // trigger level of the control group and ramp; true for a scene key.
   bool ReadKeyFunction(TZarnTevInputUnit* unit, int i);
+  // "IRBank" has the range's own code table, read with the range's settings.
+  void ReadInfraredBank(TCoreKeyInputUnit*) override {}
 
  private:
   void ReadScenes(TZarnTevInputUnit* unit);

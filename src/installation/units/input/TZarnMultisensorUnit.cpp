@@ -440,6 +440,10 @@ void TZarnMultisensorUnit::KeyBlocksChanged(TInputKey* key) {
   ClearBroadcastKeys();
   MoveBroadcastBlock();
   if (TInputKeyOccupancy* record = OccupancyKeys->FindByKey(key)) record->FlagsFromFunction();
+  // The key joined or left blocks: each block's switching follows the keys that now use it,
+  // also when the key's flags stay as they were.
+  for (int b = 0; LightLevelBanks && b < LightLevelBanks->GetCount(); ++b)
+    LightLevelBanks->BankSwitchAt(b)->BlockChanged();
 }
 
 void TZarnMultisensorUnit::ClearBroadcastKeys() {
