@@ -188,10 +188,50 @@ std::string UTF8FileText(std::string bytes) {
   return IsValidUTF8(bytes) ? bytes : AnsiToUTF8(bytes);
 }
 
+// The byte order of UTF-16 text, from its byte-order mark or the "<?" it starts with: 1 for
+// little-endian, 2 for big-endian, 0 for none; markLength the bytes the mark takes.
+int XMLFileUTF16Order(std::string_view bytes, size_t& markLength) {
+  markLength = 2;
+  if (bytes.substr(0, 2) == "\xFF\xFE") return 1;
+  if (bytes.substr(0, 2) == "\xFE\xFF") return 2;
+  markLength = 0;
+  if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return 1;
+  if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return 2;
+  return 0;
+}
+
+// UTF-16 code units to UTF-8, a surrogate pair as one character; a lone surrogate becomes the
+// replacement character and an odd last byte is dropped.
+std::string UTF16FileText(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2 + bytes.size() / 8);
+  auto unit = [&](size_t at) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    kel::AppendChar(out, c);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string XMLFileBytesToText(std::string bytes) {
   std::string_view view(bytes);
+  size_t markLength = 0;
+  if (const int order = XMLFileUTF16Order(view, markLength))
+    return UTF16FileText(view.substr(markLength), order == 2);
   if (view.substr(0, 3) == "\xEF\xBB\xBF") {
     bytes.erase(0, 3);
     return UTF8FileText(std::move(bytes));

@@ -32,8 +32,10 @@ std::string AnsiToUTF8(std::string_view text);
 std::string XMLTextToLatin1(std::string text);
 // Bytes of an ISO-8859-1 file to UTF-8, 0x80 to 0x9F read as Windows-1252.
 std::string Latin1ToXMLText(std::string_view bytes);
-// The bytes of an XML file as UTF-8 text, by its encoding declaration: "UTF-8" (or a byte
-// order mark) stays as it is, bytes in it that are not UTF-8 read as Windows-1252; any other declared encoding is read as ISO-8859-1 with
+// The bytes of an XML file as UTF-8 text, by its encoding declaration: UTF-16 of either byte
+// order (known by its byte-order mark or by the "<?" it starts with) is decoded; "UTF-8" (or
+// its byte-order mark) stays as it is, bytes in it that are not UTF-8 read as Windows-1252;
+// any other declared encoding is read as ISO-8859-1 with
 // Windows-1252 in 0x80..0x9F; without a declaration, valid UTF-8 stays and anything else is
 // read as ISO-8859-1. The parser must then be told that the text is UTF-8 whatever it
 // declares. Bytes that need no conversion are handed back without a copy.

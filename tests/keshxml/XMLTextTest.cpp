@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "keshxml/Kel_XMLText.h"
 
 TEST(XMLText, EscapesMarkupAndTheControlsThatParsersWouldNormalise) {
@@ -96,6 +99,26 @@ TEST(XMLText, FileBytesAreReadByTheirDeclaredEncoding) {
       {"<a>\xE9</a>", "<a>\xC3\xA9</a>"},
   };
   for (const auto& c : cases) EXPECT_EQ(XMLFileBytesToText(c.In), c.Out) << c.In;
+
+  // UTF-16 of either byte order, by its mark or without one: a surrogate pair is one
+  // character, a lone surrogate the replacement character.
+  using namespace std::string_literals;
+  auto littleEndian = [](std::string_view latin1) {
+    std::string bytes;
+    for (char c : latin1) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+  const struct {
+    std::string In, Out;
+  } wide[] = {
+      {"\xFF\xFE" + littleEndian(declaration + "<a>\xE9</a>"), declaration + "<a>\xC3\xA9</a>"},
+      {littleEndian(declaration + "<a/>"), declaration + "<a/>"},
+      {"\xFE\xFF\0<\0a\0>\x20\xAC\xD8\x3D\xDE\x00\0<\0/\0a\0>"s,
+       "<a>\xE2\x82\xAC\xF0\x9F\x98\x80</a>"},
+      {littleEndian("<?x>") + "\x00\xDC"s, "<?x>\xEF\xBF\xBD"},
+  };
+  for (const auto& c : wide) EXPECT_EQ(XMLFileBytesToText(c.In), c.Out) << c.Out;
 }
 
 TEST(XMLText, LinesWithCRLFEndsEveryLineWithCRLF) {

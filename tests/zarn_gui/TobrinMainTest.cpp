@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -29,6 +30,7 @@
 #include "keshxml/Kel_TPersistableObject.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "support/TempFolder.h"
@@ -128,6 +130,40 @@ TEST(TobrinProgram, AnUnreadableUnitCatalogueIsNamedWithItsLine) {
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(), c.Error);
     }
+  }
+  setenv("OLVA_HOME", savedHome.c_str(), 1);
+}
+
+// A catalogue stored in UTF-16, with its byte-order mark and declaration, loads the units the
+// same catalogue holds in UTF-8, its characters beyond ASCII intact, in either byte order.
+TEST(TobrinProgram, AUnitCatalogueInUTF16LoadsWithItsUnits) {
+  // The catalogue the program folder is given, from the source tree's data folder.
+  const std::string data = std::filesystem::path(QALDO_DEMO_FIXTURE).parent_path().string() + "/";
+  std::string text = ReadRegularFile(FindFileInFolder(data, "UnitCatalog.xml"));
+  const size_t author = text.find("<Author>olva</Author>");
+  ASSERT_NE(author, std::string::npos);
+  text.replace(author, 21, "<Author>olv\xC3\xA9 \xE2\x82\xAC</Author>");
+  text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + text;
+  const QString wide = QString::fromStdString(text);
+  TTempFolder folder("catalogue16");
+  const std::string savedHome = std::getenv("OLVA_HOME") ? std::getenv("OLVA_HOME") : "";
+  setenv("OLVA_HOME", folder.Path.c_str(), 1);
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : std::u16string_view(reinterpret_cast<const char16_t*>(wide.utf16()),
+                                                   static_cast<size_t>(wide.size()))) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    std::ofstream(folder.Path + "/UnitCatalog.xml", std::ios::binary) << bytes;
+    TOwned<TQaldoWorkSpace> workSpace(New<TQaldoWorkSpace>());
+    ASSERT_TRUE(LoadUnitCatalogFile(workSpace.get()));
+    TQaldoUnitCatalog* catalogue =
+        dynamic_cast<TZarnInstallation*>(workSpace->Installation)->GetUnitCatalog();
+    EXPECT_EQ(catalogue->Units->GetCount(), 145);
+    EXPECT_EQ(catalogue->Author->GetAsString(), "olv\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_NE(FindUnitTypeByCode(catalogue->Units, "PC_SERIAL"), nullptr);
   }
   setenv("OLVA_HOME", savedHome.c_str(), 1);
 }
