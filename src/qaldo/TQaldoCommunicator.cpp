@@ -34,12 +34,6 @@ struct TFlagScope {
 
 const char* const UnknownVersionText = "Unable to determine server version";
 
-// The sessions in use through every connection of the program, by name (GUI thread only).
-std::multiset<std::string>& SessionsInUseEverywhere() {
-  static std::multiset<std::string> names;
-  return names;
-}
-
 }  // namespace
 
 TKelError* EQaldoServerRejectConnection::CreateKelError() const {
@@ -90,12 +84,7 @@ TQaldoCommunicator::TQaldoCommunicator(std::string host) : Host(std::move(host))
 TQaldoCommunicator::TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string host)
     : TKeshObject(workSpace), Host(std::move(host)) {}
 
-TQaldoCommunicator::~TQaldoCommunicator() {
-  FreeHelpers();
-  for (const std::string& name : SessionsInUse)
-    if (auto at = SessionsInUseEverywhere().find(name); at != SessionsInUseEverywhere().end())
-      SessionsInUseEverywhere().erase(at);
-}
+TQaldoCommunicator::~TQaldoCommunicator() { FreeHelpers(); }
 
 void TQaldoCommunicator::Initialise() {
   inherited::Initialise();
@@ -169,23 +158,15 @@ void TQaldoCommunicator::HandleConnectionLost(TObject*) {
 
 void TQaldoCommunicator::NoteSessionStarted(const std::string& name) {
   std::erase(SessionsLeftOpen, name);
-  if (SessionsInUse.insert(name).second) SessionsInUseEverywhere().insert(name);
 }
 
 void TQaldoCommunicator::NoteSessionEnded(const std::string& name) {
   std::erase(SessionsLeftOpen, name);
-  if (SessionsInUse.erase(name) == 0) return;
-  if (auto at = SessionsInUseEverywhere().find(name); at != SessionsInUseEverywhere().end())
-    SessionsInUseEverywhere().erase(at);
 }
 
 void TQaldoCommunicator::NoteSessionLeftOpen(const std::string& name) {
   NoteSessionEnded(name);
   SessionsLeftOpen.push_back(name);
-}
-
-bool TQaldoCommunicator::IsSessionInUse(const std::string& name) {
-  return SessionsInUseEverywhere().count(name) > 0;
 }
 
 bool TQaldoCommunicator::IsSessionLeftOpen(const std::string& name) const {

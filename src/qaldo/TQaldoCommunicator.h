@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -76,15 +75,14 @@ class TQaldoCommunicator : public TKeshObject {
   // The same, answering false where the server could be neither reached nor started.
   bool TryConnectOrStartServer();
 
-  // The programming sessions this program opened through this connection and has not ended:
-  // in use by a unit, or left open by an end that failed (silence, a lost connection). Left
-  // open, a session would lock its unit out of every client until the server restarts, so it
-  // is ended before new work: after each connect and before the next session starts.
+  // The programming sessions this program opened through this connection and left open by an
+  // end that failed (silence, a lost connection). Left open, a session would lock its unit out
+  // of every client until the server restarts, so it is ended before new work: after each
+  // connect and before the next session starts. Every other session on the server belongs to
+  // its holder, whatever its name.
   void NoteSessionStarted(const std::string& name);
   void NoteSessionEnded(const std::string& name);
   void NoteSessionLeftOpen(const std::string& name);
-  // In use through any connection of this program.
-  static bool IsSessionInUse(const std::string& name);
   bool IsSessionLeftOpen(const std::string& name) const;
   // "pp end" for each session left open. One the server refuses to end is gone already; one
   // whose end meets silence or a lost connection stays for the next attempt.
@@ -110,7 +108,6 @@ class TQaldoCommunicator : public TKeshObject {
   TqdCommandProcessor* CommandProcessor = nullptr;
   TqdProjects* Projects = nullptr;
   TqdHeartBeat* HeartBeat = nullptr;
-  std::set<std::string> SessionsInUse;
   std::vector<std::string> SessionsLeftOpen;
   bool EndingSessionsLeftOpen = false;
 };

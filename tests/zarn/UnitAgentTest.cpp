@@ -96,13 +96,16 @@ TEST_F(UnitAgentTest, LocksAreCountedAcrossUnitsAndAnotherClientsLockIsShared) {
   their12->LoadWith({"ProgrammingLock"});
   EXPECT_EQ(theirs->LiveLock.UseCount, 2);
   EXPECT_EQ(their12->LiveSessionName, Live12);
-  // Unit 13's session is ours: theirs fails and keeps the name, so that an unlock ends it.
+  // Unit 13's session is ours: theirs fails and keeps no name, so that no unlock of theirs
+  // ends ours.
   TZarnUnit* their13 = theirs->Units->FindByAddress(13);
   EXPECT_THROW(their13->LoadWith({"ProgrammingParameters"}), EQaldoSessionAlreadyOpen);
-  EXPECT_EQ(their13->LiveSessionName, Live13);
+  EXPECT_EQ(their13->LiveSessionName, "");
   Sent();
   their12->LoadWith({"ProgrammingUnlock"});
+  their13->LoadWith({"ProgrammingUnlock"});
   EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
+  EXPECT_THAT(SessionsOnServer(), Contains(Live13));
   Unit(13)->LoadWith({"ProgrammingUnlock"});
   EXPECT_THAT(Sent(), Contains("pp unlock TheLock_Net254"));
 }
@@ -144,29 +147,93 @@ TEST_F(UnitAgentTest, NoFaultAtAnyStepLeavesTheUnitLockedOut) {
   });
 }
 
-TEST_F(UnitAgentTest, ASessionOfOursLeftOnTheServerIsEndedAndStartedAgainOnce) {
-  TZarnUnit* dimmer = Unit(12);
-  // Left by an earlier run of the program: a session of the unit's own name, unknown here.
+// Two installers on one unit, each through a connection of its own: the session is its
+// holder's until the holder ends it.
+TEST_F(UnitAgentTest, AnotherHoldersSessionIsLeftToItAndOneLeftOpenHereIsEnded) {
   Other = Connect();
-  LoadHome(Other.get())
-      ->Networks->FindByNumber(254)
-      ->Units->FindByAddress(12)
-      ->LoadWith({"ProgrammingLock"});
-  Other.reset();
+  TZarnUnit* their12 = LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  their12->LoadWith({"ProgrammingParameters"});
+  TZarnUnit* dimmer = Unit(12);
   Sent();
+  for (const TRequestList& request :
+       {TRequestList{"ProgrammingParameters"}, TRequestList{"ProgrammingLock"}}) {
+    EXPECT_THROW(dimmer->LoadWith(request), EQaldoSessionAlreadyOpen);
+    EXPECT_EQ(dimmer->LiveSessionName, "");
+    dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  }
+  EXPECT_EQ(Starting(Sent(), "pp end"), Lines{});
+  // A read-only read has a session of its own.
+  dimmer->LoadWith({"ProgrammingParameters", "ReadOnly"});
+  EXPECT_EQ(Starting(Sent(), "pp end"), Lines{"pp end " + Live12 + "_RO"});
+  // The holder's edits reach the unit through its own session.
+  their12->SetUnitName("hall");
+  their12->SaveWith({"ProgrammingParameters"});
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "HALL");
+  their12->LoadWith({"ProgrammingUnlock"});
+  EXPECT_EQ(SessionsOnServer(), Lines{});
+  Sent();
+
+  // An end of ours that meets silence twice leaves the session on the server, still counted
+  // under the lock; the next start ends it and opens the unit's session afresh.
+  dimmer->LoadWith({"ProgrammingLock"});
+  Server->Fault("silence for \"pp end\" times 2");
+  {
+    TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    EXPECT_THROW(dimmer->LoadWith({"ProgrammingUnlock"}), EQaldoCommandTimeOut);
+  }
+  EXPECT_EQ(SessionsOnServer(), Lines{Live12});
+  EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
   dimmer->LoadWith({"ProgrammingParameters"});
   const Lines sent = Sent();
   EXPECT_EQ(Starting(sent, "pp end"), Lines{"pp end " + Live12});
   EXPECT_THAT(sent, Contains("pp start " + Live12 + " TheLock_Net254"));
   EXPECT_EQ(dimmer->LiveSessionName, Live12);
-
-  // One in use by a unit of this program is not taken from it.
-  Other = Connect();
-  TZarnUnit* their12 = LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
-  EXPECT_THROW(their12->LoadWith({"ProgrammingParameters"}), EQaldoSessionAlreadyOpen);
-  EXPECT_EQ(SessionsOnServer(), Lines{Live12});
   dimmer->LoadWith({"ProgrammingUnlock"});
   EXPECT_EQ(SessionsOnServer(), Lines{});
+  EXPECT_FALSE(Main->LiveLock.Held);
+}
+
+// A read under a session of its own name while the unit may hold its session already (the key
+// action selector read while the unit dialog is open), its end refused by the server.
+TEST_F(UnitAgentTest, ARefusedEndGivesTheUnitItsEarlierSessionBack) {
+  TZarnUnit* dimmer = Unit(12);
+  struct Row {
+    std::string Name;
+    bool Database;
+    bool Earlier;  // the unit holds its session of the kind before the read
+  };
+  const std::vector<Row> rows = {{"live, under the unit's session", false, true},
+                                 {"live, alone", false, false},
+                                 {"database, under the unit's session", true, true},
+                                 {"database, alone", true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string earlier = row.Database ? Db12 : Live12;
+    const std::string kind = row.Database ? "Database" : "";
+    if (row.Earlier) dimmer->LoadWith({"ProgrammingLock", kind});
+    TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+    agent->Target = dimmer;
+    {
+      TProgrammingGuard guard(*agent, {.Database = row.Database,
+                                       .ReuseOpen = false,
+                                       .SessionName = "KeySelectorRead",
+                                       .Cancelling = true});
+      Server->Fault(
+          "error \"408 Operation failed: Programming session not found\" for \"pp end\" times 1");
+      EXPECT_THROW(guard.Release(), EQaldoUnitFailedToSave);
+    }
+    EXPECT_EQ(row.Database ? dimmer->DatabaseSessionName : dimmer->LiveSessionName,
+              row.Earlier ? earlier : "");
+    EXPECT_EQ(SessionsOnServer(), row.Earlier ? Lines{earlier} : Lines{});
+    Sent();
+    // The dialog's close ends the unit's session and gives the lock back.
+    dimmer->LoadWith({"ProgrammingUnlock", kind, "CancellingChanges"});
+    EXPECT_EQ(Starting(Sent(), "pp end"), row.Earlier ? Lines{"pp end " + earlier} : Lines{});
+    EXPECT_EQ(SessionsOnServer(), Lines{});
+    EXPECT_FALSE(Main->LiveLock.Held);
+    EXPECT_FALSE(Main->DatabaseLock.Held);
+  }
 }
 
 // The requests that take the network's lock and a session give both back when the start, the

@@ -373,7 +373,7 @@ int32_t TZarnUnitQaldoAgent::CountSessionsUnderLock(const std::string& lockName)
   }
   int32_t count = 0;
   for (const std::string& name : SessionNamesOf(command->SessionLines))
-    if (name.find(key) != std::string::npos && !GetCommunicator()->IsSessionLeftOpen(name)) ++count;
+    if (name.find(key) != std::string::npos) ++count;
   return count;
 }
 
@@ -407,14 +407,13 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
   if (readOnly) session += "_RO";
   TQaldoCommunicator* communicator = GetCommunicator();
   communicator->EndSessionsLeftOpen();
-  // Session names are the program's own and the same in every run: one that no unit of this
-  // program uses was left behind (a lost connection, an ended run) and would lock the unit out
-  // of every client for good. It is ended and the start tried again, once.
+  // Session names depend only on network and unit, so another installer working on the unit
+  // holds one of the same name: an open session is its holder's, and ending it would lose the
+  // holder's edits. Only one this connection recorded as left open is ended, and the start
+  // tried again, once. The name is not kept on the unit, so that no unlock of ours ends it.
   for (bool retried = false; SessionExists(session); retried = true) {
-    if (retried || TQaldoCommunicator::IsSessionInUse(session)) {
-      SessionOf(database) = session;
+    if (retried || !communicator->IsSessionLeftOpen(session))
       throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
-    }
     EndUncertainSession(session);
   }
   auto command = MakeCommand<TqdcPPStart>(communicator);
@@ -471,6 +470,9 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
 
 void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
   TZarnNetworkLock& lock = Lock(database);
+  // A session this program left open holds the lock as long as it stands on the server: it is
+  // ended first, and counted when it stays.
+  GetCommunicator()->EndSessionsLeftOpen();
   lock.UseCount = CountSessionsUnderLock(lock.Name);
   if (lock.UseCount > 0 || lock.Name.empty()) return;
   // The lock counts as given back whatever the unlock meets: a lock the server still holds
@@ -528,17 +530,17 @@ void TProgrammingGuard::Take() {
   Previous = Agent.SessionOf(database);
   Agent.AcquireNetworkLock(database);
   Locked = true;
+  bool started = false;
   try {
-    Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
+    started = Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
   } catch (const EQaldoFailedToStartProgrammingSesssion&) {
     // The lock the count stood for has gone from the server: take it afresh, once.
     Agent.Lock(database).UseCount = 0;
     Agent.AcquireNetworkLock(database);
-    Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
+    started = Agent.StartProgrammingSession(database, Needs.SessionName, Needs.ReadOnly);
   }
-  // A session met open stays named in the unit, so that an unlock of its holder's ends it; one
-  // this guard started is its own to end.
-  Started = Agent.SessionOf(database);
+  // Only a session this guard started is its own to end: the unit's earlier one is not.
+  if (started) Started = Agent.SessionOf(database);
   if (Needs.Load) Agent.LoadProgrammingParameters(database, false);
 }
 
@@ -552,8 +554,13 @@ void TProgrammingGuard::GiveBack() {
         WithCleanup(
             [&] {
               if (Started.empty()) return;
-              Agent.EndProgrammingSession(database, Started, Needs.Cancelling);
-              if (Agent.SessionOf(database).empty()) Agent.SessionOf(database) = Previous;
+              // The unit's earlier session (a dialog's, under a read of its own) is the unit's
+              // again whatever the end met, so that the dialog's close ends it.
+              WithCleanup([&] { Agent.EndProgrammingSession(database, Started, Needs.Cancelling); },
+                          [&] {
+                            std::string& session = Agent.SessionOf(database);
+                            if (session.empty() && Previous != Started) session = Previous;
+                          });
             },
             [&] {
               if (Locked) Agent.ReleaseNetworkLock(database);

@@ -127,8 +127,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void EndProgrammingSession(bool database, const std::string& name, bool cancelling);
   void ReleaseNetworkLock(bool database);
   void ProgrammingUnlock(bool database, bool cancelling);
-  // Sessions on the server whose names carry the lock's network key, without those this
-  // program left open (they hold nothing); 0 when the list fails.
+  // Sessions on the server whose names carry the lock's network key; 0 when the list fails.
   int32_t CountSessionsUnderLock(const std::string& lockName);
   bool SessionExists(const std::string& name);
 
