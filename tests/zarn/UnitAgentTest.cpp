@@ -236,6 +236,27 @@ TEST_F(UnitAgentTest, ARefusedEndGivesTheUnitItsEarlierSessionBack) {
   }
 }
 
+// The connection goes once the save has gone out: the unit may hold the new values.
+TEST_F(UnitAgentTest, ASaveWhoseConnectionDropsHasAnUnknownOutcome) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->LoadWith({"ProgrammingParameters"});
+  dimmer->SetUnitName("porch");
+  Server->Fault("disconnect for \"pp save\" times 1");
+  ExpectFailure<EQaldoUnitSaveOutcomeUnknown>(
+      [&] { dimmer->SaveWith({"ProgrammingParameters"}); },
+      "The outcome of the unit's save is unknown: the connection failed before it was answered "
+      "(Socket Closed, cannot write data), and the unit may hold the new values. Read the unit "
+      "before saving again.");
+  // Without a connection the save never goes out, and says so.
+  plat::ProcessMessages();
+  ASSERT_FALSE(Ws->Communicator->IsConnected());
+  TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+  agent->Target = dimmer;
+  dimmer->LiveSessionName = Live12;
+  ExpectFailure<EThreadedSocketException>([&] { agent->SaveProgrammingParameters(false, false); },
+                                          "Socket Closed, cannot write data");
+}
+
 // The requests that take the network's lock and a session give both back when the start, the
 // load or the save meets a fault, and the failure reaches the caller.
 TEST_F(UnitAgentTest, EveryRequestThatTakesASessionGivesItBackWhenItFails) {
