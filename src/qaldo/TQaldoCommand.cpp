@@ -312,6 +312,9 @@ void TQaldoCommand::WaitForCompletion() {
       continue;
     }
     plat::ProcessMessages();
+    // Lines that came while the messages were handled are taken before the time-out counts:
+    // the time-out is for a server that said nothing.
+    if (Synchroniser.IsSignalled()) continue;
     if (IsTimedOut()) {
       SendStop("Exceeded timeout of " + std::to_string(TimeOut) + "ms");
       State = csFailed;

@@ -55,6 +55,8 @@ class TThreadCommandSynchroniser {
   void FailConnection(const std::string& reason);
   // Caller: waits until a hand-over or a failure, at most ms milliseconds (auto-reset).
   TWaitResult WaitFor(uint32_t ms);
+  // Caller: a hand-over or a failure came since the last wait; the next wait returns at once.
+  bool IsSignalled() const { return Signalled.load(std::memory_order_acquire); }
   // Caller: moves every queued response out.
   std::vector<TCommandResponse> TakeResponses();
   // Caller: gives back responses it has handled, for the socket thread to free with its next

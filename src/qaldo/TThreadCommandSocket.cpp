@@ -31,6 +31,7 @@ void LogTraffic(const char* direction, const std::string& line) {
 namespace {
 
 const char* const SocketClosedText = "Socket Closed, cannot write data";
+const char* const WorkerFaultText = "Internal error occured processing command";
 
 void Signal(int fd) {
   uint64_t one = 1;
@@ -154,7 +155,7 @@ void TBaseThreadedSocket::Run() {
       ErrorClassName = k ? k->ClassName() : "Exception";
       ErrorMessage = e.what();
       LogTraffic("ER", ErrorClassName + ":" + ErrorMessage);
-      if (Fd >= 0) CloseConnection(QM_CONNECTION_LOST);
+      if (Fd >= 0) CloseConnection(QM_CONNECTION_LOST, WorkerFaultText);
     }
   }
   if (Fd >= 0) CloseConnection(0);
@@ -241,7 +242,7 @@ void TBaseThreadedSocket::OpenConnection() {
   plat::PostMessage(NotifyWindow, QM_CONNECTED);
 }
 
-void TBaseThreadedSocket::CloseConnection(uint32_t message) {
+void TBaseThreadedSocket::CloseConnection(uint32_t message, const char* reason) {
   bool was;
   {
     std::lock_guard<std::mutex> hold(StateLock);
@@ -256,7 +257,7 @@ void TBaseThreadedSocket::CloseConnection(uint32_t message) {
   }
   // The GUI thread hears of the loss before a waiting command wakes with its failure.
   if (was && message) plat::PostMessage(NotifyWindow, message);
-  HandleThreadFailure(SocketClosedText);
+  HandleThreadFailure(reason ? reason : SocketClosedText);
 }
 
 void TBaseThreadedSocket::ReadAvailable() {
@@ -334,7 +335,7 @@ void TBaseThreadedSocket::WriteAvailable() {
     std::lock_guard<std::mutex> hold(WriteLock);
     sound = SendOutput();
   }
-  if (!sound) CloseConnection(QM_CONNECTION_LOST);
+  if (!sound) CloseConnection(QM_CONNECTION_LOST, WorkerFaultText);
 }
 
 void TBaseThreadedSocket::WriteLine(const std::string& line) {
@@ -435,12 +436,21 @@ void TThreadCommandSocket::LineReceived(const std::string& line) {
 void TThreadCommandSocket::LinesReceived() {
   if (Arrived.empty()) return;
   std::lock_guard<std::mutex> hold(PendingLock);
-  // A command that went meanwhile is no longer listed, and its lines go with the rest.
-  for (TQaldoCommand* c : PendingCommands) {
+  // A command that went meanwhile is no longer listed, and its lines go with the rest. Every
+  // command of the line's id receives it: the last of them takes it, the others a copy.
+  for (auto c = PendingCommands.begin(); c != PendingCommands.end(); ++c) {
+    const int32_t commandId = (*c)->Id;
+    const bool sharedId = std::any_of(std::next(c), PendingCommands.end(),
+                                      [commandId](TQaldoCommand* o) { return o->Id == commandId; });
     std::vector<TCommandResponse> answers;
-    for (auto& [id, response] : Arrived)
-      if (id == c->Id) answers.push_back(std::move(response));
-    if (!answers.empty()) c->Synchroniser.AddResponses(std::move(answers));
+    for (auto& [id, response] : Arrived) {
+      if (id != commandId) continue;
+      if (sharedId)
+        answers.push_back(response);
+      else
+        answers.push_back(std::move(response));
+    }
+    if (!answers.empty()) (*c)->Synchroniser.AddResponses(std::move(answers));
   }
   Arrived.clear();
 }

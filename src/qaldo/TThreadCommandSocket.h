@@ -84,7 +84,8 @@ class TBaseThreadedSocket : public TObject {
   void Run();
   void ServeRequest();
   void OpenConnection();
-  void CloseConnection(uint32_t message);
+  // Pending commands fail with the reason; "Socket Closed, cannot write data" without one.
+  void CloseConnection(uint32_t message, const char* reason = nullptr);
   void ReadAvailable();
   void ReadLines();
   void WriteAvailable();

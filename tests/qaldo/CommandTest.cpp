@@ -1,6 +1,7 @@
 // Commands on the wire: numbering, reply matching, time-outs and stops, cancelling, and the
 // connection failing under a waiting command.
 #include <algorithm>
+#include <thread>
 
 #include "support/QaldoTestSupport.h"
 #include "platform/Clock.h"
@@ -141,6 +142,49 @@ class TSteppingClock : public plat::TFakeClock {
   }
   int Reads = 0;
 };
+
+TEST_F(CommandTest, CommandsSharingAnIdEachReceiveEveryLineOfIt) {
+  std::string slowId;
+  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string& text) {
+    if (text == "slow")
+      slowId = id;
+    else if (text == "quick")
+      p.Send("[" + id + "] 200 OK");
+  });
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> slow(New<TTestCommand>(&c, "slow"));
+  TOwned<TTestCommand> quick(New<TTestCommand>(&c, "quick"));
+  quick->Id = slow->Id;
+  quick->SetTimeOut(600);
+  // A command the line missed fails by its time-out instead of waiting for ever.
+  TSteppingClock clock;
+  plat::TScopedClock scope(clock);
+  RunInsideTheWaitOf(*slow, *quick);
+  EXPECT_EQ(quick->Replies, std::vector<std::string>{"200 OK"});
+  EXPECT_EQ(slow->Replies, std::vector<std::string>{"200 OK"});
+}
+
+TEST_F(CommandTest, AReplyThatCameWhileMessagesWereHandledCompletesItsCommand) {
+  TScriptedPeer peer([](TScriptedPeer&, const std::string&, const std::string&) {});
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> slow(New<TTestCommand>(&c, "slow"));
+  slow->SetTimeOut(1500);
+  plat::TFakeClock clock;
+  plat::TScopedClock scope(clock);
+  // A posted message handled in the wait outlasts the time-out; the reply comes meanwhile.
+  plat::HWND target = plat::RegisterTarget([&](const plat::TMessage&) {
+    peer.Send("[" + std::to_string(slow->Id) + "] 200 OK");
+    while (!slow->Synchroniser.IsSignalled()) std::this_thread::yield();
+    clock.Advance(2000);
+  });
+  plat::PostMessage(target, plat::WM_USER);
+  EXPECT_EQ(slow->Execute(), TQaldoCommand::erCompleted);
+  plat::UnregisterTarget(target);
+  EXPECT_EQ(slow->Replies, std::vector<std::string>{"200 OK"});
+  Sync(c);
+  EXPECT_FALSE(
+      Has(peer.Lines(), "STOP " + std::to_string(slow->Id) + " # Exceeded timeout of 1500ms"));
+}
 
 TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
   TSimServer server;

@@ -88,7 +88,8 @@ TEST_F(ConnectionTest, ReplyLineUpToTheLimitIsTakenAndALongerOneDropsTheConnecti
   // The reply text is the line less "[id] " and the CR.
   EXPECT_EQ(fits->Replies.at(0).size(), limit - 1 - (std::to_string(fits->Id).size() + 3));
   TOwned<TTestCommand> tooLong(New<TTestCommand>(&c, "too long"));
-  EXPECT_THROW(tooLong->Execute(), EThreadedSocketException);
+  ExpectFailure<EThreadedSocketException>([&] { tooLong->Execute(); },
+                                          "Internal error occured processing command");
   EXPECT_EQ(tooLong->Replies, std::vector<std::string>{"138-before"});
   plat::ProcessMessages();
   EXPECT_FALSE(c.IsConnected());
