@@ -1,7 +1,10 @@
 #include "keshgui/QtMessagePump.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -45,9 +48,17 @@ TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {
   });
   // Messages posted before the pump existed.
   if (plat::PendingMessageCount() > 0) QueueDrain(State);
+  // A blocking gateway or serial call keeps the windows painting and the timers running; a
+  // click waits for the call's end, so that nothing the user starts nests inside it.
+  plat::SetWaitPump([] {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
 }
 
 TQtMessagePump::~TQtMessagePump() {
+  plat::SetWaitPump(nullptr);
   plat::SetPostHook(nullptr);
   QObject* target;
   {

@@ -23,6 +23,7 @@ struct TQueue {
   std::map<std::string, uint32_t> Registered;  // by folded name
   uint32_t NextRegistered = 0xC000;
   std::shared_ptr<std::function<void()>> Hook;
+  std::shared_ptr<std::function<void()>> WaitPump;
 };
 
 // Never destroyed: targets may unregister from other objects' destructors at exit.
@@ -116,6 +117,30 @@ void SetPostHook(std::function<void()> hook) {
   auto h = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
   std::lock_guard<std::mutex> g(q.Lock);
   q.Hook = std::move(h);
+}
+
+void SetWaitPump(std::function<void()> pump) {
+  auto& q = Queue();
+  auto p = pump ? std::make_shared<std::function<void()>>(std::move(pump)) : nullptr;
+  std::lock_guard<std::mutex> g(q.Lock);
+  q.WaitPump = std::move(p);
+}
+
+bool HasWaitPump() {
+  auto& q = Queue();
+  std::lock_guard<std::mutex> g(q.Lock);
+  return q.WaitPump != nullptr;
+}
+
+void ProcessMessagesWhileWaiting() {
+  ProcessMessages();
+  std::shared_ptr<std::function<void()>> pump;
+  {
+    auto& q = Queue();
+    std::lock_guard<std::mutex> g(q.Lock);
+    pump = q.WaitPump;
+  }
+  if (pump) (*pump)();
 }
 
 }  // namespace plat

@@ -40,5 +40,11 @@ bool WaitForMessage(uint32_t timeoutMs);
 size_t PendingMessageCount();
 // Called (from the posting thread) after every post; the GUI layer uses it to wake its loop.
 void SetPostHook(std::function<void()> hook);
+// What a blocking call runs while it waits, so that the windows keep painting: the GUI layer
+// installs its toolkit's event processing (without user input); none headless.
+void SetWaitPump(std::function<void()> pump);
+bool HasWaitPump();
+// The queued messages, then the wait pump when one is installed.
+void ProcessMessagesWhileWaiting();
 
 }  // namespace plat

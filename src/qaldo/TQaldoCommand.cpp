@@ -1,5 +1,6 @@
 #include "qaldo/TQaldoCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -196,7 +197,7 @@ void TQaldoCommand::BuildCommandText() { CommandText.clear(); }
 
 void TQaldoCommand::HandleResponseLine(const std::string& line, const TCommandResponse&) {
   Replies.push_back(line);
-  plat::ProcessMessages();
+  plat::ProcessMessagesWhileWaiting();
 }
 
 void TQaldoCommand::RestartTimeOutClock() { StartTick = plat::GetTickCount(); }
@@ -302,16 +303,28 @@ void TQaldoCommand::FailConnection() {
                                                : reason));
 }
 
+TThreadCommandSynchroniser::TWaitResult TQaldoCommand::WaitPainting(uint32_t ms) {
+  using S = TThreadCommandSynchroniser;
+  if (!plat::HasWaitPump()) return Synchroniser.WaitFor(ms);
+  // The window paints between slices of the wait; the slices make up the whole wait.
+  for (uint32_t waited = 0;; waited += PaintStep) {
+    const uint32_t slice = std::min(PaintStep, ms - waited);
+    if (Synchroniser.WaitFor(slice) == S::wrSignaled) return S::wrSignaled;
+    if (waited + slice >= ms) return S::wrTimeout;
+    plat::ProcessMessagesWhileWaiting();
+  }
+}
+
 void TQaldoCommand::WaitForCompletion() {
   using S = TThreadCommandSynchroniser;
   for (;;) {
     // A connection failure signals the event too, so it is seen after the lines before it.
-    if (Synchroniser.WaitFor(WaitStep) == S::wrSignaled) {
+    if (WaitPainting(WaitStep) == S::wrSignaled) {
       if (Synchroniser.GetState() == S::ssLineSent) Synchroniser.SetState(S::ssReplying);
       if (!ProcessResponses()) return;
       continue;
     }
-    plat::ProcessMessages();
+    plat::ProcessMessagesWhileWaiting();
     // Lines that came while the messages were handled are taken before the time-out counts:
     // the time-out is for a server that said nothing.
     if (Synchroniser.IsSignalled()) continue;

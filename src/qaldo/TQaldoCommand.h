@@ -89,6 +89,8 @@ class TQaldoCommand : public TBASEObject {
   enum : uint8_t { erOther = 0, erCompleted = 1, erQueued = 2 };
   static constexpr uint32_t DefaultTimeOut = 20000;
   static constexpr uint32_t WaitStep = 500;
+  // How often the window paints while a command waits.
+  static constexpr uint32_t PaintStep = 50;
 
   explicit TQaldoCommand(TQaldoCommunicator* communicator);
   ~TQaldoCommand() override;
@@ -143,6 +145,8 @@ class TQaldoCommand : public TBASEObject {
   std::string RepliesText() const;
 
  private:
+  // The synchroniser's wait, the window painting meanwhile.
+  TThreadCommandSynchroniser::TWaitResult WaitPainting(uint32_t ms);
   // Returns true when the wait goes on.
   bool ProcessResponses();
   void FailConnection();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -97,7 +98,14 @@ bool TBaseThreadedSocket::Request(TRequest request) {
   Pending = request;
   RequestFailure = nullptr;
   Signal(WakeFd);
-  RequestDone.wait(hold, [this] { return Pending == rqNone || !Running; });
+  // A connect may take its whole time-out: the windows paint meanwhile.
+  const auto served = [this] { return Pending == rqNone || !Running; };
+  while (!RequestDone.wait_for(hold, std::chrono::milliseconds(TQaldoCommand::PaintStep), served)) {
+    if (!plat::HasWaitPump()) continue;
+    hold.unlock();
+    plat::ProcessMessagesWhileWaiting();
+    hold.lock();
+  }
   if (Pending != rqNone) {  // the loop ended before it served the request
     Pending = rqNone;
     return false;
@@ -209,13 +217,22 @@ void TBaseThreadedSocket::OpenConnection() {
       ::close(s);
       continue;
     }
-    // The system's own connect time-out applies; a termination request cuts it short.
+    // Bounded by the connect time-out; a termination request cuts it short.
     pollfd fds[2] = {{s, POLLOUT, 0}, {StopFd, POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0) {}
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeOut);
+    int ready;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      ready = ::poll(fds, 2, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    } while (ready < 0);
     int error = 0;
     socklen_t len = sizeof error;
     if (fds[1].revents)
       error = ECANCELED;
+    else if (ready == 0)
+      error = ETIMEDOUT;
     else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
       error = errno;
     if (error != 0) {

@@ -33,12 +33,15 @@ class TBaseThreadedSocket : public TObject {
   // Longest reply line accepted, counted before its LF (a CR included).
   static constexpr size_t MaxLineLength = 10485750;
   static constexpr uint32_t InitialiseTimeOut = 20000;
+  // A host that drops packets is given up after this long, not after the system's minutes.
+  static constexpr uint32_t DefaultConnectTimeOut = 20000;
 
   explicit TBaseThreadedSocket(TQaldoCommunicatorHelper* owner);
   ~TBaseThreadedSocket() override;
 
   int Port = 0;
   std::string Host;
+  uint32_t ConnectTimeOut = DefaultConnectTimeOut;  // milliseconds
   bool UseTls = false;
   plat::HWND NotifyWindow = 0;
   // The last failure the loop met (class name and message); the loop carries on.

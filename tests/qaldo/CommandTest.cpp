@@ -186,6 +186,24 @@ TEST_F(CommandTest, AReplyThatCameWhileMessagesWereHandledCompletesItsCommand) {
       Has(peer.Lines(), "STOP " + std::to_string(slow->Id) + " # Exceeded timeout of 1500ms"));
 }
 
+TEST_F(CommandTest, TheWindowsPaintWhileACommandWaits) {
+  TScriptedPeer peer([](TScriptedPeer&, const std::string&, const std::string&) {});
+  TQaldoCommunicator& c = Connected(peer.Port());
+  TOwned<TTestCommand> slow(New<TTestCommand>(&c, "slow"));
+  slow->SetTimeOut(1000);
+  // Should the pump not run, the command ends by its time-out rather than never.
+  TSteppingClock clock;
+  plat::TScopedClock scope(clock);
+  int pumped = 0;
+  plat::SetWaitPump([&] {
+    if (++pumped == 3) peer.Send("[" + std::to_string(slow->Id) + "] 200 OK");
+  });
+  const std::string outcome = RunOutcome(*slow);
+  plat::SetWaitPump(nullptr);
+  EXPECT_EQ(outcome, "done");
+  EXPECT_GE(pumped, 3);
+}
+
 TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
   TSimServer server;
   TQaldoCommunicator& c = Connected(server.Port());

@@ -1,5 +1,13 @@
 // The socket worker: connection state messages to the GUI thread, connect failures, the
 // longest reply line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
@@ -62,6 +70,36 @@ TEST_F(ConnectionTest, RefusedConnectRaisesTheSocketErrorAndStaysUnconnected) {
   // The communicator turns it into its "failed to connect" result.
   EXPECT_EQ(c.Connect(), TQaldoCommunicator::crFailed);
   EXPECT_FALSE(c.IsConnected());
+}
+
+// A listener whose accept queue is full drops every further SYN, as a host behind a filter
+// does: a connect to it waits until its own time-out.
+TEST_F(ConnectionTest, AConnectToAHostThatDropsPacketsEndsByItsTimeOutWhileTheWindowsPaint) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  TQaldoCommunicator& c = Communicator(ntohs(address.sin_port));
+  TOwned<TqdConnectionAdministrator> admin(New<TqdConnectionAdministrator>(&c, false, c.Port));
+  admin->Socket().ConnectTimeOut = 300;
+  int pumped = 0;
+  plat::SetWaitPump([&] { ++pumped; });
+  ExpectFailure<ESocketError>(
+      [&] { admin->Connect(); },
+      "Socket Error # " + std::to_string(ETIMEDOUT) + "\r\n" + std::strerror(ETIMEDOUT));
+  plat::SetWaitPump(nullptr);
+  EXPECT_GT(pumped, 0);
+  EXPECT_FALSE(admin->Socket().IsConnected());
+  ::close(filler);
+  ::close(listener);
 }
 
 TEST_F(ConnectionTest, SecureConnectionIsRefusedAsUnsupported) {
