@@ -5,6 +5,7 @@
 #include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Base64.h"
 #include "qaldo/commands/TqdcFile.h"
+#include "qaldo/commands/TqdcNoop.h"
 #include "UploadFill.h"
 
 using namespace qtest;
@@ -115,6 +116,56 @@ TEST_F(FileCommandTest, UploadLinesHoldFiftySevenBytes) {
     EXPECT_EQ(expected[0].size(), 76u);
     after.resize(std::min(after.size(), expected.size()));
     EXPECT_EQ(after, expected);
+  }
+}
+
+// A download holds no more than the largest file of its kind: a larger one fails, and a server
+// that keeps sending is told to stop.
+TEST_F(FileCommandTest, DownloadsHoldNoMoreThanTheLargestFileOfTheirKind) {
+  TSimServer server({}, kCommandFixture);
+  TQaldoCommunicator& c = ConnectedTo(server);
+  struct Case {
+    std::string Name;
+    bool Bitmap;
+    size_t Size;
+    std::string Outcome;
+    bool Stopped;  // the excess was seen before the end line
+  };
+  const size_t text = TqdcDownload::LargestTextFile;
+  const size_t bitmap = TqdcDownloadBitmap::LargestBitmapFile;
+  const std::string textTooLarge =
+      "EQaldoCommand: The file f.bin is larger than " + std::to_string(text) + " bytes";
+  const std::vector<Case> cases = {
+      {"text of the largest size", false, text, "done", false},
+      {"text a byte larger", false, text + 1, textTooLarge, false},
+      {"text far larger", false, text + 4096, textTooLarge, true},
+      {"bitmap a byte larger", true, bitmap + 1, "EQaldoFileInvalidBitmap: Invalid Bitmap format",
+       false},
+      {"bitmap far larger", true, 4 * bitmap, "EQaldoFileInvalidBitmap: Invalid Bitmap format",
+       true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TOwned<TqdcUpload> upload(New<TqdcUpload>(&c));
+    upload->FileName = "f.bin";
+    upload->Content = std::string(row.Size, 'z');
+    ASSERT_EQ(upload->Execute(), TQaldoCommand::erCompleted);
+    TBitmap picture;
+    TOwned<TqdcDownload> download(row.Bitmap ? New<TqdcDownloadBitmap>(&c) : New<TqdcDownload>(&c));
+    if (row.Bitmap) static_cast<TqdcDownloadBitmap*>(download.get())->Bitmap = &picture;
+    download->FileName = "f.bin";
+    EXPECT_EQ(RunOutcome(*download), row.Outcome);
+    if (row.Outcome == "done") {
+      EXPECT_EQ(download->Content.size(), row.Size);
+    }
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+    ASSERT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
+    const std::vector<std::string> lines = server.ReceivedLines();
+    const bool stopped =
+        std::find(lines.begin(), lines.end(),
+                  "STOP " + std::to_string(download->Id) + " # File exceeds " +
+                      std::to_string(download->LargestFile()) + " bytes") != lines.end();
+    EXPECT_EQ(stopped, row.Stopped);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "qaldo/commands/TqdcFile.h"
 
+#include <algorithm>
+
 #include "kel_common/Kel_Base64.h"
 #include "kel_common/Kel_CharClass.h"
 #include "platform/Messages.h"
@@ -46,20 +48,37 @@ void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandRes
   switch (response.Code) {
     case 345:
       Chunks.clear();
+      ChunkCharacters = 0;
       Content.clear();
       Collecting = true;
       break;
     case 347:
       if (Collecting) {
+        // Four base64 characters carry three bytes, less the padding at the end.
+        ChunkCharacters += response.Message.size();
+        if (ChunkCharacters > (LargestFile() + 2) / 3 * 4) {
+          Collecting = false;
+          Chunks.clear();
+          SendStop("File exceeds " + std::to_string(LargestFile()) + " bytes");
+          FailTooLarge();
+          break;
+        }
         Chunks.push_back(response.Message);
-        plat::ProcessMessages();
+        plat::ProcessMessagesWhileWaiting();
       }
       break;
     case 346: {
-      std::string data;
-      for (const std::string& chunk : Chunks) data += chunk;
-      DecodeData(data);
       Collecting = false;
+      std::string data;
+      data.reserve(ChunkCharacters);
+      for (const std::string& chunk : Chunks) data += chunk;
+      Chunks.clear();
+      const size_t padding = data.size() - std::min(data.size(), data.find_last_not_of('=') + 1);
+      if (data.size() / 4 * 3 - std::min(data.size() / 4 * 3, padding) > LargestFile()) {
+        FailTooLarge();
+        break;
+      }
+      DecodeData(data);
       SetCompleted(true);
       break;
     }
@@ -82,12 +101,19 @@ void TqdcDownload::DecodeData(const std::string& data) {
   }
 }
 
+void TqdcDownload::FailTooLarge() {
+  Fail(EQaldoCommand("The file " + FileName + " is larger than " + std::to_string(LargestFile()) +
+                     " bytes"));
+}
+
 // --- bitmaps ---
 
 std::string TqdcUploadBitmap::EncodeData() {
   KEL_ASSERT(Bitmap, "No bitmap to upload");
   return EncodeUploadLines(Bitmap->SaveToBytes());
 }
+
+void TqdcDownloadBitmap::FailTooLarge() { Fail(EQaldoFileInvalidBitmap("Invalid Bitmap format")); }
 
 void TqdcDownloadBitmap::DecodeData(const std::string& data) {
   if (!Bitmap) return;

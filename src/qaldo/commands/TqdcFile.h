@@ -31,6 +31,8 @@ class TqdcDownload : public TQaldoCoreCommand {
   KEL_CLASS(TqdcDownload, TQaldoCoreCommand)
  public:
   static constexpr uint32_t DownloadTimeOut = 10000;
+  // The largest text file the program keeps on the server (a project's graphic index).
+  static constexpr size_t LargestTextFile = 1 << 20;
   using TQaldoCoreCommand::TQaldoCoreCommand;
   std::string FileName;
   std::string Content;  // the bytes received
@@ -38,9 +40,14 @@ class TqdcDownload : public TQaldoCoreCommand {
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
   // Takes the joined base64 text and stores what it decodes to.
   virtual void DecodeData(const std::string& data);
+  // The largest file of the kind in bytes: a server that sends more is stopped, and the
+  // download fails with FailTooLarge.
+  virtual size_t LargestFile() const { return LargestTextFile; }
+  virtual void FailTooLarge();
 
  protected:
   std::vector<std::string> Chunks;
+  size_t ChunkCharacters = 0;
   bool Collecting = false;
 };
 
@@ -59,9 +66,14 @@ class TqdcUploadBitmap : public TqdcUpload {
 class TqdcDownloadBitmap : public TqdcDownload {
   KEL_CLASS(TqdcDownloadBitmap, TqdcDownload)
  public:
+  // A label graphic is 62 x 16 pixels: a few kilobytes in any pixel format.
+  static constexpr size_t LargestBitmapFile = 1 << 16;
   using TqdcDownload::TqdcDownload;
   TBitmap* Bitmap = nullptr;  // not owned
   void DecodeData(const std::string& data) override;
+  size_t LargestFile() const override { return LargestBitmapFile; }
+  // No label graphic is that large: EQaldoFileInvalidBitmap.
+  void FailTooLarge() override;
 };
 
 // Encodes bytes as the upload sends them: base64 lines of 57 bytes each, every line ended
