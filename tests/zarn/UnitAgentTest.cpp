@@ -444,6 +444,43 @@ TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) 
   EXPECT_FALSE(Main->DatabaseLock.Held);
 }
 
+// The saves of an alignment and of a resynchronisation show their progress on the unit.
+TEST_F(UnitAgentTest, SavesOfAlignmentAndResynchronisationReportTheirProgress) {
+  TZarnUnit* dimmer = Unit(12);
+  TZarnUnit* scene = Unit(13);
+  scene->LoadWith({"LiveAgentMode", "ProgrammingParameters", "ReadOnly"});
+  dimmer->AlignmentSource = scene;
+  struct Row {
+    std::string Name;
+    TRequestList Before;
+    TRequestList Save;
+  };
+  const std::vector<Row> rows = {
+      {"alignment", {}, {"AlignUnit"}},
+      // The database session is the caller's to open, loaded.
+      {"resynchronisation", {"ProgrammingParameters", "Database"}, {"ResycParameters"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    if (!row.Before.empty()) dimmer->LoadWith(row.Before);
+    const auto saves = [&] {
+      const Lines all = Server->ReceivedLines();
+      return std::count_if(all.begin(), all.end(), [](const std::string& line) {
+        return line.find("pp save") != std::string::npos;
+      });
+    };
+    const auto savesBefore = saves();
+    std::vector<int> positions;  // reported once the save went out
+    dimmer->OnProgress = [&](int position, const std::string&) {
+      if (saves() > savesBefore) positions.push_back(position);
+    };
+    dimmer->SaveWith(row.Save);
+    dimmer->OnProgress = nullptr;
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_FALSE(dimmer->HasDatabaseSession());
+  }
+}
+
 TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) {
   TZarnUnit* dimmer = Unit(12);
   // The database copy renamed alone.

@@ -800,6 +800,7 @@ void TZarnUnitQaldoAgent::ResycParameters() {
   WithCleanup(
       [&] {
         ReadProgrammingParameters({""});
+        SaveProgress = UnitProgress();
         SaveProgrammingParameters(true, true);
       },
       [&] {

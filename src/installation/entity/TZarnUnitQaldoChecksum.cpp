@@ -193,6 +193,7 @@ void TZarnUnitQaldoAgent::AlignUnit() {
         ProgrammingLock({"Database"});
         LoadProgrammingParameters(true, false);
         WriteAllParameters(true);
+        SaveProgress = UnitProgress();
         SaveProgrammingParameters(true, true);
         CopyToDatabaseUnit();
       },
