@@ -113,6 +113,27 @@ TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
   dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
 }
 
+// A unit reports a group number no group can have: the number is skipped, and the units after
+// it are read and marked as on the bus all the same.
+TEST_F(NetworkAgentTest, AGroupNumberOutOfRangeInTheTreeHidesNoUnit) {
+  {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::LiveUnit* dimmer = state.Db.FindProject("HOME")->FindLiveUnit(254, 12);
+    ASSERT_NE(dimmer, nullptr);
+    sim::FindParam(dimmer->Params, "GroupAddress")->Value = "300 7";
+  }
+  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
+  LoadPhysicalUnitsFromTree(agent.get());
+  ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
+  for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
+    EXPECT_TRUE(Main->PhysicalUnits->UnitAt(i)->Physical);
+  TZarnUnit* dimmer = Main->PhysicalUnits->FindByAddress(12);
+  ASSERT_EQ(dimmer->Groups->GetCount(), 1);
+  EXPECT_EQ(dimmer->Groups->GroupAt(0)->GetTagName(), "Kitchen");
+  EXPECT_EQ(Main->PhysicalUnits->FindByAddress(21)->GetApplication2()->GetNumber(), 203);
+}
+
 TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicationsRead) {
   Main->Units->CreateUnit()->SetAddress(99);
   Main->LoadWith({"XMLReload"});

@@ -318,6 +318,9 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadeci
     int number = 0;
     // A slot text of hexadecimal letters is no group number the unit could hold.
     if (!TryStrToInt(item, number)) continue;
+    // A number no group can have is skipped like any other unreadable item: a unit that
+    // reports one must not stop the reading of its groups, nor of the units after it.
+    if (number < 0 || number > 255) continue;
     TZarnGroup* group = PhysicalSlotGroup(position, number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
