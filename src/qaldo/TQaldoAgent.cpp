@@ -86,10 +86,12 @@ bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name
   }
 }
 
-std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item) {
+std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item,
+                                     bool needsOid) {
   auto command = MakeCommand<TqdcDBAdd>(GetCommunicator());
   command->Path = path;
   command->Item = item;
+  command->NeedsOid = needsOid;
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to Add");
   return command->NewOid;

@@ -40,8 +40,9 @@ class TQaldoAgent : public TKeshAgent {
   std::string DbGetValueIfPresent(const std::string& path, const std::string& name);
   // Whether dbget reads a value; false on a command error, other exceptions pass.
   bool DbValueExists(const std::string& path, const std::string& name);
-  // DBAdd; the OID the server gave, or "Failed to Add".
-  std::string DbAddObject(const std::string& path, const std::string& item);
+  // DBAdd; the OID the server gave, or "Failed to Add". An add that needs no OID (a folder)
+  // is done on a plain "200 OK", and gives the empty text.
+  std::string DbAddObject(const std::string& path, const std::string& item, bool needsOid = true);
   // Adds the object and makes the server's OID its own.
   void AddToServerAndSetOid(const std::string& path, const std::string& item);
   // DBDelete of "!" and the object's OID; raises "Failed to Delete" when not completed.

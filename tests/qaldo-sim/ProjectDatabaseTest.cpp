@@ -55,9 +55,10 @@ TEST_F(ProjectDatabaseTest, DatabaseCommandsAddSetGetAndDeleteObjects) {
       {"dbset !" + oid + "/TagName Back Door", {"200 OK"}},
       {"dbget !" + oid + "/TagName", {"342 TagName=Back Door"}},
       {"dbget !" + oid + "/tagname", {"342 tagname=Back Door"}},
-      // A folder made with DBAdd reads as its OID, and items are added below its path.
+      // A folder made with DBAdd is answered without an OID but reads as one, and items are
+      // added below its path.
       {"dbget !" + oid + "/TagsLbx", {"401 Bad object or device ID: Object is null"}},
-      {"DBAdd !" + oid + " TagsLbx", {"301 OID=" + folder}},
+      {"DBAdd !" + oid + " TagsLbx", {"200 OK"}},
       {"dbget !" + oid + "/TagsLbx", {"342 TagsLbx=" + folder}},
       {"DBAdd !" + oid + "/TagsLbx TagLbx", {"301 OID=" + tag}},
       {"dbset !" + tag + "/TagValue Back", {"200 OK"}},

@@ -71,6 +71,17 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group",
                               Answer("dbadd", "200 OK"), "EQaldoCommandError: No OID returned",
                               [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "stale"); }),
+               // A folder is named by its owner's path: no OID is asked of it.
+               Row<TqdcDBAdd>(
+                   "folder add answered OK",
+                   [](TqdcDBAdd& a) {
+                     a.Path = "!30";
+                     a.Item = "TagsLbx";
+                     a.NeedsOid = false;
+                     a.NewOid = "stale";
+                   },
+                   "DBAdd !30 TagsLbx", Answer("dbadd", "200 OK"), "done",
+                   [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, ""); }),
                Row<TqdcDBAdd>("add answered OK with an OID", add("!30", "Group"), "DBAdd !30 Group",
                               Answer("dbadd", "200 OK OID= 77 "), "done",
                               [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "77"); }),

@@ -24,7 +24,7 @@ const char* const DynamicHeightAndMode = "16 10";
 // none; the item then added in it takes the server's OID.
 void AddInFolder(TQaldoAgent& agent, const std::string& ownerPath, const std::string& folder,
                  const std::string& item) {
-  if (!agent.DbValueExists(ownerPath, folder)) agent.DbAddObject(ownerPath, folder);
+  if (!agent.DbValueExists(ownerPath, folder)) agent.DbAddObject(ownerPath, folder, false);
   agent.AddToServerAndSetOid(ownerPath + "/" + folder, item);
 }
 

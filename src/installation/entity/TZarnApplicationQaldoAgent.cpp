@@ -153,7 +153,7 @@ void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
   if (level->HasPlaceholderOid()) {
     AddToServerAndSetOid(group->GetObjectPath(), "Level");
     WriteServerValue("Address", level->GetAddressDecimal(), true);
-    DbAddObject(level->GetObjectPath(), "TagsLbx");
+    DbAddObject(level->GetObjectPath(), "TagsLbx", false);
   }
   if (HasRequest("TriggerActionSelector", requests)) {
     auto command = MakeCommand<TqdcTriggerEvent>(GetCommunicator());

@@ -47,6 +47,11 @@ void TqdcDBAdd::HandleResponseLine(const std::string& line, const TCommandRespon
     SetCompleted(true);
   }
   if (ReplyContainsAll(line, {"200", "OK"})) {
+    if (!NeedsOid) {
+      NewOid.clear();
+      SetCompleted(true);
+      return;
+    }
     // An object added without an OID could be neither found nor saved again.
     if (!ReplyContains(line, "OID=")) {
       Fail(EQaldoCommandError("No OID returned"));

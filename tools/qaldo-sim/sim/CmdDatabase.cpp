@@ -71,7 +71,11 @@ void RegisterDatabaseCommands(CommandTable& t) {
     DbObject* parent = ObjectAt(c, c.Arg(0));
     if (!parent) return;
     DbObject& o = c.Db().AddObject(*parent, kind);
-    c.Out.Final(301, "OID=" + o.Oid);
+    // A folder of labels or languages is named by its owner's path: the gateway names no OID.
+    if (IEquals(kind, "TagsLbx") || IEquals(kind, "Languages"))
+      ReplyOk(c.Out);
+    else
+      c.Out.Final(301, "OID=" + o.Oid);
   });
 
   t.Add("dbdelete", [](CommandContext& c) {
