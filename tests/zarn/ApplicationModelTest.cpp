@@ -190,9 +190,8 @@ TEST_F(ApplicationModelTest, TheTargetLevelIsSavedOnceAShortWhileAfterTheFirstCh
   EXPECT_TRUE(RequestLog.empty());
   clock.Advance(1);
   EXPECT_EQ(CheckZarnTimers(), 1);
-  // One save, and then the group's level is read back from the bus.
-  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnGroup save GroupTargetLevelSave",
-                                                  "TZarnGroup load GroupPhysicalLevel"}));
+  // One save, and nothing more asked of the gateway.
+  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnGroup save GroupTargetLevelSave"}));
   EXPECT_EQ(target->GetValue(), 120);
   clock.Advance(500);
   EXPECT_EQ(CheckZarnTimers(), 0);  // stopped by its tick

@@ -96,14 +96,7 @@ void TTargetLevel::ValueChanged() {
 
 void TTargetLevel::SaveOnTimer() {
   Timer->SetEnabled(false);
-  if (TZarnGroup* group = GetGroup()) {
-    group->SaveWith({"GroupTargetLevelSave"});
-    // The group's state shows what the bus answers, not only what was asked of it. A gateway
-    // that does not answer the question leaves the state as it was: the switch went out.
-    try {
-      group->LoadWith({"GroupPhysicalLevel"});
-    } catch (const EQaldoCommandError&) {}
-  }
+  if (TZarnGroup* group = GetGroup()) group->SaveWith({"GroupTargetLevelSave"});
   Changed();
 }
 
