@@ -319,6 +319,12 @@ TEST_F(ModelAgentTest, ProjectsAreCreatedRenamedCopiedAndDeleted) {
   Sent();
 
   made->NewName = "RENAMED";
+  // A close the server refuses stops the rename before anything is renamed.
+  Server->Fault(Answer("project close", "408 Operation failed: Project not found"));
+  ExpectFailure<EQaldoCommandError>([&] { made->SaveWith({"ProjectRename"}); },
+                                    "Project not found");
+  EXPECT_EQ(made->Address->GetAsString(), "NEW");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"project close NEW"}));
   made->SaveWith({"ProjectRename"});
   EXPECT_EQ(made->GetTagName(), "RENAMED");
   EXPECT_TRUE(made->GetActive());
@@ -363,6 +369,15 @@ TEST_F(ModelAgentTest, AProjectThatNeedsAnUpgradeIsTransformedFirst) {
   TZarnNetwork* main = home->Networks->FindByNumber(254);
   main->SetInterfaceState(InterfaceStateRunning);
   main->PhysicalUnits->CreateUnit();
+  // A stop that fails leaves the networks as the server still runs them.
+  Server->Fault("silence for \"project stop\" times 1");
+  {
+    TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    EXPECT_NO_THROW(home->LoadWith({"ProjectStop"}));
+  }
+  EXPECT_EQ(main->GetInterfaceState(), "running");
+  EXPECT_EQ(main->PhysicalUnits->GetCount(), 1);
   home->LoadWith({"ProjectStop"});
   EXPECT_EQ(main->GetInterfaceState(), "closed");
   EXPECT_EQ(main->PhysicalUnits->GetCount(), 0);

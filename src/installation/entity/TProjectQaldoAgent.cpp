@@ -180,8 +180,9 @@ void TProjectQaldoAgent::ActivateProject() {
 
 void TProjectQaldoAgent::StopProject() {
   TProject* project = GetProject();
-  RunQuietly(*MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), Name()));
+  // A stop that failed leaves the networks as the server still runs them.
   try {
+    MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), Name())->Execute();
     for (int i = 0; i < project->Networks->GetCount(); ++i) {
       TZarnNetwork* network = project->Networks->NetworkAt(i);
       network->PhysicalUnits->Clear();
@@ -214,7 +215,8 @@ void TProjectQaldoAgent::WriteProjectName(const std::string& name) {
 
 void TProjectQaldoAgent::RenameProject() {
   TProject* project = GetProject();
-  RunQuietly(*MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), Name()));
+  // A close the server refuses stops the rename before anything is renamed.
+  MakeProjectCommand<TqdcProjectClose>(GetCommunicator(), Name())->Execute();
   project->SetActive(false);
   auto rename = MakeProjectCommand<TqdcProjectRename>(GetCommunicator(), Name());
   rename->NewName = project->NewName;
