@@ -222,6 +222,7 @@ TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
   AddUnit(units, 13, "DIM4", "1.2");
   AddUnit(units, 14, "DIM4", NoSerialNumber);
   AddUnit(units, 15, "DIM4", "0.0");
+  AddUnit(units, 16, "DIM4", "");
   TOwned<TZarnUnit> probe(New<TZarnUnit>(Ws.get()));
   probe->SetUnitType("DIM4");
   struct Row {
@@ -233,11 +234,16 @@ TEST_F(UnitModelTest, UnitsAreMatchedAndDuplicatesFoundBySerialAndType) {
                                          {12, "DIM4", "9.9", 3},
                                          {20, "DIM4", "1.2", 2},
                                          {20, "DIM4", "", 1},
-                                         // Without a serial only the address can match.
-                                         {14, "DIM4", NoSerialNumber, 3},
+                                         // At one address equal serial texts match,
+                                         // whatever they say; elsewhere a serial that
+                                         // means none matches nothing.
+                                         {14, "DIM4", NoSerialNumber, 0},
                                          {20, "DIM4", NoSerialNumber, 1},
                                          {20, "DIM4", "0.0", 1},
-                                         {15, "DIM4", "0.0", 3},
+                                         {15, "DIM4", "0.0", 0},
+                                         {16, "DIM4", "", 0},
+                                         {16, "DIM4", "9.9", 3},
+                                         {14, "DIM4", "", 3},
                                          {12, "REL8", "1.1", 1}}) {
     probe->SetAddress(row.Address);
     probe->SetUnitType(row.Type);

@@ -463,15 +463,16 @@ int CountNewlyFoundUnits(TKeshObjectReferenceCollection* units) {
 }
 
 int MatchUnitInList(TKeshObjectReferenceCollection* units, TZarnUnit* unit) {
-  // Two units that both lack a serial are not the same unit for that.
+  // At one address equal serial texts are one unit, also when both say "no serial"; at
+  // another address two units that both lack a serial are not the same unit for that.
   const bool serialKnown = !HasNoSerial(unit);
   const std::string serial = unit->GetSerialNumber();
   for (int i = 0; i < units->GetCount(); ++i) {
     TZarnUnit* item = UnitIn(units, i);
     if (!item || item->GetUnitType() != unit->GetUnitType()) continue;
-    const bool sameSerial = serialKnown && item->GetSerialNumber() == serial;
+    const bool sameSerial = item->GetSerialNumber() == serial;
     if (item->GetAddress() == unit->GetAddress()) return sameSerial ? 0 : 3;
-    if (sameSerial) return 2;
+    if (serialKnown && sameSerial) return 2;
   }
   return 1;
 }

@@ -267,7 +267,8 @@ std::string FormatUnitSerialNumber(TZarnUnit* unit);
 void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::string>& lines);
 int CountNewlyFoundUnits(TKeshObjectReferenceCollection* units);
 // 0 same type, address and serial; 3 same type and address, other serial; 2 same type and
-// serial at another address; 1 no decision. A unit without a serial never matches by serial.
+// serial at another address; 1 no decision. A unit without a serial never matches by serial
+// at another address.
 int MatchUnitInList(TKeshObjectReferenceCollection* units, TZarnUnit* unit);
 inline bool BridgeUnitDataSupported() { return true; }
 
