@@ -114,6 +114,20 @@ TEST_F(NetworkCommandTest, ListsScansAndUnitSearches) {
               "list of every project", nullptr, "net list_all", "", "done",
               LinesAre<TqdcNetListAll>({"135 project=HOME network=254 interfaceState=running"})),
 
+          // A unit is new to the network model once: the search at its address reports it,
+          // later searches do not.
+          Row<TqdcNetSyncNew>("new unit at an address", syncNew(21), "net syncnew 254 21", "",
+                              "done",
+                              [&](TqdcNetSyncNew& s) { eventsWere({"new 21 key6 1.4 77.1"})(s); }),
+          Row<TqdcNetSyncNew>("unit already held", syncNew(12), "net syncnew 254 12", "", "done",
+                              [&](TqdcNetSyncNew& s) { eventsWere({})(s); }),
+          Row<TqdcNetSyncNew>("no new units", syncNew(-1), "net syncnew 254", "", "done",
+                              [&](TqdcNetSyncNew& s) { eventsWere({})(s); }),
+          Row<TqdcNetSyncNew>(
+              "search failed", syncNew(-1), "net syncnew 254",
+              Answer("net syncnew", "408 Operation failed: Installation MMI failure"),
+              "EQaldoCommandError: net syncnew failed"),
+
           Row<TqdcNetSync>(
               "scan", sync, "NET SYNC 254 fast 2", "", "done",
               [&](TqdcNetSync& s) {
@@ -132,18 +146,6 @@ TEST_F(NetworkCommandTest, ListsScansAndUnitSearches) {
           Row<TqdcNetSync>("scan without access", sync, "NET SYNC 254 fast 2",
                            Answer("net sync", "420 Access Denied"),
                            "EQaldoCommandError: Access Denied"),
-
-          Row<TqdcNetSyncNew>("new units", syncNew(-1), "net syncnew 254", "", "done",
-                              [&](TqdcNetSyncNew& s) { eventsWere({"new 21 key6 1.4 77.1"})(s); }),
-          Row<TqdcNetSyncNew>("new unit at an address", syncNew(21), "net syncnew 254 21", "",
-                              "done",
-                              [&](TqdcNetSyncNew& s) { eventsWere({"new 21 key6 1.4 77.1"})(s); }),
-          Row<TqdcNetSyncNew>("unit already held", syncNew(12), "net syncnew 254 12", "", "done",
-                              [&](TqdcNetSyncNew& s) { eventsWere({})(s); }),
-          Row<TqdcNetSyncNew>(
-              "search failed", syncNew(-1), "net syncnew 254",
-              Answer("net syncnew", "408 Operation failed: Installation MMI failure"),
-              "EQaldoCommandError: net syncnew failed"),
           Row<TqdcNetLearn>(
               "learn",
               [](TqdcNetLearn& l) {
@@ -193,6 +195,9 @@ TEST_F(NetworkCommandTest, FoundUnitFieldsAreReadByTheirWholeKey) {
     EXPECT_EQ(search->Execute(), TQaldoCommand::erCompleted);
   };
 
+  // A search before the scan reports the unit the network model does not hold yet; once
+  // reported or scanned it is no longer new.
+  searchNew();
   scan();
   searchNew();
   EXPECT_EQ(found, (std::vector<std::string>{"pc_serial|4|3.2|1001.2", "pc_serial|4|3.2|1001.2"}));

@@ -549,6 +549,22 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
 }
 
+// What the unit gives replaces what the program holds; what it does not give (the gateway
+// answers "not found") leaves the value read before, as a scan's serial, in place.
+TEST_F(UnitAgentTest, UnitAttributesTheUnitDoesNotGiveKeepTheirValues) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->SetUnitName("HALL");
+  dimmer->SetSerialNumber("3003.4");
+  Server->Fault(Answer("get", "402 Parameter PartName not found"));
+  Server->Fault(Answer("get", "402 Parameter Serial not found"));
+  dimmer->LoadWith({"UnitAttributes"});
+  EXPECT_EQ(Starting(Sent(), "get "), (Lines{"get !50 PartName", "get !50 Serial"}));
+  EXPECT_EQ(dimmer->GetUnitName(), "HALL");
+  EXPECT_EQ(dimmer->GetSerialNumber(), "3003.4");
+  dimmer->LoadWith({"UnitAttributes"});
+  EXPECT_EQ(dimmer->GetSerialNumber(), "1234.567");
+}
+
 TEST_F(UnitAgentTest, LiveValuesAreReadFromTheUnit) {
   TZarnUnit* dimmer = Unit(12);
   dimmer->SetBurden(false);

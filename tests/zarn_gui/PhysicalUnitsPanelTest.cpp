@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
@@ -310,19 +311,42 @@ TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
   EXPECT_EQ(Server->ReceivedLines().size(), before);
 }
 
-TEST_F(PhysicalUnitsPanel, ScanNewCountsTheNewUnitsAndUpdateNeedsAGateway) {
-  // The wait form names the unit the search found (the relay at 21, on the bus only) while
-  // the list takes it in.
+TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeedsAGateway) {
+  // The relay at 21 is in the list (from the gateway's tree) but not yet in its network
+  // model, so the first search reports it too; a key unit at 40 has just been connected.
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit added{40, "KEY6", "1.4", "88.8", {}, {}, {}, {}};
+    added.Modelled = false;
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(added);
+  }
+  std::vector<std::string> counts;
+  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    if (request.Error->Number == 41919) counts.push_back(request.MessageText);
+    return TErrorDialogAnswer{1, false};
+  });
   std::vector<std::string> waitTexts;
   QObject::connect(List->model(), &QAbstractItemModel::rowsInserted, [&] {
     if (TApplicationManager* manager = CurrentApplicationManager(); manager && manager->WaitForm)
       waitTexts.push_back(manager->WaitForm->lblDelay->text().toStdString());
   });
+  std::vector<std::string> before = Addresses();
   Panel->ScanForNewUnits();
   ASSERT_FALSE(waitTexts.empty());
-  EXPECT_EQ(waitTexts.front(), "New Unit Found at 21");
+  for (const std::string& text : waitTexts) EXPECT_EQ(text, "New Unit Found at 40");
+  std::vector<std::string> after = Addresses();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(std::adjacent_find(after.begin(), after.end()), after.end());
+  // A second search finds nothing new and adds nothing.
+  Panel->ScanForNewUnits();
+  EXPECT_EQ(Addresses().size(), before.size() + 1);
+  EXPECT_EQ(counts, (std::vector<std::string>{
+                        "The Network has been scanned for new units, 1 new units were found",
+                        "The Network has been scanned for new units, 0 new units were found"}));
   Panel->UpdateWirelessGatewayCache();
-  EXPECT_EQ(Shown, (std::vector<int>{41919, 3079}));
+  EXPECT_EQ(Shown, (std::vector<int>{41919, 41919, 3079}));
 }
 
 TEST(DuplicateCheckProgress, LinesBecomeTheWaitFormsPercentages) {

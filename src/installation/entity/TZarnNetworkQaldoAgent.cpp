@@ -423,6 +423,14 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
 void TZarnNetworkQaldoAgent::NewUnitFound(int32_t address, const std::string& type,
                                           const std::string& version, const std::string& serial) {
   TZarnNetwork* network = GetNetwork();
+  // A unit the list holds already (the same type at the address; its serial may read
+  // otherwise once the unit has been asked) is not new, whatever the gateway says: one unit
+  // on the bus is one row.
+  for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i) {
+    TZarnUnit* known = network->PhysicalUnits->UnitAt(i);
+    if (known && known->GetUnitAddress() == address && known->GetUnitType() == UpperCase(type))
+      return;
+  }
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   TZarnUnit* unit =
       UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(), type, version);

@@ -1,6 +1,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -960,11 +961,19 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
   if (!hasCopy && !unit->HasPlaceholderOid())
     unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   const std::string path = unit->GetObjectPath();
+  // A value the unit does not give leaves the one read before (a scan's serial) in place.
+  auto readUnitValue = [this](const char* name, const std::function<void(std::string)>& take) {
+    try {
+      take(GetParameter(name));
+    } catch (const EqdcGetParameterNotFound&) {
+    } catch (const EqdcGetBadObject&) {
+    } catch (const EqdcGetNetworkNotFound&) {}
+  };
   unit->TagName->SetAsString(DbGetValueIfPresent(path, "TagName"));
   EnsureTagName();
-  unit->SetUnitName(GetParameterIfPresent("PartName"));
+  readUnitValue("PartName", [unit](std::string value) { unit->SetUnitName(value); });
   unit->SetDescription(DbGetValueIfPresent(path, "Description"));
-  unit->SetSerialNumber(GetParameterIfPresent("Serial"));
+  readUnitValue("Serial", [unit](std::string value) { unit->SetSerialNumber(value); });
   if (hasCopy) unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
 }
 

@@ -199,6 +199,7 @@ void RegisterNetworkCommands(CommandTable& t) {
         return;
       }
       auto& units = n.Live->Units;
+      for (auto& u : units) u.Modelled = true;
       std::string count = std::to_string(units.size());
       c.Out.More(120, "Unit count: " + count);
       for (size_t i = 0; i < units.size(); ++i) {
@@ -210,32 +211,36 @@ void RegisterNetworkCommands(CommandTable& t) {
     });
   });
 
-  // Units on the bus without a database copy are the new ones.
+  // Units on the bus that the network model does not hold yet are the new ones; once
+  // reported they are in the model, and the next search does not report them again.
   t.Add("net syncnew", [](CommandContext& c) {
     WithNet(c, [&](NetRef& n) {
-      std::vector<const LiveUnit*> found;
+      std::vector<LiveUnit*> found;
       if (!c.Arg(1).empty()) {
         auto a = ToInt(c.Arg(1));
-        const LiveUnit* u = a ? n.Live->FindUnit(*a) : nullptr;
+        LiveUnit* u = a ? n.Live->FindUnit(*a) : nullptr;
         if (!u) {
           c.Out.Final(408, "Operation failed: Unit at given address not found");
           return;
         }
-        if (InDatabase(n, u->Address)) {
+        if (u->Modelled || InDatabase(n, u->Address)) {
           c.Out.Final(408, "Operation failed: Unit already in model");
           return;
         }
         found.push_back(u);
       } else {
         for (auto& u : n.Live->Units)
-          if (!InDatabase(n, u.Address)) found.push_back(&u);
+          if (!u.Modelled && !InDatabase(n, u.Address)) found.push_back(&u);
       }
       if (found.empty()) {
         c.Out.Final(408, "Operation failed: No new units found");
         return;
       }
       std::vector<std::string> lines;
-      for (auto* u : found) lines.push_back("New Unit Found " + UnitFoundText(*u));
+      for (auto* u : found) {
+        lines.push_back("New Unit Found " + UnitFoundText(*u));
+        u->Modelled = true;
+      }
       c.Out.List(303, lines);
     });
   });

@@ -28,7 +28,8 @@ std::optional<std::string> UnitValue(const LiveUnit& u, const std::string& name)
   for (const auto& [answered, value] : u.Answers)
     if (IEquals(answered, name)) return value;
   if (IEquals(name, "state")) return std::string("ok");
-  if (IEquals(name, "serialnumber")) return u.Serial;
+  // The unit's serial number, under both names the server answers to.
+  if (IEquals(name, "serialnumber") || IEquals(name, "serial")) return u.Serial;
   if (IEquals(name, "NetVoltage")) {
     const std::string* v = LiveParam(u, "NetVoltage");
     return v ? *v : std::string("36.0");

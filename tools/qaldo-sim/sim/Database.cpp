@@ -398,6 +398,7 @@ struct FixtureLoader {
       for (auto id : node.children("identify"))
         live.Identify[static_cast<int>(std::strtol(id.attribute("parameter").value(), nullptr,
                                                    16))] = id.attribute("response").value();
+      live.Modelled = Yes(node.attribute("in-db"), true);
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }

@@ -54,6 +54,9 @@ struct LiveUnit {
   std::vector<std::pair<std::string, std::optional<std::string>>> Answers;
   // What the unit answers to "send" identify queries, by parameter: hexadecimal bytes.
   std::map<int, std::string> Identify;
+  // The server's network model holds the unit: it has a database copy, or a sync or a search
+  // for new units has reported it. A search for new units reports only the others.
+  bool Modelled = true;
 };
 
 struct LiveNetwork {
