@@ -1,6 +1,8 @@
-// The browser window on the demonstration project that scripts/run serves, with the
-// simulator in this process: the project DEMO with network 254 (Ground Floor, running) and
-// network 253. Numbered messages shown are recorded and answered with the button in Answer.
+// The browser window on a project shaped as the demonstration project that scripts/run
+// serves, with the simulator in this process: the project DEMO with network 254 (Ground Floor,
+// running) and network 253. Its units are of plain types (DIM4, KEY6, REL8) that the suites
+// add to the catalogue themselves. Numbered messages shown are recorded and answered with the
+// button in Answer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@
 #include "qaldo/TQaldoWorkSpace.h"
 
 inline std::string DemoFixture() {
-  std::ifstream file(QALDO_DEMO_FIXTURE);
+  std::ifstream file(TEST_DATA_DIR "/BrowserProject.xml");
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -228,7 +228,8 @@ TEST_F(BarcodeScan, OnlyASerialNumberLabelGivesTheSerial) {
 namespace {
 
 // The catalogue the program folder carries: every code the code base knows is a type the
-// installer can choose, except the far halves of bridges, which the bridge agent makes.
+// installer can choose, except the far halves of bridges, which the bridge agent makes; every
+// catalogue number fits the unit dialog's field whole.
 TEST(ProgramUnitCatalog, KnowsEveryCodeAndHidesTheFarHalves) {
   std::string fileName = QALDO_DEMO_FIXTURE;
   fileName.replace(fileName.rfind('/') + 1, std::string::npos, "UnitCatalog.xml");
@@ -253,6 +254,8 @@ TEST(ProgramUnitCatalog, KnowsEveryCodeAndHidesTheFarHalves) {
     EXPECT_EQ(type->GetTypeName(), code);
     const bool far = code.find("_FAR") != std::string::npos;
     EXPECT_EQ(type->HideInCatalog->GetValue(), far) << code;
+    // The unit dialog's catalogue-number field holds twelve characters.
+    EXPECT_LE(type->CatalogNumber->GetAsString().size(), 12u) << code;
   }
 }
 
