@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "GuiBaseFixtures.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
@@ -99,6 +100,33 @@ TEST_F(ListSelectTest, MovesStopAtTheLimitsAndDoubleClicksMoveToo) {
     EXPECT_EQ(Messages.back(), "Cannot unselect any more items.");
     EXPECT_FALSE(Form.btnRemove->isEnabled());
     EXPECT_FALSE(Form.btnRemoveAll->isEnabled());
+  });
+}
+
+// A click on an item decides "<" for that item, whatever was selected before it: the list
+// opens with its first (here protected) item selected.
+TEST_F(ListSelectTest, AClickedItemDecidesTheRemoveButton) {
+  Run(2, [this] {
+    TKeshObject* kept = Languages[0];
+    Form.OnCanUnselect = [kept](TfrmKeshObjectListSelect*, TKeshObject* object, bool& allow) {
+      if (object == kept) allow = false;
+    };
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.UpdateButtons();
+    ASSERT_EQ(Form.lstSelected->GetSelectedRow(), 0);
+    EXPECT_FALSE(Form.btnRemove->isEnabled()) << "the protected item";
+    auto click = [this](int row) {
+      QTest::mouseClick(Form.lstSelected->viewport(), Qt::LeftButton, {},
+                        Form.lstSelected->visualItemRect(Form.lstSelected->item(row)).center());
+    };
+    click(1);
+    EXPECT_TRUE(Form.btnRemove->isEnabled());
+    click(0);
+    EXPECT_FALSE(Form.btnRemove->isEnabled());
+    click(1);
+    Form.btnRemove->click();
+    EXPECT_EQ(SelectedCount(), 1);
   });
 }
 

@@ -235,7 +235,9 @@ TEST_F(NetworkAgent, CopyTagsAsksAndReportsAndReaddressTakesTheHighestFreeNumber
 
   On<TfrmReaddressNetwork>("TfrmReaddressNetwork", [](TfrmReaddressNetwork& form) {
     EXPECT_EQ(form.cmbAddress->currentText().toStdString(), "252");
-    EXPECT_EQ(form.cmbAddress->count(), 253);
+    // 1 to 254 but the project's two networks: never 0.
+    EXPECT_EQ(form.cmbAddress->count(), 252);
+    EXPECT_EQ(form.cmbAddress->itemText(0).toStdString(), "1");
     form.btnOK->click();
   });
   Node->Readdress();

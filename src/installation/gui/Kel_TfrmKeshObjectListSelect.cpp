@@ -67,6 +67,7 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
           &TfrmKeshObjectListSelect::AddAction);
   connect(lstSelected, &QListWidget::itemDoubleClicked, this,
           &TfrmKeshObjectListSelect::RemoveAction);
+  // After the click or key has moved the selection: the item it selected decides.
   for (TKeshListBox* list : {lstAvailable, lstSelected})
     connect(list, &QListWidget::itemSelectionChanged, this,
             &TfrmKeshObjectListSelect::UpdateButtons);

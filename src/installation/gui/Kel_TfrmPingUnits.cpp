@@ -50,25 +50,26 @@ std::string UnitVoltageLine(TZarnUnit* unit) {
 TfrmPingUnits::TfrmPingUnits(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmPingUnits");
   setWindowTitle("Ping Units");
-  resize(400, 360);
+  // The heading's three lines of text are shown whole.
+  resize(400, 380);
   const TWhiteTop top =
-      MakeWhiteTop(this, 400, 64, "lblDescription2", "Unit Ping", "lblLongDescription",
+      MakeWhiteTop(this, 400, 84, "lblDescription2", "Unit Ping", "lblLongDescription",
                    "Press the Ping Button, a check will be made to determine what units are "
                    "present on the network, errors will be flagged");
   lblDescription2 = top.Heading;
   lblLongDescription = top.Text;
   imgGraphic = top.Image;
-  lsvUnits = MakeControl<QTreeWidget>("lsvUnits", this, {8, 72, 384, 220});
+  lsvUnits = MakeControl<QTreeWidget>("lsvUnits", this, {8, 92, 384, 220});
   lsvUnits->setRootIsDecorated(false);
   lsvUnits->setHeaderLabels({"Unit Type", "Address", "Unit Found", "Voltage"});
   lsvUnits->setColumnWidth(0, 80);
   lsvUnits->setColumnWidth(1, 45);
   lsvUnits->setColumnWidth(2, 100);
-  chkVoltage = MakeControl<QCheckBox>("chkVoltage", this, {8, 300, 200, 20});
+  chkVoltage = MakeControl<QCheckBox>("chkVoltage", this, {8, 320, 200, 20});
   chkVoltage->setText("Get Network Voltage");
-  btnPing = MakeButton("btnPing", "&Ping", this, {157, 326, 75, 25});
-  btnClose = MakeButton("btnClose", "Close", this, {237, 326, 75, 25});
-  btnHelp = MakeButton("btnHelp", "&Help", this, {317, 326, 75, 25});
+  btnPing = MakeButton("btnPing", "&Ping", this, {157, 346, 75, 25});
+  btnClose = MakeButton("btnClose", "Close", this, {237, 346, 75, 25});
+  btnHelp = MakeButton("btnHelp", "&Help", this, {317, 346, 75, 25});
   btnClose->setDefault(true);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnPing, &QPushButton::clicked, this, [this] { btnPingClick(); });

@@ -27,6 +27,7 @@ TfrmReaddressNetwork::TfrmReaddressNetwork(QWidget* parent) : TfrmHint(parent) {
   btnCancel = MakeButton("btnCancel", "Cancel", this, {165, 134, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {245, 134, 75, 25});
   connect(btnOK, &QPushButton::clicked, this, [this] {
+    if (cmbAddress->currentIndex() < 0) return;
     NewAddress = cmbAddress->currentText().toInt();
     accept();
   });
@@ -39,8 +40,11 @@ void TfrmReaddressNetwork::showEvent(QShowEvent* event) {
   TfrmHint::showEvent(event);
   if (event->spontaneous()) return;
   cmbAddress->clear();
-  for (int32_t number = 0; number <= 254; ++number)
+  // Network numbers run from 1 to 254, as new networks are given them; with every one taken
+  // there is nothing to choose and OK does nothing.
+  for (int32_t number = 1; number <= 254; ++number)
     if (!Project || !Project->Networks->FindByNumber(number))
       cmbAddress->addItem(QString::number(number));
   cmbAddress->setCurrentIndex(cmbAddress->count() - 1);
+  btnOK->setEnabled(cmbAddress->count() > 0);
 }

@@ -56,13 +56,19 @@ void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
   QTextDocument document;
   document.setDefaultFont(option.font);
-  document.setDocumentMargin(2);
+  document.setDocumentMargin(0);
   const QString html = CellRichText(text.toStdString());
   document.setHtml(red ? QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(html) : html);
   painter->save();
   const QRect area =
       plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
-  painter->translate(area.topLeft());
-  document.drawContents(painter, QRectF(0, 0, area.width(), area.height()));
+  // Where the style puts a plain cell's text: its margin from the left, centred in height.
+  const int margin =
+      plain.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, plain.widget) + 1;
+  const qreal height = document.size().height();
+  painter->translate(area.left() + margin, area.top() + (area.height() - height) / 2);
+  painter->setClipRect(
+      QRectF(0, (height - area.height()) / 2, area.width() - margin, area.height()));
+  document.drawContents(painter, QRectF(0, 0, area.width() - margin, height));
   painter->restore();
 }

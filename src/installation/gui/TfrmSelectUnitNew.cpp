@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -88,9 +89,12 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
       {"Cat. Number", 93},      {"Unit Code", 57},    {"Family", 80},
       {"Category", 101},        {"Description", 208}, {"Burden", 45},
       {"Current supplied", 91}, {"Keys", 48},         {"Output Channels", 91}};
+  // The design widths, or the heading's own where the display's font needs more.
+  const QFontMetrics metrics(grdUnits->font());
   for (int col = 0; col < 9; ++col) {
     grdUnits->SetCell(col, 0, columns[col].first);
-    grdUnits->setColumnWidth(col, columns[col].second);
+    grdUnits->setColumnWidth(
+        col, std::max(columns[col].second, metrics.horizontalAdvance(columns[col].first) + 12));
   }
   lblNumberToAdd = MakeLabel("lblNumberToAdd", "Number to Add", this, {});
   edtNumberToAdd = MakeControl<TIntegerEdit>("edtNumberToAdd", this, {});

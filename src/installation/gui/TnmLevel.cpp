@@ -157,12 +157,20 @@ void TnmLevel::Edit() {
   TLevel* level = Level();
   if (!level) return;
   TOwned<TddLevel> director(New<TddLevel>());
-  director->AddMode = false;
-  director->Noun = LevelNounOf(level);
-  director->Level = level;
-  director->Group = level->GetGroup();
+  PrepareDirector(director.get());
   director->EditedObject = level;
-  if (director->Execute()) level->Save();
+  // In edit mode the director saves the level on OK: once.
+  director->Execute();
+}
+
+void TnmLevel::PrepareDirector(TddFoundationObject* director) {
+  auto* levelDirector = dynamic_cast<TddLevel*>(director);
+  TLevel* level = Level();
+  if (!levelDirector || !level) return;
+  levelDirector->AddMode = false;
+  levelDirector->Noun = LevelNounOf(level);
+  levelDirector->Level = level;
+  levelDirector->Group = level->GetGroup();
 }
 
 void TnmLevel::TriggerActionSelector() {

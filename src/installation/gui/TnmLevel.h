@@ -38,7 +38,9 @@ class TnmLevel : public TnmBASE {
   void UpdateListItem() override;
   // Named as its row: a tree node without a caption would show nothing.
   void UpdateTreeNode() override;
+  // The level dialog in edit mode, which saves the level on OK.
   void Edit() override;
+  void PrepareDirector(TddFoundationObject* director) override;
   void Delete() override;
   TPersistableObject* ActiveTarget() override;
 

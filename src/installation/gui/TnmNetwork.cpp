@@ -47,7 +47,7 @@ std::string RoundedText(TKeshElement* attribute, const char* unit) {
   return std::to_string(static_cast<long long>(std::nearbyint(number))) + unit;
 }
 
-std::string ProgressText(int percent) {
+std::string SetProjectProgressText(int percent) {
   return "Setting Project parameter: " + std::to_string(percent) + "% complete";
 }
 
@@ -324,7 +324,7 @@ void TnmNetwork::Readdress() {
   if (!network) return;
   TfrmReaddressNetwork form;
   form.Project = network->GetProject();
-  if (ExecModal(form) != QDialog::Accepted) return;
+  if (ExecModal(form) != QDialog::Accepted || form.NewAddress < 1) return;
   network->SetNewNetworkNumber(form.NewAddress);
   network->SaveWith({"ReaddressNetwork"});
   network->Changed();
@@ -369,7 +369,7 @@ void TnmNetwork::SetProjectAll() {
       if (Manager) Manager->HideProgress();
     }
   } close{manager, network};
-  if (manager) manager->ShowProgress(ProgressText(0), 0);
+  if (manager) manager->ShowProgress(SetProjectProgressText(0), 0);
   const int updated = network->UpdateUnitProjectNames();
   if (updated > 0) ShowMessage(23118, {std::to_string(updated)});
 }
@@ -388,7 +388,7 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
   if (total == 0) return;
   const int percent = static_cast<int>(std::nearbyint(done * 100 / total));
   if (TApplicationManager* manager = CurrentApplicationManager())
-    manager->ShowProgress(ProgressText(percent), percent);
+    manager->ShowProgress(SetProjectProgressText(percent), percent);
 }
 
 void InitialiseNetworkNodeMessages() {
