@@ -186,10 +186,14 @@ std::string TErrorManager::FormatMessage(const TKelError* error,
 
 void TErrorManager::HandleException(const std::exception& e) {
   if (dynamic_cast<const EAbort*>(&e)) return;
+  if (OnFailure && OnFailure(e)) return;
   if (auto* d = dynamic_cast<const EKelCustomDialogException*>(&e)) {
     ShowDialogException(*d);
     return;
   }
+  // The class name is for whoever reads the log; the installer sees the message.
+  if (TZippedLog* log = LogManager() ? &LogManager()->Log() : nullptr; log && log->IsActive())
+    log->AddLine("Error class: " + ClassNameOf(e));
   ShowError(100000, {e.what(), ClassNameOf(e)});
 }
 

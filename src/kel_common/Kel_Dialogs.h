@@ -72,6 +72,9 @@ class TErrorManager : public TTypedObjectManager<TKelError> {
   // Key of the user hive under which the don't-ask-again answers are kept.
   std::string ApplicationKey;
   bool ShowHelp = true;
+  // The program's own reading of a failure before HandleException shows it: true when the
+  // program has told the user itself (a lost gateway connection, in the browser program).
+  std::function<bool(const std::exception&)> OnFailure;
 
   TKelError* RegisterError(int32_t number, int32_t helpContext, const std::string& messageText,
                            uint8_t dialogType);

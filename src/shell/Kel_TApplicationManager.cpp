@@ -2,10 +2,14 @@
 
 #include <expat.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "shell/Kel_Screen.h"
@@ -73,9 +77,8 @@ TMSXMLError::TMSXMLError() {
 void RegisterUnexpectedFailureError() {
   TErrorManager* errors = ErrorManager();
   if (!errors || errors->FindError(UnexpectedFailureError, false)) return;
-  TKelError* error =
-      errors->RegisterError(UnexpectedFailureError, UnexpectedFailureError, "%1", dtError);
-  error->Details = {"Error class: %2"};
+  // The message alone: the class name (the second parameter) goes to the log.
+  errors->RegisterError(UnexpectedFailureError, UnexpectedFailureError, "%1", dtError);
 }
 
 void SetXmlReaderProbe(TXmlReaderProbe probe) { Probe = std::move(probe); }
@@ -138,6 +141,15 @@ void TApplicationManager::ShowWaitForm(const std::string& text, bool showAnimati
   WaitForm->lblDelay->setText(QString::fromStdString(text));
   if (!WaitForm->isVisible()) WaitForm->show();
   PumpFormMessages(WaitForm);
+  // A blocking call follows, which draws nothing: the form is drawn now, text and all. A
+  // window the display has not mapped yet is given a moment for it.
+  if (QWindow* window = WaitForm->windowHandle()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < 500)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  WaitForm->repaint();
 }
 
 void TApplicationManager::HideWaitForm() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
@@ -87,6 +89,10 @@ TEST_F(ApplicationNodes, AnAcceptedAddSavesTheApplicationWithItsGroup255AndShows
   EXPECT_GT(SimLines("Blinds", mark), 0);
   EXPECT_GT(SimLines("<Unused>", mark), 0);
   EXPECT_EQ(RowCount(), rows + 1);
+  // The status bar counts the new row once the action is over.
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Browser()->StatusPanel->text().toStdString(),
+            std::to_string(rows + 1) + " object(s)");
   EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Blinds");
   EXPECT_EQ(node->TreeNode->text(0).toStdString(),
             "Applications (" + std::to_string(ShownApplications()) + ")");

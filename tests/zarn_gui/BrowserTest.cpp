@@ -106,9 +106,9 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
   EXPECT_EQ(items.size(), 4);
 }
 
-// A failure that carries no number of its own reaches the installer in its own words and with
-// its class, from the tree's popup and from the toolbar's copy of the item alike.
-TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageAndClass) {
+// A failure that carries no number of its own reaches the installer in its own words, without
+// its class name, from the tree's popup and from the toolbar's copy of the item alike.
+TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageWithoutItsClass) {
   RegisterUnexpectedFailureError();
   std::vector<std::string> shown;
   SetErrorDialogHook([&](const TErrorDialogRequest& request) {
@@ -133,10 +133,54 @@ TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageAndClass) {
   BrowserFindToolbarItem(Browser, "Open Network")->trigger();
   SetErrorDialogHook(nullptr);
   EXPECT_EQ(shown,
-            (std::vector<std::string>{
-                "Unexpected response from Qaldo: 500 busy|Error class: EQaldoCommandError",
-                "no serial port|Error class: std::runtime_error",
-                "Unexpected response from Qaldo: 500 busy|Error class: EQaldoCommandError"}));
+            (std::vector<std::string>{"Unexpected response from Qaldo: 500 busy", "no serial port",
+                                      "Unexpected response from Qaldo: 500 busy"}));
+}
+
+// A node whose rows fill the list in their own order.
+class TOrderedRowsNode : public TnmBASE {
+  KEL_CLASS(TOrderedRowsNode, TnmBASE)
+ public:
+  std::vector<std::pair<QString, QString>> Rows;
+  void ShowContent() override {
+    TnmBASE::ShowContent();
+    for (const auto& [name, number] : Rows) {
+      TListItem* row = BrowserAddListItem(Browser, nullptr, nullptr);
+      row->setText(0, name);
+      row->setText(1, number);
+    }
+  }
+};
+
+// The arrow is where the rows' order is: a node's own order shows none, a sorted list shows
+// its column, and a click sorts by the column clicked, numbers as numbers.
+TEST_F(BrowserSpine, TheSortArrowTellsTheRowsOrder) {
+  auto* manager = New<TOrderedRowsNode>();
+  manager->AddColumn("Name", 50);
+  manager->AddColumn("Address", 50);
+  manager->Rows = {{"Lighting", "56"}, {"Heating", "136"}, {"Blinds", "9"}};
+  TTreeNode* node = AddNode(nullptr, "A", manager);
+  auto names = [this] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Form.lsvMain->topLevelItemCount(); ++i)
+      texts.push_back(Form.lsvMain->topLevelItem(i)->text(0).toStdString());
+    return texts;
+  };
+  QHeaderView* header = Form.lsvMain->header();
+  Browser->SortColumn = 0;
+  BrowserShowNode(Browser, node);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lighting", "Heating", "Blinds"}));
+  EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+  emit header->sectionClicked(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Blinds", "Lighting", "Heating"}));
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  manager->Rows = {{"Blinds", "9"}, {"Heating", "136"}, {"Lighting", "56"}};
+  Browser->SortColumn = 0;
+  BrowserShowNode(Browser, node);
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
 }
 
 TEST_F(BrowserSpine, StoredColumnWidthsAreReadPerNodeClass) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -113,8 +114,26 @@ TEST_F(LevelNodes, AddAndEditRunTheLevelDialog) {
   });
   dynamic_cast<TnmLevel*>(NodeManagerOf(Form->lsvMain->topLevelItem(0)))->Edit();
   EXPECT_EQ(LivingRoom()->Levels->LevelAt(0)->GetTagName(), "Mid");
-  EXPECT_GT(SimLines("Mid", mark), 0);
+  // One OK, one save.
+  EXPECT_EQ(SimLines("/TagName Mid", mark), 1);
+  EXPECT_EQ(SimLines("project save", mark), 1);
   EXPECT_EQ(Row(0)[0], "Mid");
+
+  // The row's popup runs the same dialog on the same level.
+  const size_t again = SimMark();
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmLevelAssign*>(&dialog);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->edtName->text(), "Mid");
+    EXPECT_FALSE(form->cmbLevelAddress->isEnabled());
+    form->edtName->setText("Low");
+    form->btnOK->click();
+  });
+  Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
+  FindMenuItem(Form->PopupMenu1, "Edit Level")->trigger();
+  EXPECT_EQ(LivingRoom()->Levels->LevelAt(0)->GetTagName(), "Low");
+  EXPECT_EQ(SimLines("project save", again), 1);
+  EXPECT_EQ(Row(0)[0], "Low");
 }
 
 TEST_F(LevelNodes, DeleteAsksAndLeavesTheFocusInTheTree) {
@@ -146,6 +165,20 @@ TEST_F(LevelNodes, DeleteAsksAndLeavesTheFocusInTheTree) {
   EXPECT_EQ(SimLines("DBDelete", mark), 1);
   EXPECT_EQ(RowCount(), 1);
   EXPECT_EQ(QApplication::focusWidget(), Form->TreeView1);
+}
+
+// Once the last row is gone no row drives the toolbar: its copies of a row's items go too.
+TEST_F(LevelNodes, TheToolbarForgetsTheRowsItemsWhenTheLastRowIsDeleted) {
+  Select(LevelsOf("Living Room"));
+  Answer = 1;
+  while (RowCount() > 0) {
+    Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
+    ASSERT_NE(BrowserFindToolbarItem(Form->Browser(), "Edit Level"), nullptr);
+    FindMenuItem(Form->PopupMenu1, "Delete Level")->trigger();
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(Form->Browser()->ListViewActive);
+  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Edit Level"), nullptr);
 }
 
 }  // namespace

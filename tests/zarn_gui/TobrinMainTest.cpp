@@ -99,6 +99,40 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
   EXPECT_EQ(caption, InstallationWindowCaption());
 }
 
+// A mistyped project is said; the installer may choose another, and when none is chosen the
+// window offers nothing that would do nothing.
+TEST(TobrinProgram, AProjectTheGatewayDoesNotHoldIsSaidAndTheEmptyWindowOffersNothing) {
+  qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
+  setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
+  TCommandLine commandLine({"/qaldo=127.0.0.1", "/project=NOPE"}, "tobrin");
+  std::vector<std::string> shown;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+      shown.push_back(box->text().toStdString());
+    else
+      shown.push_back(dialog.objectName().toStdString());
+    dialog.reject();
+  });
+  std::vector<bool> enabled;
+  int nodes = -1;
+  SetTobrinMessageLoop([&] {
+    TfrmTobrinMain* form = TobrinWindow();
+    if (!form) return 1;
+    nodes = form->TreeView1->topLevelItemCount();
+    for (QAction* item : form->tbContext->actions()) enabled.push_back(item->isEnabled());
+    enabled.push_back(form->btnEdit->isEnabled());
+    return 0;
+  });
+  EXPECT_EQ(TobrinMainBlock(), 0);
+  SetTobrinMessageLoop(nullptr);
+  SetModalAnswerer(nullptr);
+  unsetenv("QALDO_PORT");
+  EXPECT_EQ(shown, (std::vector<std::string>{TobrinProjectNotFoundText("NOPE", "127.0.0.1"),
+                                             "dlgSelectProject"}));
+  EXPECT_EQ(nodes, 0);
+  EXPECT_EQ(enabled, std::vector<bool>(4, false));
+}
+
 // A catalogue that cannot be read stops the start with an error that names the file and,
 // for a damaged one, the place.
 TEST(TobrinProgram, AnUnreadableUnitCatalogueIsNamedWithItsLine) {
@@ -313,6 +347,26 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
   EXPECT_FALSE(form.btnEdit->isEnabled());
   form.tbDelete->setEnabled(true);
   form.tbDelete->trigger();
+}
+
+// The heading's Edit edits what the toolbar's Edit edits: the selected row while one drives
+// the toolbar, else the shown node.
+TEST(TobrinWindow, TheHeadingsEditFollowsTheSelectedRow) {
+  TfrmTobrinMain form;
+  auto* shown = New<TRecordingNode>();
+  shown->EditEnabled = false;
+  TTreeNode* node = BrowserAddTreeNode(form.Browser(), nullptr, nullptr, shown, nullptr, false);
+  form.TreeView1->setCurrentItem(node);
+  EXPECT_FALSE(form.btnEdit->isEnabled());
+  auto* rowNode = New<TRecordingNode>();
+  TListItem* row = BrowserAddListItem(form.Browser(), nullptr, rowNode);
+  form.lsvMain->setCurrentItem(row);
+  EXPECT_TRUE(form.btnEdit->isEnabled());
+  form.btnEdit->click();
+  EXPECT_EQ(rowNode->Edits, 1);
+  EXPECT_EQ(shown->Edits, 0);
+  form.lsvMain->clearSelection();
+  EXPECT_FALSE(form.btnEdit->isEnabled());
 }
 
 // Answers "SetActive" with the failure it is given.

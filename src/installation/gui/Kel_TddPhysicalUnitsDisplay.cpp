@@ -11,10 +11,12 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
@@ -284,7 +286,9 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
            << "Network Specific";
   lsvUnits->setHeaderLabels(captions);
   lsvUnits->setColumnWidth(0, 70);
-  lsvUnits->setColumnWidth(1, 90);
+  // A serial number shows whole, in whatever font the display gives.
+  lsvUnits->setColumnWidth(
+      1, std::max(90, lsvUnits->fontMetrics().horizontalAdvance("0000 0000 0000") + 16));
   lsvUnits->setColumnWidth(4, 70);
   lsvUnits->setColumnWidth(5, 70);
   lsvUnits->setColumnWidth(6, 140);
@@ -423,6 +427,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
   auto bind = [this, form](QAction* item, std::function<void()> command) {
     QObject::connect(item, &QAction::triggered, Context(), [command] {
       try {
+        BeforeGatewayAction();
         command();
       } catch (const std::exception& failure) {
         if (ErrorManager()) ErrorManager()->HandleException(failure);

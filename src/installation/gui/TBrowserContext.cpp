@@ -16,6 +16,7 @@
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "keshxml/Kel_TKeshObject.h"
@@ -26,6 +27,35 @@
 #include "vantex/Kel_TGuiController.h"
 
 namespace {
+
+// A content row: numbers sort as numbers (an address 56 before 136), other texts as words.
+class TBrowserListRow : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const QString mine = text(column).trimmed();
+    const QString theirs = other.text(column).trimmed();
+    bool mineNumber = false, theirsNumber = false;
+    const double a = mine.toDouble(&mineNumber);
+    const double b = theirs.toDouble(&theirsNumber);
+    if (mineNumber && theirsNumber) return a < b;
+    return mine.localeAwareCompare(theirs) < 0;
+  }
+};
+
+bool RowsFollowSortIndicator(QTreeWidget* list) {
+  const QHeaderView* header = list->header();
+  if (header->sortIndicatorSection() < 0 || header->sortIndicatorSection() >= list->columnCount())
+    return false;
+  const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+  for (int i = 1; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem& before = *list->topLevelItem(i - 1);
+    const QTreeWidgetItem& after = *list->topLevelItem(i);
+    if (ascending ? after < before : before < after) return false;
+  }
+  return true;
+}
 
 constexpr int NodeManagerRole = Qt::UserRole;
 constexpr int ImageIndexRole = Qt::UserRole + 1;
@@ -47,6 +77,7 @@ void RunItemHandler(QAction* item) {
   const TItemHandler handler = data.value<TItemHandler>();
   if (!handler.Run) return;
   try {
+    BeforeGatewayAction();
     handler.Run();
   } catch (const std::exception& e) {
     if (ErrorManager()) ErrorManager()->HandleException(e);
@@ -245,7 +276,7 @@ TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object,
     if (manager) FreeNodeManager(manager);
     return nullptr;
   }
-  auto* row = new QTreeWidgetItem(browser->ListView);
+  auto* row = new TBrowserListRow(browser->ListView);
   SetNodeManagerOf(row, manager);
   if (manager) {
     manager->ListItem = row;
@@ -392,6 +423,10 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
       }
     } redraw{container};
     nodeManager->ShowContent();
+    // The rows came after the sort, in their node's order: the arrow stays only where it
+    // tells that order.
+    if (browser->ListView && !RowsFollowSortIndicator(browser->ListView))
+      browser->ListView->header()->setSortIndicator(-1, Qt::AscendingOrder);
     BrowserUpdateActions(browser, nodeManager, true);
     nodeManager->BuildPopupMenu(browser->TreePopupMenu);
     BrowserBuildToolbarFromMenu(browser, false);

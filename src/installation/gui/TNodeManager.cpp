@@ -13,11 +13,14 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TPersistableObject.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -373,6 +376,13 @@ void TnmBASE::ShowContent() {
   try {
     target->LoadWith({"SetActive"});
   } catch (const ETransformProjectRequired&) {
+    throw;
+  } catch (const std::exception& failure) {
+    // A project is not corrupt because the gateway went away.
+    auto* workSpace = dynamic_cast<TQaldoWorkSpace*>(target->TCustomKeshObject::GetWorkSpace());
+    const bool gatewayGone = IsGatewayConnectionFailure(failure) ||
+                             (workSpace && !workSpace->Communicator->IsConnected());
+    if (!gatewayGone && ErrorManager()) ErrorManager()->Show(13046);
     throw;
   } catch (...) {
     if (ErrorManager()) ErrorManager()->Show(13046);

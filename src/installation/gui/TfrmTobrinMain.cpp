@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -42,6 +43,7 @@ QAction* FixedItem(QToolBar* toolbar, const char* caption, const char* key) {
 template <class F>
 void TfrmTobrinMain::Guarded(F&& handler) {
   try {
+    BeforeGatewayAction();
     handler();
   } catch (const std::exception& e) {
     if (ErrorManager()) ErrorManager()->HandleException(e);
@@ -67,6 +69,17 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
 TfrmTobrinMain::~TfrmTobrinMain() {
   UnregisterTopLevelWindow(Target);
   plat::UnregisterTarget(Target);
+  // Closing shows nothing: no node is shown again while the tree empties, and a gateway that
+  // has gone is nobody's concern any more.
+  TreeView1->disconnect(this);
+  lsvMain->disconnect(this);
+  lsvMain->model()->disconnect(this);
+  if (GatewayWatcher) {
+    if (ErrorManager()) ErrorManager()->OnFailure = nullptr;
+    if (GatewayWatch() == GatewayWatcher) SetGatewayWatch(nullptr);
+    delete GatewayWatcher;
+    GatewayWatcher = nullptr;
+  }
   // The node managers go with their nodes and rows, before the controls.
   Context.Clearing = true;
   BrowserClearList(&Context);
@@ -107,6 +120,7 @@ void TfrmTobrinMain::BuildControls() {
   lblHeading->setFont(bold);
   btnEdit = new QPushButton("Edit", heading);
   btnEdit->setObjectName("btnEdit");
+  btnEdit->setEnabled(false);
   headingLayout->addWidget(lblHeading, 1);
   headingLayout->addWidget(btnEdit);
   detailLayout->addWidget(heading);
@@ -120,6 +134,8 @@ void TfrmTobrinMain::BuildControls() {
   tbNew = FixedItem(tbContext, "&New", "New");
   tbPrint = FixedItem(tbContext, "&Print", "Print");
   tbDelete = FixedItem(tbContext, "&Delete", "Delete");
+  // Until a node gives them work, the fixed items and the heading's Edit do nothing.
+  for (QAction* item : {tbNew, tbPrint, tbDelete}) item->setEnabled(false);
   detailLayout->addWidget(tbContext);
 
   Splitter2 = new QSplitter(Qt::Vertical, detail);
@@ -208,6 +224,32 @@ void TfrmTobrinMain::BuildControls() {
           [this](const QPoint& at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
   connect(lsvMain, &QTreeWidget::itemSelectionChanged, this,
           [this] { Guarded([this] { ListSelectionChanged(); }); });
+  // Rows added or deleted by an action: once it is over, the status bar counts them again,
+  // and a deleted row that was selected takes its items with it.
+  for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(lsvMain->model(), rowsChanged, this, [this] {
+      if (ListChangePending) return;
+      ListChangePending = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            ListChangePending = false;
+            if (Context.Clearing) return;
+            BrowserShowObjectCount(&Context);
+            try {
+              // With no row selected the shown node drives the toolbar, and no row's items
+              // are left in the list's menu for it to copy.
+              if (lsvMain->selectedItems().isEmpty()) {
+                ClearPopupMenu(PopupMenu1);
+                BrowserSetListViewActive(&Context, false);
+              }
+              ListSelectionChanged();
+            } catch (const std::exception& e) {
+              if (ErrorManager()) ErrorManager()->HandleException(e);
+            }
+          },
+          Qt::QueuedConnection);
+    });
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
   connect(lsvMain, &QWidget::customContextMenuRequested, this,
@@ -226,8 +268,8 @@ void TfrmTobrinMain::BuildControls() {
   });
   connect(btnEdit, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      if (TNodeManager* shown = ShownNodeManager())
-        shown->RunHandler([shown] { shown->OpenEditor(); });
+      if (TNodeManager* edited = EditedNodeManager())
+        edited->RunHandler([edited] { edited->OpenEditor(); });
     });
   });
   TreeView1->installEventFilter(this);
@@ -243,13 +285,64 @@ void TfrmTobrinMain::ShowProject(TProject* project) {
   if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
 }
 
+void TfrmTobrinMain::WatchGateway(TQaldoCommunicator* communicator) {
+  if (GatewayWatcher || !communicator) return;
+  GatewayWatcher = new TGatewayWatch(communicator, this);
+  GatewayWatcher->OnLost = [this] { MarkNetworksLost(); };
+  GatewayWatcher->OnRestored = [this] { ReadNetworksAgain(); };
+  SetGatewayWatch(GatewayWatcher);
+  if (ErrorManager())
+    ErrorManager()->OnFailure = [watch = GatewayWatcher](const std::exception& failure) {
+      return watch->ReportFailure(failure);
+    };
+}
+
+void TfrmTobrinMain::MarkNetworksLost() {
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+    TNodeManager* manager = NodeManagerOf(TreeView1->topLevelItem(i));
+    auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
+    if (!network) continue;
+    // As a status read that fails leaves them, with the reason on the node.
+    network->SetNetFailMessage(GatewayLostNetworkText);
+    network->SetStatus("Status Unknown");
+    network->SetInterfaceState("closed");
+  }
+}
+
+void TfrmTobrinMain::ReadNetworksAgain() {
+  Guarded([this] {
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+      TNodeManager* manager = NodeManagerOf(TreeView1->topLevelItem(i));
+      auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
+      if (!network) continue;
+      network->SetNetFailMessage({});
+      network->LoadWith({"LoadStatus"});
+    }
+    if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
+  });
+}
+
 TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
+
+TNodeManager* TfrmTobrinMain::EditedNodeManager() const {
+  if (Context.ListViewActive) {
+    const QList<QTreeWidgetItem*> selected = lsvMain->selectedItems();
+    if (TNodeManager* row = selected.isEmpty() ? nullptr : NodeManagerOf(selected.first()))
+      return row;
+  }
+  return ShownNodeManager();
+}
+
+void TfrmTobrinMain::UpdateEditButton() {
+  TNodeManager* edited = EditedNodeManager();
+  btnEdit->setEnabled(edited && edited->EditEnabled);
+}
 
 void TfrmTobrinMain::TreeSelectionChanged() {
   QTreeWidgetItem* node = TreeView1->currentItem();
   BrowserShowNode(&Context, node);
   TNodeManager* shown = NodeManagerOf(node);
-  btnEdit->setEnabled(shown && shown->EditEnabled);
+  UpdateEditButton();
   // The node's own item states reach the items the toolbar copied from its menu.
   if (shown) shown->UpdateSelectionState();
 }
@@ -260,12 +353,15 @@ void TfrmTobrinMain::ListSelectionChanged() {
   TNodeManager* manager = selected.isEmpty() ? nullptr : NodeManagerOf(selected.first());
   if (!manager) {
     if (Context.ListViewActive) BrowserSetListViewActive(&Context, false);
+    UpdateEditButton();
     return;
   }
   BrowserSetListViewActive(&Context, true);
   manager->BuildPopupMenu(PopupMenu1);
   BrowserSetToolbarItems(&Context, manager, true);
   manager->UpdateSelectionState();
+  // The heading's Edit edits what the toolbar's Edit item edits.
+  UpdateEditButton();
 }
 
 void TfrmTobrinMain::ListDoubleClicked(QTreeWidgetItem* row) {

@@ -20,6 +20,8 @@ class QTextBrowser;
 class QToolBar;
 class QTreeWidget;
 class TProject;
+class TQaldoCommunicator;
+class TGatewayWatch;
 
 class TfrmTobrinMain : public QMainWindow {
   Q_OBJECT
@@ -29,8 +31,14 @@ class TfrmTobrinMain : public QMainWindow {
 
   // One network node per network of the project, the first one selected.
   void ShowProject(TProject* project);
+  // From now on a lost gateway is told once and marked on the networks, and each action
+  // first tries the connection again.
+  void WatchGateway(TQaldoCommunicator* communicator);
+  TGatewayWatch* Watch() const { return GatewayWatcher; }
   TBrowserContext* Browser() { return &Context; }
   TNodeManager* ShownNodeManager() const;
+  // The selected row's node manager while the list drives the toolbar, else the shown node's.
+  TNodeManager* EditedNodeManager() const;
 
   QTreeWidget* TreeView1 = nullptr;
   QMenu* PopupMenu2 = nullptr;
@@ -68,6 +76,12 @@ class TfrmTobrinMain : public QMainWindow {
   template <class F>
   void Guarded(F&& handler);
   void BuildControls();
+  // The networks of the tree, as the gateway left them or as it reports them again.
+  void MarkNetworksLost();
+  void UpdateEditButton();
+  void ReadNetworksAgain();
   TBrowserContext Context;
+  TGatewayWatch* GatewayWatcher = nullptr;  // a child of the window
+  bool ListChangePending = false;
   plat::HWND Target = 0;
 };

@@ -38,6 +38,10 @@ std::string TobrinUnableToConnectText(const std::string& host) {
   return "Unable to connect to Qaldo located at \"" + host + "\", application will exit.";
 }
 
+std::string TobrinProjectNotFoundText(const std::string& name, const std::string& host) {
+  return "Project \"" + name + "\" was not found on Qaldo located at \"" + host + "\".";
+}
+
 bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace) {
   auto* installation = dynamic_cast<TZarnInstallation*>(workSpace->Installation);
   const std::string fileName = FindFileInFolder(GetProgramFolder(), "UnitCatalog.xml");
@@ -70,6 +74,14 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   if (!installation) return nullptr;
   TProjectManager* projects = installation->Projects;
   std::string chosen = name;
+  if (!chosen.empty() && !projects->FindByName(chosen)) {
+    QMessageBox box(QMessageBox::Warning, "Select Project",
+                    QString::fromStdString(TobrinProjectNotFoundText(
+                        chosen, workSpace->Communicator ? workSpace->Communicator->Host : "")),
+                    QMessageBox::Ok);
+    ExecModal(box);
+    chosen.clear();
+  }
   if (chosen.empty()) {
     std::vector<std::string> names;
     for (int i = 0; i < projects->GetCount(); ++i)
@@ -116,6 +128,7 @@ int TobrinMainBlock() {
       // message loop.
       TTimerPump timers(ZarnTimerWait, [] { CheckZarnTimers(); });
       TfrmTobrinMain form;
+      form.WatchGateway(communicator);
       form.show();
       if (project) form.ShowProject(project);
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();

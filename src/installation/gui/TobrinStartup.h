@@ -17,11 +17,14 @@ inline constexpr const char* TobrinTitle = "Tobrin";
 
 // 'Unable to connect to Qaldo located at "host", application will exit.'
 std::string TobrinUnableToConnectText(const std::string& host);
+// 'Project "name" was not found on Qaldo located at "host".'
+std::string TobrinProjectNotFoundText(const std::string& name, const std::string& host);
 // The installer's choice among the project names through the modal seam; empty when none
 // was chosen.
 std::string ChooseProject(const std::vector<std::string>& names);
-// The project named, or the one chosen; its networks read with their state. None when there
-// is none.
+// The project named, or the one chosen; its networks read with their state. A name the
+// gateway does not hold is said to the installer, who may choose another. None when there is
+// none.
 TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name);
 
 // The catalogue of unit types that the program folder's "UnitCatalog.xml" holds, read into

@@ -1,0 +1,111 @@
+#include "installation/gui/TGatewayWatch.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+#include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommunicator.h"
+
+namespace {
+
+TGatewayWatch* TheGatewayWatch = nullptr;
+
+void ShowGatewayBox(const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, "Qaldo", QString::fromStdString(text), QMessageBox::Ok);
+  ExecModal(box);
+}
+
+}  // namespace
+
+std::string GatewayLostText(const std::string& host) {
+  return "The connection to Qaldo located at \"" + host +
+         "\" was lost. Actions that need Qaldo will try to connect again.";
+}
+
+std::string GatewayStillLostText(const std::string& host) {
+  return "Qaldo located at \"" + host + "\" cannot be reached. This action needs Qaldo.";
+}
+
+bool IsGatewayConnectionFailure(const std::exception& failure) {
+  return dynamic_cast<const EThreadedSocketException*>(&failure) ||
+         dynamic_cast<const ESocketError*>(&failure);
+}
+
+TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
+    : QObject(parent), Communicator(communicator) {
+  // The communicator announces each change of its state attributes, "Connected" among them.
+  Subscriber = New<TKeshElementStateSubscriber>(
+      communicator,
+      [this](TSubscriber*, TObject*, TMessageResult*, TClass) { ConnectedChanged(); }, true);
+}
+
+TGatewayWatch::~TGatewayWatch() {
+  if (TheGatewayWatch == this) TheGatewayWatch = nullptr;
+  FreeObject(Subscriber);
+}
+
+void TGatewayWatch::ConnectedChanged() {
+  if (Communicator->IsConnected() || Lost || Reconnecting) return;
+  Lost = true;
+  Told = false;
+  // The loss arrives while the gateway client pumps messages, often in the middle of a
+  // command: the window hears of it once that has unwound.
+  QTimer::singleShot(0, this, [this] {
+    if (!Lost) return;
+    if (OnLost) OnLost();
+    TellLost();
+  });
+}
+
+void TGatewayWatch::TellLost() {
+  if (!Lost || Told) return;
+  Told = true;
+  ShowGatewayBox(GatewayLostText(Communicator->Host));
+}
+
+bool TGatewayWatch::Reconnect() {
+  if (!Lost) return Communicator->IsConnected();
+  if (Reconnecting) return false;
+  Reconnecting = true;
+  bool connected = false;
+  try {
+    connected = Communicator->Connect() == TQaldoCommunicator::crConnected;
+  } catch (const std::exception&) {
+    // A server that refuses this program counts as not there.
+  }
+  Reconnecting = false;
+  if (!connected) return false;
+  Lost = false;
+  Told = false;
+  if (OnRestored) OnRestored();
+  return true;
+}
+
+bool TGatewayWatch::ReportFailure(const std::exception& failure) {
+  const bool connectionFailure = IsGatewayConnectionFailure(failure);
+  if (!connectionFailure && (!Lost || Communicator->IsConnected())) return false;
+  if (!Lost) {
+    // The failure came before the loss's own message.
+    Lost = true;
+    Told = false;
+    QTimer::singleShot(0, this, [this] {
+      if (Lost && OnLost) OnLost();
+    });
+  }
+  if (!Told) {
+    TellLost();
+  } else {
+    ShowGatewayBox(GatewayStillLostText(Communicator->Host));
+  }
+  return true;
+}
+
+TGatewayWatch* GatewayWatch() { return TheGatewayWatch; }
+
+void SetGatewayWatch(TGatewayWatch* watch) { TheGatewayWatch = watch; }
+
+void BeforeGatewayAction() {
+  if (TheGatewayWatch && TheGatewayWatch->IsLost()) TheGatewayWatch->Reconnect();
+}

@@ -1,0 +1,55 @@
+// The browser program's eye on its gateway connection. When the connection is lost (the
+// communicator's "Connected" turns false while the program did not ask for it), the installer
+// is told once, the window marks its networks, and every later failure of the gateway reads
+// as what it is, without class names. Before each action of the installer the connection is
+// tried again; when it stands again, the window reads its networks' state anew.
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <string>
+
+class TQaldoCommunicator;
+class TKeshElementStateSubscriber;
+
+class TGatewayWatch : public QObject {
+ public:
+  explicit TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent = nullptr);
+  ~TGatewayWatch() override;
+
+  bool IsLost() const { return Lost; }
+  // Tries the connection again when it was lost; true when it stands.
+  bool Reconnect();
+  // The error manager's first look at a failure: true when it was about the lost gateway and
+  // the installer has been told.
+  bool ReportFailure(const std::exception& failure);
+  // The notice of a loss, unless a failure has told the installer already.
+  void TellLost();
+
+  // The window's part: mark the networks, and read them again.
+  std::function<void()> OnLost;
+  std::function<void()> OnRestored;
+
+ private:
+  void ConnectedChanged();
+
+  TQaldoCommunicator* Communicator;
+  TKeshElementStateSubscriber* Subscriber = nullptr;
+  bool Lost = false;
+  bool Told = false;
+  bool Reconnecting = false;
+};
+
+// The texts the installer reads; the last one on each network's node.
+inline constexpr const char* GatewayLostNetworkText = "Qaldo connection lost";
+std::string GatewayLostText(const std::string& host);
+std::string GatewayStillLostText(const std::string& host);
+// A failure that says the connection to the gateway is gone (a closed socket, a socket error).
+bool IsGatewayConnectionFailure(const std::exception& failure);
+
+// The watch of the running program (none outside its window's life), and the step each
+// action of the installer takes first: the connection is tried again when it was lost.
+TGatewayWatch* GatewayWatch();
+void SetGatewayWatch(TGatewayWatch* watch);
+void BeforeGatewayAction();

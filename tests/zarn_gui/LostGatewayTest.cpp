@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "TobrinFixtures.h"
+#include "installation/gui/TGatewayWatch.h"
+#include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
+#include "qaldo/commands/TqdcNoop.h"
+#include "shell/Kel_TApplicationManager.h"
+
+namespace {
+
+// The demonstration browser watching its gateway, with every box the installer would read.
+class LostGateway : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    RegisterUnexpectedFailureError();
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+    });
+    Form->WatchGateway(Ws->Communicator);
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  // Runs the window's events until the communicator has heard of the loss and the window has
+  // had its turn.
+  void WaitForTheLoss() {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+      plat::ProcessMessages();
+      if (!Ws->Communicator->IsConnected()) loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "the loss never arrived";
+    QApplication::processEvents();
+  }
+  void SelectUnitsNode() {
+    Node->TreeNode->setExpanded(true);
+    ASSERT_GT(Node->TreeNode->childCount(), 0);
+    Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
+  }
+  std::string NetworkText() { return Node->TreeNode->text(0).toStdString(); }
+
+  std::vector<std::string> Boxes;
+};
+
+TEST_F(LostGateway, IsToldOnceShownOnTheTreeNeverCalledACorruptProjectAndClosesQuietly) {
+  SelectUnitsNode();
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  Shown.clear();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+
+  // An action that needs the gateway says so, without a class name and without 13046.
+  SelectUnitsNode();
+  EXPECT_EQ(Boxes, (std::vector<std::string>{GatewayLostText("localhost"),
+                                             GatewayStillLostText("localhost")}));
+  EXPECT_TRUE(Shown.empty());
+
+  Boxes.clear();
+  Form.reset();
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {
+  Server->Fault("disconnect for noop times 1");
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+  EXPECT_ANY_THROW(noop->Execute());
+  WaitForTheLoss();
+  ASSERT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+
+  SelectUnitsNode();
+  EXPECT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (running)");
+  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_FALSE(Form->Watch()->IsLost());
+}
+
+}  // namespace
