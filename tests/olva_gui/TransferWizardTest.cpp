@@ -188,20 +188,36 @@ TEST_F(TransferWizard, TheStoredPortIsChosenWhateverItsCase) {
 }
 
 TEST_F(TransferWizard, ACompileFailureShowsItsErrorAndOpensNoWizard) {
-  Unit->GetWordLibrary()->AudioLibrary->SetObject(nullptr);
-  DataModule->GetUnitWorkSpace()->SetModified(false);
-  TMainForm main(DataModule.get());
-  main.SetFirmwareUnit(Unit);
-  bool driven = false;
-  Drive = [&](QDialog& dialog) {
-    return driven = dynamic_cast<TDownloadForm*>(&dialog) != nullptr;
+  struct Case {
+    std::function<void()> Break;
+    std::string Text;
   };
-  main.UpdateActions();
-  main.aCompile->trigger();
-  EXPECT_FALSE(driven);
-  ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
-  EXPECT_TRUE(WasShown("No Audio Library has been selected")) << Shown[0];
-  main.SetFirmwareUnit(nullptr);
+  // In this order: the first failure stays in place for the second.
+  const Case cases[] = {
+      // A compiled file that cannot take the place of what stands there.
+      {[&] { std::filesystem::create_directories(PathOf(UnitConfigFileName) + "/in-the-way"); },
+       PathOf(UnitConfigFileName)},
+      {[&] { Unit->GetWordLibrary()->AudioLibrary->SetObject(nullptr); },
+       "No Audio Library has been selected"},
+  };
+  for (const Case& c : cases) {
+    c.Break();
+    Shown.clear();
+    DataModule->GetUnitWorkSpace()->SetModified(false);
+    TMainForm main(DataModule.get());
+    main.SetFirmwareUnit(Unit);
+    bool driven = false;
+    Drive = [&](QDialog& dialog) {
+      return driven = dynamic_cast<TDownloadForm*>(&dialog) != nullptr;
+    };
+    main.UpdateActions();
+    main.aCompile->trigger();
+    EXPECT_FALSE(driven);
+    ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+    EXPECT_TRUE(WasShown("Olva failed to compile the project.")) << Shown[0];
+    EXPECT_TRUE(WasShown(c.Text)) << Shown[0];
+    main.SetFirmwareUnit(nullptr);
+  }
 }
 
 TEST_F(TransferWizard, AForcedCompleteAudioLibraryIsAnnouncedBeforeTheCompile) {
@@ -362,6 +378,46 @@ TEST_F(TransferWizard, EverySubtitleHasTheRoomItNeeds) {
     QApplication::processEvents();
     EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width()))
         << page->objectName().toStdString();
+  }
+}
+
+// A file of the plan that is missing or broken is told in the plan's words, as the wizard's
+// error; the wizard stays ready to try again.
+TEST_F(TransferWizard, AMissingOrBrokenProgramFileIsTheWizardsError) {
+  struct Case {
+    const char* File;
+    bool Missing;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {FirmwareImageFileName, true, "Cannot find Firmware image file: "},
+      {ModemPatchFileName, true, "Cannot find configuration data file: "},
+      {FirmwareImageFileName, false, "The firmware image \""},
+  };
+  StartUnit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = PathOf(c.File);
+    const std::string kept = path + ".kept";
+    std::filesystem::rename(path, kept);
+    if (!c.Missing) std::ofstream(path) << "S1 not a record\r\n";
+    NewWizard();
+    ToTransferMethod();
+    Answers.push_back("OK");
+    Shown.clear();
+    Transfer(Wizard->rbFullDownload);
+    EXPECT_EQ(Wizard->ActivePage(), Wizard->DownloadPage);
+    ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+    EXPECT_EQ(Shown[0].rfind(c.Text, 0), 0u) << Shown[0];
+    if (c.Missing) {
+      EXPECT_EQ(Shown[0], c.Text + path);
+    }
+    EXPECT_EQ(Text(Wizard->lblStatus), "Disconnected");
+    EXPECT_TRUE(Wizard->BackButton->isEnabled() && Wizard->FinishButton->isEnabled() &&
+                Wizard->CancelButton->isEnabled());
+    Click(Wizard->CancelButton);
+    std::filesystem::remove(path);
+    std::filesystem::rename(kept, path);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <system_error>
 
 #include "olva/gui/MessageDlg.h"
 #include "olva/gui/PageControls.h"
@@ -316,7 +317,13 @@ void TDownloadForm::Compile() {
   compiler->SetUnit(Unit);
   compiler->ZarnProjectName = ZarnProjectName;
   compiler->ConfigurationProjectName = ProjectTitle;
-  compiler->Compile();
+  try {
+    compiler->Compile();
+  } catch (const std::system_error& e) {
+    // A compiled file that cannot be written (a program folder without room or rights) is
+    // a failed compile, told as one.
+    RaiseCompilerError(e.what());
+  }
   AudioCRC = compiler->AudioCRC;
   MenuCRC = compiler->MenuCRC;
   TextCRC = compiler->TextCRC;
@@ -548,6 +555,14 @@ void TDownloadForm::Transfer() {
       // The plan follows the flags of this run, not those of an earlier one.
       FDownloader->FreeTransferPlan();
       FDownloader->ExecuteTransferPlan();
+    } catch (const Exception& e) {
+      Disconnect();
+      SetButtonsEnabled(wbBack | wbFinish | wbCancel);
+      // A file the plan needs is told in its own words, as the wizard's error; faults of
+      // the program go on to the crash report.
+      if (!TdornFirmwareDownloader::IsPlanFileFailure(e)) throw;
+      MessageDlg(e.Message, dtError, mbOKOnly);
+      return;
     } catch (...) {
       Disconnect();
       SetButtonsEnabled(wbBack | wbFinish | wbCancel);

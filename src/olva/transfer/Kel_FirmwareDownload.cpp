@@ -376,6 +376,11 @@ void TdornFirmwareDownloader::ExecuteTransferPlan() {
 
 void TdornFirmwareDownloader::FreeTransferPlan() { FPlan.reset(); }
 
+bool TdornFirmwareDownloader::IsPlanFileFailure(const Exception& e) {
+  return e.ClassType() == Exception::StaticClass() || e.InheritsFrom(EInOutError::StaticClass()) ||
+         e.InheritsFrom(EFirmwareImageError::StaticClass());
+}
+
 int TdornFirmwareDownloader::PlanPercent() const { return FPlan ? FPlan->Percent() : 0; }
 
 int TdornFirmwareDownloader::PlanCurrentPercent() const {

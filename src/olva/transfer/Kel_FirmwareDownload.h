@@ -373,6 +373,9 @@ class TdornFirmwareDownloader : public TObject {
   int PlanCurrentPercent() const;
   std::string PlanCaption() const;
   TTask_TransferAll* Plan() const { return FPlan.get(); }
+  // A file of the plan missing (the plain Exception of its text), unreadable or not a
+  // firmware image: the installer's to mend, not a fault of the program.
+  static bool IsPlanFileFailure(const Exception& e);
 
   TSerialCommPort& Port() { return *FPort; }
   TdornProtocol& Protocol() { return *FProtocol; }
