@@ -12,6 +12,7 @@
 #include "keshgui/Kel_TddReportProblem.h"
 #include "keshgui/Kel_TfrmUnhandledException.h"
 #include "keshgui/KeshGui.h"
+#include "keshgui/MailDraft.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_EmailSender.h"
@@ -72,7 +73,8 @@ void TddUnhandledException::Execute(const std::string& message, const std::strin
   Form = nullptr;
   if (result == QDialog::Accepted && mailing) {
     TOwned<TEmailSender> sender(New<TEmailSender>());
-    sender->Send(recipients, subject, attachments, FillReportTemplate(MailTemplate, comment));
+    if (sender->Send(recipients, subject, attachments, FillReportTemplate(MailTemplate, comment)))
+      OfferMailDraft();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
@@ -31,7 +32,15 @@ class RecordingMailer : public plat::IMailer {
     Sent.push_back(m);
     return plat::TMailResult::Success;
   }
+  std::string DraftFile() const override { return Draft; }
+  void OpenDraft(const std::string& path) override {
+    if (!OpenFailure.empty()) throw std::runtime_error(OpenFailure);
+    Opened.push_back(path);
+  }
   std::vector<plat::TMailMessage> Sent;
+  std::string Draft;  // empty: a mailer that sends by itself
+  std::string OpenFailure;
+  std::vector<std::string> Opened;
 };
 
 // The report window with its modules started, a mailer that records, no debugger, and a
@@ -109,6 +118,53 @@ TEST_F(ReportWindowTest, SendMailsTheReportWithTheComment) {
   EXPECT_EQ(Mailer.Sent[0].Recipients, (std::vector<std::string>{"a@x.org", "b@y.org"}));
   EXPECT_EQ(Mailer.Sent[0].Subject, "[EXCEPTION] Olva");
   EXPECT_EQ(Mailer.Sent[0].Body, "TITLE\r\nIt crashed on saving\r\nMemory Used (%)=4");
+}
+
+// A report written as a draft has not gone out: the user learns where it is and may hand it
+// to the mail program.
+TEST_F(ReportWindowTest, SendNamesTheDraftAndOffersItToTheMailProgram) {
+  const std::string draft = "/tmp/mail-20261213-150000-1-1.eml";
+  const std::string question = "The message was saved as a mail draft in\r\n" + draft +
+                               "\r\n\r\nOpen it in your mail program to send it?";
+  struct Case {
+    const char* Name;
+    std::string Draft;
+    QMessageBox::StandardButton Answer;
+    std::string OpenFailure;
+    std::vector<std::string> Boxes;
+    std::vector<std::string> Opened;
+  };
+  const Case cases[] = {
+      {"opened", draft, QMessageBox::Yes, "", {question}, {draft}},
+      {"left", draft, QMessageBox::No, "", {question}, {}},
+      {"no mail program",
+       draft,
+       QMessageBox::Yes,
+       "xdg-open is missing",
+       {question, "The mail program could not be started: xdg-open is missing"},
+       {}},
+      {"sent by the mailer", "", QMessageBox::No, "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Mailer.Draft = c.Draft;
+    Mailer.OpenFailure = c.OpenFailure;
+    Mailer.Opened.clear();
+    std::vector<std::string> boxes;
+    SetModalAnswerer([&](QDialog& d) {
+      if (auto* form = dynamic_cast<TfrmUnhandledException*>(&d)) {
+        form->memComment->setPlainText("It crashed");
+        form->btnEmail->click();
+      } else if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+        boxes.push_back(box->text().toStdString());
+        QAbstractButton* button = box->button(c.Answer);
+        (button ? button : box->buttons().front())->click();
+      }
+    });
+    Run("a@x.org");
+    EXPECT_EQ(boxes, c.Boxes);
+    EXPECT_EQ(Mailer.Opened, c.Opened);
+  }
 }
 
 TEST_F(ReportWindowTest, EmptyCommentAsksForOne) {

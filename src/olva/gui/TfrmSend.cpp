@@ -19,6 +19,7 @@
 #include "olva/gui/MessageDlg.h"
 #include "olva/gui/TfrmEmailAddress.h"
 #include "olva/gui/WaitCursor.h"
+#include "keshgui/MailDraft.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/MapiControl.h"
@@ -389,24 +390,6 @@ bool TfrmSend::SendMail() {
   }
   if (sent) OfferMailDraft();
   return sent;
-}
-
-// A mailer that only writes a draft has sent nothing yet: the installer learns where the
-// draft is and may hand it to the mail program, which sends it.
-void TfrmSend::OfferMailDraft() {
-  plat::IMailer& mailer = plat::Mailer();
-  const std::string draft = mailer.DraftFile();
-  if (draft.empty()) return;
-  if (MessageDlg("The message was saved as a mail draft in\r\n" + draft +
-                     "\r\n\r\nOpen it in your mail program to send it?",
-                 dtConfirmation, mbYesNo) != mrYes)
-    return;
-  try {
-    mailer.OpenDraft(draft);
-  } catch (const std::exception& e) {
-    MessageDlg("The mail program could not be started: " + std::string(e.what()), dtError,
-               mbOKOnly);
-  }
 }
 
 bool TfrmSend::validateCurrentPage() {

@@ -73,8 +73,6 @@ class TfrmSend : public QWizard {
   // Sends the summary to the required and optional recipients; false (after saying why
   // when the mailer failed) when it did not go out.
   bool SendMail();
-  // Where a mailer left a draft, the installer is told and may open it in the mail program.
-  void OfferMailDraft();
 
   void btnAddClick();
   void btnEditClick();
