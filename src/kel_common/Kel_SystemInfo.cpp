@@ -7,7 +7,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,13 +201,10 @@ std::string GetCpuInfo(int selector) {
       if (flags.find(" mmx ") != std::string::npos) value = "MMX";
       break;
     }
-    case 4: break;  // no such description outside the platform's device registry
-    case 5: {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.2f MHz", MeasureCpuSpeedMHz());
-      value = text;
-      break;
-    }
+    case 4:
+      break;  // no such description outside the platform's device registry
+    // With a full stop whatever the user's locale, as every number of the report.
+    case 5: value = fmt::format("{:.2f} MHz", MeasureCpuSpeedMHz()); break;
     case 6: {
       long n = sysconf(_SC_NPROCESSORS_ONLN);
       if (n > 0) value = std::to_string(n);

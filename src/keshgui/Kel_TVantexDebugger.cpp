@@ -1,5 +1,7 @@
 #include "keshgui/Kel_TVantexDebugger.h"
 
+#include <algorithm>
+
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "kel_common/Kel_Exception.h"
 #include "vantex/Kel_TVantex.h"
@@ -55,4 +57,17 @@ void TVantexDebugger::MessageCompleted(TMessage* message, TMessageResultList* re
   entry->ElapsedMs = elapsedMs;
   if (results) entry->Success = results->AllHandled();
   if (OnCompleted) OnCompleted(entry.get());
+}
+
+void TVantexDebugger::ClearLogs(const std::vector<const TMessageLog*>& held) {
+  const auto inDelivery = [&held](const TOwned<TMessageLog>& entry) {
+    if (std::find(held.begin(), held.end(), entry.get()) != held.end()) return true;
+    TMessageStack* stack = Vantex() ? Vantex()->MessageStack() : nullptr;
+    for (int i = 0; stack && i < stack->Count(); ++i)
+      if (stack->Item(i) == entry->Message) return true;
+    return false;
+  };
+  Logs.erase(std::remove_if(Logs.begin(), Logs.end(),
+                            [&](const TOwned<TMessageLog>& e) { return !inDelivery(e); }),
+             Logs.end());
 }

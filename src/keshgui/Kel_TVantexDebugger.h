@@ -52,6 +52,9 @@ class TVantexDebugger : public TObject {
   void MessagePosted(TMessage* message, TMessageResultList* results);
   // The newest entry of the message's value completes; none is an assertion failure.
   void MessageCompleted(TMessage* message, TMessageResultList* results, long double elapsedMs);
+  // Frees the log entries but those whose delivery is still to complete: the ones the window
+  // holds and the messages on the bus's stack, whose completion would not find them.
+  void ClearLogs(const std::vector<const TMessageLog*>& held);
 
  private:
   std::unique_ptr<TVantexDebuggerForm> FWindow;

@@ -1,5 +1,7 @@
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 
+#include <fmt/format.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -87,7 +89,8 @@ std::string VantexCompletedLine(const TMessageLog* entry, int indent) {
   return std::string(indent, ' ') + TimeText(entry->PostedAt) + Format(" %6.6d", m->Value) +
          Format(" [%6.6" PRIdPTR "]", reinterpret_cast<intptr_t>(m)) + outcome +
          Format(" %-25.25s", m->ClassName().c_str()) +
-         Format("  %8.3f ms", static_cast<double>(entry->ElapsedMs)) + "  " + m->GetDescription();
+         fmt::format("  {:8.3f} ms", static_cast<double>(entry->ElapsedMs)) + "  " +
+         m->GetDescription();
 }
 
 TVantexDebuggerForm::TVantexDebuggerForm(TVantexDebugger* debugger) : Debugger(debugger) {
@@ -139,7 +142,10 @@ TVantexDebuggerForm::TVantexDebuggerForm(TVantexDebugger* debugger) : Debugger(d
   // The stored bounds hold even when they are smaller than the controls would like.
   layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
-  connect(actClear, &QAction::triggered, this, [this] { memTrace->clear(); });
+  connect(actClear, &QAction::triggered, this, [this] {
+    memTrace->clear();
+    Debugger->ClearLogs(Held);
+  });
   connect(actPause, &QAction::toggled, this, [this] { RefreshStack(); });
   connect(actProcessMessage, &QAction::triggered, this, [this] { Released = true; });
   connect(actFailMessage, &QAction::triggered, this, [this] {
@@ -209,9 +215,11 @@ void TVantexDebuggerForm::Pending(TMessageLog* entry, TMessageResultList* result
   Released = Failed = Cancelled = false;
   SetMessageActions(true);
   const std::shared_ptr<bool> alive = Alive;
+  Held.push_back(entry);
   while (*alive && Paused() && !Released)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (!*alive) return;
+  Held.pop_back();
   if (Failed && results) results->Add(New<TMessageResult>());
   if (Cancelled) entry->Message->Cancelled = true;
   SetMessageActions(false);

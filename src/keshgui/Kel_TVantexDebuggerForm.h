@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QListWidget;
@@ -58,6 +59,8 @@ class TVantexDebuggerForm : public QMainWindow {
   bool Cancelled = false;
   // Cleared when the window goes, so that a held message notices it was freed meanwhile.
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+  // The entries this window holds before their delivery, innermost last.
+  std::vector<const TMessageLog*> Held;
 };
 
 // The registry key of the debugger's preferences, and the text a pending or completed

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "kel_common/Kel_Log.h"
 #include "kel_common/Kel_SystemInfo.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "support/GermanLocale.h"
 #include "support/KeyStoreFolder.h"
 #include "platform/Clock.h"
 #include "platform/Mail.h"
@@ -185,6 +187,13 @@ TEST_F(ReportTest, HookReportsWithCallStackAndSystemInformation) {
   EXPECT_NE(logged.find(std::string(27, '-') + "\r\n" + r.Message + "\r\n\r\n"), std::string::npos);
   EXPECT_NE(logged.find("\r\nAdditional info:\r\nSoftware Version =2.0.1\r\n"), std::string::npos);
   EXPECT_EQ(logged.substr(logged.size() - 2), "\r\n");
+}
+
+// The report's numbers read the same on every desktop.
+TEST_F(ReportTest, TheProcessorSpeedIsWrittenWithAFullStopInAnyLocale) {
+  TGermanLocale comma;
+  const std::string speed = GetCpuInfo(5);
+  EXPECT_TRUE(std::regex_match(speed, std::regex(R"(\d+\.\d\d MHz)"))) << speed;
 }
 
 TEST_F(ReportTest, SomeExceptionsAreNotReported) {

@@ -11,6 +11,7 @@
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "platform/KeyStore.h"
+#include "support/GermanLocale.h"
 #include "vantex/Kel_TVantex.h"
 
 namespace {
@@ -45,6 +46,7 @@ class VantexDebuggerTest : public ::testing::Test {
 };
 
 TEST_F(VantexDebuggerTest, ListsPendingAndCompletedMessages) {
+  TGermanLocale comma;  // the times read the same on every desktop
   TOwned<TNamedMessage> m(New<TNamedMessage>());
   m->Value = 42;
   TOwned<TMessageResultList> results(New<TMessageResultList>());
@@ -107,6 +109,36 @@ TEST_F(VantexDebuggerTest, PausedMessageIsHeldUntilReleased) {
     EXPECT_NE(last.find(" 00000" + std::to_string(value) + " ["), std::string::npos) << last;
     EXPECT_NE(last.find(c.Outcome), std::string::npos) << last;
   }
+}
+
+// Clear empties the trace and the entries no delivery will complete; the held message and
+// the one on the bus's stack still complete.
+TEST_F(VantexDebuggerTest, ClearEmptiesTheTraceAndTheEntriesNoDeliveryWillComplete) {
+  const auto message = [](int value) {
+    TOwned<TNamedMessage> m(New<TNamedMessage>());
+    m->Value = value;
+    return m;
+  };
+  TOwned<TNamedMessage> done = message(1), stale = message(2), held = message(3),
+                        outer = message(7);
+  Deliver(done.get(), nullptr);
+  Vantex()->OnMessagePosted(stale.get(), nullptr);  // its delivery ended without completing
+  Vantex()->MessageStack()->Push(outer.get());
+  Vantex()->OnMessagePosted(outer.get(), nullptr);
+  Form().actPause->setChecked(true);
+  std::vector<int> kept;
+  QTimer::singleShot(0, [&] {
+    Form().actClear->trigger();
+    for (const auto& entry : Debugger->Logs) kept.push_back(entry->Message->Value);
+    Form().actProcessMessage->trigger();
+  });
+  Deliver(held.get(), nullptr);
+  EXPECT_EQ(kept, (std::vector<int>{7, 3}));
+  const std::string trace = Form().memTrace->toPlainText().toStdString();
+  EXPECT_EQ(trace.find('\n'), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" 000003 ["), std::string::npos) << trace;
+  Vantex()->OnMessageCompleted(outer.get(), nullptr, 0);
+  EXPECT_TRUE(Debugger->Logs.empty());
 }
 
 TEST_F(VantexDebuggerTest, ExcludedClassesAreNeitherHeldNorTraced) {
