@@ -7,6 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Log.h"
 #include "platform/KeyStore.h"
 
@@ -100,7 +101,9 @@ void SplitPipeList(const std::string& text, std::vector<std::string>& parts) {
     size_t bar = rest.find('|');
     if (bar == std::string::npos) break;
     part = rest.substr(0, bar);
-    rest = rest.substr(bar + 1, 1024);
+    // 1024 characters, not bytes: a cut inside a letter would leave half of it.
+    const std::string_view after = std::string_view(rest).substr(bar + 1);
+    rest = std::string(after.substr(0, kel::ByteLengthOfChars(after, 1024)));
   }
 }
 

@@ -99,6 +99,12 @@ TEST(ErrorText, TitlesBulletsAndBarLists) {
   SplitPipeList("x|y", two);
   EXPECT_EQ(two, (std::vector<std::string>{"x", ""}))
       << "the part after the last bar is not stored";
+  // After a bar 1024 characters remain, counted as letters: a two-byte letter is never cut.
+  std::string umlauts;
+  for (int i = 0; i < 600; ++i) umlauts += "\u00E4";
+  std::vector<std::string> cut(3);
+  SplitPipeList("head|" + umlauts + "|tail|", cut);
+  EXPECT_EQ(cut, (std::vector<std::string>{"head", umlauts, "tail"}));
 }
 
 TEST_F(ErrorManagerTest, RegistrationAndLookup) {
