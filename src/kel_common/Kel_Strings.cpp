@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Maths.h"
+#include "platform/CaseFold.h"
 
 namespace {
 
@@ -206,6 +208,13 @@ int CompareText(std::string_view a, std::string_view b) {
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int AnsiCompareText(std::string_view a, std::string_view b) {
+  const std::string foldedA = plat::FoldCase(std::string(a));
+  const std::string foldedB = plat::FoldCase(std::string(b));
+  const int c = std::strcoll(foldedA.c_str(), foldedB.c_str());
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

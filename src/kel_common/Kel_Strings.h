@@ -39,6 +39,9 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from = 
 // Compares with the letters a to z taken as upper case: negative, 0 or positive.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// Compares as the user's locale orders texts (its collation), without regard to case of any
+// Latin-1 letter: "Ärger" and "ärger" are equal and sort among the A's in a German locale.
+int AnsiCompareText(std::string_view a, std::string_view b);
 
 // Removes characters of 32 and below from both ends.
 std::string Trim(std::string_view text);

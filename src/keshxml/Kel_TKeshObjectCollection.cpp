@@ -249,8 +249,8 @@ int TKeshObjectReferenceCollection::Compare(TKeshObject* a, TKeshObject* b) {
   switch (SortStyle) {
     case fcsAscending:
     case fcsDescending: {
-      int c = CompareText(a ? a->GetDisplayText() : std::string(),
-                          b ? b->GetDisplayText() : std::string());
+      int c = AnsiCompareText(a ? a->GetDisplayText() : std::string(),
+                              b ? b->GetDisplayText() : std::string());
       return SortStyle == fcsAscending ? c : -c;
     }
     case fcsCustom: {

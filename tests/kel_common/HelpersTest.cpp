@@ -16,6 +16,7 @@
 #include "kel_common/rsFileVersion.h"
 #include "platform/Environment.h"
 #include "support/ExpectFailure.h"
+#include "support/GermanLocale.h"
 
 using Texts = std::vector<std::string>;
 
@@ -115,6 +116,23 @@ TEST(TextCompare, VersionTextsCompareNumericallyPartByPart) {
   }
   EXPECT_TRUE(SameText("/QALDO", "/qaldo"));
   EXPECT_LT(CompareText("abc", "ABD"), 0);
+}
+
+TEST(TextCompare, LocaleCompareFollowsTheUsersCollationWithoutRegardToCase) {
+  TGermanLocale german(LC_COLLATE);
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"\u00C4rger", "\u00E4rger", 0}, {"\u00E4pfel", "Zimmer", -1},
+      {"\u00C4rger", "Zimmer", -1},    {"apfel", "\u00C4pfel", -1},
+      {"Zimmer", "zimmer", 0},         {"\u00E4pfel", "\u00C4rger", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AnsiCompareText(c.a, c.b), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ(AnsiCompareText(c.b, c.a), -c.sign) << c.b << " vs " << c.a;
+  }
 }
 
 TEST(UniqueNames, ShortNumberedAndBracketed) {

@@ -2,6 +2,7 @@
 
 #include "KeshFixtures.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "support/GermanLocale.h"
 
 namespace {
 
@@ -184,6 +185,16 @@ TEST(Collection, ASortedCollectionKeepsItsOrder) {
   EXPECT_EQ(f.Order(links), "cbAdB2");
   links->Sort();
   EXPECT_EQ(f.Order(links), "cbAdB2");
+}
+
+TEST(Collection, AscendingOrderIsTheUsersLocaleOrder) {
+  TGermanLocale german(LC_COLLATE);
+  TCollectionFixture f;
+  auto* links = f.Holder->Links;
+  for (const char* oid : {"Zimmer", "\u00C4rger", "apfel", "\u00E4pfel"}) links->Add(f.Thing(oid));
+  links->SetSortStyle(fcsAscending);
+  EXPECT_EQ(f.Order(links), "apfel\u00E4pfel\u00C4rgerZimmer");
+  EXPECT_EQ(links->Add(f.Thing("Birne")), 3);
 }
 
 TEST(Collection, PublishesOnceUntilReadWhileItsOwnerPublishesEveryChange) {
