@@ -2,6 +2,7 @@
 
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshExpressionScanner.h"
+#include "keshxml/Kel_TKeshScheduler.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "vantex/VantexLibrary.h"
 
@@ -12,6 +13,7 @@ const TModuleStart Modules[] = {
     {InitialiseKeshAttributeKinds, FinaliseKeshAttributeKinds},
     {InitialiseKeshExpressions, FinaliseKeshExpressions},
     {InitialiseKeshStudio, FinaliseKeshStudio},
+    {InitialiseKelTKeshScheduler, FinaliseKelTKeshScheduler},
 };
 
 constinit TLibraryStart Library(Modules);

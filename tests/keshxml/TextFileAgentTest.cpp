@@ -3,6 +3,7 @@
 #include "KeshFixtures.h"
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshxml/Kel_TKeshAgent.h"
+#include "keshxml/Kel_TKeshScheduler.h"
 #include "keshxml/Kel_TTextFileAgent.h"
 #include "support/TempFolder.h"
 
@@ -97,3 +98,10 @@ TEST_F(TextFileAgentTest, FileErrorsReachTheCallerBeforeTheObjectChanges) {
 }
 
 }  // namespace
+
+// The framework's start makes the one scheduler, with nothing scheduled.
+TEST(KeshScheduler, TheLibraryStartMakesTheOneScheduler) {
+  ASSERT_NE(KeshScheduler(), nullptr);
+  EXPECT_EQ(KeshScheduler()->Tasks->GetCount(), 0);
+  EXPECT_EQ(KeshScheduler()->Events->GetCount(), 0);
+}
