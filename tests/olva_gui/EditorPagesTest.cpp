@@ -94,6 +94,14 @@ TEST_F(EditorPages, ZonesUpToEightyEachBelongingToTheUnitWithItsDescription) {
   TdornFirmwareSecurityZone* zone = Unit->SecurityZones->Item(0);
   EXPECT_EQ(zone->FirmwareUnit->GetObject(), Unit);
   EXPECT_EQ(page->ZoneGrid->GetCell(1, 1), "<No Description>");
+  EXPECT_EQ(page->SelectedZone(), zone);
+
+  // The zone added is the one the details edit, wherever the selection was.
+  page->aAdd->trigger();
+  EXPECT_EQ(page->SelectedZone(), Unit->SecurityZones->Item(1));
+  page->UpdateActions();
+  page->aDelete->trigger();
+  ASSERT_EQ(Unit->SecurityZones->GetCount(), 1);
 
   page->KeshZonesLink->GetHandle()->SetItemIndex(0);
   Type(page->ZoneNumberEdit, "7");

@@ -42,6 +42,8 @@ TSecurityZoneEditorForm::TSecurityZoneEditorForm(const TOlvaPageLinks& links, QW
         KEL_ASSERT(unit && unit->SecurityZones, "Assertion failure");
         TdornFirmwareSecurityZone* zone = unit->SecurityZones->AddItem();
         zone->FirmwareUnit->SetObject(unit);
+        // The new zone is the one the details show, as a new user is on its page.
+        KeshZonesLink->GetHandle()->SetItemIndex(unit->SecurityZones->IndexOf(zone));
       });
   aDelete = Parts.MakeAction(
       "aDelete", "Delete", [this] { return SelectedZone() != nullptr; },
