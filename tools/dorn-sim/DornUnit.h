@@ -35,9 +35,10 @@ const char* MemoryName(TMemory m);
 
 struct TUnitOptions {
   uint32_t Baud = 9600;
-  uint16_t FirmwareMajor = 2;
-  uint16_t FirmwareMinor = 1;
-  uint32_t FirmwareBuild = 100;
+  // The firmware the configuration program carries.
+  uint16_t FirmwareMajor = 6;
+  uint16_t FirmwareMinor = 3;
+  uint32_t FirmwareBuild = 0x00C0FFEE;
   uint32_t BootMs = 1000;    // silent after a reset
   uint32_t LoaderMs = 2000;  // then the loader alone, then the application
   TUnitState StartState = TUnitState::Application;

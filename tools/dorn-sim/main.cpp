@@ -26,7 +26,7 @@ void Usage() {
          "  --state S                booting, loader or application (application)\n"
          "  --boot-ms N              silence after a reset (1000)\n"
          "  --loader-ms N            loader alone after the silence (2000)\n"
-         "  --firmware-version A.B.C version the application reports (2.1.100)\n"
+         "  --firmware-version A.B.C version the application reports (6.3.12648430)\n"
          "  --config FILE            initial contents of the configuration memory\n"
          "  --throttle               pace the line to the baud rate\n"
          "  --check-line-speed       hear only noise while the line is not at the unit's speed\n"
