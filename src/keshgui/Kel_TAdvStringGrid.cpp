@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "platform/KeyStore.h"
 
@@ -333,6 +334,10 @@ void TAdvStringGrid::FitUnstoredColumns() {
   const int fitted = GetColumnStretch() ? columnCount() - 1 : columnCount();
   for (int col = 0; col < fitted; ++col)
     if (ColumnSizeKey.empty() ||
-        user.ValueType(key, ColumnValueName(col)) != plat::TValueType::Integer)
+        user.ValueType(key, ColumnValueName(col)) != plat::TValueType::Integer) {
       resizeColumnToContents(col);
+      // A grid still empty fits only its headings; what the installer types next would not
+      // fit a column as narrow as "ID".
+      setColumnWidth(col, std::max(columnWidth(col), horizontalHeader()->defaultSectionSize()));
+    }
 }

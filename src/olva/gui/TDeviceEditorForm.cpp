@@ -153,6 +153,9 @@ TDeviceEditorForm::TDeviceEditorForm(const TOlvaPageLinks& links, QWidget* paren
   detailLayout->addWidget(OptionsGroupBox, 5, 0, 1, 3);
   AddLabeledRow(detailLayout, 0, "Description", DescriptionBox, 3);
   AddLabeledRow(detailLayout, 2, "Notify Message", MessageBox, 3);
+  // The bus choices and the two phrases share the width the page has.
+  detailLayout->setColumnStretch(1, 1);
+  detailLayout->setColumnStretch(4, 1);
 
   LayOutListPage(this, DeviceGrid, {btnAdd, btnDelete, btnMoveUp, btnMoveDown}, details);
 }

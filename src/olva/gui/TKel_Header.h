@@ -16,4 +16,12 @@ class TKel_Header : public QFrame {
   void SetFont(const QFont& font);
 
   QLabel* Label;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  static constexpr int LabelLeft = 8;
+  void ShowCaption();
+  QString FullCaption;
 };

@@ -618,6 +618,7 @@ void TMainForm::SetProjectTitle(const std::string& title) {
   if (!TreeForm || !RootNode) return;
   if (TTreeNodeData* data = TfrmTreeForm::NodeData(RootNode)) data->Caption = title;
   RootNode->setText(0, QString::fromStdString(title));
+  RootNode->setToolTip(0, QString::fromStdString(title));
   TreeForm->NavigateTreeChange(TreeForm->GetCurrentNode());
 }
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -119,6 +120,9 @@ void TWizardForm::SetActivePage(TWizardPage* page) {
   TitleLabel->setText(page->Title);
   SubtitleLabel->setText(page->Subtitle);
   SetButtonsEnabled(page->EnabledButtons);
+  // A page that works at once (the transfer) shows its heading laid out for its own
+  // texts, not with the height the last page's subtitle had.
+  if (QLayout* own = layout()) own->activate();
   PageEntered(page);
 }
 

@@ -84,6 +84,9 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   NavigateTree->setColumnCount(1);
   NavigateTree->setAnimated(true);
   NavigateTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Deep nodes in a narrow tree scroll sideways instead of shrinking to "...".
+  NavigateTree->header()->setStretchLastSection(false);
+  NavigateTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   panel1Layout->addWidget(NavigateTree);
 
   BodyPanel = MakePanel("BodyPanel", Splitter);
@@ -172,6 +175,7 @@ QTreeWidgetItem* TfrmTreeForm::AddNode(QTreeWidgetItem* parent, const std::strin
   data.ExpandedImageIndex = expandedImageIndex == -1 ? imageIndex : expandedImageIndex;
   data.Node = node;
   node->setText(0, QString::fromStdString(caption));
+  node->setToolTip(0, QString::fromStdString(caption));
   if (parent)
     parent->addChild(node);
   else
