@@ -14,3 +14,12 @@ bool DeliverReportingExceptions(const std::function<bool()>& deliver) {
     return false;
   }
 }
+
+int RunMainBlock(const std::function<int()>& block) {
+  int exitCode = 1;
+  DeliverReportingExceptions([&] {
+    exitCode = block();
+    return true;
+  });
+  return exitCode;
+}

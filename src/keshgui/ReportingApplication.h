@@ -15,3 +15,9 @@ class TReportingApplication : public QApplication {
 // Runs the delivery of one event; an exception it raises goes to the exception hook, and
 // the answer is then false.
 bool DeliverReportingExceptions(const std::function<bool()>& deliver);
+
+// Runs a program's main block and answers its exit code. An exception that escapes the block
+// is shown as the exception hook shows it (its numbered error, or a crash report) and the
+// answer is then 1: the program ends as a program ends, every library finalised, instead of
+// through std::terminate and an abort.
+int RunMainBlock(const std::function<int()>& block);

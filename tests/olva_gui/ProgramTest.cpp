@@ -19,6 +19,7 @@
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TProjectEditForm.h"
+#include "olva/gui/TSplashScreenForm.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "olva/project/TTagFacadeAccess.h"
@@ -257,4 +258,36 @@ TEST_F(TProgramTest, ANewDeviceKeepsItsApplicationWithoutAGroupAndMakesNothingOn
   for (const std::string& line : Server->ReceivedLines())
     EXPECT_EQ(UpperCase(line).find("DBADD"), std::string::npos) << line;
   EXPECT_TRUE(Shown.empty()) << Shown.front();
+}
+
+// A gateway too old for the program refuses it at the connect: the refusal shows as its
+// numbered error once the splash screen has gone, and the program ends with a failure status
+// instead of aborting.
+TEST_F(TProgramTest, AGatewayThatRefusesTheProgramEndsItWithAFailureStatus) {
+  sim::ServerConfig old;
+  old.Version = "2.6.0";
+  old.Build = "9999";
+  Server = std::make_unique<qtest::TSimServer>(old);
+  SetGatewayPort(Server->Port());
+  TCommandLine commandLine({"/notip", "/qaldo=127.0.0.1"});
+  bool splashOverTheBox = false;
+  Drive = [&splashOverTheBox](QDialog&) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (qobject_cast<TSplashScreenForm*>(window)) splashOverTheBox = true;
+    return false;
+  };
+  bool looped = false;
+  SetMessageLoop([&looped] {
+    looped = true;
+    return 0;
+  });
+  EXPECT_EQ(OlvaMainBlock(), 1);
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(OlvaMainForm(), nullptr);
+  EXPECT_FALSE(splashOverTheBox);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Shown[0].find("You have connected to Qaldo version 2.6.0.  This software requires "
+                          "version 2.6.1"),
+            std::string::npos)
+      << Shown[0];
 }

@@ -29,10 +29,12 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "platform/Environment.h"
+#include "platform/KeyStore.h"
 #include "platform/Messages.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "support/KeyStoreFolder.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -58,6 +60,43 @@ TEST(TobrinProgram, WithoutAGatewayItSaysSoAndEnds) {
   EXPECT_EQ(TobrinWindow(), nullptr);
   // Failures without a number of their own have their error from the program's start.
   EXPECT_NE(ErrorManager()->FindError(UnexpectedFailureError, false), nullptr);
+}
+
+// A gateway too old for the program refuses it: the refusal is shown as its numbered error,
+// and the program ends as it ends without a gateway, its settings saved, instead of aborting.
+TEST(TobrinProgram, AGatewayThatRefusesTheProgramEndsItWithAFailureStatus) {
+  TKeyStoreFolder keys;
+  sim::ServerConfig old;
+  old.Version = "2.6.0";
+  old.Build = "9999";
+  qtest::TSimServer server(old);
+  setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
+  TCommandLine commandLine({"/qaldo=127.0.0.1", "/project=DEMO"}, "tobrin");
+  std::vector<std::string> shown;
+  SetModalAnswerer([&](QDialog& dialog) {
+    std::string text;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) text += label->text().toStdString();
+    shown.push_back(text);
+  });
+  bool looped = false;
+  SetTobrinMessageLoop([&] {
+    looped = true;
+    return 0;
+  });
+  EXPECT_EQ(TobrinMainBlock(), 1);
+  SetTobrinMessageLoop(nullptr);
+  SetModalAnswerer(nullptr);
+  unsetenv("QALDO_PORT");
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(TobrinWindow(), nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("You have connected to Qaldo version 2.6.0.  This software requires "
+                          "version 2.6.1"),
+            std::string::npos)
+      << shown[0];
+  EXPECT_TRUE(
+      plat::TKeyStore::Hive(plat::THive::User)
+          .ValueExists("\\Software\\Quarvelco\\Tobrin\\Preferences", "QaldoShutdownOnExit"));
 }
 
 TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {

@@ -19,8 +19,10 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 #include "keshgui/TimerPump.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -96,7 +98,9 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   return project;
 }
 
-int TobrinMainBlock() {
+namespace {
+
+int RunTobrinProgram() {
   if (TUnhandledExceptionManager* reporter = UnhandledExceptionManager()) {
     reporter->RegistryKey = TobrinRegistryKey;
     reporter->ApplicationName = TobrinApplicationId;
@@ -108,11 +112,24 @@ int TobrinMainBlock() {
     preferences->ApplicationKey = std::string(TobrinRegistryKey) + "\\Preferences";
     preferences->LoadFromRegistry();
   }
+  // The settings are kept however the program ends, a refused gateway included.
+  TScopeEnd saveSettings([preferences] {
+    if (!preferences) return;
+    try {
+      preferences->SaveToRegistry();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "The settings could not be saved: %s\n", e.what());
+    }
+  });
   std::string host = GetCommandLineParamValue("/qaldo");
   if (host.empty()) host = "localhost";
 
   TOwned<TQaldoWorkSpace> workSpace(New<TQaldoWorkSpace>());
   if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = workSpace.get();
+  TScopeEnd forgetWorkSpace([&workSpace] {
+    if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get())
+      UnitTypeFactory()->WorkSpace = nullptr;
+  });
   TQaldoCommunicator* communicator = workSpace->Communicator;
   communicator->SetHost(host);
   // A gateway on another port than its own (a simulator beside a real server).
@@ -140,14 +157,9 @@ int TobrinMainBlock() {
     ExecModal(box);
     exitCode = 1;
   }
-  if (UnitTypeFactory() && UnitTypeFactory()->WorkSpace == workSpace.get())
-    UnitTypeFactory()->WorkSpace = nullptr;
-  if (preferences) {
-    try {
-      preferences->SaveToRegistry();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "The settings could not be saved: %s\n", e.what());
-    }
-  }
   return exitCode;
 }
+
+}  // namespace
+
+int TobrinMainBlock() { return RunMainBlock(RunTobrinProgram); }

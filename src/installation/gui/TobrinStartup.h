@@ -32,6 +32,9 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
 // read raises EInOutError, a damaged one EKeshXMLParseError naming the file and the line.
 bool LoadUnitCatalogFile(TQaldoWorkSpace* workSpace);
 
+// Answers the program's exit code: 1 when no gateway could be reached, or when a failure
+// (a gateway that refuses the program, say) ended the start; the failure is shown first, and
+// the settings are saved on every way out.
 int TobrinMainBlock();
 // The message loop the main block runs (Qt's own when none is set).
 void SetTobrinMessageLoop(std::function<int()> loop);

@@ -15,9 +15,11 @@
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "olva/project/TTagFacadeAccess.h"
 #include "olva/project/TdmResources.h"
+#include "keshgui/ReportingApplication.h"
 #include "platform/Environment.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -26,6 +28,8 @@
 
 namespace {
 std::function<int()> MessageLoop;
+
+int RunOlvaProgram();
 }  // namespace
 
 void SetMessageLoop(std::function<int()> loop) { MessageLoop = std::move(loop); }
@@ -73,7 +77,11 @@ void StateProgramVersion(const std::string& version) {
                             {"PromotionLevel", OLVA_PROMOTION_LEVEL}});
 }
 
-int OlvaMainBlock() {
+int OlvaMainBlock() { return RunMainBlock(RunOlvaProgram); }
+
+namespace {
+
+int RunOlvaProgram() {
   if (TUnhandledExceptionManager* reporter = UnhandledExceptionManager()) {
     reporter->RegistryKey = OlvaRegistryKey;
     reporter->ApplicationName = OlvaApplicationId;
@@ -87,6 +95,8 @@ int OlvaMainBlock() {
   if (Kel() && Kel()->Manager) Kel()->Manager->CheckXmlParser(terminate, true);
 
   QPointer<TSplashScreenForm> splash;
+  // Gone before any error of the start shows: it stays on top and would hide the box.
+  TScopeEnd freeSplash([&splash] { delete splash; });
   if (!HasCommandLineParam("/nosplash")) {
     splash = new TSplashScreenForm;
     splash->show();
@@ -137,3 +147,5 @@ int OlvaMainBlock() {
   }
   return exitCode;
 }
+
+}  // namespace

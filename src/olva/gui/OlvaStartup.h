@@ -25,8 +25,9 @@ std::string OlvaSupportAddress();
 // with the company and product the registry keys are named after.
 void StateProgramVersion(const std::string& version = OlvaFileVersion());
 
-// Answers the program's exit code: 1 when no gateway could be reached. The environment
-// variable QALDO_PORT names another port than the gateway's own.
+// Answers the program's exit code: 1 when no gateway could be reached, or when a failure
+// (a gateway that refuses the program, say) ended the start; the failure is shown first.
+// The environment variable QALDO_PORT names another port than the gateway's own.
 int OlvaMainBlock();
 // The message loop the main block runs (Qt's own when none is set).
 void SetMessageLoop(std::function<int()> loop);
