@@ -1,15 +1,28 @@
 // The project tree: its nodes name their pages, choosing one hosts a new page in place of the
 // previous one under a header that shows the way to the node, and the tree gives way when the
-// body would get narrower than it needs, keeping its width as a preference.
+// body would get narrower than it needs, keeping its width as a preference. A page freed while
+// it plays a word ends the playback and is not touched again.
+#include <QAction>
 #include <QPointer>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <functional>
 
 #include "OlvaGuiFixtures.h"
 #include "olva/gui/TfrmTreeForm.h"
+#include "olva/audio/TWaveSink.h"
+#include "olva/gui/TAudioEditForm.h"
+#include "olva/gui/TCustomWordsForm.h"
 #include "olva/gui/TEditorPageRegistry.h"
 #include "olva/gui/TKel_Header.h"
+#include "keshxml/Kel_TKeshExpressionLink.h"
+#include "keshxml/Kel_TKeshHandle.h"
 #include "olva/model/OlvaPreferences.h"
+#include "olva/model/TdornFirmwareUnit.h"
+#include "olva/model/TdornFirmwareWord.h"
 
 namespace {
 
@@ -20,6 +33,19 @@ class TFailingPage : public TOlvaPage {
 
  protected:
   void FormCreate() override { throw Exception("page failed"); }
+};
+
+// Plays a buffer until the player stops it, counting the stops.
+class THeldWaveSink : public TWaveSink {
+ public:
+  explicit THeldWaveSink(std::atomic<int>& stops) : Stops(stops) {}
+  void Play(const TWaveFormatEx&, const uint8_t*, size_t, const std::atomic<bool>& stop) override {
+    stop.wait(false);
+    ++Stops;
+  }
+
+ private:
+  std::atomic<int>& Stops;
 };
 
 QTreeWidgetItem* FindNode(QTreeWidgetItem* node, const std::vector<std::string>& path,
@@ -176,4 +202,69 @@ TEST_F(TTreeFormTest, TheInstallersTreeWidthSurvivesAStartAtTheDesignSize) {
   tree->Splitter->setSizes({250, total - 250});
   emit tree->Splitter->splitterMoved(250, 1);
   EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 250);
+}
+
+// A word plays until the page that plays it goes: choosing another node while it plays frees
+// the page, the wait ends with the playback stopped, and nothing touches the freed page. While
+// it plays, the page's own commands are off.
+TEST_F(TTreeFormTest, APageFreedWhileItsWordPlaysStopsThePlayback) {
+  TdornCustomWord* custom = Unit->CustomWords->AddCustomWord();
+  custom->Word->SetAsString("chime");
+  custom->AudioData->GetStream() = {128, 140, 120};
+  Unit->DoorBellWord->SetObject(custom);
+  std::atomic<int> stops = 0;
+  SetWaveSinkFactory([&stops] { return std::make_unique<THeldWaveSink>(stops); });
+  struct TCase {
+    const char* Node;
+    std::function<std::vector<QObject*>(TOlvaPage*)> Commands;
+    std::function<void(TOlvaPage*)> Play;
+  };
+  const TCase cases[] = {
+      {"Custom Words",
+       [](TOlvaPage* page) {
+         auto* words = dynamic_cast<TCustomWordsForm*>(page);
+         return std::vector<QObject*>{words->aPlay, words->aAdd, words->aSelectWavFile,
+                                      words->aDelete};
+       },
+       [](TOlvaPage* page) { dynamic_cast<TCustomWordsForm*>(page)->btnPlay->click(); }},
+      {"Audio",
+       [](TOlvaPage* page) {
+         auto* audio = dynamic_cast<TAudioEditForm*>(page);
+         return std::vector<QObject*>{audio->PlayButton, audio->ClearButton};
+       },
+       [](TOlvaPage* page) { dynamic_cast<TAudioEditForm*>(page)->PlayButton->click(); }},
+  };
+  TfrmTreeForm* tree = MakeTree();
+  QTreeWidgetItem* root = AddProjectNodes(tree, "Home");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Node);
+    stops = 0;
+    tree->NavigateTree->setCurrentItem(FindNode(root, {"Home", c.Node}));
+    QPointer<TOlvaPage> page = tree->GetPage();
+    ASSERT_NE(page, nullptr);
+    if (auto* words = dynamic_cast<TCustomWordsForm*>(page.data())) {
+      words->CustomWordsLink->GetHandle()->SetItemIndex(0);
+      words->UpdateActions();
+    }
+    const auto enabled = [&c, &page] {
+      std::vector<bool> states;
+      for (QObject* command : c.Commands(page))
+        states.push_back(command->property("enabled").toBool());
+      return states;
+    };
+    const std::vector<bool> before = enabled();
+    std::vector<bool> whilePlaying;
+    // Runs inside the wait for the end of the word, as the installer's click would.
+    QTimer::singleShot(0, tree, [&] {
+      whilePlaying = enabled();
+      tree->NavigateTree->setCurrentItem(FindNode(root, {"Home", "Project"}));
+    });
+    c.Play(page);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(before, std::vector<bool>(before.size(), true));
+    EXPECT_EQ(whilePlaying, std::vector<bool>(before.size(), false));
+    EXPECT_EQ(tree->GetCurrentCaption(), "Project");
+  }
+  SetWaveSinkFactory(nullptr);
 }

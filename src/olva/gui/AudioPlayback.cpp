@@ -2,12 +2,23 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
+#include <QPointer>
 
+#include "kel_common/Kel_ScopeEnd.h"
 #include "olva/audio/TAudioPlayer.h"
 
-void PlayAudioAndWait(std::unique_ptr<TAudioPlayer>& player, const TByteArray& audio) {
-  if (!player) player = std::make_unique<TAudioPlayer>();
-  player->Play(audio.data(), audio.size(), false);
+bool PlayAudioAndWait(QObject* form, const TByteArray& audio,
+                      const std::function<void(bool playing)>& playing) {
+  QPointer<QObject> alive(form);
+  if (playing) playing(true);
+  TScopeEnd played([&alive, &playing] {
+    if (alive && playing) playing(false);
+  });
+  TAudioPlayer player;
+  player.Play(audio.data(), audio.size(), false);
   // The end of the playback is a posted message, which wakes the event loop.
-  while (!player->GetPlayed()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (alive && !player.GetPlayed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return !alive.isNull();
 }

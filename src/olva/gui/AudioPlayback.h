@@ -1,12 +1,17 @@
 // Playing unit audio from a form: the call returns once the audio has been heard, and the
-// window stays responsive meanwhile (its Stop button can be pressed).
+// window stays responsive meanwhile (a Stop button can be pressed, and so can anything that
+// frees the form).
 #pragma once
 
-#include <memory>
+#include <functional>
 
 #include "kel_common/Kel_Maths.h"
 
-class TAudioPlayer;
+class QObject;
 
-// Makes the player on first use.
-void PlayAudioAndWait(std::unique_ptr<TAudioPlayer>& player, const TByteArray& audio);
+// Plays the audio with a player of its own and processes window messages until it has been
+// heard, or until something they ran freed the form (a page changed, a project closed): the
+// playback then stops. `playing` is told true before and false after, unless the form went.
+// Answers whether the form is still there; when it is not, its caller must not touch it.
+bool PlayAudioAndWait(QObject* form, const TByteArray& audio,
+                      const std::function<void(bool playing)>& playing = {});

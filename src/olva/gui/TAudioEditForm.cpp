@@ -18,7 +18,6 @@
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
-#include "olva/audio/TAudioPlayer.h"
 #include "olva/model/TdornFirmwareUnit.h"
 
 TAudioEditForm::TAudioEditForm(const TOlvaPageLinks& links, QWidget* parent)
@@ -88,7 +87,7 @@ TAudioEditForm::TAudioEditForm(const TOlvaPageLinks& links, QWidget* parent)
   layout->addStretch(1);
 }
 
-TAudioEditForm::~TAudioEditForm() { Player.reset(); }
+TAudioEditForm::~TAudioEditForm() = default;
 
 void TAudioEditForm::FormCreate() {
   TdornFirmwareUnit* unit = GetFirmwareUnit();
@@ -111,14 +110,11 @@ void TAudioEditForm::PlayButtonClick() {
     MessageDlg(NoDoorBellSoundText, dtInformation, mbOKOnly);
     return;
   }
-  PlayButton->setEnabled(false);
-  try {
-    PlayAudioAndWait(Player, word->GetAudio());
-  } catch (...) {
-    PlayButton->setEnabled(true);
-    throw;
-  }
-  PlayButton->setEnabled(true);
+  // The wait for the end runs the window's messages: the page's buttons stay off meanwhile.
+  PlayAudioAndWait(this, word->GetAudio(), [this](bool playing) {
+    ClearButton->setEnabled(!playing);
+    PlayButton->setEnabled(!playing);
+  });
 }
 
 void InitialiseAudioEditForm() { RegisterEditorPage<TAudioEditForm>(); }

@@ -2,12 +2,9 @@
 // bus group whose event rings the door bell with the sound it plays.
 #pragma once
 
-#include <memory>
-
 #include "olva/gui/TOlvaPage.h"
 
 class QPushButton;
-class TAudioPlayer;
 class TKeshCollectionVariable;
 class TKeshComboBox;
 class TKeshEdit;
@@ -40,9 +37,6 @@ class TAudioEditForm : public TOlvaPage {
 
  protected:
   void FormCreate() override;
-
- private:
-  std::unique_ptr<TAudioPlayer> Player;
 };
 
 void InitialiseAudioEditForm();

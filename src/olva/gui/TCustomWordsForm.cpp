@@ -18,7 +18,6 @@
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "olva/audio/CustomWordAudio.h"
-#include "olva/audio/TAudioPlayer.h"
 #include "olva/model/TdornFirmwareUnit.h"
 
 TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
@@ -41,7 +40,9 @@ TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
                                                 CustomWordsLink, {{"Description", "Word"}});
   KeepColumnSizes(CustomWordGrid);
 
-  const auto selected = [this] { return SelectedWord() != nullptr; };
+  // A word that plays keeps every command of the page off: the wait for its end runs the
+  // window's messages, and a second Play or a file chooser would run inside it.
+  const auto selected = [this] { return !Playing && SelectedWord() != nullptr; };
   aDelete = Parts.MakeAction("aDelete", "Delete", selected, [this] {
     TdornFirmwareUnit* unit = GetFirmwareUnit();
     unit->CustomWords->Delete(unit->CustomWords->IndexOf(SelectedWord()));
@@ -50,7 +51,7 @@ TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
       "aAdd", "Add",
       [this] {
         TdornFirmwareUnit* unit = GetFirmwareUnit();
-        return unit && unit->CustomWords->GetCount() < MaxCustomWords;
+        return !Playing && unit && unit->CustomWords->GetCount() < MaxCustomWords;
       },
       [this] { AddExecute(); });
   aSelectWavFile = Parts.MakeAction("aSelectWavFile", "Select Audio File", selected, [this] {
@@ -61,9 +62,14 @@ TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
       "aPlay", "Play",
       [this] {
         TdornCustomWord* word = SelectedWord();
-        return word && !word->AudioData->GetStream().empty();
+        return !Playing && word && !word->AudioData->GetStream().empty();
       },
-      [this] { PlayAudioAndWait(Player, SelectedWord()->AudioData->GetStream()); });
+      [this] {
+        PlayAudioAndWait(this, SelectedWord()->AudioData->GetStream(), [this](bool playing) {
+          Playing = playing;
+          UpdateActions();
+        });
+      });
   btnDelete = TFormParts::MakeActionButton(aDelete, "btnDelete", this);
   btnAdd = TFormParts::MakeActionButton(aAdd, "btnAdd", this);
 
@@ -88,7 +94,7 @@ TCustomWordsForm::TCustomWordsForm(const TOlvaPageLinks& links, QWidget* parent)
   LayOutListPage(this, CustomWordGrid, {btnDelete, btnAdd}, details);
 }
 
-TCustomWordsForm::~TCustomWordsForm() { Player.reset(); }
+TCustomWordsForm::~TCustomWordsForm() = default;
 
 TdornCustomWord* TCustomWordsForm::SelectedWord() const {
   return dynamic_cast<TdornCustomWord*>(CustomWordsLink->GetHandle()->GetElement());

@@ -3,15 +3,12 @@
 // a file, given another recording, played and deleted.
 #pragma once
 
-#include <memory>
-
 #include "olva/gui/TOlvaPage.h"
 
 class QAction;
 class QLineEdit;
 class QPushButton;
 class TAdvStringGrid;
-class TAudioPlayer;
 class TKeshEdit;
 class TKeshExpressionLink;
 class TKeshTMSGridController;
@@ -49,7 +46,7 @@ class TCustomWordsForm : public TOlvaPage {
   void SelectedCustomWordValueChange();
   void AddExecute();
 
-  std::unique_ptr<TAudioPlayer> Player;
+  bool Playing = false;
 };
 
 // Registers the page and the two numbered messages of the WAV import.

@@ -23,7 +23,6 @@
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
-#include "olva/audio/TAudioPlayer.h"
 #include "olva/model/TdornFirmwareUnit.h"
 
 namespace {
@@ -216,7 +215,8 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
 
 TPhraseBuilderForm::~TPhraseBuilderForm() {
   Destroying = true;
-  Player.reset();
+  // Freed while a word played: the wait cursor goes with the form.
+  if (Playing) QApplication::restoreOverrideCursor();
   Parts.FreeControls();
 }
 
@@ -380,42 +380,36 @@ void TPhraseBuilderForm::SetPlaying(bool playing) {
   UpdateActions();
 }
 
-void TPhraseBuilderForm::PlayAndWait(const TByteArray& audio) { PlayAudioAndWait(Player, audio); }
-
 void TPhraseBuilderForm::PlaySelectionExecute() {
   TdornFirmwareWord* word = SelectedWord();
   if (!word) return;
-  SetPlaying(true);
-  try {
-    word->ReleaseAudio();
-    PlayAndWait(word->GetAudio());
-  } catch (...) {
-    SetPlaying(false);
-    throw;
-  }
-  SetPlaying(false);
+  TPlayingScope playing(this);
+  word->ReleaseAudio();
+  PlayAudioAndWait(this, word->GetAudio());
 }
 
 void TPhraseBuilderForm::PlayPhraseExecute() {
-  SetPlaying(true);
+  TPlayingScope playing(this);
   StopRequested = false;
-  try {
-    std::vector<TdornFirmwareWord*> words;
-    for (int i = 0; i < EditListLink->GetCount(); ++i)
-      if (auto* word = dynamic_cast<TdornFirmwareWord*>(EditListLink->GetItem(i)))
-        words.push_back(word);
-    for (TdornFirmwareWord* word : words) word->ReleaseAudio();
-    for (TdornFirmwareWord* word : words)
-      if (!word->IsPlaceholder()) word->GetAudio();
-    for (TdornFirmwareWord* word : words) {
-      if (StopRequested) break;
-      PlayAndWait(word->IsPlaceholder() ? Ding : word->GetAudio());
-    }
-  } catch (...) {
-    SetPlaying(false);
-    throw;
+  std::vector<TdornFirmwareWord*> words;
+  for (int i = 0; i < EditListLink->GetCount(); ++i)
+    if (auto* word = dynamic_cast<TdornFirmwareWord*>(EditListLink->GetItem(i)))
+      words.push_back(word);
+  for (TdornFirmwareWord* word : words) word->ReleaseAudio();
+  for (TdornFirmwareWord* word : words)
+    if (!word->IsPlaceholder()) word->GetAudio();
+  for (TdornFirmwareWord* word : words) {
+    if (StopRequested) break;
+    if (!PlayAudioAndWait(this, word->IsPlaceholder() ? Ding : word->GetAudio())) return;
   }
-  SetPlaying(false);
+}
+
+TPhraseBuilderForm::TPlayingScope::TPlayingScope(TPhraseBuilderForm* form) : Form(form) {
+  form->SetPlaying(true);
+}
+
+TPhraseBuilderForm::TPlayingScope::~TPlayingScope() {
+  if (Form) Form->SetPlaying(false);
 }
 
 // --- EditPhrase

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
+#include <QPointer>
 #include <string>
 
 #include "olva/gui/TFormParts.h"
@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class TAudioPlayer;
 class TKeshCollectionVariable;
 class TKeshExpressionLink;
 class TKeshListBox;
@@ -118,8 +117,17 @@ class TPhraseBuilderForm : public QDialog, public IKeshComponentOwner {
   void PlayPhraseExecute();
   // Playing flag, wait cursor, OK, Cancel, both lists and the actions follow the state.
   void SetPlaying(bool playing);
-  // Plays the buffer and returns once it has been heard, keeping the window responsive.
-  void PlayAndWait(const TByteArray& audio);
+  // Playing for its lifetime; the end is not told to a form that went meanwhile.
+  class TPlayingScope {
+   public:
+    explicit TPlayingScope(TPhraseBuilderForm* form);
+    ~TPlayingScope();
+    TPlayingScope(const TPlayingScope&) = delete;
+    TPlayingScope& operator=(const TPlayingScope&) = delete;
+
+   private:
+    QPointer<TPhraseBuilderForm> Form;
+  };
 
   TFormParts Parts;
   int Limit = -1;
@@ -127,7 +135,6 @@ class TPhraseBuilderForm : public QDialog, public IKeshComponentOwner {
   bool StopRequested = false;
   bool Destroying = false;
   TByteArray Ding;
-  std::unique_ptr<TAudioPlayer> Player;
 };
 
 // Edits the phrase in a modal phrase builder of the unit whose workspace holds the phrase;
