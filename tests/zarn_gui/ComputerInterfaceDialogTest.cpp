@@ -37,6 +37,18 @@ class InterfaceDialog : public UnitDialogTest {
     unit->SetUnitName("IF");
     return unit;
   }
+  // The row of the unit in the list of the Units node, which is shown.
+  QTreeWidgetItem* ShowUnitsRow(TZarnUnit* unit) {
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+    auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+    if (!units) return nullptr;
+    Form->TreeView1->setCurrentItem(units->TreeNode);
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+      if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == unit)
+        return Form->lsvMain->topLevelItem(i);
+    return nullptr;
+  }
 };
 
 TEST_F(InterfaceDialog, TheBurdenNeedsTheClockAndBelowGenerationFourAddressOne) {
@@ -108,15 +120,7 @@ TEST_F(InterfaceDialog, OkSavesWithoutChecksAndNamesAnUnnamedUnit) {
 
 TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
   Requests.Forward = true;
-  bool known = false;
-  BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
-  auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
-  ASSERT_NE(units, nullptr);
-  Form->TreeView1->setCurrentItem(units->TreeNode);
-  QTreeWidgetItem* row = nullptr;
-  for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
-    if (NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object == Unit(1))
-      row = Form->lsvMain->topLevelItem(i);
+  QTreeWidgetItem* row = ShowUnitsRow(Unit(1));
   ASSERT_NE(row, nullptr);
   auto* manager = dynamic_cast<TnmComputerInterfaceUnit*>(NodeManagerOf(row));
   ASSERT_NE(manager, nullptr);
@@ -140,3 +144,36 @@ TEST_F(InterfaceDialog, TheInterfaceRowOfTheUnitsNodeOpensIt) {
 }
 
 }  // namespace
+
+// A unit whose firmware differs from the one on the network is offered a conversion before its
+// dialog opens, but not while its dialog is open: the conversion would free the unit the
+// dialog edits. Opening it again only brings the dialog to the front.
+TEST_F(InterfaceDialog, AUnitIsNotConvertedWhileItsDialogIsOpen) {
+  Requests.Forward = true;
+  LoadPhysicalUnits();
+  TZarnUnit* unit = Unit(1);
+  Live(1)->SetFirmwareVersion("4.5");
+  ASSERT_NE(unit->GetFirmwareVersion(), "4.5");
+  QTreeWidgetItem* row = ShowUnitsRow(unit);
+  ASSERT_NE(row, nullptr);
+  TNodeManager* manager = NodeManagerOf(row);
+  Answer = 2;  // "No": the unit's own dialog opens
+  manager->OpenEditor();
+  EXPECT_EQ(Shown, std::vector<int>{45130});
+  auto& open = CurrentApplicationManager()->OpenDirectors;
+  ASSERT_EQ(open.size(), 1u);
+  auto* director = dynamic_cast<TddZarnUnit*>(open.front());
+  ASSERT_NE(director, nullptr);
+
+  Shown.clear();
+  Answer = 1;  // "Yes" would convert, were it asked
+  manager->OpenEditor();
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Unit(1), unit);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open.front(), director);
+  EXPECT_EQ(director->Unit(), unit);
+  EXPECT_TRUE(director->Form->isVisible());
+  director->BaseForm()->btnCancel->click();
+  EXPECT_TRUE(open.empty());
+}

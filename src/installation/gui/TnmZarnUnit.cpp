@@ -593,6 +593,10 @@ void TnmZarnUnit::NodeHookE() {
 
 void TnmZarnUnit::OfferConversion() {
   TZarnUnit* unit = GetUnit();
+  // The director of an open dialog points at this unit, which a conversion frees: the dialog
+  // is brought to the front instead, as it is for any unit already being edited.
+  TApplicationManager* application = CurrentApplicationManager();
+  if (unit && application && application->IsObjectEdited(unit)) return;
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   TZarnUnit* physical =
       network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
