@@ -122,6 +122,28 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
+// A close whose unlock the gateway refuses still runs every later step: the attributes are
+// read again, the director finishes and leaves the open ones, and the unit's dialog opens
+// again. The refusal itself passes to the caller of the close.
+TEST_F(UnitDirector, ARefusedUnlockOnCloseStillFinishesTheDialog) {
+  TddZarnUnit* director = Open(Unit(2));
+  ASSERT_NE(director, nullptr);
+  ASSERT_TRUE(Unit(2)->HasDatabaseSession());
+  Requests.Failures["load ProgrammingUnlock,Database"] = {Raise<EQaldoCommandError>("refused")};
+  const size_t closed = Requests.Sent.size();
+  EXPECT_THROW(FormOf(director)->btnCancel->click(), EQaldoCommandError);
+  EXPECT_EQ(SentSince(closed), (std::vector<std::string>{"load ProgrammingUnlock,Database",
+                                                         "load UnitAttributes,Database"}));
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+
+  const size_t reopened = Requests.Sent.size();
+  TddZarnUnit* again = Open(Unit(2));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->Form->isVisible());
+  ASSERT_FALSE(SentSince(reopened).empty());
+  EXPECT_EQ(SentSince(reopened).front(), "load UnitAttributes,Database,,");
+}
+
 TEST_F(UnitDirector, LoadProgressIsCutAtAHundred) {
   LoadPhysicalUnits();
   std::vector<std::string> shown;

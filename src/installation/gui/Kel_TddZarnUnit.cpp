@@ -26,6 +26,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
@@ -307,18 +308,23 @@ void TddZarnUnit::Finished() {
   FinishedRun = true;
   TZarnUnit* unit = Unit();
   const bool discarded = Form && Form->result() != mrOk;
-  if (unit) {
-    if (unit->HasNetworkSession())
-      Request(unit, false, {"ProgrammingUnlock", discarded ? "CancellingChanges" : ""});
+  // Every step runs whatever the one before met, the director's own finish last: a director
+  // left unfinished stays registered as open and keeps its network from unit actions. The
+  // first failure is the one that passes on.
+  TScopeEnd finish([this] { inherited::Finished(); });
+  if (!unit) return;
+  TScopeEnd reread([this, unit, discarded] {
+    if (!discarded) return;
+    if (unit->Physical)
+      Request(unit, false, {"UnitAttributes"});
+    else
+      Request(unit, false, {"UnitAttributes", "Database"});
+  });
+  TScopeEnd unlockDatabase([this, unit] {
     if (unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
-    if (discarded) {
-      if (unit->Physical)
-        Request(unit, false, {"UnitAttributes"});
-      else
-        Request(unit, false, {"UnitAttributes", "Database"});
-    }
-  }
-  inherited::Finished();
+  });
+  if (unit->HasNetworkSession())
+    Request(unit, false, {"ProgrammingUnlock", discarded ? "CancellingChanges" : ""});
 }
 
 void TddZarnUnit::AttachComboButtons() {
