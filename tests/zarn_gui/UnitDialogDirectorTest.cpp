@@ -2,6 +2,8 @@
 // failed reads, closing, the barcode scan, saving to the chosen targets and the reset.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -285,6 +287,26 @@ TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
   EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database"}));
   // Apply keeps the dialog open.
   EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+}
+
+// The disabling of the dialog for its save runs the pending messages: a close box or an
+// Escape among them does nothing, and the save goes on to its end with the dialog open.
+TEST_F(UnitSave, ACloseThatArrivesWhileTheSaveStartsIsIgnored) {
+  TddZarnUnit* director = Open(Unit(1));
+  ASSERT_NE(director, nullptr);
+  AnswerSave({}, true);
+  TfTobrinBaseGUI* form = FormOf(director);
+  QCoreApplication::postEvent(form, new QCloseEvent);
+  QCoreApplication::postEvent(form,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  const size_t mark = Requests.Sent.size();
+  form->btnApply->click();
+  EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database"}));
+  EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  EXPECT_TRUE(form->isVisible());
+  // Once the dialog works no more, Escape closes it.
+  QTest::keyClick(form, Qt::Key_Escape);
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
 TEST_F(UnitSave, ABlankUnitNameOrABlankTagNameStopsTheSave) {

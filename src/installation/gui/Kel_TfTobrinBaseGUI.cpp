@@ -237,6 +237,7 @@ void TfTobrinBaseGUI::PageChanged() {
 }
 
 void TfTobrinBaseGUI::SetEnabled(bool enabled) {
+  Working = !enabled;
   if (!enabled && !btnAdvanced->isEnabled()) AdvancedButtonAllowed = false;
   if (AdvancedButtonAllowed) btnAdvanced->setEnabled(enabled);
   for (QPushButton* button : {btnIdentify, btnTemplate, btnCancel, btnHelp})
@@ -246,6 +247,11 @@ void TfTobrinBaseGUI::SetEnabled(bool enabled) {
   for (QPushButton* button : {btnRestoreDefaults, btnOk, btnApply}) button->setEnabled(writable);
   QApplication::processEvents();
   setEnabled(enabled);
+}
+
+void TfTobrinBaseGUI::reject() {
+  if (Working) return;
+  TfrmHint::reject();
 }
 
 std::string TfTobrinBaseGUI::AdvancedViewKey() const {

@@ -70,6 +70,9 @@ class TfTobrinBaseGUI : public TfrmHint, public IKeshComponentOwner {
   virtual void CreateStatusController();
   // The form's enabling with the unit's read-only rule for OK, Apply and Reset Unit.
   virtual void SetEnabled(bool enabled);
+  // Ignored while the form is disabled for work on its unit (a save, a reset): the window's
+  // close box and Escape would finish and free the director that is at work.
+  void reject() override;
   bool ReadAdvancedView();
   void WriteAdvancedView();
   void btnAdvancedClick();
@@ -90,4 +93,7 @@ class TfTobrinBaseGUI : public TfrmHint, public IKeshComponentOwner {
   // The view is written when the form goes, also after its unit went.
   std::string BoundClassName;
   bool Destroying = false;
+  // From the start of a disabling to the next enabling, the pending messages it processes
+  // included.
+  bool Working = false;
 };
