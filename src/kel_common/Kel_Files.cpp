@@ -102,3 +102,8 @@ bool GetFixedFileVersion(const std::string& fileName, TFixedFileVersion* version
   if (version) *version = it->second;
   return true;
 }
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}

@@ -14,6 +14,8 @@ std::string GetTempFolder();
 // Deletes the file; a failure is ignored.
 void DeleteFileQuiet(const std::string& fileName);
 bool HasFolderPart(const std::string& fileName);
+// Whether a regular file of that name exists; false when it cannot be told.
+bool FileExists(const std::string& path);
 // The file of that name in the folder, found without regard to case (an exact match first);
 // the folder followed by the name when there is none. The folder ends with a separator.
 std::string FindFileInFolder(const std::string& folder, const std::string& name);

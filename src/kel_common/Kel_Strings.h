@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+// The line break of the files and messages the Windows programs read.
+inline constexpr const char* CRLF = "\r\n";
+
 using TStringArray = std::vector<std::string>;
 
 // Integer reading of the run-time: leading blanks, an optional sign, then decimal digits or

@@ -25,8 +25,6 @@
 
 namespace {
 
-const char* const CRLF = "\r\n";
-
 // The text after a namespace prefix.
 std::string_view LocalName(std::string_view name) {
   size_t colon = name.find(':');

@@ -10,11 +10,10 @@
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "keshxml/Kel_XMLText.h"
+#include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_Exception.h"
 
 namespace {
-
-const char* const CRLF = "\r\n";
 
 // Pairs of one name together, names in order, each name's pairs in the order they came.
 template <class T>

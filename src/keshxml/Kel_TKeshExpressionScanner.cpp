@@ -158,30 +158,32 @@ bool TKeshTextLess::operator()(const std::string& a, const std::string& b) const
 
 namespace {
 
-TKeshExpressionScannerCache* Shared = nullptr;
-int SharedUsers = 0;
+TKeshExpressionScannerCache* SharedScannerCache = nullptr;
+int ScannerCacheUsers = 0;
 uint32_t CacheGeneration = 0;
 
 }  // namespace
 
 TKeshExpressionScannerCache* TKeshExpressionScannerCache::NewInstance() {
-  if (!Shared) {
-    Shared = new TKeshExpressionScannerCache;
-    Shared->AfterConstruction();
+  if (!SharedScannerCache) {
+    SharedScannerCache = new TKeshExpressionScannerCache;
+    SharedScannerCache->AfterConstruction();
   }
-  ++SharedUsers;
-  return Shared;
+  ++ScannerCacheUsers;
+  return SharedScannerCache;
 }
 
 void TKeshExpressionScannerCache::FreeInstance() {
-  if (this != Shared || SharedUsers <= 0) return;
-  if (--SharedUsers > 0) return;
-  Shared = nullptr;
+  if (this != SharedScannerCache || ScannerCacheUsers <= 0) return;
+  if (--ScannerCacheUsers > 0) return;
+  SharedScannerCache = nullptr;
   FreeObject(this);
 }
 
-TKeshExpressionScannerCache* TKeshExpressionScannerCache::SharedInstance() { return Shared; }
-int TKeshExpressionScannerCache::ReferenceCount() { return SharedUsers; }
+TKeshExpressionScannerCache* TKeshExpressionScannerCache::SharedInstance() {
+  return SharedScannerCache;
+}
+int TKeshExpressionScannerCache::ReferenceCount() { return ScannerCacheUsers; }
 uint32_t TKeshExpressionScannerCache::Generation() { return CacheGeneration; }
 
 TKeshExpressionScanner* TKeshExpressionScannerCache::ScannerFor(const std::string& text) {
@@ -227,9 +229,9 @@ void FinaliseKeshExpressions() {
   TKeshExpressionScannerCache* cache = ModuleReference;
   ModuleReference = nullptr;
   cache->FreeInstance();
-  if (!Shared) return;
+  if (!SharedScannerCache) return;
   if (plat::DebuggerPresent())
     ShowDebugMessageBox("Error",
                         "Dangling reference count for TKeshExpressionScannerCache class (" +
-                            std::to_string(SharedUsers) + ")");
+                            std::to_string(ScannerCacheUsers) + ")");
 }

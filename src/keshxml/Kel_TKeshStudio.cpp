@@ -9,29 +9,29 @@
 #include "platform/Environment.h"
 
 namespace {
-TKeshStudio* Shared = nullptr;
-int SharedUsers = 0;
+TKeshStudio* SharedStudio = nullptr;
+int SharedStudioUsers = 0;
 }  // namespace
 
 TKeshStudio* TKeshStudio::NewInstance() {
-  if (!Shared) {
-    Shared = new TKeshStudio;
-    Shared->AfterConstruction();
+  if (!SharedStudio) {
+    SharedStudio = new TKeshStudio;
+    SharedStudio->AfterConstruction();
   }
-  ++SharedUsers;
-  return Shared;
+  ++SharedStudioUsers;
+  return SharedStudio;
 }
 
 void TKeshStudio::FreeInstance() {
-  if (!Shared || SharedUsers <= 0) return;
-  if (--SharedUsers > 0) return;
-  TKeshStudio* studio = Shared;
-  Shared = nullptr;
+  if (!SharedStudio || SharedStudioUsers <= 0) return;
+  if (--SharedStudioUsers > 0) return;
+  TKeshStudio* studio = SharedStudio;
+  SharedStudio = nullptr;
   FreeObject(studio);
 }
 
-TKeshStudio* TKeshStudio::SharedInstance() { return Shared; }
-int TKeshStudio::ReferenceCount() { return SharedUsers; }
+TKeshStudio* TKeshStudio::SharedInstance() { return SharedStudio; }
+int TKeshStudio::ReferenceCount() { return SharedStudioUsers; }
 
 void TKeshStudio::RegisterWorkSpace(TKeshWorkSpace* workSpace) { FWorkSpaces.push_back(workSpace); }
 
@@ -107,18 +107,18 @@ TKeshObject* FindObjectByPath(const std::string& path) {
 void InitialiseKeshStudio() {}
 
 void FinaliseKeshStudio() {
-  if (!Shared) return;
-  if (Shared->FDefaultWorkSpace) {
-    TKeshMemoryWorkSpace* ws = Shared->FDefaultWorkSpace;
-    Shared->FDefaultWorkSpace = nullptr;
+  if (!SharedStudio) return;
+  if (SharedStudio->FDefaultWorkSpace) {
+    TKeshMemoryWorkSpace* ws = SharedStudio->FDefaultWorkSpace;
+    SharedStudio->FDefaultWorkSpace = nullptr;
     FreeObject(ws);  // gives back its reference; may free the instance
   }
-  if (!Shared) return;
-  if (SharedUsers > 0 && plat::DebuggerPresent())
+  if (!SharedStudio) return;
+  if (SharedStudioUsers > 0 && plat::DebuggerPresent())
     ShowDebugMessageBox("Error", "Dangling reference count for TKeshStudio class (" +
-                                     std::to_string(SharedUsers) + ")");
-  TKeshStudio* studio = Shared;
-  Shared = nullptr;
-  SharedUsers = 0;
+                                     std::to_string(SharedStudioUsers) + ")");
+  TKeshStudio* studio = SharedStudio;
+  SharedStudio = nullptr;
+  SharedStudioUsers = 0;
   FreeObject(studio);
 }

@@ -20,8 +20,8 @@ class TFoundationObject;
 // A director that declines to open; openers ignore it.
 KEL_EXCEPTION(EDirectorFailed, Exception)
 
-// Modal results of the forms; any other value is no answer.
-enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+// Modal results of the forms and message boxes; any other value is no answer.
+enum TModalAnswer : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 enum : uint8_t { dmModal = 0, dmModeless = 1 };
 

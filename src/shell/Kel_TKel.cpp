@@ -6,28 +6,28 @@
 
 namespace {
 
-TKel* Instance = nullptr;
+TKel* TheKel = nullptr;
 
 }  // namespace
 
 TKel::TKel() {
-  if (Instance) throw Exception("Cannot create a second instance of TKel");
+  if (TheKel) throw Exception("Cannot create a second instance of TKel");
   RunID = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-  Instance = this;
+  TheKel = this;
 }
 
 TKel::~TKel() {
   FreeAndNil(Manager);
-  if (Instance == this) Instance = nullptr;
+  if (TheKel == this) TheKel = nullptr;
 }
 
-TKel* Kel() { return Instance; }
+TKel* Kel() { return TheKel; }
 
 void InitialiseKelApplication() {
-  if (!Instance) New<TKel>();
+  if (!TheKel) New<TKel>();
 }
 
 void FinaliseKelApplication() {
-  TKel* kel = Instance;
+  TKel* kel = TheKel;
   FreeObject(kel);
 }

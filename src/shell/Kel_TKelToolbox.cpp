@@ -12,7 +12,7 @@
 
 namespace {
 
-TKelToolbox* Instance = nullptr;
+TKelToolbox* TheKelToolbox = nullptr;
 
 std::string Normalised(const std::string& text) { return UpperCase(Trim(text)); }
 
@@ -116,10 +116,10 @@ TKelToolbox::~TKelToolbox() {
   FreeObject(StringFunctions);
 }
 
-TKelToolbox* KelToolbox() { return Instance; }
+TKelToolbox* KelToolbox() { return TheKelToolbox; }
 
 void InitialiseKelToolbox() {
-  if (!Instance) Instance = New<TKelToolbox>();
+  if (!TheKelToolbox) TheKelToolbox = New<TKelToolbox>();
 }
 
-void FinaliseKelToolbox() { FreeAndNil(Instance); }
+void FinaliseKelToolbox() { FreeAndNil(TheKelToolbox); }

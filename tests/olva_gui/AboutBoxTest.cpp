@@ -7,14 +7,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DialogText.h"
 #include "OlvaGuiFixtures.h"
 #include "olva/gui/TKel_About.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TWupUrlLabel.h"
 
 namespace {
-
-std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
 QColor TextColour(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <string>
 
+// What one label shows.
+inline std::string Text(const QLabel* label) { return label->text().toStdString(); }
+
 inline std::string DialogText(QDialog& dialog) {
   if (auto* box = qobject_cast<QMessageBox*>(&dialog)) return box->text().toStdString();
   std::string text;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "olva/PromptAnswer.h"
+#include "DialogText.h"
 #include "TransferWizardFixtures.h"
 #include "kel_common/Kel_Crc32.h"
 #include "olva/gui/TDownloadForm.h"
@@ -23,8 +24,6 @@
 #include "platform/SerialPort.h"
 
 namespace {
-
-std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
 bool IsNavy(const QLabel* label) {
   return label->palette().color(QPalette::WindowText) == QColor(0, 0, 128);

@@ -18,8 +18,8 @@ namespace {
 
 const std::string kAgentFixture = TBusProject{}.Xml();
 
-class TPlainObject : public TZarnObject {
-  KEL_CLASS(TPlainObject, TZarnObject)
+class TPlainZarnObject : public TZarnObject {
+  KEL_CLASS(TPlainZarnObject, TZarnObject)
  public:
   using inherited::inherited;
 };
@@ -128,7 +128,7 @@ TEST_F(GatewayAgentTest, TheAgentServesGatewayObjectsOnly) {
   EXPECT_EQ(Agent->GetCommunicator(), Ws->Communicator);
   EXPECT_EQ(TQaldoAgent::GetDatabasePrefix(true), "/db/");
   EXPECT_EQ(TQaldoAgent::GetDatabasePrefix(false), "");
-  auto plain = MakeOwned<TPlainObject>(Ws.get());
+  auto plain = MakeOwned<TPlainZarnObject>(Ws.get());
   Agent->Target = plain.get();
   EXPECT_THROW(Agent->WriteTagName(), EInvalidCast);
   Agent->Target = Object.get();

@@ -24,6 +24,7 @@ inline constexpr int32_t UnusedGroupNumber = 255;
 
 // Resource texts of the bus model.
 inline constexpr const char* UnusedText = "<Unused>";
+inline constexpr const char* NoQualifiedAddress = "Cannot determine a fully qualified address.";
 
 class TStandardZarnApplication : public TBASEObject {
   KEL_CLASS(TStandardZarnApplication, TBASEObject)

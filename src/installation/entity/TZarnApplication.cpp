@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const NoQualifiedAddress = "Cannot determine a fully qualified address.";
-
 // The parent of an item, as the class it must be; an object outside its owner has none.
 template <class T>
 T* OwnerAs(TKeshObject* object) {

@@ -62,10 +62,6 @@ bool IsReportedUnitFailure(const std::exception& e) {
          dynamic_cast<const EQaldoSessionAlreadyOpen*>(&e);
 }
 
-bool IsBridged(TNetworkInterfaceType type) {
-  return type == nitBridge || type == nitBridgeWireless;
-}
-
 }  // namespace
 
 const TEnumTypeInfo TNetworkInterfaceTypeInfo{InterfaceTypeIdentifiers()};

@@ -40,6 +40,11 @@ enum TNetworkInterfaceType : uint8_t {
   nitDorn = 6
 };
 extern const TEnumTypeInfo TNetworkInterfaceTypeInfo;
+
+// A network reached through a bridge from another network.
+inline bool IsBridged(TNetworkInterfaceType type) {
+  return type == nitBridge || type == nitBridgeWireless;
+}
 // The server's text of each type ("Serial" ... "modem") and its caption ("Serial" ... "Dorn").
 std::string NetworkInterfaceTypeText(TNetworkInterfaceType type);
 std::string NetworkInterfaceTypeCaption(TNetworkInterfaceType type);

@@ -34,10 +34,6 @@ std::function<void(const std::string&)>& NewUnitFoundNotice() {
   return notice;
 }
 
-bool IsBridged(TNetworkInterfaceType type) {
-  return type == nitBridge || type == nitBridgeWireless;
-}
-
 // Each step a replace-all that ignores case, in the order the server's XML needs them.
 const std::pair<const char*, const char*> NetworkXmlWrappers[] = {
     {"<Application>", "<Applications><Application>"},

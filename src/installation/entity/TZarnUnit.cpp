@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const NoQualifiedAddress = "Cannot determine a fully qualified address.";
 constexpr uint32_t StateRefreshInterval = 10000;
 
 std::string PadLeft(const std::string& text, size_t width) {

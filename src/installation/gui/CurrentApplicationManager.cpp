@@ -19,14 +19,6 @@ void InitialiseCurrentApplicationManager() {
   });
 }
 
-TWaitCursor::TWaitCursor() {
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
-}
-
-TWaitCursor::~TWaitCursor() {
-  if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
-}
-
 // The application manager is freed with the application object.
 void FinaliseCurrentApplicationManager() { SetNewUnitFoundNotice(nullptr); }
 

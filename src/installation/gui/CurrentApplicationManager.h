@@ -3,18 +3,12 @@
 #pragma once
 
 #include "kel_common/Kel_Exception.h"
+#include "shell/WaitCursor.h"
 
 class TApplicationManager;
 
 // The application manager the application object holds; nullptr before it is made.
 TApplicationManager* CurrentApplicationManager();
-// Raises the application manager's wait counter for one scope.
-struct TWaitCursor {
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Makes the application manager when the application object has none yet.
 void InitialiseCurrentApplicationManager();

@@ -42,7 +42,7 @@ int32_t DigitsOf(const std::string& text) {
   return digits.empty() ? 0 : StrToIntDef(digits.substr(0, 9), 0);
 }
 
-void SelectText(QComboBox* box, const std::string& text) {
+void SelectComboText(QComboBox* box, const std::string& text) {
   const QString wanted = QString::fromStdString(Trim(text));
   for (int i = 0; i < box->count(); ++i)
     if (box->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) box->setCurrentIndex(i);
@@ -100,9 +100,9 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
       form.edtPort->setText(QString::fromStdString(port.empty() ? "14000" : port));
       break;
     }
-    case 0: SelectText(form.cmbAddress, address); break;
+    case 0: SelectComboText(form.cmbAddress, address); break;
     case 6:
-      SelectText(form.cmbModemAddress, address);
+      SelectComboText(form.cmbModemAddress, address);
       for (int i = 0; i < 4; ++i)
         dornEdits[i]->setText(QString::fromStdString(link->Property->GetValue(DornProperties[i])));
       break;

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum : int32_t { LevelNameBlank = 2211, LevelNameExists = 2212, NoFreeAddress = 2271 };
+enum : int32_t { LevelNameBlank = 2211, LevelNameExists = 2212, NoFreeLevelAddress = 2271 };
 
 constexpr int32_t LastLevelValue = 255;
 
@@ -110,7 +110,7 @@ void TddLevel::OkClick() {
     }
     // Every value is named already: storing one would make a second level of it.
     if (form->cmbLevelAddress->count() == 0) {
-      errors->ShowError(NoFreeAddress, {Noun});
+      errors->ShowError(NoFreeLevelAddress, {Noun});
       return;
     }
   } else if (group && group->Levels->FindByTagNameExcept(name, Level)) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TGatewayWatch.h"
@@ -61,7 +62,6 @@ namespace {
 
 constexpr const char* ColumnSection = "TddPhysicalUnits";
 constexpr int CheckUnravelTimeOut = 25000;
-const char* const UnusedText = "<Unused>";
 const QColor SelectionRed(Qt::red);
 
 QAction* AddToolItem(QToolBar* bar, const char* name, const char* caption, const char* hint) {

@@ -60,7 +60,7 @@ bool RowsFollowSortIndicator(QTreeWidget* list) {
 constexpr int NodeManagerRole = Qt::UserRole;
 constexpr int ImageIndexRole = Qt::UserRole + 1;
 constexpr const char* ImageIndexProperty = "imageIndex";
-constexpr const char* TagProperty = "tag";
+constexpr const char* ToolbarTagProperty = "tag";
 
 QIcon BrowserIcon(int32_t imageIndex) {
   if (imageIndex < 0 || !ImageFactory()) return {};
@@ -101,7 +101,7 @@ void CopyToToolbar(TBrowserContext* browser, QAction* source, bool copyEnabled) 
   item->setToolTip(source->toolTip());
   item->setStatusTip(source->statusTip());
   if (copyEnabled) item->setEnabled(source->isEnabled());
-  item->setProperty(TagProperty, 0);
+  item->setProperty(ToolbarTagProperty, 0);
   ConnectItem(item);
   browser->Toolbar->addAction(item);
 }
@@ -632,7 +632,7 @@ void BrowserClearToolbarItems(TBrowserContext* browser, bool keepDelete) {
   if (!browser->Toolbar) return;
   const QList<QAction*> items = browser->Toolbar->actions();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if ((*it)->property(TagProperty).toInt() == FixedToolbarTag) continue;
+    if ((*it)->property(ToolbarTagProperty).toInt() == FixedToolbarTag) continue;
     browser->Toolbar->removeAction(*it);
     (*it)->deleteLater();
   }

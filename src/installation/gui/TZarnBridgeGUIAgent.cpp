@@ -29,7 +29,7 @@ void SetText(QLineEdit* edit, const std::string& text) {
   edit->setText(QString::fromStdString(text));
 }
 
-void ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
+void ShowBridgeError(int32_t number, const std::vector<std::string>& params = {}) {
   if (ErrorManager()) ErrorManager()->ShowError(number, params);
 }
 
@@ -144,7 +144,7 @@ void TfrmGetBridgeSerial::AfterShown() {
   }
   gbNearSide->setEnabled(false);
   gbFarSide->setEnabled(false);
-  ShowMessage(3098);
+  ShowBridgeError(3098);
   reject();
 }
 
@@ -227,7 +227,7 @@ void TZarnBridgeGUIAgent::AdjacentNetworkChanged() {
           const QSignalBlocker blocker(list);
           list->setCurrentIndex(-1);
         } else {
-          ShowMessage(3097, {own, AdjacentNetwork->GetTagName()});
+          ShowBridgeError(3097, {own, AdjacentNetwork->GetTagName()});
         }
       } else {
         SetText(Form->edtNearSideAddress, std::to_string(AdjacentNetwork->GetNetworkNumber()));
@@ -251,7 +251,7 @@ void TZarnBridgeGUIAgent::ValidateAddresses() {
   if (!AdjacentNetwork) return;
   const int32_t number = AdjacentNetwork->GetNetworkNumber();
   if (Network->Units->FindByAddress(number)) {
-    ShowMessage(3097, {std::to_string(number), Network->GetTagName()});
+    ShowBridgeError(3097, {std::to_string(number), Network->GetTagName()});
     Form->Invalid = true;
   }
 }

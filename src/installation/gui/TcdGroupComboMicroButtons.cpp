@@ -14,7 +14,7 @@
 namespace {
 
 // The element the controller's expression resolved.
-TKeshElement* ElementOf(TKeshElementController* controller) {
+TKeshElement* ComboElementOf(TKeshElementController* controller) {
   return controller && controller->GetKeshExpression()
              ? controller->GetKeshExpression()->GetElement()
              : nullptr;
@@ -34,13 +34,14 @@ TcdGroupComboMicroButtons::TcdGroupComboMicroButtons(TKeshComboBox* combo,
 TZarnApplication* TcdGroupComboMicroButtons::GetApplication() const {
   if (Application) return Application;
   auto* groups =
-      Combo ? dynamic_cast<TZarnGroupManager*>(ElementOf(Combo->GetKeshListController())) : nullptr;
+      Combo ? dynamic_cast<TZarnGroupManager*>(ComboElementOf(Combo->GetKeshListController()))
+            : nullptr;
   return groups ? dynamic_cast<TZarnApplication*>(groups->GetOwner()) : nullptr;
 }
 
 TZarnGroup* TcdGroupComboMicroButtons::GetGroup() const {
   auto* reference =
-      Combo ? dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController()))
+      Combo ? dynamic_cast<TCustomObjectAttribute*>(ComboElementOf(Combo->GetKeshController()))
             : nullptr;
   return reference ? dynamic_cast<TZarnGroup*>(reference->GetObject()) : nullptr;
 }
@@ -51,7 +52,7 @@ bool TcdGroupComboMicroButtons::DoAdd() {
   TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {});
   if (!group) return false;
   if (auto* reference =
-          dynamic_cast<TCustomObjectAttribute*>(ElementOf(Combo->GetKeshController())))
+          dynamic_cast<TCustomObjectAttribute*>(ComboElementOf(Combo->GetKeshController())))
     reference->SetObject(group);
   return true;
 }

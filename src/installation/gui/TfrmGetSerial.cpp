@@ -15,7 +15,7 @@
 
 namespace {
 
-bool ShowMessage(int32_t number) {
+bool RefuseSerial(int32_t number) {
   if (ErrorManager()) ErrorManager()->ShowError(number, {});
   return false;
 }
@@ -89,11 +89,11 @@ void TfrmGetSerial::btnOKClick() {
 
 bool TfrmGetSerial::Validate() {
   const std::string serial = Trim(edtSerial->text().toStdString());
-  if (SerialRequired && (serial.empty() || serial == "0")) return ShowMessage(3096);
+  if (SerialRequired && (serial.empty() || serial == "0")) return RefuseSerial(3096);
   const QString firmware = cmbFirmware->currentText();
   if (cmbFirmware->findText(firmware, Qt::MatchExactly) < 0 &&
       !IsDottedNumber(firmware.toStdString()))
-    return ShowMessage(3095);
+    return RefuseSerial(3095);
   return true;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int UnitRole = Qt::UserRole + 1;
+constexpr int RunUnitRole = Qt::UserRole + 1;
 constexpr int TopHeight = 60;
 
 }  // namespace
@@ -84,11 +84,11 @@ int TfrmUnitsRun::RowCount() const { return lsvUnits->topLevelItemCount(); }
 QTreeWidgetItem* TfrmUnitsRun::Row(int index) const { return lsvUnits->topLevelItem(index); }
 
 TZarnUnit* TfrmUnitsRun::RowUnit(const QTreeWidgetItem* row) {
-  return row ? reinterpret_cast<TZarnUnit*>(row->data(0, UnitRole).value<quintptr>()) : nullptr;
+  return row ? reinterpret_cast<TZarnUnit*>(row->data(0, RunUnitRole).value<quintptr>()) : nullptr;
 }
 
 void TfrmUnitsRun::SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit) {
-  row->setData(0, UnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(unit)));
+  row->setData(0, RunUnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(unit)));
 }
 
 bool TfrmUnitsRun::IsChecked(const QTreeWidgetItem* row) {

@@ -37,7 +37,7 @@ std::string GroupsNounOf(TZarnApplication* application) {
                                     : "Groups";
 }
 
-std::string GroupNounOf(TZarnApplication* application) {
+std::string GroupNounOfApplication(TZarnApplication* application) {
   return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(NumberOf(application))
                                     : "Group";
 }
@@ -83,7 +83,7 @@ void TnmGroups::UpdateTreeNode() {
   TnmBASE::UpdateTreeNode();
   TZarnGroupManager* groups = Groups();
   if (!TreeNode || !groups) return;
-  AddCaption = "Add " + GroupNounOf(Application());
+  AddCaption = "Add " + GroupNounOfApplication(Application());
   const int count = groups->CountWithoutUnused();
   TreeNode->setText(
       0, QString::fromStdString(GroupsNounOf(Application()) + " (" + std::to_string(count) + ")"));

@@ -37,7 +37,7 @@ std::string WithoutParentheses(std::string text) {
   return text;
 }
 
-int ShowMessage(int32_t number, const std::vector<std::string>& params = {}) {
+int ShowNetworkMessage(int32_t number, const std::vector<std::string>& params = {}) {
   return ShowNumberedMessage(number, params);
 }
 
@@ -239,32 +239,32 @@ void TnmNetwork::OpenNetwork() {
     UpdateTreeNode();
     UpdatePopupStates();
   } catch (const EQaldoPortInUse&) {
-    ShowMessage(23112);
+    ShowNetworkMessage(23112);
   } catch (const EQaldoPCIFailedToReset&) {
-    ShowMessage(22918);
+    ShowNetworkMessage(22918);
   } catch (const ENetOpenMMIFailed&) {
-    ShowMessage(23110);
+    ShowNetworkMessage(23110);
   } catch (const ENbxNotAccessible&) {
-    ShowMessage(23109);
+    ShowNetworkMessage(23109);
   } catch (const EUnableToCreateBridgeUnit&) {
-    ShowMessage(22929);
+    ShowNetworkMessage(22929);
   } catch (const EBridgeUnitNotFound&) {
-    ShowMessage(22929);
+    ShowNetworkMessage(22929);
   } catch (const ENetworkNotFound&) {
-    ShowMessage(23119);
+    ShowNetworkMessage(23119);
   } catch (const EDornNotAccessible&) {
-    ShowMessage(23121);
+    ShowNetworkMessage(23121);
   } catch (const EDornAccessDenied&) {
-    ShowMessage(23122);
+    ShowNetworkMessage(23122);
   } catch (const EProposedUnitIsNotABridge&) {
-    ShowMessage(22921);
+    ShowNetworkMessage(22921);
   } catch (const EQaldoCommandTimeOut&) {
-    ShowMessage(3051);
+    ShowNetworkMessage(3051);
   } catch (const EQaldoPortDoesntExist&) {
     TNetworkInterface* link = network->GetInterface();
-    ShowMessage(3050, {link ? link->InterfaceAddress->GetAsString() : std::string()});
+    ShowNetworkMessage(3050, {link ? link->InterfaceAddress->GetAsString() : std::string()});
   } catch (const EBridgeNotFound&) {
-    ShowMessage(23129);
+    ShowNetworkMessage(23129);
   }
 }
 
@@ -276,7 +276,7 @@ void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
   if (UnitsBeingEdited(true)) {
-    ShowMessage(23114);
+    ShowNetworkMessage(23114);
     return;
   }
   {
@@ -287,7 +287,7 @@ void TnmNetwork::CloseNetwork() {
       network->LoadWith({"NetworkClose"});
     } catch (const EQaldoNetFailedToCloseOperationInProgress&) {
     } catch (const EQaldoCommandTimeOut&) {
-      ShowMessage(23120);
+      ShowNetworkMessage(23120);
     }
   }
   UpdateTreeNode();
@@ -297,7 +297,7 @@ void TnmNetwork::CloseNetwork() {
 
 void TnmNetwork::Edit() {
   if (UnitsBeingEdited(false)) {
-    ShowMessage(20017);
+    ShowNetworkMessage(20017);
     return;
   }
   if (!Network()) return;
@@ -310,13 +310,14 @@ void TnmNetwork::CopyTags() {
   if (!network) return;
   TfrmSelectNetwork form;
   form.Project = network->GetProject();
-  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork || ShowMessage(23115) != 1)
+  if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork ||
+      ShowNetworkMessage(23115) != 1)
     return;
   {
     TWaitCursor wait;
     network->ImportApplications(form.SelectedNetwork);
   }
-  ShowMessage(23111);
+  ShowNetworkMessage(23111);
 }
 
 void TnmNetwork::Readdress() {
@@ -341,8 +342,8 @@ void TnmNetwork::DeleteNetwork() {
   if (RefusedWhileDialogsOpen(20023)) return;
   const int index = TakeSelectedListIndex();
   if (UnitsBeingEdited(false)) {
-    ShowMessage(23114);
-  } else if (ShowMessage(2054, {network->GetTagName()}) == 1) {
+    ShowNetworkMessage(23114);
+  } else if (ShowNetworkMessage(2054, {network->GetTagName()}) == 1) {
     TWaitCursor wait;
     RemoveChildNodes();
     network->Delete();
@@ -355,10 +356,10 @@ void TnmNetwork::SetProjectAll() {
   TZarnNetwork* network = Network();
   if (!network) return;
   if (!network->PhysicalUnits || network->PhysicalUnits->GetCount() == 0) {
-    ShowMessage(23117);
+    ShowNetworkMessage(23117);
     return;
   }
-  if (ShowMessage(23116) != 1) return;
+  if (ShowNetworkMessage(23116) != 1) return;
   TApplicationManager* manager = CurrentApplicationManager();
   network->OnProgress = [this](const std::string& text) { SetProjectProgress(text); };
   struct TClose {
@@ -371,7 +372,7 @@ void TnmNetwork::SetProjectAll() {
   } close{manager, network};
   if (manager) manager->ShowProgress(SetProjectProgressText(0), 0);
   const int updated = network->UpdateUnitProjectNames();
-  if (updated > 0) ShowMessage(23118, {std::to_string(updated)});
+  if (updated > 0) ShowNetworkMessage(23118, {std::to_string(updated)});
 }
 
 void TnmNetwork::SetProjectProgress(const std::string& text) {

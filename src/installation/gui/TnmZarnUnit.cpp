@@ -32,19 +32,19 @@
 #include "shell/Kel_TKelToolbox.h"
 
 namespace {
-TUnitNodeManagerFactory* Factory = nullptr;
+TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
 
 const char* const NotAvailable = "N/A";
 const char* const UnusedSlot = "Unused";
 
-std::string ProgressText(int percent) {
+std::string UnitTransferProgressText(int percent) {
   return "Transferring programming to Network: " + std::to_string(percent) + "% complete";
 }
 
-std::string Silver(const std::string& text) { return ColourHtmlText(text, clSilver); }
+std::string SilverText(const std::string& text) { return ColourHtmlText(text, clSilver); }
 
 std::string SilverWhenUnused(const std::string& text) {
-  return text == UnusedText ? Silver(text) : text;
+  return text == UnusedText ? SilverText(text) : text;
 }
 
 // The category without the catalogue's hiding mark.
@@ -129,13 +129,13 @@ TClass TUnitNodeManagerFactory::DirectorForUnit(const std::string& unitTypeName,
   return manager ? LookupUnitDirector(manager.get(), unit) : nullptr;
 }
 
-TUnitNodeManagerFactory* UnitNodeManagerFactory() { return Factory; }
+TUnitNodeManagerFactory* UnitNodeManagerFactory() { return TheUnitNodeManagerFactory; }
 
 void InitialiseUnitNodeManagerFactory() {
-  if (!Factory) Factory = New<TUnitNodeManagerFactory>();
+  if (!TheUnitNodeManagerFactory) TheUnitNodeManagerFactory = New<TUnitNodeManagerFactory>();
 }
 
-void FinaliseUnitNodeManagerFactory() { FreeAndNil(Factory); }
+void FinaliseUnitNodeManagerFactory() { FreeAndNil(TheUnitNodeManagerFactory); }
 
 bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
   TApplicationManager* manager = CurrentApplicationManager();
@@ -295,14 +295,14 @@ void TnmZarnUnit::UpdateGroupColumns() {
     if (!group || !unit->IsGroupSlotUsed(slot)) continue;
     std::string text;
     if (group->GetAddress() == UnusedGroupNumber)
-      text = Silver(UnusedSlot);
+      text = SilverText(UnusedSlot);
     else
       text = (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") +
              group->GetTagName();
     ListItem->setText(column++, QString::fromStdString(text));
   }
   while (column < FirstGroupColumn + count)
-    ListItem->setText(column++, QString::fromStdString(Silver(UnusedSlot)));
+    ListItem->setText(column++, QString::fromStdString(SilverText(UnusedSlot)));
 }
 
 void TnmZarnUnit::ObserveGroups() {
@@ -388,7 +388,7 @@ void TnmZarnUnit::DeleteUnit() {
 void TnmZarnUnit::TransferProgress(int position, const std::string& text) {
   ProgressCount = std::min(position, 100);
   if (TApplicationManager* manager = CurrentApplicationManager())
-    manager->ShowProgress(ProgressText(ProgressCount), ProgressCount);
+    manager->ShowProgress(UnitTransferProgressText(ProgressCount), ProgressCount);
 }
 
 bool TnmZarnUnit::TransferToNetwork() {
@@ -415,7 +415,7 @@ bool TnmZarnUnit::TransferToNetwork() {
     }
   } end{manager, host, unit};
   TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
-  if (manager) manager->ShowProgress(ProgressText(0), 0);
+  if (manager) manager->ShowProgress(UnitTransferProgressText(0), 0);
   ProgressCount = 0;
   unit->OnProgress = [this](int position, const std::string& text) {
     TransferProgress(position, text);

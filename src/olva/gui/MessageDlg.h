@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/Kel_TDialogDirector.h"
+
 enum TMessageButtons : uint8_t { mbOKOnly, mbYesNo };
-enum TModalAnswer : int { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
 
 // The text, the dialog type of the error manager (dtWarning, dtError, dtInformation,
 // dtConfirmation) and the buttons; the answer is the button pressed, mrNone when the box

@@ -9,7 +9,7 @@
 class QPainter;
 
 // An image list: the picture at an index; a null icon where the list has none.
-using TImageList = QIcon (*)(int index);
+using TIndexedIcons = QIcon (*)(int index);
 
 // The 49 x 49 header pictures of the wizards: 0 the new-project wizard.
 QIcon WizardImages(int index);

@@ -18,7 +18,7 @@
 #include "olva/gui/TCountryCodeComboBoxHandler.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TUnitDetailsForm.h"
-#include "olva/gui/WaitCursor.h"
+#include "shell/WaitCursor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
 #include "keshgui/ModalSeam.h"

@@ -29,10 +29,11 @@
 #include "olva/gui/TWupFileList.h"
 #include "olva/gui/TWupTipOfTheDay.h"
 #include "olva/gui/TfrmTreeForm.h"
-#include "olva/gui/WaitCursor.h"
+#include "shell/WaitCursor.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_FileDialogs.h"
+#include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
@@ -69,11 +70,6 @@ const std::vector<std::string> OlvaTips = {
     "To get a list of the devices you have created. Use the Edit|Copy menu command when the "
     "device list is selected. A list is now on the Windows clipboard ready to be pasted into "
     "your favorite word processor."};
-
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
 
 std::string FileTitle(const std::string& fileName) {
   size_t separator = fileName.find_last_of("/\\");

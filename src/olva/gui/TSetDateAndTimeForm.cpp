@@ -13,7 +13,7 @@
 
 #include "olva/gui/PageControls.h"
 #include "olva/gui/TMainForm.h"
-#include "olva/gui/WaitCursor.h"
+#include "shell/WaitCursor.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"

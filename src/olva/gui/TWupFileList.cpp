@@ -5,17 +5,13 @@
 #include <filesystem>
 
 #include "olva/gui/TWupApplicationInfo.h"
+#include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 
 namespace {
 
 constexpr const char* EmptyValue = "%EMPTY%";
-
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
 
 std::string WithoutAmpersands(const std::string& text) {
   std::string result;

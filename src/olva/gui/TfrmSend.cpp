@@ -18,8 +18,8 @@
 
 #include "olva/gui/MessageDlg.h"
 #include "olva/gui/TfrmEmailAddress.h"
-#include "olva/gui/WaitCursor.h"
 #include "keshgui/MailDraft.h"
+#include "shell/WaitCursor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/MapiControl.h"

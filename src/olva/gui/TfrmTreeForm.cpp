@@ -13,7 +13,7 @@
 #include "olva/gui/TEditorPageRegistry.h"
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TWupfrmButtons.h"
-#include "olva/gui/WaitCursor.h"
+#include "shell/WaitCursor.h"
 #include "olva/model/OlvaPreferences.h"
 
 namespace {
@@ -195,7 +195,7 @@ QIcon TfrmTreeForm::ImageOf(QTreeWidgetItem* node) const {
   return Images(node->isExpanded() ? data->ExpandedImageIndex : data->ImageIndex);
 }
 
-void TfrmTreeForm::SetImages(TImageList images) {
+void TfrmTreeForm::SetImages(TIndexedIcons images) {
   Images = images;
   for (QTreeWidgetItemIterator it(NavigateTree); *it; ++it) (*it)->setIcon(0, ImageOf(*it));
 }

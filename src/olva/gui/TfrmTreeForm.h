@@ -64,7 +64,7 @@ class TfrmTreeForm : public QWidget {
                            int expandedImageIndex, const std::string& pageClassName,
                            int imageIndex);
   static TTreeNodeData* NodeData(QTreeWidgetItem* node);
-  void SetImages(TImageList images);
+  void SetImages(TIndexedIcons images);
   // Embeds the form in the panel, filling it.
   void HostIn(QWidget* panel);
   // Replaces the hosted page by a new one of the class; a class that is not registered
@@ -103,7 +103,7 @@ class TfrmTreeForm : public QWidget {
   TOlvaPageLinks Links;
   QVBoxLayout* DockLayout;
   QPointer<TOlvaPage> Page;
-  TImageList Images = nullptr;
+  TIndexedIcons Images = nullptr;
   int UpdateLockCount = 0;
   QTreeWidgetItem* CurrentNode = nullptr;
   std::string Breadcrumb;

@@ -1,4 +1,4 @@
-#include "olva/gui/WaitCursor.h"
+#include "shell/WaitCursor.h"
 
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
