@@ -226,30 +226,37 @@ void TfrmTobrinMain::BuildControls() {
           [this] { Guarded([this] { ListSelectionChanged(); }); });
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
   // and a deleted row that was selected takes its items with it.
-  for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(lsvMain->model(), rowsChanged, this, [this] {
-      if (ListChangePending) return;
-      ListChangePending = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            ListChangePending = false;
-            if (Context.Clearing) return;
-            BrowserShowObjectCount(&Context);
-            try {
-              // With no row selected the shown node drives the toolbar, and no row's items
-              // are left in the list's menu for it to copy.
-              if (lsvMain->selectedItems().isEmpty()) {
-                ClearPopupMenu(PopupMenu1);
-                BrowserSetListViewActive(&Context, false);
-              }
-              ListSelectionChanged();
-            } catch (const std::exception& e) {
-              if (ErrorManager()) ErrorManager()->HandleException(e);
-            }
-          },
-          Qt::QueuedConnection);
-    });
+  // Only a removal can take the selected row: the step runs queued, possibly inside a later
+  // gateway wait, and must not empty a menu built meanwhile for rows that were only added.
+  for (bool removal : {false, true})
+    connect(lsvMain->model(),
+            removal ? &QAbstractItemModel::rowsRemoved : &QAbstractItemModel::rowsInserted, this,
+            [this, removal] {
+              ListRowsRemoved = ListRowsRemoved || removal;
+              if (ListChangePending) return;
+              ListChangePending = true;
+              QMetaObject::invokeMethod(
+                  this,
+                  [this] {
+                    ListChangePending = false;
+                    const bool removed = ListRowsRemoved;
+                    ListRowsRemoved = false;
+                    if (Context.Clearing) return;
+                    BrowserShowObjectCount(&Context);
+                    try {
+                      // With no row selected the shown node drives the toolbar, and no
+                      // row's items are left in the list's menu for it to copy.
+                      if (removed && lsvMain->selectedItems().isEmpty()) {
+                        ClearPopupMenu(PopupMenu1);
+                        BrowserSetListViewActive(&Context, false);
+                      }
+                      ListSelectionChanged();
+                    } catch (const std::exception& e) {
+                      if (ErrorManager()) ErrorManager()->HandleException(e);
+                    }
+                  },
+                  Qt::QueuedConnection);
+            });
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
   connect(lsvMain, &QWidget::customContextMenuRequested, this,

@@ -83,5 +83,6 @@ class TfrmTobrinMain : public QMainWindow {
   TBrowserContext Context;
   TGatewayWatch* GatewayWatcher = nullptr;  // a child of the window
   bool ListChangePending = false;
+  bool ListRowsRemoved = false;
   plat::HWND Target = 0;
 };
