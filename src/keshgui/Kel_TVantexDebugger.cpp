@@ -1,5 +1,7 @@
 #include "keshgui/Kel_TVantexDebugger.h"
 
+#include <QAction>
+#include <QWidget>
 #include <algorithm>
 
 #include "keshgui/Kel_TVantexDebuggerForm.h"
@@ -70,4 +72,30 @@ void TVantexDebugger::ClearLogs(const std::vector<const TMessageLog*>& held) {
   Logs.erase(std::remove_if(Logs.begin(), Logs.end(),
                             [&](const TOwned<TMessageLog>& e) { return !inDelivery(e); }),
              Logs.end());
+}
+
+namespace {
+// One debugger for the process, as the bus has one pair of hooks.
+TVantexDebugger* TheCommandDebugger = nullptr;
+
+void FreeCommandDebugger() { FreeAndNil(TheCommandDebugger); }
+}  // namespace
+
+TVantexDebugger* CommandVantexDebugger() { return TheCommandDebugger; }
+
+QAction* AddVantexDebuggerCommand(QWidget* mainWindow) {
+  auto* action = new QAction("Vantex Debugger", mainWindow);
+  action->setObjectName("aVantexDebugger");
+  action->setShortcut(QKeySequence("Ctrl+Alt+Shift+V"));
+  action->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(action, &QAction::triggered, [] {
+    if (TheCommandDebugger)
+      FreeCommandDebugger();
+    else
+      TheCommandDebugger = New<TVantexDebugger>(true);
+  });
+  // Its window must not outlive the application's windows.
+  QObject::connect(mainWindow, &QObject::destroyed, [] { FreeCommandDebugger(); });
+  mainWindow->addAction(action);
+  return action;
 }

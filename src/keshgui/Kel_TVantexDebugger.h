@@ -11,6 +11,8 @@
 
 #include "kel_common/Kel_Class.h"
 
+class QAction;
+class QWidget;
 class TMessage;
 class TMessageResultList;
 class TVantexDebugger;
@@ -59,3 +61,11 @@ class TVantexDebugger : public TObject {
  private:
   std::unique_ptr<TVantexDebuggerForm> FWindow;
 };
+
+// The main window's developer command: makes the debugger with its window, or frees it when
+// it exists. Nothing in the programs posts on the bus, so the window stays empty there; the
+// command has a shortcut (Ctrl+Alt+Shift+V) and no menu item, to keep it out of the
+// installer's way. The debugger goes with the window that holds the command.
+QAction* AddVantexDebuggerCommand(QWidget* mainWindow);
+// The debugger the command made, or none.
+TVantexDebugger* CommandVantexDebugger();

@@ -178,4 +178,29 @@ TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
   EXPECT_EQ(Form().geometry(), QRect(40, 50, 320, 240));
 }
 
+// The main window's command opens the debugger with its window, frees it the second time, and
+// the debugger does not outlive the window that holds the command.
+TEST(VantexDebuggerCommand, TogglesTheDebuggerAndGoesWithItsWindow) {
+  InitialiseVantex();
+  {
+    auto* main = new QWidget;
+    QAction* command = AddVantexDebuggerCommand(main);
+    EXPECT_EQ(CommandVantexDebugger(), nullptr);
+    command->trigger();
+    ASSERT_NE(CommandVantexDebugger(), nullptr);
+    ASSERT_NE(CommandVantexDebugger()->Window(), nullptr);
+    EXPECT_TRUE(CommandVantexDebugger()->Window()->isVisible());
+    EXPECT_NE(Vantex()->OnMessagePosted, nullptr);
+    command->trigger();
+    EXPECT_EQ(CommandVantexDebugger(), nullptr);
+    EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
+    command->trigger();
+    ASSERT_NE(CommandVantexDebugger(), nullptr);
+    delete main;
+    EXPECT_EQ(CommandVantexDebugger(), nullptr);
+    EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
+  }
+  FinaliseVantex();
+}
+
 }  // namespace

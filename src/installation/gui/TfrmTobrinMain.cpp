@@ -23,6 +23,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "keshgui/Kel_TVantexDebugger.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
     ImageFactory()->ImageList("BrowserIcons");
   }
   BuildControls();
+  AddVantexDebuggerCommand(this);
   Target = plat::RegisterTarget([this](const plat::TMessage& message) {
     if (message.Msg == WM_REFRESH_INSTALLATION) RefreshShownNode();
   });

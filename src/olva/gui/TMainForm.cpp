@@ -36,6 +36,7 @@
 #include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
 #include "olva/model/OlvaPreferences.h"
@@ -281,6 +282,7 @@ void TMainForm::CreateActions() {
   // The standard paste's shortcut is Paste's; only one of them may own it.
   EditPaste1->setShortcut(QKeySequence());
   aDialRemoteZarnNetwork->setVisible(false);
+  AddVantexDebuggerCommand(this);
 }
 
 void TMainForm::CreateMenus() {
