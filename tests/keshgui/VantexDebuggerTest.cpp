@@ -190,6 +190,8 @@ TEST(VantexDebuggerCommand, TogglesTheDebuggerAndGoesWithItsWindow) {
     ASSERT_NE(CommandVantexDebugger(), nullptr);
     ASSERT_NE(CommandVantexDebugger()->Window(), nullptr);
     EXPECT_TRUE(CommandVantexDebugger()->Window()->isVisible());
+    // The program ends when its main window closes, the debugger's window open or not.
+    EXPECT_FALSE(CommandVantexDebugger()->Window()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_NE(Vantex()->OnMessagePosted, nullptr);
     command->trigger();
     EXPECT_EQ(CommandVantexDebugger(), nullptr);
