@@ -1,6 +1,7 @@
 #include "keshgui/Kel_TVantexDebugger.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -79,6 +80,18 @@ namespace {
 TVantexDebugger* TheCommandDebugger = nullptr;
 
 void FreeCommandDebugger() { FreeAndNil(TheCommandDebugger); }
+
+// A visible window keeps the message loop running, and the debugger's declines to close: it
+// goes when the window that holds the command closes (is hidden, not minimised).
+class TDebuggerCommandWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
+      FreeCommandDebugger();
+    return false;
+  }
+};
 }  // namespace
 
 TVantexDebugger* CommandVantexDebugger() { return TheCommandDebugger; }
@@ -94,7 +107,7 @@ QAction* AddVantexDebuggerCommand(QWidget* mainWindow) {
     else
       TheCommandDebugger = New<TVantexDebugger>(true);
   });
-  // Its window must not outlive the application's windows.
+  mainWindow->installEventFilter(new TDebuggerCommandWindowWatch(action));
   QObject::connect(mainWindow, &QObject::destroyed, [] { FreeCommandDebugger(); });
   mainWindow->addAction(action);
   return action;

@@ -179,7 +179,7 @@ TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
 }
 
 // The main window's command opens the debugger with its window, frees it the second time, and
-// the debugger does not outlive the window that holds the command.
+// the debugger does not outlive the window that holds the command, closed or freed.
 TEST(VantexDebuggerCommand, TogglesTheDebuggerAndGoesWithItsWindow) {
   InitialiseVantex();
   {
@@ -190,12 +190,18 @@ TEST(VantexDebuggerCommand, TogglesTheDebuggerAndGoesWithItsWindow) {
     ASSERT_NE(CommandVantexDebugger(), nullptr);
     ASSERT_NE(CommandVantexDebugger()->Window(), nullptr);
     EXPECT_TRUE(CommandVantexDebugger()->Window()->isVisible());
-    // The program ends when its main window closes, the debugger's window open or not.
-    EXPECT_FALSE(CommandVantexDebugger()->Window()->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_NE(Vantex()->OnMessagePosted, nullptr);
     command->trigger();
     EXPECT_EQ(CommandVantexDebugger(), nullptr);
     EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
+    // Closing the window ends the debugger: its window would keep the program running.
+    main->show();
+    command->trigger();
+    ASSERT_NE(CommandVantexDebugger(), nullptr);
+    main->showMinimized();
+    EXPECT_NE(CommandVantexDebugger(), nullptr);
+    main->close();
+    EXPECT_EQ(CommandVantexDebugger(), nullptr);
     command->trigger();
     ASSERT_NE(CommandVantexDebugger(), nullptr);
     delete main;
