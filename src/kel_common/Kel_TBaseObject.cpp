@@ -26,7 +26,7 @@ int IndexOfClass(TClass cls) {
   return -1;
 }
 
-std::function<void(const std::string&, const std::string&)> DebugBoxHook;
+TDebugMessageBoxHook DebugBoxHook;
 
 }  // namespace
 
@@ -96,15 +96,14 @@ std::vector<std::string> ClassLiveCountLines() {
   return Registry ? Registry->Lines : std::vector<std::string>{};
 }
 
-void SetDebugMessageBoxHook(std::function<void(const std::string&, const std::string&)> hook) {
-  DebugBoxHook = std::move(hook);
-}
+void SetDebugMessageBoxHook(TDebugMessageBoxHook hook) { DebugBoxHook = std::move(hook); }
 
-void ShowDebugMessageBox(const std::string& caption, const std::string& text) {
-  if (DebugBoxHook)
-    DebugBoxHook(caption, text);
-  else
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+TMsgDlgBtn ShowDebugMessageBox(const std::string& caption, const std::string& text,
+                               TMsgDlgButtons buttons) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  if (!DebugBoxHook) return TMsgDlgBtn::OK;
+  TDebugMessageBoxHook hook = DebugBoxHook;
+  return hook(caption, text, buttons);
 }
 
 void ReportUnfreedObjects() {

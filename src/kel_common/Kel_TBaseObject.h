@@ -1,6 +1,7 @@
 // The root class of the libraries: nested update counting and one change event.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,9 +44,32 @@ void ReportUnfreedObjects();
 void InitialiseKelTBaseObject();
 void FinaliseKelTBaseObject();
 
-// Where ShowDebugMessageBox goes (caption, text). Until the GUI installs the message box,
-// the report goes to standard error.
-void SetDebugMessageBoxHook(std::function<void(const std::string&, const std::string&)> hook);
-// The developer's box with an OK button (the live-instance report, a workspace freed while
-// it still owns objects).
-void ShowDebugMessageBox(const std::string& caption, const std::string& text);
+// The button kinds of the developer's box, in the order of their bits in a set.
+enum class TMsgDlgBtn : uint8_t {
+  Yes,
+  No,
+  OK,
+  Cancel,
+  Abort,
+  Retry,
+  Ignore,
+  All,
+  NoToAll,
+  YesToAll,
+  Help
+};
+using TMsgDlgButtons = uint16_t;
+constexpr TMsgDlgButtons MsgDlgBit(TMsgDlgBtn kind) {
+  return static_cast<TMsgDlgButtons>(1u << static_cast<unsigned>(kind));
+}
+
+// Shows the developer's box (caption, text, button kinds) and answers the button pressed.
+using TDebugMessageBoxHook = std::function<TMsgDlgBtn(
+    const std::string& caption, const std::string& text, TMsgDlgButtons buttons)>;
+// Installed by the GUI layer (or a test); empty: nothing but the error stream.
+void SetDebugMessageBoxHook(TDebugMessageBoxHook hook);
+// The developer's box (the live-instance report, a workspace freed while it still owns objects,
+// dangling references at shut-down). The line always goes to standard error as well, so that a
+// report is kept where no box can be shown; without a box the answer is OK.
+TMsgDlgBtn ShowDebugMessageBox(const std::string& caption, const std::string& text,
+                               TMsgDlgButtons buttons = MsgDlgBit(TMsgDlgBtn::OK));

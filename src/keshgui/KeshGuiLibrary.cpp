@@ -1,5 +1,6 @@
 #include "keshgui/KeshGuiLibrary.h"
 
+#include "keshgui/APIDlgs.h"
 #include "keshgui/FileDialogs.h"
 #include "keshgui/Kel_TddUnhandledException.h"
 #include "keshgui/KeshGui.h"
@@ -12,6 +13,7 @@ const TModuleStart Modules[] = {
     {InitialiseKelTddUnhandledException, FinaliseKelTddUnhandledException},
     {InitialiseKeshGui, FinaliseKeshGui},
     {InitialiseFileDialogs, FinaliseFileDialogs},
+    {InitialiseApiDlgs, FinaliseApiDlgs},
 };
 
 constinit TLibraryStart Library(Modules);

@@ -22,6 +22,8 @@ void ReportNoHelp() {
 
 void SetModalAnswerer(TModalAnswerer answerer) { Answerer = std::move(answerer); }
 
+bool ModalAnswererInstalled() { return static_cast<bool>(Answerer); }
+
 int ExecModal(QDialog& dialog) {
   if (Answerer) {
     TModalAnswerer answer = Answerer;

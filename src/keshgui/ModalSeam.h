@@ -15,6 +15,7 @@ using TModalAnswerer = std::function<void(QDialog& dialog)>;
 
 // Empty: dialogs wait for the user.
 void SetModalAnswerer(TModalAnswerer answerer);
+bool ModalAnswererInstalled();
 // Runs the dialog modally; answers its result.
 int ExecModal(QDialog& dialog);
 

@@ -1,10 +1,10 @@
 #include "vantex/Kel_TGuiController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "vantex/Kel_TVantex.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_TBaseObject.h"
 
 namespace {
 
@@ -110,6 +110,5 @@ void InitialiseGuiController() {}
 
 void FinaliseGuiController() {
   std::string report = CheckGuiControllerLocks();
-  // No message box exists below the GUI layer; the report goes to the error stream.
-  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  if (!report.empty()) ShowDebugMessageBox("Error", report);
 }

@@ -97,4 +97,5 @@ class TControlElement : public TObject {
 std::string CheckGuiControllerLocks();
 
 void InitialiseGuiController();
+// Shows the report about locks still held in the developer's box.
 void FinaliseGuiController();

@@ -211,9 +211,11 @@ class LiveInstances : public ::testing::Test {
  protected:
   std::vector<std::string> Boxes;
   void SetUp() override {
-    SetDebugMessageBoxHook([this](const std::string& caption, const std::string& text) {
-      Boxes.push_back(caption + "|" + text);
-    });
+    SetDebugMessageBoxHook(
+        [this](const std::string& caption, const std::string& text, TMsgDlgButtons buttons) {
+          Boxes.push_back(caption + "|" + text + "|" + std::to_string(buttons));
+          return TMsgDlgBtn::OK;
+        });
   }
   void TearDown() override {
     FinaliseKelTBaseObject();
@@ -242,7 +244,8 @@ TEST_F(LiveInstances, CountedPerClassUnderADebuggerAndReportedWhenLeft) {
             (std::vector<std::string>{"TThing=1", "TOther=0", "TSpecialThing=0"}));
 
   FinaliseKelTBaseObject();
-  EXPECT_EQ(Boxes, std::vector<std::string>{"Kel Debug|Unfreed Objects. Check Debug Output"});
+  // The OK button alone.
+  EXPECT_EQ(Boxes, std::vector<std::string>{"Kel Debug|Unfreed Objects. Check Debug Output|4"});
   EXPECT_TRUE(ClassLiveCountLines().empty());
 }
 
@@ -267,4 +270,22 @@ TEST_F(LiveInstances, NothingCountedWithoutADebugger) {
   EXPECT_TRUE(ClassLiveCountLines().empty());
   FinaliseKelTBaseObject();
   EXPECT_TRUE(Boxes.empty());
+}
+
+TEST(DebugMessageBox, TheLineReachesTheErrorStreamWithOrWithoutABox) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ShowDebugMessageBox("Kel Debug", "no box"), TMsgDlgBtn::OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Kel Debug: no box\n");
+
+  TMsgDlgButtons asked = 0;
+  SetDebugMessageBoxHook([&](const std::string&, const std::string&, TMsgDlgButtons buttons) {
+    asked = buttons;
+    return TMsgDlgBtn::No;
+  });
+  testing::internal::CaptureStderr();
+  const TMsgDlgButtons yesNo = MsgDlgBit(TMsgDlgBtn::Yes) | MsgDlgBit(TMsgDlgBtn::No);
+  EXPECT_EQ(ShowDebugMessageBox("Error", "a box", yesNo), TMsgDlgBtn::No);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: a box\n");
+  EXPECT_EQ(asked, yesNo);
+  SetDebugMessageBoxHook(nullptr);
 }

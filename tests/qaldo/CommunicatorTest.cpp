@@ -235,7 +235,10 @@ TEST_F(LocalServerTest, ProgramThatCannotBeStartedFailsTheStartAndTellsTheDevelo
   // Under a debugger a box says why first.
   plat::ForceDebuggerPresent(true);
   std::string box;
-  SetDebugMessageBoxHook([&](const std::string&, const std::string& text) { box = text; });
+  SetDebugMessageBoxHook([&](const std::string&, const std::string& text, TMsgDlgButtons) {
+    box = text;
+    return TMsgDlgBtn::OK;
+  });
   ExpectFailure<EQaldoServerFailedToStart>([&] { c.ConnectOrStartServer(); },
                                            "Failed to start server.");
   SetDebugMessageBoxHook(nullptr);

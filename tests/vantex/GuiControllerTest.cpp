@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_TBaseObject.h"
 #include "vantex/Kel_TGuiController.h"
 #include "vantex/Kel_TVantex.h"
 
@@ -110,6 +111,16 @@ TEST(GuiController, TheInstanceIsSharedAndCountedByItsUsers) {
   EXPECT_EQ(TGuiController::SharedInstance(), second);
   EXPECT_TRUE(second->IsLocked());
   EXPECT_EQ(CheckGuiControllerLocks(), "Dangling locks for TGuiController class (1)");
+  // The module's end shows that report to the developer.
+  std::vector<std::string> boxes;
+  SetDebugMessageBoxHook(
+      [&](const std::string& caption, const std::string& text, TMsgDlgButtons buttons) {
+        boxes.push_back(caption + "|" + text + "|" + std::to_string(buttons));
+        return TMsgDlgBtn::OK;
+      });
+  FinaliseGuiController();
+  SetDebugMessageBoxHook(nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error|Dangling locks for TGuiController class (1)|4"});
   second->Unlock();
   EXPECT_EQ(CheckGuiControllerLocks(), "");
 
