@@ -184,8 +184,9 @@ TEST_F(ApiMessageBoxTest, HelpTellsTheParentAndLeavesTheBoxOpen) {
   EXPECT_EQ(opened, std::vector<int>{9});
 }
 
-// The developer's box of the layers below is this box while the application runs; the line
-// reaches the error stream in every case.
+// The developer's box of the layers below is this box while the application runs, also after
+// the GUI layer has ended, as it has when the lower libraries end and report; the line reaches
+// the error stream in every case.
 TEST_F(ApiMessageBoxTest, TheUnfreedObjectsReportShowsTheBoxOverTheApplication) {
   plat::ForceDebuggerPresent(true);
   TOwned<TObjectManager> leaked = MakeOwned<TObjectManager>();
@@ -199,9 +200,11 @@ TEST_F(ApiMessageBoxTest, TheUnfreedObjectsReportShowsTheBoxOverTheApplication) 
     icon = box.findChild<QLabel*>("imgIcon") != nullptr;
     ApiBoxButton(box, "btnOK")->click();
   });
+  FinaliseApiDlgs();
   testing::internal::CaptureStderr();
   ReportUnfreedObjects();
   const std::string written = testing::internal::GetCapturedStderr();
+  InitialiseApiDlgs();
   leaked.reset();
   plat::ForceDebuggerPresent(std::nullopt);
 
