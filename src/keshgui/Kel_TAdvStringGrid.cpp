@@ -72,6 +72,16 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
     if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
   });
+  connect(model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            WidenForCells(topLeft, bottomRight);
+          });
+  // A column the installer drags keeps the width given.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
+    if (SharingWidth) return;
+    std::erase_if(SharedColumns,
+                  [col](const TSharedColumn& shared) { return shared.Column == col; });
+  });
 }
 
 int TAdvStringGrid::GetRowCount() const { return rowCount() + FixedRows; }
@@ -332,12 +342,49 @@ void TAdvStringGrid::FitUnstoredColumns() {
   const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
   plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
   const int fitted = GetColumnStretch() ? columnCount() - 1 : columnCount();
+  SharedColumns.clear();
   for (int col = 0; col < fitted; ++col)
     if (ColumnSizeKey.empty() ||
         user.ValueType(key, ColumnValueName(col)) != plat::TValueType::Integer) {
       resizeColumnToContents(col);
       // A grid still empty fits only its headings; what the installer types next would not
       // fit a column as narrow as "ID".
-      setColumnWidth(col, std::max(columnWidth(col), horizontalHeader()->defaultSectionSize()));
+      SharedColumns.push_back(
+          {col, std::max(columnWidth(col), horizontalHeader()->defaultSectionSize())});
     }
+  ShareWidth();
+}
+
+// A fitted column grows with what is typed into its rows later.
+void TAdvStringGrid::WidenForCells(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+  bool widened = false;
+  for (TSharedColumn& shared : SharedColumns) {
+    if (shared.Column < topLeft.column() || shared.Column > bottomRight.column()) continue;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+      const int needed =
+          sizeHintForIndex(model()->index(row, shared.Column)).width() + (showGrid() ? 1 : 0);
+      if (needed > shared.Needed) {
+        shared.Needed = needed;
+        widened = true;
+      }
+    }
+  }
+  if (widened) ShareWidth();
+}
+
+void TAdvStringGrid::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  ShareWidth();
+}
+
+// The widths are stored when the page closes, so a column fitted to an empty grid or to short
+// names would stay too narrow for the names typed later: it takes its part of the width.
+void TAdvStringGrid::ShareWidth() {
+  if (SharedColumns.empty() || columnCount() == 0) return;
+  const int share = viewport()->width() / columnCount();
+  SharingWidth = true;
+  for (const TSharedColumn& shared : SharedColumns)
+    if (shared.Column < columnCount())
+      setColumnWidth(shared.Column, std::max(shared.Needed, share));
+  SharingWidth = false;
 }

@@ -82,8 +82,10 @@ class TAdvStringGrid : public QTableWidget {
   void SaveColumnSizes();
   // The widths that are stored; the other columns keep theirs.
   void LoadColumnSizes();
-  // Each column without a stored width as wide as its caption and cells need, except a
-  // stretched last column, which takes what the others leave.
+  // Each column without a stored width as wide as its caption and cells need and at least
+  // its share of the grid's width, except a stretched last column, which takes what the
+  // others leave. Until the column is sized otherwise, it follows the grid's width and
+  // widens for longer cells.
   void FitUnstoredColumns();
 
   std::vector<TFilterData> Filter;
@@ -127,6 +129,7 @@ class TAdvStringGrid : public QTableWidget {
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class TAdvStringGridDelegate;
@@ -139,6 +142,17 @@ class TAdvStringGrid : public QTableWidget {
   void ComboChosen(const QModelIndex& index, int itemIndex, const std::string& selection);
 
   std::vector<std::string> ComboItems;
+
+  struct TSharedColumn {
+    int Column;
+    // What its caption and cells need.
+    int Needed;
+  };
+  // The fitted columns nobody has sized since.
+  std::vector<TSharedColumn> SharedColumns;
+  bool SharingWidth = false;
+  void ShareWidth();
+  void WidenForCells(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
   int FixedRows = 1;
   int FixedCols = 0;

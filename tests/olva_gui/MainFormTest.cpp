@@ -5,15 +5,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenu>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "OlvaGuiFixtures.h"
+#include "olva/gui/PageControls.h"
+#include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TMainForm.h"
+#include "olva/gui/TUserEditorForm.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "olva/gui/TKel_Header.h"
@@ -72,6 +80,25 @@ class TMainFormTest : public TOlvaGuiTest {
   bool Enabled(QAction* action) {
     Form->UpdateActions();
     return action->isEnabled();
+  }
+  // A new project in the window at its design size, no grid sized yet.
+  void NewAtTheDesignSize() {
+    plat::TKeyStore::Hive(plat::THive::User).DeleteKey(GridLayoutKey);
+    Run(Form->aNew);
+    Form->resize(790, 570);
+    Form->show();
+    Pump();
+  }
+  // The page of the first node of that caption, shown.
+  template <class P>
+  P* ShowNode(const char* caption) {
+    QTreeWidget* tree = Form->GetTreeForm()->NavigateTree;
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return nullptr;
+    tree->setCurrentItem(found.front());
+    Pump();
+    return dynamic_cast<P*>(Form->GetTreeForm()->GetPage());
   }
   // A project made from the template and saved under the name in the test's folder, left
   // open; answers its path.
@@ -523,6 +550,88 @@ TEST_F(TMainFormTest, EveryPageIsWholeAtTheDesignSize) {
                 << cell->text().toStdString();
           }
     }
+  }
+}
+
+namespace {
+
+// No cell of the grid is cut short: its column is as wide as the cell's delegate asks.
+void ExpectEveryCellReadsWhole(TAdvStringGrid* grid) {
+  QStyleOptionViewItem option;
+  option.initFrom(grid);
+  option.font = grid->font();
+  for (int row = 0; row < grid->rowCount(); ++row)
+    for (int col = 0; col < grid->columnCount(); ++col) {
+      const QModelIndex cell = grid->model()->index(row, col);
+      EXPECT_GE(grid->columnWidth(col), grid->itemDelegate()->sizeHint(option, cell).width())
+          << cell.data().toString().toStdString();
+    }
+}
+
+// Each line the memo shows, as laid out at its width.
+std::vector<QString> ShownLines(QPlainTextEdit* memo) {
+  std::vector<QString> lines;
+  QTextDocument* document = memo->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    document->documentLayout()->blockBoundingRect(block);
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      const QTextLine line = block.layout()->lineAt(i);
+      lines.push_back(block.text().mid(line.textStart(), line.textLength()));
+      if (line.textStart() > 0) {
+        EXPECT_TRUE(block.text().at(line.textStart() - 1).isSpace())
+            << "cut inside a word: " << block.text().toStdString();
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Grid widths are kept from one showing of a page to the next, so the first showing decides
+// whether names typed later fit.
+TEST_F(TMainFormTest, AUsersNameOfOrdinaryLengthReadsWholeAtTheDesignSize) {
+  NewAtTheDesignSize();
+  auto* page = ShowNode<TUserEditorForm>("Users");
+  ASSERT_NE(page, nullptr);
+  page->btnAdd->click();
+  // Typed as the installer types, each edit left after.
+  for (auto [edit, text] :
+       {std::pair{page->NameEdit, "Annabelle Smith"}, std::pair{page->IDEdit, "12345678"}}) {
+    QTest::keyClicks(edit, text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+  }
+  Pump();
+  for (const char* showing : {"first", "again"}) {
+    SCOPED_TRACE(showing);
+    TAdvStringGrid* grid = page->UserGrid;
+    ASSERT_EQ(grid->GetCell(0, grid->GetRowCount() - 1), "Annabelle Smith");
+    ExpectEveryCellReadsWhole(grid);
+    ASSERT_NE(ShowNode<TDeviceEditorForm>("Lighting Devices"), nullptr);
+    page = ShowNode<TUserEditorForm>("Users");
+    ASSERT_NE(page, nullptr);
+  }
+}
+
+// At the design size the phrases of the selected device read word by word and whole: no
+// line breaks inside a word, and the memo shows every line of a new device's notification.
+TEST_F(TMainFormTest, TheDevicePhrasesReadWordByWordAtTheDesignSize) {
+  NewAtTheDesignSize();
+  auto* page = ShowNode<TDeviceEditorForm>("Lighting Devices");
+  ASSERT_NE(page, nullptr);
+  page->btnAdd->click();
+  Pump();
+  ExpectEveryCellReadsWhole(page->DeviceGrid);
+  QPlainTextEdit* message = page->MessageBox->Memo;
+  ASSERT_TRUE(message->toPlainText().startsWith("<Device Description>"));
+  const std::vector<QString> lines = ShownLines(message);
+  EXPECT_LE(static_cast<int>(lines.size()) * message->fontMetrics().lineSpacing(),
+            message->viewport()->height());
+  // A phrase as long as the memo holds breaks between its words in either memo.
+  for (TPhraseBox* box : {page->DescriptionBox, page->MessageBox}) {
+    box->Memo->setPlainText("The kitchen downlights above the breakfast bar are switched on");
+    EXPECT_GE(ShownLines(box->Memo).size(), 2u);
   }
 }
 

@@ -3,6 +3,7 @@
 // body would get narrower than it needs, keeping its width as a preference. A page freed while
 // it plays a word ends the playback and is not touched again.
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -134,6 +135,42 @@ TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
   EXPECT_NE(FindNode(root, {"Home", "Messages", "Main Menu", "Change Configuration", "Users",
                             "Query Users"}),
             nullptr);
+}
+
+// At the window's design size the tree keeps its default width, which the deepest captions
+// outgrow, and the header is narrower than their way down: the node chosen comes into sight,
+// each node says its caption as tooltip, and the header keeps the end of the way, where the
+// page's own name is, with the whole of it as tooltip.
+TEST_F(TTreeFormTest, TheDeepestNodesAndTheirWayCanBeReadAtTheDesignSize) {
+  TfrmTreeForm* tree = MakeTree();
+  QTreeWidgetItem* root = AddProjectNodes(tree, "Demo");
+  tree->resize(790, 500);
+  tree->show();
+  Pump();
+  QTreeWidget* view = tree->NavigateTree;
+  for (const char* caption : {"Add User", "Remove User", "Change Password", "Query Users"}) {
+    const std::vector<std::string> way{"Demo",  "Messages", "Main Menu", "Change Configuration",
+                                       "Users", caption};
+    QTreeWidgetItem* node = FindNode(root, way);
+    ASSERT_NE(node, nullptr) << caption;
+    view->setCurrentItem(node);
+    Pump();
+    EXPECT_EQ(node->toolTip(0), caption);
+    const QModelIndex index = view->indexFromItem(node);
+    const QRect shown = view->visualRect(index);
+    EXPECT_GE(shown.left(), 0) << caption;
+    EXPECT_LE(shown.left() + view->sizeHintForIndex(index).width(), view->viewport()->width())
+        << caption;
+
+    const QString breadcrumb =
+        QString::fromStdString(way[0] + " > " + way[1] + " > " + way[2] + " > " + way[3] + " > " +
+                               way[4] + " > " + caption);
+    const QLabel* label = tree->HeaderPanel->Label;
+    EXPECT_EQ(tree->HeaderPanel->Caption(), breadcrumb);
+    EXPECT_LE(label->geometry().right(), tree->HeaderPanel->contentsRect().right()) << caption;
+    EXPECT_TRUE(label->text().endsWith(caption)) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), label->text() == breadcrumb ? QString() : breadcrumb);
+  }
 }
 
 TEST_F(TTreeFormTest, PageThatCannotBeMadeLeavesTheFormUsable) {

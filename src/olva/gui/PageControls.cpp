@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextOption>
 
 #include "olva/gui/TFormParts.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
@@ -70,6 +71,8 @@ TPhraseBox::TPhraseBox(QWidget* parent, const std::string& memoName, const std::
   Memo->setObjectName(QString::fromStdString(memoName));
   Memo->setReadOnly(true);
   Memo->setMaximumHeight(60);
+  // A word too long for the line runs past its end: a word cut in two reads as two.
+  Memo->setWordWrapMode(QTextOption::WordWrap);
   Memo->viewport()->installEventFilter(this);
   Button = new QPushButton("...", this);
   Button->setObjectName(QString::fromStdString(buttonName));
@@ -133,11 +136,11 @@ void LayOutListPage(QWidget* page, QWidget* grid, std::initializer_list<QPushBut
 }
 
 void AddLabeledRow(QGridLayout* layout, int row, const std::string& caption, QWidget* control,
-                   int column, QWidget* extra) {
+                   int column, QWidget* extra, int rows) {
   auto* label = new QLabel(QString::fromStdString(caption), control->parentWidget());
   label->setBuddy(control);
   layout->addWidget(label, row, column);
-  layout->addWidget(control, row, column + 1);
+  layout->addWidget(control, row, column + 1, rows, 1);
   if (extra) layout->addWidget(extra, row, column + 2, Qt::AlignTop);
 }
 

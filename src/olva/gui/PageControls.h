@@ -82,6 +82,7 @@ void LayOutListPage(QWidget* page, QWidget* grid, std::initializer_list<QPushBut
 void RefuseProjectNeedingUpgrade(TKeshComboBox* combo,
                                  const std::function<bool(const std::string&)>& needsUpgrade);
 
-// A label in the column, the control in the next one and an extra control after it.
+// A label in the column, the control in the next one (as high as the rows given) and an
+// extra control after it.
 void AddLabeledRow(QGridLayout* layout, int row, const std::string& caption, QWidget* control,
-                   int column = 0, QWidget* extra = nullptr);
+                   int column = 0, QWidget* extra = nullptr, int rows = 1);

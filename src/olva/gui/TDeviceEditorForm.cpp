@@ -149,11 +149,13 @@ TDeviceEditorForm::TDeviceEditorForm(const TOlvaPageLinks& links, QWidget* paren
   AddLabeledRow(detailLayout, 1, "Application", ApplicationComboBox);
   AddLabeledRow(detailLayout, 2, "Group", GroupComboBox);
   AddLabeledRow(detailLayout, 3, "Report Style", ReportStyleComboBox);
-  detailLayout->addWidget(ReportStatusCheckBox, 4, 0, 1, 3);
-  detailLayout->addWidget(OptionsGroupBox, 5, 0, 1, 3);
-  AddLabeledRow(detailLayout, 0, "Description", DescriptionBox, 3);
-  AddLabeledRow(detailLayout, 2, "Notify Message", MessageBox, 3);
-  // The bus choices and the two phrases share the width the page has.
+  // Beside the bus choices the phrases have two rows each. The status check box and the
+  // options are as wide as their captions and take the whole width below: beside the phrases
+  // they would leave them a few letters.
+  AddLabeledRow(detailLayout, 0, "Description", DescriptionBox, 3, nullptr, 2);
+  AddLabeledRow(detailLayout, 2, "Notify Message", MessageBox, 3, nullptr, 2);
+  detailLayout->addWidget(ReportStatusCheckBox, 4, 0, 1, 5);
+  detailLayout->addWidget(OptionsGroupBox, 5, 0, 1, 5);
   detailLayout->setColumnStretch(1, 1);
   detailLayout->setColumnStretch(4, 1);
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -87,6 +88,7 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   // Deep nodes in a narrow tree scroll sideways instead of shrinking to "...".
   NavigateTree->header()->setStretchLastSection(false);
   NavigateTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  NavigateTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   panel1Layout->addWidget(NavigateTree);
 
   BodyPanel = MakePanel("BodyPanel", Splitter);
@@ -125,8 +127,13 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
 
-  connect(NavigateTree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current) { NavigateTreeChange(current); });
+  connect(NavigateTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    NavigateTreeChange(current);
+    ShowNodeCaption(current);
+  });
+  // Expanding to a node chosen in a collapsed branch widens the tree only after the choice.
+  connect(NavigateTree->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { ShowNodeCaption(NavigateTree->currentItem()); });
   connect(NavigateTree, &QTreeWidget::itemExpanded, this,
           [this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); });
   connect(NavigateTree, &QTreeWidget::itemCollapsed, this,
@@ -233,6 +240,19 @@ void TfrmTreeForm::ShowPage(const std::string& className) {
   page->show();
   HelpContext = page->GetHelpContext();
   SetFormHelpContext(this, HelpContext);
+}
+
+// The tree keeps its width, which the deepest captions outgrow: the chosen node scrolls
+// sideways into sight, its icon first.
+void TfrmTreeForm::ShowNodeCaption(QTreeWidgetItem* node) {
+  if (!node) return;
+  const QModelIndex index = NavigateTree->indexFromItem(node);
+  const QRect shown = NavigateTree->visualRect(index);
+  const int right = shown.left() + NavigateTree->sizeHintForIndex(index).width();
+  const int past = right - NavigateTree->viewport()->width();
+  const int step = shown.left() < 0 ? shown.left() : std::clamp(past, 0, shown.left());
+  QScrollBar* bar = NavigateTree->horizontalScrollBar();
+  bar->setValue(bar->value() + step);
 }
 
 void TfrmTreeForm::NavigateTreeChange(QTreeWidgetItem* node) {

@@ -94,6 +94,7 @@ class TfrmTreeForm : public QWidget {
   void BodyPanelResize();
   void TreeUpdate();
   void NavigateTreeExpansion(QTreeWidgetItem* node);
+  void ShowNodeCaption(QTreeWidgetItem* node);
   QIcon ImageOf(QTreeWidgetItem* node) const;
   void SetTreePanelWidth(int width);
   void TakeUpdateLock();
