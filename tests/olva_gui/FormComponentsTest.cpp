@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "keshgui/ModalSeam.h"
 #include "olva/gui/TPersistentFormSize.h"
+#include "olva/gui/TWizardForm.h"
 #include "olva/gui/TWupApplicationInfo.h"
 #include "olva/gui/TWupBtnPanel.h"
 #include "olva/gui/TWupfrmButtons.h"
@@ -183,4 +185,44 @@ TEST(PersistentFormSize, AFormOpenedAgainComesBackWhereItWasLeft) {
     EXPECT_EQ(form.geometry(), QRect(300, 261, 420, 300)) << opening;
     size.SaveBounds(&form);
   }
+}
+
+namespace {
+
+// A wizard whose second page looks at its heading as the page's work starts, before any event
+// is handled (the transfer works at once, inside its page's entry).
+class THeadingWizard : public TWizardForm {
+ public:
+  THeadingWizard() {
+    First = AddPage("First", "First", "One short line.", wbNext);
+    Second = AddPage("Second", "Second",
+                     "The current Olva project is being transfered to the unit. The progress "
+                     "indicators provide feedback on the transfer progress.",
+                     wbCancel);
+  }
+  TWizardPage* First;
+  TWizardPage* Second;
+  bool Entered = false;
+
+ protected:
+  void PageEntered(TWizardPage* page) override {
+    if (page != Second) return;
+    Entered = true;
+    QWidget* heading = SubtitleLabel->parentWidget();
+    EXPECT_GE(SubtitleLabel->height(), SubtitleLabel->heightForWidth(SubtitleLabel->width()));
+    EXPECT_TRUE(heading->rect().contains(SubtitleLabel->geometry()))
+        << heading->height() << " " << SubtitleLabel->geometry().bottom();
+    EXPECT_LE(heading->geometry().bottom(), Second->mapTo(this, QPoint(0, 0)).y());
+  }
+};
+
+}  // namespace
+
+TEST(WizardForm, APageThatWorksAtOnceShowsItsWholeSubtitleTheFirstTime) {
+  THeadingWizard wizard;
+  wizard.resize(600, 440);
+  wizard.show();
+  QApplication::processEvents();
+  wizard.SetActivePage(wizard.Second);
+  EXPECT_TRUE(wizard.Entered);
 }

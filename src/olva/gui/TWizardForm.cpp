@@ -120,8 +120,10 @@ void TWizardForm::SetActivePage(TWizardPage* page) {
   TitleLabel->setText(page->Title);
   SubtitleLabel->setText(page->Subtitle);
   SetButtonsEnabled(page->EnabledButtons);
-  // A page that works at once (the transfer) shows its heading laid out for its own
-  // texts, not with the height the last page's subtitle had.
+  // A page that works at once (the transfer) handles no events before it is done, so its
+  // heading is laid out for its own texts now: the heading's layout first, which tells the
+  // form's layout that the heading's height changed.
+  if (QLayout* heading = SubtitleLabel->parentWidget()->layout()) heading->activate();
   if (QLayout* own = layout()) own->activate();
   PageEntered(page);
 }
