@@ -341,16 +341,18 @@ void TAdvStringGrid::LoadColumnSizes() {
 void TAdvStringGrid::FitUnstoredColumns() {
   const std::string key = ColumnSizeKey + "\\" + ColumnSizeSection;
   plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
-  const int fitted = GetColumnStretch() ? columnCount() - 1 : columnCount();
+  const int stretched = GetColumnStretch() ? columnCount() - 1 : -1;
   SharedColumns.clear();
-  for (int col = 0; col < fitted; ++col)
+  for (int col = 0; col < columnCount(); ++col)
     if (ColumnSizeKey.empty() ||
         user.ValueType(key, ColumnValueName(col)) != plat::TValueType::Integer) {
+      // The stretched column keeps this width where the others leave it less.
       resizeColumnToContents(col);
       // A grid still empty fits only its headings; what the installer types next would not
       // fit a column as narrow as "ID".
-      SharedColumns.push_back(
-          {col, std::max(columnWidth(col), horizontalHeader()->defaultSectionSize())});
+      if (col != stretched)
+        SharedColumns.push_back(
+            {col, std::max(columnWidth(col), horizontalHeader()->defaultSectionSize())});
     }
   ShareWidth();
 }

@@ -83,9 +83,9 @@ class TAdvStringGrid : public QTableWidget {
   // The widths that are stored; the other columns keep theirs.
   void LoadColumnSizes();
   // Each column without a stored width as wide as its caption and cells need and at least
-  // its share of the grid's width, except a stretched last column, which takes what the
-  // others leave. Until the column is sized otherwise, it follows the grid's width and
-  // widens for longer cells.
+  // its share of the grid's width; until the column is sized otherwise, it follows the
+  // grid's width and widens for longer cells. A stretched last column takes what the others
+  // leave, but no less than its caption and cells need.
   void FitUnstoredColumns();
 
   std::vector<TFilterData> Filter;

@@ -555,8 +555,12 @@ TEST_F(TMainFormTest, EveryPageIsWholeAtTheDesignSize) {
 
 namespace {
 
-// No cell of the grid is cut short: its column is as wide as the cell's delegate asks.
+// No caption or cell of the grid is cut short: its column is as wide as the header or the
+// cell's delegate asks.
 void ExpectEveryCellReadsWhole(TAdvStringGrid* grid) {
+  for (int col = 0; col < grid->columnCount(); ++col)
+    EXPECT_GE(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col))
+        << grid->horizontalHeaderItem(col)->text().toStdString();
   QStyleOptionViewItem option;
   option.initFrom(grid);
   option.font = grid->font();
