@@ -132,8 +132,27 @@ TEST(WirelessSubsetTest, NamelessSubsetServesAKeyOfEveryName) {
   EXPECT_EQ(registry->FindSubset("empty", 3, true)->GetCount(), 0);
 }
 
+// The catalogue's list as it stands, put back when the scope ends: a test that extends the
+// registry every unit of the process shares leaves it to the next one as it found it.
+class TSubsetItemsRestorer {
+ public:
+  explicit TSubsetItemsRestorer(TSorrelMacroFunctionTemplateSubset* subset)
+      : Subset(subset), Count(subset->GetCount()) {}
+  ~TSubsetItemsRestorer() {
+    while (Subset->GetCount() > Count) Subset->Delete(Subset->GetCount() - 1);
+  }
+  TSubsetItemsRestorer(const TSubsetItemsRestorer&) = delete;
+  TSubsetItemsRestorer& operator=(const TSubsetItemsRestorer&) = delete;
+
+ private:
+  TSorrelMacroFunctionTemplateSubset* Subset;
+  int Count;
+};
+
 TEST(WirelessSubsetTest, RegisteringANameAndKeyAgainExtendsOneSubset) {
   TSorrelMacroFunctionSubsetFactory* registry = SorrelMacroFunctionSubsetFactory();
+  ASSERT_NE(registry->FindSubset("KAV", 255, true), nullptr);
+  TSubsetItemsRestorer restore(registry->FindSubset("KAV", 255, true));
   registry->RegisterSubset("kav", 255,
                            {TSorrelMacroFunctionType::kfOn, TSorrelMacroFunctionType::kfOff});
   registry->RegisterSubsetItem("KAV", 255, TSorrelMacroFunctionType::kfMacro);
