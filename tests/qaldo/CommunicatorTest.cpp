@@ -61,6 +61,9 @@ TEST_F(CommunicatorTest, ServerVersionAndApiAreCheckedOnEveryConnect) {
        {{"qaldo", "2.7"}},
        "Unable to determine API version for category \"legacy-olva\""},
   };
+  // The suite's error manager holds what earlier tests registered; this one adds at most its own.
+  const int errorsBefore = ErrorManager()->GetCount();
+  const bool knownBefore = ErrorManager()->FindError(QaldoServerRejectError, false) != nullptr;
   for (const TServerCase& k : cases) {
     SCOPED_TRACE(std::string(k.Version) + " build " + k.Build);
     sim::ServerConfig config;
@@ -84,7 +87,7 @@ TEST_F(CommunicatorTest, ServerVersionAndApiAreCheckedOnEveryConnect) {
   EXPECT_EQ(error->HelpContext, 105001);
   EXPECT_EQ(error->DialogType, dtError);
   EXPECT_EQ(error->Title, "Cancelled connection to specified server");
-  EXPECT_EQ(ErrorManager()->GetCount(), 1);
+  EXPECT_EQ(ErrorManager()->GetCount(), errorsBefore + (knownBefore ? 0 : 1));
 }
 
 TEST_F(CommunicatorTest, HigherMinorRequirementRefusesAnOlderApi) {

@@ -233,14 +233,18 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
 // --- QaldoTest ---
 
 void QaldoTest::SetUp() {
-  InitialiseKelDialogs();
-  InitialiseQaldoCommunicator();
+  // Ending a module the main started would take with it what the libraries above registered
+  // there (the installation maker of the workspace, for one), for every later test.
+  StartedDialogs = !ErrorManager();
+  StartedCommunicator = !QaldoVersionController();
+  if (StartedDialogs) InitialiseKelDialogs();
+  if (StartedCommunicator) InitialiseQaldoCommunicator();
 }
 
 void QaldoTest::TearDown() {
   Comm.reset();
-  FinaliseQaldoCommunicator();
-  FinaliseKelDialogs();
+  if (StartedCommunicator) FinaliseQaldoCommunicator();
+  if (StartedDialogs) FinaliseKelDialogs();
 }
 
 TQaldoCommunicator& QaldoTest::Communicator(uint16_t port) {

@@ -93,7 +93,8 @@ class TTestCommand : public TQaldoCoreCommand {
   }
 };
 
-// Modules started, a private key store folder, one communicator (not yet connected).
+// Modules started, a private key store folder, one communicator (not yet connected). The
+// modules the suite's main started stay as they are; the fixture ends only those it started.
 class QaldoTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -104,6 +105,10 @@ class QaldoTest : public ::testing::Test {
   TQaldoCommunicator& ConnectedTo(TSimServer& server, const std::string& project = std::string());
   TOwned<TQaldoCommunicator> Comm;
   TKeyStoreFolder KeyStore;
+
+ private:
+  bool StartedDialogs = false;
+  bool StartedCommunicator = false;
 };
 
 // The shared bus project for the command tables, with units 12 (DIM4, in the database and on

@@ -21,15 +21,7 @@
 
 namespace {
 
-class DemonstrationProjectTest : public qtest::QaldoTest {
- protected:
-  void TearDown() override {
-    QaldoTest::TearDown();
-    // What the suite's main started, the client fixture ended: it is started again.
-    InitialiseKelDialogs();
-    InitialiseQaldoCommunicator();
-  }
-};
+class DemonstrationProjectTest : public qtest::QaldoTest {};
 
 std::string DemoFileText(const std::string& fileName) {
   std::ifstream file(fileName);
