@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Log.h"
@@ -34,8 +35,12 @@ std::string ClassNameOf(const std::exception& e) {
 
 }  // namespace
 
-void SetErrorDialogHook(TErrorDialogHook hook) { DialogHook = std::move(hook); }
-void SetMessageBoxHook(TMessageBoxHook hook) { MessageBoxHook = std::move(hook); }
+TErrorDialogHook SetErrorDialogHook(TErrorDialogHook hook) {
+  return std::exchange(DialogHook, std::move(hook));
+}
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
+  return std::exchange(MessageBoxHook, std::move(hook));
+}
 
 void AddErrorButtons(TButtonStringList& buttons, const std::vector<std::string>& captions) {
   if (captions.size() > 5)

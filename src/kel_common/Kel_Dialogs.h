@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kel_common/Kel_Exception.h"
@@ -62,9 +63,25 @@ using TErrorDialogHook = std::function<TErrorDialogAnswer(const TErrorDialogRequ
 using TMessageBoxHook = std::function<int(uint8_t dialogType, const std::string& text)>;
 
 // Installed by the GUI layer (or a test); empty restores the fallback, which prints the
-// message on standard error and answers 0.
-void SetErrorDialogHook(TErrorDialogHook hook);
-void SetMessageBoxHook(TMessageBoxHook hook);
+// message on standard error and answers 0. Each answers the hook it replaced.
+TErrorDialogHook SetErrorDialogHook(TErrorDialogHook hook);
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook);
+
+// A hook for the scope's life: the one it replaced comes back at its end, so that whoever
+// answers the dialogs for a while (a test, a batch run) leaves the GUI layer's own in place.
+template <class Hook, Hook (*Set)(Hook)>
+class THookScope {
+ public:
+  explicit THookScope(Hook hook) : Replaced(Set(std::move(hook))) {}
+  ~THookScope() { Set(std::move(Replaced)); }
+  THookScope(const THookScope&) = delete;
+  THookScope& operator=(const THookScope&) = delete;
+
+ private:
+  Hook Replaced;
+};
+using TErrorDialogHookScope = THookScope<TErrorDialogHook, SetErrorDialogHook>;
+using TMessageBoxHookScope = THookScope<TMessageBoxHook, SetMessageBoxHook>;
 
 class TErrorManager : public TTypedObjectManager<TKelError> {
   KEL_CLASS(TErrorManager, TTypedObjectManager<TKelError>)

@@ -111,7 +111,7 @@ TEST_F(BrowserSpine, DeleteItemsNeverReachTheToolbarAndFixedItemsStay) {
 TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageWithoutItsClass) {
   RegisterUnexpectedFailureError();
   std::vector<std::string> shown;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+  TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
     std::string text = request.MessageText;
     for (const std::string& line : request.Details) text += "|" + line;
     shown.push_back(text);
@@ -131,7 +131,6 @@ TEST_F(BrowserSpine, AFailingItemShowsItsOwnMessageWithoutItsClass) {
   open->trigger();
   scan->trigger();
   BrowserFindToolbarItem(Browser, "Open Network")->trigger();
-  SetErrorDialogHook(nullptr);
   EXPECT_EQ(shown,
             (std::vector<std::string>{"Unexpected response from Qaldo: 500 busy", "no serial port",
                                       "Unexpected response from Qaldo: 500 busy"}));

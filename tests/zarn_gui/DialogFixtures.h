@@ -18,18 +18,18 @@ class DialogTest : public DemoBrowser {
  protected:
   void SetUp() override {
     DemoBrowser::SetUp();
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Messages.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
       return TErrorDialogAnswer{Answer, false};
     });
-    SetMessageBoxHook([this](uint8_t, const std::string& text) {
+    MessageBoxHook.emplace([this](uint8_t, const std::string& text) {
       Messages.push_back("box " + text);
       return 1;
     });
   }
   void TearDown() override {
     SetModalAnswerer(nullptr);
-    SetMessageBoxHook(nullptr);
+    MessageBoxHook.reset();
     for (TBooleanPreference* item : {TobrinPreferences().AllowLegacyApplicationCreation,
                                      TobrinPreferences().AllowUserDefinedApplicationCreation})
       item->Value = false;
@@ -49,6 +49,7 @@ class DialogTest : public DemoBrowser {
     return false;
   }
   std::vector<std::string> Messages;
+  std::optional<TMessageBoxHookScope> MessageBoxHook;
 };
 
 // The director's form made, bound and filled without being shown, for its controls to be

@@ -13,14 +13,11 @@
 
 class TShownMessages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
-      Shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
-      return TErrorDialogAnswer{1, false};
-    });
-  }
-  void TearDown() override { SetErrorDialogHook(nullptr); }
   std::vector<std::string> Shown;
+  TErrorDialogHookScope DialogHook{[this](const TErrorDialogRequest& request) {
+    Shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
+    return TErrorDialogAnswer{1, false};
+  }};
 };
 
 // The form's picture under the build's screenshots folder, outside the sources.

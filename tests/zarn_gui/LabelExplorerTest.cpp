@@ -75,7 +75,7 @@ TEST_F(LabelExplorer, FailuresOfSeveralRowsAreReportedOnce) {
   Server->Fault(qtest::Answer("LIGHTING LABEL", "400 Syntax Error: LABEL"));
   Server->Fault("error \"400 Syntax Error: LABEL\" for \"LIGHTING LABEL\" times 1");
   std::string report;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+  TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
     report = request.MessageText;
     return TErrorDialogAnswer{1, false};

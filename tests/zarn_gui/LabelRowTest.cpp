@@ -151,7 +151,7 @@ TEST_F(LabelRow, FailedSavesLeaveTheirErrorText) {
   EXPECT_EQ(row->LastError().rfind("[NETWORK] Tag Type 'ICON', Tag Value 'it''s',Error : '", 0), 0u)
       << row->LastError();
   int shown = 0;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+  TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
     shown = request.Error->Number;
     return TErrorDialogAnswer{1, false};
   });

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 #include "GuiBaseFixtures.h"
 #include "TobrinFixtures.h"
@@ -98,7 +99,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
       FindUnitTypeByCode(installation->GetUnitCatalog()->Units, code)
           ->CatalogNumber->SetAsString(std::string("CAT-") + code);
     }
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       Details[request.Error->Number] = request.Details;
       if (Answers.empty()) return TErrorDialogAnswer{1, false};
@@ -137,7 +138,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
     SetNetworkOnlyMode(false);
     SetModalAnswerer(nullptr);
     Form.reset();
-    SetErrorDialogHook(nullptr);
+    DialogHook.reset();
     UnitTypeFactory()->WorkSpace = nullptr;
     Ws.reset();
     Server.reset();
@@ -208,6 +209,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
   std::vector<int> Answers;
   int Refreshes = 0;
   size_t SentBefore = 0;
+  std::optional<TErrorDialogHookScope> DialogHook;
 };
 
 // --- adding found units
@@ -611,7 +613,7 @@ TEST_F(PhysicalUnitsCommands, UnitToDatabaseNeedsATwinAndShowsItsProgress) {
   ASSERT_NE(manager, nullptr);
   // Whether the progress form was up when each message came.
   std::vector<bool> progress;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+  TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
     progress.push_back(!manager->ProgressForm.isNull());
     return TErrorDialogAnswer{1, false};

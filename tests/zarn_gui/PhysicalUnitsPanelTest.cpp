@@ -321,7 +321,7 @@ TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeed
     Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(added);
   }
   std::vector<std::string> counts;
-  SetErrorDialogHook([&](const TErrorDialogRequest& request) {
+  TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
     if (request.Error->Number == 41919) counts.push_back(request.MessageText);
     return TErrorDialogAnswer{1, false};

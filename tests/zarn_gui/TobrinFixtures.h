@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +71,7 @@ class DemoBrowser : public ::testing::Test {
         NodeManagers.emplace_back(factory->GetItem(i)->UnitTypeName,
                                   factory->GetItem(i)->NodeManagerClass);
     ASSERT_TRUE(ConnectToSimulator(FixtureText(), Server, Ws));
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       return TErrorDialogAnswer{Answer, false};
     });
@@ -86,7 +87,7 @@ class DemoBrowser : public ::testing::Test {
   virtual std::string FixtureText() { return DemoFixture(); }
   void TearDown() override {
     Form.reset();
-    SetErrorDialogHook(nullptr);
+    DialogHook.reset();
     UnitTypeFactory()->WorkSpace = nullptr;
     Ws.reset();
     Server.reset();
@@ -135,4 +136,6 @@ class DemoBrowser : public ::testing::Test {
   TnmNetwork* Node = nullptr;
   std::vector<int> Shown;
   int Answer = 1;
+  // Subclasses put their own answerer in its place; keshgui's comes back at the end.
+  std::optional<TErrorDialogHookScope> DialogHook;
 };

@@ -118,7 +118,7 @@ class UnitDialogTest : public AppNodeTest {
     for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "KEY6", "REL8", "MBAOUT9"})
       runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
     Log = &Requests;
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       Texts.push_back(request.MessageText);
       Details = request.Details;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,13 @@ class RecordingUnitsTest : public ::testing::Test {
     Project = installation->Projects->CreateProject();
     Project->Address->SetAsString("HOME");
     Network = Project->Networks->CreateNetwork(254);
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       return TErrorDialogAnswer{Answer, false};
     });
   }
   void TearDown() override {
-    SetErrorDialogHook(nullptr);
+    DialogHook.reset();
     Ws.reset();
     Agents.reset();
   }
@@ -117,6 +118,7 @@ class RecordingUnitsTest : public ::testing::Test {
   TZarnNetwork* Network = nullptr;
   std::vector<int> Shown;
   int Answer = 1;
+  std::optional<TErrorDialogHookScope> DialogHook;
 };
 
 }  // namespace runtest

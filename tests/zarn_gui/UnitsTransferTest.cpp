@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 #include "support/QaldoTestSupport.h"
 #include "TobrinFixtures.h"
@@ -30,7 +31,7 @@ class UnitsTransferTest : public ::testing::Test {
     installation->LoadProjects();
     for (const char* code : {"PC_TEL", "PC_SERIAL", "DIM4", "REL8"})
       runtest::AddCatalogueType(installation->GetUnitCatalog(), code, std::string(code) + ".xml");
-    SetErrorDialogHook([this](const TErrorDialogRequest& request) {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       return TErrorDialogAnswer{Answers.empty() ? 1 : Answers.front(), false};
     });
@@ -45,7 +46,7 @@ class UnitsTransferTest : public ::testing::Test {
   }
   void TearDown() override {
     Form.reset();
-    SetErrorDialogHook(nullptr);
+    DialogHook.reset();
     UnitTypeFactory()->WorkSpace = nullptr;
     Ws.reset();
     Server.reset();
@@ -89,6 +90,7 @@ class UnitsTransferTest : public ::testing::Test {
   std::vector<int> Shown;
   std::vector<int> Answers;
   size_t SentBefore = 0;
+  std::optional<TErrorDialogHookScope> DialogHook;
 };
 
 TEST_F(UnitsTransferTest, EachDirectionListsItsSourceUnitsWithWhatTheOtherSideHolds) {
