@@ -36,6 +36,21 @@ class TFailingPage : public TOlvaPage {
   void FormCreate() override { throw Exception("page failed"); }
 };
 
+// The failing page in the registry for the scope's life: the registry is the program's,
+// and a test that walks every page registered meets only the program's own.
+class TFailingPageRegistration {
+ public:
+  TFailingPageRegistration() {
+    RegisterEditorPage(Name, [](const TOlvaPageLinks& links, QWidget* parent) {
+      return new TFailingPage(links, parent);
+    });
+  }
+  ~TFailingPageRegistration() { UnregisterEditorPage(Name); }
+  TFailingPageRegistration(const TFailingPageRegistration&) = delete;
+  TFailingPageRegistration& operator=(const TFailingPageRegistration&) = delete;
+  static constexpr const char* Name = "TFailingTestPage";
+};
+
 // Plays a buffer until the player stops it, counting the stops.
 class THeldWaveSink : public TWaveSink {
  public:
@@ -174,10 +189,7 @@ TEST_F(TTreeFormTest, TheDeepestNodesAndTheirWayCanBeReadAtTheDesignSize) {
 }
 
 TEST_F(TTreeFormTest, PageThatCannotBeMadeLeavesTheFormUsable) {
-  if (!IsEditorPageRegistered("TFailingTestPage"))
-    RegisterEditorPage("TFailingTestPage", [](const TOlvaPageLinks& links, QWidget* parent) {
-      return new TFailingPage(links, parent);
-    });
+  TFailingPageRegistration registration;
   TfrmTreeForm* tree = MakeTree();
   QTreeWidgetItem* node = tree->AddNode(nullptr, "Broken", false, -1, "TFailingTestPage", 0);
   EXPECT_THROW(tree->NavigateTreeChange(node), Exception);

@@ -27,6 +27,11 @@ void RegisterEditorPage(const std::string& className, TEditorPageFactory factory
   Pages->push_back({className, std::move(factory)});
 }
 
+void UnregisterEditorPage(const std::string& className) {
+  if (Pages)
+    std::erase_if(*Pages, [&](const TRegisteredPage& page) { return page.ClassName == className; });
+}
+
 bool IsEditorPageRegistered(const std::string& className) { return Find(className) != nullptr; }
 
 std::vector<std::string> RegisteredEditorPages() {

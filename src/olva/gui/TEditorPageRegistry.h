@@ -33,6 +33,8 @@ void RegisterEditorPage() {
                        return new P(links, parent);
                      });
 }
+// Takes the name out again; a name not registered is no fault.
+void UnregisterEditorPage(const std::string& className);
 bool IsEditorPageRegistered(const std::string& className);
 // The names in registration order.
 std::vector<std::string> RegisteredEditorPages();
