@@ -126,14 +126,16 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
 
 // A close whose unlock the gateway refuses still runs every later step: the attributes are
 // read again, the director finishes and leaves the open ones, and the unit's dialog opens
-// again. The refusal itself passes to the caller of the close.
+// again. The refusal itself passes to the caller of the close. The close is called as the
+// Cancel button's handler calls it: raised through the button's own click, the failure would
+// unwind Qt's frames, which free nothing on the way, and leave a guard of the button behind.
 TEST_F(UnitDirector, ARefusedUnlockOnCloseStillFinishesTheDialog) {
   TddZarnUnit* director = Open(Unit(2));
   ASSERT_NE(director, nullptr);
   ASSERT_TRUE(Unit(2)->HasDatabaseSession());
   Requests.Failures["load ProgrammingUnlock,Database"] = {Raise<EQaldoCommandError>("refused")};
   const size_t closed = Requests.Sent.size();
-  EXPECT_THROW(FormOf(director)->btnCancel->click(), EQaldoCommandError);
+  EXPECT_THROW(director->Cancel(), EQaldoCommandError);
   EXPECT_EQ(SentSince(closed), (std::vector<std::string>{"load ProgrammingUnlock,Database",
                                                          "load UnitAttributes,Database"}));
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
