@@ -254,6 +254,21 @@ TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserTool
   EXPECT_EQ(List->selectedItems().size(), List->topLevelItemCount());
 }
 
+// Unit after unit on the network: the database list shows the last one's twin alone, so that
+// its toolbar (Delete Unit among them) acts on that twin only; a unit without one leaves no
+// row's item behind.
+TEST_F(PhysicalUnitsPanel, EachUnitClickedSelectsItsTwinAlone) {
+  for (int32_t address : {12, 14, 1}) {
+    List->setCurrentItem(PanelRow(address));
+    ASSERT_EQ(Form->lsvMain->selectedItems().size(), 1) << address;
+    EXPECT_EQ(Form->lsvMain->selectedItems().front(), DatabaseRow(address));
+    EXPECT_NE(BrowserFindToolbarItem(Form->Browser(), "Edit Unit"), nullptr);
+  }
+  List->setCurrentItem(PanelRow(21));
+  EXPECT_TRUE(Form->lsvMain->selectedItems().isEmpty());
+  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Edit Unit"), nullptr);
+}
+
 TEST_F(PhysicalUnitsPanel, AUnitMovedInTheFieldFindsItsTwinByTheSerialAsShown) {
   AddLiveUnit(5, "2002.33");  // the database's keys at 14, moved to 5
   Panel->ScanNetwork();

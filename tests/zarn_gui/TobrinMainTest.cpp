@@ -325,6 +325,7 @@ class TRecordingNode : public TnmBASE {
     DeleteCaption = "Delete Row";
     AddColumn("Name", 100);
   }
+  std::string ActionCaption = "Row Action";
   int Key = 0;
   int Selections = 0;
   int Edits = 0;
@@ -343,7 +344,7 @@ class TRecordingNode : public TnmBASE {
   void BuildPopupMenu(QMenu* menu) override {
     TnmBASE::BuildPopupMenu(menu);
     AddPopupMenuItem(
-        menu, "Row Action", true, {}, {}, 1, [] {}, this);
+        menu, ActionCaption, true, {}, {}, 1, [] {}, this);
   }
 };
 
@@ -406,6 +407,39 @@ TEST(TobrinWindow, TheHeadingsEditFollowsTheSelectedRow) {
   EXPECT_EQ(shown->Edits, 0);
   form.lsvMain->clearSelection();
   EXPECT_FALSE(form.btnEdit->isEnabled());
+}
+
+// A click beside the rows leaves none selected: the toolbar is the shown node's again, with
+// nothing left of the row's items, and the heading's Edit goes grey.
+TEST(TobrinWindow, AClickBesideTheRowsHandsTheToolbarBackToTheNode) {
+  TfrmTobrinMain form;
+  form.resize(900, 600);
+  form.show();
+  TBrowserContext* browser = form.Browser();
+  auto* shown = New<TRecordingNode>();
+  shown->EditEnabled = false;
+  TTreeNode* node = BrowserAddTreeNode(browser, nullptr, nullptr, shown, nullptr, false);
+  form.TreeView1->setCurrentItem(node);
+  auto* rowNode = New<TRecordingNode>();
+  rowNode->ActionCaption = "Act On Row";
+  TListItem* row = BrowserAddListItem(browser, nullptr, rowNode);
+  row->setText(0, "row");
+  QApplication::processEvents();
+  const QRect rowRect = form.lsvMain->visualItemRect(row);
+  QTest::mouseClick(form.lsvMain->viewport(), Qt::LeftButton, {}, rowRect.center());
+  ASSERT_TRUE(row->isSelected());
+  EXPECT_NE(BrowserFindToolbarItem(browser, "Act On Row"), nullptr);
+  EXPECT_TRUE(form.btnEdit->isEnabled());
+  // The row's item was under the mouse a moment ago, and its hint is in the status bar.
+  form.StatusBar1->showMessage("Act On Row");
+  QTest::mouseClick(form.lsvMain->viewport(), Qt::LeftButton, {},
+                    rowRect.center() + QPoint(0, 8 * rowRect.height()));
+  ASSERT_TRUE(form.lsvMain->selectedItems().isEmpty());
+  EXPECT_FALSE(browser->ListViewActive);
+  EXPECT_EQ(BrowserFindToolbarItem(browser, "Act On Row"), nullptr);
+  EXPECT_NE(BrowserFindToolbarItem(browser, "Row Action"), nullptr);
+  EXPECT_FALSE(form.btnEdit->isEnabled());
+  EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
 }
 
 // Answers "SetActive" with the failure it is given.

@@ -638,6 +638,9 @@ void BrowserClearToolbarItems(TBrowserContext* browser, bool keepDelete) {
   }
   if (browser->AddItem) browser->AddItem->setEnabled(false);
   if (!keepDelete && browser->DeleteItem) browser->DeleteItem->setEnabled(false);
+  // The hint of an item removed under the mouse would stay over the object count: the item
+  // that would take it away on the mouse's leaving is gone.
+  if (browser->StatusBar) browser->StatusBar->clearMessage();
 }
 
 void BrowserBuildToolbarFromMenu(TBrowserContext* browser, bool fromList) {

@@ -224,8 +224,14 @@ void TfrmTobrinMain::BuildControls() {
           [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeDoubleClicked(node); }); });
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
-  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this,
-          [this] { Guarded([this] { ListSelectionChanged(); }); });
+  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, [this] {
+    Guarded([this] {
+      // A click beside the rows leaves none selected: the items of the row that was are not
+      // left in the list's menu for the toolbar to copy, where they would act on it still.
+      if (!Context.Clearing && lsvMain->selectedItems().isEmpty()) ClearPopupMenu(PopupMenu1);
+      ListSelectionChanged();
+    });
+  });
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
   // and a deleted row that was selected takes its items with it.
   // Only a removal can take the selected row: the step runs queued, possibly inside a later

@@ -397,7 +397,9 @@ void TnmUnits::SelectUnitRows(TZarnUnit* unit) {
 void TnmUnits::DeselectUnitRow() {
   if (!Browser || !Browser->ListView) return;
   SelectionSyncing = true;
-  if (QTreeWidgetItem* row = Browser->ListView->currentItem()) row->setSelected(false);
+  // Every selected row: the current one is where the installer last clicked, not where the
+  // last twin was selected, and a row left selected would join the next twin.
+  Browser->ListView->clearSelection();
   SelectionSyncing = false;
 }
 
