@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include "platform/Messages.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcProject.h"
+#include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "support/KeyStoreFolder.h"
 #include "support/TempFolder.h"
@@ -154,9 +156,15 @@ TEST(TobrinProgram, AProjectTheGatewayDoesNotHoldIsSaidAndTheEmptyWindowOffersNo
   });
   std::vector<bool> enabled;
   int nodes = -1;
+  TScreenCursor cursor = crHourGlass;
+  std::string heading = "?";
+  int arrow = 0;
   SetTobrinMessageLoop([&] {
     TfrmTobrinMain* form = TobrinWindow();
     if (!form) return 1;
+    cursor = ScreenCursor();
+    heading = form->lsvMain->headerItem()->text(0).toStdString();
+    arrow = form->lsvMain->header()->sortIndicatorSection();
     nodes = form->TreeView1->topLevelItemCount();
     for (QAction* item : form->tbContext->actions()) enabled.push_back(item->isEnabled());
     enabled.push_back(form->btnEdit->isEnabled());
@@ -170,6 +178,11 @@ TEST(TobrinProgram, AProjectTheGatewayDoesNotHoldIsSaidAndTheEmptyWindowOffersNo
                                              "dlgSelectProject"}));
   EXPECT_EQ(nodes, 0);
   EXPECT_EQ(enabled, std::vector<bool>(4, false));
+  // Nothing is being waited for in the empty window: no hourglass over it, and its list has
+  // neither a heading nor an order.
+  EXPECT_EQ(cursor, crDefault);
+  EXPECT_EQ(heading, "");
+  EXPECT_EQ(arrow, -1);
 }
 
 // A catalogue that cannot be read stops the start with an error that names the file and,

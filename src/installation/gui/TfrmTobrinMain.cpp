@@ -156,6 +156,10 @@ void TfrmTobrinMain::BuildControls() {
   lsvMain->header()->setSortIndicatorShown(true);
   lsvMain->header()->setStretchLastSection(false);
   lsvMain->header()->setDefaultSectionSize(150);
+  // Until a node gives its columns the list has no heading (Qt would number the one column)
+  // and no order to show.
+  lsvMain->setHeaderLabels({QString()});
+  lsvMain->header()->setSortIndicator(-1, Qt::AscendingOrder);
   lsvMain->setContextMenuPolicy(Qt::CustomContextMenu);
   lsvMain->setItemDelegate(new THtmlCellDelegate(lsvMain));
   contentLayout->addWidget(lsvMain);

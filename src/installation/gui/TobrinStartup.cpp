@@ -28,10 +28,15 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 
 namespace {
 std::function<int()> MessageLoop;
+
+// The application manager starts with the hourglass, and nothing ends a wait before the
+// installer is asked something or the window waits for him; the cursor says it is his turn.
+void ShowInstallersTurn() { SetScreenCursor(crDefault); }
 }  // namespace
 
 void SetTobrinMessageLoop(std::function<int()> loop) { MessageLoop = std::move(loop); }
@@ -76,6 +81,7 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   if (!installation) return nullptr;
   TProjectManager* projects = installation->Projects;
   std::string chosen = name;
+  if (chosen.empty() || !projects->FindByName(chosen)) ShowInstallersTurn();
   if (!chosen.empty() && !projects->FindByName(chosen)) {
     QMessageBox box(QMessageBox::Warning, "Select Project",
                     QString::fromStdString(TobrinProjectNotFoundText(
@@ -148,10 +154,12 @@ int RunTobrinProgram() {
       form.WatchGateway(communicator);
       form.show();
       if (project) form.ShowProject(project);
+      ShowInstallersTurn();
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
     communicator->Disconnect();
   } else {
+    ShowInstallersTurn();
     QMessageBox box(QMessageBox::Critical, "Error",
                     QString::fromStdString(TobrinUnableToConnectText(host)), QMessageBox::Ok);
     ExecModal(box);
