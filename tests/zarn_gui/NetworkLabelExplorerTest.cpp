@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -74,6 +75,30 @@ TEST_F(NetworkLabelExplorer, LanguagesAreRootsAndTheDefaultOneIsMarkedAndChosen)
   form->show();
   std::filesystem::create_directories(SCREENSHOT_DIR);
   EXPECT_TRUE(form->grab().save(SCREENSHOT_DIR "/lbx-network-explorer.png"));
+  form->hide();
+}
+
+// The footer's "Save Labels" group as the display's font draws it: each control whole, side
+// by side, inside the group's frame and below its title.
+TEST_F(NetworkLabelExplorer, TheSaveGroupHoldsItsControlsWhole) {
+  QDialog* form = Explorer->GetForm();
+  form->show();
+  TfrmLanguageTagLbxExplorer* explorer = Explorer->ExplorerForm();
+  QGroupBox* group = explorer->grpContainerSave;
+  const QRect inside = group->contentsRect();
+  QWidget* controls[] = {explorer->chkContainerDatabase, explorer->chkContainerNetwork,
+                         explorer->btnContainerSave};
+  QRect previous;
+  for (QWidget* control : controls) {
+    const QRect place = control->geometry();
+    EXPECT_TRUE(inside.contains(place)) << control->objectName().toStdString();
+    EXPECT_GE(place.width(), control->sizeHint().width()) << control->objectName().toStdString();
+    EXPECT_GE(place.height(), control->minimumSizeHint().height())
+        << control->objectName().toStdString();
+    EXPECT_FALSE(place.intersects(previous)) << control->objectName().toStdString();
+    previous = place;
+  }
+  EXPECT_TRUE(explorer->pnlContainerFooter->rect().contains(group->geometry()));
   form->hide();
 }
 

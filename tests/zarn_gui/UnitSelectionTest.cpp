@@ -2,9 +2,11 @@
 // as a serial number.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -70,6 +72,22 @@ TEST_F(UnitSelection, TheNetworkDecidesTheFamilyAndHiddenTypesStayOut) {
   Form.show();
   EXPECT_EQ(Form.cmbFamily->currentText().toStdString(), "Wireless");
   EXPECT_EQ(Column(1), (std::vector<std::string>{"WGW_FAR", "WKH4D1", "WRC4"}));
+}
+
+// A row is selected from the start, so the header draws every heading bold: each column is
+// wide enough for its heading so drawn, with the header's margins on both sides.
+TEST_F(UnitSelection, EveryHeadingFitsItsColumnInBold) {
+  Form.show();
+  QHeaderView* header = Form.grdUnits->horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int col = 0; col < Form.grdUnits->columnCount(); ++col) {
+    const QString heading = QString::fromStdString(Form.grdUnits->GetCell(col, 0));
+    EXPECT_GE(Form.grdUnits->columnWidth(col), metrics.horizontalAdvance(heading) + margins)
+        << heading.toStdString();
+  }
 }
 
 TEST_F(UnitSelection, AllFamiliesOffersOnlyAllCategoriesAndListsEveryVisibleType) {

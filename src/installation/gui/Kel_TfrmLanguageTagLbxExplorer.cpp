@@ -33,7 +33,6 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent)
   btnContext2 = MakeControl<QPushButton>("btnContext2", pnlContextFooter, {108, 3, 90, 24});
   btnContext2->setText("Set Default");
   pnlContainerFooter = MakeControl<QFrame>("pnlContainerFooter", pnlContainerMain, {});
-  pnlContainerFooter->setFixedHeight(32);
   pnlContainerMain->layout()->addWidget(pnlContainerFooter);
   pnlContainerFooter->hide();
   lblWidthWarning = MakeLabel("lblWidthWarning", "(Red labels : too long for LBX screen)",
@@ -44,18 +43,21 @@ TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent)
   lblWidthWarning->hide();
   grpContainerSave = MakeControl<QGroupBox>("grpContainerSave", pnlContainerFooter, {});
   grpContainerSave->setTitle("Save Labels");
-  chkContainerDatabase =
-      MakeControl<QCheckBox>("chkContainerDatabase", grpContainerSave, {6, 12, 70, 16});
+  chkContainerDatabase = MakeControl<QCheckBox>("chkContainerDatabase", grpContainerSave, {});
   chkContainerDatabase->setText("Database");
-  chkContainerNetwork =
-      MakeControl<QCheckBox>("chkContainerNetwork", grpContainerSave, {80, 12, 70, 16});
+  chkContainerNetwork = MakeControl<QCheckBox>("chkContainerNetwork", grpContainerSave, {});
   chkContainerNetwork->setText("Network");
-  btnContainerSave =
-      MakeControl<QPushButton>("btnContainerSave", grpContainerSave, {154, 8, 50, 22});
+  btnContainerSave = MakeControl<QPushButton>("btnContainerSave", grpContainerSave, {});
   btnContainerSave->setText("Save");
-  grpContainerSave->setFixedSize(210, 32);
+  // Laid out rather than placed: the check boxes' captions and the group's title take what
+  // the display's font needs, and the footer grows with them.
+  auto* saveRow = new QHBoxLayout(grpContainerSave);
+  saveRow->setContentsMargins(6, 2, 6, 4);
+  saveRow->addWidget(chkContainerDatabase);
+  saveRow->addWidget(chkContainerNetwork);
+  saveRow->addWidget(btnContainerSave);
   auto* footer = new QHBoxLayout(pnlContainerFooter);
-  footer->setContentsMargins(4, 0, 4, 0);
+  footer->setContentsMargins(4, 2, 4, 2);
   footer->addWidget(lblWidthWarning);
   footer->addStretch();
   footer->addWidget(grpContainerSave);

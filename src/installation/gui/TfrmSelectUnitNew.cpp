@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -89,12 +89,13 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
       {"Cat. Number", 93},      {"Unit Code", 57},    {"Family", 80},
       {"Category", 101},        {"Description", 208}, {"Burden", 45},
       {"Current supplied", 91}, {"Keys", 48},         {"Output Channels", 91}};
-  // The design widths, or the heading's own where the display's font needs more.
-  const QFontMetrics metrics(grdUnits->font());
+  // The design widths, or the heading's own where the display's font needs more. The
+  // heading's size is taken as the header draws it: bold while the selected row highlights
+  // every section.
   for (int col = 0; col < 9; ++col) {
     grdUnits->SetCell(col, 0, columns[col].first);
     grdUnits->setColumnWidth(
-        col, std::max(columns[col].second, metrics.horizontalAdvance(columns[col].first) + 12));
+        col, std::max(columns[col].second, grdUnits->horizontalHeader()->sectionSizeHint(col)));
   }
   lblNumberToAdd = MakeLabel("lblNumberToAdd", "Number to Add", this, {});
   edtNumberToAdd = MakeControl<TIntegerEdit>("edtNumberToAdd", this, {});
