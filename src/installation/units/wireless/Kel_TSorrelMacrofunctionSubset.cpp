@@ -46,7 +46,8 @@ TSorrelTypes KeyFunctionsOffered(bool withSceneToggle) {
                         kfSceneOffDown,
                         kfSceneDown};
   if (withSceneToggle) types.push_back(kfSceneToggle);
-  types.insert(types.end(), {kfSceneTrigger, kfControlEnable, kfAdvanced});
+  for (TSorrelMacroFunctionType type : {kfSceneTrigger, kfControlEnable, kfAdvanced})
+    types.push_back(type);
   return types;
 }
 
