@@ -139,6 +139,7 @@ TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {
   Panel->ScanNetwork();
   EXPECT_EQ(List->topLevelItemCount(), 1);
   EXPECT_EQ(Network->PhysicalUnits->GetCount(), 1);
+  EXPECT_EQ(Heading(), "Units on Network (1)");
   std::vector<std::string> after = Server->ReceivedLines();
   after.erase(after.begin(), after.begin() + static_cast<long>(before));
   auto stop = std::find_if(after.begin(), after.end(), [](const std::string& line) {

@@ -918,6 +918,8 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
     Closing();
     throw;
   }
+  // A cancelled scan gets no completion report, whose refresh would count the units kept.
+  if (ScanAbandoned) UpdateHeading();
   Closing();
   ScanRequested = 0;
 }
