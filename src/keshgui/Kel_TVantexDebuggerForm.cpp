@@ -97,9 +97,6 @@ TVantexDebuggerForm::TVantexDebuggerForm(TVantexDebugger* debugger) : Debugger(d
   KEL_ASSERT(debugger, "Cannot create a Vantex Debugger Form without a Vantex Debugger");
   setObjectName("VantexDebuggerForm");
   setWindowTitle("Vantex Debugger");
-  // It declines to close, so it must not be what keeps the program running once the
-  // application's own windows have closed.
-  setAttribute(Qt::WA_QuitOnClose, false);
 
   auto* tools = addToolBar("Actions");
   tools->setObjectName("ToolBar");
