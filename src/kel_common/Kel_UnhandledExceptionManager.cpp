@@ -181,6 +181,18 @@ class TDialogFilter : public TExceptionFilter {
   }
 };
 
+// The program's own reading of a failure comes first, as the error manager gives it.
+bool ReadByProgram(const std::exception_ptr& e) {
+  TErrorManager* errors = ErrorManager();
+  if (!errors || !errors->OnFailure) return false;
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& failure) {
+    return errors->OnFailure(failure);
+  } catch (...) {}
+  return false;
+}
+
 void OnTerminate() {
   if (std::exception_ptr e = std::current_exception()) ExceptionHook().HandleException(e);
   std::abort();
@@ -230,7 +242,9 @@ void TExceptionHook::HandleException(std::exception_ptr e) {
   try {
     info.ModuleName = std::filesystem::path(plat::ExecutablePath()).filename().string();
     info.CallStack = CaptureCallStack(&info.Address);
-    if (TExceptionFilter* filter = FilterFor(e)) {
+    if (ReadByProgram(e)) {
+      // Told as what it is (the browser program's lost gateway), not as a report.
+    } else if (TExceptionFilter* filter = FilterFor(e)) {
       filter->FormatMessage(info);
       filter->WriteLog(info);
       filter->Show(info);

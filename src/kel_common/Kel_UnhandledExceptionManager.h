@@ -57,7 +57,8 @@ class TExceptionHook {
   void RemoveFilter(TExceptionFilter* filter);
   TExceptionFilter* FilterFor(const std::exception_ptr& e) const;
 
-  // Captures the exception and the call stack and runs its filter: format, log, show.
+  // Captures the exception and the call stack and runs its filter: format, log, show;
+  // unless the error manager's OnFailure, asked first, has told the user itself.
   // Never raises; an exception raised while one is handled is only printed on standard
   // error. Without a filter, the message goes to standard error.
   void HandleException(std::exception_ptr e);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -77,11 +78,13 @@ class TApiMessageBox : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-      RequestHelp();
-      return;
-    }
-    QDialog::keyPressEvent(event);
+    RunReporting([&] {
+      if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        RequestHelp();
+        return;
+      }
+      QDialog::keyPressEvent(event);
+    });
   }
 
  private:
@@ -117,7 +120,7 @@ void TApiMessageBox::Build(const QString& caption, const QString& text, int icon
     if (!(buttons & MsgDlgBit(kind))) continue;
     auto* button = new QPushButton(ApiButtonCaptions[static_cast<size_t>(k)], this);
     button->setObjectName(ApiButtonNames[static_cast<size_t>(k)]);
-    connect(button, &QPushButton::clicked, this, [this, kind] { Press(kind); });
+    connect(button, &QPushButton::clicked, this, Reporting([this, kind] { Press(kind); }));
     if (kind == defaultButton) focus = button;
     row.push_back(button);
   }
@@ -231,8 +234,8 @@ void InitialiseApiDlgs() {
 void FinaliseApiDlgs() {
   QObject::disconnect(ApiHookRemoval);
   if (QCoreApplication* application = QCoreApplication::instance())
-    ApiHookRemoval =
-        QObject::connect(application, &QObject::destroyed, [] { SetDebugMessageBoxHook(nullptr); });
+    ApiHookRemoval = QObject::connect(application, &QObject::destroyed,
+                                      Reporting([] { SetDebugMessageBoxHook(nullptr); }));
   else
     SetDebugMessageBoxHook(nullptr);
 }

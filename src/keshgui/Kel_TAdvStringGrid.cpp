@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/KeyStore.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -69,19 +70,21 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
   setItemDelegate(new TAdvStringGridDelegate(this));
   setEditTriggers(NoEditTriggers);
   verticalHeader()->setVisible(false);
-  connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-    if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
-  });
+  connect(this, &QTableWidget::currentCellChanged, this,
+          Reporting([this](int row, int col, int, int) {
+            if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
+          }));
   connect(model(), &QAbstractItemModel::dataChanged, this,
-          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+          Reporting([this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             WidenForCells(topLeft, bottomRight);
-          });
+          }));
   // A column the installer drags keeps the width given.
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
-    if (SharingWidth) return;
-    std::erase_if(SharedColumns,
-                  [col](const TSharedColumn& shared) { return shared.Column == col; });
-  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          Reporting([this](int col, int, int) {
+            if (SharingWidth) return;
+            std::erase_if(SharedColumns,
+                          [col](const TSharedColumn& shared) { return shared.Column == col; });
+          }));
 }
 
 int TAdvStringGrid::GetRowCount() const { return rowCount() + FixedRows; }
@@ -201,12 +204,14 @@ bool TAdvStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
 }
 
 void TAdvStringGrid::keyPressEvent(QKeyEvent* event) {
-  if (OnClipboardPaste && event->matches(QKeySequence::Paste)) {
-    event->accept();
-    OnClipboardPaste(this, QGuiApplication::clipboard()->text().toStdString());
-    return;
-  }
-  QTableWidget::keyPressEvent(event);
+  RunReporting([&] {
+    if (OnClipboardPaste && event->matches(QKeySequence::Paste)) {
+      event->accept();
+      OnClipboardPaste(this, QGuiApplication::clipboard()->text().toStdString());
+      return;
+    }
+    QTableWidget::keyPressEvent(event);
+  });
 }
 
 TEditorType TAdvStringGrid::EditorTypeOf(const QModelIndex& index) {
@@ -375,8 +380,10 @@ void TAdvStringGrid::WidenForCells(const QModelIndex& topLeft, const QModelIndex
 }
 
 void TAdvStringGrid::resizeEvent(QResizeEvent* event) {
-  QTableWidget::resizeEvent(event);
-  ShareWidth();
+  RunReporting([&] {
+    QTableWidget::resizeEvent(event);
+    ShareWidth();
+  });
 }
 
 // The widths are stored when the page closes, so a column fitted to an empty grid or to short

@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include "keshgui/ReportingApplication.h"
+
 TKeshCheckBox::TKeshCheckBox(QWidget* parent)
     : QCheckBox(parent),
       TKeshBoundControl(this),
@@ -14,9 +16,9 @@ TKeshCheckBox::TKeshCheckBox(QWidget* parent)
   KeshController->OnActiveChange = [this](TObject*) {
     ShowChecked(KeshController->IsEffective() && KeshController->GetValue());
   };
-  connect(this, &QCheckBox::toggled, this, [this] {
-    if (!Showing) ControlChanged();
-  });
+  connect(this, &QCheckBox::toggled, this, Reporting([this] {
+            if (!Showing) ControlChanged();
+          }));
 }
 
 TKeshCheckBox::~TKeshCheckBox() {
@@ -49,6 +51,8 @@ void TKeshCheckBox::ControlChanged() {
 }
 
 void TKeshCheckBox::focusOutEvent(QFocusEvent* event) {
-  QCheckBox::focusOutEvent(event);
-  CommitOnExit(event, KeshController);
+  RunReporting([&] {
+    QCheckBox::focusOutEvent(event);
+    CommitOnExit(event, KeshController);
+  });
 }

@@ -9,6 +9,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshHandle.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 TKeshComboBox::TKeshComboBox(QWidget* parent)
     : TCustomKeshComboBox(parent),
@@ -159,18 +160,22 @@ void TKeshComboBox::SelectCurrent() {
 }
 
 void TKeshComboBox::showPopup() {
-  if (RefillNeeded || OnIncludeItem) FillItems();
-  QComboBox::showPopup();
-  if (AutoDropDownWidth) FitDropDownWidth();
+  RunReporting([&] {
+    if (RefillNeeded || OnIncludeItem) FillItems();
+    QComboBox::showPopup();
+    if (AutoDropDownWidth) FitDropDownWidth();
+  });
 }
 
 void TKeshComboBox::hidePopup() {
-  bool wasShown = view()->isVisible();
-  QComboBox::hidePopup();
-  if (!wasShown || Committing) return;
-  // Qt makes the clicked row the current one only after the list has closed.
-  QTimer::singleShot(0, this, [this] {
-    if (!Committing) Guarded([this] { SelectCurrent(); });
+  RunReporting([&] {
+    bool wasShown = view()->isVisible();
+    QComboBox::hidePopup();
+    if (!wasShown || Committing) return;
+    // Qt makes the clicked row the current one only after the list has closed.
+    QTimer::singleShot(0, this, Reporting([this] {
+                         if (!Committing) Guarded([this] { SelectCurrent(); });
+                       }));
   });
 }
 
@@ -186,68 +191,78 @@ void TKeshComboBox::CommitSelection(bool moveFocus) {
 }
 
 bool TKeshComboBox::event(QEvent* event) {
-  // Tab chooses the selected row before the focus moves on.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab &&
-        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      CommitSelection(true);
-      return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    // Tab chooses the selected row before the focus moves on.
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab &&
+          !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        CommitSelection(true);
+        return true;
+      }
     }
-  }
-  return TCustomKeshComboBox::event(event);
+    return TCustomKeshComboBox::event(event);
+  });
 }
 
 void TKeshComboBox::keyPressEvent(QKeyEvent* event) {
-  bool filled = false;
-  if (RefillNeeded) {
-    FillItems();
-    filled = true;
-  }
-  const int key = event->key();
-  if (key == Qt::Key_Delete && SelectFirstItemOnDelete) {
-    if (count() > 0) setCurrentIndex(0);
-    Guarded([this] { SelectCurrent(); });
-    return;
-  }
-  bool modifierKey =
-      key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
-  if (modifierKey) {
+  RunReporting([&] {
+    bool filled = false;
+    if (RefillNeeded) {
+      FillItems();
+      filled = true;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Delete && SelectFirstItemOnDelete) {
+      if (count() > 0) setCurrentIndex(0);
+      Guarded([this] { SelectCurrent(); });
+      return;
+    }
+    bool modifierKey =
+        key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    if (modifierKey) {
+      TCustomKeshComboBox::keyPressEvent(event);
+      return;
+    }
+    if (key == Qt::Key_Escape) {
+      // A closed list leaves Escape to the dialog, whose Cancel it is.
+      if (view()->isVisible())
+        hidePopup();
+      else
+        event->ignore();
+      return;
+    }
+    // Every other key drops the list down (AutoDropDownOnFocus would drop it again).
+    if (!view()->isVisible()) {
+      if (OnIncludeItem && !filled) FillItems();
+      showPopup();
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      CommitSelection(false);
+      return;
+    }
+    const QString text = event->text();
+    if (key == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
+      IncrementalSearch(event);
+      return;
+    }
     TCustomKeshComboBox::keyPressEvent(event);
-    return;
-  }
-  if (key == Qt::Key_Escape) {
-    hidePopup();
-    return;
-  }
-  // Every other key drops the list down (AutoDropDownOnFocus would drop it again).
-  if (!view()->isVisible()) {
-    if (OnIncludeItem && !filled) FillItems();
-    showPopup();
-  }
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    CommitSelection(false);
-    return;
-  }
-  const QString text = event->text();
-  if (key == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
-    IncrementalSearch(event);
-    return;
-  }
-  TCustomKeshComboBox::keyPressEvent(event);
+  });
 }
 
 bool TKeshComboBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (key->key() == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
-      IncrementalSearch(key);
-      if (currentIndex() >= 0) view()->setCurrentIndex(model()->index(currentIndex(), 0));
-      return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString text = key->text();
+      if (key->key() == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
+        IncrementalSearch(key);
+        if (currentIndex() >= 0) view()->setCurrentIndex(model()->index(currentIndex(), 0));
+        return true;
+      }
     }
-  }
-  return TCustomKeshComboBox::eventFilter(watched, event);
+    return TCustomKeshComboBox::eventFilter(watched, event);
+  });
 }
 
 // The typed prefix is the text before the caret with the key applied; the last row that
@@ -275,10 +290,12 @@ void TKeshComboBox::IncrementalSearch(const QKeyEvent* event) {
 }
 
 void TKeshComboBox::focusOutEvent(QFocusEvent* event) {
-  TCustomKeshComboBox::focusOutEvent(event);
-  if (!LeavesControl(event)) return;
-  Guarded([this] {
-    if (KeshController->UpdateMode == umExit) KeshController->Commit();
-    ShowCurrent();
+  RunReporting([&] {
+    TCustomKeshComboBox::focusOutEvent(event);
+    if (!LeavesControl(event)) return;
+    Guarded([this] {
+      if (KeshController->UpdateMode == umExit) KeshController->Commit();
+      ShowCurrent();
+    });
   });
 }

@@ -5,6 +5,7 @@
 
 #include "keshxml/Kel_TKeshHandle.h"
 #include "keshxml/Kel_TStringAttribute.h"
+#include "keshgui/ReportingApplication.h"
 
 TKeshTextBinding::TKeshTextBinding(QWidget* control)
     : TKeshBoundControl(control),
@@ -66,15 +67,17 @@ void TKeshTextBinding::TextInput() {
 
 TKeshEdit::TKeshEdit(QWidget* parent) : QLineEdit(parent), TKeshTextBinding(this) {
   // Only the user's edits are input; setText is not.
-  connect(this, &QLineEdit::textEdited, this, [this] { TextInput(); });
+  connect(this, &QLineEdit::textEdited, this, Reporting([this] { TextInput(); }));
   ConnectController();
 }
 
 TKeshEdit::~TKeshEdit() { BeginDestruction(); }
 
 void TKeshEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  CommitOnExit(event, KeshController);
+  RunReporting([&] {
+    QLineEdit::focusOutEvent(event);
+    CommitOnExit(event, KeshController);
+  });
 }
 
 void TKeshEdit::ShowText(const std::string& text) {
@@ -101,15 +104,17 @@ QString ToLines(const std::string& text) {
 }  // namespace
 
 TKeshMemo::TKeshMemo(QWidget* parent) : QPlainTextEdit(parent), TKeshTextBinding(this) {
-  connect(this, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+  connect(this, &QPlainTextEdit::textChanged, this, Reporting([this] { Changed(); }));
   ConnectController();
 }
 
 TKeshMemo::~TKeshMemo() { BeginDestruction(); }
 
 void TKeshMemo::focusOutEvent(QFocusEvent* event) {
-  QPlainTextEdit::focusOutEvent(event);
-  CommitOnExit(event, KeshController);
+  RunReporting([&] {
+    QPlainTextEdit::focusOutEvent(event);
+    CommitOnExit(event, KeshController);
+  });
 }
 
 void TKeshMemo::ShowText(const std::string& text) {

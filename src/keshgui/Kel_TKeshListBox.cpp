@@ -7,6 +7,7 @@
 #include "keshxml/Kel_TKeshHandle.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 TKeshListBox::TKeshListBox(QWidget* parent)
     : QListWidget(parent),
@@ -23,9 +24,9 @@ TKeshListBox::TKeshListBox(QWidget* parent)
   };
   // A mouse press moves the current row before the selection, so the current-row signal
   // would read the row selected before the click: the selection's own signal is the user's.
-  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!Selecting) Guarded([this] { SyncSelection(); });
-  });
+  connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this] {
+            if (!Selecting) Guarded([this] { SyncSelection(); });
+          }));
 }
 
 TKeshListBox::~TKeshListBox() {

@@ -6,6 +6,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ TKeshTrackBar::TKeshTrackBar(QWidget* parent)
   KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
     ShowValue(element, text);
   };
-  connect(this, &QSlider::valueChanged, this, [this](int position) { PositionChanged(position); });
+  connect(this, &QSlider::valueChanged, this,
+          Reporting([this](int position) { PositionChanged(position); }));
   ApplyColors();
 }
 
@@ -100,77 +102,81 @@ void TKeshTrackBar::PositionChanged(int position) {
 }
 
 void TKeshTrackBar::keyPressEvent(QKeyEvent* event) {
-  if (!ArrowKeyInterval) {
-    QSlider::keyPressEvent(event);
-    return;
-  }
-  const Qt::KeyboardModifiers modifiers =
-      event->modifiers() &
-      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (modifiers == Qt::ControlModifier) {
-    QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(),
-                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
-    QSlider::keyPressEvent(&plain);
-    event->setAccepted(plain.isAccepted());
-    return;
-  }
-  event->ignore();
-  if (modifiers != Qt::NoModifier) return;
-  const int step = Style == psTopRight ? -1 : 1;
-  const bool horizontal = orientation() == Qt::Horizontal;
-  int target = value();
-  switch (event->key()) {
-    case Qt::Key_Left:
-      if (!horizontal) {
-        focusPreviousChild();
-        event->accept();
-        return;
-      }
-      target -= step;
-      break;
-    case Qt::Key_Right:
-      if (!horizontal) {
-        focusNextChild();
-        event->accept();
-        return;
-      }
-      target += step;
-      break;
-    case Qt::Key_Up:
-      if (horizontal) {
-        focusPreviousChild();
-        event->accept();
-        return;
-      }
-      target += step;
-      break;
-    case Qt::Key_Down:
-      if (horizontal) {
-        focusNextChild();
-        event->accept();
-        return;
-      }
-      target -= step;
-      break;
-    case Qt::Key_Home: target = horizontal ? minimum() : maximum(); break;
-    case Qt::Key_End: target = horizontal ? maximum() : minimum(); break;
-    case Qt::Key_PageUp:
-      if (horizontal) return;
-      target = maximum();
-      break;
-    case Qt::Key_PageDown:
-      if (horizontal) return;
-      target = minimum();
-      break;
-    default: return;
-  }
-  event->accept();
-  setValue(target);
+  RunReporting([&] {
+    if (!ArrowKeyInterval) {
+      QSlider::keyPressEvent(event);
+      return;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers == Qt::ControlModifier) {
+      QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(),
+                      event->isAutoRepeat(), static_cast<ushort>(event->count()));
+      QSlider::keyPressEvent(&plain);
+      event->setAccepted(plain.isAccepted());
+      return;
+    }
+    event->ignore();
+    if (modifiers != Qt::NoModifier) return;
+    const int step = Style == psTopRight ? -1 : 1;
+    const bool horizontal = orientation() == Qt::Horizontal;
+    int target = value();
+    switch (event->key()) {
+      case Qt::Key_Left:
+        if (!horizontal) {
+          focusPreviousChild();
+          event->accept();
+          return;
+        }
+        target -= step;
+        break;
+      case Qt::Key_Right:
+        if (!horizontal) {
+          focusNextChild();
+          event->accept();
+          return;
+        }
+        target += step;
+        break;
+      case Qt::Key_Up:
+        if (horizontal) {
+          focusPreviousChild();
+          event->accept();
+          return;
+        }
+        target += step;
+        break;
+      case Qt::Key_Down:
+        if (horizontal) {
+          focusNextChild();
+          event->accept();
+          return;
+        }
+        target -= step;
+        break;
+      case Qt::Key_Home: target = horizontal ? minimum() : maximum(); break;
+      case Qt::Key_End: target = horizontal ? maximum() : minimum(); break;
+      case Qt::Key_PageUp:
+        if (horizontal) return;
+        target = maximum();
+        break;
+      case Qt::Key_PageDown:
+        if (horizontal) return;
+        target = minimum();
+        break;
+      default: return;
+    }
+    event->accept();
+    setValue(target);
+  });
 }
 
 void TKeshTrackBar::focusOutEvent(QFocusEvent* event) {
-  QSlider::focusOutEvent(event);
-  CommitOnExit(event, KeshController);
+  RunReporting([&] {
+    QSlider::focusOutEvent(event);
+    CommitOnExit(event, KeshController);
+  });
 }
 
 // --- LED
@@ -186,9 +192,10 @@ TKeshVRCheckLED::TKeshVRCheckLED(QWidget* parent)
     Showing = false;
     setEnabled(element != nullptr);
   };
-  connect(this, &QCheckBox::toggled, this, [this](bool checked) {
-    if (!Showing) Guarded([this, checked] { KeshController->SetText(checked ? "0" : "1"); });
-  });
+  connect(this, &QCheckBox::toggled, this, Reporting([this](bool checked) {
+            if (!Showing)
+              Guarded([this, checked] { KeshController->SetText(checked ? "0" : "1"); });
+          }));
 }
 
 TKeshVRCheckLED::~TKeshVRCheckLED() {
@@ -205,6 +212,8 @@ void TKeshVRCheckLED::SetAutoDisable(bool value) {
 void TKeshVRCheckLED::Loaded() { KeshController->SetActive(true); }
 
 void TKeshVRCheckLED::focusOutEvent(QFocusEvent* event) {
-  QCheckBox::focusOutEvent(event);
-  CommitOnExit(event, KeshController);
+  RunReporting([&] {
+    QCheckBox::focusOutEvent(event);
+    CommitOnExit(event, KeshController);
+  });
 }

@@ -8,6 +8,7 @@
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "kel_common/Kel_Exception.h"
 #include "vantex/Kel_TVantex.h"
+#include "keshgui/ReportingApplication.h"
 
 TMessageLog::TMessageLog(TVantexDebugger* debugger) : Debugger(debugger) {
   KEL_ASSERT(debugger, "Cannot use nil VantexDebugger");
@@ -87,9 +88,11 @@ class TDebuggerCommandWindowWatch : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
-      FreeCommandDebugger();
-    return false;
+    return DeliverReportingExceptions([&]() -> bool {
+      if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
+        FreeCommandDebugger();
+      return false;
+    });
   }
 };
 }  // namespace
@@ -101,14 +104,14 @@ QAction* AddVantexDebuggerCommand(QWidget* mainWindow) {
   action->setObjectName("aVantexDebugger");
   action->setShortcut(QKeySequence("Ctrl+Alt+Shift+V"));
   action->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(action, &QAction::triggered, [] {
-    if (TheCommandDebugger)
-      FreeCommandDebugger();
-    else
-      TheCommandDebugger = New<TVantexDebugger>(true);
-  });
+  QObject::connect(action, &QAction::triggered, Reporting([] {
+                     if (TheCommandDebugger)
+                       FreeCommandDebugger();
+                     else
+                       TheCommandDebugger = New<TVantexDebugger>(true);
+                   }));
   mainWindow->installEventFilter(new TDebuggerCommandWindowWatch(action));
-  QObject::connect(mainWindow, &QObject::destroyed, [] { FreeCommandDebugger(); });
+  QObject::connect(mainWindow, &QObject::destroyed, Reporting([] { FreeCommandDebugger(); }));
   mainWindow->addAction(action);
   return action;
 }

@@ -25,6 +25,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "vantex/Kel_TVantex.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -142,20 +143,20 @@ TVantexDebuggerForm::TVantexDebuggerForm(TVantexDebugger* debugger) : Debugger(d
   // The stored bounds hold even when they are smaller than the controls would like.
   layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
-  connect(actClear, &QAction::triggered, this, [this] {
-    memTrace->clear();
-    Debugger->ClearLogs(Held);
-  });
-  connect(actPause, &QAction::toggled, this, [this] { RefreshStack(); });
-  connect(actProcessMessage, &QAction::triggered, this, [this] { Released = true; });
-  connect(actFailMessage, &QAction::triggered, this, [this] {
-    Failed = true;
-    Released = true;
-  });
-  connect(actCancelMessage, &QAction::triggered, this, [this] {
-    Cancelled = true;
-    Released = true;
-  });
+  connect(actClear, &QAction::triggered, this, Reporting([this] {
+            memTrace->clear();
+            Debugger->ClearLogs(Held);
+          }));
+  connect(actPause, &QAction::toggled, this, Reporting([this] { RefreshStack(); }));
+  connect(actProcessMessage, &QAction::triggered, this, Reporting([this] { Released = true; }));
+  connect(actFailMessage, &QAction::triggered, this, Reporting([this] {
+            Failed = true;
+            Released = true;
+          }));
+  connect(actCancelMessage, &QAction::triggered, this, Reporting([this] {
+            Cancelled = true;
+            Released = true;
+          }));
 
   Debugger->OnPending = [this](TMessageLog* e, TMessageResultList* r) { Pending(e, r); };
   Debugger->OnCompleted = [this](TMessageLog* e) { Completed(e); };
@@ -172,7 +173,9 @@ TVantexDebuggerForm::~TVantexDebuggerForm() {
 bool TVantexDebuggerForm::Paused() const { return actPause->isChecked(); }
 bool TVantexDebuggerForm::ExcludeFilterOn() const { return actExcludeFilter->isChecked(); }
 
-void TVantexDebuggerForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TVantexDebuggerForm::closeEvent(QCloseEvent* event) {
+  RunReporting([&] { event->ignore(); });
+}
 
 bool TVantexDebuggerForm::Excluded(const TMessageLog* entry) const {
   if (!ExcludeFilterOn()) return false;

@@ -20,6 +20,7 @@
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "platform/Environment.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -48,9 +49,10 @@ void TddUnhandledException::Execute(const std::string& message, const std::strin
   MailTemplate = report;
   TfrmUnhandledException form(owner);
   Form = &form;
-  QObject::connect(form.btnPreview, &QPushButton::clicked, [this] { Preview(); });
-  QObject::connect(form.btnCopyErrorText, &QPushButton::clicked, [this] { CopyReport(); });
-  QObject::connect(form.btnEmail, &QPushButton::clicked, [this] { SendClick(); });
+  QObject::connect(form.btnPreview, &QPushButton::clicked, Reporting([this] { Preview(); }));
+  QObject::connect(form.btnCopyErrorText, &QPushButton::clicked,
+                   Reporting([this] { CopyReport(); }));
+  QObject::connect(form.btnEmail, &QPushButton::clicked, Reporting([this] { SendClick(); }));
 
   const bool mailing = !recipients.empty();
   form.btnPreview->hide();

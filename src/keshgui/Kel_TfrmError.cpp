@@ -15,6 +15,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 TDialogTypeLook DialogTypeLook(uint8_t dialogType) {
   switch (dialogType) {
@@ -107,7 +108,7 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
     Buttons[i]->setVisible(i < count);
     if (i < count) {
       Buttons[i]->setText(Q(captions[i]));
-      connect(Buttons[i], &QPushButton::clicked, this, answers[i]);
+      connect(Buttons[i], &QPushButton::clicked, this, Reporting(this, answers[i]));
     }
   }
 
@@ -127,7 +128,7 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
     FHelpButton = Buttons[count];
     FHelpButton->setText("&Help");
     FHelpButton->show();
-    connect(FHelpButton, &QPushButton::clicked, this, &TfrmError::HelpClick);
+    connect(FHelpButton, &QPushButton::clicked, this, Reporting(this, &TfrmError::HelpClick));
   }
 
   QPushButton* focused =
@@ -163,10 +164,12 @@ int TfrmError::Execute() { return ExecModal(*this); }
 void TfrmError::HelpClick() { ShowHelpContext(HelpContext); }
 
 void TfrmError::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    // Escape presses the cancelling button; without one it does nothing.
-    if (FCancelButton) FCancelButton->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  RunReporting([&] {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      // Escape presses the cancelling button; without one it does nothing.
+      if (FCancelButton) FCancelButton->click();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }

@@ -3,8 +3,12 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
+
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -12,6 +16,7 @@ TModalAnswerer Answerer;
 THelpContextHandler HelpHandler;
 THelpKeywordHandler HelpKeywordHandler;
 TUrlOpener UrlOpener;
+QPointer<QWidget> TopWindow;
 
 void ReportNoHelp() {
   QMessageBox box(QMessageBox::Information, "Help", "No help is installed.", QMessageBox::Ok);
@@ -24,13 +29,29 @@ void SetModalAnswerer(TModalAnswerer answerer) { Answerer = std::move(answerer);
 
 bool ModalAnswererInstalled() { return static_cast<bool>(Answerer); }
 
+void FreeBeforeModal(QWidget* window) { TopWindow = window; }
+
 int ExecModal(QDialog& dialog) {
+  if (TopWindow && TopWindow != &dialog) {
+    // A box parented to it (it is the active window then) stays, without a parent.
+    for (QWidget* above = dialog.parentWidget(); above; above = above->parentWidget())
+      if (above == TopWindow) {
+        dialog.setParent(nullptr, dialog.windowFlags());
+        break;
+      }
+    delete TopWindow.data();
+  }
+  if (QObject* parent = dialog.parent())
+    QObject::connect(parent, &QObject::destroyed, &dialog, [&dialog] {
+      dialog.done(0);
+      dialog.setParent(nullptr, dialog.windowFlags());
+    });
   if (Answerer) {
     TModalAnswerer answer = Answerer;
-    QTimer::singleShot(0, &dialog, [&dialog, answer] {
-      answer(dialog);
-      if (dialog.isVisible()) dialog.done(0);
-    });
+    QTimer::singleShot(0, &dialog, Reporting([&dialog, answer] {
+                         answer(dialog);
+                         if (dialog.isVisible()) dialog.done(0);
+                       }));
   }
   return dialog.exec();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QWidget;
 
 // Called inside the dialog's modal loop; a dialog still open when it returns is closed
 // without an answer (result 0), so a test that forgets to answer cannot hang.
@@ -16,8 +17,13 @@ using TModalAnswerer = std::function<void(QDialog& dialog)>;
 // Empty: dialogs wait for the user.
 void SetModalAnswerer(TModalAnswerer answerer);
 bool ModalAnswererInstalled();
-// Runs the dialog modally; answers its result.
+// Runs the dialog modally; answers its result. A dialog whose parent goes while it runs
+// closes unanswered (result 0) and leaves the parent first, so that only its owner frees it.
 int ExecModal(QDialog& dialog);
+
+// A window that stays on top of the others (the splash screen of the start) would hide a
+// modal box: it is freed before the next box shows. nullptr: none.
+void FreeBeforeModal(QWidget* window);
 
 // Opens the application's help at a context; the default reports that no help is installed.
 using THelpContextHandler = std::function<void(int context)>;

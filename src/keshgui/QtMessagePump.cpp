@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "keshgui/ReportingApplication.h"
 #include "platform/Messages.h"
 
 struct TPumpState {
@@ -28,14 +29,12 @@ void QueueDrain(const std::shared_ptr<TPumpState>& state) {
   std::lock_guard<std::mutex> g(state->Lock);
   if (!state->Target) return;
   std::weak_ptr<TPumpState> weak = state;
-  QMetaObject::invokeMethod(
-      state->Target,
-      [weak] {
-        // Cleared first: a message posted while the queue drains queues the next pass.
-        if (auto s = weak.lock()) s->Queued = false;
-        plat::ProcessMessages();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(state->Target, Reporting([weak] {
+                              // Cleared first: a message posted while the queue drains queues the next pass.
+                              if (auto s = weak.lock()) s->Queued = false;
+                              plat::ProcessMessages();
+                            }),
+                            Qt::QueuedConnection);
 }
 
 }  // namespace

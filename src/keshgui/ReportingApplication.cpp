@@ -15,6 +15,13 @@ bool DeliverReportingExceptions(const std::function<bool()>& deliver) {
   }
 }
 
+void RunReporting(const std::function<void()>& handler) {
+  DeliverReportingExceptions([&] {
+    handler();
+    return true;
+  });
+}
+
 int RunMainBlock(const std::function<int()>& block) {
   int exitCode = 1;
   DeliverReportingExceptions([&] {

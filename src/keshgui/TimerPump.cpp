@@ -3,14 +3,17 @@
 #include <QAbstractEventDispatcher>
 #include <algorithm>
 
+#include "keshgui/ReportingApplication.h"
+
 TTimerPump::TTimerPump(std::function<uint32_t()> nextDue, std::function<void()> tick,
                        QObject* parent)
     : QObject(parent), NextDue(std::move(nextDue)) {
   Timer.setSingleShot(true);
   Timer.setTimerType(Qt::PreciseTimer);
-  connect(&Timer, &QTimer::timeout, this, [tick = std::move(tick)] { tick(); });
+  connect(&Timer, &QTimer::timeout, this, Reporting([tick = std::move(tick)] { tick(); }));
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Arm(); });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            Reporting([this] { Arm(); }));
 }
 
 void TTimerPump::Arm() {

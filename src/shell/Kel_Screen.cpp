@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "keshgui/ReportingApplication.h"
+
 namespace {
 
 TScreenCursor Cursor = crDefault;
@@ -35,9 +37,11 @@ class TInputGate : public QObject {
   explicit TInputGate(QWidget* form) : Form(form) {}
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!IsUserInput(event->type()) || !receiver->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(receiver);
-    return !(Form && (widget == Form || Form->isAncestorOf(widget)));
+    return DeliverReportingExceptions([&]() -> bool {
+      if (!IsUserInput(event->type()) || !receiver->isWidgetType()) return false;
+      auto* widget = static_cast<QWidget*>(receiver);
+      return !(Form && (widget == Form || Form->isAncestorOf(widget)));
+    });
   }
 
  private:

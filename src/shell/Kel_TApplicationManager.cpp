@@ -21,6 +21,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Clock.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ class TSplashClick : public QObject {
   TSplashClick(QObject* parent, TApplicationManager* manager) : QObject(parent), Manager(manager) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) Manager->ShortenSplash();
-    return false;
+    return DeliverReportingExceptions([&]() -> bool {
+      if (event->type() == QEvent::MouseButtonRelease) Manager->ShortenSplash();
+      return false;
+    });
   }
 
  private:

@@ -17,6 +17,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/KeyStore.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ class TDirectorHook : public QObject {
   std::function<void()> OnActivate;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && OnActivate) OnActivate();
-    return false;
+    return DeliverReportingExceptions([&]() -> bool {
+      if (event->type() == QEvent::WindowActivate && OnActivate) OnActivate();
+      return false;
+    });
   }
 };
 
@@ -158,7 +161,7 @@ void TddFoundationObject::BindControls() {
   inherited::BindControls();
   if (!Form) return;
   if (auto* cancel = Form->findChild<QAbstractButton*>("btnCancel"))
-    QObject::connect(cancel, &QAbstractButton::clicked, Context(), [this] { Cancel(); });
+    QObject::connect(cancel, &QAbstractButton::clicked, Context(), Reporting([this] { Cancel(); }));
 }
 
 void TddFoundationObject::Ok() {

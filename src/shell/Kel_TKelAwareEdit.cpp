@@ -6,6 +6,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 // --- edit
 
@@ -36,9 +37,11 @@ void TKelAwareEdit::UpdateKeshAttribute() {
 }
 
 void TKelAwareEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  if (AutoUpdateKeshAttribute && !isReadOnly() && LeavesControl(event))
-    RunOnExit([this] { UpdateKeshAttribute(); });
+  RunReporting([&] {
+    QLineEdit::focusOutEvent(event);
+    if (AutoUpdateKeshAttribute && !isReadOnly() && LeavesControl(event))
+      RunOnExit([this] { UpdateKeshAttribute(); });
+  });
 }
 
 // --- check box
@@ -64,8 +67,11 @@ void TKelAwareCheckbox::UpdateKeshAttribute() {
 }
 
 void TKelAwareCheckbox::focusOutEvent(QFocusEvent* event) {
-  QCheckBox::focusOutEvent(event);
-  if (AutoUpdateKeshAttribute && LeavesControl(event)) RunOnExit([this] { UpdateKeshAttribute(); });
+  RunReporting([&] {
+    QCheckBox::focusOutEvent(event);
+    if (AutoUpdateKeshAttribute && LeavesControl(event))
+      RunOnExit([this] { UpdateKeshAttribute(); });
+  });
 }
 
 // --- write-only kin

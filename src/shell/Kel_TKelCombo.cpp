@@ -6,6 +6,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ TKeshObject* HeldObject(TKeshAttribute* attribute) {
 TKelCombo::TKelCombo(QWidget* parent) : QComboBox(parent), TKelAwareBinding(this, true) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Typed = true; });
-  connect(this, &QComboBox::currentIndexChanged, this, [this] { Typed = false; });
+  connect(lineEdit(), &QLineEdit::textEdited, this, Reporting([this] { Typed = true; }));
+  connect(this, &QComboBox::currentIndexChanged, this, Reporting([this] { Typed = false; }));
 }
 
 std::string TKelCombo::DisplayValue() const {
@@ -121,19 +122,24 @@ void TKelCombo::AddItem(const std::string& text, TObject* data) {
 }
 
 void TKelCombo::showPopup() {
-  if (ItemSource) {
-    // The list is filled anew; the text shown stays, and no item is chosen yet.
-    const QString text = currentText();
-    const bool typed = Typed;
-    ItemSource->RenderItems(this);
-    setCurrentIndex(-1);
-    if (isEditable()) setEditText(text);
-    Typed = typed;
-  }
-  QComboBox::showPopup();
+  RunReporting([&] {
+    if (ItemSource) {
+      // The list is filled anew; the text shown stays, and no item is chosen yet.
+      const QString text = currentText();
+      const bool typed = Typed;
+      ItemSource->RenderItems(this);
+      setCurrentIndex(-1);
+      if (isEditable()) setEditText(text);
+      Typed = typed;
+    }
+    QComboBox::showPopup();
+  });
 }
 
 void TKelCombo::focusOutEvent(QFocusEvent* event) {
-  QComboBox::focusOutEvent(event);
-  if (AutoUpdateKeshAttribute && LeavesControl(event)) RunOnExit([this] { UpdateKeshAttribute(); });
+  RunReporting([&] {
+    QComboBox::focusOutEvent(event);
+    if (AutoUpdateKeshAttribute && LeavesControl(event))
+      RunOnExit([this] { UpdateKeshAttribute(); });
+  });
 }

@@ -9,6 +9,7 @@
 
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -33,11 +34,13 @@ class TErrorMessageBox : public QMessageBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_F1 && HelpContext != 0) {
-      ShowHelpContext(HelpContext);
-      return;
-    }
-    QMessageBox::keyPressEvent(event);
+    RunReporting([&] {
+      if (event->key() == Qt::Key_F1 && HelpContext != 0) {
+        ShowHelpContext(HelpContext);
+        return;
+      }
+      QMessageBox::keyPressEvent(event);
+    });
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Clock.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmBarcode::TfrmBarcode(QWidget* owner) : QDialog(owner) {
   setObjectName("frmBarcode");
@@ -37,7 +38,7 @@ TfrmBarcode::TfrmBarcode(QWidget* owner) : QDialog(owner) {
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(75);
-  connect(Timer1, &QTimer::timeout, this, &TfrmBarcode::Timer1Timer);
+  connect(Timer1, &QTimer::timeout, this, Reporting(this, &TfrmBarcode::Timer1Timer));
   Timer1->start();
   setFixedSize(300, 110);
 }
@@ -57,19 +58,24 @@ bool TfrmBarcode::TakeKey(QKeyEvent* event) {
 }
 
 bool TfrmBarcode::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 && event->type() == QEvent::KeyPress)
-    return TakeKey(static_cast<QKeyEvent*>(event));
-  return QDialog::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress)
+      return TakeKey(static_cast<QKeyEvent*>(event));
+    return QDialog::eventFilter(watched, event);
+  });
 }
 
 void TfrmBarcode::keyPressEvent(QKeyEvent* event) {
-  if (TakeKey(event)) return;
-  QDialog::keyPressEvent(event);
+  RunReporting([&] {
+    if (TakeKey(event)) return;
+    QDialog::keyPressEvent(event);
+  });
 }
 
 void TfrmBarcode::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // Once the dialog is up, the keys of the scanner go to the edit.
-  QMetaObject::invokeMethod(
-      this, [this] { Edit1->setFocus(); }, Qt::QueuedConnection);
+  RunReporting([&] {
+    QDialog::showEvent(event);
+    // Once the dialog is up, the keys of the scanner go to the edit.
+    QMetaObject::invokeMethod(this, Reporting([this] { Edit1->setFocus(); }), Qt::QueuedConnection);
+  });
 }

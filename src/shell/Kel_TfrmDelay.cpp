@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "keshgui/ReportingApplication.h"
+
 TfrmDelay::TfrmDelay(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                          Qt::CustomizeWindowHint) {
@@ -34,9 +36,11 @@ QLabel* BuildOneMomentForm(QDialog* form, QProgressBar* bar) {
 }
 
 void TfrmDelay::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    Cancelled = true;
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  RunReporting([&] {
+    if (event->key() == Qt::Key_Escape) {
+      Cancelled = true;
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }

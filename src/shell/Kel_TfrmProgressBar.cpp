@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "keshgui/ReportingApplication.h"
+
 TfrmProgressBar::TfrmProgressBar(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   setObjectName("frmProgressBar");
@@ -21,6 +23,8 @@ void TfrmProgressBar::SetPosition(int percent) {
 }
 
 void TfrmProgressBar::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;
-  QDialog::keyPressEvent(event);
+  RunReporting([&] {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+  });
 }

@@ -2,7 +2,11 @@
 // clock, success and failure are reported, and the wizard gives its controls back.
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTest>
 #include <QTimeEdit>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "olva/PromptAnswer.h"
 #include "TransferWizardFixtures.h"
@@ -130,24 +134,32 @@ TEST_F(ClockWizard, FailuresAreReportedAndFinishWorksAgain) {
   EXPECT_EQ(OlvaPreferences().SerialCommunicationPort->Value(), Sim->DevicePath());
 }
 
+// Cancel, or Escape in the port list, closes the wizard without touching the port.
 TEST_F(ClockWizard, TheToolsMenuRunsItAndCancelNeverTouchesThePort) {
   TMainForm main(DataModule.get());
   StartUnit();
-  bool driven = false;
-  Drive = [&](QDialog& dialog) {
-    auto* wizard = dynamic_cast<TSetDateAndTimeForm*>(&dialog);
-    if (!wizard) return false;
-    driven = true;
-    EXPECT_EQ(wizard->windowTitle().toStdString(), "Olva");
-    EXPECT_EQ(wizard->cbComPort->currentText().toStdString(), Sim->DevicePath());
-    Click(wizard->NextButton);
-    Click(wizard->NextButton);
-    Click(wizard->CancelButton);
-    EXPECT_FALSE(wizard->isVisible());
-    return true;
+  const std::vector<std::pair<const char*, std::function<void(TSetDateAndTimeForm&)>>> closes = {
+      {"Cancel", [](TSetDateAndTimeForm& wizard) { Click(wizard.CancelButton); }},
+      {"Escape",
+       [](TSetDateAndTimeForm& wizard) { QTest::keyClick(wizard.cbComPort, Qt::Key_Escape); }},
   };
-  main.aSetDateTime->trigger();
-  EXPECT_TRUE(driven);
+  for (const auto& [how, close] : closes) {
+    SCOPED_TRACE(how);
+    bool driven = false;
+    Drive = [&, close = close](QDialog& dialog) {
+      auto* wizard = dynamic_cast<TSetDateAndTimeForm*>(&dialog);
+      if (!wizard) return false;
+      driven = true;
+      EXPECT_EQ(wizard->windowTitle().toStdString(), "Olva");
+      EXPECT_EQ(wizard->cbComPort->currentText().toStdString(), Sim->DevicePath());
+      Click(wizard->NextButton);
+      close(*wizard);
+      EXPECT_FALSE(wizard->isVisible());
+      return true;
+    };
+    main.aSetDateTime->trigger();
+    EXPECT_TRUE(driven);
+  }
   EXPECT_TRUE(Sim->Received().empty());
   EXPECT_TRUE(Shown.empty());
 }

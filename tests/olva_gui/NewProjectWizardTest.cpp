@@ -13,6 +13,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "DialogText.h"
 #include "support/QaldoTestSupport.h"
@@ -415,6 +418,38 @@ TEST_F(TNewProjectWizardTest, CancelLeavesTheStartPageAndNewAsksAboutUnsavedChan
   EXPECT_EQ(Wizards, 3);
   EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
   EXPECT_FALSE(Form->IsModified());
+}
+
+// Escape does what Cancel does, wherever the installer's focus is, the bus project list
+// among them.
+TEST_F(TNewProjectWizardTest, EscapeInAnyControlIsCancel) {
+  const std::vector<std::pair<const char*, std::function<QWidget*(TNewProjectWizard&)>>> places = {
+      {"the bus project list",
+       [](TNewProjectWizard& wizard) -> QWidget* {
+         Click(wizard, QWizard::NextButton);
+         return wizard.ZarnProjectComboBox;
+       }},
+      {"the user name",
+       [](TNewProjectWizard& wizard) -> QWidget* {
+         Click(wizard, QWizard::NextButton);
+         ChooseProject(wizard, "DEMO");
+         Click(wizard, QWizard::NextButton);
+         Click(wizard, QWizard::NextButton);
+         return wizard.UserNameEditBox;
+       }},
+  };
+  for (const auto& [where, reach] : places) {
+    SCOPED_TRACE(where);
+    bool closed = false;
+    Drive = [&, reach = reach](TNewProjectWizard& wizard) {
+      QTest::keyClick(reach(wizard), Qt::Key_Escape);
+      closed = !wizard.isVisible();
+    };
+    New();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+    EXPECT_EQ(PageClass(), "TStartUpForm");
+  }
 }
 
 TEST_F(TNewProjectWizardTest, TheFileMenuAndTheStartPageRunTheWizard) {

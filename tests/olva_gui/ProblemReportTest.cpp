@@ -171,6 +171,26 @@ TEST_F(TProblemReportTest, TheHelpMenuOpensTheWizardThatAsksForATypeAndPassesThe
   EXPECT_TRUE(Mailer.Sent.empty());
 }
 
+// Escape asks as Cancel asks: "No" keeps the wizard and what was typed, "Yes" ends it.
+TEST_F(TProblemReportTest, EscapeAsksAsCancelDoes) {
+  TCommandLine commandLine({"/NOTIP"});
+  TMainForm form(DataModule.get());
+  std::vector<bool> open;
+  FormAnswers["frmSend"] = [&](QDialog& dialog) {
+    auto& wizard = static_cast<TfrmSend&>(dialog);
+    for (int i = 0; i < 2; ++i) {
+      QTest::keyClick(wizard.currentPage(), Qt::Key_Escape);
+      open.push_back(wizard.isVisible());
+    }
+  };
+  Answers = {"No", "Yes"};
+  form.mnuBugReporter->trigger();
+  EXPECT_EQ(open, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Shown,
+            (std::vector<std::string>{"Cancel Composing Message?", "Cancel Composing Message?"}));
+  EXPECT_TRUE(Mailer.Sent.empty());
+}
+
 TEST_F(TProblemReportTest, TheGridAndTheMailHoldTheUsersNamesOnlyWhileAllowed) {
   TfrmSend wizard;
   wizard.Prepare({"support@example.org"}, smReport, {}, {}, {});

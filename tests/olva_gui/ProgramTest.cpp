@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <fstream>
+#include <vector>
 
 #include "OlvaGuiFixtures.h"
 #include "support/QaldoTestSupport.h"
@@ -173,6 +175,32 @@ TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndThePro
     EXPECT_NE(Shown[0].find("XML"), std::string::npos) << Shown[0];
     EXPECT_EQ(OlvaMainForm(), nullptr);
   }
+}
+
+// A project of the command line that fails to open: its error shows with the splash screen
+// gone, which would otherwise stay on top of it and leave the installer to answer blind.
+TEST_F(TProgramTest, AProjectOfTheCommandLineThatFailsToOpenShowsItsErrorWithoutTheSplash) {
+  {
+    std::ofstream broken(PathOf("Broken.olv"));
+    broken << "not a project";
+  }
+  TCommandLine commandLine({"/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Broken.olv")});
+  DataModule.reset();
+  std::vector<bool> splashOnTop;
+  Drive = [&splashOnTop](QDialog&) {
+    bool splash = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      splash = splash || (qobject_cast<TSplashScreenForm*>(window) && window->isVisible());
+    splashOnTop.push_back(splash);
+    return false;
+  };
+  SetMessageLoop([] {
+    OlvaMainForm()->close();
+    return 0;
+  });
+  EXPECT_EQ(OlvaMainBlock(), 0);
+  ASSERT_FALSE(Shown.empty());
+  EXPECT_EQ(splashOnTop, std::vector<bool>(Shown.size(), false));
 }
 
 // A project file of a bus project the gateway no longer has: the installer picks the gateway's

@@ -532,6 +532,27 @@ TEST_F(TransferWizard, ARefusedBlockEndsTheTransferWithItsRetriesCountedAndFinis
   EXPECT_FALSE(Wizard->Downloader()->IsConnected());
 }
 
+// Escape is the Cancel button with its guards: nothing while Cancel is disabled (the unit is
+// read, the transfer runs), and with the port open after the transfer it closes the port on
+// its way out, as Cancel does, instead of refusing.
+TEST_F(TransferWizard, EscapeIsTheCancelButtonWithItsGuards) {
+  StartUnit();
+  NewWizard();
+  ToTransferMethod();
+  Transfer(Wizard->rbMinimumDownload);
+  ASSERT_EQ(Wizard->ActivePage(), Wizard->CompletedPage);
+  ASSERT_TRUE(Wizard->Downloader()->IsConnected());
+  Wizard->SetButtonsEnabled(0);
+  QTest::keyClick(Wizard->ActivePage(), Qt::Key_Escape);
+  EXPECT_TRUE(Wizard->isVisible());
+  EXPECT_TRUE(Wizard->Downloader()->IsConnected());
+  Wizard->SetButtonsEnabled(wbCancel);
+  QTest::keyClick(Wizard->ActivePage(), Qt::Key_Escape);
+  EXPECT_FALSE(Wizard->isVisible());
+  EXPECT_FALSE(Wizard->Downloader()->IsConnected());
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+}
+
 // Time stands still but for one jump of 1 h 2 min 5 s at the first pause of the transfer.
 class TJumpingClock : public plat::IClock {
  public:

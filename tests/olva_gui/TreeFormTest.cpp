@@ -3,6 +3,8 @@
 // body would get narrower than it needs, keeping its width as a preference. A page freed while
 // it plays a word ends the playback and is not touched again.
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -120,6 +122,8 @@ TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
     const TTreeNodeData* data = TfrmTreeForm::NodeData(*it);
     ASSERT_NE(data, nullptr);
     tree->NavigateTree->setCurrentItem(*it);
+    // The page before goes once the click is over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (*it != root) {
       EXPECT_TRUE(previous.isNull()) << data->Caption;
     }
@@ -253,9 +257,9 @@ TEST_F(TTreeFormTest, TheInstallersTreeWidthSurvivesAStartAtTheDesignSize) {
   EXPECT_EQ(OlvaPreferences().ProjectTreeWidth->Value, 250);
 }
 
-// A word plays until the page that plays it goes: choosing another node while it plays frees
-// the page, the wait ends with the playback stopped, and nothing touches the freed page. While
-// it plays, the page's own commands are off.
+// A word plays until the page that plays it goes: choosing another node while it plays puts
+// the page away, the wait ends with the playback stopped, and the page is freed once the
+// click that played is over. While it plays, the page's own commands are off.
 TEST_F(TTreeFormTest, APageFreedWhileItsWordPlaysStopsThePlayback) {
   TdornCustomWord* custom = Unit->CustomWords->AddCustomWord();
   custom->Word->SetAsString("chime");
@@ -309,6 +313,9 @@ TEST_F(TTreeFormTest, APageFreedWhileItsWordPlaysStopsThePlayback) {
       tree->NavigateTree->setCurrentItem(FindNode(root, {"Home", "Project"}));
     });
     c.Play(page);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(before, std::vector<bool>(before.size(), true));

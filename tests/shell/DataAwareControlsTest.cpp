@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include "ShellFixtures.h"
@@ -412,6 +414,25 @@ TEST(Toolbox, ShowErrorIsAnErrorBoxWithOkAndHelpOnF1) {
   EXPECT_EQ(helpShown, 3120);
   SetModalAnswerer(nullptr);
   SetHelpContextHandler(nullptr);
+}
+
+// The box takes the active window as its parent; that window goes while the box is open (a
+// closed form's deferred delete): the box goes with it, unanswered, and is freed once.
+TEST(Toolbox, ShowErrorOutlivesNoActiveWindowThatGoesUnderIt) {
+  QPointer<QWidget> form = new QWidget;
+  form->show();
+  QApplication::setActiveWindow(form);
+  ASSERT_EQ(QApplication::activeWindow(), form.data());
+  bool shown = false;
+  SetModalAnswerer([&](QDialog& dialog) {
+    shown = dialog.parent() == form.data();
+    form->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  KelToolbox()->DialogFunctions->ShowError("Group address is in use", 3120);
+  SetModalAnswerer(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(form.isNull());
 }
 
 }  // namespace

@@ -5,14 +5,22 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "UnitDialogSupport.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_TfrmBarcode.h"
 #include "shell/Kel_TfrmProgressBar.h"
@@ -126,16 +134,21 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
 
 // A close whose unlock the gateway refuses still runs every later step: the attributes are
 // read again, the director finishes and leaves the open ones, and the unit's dialog opens
-// again. The refusal itself passes to the caller of the close. The close is called as the
-// Cancel button's handler calls it: raised through the button's own click, the failure would
-// unwind Qt's frames, which free nothing on the way, and leave a guard of the button behind.
+// again. The refusal reaches the application's handler from the Cancel button's click, as a
+// user clicks it, without unwinding Qt's frames.
 TEST_F(UnitDirector, ARefusedUnlockOnCloseStillFinishesTheDialog) {
   TddZarnUnit* director = Open(Unit(2));
   ASSERT_NE(director, nullptr);
   ASSERT_TRUE(Unit(2)->HasDatabaseSession());
   Requests.Failures["load ProgrammingUnlock,Database"] = {Raise<EQaldoCommandError>("refused")};
+  std::vector<std::string> reports;
+  SetReportDialogHook(
+      [&](const TReportDialogRequest& report) { reports.push_back(report.Message); });
   const size_t closed = Requests.Sent.size();
-  EXPECT_THROW(director->Cancel(), EQaldoCommandError);
+  QTest::mouseClick(FormOf(director)->btnCancel, Qt::LeftButton);
+  SetReportDialogHook(nullptr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports.front().find("refused"), std::string::npos);
   EXPECT_EQ(SentSince(closed), (std::vector<std::string>{"load ProgrammingUnlock,Database",
                                                          "load UnitAttributes,Database"}));
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
@@ -146,6 +159,40 @@ TEST_F(UnitDirector, ARefusedUnlockOnCloseStillFinishesTheDialog) {
   EXPECT_TRUE(again->Form->isVisible());
   ASSERT_FALSE(SentSince(reopened).empty());
   EXPECT_EQ(SentSince(reopened).front(), "load UnitAttributes,Database,,");
+}
+
+// The gateway drops the connection when the session is ended: closing the dialog, by its
+// Cancel button or its close box, is told once by the gateway watch, never as a crash report,
+// and the dialog is gone.
+TEST_F(UnitDirector, AGatewayLostOnCloseIsToldOnceByTheWatch) {
+  Form->WatchGateway(Ws->Communicator);
+  std::vector<std::string> boxes, reports;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+  });
+  SetReportDialogHook(
+      [&](const TReportDialogRequest& report) { reports.push_back(report.Message); });
+  const std::vector<std::pair<const char*, std::function<void(TfTobrinBaseGUI*)>>> closes = {
+      {"Cancel", [](TfTobrinBaseGUI* form) { QTest::mouseClick(form->btnCancel, Qt::LeftButton); }},
+      {"close box", [](TfTobrinBaseGUI* form) { form->close(); }},
+  };
+  for (const auto& [how, close] : closes) {
+    SCOPED_TRACE(how);
+    if (!Ws->Communicator->IsConnected()) {
+      ASSERT_TRUE(Form->Watch()->Reconnect());
+    }
+    boxes.clear();
+    TddZarnUnit* director = Open(Unit(2));
+    ASSERT_NE(director, nullptr);
+    ASSERT_TRUE(Unit(2)->HasDatabaseSession());
+    Server->Fault("disconnect for \"pp end\" times 1");
+    close(FormOf(director));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes, std::vector<std::string>{GatewayLostText("localhost")});
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
+  SetReportDialogHook(nullptr);
 }
 
 TEST_F(UnitDirector, LoadProgressIsCutAtAHundred) {

@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_BusValues.h"
 #include "shell/Kel_TDialogDirector.h"
+#include "keshgui/ReportingApplication.h"
 
 void MakeDialogBand(QWidget* form, int width, const char* heading1Name, const char* heading1Text,
                     const char* heading2Name, const char* heading2Text, QLabel*& heading1,
@@ -43,7 +44,8 @@ void MakeDialogButtons(QDialog* form, int top, int right, QPushButton*& ok, QPus
   cancel = MakeControl<QPushButton>("btnCancel", form, {right - 158, top, 75, 25});
   cancel->setText("Cancel");
   cancel->setAutoDefault(false);
-  QObject::connect(cancel, &QPushButton::clicked, form, [form] { form->done(mrCancel); });
+  QObject::connect(cancel, &QPushButton::clicked, form,
+                   Reporting([form] { form->done(mrCancel); }));
   ok = MakeControl<QPushButton>("btnOK", form, {right - 241, top, 75, 25});
   ok->setText("&OK");
   ok->setDefault(true);
@@ -76,6 +78,7 @@ void BindHelpAfterShow(TfrmHint* form, QObject* context, std::function<int()> to
     if (!help || !context) return;
     QObject::disconnect(help, &QAbstractButton::clicked, sender, nullptr);
     QObject::disconnect(help, &QAbstractButton::clicked, context, nullptr);
-    QObject::connect(help, &QAbstractButton::clicked, context, [topic] { ShowHelpTopic(topic()); });
+    QObject::connect(help, &QAbstractButton::clicked, context,
+                     Reporting([topic] { ShowHelpTopic(topic()); }));
   };
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "installation/gui/Kel_TfrmHint.h"
+#include "keshgui/ReportingApplication.h"
 
 TWhiteTop MakeWhiteTop(QWidget* form, int width, int height, const char* headingName,
                        const char* heading, const char* textName, const char* text) {
@@ -50,8 +51,8 @@ QAction* MakeEventAction(QWidget* form, const char* name, const char* caption,
                          const std::function<void(QObject* Sender)>& event) {
   auto* action = new QAction(caption, form);
   action->setObjectName(name);
-  QObject::connect(action, &QAction::triggered, form, [action, &event] {
-    if (event) event(action);
-  });
+  QObject::connect(action, &QAction::triggered, form, Reporting([action, &event] {
+                     if (event) event(action);
+                   }));
   return action;
 }

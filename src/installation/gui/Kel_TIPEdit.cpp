@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "keshgui/ReportingApplication.h"
+
 TIPEdit::TIPEdit(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Sunken);
@@ -23,7 +25,7 @@ TIPEdit::TIPEdit(QWidget* parent) : QFrame(parent) {
     edit->setMaxLength(3);
     edit->setFrame(false);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this, edit] { TextChanged(edit); });
+    connect(edit, &QLineEdit::textChanged, this, Reporting([this, edit] { TextChanged(edit); }));
     edtIP[i] = edit;
   }
   for (int i = 0; i < 3; ++i) setTabOrder(edtIP[i], edtIP[i + 1]);
@@ -86,16 +88,18 @@ void TIPEdit::MoveTo(QLineEdit* edit) {
 }
 
 bool TIPEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && IndexOf(edit) >= 0) {
-    if (event->type() == QEvent::FocusIn) CurrentEdit = edit;
-    if (event->type() == QEvent::KeyPress) return KeyPress(edit, static_cast<QKeyEvent*>(event));
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    // A dot: the current field's whole text.
-    CurrentEdit->setFocus();
-    CurrentEdit->selectAll();
-    return true;
-  }
-  return QFrame::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && IndexOf(edit) >= 0) {
+      if (event->type() == QEvent::FocusIn) CurrentEdit = edit;
+      if (event->type() == QEvent::KeyPress) return KeyPress(edit, static_cast<QKeyEvent*>(event));
+    } else if (event->type() == QEvent::MouseButtonPress) {
+      // A dot: the current field's whole text.
+      CurrentEdit->setFocus();
+      CurrentEdit->selectAll();
+      return true;
+    }
+    return QFrame::eventFilter(watched, event);
+  });
 }
 
 bool TIPEdit::KeyPress(QLineEdit* edit, QKeyEvent* event) {
@@ -151,23 +155,29 @@ void TIPEdit::TextChanged(QLineEdit* edit) {
 }
 
 void TIPEdit::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  const int x0 = (width() - 128) / 2;
-  const int y0 = (height() - 12) / 2;
-  const int fields[] = {4, 36, 72, 108};
-  const int dots[] = {29, 64, 101};
-  for (int i = 0; i < 4; ++i) edtIP[i]->move(x0 + fields[i], y0);
-  for (int i = 0; i < 3; ++i) Dots[i]->move(x0 + dots[i], y0);
+  RunReporting([&] {
+    QFrame::resizeEvent(event);
+    const int x0 = (width() - 128) / 2;
+    const int y0 = (height() - 12) / 2;
+    const int fields[] = {4, 36, 72, 108};
+    const int dots[] = {29, 64, 101};
+    for (int i = 0; i < 4; ++i) edtIP[i]->move(x0 + fields[i], y0);
+    for (int i = 0; i < 3; ++i) Dots[i]->move(x0 + dots[i], y0);
+  });
 }
 
 void TIPEdit::focusInEvent(QFocusEvent* event) {
-  QFrame::focusInEvent(event);
-  // The field keeps its caret and selection.
-  CurrentEdit->setFocus();
+  RunReporting([&] {
+    QFrame::focusInEvent(event);
+    // The field keeps its caret and selection.
+    CurrentEdit->setFocus();
+  });
 }
 
 void TIPEdit::mousePressEvent(QMouseEvent* event) {
-  QFrame::mousePressEvent(event);
-  CurrentEdit->setFocus();
-  CurrentEdit->selectAll();
+  RunReporting([&] {
+    QFrame::mousePressEvent(event);
+    CurrentEdit->setFocus();
+    CurrentEdit->selectAll();
+  });
 }

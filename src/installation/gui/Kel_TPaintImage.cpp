@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "keshgui/BitmapImage.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -177,8 +178,10 @@ void TPaintImage::BitmapChanged() {
 }
 
 void TPaintImage::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, FPicture);
+  RunReporting([&] {
+    QPainter painter(this);
+    painter.drawImage(0, 0, FPicture);
+  });
 }
 
 void TPaintImage::DrawAt(int32_t column, int32_t row) {
@@ -187,39 +190,45 @@ void TPaintImage::DrawAt(int32_t column, int32_t row) {
 }
 
 void TPaintImage::mousePressEvent(QMouseEvent* event) {
-  if (ReadOnly) return;
-  const QPoint at = event->position().toPoint();
-  emit MouseDown(at.x(), at.y());
-  DownColumn = ColumnAt(at.x());
-  DownRow = RowAt(at.y());
-  Drawing = true;
-  RightButton = event->button() == Qt::RightButton;
+  RunReporting([&] {
+    if (ReadOnly) return;
+    const QPoint at = event->position().toPoint();
+    emit MouseDown(at.x(), at.y());
+    DownColumn = ColumnAt(at.x());
+    DownRow = RowAt(at.y());
+    Drawing = true;
+    RightButton = event->button() == Qt::RightButton;
+  });
 }
 
 void TPaintImage::mouseMoveEvent(QMouseEvent* event) {
-  if (ReadOnly) return;
-  const QPoint at = event->position().toPoint();
-  emit MouseMove(at.x(), at.y());
-  const int32_t column = ColumnAt(at.x());
-  const int32_t row = RowAt(at.y());
-  if (Drawing) {
-    DrawAt(column, row);
-    return;
-  }
-  if (column == HoverColumn && row == HoverRow) return;
-  if (IsValidCell(HoverColumn, HoverRow))
-    PaintCell(HoverColumn, HoverRow, Pixels[HoverColumn][HoverRow]);
-  HoverColumn = column;
-  HoverRow = row;
-  if (IsValidCell(column, row)) PaintCell(column, row, HoverColour);
+  RunReporting([&] {
+    if (ReadOnly) return;
+    const QPoint at = event->position().toPoint();
+    emit MouseMove(at.x(), at.y());
+    const int32_t column = ColumnAt(at.x());
+    const int32_t row = RowAt(at.y());
+    if (Drawing) {
+      DrawAt(column, row);
+      return;
+    }
+    if (column == HoverColumn && row == HoverRow) return;
+    if (IsValidCell(HoverColumn, HoverRow))
+      PaintCell(HoverColumn, HoverRow, Pixels[HoverColumn][HoverRow]);
+    HoverColumn = column;
+    HoverRow = row;
+    if (IsValidCell(column, row)) PaintCell(column, row, HoverColour);
+  });
 }
 
 void TPaintImage::mouseReleaseEvent(QMouseEvent* event) {
-  if (ReadOnly) return;
-  const QPoint at = event->position().toPoint();
-  emit MouseUp(at.x(), at.y());
-  Drawing = false;
-  const int32_t column = ColumnAt(at.x());
-  const int32_t row = RowAt(at.y());
-  if (column == DownColumn && row == DownRow) DrawAt(column, row);
+  RunReporting([&] {
+    if (ReadOnly) return;
+    const QPoint at = event->position().toPoint();
+    emit MouseUp(at.x(), at.y());
+    Drawing = false;
+    const int32_t column = ColumnAt(at.x());
+    const int32_t row = RowAt(at.y());
+    if (column == DownColumn && row == DownRow) DrawAt(column, row);
+  });
 }

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ void SetControlPopupMenu(QWidget* control, QMenu* menu) {
     return;
   }
   control->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(control, &QWidget::customContextMenuRequested, menu,
-                   [control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); });
+  QObject::connect(
+      control, &QWidget::customContextMenuRequested, menu,
+      Reporting([control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); }));
 }
 
 TcdComboMicroButtons::TcdComboMicroButtons(const std::string& noun, bool placeAbove,

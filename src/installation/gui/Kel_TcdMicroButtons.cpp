@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "installation/gui/Kel_TImageFactory.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -103,15 +104,15 @@ QToolButton* TComponentMicroButtons::AddButton(
   button->setIcon(icon);
   const QString text = QString::fromStdString(hint);
   button->setToolTip(text);
-  connect(button, &QToolButton::clicked, this, [click] {
-    if (click) click();
-  });
+  connect(button, &QToolButton::clicked, this, Reporting([click] {
+            if (click) click();
+          }));
 
   auto* action = new QAction(text, this);
   action->setProperty(TagProperty, TagOf(button));
-  connect(action, &QAction::triggered, this, [click] {
-    if (click) click();
-  });
+  connect(action, &QAction::triggered, this, Reporting([click] {
+            if (click) click();
+          }));
   if (ImageFactory()) {
     const int index = ImageFactory()->ImageIndex(menuGroup, menuKey);
     if (TImageList* images = ImageFactory()->ImageList(menuGroup); images && index >= 0)

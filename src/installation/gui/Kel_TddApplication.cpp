@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void TddApplication::CreateForm() {
 
 void TddApplication::BindControls() {
   QObject::connect(ApplicationForm()->btnOK, &QPushButton::clicked, Context(),
-                   [this] { OkClick(); });
+                   Reporting([this] { OkClick(); }));
   inherited::BindControls();
 }
 

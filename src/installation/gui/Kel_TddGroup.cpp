@@ -12,6 +12,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -44,15 +45,15 @@ void TddGroup::CreateForm() {
 void TddGroup::BindControls() {
   inherited::BindControls();
   TfrmGroupAssign* form = GroupForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
-                   [this] { NameFollows(); });
+                   Reporting([this] { NameFollows(); }));
   form->btnGroupOn->setEnabled(!AddMode);
   form->btnGroupOff->setEnabled(!AddMode);
   QObject::connect(form->btnGroupOn, &QPushButton::clicked, Context(),
-                   [this] { Group->GetTargetLevel()->SetValue(255); });
+                   Reporting([this] { Group->GetTargetLevel()->SetValue(255); }));
   QObject::connect(form->btnGroupOff, &QPushButton::clicked, Context(),
-                   [this] { Group->GetTargetLevel()->SetValue(0); });
+                   Reporting([this] { Group->GetTargetLevel()->SetValue(0); }));
 }
 
 void TddGroup::LoadForm() {

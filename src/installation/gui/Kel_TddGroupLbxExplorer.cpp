@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "keshgui/ReportingApplication.h"
 
 void TddGroupLbxExplorer::SetGroup(TZarnGroup* group) {
   Group = group;
@@ -51,7 +52,8 @@ void TddGroupLbxExplorer::CreateForm() {
   form->grpFooterSave->show();
   form->chkFooterSaveDatabase->setChecked(true);
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { SaveClick(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(),
+                   Reporting([this] { SaveClick(); }));
   form->btnCancel->show();
   bool ready = false;
   if (TZarnNetwork* network = Network())

@@ -11,6 +11,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -147,15 +148,16 @@ void TddGroupsAdd::CreateForm() {
 void TddGroupsAdd::BindControls() {
   inherited::BindControls();
   TfrmGroupsAdd* form = GroupsForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
-  QObject::connect(form->btnAddGroup, &QPushButton::clicked, Context(), [this] {
-    try {
-      AddRow();
-    } catch (const EGroupAddressInUse& e) {
-      ErrorManager()->ShowError(PastedAddressInUse, {e.Message});
-    }
-  });
-  QObject::connect(form->btnRemoveGroup, &QPushButton::clicked, Context(), [this] { RemoveRow(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
+  QObject::connect(form->btnAddGroup, &QPushButton::clicked, Context(), Reporting([this] {
+                     try {
+                       AddRow();
+                     } catch (const EGroupAddressInUse& e) {
+                       ErrorManager()->ShowError(PastedAddressInUse, {e.Message});
+                     }
+                   }));
+  QObject::connect(form->btnRemoveGroup, &QPushButton::clicked, Context(),
+                   Reporting([this] { RemoveRow(); }));
   form->OnGridKeyDown = [this](TfrmGroupsAdd*, int key, bool& handled) {
     GridKeyDown(key, handled);
   };

@@ -28,6 +28,7 @@
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -40,17 +41,21 @@ class TIconCombo : public QComboBox {
   std::function<void()> OnDropDown;
   std::function<void()> OnBackspace;
   void showPopup() override {
-    if (OnDropDown) OnDropDown();
-    QComboBox::showPopup();
+    RunReporting([&] {
+      if (OnDropDown) OnDropDown();
+      QComboBox::showPopup();
+    });
   }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Backspace && OnBackspace) {
-      OnBackspace();
-      return;
-    }
-    QComboBox::keyPressEvent(event);
+    RunReporting([&] {
+      if (event->key() == Qt::Key_Backspace && OnBackspace) {
+        OnBackspace();
+        return;
+      }
+      QComboBox::keyPressEvent(event);
+    });
   }
 };
 
@@ -131,9 +136,9 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   AddVariantLink->setCursor(Qt::PointingHandCursor);
   AddVariantLink->move(110, 28);
   AddVariantLink->hide();
-  QObject::connect(AddVariantLink, &QPushButton::clicked, RowPanel, [this] {
-    if (OnAddVariant) OnAddVariant(this);
-  });
+  QObject::connect(AddVariantLink, &QPushButton::clicked, RowPanel, Reporting([this] {
+                     if (OnAddVariant) OnAddVariant(this);
+                   }));
   NumberLabel = RowLabel(RowPanel, 155, 6, "1");
   TagTypeCombo = new QComboBox(RowPanel);
   TagTypeCombo->setGeometry(190, 4, 110, 22);
@@ -168,10 +173,12 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   SaveItem = new QAction("Save this label to the Network", RowPanel);
   RowPanel->addAction(SaveItem);
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
-  QObject::connect(SaveItem, &QAction::triggered, RowPanel, [this] { SaveLabelToNetworkClick(); });
+  QObject::connect(SaveItem, &QAction::triggered, RowPanel,
+                   Reporting([this] { SaveLabelToNetworkClick(); }));
   QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-                   [this] { TagTypeChanged(); });
-  QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel, [this] { TextChanged(); });
+                   Reporting([this] { TagTypeChanged(); }));
+  QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
+                   Reporting([this] { TextChanged(); }));
 
   ShowCaptions();
   ShowFlavourNumber();
@@ -230,7 +237,7 @@ void TTagPanelDirector::ShowTag() {
           if (GraphicListName(IconList[i]) == wanted) index = static_cast<int>(i);
         IconCombo->setCurrentIndex(index);
         QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel,
-                         [this] { IconChanged(); });
+                         Reporting([this] { IconChanged(); }));
         IconCombo->show();
         PreviewPanel->show();
         ShowPredefinedIconPreview();
@@ -267,7 +274,8 @@ void TTagPanelDirector::FillDynamicIconList() {
     if (GraphicListName(IconList[i]) == LanguageTag->GetTagValue()) index = static_cast<int>(i);
   }
   IconCombo->setCurrentIndex(index);
-  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel, [this] { IconChanged(); });
+  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel,
+                   Reporting([this] { IconChanged(); }));
   IconCombo->show();
 }
 
@@ -435,8 +443,9 @@ void TddLanguageTagLbxExplorer::CreateForm() {
   form->setWindowTitle(LabellingFeatureName);
   form->lblTitle->setText(LabellingFeatureName);
   QObject::connect(form->btnGraphics, &QPushButton::clicked, Context(),
-                   [this] { GraphicsClick(); });
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { SetModalResult(mrOk); });
+                   Reporting([this] { GraphicsClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(),
+                   Reporting([this] { SetModalResult(mrOk); }));
   LoadFormPicture(form, "FormIcons", "INSTDEF");
   inherited::CreateForm();
 }

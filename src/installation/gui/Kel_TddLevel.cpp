@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ void TddLevel::CreateForm() {
 void TddLevel::BindControls() {
   inherited::BindControls();
   TfrmLevelAssign* form = LevelForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
-                   [this] { NameFollows(); });
+                   Reporting([this] { NameFollows(); }));
 }
 
 void TddLevel::LoadForm() {

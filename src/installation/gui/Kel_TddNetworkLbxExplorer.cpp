@@ -23,6 +23,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -126,26 +127,26 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->lblContextHeader->setText("Languages and Applications");
   form->pnlContextFooter->show();
   QObject::connect(form->btnContext1, &QPushButton::clicked, Context(),
-                   [this] { EditLanguagesClick(); });
+                   Reporting([this] { EditLanguagesClick(); }));
   QObject::connect(form->btnContext2, &QPushButton::clicked, Context(),
-                   [this] { SetDefaultClick(); });
+                   Reporting([this] { SetDefaultClick(); }));
   form->pnlContainerFooter->show();
   form->chkContainerDatabase->setChecked(true);
   QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
-                   [this] { SaveClick(); });
+                   Reporting([this] { SaveClick(); }));
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
-                   [this](QTreeWidgetItem* node) { NodeSelected(node); });
+                   Reporting([this](QTreeWidgetItem* node) { NodeSelected(node); }));
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
   form->chkShowLbxGroups->setChecked(true);
   QObject::connect(form->chkShowLbxGroups, &QCheckBox::clicked, Context(),
-                   [this] { ShowUsedOnlyClick(); });
+                   Reporting([this] { ShowUsedOnlyClick(); }));
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), [this] { OkClick(); });
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   // Closed another way than by OK, modified labels are not dropped without asking.
-  QObject::connect(form, &QDialog::rejected, Context(), [this] {
-    if (AskSaveModifiedLabels() == 1) SaveLabels();
-  });
+  QObject::connect(form, &QDialog::rejected, Context(), Reporting([this] {
+                     if (AskSaveModifiedLabels() == 1) SaveLabels();
+                   }));
   UpdateSetDefaultButton();
 }
 

@@ -55,6 +55,7 @@
 #include "shell/Kel_TKelToolbox.h"
 #include "shell/Kel_TfrmDelay.h"
 #include "vantex/Kel_TObjectStateMessage.h"
+#include "keshgui/ReportingApplication.h"
 
 int32_t ScanRetrievedCount = 0;
 
@@ -301,9 +302,10 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   body->addWidget(pnlUnravel);
   layout->addLayout(body, 1);
 
-  connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this, [this] { lsvUnitsChange(); });
+  connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this,
+          Reporting([this] { lsvUnitsChange(); }));
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
-          [this] { lsvUnitsColumnSized(); });
+          Reporting([this] { lsvUnitsColumnSized(); }));
   lsvUnits->installEventFilter(this);
   LoadColumnWidths();
   SortByAddress();
@@ -380,16 +382,20 @@ bool KeyHandled(TfrmPhysicalUnitsDisplay* form, QKeyEvent* event) {
 }  // namespace
 
 bool TfrmPhysicalUnitsDisplay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lsvUnits && event->type() == QEvent::KeyPress &&
-      KeyHandled(this, static_cast<QKeyEvent*>(event)))
-    return true;
-  return TfrmHint::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == lsvUnits && event->type() == QEvent::KeyPress &&
+        KeyHandled(this, static_cast<QKeyEvent*>(event)))
+      return true;
+    return TfrmHint::eventFilter(watched, event);
+  });
 }
 
 void TfrmPhysicalUnitsDisplay::keyPressEvent(QKeyEvent* event) {
-  if (KeyHandled(this, event)) return;
-  // Escape would close the panel as if it were a dialog of its own.
-  if (event->key() != Qt::Key_Escape) TfrmHint::keyPressEvent(event);
+  RunReporting([&] {
+    if (KeyHandled(this, event)) return;
+    // Escape would close the panel as if it were a dialog of its own.
+    if (event->key() != Qt::Key_Escape) TfrmHint::keyPressEvent(event);
+  });
 }
 
 // --- TddPhysicalUnitsDisplay
@@ -425,14 +431,14 @@ void TddPhysicalUnitsDisplay::BindControls() {
   TfrmPhysicalUnitsDisplay* form = Display();
   form->btnUnravel->setEnabled(false);
   auto bind = [this, form](QAction* item, std::function<void()> command) {
-    QObject::connect(item, &QAction::triggered, Context(), [command] {
-      try {
-        BeforeGatewayAction();
-        command();
-      } catch (const std::exception& failure) {
-        if (ErrorManager()) ErrorManager()->HandleException(failure);
-      }
-    });
+    QObject::connect(item, &QAction::triggered, Context(), Reporting([command] {
+                       try {
+                         BeforeGatewayAction();
+                         command();
+                       } catch (const std::exception& failure) {
+                         if (ErrorManager()) ErrorManager()->HandleException(failure);
+                       }
+                     }));
     (void)form;
   };
   bind(form->btnRescanNetwork, [this] { ScanNetwork(); });
@@ -469,7 +475,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
     LastTransferDone = Commands.LastTransferDone;
   });
   QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(),
-                   [this] { EditUnit(); });
+                   Reporting([this] { EditUnit(); }));
   form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->btnReaddress->setText("Readdress");

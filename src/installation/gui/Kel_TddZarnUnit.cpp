@@ -32,6 +32,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -267,13 +268,14 @@ void TddZarnUnit::PumpProgress() {
 void TddZarnUnit::BindControls() {
   inherited::BindControls();
   if (!Form) return;
-  QObject::connect(Form, &QDialog::finished, Context(), [this] { FormClosed(); });
+  QObject::connect(Form, &QDialog::finished, Context(), Reporting([this] { FormClosed(); }));
   if (auto* ok = Form->findChild<QPushButton*>("btnOk"))
-    QObject::connect(ok, &QPushButton::clicked, Context(), [this] { Ok(); });
+    QObject::connect(ok, &QPushButton::clicked, Context(), Reporting([this] { Ok(); }));
   if (auto* apply = Form->findChild<QPushButton*>("btnApply"))
-    QObject::connect(apply, &QPushButton::clicked, Context(), [this] { Apply(); });
+    QObject::connect(apply, &QPushButton::clicked, Context(), Reporting([this] { Apply(); }));
   if (auto* reset = Form->findChild<QPushButton*>("btnRestoreDefaults"))
-    QObject::connect(reset, &QPushButton::clicked, Context(), [this] { RestoreDefaults(); });
+    QObject::connect(reset, &QPushButton::clicked, Context(),
+                     Reporting([this] { RestoreDefaults(); }));
 }
 
 void TddZarnUnit::LoadForm() {

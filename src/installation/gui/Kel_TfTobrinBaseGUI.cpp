@@ -25,6 +25,7 @@
 #include "platform/KeyStore.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   for (QWidget* hidden :
        std::initializer_list<QWidget*>{btnIdentify, btnRestoreDefaults, btnTemplate, ProgressBar1})
     hidden->hide();
-  connect(btnAdvanced, &QPushButton::clicked, this, [this] { btnAdvancedClick(); });
-  connect(pcMain, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
+  connect(btnAdvanced, &QPushButton::clicked, this, Reporting([this] { btnAdvancedClick(); }));
+  connect(pcMain, &QTabWidget::currentChanged, this, Reporting([this] { PageChanged(); }));
   qApp->installEventFilter(this);
 
   // Horizontally centred, 10 pixels from the top.
@@ -250,8 +251,10 @@ void TfTobrinBaseGUI::SetEnabled(bool enabled) {
 }
 
 void TfTobrinBaseGUI::reject() {
-  if (Working) return;
-  TfrmHint::reject();
+  RunReporting([&] {
+    if (Working) return;
+    TfrmHint::reject();
+  });
 }
 
 std::string TfTobrinBaseGUI::AdvancedViewKey() const {
@@ -293,11 +296,13 @@ void TfTobrinBaseGUI::AssignHelpContext(QWidget* control) {
 }
 
 bool TfTobrinBaseGUI::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && OnKeyDown && isEnabled()) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && (widget == this || widget->window() == this) &&
-        OnKeyDown(static_cast<QKeyEvent*>(event)->key()))
-      return true;
-  }
-  return TfrmHint::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::KeyPress && OnKeyDown && isEnabled()) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && (widget == this || widget->window() == this) &&
+          OnKeyDown(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    }
+    return TfrmHint::eventFilter(watched, event);
+  });
 }

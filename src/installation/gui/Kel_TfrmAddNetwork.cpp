@@ -25,6 +25,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKelToolbox.h"
+#include "keshgui/ReportingApplication.h"
 
 const char* const NetworkTypeTexts[7] = {
     "Serial", "Nbx", "Etherlite", "Socket", "Bridge - Wired", "Bridge - Wireless", "DORN"};
@@ -156,19 +157,20 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {275, 364, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {355, 364, 75, 25});
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmbNetworkType, &QComboBox::currentIndexChanged, this, [this] {
-    TypeChanged();
-    if (IsBridgeType(CurrentType)) {
-      FillTransitNetworks();
-      FillBridgeTypes();
-    }
-  });
+  connect(cmbNetworkType, &QComboBox::currentIndexChanged, this, Reporting([this] {
+            TypeChanged();
+            if (IsBridgeType(CurrentType)) {
+              FillTransitNetworks();
+              FillBridgeTypes();
+            }
+          }));
   connect(cmbTransitNetwork, &QComboBox::currentIndexChanged, this,
-          [this] { UpdateBridgeControls(); });
-  connect(chkAddBridge, &QCheckBox::clicked, this, [this] { UpdateBridgeControls(); });
-  connect(cmbBridge, &QComboBox::currentIndexChanged, this, [this] { UpdateBridgeTypeState(); });
+          Reporting([this] { UpdateBridgeControls(); }));
+  connect(chkAddBridge, &QCheckBox::clicked, this, Reporting([this] { UpdateBridgeControls(); }));
+  connect(cmbBridge, &QComboBox::currentIndexChanged, this,
+          Reporting([this] { UpdateBridgeTypeState(); }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }
@@ -182,8 +184,10 @@ void TfrmAddNetwork::SetInitialType(int type) {
 }
 
 void TfrmAddNetwork::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+  });
 }
 
 void TfrmAddNetwork::FormShow() {
@@ -382,21 +386,23 @@ void TfrmAddNetwork::btnOKClick() {
 }
 
 bool TfrmAddNetwork::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const bool printable = !text.isEmpty() && text[0].isPrint();
-    if (watched == edtName && key->key() == Qt::Key_Space) {
-      QApplication::beep();
-      return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString text = key->text();
+      const bool printable = !text.isEmpty() && text[0].isPrint();
+      if (watched == edtName && key->key() == Qt::Key_Space) {
+        QApplication::beep();
+        return true;
+      }
+      if (watched == edtPort && printable && !IsPortDigit(text[0])) return true;
+      if ((watched == edtDornNumber || watched == edtDornUsername || watched == edtDornPassword ||
+           watched == edtModemInit) &&
+          printable && !DornCharacter(text[0]))
+        return true;
     }
-    if (watched == edtPort && printable && !IsPortDigit(text[0])) return true;
-    if ((watched == edtDornNumber || watched == edtDornUsername || watched == edtDornPassword ||
-         watched == edtModemInit) &&
-        printable && !DornCharacter(text[0]))
-      return true;
-  }
-  return TfrmHint::eventFilter(watched, event);
+    return TfrmHint::eventFilter(watched, event);
+  });
 }
 
 void InitialiseAddNetworkMessages() {

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "shell/Kel_TDialogDirector.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmChooseInput::TfrmChooseInput(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Input Selection");
@@ -15,10 +16,10 @@ TfrmChooseInput::TfrmChooseInput(QWidget* parent) : TfrmHint(parent) {
   btnOK = MakeControl<QPushButton>("btnOK", this, {152, 272, 75, 25});
   btnOK->setText("OK");
   btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { done(mrOk); }));
   btnCancel = MakeControl<QPushButton>("btnCancel", this, {233, 272, 75, 25});
   btnCancel->setText("Cancel");
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(btnCancel, &QPushButton::clicked, this, Reporting([this] { done(mrCancel); }));
   setFixedSize(316, 305);
   FormCreated();
 }

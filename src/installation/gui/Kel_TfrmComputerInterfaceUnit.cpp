@@ -14,6 +14,7 @@
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -84,10 +85,11 @@ void TddComputerInterfaceUnit::BindControls() {
   // The base binding of OK and Apply validates; this dialog saves without checks.
   QObject::disconnect(form->btnOk, &QPushButton::clicked, Context(), nullptr);
   QObject::disconnect(form->btnApply, &QPushButton::clicked, Context(), nullptr);
-  QObject::connect(form->btnOk, &QPushButton::clicked, Context(), [this] { OkClick(); });
-  QObject::connect(form->btnApply, &QPushButton::clicked, Context(), [this] { ApplyClick(); });
+  QObject::connect(form->btnOk, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
+  QObject::connect(form->btnApply, &QPushButton::clicked, Context(),
+                   Reporting([this] { ApplyClick(); }));
   QObject::connect(form->chkClockGenEnable, &QCheckBox::clicked, Context(),
-                   [this] { UpdateBurdenOption(); });
+                   Reporting([this] { UpdateBurdenOption(); }));
 }
 
 void TddComputerInterfaceUnit::SaveWithoutChecks(bool close) {

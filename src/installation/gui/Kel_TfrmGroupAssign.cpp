@@ -9,6 +9,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TfrmChooseInput.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TfrmGroupAssign::TfrmGroupAssign(QWidget* parent) : TfrmHint(parent) {
   lsvOutputs = MakeHiddenList("lsvOutputs", this, off + 130, {"Unit", "Terminal"});
   btnAddOutput = MakeHiddenButton("btnAddOutput", "Add Unit", this, 316, off + 130);
   btnRemoveOutput = MakeHiddenButton("btnRemoveOutput", "Remove Unit", this, 316, off + 160);
-  connect(btnAddInput, &QPushButton::clicked, this, [this] { ChooseInput(); });
-  connect(btnAddOutput, &QPushButton::clicked, this, [this] { ChooseInput(); });
+  connect(btnAddInput, &QPushButton::clicked, this, Reporting([this] { ChooseInput(); }));
+  connect(btnAddOutput, &QPushButton::clicked, this, Reporting([this] { ChooseInput(); }));
 
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();

@@ -7,6 +7,7 @@
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmGroupsAdd::TfrmGroupsAdd(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Add Groups");
@@ -49,13 +50,15 @@ TfrmGroupsAdd::TfrmGroupsAdd(QWidget* parent) : TfrmHint(parent) {
 
 // An open cell editor takes Enter itself, to close; the table then sees the next one.
 bool TfrmGroupsAdd::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && OnGridKeyDown) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      bool handled = false;
-      OnGridKeyDown(this, key->key(), handled);
-      if (handled) return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::KeyPress && OnGridKeyDown) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        bool handled = false;
+        OnGridKeyDown(this, key->key(), handled);
+        if (handled) return true;
+      }
     }
-  }
-  return TfrmHint::eventFilter(watched, event);
+    return TfrmHint::eventFilter(watched, event);
+  });
 }

@@ -9,6 +9,7 @@
 #include "installation/gui/Kel_THintCollector.h"
 #include "installation/gui/Kel_TTobrinHelp.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -38,14 +39,16 @@ void TfrmHint::FormCreated() {
 }
 
 void TfrmHint::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // A window coming back from the task bar is not shown anew.
-  if (event->spontaneous()) return;
-  // A form class that did not take its hints when made (a base's constructor took them for
-  // the base) takes them before it is first seen.
-  if (HintsAppliedFor != metaObject()->className()) FormCreated();
-  SetupHelpButton(true);
-  plat::PostMessage(Window, WM_AFTERSHOW);
+  RunReporting([&] {
+    QDialog::showEvent(event);
+    // A window coming back from the task bar is not shown anew.
+    if (event->spontaneous()) return;
+    // A form class that did not take its hints when made (a base's constructor took them for
+    // the base) takes them before it is first seen.
+    if (HintsAppliedFor != metaObject()->className()) FormCreated();
+    SetupHelpButton(true);
+    plat::PostMessage(Window, WM_AFTERSHOW);
+  });
 }
 
 void TfrmHint::SetupHelpButton(bool withHelp) {
@@ -81,7 +84,10 @@ void TfrmHint::BindHelpClick(QAbstractButton* control) {
           Qt::UniqueConnection);
 }
 
-void TfrmHint::HelpButtonClick() { ShowHelpTopic(HelpContextOf(qobject_cast<QWidget*>(sender()))); }
+void TfrmHint::HelpButtonClick() {
+  auto* button = qobject_cast<QWidget*>(sender());
+  RunReporting([&] { ShowHelpTopic(HelpContextOf(button)); });
+}
 
 void ShowPlainMessage(const std::string& text) {
   QMessageBox box(QMessageBox::Information, QApplication::applicationName(),

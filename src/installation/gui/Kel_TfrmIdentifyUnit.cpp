@@ -21,6 +21,7 @@
 #include "qaldo/commands/TqdcGet.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 constexpr uint32_t IdentifyCommandTimeOut = 100;
@@ -66,14 +67,14 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   for (QToolButton* button : {btnStart, btnStop}) button->setCheckable(true);
   btnStop->setChecked(true);
   // Grouped as the designer grouped them: pressing one raises the other; both may be up.
-  connect(btnStart, &QToolButton::clicked, this, [this] {
-    if (btnStart->isChecked()) btnStop->setChecked(false);
-    btnStartClick();
-  });
-  connect(btnStop, &QToolButton::clicked, this, [this] {
-    if (btnStop->isChecked()) btnStart->setChecked(false);
-    btnStopClick();
-  });
+  connect(btnStart, &QToolButton::clicked, this, Reporting([this] {
+            if (btnStart->isChecked()) btnStop->setChecked(false);
+            btnStartClick();
+          }));
+  connect(btnStop, &QToolButton::clicked, this, Reporting([this] {
+            if (btnStop->isChecked()) btnStart->setChecked(false);
+            btnStopClick();
+          }));
   pnlPrepare = MakePanel("pnlPrepare", this, {16, 104, 321, 25});
   MakeLabel("lblPrepare", "Preparing Unit..", pnlPrepare, {8, 4, 300, 16});
   pnlIdentifying = MakePanel("pnlIdentifying", this, {16, 104, 321, 25});
@@ -86,7 +87,7 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   timID = new QTimer(this);
   timID->setObjectName("timID");
   timID->setInterval(500);
-  connect(timID, &QTimer::timeout, this, [this] { timIDTimer(); });
+  connect(timID, &QTimer::timeout, this, Reporting([this] { timIDTimer(); }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }
@@ -206,15 +207,19 @@ void TfrmIdentifyUnit::StopBeforeClosing() {
 }
 
 void TfrmIdentifyUnit::closeEvent(QCloseEvent* event) {
-  StopBeforeClosing();
-  TfrmHint::closeEvent(event);
+  RunReporting([&] {
+    StopBeforeClosing();
+    TfrmHint::closeEvent(event);
+  });
 }
 
 void TfrmIdentifyUnit::reject() {
-  // The cancel key closes without a close event: the unit must not stay in the
-  // identification application.
-  StopBeforeClosing();
-  TfrmHint::reject();
+  RunReporting([&] {
+    // The cancel key closes without a close event: the unit must not stay in the
+    // identification application.
+    StopBeforeClosing();
+    TfrmHint::reject();
+  });
 }
 
 void InitialiseIdentifyUnitMessages() {

@@ -13,6 +13,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -59,18 +60,22 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   Selected = New<TKeshCollectionVariable>(this);
   Selected->SetName("Selected");
 
-  connect(btnAdd, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::AddAction);
-  connect(btnAddAll, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::AddAllAction);
-  connect(btnRemove, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::RemoveAction);
-  connect(btnRemoveAll, &QPushButton::clicked, this, &TfrmKeshObjectListSelect::RemoveAllAction);
+  connect(btnAdd, &QPushButton::clicked, this,
+          Reporting(this, &TfrmKeshObjectListSelect::AddAction));
+  connect(btnAddAll, &QPushButton::clicked, this,
+          Reporting(this, &TfrmKeshObjectListSelect::AddAllAction));
+  connect(btnRemove, &QPushButton::clicked, this,
+          Reporting(this, &TfrmKeshObjectListSelect::RemoveAction));
+  connect(btnRemoveAll, &QPushButton::clicked, this,
+          Reporting(this, &TfrmKeshObjectListSelect::RemoveAllAction));
   connect(lstAvailable, &QListWidget::itemDoubleClicked, this,
-          &TfrmKeshObjectListSelect::AddAction);
+          Reporting(this, &TfrmKeshObjectListSelect::AddAction));
   connect(lstSelected, &QListWidget::itemDoubleClicked, this,
-          &TfrmKeshObjectListSelect::RemoveAction);
+          Reporting(this, &TfrmKeshObjectListSelect::RemoveAction));
   // After the click or key has moved the selection: the item it selected decides.
   for (TKeshListBox* list : {lstAvailable, lstSelected})
     connect(list, &QListWidget::itemSelectionChanged, this,
-            &TfrmKeshObjectListSelect::UpdateButtons);
+            Reporting(this, &TfrmKeshObjectListSelect::UpdateButtons));
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

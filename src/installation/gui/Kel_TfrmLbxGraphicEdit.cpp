@@ -10,6 +10,7 @@
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TPaintImage.h"
 #include "kel_common/Kel_FileDialogs.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(parent) {
   setWindowTitle("Dynamic Icon");
@@ -25,7 +26,8 @@ TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(paren
   edtDesc = MakeControl<QLineEdit>("edtDesc", this, {});
   edtDesc->setMaxLength(32);
   edtDesc->installEventFilter(this);
-  connect(edtDesc, &QLineEdit::textChanged, this, [this] { HandleDescriptionChanged(); });
+  connect(edtDesc, &QLineEdit::textChanged, this,
+          Reporting([this] { HandleDescriptionChanged(); }));
   tbiClear = MakeToolItem("tbiClear", "Clear", "New", this, {});
   tbiLoad = MakeToolItem("tbiLoad", "Load", "Load", this, {});
   pnlEditor = MakeControl<QFrame>("pnlEditor", this, {});
@@ -39,8 +41,8 @@ TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(paren
   imgEdit->SetPixelHeight(8);
   imgEdit->move(1, 1);
   pnlEdit->resize(imgEdit->width() + 2, imgEdit->height() + 2);
-  connect(tbiClear, &QToolButton::clicked, this, [this] { imgEdit->Clear(); });
-  connect(tbiLoad, &QToolButton::clicked, this, [this] { LoadClick(); });
+  connect(tbiClear, &QToolButton::clicked, this, Reporting([this] { imgEdit->Clear(); }));
+  connect(tbiLoad, &QToolButton::clicked, this, Reporting([this] { LoadClick(); }));
   resize(517, 385);
   FormCreated();
 }
@@ -104,21 +106,25 @@ void TfrmLbxGraphicEdit::HandleDescriptionChanged() {
 }
 
 bool TfrmLbxGraphicEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtDesc && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->text() == ",")
-    return true;
-  return TfrmWhiteBoxForm::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == edtDesc && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text() == ",")
+      return true;
+    return TfrmWhiteBoxForm::eventFilter(watched, event);
+  });
 }
 
 void TfrmLbxGraphicEdit::done(int result) {
-  if (result == QDialog::Accepted) {
-    // The index would read the file name as the description of a graphic without one, and
-    // the picture would be lost.
-    if (QString::fromStdString(GetDescription()).trimmed().isEmpty()) {
-      edtDesc->setFocus();
-      return;
+  RunReporting([&] {
+    if (result == QDialog::Accepted) {
+      // The index would read the file name as the description of a graphic without one, and
+      // the picture would be lost.
+      if (QString::fromStdString(GetDescription()).trimmed().isEmpty()) {
+        edtDesc->setFocus();
+        return;
+      }
+      if (OnCloseQuery && !OnCloseQuery(this)) return;
     }
-    if (OnCloseQuery && !OnCloseQuery(this)) return;
-  }
-  TfrmWhiteBoxForm::done(result);
+    TfrmWhiteBoxForm::done(result);
+  });
 }

@@ -16,6 +16,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -148,9 +149,9 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   pnlRightPreview = MakeControl<QFrame>("pnlRightPreview", pnlProject, {});
   imgRightPreview = Preview("imgRightPreview", pnlRightPreview);
 
-  connect(tbiNew, &QToolButton::clicked, this, [this] { NewClick(); });
-  connect(tbiCopy, &QToolButton::clicked, this, [this] { CopyClick(); });
-  connect(tbiEdit, &QToolButton::clicked, this, [this] { EditClick(); });
+  connect(tbiNew, &QToolButton::clicked, this, Reporting([this] { NewClick(); }));
+  connect(tbiCopy, &QToolButton::clicked, this, Reporting([this] { CopyClick(); }));
+  connect(tbiEdit, &QToolButton::clicked, this, Reporting([this] { EditClick(); }));
   const auto deleteMaster = [this] {
     ForEachSelected(lvwLeft, &TfrmLbxGraphicManager::DeleteMasterGraphic,
                     &TfrmLbxGraphicManager::RefreshMasterList);
@@ -167,16 +168,18 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
     ForEachSelected(lvwRight, &TfrmLbxGraphicManager::DeleteProjectGraphic,
                     &TfrmLbxGraphicManager::RefreshProjectList);
   };
-  connect(tbiDelete, &QToolButton::clicked, this, deleteMaster);
+  connect(tbiDelete, &QToolButton::clicked, this, Reporting(deleteMaster));
   for (QToolButton* item : {tbiProjectImport, tbiProjectImport2})
-    connect(item, &QToolButton::clicked, this, import);
+    connect(item, &QToolButton::clicked, this, Reporting(import));
   for (QToolButton* item : {tbiProjectExport, tbiProjectExport2})
-    connect(item, &QToolButton::clicked, this, exportToMaster);
-  connect(tbiProjectDelete, &QToolButton::clicked, this, deleteProject);
-  connect(lvwLeft, &QTreeWidget::itemDoubleClicked, this, import);
-  connect(lvwRight, &QTreeWidget::itemDoubleClicked, this, exportToMaster);
-  connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this, [this] { ShowMasterPreview(); });
-  connect(lvwRight, &QTreeWidget::itemSelectionChanged, this, [this] { ShowProjectPreview(); });
+    connect(item, &QToolButton::clicked, this, Reporting(exportToMaster));
+  connect(tbiProjectDelete, &QToolButton::clicked, this, Reporting(deleteProject));
+  connect(lvwLeft, &QTreeWidget::itemDoubleClicked, this, Reporting(import));
+  connect(lvwRight, &QTreeWidget::itemDoubleClicked, this, Reporting(exportToMaster));
+  connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
+          Reporting([this] { ShowMasterPreview(); }));
+  connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
+          Reporting([this] { ShowProjectPreview(); }));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");

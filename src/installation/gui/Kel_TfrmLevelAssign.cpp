@@ -6,6 +6,7 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmLevelAssign::TfrmLevelAssign(QWidget* parent) : TfrmHint(parent) {
   setWindowTitle("Level Assign");
@@ -25,6 +26,8 @@ TfrmLevelAssign::TfrmLevelAssign(QWidget* parent) : TfrmHint(parent) {
 }
 
 void TfrmLevelAssign::showEvent(QShowEvent* event) {
-  LoadFormPicture(this, "FormIcons", "INSTDEF");
-  TfrmHint::showEvent(event);
+  RunReporting([&] {
+    LoadFormPicture(this, "FormIcons", "INSTDEF");
+    TfrmHint::showEvent(event);
+  });
 }

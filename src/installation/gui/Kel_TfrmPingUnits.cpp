@@ -20,6 +20,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/commands/TqdcNet.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 const QColor PingRed(Qt::red);
@@ -72,14 +73,16 @@ TfrmPingUnits::TfrmPingUnits(QWidget* parent) : TfrmHint(parent) {
   btnHelp = MakeButton("btnHelp", "&Help", this, {317, 346, 75, 25});
   btnClose->setDefault(true);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnPing, &QPushButton::clicked, this, [this] { btnPingClick(); });
+  connect(btnPing, &QPushButton::clicked, this, Reporting([this] { btnPingClick(); }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }
 
 void TfrmPingUnits::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  if (!event->spontaneous()) FormActivate();
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+  });
 }
 
 // Only the first activation fills the list: a later one would wipe the ping's results.
@@ -184,8 +187,10 @@ void TfrmVolts::Realign() {
 }
 
 void TfrmVolts::showEvent(QShowEvent* event) {
-  TfrmWhiteBoxForm::showEvent(event);
-  if (!event->spontaneous()) FormActivate();
+  RunReporting([&] {
+    TfrmWhiteBoxForm::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+  });
 }
 
 // Only the first activation reads the voltages: a later one would list every unit again.

@@ -8,6 +8,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmReaddressNetwork::TfrmReaddressNetwork(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmReaddressNetwork");
@@ -26,25 +27,27 @@ TfrmReaddressNetwork::TfrmReaddressNetwork(QWidget* parent) : TfrmHint(parent) {
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {165, 134, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {245, 134, 75, 25});
-  connect(btnOK, &QPushButton::clicked, this, [this] {
-    if (cmbAddress->currentIndex() < 0) return;
-    NewAddress = cmbAddress->currentText().toInt();
-    accept();
-  });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] {
+            if (cmbAddress->currentIndex() < 0) return;
+            NewAddress = cmbAddress->currentText().toInt();
+            accept();
+          }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }
 
 void TfrmReaddressNetwork::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  if (event->spontaneous()) return;
-  cmbAddress->clear();
-  // Network numbers run from 1 to 254, as new networks are given them; with every one taken
-  // there is nothing to choose and OK does nothing.
-  for (int32_t number = 1; number <= 254; ++number)
-    if (!Project || !Project->Networks->FindByNumber(number))
-      cmbAddress->addItem(QString::number(number));
-  cmbAddress->setCurrentIndex(cmbAddress->count() - 1);
-  btnOK->setEnabled(cmbAddress->count() > 0);
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    if (event->spontaneous()) return;
+    cmbAddress->clear();
+    // Network numbers run from 1 to 254, as new networks are given them; with every one taken
+    // there is nothing to choose and OK does nothing.
+    for (int32_t number = 1; number <= 254; ++number)
+      if (!Project || !Project->Networks->FindByNumber(number))
+        cmbAddress->addItem(QString::number(number));
+    cmbAddress->setCurrentIndex(cmbAddress->count() - 1);
+    btnOK->setEnabled(cmbAddress->count() > 0);
+  });
 }

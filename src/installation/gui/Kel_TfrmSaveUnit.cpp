@@ -7,6 +7,7 @@
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmSaveUnit::TfrmSaveUnit(QWidget* parent) : TfrmHint(parent) {
   setObjectName("frmSaveUnit");
@@ -31,19 +32,21 @@ TfrmSaveUnit::TfrmSaveUnit(QWidget* parent) : TfrmHint(parent) {
   btnOK->setEnabled(false);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {180, 140, 75, 25});
   btnHelp = MakeButton("btnHelp", "&Help", this, {260, 140, 75, 25});
-  connect(chkUnit, &QCheckBox::clicked, this, [this] { chkAnyOptionClick(); });
-  connect(chkDatabase, &QCheckBox::clicked, this, [this] { chkAnyOptionClick(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  connect(chkUnit, &QCheckBox::clicked, this, Reporting([this] { chkAnyOptionClick(); }));
+  connect(chkDatabase, &QCheckBox::clicked, this, Reporting([this] { chkAnyOptionClick(); }));
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { done(QDialog::Accepted); }));
+  connect(btnCancel, &QPushButton::clicked, this, Reporting([this] { done(QDialog::Rejected); }));
   SetChangesOnlyOption(false);
   FormCreated();
 }
 
 void TfrmSaveUnit::showEvent(QShowEvent* event) {
-  LoadFormPicture(this, "FormIcons", "INSTDEF");
-  chkAnyOptionClick();
-  if (NetworkOnlyMode()) chkDatabase->setEnabled(false);
-  TfrmHint::showEvent(event);
+  RunReporting([&] {
+    LoadFormPicture(this, "FormIcons", "INSTDEF");
+    chkAnyOptionClick();
+    if (NetworkOnlyMode()) chkDatabase->setEnabled(false);
+    TfrmHint::showEvent(event);
+  });
 }
 
 void TfrmSaveUnit::chkAnyOptionClick() {

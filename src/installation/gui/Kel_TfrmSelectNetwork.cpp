@@ -8,6 +8,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmSelectNetwork::TfrmSelectNetwork(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmSelectNetwork");
@@ -25,25 +26,28 @@ TfrmSelectNetwork::TfrmSelectNetwork(QWidget* parent) : TfrmHint(parent) {
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {205, 134, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {285, 134, 75, 25});
-  connect(btnOK, &QPushButton::clicked, this, [this] {
-    SelectedNetwork = cmbNetwork->currentIndex() < 0
-                          ? nullptr
-                          : static_cast<TZarnNetwork*>(cmbNetwork->currentData().value<void*>());
-    accept();
-  });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] {
+            SelectedNetwork =
+                cmbNetwork->currentIndex() < 0
+                    ? nullptr
+                    : static_cast<TZarnNetwork*>(cmbNetwork->currentData().value<void*>());
+            accept();
+          }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }
 
 void TfrmSelectNetwork::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  if (event->spontaneous()) return;
-  cmbNetwork->clear();
-  for (int i = 0; Project && i < Project->Networks->GetCount(); ++i) {
-    TZarnNetwork* network = Project->Networks->NetworkAt(i);
-    cmbNetwork->addItem(QString::fromStdString(network->GetTagName()),
-                        QVariant::fromValue(static_cast<void*>(network)));
-  }
-  cmbNetwork->setCurrentIndex(cmbNetwork->count() > 0 ? 0 : -1);
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    if (event->spontaneous()) return;
+    cmbNetwork->clear();
+    for (int i = 0; Project && i < Project->Networks->GetCount(); ++i) {
+      TZarnNetwork* network = Project->Networks->NetworkAt(i);
+      cmbNetwork->addItem(QString::fromStdString(network->GetTagName()),
+                          QVariant::fromValue(static_cast<void*>(network)));
+    }
+    cmbNetwork->setCurrentIndex(cmbNetwork->count() > 0 ? 0 : -1);
+  });
 }

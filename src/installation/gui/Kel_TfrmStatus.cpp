@@ -23,6 +23,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcPP.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ TfrmStatus::TfrmStatus(QWidget* parent) : TfrmHint(parent) {
   btnUpdateStatus->setObjectName("btnUpdateStatus");
   btnUpdateStatus->resize(100, 25);
   btnUpdateStatus->setAutoDefault(false);
-  connect(btnUpdateStatus, &QPushButton::clicked, this, [this] { btnUpdateStatusClick(); });
+  connect(btnUpdateStatus, &QPushButton::clicked, this,
+          Reporting([this] { btnUpdateStatusClick(); }));
   actSupport = MakeEventAction(this, "actSupport", "Support", OnSupport);
   actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Specs", OnUnitSpecs);
   ObjectLink = New<TKeshObjectLink>(nullptr);

@@ -23,6 +23,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_BusValues.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -304,44 +305,46 @@ void TfrmUnitIdentification::edtSerialExit() {
 }
 
 bool TfrmUnitIdentification::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtSerial) {
-    if (event->type() == QEvent::KeyPress) {
-      LastSerialKey = static_cast<QKeyEvent*>(event)->key();
-      if (IsNonDigitKey(event, true)) return true;
-    } else if (event->type() == QEvent::FocusIn) {
-      if (OnFieldEnter) OnFieldEnter(edtSerial);
-    } else if (event->type() == QEvent::FocusOut) {
-      edtSerialExit();
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == edtSerial) {
+      if (event->type() == QEvent::KeyPress) {
+        LastSerialKey = static_cast<QKeyEvent*>(event)->key();
+        if (IsNonDigitKey(event, true)) return true;
+      } else if (event->type() == QEvent::FocusIn) {
+        if (OnFieldEnter) OnFieldEnter(edtSerial);
+      } else if (event->type() == QEvent::FocusOut) {
+        edtSerialExit();
+      }
+      return false;
+    }
+    if (watched == edtCatalogNumber &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+      const auto& handler = event->type() == QEvent::FocusIn ? OnFieldEnter : OnFieldExit;
+      if (handler) handler(edtCatalogNumber);
+      return false;
+    }
+    if ((watched == edtUnitName || watched == edtCatalogNumber) &&
+        event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The dialog's keys move on, press the default button or cancel before any character
+      // filter sees them.
+      switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: return false;
+        default: break;
+      }
+      const QString text = key->text();
+      if (text.isEmpty()) return false;
+      // The edit's validator turns what passes into capitals.
+      const char32_t c = text.toUpper().toUcs4().value(0);
+      if (c == 8 || c == 3 || c == 24 || c == 22) return false;
+      if (!IsTagNameChar(c)) return true;
     }
     return false;
-  }
-  if (watched == edtCatalogNumber &&
-      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-    const auto& handler = event->type() == QEvent::FocusIn ? OnFieldEnter : OnFieldExit;
-    if (handler) handler(edtCatalogNumber);
-    return false;
-  }
-  if ((watched == edtUnitName || watched == edtCatalogNumber) &&
-      event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The dialog's keys move on, press the default button or cancel before any character
-    // filter sees them.
-    switch (key->key()) {
-      case Qt::Key_Tab:
-      case Qt::Key_Backtab:
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Escape: return false;
-      default: break;
-    }
-    const QString text = key->text();
-    if (text.isEmpty()) return false;
-    // The edit's validator turns what passes into capitals.
-    const char32_t c = text.toUpper().toUcs4().value(0);
-    if (c == 8 || c == 3 || c == 24 || c == 22) return false;
-    if (!IsTagNameChar(c)) return true;
-  }
-  return false;
+  });
 }
 
 // --- TcdApplicationComboMicroButtons

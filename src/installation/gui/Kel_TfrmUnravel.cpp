@@ -18,6 +18,7 @@
 #include "qaldo/commands/TqdcNet.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKelToolbox.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 constexpr const char* ReadyText = "Ready to Unravel";
@@ -59,9 +60,9 @@ TfrmUnravel::TfrmUnravel(QWidget* parent) : TfrmHint(parent) {
   btnUnravel->setDefault(true);
   actUnravel = new QAction("Un&ravel", this);
   actUnravel->setObjectName("actUnravel");
-  connect(actUnravel, &QAction::triggered, this, [this] { actUnravelExecute(); });
+  connect(actUnravel, &QAction::triggered, this, Reporting([this] { actUnravelExecute(); }));
   connect(actUnravel, &QAction::changed, this,
-          [this] { btnUnravel->setEnabled(actUnravel->isEnabled()); });
+          Reporting([this] { btnUnravel->setEnabled(actUnravel->isEnabled()); }));
   connect(btnUnravel, &QPushButton::clicked, actUnravel, &QAction::trigger);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
   auto checkAll = [this](Qt::CheckState state) {
@@ -69,17 +70,21 @@ TfrmUnravel::TfrmUnravel(QWidget* parent) : TfrmHint(parent) {
       lsvUnits->topLevelItem(i)->setCheckState(0, state);
     UpdateActions();
   };
-  connect(btnCheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Checked); });
-  connect(btnUncheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Unchecked); });
-  connect(lsvUnits, &QTreeWidget::itemChanged, this, [this] { UpdateActions(); });
+  connect(btnCheckAll, &QPushButton::clicked, this,
+          Reporting([checkAll] { checkAll(Qt::Checked); }));
+  connect(btnUncheckAll, &QPushButton::clicked, this,
+          Reporting([checkAll] { checkAll(Qt::Unchecked); }));
+  connect(lsvUnits, &QTreeWidget::itemChanged, this, Reporting([this] { UpdateActions(); }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   UpdateActions();
   FormCreated();
 }
 
 void TfrmUnravel::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+  });
 }
 
 void TfrmUnravel::FormShow() {
@@ -161,7 +166,9 @@ void TfrmUnravel::SetStatus(int32_t address, const std::string& text) {
 }
 
 void TfrmUnravel::reject() {
-  if (!Running) accept();
+  RunReporting([&] {
+    if (!Running) accept();
+  });
 }
 
 void TfrmUnravel::SetupHelpButton(bool withHelp) {

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "keshgui/ReportingApplication.h"
+
 namespace {
 
 QFrame* Panel(const char* name, QWidget* parent) {
@@ -109,8 +111,10 @@ QRect TfrmWhiteBoxForm::ContentRect() const {
 }
 
 void TfrmWhiteBoxForm::resizeEvent(QResizeEvent* event) {
-  TfrmHint::resizeEvent(event);
-  Realign();
+  RunReporting([&] {
+    TfrmHint::resizeEvent(event);
+    Realign();
+  });
 }
 
 void TfrmWhiteBoxForm::Realign() {

@@ -25,6 +25,7 @@
 #include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKelToolbox.h"
 #include "vantex/Kel_TGuiController.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
 }  // namespace
 
 void ConnectItem(QAction* item) {
-  QObject::connect(item, &QAction::triggered, item, [item] { RunItemHandler(item); });
+  QObject::connect(item, &QAction::triggered, item, Reporting([item] { RunItemHandler(item); }));
 }
 
 TBrowserContext::TBrowserContext() = default;

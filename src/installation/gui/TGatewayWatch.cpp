@@ -7,6 +7,7 @@
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
     : QObject(parent), Communicator(communicator) {
   // The communicator announces each change of its state attributes, "Connected" among them.
   Subscriber = New<TKeshElementStateSubscriber>(
-      communicator,
-      [this](TSubscriber*, TObject*, TMessageResult*, TClass) { ConnectedChanged(); }, true);
+      communicator, [this](TSubscriber*, TObject*, TMessageResult*, TClass) { ConnectedChanged(); },
+      true);
 }
 
 TGatewayWatch::~TGatewayWatch() {
@@ -52,11 +53,11 @@ void TGatewayWatch::ConnectedChanged() {
   Told = false;
   // The loss arrives while the gateway client pumps messages, often in the middle of a
   // command: the window hears of it once that has unwound.
-  QTimer::singleShot(0, this, [this] {
-    if (!Lost) return;
-    if (OnLost) OnLost();
-    TellLost();
-  });
+  QTimer::singleShot(0, this, Reporting([this] {
+                       if (!Lost) return;
+                       if (OnLost) OnLost();
+                       TellLost();
+                     }));
 }
 
 void TGatewayWatch::TellLost() {
@@ -90,9 +91,9 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
     // The failure came before the loss's own message.
     Lost = true;
     Told = false;
-    QTimer::singleShot(0, this, [this] {
-      if (Lost && OnLost) OnLost();
-    });
+    QTimer::singleShot(0, this, Reporting([this] {
+                         if (Lost && OnLost) OnLost();
+                       }));
   }
   if (!Told) {
     TellLost();

@@ -21,6 +21,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKel.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -111,15 +112,16 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {275, 336, 75, 25});
   btnHelp = MakeButton("btnHelp", "&Help", this, {355, 336, 75, 25});
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(edtNearSideTag, &QLineEdit::editingFinished, this, [this] { edtNearSideTagExit(); });
-  connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this, [this] {
-    if (OnFarNetworkChange) OnFarNetworkChange(this);
-  });
-  connect(edtFarSideAddress, &QLineEdit::textChanged, this, [this] {
-    if (OnFarAddressChange) OnFarAddressChange(this);
-  });
+  connect(edtNearSideTag, &QLineEdit::editingFinished, this,
+          Reporting([this] { edtNearSideTagExit(); }));
+  connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this, Reporting([this] {
+            if (OnFarNetworkChange) OnFarNetworkChange(this);
+          }));
+  connect(edtFarSideAddress, &QLineEdit::textChanged, this, Reporting([this] {
+            if (OnFarAddressChange) OnFarAddressChange(this);
+          }));
   Window = plat::RegisterTarget([this](const plat::TMessage& message) {
     if (message.Msg == WM_BRIDGESHOWN) AfterShown();
   });
@@ -129,9 +131,11 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
 TfrmGetBridgeSerial::~TfrmGetBridgeSerial() { plat::UnregisterTarget(Window); }
 
 void TfrmGetBridgeSerial::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  LoadFormPicture(this, "FormIcons", "INSTDEF");
-  plat::PostMessage(Window, WM_BRIDGESHOWN);
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    LoadFormPicture(this, "FormIcons", "INSTDEF");
+    plat::PostMessage(Window, WM_BRIDGESHOWN);
+  });
 }
 
 void TfrmGetBridgeSerial::AfterShown() {
@@ -159,9 +163,12 @@ void TfrmGetBridgeSerial::edtNearSideTagExit() {
 }
 
 bool TfrmGetBridgeSerial::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == edtNearSideSerial || watched == edtFarSideSerial) && IsNonDigitKey(event, false))
-    return true;
-  return TfrmHint::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if ((watched == edtNearSideSerial || watched == edtFarSideSerial) &&
+        IsNonDigitKey(event, false))
+      return true;
+    return TfrmHint::eventFilter(watched, event);
+  });
 }
 
 // --- TZarnBridgeGUIAgent

@@ -10,6 +10,7 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshxml/Kel_TKeshExpression.h"
 #include "keshxml/Kel_TObjectAttribute.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ TcdGroupComboMicroButtons::TcdGroupComboMicroButtons(TKeshComboBox* combo,
     : TcdComboMicroButtons("Group", false, combo), Application(application) {
   QMenu* menu = ControlPopupMenu(combo);
   if (!menu) menu = PopupMenu;
-  QObject::connect(menu->addAction("Group On"), &QAction::triggered, this, [this] { GroupOn(); });
-  QObject::connect(menu->addAction("Group Off"), &QAction::triggered, this, [this] { GroupOff(); });
+  QObject::connect(menu->addAction("Group On"), &QAction::triggered, this,
+                   Reporting([this] { GroupOn(); }));
+  QObject::connect(menu->addAction("Group Off"), &QAction::triggered, this,
+                   Reporting([this] { GroupOff(); }));
 }
 
 TZarnApplication* TcdGroupComboMicroButtons::GetApplication() const {

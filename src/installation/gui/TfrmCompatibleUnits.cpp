@@ -12,6 +12,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TfrmHint.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TfrmCompatibleUnits::TfrmCompatibleUnits(QWidget* parent) : QDialog(parent) {
   btnCancel = MakeButton("btnCancel", "Cancel", this, {377, 300, 75, 27});
   actOK = new QAction("&OK", this);
   actOK->setObjectName("actOK");
-  connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
+  connect(actOK, &QAction::triggered, this, Reporting([this] { actOKExecute(); }));
   connect(btnOK, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lsvUnits, &QTreeWidget::itemDoubleClicked, actOK, &QAction::trigger);
@@ -69,8 +70,10 @@ TZarnUnit* TfrmCompatibleUnits::SelectedUnit() const {
 }
 
 void TfrmCompatibleUnits::showEvent(QShowEvent* event) {
-  if (RowCount() == 1) lsvUnits->topLevelItem(0)->setSelected(true);
-  QDialog::showEvent(event);
+  RunReporting([&] {
+    if (RowCount() == 1) lsvUnits->topLevelItem(0)->setSelected(true);
+    QDialog::showEvent(event);
+  });
 }
 
 void TfrmCompatibleUnits::actOKExecute() {

@@ -12,6 +12,7 @@
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_TfrmHint.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ TfrmConfirmProject::TfrmConfirmProject(QWidget* parent) : QDialog(parent) {
   btnOK = MakeButton("btnOK", "&OK", this, {196, 182, 75, 27});
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {277, 182, 75, 27});
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(rdbExisting, &QRadioButton::clicked, this, [this] { ChoiceChanged(); });
-  connect(rdbNew, &QRadioButton::clicked, this, [this] { ChoiceChanged(); });
+  connect(rdbExisting, &QRadioButton::clicked, this, Reporting([this] { ChoiceChanged(); }));
+  connect(rdbNew, &QRadioButton::clicked, this, Reporting([this] { ChoiceChanged(); }));
   ChoiceChanged();
 }
 
@@ -60,12 +61,15 @@ void TfrmConfirmProject::ChoiceChanged() {
 }
 
 void TfrmConfirmProject::showEvent(QShowEvent* event) {
-  edtProject->setText(QString::fromStdString(ProposedName));
-  cmbExisting->clear();
-  if (TProjectManager* projects = ProjectsOf(Network))
-    for (int i = 0; i < projects->GetCount(); ++i)
-      cmbExisting->addItem(QString::fromStdString(UpperCase(projects->ProjectAt(i)->GetTagName())));
-  QDialog::showEvent(event);
+  RunReporting([&] {
+    edtProject->setText(QString::fromStdString(ProposedName));
+    cmbExisting->clear();
+    if (TProjectManager* projects = ProjectsOf(Network))
+      for (int i = 0; i < projects->GetCount(); ++i)
+        cmbExisting->addItem(
+            QString::fromStdString(UpperCase(projects->ProjectAt(i)->GetTagName())));
+    QDialog::showEvent(event);
+  });
 }
 
 void TfrmConfirmProject::btnOKClick() {

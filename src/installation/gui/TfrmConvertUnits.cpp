@@ -13,6 +13,7 @@
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -55,8 +56,10 @@ TfrmConvertUnits::TfrmConvertUnits(QWidget* parent)
 }
 
 void TfrmConvertUnits::showEvent(QShowEvent* event) {
-  FillList();
-  TfrmUnitsRun::showEvent(event);
+  RunReporting([&] {
+    FillList();
+    TfrmUnitsRun::showEvent(event);
+  });
 }
 
 void TfrmConvertUnits::SetupHelpButton(bool withHelp) {

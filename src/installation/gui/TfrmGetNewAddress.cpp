@@ -12,6 +12,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "kel_common/Kel_Preferences.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -56,16 +57,17 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   btnCancel = MakeButton("btnCancel", "Cancel", this, {247, 162, 75, 27});
   actOK = new QAction("&OK", this);
   actOK->setObjectName("actOK");
-  connect(actOK, &QAction::triggered, this, [this] {
-    if (actOK->isEnabled()) accept();
-  });
+  connect(actOK, &QAction::triggered, this, Reporting([this] {
+            if (actOK->isEnabled()) accept();
+          }));
   connect(btnOK, &QPushButton::clicked, actOK, &QAction::trigger);
-  connect(actOK, &QAction::changed, btnOK, [this] { btnOK->setEnabled(actOK->isEnabled()); });
+  connect(actOK, &QAction::changed, btnOK,
+          Reporting([this] { btnOK->setEnabled(actOK->isEnabled()); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmbAddress, &QComboBox::currentIndexChanged, this, [this] { UpdateOK(); });
-  connect(chkEnableReaddressCoupledUnit, &QCheckBox::clicked, this, [this] {
-    if (!Initialising) FillAddressList();
-  });
+  connect(cmbAddress, &QComboBox::currentIndexChanged, this, Reporting([this] { UpdateOK(); }));
+  connect(chkEnableReaddressCoupledUnit, &QCheckBox::clicked, this, Reporting([this] {
+            if (!Initialising) FillAddressList();
+          }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   chkEnableReaddressCoupledUnit->setChecked(StoredCheckState());
   UpdateOK();
@@ -84,23 +86,25 @@ TfrmGetNewAddress::~TfrmGetNewAddress() {
 }
 
 void TfrmGetNewAddress::showEvent(QShowEvent* event) {
-  if (Mode == 0) {
-    lblText->setText("This operation will readdress the Unit in Database");
-    chkEnableReaddressCoupledUnit->setText("Readdress matching Unit on Network");
-    chkEnableReaddressCoupledUnit->setToolTip(
-        "Readdress the matching Unit on the Network as well as the Database");
-  } else {
-    lblText->setText("This operation will readdress the Unit on Network");
-    chkEnableReaddressCoupledUnit->setText("Readdress matching Unit in Database");
-    chkEnableReaddressCoupledUnit->setToolTip(
-        "Readdress the matching Unit in the Database as well as the Network");
-  }
-  chkEnableReaddressCoupledUnit->setEnabled(CoupledUnitExists);
-  if (!CoupledUnitExists) chkEnableReaddressCoupledUnit->setChecked(false);
-  FillAddressList();
-  cmbAddress->setCurrentIndex(cmbAddress->count() > 0 ? 0 : -1);
-  Initialising = false;
-  TfrmHint::showEvent(event);
+  RunReporting([&] {
+    if (Mode == 0) {
+      lblText->setText("This operation will readdress the Unit in Database");
+      chkEnableReaddressCoupledUnit->setText("Readdress matching Unit on Network");
+      chkEnableReaddressCoupledUnit->setToolTip(
+          "Readdress the matching Unit on the Network as well as the Database");
+    } else {
+      lblText->setText("This operation will readdress the Unit on Network");
+      chkEnableReaddressCoupledUnit->setText("Readdress matching Unit in Database");
+      chkEnableReaddressCoupledUnit->setToolTip(
+          "Readdress the matching Unit in the Database as well as the Network");
+    }
+    chkEnableReaddressCoupledUnit->setEnabled(CoupledUnitExists);
+    if (!CoupledUnitExists) chkEnableReaddressCoupledUnit->setChecked(false);
+    FillAddressList();
+    cmbAddress->setCurrentIndex(cmbAddress->count() > 0 ? 0 : -1);
+    Initialising = false;
+    TfrmHint::showEvent(event);
+  });
 }
 
 void TfrmGetNewAddress::FillAddressList() {

@@ -12,6 +12,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ TfrmGetSerial::TfrmGetSerial(QWidget* parent) : TfrmHint(parent) {
   pmFirmware->setObjectName("pmFirmware");
   QAction* edit = pmFirmware->addAction("Edit Firmware Version");
   edit->setObjectName("EditFirmwareVersion1");
-  connect(edit, &QAction::triggered, this, [this] { EditFirmwareVersion1Click(); });
+  connect(edit, &QAction::triggered, this, Reporting([this] { EditFirmwareVersion1Click(); }));
   edtFirmware->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edtFirmware, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pmFirmware->popup(edtFirmware->mapToGlobal(at)); });
+          Reporting([this](const QPoint& at) { pmFirmware->popup(edtFirmware->mapToGlobal(at)); }));
   cmbFirmware = MakeControl<QComboBox>("cmbFirmware", this, {130, 172, 80, 22});
   cmbFirmware->setEditable(true);
   cmbFirmware->lineEdit()->setMaxLength(10);
@@ -72,7 +73,7 @@ TfrmGetSerial::TfrmGetSerial(QWidget* parent) : TfrmHint(parent) {
   btnOK->setDefault(true);
   btnCancel = MakeButton("btnCancel", "Cancel", this, {210, 230, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {290, 230, 75, 25});
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
@@ -98,8 +99,10 @@ bool TfrmGetSerial::Validate() {
 }
 
 bool TfrmGetSerial::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtSerial && IsNonDigitKey(event, true)) return true;
-  return TfrmHint::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == edtSerial && IsNonDigitKey(event, true)) return true;
+    return TfrmHint::eventFilter(watched, event);
+  });
 }
 
 void InitialiseGetSerialMessages() {

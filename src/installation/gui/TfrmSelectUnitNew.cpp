@@ -15,6 +15,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -112,16 +113,18 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
   ImgSizeGrip = MakeControl<QLabel>("ImgSizeGrip", this, {});
   new QSizeGrip(ImgSizeGrip);
 
-  connect(cmbFamily, &QComboBox::currentTextChanged, this, [this] { cmbFamilyChange(); });
-  connect(cmbCategories, &QComboBox::currentTextChanged, this, [this] { FilterChange(); });
+  connect(cmbFamily, &QComboBox::currentTextChanged, this,
+          Reporting([this] { cmbFamilyChange(); }));
+  connect(cmbCategories, &QComboBox::currentTextChanged, this,
+          Reporting([this] { FilterChange(); }));
   for (QLineEdit* edit : {edtCatalog, edtCode, edtDescription, edtSearch})
-    connect(edit, &QLineEdit::textChanged, this, [this] { FilterChange(); });
-  connect(chkCombinedSearch, &QCheckBox::clicked, this, [this] {
-    UpdateSearchMode();
-    FillGrid();
-  });
-  connect(grdUnits, &QTableWidget::cellDoubleClicked, this, [this] { btnOK->click(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(edit, &QLineEdit::textChanged, this, Reporting([this] { FilterChange(); }));
+  connect(chkCombinedSearch, &QCheckBox::clicked, this, Reporting([this] {
+            UpdateSearchMode();
+            FillGrid();
+          }));
+  connect(grdUnits, &QTableWidget::cellDoubleClicked, this, Reporting([this] { btnOK->click(); }));
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   Realign();
   FormCreated();
@@ -159,8 +162,10 @@ void TfrmSelectUnitNew::Realign() {
 }
 
 void TfrmSelectUnitNew::resizeEvent(QResizeEvent* event) {
-  TfrmHint::resizeEvent(event);
-  Realign();
+  RunReporting([&] {
+    TfrmHint::resizeEvent(event);
+    Realign();
+  });
 }
 
 void TfrmSelectUnitNew::SetupHelpButton(bool withHelp) {
@@ -170,14 +175,16 @@ void TfrmSelectUnitNew::SetupHelpButton(bool withHelp) {
 }
 
 void TfrmSelectUnitNew::showEvent(QShowEvent* event) {
-  TfrmHint::showEvent(event);
-  LoadFormPicture(this, "FormIcons", "INSTDEF");
-  Filling = true;
-  FillFamilies();
-  Filling = false;
-  SelectDefaultFamily();
-  UpdateSearchMode();
-  edtSearch->setFocus();
+  RunReporting([&] {
+    TfrmHint::showEvent(event);
+    LoadFormPicture(this, "FormIcons", "INSTDEF");
+    Filling = true;
+    FillFamilies();
+    Filling = false;
+    SelectDefaultFamily();
+    UpdateSearchMode();
+    edtSearch->setFocus();
+  });
 }
 
 void TfrmSelectUnitNew::FillFamilies() {

@@ -10,6 +10,7 @@
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -47,13 +48,15 @@ TfrmSerialReaddress::TfrmSerialReaddress(QWidget* parent)
 }
 
 void TfrmSerialReaddress::showEvent(QShowEvent* event) {
-  ClearRows();
-  if (Network)
-    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
-      if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
-          IsSerialReaddressCandidate(Network, unit))
-        AddCandidateRow(unit);
-  TfrmUnitsRun::showEvent(event);
+  RunReporting([&] {
+    ClearRows();
+    if (Network)
+      for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+        if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+            IsSerialReaddressCandidate(Network, unit))
+          AddCandidateRow(unit);
+    TfrmUnitsRun::showEvent(event);
+  });
 }
 
 void TfrmSerialReaddress::SetupHelpButton(bool withHelp) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "installation/gui/TfrmUnitsRun.h"
+#include "keshgui/ReportingApplication.h"
 
 class TfrmSerialReaddress : public TfrmUnitsRun {
   Q_OBJECT
@@ -24,7 +25,9 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
   void SetupHelpButton(bool withHelp) override;
   // The cancel key and the close box close the form as "Close" does, but never during a run.
   void reject() override {
-    if (!Running) accept();
+    RunReporting([&] {
+      if (!Running) accept();
+    });
   }
 
  protected:

@@ -24,6 +24,7 @@
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TVantexDebugger.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -215,27 +216,33 @@ void TfrmTobrinMain::BuildControls() {
   Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-          [this] { Guarded([this] { TreeSelectionChanged(); }); });
+          Reporting([this] { Guarded([this] { TreeSelectionChanged(); }); }));
   // A node's caption changes with its state (a network opened or closed): the path of the
   // shown node, which holds the captions above it, follows.
-  connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())
-      if (shown == node) return BrowserShowPath(&Context, Context.LastNode);
-  });
-  connect(TreeView1, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem* node) { Guarded([this, node] { NodeExpanded(node); }); });
+  connect(TreeView1, &QTreeWidget::itemChanged, this, Reporting([this](QTreeWidgetItem* node) {
+            for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())
+              if (shown == node) return BrowserShowPath(&Context, Context.LastNode);
+          }));
+  connect(TreeView1, &QTreeWidget::itemExpanded, this, Reporting([this](QTreeWidgetItem* node) {
+            Guarded([this, node] { NodeExpanded(node); });
+          }));
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeDoubleClicked(node); }); });
+          Reporting([this](QTreeWidgetItem* node) {
+            Guarded([this, node] { TreeDoubleClicked(node); });
+          }));
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at)); });
-  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, [this] {
-    Guarded([this] {
-      // A click beside the rows leaves none selected: the items of the row that was are not
-      // left in the list's menu for the toolbar to copy, where they would act on it still.
-      if (!Context.Clearing && lsvMain->selectedItems().isEmpty()) ClearPopupMenu(PopupMenu1);
-      ListSelectionChanged();
-    });
-  });
+          Reporting([this](const QPoint& at) {
+            PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at));
+          }));
+  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, Reporting([this] {
+            Guarded([this] {
+              // A click beside the rows leaves none selected: the items of the row that was are not
+              // left in the list's menu for the toolbar to copy, where they would act on it still.
+              if (!Context.Clearing && lsvMain->selectedItems().isEmpty())
+                ClearPopupMenu(PopupMenu1);
+              ListSelectionChanged();
+            });
+          }));
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
   // and a deleted row that was selected takes its items with it.
   // Only a removal can take the selected row: the step runs queued, possibly inside a later
@@ -243,7 +250,7 @@ void TfrmTobrinMain::BuildControls() {
   for (bool removal : {false, true})
     connect(lsvMain->model(),
             removal ? &QAbstractItemModel::rowsRemoved : &QAbstractItemModel::rowsInserted, this,
-            [this, removal] {
+            Reporting([this, removal] {
               ListRowsRemoved = ListRowsRemoved || removal;
               if (ListChangePending) return;
               ListChangePending = true;
@@ -268,29 +275,33 @@ void TfrmTobrinMain::BuildControls() {
                     }
                   },
                   Qt::QueuedConnection);
-            });
-  connect(lsvMain, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* row) { Guarded([this, row] { ListDoubleClicked(row); }); });
-  connect(lsvMain, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at)); });
+            }));
+  connect(lsvMain, &QTreeWidget::itemDoubleClicked, this, Reporting([this](QTreeWidgetItem* row) {
+            Guarded([this, row] { ListDoubleClicked(row); });
+          }));
+  connect(lsvMain, &QWidget::customContextMenuRequested, this, Reporting([this](const QPoint& at) {
+            PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at));
+          }));
   connect(lsvMain->header(), &QHeaderView::sectionClicked, this,
-          [this](int column) { BrowserSetSortColumn(&Context, column); });
-  connect(
-      lsvMain->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing) return;
-        QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
-        ini.setValue(QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column),
-                     width);
-      });
-  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this, [this](const QUrl& target) {
-    BrowserHotSpotClick(&Context, target.toString().toStdString());
-  });
-  connect(btnEdit, &QPushButton::clicked, this, [this] {
-    Guarded([this] {
-      if (TNodeManager* edited = EditedNodeManager())
-        edited->RunHandler([edited] { edited->OpenEditor(); });
-    });
-  });
+          Reporting([this](int column) { BrowserSetSortColumn(&Context, column); }));
+  connect(lsvMain->header(), &QHeaderView::sectionResized, this,
+          Reporting([this](int column, int, int width) {
+            if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || Context.Clearing)
+              return;
+            QSettings ini(QString::fromStdString(ColumnsIniFile()), QSettings::IniFormat);
+            ini.setValue(
+                QString::fromStdString(Context.ColumnSection) + QString("/col%1").arg(column),
+                width);
+          }));
+  connect(HTMLViewer1, &QTextBrowser::anchorClicked, this, Reporting([this](const QUrl& target) {
+            BrowserHotSpotClick(&Context, target.toString().toStdString());
+          }));
+  connect(btnEdit, &QPushButton::clicked, this, Reporting([this] {
+            Guarded([this] {
+              if (TNodeManager* edited = EditedNodeManager())
+                edited->RunHandler([edited] { edited->OpenEditor(); });
+            });
+          }));
   TreeView1->installEventFilter(this);
   lsvMain->installEventFilter(this);
 }
@@ -413,15 +424,17 @@ void TfrmTobrinMain::RefreshShownNode() {
 }
 
 bool TfrmTobrinMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == TreeView1 || watched == lsvMain)) {
-    auto* press = static_cast<QKeyEvent*>(event);
-    QTreeWidgetItem* item =
-        watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
-    if (TNodeManager* manager = NodeManagerOf(item)) {
-      int key = press->key();
-      Guarded([&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });
-      if (key == 0) return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::KeyPress && (watched == TreeView1 || watched == lsvMain)) {
+      auto* press = static_cast<QKeyEvent*>(event);
+      QTreeWidgetItem* item =
+          watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
+      if (TNodeManager* manager = NodeManagerOf(item)) {
+        int key = press->key();
+        Guarded([&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });
+        if (key == 0) return true;
+      }
     }
-  }
-  return QMainWindow::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
+  });
 }

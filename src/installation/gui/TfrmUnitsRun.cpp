@@ -12,6 +12,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].Width > 0) lsvUnits->setColumnWidth(static_cast<int>(i), columns[i].Width);
   StatusColumn = static_cast<int>(columns.size()) - 1;
-  connect(lsvUnits, &QTreeWidget::itemChanged, this, &TfrmUnitsRun::ItemChanged);
+  connect(lsvUnits, &QTreeWidget::itemChanged, this, Reporting(this, &TfrmUnitsRun::ItemChanged));
 
   const int buttons = height - 38;
   btnHelp = MakeButton("btnHelp", "&Help", this, {8, buttons, 88, 27});
@@ -72,10 +73,11 @@ QAction* TfrmUnitsRun::MakeAction(const char* name, QPushButton* button,
                                   std::function<void()> handler) {
   auto* action = new QAction(button->text(), this);
   action->setObjectName(name);
-  connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+  connect(action, &QAction::triggered, this,
+          Reporting([handler = std::move(handler)] { handler(); }));
   connect(button, &QPushButton::clicked, action, &QAction::trigger);
   connect(action, &QAction::changed, button,
-          [button, action] { button->setEnabled(action->isEnabled()); });
+          Reporting([button, action] { button->setEnabled(action->isEnabled()); }));
   return action;
 }
 
@@ -171,7 +173,9 @@ void TfrmUnitsRun::SetRunning(bool running) {
 }
 
 void TfrmUnitsRun::reject() {
-  if (!Running) TfrmHint::reject();
+  RunReporting([&] {
+    if (!Running) TfrmHint::reject();
+  });
 }
 
 void TfrmUnitsRun::UpdateActions() {

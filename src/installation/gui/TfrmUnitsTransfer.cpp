@@ -18,6 +18,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -59,14 +60,16 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
 }
 
 void TfrmUnitsTransfer::showEvent(QShowEvent* event) {
-  lblText->setText(
-      Direction == 0
-          ? "This process will transfer the Unit Programming contained in the Database to "
-            "the Units on the Network. Press the Transfer button to begin the Transfer"
-          : "This process will transfer the Unit Programming contained in the Units on the "
-            "Network to the Database. Press the Transfer button to begin the Transfer");
-  FillList();
-  TfrmUnitsRun::showEvent(event);
+  RunReporting([&] {
+    lblText->setText(
+        Direction == 0
+            ? "This process will transfer the Unit Programming contained in the Database to "
+              "the Units on the Network. Press the Transfer button to begin the Transfer"
+            : "This process will transfer the Unit Programming contained in the Units on the "
+              "Network to the Database. Press the Transfer button to begin the Transfer");
+    FillList();
+    TfrmUnitsRun::showEvent(event);
+  });
 }
 
 void TfrmUnitsTransfer::SetupHelpButton(bool withHelp) {
@@ -78,10 +81,12 @@ void TfrmUnitsTransfer::SetupHelpButton(bool withHelp) {
 }
 
 void TfrmUnitsTransfer::reject() {
-  if (Running)
-    actStop->trigger();
-  else
-    TfrmUnitsRun::reject();
+  RunReporting([&] {
+    if (Running)
+      actStop->trigger();
+    else
+      TfrmUnitsRun::reject();
+  });
 }
 
 void TfrmUnitsTransfer::FillList() {

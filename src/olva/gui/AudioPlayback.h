@@ -10,8 +10,9 @@
 class QObject;
 
 // Plays the audio with a player of its own and processes window messages until it has been
-// heard, or until something they ran freed the form (a page changed, a project closed): the
-// playback then stops. `playing` is told true before and false after, unless the form went.
-// Answers whether the form is still there; when it is not, its caller must not touch it.
+// heard, or until something they ran freed the form or put it away to be freed (a page
+// changed, a project closed): the playback then stops. `playing` is told true before and
+// false after, unless the form went. Answers whether the form is still in use; when it is
+// not, its caller leaves it alone.
 bool PlayAudioAndWait(QObject* form, const TByteArray& audio,
                       const std::function<void(bool playing)>& playing = {});

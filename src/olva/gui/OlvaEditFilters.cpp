@@ -7,6 +7,7 @@
 
 #include "keshgui/Kel_TKeshEdit.h"
 #include "olva/model/OlvaPreferences.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -43,12 +44,14 @@ class TKeyFilterObject : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.size() != 1) return false;
-    const QChar c = text[0];
-    if (c.unicode() > 0x7f) return Refuses('\x7f');
-    return Refuses(static_cast<char>(c.unicode()));
+    return DeliverReportingExceptions([&]() -> bool {
+      if (event->type() != QEvent::KeyPress) return false;
+      const QString text = static_cast<QKeyEvent*>(event)->text();
+      if (text.size() != 1) return false;
+      const QChar c = text[0];
+      if (c.unicode() > 0x7f) return Refuses('\x7f');
+      return Refuses(static_cast<char>(c.unicode()));
+    });
   }
 
  private:
@@ -62,7 +65,7 @@ void Install(QLineEdit* edit, TKeyFilter keyFilter, TTextFilter textFilter) {
     return keyFilter(c) == 0;
   });
   QObject::connect(edit, &QLineEdit::textEdited, edit,
-                   [edit, textFilter] { FilterEditText(edit, textFilter); });
+                   Reporting([edit, textFilter] { FilterEditText(edit, textFilter); }));
 }
 
 }  // namespace
@@ -81,22 +84,22 @@ void InstallWordCharacterFilter(QLineEdit* edit) {
   static constexpr const char* Refused = "\"'()<>[]{}";
   new TKeyFilterObject(edit, [](char c) { return c != 0 && std::strchr(Refused, c); });
   // A pasted text loses them too, the caret staying after the same character.
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
-    const QString text = edit->text();
-    QString kept;
-    int caret = edit->cursorPosition();
-    for (int i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i].unicode();
-      if (c < 0x80 && c != 0 && std::strchr(Refused, static_cast<char>(c))) {
-        if (i < edit->cursorPosition()) --caret;
-      } else {
-        kept += text[i];
-      }
-    }
-    if (kept == text) return;
-    edit->setText(kept);
-    edit->setCursorPosition(caret);
-    if (auto* bound = dynamic_cast<TKeshEdit*>(edit))
-      bound->GetKeshController()->SetText(kept.toStdString());
-  });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, Reporting([edit] {
+                     const QString text = edit->text();
+                     QString kept;
+                     int caret = edit->cursorPosition();
+                     for (int i = 0; i < text.size(); ++i) {
+                       const char16_t c = text[i].unicode();
+                       if (c < 0x80 && c != 0 && std::strchr(Refused, static_cast<char>(c))) {
+                         if (i < edit->cursorPosition()) --caret;
+                       } else {
+                         kept += text[i];
+                       }
+                     }
+                     if (kept == text) return;
+                     edit->setText(kept);
+                     edit->setCursorPosition(caret);
+                     if (auto* bound = dynamic_cast<TKeshEdit*>(edit))
+                       bound->GetKeshController()->SetText(kept.toStdString());
+                   }));
 }

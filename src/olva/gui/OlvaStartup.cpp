@@ -19,6 +19,7 @@
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "olva/project/TTagFacadeAccess.h"
 #include "olva/project/TdmResources.h"
+#include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
 #include "platform/Environment.h"
 #include "shell/Kel_Screen.h"
@@ -99,6 +100,9 @@ int RunOlvaProgram() {
   TScopeEnd freeSplash([&splash] { delete splash; });
   if (!HasCommandLineParam("/nosplash")) {
     splash = new TSplashScreenForm;
+    // A box of the start (a project of the command line that fails to open) would show
+    // behind it, and the installer would see only the splash screen.
+    FreeBeforeModal(splash);
     splash->show();
     // Shown and painted now: the connection below keeps the loop busy for a while.
     QApplication::processEvents();

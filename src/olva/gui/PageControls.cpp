@@ -20,6 +20,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "olva/model/TdornFirmwareWord.h"
 #include "olva/project/OlvaExceptions.h"
+#include "keshgui/ReportingApplication.h"
 
 TKeshTMSGridController* MakeGridController(TFormParts& parts, const std::string& name,
                                            TAdvStringGrid* grid, TKeshLink* listLink,
@@ -79,9 +80,9 @@ TPhraseBox::TPhraseBox(QWidget* parent, const std::string& memoName, const std::
   Button->setToolTip(QString::fromStdString(hint));
   Button->setFixedWidth(28);
   Button->setAutoDefault(false);
-  QObject::connect(Button, &QPushButton::clicked, this, [this] {
-    if (OnEdit) OnEdit();
-  });
+  QObject::connect(Button, &QPushButton::clicked, this, Reporting([this] {
+                     if (OnEdit) OnEdit();
+                   }));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo, 1);
@@ -93,11 +94,13 @@ void TPhraseBox::ShowPhrase(TdornFirmwareWordRefCollection* phrase) {
 }
 
 bool TPhraseBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Memo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    if (OnEdit) OnEdit();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == Memo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+      if (OnEdit) OnEdit();
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  });
 }
 
 void FollowValueChange(TKeshExpressionController* controller, std::function<void()> action) {

@@ -161,7 +161,7 @@ TDownloadForm::TDownloadForm(QWidget* parent) : TWizardForm(parent), Parts(this,
   btnDetails->setObjectName("btnDetails");
   btnDetails->setEnabled(false);
   connect(btnDetails, &QPushButton::clicked, this,
-          [this] { ShowUnitDetails(&FDownloader->UnitConfiguration); });
+          Reporting([this] { ShowUnitDetails(&FDownloader->UnitConfiguration); }));
   {
     auto* details = new QHBoxLayout(gbUnitDetails);
     details->addWidget(lblUnitDetails, 1);
@@ -413,11 +413,13 @@ void TDownloadForm::CancelClicked() {
 }
 
 void TDownloadForm::reject() {
-  if (FDownloader->IsConnected()) {
-    MessageDlg("Cannot cancel transfer whilst connected to unit.", dtWarning, mbOKOnly);
-    return;
-  }
-  TWizardForm::reject();
+  RunReporting([&] {
+    if (FDownloader->IsConnected()) {
+      MessageDlg("Cannot cancel transfer whilst connected to unit.", dtWarning, mbOKOnly);
+      return;
+    }
+    TWizardForm::reject();
+  });
 }
 
 // --- reading the unit
@@ -528,14 +530,16 @@ void TDownloadForm::TogglePlanRow(TTransferPlanRow& row) {
 }
 
 bool TDownloadForm::eventFilter(QObject* watched, QEvent* event) {
-  if (!Destroying && event->type() == QEvent::MouseButtonDblClick &&
-      OlvaPreferences().AllowEditingDownloadPlan->Value)
-    for (TTransferPlanRow* row : Rows)
-      if (row->Action == watched && row->Flag != 0) {
-        TogglePlanRow(*row);
-        return true;
-      }
-  return TWizardForm::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (!Destroying && event->type() == QEvent::MouseButtonDblClick &&
+        OlvaPreferences().AllowEditingDownloadPlan->Value)
+      for (TTransferPlanRow* row : Rows)
+        if (row->Action == watched && row->Flag != 0) {
+          TogglePlanRow(*row);
+          return true;
+        }
+    return TWizardForm::eventFilter(watched, event);
+  });
 }
 
 // --- transferring

@@ -12,9 +12,9 @@
 
 TFormParts::TFormParts(QWidget* form, IKeshComponentOwner* owner) : Form(form), Owner(owner) {
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, form, [this] {
-      if (!Owner->ComponentDestroying()) UpdateActions();
-    });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, form, Reporting([this] {
+                       if (!Owner->ComponentDestroying()) UpdateActions();
+                     }));
 }
 
 TFormParts::~TFormParts() {
@@ -57,11 +57,12 @@ QPushButton* TFormParts::MakeActionButton(QAction* action, const std::string& na
   button->setEnabled(action->isEnabled());
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-  QObject::connect(action, &QAction::changed, button, [button, action] {
-    button->setText(action->text());
-    button->setToolTip(action->toolTip() == action->text() ? QString() : action->toolTip());
-    button->setEnabled(action->isEnabled());
-  });
+  QObject::connect(
+      action, &QAction::changed, button, Reporting([button, action] {
+        button->setText(action->text());
+        button->setToolTip(action->toolTip() == action->text() ? QString() : action->toolTip());
+        button->setEnabled(action->isEnabled());
+      }));
   return button;
 }
 

@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "keshgui/ReportingApplication.h"
+
 TKel_Header::TKel_Header(QWidget* parent) : QFrame(parent) {
   setObjectName("Kel_Header");
   setFixedHeight(32);
@@ -37,8 +39,10 @@ void TKel_Header::SetFont(const QFont& font) {
 }
 
 void TKel_Header::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  ShowCaption();
+  RunReporting([&] {
+    QFrame::resizeEvent(event);
+    ShowCaption();
+  });
 }
 
 // A caption wider than the header keeps its end, where the page's own name is; the whole

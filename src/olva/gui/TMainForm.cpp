@@ -89,7 +89,9 @@ bool HasExtension(const std::string& fileName) {
 class THintBlocker : public QObject {
  public:
   using QObject::QObject;
-  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    return DeliverReportingExceptions([&]() -> bool { return event->type() == QEvent::ToolTip; });
+  }
 };
 
 // The main window's painting stays locked while the tree is rebuilt.
@@ -141,12 +143,14 @@ TMainForm* OlvaMainForm() { return TheMainForm; }
 THostPanel::THostPanel(QWidget* parent) : QFrame(parent) {}
 
 void THostPanel::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
-  QPainter painter(this);
-  QFont bold = font();
-  bold.setBold(true);
-  painter.setFont(bold);
-  painter.drawText(rect(), Qt::AlignCenter, Caption);
+  RunReporting([&] {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.drawText(rect(), Qt::AlignCenter, Caption);
+  });
 }
 
 // --- life
@@ -424,8 +428,10 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  RunReporting([&] {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+  });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -444,11 +450,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::event(QEvent* event) {
-  if (event->type() == QEvent::StatusTip) {
-    ApplicationEventsHint(static_cast<QStatusTipEvent*>(event)->tip());
-    return true;
-  }
-  return QMainWindow::event(event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::StatusTip) {
+      ApplicationEventsHint(static_cast<QStatusTipEvent*>(event)->tip());
+      return true;
+    }
+    return QMainWindow::event(event);
+  });
 }
 
 void TMainForm::ApplicationEventsHint(const QString& hint) { StatusPanel1->setText(hint); }

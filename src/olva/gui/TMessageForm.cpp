@@ -14,6 +14,7 @@
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -39,12 +40,14 @@ TMessageForm::TMessageForm(const TOlvaPageLinks& links, QWidget* parent)
       MakeGridController(Parts, "MessageGridController", MessageGrid, MenuItemsLink,
                          {{"Message ID", "ID"}, {"Message Content", ""}});
   KeepColumnSizes(MessageGrid);
-  connect(MessageGrid, &QTableWidget::cellDoubleClicked, this, [this] { EditDescription(); });
+  connect(MessageGrid, &QTableWidget::cellDoubleClicked, this,
+          Reporting([this] { EditDescription(); }));
 
   EditDescriptionButton = new QPushButton("Edit", this);
   EditDescriptionButton->setObjectName("EditDescriptionButton");
   EditDescriptionButton->setEnabled(false);
-  connect(EditDescriptionButton, &QPushButton::clicked, this, [this] { EditDescription(); });
+  connect(EditDescriptionButton, &QPushButton::clicked, this,
+          Reporting([this] { EditDescription(); }));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -79,7 +79,7 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   setButtonText(QWizard::HelpButton, "&Help");
   setPixmap(QWizard::LogoPixmap, WizardImages(0).pixmap(WizardImageSize, WizardImageSize));
   connect(this, &QWizard::helpRequested, this,
-          [] { ShowHelpContext(NewProjectWizardHelpContext); });
+          Reporting([] { ShowHelpContext(NewProjectWizardHelpContext); }));
 
   FirmwareUnitLink = Parts.MakeExpressionLink("FirmwareUnitLink", DataModule->FirmwareUnitLink, "");
   ModemSettingsLink =
@@ -105,7 +105,7 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
     ZarnProjectComboBoxBeforeChange();
   };
   connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          [this] { ZarnProjectComboBoxChange(); });
+          Reporting([this] { ZarnProjectComboBoxChange(); }));
   ZarnProjectPage->Complete = [this] {
     return ZarnProjectComboBox->currentIndex() >= 0 || DataModule->GetCurrentProject() != nullptr;
   };
@@ -138,10 +138,12 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   UserNameEditBox->setMaxLength(255);
   UserIDEditBox = MakeEdit("UserIDEditBox", SuperUserPage);
   UserPasswordEditBox = MakeEdit("UserPasswordEditBox", SuperUserPage);
-  connect(UserNameEditBox, &QLineEdit::textChanged, this, [this] { UserNameEditBoxChange(); });
+  connect(UserNameEditBox, &QLineEdit::textChanged, this,
+          Reporting([this] { UserNameEditBoxChange(); }));
   for (QLineEdit* edit : {UserIDEditBox, UserPasswordEditBox}) {
     InstallDigitFilter(edit);
-    connect(edit, &QLineEdit::textChanged, this, [this, edit] { UserEditBoxChange(edit); });
+    connect(edit, &QLineEdit::textChanged, this,
+            Reporting([this, edit] { UserEditBoxChange(edit); }));
   }
   auto* user = new QGridLayout(SuperUserPage);
   AddLabeledRow(user, 0, "User Name", UserNameEditBox);
@@ -156,7 +158,8 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   setPage(npZarnProject, ZarnProjectPage);
   setPage(npRegion, RegionPage);
   setPage(npSuperUser, SuperUserPage);
-  connect(this, &QWizard::currentIdChanged, this, [this](int id) { CurrentPageChanged(id); });
+  connect(this, &QWizard::currentIdChanged, this,
+          Reporting([this](int id) { CurrentPageChanged(id); }));
   CurrentPageChanged(startId());
   resize(700, 440);
   // Centred on the screen rather than over the main window.

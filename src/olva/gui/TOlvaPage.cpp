@@ -6,6 +6,7 @@
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "keshgui/ReportingApplication.h"
 
 TOlvaPage::TOlvaPage(const TOlvaPageLinks& links, QWidget* parent)
     : QWidget(parent), Parts(this, this), Links(links) {}
@@ -66,7 +67,9 @@ void TOlvaPage::RunFormClose() {
 }
 
 void TOlvaPage::closeEvent(QCloseEvent* event) {
-  RunFormClose();
-  event->accept();
-  deleteLater();
+  RunReporting([&] {
+    RunFormClose();
+    event->accept();
+    deleteLater();
+  });
 }

@@ -24,6 +24,7 @@
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
   for (QPushButton* button : {btnPlaySelection, btnPlayPhrase}) {
     const QString caption = button->text();
     QAction* action = button == btnPlaySelection ? aPlaySelection : aPlayPhrase;
-    connect(action, &QAction::changed, button, [button, caption] { button->setText(caption); });
+    connect(action, &QAction::changed, button,
+            Reporting([button, caption] { button->setText(caption); }));
   }
   for (QPushButton* button : {btnAdd, btnRemove, btnUp, btnDown}) buttonLayout->addWidget(button);
   buttonLayout->addSpacing(12);
@@ -194,14 +196,16 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
   setTabOrder(FilterEdit, TabControl);
   setTabOrder(TabControl, SelectionListBox);
 
-  connect(FilterEdit, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
-  connect(TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
-  connect(SelectionListBox, &QListWidget::itemDoubleClicked, this, [this] {
-    UpdateActions();
-    if (aAdd->isEnabled()) aAdd->trigger();
-  });
-  connect(SelectionListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
-  connect(PhraseListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+  connect(FilterEdit, &QLineEdit::textChanged, this, Reporting([this] { ApplyFilter(); }));
+  connect(TabControl, &QTabBar::currentChanged, this, Reporting([this] { TabControlChange(); }));
+  connect(SelectionListBox, &QListWidget::itemDoubleClicked, this, Reporting([this] {
+            UpdateActions();
+            if (aAdd->isEnabled()) aAdd->trigger();
+          }));
+  connect(SelectionListBox, &QListWidget::itemSelectionChanged, this,
+          Reporting([this] { UpdateActions(); }));
+  connect(PhraseListBox, &QListWidget::itemSelectionChanged, this,
+          Reporting([this] { UpdateActions(); }));
   // Every key passes the form first.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
@@ -326,43 +330,53 @@ bool TPhraseBuilderForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TPhraseBuilderForm::eventFilter(QObject* watched, QEvent* event) {
-  if (!Destroying && event->type() == QEvent::KeyPress &&
-      FormKeyDown(static_cast<QKeyEvent*>(event)))
-    return true;
-  if (!Destroying && watched == PhraseListBox && event->type() == QEvent::KeyRelease &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    UpdateActions();
-    if (aRemove->isEnabled()) aRemove->trigger();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (!Destroying && event->type() == QEvent::KeyPress &&
+        FormKeyDown(static_cast<QKeyEvent*>(event)))
+      return true;
+    if (!Destroying && watched == PhraseListBox && event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+      UpdateActions();
+      if (aRemove->isEnabled()) aRemove->trigger();
+      return true;
+    }
+    return QDialog::eventFilter(watched, event);
+  });
 }
 
 void TPhraseBuilderForm::keyPressEvent(QKeyEvent* event) {
-  if (FormKeyDown(event)) return;
-  QDialog::keyPressEvent(event);
+  RunReporting([&] {
+    if (FormKeyDown(event)) return;
+    QDialog::keyPressEvent(event);
+  });
 }
 
 // --- showing and closing
 
 void TPhraseBuilderForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  PersistentFormSize.RestoreBounds(this);
-  FilterEdit->setFocus();
+  RunReporting([&] {
+    QDialog::showEvent(event);
+    PersistentFormSize.RestoreBounds(this);
+    FilterEdit->setFocus();
+  });
 }
 
 void TPhraseBuilderForm::done(int result) {
-  if (Playing) return;
-  if (isVisible()) PersistentFormSize.SaveBounds(this);
-  QDialog::done(result);
+  RunReporting([&] {
+    if (Playing) return;
+    if (isVisible()) PersistentFormSize.SaveBounds(this);
+    QDialog::done(result);
+  });
 }
 
 void TPhraseBuilderForm::closeEvent(QCloseEvent* event) {
-  if (Playing) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
+  RunReporting([&] {
+    if (Playing) {
+      event->ignore();
+      return;
+    }
+    QDialog::closeEvent(event);
+  });
 }
 
 // --- playback

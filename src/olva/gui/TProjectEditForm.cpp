@@ -13,6 +13,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
+#include "keshgui/ReportingApplication.h"
 
 TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
     : TOlvaPage(links, parent) {
@@ -39,7 +40,7 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
     ZarnProjectComboBoxBeforeChange();
   };
   connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          [this] { ZarnProjectComboBoxChange(); });
+          Reporting([this] { ZarnProjectComboBoxChange(); }));
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");

@@ -21,6 +21,7 @@
 #include "olva/model/OlvaPreferences.h"
 #include "olva/project/OlvaExceptions.h"
 #include "platform/Clock.h"
+#include "keshgui/ReportingApplication.h"
 
 TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) {
   setObjectName("SetDateAndTimeForm");
@@ -79,9 +80,9 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
   const auto edited = [this] {
     if (!Following) PickersEdited = true;
   };
-  connect(DatePicker, &QDateTimeEdit::dateTimeChanged, this, edited);
-  connect(TimePicker, &QDateTimeEdit::dateTimeChanged, this, edited);
-  connect(ClockTimer, &QTimer::timeout, this, [this] { FollowClock(); });
+  connect(DatePicker, &QDateTimeEdit::dateTimeChanged, this, Reporting(edited));
+  connect(TimePicker, &QDateTimeEdit::dateTimeChanged, this, Reporting(edited));
+  connect(ClockTimer, &QTimer::timeout, this, Reporting([this] { FollowClock(); }));
   FollowClock();
 
   FillPortComboBox(cbComPort);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "olva/gui/OlvaImages.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TSplashScreenForm::TSplashScreenForm(QWidget* parent)
   SplashTimer = new QTimer(this);
   SplashTimer->setObjectName("SplashTimer");
   SplashTimer->setInterval(SplashInterval);
-  connect(SplashTimer, &QTimer::timeout, this, [this] { SplashTimerTimer(); });
+  connect(SplashTimer, &QTimer::timeout, this, Reporting([this] { SplashTimerTimer(); }));
   SplashTimer->start();
   FormCreate();
 }
@@ -70,18 +71,24 @@ void TSplashScreenForm::SplashTimerTimer() { SplashTimer->stop(); }
 void TSplashScreenForm::FormClick() { SplashTimer->stop(); }
 
 void TSplashScreenForm::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery())
-    event->accept();
-  else
-    event->ignore();
+  RunReporting([&] {
+    if (FormCloseQuery())
+      event->accept();
+    else
+      event->ignore();
+  });
 }
 
 bool TSplashScreenForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) FormClick();
-  return QWidget::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::MouseButtonPress) FormClick();
+    return QWidget::eventFilter(watched, event);
+  });
 }
 
 void TSplashScreenForm::mousePressEvent(QMouseEvent* event) {
-  FormClick();
-  QWidget::mousePressEvent(event);
+  RunReporting([&] {
+    FormClick();
+    QWidget::mousePressEvent(event);
+  });
 }

@@ -134,14 +134,14 @@ TStartUpForm::TStartUpForm(const TOlvaPageLinks& links, QWidget* parent)
   HTMLViewer->OnImageRequest = [this](const std::string& source) {
     return HTMLViewerImageRequest(source);
   };
-  connect(HTMLViewer, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-    HTMLViewerHotSpotClick(url.toString(QUrl::FullyEncoded).toStdString());
-  });
+  connect(HTMLViewer, &QTextBrowser::anchorClicked, this, Reporting([this](const QUrl& url) {
+            HTMLViewerHotSpotClick(url.toString(QUrl::FullyEncoded).toStdString());
+          }));
   ActionTrigger = new QTimer(this);
   ActionTrigger->setObjectName("ActionTrigger");
   ActionTrigger->setInterval(100);
   ActionTrigger->setSingleShot(false);
-  connect(ActionTrigger, &QTimer::timeout, this, [this] { ActionTriggerTimer(); });
+  connect(ActionTrigger, &QTimer::timeout, this, Reporting([this] { ActionTriggerTimer(); }));
 }
 
 void TStartUpForm::FormCreate() {

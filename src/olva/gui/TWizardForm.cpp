@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -71,7 +72,8 @@ TWizardForm::TWizardForm(QWidget* parent) : QDialog(parent) {
   deliver(NextButton, &TWizardForm::NextClicked);
   deliver(FinishButton, &TWizardForm::FinishClicked);
   deliver(CancelButton, &TWizardForm::CancelClicked);
-  connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelpContext(HelpContext); });
+  connect(HelpButton, &QPushButton::clicked, this,
+          Reporting([this] { ShowHelpContext(HelpContext); }));
 
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
@@ -126,6 +128,14 @@ void TWizardForm::SetActivePage(TWizardPage* page) {
   if (QLayout* heading = SubtitleLabel->parentWidget()->layout()) heading->activate();
   if (QLayout* own = layout()) own->activate();
   PageEntered(page);
+}
+
+void TWizardForm::keyPressEvent(QKeyEvent* event) {
+  RunReporting([&] {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+      return QDialog::keyPressEvent(event);
+    if (CancelButton->isEnabled() && CancelButton->isVisible()) CancelButton->click();
+  });
 }
 
 void TWizardForm::SetButtonsEnabled(int buttons) {

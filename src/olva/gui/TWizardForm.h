@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -62,6 +63,8 @@ class TWizardForm : public QDialog {
   virtual void BackClicked() { SetActivePage(PageAfter(ActivePage(), -1)); }
   virtual void FinishClicked() { accept(); }
   virtual void CancelClicked() { reject(); }
+  // Escape is the Cancel button, with its guards: nothing while Cancel is disabled.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QStackedWidget* Pages;

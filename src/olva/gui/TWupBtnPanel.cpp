@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <vector>
 
+#include "keshgui/ReportingApplication.h"
+
 TWupBtnPanel::TWupBtnPanel(QWidget* parent) : QFrame(parent) { ArrangeChildren(); }
 
 void TWupBtnPanel::SetChildAlignment(TCompAlign value) {
@@ -48,8 +50,10 @@ void TWupBtnPanel::ArrangeChildren() {
 }
 
 void TWupBtnPanel::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  ArrangeChildren();
+  RunReporting([&] {
+    QFrame::resizeEvent(event);
+    ArrangeChildren();
+  });
 }
 
 // A child's visibility is watched, since showing or hiding one changes everyone's place.
@@ -61,7 +65,9 @@ void TWupBtnPanel::childEvent(QChildEvent* event) {
 }
 
 bool TWupBtnPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-    ArrangeChildren();
-  return QFrame::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+      ArrangeChildren();
+    return QFrame::eventFilter(watched, event);
+  });
 }

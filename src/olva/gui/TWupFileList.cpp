@@ -8,6 +8,7 @@
 #include "kel_common/Kel_Files.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void TWupFileList::SetTBSubMenuItem(QMenu* menu) {
 void TWupFileList::SetPopUpMenu(QMenu* menu) {
   if (PopUpMenu) disconnect(PopUpMenu, nullptr, this, nullptr);
   PopUpMenu = menu;
-  if (menu) connect(menu, &QMenu::aboutToShow, this, [this] { PopUpMenuPopup(); });
+  if (menu) connect(menu, &QMenu::aboutToShow, this, Reporting([this] { PopUpMenuPopup(); }));
 }
 
 void TWupFileList::SetShortText(bool shortText) {
@@ -118,9 +119,9 @@ QAction* TWupFileList::AddEntry(QMenu* menu, const std::string& caption, const s
   QAction* action = menu->addAction(text);
   action->setStatusTip(QString::fromStdString(hint));
   action->setToolTip(QString::fromStdString(hint));
-  connect(action, &QAction::triggered, this, [this, action] {
-    if (OnClick) OnClick(action);
-  });
+  connect(action, &QAction::triggered, this, Reporting([this, action] {
+            if (OnClick) OnClick(action);
+          }));
   return action;
 }
 

@@ -10,6 +10,7 @@
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TWupTipOfTheDay::TWupTipOfTheDay(QWidget* owner, const QString& name)
   setObjectName(name);
   Timer->setObjectName("Timer");
   Timer->setInterval(1000);
-  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+  connect(Timer, &QTimer::timeout, this, Reporting([this] { TimerTimer(); }));
 }
 
 TWupTipOfTheDay::~TWupTipOfTheDay() {

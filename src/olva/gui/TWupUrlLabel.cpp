@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 TWupUrlLabel::TWupUrlLabel(QWidget* parent) : QLabel("www.quarvelco.com", parent) {
   QFont link = font();
@@ -20,6 +21,8 @@ void TWupUrlLabel::Click() {
 }
 
 void TWupUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
-  QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Click();
+  RunReporting([&] {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Click();
+  });
 }

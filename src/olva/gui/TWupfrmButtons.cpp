@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 int FormHelpContext(const QWidget* form) {
   return form ? form->property("HelpContext").toInt() : 0;
@@ -38,9 +39,9 @@ TWupfrmButtons::TWupfrmButtons(QWidget* parent) : QFrame(parent) {
   btnOK->setAutoDefault(true);
   btnCancel->setAutoDefault(false);
   btnHelp->setAutoDefault(false);
-  connect(btnOK, &QPushButton::clicked, this, &TWupfrmButtons::OkClick);
-  connect(btnCancel, &QPushButton::clicked, this, &TWupfrmButtons::CancelClick);
-  connect(btnHelp, &QPushButton::clicked, this, &TWupfrmButtons::HelpClick);
+  connect(btnOK, &QPushButton::clicked, this, Reporting(this, &TWupfrmButtons::OkClick));
+  connect(btnCancel, &QPushButton::clicked, this, Reporting(this, &TWupfrmButtons::CancelClick));
+  connect(btnHelp, &QPushButton::clicked, this, Reporting(this, &TWupfrmButtons::HelpClick));
   RefreshButtons();
   WatchOwnerKeys();
 }
@@ -138,25 +139,28 @@ void TWupfrmButtons::WatchOwnerKeys() {
 // cancel button. A dialog's default button has answered the Enter key already when it was
 // pressed, so only a form that is no dialog takes a released Enter as OK.
 bool TWupfrmButtons::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != WatchedForm) return QFrame::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    if (!btnCancel->isHidden() && btnCancel->isEnabled()) {
-      btnCancel->click();
-      return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched != WatchedForm) return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      if (!btnCancel->isHidden() && btnCancel->isEnabled()) {
+        btnCancel->click();
+        return true;
+      }
     }
-  }
-  if (KeyPreview && event->type() == QEvent::KeyRelease) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QDialog*>(WatchedForm) && !btnOK->isHidden() && btnOK->isEnabled()) {
-      btnOK->click();
-      return true;
+    if (KeyPreview && event->type() == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      if (enter && !qobject_cast<QDialog*>(WatchedForm) && !btnOK->isHidden() &&
+          btnOK->isEnabled()) {
+        btnOK->click();
+        return true;
+      }
+      if (key->key() == Qt::Key_Cancel && !btnCancel->isHidden() && btnCancel->isEnabled()) {
+        btnCancel->click();
+        return true;
+      }
     }
-    if (key->key() == Qt::Key_Cancel && !btnCancel->isHidden() && btnCancel->isEnabled()) {
-      btnCancel->click();
-      return true;
-    }
-  }
-  return QFrame::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
+  });
 }

@@ -7,6 +7,7 @@
 
 #include "olva/gui/TWupfrmButtons.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmEmailAddress::TfrmEmailAddress(QWidget* parent) : QDialog(parent) {
   setObjectName("frmEmailAddress");
@@ -35,15 +36,18 @@ std::string TfrmEmailAddress::GetAddress() const { return edtAddress->text().toS
 
 // A typed key reaches the edit box with its text lowered.
 bool TfrmEmailAddress::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtAddress && event->type() == QEvent::KeyPress && cbForceLowerCase->isChecked()) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString lowered = key->text().toLower();
-    if (lowered != key->text()) {
-      QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ShiftModifier, lowered,
-                      key->isAutoRepeat(), static_cast<ushort>(key->count()));
-      QCoreApplication::sendEvent(edtAddress, &typed);
-      return true;
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == edtAddress && event->type() == QEvent::KeyPress &&
+        cbForceLowerCase->isChecked()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString lowered = key->text().toLower();
+      if (lowered != key->text()) {
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ShiftModifier,
+                        lowered, key->isAutoRepeat(), static_cast<ushort>(key->count()));
+        QCoreApplication::sendEvent(edtAddress, &typed);
+        return true;
+      }
     }
-  }
-  return QDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
+  });
 }

@@ -16,6 +16,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -98,13 +99,13 @@ TfrmKelAbout::TfrmKelAbout(QWidget* parent)
   btnOK = new QPushButton("OK", info);
   btnOK->setObjectName("btnOK");
   btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
-  connect(btnAddInfo, &QPushButton::clicked, this, [this] {
-    if (OnAdditionalInfo) OnAdditionalInfo(this);
-  });
-  connect(btnTechSupport, &QPushButton::clicked, this, [this] {
-    if (OnTechSupport) OnTechSupport(this);
-  });
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { accept(); }));
+  connect(btnAddInfo, &QPushButton::clicked, this, Reporting([this] {
+            if (OnAdditionalInfo) OnAdditionalInfo(this);
+          }));
+  connect(btnTechSupport, &QPushButton::clicked, this, Reporting([this] {
+            if (OnTechSupport) OnTechSupport(this);
+          }));
 
   auto* infoLayout = new QVBoxLayout(info);
   for (QWidget* line :
@@ -138,7 +139,7 @@ TfrmKelAbout::TfrmKelAbout(QWidget* parent)
   timerRelease = new QTimer(this);
   timerRelease->setObjectName("timerRelease");
   timerRelease->setInterval(1000);
-  connect(timerRelease, &QTimer::timeout, this, [this] { timerReleaseTimer(); });
+  connect(timerRelease, &QTimer::timeout, this, Reporting([this] { timerReleaseTimer(); }));
   connect(this, &QDialog::finished, timerRelease, &QTimer::stop);
 
   FormCreate();
@@ -225,11 +226,15 @@ void TfrmKelAbout::timerReleaseTimer() {
 void TfrmKelAbout::imgBannerDblClick() { lblAuthor->show(); }
 
 void TfrmKelAbout::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  btnOK->setFocus();
+  RunReporting([&] {
+    QDialog::showEvent(event);
+    btnOK->setFocus();
+  });
 }
 
 bool TfrmKelAbout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == imgBanner && event->type() == QEvent::MouseButtonDblClick) imgBannerDblClick();
-  return QDialog::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (watched == imgBanner && event->type() == QEvent::MouseButtonDblClick) imgBannerDblClick();
+    return QDialog::eventFilter(watched, event);
+  });
 }

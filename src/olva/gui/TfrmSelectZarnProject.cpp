@@ -11,6 +11,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/project/TdmResources.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmSelectZarnProject::TfrmSelectZarnProject(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -52,7 +53,8 @@ TfrmSelectZarnProject::TfrmSelectZarnProject(QWidget* parent)
   layout->addWidget(KWizard1);
   resize(420, 320);
 
-  connect(FinishButton, &QPushButton::clicked, this, [this] { KWizard1FinishButtonClick(); });
+  connect(FinishButton, &QPushButton::clicked, this,
+          Reporting([this] { KWizard1FinishButtonClick(); }));
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   TdmResources* dataModule = dmResources();

@@ -27,6 +27,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Mail.h"
 #include "keshgui/QtText.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   btnEdit->setObjectName("btnEdit");
   btnDelete = new QPushButton("Delete", kwpMailTo);
   btnDelete->setObjectName("btnDelete");
-  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-  connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
-  connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+  connect(btnAdd, &QPushButton::clicked, this, Reporting([this] { btnAddClick(); }));
+  connect(btnEdit, &QPushButton::clicked, this, Reporting([this] { btnEditClick(); }));
+  connect(btnDelete, &QPushButton::clicked, this, Reporting([this] { btnDeleteClick(); }));
   connect(lstMailToOptional, &QListWidget::itemSelectionChanged, this,
-          [this] { UpdateOptionalButtons(); });
+          Reporting([this] { UpdateOptionalButtons(); }));
   QVBoxLayout* mailTo = PageLayout(kwpMailTo);
   mailTo->addWidget(new QLabel("Required List", kwpMailTo));
   mailTo->addWidget(lstMailToRequired);
@@ -138,7 +139,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   cbSendUserInfo = new QCheckBox("Send User Information", kwpInfo);
   cbSendUserInfo->setObjectName("cbSendUserInfo");
   cbSendUserInfo->setChecked(true);
-  connect(cbSendUserInfo, &QCheckBox::toggled, this, [this] { FillInfo(); });
+  connect(cbSendUserInfo, &QCheckBox::toggled, this, Reporting([this] { FillInfo(); }));
   QVBoxLayout* info = PageLayout(kwpInfo);
   info->addWidget(sgInfo, 1);
   info->addWidget(cbSendUserInfo);
@@ -393,13 +394,15 @@ bool TfrmSend::SendMail() {
 }
 
 bool TfrmSend::validateCurrentPage() {
-  if (currentId() == WelcomePage && Mode == smReport && !rbDefect->isChecked() &&
-      !rbSuggestion->isChecked()) {
-    MessageDlg("Please check a suggestion type before continuing. ", dtError, mbOKOnly);
-    return false;
-  }
-  if (currentId() == MessagePage) BuildSummary();
-  return QWizard::validateCurrentPage();
+  return DeliverReportingExceptions([&]() -> bool {
+    if (currentId() == WelcomePage && Mode == smReport && !rbDefect->isChecked() &&
+        !rbSuggestion->isChecked()) {
+      MessageDlg("Please check a suggestion type before continuing. ", dtError, mbOKOnly);
+      return false;
+    }
+    if (currentId() == MessagePage) BuildSummary();
+    return QWizard::validateCurrentPage();
+  });
 }
 
 // A report has no call stack to show.
@@ -409,12 +412,17 @@ int TfrmSend::nextId() const {
 }
 
 void TfrmSend::accept() {
-  BuildSummary();
-  if (SendMail()) QWizard::accept();
+  RunReporting([&] {
+    BuildSummary();
+    if (SendMail()) QWizard::accept();
+  });
 }
 
 void TfrmSend::reject() {
-  if (MessageDlg("Cancel Composing Message?", dtConfirmation, mbYesNo) == mrYes) QWizard::reject();
+  RunReporting([&] {
+    if (MessageDlg("Cancel Composing Message?", dtConfirmation, mbYesNo) == mrYes)
+      QWizard::reject();
+  });
 }
 
 void TfrmSend::UpdateOptionalButtons() {

@@ -12,6 +12,7 @@
 #include "olva/gui/TWupTipOfTheDay.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 
 TfrmTipOfTheDay::TfrmTipOfTheDay(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -51,9 +52,9 @@ TfrmTipOfTheDay::TfrmTipOfTheDay(QWidget* parent)
   btnHelp = new QPushButton("Help", this);
   btnHelp->setObjectName("btnHelp");
   btnHelp->setEnabled(false);
-  connect(btnNextTip, &QPushButton::clicked, this, [this] { btnNextTipClick(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
-  connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+  connect(btnNextTip, &QPushButton::clicked, this, Reporting([this] { btnNextTipClick(); }));
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { accept(); }));
+  connect(btnHelp, &QPushButton::clicked, this, Reporting([this] { btnHelpClick(); }));
 
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnOK);

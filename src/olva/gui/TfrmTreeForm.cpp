@@ -16,6 +16,7 @@
 #include "olva/gui/TWupfrmButtons.h"
 #include "shell/WaitCursor.h"
 #include "olva/model/OlvaPreferences.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -127,23 +128,24 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
 
-  connect(NavigateTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-    NavigateTreeChange(current);
-    ShowNodeCaption(current);
-  });
+  connect(NavigateTree, &QTreeWidget::currentItemChanged, this,
+          Reporting([this](QTreeWidgetItem* current) {
+            NavigateTreeChange(current);
+            ShowNodeCaption(current);
+          }));
   // Expanding to a node chosen in a collapsed branch widens the tree only after the choice.
   connect(NavigateTree->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-          [this] { ShowNodeCaption(NavigateTree->currentItem()); });
+          Reporting([this] { ShowNodeCaption(NavigateTree->currentItem()); }));
   connect(NavigateTree, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); });
+          Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); }));
   connect(NavigateTree, &QTreeWidget::itemCollapsed, this,
-          [this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); });
+          Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); }));
   TreePanel->installEventFilter(this);
   BodyPanel->installEventFilter(this);
   // The width the installer drags the tree to is the one kept; a narrowing for a small
   // window is not.
   connect(Splitter, &QSplitter::splitterMoved, this,
-          [this] { OlvaPreferences().ProjectTreeWidth->Value = TreePanel->width(); });
+          Reporting([this] { OlvaPreferences().ProjectTreeWidth->Value = TreePanel->width(); }));
   SetFormHelpContext(this, HelpContext);
   FormCreate();
 }
@@ -153,8 +155,10 @@ TfrmTreeForm::~TfrmTreeForm() {
   NavigateTree->disconnect(this);
   TreePanel->removeEventFilter(this);
   BodyPanel->removeEventFilter(this);
-  // The page goes first, while the form it lives in is still whole.
-  delete Page;
+  // The pages go first, while the form they live in is still whole (the one shown, and any
+  // replaced one whose deferred delete has not come yet).
+  for (TOlvaPage* page : DockPanel->findChildren<TOlvaPage*>(Qt::FindDirectChildrenOnly))
+    delete page;
   plat::UnregisterTarget(Handle);
 }
 
@@ -228,7 +232,15 @@ void TfrmTreeForm::HostIn(QWidget* panel) {
 void TfrmTreeForm::ShowPage(const std::string& className) {
   TUpdateLockScope lock([this] { TakeUpdateLock(); }, [this] { ReleaseUpdateLock(); });
   TWaitCursor wait;
-  delete Page;
+  // A handler of the page shown until now may be running below (a question, a wait that
+  // runs the window's messages): the page goes out of sight now and is freed once that has
+  // unwound.
+  if (TOlvaPage* replaced = Page) {
+    Page = nullptr;
+    replaced->hide();
+    DockLayout->removeWidget(replaced);
+    replaced->deleteLater();
+  }
   HelpContext = 0;
   SetFormHelpContext(this, 0);
   TOlvaPage* page = CreateEditorPage(className, Links, DockPanel);
@@ -291,16 +303,20 @@ void TfrmTreeForm::PostTreeUpdate() {
 }
 
 void TfrmTreeForm::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  FormResize();
+  RunReporting([&] {
+    QWidget::resizeEvent(event);
+    FormResize();
+  });
 }
 
 bool TfrmTreeForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize) {
-    if (watched == TreePanel) TreePanelResize();
-    if (watched == BodyPanel) BodyPanelResize();
-  }
-  return QWidget::eventFilter(watched, event);
+  return DeliverReportingExceptions([&]() -> bool {
+    if (event->type() == QEvent::Resize) {
+      if (watched == TreePanel) TreePanelResize();
+      if (watched == BodyPanel) BodyPanelResize();
+    }
+    return QWidget::eventFilter(watched, event);
+  });
 }
 
 void TfrmTreeForm::FormResize() { PostTreeUpdate(); }

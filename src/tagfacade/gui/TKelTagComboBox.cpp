@@ -6,19 +6,20 @@
 #include <QSignalBlocker>
 
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 
 TKelTagComboBox::TKelTagComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenu = new QMenu(this);
-  connect(this, &QComboBox::customContextMenuRequested, this, [this](const QPoint& at) {
-    UpdatePopupMenu();
-    PopupMenu->popup(mapToGlobal(at));
-  });
-  connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
-    Clicked();
-    Changed();
-  });
+  connect(this, &QComboBox::customContextMenuRequested, this, Reporting([this](const QPoint& at) {
+            UpdatePopupMenu();
+            PopupMenu->popup(mapToGlobal(at));
+          }));
+  connect(this, QOverload<int>::of(&QComboBox::activated), this, Reporting([this](int) {
+            Clicked();
+            Changed();
+          }));
   RebuildPopupMenu();
 }
 
