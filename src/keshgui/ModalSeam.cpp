@@ -42,10 +42,10 @@ int ExecModal(QDialog& dialog) {
     delete TopWindow.data();
   }
   if (QObject* parent = dialog.parent())
-    QObject::connect(parent, &QObject::destroyed, &dialog, [&dialog] {
-      dialog.done(0);
-      dialog.setParent(nullptr, dialog.windowFlags());
-    });
+    QObject::connect(parent, &QObject::destroyed, &dialog, Reporting([&dialog] {
+                       dialog.done(0);
+                       dialog.setParent(nullptr, dialog.windowFlags());
+                     }));
   if (Answerer) {
     TModalAnswerer answer = Answerer;
     QTimer::singleShot(0, &dialog, Reporting([&dialog, answer] {

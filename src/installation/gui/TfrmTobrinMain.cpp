@@ -255,8 +255,7 @@ void TfrmTobrinMain::BuildControls() {
               if (ListChangePending) return;
               ListChangePending = true;
               QMetaObject::invokeMethod(
-                  this,
-                  [this] {
+                  this, Reporting([this] {
                     ListChangePending = false;
                     const bool removed = ListRowsRemoved;
                     ListRowsRemoved = false;
@@ -273,7 +272,7 @@ void TfrmTobrinMain::BuildControls() {
                     } catch (const std::exception& e) {
                       if (ErrorManager()) ErrorManager()->HandleException(e);
                     }
-                  },
+                  }),
                   Qt::QueuedConnection);
             }));
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this, Reporting([this](QTreeWidgetItem* row) {
