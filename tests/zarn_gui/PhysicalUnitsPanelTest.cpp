@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -128,6 +129,17 @@ TEST_F(PhysicalUnitsPanel, ScanListsTheUnitsOnTheBusAndSavesTheProjectOnce) {
   Form->show();
   BrowserShowNode(Form->Browser(), Units->TreeNode);
   Form->grab().save(QString(SCREENSHOT_DIR) + "/physical-units-panel.png");
+}
+
+// The panel is a part of the browser's window, not a dialog of its own: Escape in it closes
+// nothing.
+TEST_F(PhysicalUnitsPanel, EscapeInThePanelLeavesItInTheWindow) {
+  Form->show();
+  for (QWidget* field : {static_cast<QWidget*>(List), static_cast<QWidget*>(Panel->Display())}) {
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(Panel->Display()->isVisible()) << field->objectName().toStdString();
+    EXPECT_TRUE(Form->isVisible());
+  }
 }
 
 TEST_F(PhysicalUnitsPanel, EscapeAfterTheFirstUnitKeepsItAndStopsTheScan) {

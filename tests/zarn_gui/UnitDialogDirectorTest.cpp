@@ -6,14 +6,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "UnitDialogSupport.h"
+#include "installation/gui/Kel_TfrmStatus.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TfrmTobrinMain.h"
@@ -225,6 +228,73 @@ TEST_F(UnitDirector, F10InAnyControlScansIntoSerialAndCatalogueNumber) {
   EXPECT_TRUE(form->Advanced);
   EXPECT_EQ(page->edtSerial->text(), "000123456789");
   EXPECT_EQ(page->edtCatalogNumber->text(), "ZB-DIM4");
+}
+
+// The dialog's pages are forms of their own placed inside it. Escape in any field of a page
+// is the dialog's: it cancels the whole dialog, and the page never hides itself.
+TEST_F(UnitDirector, EscapeInAnyFieldOfItsPagesCancelsTheWholeDialog) {
+  struct TPage {
+    const char* Name;
+    QWidget* (*Tab)(TfTobrinBaseGUI*);
+    QWidget* (*Page)(TfTobrinBaseGUI*);
+  };
+  const TPage pages[] = {
+      {"identification", [](TfTobrinBaseGUI* form) { return form->tsUnitIdentification; },
+       [](TfTobrinBaseGUI* form) -> QWidget* { return form->IdentificationPanel(); }},
+      {"status", [](TfTobrinBaseGUI* form) { return form->tsStatus; },
+       [](TfTobrinBaseGUI* form) -> QWidget* {
+         return dynamic_cast<TcdZarnUnitStatus*>(form->StatusController())->Page();
+       }},
+  };
+  // The unit is on the bus too: the status page reads it and offers its button.
+  LoadPhysicalUnits();
+  // The dialog open on the page, in the advanced view, as the installer sees it.
+  auto openOn = [this](TClass dialog, const TPage& page) -> TfTobrinBaseGUI* {
+    TddZarnUnit* director = Open(Unit(1), dialog);
+    if (!director) return nullptr;
+    TfTobrinBaseGUI* form = FormOf(director);
+    form->SetAdvancedView(true);
+    form->pcMain->setCurrentWidget(page.Tab(form));
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return form;
+  };
+  std::set<std::string> pressedIn;
+  for (TClass dialog : {TddRecordingUnit::StaticClass(), TddRecordingInterface::StaticClass()}) {
+    for (const TPage& page : pages) {
+      std::vector<std::string> fields;
+      {
+        TfTobrinBaseGUI* form = openOn(dialog, page);
+        ASSERT_NE(form, nullptr);
+        for (QWidget* field : page.Page(form)->findChildren<QWidget*>())
+          if (field->focusPolicy() != Qt::NoFocus && field->isVisibleTo(form) &&
+              field->isEnabled() && !field->objectName().isEmpty())
+            fields.push_back(field->objectName().toStdString());
+        form->btnCancel->click();
+      }
+      for (const std::string& name : fields) {
+        SCOPED_TRACE(std::string(dialog->ClassName()) + " " + page.Name + " " + name);
+        TfTobrinBaseGUI* form = openOn(dialog, page);
+        ASSERT_NE(form, nullptr);
+        QPointer<QWidget> held = page.Page(form);
+        auto* field = held->findChild<QWidget*>(QString::fromStdString(name));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+        if (held) {
+          EXPECT_FALSE(held->isHidden());
+        }
+        pressedIn.insert(name);
+        // A dialog the key left open goes, so that the next field finds its own.
+        if (!CurrentApplicationManager()->OpenDirectors.empty()) form->btnCancel->click();
+      }
+    }
+  }
+  for (const char* field : {"edtTagname", "edtDescription", "edtUnitName", "edtCatalogNumber",
+                            "edtSerial", "cmbApplication", "cmbArea", "btnUpdateStatus"})
+    EXPECT_TRUE(pressedIn.count(field)) << field;
 }
 
 class UnitSave : public UnitDirector {};

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -138,15 +140,19 @@ class IdentificationPage : public UnitDialogTest {
  protected:
   void SetUp() override {
     UnitDialogTest::SetUp();
-    Page = new TfrmUnitIdentification;
+    // Placed in a dialog as the unit dialog places it.
+    Holder = new QDialog;
+    Page = new TfrmUnitIdentification(Holder);
+    Page->setWindowFlags(Qt::Widget);
     Page->BindUnit(Unit(12));
     Page->Activate();
-    Page->show();
+    Holder->show();
   }
   void TearDown() override {
-    delete Page;
+    delete Holder;
     UnitDialogTest::TearDown();
   }
+  QDialog* Holder = nullptr;
   TfrmUnitIdentification* Page = nullptr;
 };
 
@@ -202,9 +208,11 @@ TEST_F(IdentificationPage, PartNameAndCatalogNumberTakeCapitalsAndLetTheDialogKe
     ASSERT_EQ(Page->focusWidget(), edit);
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_NE(Page->focusWidget(), edit);
+    // Escape is the holding dialog's: it cancels, the page stays.
     QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_FALSE(Page->isVisible());
-    Page->show();
+    EXPECT_TRUE(Holder->isHidden());
+    EXPECT_FALSE(Page->isHidden());
+    Holder->show();
   }
 }
 

@@ -392,9 +392,7 @@ bool TfrmPhysicalUnitsDisplay::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmPhysicalUnitsDisplay::keyPressEvent(QKeyEvent* event) {
   RunReporting([&] {
-    if (KeyHandled(this, event)) return;
-    // Escape would close the panel as if it were a dialog of its own.
-    if (event->key() != Qt::Key_Escape) TfrmHint::keyPressEvent(event);
+    if (!KeyHandled(this, event)) TfrmHint::keyPressEvent(event);
   });
 }
 

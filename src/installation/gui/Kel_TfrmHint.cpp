@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <string>
@@ -49,6 +51,14 @@ void TfrmHint::showEvent(QShowEvent* event) {
     SetupHelpButton(true);
     plat::PostMessage(Window, WM_AFTERSHOW);
   });
+}
+
+void TfrmHint::keyPressEvent(QKeyEvent* event) {
+  if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+    event->ignore();
+    return;
+  }
+  RunReporting([&] { QDialog::keyPressEvent(event); });
 }
 
 void TfrmHint::SetupHelpButton(bool withHelp) {

@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 // A control of the form built by hand: named as the designer named it, placed where it put it.
@@ -58,6 +59,9 @@ class TfrmHint : public QDialog {
   // class go to them.
   void FormCreated();
   void showEvent(QShowEvent* event) override;
+  // A form placed inside another window as a page or a panel is no dialog of its own there:
+  // Escape goes on to the window that holds it, and the page never hides itself.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void HelpButtonClick();
