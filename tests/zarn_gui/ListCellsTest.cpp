@@ -12,8 +12,6 @@ TEST(ListCells, ColourIdentifiersBecomeColourValues) {
       {"plain", "plain"},
   };
   for (const auto& [cell, rich] : cases) EXPECT_EQ(CellRichText(cell).toStdString(), rich) << cell;
-  EXPECT_TRUE(IsMarkedCell("<b>x</b>"));
-  EXPECT_FALSE(IsMarkedCell("x"));
 }
 
 }  // namespace

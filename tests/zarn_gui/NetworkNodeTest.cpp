@@ -4,9 +4,17 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <clocale>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "TobrinFixtures.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -14,6 +22,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/THtmlCellDelegate.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmProgressBar.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -182,6 +191,53 @@ TEST_F(NetworkNode, AsAListRowTheNetworkShowsItsFiguresAndMarksAStatusOtherThanO
   network->SetStatus("closed");
   EXPECT_EQ(row->RowFormat, 255);
   EXPECT_EQ(item->text(5).toStdString(), "closed");
+}
+
+// The cell as the delegate draws it; given a colour, its text is drawn in that colour.
+QImage DrawnCell(QTreeWidgetItem* item, int column, const QAbstractItemDelegate& delegate,
+                 std::optional<QColor> colour = {}) {
+  QTreeWidget* list = item->treeWidget();
+  const QModelIndex index = list->model()->index(list->indexOfTopLevelItem(item), column);
+  QStyleOptionViewItem option;
+  option.initFrom(list->viewport());
+  option.widget = list;
+  option.rect = QRect(0, 0, 240, 18);
+  if (colour)
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+      option.palette.setColor(role, *colour);
+  QImage image(option.rect.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  delegate.paint(&painter, option, index);
+  return image;
+}
+
+// Names and messages come from the gateway and the installer: a row shows them as the text they
+// are, in black or, for a network whose status is not "ok", in red. Only what the program marks
+// up is drawn as marks.
+TEST_F(NetworkNode, ListRowsShowNamesAndMessagesAsText) {
+  auto* row = New<TnmNetwork>();
+  TZarnNetwork* network = Node->Network();
+  TListItem* item = BrowserAddListItem(Form->Browser(), network, row);
+  // The name, and the gateway's message in the last column.
+  item->treeWidget()->setColumnCount(8);
+  const QAbstractItemDelegate& shown = *item->treeWidget()->itemDelegate();
+  const QStyledItemDelegate asText;
+  network->SetNetFailMessage("no answer <5s> & gone");
+  for (const char* name : {"<B>x</B>", "a<b", "<FONT color =\"clRed\">y"}) {
+    network->TagName->SetAsString(name);
+    for (const char* status : {"ok", "closed"}) {
+      network->SetStatus(status);
+      row->UpdateListItem();
+      const std::optional<QColor> red =
+          row->RowFormat == 255 ? std::optional<QColor>(Qt::red) : std::nullopt;
+      for (int column : {0, 7})
+        EXPECT_EQ(DrawnCell(item, column, shown), DrawnCell(item, column, asText, red))
+            << name << " " << status << " " << column;
+    }
+  }
+  SetListCell(item, 0, {"<B>x</B>", true});
+  EXPECT_NE(DrawnCell(item, 0, shown), DrawnCell(item, 0, asText, Qt::red));
 }
 
 // A unit dialog stand-in: a director that edits a unit and shows a form.

@@ -74,7 +74,7 @@ QAction* AddToolItem(QToolBar* bar, const char* name, const char* caption, const
 
 std::string Bold(const std::string& text) { return "<B>" + text + "</B>"; }
 
-std::string Silver(const std::string& text) { return ColourHtmlText(text, clSilver); }
+TListCell Silver(const std::string& text) { return {ColourHtmlText(text, clSilver), true}; }
 
 TZarnUnit* UnitOfRow(const QTreeWidgetItem* row) {
   return row ? reinterpret_cast<TZarnUnit*>(row->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
@@ -556,7 +556,7 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
         return;
       }
   }
-  for (int column = 0; column < list->columnCount(); ++column) row->setText(column, QString());
+  for (int column = 0; column < list->columnCount(); ++column) SetListCell(row, column, "");
   const bool conflict = unit->HasAddressConflict() && !Legacy();
   std::string catalogNumber = unit->CatalogNumber->GetAsString();
   if (unit->IsDatabaseUnitPresent())
@@ -567,13 +567,13 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   const std::string type = unit->GetUnitType();
   const std::string description =
       catalog ? catalog->GetUnitTypeDescription(type, catalogNumber) : std::string();
-  std::vector<std::string> cells;
+  std::vector<TListCell> cells;
   if (conflict)
     cells.push_back("Unit Address Conflict - Unravel Required " + description);
   else if (!description.empty())
     cells.push_back(type + " - " + description);
   else if (type == "ERROR")
-    cells.push_back(ColourHtmlText("Error - Failed to scan unit", clRed));
+    cells.push_back({ColourHtmlText("Error - Failed to scan unit", clRed), true});
   else
     cells.push_back(type);
   cells.push_back(FormatUnitSerialNumber(unit));
@@ -582,12 +582,12 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
                                          : decimal + " (" + unit->Address->GetHexText() + ")");
   cells.push_back(unit->GetUnitName());
   for (const std::string& name : {unit->GetApplicationName(), unit->GetApplication2Name()})
-    cells.push_back(name == UnusedText ? Silver("Unused") : name);
+    cells.push_back(name == UnusedText ? Silver("Unused") : TListCell(name));
   switch (MatchUnitInList(Network->Units, unit)) {
     case 0: cells.push_back("Yes"); break;
     case 3: cells.push_back("Address Only"); break;
     case 2: cells.push_back("Serial Number Only"); break;
-    default: cells.push_back(ColourHtmlText("No", clRed)); break;
+    default: cells.push_back({ColourHtmlText("No", clRed), true}); break;
   }
   const int groupColumns = list->columnCount() - 9;
   for (int slot = 0; slot < groupColumns; ++slot) {
@@ -606,10 +606,10 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
                       : std::string());
   for (size_t column = 0; column < cells.size() && static_cast<int>(column) < list->columnCount();
        ++column) {
-    std::string text = cells[column];
-    if (unit->NewlyFound || conflict) text = Bold(text);
-    if (conflict) text = ColourHtmlText(text, clRed);
-    row->setText(static_cast<int>(column), QString::fromStdString(text));
+    TListCell cell = cells[column];
+    if (unit->NewlyFound || conflict) cell = {Bold(CellHtml(cell)), true};
+    if (conflict) cell.Text = ColourHtmlText(cell.Text, clRed);
+    SetListCell(row, static_cast<int>(column), cell);
   }
   // The address column sorts by number: its text begins with three digits.
   row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(unit)));

@@ -2,13 +2,21 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTextDocument>
+#include <QTreeWidgetItem>
+#include <string>
+#include <utility>
 
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/TBrowserContext.h"
 
 namespace {
+
+constexpr int HtmlCellRole = Qt::UserRole + 30;
 
 QString ColourValues(QString text) {
   static const QRegularExpression identifier(QStringLiteral("color\\s*=\\s*\"(cl[A-Za-z]+)\""),
@@ -35,10 +43,17 @@ bool RowMarkedRed(const QModelIndex& index) {
 
 }  // namespace
 
-bool IsMarkedCell(const QString& text) {
-  return text.contains(QLatin1String("<B>"), Qt::CaseInsensitive) ||
-         text.contains(QLatin1String("<FONT"), Qt::CaseInsensitive);
+void SetListCell(QTreeWidgetItem* row, int column, const TListCell& cell) {
+  if (!row) return;
+  row->setText(column, QString::fromStdString(cell.Text));
+  row->setData(column, HtmlCellRole, cell.Html ? QVariant(true) : QVariant());
 }
+
+std::string CellHtml(const TListCell& cell) {
+  return cell.Html ? cell.Text : QString::fromStdString(cell.Text).toHtmlEscaped().toStdString();
+}
+
+bool IsHtmlCell(const QModelIndex& index) { return index.data(HtmlCellRole).toBool(); }
 
 QString CellRichText(const std::string& text) { return ColourValues(QString::fromStdString(text)); }
 
@@ -46,8 +61,12 @@ void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool red = RowMarkedRed(index);
-  if (!IsMarkedCell(text) && !red) {
-    QStyledItemDelegate::paint(painter, option, index);
+  if (!IsHtmlCell(index)) {
+    QStyleOptionViewItem shown = option;
+    if (red)
+      for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+        shown.palette.setColor(role, Qt::red);
+    QStyledItemDelegate::paint(painter, shown, index);
     return;
   }
   QStyleOptionViewItem plain = option;

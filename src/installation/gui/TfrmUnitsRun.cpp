@@ -23,9 +23,7 @@ constexpr int TopHeight = 60;
 
 std::string RedStatus(const std::string& text) { return ColourHtmlText(text, clRed); }
 
-std::string EscapedStatusText(const std::string& text) {
-  return QString::fromStdString(text).toHtmlEscaped().toStdString();
-}
+std::string EscapedStatusText(const std::string& text) { return CellHtml(text); }
 
 bool CatalogKnowsUnit(TZarnUnit* unit) {
   TZarnInstallation* installation = unit ? InstallationOf(unit) : nullptr;
@@ -115,7 +113,7 @@ QTreeWidgetItem* TfrmUnitsRun::AddRow(TZarnUnit* unit, const std::vector<std::st
   row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   for (size_t i = 0; i < texts.size(); ++i)
     row->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
-  row->setText(StatusColumn, QString::fromStdString(status));
+  SetListCell(row, StatusColumn, {status, true});
   SetRowUnit(row, unit);
   Updating = false;
   UpdateActions();
@@ -142,7 +140,7 @@ void TfrmUnitsRun::ItemChanged(QTreeWidgetItem* row, int column) {
 
 void TfrmUnitsRun::SetRowStatus(QTreeWidgetItem* row, const std::string& status) {
   Updating = true;
-  row->setText(StatusColumn, QString::fromStdString(status));
+  SetListCell(row, StatusColumn, {status, true});
   if (status == CompletedText) row->setCheckState(0, Qt::Unchecked);
   Updating = false;
   lsvUnits->clearSelection();

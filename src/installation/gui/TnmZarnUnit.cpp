@@ -14,6 +14,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmUnitsRun.h"
@@ -41,10 +42,10 @@ std::string UnitTransferProgressText(int percent) {
   return "Transferring programming to Network: " + std::to_string(percent) + "% complete";
 }
 
-std::string SilverText(const std::string& text) { return ColourHtmlText(text, clSilver); }
+TListCell SilverText(const std::string& text) { return {ColourHtmlText(text, clSilver), true}; }
 
-std::string SilverWhenUnused(const std::string& text) {
-  return text == UnusedText ? SilverText(text) : text;
+TListCell SilverWhenUnused(const std::string& text) {
+  return text == UnusedText ? SilverText(text) : TListCell(text);
 }
 
 // The category without the catalogue's hiding mark.
@@ -56,12 +57,12 @@ std::string ShownCategory(std::string category) {
   return category;
 }
 
-std::string MatchText(int match) {
+TListCell MatchText(int match) {
   switch (match) {
     case 0: return "Yes";
     case 3: return "Address Only";
     case 2: return "Serial Number Only";
-    default: return ColourHtmlText("No", clRed);
+    default: return {ColourHtmlText("No", clRed), true};
   }
 }
 
@@ -258,7 +259,7 @@ void TnmZarnUnit::UpdateListItem() {
     const std::string serial = unit->GetSerialNumber();
     unit->SetUnitAddress(unit->GetAddress());
     TZarnNetwork* network = NetworkOf(unit);
-    const std::vector<std::string> texts = {
+    const std::vector<TListCell> texts = {
         serial == NoSerialNumber || Trim(serial).empty() ? NotAvailable
                                                          : FormatUnitSerialNumber(unit),
         unit->Address->GetDecimalText() + " (" + unit->Address->GetHexText() + ")",
@@ -270,7 +271,7 @@ void TnmZarnUnit::UpdateListItem() {
         SilverWhenUnused(unit->GetApplication2Name()),
     };
     for (size_t i = 0; i < texts.size(); ++i)
-      ListItem->setText(static_cast<int>(i) + 1, QString::fromStdString(texts[i]));
+      SetListCell(ListItem, static_cast<int>(i) + 1, texts[i]);
     UpdateGroupColumns();
     const int after = FirstGroupColumn + (network ? network->UnitGroupColumnCount() : 12);
     const std::vector<std::string> tail = {unit->GetFirmwareVersion(),
@@ -293,16 +294,14 @@ void TnmZarnUnit::UpdateGroupColumns() {
   for (int slot = 0; slot < count; ++slot) {
     TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
     if (!group || !unit->IsGroupSlotUsed(slot)) continue;
-    std::string text;
     if (group->GetAddress() == UnusedGroupNumber)
-      text = SilverText(UnusedSlot);
+      SetListCell(ListItem, column++, SilverText(UnusedSlot));
     else
-      text = (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") +
-             group->GetTagName();
-    ListItem->setText(column++, QString::fromStdString(text));
+      SetListCell(ListItem, column++,
+                  (secondaryInUse && group->GetApplication() == secondary ? "(S) " : "") +
+                      group->GetTagName());
   }
-  while (column < FirstGroupColumn + count)
-    ListItem->setText(column++, QString::fromStdString(SilverText(UnusedSlot)));
+  while (column < FirstGroupColumn + count) SetListCell(ListItem, column++, SilverText(UnusedSlot));
 }
 
 void TnmZarnUnit::ObserveGroups() {
