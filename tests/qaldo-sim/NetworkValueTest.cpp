@@ -92,8 +92,30 @@ TEST_F(NetworkValueTest, UnitTreeXmlDescribesTheUnitsOnTheBus) {
     summary.push_back(std::string(u.child_value("Address")) + " " + u.child_value("Type") + " " +
                       u.child_value("Application") + " [" + u.child_value("Groups") + "] " +
                       u.child_value("Burden") + " " + u.child_value("SerialNo"));
-  EXPECT_EQ(summary, (std::vector<std::string>{"12 DIM4 56,202 [7] yes 1234.567",
-                                               "13 REL8  [] no {none}", "21 KEY6  [] no 77.1"}));
+  EXPECT_EQ(summary,
+            (std::vector<std::string>{"12 DIM4 56,202 [7] yes 1234.567", "13 REL8  [] no {none}"}));
+}
+
+// The tree is the gateway's model: what it lists is never a new unit, and a unit a search
+// reports as new is in the tree from then on.
+TEST_F(NetworkValueTest, ASearchForNewUnitsFindsWhatTheTreeDoesNotListAndTheTreeTakesItIn) {
+  Run("project use HOME");
+  auto listed = [this] {
+    pugi::xml_document doc;
+    std::string xml = JoinedData(Run("TreeXML 254"), 347);
+    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
+    std::vector<std::string> addresses;
+    for (auto u : doc.child("Network").children("Unit"))
+      addresses.push_back(u.child_value("Address"));
+    return addresses;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::string>{"12", "13"}));
+  RunTable({
+      {"net syncnew !20 12", {"408 Operation failed: Unit already in model"}},
+      {"net syncnew !20", {"303 New Unit Found address=21 type=KEY6 version=1.4 serial=77.1"}},
+  });
+  EXPECT_EQ(listed(), (std::vector<std::string>{"12", "13", "21"}));
+  RunTable({{"net syncnew !20", {"408 Operation failed: No new units found"}}});
 }
 
 TEST_F(NetworkValueTest, ValueAndStatusCommandsReadAndSwitchTheLiveSide) {

@@ -26,6 +26,17 @@ class NetworkAgentTest : public UnitAgentTest {
     agent->Target = network;
     return agent;
   }
+  // The tree read after a network scan: the gateway has taken the unit that is missing from
+  // the project database into its model too.
+  void LoadTreeAfterAScan() {
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      state.Db.FindProject("HOME")->FindLiveUnit(254, 21)->Modelled = true;
+    }
+    TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
+    LoadPhysicalUnitsFromTree(agent.get());
+  }
 };
 
 TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
@@ -82,8 +93,7 @@ TEST_F(NetworkAgentTest, ASearchFindsTheUnitsTheProjectDoesNotHold) {
 }
 
 TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
-  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
-  LoadPhysicalUnitsFromTree(agent.get());
+  LoadTreeAfterAScan();
   EXPECT_THAT(Sent(), Contains("TreeXML 254"));
   ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
   TZarnUnit* dimmer = Main->PhysicalUnits->FindByAddress(12);
@@ -123,8 +133,7 @@ TEST_F(NetworkAgentTest, AGroupNumberOutOfRangeInTheTreeHidesNoUnit) {
     ASSERT_NE(dimmer, nullptr);
     sim::FindParam(dimmer->Params, "GroupAddress")->Value = "300 7";
   }
-  TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
-  LoadPhysicalUnitsFromTree(agent.get());
+  LoadTreeAfterAScan();
   ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
   for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
     EXPECT_TRUE(Main->PhysicalUnits->UnitAt(i)->Physical);

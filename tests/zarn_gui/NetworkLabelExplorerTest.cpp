@@ -318,7 +318,8 @@ class NetworkLabelExplorerWithLabelUnit : public NetworkLabelExplorer {
         <param name="ClockGenEnable" value="0" default="0"/>
       </Unit>
 )";
-    const std::string before = "      <!-- On the bus but not yet in the project";
+    const std::string before =
+        "      <!-- On the bus and in the gateway's model but not yet in the project";
     fixture.insert(fixture.find(before), unit);
     return fixture;
   }

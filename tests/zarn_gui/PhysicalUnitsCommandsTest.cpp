@@ -40,7 +40,7 @@ namespace {
 // Units the demonstration network gains before the simulator starts.
 const char* const NewRelays =
     "<Unit Address=\"22\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" SerialNumber=\"3003.9\""
-    " in-db=\"no\">"
+    " in-db=\"no\" in-model=\"yes\">"
     "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"22\"/>"
     "<param name=\"Application\" value=\"56 255\"/></Unit>";
 // In the database at 25 with the serial number of the relays found at 21.
@@ -55,12 +55,12 @@ const char* const SpareRelays =
 // On the bus at 25, not in the database.
 const char* const KeysAt25 =
     "<Unit Address=\"25\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\" SerialNumber=\"2002.77\""
-    " in-db=\"no\">"
+    " in-db=\"no\" in-model=\"yes\">"
     "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"25\"/></Unit>";
 // A bridge that can start a network, not in the database; it takes the dimmer's place.
 const char* const BridgeAt12 =
     "<Unit Address=\"12\" UnitType=\"NBV1\" FirmwareVersion=\"1.0\" SerialNumber=\"4004.1\""
-    " in-db=\"no\">"
+    " in-db=\"no\" in-model=\"yes\">"
     "<param name=\"UnitType\" value=\"NBV1\"/><param name=\"FirmwareVersion\" value=\"1.0\"/>"
     "<param name=\"UnitAddress\" value=\"12\"/><param name=\"UnitName\" value=\"BRIDGE1\"/>"
     "<param name=\"Project\" value=\"DEMO\"/><param name=\"SerialNo\" value=\"4004.1\"/>"

@@ -340,8 +340,8 @@ TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
 }
 
 TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeedsAGateway) {
-  // The relay at 21 is in the list (from the gateway's tree) but not yet in its network
-  // model, so the first search reports it too; a key unit at 40 has just been connected.
+  // The relay at 21 is in the list, from the gateway's tree, which is its network model: no
+  // search reports it. A key unit at 40 has just been connected, and is in no model yet.
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::LiveUnit added{40, "KEY6", "1.4", "88.8", {}, {}, {}, {}};

@@ -103,9 +103,9 @@ class UnitDialogTest : public AppNodeTest {
     insertAfter(R"(<param name="UnitName" value="PCIF"/>)",
                 R"(<param name="NetVoltage" value="0"/>)");
     insertAfter(
-        "<!-- On the bus but not yet in the project: found by a search for new units. -->",
+        "<!-- On the bus and in the gateway's model but not yet in the project. -->",
         R"(<Unit Address="40" UnitType="MBAOUT9" FirmwareVersion="1.0" SerialNumber="4004.1")"
-        R"( in-db="no"><param name="UnitType" value="MBAOUT9"/>)"
+        R"( in-db="no" in-model="yes"><param name="UnitType" value="MBAOUT9"/>)"
         R"(<param name="UnitAddress" value="40"/><param name="LearnActive" value="1"/>)"
         R"(<param name="LocalToggleActive" value="1"/><param name="RemoteOnActive" value="1"/>)"
         R"(<param name="Burden" value="1"/></Unit>)");

@@ -398,7 +398,9 @@ struct FixtureLoader {
       for (auto id : node.children("identify"))
         live.Identify[static_cast<int>(std::strtol(id.attribute("parameter").value(), nullptr,
                                                    16))] = id.attribute("response").value();
-      live.Modelled = Yes(node.attribute("in-db"), true);
+      // A unit missing from the project database is, unless said otherwise, one the gateway
+      // has not taken into its network model yet either: a search for new units finds it.
+      live.Modelled = Yes(node.attribute("in-model"), Yes(node.attribute("in-db"), true));
       if (Yes(node.attribute("on-bus"), true)) proj.LiveNet(network).Units.push_back(live);
       if (!Yes(node.attribute("in-db"), true)) return;
     }
@@ -576,6 +578,9 @@ void WriteObjectXml(const DbObject& object, std::string& out) {
 std::string UnitTreeXml(const LiveNetwork& net) {
   std::string out = "<Network><Address>" + std::to_string(net.Number) + "</Address>";
   for (auto& u : net.Units) {
+    // The tree is the gateway's model of the network: a unit on the bus that no sync has taken
+    // in yet is not in it, and a search for new units is what reports it.
+    if (!u.Modelled) continue;
     // Applications travel as "primary,secondary"; an unused secondary (255) is left out.
     auto apps = SplitWords(ParamText(u, "Application"));
     std::string app = apps.empty() ? std::string() : apps[0];
