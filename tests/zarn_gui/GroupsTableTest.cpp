@@ -228,6 +228,16 @@ TEST_F(GroupsTable, ANamesOnlyPasteLongerThanTheFreeNumbersKeepsOnlyRowsWithAnAd
   EXPECT_EQ(numbers, (std::vector<int32_t>{252, 253, 254}));
 }
 
+TEST_F(GroupsTable, ANamesOnlyPasteWithNoFreeNumberLeftKeepsNoPastedRow) {
+  for (int n = 0; n <= 254; ++n)
+    if (!Lighting()->Groups->ContainsNumber(n)) Lighting()->Groups->CreateGroup()->SetAddress(n);
+  Grid->OnClipboardPaste(Grid, "Pantry\rCellar\r");
+  EXPECT_EQ(Messages.back(), "20016 The group address 254 is not available.  ");
+  // The one row the table keeps holds nothing of the paste.
+  EXPECT_EQ(Rows(), std::vector<std::string>{" "});
+  EXPECT_EQ(Form->lblGroupCount->text(), "1 Groups");
+}
+
 TEST_F(GroupsTable, OkChecksNamesAddressesAndTheListInOrder) {
   struct TCase {
     std::vector<std::pair<std::string, std::string>> Rows;

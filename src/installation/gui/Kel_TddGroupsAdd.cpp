@@ -269,7 +269,10 @@ void TddGroupsAdd::DropRowsWithoutAddress() {
       for (int col : {AddressCol, NameCol}) grid->SetCell(col, kept, grid->GetCell(col, row));
     ++kept;
   }
-  // The table keeps one row, which OK refuses while it has no address.
+  // The table keeps one row, which OK refuses while it has no address; when no row had one,
+  // that row keeps nothing of what it held either.
+  if (kept == 1)
+    for (int col : {AddressCol, NameCol}) grid->SetCell(col, 1, "");
   grid->SetRowCount(std::max(kept, 2));
 }
 
