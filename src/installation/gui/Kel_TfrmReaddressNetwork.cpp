@@ -42,8 +42,9 @@ void TfrmReaddressNetwork::showEvent(QShowEvent* event) {
     TfrmHint::showEvent(event);
     if (event->spontaneous()) return;
     cmbAddress->clear();
-    // Network numbers run from 1 to 254, as new networks are given them; with every one taken
-    // there is nothing to choose and OK does nothing.
+    // 0 is no network number: it marks a network that has none yet, which the gateway agent
+    // numbers anew. So the list runs from 1 to 254, as new networks are given them; with
+    // every one taken there is nothing to choose and OK does nothing.
     for (int32_t number = 1; number <= 254; ++number)
       if (!Project || !Project->Networks->FindByNumber(number))
         cmbAddress->addItem(QString::number(number));
