@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "AppNodeFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/gui/TnmZarnUnit.h"
 
@@ -78,6 +85,48 @@ TEST_F(UnitEditorOpener, TheDialogForTheUnitComesBeforeTheTypesAndAFailedOneAnsw
   EXPECT_FALSE(TZarnUnitGUIAgent::OpenUnitEditor(Unit(12)));
   EXPECT_EQ(Open().size(), 1u);
   EXPECT_TRUE(Shown.empty());
+}
+
+// The demonstration project the simulator serves a newcomer: each of its units opens its
+// dialog, or the message says plainly that this program has no dialog for the unit's type.
+class DemonstrationUnits : public AppNodeTest {
+ protected:
+  std::string FixtureText() override {
+    std::ifstream file(QALDO_DEMO_FIXTURE);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST_F(DemonstrationUnits, EachOpensItsDialogOrSaysThisProgramHasNoneForItsType) {
+  std::vector<std::string> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    details = request.Details;
+    return TErrorDialogAnswer{1, false};
+  });
+  TUnitNodeManagerFactory* factory = UnitNodeManagerFactory();
+  std::vector<std::string> withDialog, without;
+  for (int n = 0; n < Project->Networks->GetCount(); ++n) {
+    TZarnNetwork* network = Project->Networks->NetworkAt(n);
+    for (int u = 0; u < network->Units->GetCount(); ++u) {
+      TZarnUnit* unit = network->Units->UnitAt(u);
+      const std::string type = unit->GetUnitType();
+      SCOPED_TRACE(type);
+      if (factory->DirectorForUnit(type, unit) || factory->DirectorClassForType(type)) {
+        withDialog.push_back(type);
+        continue;
+      }
+      without.push_back(type);
+      Shown.clear();
+      details.clear();
+      EXPECT_FALSE(TZarnUnitGUIAgent::OpenUnitEditor(unit));
+      EXPECT_EQ(Shown, std::vector<int>{2064});
+      EXPECT_EQ(details, std::vector<std::string>{"This program has no dialog for units of type " +
+                                                  type + "."});
+    }
+  }
+  EXPECT_FALSE(withDialog.empty());
+  EXPECT_FALSE(without.empty());
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ bool TZarnUnitGUIAgent::OpenUnitEditor(TZarnUnit* unit, bool& told) {
   if (!directorClass) {
     // A family this program has no unit dialog for is not supported here; the message of an
     // invalid unit specification would send the installer looking for a fault in the unit.
-    ShowNumberedMessage(UpperCase(unitType) == "ERROR" ? 20045 : 2064);
+    if (UpperCase(unitType) == "ERROR")
+      ShowNumberedMessage(20045);
+    else
+      ShowNoUnitDialog(unitType);
     told = true;
     return false;
   }

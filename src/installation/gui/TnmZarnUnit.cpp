@@ -190,8 +190,14 @@ void TnmZarnUnit::AddUnitRow(TZarnUnit* unit) {
   }
 }
 
+void ShowNoUnitDialog(const std::string& unitType) {
+  if (ErrorManager())
+    ErrorManager()->ShowErrorWithDetails(
+        2064, {}, {"This program has no dialog for units of type " + unitType + "."});
+}
+
 void TnmZarnUnit::Edit() {
-  ShowNumberedMessage(2064);
+  ShowNoUnitDialog(GetUnit() ? GetUnit()->GetUnitType() : std::string());
   TnmBASE::Edit();
 }
 

@@ -101,6 +101,10 @@ void FinaliseUnitNodeManagerFactory();
 // caller owns it.
 TnmZarnUnit* CreateUnitNodeManager(TZarnUnit* unit);
 
+// Message 2064 for a unit of a family this program has no dialog for: its text sends the user
+// to the maker for an update, so a line under it says plainly that the program has none.
+void ShowNoUnitDialog(const std::string& unitType);
+
 // A unit dialog edits a unit of the network (of those on the bus only, when physicalOnly).
 bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly);
 
