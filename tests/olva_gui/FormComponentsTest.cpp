@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "keshgui/ModalSeam.h"
-#include "olva/gui/TPersistentFormSize.h"
+#include "shell/TPersistentFormSize.h"
 #include "olva/gui/TWizardForm.h"
 #include "olva/gui/TWupApplicationInfo.h"
 #include "olva/gui/TWupBtnPanel.h"

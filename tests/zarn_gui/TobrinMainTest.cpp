@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -311,6 +314,32 @@ TEST(TobrinWindow, HasTheBrowserControlsByName) {
   EXPECT_EQ(fixed, (std::vector<std::string>{"&New", "&Print", "&Delete"}));
   EXPECT_EQ(form.windowTitle().toStdString(), InstallationWindowCaption());
   EXPECT_NE(FindWindow(InstallationWindowClass, InstallationWindowCaption()), 0u);
+}
+
+// The window opens inside the screen, whatever the screen's size; the bounds the installer
+// gives it are there at the next start, and kept bounds that lie off the screen come back
+// onto it.
+TEST(TobrinWindow, OpensOnTheScreenAndKeepsTheBoundsTheInstallerGaveIt) {
+  TKeyStoreFolder keys;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect given(screen.left() + 10, screen.top() + 20, screen.width() / 2, screen.height() / 2);
+  {
+    TfrmTobrinMain first;
+    EXPECT_TRUE(screen.contains(first.geometry())) << first.geometry().bottom();
+    first.show();
+    first.setGeometry(given);
+    first.close();
+  }
+  {
+    TfrmTobrinMain again;
+    EXPECT_EQ(again.geometry(), given);
+    again.show();
+    again.move(screen.right() + 400, screen.bottom() + 300);
+    again.close();
+  }
+  TfrmTobrinMain moved;
+  EXPECT_TRUE(screen.contains(moved.geometry()));
+  EXPECT_EQ(moved.size(), given.size());
 }
 
 TEST(TobrinWindow, CaptionNamesTheProgramVersionAndItsMarks) {

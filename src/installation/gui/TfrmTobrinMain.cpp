@@ -1,11 +1,14 @@
 #include "installation/gui/TfrmTobrinMain.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -14,17 +17,22 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
+#include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TnmNetwork.h"
+#include "installation/gui/TobrinStartup.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ReportingApplication.h"
+#include "shell/Kel_TApplicationManager.h"
 
 namespace {
 
@@ -62,11 +70,37 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
     ImageFactory()->ImageList("BrowserIcons");
   }
   BuildControls();
+  RestoreBounds();
   AddVantexDebuggerCommand(this);
   Target = plat::RegisterTarget([this](const plat::TMessage& message) {
     if (message.Msg == WM_REFRESH_INSTALLATION) RefreshShownNode();
   });
   RegisterTopLevelWindow(InstallationWindowClass, InstallationWindowCaption(), Target);
+}
+
+void TfrmTobrinMain::RestoreBounds() {
+  TApplicationManager* manager = CurrentApplicationManager();
+  FormSize.RegistryKey =
+      (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + TobrinTitle;
+  FormSize.RestoreBounds(this);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  QRect bounds(geometry().topLeft(), size().boundedTo(available.size()));
+  if (FormSize.Width <= 0 || FormSize.Height <= 0) bounds.moveCenter(available.center());
+  // Bounds kept from a larger screen, or another one, come back onto this one.
+  bounds.moveLeft(
+      std::clamp(bounds.left(), available.left(), available.right() + 1 - bounds.width()));
+  bounds.moveTop(
+      std::clamp(bounds.top(), available.top(), available.bottom() + 1 - bounds.height()));
+  setGeometry(bounds);
+}
+
+void TfrmTobrinMain::closeEvent(QCloseEvent* event) {
+  RunReporting([&] {
+    FormSize.SaveBounds(this);
+    QMainWindow::closeEvent(event);
+  });
 }
 
 TfrmTobrinMain::~TfrmTobrinMain() {

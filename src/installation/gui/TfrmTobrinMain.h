@@ -11,7 +11,9 @@
 
 #include "installation/gui/TBrowserContext.h"
 #include "platform/Messages.h"
+#include "shell/TPersistentFormSize.h"
 
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -70,12 +72,16 @@ class TfrmTobrinMain : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Runs a handler; a failure is reported as the program reports failures.
   template <class F>
   void Guarded(F&& handler);
   void BuildControls();
+  // The bounds the installer left the window with, on the screen: at the first start, or when
+  // they no longer fit the screen, the designed size, never larger than the screen, centred.
+  void RestoreBounds();
   // The networks of the tree, as the gateway left them or as it reports them again.
   void MarkNetworksLost();
   void UpdateEditButton();
@@ -85,4 +91,5 @@ class TfrmTobrinMain : public QMainWindow {
   bool ListChangePending = false;
   bool ListRowsRemoved = false;
   plat::HWND Target = 0;
+  TPersistentFormSize FormSize;
 };

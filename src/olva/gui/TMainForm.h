@@ -15,7 +15,7 @@
 #include "olva/gui/TKel_About.h"
 #include "olva/gui/TKel_BugReporter.h"
 #include "olva/gui/TOlvaPage.h"
-#include "olva/gui/TPersistentFormSize.h"
+#include "shell/TPersistentFormSize.h"
 #include "olva/gui/TWupApplicationInfo.h"
 #include "keshxml/Kel_TKeshComponent.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "olva/gui/TFormParts.h"
-#include "olva/gui/TPersistentFormSize.h"
+#include "shell/TPersistentFormSize.h"
 #include "kel_common/Kel_Maths.h"
 #include "keshxml/Kel_TKeshComponent.h"
 

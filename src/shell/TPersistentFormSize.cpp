@@ -1,4 +1,4 @@
-#include "olva/gui/TPersistentFormSize.h"
+#include "shell/TPersistentFormSize.h"
 
 #include <QWidget>
 
