@@ -4,6 +4,7 @@
 // pages keep the grid's column widths themselves.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QRect>
 #include <QStyle>
@@ -15,7 +16,6 @@
 #include "keshgui/Kel_TKeshGridController.h"
 
 class QFrame;
-class QLabel;
 
 class TKeshTMSGridController : public TKeshGridController {
   KEL_CLASS(TKeshTMSGridController, TKeshGridController)

@@ -4,6 +4,7 @@
 // registry base and its class name.
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_TBaseObject.h"
 
-class QDialog;
 class QObject;
 class QWidget;
 class TFoundationObject;

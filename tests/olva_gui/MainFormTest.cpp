@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "olva/gui/TUserEditorForm.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TKeshEdit.h"
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TWupFileList.h"
