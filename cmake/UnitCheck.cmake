@@ -1,58 +1,134 @@
 # cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] -P cmake/UnitCheck.cmake
-# Writes <tree>/check/units.ninja, which compiles, syntax only, every compile of the tree's
-# compile_commands.json (a tree configured with one unit per target, CMAKE_UNITY_BUILD_BATCH_SIZE
-# 0) and one more source that includes every header of the project, each beside every other.
-# A file-local name two sources of a target share, or one header's name that another header
-# declares again, fails there, whichever way a build later cuts the target into units.
+# Writes <tree>/check/units.ninja from the tree's compile_commands.json (a tree built source by
+# source, CMAKE_UNITY_BUILD OFF). Its compiles, syntax only, are the two halves of what the units
+# of eight need:
+#  - every source on its own, and every header on its own, so that none leans on what a
+#    neighbour in its unit happens to include before it;
+#  - each target's sources as one unit, and every header of the libraries and programs beside
+#    every other, so that a file-local name two sources share, or a name two headers declare,
+#    fails whichever way a build later cuts the target into units.
+# Each compile leaves a stamp and the list of files it read: ninja repeats it only when one of
+# them, or the compile itself, changed.
 cmake_minimum_required(VERSION 3.25)
 if(SOURCE_DIR)
   set(source_dir "${SOURCE_DIR}")
 else()
   get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
-file(READ "${TREE}/compile_commands.json" commands)
-string(JSON count LENGTH "${commands}")
-math(EXPR last "${count} - 1")
+file(REAL_PATH "${source_dir}" source_dir)
+set(check "${TREE}/check")
 
-set(ninja "rule syntax\n  command = cd $dir && $cmd\n  description = $what\n\n")
-set(flags "")
+# Writes a generated source only when its text changes: a new time stamp would repeat its check.
+function(write_if_changed path text)
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${text}")
+endfunction()
+
+# The compile database holds one object per source, its members one to a line. Reading it with
+# string(JSON) parses the whole text again for every member, a minute for a project this size.
+file(STRINGS "${TREE}/compile_commands.json" members REGEX "^  \"(directory|command|file)\": ")
+set(dirs "")
+set(commands "")
+set(files "")
+foreach(member IN LISTS members)
+  string(REGEX REPLACE "^  \"([a-z]+)\": \"(.*)\",?$" "\\1" key "${member}")
+  string(REGEX REPLACE "^  \"([a-z]+)\": \"(.*)\",?$" "\\2" value "${member}")
+  # JSON's escapes: \\ and \" are the only ones a path or a compile of ours holds.
+  string(REPLACE "\\\\" "<backslash>" value "${value}")
+  string(REPLACE "\\\"" "\"" value "${value}")
+  string(REPLACE "<backslash>" "\\" value "${value}")
+  if(key STREQUAL "directory")
+    list(APPEND dirs "${value}")
+  elseif(key STREQUAL "command")
+    list(APPEND commands "${value}")
+  else()
+    list(APPEND files "${value}")
+  endif()
+endforeach()
+
+# What a failed compile means, told after the compiler's own words.
+set(ninja [=[
+alone = does not compile on its own (above). It uses a name that only a file it does not include (or includes after the use) declares; in a unit of eight that file's neighbours hide this until a new source moves it to the front. Include what it uses.
+together = do not compile as one unit (above). Two of them give one name two meanings (a file-local name of two sources, or a name two headers declare): give each its own name, or move a helper two sources share into a header.
+
+rule syntax
+  command = cd $dir && $compiler @$out.rsp -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out || { echo "check-units: $what $why"; exit 1; }
+  rspfile = $out.rsp
+  rspfile_content = $flags
+  depfile = $out.d
+  deps = gcc
+  description = $how $what
+
+]=])
+
+list(LENGTH files count)
+math(EXPR last "${count} - 1")
+set(targets "")
+set(alone "")
+set(together "")
+set(folders "")
+set(union "")
 set(defined "")
 foreach(i RANGE ${last})
-  string(JSON command GET "${commands}" ${i} command)
-  string(JSON dir GET "${commands}" ${i} directory)
-  string(JSON file GET "${commands}" ${i} file)
+  list(GET dirs ${i} dir)
+  list(GET commands ${i} command)
+  list(GET files ${i} file)
+  file(REAL_PATH "${file}" file)
   # The meta-object code Qt generates is not ours and holds no names of ours.
   if(file MATCHES "_autogen/")
     continue()
   endif()
+  if(NOT command MATCHES "^([^ ]+) (.*) -o ([^ ]*/)?CMakeFiles/([^/ ]+)\\.dir/[^ ]+ -c [^ ]+$")
+    message(FATAL_ERROR "check-units: cannot read the compile of ${file}: ${command}")
+  endif()
+  set(compiler "${CMAKE_MATCH_1}")
+  set(flags "${CMAKE_MATCH_2}")
+  set(target "${CMAKE_MATCH_4}")
   # A source that includes its own meta-object code finds an empty one: the code is only read.
-  if(command MATCHES "-I([^ ]+_autogen/include)")
+  if(flags MATCHES "-I([^ ]+_autogen/include)")
     set(autogen "${CMAKE_MATCH_1}")
-    set(sources "${file}")
-    if(file MATCHES "/Unity/")
-      file(STRINGS "${file}" sources REGEX "^#include \"")
-      list(TRANSFORM sources REPLACE "^#include \"(.*)\"$" "\\1")
-    endif()
-    foreach(source IN LISTS sources)
-      file(STRINGS "${source}" mocs REGEX "^#include \"[^\"/]+\\.moc\"")
-      foreach(moc IN LISTS mocs)
-        string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" moc "${moc}")
-        if(NOT EXISTS "${autogen}/${moc}")
-          file(WRITE "${autogen}/${moc}" "")
-        endif()
-      endforeach()
+    file(STRINGS "${file}" mocs REGEX "^#include \"[^\"/]+\\.moc\"")
+    foreach(moc IN LISTS mocs)
+      string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" moc "${moc}")
+      if(NOT EXISTS "${autogen}/${moc}")
+        file(WRITE "${autogen}/${moc}" "")
+      endif()
     endforeach()
   endif()
-  string(REGEX REPLACE " -o [^ ]+ -c " " -fsyntax-only " command "${command}")
-  string(REPLACE "$" "$$" command "${command}")
-  file(RELATIVE_PATH what "${TREE}" "${file}")
-  string(APPEND ninja "build unit${i}: syntax\n  dir = ${dir}\n  cmd = ${command}\n"
-         "  what = ${what}\n")
+  string(REPLACE "$" "$$" flags "${flags}")
+  file(RELATIVE_PATH what "${source_dir}" "${file}")
+  string(APPEND alone " ${check}/alone/${target}/${what}.ok")
+  string(APPEND ninja "build ${check}/alone/${target}/${what}.ok: syntax ${file}\n"
+         "  how = alone\n  why = $alone\n  dir = ${dir}\n"
+         "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${what}\n")
+
+  # The sources of each target in their order, and the compile that reads them.
+  if(NOT target IN_LIST targets)
+    list(APPEND targets ${target})
+    set(target_${target}_dir "${dir}")
+    set(target_${target}_compiler "${compiler}")
+    set(target_${target}_flags "${flags}")
+    set(target_${target}_sources "")
+  endif()
+  string(APPEND target_${target}_sources "#include \"${file}\"\n")
+
+  # A header is compiled with the flags of the sources of its folder, or of the nearest folder
+  # above it that has sources.
+  get_filename_component(folder "${file}" DIRECTORY)
+  if(NOT DEFINED folder_${folder})
+    set(folder_${folder} ${i})
+  endif()
+
   # The header source takes every include folder and plain definition any target has; a
   # definition two targets give different values keeps the first. Texts (file names, versions)
   # are for sources, not headers.
   string(REGEX MATCHALL "-I[^ ]+|-isystem [^ ]+|-D[A-Za-z0-9_]+(=[A-Za-z0-9_.]*)?( |$)" options
-         "${command}")
+         "${flags}")
   list(TRANSFORM options STRIP)
   foreach(option IN LISTS options)
     if(option MATCHES "^-D([A-Za-z0-9_]+)")
@@ -61,28 +137,70 @@ foreach(i RANGE ${last})
       endif()
       list(APPEND defined ${CMAKE_MATCH_1})
     endif()
-    if(NOT option IN_LIST flags)
-      list(APPEND flags "${option}")
+    if(NOT option IN_LIST union)
+      list(APPEND union "${option}")
     endif()
   endforeach()
 endforeach()
 
-# The headers of the libraries and programs; a suite's own headers meet the rest of the suite
-# in its unit above.
-file(GLOB_RECURSE headers RELATIVE "${source_dir}" "${source_dir}/src/*.h" "${source_dir}/apps/*.h"
-     "${source_dir}/tools/*.h")
-list(SORT headers)
-set(all "// Every header of the project, each beside every other.\n")
-foreach(header IN LISTS headers)
-  string(APPEND all "#include \"${source_dir}/${header}\"\n")
+foreach(target IN LISTS targets)
+  # A target of one source was compiled on its own above.
+  string(REGEX MATCHALL "\n" lines "${target_${target}_sources}")
+  list(LENGTH lines lines)
+  if(lines LESS 2)
+    continue()
+  endif()
+  set(unit "// Every source of ${target}, each beside every other.\n")
+  write_if_changed("${check}/units/${target}.cpp" "${unit}${target_${target}_sources}")
+  string(APPEND together " ${check}/units/${target}.ok")
+  string(APPEND ninja "build ${check}/units/${target}.ok: syntax ${check}/units/${target}.cpp\n"
+         "  how = together\n  why = $together\n"
+         "  dir = ${target_${target}_dir}\n  compiler = ${target_${target}_compiler}\n"
+         "  flags = ${target_${target}_flags}\n  what = the sources of ${target}\n")
 endforeach()
-file(CONFIGURE OUTPUT "${TREE}/check/AllHeaders.cpp" CONTENT "${all}" @ONLY)
-string(REGEX MATCH "^[^ ]+" compiler "${command}")
+
+file(GLOB_RECURSE headers RELATIVE "${source_dir}" "${source_dir}/src/*.h" "${source_dir}/apps/*.h"
+     "${source_dir}/tools/*.h" "${source_dir}/tests/*.h" "${source_dir}/bench/*.h")
+list(SORT headers)
+set(all "// Every header of the libraries and programs, each beside every other.\n")
+foreach(header IN LISTS headers)
+  file(REAL_PATH "${source_dir}/${header}" path)
+  if(header MATCHES "^(src|apps|tools)/")
+    string(APPEND all "#include \"${path}\"\n")
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
+  while(NOT DEFINED folder_${folder})
+    get_filename_component(parent "${folder}" DIRECTORY)
+    if(parent STREQUAL folder)
+      message(FATAL_ERROR "check-units: no target compiles ${header} or a source beside it")
+    endif()
+    set(folder "${parent}")
+  endwhile()
+  set(i ${folder_${folder}})
+  list(GET dirs ${i} dir)
+  list(GET commands ${i} command)
+  string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\1" compiler "${command}")
+  string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\2" flags "${command}")
+  string(REPLACE "$" "$$" flags "${flags}")
+  write_if_changed("${check}/alone/${header}.cpp" "#include \"${path}\"\n")
+  string(APPEND alone " ${check}/alone/${header}.ok")
+  string(APPEND ninja "build ${check}/alone/${header}.ok: syntax ${check}/alone/${header}.cpp\n"
+         "  how = alone\n  why = $alone\n"
+         "  dir = ${dir}\n  compiler = ${compiler}\n  flags = ${flags}\n  what = ${header}\n")
+endforeach()
+
+write_if_changed("${check}/AllHeaders.cpp" "${all}")
 # The project's own warnings, as every target has them.
 string(REGEX MATCHALL " -W[^ ]+" warnings "${command}")
 list(JOIN warnings "" warnings)
-list(JOIN flags " " flags)
-string(APPEND ninja "build headers: syntax\n  dir = ${TREE}/check\n"
-       "  cmd = ${compiler} ${flags} ${warnings} -fPIC -std=c++20 -fsyntax-only AllHeaders.cpp\n"
-       "  what = every header\n")
-file(WRITE "${TREE}/check/units.ninja" "${ninja}")
+list(JOIN union " " union)
+string(APPEND ninja "build ${check}/headers.ok: syntax ${check}/AllHeaders.cpp\n"
+       "  how = together\n  why = $together\n"
+       "  dir = ${check}\n  compiler = ${compiler}\n"
+       "  flags = ${union}${warnings} -fPIC -std=c++20\n"
+       "  what = the headers of the libraries and programs\n")
+string(APPEND together " ${check}/headers.ok")
+# `ninja alone` or `ninja together` runs one half.
+string(APPEND ninja "build alone: phony${alone}\nbuild together: phony${together}\n"
+       "default alone together\n")
+write_if_changed("${check}/units.ninja" "${ninja}")
