@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "olva/ProjectFixtures.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
+#include "shell/Kel_Screen.h"
 
 class TOlvaGuiTest : public TProjectTest {
  protected:
@@ -31,6 +33,9 @@ class TOlvaGuiTest : public TProjectTest {
   // in turn (none left: the dialog is closed without an answer).
   std::vector<std::string> Shown;
   std::deque<std::string> Answers;
+  // What was shown under the hourglass: a box waits for the installer, whose turn the cursor
+  // must say. Every test ends with none.
+  std::vector<std::string> ShownUnderHourglass;
   // What file choosers were asked, and the names to choose in turn.
   std::vector<TFileDialogRequest> FileRequests;
   std::deque<std::string> ChosenFiles;
@@ -42,6 +47,8 @@ class TOlvaGuiTest : public TProjectTest {
 
   void SetUp() override {
     TProjectTest::SetUp();
+    // As the program's start leaves it (the application manager starts with the hourglass).
+    SetScreenCursor(crDefault);
     setenv("OLVA_HOME", Dir.c_str(), 1);
     std::filesystem::copy_file(ProgramData + "/Default.TDF", Dir + "/Default.TDF");
     SetModalAnswerer([this](QDialog& dialog) { Answer(dialog); });
@@ -56,6 +63,7 @@ class TOlvaGuiTest : public TProjectTest {
     });
   }
   void TearDown() override {
+    EXPECT_TRUE(ShownUnderHourglass.empty()) << ::testing::PrintToString(ShownUnderHourglass);
     SetFileDialogHook(nullptr);
     SetModalAnswerer(nullptr);
     unsetenv("OLVA_HOME");
@@ -85,6 +93,7 @@ class TOlvaGuiTest : public TProjectTest {
     if (form != FormAnswers.end()) return form->second(dialog);
     const std::string text = DialogText(dialog);
     Shown.push_back(text);
+    if (QGuiApplication::overrideCursor()) ShownUnderHourglass.push_back(text);
     if (Answers.empty()) return;
     const std::string answer = Answers.front();
     Answers.pop_front();

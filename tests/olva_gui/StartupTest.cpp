@@ -17,6 +17,8 @@
 #include "olva/gui/TSplashScreenForm.h"
 #include "olva/gui/TWupApplicationInfo.h"
 #include "olva/gui/ZarnTimerPump.h"
+#include "olva/transfer/Kel_FirmwareDownload.h"
+#include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "installation/entity/TZarnTimer.h"
 #include "tagfacade/TagApi.h"
@@ -46,6 +48,12 @@ TEST(TStartup, TheVersionTheBuildStatesReachesEveryReader) {
   EXPECT_EQ(info.FileVersion, "0.1.0.7");
   EXPECT_EQ(info.CompanyName, "Quarvelco");
   EXPECT_EQ(info.GetRegistryKey(), "Software\\Quarvelco\\Olva");
+  // The range the about box states starts at the firmware the transfer carries and leaves a
+  // newer one in place: the program's sources say so, whatever a build tree once cached.
+  EXPECT_EQ(info.FirmWareMin,
+            std::to_string(CurrentFirmwareMajor) + "." + std::to_string(CurrentFirmwareMinor));
+  EXPECT_EQ(info.FirmWareMax, "");
+  EXPECT_EQ(info.PromotionLevel, "Released");
   // The compiler's version bytes of the unit's configuration.
   TProgramVersion version;
   ASSERT_TRUE(GetProgramVersion(version));
@@ -80,6 +88,7 @@ TEST(TStartup, SplashScreenClosesOnlyOnceItsTimeIsUpOrItIsClicked) {
 
 TEST_F(TStartupTest, WithoutAGatewayTheProgramSaysSoAndEnds) {
   TCommandLine commandLine({"/nosplash", "/qaldo=qaldo.invalid"});
+  SetScreenCursor(crHourGlass);  // as the libraries' start leaves it
   EXPECT_EQ(OlvaMainBlock(), 1);
   EXPECT_FALSE(TagIsConnected());
   EXPECT_EQ(Shown, std::vector<std::string>{

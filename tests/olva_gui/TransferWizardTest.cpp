@@ -408,6 +408,7 @@ TEST_F(TransferWizard, AMissingOrBrokenProgramFileIsTheWizardsError) {
     EXPECT_EQ(Wizard->ActivePage(), Wizard->DownloadPage);
     ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
     EXPECT_EQ(Shown[0].rfind(c.Text, 0), 0u) << Shown[0];
+    EXPECT_TRUE(ShownUnderHourglass.empty()) << "the box waits under the hourglass";
     if (c.Missing) {
       EXPECT_EQ(Shown[0], c.Text + path);
     }

@@ -20,11 +20,13 @@
 #include "olva/project/TTagFacadeAccess.h"
 #include "olva/project/TdmResources.h"
 #include "keshgui/ModalSeam.h"
+#include "olva/transfer/Kel_FirmwareDownload.h"
 #include "keshgui/ReportingApplication.h"
 #include "platform/Environment.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
+#include "shell/WaitCursor.h"
 #include "tagfacade/TagApi.h"
 
 namespace {
@@ -46,7 +48,13 @@ std::string UnableToConnectText(const std::string& host) {
 
 std::string OlvaFileVersion() { return OLVA_FILE_VERSION; }
 
-std::string OlvaSupportAddress() { return OLVA_SUPPORT_ADDRESS; }
+std::string OlvaSupportAddress() { return "support@quarvelco.com"; }
+
+// The firmware the transfer carries is the oldest the program serves; a newer 6.x is left in
+// place, so the range names no end.
+std::string OlvaFirmwareMin() {
+  return std::to_string(CurrentFirmwareMajor) + "." + std::to_string(CurrentFirmwareMinor);
+}
 
 void StateProgramVersion(const std::string& version) {
   TFixedFileVersion fixed;
@@ -72,10 +80,10 @@ void StateProgramVersion(const std::string& version) {
                             {"ProductName", OlvaTitle},
                             {"ProductVersion", fileVersion},
                             {"WebSite", "www.quarvelco.com"},
-                            {"Author", OLVA_AUTHOR},
-                            {"FirmWareMin", OLVA_FIRMWARE_MIN},
-                            {"FirmWareMax", OLVA_FIRMWARE_MAX},
-                            {"PromotionLevel", OLVA_PROMOTION_LEVEL}});
+                            {"Author", "Quarvelco Software Team"},
+                            {"FirmWareMin", OlvaFirmwareMin()},
+                            {"FirmWareMax", ""},
+                            {"PromotionLevel", "Released"}});
 }
 
 int OlvaMainBlock() { return RunMainBlock(RunOlvaProgram); }
@@ -90,6 +98,9 @@ int RunOlvaProgram() {
   RegisterUnexpectedFailureError();
   QApplication::setApplicationName(OlvaTitle);
 
+  // The application manager starts with the hourglass, and nothing has ended a wait before the
+  // installer is asked something: the cursor says it is his turn.
+  SetScreenCursor(crDefault);
   // Without an XML reader the user may still go on; otherwise everything below is made and
   // freed again without the message loop.
   bool terminate = false;
@@ -114,7 +125,10 @@ int RunOlvaProgram() {
   if (const char* port = std::getenv("QALDO_PORT"); port && std::atoi(port) > 0)
     SetGatewayPort(std::atoi(port));
   TagSetHost(host);
-  TagConnect();
+  {
+    TWaitCursor connecting;
+    TagConnect();
+  }
 
   int exitCode = 0;
   if (TagIsConnected()) {

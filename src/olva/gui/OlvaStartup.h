@@ -19,8 +19,10 @@ std::string GatewayHostFromCommandLine();
 std::string UnableToConnectText(const std::string& host);
 // The version the build gives the program: "major.minor.release.build".
 std::string OlvaFileVersion();
-// Where problem reports go: the build's support address.
+// Where problem reports go.
 std::string OlvaSupportAddress();
+// The oldest unit firmware the program serves, as the about box states it: "6.3".
+std::string OlvaFirmwareMin();
 // The program's version as the version information of its file and as its version strings,
 // with the company and product the registry keys are named after.
 void StateProgramVersion(const std::string& version = OlvaFileVersion());

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "olva/gui/MessageDlg.h"
@@ -36,9 +38,6 @@
 namespace {
 
 const QColor Navy(0, 0, 128);
-constexpr uint16_t CurrentFirmwareMajor = 6;
-constexpr uint16_t CurrentFirmwareMinor = 3;
-constexpr uint32_t CurrentFirmwareBuild = 0x00C0FFEE;
 constexpr uint32_t DetectUnitMs = 30000;
 
 void SetColour(QLabel* label, const QColor& colour) {
@@ -433,6 +432,7 @@ void TDownloadForm::RestrictToFullDownload(const char* details) {
 
 void TDownloadForm::RetrieveConfiguration() {
   repaint();
+  std::optional<std::string> failure;
   {
     TWaitCursor cursor;
     for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "changed");
@@ -463,13 +463,7 @@ void TDownloadForm::RetrieveConfiguration() {
     } catch (const EOlvaComsException& e) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");
       RestrictToFullDownload("Unable to retrieve unit details.");
-      // The reason follows, so that a port that cannot be opened is named here and not
-      // only when the transfer itself fails on it.
-      MessageDlg(
-          "An error occurred retrieving the current configuration of the unit.\r\n"
-          "Transfer options will be restricted to Full Transfer.\r\n\r\n" +
-              std::string(e.what()),
-          dtError, mbOKOnly);
+      failure = e.what();
     } catch (...) {
       for (TTransferPlanRow* row : Rows) SetLabel(row->Status, "unknown");
       RestrictToFullDownload("Unable to retrieve unit details.");
@@ -477,6 +471,14 @@ void TDownloadForm::RetrieveConfiguration() {
       throw;
     }
   }
+  // Told once the hourglass has gone, as the installer's turn. The reason follows, so that a
+  // port that cannot be opened is named here and not only when the transfer fails on it.
+  if (failure)
+    MessageDlg(
+        "An error occurred retrieving the current configuration of the unit.\r\n"
+        "Transfer options will be restricted to Full Transfer.\r\n\r\n" +
+            *failure,
+        dtError, mbOKOnly);
   SetActivePage(SelectTransferMethod);
 }
 
@@ -548,6 +550,7 @@ void TDownloadForm::Transfer() {
   TotalRetries = 0;
   const uint32_t started = plat::GetTickCount();
   SetButtonsEnabled(0);
+  std::optional<std::string> fileFailure;
   {
     TWaitCursor cursor;
     try {
@@ -565,15 +568,21 @@ void TDownloadForm::Transfer() {
       // A file the plan needs is told in its own words, as the wizard's error; faults of
       // the program go on to the crash report.
       if (!TdornFirmwareDownloader::IsPlanFileFailure(e)) throw;
-      MessageDlg(e.Message, dtError, mbOKOnly);
-      return;
+      fileFailure = e.Message;
     } catch (...) {
       Disconnect();
       SetButtonsEnabled(wbBack | wbFinish | wbCancel);
       throw;
     }
-    Disconnect();
-    SetButtonsEnabled(wbBack | wbFinish | wbCancel);
+    if (!fileFailure) {
+      Disconnect();
+      SetButtonsEnabled(wbBack | wbFinish | wbCancel);
+    }
+  }
+  // The box waits for the installer: the hourglass has gone first.
+  if (fileFailure) {
+    MessageDlg(*fileFailure, dtError, mbOKOnly);
+    return;
   }
   lblTransferTime->setText(
       QString::fromStdString("Transfer Time: " + TransferTimeText(plat::GetTickCount() - started)));

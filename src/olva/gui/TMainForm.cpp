@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "olva/gui/MessageDlg.h"
 #include "olva/gui/OlvaImages.h"
@@ -483,7 +484,7 @@ bool TMainForm::AskSaveChanges() {
 }
 
 bool TMainForm::OpenProject(const std::string& fileName) {
-  TWaitCursor wait;
+  std::optional<TWaitCursor> wait(std::in_place);
   try {
     SetTreeForm(nullptr);
     TGuiControllerLock lock;
@@ -505,6 +506,7 @@ bool TMainForm::OpenProject(const std::string& fileName) {
     Unit->Activate();
     return true;
   } catch (const ETransformProjectRequired& e) {
+    wait.reset();  // the box waits for the installer
     ErrorManager()->ShowError(OldZarnProjectInFileMessage, {e.ProjectName});
     CloseProject();
     return false;

@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "olva/gui/PageControls.h"
 #include "olva/gui/TMainForm.h"
@@ -134,7 +135,7 @@ void TSetDateAndTimeForm::FinishClicked() {
   SetControlsEnabled(false);
   bool done = false;
   try {
-    TWaitCursor cursor;
+    std::optional<TWaitCursor> cursor(std::in_place);
     OlvaPreferences().SerialCommunicationPort->SetValue(PortOf(cbComPort));
     FDownloader->PortSettings.SetPortName(PortOf(cbComPort));
     FDownloader->PortSettings.SetSpeedSetting(ssSlow);
@@ -145,6 +146,8 @@ void TSetDateAndTimeForm::FinishClicked() {
       try {
         if (!FDownloader->SetUnitDateTime(value))
           throw MakeDialogException<EOlvaSetDateTimeException>("Reason for failure unknown.");
+        // The box waits for the installer, the port still open: the hourglass goes first.
+        cursor.reset();
         ErrorManager()->Show(SetDateTimeSuccessMessage);
       } catch (const EOlvaComsException& e) {
         throw MakeDialogException<EOlvaSetDateTimeException>(e.Params.front());

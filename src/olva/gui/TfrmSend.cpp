@@ -369,7 +369,6 @@ void TfrmSend::BuildSummary() {
 }
 
 bool TfrmSend::SendMail() {
-  TWaitCursor wait;
   TOwned<TMapiControl> mapi(New<TMapiControl>());
   mapi->Recipients = ListItems(lstMailToRequired);
   for (const std::string& address : ListItems(lstMailToOptional))
@@ -383,7 +382,11 @@ bool TfrmSend::SendMail() {
   bool failed = false;
   mapi->OnSuccess = [&](TObject*) { sent = true; };
   mapi->OnMapiError = [&](TObject*, int32_t) { failed = true; };
-  mapi->SendMail();
+  {
+    // Only while the mail is made: the boxes after it wait for the installer.
+    TWaitCursor wait;
+    mapi->SendMail();
+  }
   if (failed) {
     const std::string reason = Trim(mapi->ErrorText);
     MessageDlg("The message could not be sent" + (reason.empty() ? "." : ": " + reason), dtError,

@@ -27,6 +27,12 @@ inline constexpr const char* AudioIndexFileName = "AudioIndex.dat";
 inline constexpr const char* TextDataFileName = "TextData.dat";
 inline constexpr const char* AudioDataFileName = "AudioData.dat";
 
+// The firmware the program carries (its image is FirmwareImageFileName): version 6.3 of
+// build 0x00C0FFEE. A unit with a newer 6.x keeps its own; the about box states the range.
+inline constexpr uint16_t CurrentFirmwareMajor = 6;
+inline constexpr uint16_t CurrentFirmwareMinor = 3;
+inline constexpr uint32_t CurrentFirmwareBuild = 0x00C0FFEE;
+
 // What a transfer sends besides the configuration, which always goes.
 using TTransferFlags = uint32_t;
 constexpr TTransferFlags tfFirmware = 0x01;
