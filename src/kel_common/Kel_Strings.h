@@ -43,7 +43,8 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from = 
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 // Compares as the user's locale orders texts (its collation), without regard to case of any
-// Latin-1 letter: "Ärger" and "ärger" are equal and sort among the A's in a German locale.
+// letter: "Ärger" and "ärger" are equal and sort among the A's in a German locale. Every
+// sorted list of names the user reads is ordered by it.
 int AnsiCompareText(std::string_view a, std::string_view b);
 
 // Removes characters of 32 and below from both ends.

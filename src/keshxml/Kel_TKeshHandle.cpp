@@ -239,7 +239,7 @@ void TKeshTrackedHandle::RebuildView() {
   }
   if (SortStyle != fssNone)
     std::stable_sort(View.begin(), View.end(), [](const TViewEntry& a, const TViewEntry& b) {
-      return CompareText(a.Text, b.Text) < 0;
+      return AnsiCompareText(a.Text, b.Text) < 0;
     });
 }
 

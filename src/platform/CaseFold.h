@@ -6,7 +6,8 @@
 
 namespace plat {
 
-// Lower case for ASCII letters and the Latin-1 letters of UTF-8 text; other bytes as they are.
+// Lower case for every letter of UTF-8 text that has one (Ä, Œ, Š, Α alike), whatever the
+// user's locale; bytes that are no UTF-8 as they are.
 std::string FoldCase(const std::string& s);
 
 }  // namespace plat

@@ -5,7 +5,6 @@
 #include "tagfacade/TKelTagDataSource.h"
 #include "tagfacade/TagApi.h"
 #include "kel_common/Kel_Strings.h"
-#include "platform/CaseFold.h"
 
 namespace {
 
@@ -31,11 +30,6 @@ std::string AddressOf(const std::string& text) {
   std::string address;
   TagTextToAddressBuffer(text, address);
   return address;
-}
-
-// Compares two keys without regard to case.
-int CompareKeys(const std::string& a, const std::string& b) {
-  return plat::FoldCase(a).compare(plat::FoldCase(b));
 }
 
 std::string SortKey(const std::string& item, TSortField field) {
@@ -244,7 +238,7 @@ void SortTagList(TTagStrings& list, TSortField field) {
   for (size_t i = 0; i + 1 < list.size(); ++i) {
     size_t smallest = i;
     for (size_t j = i + 1; j < list.size(); ++j)
-      if (CompareKeys(keys[j], keys[smallest]) < 0) smallest = j;
+      if (AnsiCompareText(keys[j], keys[smallest]) < 0) smallest = j;
     if (smallest != i) {
       std::swap(list[i], list[smallest]);
       std::swap(keys[i], keys[smallest]);

@@ -125,9 +125,17 @@ TEST(TextCompare, LocaleCompareFollowsTheUsersCollationWithoutRegardToCase) {
     const char* b;
     int sign;
   } cases[] = {
-      {"\u00C4rger", "\u00E4rger", 0}, {"\u00E4pfel", "Zimmer", -1},
-      {"\u00C4rger", "Zimmer", -1},    {"apfel", "\u00C4pfel", -1},
-      {"Zimmer", "zimmer", 0},         {"\u00E4pfel", "\u00C4rger", -1},
+      {"\u00C4rger", "\u00E4rger", 0},
+      {"\u00E4pfel", "Zimmer", -1},
+      {"\u00C4rger", "Zimmer", -1},
+      {"apfel", "\u00C4pfel", -1},
+      {"Zimmer", "zimmer", 0},
+      {"\u00E4pfel", "\u00C4rger", -1},
+      // Letters beyond Latin-1 of the texts installers type (Windows-1252's among them).
+      {"\u0152uvre", "\u0153uvre", 0},
+      {"\u0160al", "\u0161al", 0},
+      {"\u0160al", "Sand", -1},
+      {"\u0152uvre", "Paris", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AnsiCompareText(c.a, c.b), c.sign) << c.a << " vs " << c.b;

@@ -1,7 +1,10 @@
 // Tag texts ("38 : Lighting"), their parts and display forms, and the sorted lists of the
 // gateway's projects, networks, applications, groups and levels.
+#include <clocale>
+
 #include "TagTestSupport.h"
 #include "kel_common/Kel_Exception.h"
+#include "support/GermanLocale.h"
 #include "tagfacade/TagTexts.h"
 
 using namespace ttest;
@@ -68,6 +71,18 @@ TEST(TagTexts, ListsSortByAddressOrDescription) {
   EXPECT_EQ(same, (TTagStrings{"02 : b", "01 : B"}));
   SortTagList(list, TSFNone);
   EXPECT_EQ(list.front(), "38 : Lighting");
+
+  // Names as a German reader orders them, whatever their case: umlauts among their letters,
+  // the ligature as the letters it joins, and a letter with a caron beside the plain one.
+  {
+    TGermanLocale german(LC_COLLATE);
+    TTagStrings names = {"01 : ZIMMER", "02 : \u0161al",    "03 : \u00C4USSEN", "04 : \u0152uvre",
+                         "05 : Sand",   "06 : \u00E4ussen", "07 : \u0160ALZ",   "08 : Ober"};
+    SortTagList(names, TSFDescription);
+    EXPECT_EQ(names,
+              (TTagStrings{"03 : \u00C4USSEN", "06 : \u00E4ussen", "08 : Ober", "04 : \u0152uvre",
+                           "02 : \u0161al", "07 : \u0160ALZ", "05 : Sand", "01 : ZIMMER"}));
+  }
 
   TTagStrings all;
   FillApplicationList("all", all, TSFDescription);

@@ -19,6 +19,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Environment.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -41,7 +42,7 @@ class TBrowserListRow : public QTreeWidgetItem {
     const double a = mine.toDouble(&mineNumber);
     const double b = theirs.toDouble(&theirsNumber);
     if (mineNumber && theirsNumber) return a < b;
-    return mine.localeAwareCompare(theirs) < 0;
+    return AnsiCompareText(mine.toStdString(), theirs.toStdString()) < 0;
   }
 };
 

@@ -24,10 +24,10 @@ constexpr const char* AllCategories = "All Categories";
 constexpr const char* WirelessFamily = "Wireless";
 constexpr const char* WiredFamily = "Wired";
 
-// A sorted drop-down list: the items in case-insensitive order.
+// A sorted drop-down list: the items in the order of the user's locale, case-blind.
 void FillSorted(QComboBox* box, QStringList items) {
   std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return AnsiCompareText(a.toStdString(), b.toStdString()) < 0;
   });
   box->clear();
   box->addItems(items);

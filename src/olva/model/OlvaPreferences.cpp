@@ -156,7 +156,7 @@ void GetCountryRingLimits(const std::string& code, int32_t& minRings, int32_t& m
 std::vector<Country> CountriesByName() {
   std::vector<Country> sorted = Countries;
   std::stable_sort(sorted.begin(), sorted.end(), [](const Country& a, const Country& b) {
-    return CompareText(a.Name, b.Name) < 0;
+    return AnsiCompareText(a.Name, b.Name) < 0;
   });
   return sorted;
 }
