@@ -70,6 +70,9 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
   setItemDelegate(new TAdvStringGridDelegate(this));
   setEditTriggers(NoEditTriggers);
   verticalHeader()->setVisible(false);
+  // Headings start where their columns start, as the cells do: centred over a column as wide
+  // as its longest text, a heading would stand beyond the grid's right edge.
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(this, &QTableWidget::currentCellChanged, this,
           Reporting([this](int row, int col, int, int) {
             if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -544,6 +545,25 @@ TEST_F(TMainFormTest, EveryPageIsWholeAtTheDesignSize) {
       QHeaderView* header = grid->horizontalHeader();
       EXPECT_GE(header->sectionViewportPosition(last) + grid->columnWidth(last),
                 grid->viewport()->width());
+      // Every heading of a column that begins in sight begins in sight too, however wide its
+      // column (the others are reached by scrolling, as their cells are).
+      const QFontMetrics headingMetrics(header->font());
+      const int shown = header->viewport()->width();
+      for (int col = 0; col <= last; ++col) {
+        const int start = header->sectionViewportPosition(col);
+        if (start >= shown) continue;
+        const QString caption = grid->model()->headerData(col, Qt::Horizontal).toString();
+        const QVariant own = grid->model()->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole);
+        const Qt::Alignment alignment =
+            own.isValid() ? Qt::Alignment(own.toInt()) : header->defaultAlignment();
+        const int free = header->sectionSize(col) - headingMetrics.horizontalAdvance(caption);
+        const int left = start + (alignment & Qt::AlignHCenter ? free / 2
+                                  : alignment & Qt::AlignRight ? free
+                                                               : 0);
+        EXPECT_GE(left, 0) << caption.toStdString();
+        EXPECT_LE(left + headingMetrics.horizontalAdvance(caption.left(1)), shown)
+            << caption.toStdString();
+      }
       const QFontMetrics metrics(grid->font());
       for (int row = 0; row < grid->rowCount(); ++row)
         for (int col = 0; col < last; ++col)

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -167,29 +169,43 @@ TEST_F(TTreeFormTest, TheDeepestNodesAndTheirWayCanBeReadAtTheDesignSize) {
   tree->show();
   Pump();
   QTreeWidget* view = tree->NavigateTree;
-  for (const char* caption : {"Add User", "Remove User", "Change Password", "Query Users"}) {
-    const std::vector<std::string> way{"Demo",  "Messages", "Main Menu", "Change Configuration",
-                                       "Users", caption};
-    QTreeWidgetItem* node = FindNode(root, way);
-    ASSERT_NE(node, nullptr) << caption;
-    view->setCurrentItem(node);
-    Pump();
-    EXPECT_EQ(node->toolTip(0), caption);
-    const QModelIndex index = view->indexFromItem(node);
-    const QRect shown = view->visualRect(index);
-    EXPECT_GE(shown.left(), 0) << caption;
-    EXPECT_LE(shown.left() + view->sizeHintForIndex(index).width(), view->viewport()->width())
-        << caption;
+  for (const bool mouse : {false, true})
+    for (const char* caption : {"Add User", "Remove User", "Change Password", "Query Users"}) {
+      SCOPED_TRACE(mouse ? "clicked" : "chosen by keys");
+      const std::vector<std::string> way{"Demo",  "Messages", "Main Menu", "Change Configuration",
+                                         "Users", caption};
+      QTreeWidgetItem* node = FindNode(root, way);
+      ASSERT_NE(node, nullptr) << caption;
+      if (mouse) {
+        view->setCurrentItem(root);
+        view->scrollToItem(node);
+        const QRect shown = view->visualItemRect(node);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(std::max(shown.left(), 0) + 4, shown.center().y()));
+        ASSERT_EQ(view->currentItem(), node);
+        // A moment after a click (once it cannot be a double click) the view scrolls the
+        // clicked node into sight as it sees fit.
+        view->scrollTo(view->currentIndex());
+      } else {
+        view->setCurrentItem(node);
+      }
+      Pump();
+      EXPECT_EQ(node->toolTip(0), caption);
+      const QModelIndex index = view->indexFromItem(node);
+      const QRect shown = view->visualRect(index);
+      EXPECT_GE(shown.left(), 0) << caption;
+      EXPECT_LE(shown.left() + view->sizeHintForIndex(index).width(), view->viewport()->width())
+          << caption;
 
-    const QString breadcrumb =
-        QString::fromStdString(way[0] + " > " + way[1] + " > " + way[2] + " > " + way[3] + " > " +
-                               way[4] + " > " + caption);
-    const QLabel* label = tree->HeaderPanel->Label;
-    EXPECT_EQ(tree->HeaderPanel->Caption(), breadcrumb);
-    EXPECT_LE(label->geometry().right(), tree->HeaderPanel->contentsRect().right()) << caption;
-    EXPECT_TRUE(label->text().endsWith(caption)) << label->text().toStdString();
-    EXPECT_EQ(label->toolTip(), label->text() == breadcrumb ? QString() : breadcrumb);
-  }
+      const QString breadcrumb =
+          QString::fromStdString(way[0] + " > " + way[1] + " > " + way[2] + " > " + way[3] + " > " +
+                                 way[4] + " > " + caption);
+      const QLabel* label = tree->HeaderPanel->Label;
+      EXPECT_EQ(tree->HeaderPanel->Caption(), breadcrumb);
+      EXPECT_LE(label->geometry().right(), tree->HeaderPanel->contentsRect().right()) << caption;
+      EXPECT_TRUE(label->text().endsWith(caption)) << label->text().toStdString();
+      EXPECT_EQ(label->toolTip(), label->text() == breadcrumb ? QString() : breadcrumb);
+    }
 }
 
 TEST_F(TTreeFormTest, PageThatCannotBeMadeLeavesTheFormUsable) {

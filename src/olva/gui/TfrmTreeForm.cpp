@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "olva/gui/TEditorPageRegistry.h"
 #include "olva/gui/TKel_Header.h"
@@ -23,6 +24,19 @@ namespace {
 class TNavigateNode : public QTreeWidgetItem {
  public:
   TTreeNodeData Data;
+};
+
+// The view scrolls a node into sight by its column, as wide as the deepest caption: that shows
+// the column's start and leaves a deep node's caption beyond the right edge. It does so a
+// moment after a mouse click too, after the choice was shown; the form puts the caption back.
+class TNavigateTreeView : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  std::function<void(const QModelIndex&)> OnScrolledTo;
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+    QTreeWidget::scrollTo(index, hint);
+    if (OnScrolledTo) OnScrolledTo(index);
+  }
 };
 
 QFrame* MakePanel(const char* name, QWidget* parent) {
@@ -79,7 +93,11 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   treeLayout->addWidget(Panel1);
   auto* panel1Layout = new QVBoxLayout(Panel1);
   panel1Layout->setContentsMargins(2, 2, 2, 2);
-  NavigateTree = new QTreeWidget(Panel1);
+  auto* navigateTree = new TNavigateTreeView(Panel1);
+  navigateTree->OnScrolledTo = [this](const QModelIndex& index) {
+    ShowNodeCaption(NavigateTree->itemFromIndex(index));
+  };
+  NavigateTree = navigateTree;
   NavigateTree->setObjectName("NavigateTree");
   NavigateTree->setFrameShape(QFrame::NoFrame);
   NavigateTree->setHeaderHidden(true);
