@@ -254,9 +254,10 @@ void TBaseThreadedSocket::OpenConnection() {
     InBuffer.clear();
     InScanned = 0;
     OutBuffer.clear();
+    ++ConnectionNumber;
     Connected = true;
   }
-  plat::PostMessage(NotifyWindow, QM_CONNECTED);
+  plat::PostMessage(NotifyWindow, QM_CONNECTED, ConnectionNumber);
 }
 
 void TBaseThreadedSocket::CloseConnection(uint32_t message, const char* reason) {
@@ -273,7 +274,7 @@ void TBaseThreadedSocket::CloseConnection(uint32_t message, const char* reason) 
     DropQueuedLines();
   }
   // The GUI thread hears of the loss before a waiting command wakes with its failure.
-  if (was && message) plat::PostMessage(NotifyWindow, message);
+  if (was && message) plat::PostMessage(NotifyWindow, message, ConnectionNumber);
   HandleThreadFailure(reason ? reason : SocketClosedText);
 }
 

@@ -22,7 +22,8 @@
 
 class TQaldoCommunicatorHelper;
 
-// Messages posted to the owner helper's target.
+// Messages posted to the owner helper's target; the first parameter is the number of the
+// connection they tell of.
 constexpr uint32_t QM_CONNECTED = plat::WM_USER + 1;
 constexpr uint32_t QM_DISCONNECTED = plat::WM_USER + 2;
 constexpr uint32_t QM_CONNECTION_LOST = plat::WM_USER + 3;
@@ -59,6 +60,9 @@ class TBaseThreadedSocket : public TObject {
   void Disconnect();
   bool IsConnected() const { return Connected; }
   bool IsInitialised();
+  // Counts the connections made: a message of an earlier one is told apart from the current
+  // one's, and so is what was done through it. 0 before the first.
+  uint32_t GetConnectionNumber() const { return ConnectionNumber; }
 
  protected:
   // Socket thread: one reply line without its line end, never empty.
@@ -81,6 +85,7 @@ class TBaseThreadedSocket : public TObject {
   // Guards the change of Connected together with the commands that depend on it.
   std::mutex StateLock;
   std::atomic<bool> Connected{false};
+  std::atomic<uint32_t> ConnectionNumber{0};
 
  private:
   enum TRequest { rqNone, rqConnect, rqDisconnect };

@@ -21,6 +21,7 @@ void TQaldoBaseSocketHelper::HandleMessage(const plat::TMessage& message, bool& 
     case QM_DISCONNECTED: handled = true; break;
     case QM_CONNECTION_LOST:
       handled = true;
+      if (!IsCurrentConnection(message.WParam)) break;
       Disconnect();
       if (OnDisconnect) OnDisconnect(this);
       break;
@@ -38,6 +39,10 @@ TQaldoCommunicatorCommandSocketHelper::~TQaldoCommunicatorCommandSocketHelper() 
 
 void TQaldoCommunicatorCommandSocketHelper::Connect() { Thread->Connect(); }
 void TQaldoCommunicatorCommandSocketHelper::Disconnect() { Thread->Disconnect(); }
+
+bool TQaldoCommunicatorCommandSocketHelper::IsCurrentConnection(plat::WPARAM number) const {
+  return number == Thread->GetConnectionNumber();
+}
 
 TqdConnectionAdministrator::TqdConnectionAdministrator(TQaldoCommunicator* communicator,
                                                        bool useTls, int port)

@@ -33,6 +33,9 @@ class TQaldoBaseSocketHelper : public TQaldoCommunicatorHelper {
 
   virtual void Connect() = 0;
   virtual void Disconnect() = 0;
+  // A lost connection's message is acted on only while no newer connection was made: it may
+  // reach the GUI thread after the next connect.
+  virtual bool IsCurrentConnection(plat::WPARAM number) const { return true; }
   void HandleMessage(const plat::TMessage& message, bool& handled) override;
 };
 
@@ -44,6 +47,7 @@ class TQaldoCommunicatorCommandSocketHelper : public TQaldoBaseSocketHelper {
 
   void Connect() override;
   void Disconnect() override;
+  bool IsCurrentConnection(plat::WPARAM number) const override;
   virtual void DispatchEventText(bool flag, const std::string& text) {}
   TThreadCommandSocket& Socket() { return *Thread; }
 

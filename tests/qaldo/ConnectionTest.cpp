@@ -60,6 +60,22 @@ TEST_F(ConnectionTest, StateChangesReachTheGuiThreadInOrderOncePerChange) {
   EXPECT_FALSE(admin->Socket().IsConnected());
 }
 
+// A restarted gateway: the loss of the connection before reaches the GUI thread only once the
+// next connect is under way, waiting for the server's version, or later still.
+TEST_F(ConnectionTest, TheLossOfAnEarlierConnectionLeavesTheNextOneAlone) {
+  TSimServer server;
+  TQaldoCommunicator& c = ConnectedTo(server);
+  TThreadCommandSocket& socket = c.GetConnectionAdministrator()->Socket();
+  server.Restart();
+  // The socket thread has seen the close and posted the loss; nothing has delivered it.
+  while (socket.IsConnected()) plat::WaitForMessage(60000);
+  EXPECT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  plat::ProcessMessages();
+  EXPECT_TRUE(c.IsConnected());
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+  EXPECT_EQ(noop->Execute(), TQaldoCommand::erCompleted);
+}
+
 TEST_F(ConnectionTest, RefusedConnectRaisesTheSocketErrorAndStaysUnconnected) {
   TQaldoCommunicator& c = Communicator(FreePort());
   TOwned<TqdConnectionAdministrator> admin(New<TqdConnectionAdministrator>(&c, false, c.Port));

@@ -34,7 +34,7 @@ uint16_t FreePort() {
 
 // --- TSimServer ---
 
-TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
+TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) : Fixture(fixture) {
   config.Port = 0;
   Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
   Server = std::make_unique<sim::Server>(config, *Log);
@@ -46,6 +46,18 @@ TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) {
 }
 
 TSimServer::~TSimServer() { Server->Stop(); }
+
+void TSimServer::Restart() {
+  sim::ServerConfig config = Server->State().Config;
+  config.Port = Server->Port();
+  Server->Stop();
+  Server = std::make_unique<sim::Server>(config, *Log);
+  if (!Fixture.empty()) {
+    EXPECT_EQ(Server->State().Db.LoadFixtureText(Fixture), "");
+  }
+  std::string error = Server->Start();
+  if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
+}
 
 void TSimServer::Fault(const std::string& faultText) {
   std::string error;

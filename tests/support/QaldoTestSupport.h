@@ -34,6 +34,9 @@ class TSimServer {
   ~TSimServer();
   uint16_t Port() const { return Server->Port(); }
   sim::Server& Sim() { return *Server; }
+  // The server stops and starts again on the same port with the fixture as it was loaded:
+  // every connection, lock and session of the one before is gone.
+  void Restart();
   // "sim fault" rules: delay, silence, disconnect, malformed, error.
   void Fault(const std::string& faultText);
   // Every line the server received, in order, without time stamps.
@@ -41,6 +44,7 @@ class TSimServer {
 
  private:
   TTempFolder Folder;
+  std::string Fixture;
   std::unique_ptr<sim::Log> Log;
   std::unique_ptr<sim::Server> Server;
 };
