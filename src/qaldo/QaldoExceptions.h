@@ -74,6 +74,9 @@ KEL_EXCEPTION(EQaldoProgrammingSessionNotFound, EQaldoObjectException)  // pp re
 // The unit agent: a session already open, a parameter load that failed (its own text) or
 // timed out, programming refused (its own text).
 KEL_EXCEPTION(EQaldoSessionAlreadyOpen, Exception)
+// The installer was asked whether to end a session another connection holds, and chose to
+// leave it to its holder: asking again would only repeat the question.
+KEL_EXCEPTION(EQaldoSessionLeftToItsHolder, EQaldoSessionAlreadyOpen)
 KEL_EXCEPTION(EQaldoUnitParameterLoadFailed, EQaldoObjectException)
 KEL_EXCEPTION(EQaldoUnitParameterLoadTimeout, EQaldoObjectException)
 // "pp save" went out but no answer to it was understood in time: the unit may hold the new

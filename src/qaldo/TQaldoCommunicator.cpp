@@ -11,6 +11,7 @@
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TServerQaldoAgent.h"
+#include "qaldo/TThreadCommandSocket.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TqdConnectionAdministrator.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -156,11 +157,27 @@ void TQaldoCommunicator::HandleConnectionLost(TObject*) {
   if (!Disconnecting) Disconnect();
 }
 
+uint32_t TQaldoCommunicator::ConnectionNumber() const {
+  return ConnectionAdministrator ? ConnectionAdministrator->Socket().GetConnectionNumber() : 0;
+}
+
+void TQaldoCommunicator::ForgetSessionsOfEarlierConnections() {
+  const uint32_t current = ConnectionNumber();
+  if (SessionsConnection == current) return;
+  SessionsInUse.clear();
+  SessionsLeftOpen.clear();
+  SessionsConnection = current;
+}
+
 void TQaldoCommunicator::NoteSessionStarted(const std::string& name) {
+  ForgetSessionsOfEarlierConnections();
   std::erase(SessionsLeftOpen, name);
+  if (!IsSessionInUse(name)) SessionsInUse.push_back(name);
 }
 
 void TQaldoCommunicator::NoteSessionEnded(const std::string& name) {
+  ForgetSessionsOfEarlierConnections();
+  std::erase(SessionsInUse, name);
   std::erase(SessionsLeftOpen, name);
 }
 
@@ -169,14 +186,25 @@ void TQaldoCommunicator::NoteSessionLeftOpen(const std::string& name) {
   SessionsLeftOpen.push_back(name);
 }
 
-bool TQaldoCommunicator::IsSessionLeftOpen(const std::string& name) const {
+bool TQaldoCommunicator::IsSessionInUse(const std::string& name) {
+  ForgetSessionsOfEarlierConnections();
+  return std::find(SessionsInUse.begin(), SessionsInUse.end(), name) != SessionsInUse.end();
+}
+
+bool TQaldoCommunicator::IsSessionLeftOpen(const std::string& name) {
+  ForgetSessionsOfEarlierConnections();
   return std::find(SessionsLeftOpen.begin(), SessionsLeftOpen.end(), name) !=
          SessionsLeftOpen.end();
+}
+
+bool TQaldoCommunicator::IsOwnSession(const std::string& name) {
+  return IsSessionInUse(name) || IsSessionLeftOpen(name);
 }
 
 void TQaldoCommunicator::EndSessionsLeftOpen() {
   // "pp end" pumps messages while it waits: a connect or a session start inside it must not
   // walk the list again.
+  ForgetSessionsOfEarlierConnections();
   if (EndingSessionsLeftOpen || SessionsLeftOpen.empty() || !IsConnected()) return;
   TFlagScope ending(EndingSessionsLeftOpen);
   const std::vector<std::string> names = SessionsLeftOpen;

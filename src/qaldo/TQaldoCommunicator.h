@@ -75,15 +75,20 @@ class TQaldoCommunicator : public TKeshObject {
   // The same, answering false where the server could be neither reached nor started.
   bool TryConnectOrStartServer();
 
-  // The programming sessions this program opened through this connection and left open by an
-  // end that failed (silence, a lost connection). Left open, a session would lock its unit out
-  // of every client until the server restarts, so it is ended before new work: after each
-  // connect and before the next session starts. Every other session on the server belongs to
-  // its holder, whatever its name.
+  // Programming sessions are named after network and unit alone, and the server cannot say
+  // through which connection one was opened: the record of those this connection opened is the
+  // only proof that one is ours, and it holds only as long as the connection. Once the
+  // connection is lost the server may have restarted and another installer may hold a session
+  // of the same name, so the record goes with it.
+  //   in use: started and not ended; left open: an end (or a start) that failed, silence or a
+  //   garbled answer, which is ended before new work: at each connect and session start.
   void NoteSessionStarted(const std::string& name);
   void NoteSessionEnded(const std::string& name);
   void NoteSessionLeftOpen(const std::string& name);
-  bool IsSessionLeftOpen(const std::string& name) const;
+  bool IsSessionInUse(const std::string& name);
+  bool IsSessionLeftOpen(const std::string& name);
+  // In use or left open: ours to end.
+  bool IsOwnSession(const std::string& name);
   // "pp end" for each session left open. One the server refuses to end is gone already; one
   // whose end meets silence or a lost connection stays for the next attempt.
   void EndSessionsLeftOpen();
@@ -101,6 +106,10 @@ class TQaldoCommunicator : public TKeshObject {
   void SetConnected(bool value);
   void SetConnectedEventPortOnly(bool value);
   void FreeHelpers();
+  // The session record, emptied when the connection it was made through is no longer the
+  // current one.
+  void ForgetSessionsOfEarlierConnections();
+  uint32_t ConnectionNumber() const;
 
   TBooleanAttribute* Connected = nullptr;               // owned by the attribute manager
   TBooleanAttribute* ConnectedEventPortOnly = nullptr;  // owned by the attribute manager
@@ -108,7 +117,9 @@ class TQaldoCommunicator : public TKeshObject {
   TqdCommandProcessor* CommandProcessor = nullptr;
   TqdProjects* Projects = nullptr;
   TqdHeartBeat* HeartBeat = nullptr;
+  std::vector<std::string> SessionsInUse;
   std::vector<std::string> SessionsLeftOpen;
+  uint32_t SessionsConnection = 0;  // the connection the record was made through
   bool EndingSessionsLeftOpen = false;
 };
 

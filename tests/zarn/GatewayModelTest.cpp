@@ -1,5 +1,6 @@
 #include "GatewayModelTest.h"
 
+#include <algorithm>
 #include <map>
 
 #include "ReplyClock.h"
@@ -8,6 +9,20 @@
 #include "qaldo/commands/TqdcDB.h"
 
 namespace ztest {
+
+TSessionQuestion::TSessionQuestion(int answer)
+    : Scope([this, answer](const TErrorDialogRequest& request) {
+        EXPECT_EQ(request.Error->Number, ForeignSessionQuestionNumber);
+        ++Asked;
+        return TErrorDialogAnswer{answer};
+      }) {}
+
+void WaitUntilLost(TQaldoCommunicator* communicator) {
+  while (communicator->IsConnected()) {
+    plat::WaitForMessage(60000);
+    plat::ProcessMessages();
+  }
+}
 
 std::vector<TStepFault> FaultsAt(const std::vector<std::string>& commands) {
   struct TRefusal {
@@ -124,11 +139,7 @@ void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
       failed = true;
     }
     EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
-    // The socket thread posts the loss when it sees the server close, whenever that is.
-    while (fault.Drops && communicator->IsConnected()) {
-      plat::WaitForMessage(60000);
-      plat::ProcessMessages();
-    }
+    if (fault.Drops) WaitUntilLost(communicator);
     EXPECT_EQ(failed, failsOutward);
     EXPECT_FALSE(unit->HasNetworkSession());
     EXPECT_FALSE(unit->HasDatabaseSession());
@@ -140,10 +151,27 @@ void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
     if (fault.Drops) {
       EXPECT_FALSE(communicator->IsConnected());
       ASSERT_EQ(communicator->Connect(), TQaldoCommunicator::crConnected);
+    } else {
+      EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
     }
-    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
-    // The unit is not locked out: it is read, and its session and lock go again.
-    unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
+    // The unit is not locked out: it is read and locked of either kind, and its sessions and
+    // locks go again. A session the lost connection left is no longer provably ours (the
+    // server may have restarted meanwhile): the installer who meets it is asked, and ends it.
+    // Those of the unit's own names: one of another name (a read of the key's action
+    // selectors) goes with the lock it holds up.
+    const std::vector<std::string> sessions = SessionsOnServer();
+    const size_t left = std::count_if(
+        sessions.begin(), sessions.end(),
+        [](const std::string& name) { return name.rfind("TheLockSession_", 0) == 0; });
+    {
+      TSessionQuestion question(1);
+      unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
+      for (const char* kind : {"", "Database"}) {
+        unit->LoadWith({"ProgrammingLock", kind});
+        unit->LoadWith({"ProgrammingUnlock", kind, "CancellingChanges"});
+      }
+      EXPECT_EQ(question.Asked, left);
+    }
     EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
     EXPECT_EQ(network->LiveLock.UseCount + network->DatabaseLock.UseCount, 0);
     Sent();

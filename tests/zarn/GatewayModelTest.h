@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_Dialogs.h"
 #include "support/QaldoTestSupport.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -17,6 +18,24 @@
 #include "qaldo/TQaldoWorkSpace.h"
 
 namespace ztest {
+
+// The question to the installer who meets a programming session no record makes ours.
+constexpr int32_t ForeignSessionQuestionNumber = 20080;
+
+// Answers the question to the installer who meets a session no record makes ours with the
+// button given (1 ends the session, 2 leaves it), for the answerer's life, and counts it.
+class TSessionQuestion {
+ public:
+  explicit TSessionQuestion(int answer);
+  size_t Asked = 0;
+
+ private:
+  TErrorDialogHookScope Scope;
+};
+
+// Waits until the communicator has heard of its lost connection: the socket thread posts the
+// loss when it sees the server close, whenever that is.
+void WaitUntilLost(TQaldoCommunicator* communicator);
 
 // One fault of the simulator at one command of a programming request.
 struct TStepFault {
@@ -50,8 +69,9 @@ class GatewayModelTest : public qtest::QaldoTest {
   // Runs the request once for each fault, the event port connected. After each the failure
   // has reached the caller (unless the request never fails outward), the unit holds no
   // session, both locks of its network count 0, the event port is as it was (a lost
-  // connection takes it down), and the simulator holds no session (once a lost connection
-  // is made again); the unit is then read and left as cleanly.
+  // connection takes it down), and the simulator holds no session unless the connection was
+  // lost; the unit is then read and locked, the installer asked once for each session a lost
+  // connection left (and answering that it be ended), and left as cleanly.
   void ExpectGivenBackAfterEveryFault(TZarnUnit* unit, const std::vector<TStepFault>& faults,
                                       const std::function<void()>& request,
                                       bool failsOutward = true);

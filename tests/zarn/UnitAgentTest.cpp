@@ -5,10 +5,14 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "UnitAgentSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/TqdcPP.h"
 
 using namespace qtest;
@@ -192,6 +196,114 @@ TEST_F(UnitAgentTest, AnotherHoldersSessionIsLeftToItAndOneLeftOpenHereIsEnded) 
   dimmer->LoadWith({"ProgrammingUnlock"});
   EXPECT_EQ(SessionsOnServer(), Lines{});
   EXPECT_FALSE(Main->LiveLock.Held);
+}
+
+// Three installers on one gateway. The first one's connection drops at each step of a read and
+// of a write to unit 12: what it leaves on the server is ended by neither of the others unasked.
+// The second is told and leaves it to its holder; the third is told, ends it, and reads and
+// writes the unit.
+TEST_F(UnitAgentTest, ASessionALostConnectionLeftIsEndedOnlyByAnInstallersChoice) {
+  TZarnUnit* dimmer = Unit(12);
+  struct Row {
+    std::string Name;
+    std::vector<std::string> Steps;
+    std::function<void()> Request;
+  };
+  const std::vector<Row> rows = {
+      {"read",
+       {"pp lock", "pp start", "pp load", "pp get"},
+       [&] { dimmer->LoadWith({"ProgrammingParameters"}); }},
+      {"write",
+       {"pp set", "pp save", "pp end"},
+       [&] {
+         dimmer->LoadWith({"ProgrammingParameters"});
+         dimmer->SetUnitName("porch");
+         dimmer->SaveWith({"ProgrammingParameters"});
+         dimmer->LoadWith({"ProgrammingUnlock"});
+       }},
+  };
+  auto unit12Of = [this](TQaldoWorkSpace* ws) {
+    return LoadHome(ws)->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  };
+  int leftBehind = 0;
+  for (const Row& row : rows)
+    for (const TStepFault& fault : FaultsAt(row.Steps)) {
+      if (!fault.Drops) continue;
+      SCOPED_TRACE(row.Name + ", " + fault.Name);
+      Server->Fault(fault.Rule);
+      EXPECT_ANY_THROW(row.Request());
+      WaitUntilLost(Ws->Communicator);
+      const Lines left = SessionsOnServer();
+      leftBehind += !left.empty();
+      {
+        TOwned<TQaldoWorkSpace> second = Connect();
+        TZarnUnit* theirs = unit12Of(second.get());
+        TSessionQuestion question(2);
+        if (left.empty()) {
+          theirs->LoadWith({"ProgrammingParameters"});
+          theirs->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+        } else {
+          EXPECT_THROW(theirs->LoadWith({"ProgrammingParameters"}), EQaldoSessionLeftToItsHolder);
+        }
+        EXPECT_EQ(question.Asked, left.size());
+        EXPECT_EQ(SessionsOnServer(), left);
+      }
+      {
+        TOwned<TQaldoWorkSpace> third = Connect();
+        TZarnUnit* theirs = unit12Of(third.get());
+        TSessionQuestion question(1);
+        theirs->LoadWith({"ProgrammingParameters"});
+        EXPECT_EQ(question.Asked, left.size());
+        theirs->SetUnitName("hall");
+        theirs->SaveWith({"ProgrammingParameters"});
+        theirs->LoadWith({"ProgrammingUnlock"});
+        EXPECT_EQ(SessionsOnServer(), Lines{});
+      }
+      // The first comes back and closes its unit: it has nothing left to end.
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      EXPECT_EQ(QuickGet("!50", "UnitName"), "HALL");
+      dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+      EXPECT_EQ(SessionsOnServer(), Lines{});
+      Sent();
+    }
+  EXPECT_GT(leftBehind, 0) << "no step left a session behind";
+}
+
+// The gateway restarts between two programs: the first one's connection goes with it, the
+// second opens unit 12 afresh (a session of the same name), and the first comes back. Whether
+// the first closed its unit while the gateway was gone or once it was back, the second's
+// session and its save stay its own.
+TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
+  TZarnUnit* dimmer = Unit(12);
+  for (const bool closedWhileGone : {true, false}) {
+    SCOPED_TRACE(closedWhileGone ? "closed while the gateway was gone" : "closed once it was back");
+    dimmer->LoadWith({"ProgrammingParameters"});
+    Server->Restart();
+    WaitUntilLost(Ws->Communicator);
+    Other = Connect();
+    TZarnUnit* their12 =
+        LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
+    their12->LoadWith({"ProgrammingParameters"});
+    if (closedWhileGone) {
+      EXPECT_ANY_THROW(dimmer->LoadWith({"ProgrammingUnlock"}));
+    }
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    if (!closedWhileGone) dimmer->LoadWith({"ProgrammingUnlock"});
+    EXPECT_EQ(SessionsOnServer(), Lines{Live12});
+    // Meeting it, the first is asked, and leaves it.
+    {
+      TSessionQuestion question(2);
+      EXPECT_THROW(dimmer->LoadWith({"ProgrammingParameters"}), EQaldoSessionLeftToItsHolder);
+      EXPECT_EQ(question.Asked, 1u);
+    }
+    their12->SetUnitName("hall");
+    their12->SaveWith({"ProgrammingParameters"});
+    EXPECT_EQ(QuickGet("!50", "UnitName"), "HALL");
+    their12->LoadWith({"ProgrammingUnlock"});
+    EXPECT_EQ(SessionsOnServer(), Lines{});
+    Other.reset();
+    Sent();
+  }
 }
 
 // A read under a session of its own name while the unit may hold its session already (the key

@@ -120,6 +120,15 @@ TEST_F(UnitDirector, AnOpenSessionIsUnlockedAndReadTwiceThenGivenUp) {
                              Raise<EQaldoSessionAlreadyOpen>(), Raise<EQaldoSessionAlreadyOpen>()};
   EXPECT_EQ(Open(Unit(2)), nullptr);
   EXPECT_EQ(Shown, (std::vector<int>{20033}));
+
+  // The installer was asked about the session and left it to its holder: no second question
+  // through a read again, and no message on top of his answer.
+  Shown.clear();
+  Requests.Sent.clear();
+  Requests.Failures[read] = {Raise<EQaldoSessionLeftToItsHolder>()};
+  EXPECT_EQ(Open(Unit(2)), nullptr);
+  EXPECT_EQ(std::count(Requests.Sent.begin(), Requests.Sent.end(), read), 1);
+  EXPECT_TRUE(Shown.empty());
 }
 
 TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
@@ -332,8 +341,7 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
        {TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database", true},
         TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", false},
         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", false},
-        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database",
-              false}}) {
+        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", false}}) {
     SCOPED_TRACE(c.Message);
     TddZarnUnit* director = Open(Unit(12));
     ASSERT_NE(director, nullptr);

@@ -11,6 +11,7 @@
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -27,6 +28,25 @@ using namespace zarn_agent;
 namespace {
 
 const char* const NoSessionAssertion = "Attempt to load parameters without programming session";
+
+// Asked of the installer who meets a session that no record of this connection makes ours.
+constexpr int32_t ForeignSessionQuestion = 20080;
+const char* const ForeignSessionText =
+    "%1 is open for programming through another connection: another installer may be "
+    "programming it now, or a program lost its connection, or ended, while programming it."
+    "\r\n\r\nEnding that session discards whatever was changed in it and not saved yet. End "
+    "it and go on?";
+
+// True when the installer chooses to end the session; the question defaults to No. Without
+// an error manager nobody can be asked, and the session is left to its holder.
+bool AskToEndForeignSession(const std::string& what) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return false;
+  if (!manager->FindError(ForeignSessionQuestion, false))
+    manager->RegisterErrorEx(ForeignSessionQuestion, ForeignSessionQuestion, ForeignSessionText,
+                             false, 2, -1, {"Yes", "No"}, dtWarning);
+  return manager->ShowError(ForeignSessionQuestion, {what}) == 1;
+}
 
 // The number of a word, or def when it is none.
 int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t def) {
@@ -389,6 +409,14 @@ bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+std::string TZarnUnitQaldoAgent::SessionHolderText(bool database) {
+  TZarnUnit* unit = GetUnit();
+  const std::string which = "unit " + unit->GetAddressDecimal() + " (" + unit->GetTagName() +
+                            ") of network " + std::to_string(GetNetwork()->GetNetworkNumber());
+  return database ? "The database copy of " + which
+                  : UpperCase(which.substr(0, 1)) + which.substr(1);
+}
+
 void TZarnUnitQaldoAgent::EndUncertainSession(const std::string& session) {
   TQaldoCommunicator* communicator = GetCommunicator();
   auto command = MakeCommand<TqdcPPEnd>(communicator);
@@ -409,13 +437,27 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
   TQaldoCommunicator* communicator = GetCommunicator();
   communicator->EndSessionsLeftOpen();
   // Session names depend only on network and unit, so another installer working on the unit
-  // holds one of the same name: an open session is its holder's, and ending it would lose the
-  // holder's edits. Only one this connection recorded as left open is ended, and the start
-  // tried again, once. The name is not kept on the unit, so that no unlock of ours ends it.
+  // holds one of the same name, and ending it would lose the holder's edits. Only a session
+  // this connection left open is ended unasked; one in use here stays with its unit. Any
+  // other may be another installer's or one that a lost connection left: the installer who
+  // meets it decides. The name is not kept on the unit, so that no unlock of ours ends it.
   for (bool retried = false; SessionExists(session); retried = true) {
-    if (retried || !communicator->IsSessionLeftOpen(session))
+    if (!retried && communicator->IsSessionLeftOpen(session)) {
+      EndUncertainSession(session);
+      continue;
+    }
+    if (retried || communicator->IsSessionInUse(session))
       throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
-    EndUncertainSession(session);
+    if (!AskToEndForeignSession(SessionHolderText(database)))
+      throw EQaldoSessionLeftToItsHolder("Programming session " + session +
+                                         " is left to its holder");
+    auto end = MakeCommand<TqdcPPEnd>(communicator);
+    end->SessionName = session;
+    try {
+      end->Execute();
+    } catch (const EQaldoObjectException&) {
+      // Refused: its holder ended it meanwhile.
+    }
   }
   auto command = MakeCommand<TqdcPPStart>(communicator);
   command->SessionName = session;
@@ -452,6 +494,9 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
   if (session.empty()) return;
   TQaldoCommunicator* communicator = GetCommunicator();
   SessionOf(database).clear();
+  // A session opened through a connection lost since may be another installer's by now (the
+  // server restarted, and he opened the unit): its name alone does not make it ours.
+  if (!communicator->IsOwnSession(session)) return;
   try {
     auto command = MakeCommand<TqdcPPEnd>(communicator);
     command->SessionName = session;

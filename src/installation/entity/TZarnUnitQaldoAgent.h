@@ -245,6 +245,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // "pp end" of a session whose start failed without a refusal: silence, garbage or a late
   // answer may have opened it on the server all the same.
   void EndUncertainSession(const std::string& session);
+  // "Unit <u> (<tag>) of network <n>", or "The database copy of unit ...".
+  std::string SessionHolderText(bool database);
   // Runs a "pp get" into the parameters, then raises the first value they could not hold.
   void ExecuteParameterGet(TqdcPPGet& command);
   std::exception_ptr ReceiveFailure;

@@ -206,6 +206,9 @@ void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
   try {
     Request(unit, false, {"UnitAttributes", target, first, second});
     Request(unit, false, {"ProgrammingParameters", target, first, second});
+  } catch (const EQaldoSessionLeftToItsHolder&) {
+    // The installer was told of the session and left it: reading again would only ask again.
+    FailLoad();
   } catch (const EQaldoSessionAlreadyOpen&) {
     if (retry) {
       // The server keeps reporting an open session: give up instead of retrying forever.
