@@ -82,6 +82,9 @@ KEL_EXCEPTION(EQaldoUnitParameterLoadTimeout, EQaldoObjectException)
 // "pp save" went out but no answer to it was understood in time: the unit may hold the new
 // values. A time-out still, for the callers that treat one so.
 KEL_EXCEPTION(EQaldoUnitSaveOutcomeUnknown, EQaldoCommandTimeOut)
+// The unit (or the database copy) answered its save and holds the new values; a step after
+// it failed, and the message tells which and why. No failed save.
+KEL_EXCEPTION(EQaldoUnitSavedThenFailed, Exception)
 KEL_EXCEPTION(EUnitProgrammingNotAllowed, Exception)
 
 // Database and project commands.

@@ -369,6 +369,22 @@ TEST_F(UnitAgentTest, ASaveWhoseConnectionDropsHasAnUnknownOutcome) {
                                           "Socket Closed, cannot write data");
 }
 
+// The unit answers its save and the connection drops at a step after it: the save is told as
+// done, the step's failure as itself.
+TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->LoadWith({"ProgrammingParameters"});
+  dimmer->SetUnitName("porch");
+  Server->Fault("disconnect for \"project save\" times 1");
+  ExpectFailure<EQaldoUnitSavedThenFailed>(
+      [&] { dimmer->SaveWith({"ProgrammingParameters"}); },
+      "The unit has saved the new values. What follows the save failed: Socket Closed, cannot "
+      "write data");
+  WaitUntilLost(Ws->Communicator);
+  ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "PORCH");
+}
+
 // The requests that take the network's lock and a session give both back when the start, the
 // load or the save meets a fault, and the failure reaches the caller.
 TEST_F(UnitAgentTest, EveryRequestThatTakesASessionGivesItBackWhenItFails) {

@@ -341,7 +341,9 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
        {TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database", true},
         TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", false},
         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", false},
-        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", false}}) {
+        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", false},
+        TCase{Raise<EQaldoUnitSavedThenFailed>("Saved. The step after failed"), 3105,
+              "Saved. The step after failed", false}}) {
     SCOPED_TRACE(c.Message);
     TddZarnUnit* director = Open(Unit(12));
     ASSERT_NE(director, nullptr);

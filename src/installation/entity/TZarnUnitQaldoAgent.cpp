@@ -832,10 +832,18 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
         WriteAllParameters(DatabaseFlag);
         SaveProgress = UnitProgress();
         SaveProgrammingParameters(DatabaseFlag, true);
-        if (DatabaseFlag) CopyToDatabaseUnit();
         guard.Keep();
-        SaveProject();
-        GetNetwork()->LoadWith({"LoadStatus"});
+        // The save was answered: what fails after it is told as itself, never as a save that
+        // did not happen.
+        try {
+          if (DatabaseFlag) CopyToDatabaseUnit();
+          SaveProject();
+          GetNetwork()->LoadWith({"LoadStatus"});
+        } catch (const std::exception& e) {
+          throw EQaldoUnitSavedThenFailed(
+              std::string(DatabaseFlag ? "The project database" : "The unit") +
+              " has saved the new values. What follows the save failed: " + e.what());
+        }
       },
       [&] { unit->EndUpdate(); });
 }

@@ -104,6 +104,8 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   } catch (const EUnitProgrammingNotAllowed&) {
     if (!database) return 20050;
     return 20037;
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    return 3105;
   } catch (...) {
     return 20037;
   }
@@ -125,6 +127,10 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   } catch (const EQaldoUnitFailedToSave&) {
     ShowNumberedMessage(number, params);
     return true;
+  } catch (const EQaldoUnitSavedThenFailed& e) {
+    // Saved: only what followed failed.
+    ShowNumberedMessage(number, {e.Message});
+    return false;
   } catch (...) {}
   ShowNumberedMessage(number, params);
   return false;
