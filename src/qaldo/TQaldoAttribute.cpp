@@ -37,10 +37,22 @@ std::vector<std::string> QaldoListItems(std::string_view text) {
   return words;
 }
 
+bool QaldoItemNumber(std::string_view text, int32_t& value) {
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  int number = 0;
+  if (!TryStrToInt(text, number)) return false;
+  value = number;
+  return true;
+}
+
 TIntegerArray TIntArrayQaldoAttribute::GetItems() {
   TIntegerArray items;
-  for (const std::string& word : QaldoListItems(GetAsString()))
-    items.push_back(StrToIntDef(word, 0));
+  for (const std::string& word : QaldoListItems(GetAsString())) {
+    int32_t value = 0;
+    items.push_back(QaldoItemNumber(word, value) ? value : 0);
+  }
   return items;
 }
 

@@ -61,6 +61,9 @@ class TBooleanQaldoAttribute : public TBooleanAttribute {
 // The items of a list parameter: a run of blanks or tabs separates two items, and blanks at
 // either end make no item. The lists' readers and the check of what a unit sends read alike.
 std::vector<std::string> QaldoListItems(std::string_view text);
+// The number of one item or of a single value: blanks and tabs around it are no part of it, a
+// control character or any other character that is no part of a number makes it none.
+bool QaldoItemNumber(std::string_view text, int32_t& value);
 
 // Integers separated by single blanks.
 class TIntArrayQaldoAttribute : public TStringAttribute {

@@ -4,13 +4,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QMessageBox>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "installation/gui/Kel_TPaintImage.h"
 #include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
 #include "kel_common/Kel_FileDialogs.h"
+#include "keshgui/BitmapImage.h"
 #include "keshgui/FileDialogs.h"
+#include "keshgui/ModalSeam.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -108,6 +115,50 @@ TEST(LbxGraphicEdit, ALoadedFileShowsItsTopLeftPartAndTheIconStaysItsOwnSize) {
   EXPECT_EQ(bitmap->pixel(0, 0), qRgb(0, 0, 0));
   form.tbiClear->click();
   EXPECT_EQ(form.GetBitmap()->pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// Load reads through the program's picture reader: a picture of one bit per pixel stays one,
+// and what is no bitmap (a pipe, which would never end, or text) is reported and changes
+// nothing.
+TEST(LbxGraphicEdit, LoadKeepsAOneBitPictureAndRefusesWhatIsNoBitmap) {
+  TTempFolder folder("lbx-graphic-load");
+  const std::string mono = folder.Path + "/mono.bmp", pipe = folder.Path + "/pipe.bmp",
+                    text = folder.Path + "/text.bmp";
+  QImage picture(62, 16, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  picture.setPixel(3, 2, qRgb(0, 0, 0));
+  ASSERT_TRUE(MonochromeImage(picture).save(QString::fromStdString(mono), "BMP"));
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  {
+    std::FILE* file = std::fopen(text.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("no bitmap", file);
+    std::fclose(file);
+  }
+  std::string chosen;
+  SetFileDialogHook([&](TFileDialogRequest& request) {
+    request.FileName = chosen;
+    return true;
+  });
+  std::vector<std::string> messages;
+  SetModalAnswerer([&](QDialog& dialog) {
+    messages.push_back(dynamic_cast<QMessageBox&>(dialog).text().toStdString());
+    dialog.accept();
+  });
+  TfrmLbxGraphicEdit form;
+  chosen = mono;
+  form.tbiLoad->click();
+  EXPECT_TRUE(IsMonochromeImage(*form.GetBitmap()));
+  EXPECT_EQ(form.GetBitmap()->pixel(3, 2), qRgb(0, 0, 0));
+  EXPECT_TRUE(messages.empty());
+  for (const std::string& refused : {pipe, text}) {
+    chosen = refused;
+    form.tbiLoad->click();
+    EXPECT_EQ(form.GetBitmap()->pixel(3, 2), qRgb(0, 0, 0)) << refused;
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"Invalid bitmap format", "Invalid bitmap format"}));
+  SetModalAnswerer(nullptr);
+  InitialiseFileDialogs();
 }
 
 }  // namespace

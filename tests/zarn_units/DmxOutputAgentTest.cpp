@@ -172,7 +172,8 @@ TEST_F(DmxOutputAgentTest, ABitArrayOfAnotherLengthStopsTheRead) {
     unit->LoadWith({"ProgrammingParameters"});
     ADD_FAILURE() << "no failure";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Bit array is not 16 bits long"), std::string::npos)
+    EXPECT_EQ(std::string(e.what()).rfind("ZarnDisable read as \"", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the unit holds sixteen bits"), std::string::npos)
         << e.what();
   }
   unit->LoadWith({"ProgrammingUnlock"});

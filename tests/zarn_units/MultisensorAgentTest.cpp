@@ -194,7 +194,7 @@ TEST_F(MultisensorAgentTest, JoinEnablersAreAlwaysWrittenUnusedAndCalibrationNev
   // Indexes outside the keys and blocks read as none.
   unit->SetInfraredLightLevelKey(unit->KeyAt(2));
   CopyParametersIn(unit, {{"PIRFunctionIRKey", "8"},
-                          {"PECFunctionIRKey", "2147483647"},
+                          {"PECFunctionIRKey", "255"},
                           {"PotentiometerATimerBlock", "-1"},
                           {"IRBankKeyOffset", "7"}});
   EXPECT_EQ(unit->GetInfraredOccupancyKey(), nullptr);

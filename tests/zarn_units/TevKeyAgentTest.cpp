@@ -355,12 +355,13 @@ TEST_F(TevProKeyAgentTest, InfraredParametersOnlyForUnitsWithAReceiver) {
   EXPECT_EQ(unit->GetInfraredBankP(), irPBankEF);
   EXPECT_FALSE(unit->GetInfraredQuarvel());
   EXPECT_TRUE(unit->GetInfraredNEC());
+  // A code beyond the table is refused as read, naming the parameter.
   for (const char* beyond : {"4", "-1", "255"})
     ExpectFailure<Exception>(
         [&] {
           CopyParametersIn(unit, {{"IRBank", beyond}});
         },
-        "Invalid TZarnTevProInfraredBank index");
+        std::string("IRBank read as \"") + beyond + "\": the unit holds a number from 0 to 3");
 }
 
 TEST_F(TevProKeyAgentTest, CorridorKeyDisableAndJoinedApplications) {

@@ -15,9 +15,12 @@
 #include "FamilyAgentTest.h"
 #include "MeasurementFixture.h"
 #include "WirelessInputFixture.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 
 namespace {
 
@@ -73,16 +76,16 @@ std::string Beyond(const std::string& parameter, const std::string& text, int ma
 
 const std::vector<THostileValue> HostileValues = {
     // Counts and addresses: nothing is built from them.
-    {"FittedChannelsBeyondTheDimmers", ztest::DinRailOutputFixture, 23, "InterLockingChannel",
-     "5000", Beyond("InterLockingChannel", "5000", 4), true},
+    {"FittedChannelsBeyondTheDimmers", ztest::DinRailOutputFixture, 23, "InterLockingChannel", "5",
+     Beyond("InterLockingChannel", "5", 4), true},
     {"FittedChannelsBeyondSixteenBits", ztest::DinRailOutputFixture, 23, "InterLockingChannel",
-     "65536", Beyond("InterLockingChannel", "65536", 4), true},
+     "65536", Beyond("InterLockingChannel", "65536", 255), true},
     {"NegativeFittedChannels", ztest::DinRailOutputFixture, 23, "InterLockingChannel", "-1",
-     Beyond("InterLockingChannel", "-1", 4), true},
+     Beyond("InterLockingChannel", "-1", 255), true},
     {"ErrorGroupBeyondTheBus", ztest::DinRailOutputFixture, 23, "EnableErrorGroup", "256",
      Beyond("EnableErrorGroup", "256", 255), true},
-    {"WirelessChannelsBeyondTheUnits", ztest::WirelessInputFixture, 20, "InstalledChannels", "5000",
-     Beyond("InstalledChannels", "5000", 2), true},
+    {"WirelessChannelsBeyondTheUnits", ztest::WirelessInputFixture, 20, "InstalledChannels", "3",
+     Beyond("InstalledChannels", "3", 2), true},
     // Numbers the unit cannot hold, in any place of a list.
     {"IntervalByteBeyondAByte", ztest::MeasurementFixture, 12, "Port0_DeltaT", "8388608 0",
      Beyond("Port0_DeltaT", "8388608", 255)},
@@ -104,8 +107,6 @@ const std::vector<THostileValue> HostileValues = {
     {"IndicatorBlockAtTheTopOfThirtyTwoBits", ztest::ClassicKeyFixture, 30,
      "IndicatorBlockAssignment", "0 2147483647 2 3",
      Beyond("IndicatorBlockAssignment", "2147483647", 255)},
-    {"BlockAllocationBeyondAByte", ztest::ClassicKeyFixture, 30, "BlockAllocation", "1 2 4 256",
-     Beyond("BlockAllocation", "256", 255)},
     // Either map of a DALI gateway holds codes and groups of a byte; the maps are checked before
     // the gateway takes anything.
     {"DaliMapEntryBeyondTheCodes", ztest::DaliGatewayFixture, 6, "ZarnToDali", "1 300 2",
@@ -178,6 +179,45 @@ INSTANTIATE_TEST_SUITE_P(HostileValues, UnitReadLimitsTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<THostileValue>& info) {
                            return std::string(info.param.Name);
                          });
+
+// A key unit keeps only the low eight bits of a timer's low byte and of a key's block
+// allocation: those are what it holds, read and written back.
+class UnitEightBitsTest : public ztest::FamilyAgentTest {
+ protected:
+  std::string FixtureText() override {
+    return WithValue(WithValue(ztest::ClassicKeyFixture(), 30, "TimerLowByte", "0x12C -1 0x0A 0"),
+                     30, "BlockAllocation", "257 2 4 -248");
+  }
+};
+
+TEST_F(UnitEightBitsTest, ATimerLowByteAndABlockAllocationAreTakenAsEightBits) {
+  auto* unit = Read<TZarnKeyInputUnit>(30);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->BlockAt(0)->GetTimer(), 0x012C);
+  EXPECT_EQ(unit->BlockAt(1)->GetTimer(), 0x00FF);
+  EXPECT_EQ(unit->KeyAt(0)->BlockCount(), 1);
+  EXPECT_EQ(unit->KeyAt(3)->BlockCount(), 1);
+  const auto written = Write(unit);
+  EXPECT_EQ(written.at("TimerLowByte"), "0x2C 0xFF 0x0A 0x00");
+  EXPECT_EQ(written.at("BlockAllocation"), "1 2 4 8");
+}
+
+// The check of what a unit sent and the lists' own reading split and read items alike: a list
+// the check lets through reads as the check read it.
+TEST(UnitListItems, WhatTheCheckTakesTheListReadsAlike) {
+  TOwned<TIntArrayQaldoAttribute> list = MakeOwned<TIntArrayQaldoAttribute>();
+  for (const std::string text :
+       {"5\x0b 6", "5\t6", " 7  8 ", "$2C 0x1F", "\x01", "5\x0b", "-3 +4", ""}) {
+    SCOPED_TRACE(text);
+    list->SetAsString(text);
+    try {
+      EXPECT_EQ(zarn_agent::ReadUnitNumbers("List", text, zarn_agent::AnyNumber), list->GetItems());
+    } catch (const EQaldoUnitParameterFormatError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("List read as \"", 0), 0u) << e.what();
+      EXPECT_NE(text.find_first_of("\x01\x0b"), std::string::npos) << e.what();
+    }
+  }
+}
 
 class UnitSaveOutcomeTest : public ztest::FamilyAgentTest {
  protected:

@@ -478,8 +478,15 @@ TEST_F(WirelessInputAgentTest, AScenesLayoutPastTheVectorListIsRefusedBeforeAnyt
     const char* Error;
   } cases[] = {
       {"0 255 255 255 255 255 255 255", "1 100 255", 49, "need 101 scene vector items"},
-      {nineOffsets, nineVectors, 0, "has 9 scenes; the unit holds 8"},
   };
+  // More scenes than the unit holds are refused as they are read: the unit could never be
+  // written again, whatever else changed.
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] {
+        ztest::CopyParametersIn(unit,
+                                {{"SceneVectorOffset", nineOffsets}, {"SceneVector", nineVectors}});
+      },
+      "SceneVectorOffset read as \"" + nineOffsets + "\": the unit holds at most 8 scenes");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Error);
     ztest::CopyParametersIn(unit, {{"SceneVectorOffset", c.Offsets}, {"SceneVector", c.Vectors}});

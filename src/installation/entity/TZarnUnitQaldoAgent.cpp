@@ -985,9 +985,19 @@ void TZarnUnitQaldoAgent::SetParameterByName(const std::string& name, const std:
   for (int i = 0; i < Attributes()->GetCount(); ++i)
     if (TKelAttribute* attribute = Attributes()->GetAttribute(i);
         SameText(attribute->GetName(), name)) {
-      SetParameterText(attribute, value);
+      SetParameterText(attribute, value, ParameterRange(attribute));
       return;
     }
+}
+
+void TZarnUnitQaldoAgent::SetParameterRange(TKelAttribute* parameter,
+                                            zarn_agent::TUnitRange range) {
+  Ranges[parameter] = range;
+}
+
+const zarn_agent::TUnitRange* TZarnUnitQaldoAgent::ParameterRange(TKelAttribute* parameter) const {
+  const auto found = Ranges.find(parameter);
+  return found != Ranges.end() ? &found->second : zarn_agent::KindRange(parameter);
 }
 
 bool TZarnUnitQaldoAgent::IsBurdenEnabled() {

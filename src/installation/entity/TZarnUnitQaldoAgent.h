@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_TObjectManager.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -153,6 +155,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // The parameter whose name matches without regard to case; unknown names are ignored. A
   // value the parameter cannot hold raises EQaldoUnitParameterFormatError.
   void SetParameterByName(const std::string& name, const std::string& value);
+  // What a read takes of the parameter: its own range, else its kind's; none for a text.
+  const zarn_agent::TUnitRange* ParameterRange(TKelAttribute* parameter) const;
   bool IsBurdenEnabled();
   bool IsClockGeneratorEnabled();
   void ReadUnitAttributes(bool database);
@@ -239,9 +243,18 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // The unit's group list takes the groups the slot text names (PhysicalSlotGroup of each
   // item's position); with hexadecimalCheck only items of hexadecimal digits count.
   void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
+  // What the unit holds of the parameter (of each item of a list), when it is not what the
+  // parameter's kind holds (KindRange); a text parameter given a range is read as a list of
+  // numbers. A read refuses, naming the parameter, whatever lies outside.
+  void SetParameterRange(TKelAttribute* parameter, zarn_agent::TUnitRange range);
+  template <class... Parameters>
+  void SetParameterRanges(zarn_agent::TUnitRange range, Parameters*... parameters) {
+    (SetParameterRange(parameters, range), ...);
+  }
 
  private:
   friend class TProgrammingGuard;
+  std::map<const TKelAttribute*, zarn_agent::TUnitRange> Ranges;
   // "pp end" of a session whose start failed without a refusal: silence, garbage or a late
   // answer may have opened it on the server all the same.
   void EndUncertainSession(const std::string& session);

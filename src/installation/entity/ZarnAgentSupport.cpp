@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -17,8 +18,7 @@ size_t FindText(const std::string& text, std::string_view what, size_t from, boo
 
 [[noreturn]] void RefuseValue(std::string_view parameter, std::string_view text, int64_t min,
                               int64_t max) {
-  throw EQaldoUnitParameterFormatError(fmt::format(
-      "{} read as \"{}\": the unit holds a number from {} to {}", parameter, text, min, max));
+  RefuseParameter(parameter, text, fmt::format("a number from {} to {}", min, max));
 }
 
 [[noreturn]] void RefuseText(std::string_view parameter, std::string_view text) {
@@ -27,6 +27,11 @@ size_t FindText(const std::string& text, std::string_view what, size_t from, boo
 }
 
 }  // namespace
+
+void RefuseParameter(std::string_view parameter, std::string_view text, std::string_view holds) {
+  throw EQaldoUnitParameterFormatError(
+      fmt::format("{} read as \"{}\": the unit holds {}", parameter, text, holds));
+}
 
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max) {
   if (value < min || value > max) RefuseValue(parameter, std::to_string(value), min, max);
@@ -37,19 +42,23 @@ int32_t BusAddress(std::string_view parameter, int64_t value) {
   return CheckParameterRange(parameter, value, 0, 255);
 }
 
-int32_t ReadParameterNumber(std::string_view parameter, std::string_view text, int64_t min,
-                            int64_t max) {
-  int value = 0;
-  if (!TryStrToInt(Trim(text), value)) RefuseText(parameter, text);
-  if (value < min || value > max) RefuseValue(parameter, text, min, max);
-  return value;
+int32_t ReadUnitNumber(std::string_view parameter, std::string_view text, TUnitRange range) {
+  int32_t value = 0;
+  if (!QaldoItemNumber(text, value)) RefuseText(parameter, text);
+  if (value >= range.Min && value <= range.Max) return value;
+  switch (range.Outside) {
+    case TOutOfRange::LowEightBits: return value & 0xFF;
+    case TOutOfRange::Clamp: return static_cast<int32_t>(value < range.Min ? range.Min : range.Max);
+    case TOutOfRange::Refuse: break;
+  }
+  RefuseValue(parameter, text, range.Min, range.Max);
 }
 
-std::vector<int32_t> ReadParameterNumbers(std::string_view parameter, std::string_view text,
-                                          int64_t min, int64_t max) {
+std::vector<int32_t> ReadUnitNumbers(std::string_view parameter, std::string_view text,
+                                     TUnitRange range) {
   std::vector<int32_t> items;
   for (const std::string& word : SplitWords(text))
-    items.push_back(ReadParameterNumber(parameter, word, min, max));
+    items.push_back(ReadUnitNumber(parameter, word, range));
   return items;
 }
 
@@ -67,17 +76,33 @@ int32_t ParameterNumber(TKelAttribute* parameter, int64_t min, int64_t max) {
   return ReadParameterNumber(parameter->GetName(), parameter->GetAsString(), min, max);
 }
 
-void SetParameterText(TKelAttribute* parameter, const std::string& text) {
+int32_t ParameterNumberOr(TKelAttribute* parameter, int32_t empty, int64_t min, int64_t max) {
+  return SplitWords(parameter->GetAsString()).empty() ? empty
+                                                      : ParameterNumber(parameter, min, max);
+}
+
+const TUnitRange* KindRange(TKelAttribute* parameter) {
+  if (dynamic_cast<TIntegerQaldoAttribute*>(parameter) ||
+      dynamic_cast<TIntArrayQaldoAttribute*>(parameter))
+    return &UnitByte;
+  if (dynamic_cast<TBooleanQaldoAttribute*>(parameter)) return &UnitFlag;
+  if (dynamic_cast<TBooleanArrayQaldoAttribute*>(parameter)) return &AnyNumber;
+  return nullptr;
+}
+
+void SetParameterText(TKelAttribute* parameter, const std::string& text, const TUnitRange* range) {
   const std::string name = parameter->GetName();
+  if (!range) range = KindRange(parameter);
   if (auto* integer = dynamic_cast<TIntegerQaldoAttribute*>(parameter)) {
-    integer->SetValue(ReadParameterNumber(name, text));
+    integer->SetValue(ReadUnitNumber(name, text, *range));
   } else if (auto* flag = dynamic_cast<TBooleanQaldoAttribute*>(parameter)) {
-    flag->SetValue(ReadParameterNumber(name, text, 0, 1) == 1);
-  } else {
-    if (dynamic_cast<TIntArrayQaldoAttribute*>(parameter) ||
-        dynamic_cast<TBooleanArrayQaldoAttribute*>(parameter))
-      ReadParameterNumbers(name, text);
+    flag->SetValue(ReadUnitNumber(name, text, *range) == 1);
+  } else if (!range) {
     parameter->SetAsString(text);
+  } else {
+    const std::vector<int32_t> items = ReadUnitNumbers(name, text, *range);
+    parameter->SetAsString(range->Outside == TOutOfRange::Refuse ? text
+                                                                 : IntArrayToText(items, " "));
   }
 }
 

@@ -39,35 +39,70 @@ bool IsHexDigitItem(std::string_view text);
 std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to,
                            bool ignoreCase);
 
-// Numbers read from a unit. A text that is no number (blank, empty or anything else) or a
-// number the unit cannot hold (outside min..max) fails the read with
+// Numbers read from a unit. A text that is no number (blank, empty, a control character or
+// anything else) or a number the unit cannot hold fails the read with
 // EQaldoUnitParameterFormatError naming the parameter and the text: a spoilt value never
 // becomes a default. Decimal or the run-time's hexadecimal forms ("$2C"), blanks around.
 constexpr int64_t AnyNumberMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t AnyNumberMax = std::numeric_limits<int32_t>::max();
-int32_t ReadParameterNumber(std::string_view parameter, std::string_view text,
-                            int64_t min = AnyNumberMin, int64_t max = AnyNumberMax);
-// A blank-separated list, runs of blanks taken as one: an empty text is an empty list, and
-// every item is read as above.
-std::vector<int32_t> ReadParameterNumbers(std::string_view parameter, std::string_view text,
-                                          int64_t min = AnyNumberMin, int64_t max = AnyNumberMax);
-// Item index of such a list, def past its end.
-int32_t ReadParameterItem(std::string_view parameter, std::string_view text, int index, int32_t def,
-                          int64_t min = AnyNumberMin, int64_t max = AnyNumberMax);
-// Item index of a list parameter, def past its end.
-int32_t ParameterItem(TKelAttribute* list, int index, int32_t def = 0, int64_t min = AnyNumberMin,
-                      int64_t max = AnyNumberMax);
-// A single number parameter read as above.
-int32_t ParameterNumber(TKelAttribute* parameter, int64_t min, int64_t max);
 // A byte the unit holds: 0..255.
 constexpr int64_t UnitByteMax = 255;
+// What the unit can hold of a parameter or of each item of a list parameter, and what becomes
+// of a number outside Min..Max: refused, or where the unit itself keeps only the low eight bits
+// of what it is given, those; or held to the nearer end where the model holds it so. A text of
+// more than 32 bits is no number and refused whatever the rule.
+enum class TOutOfRange { Refuse, LowEightBits, Clamp };
+struct TUnitRange {
+  int64_t Min = 0;
+  int64_t Max = UnitByteMax;
+  TOutOfRange Outside = TOutOfRange::Refuse;
+};
+constexpr TUnitRange UnitByte{0, UnitByteMax};
+constexpr TUnitRange UnitWord{0, 65535};
+constexpr TUnitRange UnitFlag{0, 1};
+constexpr TUnitRange EightBits{0, UnitByteMax, TOutOfRange::LowEightBits};
+constexpr TUnitRange ClampedByte{0, UnitByteMax, TOutOfRange::Clamp};
+constexpr TUnitRange AnyNumber{AnyNumberMin, AnyNumberMax};
+// The one reading of a number a unit sent, and of every item of a list.
+int32_t ReadUnitNumber(std::string_view parameter, std::string_view text, TUnitRange range);
+std::vector<int32_t> ReadUnitNumbers(std::string_view parameter, std::string_view text,
+                                     TUnitRange range);
+inline int32_t ReadParameterNumber(std::string_view parameter, std::string_view text,
+                                   int64_t min = 0, int64_t max = UnitByteMax) {
+  return ReadUnitNumber(parameter, text, {min, max});
+}
+// A blank-separated list, runs of blanks taken as one: an empty text is an empty list.
+inline std::vector<int32_t> ReadParameterNumbers(std::string_view parameter, std::string_view text,
+                                                 int64_t min = 0, int64_t max = UnitByteMax) {
+  return ReadUnitNumbers(parameter, text, {min, max});
+}
+// Item index of such a list, def past its end.
+int32_t ReadParameterItem(std::string_view parameter, std::string_view text, int index, int32_t def,
+                          int64_t min = 0, int64_t max = UnitByteMax);
+// Item index of a list parameter, def past its end.
+int32_t ParameterItem(TKelAttribute* list, int index, int32_t def = 0, int64_t min = 0,
+                      int64_t max = UnitByteMax);
+// A single number parameter read as above.
+int32_t ParameterNumber(TKelAttribute* parameter, int64_t min, int64_t max);
+// The same, but a text that is empty or blank is the number given.
+int32_t ParameterNumberOr(TKelAttribute* parameter, int32_t empty, int64_t min = 0,
+                          int64_t max = UnitByteMax);
+// Fails the read: the parameter was read as the text, but the unit holds what is said.
+[[noreturn]] void RefuseParameter(std::string_view parameter, std::string_view text,
+                                  std::string_view holds);
 // A number already read (a count, an index, an address) checked against what the model can
 // hold before anything is built from it.
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max);
 // An application, group or level number read from a unit: 0..255.
 int32_t BusAddress(std::string_view parameter, int64_t value);
-// The agent's parameter takes the text the unit sent: the integer, boolean and list kinds
-// read it as numbers first (a boolean is 0 or 1; a boolean list holds any integers).
-void SetParameterText(TKelAttribute* parameter, const std::string& text);
+// The agent's parameter takes the text the unit sent. The integer, boolean and list kinds, and
+// a text parameter given a range, read it as numbers first, each in the range (a boolean is 0
+// or 1; a boolean list holds any integers); a list whose items were cut to eight bits or held
+// to their range keeps the items taken.
+void SetParameterText(TKelAttribute* parameter, const std::string& text,
+                      const TUnitRange* range = nullptr);
+// What the parameter holds unless its agent says otherwise: a byte for the integer kinds, 0 or
+// 1 for a boolean; none for a text.
+const TUnitRange* KindRange(TKelAttribute* parameter);
 
 }  // namespace zarn_agent

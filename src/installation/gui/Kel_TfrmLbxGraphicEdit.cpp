@@ -9,7 +9,10 @@
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TPaintImage.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_FileDialogs.h"
+#include "kel_common/Kel_Picture.h"
+#include "keshgui/BitmapImage.h"
 #include "keshgui/ReportingApplication.h"
 
 TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(parent) {
@@ -76,9 +79,18 @@ QImage* TfrmLbxGraphicEdit::GetBitmap() { return imgEdit->GetBitmap(); }
 void TfrmLbxGraphicEdit::SetBitmap(const QImage* bitmap) { imgEdit->SetBitmap(bitmap); }
 
 bool TfrmLbxGraphicEdit::LoadFile(const std::string& fileName) {
-  QImage loaded;
-  if (!loaded.load(QString::fromStdString(fileName))) return false;
-  *imgEdit->GetBitmap() = loaded.convertToFormat(QImage::Format_RGB32);
+  // Through the one picture reader: it reads regular files only (a pipe chosen here would
+  // never end), and a picture of one bit per pixel stays one.
+  TBitmap loaded;
+  try {
+    loaded.LoadFromFile(fileName);
+  } catch (const EInvalidGraphic&) {
+    return false;
+  } catch (const EInOutError&) {
+    return false;
+  }
+  if (loaded.Empty()) return false;
+  *imgEdit->GetBitmap() = BitmapToImage(loaded);
   imgEdit->BitmapChanged();
   return true;
 }

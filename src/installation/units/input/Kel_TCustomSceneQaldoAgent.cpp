@@ -195,6 +195,7 @@ void TCustomSceneControllerQaldoAgent::Initialise() {
   ControlAppGroupAddress = integer("ControlAppGroupAddress");
   for (int s = 0; s < TableScenes; ++s)
     SecondaryGroupTables[s] = list("Scene" + std::to_string(s + 1) + "SecondaryGroupTable");
+  SetParameterRange(LongPressTimeStore, {0, dt1008MSecs});
 }
 
 TCustomSceneControllerUnit* TCustomSceneControllerQaldoAgent::GetSceneControllerUnit() {

@@ -91,6 +91,13 @@ void TZarnMultisensorQaldoAgent::Initialise() {
   PotentiometerBFunction = integer("PotentiometerBFunction");
   PotentiometerATimerBlock = integer("PotentiometerATimerBlock");
   PotentiometerBTimerBlock = integer("PotentiometerBTimerBlock");
+  // Block and key indexes are -1 for none; the codes are those of their tables.
+  SetParameterRanges({-1, zarn_agent::UnitByteMax}, IRBankKeyOffset, CorridorLinkOfficeBlock,
+                     CorridorLinkBlock, BroadcastBlock, PECFunctionBlock, PECFunctionIRKey,
+                     PIRFunctionIRKey, PotentiometerATimerBlock, PotentiometerBTimerBlock);
+  SetParameterRange(IndicatorControl, {icNoneA, icNoneB});
+  SetParameterRanges({ptUnused, ptPIRSensitivity}, PotentiometerAFunction, PotentiometerBFunction);
+  SetParameterRange(InfraRedBank, {irMBankAB, irMBankGH});
 }
 
 TZarnMultisensorUnit* TZarnMultisensorQaldoAgent::GetMultisensorUnit() {

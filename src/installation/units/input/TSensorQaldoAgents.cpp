@@ -158,6 +158,8 @@ void TTemperatureSensorQaldoAgent::Initialise() {
   OffsetMode = New<TIntegerQaldoAttribute>(Attributes(), "OffsetMode", "", true);
   OffsetGroupAddress = New<TIntegerQaldoAttribute>(Attributes(), "OffsetGroupAddress", "", true);
   TemperatureOffset = New<TIntegerQaldoAttribute>(Attributes(), "TemperatureOffset", "", true);
+  // Degrees, below freezing too: a signed byte.
+  SetParameterRanges({-128, 127}, TemperatureHigh, TemperatureLow, TemperatureOffset);
 }
 
 TTemperatureSensorUnit* TTemperatureSensorQaldoAgent::GetTemperatureUnit() {

@@ -48,8 +48,7 @@ bool ScenesDisabled(TIntArrayQaldoAttribute* patch) {
 }  // namespace
 
 int32_t ControlGroupNumberFromText(TKelAttribute* parameter) {
-  const std::string text = Trim(parameter->GetAsString());
-  return text.empty() ? 0 : zarn_agent::ReadParameterNumber(parameter->GetName(), text, 0, 255);
+  return zarn_agent::ParameterNumberOr(parameter, 0);
 }
 
 // --- TCoreTevInputQaldoAgent
@@ -70,6 +69,11 @@ void TCoreTevInputQaldoAgent::Initialise() {
   SceneKeySelector = New<TIntArrayQaldoAttribute>(Attributes(), "SceneKeySelector", "", true);
   SceneTable = New<TQaldoAttribute>(Attributes(), "SceneTable", "", true);
   SceneTablePointer = New<TQaldoAttribute>(Attributes(), "SceneTablePointer", "", true);
+  // The scene table and its pointers are unit memory, a byte each; a scene key's indicator
+  // item is its scene's index, -1 for the first.
+  SetParameterRanges(zarn_agent::UnitByte, ControlAppGroupAddress, SceneTable, SceneTablePointer);
+  SetParameterRange(TimerDuration, zarn_agent::UnitWord);
+  SetParameterRange(IndicatorBlockAssignment, {-1, zarn_agent::UnitByteMax});
 }
 
 TZarnTevInputUnit* TCoreTevInputQaldoAgent::GetTevUnit() {
@@ -154,22 +158,22 @@ void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
   const std::vector<std::string> table = zarn_agent::SplitWords(SceneTable->GetAsString());
   const std::vector<std::string> pointers =
       zarn_agent::SplitWords(SceneTablePointer->GetAsString());
-  auto value = [this](const std::vector<std::string>& list, size_t i) {
-    return i < list.size() ? zarn_agent::ReadParameterNumber(SceneTable->GetName(), list[i]) : 255;
+  auto value = [](TKelAttribute* parameter, const std::vector<std::string>& list, size_t i) {
+    return i < list.size() ? zarn_agent::ReadParameterNumber(parameter->GetName(), list[i]) : 255;
   };
-  if (!table.empty() && value(table, 0) != 255) {
+  if (!table.empty() && value(SceneTable, table, 0) != 255) {
     TTevScene* scene = unit->Scenes->AddScene();
     size_t j = 0;
     for (size_t i = 0; i < table.size();) {
-      const int32_t group = value(table, i);
+      const int32_t group = value(SceneTable, table, i);
       if (group != 255 && !scene->Commands->FindCommandByGroupNumber(group)) {
         TTevSceneCommand* command = scene->Commands->AddCommand();
         command->SetGroup(FindPrimaryApplicationGroup(unit, group));
-        command->SetLevel(value(table, i + 1));
+        command->SetLevel(value(SceneTable, table, i + 1));
       }
       i += 2;
       if (j + 1 < pointers.size() &&
-          value(pointers, j + 1) == static_cast<int32_t>(i) + SceneTableStart) {
+          value(SceneTablePointer, pointers, j + 1) == static_cast<int32_t>(i) + SceneTableStart) {
         scene = unit->Scenes->AddScene();
         ++j;
       }
@@ -189,8 +193,9 @@ bool TCoreTevInputQaldoAgent::ReadKeyFunction(TZarnTevInputUnit* unit, int i) {
       if (TZarnGroup* control = unit->GetControlAppGroup())
         extension->SetSceneTriggerLevel(
             control->Levels->GetLevel(SceneLevelNumber(LPCommand, LRCommand, i), true, true));
+      // A scene key's short release holds the scene's ramp rate, one of sixteen.
       extension->SetSceneRampRate(
-          static_cast<TZarnRampRate>(zarn_agent::ParameterItem(SRCommand, i)));
+          static_cast<TZarnRampRate>(zarn_agent::ParameterItem(SRCommand, i, 0, 0, rr1020Seconds)));
       return true;
     }
     key->SetFunction(TKeyMacroFunctionType::kfSceneModify);
@@ -207,7 +212,10 @@ void TCoreTevInputQaldoAgent::ReadKeys(TZarnTevInputUnit* unit) {
     TInputIndicator* indicator = unit->KeyAt(i)->GetIndicator();
     const int32_t block = IndicatorBlockAssignment->GetItem(i, 0);
     if (ReadKeyFunction(unit, i)) {
-      extension->SetScene(unit->Scenes->SceneByNumber(block == -1 ? 1 : block + 1));
+      extension->SetScene(unit->Scenes->SceneByNumber(
+          zarn_agent::CheckParameterRange(IndicatorBlockAssignment->GetName(), block, -1,
+                                          unit->Scenes->GetCount() - 1) +
+          (block == -1 ? 2 : 1)));
       continue;
     }
     if (indicator) indicator->SetBlockNumber(block + 1);
@@ -493,6 +501,9 @@ void TCoreTevProInputQaldoAgent::Initialise() {
       New<TIntegerQaldoAttribute>(Attributes(), "DualJoinSecondaryApplication", "", true);
   SecondApplicationBlocks =
       New<TIntegerQaldoAttribute>(Attributes(), "SecondApplicationBlocks", "", true);
+  // Block indexes, -1 for none.
+  SetParameterRanges({-1, zarn_agent::UnitByteMax}, CorridorGroupBlock, CorridorOfficeGroupBlock);
+  SetParameterRange(InfraRedBank, {irPBankAB, irPBankGH});
 }
 
 TCoreTevProInputUnit* TCoreTevProInputQaldoAgent::GetCoreTevProUnit() {

@@ -81,6 +81,8 @@ void TZarnInputUnitQaldoAgent::Initialise() {
   AreaGroupAddress = New<TQaldoAttribute>(Attributes(), "AreaGroupAddress", "", true);
   StatusReportInterval =
       New<TIntegerQaldoAttribute>(Attributes(), "StatusReportInterval", "", true);
+  SetParameterRange(AreaGroupAddress, zarn_agent::UnitByte);
+  SetParameterRange(StatusReportInterval, zarn_agent::UnitWord);
 }
 
 TZarnInputUnit* TZarnInputUnitQaldoAgent::GetInputUnit() {
@@ -92,7 +94,8 @@ TZarnInputUnit* TZarnInputUnitQaldoAgent::GetInputUnit() {
 void TZarnInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnInputUnit* unit = GetInputUnit();
-  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, AreaGroupAddress->AsIntegerOrZero()));
+  unit->SetAreaGroup(
+      FindPrimaryApplicationGroup(unit, zarn_agent::ParameterNumberOr(AreaGroupAddress, 0)));
   unit->SetStatusReportInterval(StatusReportInterval->GetValue());
 }
 
@@ -131,6 +134,16 @@ void TCoreKeyInputQaldoAgent::Initialise() {
   TimerHighByte = New<TQaldoAttribute>(Attributes(), "TimerHighByte", "", true);
   TimerLowByte = New<TQaldoAttribute>(Attributes(), "TimerLowByte", "", true);
   TimerExpiryCommand = New<TQaldoAttribute>(Attributes(), "TimerExpiryCommand", "", true);
+  // Group numbers, micro functions, levels and timer bytes: a byte each. The unit keeps the
+  // low eight bits of a timer's low byte and of a key's block allocation; a ramp rate of any
+  // other number is the longest.
+  SetParameterRanges(zarn_agent::UnitByte, GroupAddress, IndicatorBrightness, JPCommand, SRCommand,
+                     LPCommand, LRCommand, LightLevelStore1, LightLevelStore2, TimerHighByte,
+                     TimerExpiryCommand);
+  SetParameterRanges(zarn_agent::EightBits, TimerLowByte, BlockAllocation);
+  SetParameterRange(RampRate, zarn_agent::AnyNumber);
+  // Both times are counted in the unit's 64 steps of 16 ms.
+  SetParameterRanges({0, dt1008MSecs}, DebounceTime, LongPressTime);
 }
 
 TCoreKeyInputUnit* TCoreKeyInputQaldoAgent::GetCoreKeyUnit() {
@@ -166,9 +179,8 @@ void TCoreKeyInputQaldoAgent::ReadIndicatorBrightness(TCoreKeyInputUnit* unit) {
     unit->SetIndicatorBrightnessLevel(ibl_0Percent);
     return;
   }
-  unit->SetIndicatorBrightnessFromValue(zarn_agent::CheckParameterRange(
-      IndicatorBrightness->GetName(), IndicatorBrightness->AsIntegerOrZero(), 0,
-      zarn_agent::UnitByteMax));
+  unit->SetIndicatorBrightnessFromValue(
+      zarn_agent::ParameterNumber(IndicatorBrightness, 0, zarn_agent::UnitByteMax));
   unit->SetIndicatorBrightnessGroup(FindPrimaryApplicationGroup(
       unit, zarn_agent::ParameterItem(GroupAddress, unit->BlockCount(), UnusedGroupNumber)));
 }
@@ -192,9 +204,8 @@ void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
       block->SetLightStoredLevel1(ParameterItem(LightLevelStore1, i, 0, 0, UnitByteMax));
       block->SetLightStoredLevel2(ParameterItem(LightLevelStore2, i, 0, 0, UnitByteMax));
     }
-    // The low byte's item is cut to its eight bits; the high byte must be one.
     block->SetTimer(static_cast<uint16_t>(ParameterItem(TimerHighByte, i, 0, 0, UnitByteMax) * 256 +
-                                          (ParameterItem(TimerLowByte, i) & 0xFF)));
+                                          ParameterItem(TimerLowByte, i)));
     TKeyMicroFunction* expiry =
         MicroFunctionNumbered(zarn_agent::ParameterItem(TimerExpiryCommand, i));
     if (!expiry || !IsTimerExpiryCommand(expiry->GetFunctionType()))
@@ -230,8 +241,11 @@ void TCoreKeyInputQaldoAgent::CopyGatewayAttributesToEntity() {
     if (unit->HasIndicatorBrightness()) ReadIndicatorBrightness(unit);
     unit->LongPressTime->SetValue(ToZarnMSecSetting(LongPressTime->GetValue()));
     unit->SetEEPROMLevelStore(EEPROMLevelStore->GetValue());
-    unit->SetRampRate1(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 0)));
-    unit->SetRampRate2(ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 1)));
+    using zarn_agent::AnyNumberMin, zarn_agent::AnyNumberMax;
+    unit->SetRampRate1(
+        ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 0, 0, AnyNumberMin, AnyNumberMax)));
+    unit->SetRampRate2(
+        ToZarnRampRate(zarn_agent::ParameterItem(RampRate, 1, 0, AnyNumberMin, AnyNumberMax)));
     ReadInfraredBank(unit);
     CopyBlockApplicationsToUnit();
     ReadBlocks(unit);

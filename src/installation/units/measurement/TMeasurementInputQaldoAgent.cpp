@@ -18,6 +18,7 @@
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -35,6 +36,8 @@ constexpr int32_t TenthsPerSecond = 10;
 constexpr int ScaleFactorDigits = 6;
 constexpr int HysteresisDigits = 2;
 constexpr const char* MissingLibraryItem = "$FF";
+// A raw input is a reading of sixteen bits; anything else is no signal.
+constexpr int32_t MaxRawValue = 65535;
 
 // "$01 $2C" for 30 seconds.
 std::string DeltaTText(int32_t seconds) {
@@ -138,6 +141,12 @@ void TMeasurementInputQaldoAgent::Initialise() {
     }
     port.LibraryArray1 = array(prefix + "LibraryArray1");
     port.LibraryArray2 = array(prefix + "LibraryArray2");
+    // Every value of a port is a byte or a list of bytes, but the thresholds of a word and the
+    // multiplier, a signed byte the unit may give either way.
+    SetParameterRanges(zarn_agent::UnitByte, port.ScaleFactorA, port.ScaleFactorB, port.DeltaT);
+    SetParameterRange(port.UnitsMultiplier, {-128, zarn_agent::UnitByteMax});
+    for (const TElementParameters& element : port.Elements)
+      SetParameterRange(element.Threshold, zarn_agent::UnitWord);
   }
   MeasurementApplicationID = integer("MeasurementApplicationID");
   ClockGenEnable = flag("ClockGenEnable");
@@ -349,8 +358,10 @@ int32_t TMeasurementInputQaldoAgent::ReadRawValue(int number) {
   } catch (const EqdcGetBadObject&) {
     return TMeasurementInputPort::NoSignal;
   }
-  int value = 0;
-  return TryStrToInt(get->Value, value) ? value : TMeasurementInputPort::NoSignal;
+  int32_t value = 0;
+  return QaldoItemNumber(get->Value, value) && value >= 0 && value <= MaxRawValue
+             ? value
+             : TMeasurementInputPort::NoSignal;
 }
 
 void TMeasurementInputQaldoAgent::ReadInputSignals() {

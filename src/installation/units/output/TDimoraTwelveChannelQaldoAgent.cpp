@@ -69,6 +69,14 @@ void TDimoraTwelveChannelQaldoAgent::Initialise() {
   for (int s = 0; s < TDimoraTwelveChannelUnit::StoredScenes; ++s)
     PresetRecords.push_back(
         New<TQaldoAttribute>(Attributes(), fmt::format("PresetRec{:02d}", s), "", true));
+  // Bytes, the two bit arrays of sixteen bits apart; a patch is taken as the unit takes it, its
+  // low eight bits, and a power-up level held to a byte as the channel holds it.
+  SetParameterRanges(zarn_agent::UnitByte, GroupAddress, ChannelMinLevel, ChannelMaxLevel,
+                     MaxChannelVoltage);
+  for (TQaldoAttribute* record : PresetRecords) SetParameterRange(record, zarn_agent::UnitByte);
+  SetParameterRanges(zarn_agent::UnitFlag, ZarnDisable, DMXZarnSwitchOverActionAndRestoreMode);
+  SetParameterRange(DMXPatchInfo, zarn_agent::EightBits);
+  SetParameterRange(LightLevelOnPowerUp, zarn_agent::ClampedByte);
   AddHint(EQaldoUnitFailedToRead::StaticClass(), PoweredHint);
   AddHint(EQaldoCommandTimeOut::StaticClass(), PoweredHint);
 }
@@ -95,7 +103,8 @@ int32_t TDimoraTwelveChannelQaldoAgent::Nibble(TQaldoAttribute* list, int n) {
 bool TDimoraTwelveChannelQaldoAgent::ReadBitArrayBit(TQaldoAttribute* parameter, int n) {
   // A text with blanks around it still holds its bits in place once they are cut off.
   const std::string text = TrimBlanks(parameter->GetAsString());
-  KEL_ASSERT(text.size() == BitArrayTextLength, "Bit array is not 16 bits long");
+  if (text.size() != BitArrayTextLength)
+    zarn_agent::RefuseParameter(parameter->GetName(), parameter->GetAsString(), "sixteen bits");
   KEL_ASSERT(
       n < BitArrayBits,
       fmt::format("Bit array contains only 16 bits: 0..15, but bit {} was requested", n).c_str());

@@ -34,6 +34,11 @@ void TDinRailOutputQaldoAgent::Initialise() {
   MaxDimmingLevel = New<TQaldoAttribute>(Attributes(), "MaxDimmingLevel", "", true);
   LevelStoreEnable = New<TQaldoAttribute>(Attributes(), "LevelStoreEnable", "", true);
   LogicLevelStoreEnable = New<TQaldoAttribute>(Attributes(), "LogicLevelStoreEnable", "", true);
+  // A byte per channel and logic group; the channels hold their levels to a byte.
+  SetParameterRanges(zarn_agent::UnitByte, RestrikeChannel, PowerUpDelay, LogicGA13Associations,
+                     LogicGA14Associations, LogicGA15Associations, LogicGA16Associations,
+                     LogicFunction, GroupAddress, LevelStoreEnable, LogicLevelStoreEnable);
+  SetParameterRanges(zarn_agent::ClampedByte, LightLevel, MinDimmingLevel, MaxDimmingLevel);
 }
 
 TZarnDimmerUnit* TDinRailOutputQaldoAgent::GetDimmerUnit() {

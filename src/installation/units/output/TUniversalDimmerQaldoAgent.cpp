@@ -27,6 +27,9 @@ void TUniversalDimmerQaldoAgent::Initialise() {
       New<TIntegerQaldoAttribute>(Attributes(), "TriggerErrorClearAcSel", "", true);
   DimmingCurveBit1 = New<TQaldoAttribute>(Attributes(), "DimmingCurveBit1", "", true);
   DimmingCurveBit2 = New<TQaldoAttribute>(Attributes(), "DimmingCurveBit2", "", true);
+  SetParameterRanges(zarn_agent::UnitFlag, DimmingCurveBit1, DimmingCurveBit2);
+  // A channel's maximum level travels here, held to a byte as the channel holds it.
+  SetParameterRange(PowerUpDelay, zarn_agent::ClampedByte);
 }
 
 TUniversalDimmerUnit* TUniversalDimmerQaldoAgent::GetUniversalDimmerUnit() {

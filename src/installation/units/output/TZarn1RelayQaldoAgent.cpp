@@ -42,6 +42,12 @@ void TZarn1RelayQaldoAgent::Initialise() {
       New<TQaldoAttribute>(Attributes(), "LogicFunctionAndPowerUpDelay", "", true);
   GroupAddress = New<TQaldoAttribute>(Attributes(), "GroupAddress", "", true);
   MinLevelTurnOn = New<TQaldoAttribute>(Attributes(), "MinLevelTurnOn", "", true);
+  // A byte per channel; the unit's levels are held to a byte.
+  SetParameterRanges(zarn_agent::UnitByte, AreaGroupAddress, LogicFunctionAndPowerUpDelay,
+                     GroupAddress);
+  for (TQaldoAttribute* associations : LogicAssociations)
+    SetParameterRange(associations, zarn_agent::UnitByte);
+  SetParameterRanges(zarn_agent::ClampedByte, LightLevel, MinLevelTurnOn);
 }
 
 TZarn1RelayUnit* TZarn1RelayQaldoAgent::GetRelayUnit() {

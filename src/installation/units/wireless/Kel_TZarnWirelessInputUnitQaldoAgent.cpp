@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <string_view>
 
 #include "installation/units/wireless/Kel_TKeyCommand.h"
 #include "installation/units/wireless/Kel_TSorrelMicroFunction.h"
@@ -56,11 +57,11 @@ T* FamilyMember(const std::array<T*, TZarnWirelessInputUnitQaldoAgent::KeyParame
                                                            : nullptr;
 }
 
-// The group numbered n of the application, made when missing; none without an application.
-TZarnGroup* GroupOf(TZarnApplication* application, int32_t n) {
-  return application
-             ? application->Groups->GetGroup(zarn_agent::BusAddress("Group address", n), true)
-             : nullptr;
+// The group numbered n of the application, made when missing; none without an application. A
+// number beyond the bus is refused naming the parameter that held it.
+TZarnGroup* GroupOf(TZarnApplication* application, std::string_view parameter, int32_t n) {
+  return application ? application->Groups->GetGroup(zarn_agent::BusAddress(parameter, n), true)
+                     : nullptr;
 }
 
 void NotifyInstallationWindow();
@@ -162,6 +163,12 @@ void TZarnWirelessInputUnitQaldoAgent::Initialise() {
   Remote1KeyMap = NewParameter<TList>(this, "Remote1KeyMap", true);
   Remote2KeyMap = NewParameter<TList>(this, "Remote2KeyMap", true);
   InstallSWNumber = NewParameter<TList>(this, "InstallSWNumber", true);
+  // Bytes and lists of bytes, but the timers and the extra long press, counted in ticks.
+  SetParameterRanges(zarn_agent::UnitWord, KeyExtraLongPressDuration, DefaultDNCYCTimer,
+                     StatusRequestInterval, ChannelRelayDelay, InstallSWNumber);
+  // A bit for each key of sixteen.
+  SetParameterRange(KeyCurrentMask, zarn_agent::UnitWord);
+  for (TIntegerQaldoAttribute* mask : KeyEnableMask) SetParameterRange(mask, zarn_agent::UnitWord);
 }
 
 TZarnWirelessInputUnit* TZarnWirelessInputUnitQaldoAgent::GetUnit() {
@@ -363,7 +370,7 @@ void TZarnWirelessInputUnitQaldoAgent::ReadChannels(TZarnWirelessInputUnit* unit
     channel->SetApplicationType(
         IntegerToWirelessUnitApplicationType(OutputGroupSecondary->GetItem(i, false) ? 1 : 0));
     channel->SetGroup(GroupOf(unit->ApplicationOf(channel->GetApplicationType() == uapSecondary),
-                              OutputGroup->GetItem(i, 255)));
+                              OutputGroup->GetName(), OutputGroup->GetItem(i, 255)));
     channel->SetDimmingCurve(IntegerToWirelessChannelDimmingCurve(OutputMapping->GetItem(i, 0)));
     channel->SetMinimumLevel(OutputMinimumLevel->GetItem(i, 1));
     channel->SetMaximumLevel(OutputMaximumLevel->GetItem(i, 255));
@@ -435,7 +442,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeyMasks(TZarnWirelessInputUnit* unit
     unit->InputKeys->KeyAt(i)->SetKeyEnabled((KeyCurrentMask->GetValue() >> i) & 1);
   for (size_t n = 0; n < KeyEnableMask.size(); ++n)
     unit->KeyEnableMask[n]->SetValue(KeyEnableMask[n]->GetValue());
-  TZarnGroup* group = GroupOf(EnableControlApplication(unit), KeyMaskNetworkVariable->GetValue());
+  TZarnGroup* group = GroupOf(EnableControlApplication(unit), KeyMaskNetworkVariable->GetName(),
+                              KeyMaskNetworkVariable->GetValue());
   unit->KeyMaskControlGroup->SetObject(group);
   for (size_t n = 0; n < unit->KeyMaskControlLevel.size(); ++n) {
     const int32_t level = KeyMaskNetworkVariableLevels->GetItem(static_cast<int>(n), 255);
@@ -545,7 +553,7 @@ void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& read,
         touched.push_back(event->DataLevel);
         break;
       case prmNWVariable:
-        event->SetDataGroup(GroupOf(enableControl, code.Data1));
+        event->SetDataGroup(GroupOf(enableControl, source.Data1, code.Data1));
         touched.push_back(event->DataGroup);
         break;
       case prmSceneCtrlBlk:
@@ -593,8 +601,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadBlocks(TZarnWirelessInputUnit* unit) 
         IntegerToWirelessUnitApplicationType(BlockGroupSecondary->GetItem(j, false) ? 1 : 0));
     TZarnApplication* application =
         unit->ApplicationOf(block->GetApplicationType() == uapSecondary);
-    TZarnGroup* group = GroupOf(application, BlockGroup->GetItem(j, 255));
-    block->SetGroup(group ? group : GroupOf(application, 255));
+    TZarnGroup* group = GroupOf(application, BlockGroup->GetName(), BlockGroup->GetItem(j, 255));
+    block->SetGroup(group ? group : GroupOf(application, BlockGroup->GetName(), 255));
     // The unit numbers the two memories the other way round.
     block->SetMemory2(BlockMemory1->GetItem(j, 0));
     block->SetMemory1(BlockMemory2->GetItem(j, 0));
@@ -826,8 +834,8 @@ void TZarnWirelessInputUnitQaldoAgent::WriteMacroPool() {
 // --- key sets
 
 void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit) {
-  TZarnGroup* control =
-      GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetValue());
+  TZarnGroup* control = GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetName(),
+                                KeyOffsetNetworkVariable->GetValue());
   unit->SetKeySetControlGroup(control);
   const bool selectable = control && control->GetAddress() != 255;
   const int keys = unit->KeyCount();
@@ -926,8 +934,15 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
       if (v == 255) continue;
       const int offset = (v & 128) ? (v & 127) : v;
       if (offset >= SceneVectorItems) continue;
-      ReadSceneVector(unit, offset, (v & 128) != 0);
       entries.push_back(k);
+    }
+    // The unit holds eight scenes: more could never be written back.
+    if (entries.size() > static_cast<size_t>(SceneItems))
+      zarn_agent::RefuseParameter(SceneVectorOffset->GetName(), SceneVectorOffset->GetAsString(),
+                                  fmt::format("at most {} scenes", SceneItems));
+    for (const int k : entries) {
+      const int32_t v = offsets[static_cast<size_t>(k)];
+      ReadSceneVector(unit, (v & 128) ? (v & 127) : v, (v & 128) != 0);
     }
     TZarnNetwork* network = unit->GetNetwork();
     TZarnApplication* trigger = network ? network->GetTriggerControlApplication() : nullptr;
@@ -937,7 +952,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
       auto* scene = dynamic_cast<TSorrelScene*>(director->Scenes->AddNew());
       TUpdateBracket update(scene);
       scene->SetVector(director->Vectors->VectorAt(static_cast<int>(i)));
-      TZarnGroup* group = GroupOf(trigger, SceneTriggerGroup->GetItem(k, 255));
+      TZarnGroup* group =
+          GroupOf(trigger, SceneTriggerGroup->GetName(), SceneTriggerGroup->GetItem(k, 255));
       scene->SetEnableGroup(group);
       if (group && group->GetAddress() != 255) {
         const int32_t level = SceneTriggerLevel->GetItem(k, 255);
@@ -970,7 +986,7 @@ void TZarnWirelessInputUnitQaldoAgent::ReadSceneVector(TZarnWirelessInputUnit* u
     const int32_t level = SceneVector->GetItem(position + 1, 255);
     if (group == 255) continue;
     auto* command = dynamic_cast<TSorrelSceneCommand*>(vector->Commands->AddNew());
-    command->SetGroup(GroupOf(application, group));
+    command->SetGroup(GroupOf(application, SceneVector->GetName(), group));
     command->SetLevel(level);
   }
 }
@@ -1195,7 +1211,7 @@ void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& slots,
       continue;
     const bool secondary =
         static_cast<int>(k) < flagCount && k < flagItems.size() && flagItems[k] == "1";
-    TZarnGroup* group = GroupOf(unit->ApplicationOf(secondary), number);
+    TZarnGroup* group = GroupOf(unit->ApplicationOf(secondary), "SlotGroups", number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
