@@ -28,11 +28,13 @@ class TAdvStringGridDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
-    Grid->CellDrawn(index, option.rect, option.state);
+    RunReporting([&] { Grid->CellDrawn(index, option.rect, option.state); });
   }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
-    if (Grid->EditorTypeOf(index) == edComboList) {
+    TEditorType type = edNormal;
+    RunReporting([&] { type = Grid->EditorTypeOf(index); });
+    if (type == edComboList) {
       auto* list = new QComboBox(parent);
       list->setEditable(false);
       for (const std::string& text : Grid->ComboItems) list->addItem(QString::fromStdString(text));
@@ -58,8 +60,10 @@ class TAdvStringGridDelegate : public QStyledItemDelegate {
       model->setData(index, list->currentText());
     else
       QStyledItemDelegate::setModelData(editor, model, index);
-    Grid->CellEdited(index);
-    if (list) Grid->ComboChosen(index, list->currentIndex(), list->currentText().toStdString());
+    RunReporting([&] {
+      Grid->CellEdited(index);
+      if (list) Grid->ComboChosen(index, list->currentIndex(), list->currentText().toStdString());
+    });
   }
 
  private:
@@ -202,8 +206,12 @@ bool TAdvStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
   if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
     return QTableWidget::edit(index, trigger, event);
   bool canEdit = Editing;
-  if (OnCanEditCell) OnCanEditCell(this, index.row() + FixedRows, index.column(), canEdit);
-  return canEdit && QTableWidget::edit(index, trigger, event);
+  // A question that fails leaves the cell closed.
+  const bool asked = DeliverReportingExceptions([&] {
+    if (OnCanEditCell) OnCanEditCell(this, index.row() + FixedRows, index.column(), canEdit);
+    return true;
+  });
+  return asked && canEdit && QTableWidget::edit(index, trigger, event);
 }
 
 void TAdvStringGrid::keyPressEvent(QKeyEvent* event) {

@@ -29,12 +29,15 @@ void QueueDrain(const std::shared_ptr<TPumpState>& state) {
   std::lock_guard<std::mutex> g(state->Lock);
   if (!state->Target) return;
   std::weak_ptr<TPumpState> weak = state;
-  QMetaObject::invokeMethod(state->Target, Reporting([weak] {
-                              // Cleared first: a message posted while the queue drains queues the next pass.
-                              if (auto s = weak.lock()) s->Queued = false;
-                              plat::ProcessMessages();
-                            }),
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      state->Target,
+      [weak] {
+        // Cleared first: a message posted while the queue drains queues the next pass.
+        if (auto s = weak.lock()) s->Queued = false;
+        // A message whose handler fails is told; those queued after it are still delivered.
+        while (plat::PendingMessageCount() > 0) RunReporting(plat::ProcessMessages);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace

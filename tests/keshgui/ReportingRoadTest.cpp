@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -18,8 +20,10 @@
 #include <vector>
 
 #include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
+#include "platform/Messages.h"
 
 namespace {
 
@@ -86,6 +90,59 @@ TEST_F(ReportingRoad, ASlotsFailureReachesTheHookFromTheSlotItself) {
     EXPECT_EQ(Reports.front().substr(Reports.front().size() - road.Message.size()), road.Message);
   }
   EXPECT_EQ(window.Index, 1);
+}
+
+// The grid asks the program before a cell opens and tells it once a typed text is in: a
+// failure of either reaches the hook, and a cell whose question failed stays closed.
+TEST_F(ReportingRoad, AGridCellsQuestionAndItsEditReachTheHook) {
+  TAdvStringGrid grid;
+  grid.SetColCount(1);
+  grid.SetRowCount(2);
+  grid.SetEditing(true);
+  grid.show();
+  grid.setCurrentCell(0, 0);
+  const auto openEditor = [&grid]() -> QLineEdit* {
+    const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+      QMouseEvent click(type, cell, grid.viewport()->mapToGlobal(cell), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(grid.viewport(), &click);
+    }
+    for (QLineEdit* editor : grid.findChildren<QLineEdit*>())
+      if (editor->isVisible()) return editor;
+    return nullptr;
+  };
+
+  grid.OnCanEditCell = [](TAdvStringGrid*, int, int, bool&) { TFailingWindow::Fail("asked"); };
+  EXPECT_EQ(openEditor(), nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_NE(Reports.back().find("asked"), std::string::npos);
+
+  grid.OnCanEditCell = nullptr;
+  grid.OnCellsChanged = [](TAdvStringGrid*, const QRect&) { TFailingWindow::Fail("edited"); };
+  QLineEdit* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "typed");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over after the key
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_NE(Reports.back().find("edited"), std::string::npos);
+  EXPECT_EQ(grid.GetCell(0, 1), "typed");
+}
+
+// A window message whose handler fails is told, and the messages queued after it still come.
+TEST_F(ReportingRoad, AFailingMessageLeavesTheMessagesAfterItDelivered) {
+  std::vector<int> received;
+  plat::HWND target = plat::RegisterTarget([&](const plat::TMessage& m) {
+    if (m.LParam == 0) TFailingWindow::Fail("message");
+    received.push_back(static_cast<int>(m.LParam));
+  });
+  for (int i = 0; i < 3; ++i) plat::PostMessage(target, plat::WM_USER + 1, 0, i);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  plat::UnregisterTarget(target);
+  EXPECT_EQ(received, (std::vector<int>{1, 2}));
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_NE(Reports.front().find("message"), std::string::npos);
 }
 
 class TThrowingObject : public QObject {

@@ -13,6 +13,7 @@
 
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/TBrowserContext.h"
+#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -59,35 +60,37 @@ QString CellRichText(const std::string& text) { return ColourValues(QString::fro
 
 void THtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-  const QString text = index.data(Qt::DisplayRole).toString();
-  const bool red = RowMarkedRed(index);
-  if (!IsHtmlCell(index)) {
-    QStyleOptionViewItem shown = option;
-    if (red)
-      for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
-        shown.palette.setColor(role, Qt::red);
-    QStyledItemDelegate::paint(painter, shown, index);
-    return;
-  }
-  QStyleOptionViewItem plain = option;
-  initStyleOption(&plain, index);
-  plain.text.clear();
-  plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
-  QTextDocument document;
-  document.setDefaultFont(option.font);
-  document.setDocumentMargin(0);
-  const QString html = CellRichText(text.toStdString());
-  document.setHtml(red ? QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(html) : html);
-  painter->save();
-  const QRect area =
-      plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
-  // Where the style puts a plain cell's text: its margin from the left, centred in height.
-  const int margin =
-      plain.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, plain.widget) + 1;
-  const qreal height = document.size().height();
-  painter->translate(area.left() + margin, area.top() + (area.height() - height) / 2);
-  painter->setClipRect(
-      QRectF(0, (height - area.height()) / 2, area.width() - margin, area.height()));
-  document.drawContents(painter, QRectF(0, 0, area.width() - margin, height));
-  painter->restore();
+  RunReporting([&] {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool red = RowMarkedRed(index);
+    if (!IsHtmlCell(index)) {
+      QStyleOptionViewItem shown = option;
+      if (red)
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+          shown.palette.setColor(role, Qt::red);
+      QStyledItemDelegate::paint(painter, shown, index);
+      return;
+    }
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+    QTextDocument document;
+    document.setDefaultFont(option.font);
+    document.setDocumentMargin(0);
+    const QString html = CellRichText(text.toStdString());
+    document.setHtml(red ? QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(html) : html);
+    painter->save();
+    const QRect area =
+        plain.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &plain, plain.widget);
+    // Where the style puts a plain cell's text: its margin from the left, centred in height.
+    const int margin =
+        plain.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, plain.widget) + 1;
+    const qreal height = document.size().height();
+    painter->translate(area.left() + margin, area.top() + (area.height() - height) / 2);
+    painter->setClipRect(
+        QRectF(0, (height - area.height()) / 2, area.width() - margin, area.height()));
+    document.drawContents(painter, QRectF(0, 0, area.width() - margin, height));
+    painter->restore();
+  });
 }

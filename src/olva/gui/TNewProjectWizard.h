@@ -10,6 +10,7 @@
 #include <string>
 
 #include "olva/gui/TFormParts.h"
+#include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshComponent.h"
 
 class QComboBox;
@@ -24,7 +25,9 @@ class TNewProjectPage : public QWizardPage {
  public:
   explicit TNewProjectPage(QWidget* parent = nullptr) : QWizardPage(parent) {}
   std::function<bool()> Complete;
-  bool isComplete() const override { return !Complete || Complete(); }
+  bool isComplete() const override {
+    return DeliverReportingExceptions([this] { return !Complete || Complete(); });
+  }
   // The rule is asked again.
   void Recheck() { emit completeChanged(); }
 };

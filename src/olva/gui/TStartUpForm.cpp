@@ -83,7 +83,8 @@ THTMLViewer::THTMLViewer(QWidget* parent) : QTextBrowser(parent) {
 
 QVariant THTMLViewer::loadResource(int type, const QUrl& name) {
   if (type == QTextDocument::ImageResource && OnImageRequest) {
-    QImage image = OnImageRequest(name.toString().toStdString());
+    QImage image;
+    RunReporting([&] { image = OnImageRequest(name.toString().toStdString()); });
     if (!image.isNull()) return image;
     return {};
   }

@@ -58,10 +58,12 @@ void TWupBtnPanel::resizeEvent(QResizeEvent* event) {
 
 // A child's visibility is watched, since showing or hiding one changes everyone's place.
 void TWupBtnPanel::childEvent(QChildEvent* event) {
-  QFrame::childEvent(event);
-  // A child just added may still be under construction: it is placed once polished.
-  if (event->added()) event->child()->installEventFilter(this);
-  if (event->polished() || event->removed()) ArrangeChildren();
+  RunReporting([&] {
+    QFrame::childEvent(event);
+    // A child just added may still be under construction: it is placed once polished.
+    if (event->added()) event->child()->installEventFilter(this);
+    if (event->polished() || event->removed()) ArrangeChildren();
+  });
 }
 
 bool TWupBtnPanel::eventFilter(QObject* watched, QEvent* event) {
