@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
 
 namespace {
 
@@ -88,6 +89,30 @@ TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {
   EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
   EXPECT_TRUE(Shown.empty());
   EXPECT_FALSE(Form->Watch()->IsLost());
+}
+
+// The action that finds the gateway again reads the networks again first; the list row it was
+// started from stays the one it acts on, and the list is shown afresh once it is over.
+TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
+  SelectUnitsNode();
+  QTreeWidgetItem* row = nullptr;
+  for (int i = 0; i < Form->lsvMain->topLevelItemCount() && !row; ++i)
+    if (Form->lsvMain->topLevelItem(i)->text(0).startsWith("PC_TEL"))
+      row = Form->lsvMain->topLevelItem(i);
+  ASSERT_NE(row, nullptr);
+  Server->Fault("disconnect for noop times 1");
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+  EXPECT_ANY_THROW(noop->Execute());
+  WaitForTheLoss();
+
+  emit Form->lsvMain->itemDoubleClicked(row, 0);
+  EXPECT_TRUE(Ws->Communicator->IsConnected());
+  ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  TDialogDirector* director = CurrentApplicationManager()->OpenDirectors.front();
+  EXPECT_EQ(director->Form->windowTitle().toStdString(), "PC_TEL - Unit in Database at Address 1");
+  QApplication::processEvents();
+  EXPECT_GT(Form->lsvMain->topLevelItemCount(), 0);
+  EXPECT_TRUE(Shown.empty());
 }
 
 }  // namespace

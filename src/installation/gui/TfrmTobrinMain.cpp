@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -381,8 +382,10 @@ void TfrmTobrinMain::ReadNetworksAgain() {
       network->SetNetFailMessage({});
       network->LoadWith({"LoadStatus"});
     }
-    if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
   });
+  // The gateway is found again by the action of a row or a node, which still uses them: the
+  // list and its rows are made afresh once that action is over.
+  QTimer::singleShot(0, this, Reporting([this] { RefreshShownNode(); }));
 }
 
 TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
