@@ -35,7 +35,9 @@ class TNavigateTreeView : public QTreeWidget {
   std::function<void(const QModelIndex&)> OnScrolledTo;
   void scrollTo(const QModelIndex& index, ScrollHint hint) override {
     QTreeWidget::scrollTo(index, hint);
-    if (OnScrolledTo) OnScrolledTo(index);
+    RunReporting([&] {
+      if (OnScrolledTo) OnScrolledTo(index);
+    });
   }
 };
 
