@@ -169,7 +169,14 @@ TEST_F(TTreeFormTest, TheDeepestNodesAndTheirWayCanBeReadAtTheDesignSize) {
   tree->show();
   Pump();
   QTreeWidget* view = tree->NavigateTree;
-  for (const bool mouse : {false, true})
+  for (const bool mouse : {true, false}) {
+    // The view takes no click while it animates a branch open, as it takes none of the
+    // installer's: the clicks go to branches that stand open, the keys open them.
+    if (mouse) {
+      view->expandAll();
+    } else {
+      view->collapseAll();
+    }
     for (const char* caption : {"Add User", "Remove User", "Change Password", "Query Users"}) {
       SCOPED_TRACE(mouse ? "clicked" : "chosen by keys");
       const std::vector<std::string> way{"Demo",  "Messages", "Main Menu", "Change Configuration",
@@ -206,6 +213,7 @@ TEST_F(TTreeFormTest, TheDeepestNodesAndTheirWayCanBeReadAtTheDesignSize) {
       EXPECT_TRUE(label->text().endsWith(caption)) << label->text().toStdString();
       EXPECT_EQ(label->toolTip(), label->text() == breadcrumb ? QString() : breadcrumb);
     }
+  }
 }
 
 TEST_F(TTreeFormTest, PageThatCannotBeMadeLeavesTheFormUsable) {
