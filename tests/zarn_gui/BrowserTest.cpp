@@ -66,6 +66,24 @@ TEST_F(BrowserSpine, ColumnsPathAndCountFollowTheShownNode) {
   EXPECT_EQ(Form.lblPath->text(), " Contents of 'A'");
 }
 
+// Node captions carry names from the gateway and the installer: the heading and the path line
+// show them as the text they are, laid out as a plain label lays that text out.
+TEST_F(BrowserSpine, HeadingAndPathShowNamesAsText) {
+  const auto shownAsText = [](const QLabel* label) {
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(label->text());
+    return label->sizeHint() == plain.sizeHint();
+  };
+  for (const char* name : {"<B>x</B>", "a<b", "<FONT color =\"clRed\">y"}) {
+    BrowserShowNode(Browser, AddNode(nullptr, name));
+    BrowserSetCaption(Browser, name);
+    for (const QLabel* label : {Form.lblPath, Form.lblHeading})
+      EXPECT_TRUE(shownAsText(label)) << name << " " << label->objectName().toStdString();
+  }
+}
+
 TEST_F(BrowserSpine, RemovingTheLastNodeEmptiesTheTreeOnceAndClearingAddsNothing) {
   int emptied = 0;
   Browser->OnTreeEmptied = [&](TBrowserContext*) { ++emptied; };

@@ -450,6 +450,8 @@ void BrowserShowPath(TBrowserContext* browser, TTreeNode* node) {
   std::string path = EscapeMenuCaption(node->text(0).toStdString());
   for (TTreeNode* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
     path = EscapeMenuCaption(ancestor->text(0).toStdString()) + "\\" + path;
+  // Node texts hold names from the gateway and the installer, never markup.
+  browser->PathLabel->setTextFormat(Qt::PlainText);
   browser->PathLabel->setText(QString::fromStdString(" Contents of '" + path + "'"));
 }
 
@@ -462,8 +464,9 @@ void BrowserShowObjectCount(TBrowserContext* browser) {
 }
 
 void BrowserSetCaption(TBrowserContext* browser, const std::string& text) {
-  if (browser && browser->CaptionLabel)
-    browser->CaptionLabel->setText(QString::fromStdString(text));
+  if (!browser || !browser->CaptionLabel) return;
+  browser->CaptionLabel->setTextFormat(Qt::PlainText);
+  browser->CaptionLabel->setText(QString::fromStdString(text));
 }
 
 void BrowserSetSortColumn(TBrowserContext* browser, int32_t column) {
