@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,11 +16,26 @@
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshgui/ReportingApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 
 namespace {
 
 std::unique_ptr<TQtMessagePump> Pump;
+
+class TPlainTextLabels : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Polish) return false;
+    return DeliverReportingExceptions([&] {
+      if (auto* label = qobject_cast<QLabel*>(watched))
+        if (label->textFormat() == Qt::AutoText) label->setTextFormat(Qt::PlainText);
+      return false;
+    });
+  }
+};
+
+std::unique_ptr<TPlainTextLabels> PlainTextLabels;
 
 TErrorDialogAnswer ShowErrorForm(const TErrorDialogRequest& request) {
   TfrmError form(QApplication::activeWindow());
@@ -42,6 +59,10 @@ int ShowPlainMessage(uint8_t dialogType, const std::string& text) {
 
 void InitialiseKeshGui() {
   if (!Pump) Pump = std::make_unique<TQtMessagePump>();
+  if (!PlainTextLabels && qApp) {
+    PlainTextLabels = std::make_unique<TPlainTextLabels>();
+    qApp->installEventFilter(PlainTextLabels.get());
+  }
   SetErrorDialogHook(ShowErrorForm);
   SetMessageBoxHook(ShowPlainMessage);
 }
@@ -49,6 +70,7 @@ void InitialiseKeshGui() {
 void FinaliseKeshGui() {
   SetMessageBoxHook(nullptr);
   SetErrorDialogHook(nullptr);
+  PlainTextLabels.reset();
   Pump.reset();
 }
 

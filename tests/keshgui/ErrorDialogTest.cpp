@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 
 #include "keshgui/Kel_TfrmError.h"
@@ -14,6 +15,7 @@
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/KeyStore.h"
+#include "support/ShownText.h"
 
 namespace {
 
@@ -241,6 +243,37 @@ TEST_F(ErrorDialogTest, PlainMessageBoxHasOneOkButton) {
   EXPECT_EQ(ErrorManager()->ShowMessageParams(number, {"the project"}), 1);
   EXPECT_EQ(text, "Saved the project.");
   EXPECT_EQ(title, "Information");
+}
+
+// A name in a label, a message box or a tooltip reads as the text it is; a label that says its
+// caption is markup keeps it.
+TEST_F(ErrorDialogTest, LabelsBoxesAndTipsShowNamesAsText) {
+  const std::string name = "<B>x</B> & <FONT color=red>r";
+  int number = NextNumber();
+  ErrorManager()->RegisterError(number, 0, "Saved %1.", dtInformation);
+  std::string boxText;
+  SetModalAnswerer([&](QDialog& d) {
+    boxText = ShownText(Child<QLabel>(d, "qt_msgbox_label"));
+    d.reject();
+  });
+  ErrorManager()->ShowMessageParams(number, {name});
+  EXPECT_EQ(boxText, "Saved " + name + ".");
+
+  QWidget window;
+  QLabel label(QString::fromStdString(name), &window);
+  QLabel marked("<B>bold</B>", &window);
+  marked.setTextFormat(Qt::RichText);
+  window.show();
+  EXPECT_EQ(ShownText(&label), name);
+  EXPECT_EQ(ShownText(&marked), "bold");
+
+  QToolTip::showText(window.mapToGlobal(QPoint()), QString::fromStdString(name), &window);
+  QLabel* tip = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "qtooltip_label" && top->isVisible()) tip = qobject_cast<QLabel*>(top);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(ShownText(tip), name);
+  QToolTip::hideText();
 }
 
 TEST_F(ErrorDialogTest, TextWindowShowsTheTextWithAnOkButton) {

@@ -69,6 +69,7 @@ TEST_F(BrowserSpine, ColumnsPathAndCountFollowTheShownNode) {
 // Node captions carry names from the gateway and the installer: the heading and the path line
 // show them as the text they are, laid out as a plain label lays that text out.
 TEST_F(BrowserSpine, HeadingAndPathShowNamesAsText) {
+  Form.show();
   const auto shownAsText = [](const QLabel* label) {
     QLabel plain;
     plain.setFont(label->font());

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
+#include <string>
 
 #include "AppNodeFixtures.h"
 #include "LinkForm.h"
@@ -17,16 +19,19 @@
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/gui/Kel_TfrmGroupsAdd.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TcdGroupComboMicroButtons.h"
 #include "installation/gui/TnmGroup.h"
+#include "installation/gui/TnmLevel.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "platform/Clock.h"
 #include "installation/entity/TZarnTimer.h"
+#include "support/ShownText.h"
 
 namespace {
 
@@ -305,6 +310,57 @@ TEST_F(GroupNodes, TheToolbarEditDoesNothingWhileThePopupAndTheDefaultActionOpen
   FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
   BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(kitchen));
   EXPECT_EQ(titles, (std::vector<std::string>{"Group Edit", "Group Edit"}));
+}
+
+// Names come from the gateway and the installer: each place on screen that shows one shows the
+// text it is, markup and ampersands as they stand.
+TEST_F(GroupNodes, NamesShowAsTextWhereverTheyAreShown) {
+  Form->show();
+  TTreeNode* application = Path({"Applications", "Lighting"});
+  TTreeNode* livingRoom = LightingGroup("Living Room");
+  TTreeNode* levels = Child(livingRoom, "Levels");
+  ASSERT_NE(levels, nullptr);
+  const auto nodeText = [](TTreeNode* node) { return node->text(0).toStdString(); };
+  const std::string applications =
+      " Contents of '" + nodeText(Node->TreeNode) + "\\" + nodeText(application->parent()) + "\\";
+  // The second heading of the dialog the node's Add opens, read while the dialog is on screen.
+  const auto addDialogHeading = [&](TTreeNode* node, auto* form) {
+    std::string shown;
+    SetModalAnswerer([&](QDialog& dialog) {
+      shown = ShownText(dynamic_cast<decltype(form)>(&dialog)->lblHeading2);
+      dialog.reject();
+    });
+    Select(node);
+    NodeManagerOf(node)->Add();
+    return shown;
+  };
+  for (const std::string name : {"<B>x</B>", "a<b", "A&B", "<FONT color=red>r"}) {
+    Lighting()->TagName->SetAsString(name);
+    Group(2)->TagName->SetAsString(name);
+    for (TTreeNode* node : {application, livingRoom}) NodeManagerOf(node)->UpdateTreeNode();
+    const std::pair<std::function<std::string()>, std::string> places[] = {
+        {[&] {
+           Select(application);
+           return ShownText(Form->lblHeading);
+         },
+         name},
+        {[&] { return ShownText(Form->lblPath); }, applications + name + "'"},
+        {[&] {
+           Select(livingRoom);
+           return ShownText(Form->lblHeading);
+         },
+         "Details - " + name},
+        {[&] { return ShownText(Form->lblPath); },
+         applications + name + "\\" + nodeText(livingRoom->parent()) + "\\" + name + "'"},
+        {[&] {
+           return addDialogHeading(livingRoom->parent(), static_cast<TfrmGroupAssign*>(nullptr));
+         },
+         "Add a new Group to Application '" + name + "'."},
+        {[&] { return addDialogHeading(levels, static_cast<TfrmLevelAssign*>(nullptr)); },
+         "Add a new Level to Group '" + name + "'."},
+    };
+    for (const auto& [shown, expected] : places) EXPECT_EQ(shown(), expected) << name;
+  }
 }
 
 TEST_F(GroupNodes, Group255AndApplicationsWithoutLevelsHaveNoLevelsNode) {

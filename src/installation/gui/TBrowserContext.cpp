@@ -447,11 +447,11 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
 
 void BrowserShowPath(TBrowserContext* browser, TTreeNode* node) {
   if (!browser || !browser->PathLabel || !node) return;
-  std::string path = EscapeMenuCaption(node->text(0).toStdString());
+  // A label shows an ampersand as it stands (only a label with a buddy takes it for a
+  // mnemonic): doubled, a name "A&B" would read "A&&B".
+  std::string path = node->text(0).toStdString();
   for (TTreeNode* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
-    path = EscapeMenuCaption(ancestor->text(0).toStdString()) + "\\" + path;
-  // Node texts hold names from the gateway and the installer, never markup.
-  browser->PathLabel->setTextFormat(Qt::PlainText);
+    path = ancestor->text(0).toStdString() + "\\" + path;
   browser->PathLabel->setText(QString::fromStdString(" Contents of '" + path + "'"));
 }
 
@@ -464,9 +464,8 @@ void BrowserShowObjectCount(TBrowserContext* browser) {
 }
 
 void BrowserSetCaption(TBrowserContext* browser, const std::string& text) {
-  if (!browser || !browser->CaptionLabel) return;
-  browser->CaptionLabel->setTextFormat(Qt::PlainText);
-  browser->CaptionLabel->setText(QString::fromStdString(text));
+  if (browser && browser->CaptionLabel)
+    browser->CaptionLabel->setText(QString::fromStdString(text));
 }
 
 void BrowserSetSortColumn(TBrowserContext* browser, int32_t column) {
