@@ -19,6 +19,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
+#include "support/FreshModule.h"
 
 // The form owns its links; it counts as being destroyed from its destructor on.
 class TTestForm : public QWidget, public IKeshComponentOwner {
@@ -35,6 +36,8 @@ class TTestForm : public QWidget, public IKeshComponentOwner {
 };
 
 struct TBoundFixture : ::testing::Test, TUnitFixture {
+  TFreshModule<InitialiseKelUnhandledExceptionManager, FinaliseKelUnhandledExceptionManager>
+      ExceptionManager{UnhandledExceptionManager() != nullptr};
   TTestForm* Form = new TTestForm;
   TOwned<TKeshObjectLink> Link = MakeOwned<TKeshObjectLink>(Form);
   TIntegerAttribute* Level = New<TIntegerAttribute>(Unit->Attributes(), "Level");
@@ -42,7 +45,6 @@ struct TBoundFixture : ::testing::Test, TUnitFixture {
   std::vector<std::string> Errors;
 
   void SetUp() override {
-    InitialiseKelUnhandledExceptionManager();
     Level->SetMin(0);
     Level->SetMax(255);
     Link->SetKeshObject(Unit.get());
@@ -59,7 +61,6 @@ struct TBoundFixture : ::testing::Test, TUnitFixture {
     Link.reset();
     delete Form;
     SetModalAnswerer(nullptr);
-    FinaliseKelUnhandledExceptionManager();
   }
 
   // Binds a control's controller to the unit link.

@@ -21,9 +21,11 @@
 
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TddUnhandledException.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
 #include "platform/Messages.h"
+#include "support/FreshModule.h"
 
 namespace {
 
@@ -33,10 +35,10 @@ class ReportingRoad : public ::testing::Test {
     SetReportDialogHook(
         [this](const TReportDialogRequest& report) { Reports.push_back(report.Message); });
   }
-  void TearDown() override {
-    SetReportDialogHook(nullptr);
-    SetModalAnswerer(nullptr);
-  }
+  void TearDown() override { SetModalAnswerer(nullptr); }
+  // The report window the suite's library started gives way to the hook, and comes back.
+  TFreshModule<InitialiseKelTddUnhandledException, FinaliseKelTddUnhandledException> ReportWindow{
+      true};
   std::vector<std::string> Reports;
 };
 

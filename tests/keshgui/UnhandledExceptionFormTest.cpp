@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "kel_common/Kel_Dialogs.h"
@@ -21,6 +22,7 @@
 #include "platform/Environment.h"
 #include "platform/KeyStore.h"
 #include "platform/Mail.h"
+#include "support/FreshModule.h"
 
 namespace {
 
@@ -43,14 +45,14 @@ class RecordingMailer : public plat::IMailer {
   std::vector<std::string> Opened;
 };
 
-// The report window with its modules started, a mailer that records, no debugger, and a
+// The report window with its modules started anew, a mailer that records, no debugger, and a
 // fake clock for the processor speed measurement.
 class ReportWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SetClock(&Clock);
-    InitialiseKelUnhandledExceptionManager();
-    InitialiseKelTddUnhandledException();
+    ExceptionManager.emplace(UnhandledExceptionManager() != nullptr);
+    ReportWindow.emplace(true);  // the suite's library started it
     plat::SetMailer(&Mailer);
     plat::ForceDebuggerPresent(false);
   }
@@ -58,8 +60,8 @@ class ReportWindowTest : public ::testing::Test {
     SetModalAnswerer(nullptr);
     plat::ForceDebuggerPresent(std::nullopt);
     plat::SetMailer(nullptr);
-    FinaliseKelTddUnhandledException();
-    FinaliseKelUnhandledExceptionManager();
+    ReportWindow.reset();
+    ExceptionManager.reset();
     plat::SetClock(nullptr);
   }
   // Answers the report window with act, and error 13650 with the given button.
@@ -81,6 +83,11 @@ class ReportWindowTest : public ::testing::Test {
   }
 
   plat::TFakeClock Clock;
+  std::optional<
+      TFreshModule<InitialiseKelUnhandledExceptionManager, FinaliseKelUnhandledExceptionManager>>
+      ExceptionManager;
+  std::optional<TFreshModule<InitialiseKelTddUnhandledException, FinaliseKelTddUnhandledException>>
+      ReportWindow;
   RecordingMailer Mailer;
   std::vector<std::string> Questions;
   int Windows = 0;
