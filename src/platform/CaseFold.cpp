@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace plat {
 
 namespace {
@@ -47,24 +49,6 @@ char32_t Decode(const std::string& s, size_t pos, size_t& length) {
   return c;
 }
 
-void Encode(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string FoldCase(const std::string& s) {
@@ -83,7 +67,7 @@ std::string FoldCase(const std::string& s) {
       r += s[i++];  // not UTF-8: kept as it is
       continue;
     }
-    Encode(r, LowerOf(decoded));
+    AppendUtf8(r, LowerOf(decoded));
     i += length;
   }
   return r;
