@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "layering/SourceFiles.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -185,14 +186,8 @@ std::vector<std::string> HandlersOffTheRoad(const fs::path& root, const std::str
 
 std::vector<std::string> GuiSources(const fs::path& root) {
   std::vector<std::string> paths;
-  for (const std::string& folder : GuiFolders) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
-        paths.push_back(fs::relative(entry.path(), root).generic_string());
-    }
-  }
+  for (const std::string& folder : GuiFolders)
+    for (std::string& path : SourcesBelow(root, folder)) paths.push_back(std::move(path));
   std::sort(paths.begin(), paths.end());
   return paths;
 }

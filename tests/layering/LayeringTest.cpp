@@ -4,7 +4,6 @@
 // the folder of an include tells its library.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "layering/SourceFiles.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -118,18 +118,6 @@ std::vector<std::string> Faults(const TLayering& layering, const fs::path& root,
     }
   }
   return faults;
-}
-
-std::vector<std::string> SourcesBelow(const fs::path& root, const std::string& folder) {
-  std::vector<std::string> paths;
-  if (!fs::is_directory(root / folder)) return paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
-      paths.push_back(fs::relative(entry.path(), root).generic_string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
