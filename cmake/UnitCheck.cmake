@@ -1,4 +1,4 @@
-# cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] -P cmake/UnitCheck.cmake
+# cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] [-DLAUNCHER=<ccache>] -P cmake/UnitCheck.cmake
 # Writes <tree>/check/units.ninja from the tree's compile_commands.json (a tree built source by
 # source, CMAKE_UNITY_BUILD OFF). Its compiles, syntax only, are the two halves of what the units
 # of eight need:
@@ -31,8 +31,7 @@ endfunction()
 
 # The compile database holds one object per source, its members one to a line. Reading it with
 # string(JSON) parses the whole text again for every member, a minute for a project this size.
-file(STRINGS "${TREE}/compile_commands.json" members REGEX "^  \"(directory|command|file)\": ")
-set(dirs "")
+file(STRINGS "${TREE}/compile_commands.json" members REGEX "^  \"(command|file)\": ")
 set(commands "")
 set(files "")
 foreach(member IN LISTS members)
@@ -42,9 +41,7 @@ foreach(member IN LISTS members)
   string(REPLACE "\\\\" "<backslash>" value "${value}")
   string(REPLACE "\\\"" "\"" value "${value}")
   string(REPLACE "<backslash>" "\\" value "${value}")
-  if(key STREQUAL "directory")
-    list(APPEND dirs "${value}")
-  elseif(key STREQUAL "command")
+  if(key STREQUAL "command")
     list(APPEND commands "${value}")
   else()
     list(APPEND files "${value}")
@@ -57,7 +54,7 @@ alone = does not compile on its own (above). It uses a name that only a file it 
 together = do not compile as one unit (above). Two of them give one name two meanings (a file-local name of two sources, or a name two headers declare): give each its own name, or move a helper two sources share into a header.
 
 rule syntax
-  command = cd $dir && $compiler @$out.rsp -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out || { echo "check-units: $what $why"; exit 1; }
+  command = @launcher@$compiler @$out.rsp -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out || { echo "check-units: $what $why"; exit 1; }
   rspfile = $out.rsp
   rspfile_content = $flags
   depfile = $out.d
@@ -65,6 +62,14 @@ rule syntax
   description = $how $what
 
 ]=])
+# Through the compiler cache, as the builds compile: a new clone of the project repeats no check
+# another clone has passed with the same files. The compiles run where ninja runs, so that the
+# cache writes the files each read as paths ninja finds.
+if(LAUNCHER)
+  string(REPLACE "@launcher@" "${LAUNCHER} " ninja "${ninja}")
+else()
+  string(REPLACE "@launcher@" "" ninja "${ninja}")
+endif()
 
 list(LENGTH files count)
 math(EXPR last "${count} - 1")
@@ -75,7 +80,6 @@ set(folders "")
 set(union "")
 set(defined "")
 foreach(i RANGE ${last})
-  list(GET dirs ${i} dir)
   list(GET commands ${i} command)
   list(GET files ${i} file)
   file(REAL_PATH "${file}" file)
@@ -104,18 +108,18 @@ foreach(i RANGE ${last})
   file(RELATIVE_PATH what "${source_dir}" "${file}")
   string(APPEND alone " ${check}/alone/${target}/${what}.ok")
   string(APPEND ninja "build ${check}/alone/${target}/${what}.ok: syntax ${file}\n"
-         "  how = alone\n  why = $alone\n  dir = ${dir}\n"
+         "  how = alone\n  why = $alone\n"
          "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${what}\n")
 
   # The sources of each target in their order, and the compile that reads them.
   if(NOT target IN_LIST targets)
     list(APPEND targets ${target})
-    set(target_${target}_dir "${dir}")
     set(target_${target}_compiler "${compiler}")
     set(target_${target}_flags "${flags}")
     set(target_${target}_sources "")
   endif()
-  string(APPEND target_${target}_sources "#include \"${file}\"\n")
+  file(RELATIVE_PATH include "${check}/units" "${file}")
+  string(APPEND target_${target}_sources "#include \"${include}\"\n")
 
   # A header is compiled with the flags of the sources of its folder, or of the nearest folder
   # above it that has sources.
@@ -155,7 +159,7 @@ foreach(target IN LISTS targets)
   string(APPEND together " ${check}/units/${target}.ok")
   string(APPEND ninja "build ${check}/units/${target}.ok: syntax ${check}/units/${target}.cpp\n"
          "  how = together\n  why = $together\n"
-         "  dir = ${target_${target}_dir}\n  compiler = ${target_${target}_compiler}\n"
+         "  compiler = ${target_${target}_compiler}\n"
          "  flags = ${target_${target}_flags}\n  what = the sources of ${target}\n")
 endforeach()
 
@@ -166,7 +170,8 @@ set(all "// Every header of the libraries and programs, each beside every other.
 foreach(header IN LISTS headers)
   file(REAL_PATH "${source_dir}/${header}" path)
   if(header MATCHES "^(src|apps|tools)/")
-    string(APPEND all "#include \"${path}\"\n")
+    file(RELATIVE_PATH include "${check}" "${path}")
+    string(APPEND all "#include \"${include}\"\n")
   endif()
   get_filename_component(folder "${path}" DIRECTORY)
   while(NOT DEFINED folder_${folder})
@@ -177,16 +182,17 @@ foreach(header IN LISTS headers)
     set(folder "${parent}")
   endwhile()
   set(i ${folder_${folder}})
-  list(GET dirs ${i} dir)
   list(GET commands ${i} command)
   string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\1" compiler "${command}")
   string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\2" flags "${command}")
   string(REPLACE "$" "$$" flags "${flags}")
-  write_if_changed("${check}/alone/${header}.cpp" "#include \"${path}\"\n")
+  get_filename_component(stub "${check}/alone/${header}" DIRECTORY)
+  file(RELATIVE_PATH include "${stub}" "${path}")
+  write_if_changed("${check}/alone/${header}.cpp" "#include \"${include}\"\n")
   string(APPEND alone " ${check}/alone/${header}.ok")
   string(APPEND ninja "build ${check}/alone/${header}.ok: syntax ${check}/alone/${header}.cpp\n"
          "  how = alone\n  why = $alone\n"
-         "  dir = ${dir}\n  compiler = ${compiler}\n  flags = ${flags}\n  what = ${header}\n")
+         "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${header}\n")
 endforeach()
 
 write_if_changed("${check}/AllHeaders.cpp" "${all}")
@@ -196,7 +202,7 @@ list(JOIN warnings "" warnings)
 list(JOIN union " " union)
 string(APPEND ninja "build ${check}/headers.ok: syntax ${check}/AllHeaders.cpp\n"
        "  how = together\n  why = $together\n"
-       "  dir = ${check}\n  compiler = ${compiler}\n"
+       "  compiler = ${compiler}\n"
        "  flags = ${union}${warnings} -fPIC -std=c++20\n"
        "  what = the headers of the libraries and programs\n")
 string(APPEND together " ${check}/headers.ok")
