@@ -95,11 +95,24 @@ int32_t TZarnGroupReferenceAttribute::GetGroupAddress() {
 
 void TZarnGroupReferenceAttribute::SetAddresses(int32_t network, int32_t application,
                                                 int32_t group) {
+  SetPaths(BuildNetworkPath(network), BuildApplicationPath(network, application),
+           BuildGroupPath(network, application, group));
+}
+
+// All three paths are built before any is set: a number out of range changes nothing.
+void TZarnGroupReferenceAttribute::SetNumbers(int32_t network, int32_t application, int32_t group) {
+  const std::string networkPath = BuildNetworkPath(network);
+  const std::string applicationPath =
+      application < 0 ? std::string() : BuildApplicationPath(network, application);
+  const std::string groupPath =
+      application < 0 || group < 0 ? std::string() : BuildGroupPath(network, application, group);
+  SetPaths(networkPath, applicationPath, groupPath);
+}
+
+void TZarnGroupReferenceAttribute::SetPaths(const std::string& networkPath,
+                                            const std::string& applicationPath,
+                                            const std::string& groupPath) {
   if (SettingAddresses) return;
-  // All three paths are built before any is set: a number out of range changes nothing.
-  std::string networkPath = BuildNetworkPath(network);
-  std::string applicationPath = BuildApplicationPath(network, application);
-  std::string groupPath = BuildGroupPath(network, application, group);
   SettingAddresses = true;
   NetworkPath = networkPath;
   ApplicationPath = applicationPath;
@@ -116,8 +129,23 @@ void TZarnGroupReferenceAttribute::SetAddresses(int32_t network, int32_t applica
   Changed();
 }
 
+int32_t TZarnGroupReferenceAttribute::NamedApplication() const {
+  int32_t a = -1;
+  if (ApplicationNumberFromPath(ApplicationPath, a) || ApplicationNumberFromPath(GroupPath, a))
+    return a;
+  return -1;
+}
+
+int32_t TZarnGroupReferenceAttribute::NamedGroup() const {
+  int32_t g = -1;
+  return GroupNumberFromPath(GroupPath, g) ? g : -1;
+}
+
+// Only what the reference names moves: a reference without an application (a device nobody
+// has bound yet) must not come to name application and group 255, which the tag database
+// would make on the gateway as soon as the path is read.
 void TZarnGroupReferenceAttribute::SetNetworkAddress(int32_t network) {
-  SetAddresses(network, GetApplicationAddress(), GetGroupAddress());
+  SetNumbers(network, NamedApplication(), NamedGroup());
 }
 
 void TZarnGroupReferenceAttribute::SetApplicationAddress(int32_t application) {
@@ -167,13 +195,11 @@ void TZarnGroupReferenceAttribute::SetXMLValue(const std::string& text) {
     if (addresses[i] < 0 || addresses[i] > 255)
       throw MakeDialogException<EKeshAttributeValidationException>(
           "\"" + text + "\" is not a valid Zarn group reference");
+  // The parts the path lacks are taken from what the reference names already, and stay
+  // unnamed where it names nothing.
   switch (kind) {
-    case tokNetwork:
-      SetAddresses(numbers.Network, GetApplicationAddress(), GetGroupAddress());
-      break;
-    case tokApplication:
-      SetAddresses(numbers.Network, numbers.Application, GetGroupAddress());
-      break;
+    case tokNetwork: SetNetworkAddress(numbers.Network); break;
+    case tokApplication: SetNumbers(numbers.Network, numbers.Application, NamedGroup()); break;
     case tokGroup: SetAddresses(numbers.Network, numbers.Application, numbers.Group); break;
     default: break;
   }

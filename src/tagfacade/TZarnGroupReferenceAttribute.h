@@ -43,7 +43,8 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   int32_t GetGroupAddress();
   // The three paths together; each number 0..255.
   void SetAddresses(int32_t network, int32_t application, int32_t group);
-  // Moves the reference to another network, keeping the application and group numbers.
+  // Moves the reference to another network, keeping the application and group it names; a
+  // reference that names none gets the network alone.
   void SetNetworkAddress(int32_t network);
   void SetApplicationAddress(int32_t application);
   void SetGroupAddress(int32_t group);
@@ -55,7 +56,8 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   void SetAsVariant(const TVariant& value) override;
   // One path: the most specific one set, after the references have been resolved.
   std::string GetXMLContent() override;
-  // A network, application or group path; the numbers it lacks are kept.
+  // A network, application or group path; the numbers it lacks are kept where the reference
+  // names them.
   void SetXMLValue(const std::string& text) override;
   // A facade group is bound; anything else is ignored.
   void AssignElement(TKeshElement* element) override;
@@ -82,6 +84,14 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   T* ResolveAs(TObjectReferenceAttribute* reference, const std::string& path) {
     return dynamic_cast<T*>(Resolve(reference, path));
   }
+  // The network's path and, for numbers of 0 and above, the application's and the group's;
+  // a negative number leaves its path (and the group's after it) empty.
+  void SetNumbers(int32_t network, int32_t application, int32_t group);
+  void SetPaths(const std::string& networkPath, const std::string& applicationPath,
+                const std::string& groupPath);
+  // The application and the group the paths name now, or -1.
+  int32_t NamedApplication() const;
+  int32_t NamedGroup() const;
   // Null for a name that is none of the five; found is false then.
   TKeshElement* NamedElement(const std::string& upperName, bool& found);
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <string>
+
 #include "ModelFixtures.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -333,12 +337,8 @@ TEST(FirmwareUnit, ANewNetworkMovesEveryDeviceGroupAndTheDoorBellGroup) {
   TdornFirmwareUnit* unit = project.Unit.get();
   for (int g : {3, 7}) unit->Devices->AddItem()->Group->SetAddresses(1, 56, g);
   unit->DoorBellGroup->SetAddresses(1, 202, 9);
-  // A device without a group keeps none: it is not given application and group 255.
-  TZarnGroupReferenceAttribute* none = unit->Devices->AddItem()->Group;
 
   unit->CurrentNetwork->SetObject(project.Network254);
-  EXPECT_TRUE(none->IsEmpty());
-  EXPECT_EQ(none->GetXMLContent(), "");
   TZarnGroupReferenceAttribute* first = unit->Devices->Item(0)->Group;
   EXPECT_EQ(first->GetGroupReference()->GetXMLContent(), "TAGDB|N254,A56,G3");
   EXPECT_EQ(first->GetApplicationReference()->GetXMLContent(), "TAGDB|N254,A56");
@@ -354,6 +354,51 @@ TEST(FirmwareUnit, ANewNetworkMovesEveryDeviceGroupAndTheDoorBellGroup) {
   unit->CurrentNetwork->SetXMLValue("TAGDB|N77");
   EXPECT_EQ(unit->CurrentNetwork->GetXMLContent(), "");
   EXPECT_EQ(unit->Devices->Item(0)->Group->GetNetworkAddress(), 254);
+}
+
+// A reference follows the unit's network with what it names and nothing more, whichever way
+// the network changes: named application and group 255 would be made on the gateway.
+TEST(FirmwareUnit, AReferenceFollowsTheNetworkNamingNoMoreThanItDid) {
+  struct Case {
+    const char* Before;  // as read from a file
+    const char* After;
+  };
+  const Case cases[] = {
+      {"", "TAGDB|N254"},          // a device the old-format converter found without addresses
+      {"TAGDB|N1", "TAGDB|N254"},  // a new device nobody has bound yet
+      {"TAGDB|N1,A136", "TAGDB|N254,A136"},
+      {"TAGDB|N1,A56,G7", "TAGDB|N254,A56,G7"},
+  };
+  struct Road {
+    const char* Name;
+    TTagZarnNetwork* TUnitProject::*Network;  // the unit's network while the devices are made
+    std::function<void(TUnitProject&)> Take;
+  };
+  const Road roads[] = {
+      {"network changed", &TUnitProject::Network1,
+       [](TUnitProject& p) { p.Unit->CurrentNetwork->SetObject(p.Network254); }},
+      // The devices are read after the unit's network.
+      {"file read", &TUnitProject::Network254,
+       [](TUnitProject& p) {
+         p.Reload();
+         p.Unit->MoveGroupsOntoCurrentNetwork();
+       }},
+  };
+  for (const Road& road : roads) {
+    TUnitProject project;
+    project.Unit->CurrentNetwork->SetObject(project.*road.Network);
+    for (const Case& c : cases) project.Unit->Devices->AddItem()->Group->SetXMLValue(c.Before);
+    project.Unit->DoorBellGroup->Clear();
+    road.Take(project);
+    TdornFirmwareUnit* unit = project.Unit.get();
+    ASSERT_EQ(unit->Devices->GetCount(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(unit->Devices->Item(static_cast<int>(i))->Group->GetXMLContent(), cases[i].After)
+          << road.Name << ": " << cases[i].Before;
+    EXPECT_EQ(unit->DoorBellGroup->GetXMLContent(), "TAGDB|N254") << road.Name;
+    // A reference that names a network alone offers that network's applications.
+    EXPECT_EQ(unit->Devices->Item(0)->Group->GetNetwork(), project.Network254) << road.Name;
+  }
 }
 
 TEST(FirmwareWorkSpace, IsTheDORNWorkspaceOfEveryModelObjectAndOwnsItsTagDataBase) {

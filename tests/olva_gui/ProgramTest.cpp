@@ -7,7 +7,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "OlvaGuiFixtures.h"
@@ -25,6 +30,7 @@
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "olva/project/TTagFacadeAccess.h"
+#include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagApi.h"
@@ -47,6 +53,9 @@ class TProgramTest : public TOlvaGuiTest {
                                                  ReadFile(BuildFolder() + "/qaldo-demo.xml"));
     SetGatewayPort(Server->Port());
     std::filesystem::copy_file(BuildFolder() + "/Demo.olv", PathOf("Demo.olv"));
+    // The word libraries of the program folder, which a project's choice of library names.
+    for (const char* library : {"English Female.vlf", "English Male.vlf", "DoorBell.lib"})
+      std::filesystem::create_symlink(BuildFolder() + "/" + library, PathOf(library));
   }
   void TearDown() override {
     Form.reset();
@@ -169,6 +178,7 @@ TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndThePro
       OlvaMainForm()->close();
       return 0;
     });
+    SetScreenCursor(crHourGlass);  // as the libraries' start leaves it
     EXPECT_EQ(OlvaMainBlock(), 0);
     EXPECT_EQ(looped, c.RunsTheLoop);
     ASSERT_FALSE(Shown.empty());
@@ -288,6 +298,113 @@ TEST_F(TProgramTest, ANewDeviceKeepsItsApplicationWithoutAGroupAndMakesNothingOn
   EXPECT_TRUE(Shown.empty()) << Shown.front();
 }
 
+// A device that names no application, whether new or left so by the old-format converter,
+// keeps naming none on every road the installer takes (the unit moved to another network and
+// back, the project saved and opened again), makes nothing on the gateway, follows the unit's
+// network, and can then be bound and compiled.
+TEST_F(TProgramTest, ADeviceWithoutApplicationStaysSoOnEveryRoadAndCanThenBeBound) {
+  TCommandLine commandLine({"/notip"});
+  struct TDevice {
+    const char* Name;
+    bool Converted;  // else added on the page
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Take;
+  };
+  const TRoad roads[] = {
+      {"network changed and back",
+       [this] {
+         for (const char* network : {"First Floor", "Ground Floor"}) {
+           auto* project = Show<TProjectEditForm>("Project");
+           ASSERT_NE(project, nullptr);
+           Choose(project->CurrentNetworkCB, network);
+           ASSERT_NE(Show<TDeviceEditorForm>("Lighting Devices"), nullptr);
+         }
+       }},
+      {"saved and opened again",
+       [this] {
+         Form->UpdateActions();
+         Form->aSave->trigger();
+         Form->aClose->trigger();
+         ChosenFiles.push_back(PathOf("Demo.olv"));
+         Form->aLoadFromFile->trigger();
+         ASSERT_NE(Show<TDeviceEditorForm>("Lighting Devices"), nullptr);
+       }},
+  };
+  for (const TDevice& device : {TDevice{"new", false}, TDevice{"converted", true}}) {
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(std::string(device.Name) + " device, " + road.Name);
+      std::filesystem::remove(PathOf("Demo.olv"));
+      std::string text = ReadFile(BuildFolder() + "/Demo.olv");
+      if (device.Converted) {
+        const size_t at = text.find("<Devices>\r\n</Devices>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 11,
+                    "<FirmwareDevice><OID>{6C1D0000-0000-4000-8000-000000000002}</OID>"
+                    "</FirmwareDevice>\r\n");
+      }
+      std::ofstream(PathOf("Demo.olv"), std::ios::binary) << text;
+      // A gateway of its own for each case: what one case made there cannot hide in the next.
+      Form.reset();
+      TagDisconnect();
+      Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{},
+                                                   ReadFile(BuildFolder() + "/qaldo-demo.xml"));
+      SetGatewayPort(Server->Port());
+      OpenTheDemonstrationProject();
+      ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+      auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+      ASSERT_NE(devices, nullptr);
+      if (!device.Converted) devices->btnAdd->click();
+      Pump();
+      road.Take();
+      TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+      ASSERT_NE(unit, nullptr);
+      ASSERT_EQ(unit->Devices->GetCount(), 1);
+      TZarnGroupReferenceAttribute* group = unit->Devices->Item(0)->Group;
+      EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254");
+      for (const std::string& line : Server->ReceivedLines())
+        EXPECT_EQ(UpperCase(line).find("DBADD"), std::string::npos) << line;
+
+      devices = Show<TDeviceEditorForm>("Lighting Devices");
+      ASSERT_NE(devices, nullptr);
+      EXPECT_EQ(devices->ApplicationComboBox->currentText().toStdString(), "");
+      Choose(devices->ApplicationComboBox, "Lighting");
+      Choose(devices->GroupComboBox, "Kitchen");
+      EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254,A56,G1");
+      TOwned<TdornConfigurationCompiler> compiler = MakeOwned<TdornConfigurationCompiler>();
+      compiler->SetUnit(unit);
+      EXPECT_NO_THROW(compiler->SaveToFile(PathOf("UnitConfig.dat")));
+      EXPECT_TRUE(Shown.empty()) << Shown.front();
+      unit->WorkSpace()->SetModified(false);
+    }
+  }
+}
+
+// Looking is not changing: the demonstration project opened as the installer opens it, every
+// page of its tree shown in turn (and the first again, which some pages leave last), and
+// closing asks nothing.
+TEST_F(TProgramTest, LookingAtEveryPageOfTheDemonstrationProjectChangesNothing) {
+  TCommandLine commandLine({"/notip"});
+  OpenTheDemonstrationProject();
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+  ASSERT_FALSE(Form->IsModified());
+  QTreeWidget* tree = Form->GetTreeForm()->NavigateTree;
+  std::vector<QTreeWidgetItem*> nodes;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes.push_back(*it);
+  ASSERT_GT(nodes.size(), 30u);
+  nodes.push_back(nodes.front());
+  for (QTreeWidgetItem* node : nodes) {
+    tree->setCurrentItem(node);
+    Pump();
+    ASSERT_NE(Form->GetTreeForm()->GetPage(), nullptr) << node->text(0).toStdString();
+    EXPECT_FALSE(Form->IsModified()) << node->text(0).toStdString();
+  }
+  Form->aClose->trigger();
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+}
+
 // A gateway too old for the program refuses it at the connect: the refusal shows as its
 // numbered error once the splash screen has gone, and the program ends with a failure status
 // instead of aborting.
@@ -309,6 +426,7 @@ TEST_F(TProgramTest, AGatewayThatRefusesTheProgramEndsItWithAFailureStatus) {
     looped = true;
     return 0;
   });
+  SetScreenCursor(crHourGlass);  // as the libraries' start leaves it
   EXPECT_EQ(OlvaMainBlock(), 1);
   EXPECT_FALSE(looped);
   EXPECT_EQ(OlvaMainForm(), nullptr);

@@ -118,7 +118,8 @@ TEST(GroupReference, TheMostSpecificPathIsWrittenWhetherItResolvesOrNot) {
   EXPECT_EQ(reference->GetNetwork(), network);
   EXPECT_EQ(reference->GetAsString(), "");
 
-  // A network path alone (a device that only has its network) reads back as no group.
+  // A network path alone (a device that only has its network) reads back as no group, and
+  // moves to another network as no group: it never comes to name application 255.
   auto fresh = NewReference();
   fresh->SetNetwork(network);
   EXPECT_EQ(fresh->GetXMLContent(), "TAGDB|N254");
@@ -126,6 +127,12 @@ TEST(GroupReference, TheMostSpecificPathIsWrittenWhetherItResolvesOrNot) {
   fresh->SetXMLValue("TAGDB|N254");
   EXPECT_EQ(fresh->GetApplicationAddress(), 255);
   EXPECT_EQ(fresh->GetGroupAddress(), 255);
+  EXPECT_EQ(fresh->GetXMLContent(), "TAGDB|N254");
+  fresh->SetNetworkAddress(1);
+  EXPECT_EQ(fresh->GetXMLContent(), "TAGDB|N1");
+  fresh->SetXMLValue("TAGDB|N1,A56");
+  fresh->SetXMLValue("TAGDB|N254");
+  EXPECT_EQ(fresh->GetXMLContent(), "TAGDB|N254,A56");
 
   TTagZarnGroup* group = tagDB.TagDataBase->Group(254, 56, 3, "Porch");
   EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G3");

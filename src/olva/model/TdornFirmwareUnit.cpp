@@ -152,12 +152,11 @@ void TdornFirmwareUnit::CurrentNetworkChanged(TKeshAttribute*) {
   MoveGroupsToNetwork(address, false);
 }
 
-// A reference without a path names no group, and stays so: given the network alone it would
-// name application and group 255, which the tag database makes on the gateway as soon as the
-// path is read.
+// Every reference follows, an empty one too (a device the old-format converter found without
+// an address, a door bell never chosen): it gets the network alone, and with it the
+// applications to choose from.
 void TdornFirmwareUnit::MoveGroupsToNetwork(int32_t address, bool onlyThoseElsewhere) {
   auto move = [address, onlyThoseElsewhere](TZarnGroupReferenceAttribute* group) {
-    if (group->IsEmpty()) return;
     if (onlyThoseElsewhere && group->GetNetworkAddress() == address) return;
     group->SetNetworkAddress(address);
   };

@@ -88,13 +88,13 @@ class TdornFirmwareUnit : public TdornFirmwareObject {
 
   // SecurityEvents afresh: the 34 fixed events.
   void CreateSecurityEvents();
-  // Moves every device's group, and the door-bell group, to the unit's network; those
-  // without a path stay without one.
+  // Moves every device's group, and the door-bell group, to the unit's network; those that
+  // name no application get the network alone.
   void CurrentNetworkChanged(TKeshAttribute* sender);
   // Every device's group and the door-bell group onto the unit's network, keeping their
   // application and group numbers. A file is read with the network first and the devices
   // after it, so a network replaced while reading would otherwise leave them behind.
-  // References without a path, or already on the network, stay as they are.
+  // References already on the network stay as they are.
   void MoveGroupsOntoCurrentNetwork();
   TdornFirmwareMenuItem* FindMenuItemById(int32_t id);
 
