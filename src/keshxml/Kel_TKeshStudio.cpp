@@ -56,6 +56,8 @@ TKeshWorkSpace* TKeshStudio::FindWorkSpace(const std::string& type) {
 TKeshObject* TKeshStudio::FindObject(const std::string& path) {
   std::string type = WorkSpaceTypeOfPath(path);
   std::string oid = OIDOfPath(path);
+  // Objects not given an identity yet all have the empty one: an empty path names none of them.
+  if (oid.empty()) return nullptr;
   if (!type.empty()) return FindWorkSpace(type)->FindObjectByOID(oid);
   // A workspace may register or go while it is searched (a placeholder makes its object).
   TKeshWorkSpaceCollection workSpaces = FWorkSpaces;

@@ -1,5 +1,8 @@
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 
+#include <string>
+#include <utility>
+
 #include "tagfacade/TagKeshFacade.h"
 #include "tagfacade/TagOid.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -7,6 +10,25 @@
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+
+namespace {
+
+// Raises the flag for a scope and gives back what it found: whoever watches a reference may
+// read it (and so resolve it) while the attribute sets it, and that read must not end the
+// setting's guard, or the attribute's own writes come back to it as binds from outside.
+class TSettingAddresses {
+ public:
+  explicit TSettingAddresses(bool& flag) : Flag(flag), Was(std::exchange(flag, true)) {}
+  ~TSettingAddresses() { Flag = Was; }
+  TSettingAddresses(const TSettingAddresses&) = delete;
+  TSettingAddresses& operator=(const TSettingAddresses&) = delete;
+
+ private:
+  bool& Flag;
+  bool Was;
+};
+
+}  // namespace
 
 void TZarnGroupReferenceAttribute::Initialise() {
   TKeshAttribute::Initialise();
@@ -44,14 +66,8 @@ TKeshObject* TZarnGroupReferenceAttribute::Resolve(TObjectReferenceAttribute* re
   if (path.empty()) return nullptr;
   TKeshObject* found = FindObjectByPath(path);
   if (found) {
-    SettingAddresses = true;
-    try {
-      r->SetObject(found);
-    } catch (...) {
-      SettingAddresses = false;
-      throw;
-    }
-    SettingAddresses = false;
+    TSettingAddresses setting(SettingAddresses);
+    r->SetObject(found);
   }
   return found;
 }
@@ -113,19 +129,15 @@ void TZarnGroupReferenceAttribute::SetPaths(const std::string& networkPath,
                                             const std::string& applicationPath,
                                             const std::string& groupPath) {
   if (SettingAddresses) return;
-  SettingAddresses = true;
-  NetworkPath = networkPath;
-  ApplicationPath = applicationPath;
-  GroupPath = groupPath;
-  try {
+  {
+    TSettingAddresses setting(SettingAddresses);
+    NetworkPath = networkPath;
+    ApplicationPath = applicationPath;
+    GroupPath = groupPath;
     NetworkReference->SetXMLValue(networkPath);
     ApplicationReference->SetXMLValue(applicationPath);
     GroupReference->SetXMLValue(groupPath);
-  } catch (...) {
-    SettingAddresses = false;
-    throw;
   }
-  SettingAddresses = false;
   Changed();
 }
 

@@ -13,6 +13,9 @@ TEST(Studio, ResolvesPathsByTypeWhateverItsCase) {
   inDorn->SetOID("N254");
   auto onlyInDorn = MakeOwned<TThing>(dorn.get());
   onlyInDorn->SetOID("X");
+  // Not given an identity yet: an empty path must not find it.
+  auto unnamed = MakeOwned<TThing>(dorn.get());
+  ASSERT_EQ(unnamed->GetOIDText(), "");
 
   TKeshStudioRef studio;
   struct Case {
@@ -20,9 +23,16 @@ TEST(Studio, ResolvesPathsByTypeWhateverItsCase) {
     TKeshObject* Expected;
   };
   const std::vector<Case> cases = {
-      {"TAGDB|N254", inTagdb.get()}, {"tagdb|n254", inTagdb.get()}, {"Dorn|N254", inDorn.get()},
-      {"|X", onlyInDorn.get()},      {"X", onlyInDorn.get()},       {"TAGDB|X", nullptr},
+      {"TAGDB|N254", inTagdb.get()},
+      {"tagdb|n254", inTagdb.get()},
+      {"Dorn|N254", inDorn.get()},
+      {"|X", onlyInDorn.get()},
+      {"X", onlyInDorn.get()},
+      {"TAGDB|X", nullptr},
       {"NOSUCH|X", nullptr},  // an unknown type searches the default workspace
+      {"", nullptr},
+      {"DORN|", nullptr},
+      {"|", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(studio->FindObject(c.Path), c.Expected) << c.Path;
 

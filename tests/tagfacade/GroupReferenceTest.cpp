@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "OfflineTagDataBase.h"
 #include "TagTestSupport.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagOid.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
 
 using ttest::Raised;
 
@@ -104,6 +107,34 @@ TEST(GroupReference, AddressesMoveAllThreePathsTogether) {
   reference->SetXMLValue("TAGDB|N7,A202");
   EXPECT_EQ(Paths(reference.get()),
             (std::vector<std::string>{"TAGDB|N7", "TAGDB|N7,A202", "TAGDB|N7,A202,G3"}));
+}
+
+// A page that shows the reference reads it whenever one of its parts changes; the move it
+// watches stays one change, and the reference names what the move gave it.
+TEST(GroupReference, AMoveReadAsItHappensIsOneChange) {
+  TOffline tagDB;
+  tagDB.TagDataBase->Network(254, "Main");
+  tagDB.TagDataBase->Network(1, "First Floor");
+  for (int application : {56, -1}) {
+    auto reference = NewReference();
+    if (application < 0)
+      reference->SetXMLValue("TAGDB|N254");
+    else
+      reference->SetAddresses(254, application, 3);
+    auto page = MakeOwned<TKeshElementStateSubscriber>(
+        reference->GetNetworkReference(),
+        [&](TSubscriber*, TObject*, TMessageResult*, TClass) {
+          reference->GetNetwork();
+          reference->GetNetworkReference()->GetAsString();
+        },
+        true);
+    reference->GetNetworkReference()->GetAsString();
+    int changes = 0;
+    reference->OnChange = [&](TKeshAttribute*) { ++changes; };
+    reference->SetNetworkAddress(1);
+    EXPECT_EQ(changes, 1) << application;
+    EXPECT_EQ(reference->GetXMLContent(), application < 0 ? "TAGDB|N1" : "TAGDB|N1,A56,G3");
+  }
 }
 
 TEST(GroupReference, TheMostSpecificPathIsWrittenWhetherItResolvesOrNot) {
