@@ -56,19 +56,19 @@ TEST_F(WirelessUnitTest, TheHouseCodeTravelsAsFourBytesLastPairFirst) {
   EXPECT_EQ(HouseCodeToParameter("1234"), "0x00 0x00 0x34 0x12");
   const struct {
     std::string Parameter, Model;
-  } read[] = {{"", "00000000"},
-              {"1 2", "00000201"},
-              {"1  2", "00000201"},
-              {"$10 0x20 48 junk", "00302010"}};
+  } read[] = {
+      {"", "00000000"}, {"1 2", "00000201"}, {"1  2", "00000201"}, {"$10 0x20 48", "00302010"}};
   for (const auto& c : read) EXPECT_EQ(HouseCodeFromParameter(c.Parameter), c.Model) << c.Parameter;
-  // A byte the unit cannot hold is refused by name rather than turned into a longer code.
+  // A byte the unit cannot hold is refused by name rather than turned into a longer code, and
+  // an item that is no number rather than into another installation's code.
   const struct {
-    std::string Parameter, Item;
-  } beyond[] = {{"0x12C 0x56 0x34 0x12", "300"}, {"0x78 0x56 0x34 -1", "-1"}};
-  for (const auto& c : beyond)
-    ExpectFailure<EQaldoUnitParameterFormatError>(
-        [&] { HouseCodeFromParameter(c.Parameter); },
-        "HouseCode read as \"" + c.Item + "\": the unit holds a number from 0 to 255");
+    std::string Parameter, Error;
+  } refused[] = {{"0x12C 0x56 0x34 0x12", "\"0x12C\": the unit holds a number from 0 to 255"},
+                 {"0x78 0x56 0x34 -1", "\"-1\": the unit holds a number from 0 to 255"},
+                 {"$10 0x20 48 junk", "\"junk\": no number the unit can hold"}};
+  for (const auto& c : refused)
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { HouseCodeFromParameter(c.Parameter); },
+                                                  "HouseCode read as " + c.Error);
 
   // Through the agent, both ways.
   Unit->SetHouseCode("0a1b2c3d");

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/UnitParameters.h"
@@ -19,13 +21,9 @@ std::string HouseCodeToParameter(const std::string& text) {
 }
 
 std::string HouseCodeFromParameter(const std::string& text) {
-  TIntegerArray items;
-  for (const std::string& item : QaldoListItems(text)) items.push_back(StrToIntDef(item, 0));
+  const std::vector<int32_t> items = zarn_agent::ReadParameterNumbers("HouseCode", text);
   std::string result;
-  for (int index : {3, 2, 1, 0})
-    result += fmt::format(
-        "{:02X}", zarn_agent::CheckParameterRange("HouseCode", IntArrayItemDef(items, index, 0), 0,
-                                                  zarn_agent::UnitByteMax));
+  for (int index : {3, 2, 1, 0}) result += fmt::format("{:02X}", IntArrayItemDef(items, index, 0));
   return result;
 }
 
@@ -42,6 +40,9 @@ void TZarnWirelessUnitQaldoAgent::Initialise() {
       New<TIntegerQaldoAttribute>(Attributes(), "MaxAvoidanceCollisions", "", true);
   MaxPacketCollisions = New<TIntegerQaldoAttribute>(Attributes(), "MaxPacketCollisions", "", true);
   LockFlag = New<TIntegerQaldoAttribute>(Attributes(), "LockFlag", "", true);
+  // A house code item that is no byte is refused as it comes: taken as nothing, it would be
+  // written back as another installation's code and cut the unit off from its own.
+  SetParameterRange(HouseCode, zarn_agent::UnitByte);
 }
 
 TZarnWirelessUnit* TZarnWirelessUnitQaldoAgent::GetWirelessUnit() {

@@ -13,8 +13,8 @@
 // first; "00" for a pair past the end of the text, characters after the eighth ignored.
 std::string HouseCodeToParameter(const std::string& text);
 // The inverse: items 3, 2, 1 and 0 of the blank-separated list (decimal, or hexadecimal after
-// "0x" or "$"; 0 past the end or where unreadable), each as at least two upper-case
-// hexadecimal digits. An item beyond a byte fails the read, naming "HouseCode".
+// "0x" or "$"; 0 past the end), each as two upper-case hexadecimal digits. An item that is no
+// number or beyond a byte fails the read, naming "HouseCode".
 std::string HouseCodeFromParameter(const std::string& text);
 
 class TZarnWirelessUnitQaldoAgent : public TZarnUnitQaldoAgent {
