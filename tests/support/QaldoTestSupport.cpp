@@ -67,9 +67,17 @@ void TSimServer::Fault(const std::string& faultText) {
 }
 
 std::vector<std::string> TSimServer::ReceivedLines() const {
+  uint64_t offset = 0;
+  return ReceivedLines(offset);
+}
+
+std::vector<std::string> TSimServer::ReceivedLines(uint64_t& offset) const {
   std::vector<std::string> lines;
-  std::ifstream in(Folder.Path + "/sim.log");
-  for (std::string l; std::getline(in, l);) {
+  std::ifstream in(Folder.Path + "/sim.log", std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  // A line the server is still writing is left for the next call.
+  for (std::string l; std::getline(in, l) && !in.eof();) {
+    offset += l.size() + 1;
     size_t c = l.find(" [c");
     size_t close = c == std::string::npos ? c : l.find("] ", c);
     if (close != std::string::npos) lines.push_back(l.substr(close + 2));

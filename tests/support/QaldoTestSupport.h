@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,9 @@ class TSimServer {
   void Fault(const std::string& faultText);
   // Every line the server received, in order, without time stamps.
   std::vector<std::string> ReceivedLines() const;
+  // The lines received after the log's byte offset given, which then stands after them: a test
+  // that keeps asking reads each line once.
+  std::vector<std::string> ReceivedLines(uint64_t& offset) const;
 
  private:
   TTempFolder Folder;

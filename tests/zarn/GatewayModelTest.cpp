@@ -99,15 +99,13 @@ TProject* GatewayModelTest::LoadHome(TQaldoWorkSpace* ws) {
 
 std::vector<std::string> GatewayModelTest::Sent() {
   std::vector<std::string> lines;
-  std::vector<std::string> all = Server->ReceivedLines();
-  for (size_t i = Seen; i < all.size(); ++i) {
-    size_t close = all[i].find(']');
-    std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
+  for (const std::string& line : Server->ReceivedLines(Seen)) {
+    size_t close = line.find(']');
+    std::string text = close == std::string::npos ? line : line.substr(close + 1);
     if (text != "get qaldo version" && text != "apiver" && text != "noop" &&
         text.rfind("--", 0) != 0)
       lines.push_back(text);
   }
-  Seen = all.size();
   return lines;
 }
 

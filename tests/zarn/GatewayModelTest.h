@@ -4,6 +4,7 @@
 // connected gateway workspace, and the command lines the simulator received.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,7 +86,7 @@ class GatewayModelTest : public qtest::QaldoTest {
   TLevel* Dim = nullptr;
 
  private:
-  size_t Seen = 0;
+  uint64_t Seen = 0;  // bytes of the log read
 };
 
 }  // namespace ztest

@@ -3,6 +3,7 @@
 // and levels are added to the project database and the project saved; target levels, triggers
 // and labels go to the bus; projects are created, renamed, copied, upgraded and deleted.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,15 +86,13 @@ class ModelAgentTest : public QaldoTest {
   // and without the connect dialogue.
   std::vector<std::string> Sent() {
     std::vector<std::string> lines;
-    std::vector<std::string> all = Server->ReceivedLines();
-    for (size_t i = Seen; i < all.size(); ++i) {
-      size_t close = all[i].find(']');
-      std::string text = close == std::string::npos ? all[i] : all[i].substr(close + 1);
+    for (const std::string& line : Server->ReceivedLines(Seen)) {
+      size_t close = line.find(']');
+      std::string text = close == std::string::npos ? line : line.substr(close + 1);
       if (text != "get qaldo version" && text != "apiver" && text != "noop" &&
           text.rfind("--", 0) != 0)
         lines.push_back(text);
     }
-    Seen = all.size();
     return lines;
   }
   // The value on the server; empty when it has none.
@@ -111,7 +110,7 @@ class ModelAgentTest : public QaldoTest {
   TOwned<TQaldoWorkSpace> Ws;
   TOwned<TQaldoWorkSpace> Other;
   TZarnInstallation* Installation = nullptr;
-  size_t Seen = 0;
+  uint64_t Seen = 0;  // bytes of the log read
 };
 
 TEST_F(ModelAgentTest, TheInstallationReadsTheServersProjects) {

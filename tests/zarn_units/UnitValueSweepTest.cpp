@@ -62,9 +62,20 @@ struct TFamily {
   std::map<std::string, THeld> Held = {};
   // Parameters the sweep leaves out, by name or pattern.
   std::vector<std::string> Skipped = {};
+  // A family of many parameters is swept in this many cases, each taking every Parts-th
+  // parameter, so that no case runs long.
+  size_t Parts = 1;
 };
 
-void PrintTo(const TFamily& family, std::ostream* out) { *out << family.Name; }
+// One case of the sweep: a family, or one part of it.
+struct TSweepCase {
+  const TFamily* Family;
+  size_t Part;
+};
+
+void PrintTo(const TSweepCase& sweep, std::ostream* out) {
+  *out << sweep.Family->Name << " part " << sweep.Part + 1;
+}
 
 bool Matches(const std::string& pattern, const std::string& name) {
   return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
@@ -84,23 +95,27 @@ const std::vector<std::string> HostileValues = {"-1",         "256",        "100
 const std::vector<std::string> SecondItemValues = {"-1", "256"};
 
 const std::vector<TFamily> Families = {
-    {"ClassicKeyUnit", ztest::ClassicKeyFixture, 30, {{"StatusReportInterval", Word}}},
+    {"ClassicKeyUnit", ztest::ClassicKeyFixture, 30, {{"StatusReportInterval", Word}}, {}, 2},
     {"SceneKeyUnit", ztest::ClassicKeyFixture, 40, {{"StatusReportInterval", Word}}},
-    {"SceneController", ztest::ClassicKeyFixture, 41, {{"StatusReportInterval", Word}}},
+    {"SceneController", ztest::ClassicKeyFixture, 41, {{"StatusReportInterval", Word}}, {}, 2},
     {"SwitchRangeUnit",
      ztest::TevKeyFixture,
      52,
      {{"StatusReportInterval", Word},
       {"TimerDuration", Word},
       {"CorridorGroupBlock", IndexOrNone},
-      {"CorridorOfficeGroupBlock", IndexOrNone}}},
+      {"CorridorOfficeGroupBlock", IndexOrNone}},
+     {},
+     3},
     {"ExtendedSwitchRangeUnit",
      ztest::TevKeyFixture,
      51,
      {{"StatusReportInterval", Word},
       {"TimerDuration", Word},
       {"CorridorGroupBlock", IndexOrNone},
-      {"CorridorOfficeGroupBlock", IndexOrNone}}},
+      {"CorridorOfficeGroupBlock", IndexOrNone}},
+     {},
+     5},
     {"DynamicLabelUnit",
      ztest::DynamicLabelFixture,
      5,
@@ -108,7 +123,9 @@ const std::vector<TFamily> Families = {
       {"TimerDuration", Word},
       {"CorridorGroupBlock", IndexOrNone},
       {"CorridorOfficeGroupBlock", IndexOrNone},
-      {"LCDM*", Text}}},
+      {"LCDM*", Text}},
+     {},
+     5},
     {"Multisensor",
      ztest::SensorFixture,
      60,
@@ -118,18 +135,22 @@ const std::vector<TFamily> Families = {
       {"CorridorOfficeGroupBlock", IndexOrNone},
       {"*Block", IndexOrNone},
       {"*IRKey", IndexOrNone},
-      {"IRBankKeyOffset", IndexOrNone}}},
+      {"IRBankKeyOffset", IndexOrNone}},
+     {},
+     5},
+    {"PirSensor", ztest::PirSensorFixture, 63, {{"StatusReportInterval", Word}}, {}, 2},
     {"MeasurementUnit",
      ztest::MeasurementFixture,
      12,
      {{"Port0_ChannelDescription", Text}, {"Port0_Element?_Threshold", Word}},
      // The other ports are read by the same code as the first.
-     {"Port1_*", "Port2_*", "Port3_*"}},
-    {"DinRailDimmer", ztest::DinRailOutputFixture, 20},
-    {"DinRailRelay", ztest::DinRailOutputFixture, 22},
-    {"UniversalDimmer", ztest::DinRailOutputFixture, 23},
-    {"MarshallingBox", ztest::DinRailOutputFixture, 24},
-    {"DmxDimmer", ztest::DmxOutputFixture, 31},
+     {"Port1_*", "Port2_*", "Port3_*"},
+     8},
+    {"DinRailDimmer", ztest::DinRailOutputFixture, 20, {}, {}, 2},
+    {"DinRailRelay", ztest::DinRailOutputFixture, 22, {}, {}, 2},
+    {"UniversalDimmer", ztest::DinRailOutputFixture, 23, {}, {}, 2},
+    {"MarshallingBox", ztest::DinRailOutputFixture, 24, {}, {}, 2},
+    {"DmxDimmer", ztest::DmxOutputFixture, 31, {}, {}, 10},
     {"FirstGenerationDimmer", ztest::DmxOutputFixture, 41},
     {"AudioAmplifier", ztest::AudioAmplifierFixture, 8},
     {"DaliGateway", ztest::DaliGatewayFixture, 5},
@@ -149,7 +170,8 @@ const std::vector<TFamily> Families = {
       {"Password", Text},
       {"ModelName", Text}},
      // The other keys' events are read by the same code as the first key's.
-     {"Key[2-9]*", "Key1[0-9]*"}},
+     {"Key[2-9]*", "Key1[0-9]*"},
+     16},
 };
 
 std::vector<std::string> Items(const std::string& text) { return QaldoListItems(text); }
@@ -181,16 +203,17 @@ bool Holds(THeld held, const std::string& item) {
 }
 
 class UnitValueSweepTest : public ztest::FamilyAgentTest,
-                           public ::testing::WithParamInterface<TFamily> {
+                           public ::testing::WithParamInterface<TSweepCase> {
  protected:
-  std::string FixtureText() override { return GetParam().Fixture(); }
+  const TFamily& Family() { return *GetParam().Family; }
+  std::string FixtureText() override { return Family().Fixture(); }
 
   sim::ParamList& LiveParams() {
     return Server->Sim()
         .State()
         .Db.FindProject("HOME")
         ->LiveNet(254)
-        .FindUnit(GetParam().Address)
+        .FindUnit(Family().Address)
         ->Params;
   }
   sim::ParamList Snapshot() {
@@ -226,11 +249,15 @@ class UnitValueSweepTest : public ztest::FamilyAgentTest,
 
   void Sweep(TZarnUnit* unit, const std::string& name, const std::string& value, size_t position,
              const std::string& sent) {
-    const TFamily& family = GetParam();
-    const THeld held = HeldOf(family, name);
+    const THeld held = HeldOf(Family(), name);
     SCOPED_TRACE(name + " = \"" + sent + "\"");
     SetLive(name, sent);
     const std::optional<std::string> failure = ReadFails(unit);
+    // A text that is no number, or more than one of 32 bits, never becomes a number.
+    int32_t number = 0;
+    if (!held.Text && !value.empty() && !QaldoItemNumber(value, number)) {
+      EXPECT_TRUE(failure) << "taken as a number";
+    }
     if (failure) {
       // A text the model cannot hold (a name too long) fails as the model says, naming it.
       if (held.Text) {
@@ -258,15 +285,17 @@ class UnitValueSweepTest : public ztest::FamilyAgentTest,
 };
 
 TEST_P(UnitValueSweepTest, EachValueIsRefusedByNameOrTakenAsTheUnitHoldsIt) {
-  const TFamily& family = GetParam();
+  const TFamily& family = Family();
   TZarnUnit* unit = Unit(family.Address);
   ASSERT_NE(unit, nullptr);
   ASSERT_EQ(ReadFails(unit), std::nullopt);
   const sim::ParamList original = Snapshot();
+  size_t swept = 0;
   for (const std::string& name : ParameterNames(unit)) {
     bool skipped = false;
     for (const std::string& pattern : family.Skipped) skipped = skipped || Matches(pattern, name);
-    if (skipped || !sim::FindParam(original, name)) continue;
+    if (skipped || !sim::FindParam(original, name) || swept++ % family.Parts != GetParam().Part)
+      continue;
     const std::string text = sim::FindParam(original, name)->Value;
     for (size_t position = 0; position < 2; ++position)
       for (const std::string& value : position == 0 ? HostileValues : SecondItemValues) {
@@ -278,9 +307,20 @@ TEST_P(UnitValueSweepTest, EachValueIsRefusedByNameOrTakenAsTheUnitHoldsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, UnitValueSweepTest, ::testing::ValuesIn(Families),
-                         [](const ::testing::TestParamInfo<TFamily>& info) {
-                           return std::string(info.param.Name);
+std::vector<TSweepCase> SweepCases() {
+  std::vector<TSweepCase> cases;
+  for (const TFamily& family : Families)
+    for (size_t part = 0; part < family.Parts; ++part) cases.push_back({&family, part});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, UnitValueSweepTest, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<TSweepCase>& info) {
+                           const TFamily& family = *info.param.Family;
+                           return std::string(family.Name) +
+                                  (family.Parts == 1
+                                       ? std::string()
+                                       : "Part" + std::to_string(info.param.Part + 1));
                          });
 
 }  // namespace unit_value_sweep
