@@ -89,6 +89,8 @@ KEL_EXCEPTION(EUnitProgrammingNotAllowed, Exception)
 
 // Database and project commands.
 KEL_EXCEPTION(EQaldoDBCopyFailed, EQaldoObjectException)  // dbcopy, with the server's reason
+// dbset of an address that another object of the same place holds: the server's reason.
+KEL_EXCEPTION(EQaldoAddressInUse, EQaldoCommandError)
 KEL_EXCEPTION(EQaldoProjectFailedToStart, EQaldoObjectException)  // project start
 
 // Network commands and the network agents.

@@ -2,6 +2,7 @@
 
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -105,9 +106,34 @@ void TQaldoAgent::AddToServerAndSetOid(const std::string& path, const std::strin
              "Newly set OID does not match that with which is was set");
 }
 
+void TQaldoAgent::AddToServerAtAddress(const std::string& path, const std::string& item) {
+  AddToServerAndSetOid(path, item);
+  TQaldoObject* object = GetGatewayObject();
+  auto takeBack = [&] {
+    // What the delete meets is not the caller's failure: the refusal is.
+    try {
+      DbDeleteObject();
+    } catch (...) {}
+    object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
+  };
+  try {
+    WriteServerValue("Address", object->GetAddressDecimal(), true);
+  } catch (const EQaldoCommandError&) {
+    takeBack();
+    throw;
+  } catch (const EKeshPersistenceException&) {
+    takeBack();
+    throw;
+  }
+}
+
 bool TQaldoAgent::DbDeleteObject() {
+  return DbDeleteObjectAt("!" + GetGatewayObject()->GetOIDText());
+}
+
+bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {
   auto command = MakeCommand<TqdcDBDelete>(GetCommunicator());
-  command->Path = "!" + GetGatewayObject()->GetOIDText();
+  command->Path = path;
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to Delete");
   return true;

@@ -45,8 +45,16 @@ class TQaldoAgent : public TKeshAgent {
   std::string DbAddObject(const std::string& path, const std::string& item, bool needsOid = true);
   // Adds the object and makes the server's OID its own.
   void AddToServerAndSetOid(const std::string& path, const std::string& item);
+  // Adds the object below the path and gives it its address. Where the server refuses the
+  // address (another object holds it) or its answer is not understood, the added object is
+  // taken off the server again and the OID is a placeholder again before the failure passes
+  // on: the server holds no object the program does not know of. A lost connection leaves
+  // both as they are, since the object may stand on the server.
+  void AddToServerAtAddress(const std::string& path, const std::string& item);
   // DBDelete of "!" and the object's OID; raises "Failed to Delete" when not completed.
   bool DbDeleteObject();
+  // DBDelete of the path, as DbDeleteObject.
+  bool DbDeleteObjectAt(const std::string& path);
   // get of the object's server path; the value whatever Execute answered.
   std::string GetParameter(const std::string& parameter);
   // The empty text when the server has no such parameter, object or network.

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Class.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -103,6 +107,42 @@ std::string TQaldoObject::DoGetDisplayText() { return ClassName() + ": " + TagNa
 
 bool TQaldoObject::HasPlaceholderOid() {
   return GetOIDText().find(PlaceholderMark) != std::string::npos;
+}
+
+void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>& save) {
+  try {
+    save();
+  } catch (...) {
+    if (object->HasPlaceholderOid()) FreeAndNil(object);
+    throw;
+  }
+}
+
+TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {
+  TAttributeManager* attributes = object->Attributes();
+  for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
+    TKelAttribute* attribute = attributes->GetAttribute(i);
+    // Values only: the identity stays, and references are the model's own business.
+    if (!attribute || attribute == object->GetOIDAttribute()) continue;
+    switch (attribute->Kind) {
+      case catString:
+      case catInteger:
+      case catFloat:
+      case catBoolean:
+      case catMemo: Before.emplace_back(attribute, attribute->GetAsString()); break;
+      default: break;
+    }
+  }
+}
+
+void TQaldoObjectChange::Save(const TRequestList& requests) {
+  try {
+    Object->SaveWith(requests);
+  } catch (...) {
+    for (auto& [attribute, text] : Before)
+      if (attribute->GetAsString() != text) attribute->SetAsString(text);
+    throw;
+  }
 }
 
 std::string TQaldoObject::GetObjectPath() {

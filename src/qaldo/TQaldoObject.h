@@ -5,13 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "keshxml/Kel_TStringAttribute.h"
 #include "qaldo/TQaldoAttribute.h"
 
+class TKelAttribute;
 class TQaldoCommunicator;
 
 class TZarnObject : public TPersistableObject {
@@ -108,4 +113,41 @@ class TQaldoObject : public TZarnObject {
 
  protected:
   void Initialise() override;
+};
+
+// Saves an object the program has just made and put into the model (its SaveWith, or through
+// the save given). The gateway holds it once it gave it an OID; when the save fails before
+// that (refused, or the gateway gone), the object leaves the model again: freed, which takes
+// it out of its collection and every view, and the pointer is nil before the failure passes
+// on. An object the gateway took stays, as the gateway holds it. Every add of the bus model
+// and its browser goes through here.
+void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>& save);
+template <class T>
+void SaveNewOrTakeOutThrough(T*& object, const std::function<void()>& save) {
+  TQaldoObject* saved = object;
+  try {
+    ::SaveNewOrTakeOutThrough(saved, save);
+  } catch (...) {
+    if (!saved) object = nullptr;
+    throw;
+  }
+}
+template <class T>
+void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
+  T* target = object;
+  SaveNewOrTakeOutThrough(object, [target, requests] { target->SaveWith(requests); });
+}
+
+// A change the program makes to an object the gateway holds: the values of its attributes as
+// they stood when the change began. When the save of the change fails (refused, or the gateway
+// gone), they are given back before the failure passes on, so that the model holds what the
+// gateway holds. Every edit of the bus model's objects in the browser's dialogs saves so.
+class TQaldoObjectChange {
+ public:
+  explicit TQaldoObjectChange(TQaldoObject* object);
+  void Save(const TRequestList& requests);
+
+ private:
+  TQaldoObject* Object;
+  std::vector<std::pair<TKelAttribute*, std::string>> Before;
 };

@@ -96,6 +96,50 @@ TEST_F(ProjectDatabaseTest, ANetworkIsAddedUnderTheProjectNamedByItsName) {
               "135 project=HOME network=200 interfaceState=closed"}}});
 }
 
+// Two clients that each add the object a network must hold once: the database keeps one
+// object at each address among the objects a path tells apart by number, whether the address
+// comes with the object (a copy) or after it.
+TEST_F(ProjectDatabaseTest, AnAddressInUseAmongItsSiblingsIsRefused) {
+  auto oidOf = [&](const std::string& request) {
+    auto reply = Run(request);
+    EXPECT_EQ(reply.at(0).rfind("301 OID=", 0), 0u) << request << ": " << reply.at(0);
+    return reply.at(0).substr(8);
+  };
+  const std::string application = oidOf("DBAdd !20 Application");
+  const std::string group = oidOf("DBAdd !30 Group");
+  const std::string network = oidOf("DBAdd HOME Network");
+  const std::string copy = oidOf("dbcopy !50 //HOME/254");
+  const std::string inUse = "408 Operation failed: Address ";
+  RunTable({
+      {"dbset !" + application + "/Address 56", {inUse + "56 in use"}},
+      {"dbset !" + application + "/address  56", {inUse + "56 in use"}},
+      {"dbset !" + application + "/Address 57", {"200 OK"}},
+      {"dbset !30/Address 56", {"200 OK"}},
+      {"dbset !30/Address 57", {inUse + "57 in use"}},
+      {"dbset !" + group + "/Address 7", {inUse + "7 in use"}},
+      {"dbset !" + group + "/Address 255", {"200 OK"}},
+      {"DBAdd !" + application + " Group", {"301 OID=" + std::to_string(std::stol(copy) + 1)}},
+      {"dbset !" + std::to_string(std::stol(copy) + 1) + "/Address 7", {"200 OK"}},
+      // Units and applications of one network are told apart by the path ("p/12").
+      {"dbset !50/Address 13", {inUse + "13 in use"}},
+      {"dbset !50/Address 56", {"200 OK"}},
+      {"dbset !50/Address 12", {"200 OK"}},
+      {"dbset !" + network + "/Address 254", {inUse + "254 in use"}},
+      {"dbset !" + network + "/Address 200", {"200 OK"}},
+      {"dbrenamenet !" + network + " 254", {inUse + "254 in use"}},
+      {"dbget !" + network + "/NetworkNumber", {"401 Bad object or device ID: Object is null"}},
+      // A copy beside its original comes without an address, and is given a free one.
+      {"dbget !" + copy + "/Address", {"401 Bad object or device ID: Object is null"}},
+      {"dbget !" + copy + "/UnitType", {"342 UnitType=DIM4"}},
+      {"dbset !" + copy + "/Address 12", {inUse + "12 in use"}},
+      {"dbset !" + copy + "/Address 14", {"200 OK"}},
+      {"dbcopy !50 //HOME/200", {"301 OID=" + std::to_string(std::stol(copy) + 2)}},
+      {"dbget //HOME/200/p/12/UnitType", {"342 UnitType=DIM4"}},
+      // The project's address is its name, no number.
+      {"dbset //HOME/Installation/Project/Address HOME", {"200 OK"}},
+  });
+}
+
 TEST_F(ProjectDatabaseTest, DbCopyMakesAUnitWithANewOid) {
   auto copied = Run("dbcopy !50 //HOME/254");
   ASSERT_EQ(copied[0].rfind("301 OID=", 0), 0u) << copied[0];

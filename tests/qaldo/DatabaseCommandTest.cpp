@@ -114,6 +114,17 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                Row<TqdcDBSet>("write refused", set("x"), "dbset " + object + "/TagName x",
                               Answer("dbset", "446 Bad attribute"),
                               "EQaldoCommandError: Invalid Attribute"),
+               // Group 7 of the application is the kitchen's: the server refuses it at once.
+               Row<TqdcDBSet>(
+                   "address in use",
+                   [&added](TqdcDBSet& s) {
+                     s.Path = "!" + added + "/Address";
+                     s.Value = "7";
+                   },
+                   "dbset " + object + "/Address 7", "", "EQaldoAddressInUse: Address 7 in use"),
+               Row<TqdcDBSet>("write failed", set("x"), "dbset " + object + "/TagName x",
+                              Answer("dbset", "408 Operation failed: Store failed"),
+                              "EQaldoCommandError: Store failed"),
 
                Row<TqdcDBDelete>("delete", remove, "DBDelete " + object, "", "done", nullptr, 8000),
                Row<TqdcDBDelete>("delete of a deleted object", remove, "DBDelete " + object, "",

@@ -43,8 +43,8 @@ TEST_F(ApplicationModelTest, NumberedObjectsMadeOnDemandAreNamedAndSaved) {
   EXPECT_EQ(eight->GetTagName(), "Group 8");
   EXPECT_EQ(Lighting->Groups->GetGroup(8, true), eight);
   EXPECT_EQ(Lighting->Groups->GetGroup(9, false), nullptr);
-  EXPECT_EQ(RequestLog,
-            (std::vector<std::string>{"TZarnGroup save GroupSave", "TZarnGroup save GroupSave"}));
+  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TZarnGroup save GroupSave UseServerObject",
+                                                  "TZarnGroup save GroupSave UseServerObject"}));
 
   RequestLog.clear();
   EXPECT_EQ(Kitchen->Levels->GetLevel(4, true, true)->GetTagName(), "Action Selector 4");
@@ -170,9 +170,9 @@ TEST_F(ApplicationModelTest, ImportedApplicationsMergeTheirGroupsAndLevels) {
   EXPECT_EQ(Dim->GetTagName(), "Bright");
   EXPECT_EQ(Lighting->Groups->GetGroup(9, false)->GetTagName(), "Hall");
   // The kitchen keeps its name and is not saved; the level and the new hall are.
-  EXPECT_EQ(RequestLog,
-            (std::vector<std::string>{"TLevel save EmptyVerb", "TZarnGroup save GroupSave",
-                                      "TZarnGroup save EmptyVerb"}));
+  EXPECT_EQ(RequestLog, (std::vector<std::string>{"TLevel save EmptyVerb",
+                                                  "TZarnGroup save GroupSave UseServerObject",
+                                                  "TZarnGroup save EmptyVerb"}));
 }
 
 TEST_F(ApplicationModelTest, TheTargetLevelIsSavedOnceAShortWhileAfterTheFirstChange) {

@@ -17,6 +17,8 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "platform/Messages.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
@@ -178,9 +180,11 @@ TEST_F(ModelAgentTest, ANewGroupIsAddedToTheProjectDatabaseAndTheProjectSaved) {
   TZarnGroup* hall = lighting->Groups->GetGroup(8, true);
   ASSERT_FALSE(hall->HasPlaceholderOid());
   const std::string oid = hall->GetOIDText();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{
-                        "project use HOME", "DBAdd !30 Group", "dbset !" + oid + "/Address 8",
-                        "dbset !" + oid + "/TagName Group 8", "project save HOME"}));
+  // Read first: another program may have made it.
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{"project use HOME", "dbgetxml !30/8", "DBAdd !30 Group",
+                                      "dbset !" + oid + "/Address 8",
+                                      "dbset !" + oid + "/TagName Group 8", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "Group 8");
 
   // Renamed and saved again, the group is written, not added a second time.
@@ -205,6 +209,35 @@ TEST_F(ModelAgentTest, ANewGroupIsAddedToTheProjectDatabaseAndTheProjectSaved) {
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
 }
 
+// A change that the gateway refuses, or that never reaches it, is taken out of the model
+// again: the group keeps what the gateway holds. One the gateway takes stays.
+TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnGroup* kitchen =
+      home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
+  ASSERT_NE(kitchen, nullptr);
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the gateway gone" : "refused");
+    Server->Fault(gone ? "disconnect for dbset times 1" : Answer("dbset", "446 Bad attribute"));
+    TQaldoObjectChange change(kitchen);
+    kitchen->TagName->SetAsString("Hall");
+    kitchen->SetAddress(9);
+    EXPECT_ANY_THROW(change.Save({""}));
+    EXPECT_EQ(kitchen->GetTagName(), "Kitchen");
+    EXPECT_EQ(kitchen->GetAddress(), 7);
+    if (gone) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+    EXPECT_EQ(ServerValue("!40/TagName"), "Kitchen");
+  }
+  TQaldoObjectChange change(kitchen);
+  kitchen->TagName->SetAsString("Hall");
+  change.Save({""});
+  EXPECT_EQ(kitchen->GetTagName(), "Hall");
+  EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
+}
+
 TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
   TProject* home = LoadHome(Ws.get());
   TZarnNetwork* main = home->Networks->FindByNumber(254);
@@ -216,12 +249,13 @@ TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
       main->Applications->Find(56)->Groups->GetGroup(7, false)->Levels->GetLevel(200, true, false);
   const std::string level = bright->GetOIDText();
   home->EndSaveBatch();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{
-                        "DBAdd !20 Application", "dbset !" + app + "/Address 136",
-                        "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Heating",
-                        "DBAdd !40 Level", "dbset !" + level + "/Address 200",
-                        "DBAdd !" + level + " TagsLbx", "dbset !" + level + "/Value 200",
-                        "dbset !" + level + "/TagName Level 200", "project save HOME"}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                "dbgetxml !20/136", "DBAdd !20 Application", "dbset !" + app + "/Address 136",
+                "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Heating",
+                "DBAdd !40 Level", "dbset !" + level + "/Address 200",
+                "DBAdd !" + level + " TagsLbx", "dbset !" + level + "/Value 200",
+                "dbset !" + level + "/TagName Level 200", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + level + "/Value"), "200");
   EXPECT_EQ(ServerValue("!" + app + "/TagName"), "Heating");
 
@@ -280,7 +314,7 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   main->Applications->Find(202)->SaveWith({"SaveLbxLanguageToApplication"});
   EXPECT_EQ(Sent(),
             (std::vector<std::string>{
-                "DBAdd !20 Application", "dbset !" + app + "/Address 203",
+                "dbgetxml !20/203", "DBAdd !20 Application", "dbset !" + app + "/Address 203",
                 "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
                 "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
                 "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));

@@ -4,8 +4,14 @@
 // calculator's advice.
 #include <gmock/gmock.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "UnitAgentSupport.h"
 #include "XmlConversionCase.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -184,6 +190,78 @@ TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheSe
   EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !" + oid, "net delete 252",
                            "DBDelete !" + oid, "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
+}
+
+// Programs that expand one network each make its standard applications and their "<Unused>"
+// groups. The gateway ends with one object at each address, whichever program came first
+// and whether the last one read the network before or after another made them (the read
+// meets nothing: its add is refused and it takes that back); a program that reads the network
+// afterwards lists as many applications as its heading counts.
+TEST_F(NetworkAgentTest, ProgramsOnOneGatewayMakeEachStandardApplicationOnce) {
+  // Applications of network 254 by address, and the groups of each by address, as the
+  // gateway's database holds them.
+  auto onServer = [&] {
+    std::map<std::string, std::map<std::string, int>> held;
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    for (auto& application : state.Db.FindOid("20")->Children) {
+      if (application->Kind != "Application") continue;
+      const std::string* address = application->Value("Address");
+      auto& groups = held[address ? *address : "none"];
+      ++groups["count"];
+      for (auto& group : application->Children)
+        if (const std::string* at = group->Value("Address"); group->Kind == "Group")
+          ++groups[at ? *at : "none"];
+    }
+    return held;
+  };
+  const std::vector<int32_t> standard = {56, 136, 202, 203, 224, 255};
+  for (const int programs : {2, 3}) {
+    for (const bool raced : {false, true}) {
+      SCOPED_TRACE(std::to_string(programs) +
+                   (raced ? " programs, the last one raced" : " programs, one after the other"));
+      Server->Restart();
+      std::vector<TOwned<TQaldoWorkSpace>> spaces;
+      std::vector<TZarnNetwork*> networks;
+      // Every program reads the network before any of them makes anything.
+      for (int i = 0; i < programs; ++i) {
+        spaces.push_back(Connect());
+        networks.push_back(LoadHome(spaces.back().get())->Networks->FindByNumber(254));
+      }
+      for (int i = 0; i < programs; ++i) {
+        if (raced && i == programs - 1)
+          Server->Fault(Answer("dbgetxml", "401 Bad object or device ID: Element 136 not found."));
+        networks[i]->CreateStandardApplications();
+        for (int32_t number : standard) {
+          TZarnApplication* application = networks[i]->Applications->Find(number);
+          ASSERT_NE(application, nullptr) << number;
+          EXPECT_FALSE(application->HasPlaceholderOid()) << number;
+          ASSERT_NE(application->Groups->GetGroup(255, false), nullptr) << number;
+          EXPECT_EQ(application->GetOIDText(),
+                    networks[0]->Applications->Find(number)->GetOIDText())
+              << number;
+        }
+      }
+      const auto held = onServer();
+      EXPECT_EQ(held.size(), standard.size());
+      for (int32_t number : standard) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(held.count(std::to_string(number)), 1u);
+        const auto& groups = held.at(std::to_string(number));
+        EXPECT_EQ(groups.at("count"), 1);
+        EXPECT_EQ(groups.at("255"), 1);
+        EXPECT_EQ(groups.count("none"), 0u);
+      }
+      // A program that comes later lists a row for each application its heading counts.
+      TOwned<TQaldoWorkSpace> later = Connect();
+      TZarnNetwork* theirs = LoadHome(later.get())->Networks->FindByNumber(254);
+      int rows = 0;
+      for (int i = 0; i < theirs->Applications->GetCount(); ++i)
+        if (theirs->Applications->ApplicationAt(i)->GetNumber() != UnusedApplicationNumber) ++rows;
+      EXPECT_EQ(theirs->Applications->CountWithoutUnused(), rows);
+      EXPECT_EQ(rows, static_cast<int>(standard.size()) - 1);
+    }
+  }
 }
 
 TEST_F(NetworkAgentTest, LocksAreCancelledAndTheCalculatorAdvises) {

@@ -540,9 +540,27 @@ TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
                            "dbset !" + oid + "/Address 2", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/UnitType"), "DIM4");
 
+  // The browser shows the clone as a unit of the network.
+  Main->Units->CreateUnit()->SetAddress(2);
   dimmer->TagName->SetAsString("THE DIMMER IN THE DINING ROOM");
   ASSERT_TRUE(dimmer->CloneUnit());
+  EXPECT_EQ(dimmer->CloneAddress, 3);
   EXPECT_EQ(ServerValue("!" + dimmer->CloneOid + "/TagName"), "Copy of THE DIMMER IN THE DIN~01");
+
+  // Unit 3 is not shown (another program's clone, say): the server refuses the copy that
+  // address, and the copy is taken back.
+  Sent();
+  EXPECT_FALSE(dimmer->CloneUnit());
+  EXPECT_EQ(dimmer->CloneAddress, 255);
+  EXPECT_TRUE(dimmer->CloneOid.empty());
+  const Lines refused = Sent();
+  ASSERT_EQ(refused.size(), 5u);
+  const std::string copy = refused[1].substr(7, refused[1].find('/') - 7);
+  EXPECT_EQ(refused,
+            (Lines{"dbcopy !50 //HOME/254",
+                   "dbset !" + copy + "/TagName " + "Copy of THE DIMMER IN THE DIN~01",
+                   "dbset !" + copy + "/Address 3", "DBDelete !" + copy, "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + copy + "/UnitType"), "");
 
   Server->Fault(Answer("dbcopy", "408 Operation failed: Destination network not found"));
   EXPECT_FALSE(dimmer->CloneUnit());

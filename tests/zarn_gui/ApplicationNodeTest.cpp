@@ -9,15 +9,22 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "AppNodeFixtures.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
+#include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmApplication.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
+#include "platform/Messages.h"
+#include "qaldo/TQaldoCommunicator.h"
 
 namespace {
 
@@ -96,6 +103,67 @@ TEST_F(ApplicationNodes, AnAcceptedAddSavesTheApplicationWithItsGroup255AndShows
   EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Blinds");
   EXPECT_EQ(node->TreeNode->text(0).toStdString(),
             "Applications (" + std::to_string(ShownApplications()) + ")");
+}
+
+// Every add of the browser and the model meets a gateway that refuses the new object or is
+// gone at that moment: the object leaves the model again, no row or node shows it, and once
+// the gateway answers again it holds none either. What the gateway took before stays.
+TEST_F(ApplicationNodes, AnAddTheGatewayNeverTookLeavesTheModelAgain) {
+  TnmApplications* node = ApplicationsNode();
+  node->TreeNode->setExpanded(true);
+  TZarnGroup* living = Lighting()->Groups->GetGroup(2, false);
+  ASSERT_NE(living, nullptr);
+  // Every dialog is answered as an installer does: the name "Blinds" where one is asked, OK.
+  SetModalAnswerer([](QDialog& dialog) {
+    for (const char* name : {"edtName", "edtGroupName"})
+      if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText("Blinds");
+    if (auto* ok = dialog.findChild<QPushButton*>("btnOK")) ok->click();
+  });
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Add;
+  };
+  const std::vector<TRoad> roads = {
+      {"Add Application", [&] { node->Add(); }},
+      {"an application made on demand", [&] { Ground()->GetApplication(48); }},
+      {"Add Group", [&] { TZarnApplicationGUIAgent::AddGroupTo(Lighting(), ""); }},
+      {"a group made on demand", [&] { Lighting()->Groups->GetGroup(200, true); }},
+      {"Add Level", [&] { TZarnApplicationGUIAgent::AddLevelTo(living, Lighting(), ""); }},
+  };
+  // What the model and the browser hold of the network's applications.
+  auto held = [&] {
+    std::vector<std::string> texts = {"applications " +
+                                      std::to_string(Ground()->Applications->GetCount())};
+    for (int i = 0; i < Ground()->Applications->GetCount(); ++i) {
+      TZarnApplication* application = Ground()->Applications->ApplicationAt(i);
+      texts.push_back(application->GetTagName() + " " + application->GetOIDText() + " groups " +
+                      std::to_string(application->Groups->GetCount()));
+    }
+    texts.push_back("levels " + std::to_string(living->Levels->GetCount()));
+    texts.push_back("rows " + std::to_string(RowCount()));
+    for (const std::string& child : ChildTexts(node->TreeNode)) texts.push_back(child);
+    return texts;
+  };
+  for (const bool gone : {false, true}) {
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + (gone ? ", the gateway gone" : ", refused"));
+      Select(node->TreeNode);
+      const std::vector<std::string> before = held();
+      const size_t mark = SimMark();
+      Server->Fault(gone ? "disconnect for DBAdd times 1"
+                         : qtest::Answer("DBAdd", "400 Syntax Error: DBAdd <path> <element>"));
+      EXPECT_ANY_THROW(road.Add());
+      EXPECT_EQ(held(), before);
+      if (gone) {
+        while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      }
+      EXPECT_EQ(SimLines("DBAdd", mark), 1);
+      EXPECT_EQ(SimLines("Blinds", mark), 0);
+      Select(node->TreeNode);
+      EXPECT_EQ(held(), before);
+    }
+  }
 }
 
 TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThenAsks) {

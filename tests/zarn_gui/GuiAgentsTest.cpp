@@ -38,6 +38,8 @@ TEST_F(GuiAgents, AddGroupProposesTheLowestFreeNumberAndSavesOnOk) {
   // Groups 0 to 5 with 3 deleted.
   Lighting()->Groups->CreateGroup()->SetAddress(0);
   TZarnGroup* hall = Lighting()->Groups->GetGroup(3, false);
+  // Off the gateway too: an address the gateway's database holds is not free.
+  hall->Delete();
   Lighting()->Groups->Remove(hall);
   FreeObject(hall);
   const int before = Lighting()->Groups->GetCount();

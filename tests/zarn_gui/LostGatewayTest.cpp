@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "TobrinFixtures.h"
@@ -74,6 +76,30 @@ TEST_F(LostGateway, IsToldOnceShownOnTheTreeNeverCalledACorruptProjectAndClosesQ
   Form.reset();
   EXPECT_TRUE(Boxes.empty());
   EXPECT_TRUE(Shown.empty());
+}
+
+// A node clicked while the gateway is gone shows what it can as a view of its own: its
+// heading, its path and the count of the rows it shows, never those of the node before.
+TEST_F(LostGateway, ANodeClickedMeanwhileShowsAWholeViewOfItself) {
+  SelectUnitsNode();
+  ASSERT_GT(Form->lsvMain->topLevelItemCount(), 0);
+  const QString before = Form->lblPath->text();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  EXPECT_EQ(Boxes.size(), 2u);
+  EXPECT_NE(Form->lblPath->text(), before);
+  EXPECT_EQ(Form->lblPath->text().toStdString(), " Contents of '" + NetworkText() + "'");
+  EXPECT_FALSE(Form->lblHeading->text().isEmpty());
+  auto* status = Form->StatusBar1->findChild<QLabel*>("StatusPanel0");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), QString::number(Form->lsvMain->topLevelItemCount()) + " object(s)");
+  // The next node is shown as whole again.
+  SelectUnitsNode();
+  EXPECT_EQ(Form->lblPath->text().toStdString(),
+            " Contents of '" + NetworkText() + "\\" +
+                Node->TreeNode->child(0)->text(0).toStdString() + "'");
+  EXPECT_EQ(status->text(), QString::number(Form->lsvMain->topLevelItemCount()) + " object(s)");
 }
 
 TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {

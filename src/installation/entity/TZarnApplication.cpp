@@ -8,6 +8,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
   group->SetAddress(number);
   group->TagName->SetAsString(number == UnusedGroupNumber ? UnusedText
                                                           : NumberedName("Group", number));
-  group->SaveWith({"GroupSave"});
+  SaveNewOrTakeOut(group, {"GroupSave", "UseServerObject"});
   return group;
 }
 
@@ -466,7 +467,8 @@ TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool c
   TZarnApplication* application = CreateApplication();
   application->SetAddress(number);
   application->TagName->SetAsString(StandardApplicationName(number));
-  application->SaveWith({});
+  // Another program on the gateway may have made it already: then that one is the one.
+  SaveNewOrTakeOut(application, {"UseServerObject"});
   return application;
 }
 

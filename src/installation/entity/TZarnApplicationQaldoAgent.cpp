@@ -1,12 +1,18 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 
+#include <string>
+
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 
 namespace {
@@ -17,6 +23,48 @@ T* OwnerOf(TKeshObject* object) {
   auto* owner = dynamic_cast<T*>(object->GetParent());
   KEL_ASSERT(owner, "The object is not part of the bus model");
   return owner;
+}
+
+// Asked of an application or group made on demand: the one the server holds at its address
+// is the one (another program may have made it), else it is made.
+const char* const UseServerObject = "UseServerObject";
+
+// The object the server holds at the object's address below the path (its owner's, by OID)
+// read into it, its OID with it; false when the server holds none there.
+bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
+  TQaldoObject* object = agent.GetGatewayObject();
+  auto command = MakeCommand<TqdcDBGetXML>(agent.GetCommunicator());
+  command->Path = path + "/" + object->GetAddressDecimal();
+  if (command->Execute() != TQaldoCommand::erCompleted ||
+      command->Xml.find("<OID>") == std::string::npos)
+    return false;
+  object->SetAsXML(ConvertNetworkItemXML(command->Xml));
+  return true;
+}
+
+// What a network holds once at an address is read before it is made, and made only when the
+// server holds none; when another program made one between the read and the add, the server
+// refuses the address, the added object goes again and the other program's one is used. True
+// when the object became the server's own.
+bool UseServerObjectOrAdd(TQaldoAgent& agent, const std::string& path, const std::string& item) {
+  if (ReadServerObjectAtAddress(agent, path)) return true;
+  try {
+    agent.AddToServerAtAddress(path, item);
+    return false;
+  } catch (const EQaldoAddressInUse&) {
+    if (!ReadServerObjectAtAddress(agent, path)) throw;
+    return true;
+  }
+}
+
+// Adds the object at its address; one made on demand may be the server's own instead. True
+// when it is: nothing of the program's is written over it.
+bool AddOrUseServerObject(TQaldoAgent& agent, const std::string& path, const std::string& item,
+                          const TRequestList& requests) {
+  if (TKeshAgent::HasRequest(UseServerObject, requests))
+    return UseServerObjectOrAdd(agent, path, item);
+  agent.AddToServerAtAddress(path, item);
+  return false;
 }
 
 }  // namespace
@@ -55,10 +103,9 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* application = dynamic_cast<TZarnApplication*>(GetGatewayObject());
   KEL_ASSERT(application, "The application agent serves applications");
   TZarnNetwork* network = OwnerOf<TZarnNetwork>(application);
-  if (application->HasPlaceholderOid()) {
-    AddToServerAndSetOid(network->GetObjectPath(), "Application");
-    WriteServerValue("Address", application->GetAddressDecimal(), true);
-  }
+  if (application->HasPlaceholderOid() &&
+      AddOrUseServerObject(*this, network->GetObjectPath(), "Application", requests))
+    return;
   if (HasRequest("SaveLbxLanguageToApplication", requests)) {
     if (TLanguageType* language = network->GetDefaultLanguageType())
       SendLabel(GetApplicationKind(application), application->GetObjectPath(),
@@ -90,8 +137,7 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
   // the earlier copy behind in the project database.
   if (group->HasPlaceholderOid()) {
     ActivateProject(application->GetNetwork());
-    AddToServerAndSetOid(application->GetObjectPath(), "Group");
-    WriteServerValue("Address", group->GetAddressDecimal(), true);
+    if (AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests)) return;
   }
   if (HasRequest("GroupTargetLevelSave", requests)) {
     TargetLevelSave();
@@ -151,8 +197,7 @@ void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
   KEL_ASSERT(level, "The level agent serves levels");
   TZarnGroup* group = OwnerOf<TZarnGroup>(level);
   if (level->HasPlaceholderOid()) {
-    AddToServerAndSetOid(group->GetObjectPath(), "Level");
-    WriteServerValue("Address", level->GetAddressDecimal(), true);
+    AddToServerAtAddress(group->GetObjectPath(), "Level");
     DbAddObject(level->GetObjectPath(), "TagsLbx", false);
   }
   if (HasRequest("TriggerActionSelector", requests)) {
@@ -206,6 +251,7 @@ void InitialiseZarnApplicationAgents() {
                          TZarnApplicationQaldoAgent::StaticClass());
   factory->RegisterVerb("CreateApplication");
   factory->RegisterVerb("SaveLbxLanguageToApplication");
+  factory->RegisterVerb(UseServerObject);
   factory->RegisterAgent(TZarnGroup::StaticClass(), TZarnGroupQaldoAgent::StaticClass());
   factory->RegisterVerb("GroupPhysicalLevel");
   factory->RegisterAgent(TLevel::StaticClass(), TLevelQaldoAgent::StaticClass());

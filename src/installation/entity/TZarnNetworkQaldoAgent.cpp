@@ -85,23 +85,42 @@ std::string CalculatorAdvice(int32_t supply, int32_t consumption, double impedan
   return advice;
 }
 
+namespace {
+
+// The item lists of the server's XML wrapped as the object XML has them, and what is not
+// printable left out.
+std::string WrapNetworkItems(std::string text) {
+  for (const auto& [from, to] : NetworkXmlItemWrappers)
+    text = ReplaceAllText(std::move(text), from, to, true);
+  return text;
+}
+
+std::string PrintableTrimmed(const std::string& text) {
+  std::string printable;
+  for (char ch : text)
+    if (auto code = static_cast<unsigned char>(ch); code >= 32 && code <= 127) printable += ch;
+  return Trim(printable);
+}
+
+}  // namespace
+
 std::string ConvertNetworkXML(const std::string& reply) {
   std::string text = reply;
   for (const auto& [from, to] : NetworkXmlWrappers)
     text = ReplaceAllText(std::move(text), from, to, true);
   text = DropLanguageOids(text);
   text = ReplaceAllText(std::move(text), "<Languages><OID></OID>", "<Languages>", true);
-  for (const auto& [from, to] : NetworkXmlItemWrappers)
-    text = ReplaceAllText(std::move(text), from, to, true);
+  text = WrapNetworkItems(std::move(text));
   const size_t start = text.find("<N");
   if (start != std::string::npos) {
     const size_t end = text.find("</Network>", start);
     text = end == std::string::npos ? text.substr(start) : text.substr(start, end + 10 - start);
   }
-  std::string printable;
-  for (char ch : text)
-    if (auto code = static_cast<unsigned char>(ch); code >= 32 && code <= 127) printable += ch;
-  return Trim(printable);
+  return PrintableTrimmed(text);
+}
+
+std::string ConvertNetworkItemXML(const std::string& reply) {
+  return PrintableTrimmed(WrapNetworkItems(reply));
 }
 
 void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {

@@ -126,6 +126,8 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent);
 std::string CalculatorAdvice(int32_t supply, int32_t consumption, double impedance);
 // The server's network XML as object XML of a network.
 std::string ConvertNetworkXML(const std::string& reply);
+// The server's XML of one object of a network (an application, a group) as its object XML.
+std::string ConvertNetworkItemXML(const std::string& reply);
 // Where a search for new units shows "New Unit Found at <address>": the application's wait
 // form, which lies above this library; set by the program, none by default.
 void SetNewUnitFoundNotice(std::function<void(const std::string& text)> notice);

@@ -139,7 +139,13 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   TZarnNetwork* network = GetNetwork();
   const int32_t address = network->Units->FirstFreeAddress();
   if (address < 0) return;
-  auto failed = [unit] {
+  // A copy the server made but refused its name or address (another program's unit holds
+  // it) is taken back: the server holds no unit the program does not know of.
+  std::string made;
+  auto failed = [this, unit, &made] {
+    if (!made.empty()) try {
+        DbDeleteObjectAt("!" + made);
+      } catch (...) {}
     unit->CloneOid.clear();
     unit->CloneAddress = 255;
   };
@@ -151,7 +157,8 @@ void TZarnUnitQaldoAgent::CloneUnit() {
       failed();
       return;
     }
-    unit->CloneOid = copy->NewOid;
+    made = copy->NewOid;
+    unit->CloneOid = made;
     unit->CloneAddress = address;
     std::string name = "Copy of " + unit->GetTagName();
     if (kel::CharCount(name) > 32) {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 #include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddGroupsAdd.h"
@@ -10,6 +12,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -95,7 +98,7 @@ TZarnGroup* TZarnApplicationGUIAgent::AddGroup() {
   TZarnGroup* added = group.release();
   Application->Groups->Add(added);
   added->GroupManager = Application->Groups;
-  added->SaveWith({"GroupSave"});
+  SaveNewOrTakeOut(added, {"GroupSave"});
   return added;
 }
 
@@ -121,11 +124,22 @@ TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroups() {
     FreeGroups(groups.get());
     return nullptr;
   }
-  for (int i = 0; i < groups->GetCount(); ++i) {
-    auto* group = dynamic_cast<TZarnGroup*>(groups->GetItem(i));
-    Application->Groups->Add(group);
-    group->GroupManager = Application->Groups;
-    group->SaveWith({"GroupSave"});
+  std::vector<TZarnGroup*> made;
+  for (int i = 0; i < groups->GetCount(); ++i)
+    made.push_back(dynamic_cast<TZarnGroup*>(groups->GetItem(i)));
+  for (size_t i = 0; i < made.size(); ++i) {
+    Application->Groups->Add(made[i]);
+    made[i]->GroupManager = Application->Groups;
+    try {
+      SaveNewOrTakeOut(made[i], {"GroupSave"});
+    } catch (...) {
+      // The groups after it never reached the gateway either: they go with it.
+      for (size_t j = i + 1; j < made.size(); ++j) {
+        groups->Remove(made[j]);
+        FreeObject(made[j]);
+      }
+      throw;
+    }
   }
   return groups.release();
 }
@@ -149,6 +163,6 @@ TLevel* TZarnApplicationGUIAgent::AddLevel(TZarnGroup* group) {
   if (!director->Execute()) return nullptr;
   TLevel* added = level.release();
   group->Levels->Add(added);
-  added->Save();
+  SaveNewOrTakeOut(added, {});
   return added;
 }

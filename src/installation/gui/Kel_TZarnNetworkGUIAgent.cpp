@@ -23,6 +23,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -211,7 +212,7 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
     unit->SetAddress(identity->Address);
     unit->SetState("New");
     Network->Units->Add(unit);
-    unit->SaveWith({"UnitCreate", "Database"});
+    SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
     project->SaveWith({"ProjectSave"});
     units.push_back(unit);
     result = true;
@@ -272,7 +273,7 @@ TZarnApplication* TZarnNetworkGUIAgent::AddApplication(TZarnNetwork* network) {
   director->Application = application;
   director->AddMode = true;
   if (director->Execute()) {
-    application->Save();
+    SaveNewOrTakeOut(application, {});
     return application;
   }
   network->Applications->Remove(application);

@@ -14,6 +14,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -119,9 +120,10 @@ void TddApplication::OkClick() {
       return;
     }
   }
+  TQaldoObjectChange change(Application);
   Application->SetAddress(number);
   Application->TagName->SetAsString(name);
   Application->SetDescription(Trim(form->edtDescription->text().toStdString()));
-  if (!AddMode) Application->Save();
+  if (!AddMode) change.Save({});
   SetModalResult(mrOk);
 }

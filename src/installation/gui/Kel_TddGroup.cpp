@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -128,9 +129,10 @@ void TddGroup::OkClick() {
     errors->ShowError(GroupNameExists, {Noun, typed});
     return;
   }
+  TQaldoObjectChange change(Group);
   Group->SetAddress(number);
   Group->TagName->SetAsString(typed);
-  if (!AddMode) Group->SaveWith({""});
+  if (!AddMode) change.Save({""});
   SetModalResult(mrOk);
 }
 

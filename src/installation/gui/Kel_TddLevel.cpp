@@ -11,6 +11,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -119,10 +120,11 @@ void TddLevel::OkClick() {
     return;
   }
   const int32_t value = SelectedValue();
+  TQaldoObjectChange change(Level);
   Level->SetValue(value);
   Level->SetAddress(value);
   Level->TagName->SetAsString(typed);
-  if (!AddMode) Level->Save();
+  if (!AddMode) change.Save({});
   SetModalResult(mrOk);
 }
 

@@ -30,6 +30,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "keshgui/ReportingApplication.h"
@@ -671,7 +672,7 @@ void TddZarnUnit::AddToDatabase() {
   copy->TagName->SetAsString(unit->GetTagName());
   network->Units->Add(copy);
   copy->SetWorkSpace(network->GetWorkSpace());
-  Request(copy, true, {""});
+  SaveNewOrTakeOutThrough(copy, [&] { Request(copy, true, {""}); });
   if (TProject* project = network->GetProject()) Request(project, true, {"ProjectSave"});
   if (Browser && UnitNodeManagerFactory()) {
     TnmZarnUnit* manager = UnitNodeManagerFactory()->CreateNodeManager(copy->GetUnitType());

@@ -370,6 +370,16 @@ void SetAddAndDeleteItems(TBrowserContext* browser, TNodeManager* m, bool enable
                         BoundAction(m, &TNodeManager::Delete));
 }
 
+// The shown node's heading, path and row count, and the node the last shown.
+void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string& caption) {
+  BrowserSetCaption(browser, caption);
+  if (browser->LastNode && browser->LastNode != node)
+    if (TNodeManager* last = NodeManagerOf(browser->LastNode)) last->Deselected(browser->LastNode);
+  browser->LastNode = node;
+  BrowserShowPath(browser, node);
+  BrowserShowObjectCount(browser);
+}
+
 }  // namespace
 
 void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
@@ -424,7 +434,16 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
         }
       }
     } redraw{container};
-    nodeManager->ShowContent();
+    try {
+      nodeManager->ShowContent();
+    } catch (...) {
+      // What the node could not show (the gateway gone) stays unshown, but the view is the
+      // node's whole: its heading, its path and the count of the rows it did show, never the
+      // node's before.
+      const std::string caption = nodeManager->Caption;
+      ShowNodeFrame(browser, node, caption.empty() ? node->text(0).toStdString() : caption);
+      throw;
+    }
     // The rows came after the sort, in their node's order: the arrow stays only where it
     // tells that order.
     if (browser->ListView && !RowsFollowSortIndicator(browser->ListView))
@@ -435,11 +454,8 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
     // The mirror switches Add and Delete off, as it must for a list's rows; until a row takes
     // the toolbar over they are the shown node's own.
     SetAddAndDeleteItems(browser, nodeManager, true);
-    BrowserSetCaption(browser, nodeManager->Caption);
-    if (browser->LastNode && browser->LastNode != node)
-      if (TNodeManager* last = NodeManagerOf(browser->LastNode))
-        last->Deselected(browser->LastNode);
-    browser->LastNode = node;
+    ShowNodeFrame(browser, node, nodeManager->Caption);
+    return;
   }
   BrowserShowPath(browser, node);
   BrowserShowObjectCount(browser);

@@ -27,6 +27,7 @@
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -574,7 +575,7 @@ void TPhysicalUnitsCommands::MakeNetwork() {
   face->SetInterfaceType(nitBridge);
   face->InterfaceAddress->SetAsString(addressText);
   try {
-    made->SaveWith({"CreateNetwork"});
+    SaveNewOrTakeOut(made, {"CreateNetwork"});
     made->LoadWith({"NETLOADDB"});
     made->SaveWith({"NetworkNoSync"});
     if (!bridge->IsDatabaseUnitPresent()) {
@@ -582,12 +583,9 @@ void TPhysicalUnitsCommands::MakeNetwork() {
       AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
     }
   } catch (...) {
-    // A network the gateway never took leaves the model again; one that its database holds
+    // A network the gateway never took has left the model again; one that its database holds
     // stays, and the browser shows it, unopened.
-    if (made->HasPlaceholderOid())
-      made->Free();
-    else
-      AddMadeNetworkNode(made);
+    if (made) AddMadeNetworkNode(made);
     throw;
   }
   if (TnmNetwork* manager = AddMadeNetworkNode(made)) {

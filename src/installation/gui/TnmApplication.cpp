@@ -22,6 +22,7 @@
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/TQaldoObject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -151,7 +152,7 @@ void TnmApplications::AddApplication() {
     return;
   }
   applications->Append(application);
-  application->Save();
+  SaveNewOrTakeOut(application, {});
   BrowserAddListItem(Browser, application, NodeManagerFor(application));
   if (TreeNode && TreeNode->isExpanded())
     BrowserAddTreeNode(Browser, TreeNode, application, NodeManagerFor(application), nullptr, false);

@@ -1,6 +1,7 @@
 #include "qaldo/commands/TqdcDB.h"
 
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
 void TqdcDBGet::BuildCommandText() {
@@ -76,6 +77,14 @@ void TqdcDBSet::HandleResponseLine(const std::string& line, const TCommandRespon
     case 400: Fail(EQaldoCommandError("Syntax Error")); break;
     case 440: Fail(EQaldoCommandError("No project to perform this operation on")); break;
     case 446: Fail(EQaldoCommandError("Invalid Attribute")); break;
+    // A refusal ends the write at once: waited out, it would read as a server that never
+    // answered. An address is refused where another object holds it.
+    case 408:
+      if (ReplyContainsAll(line, {"Address", "in use"}))
+        Fail(EQaldoAddressInUse(Trim(ReplyTextAfter(line, "Operation failed:"))));
+      else
+        Fail(EQaldoCommandError(Trim(ReplyTextAfter(line, "Operation failed:"))));
+      break;
     default: break;
   }
 }

@@ -1,6 +1,11 @@
 // Database commands on the tag database of a project: objects addressed by path or by
 // "!" and their OID, each holding named values.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "sim/Commands.h"
+#include "sim/Database.h"
 #include "sim/Text.h"
 
 namespace sim {
@@ -36,6 +41,16 @@ DbObject* ValueTarget(CommandContext& c, std::string& name, std::string_view usa
   return ObjectAt(c, objectPath);
 }
 
+// Answers the refusal itself when the object would share its new address with a sibling: a
+// path names one object, so the database keeps addresses unique among the objects a number
+// tells apart. Addresses that are not numbers (a project's name) are not numbered paths.
+bool AddressTaken(CommandContext& c, const DbObject& object, std::string_view address) {
+  const auto number = ToInt(Trim(address));
+  if (!number || !object.Parent || !object.Parent->HolderOfAddress(object, *number)) return false;
+  c.Out.Final(408, "Operation failed: Address " + std::to_string(*number) + " in use");
+  return true;
+}
+
 }  // namespace
 
 void RegisterDatabaseCommands(CommandTable& t) {
@@ -58,6 +73,7 @@ void RegisterDatabaseCommands(CommandTable& t) {
     std::string name;
     DbObject* o = ValueTarget(c, name, "dbset <path>/<name> <value>");
     if (!o) return;
+    if (IEquals(name, "Address") && AddressTaken(c, *o, c.Rest(1))) return;
     o->SetValue(name, c.Rest(1));
     ReplyOk(c.Out);
   });
@@ -121,6 +137,10 @@ void RegisterDatabaseCommands(CommandTable& t) {
     DbObject& copy = c.Db().AddObject(*dst.Object, "Unit");
     copy.Values = src.Object->Values;
     copy.Params = src.Object->Params;
+    // A copy into a network whose unit holds the address takes none: the client addresses
+    // the copy next (a unit cloned beside its original).
+    if (auto address = copy.Address(); address && dst.Object->HolderOfAddress(copy, *address))
+      std::erase_if(copy.Values, [](const auto& value) { return IEquals(value.first, "Address"); });
     c.Out.Final(301, "OID=" + copy.Oid);
   });
 
@@ -131,6 +151,7 @@ void RegisterDatabaseCommands(CommandTable& t) {
       c.Out.Final(401, "Bad object or device ID: Network not found");
       return;
     }
+    if (AddressTaken(c, *ref.Object, c.Arg(1))) return;
     ref.Object->SetValue("Address", std::to_string(*to));
     ref.Object->SetValue("NetworkNumber", std::to_string(*to));
     ReplyOk(c.Out);

@@ -64,6 +64,14 @@ DbObject* DbObject::ChildByAddress(long address, bool unit) const {
   return nullptr;
 }
 
+DbObject* DbObject::HolderOfAddress(const DbObject& child, long address) const {
+  const bool unit = IEquals(child.Kind, "Unit");
+  for (auto& c : Children)
+    if (c.get() != &child && IEquals(c->Kind, "Unit") == unit && c->Address() == address)
+      return c.get();
+  return nullptr;
+}
+
 LiveUnit* LiveNetwork::FindUnit(long address) {
   for (auto& u : Units)
     if (u.Address == address) return &u;

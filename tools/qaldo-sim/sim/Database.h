@@ -42,6 +42,10 @@ struct DbObject {
   DbObject* ChildOfKind(std::string_view kind) const;
   // A child addressed by number: a unit when `unit` is set, otherwise any other kind.
   DbObject* ChildByAddress(long address, bool unit) const;
+  // The sibling that holds the address among those a path tells apart from `child` by number
+  // (units among units, the other kinds among each other); none when it is free. Addresses
+  // are unique there, as a path names one object.
+  DbObject* HolderOfAddress(const DbObject& child, long address) const;
 };
 
 struct LiveUnit {
