@@ -371,31 +371,57 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
   }
 }
 
-TEST_F(UnitSave, AFailingFollowUpRequestEndsTheBatchTheMarkAndTheProgressOfTheSave) {
+// The requests that read the unit back after its save fail (the gateway gone meanwhile): the
+// save is done and told so, with what failed after it, and the dialog closes as after any
+// save; a save that raises ends the batch, the mark and the progress of the save.
+TEST_F(UnitSave, AFailingFollowUpRequestIsToldAfterASaveThatStands) {
   LoadPhysicalUnits();
-  TddZarnUnit* director = Open(Live(1));
-  ASSERT_NE(director, nullptr);
   TProject* project = Ground()->GetProject();
   TApplicationManager* manager = CurrentApplicationManager();
   struct TCase {
     std::string Request;
     std::function<void()> Failure;
+    std::string Told;  // the start of the text told; empty: the save raises
   };
-  for (const TCase& c : {TCase{"other load Groups", Raise<EQaldoCommandTimeOut>()},
-                         TCase{"load ResyncUnitQuick", Raise<EQaldoCommandTimeOut>()},
-                         TCase{"load PhysicalApplication", Raise<EQaldoReadFailed>()},
-                         TCase{"load PhysicalGroups", Raise<EQaldoCommandTimeOut>()},
-                         TCase{"save ProgrammingParameters,Database", Raise<EDirectorFailed>()}}) {
+  const std::string database = "The project database has saved the new values. ";
+  const std::string unit = "The unit has saved the new values. ";
+  for (const TCase& c :
+       {TCase{"other load Groups", Raise<EQaldoCommandTimeOut>(), database},
+        TCase{"load ResyncUnitQuick",
+              Raise<EThreadedSocketException>("Socket Closed, cannot write data"), unit},
+        TCase{"load ResyncUnitQuick", Raise<EQaldoCommandTimeOut>(), unit},
+        TCase{"load PhysicalApplication", Raise<EQaldoReadFailed>(), unit},
+        TCase{"load PhysicalGroups", Raise<EQaldoCommandTimeOut>(), unit},
+        TCase{"save ProgrammingParameters,Database", Raise<EDirectorFailed>(), ""}}) {
     SCOPED_TRACE(c.Request);
+    TddZarnUnit* director = Open(Live(1));
+    ASSERT_NE(director, nullptr);
+    QPointer<TfTobrinBaseGUI> form = FormOf(director);
+    Shown.clear();
+    Texts.clear();
     Requests.Failures[c.Request] = {c.Failure};
     AnswerSave({}, {});
-    EXPECT_ANY_THROW(director->Ok());
+    if (c.Told.empty()) {
+      EXPECT_ANY_THROW(director->Ok());
+    } else {
+      EXPECT_NO_THROW(director->Ok());
+      EXPECT_EQ(Shown, std::vector<int>{3105});
+      ASSERT_FALSE(Texts.empty());
+      EXPECT_EQ(Texts.back().rfind(c.Told + "What follows the save failed: ", 0), 0u)
+          << Texts.back();
+    }
     EXPECT_TRUE(Requests.Failures[c.Request].empty());
     EXPECT_FALSE(Live(1)->Saving);
     EXPECT_EQ(manager->ProgressForm, nullptr);
     EXPECT_EQ(manager->WaitCount, 0);
-    EXPECT_TRUE(FormOf(director)->findChildren<TfrmSaveUnit*>().isEmpty());
-    EXPECT_TRUE(FormOf(director)->isEnabled());
+    if (c.Told.empty()) {
+      ASSERT_TRUE(form);
+      EXPECT_TRUE(form->findChildren<TfrmSaveUnit*>().isEmpty());
+      EXPECT_TRUE(form->isEnabled());
+      form->btnCancel->click();
+    }
+    // The save stood: the dialog closed as after any save.
+    EXPECT_TRUE(manager->OpenDirectors.empty());
     // The project's saves reach the gateway again.
     const size_t simMark = SimMark();
     project->SaveWith({"ProjectSave"});

@@ -840,12 +840,15 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
           SaveProject();
           GetNetwork()->LoadWith({"LoadStatus"});
         } catch (const std::exception& e) {
-          throw EQaldoUnitSavedThenFailed(
-              std::string(DatabaseFlag ? "The project database" : "The unit") +
-              " has saved the new values. What follows the save failed: " + e.what());
+          throw EQaldoUnitSavedThenFailed(SavedThenFailedText(DatabaseFlag, e.what()));
         }
       },
       [&] { unit->EndUpdate(); });
+}
+
+std::string SavedThenFailedText(bool database, const std::string& failure) {
+  return std::string(database ? "The project database" : "The unit") +
+         " has saved the new values. What follows the save failed: " + failure;
 }
 
 void TZarnUnitQaldoAgent::ResycParameters() {

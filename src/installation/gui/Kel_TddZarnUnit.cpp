@@ -8,12 +8,16 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <string>
 
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -135,6 +139,18 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   } catch (...) {}
   ShowNumberedMessage(number, params);
   return false;
+}
+
+// Runs what follows a save the unit (or the database) answered, the model read back from it.
+// Its failure (the gateway gone meanwhile) is told as itself: the save is done, and counts so.
+void AfterTheSave(bool database, const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const EDirectorFailed&) {
+    throw;
+  } catch (const std::exception& e) {
+    ShowNumberedMessage(3105, {SavedThenFailedText(database, e.what())});
+  }
 }
 
 }  // namespace
@@ -583,10 +599,16 @@ bool TddZarnUnit::SaveToDatabase() {
     copy->Groups->Clear();
     copy->GroupsPinned = false;
     copy->GroupsRead = false;
-    Request(copy, false, {"Groups"});
-    copy->GroupsPinned = true;
-    copy->GroupsRead = true;
-    copy->Groups->Changed();
+    auto readBack = [&] {
+      Request(copy, false, {"Groups"});
+      copy->GroupsPinned = true;
+      copy->GroupsRead = true;
+      copy->Groups->Changed();
+    };
+    if (result)
+      AfterTheSave(true, readBack);
+    else
+      readBack();
     copy->SetApplication(unit->GetApplication());
     copy->SetApplication2(unit->GetApplication2());
     copy->Changed();
@@ -636,7 +658,8 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
       result = !ReportSaveFailure(std::current_exception(), unit, false);
     }
   }
-  if (result) {
+  if (!result) return false;
+  AfterTheSave(false, [&] {
     if (unit->Physical) {
       unit->Groups->Clear();
       Request(unit, false, {"ResyncUnitQuick"});
@@ -652,8 +675,8 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
       live->SetApplication2(unit->GetApplication2());
       live->Changed();
     }
-  }
-  return result;
+  });
+  return true;
 }
 
 void TddZarnUnit::AddToDatabase() {
