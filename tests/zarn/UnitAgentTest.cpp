@@ -13,6 +13,7 @@
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "qaldo/QaldoExceptions.h"
+#include "support/ExpectFailure.h"
 #include "qaldo/commands/TqdcPP.h"
 
 using namespace qtest;
@@ -496,6 +497,15 @@ TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
     agent->Application->SetAsString(row.Application);
     agent->NormaliseApplicationParameter();
     EXPECT_EQ(agent->Application->GetAsString(), row.Normalised);
+  }
+  // An item that is no number is refused by name: it never becomes the default application,
+  // which the next write would give the unit.
+  for (const Row& row : {Row{"abc", "abc"}, Row{"56 abc", "abc"}, Row{"2147483648", "2147483648"},
+                         Row{"5\v 6", "5\v"}}) {
+    agent->Application->SetAsString(row.Application);
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] { agent->NormaliseApplicationParameter(); },
+        "Application read as \"" + row.Normalised + "\": no number the unit can hold");
   }
 
   // Hexadecimal tokens count as their decimal values; the excluded parameters not at all.

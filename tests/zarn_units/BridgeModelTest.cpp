@@ -12,8 +12,10 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"
 #include "installation/units/interface/TZarnWirelessGatewayQaldoAgent.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -268,6 +270,16 @@ TEST_F(BridgeModelTest, TheBridgeWritesEveryAddressAndCountsTheUsedOnes) {
     agent->Application->SetAsString(a.Text);
     agent->NormaliseApplicationParameter();
     EXPECT_EQ(agent->Application->GetAsString(), a.Tidied) << a.Text;
+  }
+  // An item that is no number is refused by name, never taken as application 0.
+  const struct {
+    std::string Text, Item;
+  } spoilt[] = {{"abc", "abc"}, {"56 abc", "abc"}, {"2147483648", "2147483648"}, {"5\v 6", "5\v"}};
+  for (const auto& s : spoilt) {
+    agent->Application->SetAsString(s.Text);
+    qtest::ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] { agent->NormaliseApplicationParameter(); },
+        "Application read as \"" + s.Item + "\": no number the unit can hold");
   }
 }
 

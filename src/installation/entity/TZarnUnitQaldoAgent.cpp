@@ -48,12 +48,6 @@ bool AskToEndForeignSession(const std::string& what) {
   return manager->ShowError(ForeignSessionQuestion, {what}) == 1;
 }
 
-// The number of a word, or def when it is none.
-int32_t WordNumber(const std::vector<std::string>& words, size_t index, int32_t def) {
-  int value = 0;
-  return index < words.size() && TryStrToInt(words[index], value) ? value : def;
-}
-
 }  // namespace
 
 // --- hints
@@ -919,10 +913,14 @@ void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
 }
 
 void TZarnUnitQaldoAgent::NormaliseApplicationParameter() {
+  // A missing item is the default; one that is no number fails the read rather than moving
+  // the unit to the default application with its next write.
   const std::string text = Trim(Application->GetAsString());
-  const std::vector<std::string> words = SplitWords(text);
-  const int32_t primary = WordNumber(words, 0, 56);
-  const int32_t secondary = text.find(' ') != std::string::npos ? WordNumber(words, 1, 255) : 255;
+  const std::string& name = Application->GetName();
+  const int32_t primary = ReadParameterItem(name, text, 0, 56, AnyNumberMin, AnyNumberMax);
+  const int32_t secondary = text.find(' ') != std::string::npos
+                                ? ReadParameterItem(name, text, 1, 255, AnyNumberMin, AnyNumberMax)
+                                : 255;
   Application->SetAsString(std::to_string(primary) + " " + std::to_string(secondary));
 }
 

@@ -85,14 +85,11 @@ std::string DirectionApplicationName(TZarnApplication* application, const char* 
   return application->GetTagName();
 }
 
-int32_t ListItem(const std::string& text, int index, int32_t missing) {
-  const std::vector<std::string> words = zarn_agent::SplitWords(text);
-  return index < static_cast<int>(words.size()) ? StrToIntDef(words[index], 0) : missing;
-}
-
 std::pair<int32_t, int32_t> DirectionApplicationNumbers(const std::string& parameter) {
   auto number = [&](int index) {
-    const int32_t value = ListItem(parameter, index, UnusedApplicationNumber);
+    const int32_t value =
+        zarn_agent::ReadParameterItem("Application", parameter, index, UnusedApplicationNumber,
+                                      zarn_agent::AnyNumberMin, zarn_agent::AnyNumberMax);
     return value >= 0 && value <= UnusedApplicationNumber ? value : UnusedApplicationNumber;
   };
   return {number(0), number(1)};

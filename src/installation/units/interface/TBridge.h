@@ -49,7 +49,7 @@ int32_t ChainDestination(TZarnUnit* unit, const std::vector<int32_t>& addresses)
 // Empty without an application, the text for application 255, else its tag name.
 std::string DirectionApplicationName(TZarnApplication* application, const char* text255);
 // The two numbers of an "Application" parameter; a missing item, or one the bus cannot
-// carry, is 255.
+// carry, is 255; an item that is no number fails the read, naming the parameter.
 std::pair<int32_t, int32_t> DirectionApplicationNumbers(const std::string& parameter);
 // The parameter as "<first> <second>", each read as DirectionApplicationNumbers does.
 std::string NormalisedDirectionApplications(const std::string& parameter);
@@ -66,9 +66,6 @@ void SetChainDestination(TObjectReferenceAttribute* destination, Addresses& addr
   if (!network)
     for (TIntegerAttribute* address : addresses) address->SetValue(none);
 }
-// Item index of a blank-separated list of integers: missing past its end, 0 where it is no
-// number.
-int32_t ListItem(const std::string& text, int index, int32_t missing = 0);
 
 class TBridge : public TZarnUnit {
   KEL_CLASS(TBridge, TZarnUnit)
