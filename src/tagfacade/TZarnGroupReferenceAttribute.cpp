@@ -54,9 +54,66 @@ TObjectReferenceAttribute* TZarnGroupReferenceAttribute::NewReference(
     std::string bound = reference->GetReference()->GetOID();
     if (bound.empty()) return;
     this->*path = bound;
+    FollowChoice(path);
     Changed();
   };
   return reference;
+}
+
+namespace {
+
+// The network, application and group a path names; -1 for each it does not.
+struct TNamedNumbers {
+  int32_t Network = -1;
+  int32_t Application = -1;
+  int32_t Group = -1;
+};
+
+TNamedNumbers NamedBy(const std::string& path) {
+  TNamedNumbers named;
+  if (!NetworkNumberFromPath(path, named.Network)) named.Network = -1;
+  if (!ApplicationNumberFromPath(path, named.Application)) named.Application = -1;
+  if (!GroupNumberFromPath(path, named.Group)) named.Group = -1;
+  return named;
+}
+
+}  // namespace
+
+// A part chosen from outside takes the parts above it from its own path and keeps those below
+// it only where they lie within it: an application chosen anew must not carry the group of the
+// one before, which saving, the compile and a move to another network would take for the
+// installer's choice (and make on the gateway in the new application).
+void TZarnGroupReferenceAttribute::FollowChoice(std::string TZarnGroupReferenceAttribute::*chosen) {
+  const TNamedNumbers choice = NamedBy(this->*chosen);
+  if (choice.Network < 0) return;
+  const TNamedNumbers application = NamedBy(ApplicationPath);
+  const TNamedNumbers group = NamedBy(GroupPath);
+  int32_t a = choice.Application;
+  if (chosen == &TZarnGroupReferenceAttribute::NetworkPath)
+    a = application.Network == choice.Network ? application.Application : -1;
+  int32_t g = choice.Group;
+  if (chosen != &TZarnGroupReferenceAttribute::GroupPath)
+    g = a >= 0 && group.Network == choice.Network && group.Application == a ? group.Group : -1;
+  const std::pair<std::string TZarnGroupReferenceAttribute::*, std::string> paths[] = {
+      {&TZarnGroupReferenceAttribute::NetworkPath, BuildNetworkPath(choice.Network)},
+      {&TZarnGroupReferenceAttribute::ApplicationPath,
+       a < 0 ? std::string() : BuildApplicationPath(choice.Network, a)},
+      {&TZarnGroupReferenceAttribute::GroupPath,
+       a < 0 || g < 0 ? std::string() : BuildGroupPath(choice.Network, a, g)},
+  };
+  TSettingAddresses setting(SettingAddresses);
+  for (const auto& [member, wanted] : paths) {
+    if (member == chosen || this->*member == wanted) continue;
+    this->*member = wanted;
+    ReferenceOf(member)->SetXMLValue(wanted);
+  }
+}
+
+TObjectReferenceAttribute* TZarnGroupReferenceAttribute::ReferenceOf(
+    std::string TZarnGroupReferenceAttribute::*path) const {
+  if (path == &TZarnGroupReferenceAttribute::NetworkPath) return NetworkReference;
+  if (path == &TZarnGroupReferenceAttribute::ApplicationPath) return ApplicationReference;
+  return GroupReference;
 }
 
 TKeshObject* TZarnGroupReferenceAttribute::Resolve(TObjectReferenceAttribute* reference,

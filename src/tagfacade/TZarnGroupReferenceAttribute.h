@@ -89,6 +89,9 @@ class TZarnGroupReferenceAttribute : public TKeshAttribute {
   void SetNumbers(int32_t network, int32_t application, int32_t group);
   void SetPaths(const std::string& networkPath, const std::string& applicationPath,
                 const std::string& groupPath);
+  // After a part was bound from outside: the others brought into line with it.
+  void FollowChoice(std::string TZarnGroupReferenceAttribute::*chosen);
+  TObjectReferenceAttribute* ReferenceOf(std::string TZarnGroupReferenceAttribute::*path) const;
   // The application and the group the paths name now, or -1.
   int32_t NamedApplication() const;
   int32_t NamedGroup() const;

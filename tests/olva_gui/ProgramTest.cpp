@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -379,6 +380,59 @@ TEST_F(TProgramTest, ADeviceWithoutApplicationStaysSoOnEveryRoadAndCanThenBeBoun
       unit->WorkSpace()->SetModified(false);
     }
   }
+}
+
+// A bound device whose application the installer then changes without choosing a group names
+// the new application alone: the group of the old one is neither saved, nor compiled, nor made
+// on the gateway in the new application; choosing the old application again shows no group.
+TEST_F(TProgramTest, AnApplicationChosenAgainDropsTheGroupOfTheOldOne) {
+  TCommandLine commandLine({"/notip"});
+  OpenTheDemonstrationProject();
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+  auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+  ASSERT_NE(devices, nullptr);
+  devices->btnAdd->click();
+  Pump();
+  Choose(devices->ApplicationComboBox, "Lighting");
+  Choose(devices->GroupComboBox, "Kitchen");
+  TZarnGroupReferenceAttribute* group = Form->GetFirmwareUnit()->Devices->Item(0)->Group;
+  ASSERT_EQ(group->GetXMLContent(), "TAGDB|N254,A56,G1");
+  Choose(devices->ApplicationComboBox, "Heating");
+  EXPECT_EQ(devices->GroupComboBox->currentText().toStdString(), "");
+  EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254,A136");
+  // The unit moved to the other network and back: the device keeps its application, and no
+  // group of it is made there (the application itself is, as for every device that names one).
+  for (const char* network : {"First Floor", "Ground Floor"}) {
+    auto* project = Show<TProjectEditForm>("Project");
+    ASSERT_NE(project, nullptr);
+    Choose(project->CurrentNetworkCB, network);
+    ASSERT_NE(Show<TDeviceEditorForm>("Lighting Devices"), nullptr);
+  }
+  EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254,A136");
+
+  TOwned<TdornConfigurationCompiler> compiler = MakeOwned<TdornConfigurationCompiler>();
+  compiler->SetUnit(Form->GetFirmwareUnit());
+  std::string refusal;
+  try {
+    compiler->SaveToFile(PathOf("UnitConfig.dat"));
+  } catch (const std::exception& e) {
+    refusal = e.what();
+  }
+  EXPECT_NE(refusal.find("has no Zarn group set"), std::string::npos) << refusal;
+
+  Form->UpdateActions();
+  Form->aSave->trigger();
+  Form->aClose->trigger();
+  ChosenFiles.push_back(PathOf("Demo.olv"));
+  Form->aLoadFromFile->trigger();
+  ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+  group = Form->GetFirmwareUnit()->Devices->Item(0)->Group;
+  EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254,A136");
+  for (const std::string& line : Server->ReceivedLines())
+    EXPECT_FALSE(FindNoCase(line, "DBAdd") != std::string::npos &&
+                 FindNoCase(line, "Group") != std::string::npos)
+        << line;
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
 }
 
 // Looking is not changing: the demonstration project opened as the installer opens it, every

@@ -137,6 +137,51 @@ TEST(GroupReference, AMoveReadAsItHappensIsOneChange) {
   }
 }
 
+// A part a control binds brings the others into line: the parts above it come from its path,
+// and a part below it stays only where it lies within it. A group left over from another
+// application would be saved, compiled and moved with the device as if the installer had
+// chosen it.
+TEST(GroupReference, APartBoundFromOutsideKeepsOnlyWhatLiesWithinIt) {
+  TOffline tagDB;
+  enum TPart { Network, Application, Group };
+  struct Case {
+    const char* Before;
+    TPart Bound;
+    int32_t N, A, G;  // what is bound, as far as the part goes
+    const char* After;
+  };
+  const Case cases[] = {
+      {"TAGDB|N254,A56,G1", Application, 254, 136, 0, "TAGDB|N254,A136"},
+      {"TAGDB|N254,A56,G1", Application, 254, 56, 0, "TAGDB|N254,A56,G1"},
+      {"TAGDB|N254,A56", Application, 254, 136, 0, "TAGDB|N254,A136"},
+      {"TAGDB|N254", Application, 254, 56, 0, "TAGDB|N254,A56"},
+      {"TAGDB|N254,A56,G1", Group, 254, 56, 2, "TAGDB|N254,A56,G2"},
+      {"TAGDB|N254,A136", Group, 254, 56, 2, "TAGDB|N254,A56,G2"},
+      {"TAGDB|N1,A56,G1", Network, 254, 0, 0, "TAGDB|N254"},
+      {"", Network, 254, 0, 0, "TAGDB|N254"},
+  };
+  for (const Case& c : cases) {
+    auto reference = NewReference();
+    reference->SetXMLValue(c.Before);
+    int changes = 0;
+    reference->OnChange = [&](TKeshAttribute*) { ++changes; };
+    switch (c.Bound) {
+      case Network: reference->SetNetwork(tagDB.TagDataBase->Network(c.N)); break;
+      case Application:
+        reference->GetApplicationReference()->SetObject(tagDB.TagDataBase->Application(c.N, c.A));
+        break;
+      case Group: reference->SetGroup(tagDB.TagDataBase->Group(c.N, c.A, c.G)); break;
+    }
+    const std::string trace = std::string(c.Before) + " bound " + std::to_string(c.Bound);
+    EXPECT_GT(changes, 0) << trace;  // the page showing it refreshes
+    EXPECT_EQ(reference->GetXMLContent(), c.After) << trace;
+    // What a save writes is what a read gives back.
+    auto read = NewReference();
+    read->SetXMLValue(reference->GetXMLContent());
+    EXPECT_EQ(Paths(read.get()), Paths(reference.get())) << trace;
+  }
+}
+
 TEST(GroupReference, TheMostSpecificPathIsWrittenWhetherItResolvesOrNot) {
   TOffline tagDB;
   TTagZarnNetwork* network = tagDB.TagDataBase->Network(254, "Main");
