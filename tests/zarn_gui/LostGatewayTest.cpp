@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "TobrinFixtures.h"
+#include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
@@ -139,6 +148,91 @@ TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
   QApplication::processEvents();
   EXPECT_GT(Form->lsvMain->topLevelItemCount(), 0);
   EXPECT_TRUE(Shown.empty());
+}
+
+// The unit dialog of PC_TEL meets a connection lost in the middle of its steps: told what
+// stood and what failed, never a save that did not stand, and the gateway, up all along, is
+// found again by the dialog's next step (its save, its close by OK, Cancel, Esc or the close
+// box). After it the unit is programmed again as ever.
+TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGatewayAgain) {
+  SetModalAnswerer([this](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+      Boxes.push_back(box->text().toStdString());
+    else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
+      where->btnOK->click();
+  });
+  auto openPhone = [this]() -> TDialogDirector* {
+    SelectUnitsNode();
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem* row = Form->lsvMain->topLevelItem(i); row->text(0).startsWith("PC_TEL"))
+        emit Form->lsvMain->itemDoubleClicked(row, 0);
+    auto& open = CurrentApplicationManager()->OpenDirectors;
+    return open.size() == 1 ? open.front() : nullptr;
+  };
+  auto click = [](const char* button) {
+    return [button](QDialog& form) { form.findChild<QPushButton*>(button)->click(); };
+  };
+  const std::function<void(QDialog&)> ok = click("btnOk");
+  const std::function<void(QDialog&)> cancel = click("btnCancel");
+  const std::function<void(QDialog&)> escape = [](QDialog& form) {
+    QTest::keyClick(&form, Qt::Key_Escape);
+  };
+  const std::function<void(QDialog&)> closeBox = [](QDialog& form) { form.close(); };
+  const std::string lost = GatewayLostText("localhost");
+  struct TRoad {
+    const char* Name;
+    std::string Fault;  // armed on the open dialog; empty: the connection is lost before
+    std::function<void(QDialog&)> Action;
+    std::vector<int> Told;  // the numbered messages
+  };
+  for (const TRoad& road : {
+           // The unit answered; the project's save after it met the loss.
+           TRoad{"saved, then the project save",
+                 "disconnect for \"project save\" times 1",
+                 ok,
+                 {3105}},
+           // The unit's "pp save" met the loss: its outcome is unknown, nothing is called saved.
+           TRoad{"lost at the save", "disconnect for \"pp save\" times 1", ok, {20037}},
+           TRoad{"OK", "", ok, {}},
+           TRoad{"Cancel", "", cancel, {}},
+           TRoad{"Esc", "", escape, {}},
+           TRoad{"the close box", "", closeBox, {}},
+       }) {
+    SCOPED_TRACE(road.Name);
+    TDialogDirector* director = openPhone();
+    ASSERT_NE(director, nullptr);
+    QPointer<QDialog> form = qobject_cast<QDialog*>(director->Form);
+    ASSERT_TRUE(form);
+    if (road.Fault.empty()) {
+      Server->Fault("disconnect for noop times 1");
+      TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+      EXPECT_ANY_THROW(noop->Execute());
+      WaitForTheLoss();
+    } else {
+      Server->Fault(road.Fault);
+    }
+    Shown.clear();
+    road.Action(*form);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown, road.Told);
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    // The loss is told once; no step says the gateway cannot be reached while it is up.
+    EXPECT_EQ(Boxes, std::vector<std::string>{lost});
+
+    // The unit is the installer's to program again; a session the lost connection left is
+    // put to him.
+    Boxes.clear();
+    Shown.clear();
+    director = openPhone();
+    ASSERT_NE(director, nullptr);
+    EXPECT_TRUE(Ws->Communicator->IsConnected());
+    ok(*qobject_cast<QDialog*>(director->Form));
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    EXPECT_TRUE(std::all_of(Shown.begin(), Shown.end(), [](int n) { return n == 20080; }))
+        << ::testing::PrintToString(Shown);
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
+    Boxes.clear();
+  }
 }
 
 }  // namespace

@@ -170,7 +170,16 @@ std::string& TZarnUnitQaldoAgent::SessionOf(bool database) {
   return database ? unit->DatabaseSessionName : unit->LiveSessionName;
 }
 
-bool TZarnUnitQaldoAgent::HasSession(bool database) { return !SessionOf(database).empty(); }
+bool TZarnUnitQaldoAgent::HasSession(bool database) {
+  std::string& session = SessionOf(database);
+  // A session opened through a connection lost since is no longer known to be ours (the
+  // server may have restarted, and another installer opened the unit): the unit holds none,
+  // and the next request starts its own, asking the installer about the one it meets.
+  if (TQaldoCommunicator* communicator = GetCommunicator();
+      !session.empty() && communicator && !communicator->IsOwnSession(session))
+    session.clear();
+  return !session.empty();
+}
 
 void TZarnUnitQaldoAgent::StoreLockName(bool database, const std::string& name) {
   if (database)

@@ -23,6 +23,7 @@
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TfrmSoftwareLabel.h"
 #include "installation/gui/TcdGroupComboMicroButtons.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -141,15 +142,31 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   return false;
 }
 
-// Runs what follows a save the unit (or the database) answered, the model read back from it.
-// Its failure (the gateway gone meanwhile) is told as itself: the save is done, and counts so.
-void AfterTheSave(bool database, const std::function<void()>& steps) {
+// True when the unit (or the database) answered the save, whatever failed after it.
+bool SaveStood(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs what follows a save that was not refused, the model read back from the unit. After a
+// save that stood its failure (the gateway gone meanwhile) is told as itself: the save is
+// done, and counts so. After a save that failed, which the installer has been told, it is
+// reported as any failure: nothing may call that save done.
+void AfterTheSave(bool stood, bool database, const std::function<void()>& steps) {
   try {
     steps();
   } catch (const EDirectorFailed&) {
     throw;
   } catch (const std::exception& e) {
-    ShowNumberedMessage(3105, {SavedThenFailedText(database, e.what())});
+    if (stood)
+      ShowNumberedMessage(3105, {SavedThenFailedText(database, e.what())});
+    else if (ErrorManager())
+      ErrorManager()->HandleException(e);
   }
 }
 
@@ -334,6 +351,9 @@ void TddZarnUnit::Finished() {
   // loop's end would finish it again.
   if (FinishedRun) return;
   FinishedRun = true;
+  // Like every action of the installer, the close (OK, Cancel, Esc, the close box) finds a
+  // gateway lost meanwhile again before it ends the unit's sessions.
+  BeforeGatewayAction();
   TZarnUnit* unit = Unit();
   const bool discarded = Form && Form->result() != mrOk;
   // Every step runs whatever the one before met, the director's own finish last: a director
@@ -505,6 +525,8 @@ void TddZarnUnit::EnsureDefaultNames() {
 }
 
 void TddZarnUnit::Save(bool close) {
+  // Like every action of the installer, the save finds a gateway lost meanwhile again.
+  BeforeGatewayAction();
   TZarnUnit* unit = Unit();
   TfTobrinBaseGUI* form = BaseForm();
   TProject* project = unit->GetNetwork() ? unit->GetNetwork()->GetProject() : nullptr;
@@ -512,7 +534,9 @@ void TddZarnUnit::Save(bool close) {
   bool toDatabase = false;
   bool databaseFailed = false;
   bool unitFailed = false;
-  {
+  UnitSaved = false;
+  DatabaseSaved = false;
+  try {
     // Batch, form, wait counter and saving mark end whichever way the save ends: a batch left
     // open would hold back the project's saves for the rest of the session.
     TSaveBatch batch(project);
@@ -572,6 +596,13 @@ void TddZarnUnit::Save(bool close) {
           Request(unit, false, {"ProgrammingUnlock", "Database"});
       } catch (...) {}
     }
+  } catch (const EDirectorFailed&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The project's save, held back to the batch's end, runs after the sessions ended: its
+    // failure, as any after a save that stood, is told as itself and the save counts as done.
+    if (!UnitSaved && !DatabaseSaved) throw;
+    ShowNumberedMessage(3105, {SavedThenFailedText(!UnitSaved, e.what())});
   }
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
@@ -590,9 +621,11 @@ bool TddZarnUnit::SaveToDatabase() {
   bool result = true;
   try {
     Request(unit, true, {"ProgrammingParameters", "Database"});
+    DatabaseSaved = true;
   } catch (const EDirectorFailed&) {
     throw;
   } catch (...) {
+    DatabaseSaved = SaveStood(std::current_exception());
     result = !ReportSaveFailure(std::current_exception(), unit, true);
   }
   if (TZarnUnit* copy = unit->Physical ? CounterpartOf(unit) : nullptr) {
@@ -606,7 +639,7 @@ bool TddZarnUnit::SaveToDatabase() {
       copy->Groups->Changed();
     };
     if (result)
-      AfterTheSave(true, readBack);
+      AfterTheSave(DatabaseSaved, true, readBack);
     else
       readBack();
     copy->SetApplication(unit->GetApplication());
@@ -644,6 +677,7 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
         Request(unit, true, {"ProgrammingParameters", "Unit", "ChangesOnly"});
       else
         Request(unit, true, {"ProgrammingParameters", "Unit"});
+      UnitSaved = true;
       if (unit->BurdenChanged()) {
         BurdenProgress(0);
         for (int step = 1; step <= 9; ++step) {
@@ -655,11 +689,12 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
         unit->BurdenAsRead = unit->GetBurden();
       }
     } catch (...) {
+      UnitSaved = UnitSaved || SaveStood(std::current_exception());
       result = !ReportSaveFailure(std::current_exception(), unit, false);
     }
   }
   if (!result) return false;
-  AfterTheSave(false, [&] {
+  AfterTheSave(UnitSaved, false, [&] {
     if (unit->Physical) {
       unit->Groups->Clear();
       Request(unit, false, {"ResyncUnitQuick"});
@@ -705,6 +740,7 @@ void TddZarnUnit::AddToDatabase() {
 
 void TddZarnUnit::RestoreDefaults() {
   if (ShowNumberedMessage(20029, {ResetNote}) != 1) return;
+  BeforeGatewayAction();
   TfTobrinBaseGUI* form = BaseForm();
   const bool advancedEnabled = form && form->btnAdvanced->isEnabled();
   bool done = false;

@@ -97,6 +97,10 @@ class TddZarnUnit : public TddFoundationObject {
   bool ConfirmSaveWarnings();
   void ShowProgressText(const char* format, int position, QWidget* owner);
   bool FinishedRun = false;
+  // The save under way was answered by the unit, by the database: what fails after it is
+  // told as following a save that stood.
+  bool UnitSaved = false;
+  bool DatabaseSaved = false;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
