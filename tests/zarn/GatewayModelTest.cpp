@@ -7,6 +7,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcPP.h"
 
 namespace ztest {
 
@@ -155,12 +156,14 @@ void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
     // The unit is not locked out: it is read and locked of either kind, and its sessions and
     // locks go again. A session the lost connection left is no longer provably ours (the
     // server may have restarted meanwhile): the installer who meets it is asked, and ends it.
-    // Those of the unit's own names: one of another name (a read of the key's action
-    // selectors) goes with the lock it holds up.
-    const std::vector<std::string> sessions = SessionsOnServer();
-    const size_t left = std::count_if(
-        sessions.begin(), sessions.end(),
-        [](const std::string& name) { return name.rfind("TheLockSession_", 0) == 0; });
+    // Those of the unit's own names; one of another name (a read of the key's action
+    // selectors) stays for whoever meets it next: no unlock of ours ends it unasked.
+    std::vector<std::string> others = SessionsOnServer();
+    const auto unitsOwn = [](const std::string& name) {
+      return name.rfind("TheLockSession_", 0) == 0;
+    };
+    const size_t left = std::count_if(others.begin(), others.end(), unitsOwn);
+    std::erase_if(others, unitsOwn);
     {
       TSessionQuestion question(1);
       unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
@@ -170,7 +173,13 @@ void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
       }
       EXPECT_EQ(question.Asked, left);
     }
-    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
+    EXPECT_EQ(SessionsOnServer(), others);
+    // Its holder ends it, before the next fault.
+    for (const std::string& name : others) {
+      TOwned<TqdcPPEnd> end(New<TqdcPPEnd>(communicator));
+      end->SessionName = name;
+      end->Execute();
+    }
     EXPECT_EQ(network->LiveLock.UseCount + network->DatabaseLock.UseCount, 0);
     Sent();
   }

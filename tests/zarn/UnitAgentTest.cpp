@@ -272,12 +272,15 @@ TEST_F(UnitAgentTest, ASessionALostConnectionLeftIsEndedOnlyByAnInstallersChoice
 
 // The gateway restarts between two programs: the first one's connection goes with it, the
 // second opens unit 12 afresh (a session of the same name), and the first comes back. Whether
-// the first closed its unit while the gateway was gone or once it was back, the second's
-// session and its save stay its own.
+// the first closed its unit while the gateway was gone or once it was back, or wrote it once
+// back, the second's session and its save stay its own.
 TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
   TZarnUnit* dimmer = Unit(12);
-  for (const bool closedWhileGone : {true, false}) {
-    SCOPED_TRACE(closedWhileGone ? "closed while the gateway was gone" : "closed once it was back");
+  enum TRoad { ClosedWhileGone, ClosedOnceBack, WrittenOnceBack };
+  for (const TRoad road : {ClosedWhileGone, ClosedOnceBack, WrittenOnceBack}) {
+    SCOPED_TRACE(road == ClosedWhileGone  ? "closed while the gateway was gone"
+                 : road == ClosedOnceBack ? "closed once it was back"
+                                          : "written once it was back");
     dimmer->LoadWith({"ProgrammingParameters"});
     Server->Restart();
     WaitUntilLost(Ws->Communicator);
@@ -285,11 +288,19 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
     TZarnUnit* their12 =
         LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
     their12->LoadWith({"ProgrammingParameters"});
-    if (closedWhileGone) {
+    if (road == ClosedWhileGone) {
       EXPECT_ANY_THROW(dimmer->LoadWith({"ProgrammingUnlock"}));
     }
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-    if (!closedWhileGone) dimmer->LoadWith({"ProgrammingUnlock"});
+    if (road == ClosedOnceBack) dimmer->LoadWith({"ProgrammingUnlock"});
+    if (road == WrittenOnceBack) {
+      // The session the unit kept is not written through: the one met is put to the installer.
+      TSessionQuestion question(2);
+      dimmer->SetUnitName("porch");
+      EXPECT_THROW(dimmer->SaveWith({"ProgrammingParameters"}), EQaldoSessionLeftToItsHolder);
+      EXPECT_EQ(question.Asked, 1u);
+      EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp set " + Live12))));
+    }
     EXPECT_EQ(SessionsOnServer(), Lines{Live12});
     // Meeting it, the first is asked, and leaves it.
     {
@@ -305,6 +316,29 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
     Other.reset();
     Sent();
   }
+}
+
+// The gateway restarts while the first program holds the bus lock of network 254, and the
+// second opens the database copy of unit 12 under the database lock. The first, closing its
+// unit once back, finds its lock gone with the restart: that refused unlock ends no other
+// lock and no other session, and the second's save stands.
+TEST_F(UnitAgentTest, AnUnlockTheGatewayRefusesEndsNoOtherLockOrSession) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->LoadWith({"ProgrammingParameters"});
+  Server->Restart();
+  WaitUntilLost(Ws->Communicator);
+  Other = Connect();
+  TZarnUnit* their12 = LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  their12->LoadWith({"ProgrammingParameters", "Database"});
+  ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  Sent();
+  dimmer->LoadWith({"ProgrammingUnlock"});
+  EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp cancel_lock"))));
+  EXPECT_EQ(SessionsOnServer(), Lines{Db12});
+  their12->SetUnitName("hall");
+  EXPECT_NO_THROW(their12->SaveWith({"ProgrammingParameters", "Database"}));
+  their12->LoadWith({"ProgrammingUnlock", "Database"});
+  EXPECT_EQ(SessionsOnServer(), Lines{});
 }
 
 // A read under a session of its own name while the unit may hold its session already (the key

@@ -525,18 +525,17 @@ void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
   lock.UseCount = CountSessionsUnderLock(lock.Name);
   if (lock.UseCount > 0 || lock.Name.empty()) return;
   // The lock counts as given back whatever the unlock meets: a lock the server still holds
-  // is taken again by the next "pp lock", or counted as another's.
+  // is taken again by the next "pp lock", or counted as another's. A refused unlock (no such
+  // lock after a restart, or a session another program started under it meanwhile) cancels
+  // nothing: cancelling drops every lock of the network with every session under it, other
+  // installers' among them, and their unsaved work with them.
   WithCleanup(
       [&] {
         auto command = MakeCommand<TqdcPPUnlock>(GetCommunicator());
         command->LockName = lock.Name;
         try {
           command->Execute();
-        } catch (const EQaldoParameterUnlockFailed&) {
-          try {
-            GetNetwork()->LoadWith({"CancelLock"});
-          } catch (...) {}
-        }
+        } catch (const EQaldoParameterUnlockFailed&) {}
       },
       [&] { StoreLockName(database, ""); });
 }
