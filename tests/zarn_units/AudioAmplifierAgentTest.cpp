@@ -15,6 +15,7 @@
 #include "ReplyClock.h"
 #include "installation/units/interface/TZarnAudioAmplifierQaldoAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 using ::testing::HasSubstr;
@@ -196,6 +197,17 @@ TEST_F(AudioAmplifierAgentTest, AWriteToTheUnitRampsTheLiveZonesFourGroups) {
   unit->SaveWith(
       {"CommandRamp", "ProgrammingParameters", "RampingGroupAddress=12", "LevelValue=90"});
   EXPECT_EQ(Sent(), Lines{"ramp 254/205/12 90 0s force"});
+}
+
+// The unit answered the write; the zone's ramps after it met a lost connection: the write is
+// told as saved, with what failed after it.
+TEST_F(AudioAmplifierAgentTest, ARampAfterTheWriteThatFailsLeavesTheWriteSaved) {
+  TAudioAmplifierUnit* unit = Amplifier(8);
+  FoundOnTheBus(unit);
+  unit->LoadWith({"ProgrammingParameters"});
+  unit->Volume->SetValue(200);
+  Server->Fault("disconnect for ramp times 1");
+  EXPECT_THROW(unit->SaveWith({"ProgrammingParameters"}), EQaldoUnitSavedThenFailed);
 }
 
 TEST_F(AudioAmplifierAgentTest, AZoneThatDoesNotAnswerInTimeKeepsTheZoneKnown) {

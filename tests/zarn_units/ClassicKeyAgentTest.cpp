@@ -171,6 +171,16 @@ TEST_F(ClassicKeyAgentTest, AWriteSendsTheLightLevelTableOnceMore) {
   unit->LoadWith({"ProgrammingUnlock", "Database"});
 }
 
+// The unit answered the write; the light level table sent once more after it met a lost
+// connection: the write is told as saved, with what failed after it.
+TEST_F(ClassicKeyAgentTest, ALightLevelRewriteThatFailsLeavesTheWriteSaved) {
+  TZarnKeyInputUnit* unit = Read(30);
+  const std::string rewrite = "\"pp set " + unit->LiveSessionName + " LightLevel\" times 1";
+  Server->Fault("delay 0 for " + rewrite);
+  Server->Fault("disconnect for " + rewrite);
+  EXPECT_THROW(unit->SaveWith({"ProgrammingParameters"}), EQaldoUnitSavedThenFailed);
+}
+
 TEST_F(ClassicKeyAgentTest, TheLearnedFlagsSessionGoesAgainWhenItsStartOrLoadFails) {
   TZarnUnit* unit = Unit(30);
   ASSERT_NE(unit, nullptr);

@@ -835,17 +835,25 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
         SaveProgress = UnitProgress();
         SaveProgrammingParameters(DatabaseFlag, true);
         guard.Keep();
-        // The save was answered: what fails after it is told as itself, never as a save that
-        // did not happen.
-        try {
+        AfterSaveStood(DatabaseFlag, [&] {
           if (DatabaseFlag) CopyToDatabaseUnit();
           SaveProject();
           GetNetwork()->LoadWith({"LoadStatus"});
-        } catch (const std::exception& e) {
-          throw EQaldoUnitSavedThenFailed(SavedThenFailedText(DatabaseFlag, e.what()));
-        }
+        });
       },
       [&] { unit->EndUpdate(); });
+}
+
+void TZarnUnitQaldoAgent::AfterSaveStood(bool database, const std::function<void()>& steps) {
+  // The save was answered: what fails after it is told as itself, never as a save that did not
+  // happen.
+  try {
+    steps();
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EQaldoUnitSavedThenFailed(SavedThenFailedText(database, e.what()));
+  }
 }
 
 std::string SavedThenFailedText(bool database, const std::string& failure) {

@@ -145,6 +145,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void SaveProgrammingParameters(bool database, bool progress);
   void ReadProgrammingParameters(const TRequestList& requests);
   void WriteProgrammingParameters(const TRequestList& requests);
+  // Runs what follows a save the unit (or the database) answered, a family's own steps after
+  // the write among them: their failure raises EQaldoUnitSavedThenFailed.
+  void AfterSaveStood(bool database, const std::function<void()>& steps);
   void ResycParameters();
   void CopyEntityToGatewayAttributes() override;
   void CopyGatewayAttributesToEntity() override;

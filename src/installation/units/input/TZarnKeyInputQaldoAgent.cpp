@@ -346,7 +346,11 @@ int32_t TCoreKeyInputQaldoAgent::ReadIndicatorBlockNumber(int i) {
 
 void TCoreKeyInputQaldoAgent::SaveWith(const TRequestList& requests) {
   inherited::SaveWith(requests);
-  if (!HasRequest("Database", requests) && !HasRequest("AlignUnit", requests)) RewriteLightLevel();
+  if (HasRequest("Database", requests) || HasRequest("AlignUnit", requests)) return;
+  if (HasRequest("ProgrammingParameters", requests))
+    AfterSaveStood(false, [&] { RewriteLightLevel(); });
+  else
+    RewriteLightLevel();
 }
 
 void TCoreKeyInputQaldoAgent::RewriteLightLevel() {

@@ -228,7 +228,7 @@ void TZarnAudioAmplifierQaldoAgent::SaveWith(const TRequestList& requests) {
   }
   inherited::SaveWith(requests);
   if (HasRequest("ProgrammingParameters", requests) && !HasRequest("Database", requests))
-    SendZoneRamps();
+    AfterSaveStood(false, [&] { SendZoneRamps(); });
 }
 
 void TZarnAudioAmplifierQaldoAgent::SendRamp(int32_t group, int32_t level) {
