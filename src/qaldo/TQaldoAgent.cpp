@@ -1,5 +1,8 @@
 #include "qaldo/TQaldoAgent.h"
 
+#include <functional>
+#include <string>
+
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
@@ -107,6 +110,13 @@ void TQaldoAgent::AddToServerAndSetOid(const std::string& path, const std::strin
 }
 
 void TQaldoAgent::AddToServerAtAddress(const std::string& path, const std::string& item) {
+  AddToServerWith(path, item, [this] {
+    WriteServerValue("Address", GetGatewayObject()->GetAddressDecimal(), true);
+  });
+}
+
+void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& item,
+                                  const std::function<void()>& identity) {
   AddToServerAndSetOid(path, item);
   TQaldoObject* object = GetGatewayObject();
   auto takeBack = [&] {
@@ -117,7 +127,7 @@ void TQaldoAgent::AddToServerAtAddress(const std::string& path, const std::strin
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   };
   try {
-    WriteServerValue("Address", object->GetAddressDecimal(), true);
+    identity();
   } catch (const EQaldoCommandError&) {
     takeBack();
     throw;

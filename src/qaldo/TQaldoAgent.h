@@ -6,6 +6,7 @@
 // says otherwise.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "keshxml/Kel_TKeshAgent.h"
@@ -51,6 +52,11 @@ class TQaldoAgent : public TKeshAgent {
   // on: the server holds no object the program does not know of. A lost connection leaves
   // both as they are, since the object may stand on the server.
   void AddToServerAtAddress(const std::string& path, const std::string& item);
+  // As AddToServerAtAddress, with the values that make the object what it is (its address
+  // among them) written by the identity given: the object stands on the server whole or not
+  // at all.
+  void AddToServerWith(const std::string& path, const std::string& item,
+                       const std::function<void()>& identity);
   // DBDelete of "!" and the object's OID; raises "Failed to Delete" when not completed.
   bool DbDeleteObject();
   // DBDelete of the path, as DbDeleteObject.

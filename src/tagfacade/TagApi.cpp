@@ -9,6 +9,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcProject.h"
 
@@ -21,7 +22,6 @@ int Port = TQaldoCommunicator::PlainPort;
 constexpr int ResultWidth = 32;
 constexpr int ProjectNameWidth = 8;
 constexpr int32_t UnusedNumber = 255;
-constexpr const char* UnusedGroupName = "<Unused>";
 
 // The argument trimmed and the stored name compared in upper case; the stored name is not
 // trimmed.
@@ -54,16 +54,16 @@ TZarnNetwork* RequireNetwork(const std::string& project, const std::string& netw
   return RequireNetworkByName(FindProjectByName(project), network);
 }
 
-// A new application saved into the server's database, with its group 255.
-TZarnApplication* MakeApplication(TZarnNetwork* network, int32_t number, const std::string& name) {
+// A new application saved into the server's database, with its group 255. One made on demand
+// is the server's own where another program made it already. What the server never took
+// leaves the model again.
+TZarnApplication* MakeApplication(TZarnNetwork* network, int32_t number, const std::string& name,
+                                  bool onDemand) {
   TZarnApplication* application = network->Applications->CreateApplication();
   application->TagName->SetAsString(name);
   application->SetAddress(number);
-  application->Save();
-  TZarnGroup* unused = application->Groups->CreateGroup();
-  unused->SetAddress(UnusedNumber);
-  unused->TagName->SetAsString(UnusedGroupName);
-  unused->Save();
+  SaveNewOrTakeOut(application, onDemand ? TRequestList{"UseServerObject"} : TRequestList{});
+  application->Groups->GetGroup(UnusedNumber, true);
   return application;
 }
 
@@ -342,7 +342,7 @@ void CreateApplicationInProject(const std::string& project, const std::string& a
                                 "\", as an application already exists at that address");
   TZarnNetworkManager* networks = FindProjectByName(project)->Networks;
   for (int i = 0; i < networks->GetCount(); ++i)
-    MakeApplication(networks->NetworkAt(i), number, Trim(name));
+    MakeApplication(networks->NetworkAt(i), number, Trim(name), false);
 }
 
 TZarnApplication* FindApplicationByAddress(TZarnNetwork* network, int32_t number) {
@@ -362,7 +362,7 @@ TZarnApplication* FindOrCreateApplication(TZarnNetwork* network, const std::stri
   TProject* project = network->GetProject();
   std::string name = project ? ApplicationNameByAddress(project->GetTagName(), address)
                              : "Application " + std::to_string(number);
-  return MakeApplication(network, number, name);
+  return MakeApplication(network, number, name, true);
 }
 
 std::string ApplicationNameByAddress(const std::string& project, const std::string& address) {
@@ -436,7 +436,7 @@ void CreateGroupInApplication(const std::string& project, const std::string& net
   TZarnGroup* created = item->Groups->CreateGroup();
   created->SetAddress(number);
   created->TagName->SetAsString(Trim(name));
-  created->Save();
+  SaveNewOrTakeOut(created, {});
 }
 
 void RenameGroupInApplication(const std::string& project, const std::string& network,
@@ -444,8 +444,9 @@ void RenameGroupInApplication(const std::string& project, const std::string& net
                               const std::string& name) {
   TZarnGroup* found = FindGroupByAddress(project, network, application, group, true);
   CheckGroupNameFree(found->GetApplication(), name, found);
+  TQaldoObjectChange change(found);
   found->TagName->SetAsString(Trim(name));
-  found->Save();
+  change.Save({});
 }
 
 TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& network,
@@ -457,11 +458,7 @@ TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& ne
   const int32_t number = HexArgument(group);
   if (TZarnGroup* found = FindGroupInApplication(item, number)) return found;
   if (!create) return nullptr;
-  TZarnGroup* created = item->Groups->CreateGroup();
-  created->SetAddress(number);
-  created->TagName->SetAsString("Group " + std::to_string(number));
-  created->Save();
-  return created;
+  return item->Groups->GetGroup(number, true);
 }
 
 TZarnGroup* FindGroupByName(const std::string& project, const std::string& network,

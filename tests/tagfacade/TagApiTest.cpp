@@ -1,10 +1,23 @@
 // The tag API against the simulator: the connection and its host, projects and networks by
 // name and address, the distinct applications of a project, groups and levels, and what the
 // API makes in the server's tag database.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "TagTestSupport.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_Exception.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "sim/Commands.h"
+#include "sim/Database.h"
+#include "sim/Server.h"
 #include "tagfacade/TagApi.h"
 
 using namespace ttest;
@@ -196,6 +209,123 @@ TEST_F(TagApiTest, GroupsAreFoundMadeAndRenamedInTheApplicationOfOneNetwork) {
   EXPECT_EQ(address, Padded("10"));
   EXPECT_TRUE(TagApplicationNameExists("HOME", "Heating"));
   EXPECT_EQ(GroupName("Main", "88", 0), Padded("<Unused>"));
+}
+
+// Every road of the API that adds or renames meets another program that made the object at
+// the address first (its model read before), a refusal, or a gateway gone at that moment:
+// the model keeps what the gateway holds, and the gateway holds nothing half made by the API
+// (an object without its address, a second one at an address). An application the API makes
+// on demand is the other program's one where that program made it first.
+TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
+  TagSelectProject("HOME");
+  // Applications and groups of both networks: "<kind> <address> <name>", in order.
+  const std::vector<int32_t> networks = {253, 254};
+  auto inModel = [&] {
+    std::vector<std::string> texts;
+    for (int32_t number : networks) {
+      TZarnNetwork* network = FindProjectByName("HOME")->Networks->FindByNumber(number);
+      texts.push_back("network " + std::to_string(number));
+      for (int i = 0; i < network->Applications->GetCount(); ++i) {
+        TZarnApplication* application = network->Applications->ApplicationAt(i);
+        texts.push_back("application " + application->GetAddressDecimal() + " " +
+                        application->GetTagName());
+        for (int j = 0; j < application->Groups->GetCount(); ++j) {
+          TZarnGroup* group = application->Groups->GroupAt(j);
+          texts.push_back("group " + group->GetAddressDecimal() + " " + group->GetTagName());
+        }
+      }
+    }
+    return texts;
+  };
+  auto onServer = [&] {
+    std::vector<std::string> texts;
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    auto text = [](const sim::DbObject& object, const char* kind) {
+      const std::string* address = object.Value("Address");
+      const std::string* name = object.Value("TagName");
+      return std::string(kind) + " " + (address ? *address : "none") + " " + (name ? *name : "");
+    };
+    for (int32_t number : networks) {
+      texts.push_back("network " + std::to_string(number));
+      for (auto& application : state.Db.FindProject("HOME")->FindNetwork(number)->Children) {
+        if (application->Kind != "Application") continue;
+        texts.push_back(text(*application, "application"));
+        for (auto& group : application->Children)
+          if (group->Kind == "Group") texts.push_back(text(*group, "group"));
+      }
+    }
+    return texts;
+  };
+  // The other program makes what is given in the network Main, from its own read of it.
+  TOwned<TQaldoWorkSpace> other;
+  auto otherMakes = [&](const std::function<void(TZarnNetwork*)>& make) {
+    other = MakeOwned<TQaldoWorkSpace>();
+    other->Communicator->SetHost("127.0.0.1");
+    other->Communicator->Port = Server->Port();
+    ASSERT_EQ(other->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    auto* installation = dynamic_cast<TZarnInstallation*>(other->Installation);
+    TProject* home = installation->Projects->CreateProject();
+    home->Address->SetAsString("HOME");
+    home->TagName->SetAsString("HOME");
+    home->LoadWith({"Networks"});
+    make(home->Networks->FindByNumber(254));
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Meet;  // what the call meets
+    std::function<void()> Call;
+    bool Drops = false;   // the connection goes
+    bool Adopts = false;  // the call succeeds with the other program's object
+  };
+  auto refused = [&](const char* words, const char* reply) {
+    return [&, words, reply] { Server->Fault(qtest::Answer(words, reply)); };
+  };
+  auto gone = [&](const char* command) {
+    return [&, command] { Server->Fault(std::string("disconnect for ") + command + " times 1"); };
+  };
+  auto otherGroup = [&] {
+    otherMakes([](TZarnNetwork* main) { main->Applications->Find(56)->Groups->GetGroup(2, true); });
+  };
+  auto otherHeating = [&] { otherMakes([](TZarnNetwork* main) { main->GetApplication(136); }); };
+  auto createGroup = [] { TagCreateGroup("HOME", "Main", "38", "2", "Garage"); };
+  auto renameGroup = [] { TagRenameGroup("HOME", "Main", "38", "0", "Lobby"); };
+  auto groupOnDemand = [] { TagRenameGroup("HOME", "Main", "38", "10", "Study"); };
+  auto heatingOnDemand = [] { TagGroupAddressExists("HOME", "Main", "88", "FF"); };
+  auto createApplication = [] { TagCreateApplication("HOME", "30", "Blinds"); };
+  const std::vector<TRoad> roads = {
+      {"a group created, another program's at the address", otherGroup, createGroup},
+      {"a group created, the gateway gone", gone("DBAdd"), createGroup, true},
+      {"a group renamed, refused", refused("dbset", "446 Bad attribute"), renameGroup},
+      {"a group renamed, the gateway gone", gone("dbset"), renameGroup, true},
+      {"a group made on demand, the gateway gone", gone("DBAdd"), groupOnDemand, true},
+      {"an application made on demand, the gateway gone", gone("DBAdd"), heatingOnDemand, true},
+      {"an application created, the gateway gone", gone("DBAdd"), createApplication, true},
+      {"an application made on demand, another program's", otherHeating, heatingOnDemand, false,
+       true},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    const std::vector<std::string> model = inModel();
+    road.Meet();
+    const std::vector<std::string> server = onServer();
+    if (road.Adopts) {
+      // The model holds the other program's application, with the group 255 it lacked.
+      road.Call();
+      const std::vector<std::string> after = onServer();
+      EXPECT_EQ(std::count(after.begin(), after.end(), "application 136 Heating"),
+                std::count(server.begin(), server.end(), "application 136 Heating"));
+      EXPECT_EQ(inModel(), after);
+      continue;
+    }
+    EXPECT_NE(Raised(road.Call), "");
+    EXPECT_EQ(inModel(), model);
+    if (road.Drops) {
+      Server->Sim().State().Faults.Clear();  // a call that failed before the command left it
+      Reconnect();
+    }
+    EXPECT_EQ(onServer(), server);
+  }
 }
 
 TEST_F(TagApiTest, LevelsAreReadFromTheGroup) {

@@ -4,6 +4,7 @@
 // calculator's advice.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcGet.h"
 
 using namespace qtest;
@@ -260,6 +263,84 @@ TEST_F(NetworkAgentTest, ProgramsOnOneGatewayMakeEachStandardApplicationOnce) {
         if (theirs->Applications->ApplicationAt(i)->GetNumber() != UnusedApplicationNumber) ++rows;
       EXPECT_EQ(theirs->Applications->CountWithoutUnused(), rows);
       EXPECT_EQ(rows, static_cast<int>(standard.size()) - 1);
+    }
+  }
+}
+
+// Another program on the gateway made the unit or level first, at the address this program
+// makes its own at, or the gateway is gone at the add: what this program made leaves its model
+// again, and the gateway holds the other program's object alone, with no half of ours beside
+// it (an object without its address).
+TEST_F(NetworkAgentTest, AnAddTheGatewayRefusesLeavesNoHalfOfItAnywhere) {
+  // The objects the gateway holds below the parent, by their address ("none": without one).
+  auto onServer = [&](const std::string& parent, const std::string& kind) {
+    std::map<std::string, int> held;
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    for (auto& child : state.Db.FindOid(parent)->Children)
+      if (child->Kind == kind) {
+        const std::string* address = child->Value("Address");
+        ++held[address ? *address : "none"];
+      }
+    return held;
+  };
+  auto addUnit = [](TZarnNetwork* network, int32_t address) {
+    TZarnUnit* unit = network->Units->CreateUnit();
+    unit->SetUnitType("DIM4");
+    unit->SetFirmwareVersion("2.1");
+    unit->SetAddress(address);
+    unit->TagName->SetAsString("PORCH");
+    SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
+  };
+  auto levelsOf = [](TZarnNetwork* network) {
+    return network->Applications->Find(56)->Groups->GetGroup(7, false)->Levels;
+  };
+  struct TRoad {
+    const char* Name;
+    std::string Parent;  // the OID of the gateway's parent object
+    const char* Kind;
+    std::function<void(TZarnNetwork*, int32_t)> Add;
+    std::function<bool(TZarnNetwork*, int32_t)> Holds;
+  };
+  const std::vector<TRoad> roads = {
+      {"a unit added", "20", "Unit", addUnit,
+       [](TZarnNetwork* network, int32_t address) {
+         return network->Units->FindByAddress(address) != nullptr;
+       }},
+      {"a level made on demand", "40", "Level",
+       [&](TZarnNetwork* network, int32_t value) {
+         levelsOf(network)->GetLevel(value, true, false);
+       },
+       [&](TZarnNetwork* network, int32_t value) {
+         return levelsOf(network)->GetLevel(value, false, false) != nullptr;
+       }},
+  };
+  int32_t address = 30;
+  for (const TRoad& road : roads) {
+    for (const bool gone : {false, true}) {
+      SCOPED_TRACE(std::string(road.Name) + (gone ? ", the gateway gone" : ", another program's"));
+      ++address;
+      const std::string at = std::to_string(address);
+      if (gone) {
+        Server->Fault("disconnect for DBAdd times 1");
+      } else {
+        // The other program read the network as this one did, and adds first.
+        Other = Connect();
+        road.Add(LoadHome(Other.get())->Networks->FindByNumber(254), address);
+      }
+      const int before = onServer(road.Parent, road.Kind)[at];
+      EXPECT_ANY_THROW(road.Add(Main, address));
+      EXPECT_FALSE(road.Holds(Main, address));
+      if (gone) {
+        WaitUntilLost(Ws->Communicator);
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      }
+      const auto held = onServer(road.Parent, road.Kind);
+      EXPECT_EQ(held.count("none"), 0u);
+      EXPECT_EQ(held.count(at) ? held.at(at) : 0, before);
+      // A program that comes later finds what the gateway holds and nothing more.
+      TOwned<TQaldoWorkSpace> later = Connect();
+      EXPECT_EQ(road.Holds(LoadHome(later.get())->Networks->FindByNumber(254), address), !gone);
     }
   }
 }

@@ -6,13 +6,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "GuiBaseFixtures.h"
 #include "TobrinFixtures.h"
@@ -31,9 +36,13 @@
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmUnits.h"
 #include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmProgressBar.h"
+#include "sim/Commands.h"
+#include "sim/Database.h"
 
 namespace {
 
@@ -275,6 +284,54 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
   EXPECT_EQ(Refreshes, 1);
   const std::vector<std::string> tags = BrowserTags();
   EXPECT_NE(std::find(tags.begin(), tags.end(), "NEWUNIT"), tags.end());
+}
+
+// Another program added a unit at the address since the network was read, or the gateway is
+// gone at the add: the unit leaves the model and the browser again, and the gateway holds the
+// other program's unit alone, no half of ours (a unit without its address) beside it.
+TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
+  // The units of the network in the gateway's database, by address ("none": without one).
+  auto onServer = [&] {
+    std::map<std::string, int> held;
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    for (auto& unit : state.Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (unit->Kind == "Unit") {
+        const std::string* address = unit->Value("Address");
+        ++held[address ? *address : "none"];
+      }
+    return held;
+  };
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the gateway gone" : "another program's unit at the address");
+    Start(WithUnits(NewRelays));
+    if (HasFatalFailure()) return;
+    // The browser's refresh that meets the lost gateway tells it; the box is closed.
+    SetModalAnswerer([](QDialog&) {});
+    if (gone) {
+      Server->Fault("disconnect for DBAdd times 1");
+    } else {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::DbObject& network = *state.Db.FindProject("DEMO")->FindNetwork(254);
+      state.Db.AddObject(network, "Unit").SetValue("Address", "22");
+    }
+    const auto before = onServer();
+    const int units = Network->Units->GetCount();
+    const std::vector<std::string> tags = BrowserTags();
+    Select({22});
+    Answers = {2};
+    EXPECT_ANY_THROW(Commands->AddUnitsToDatabase());
+    EXPECT_EQ(Stored(22), nullptr);
+    EXPECT_EQ(Network->Units->GetCount(), units);
+    EXPECT_EQ(BrowserTags(), tags);
+    if (gone) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+    EXPECT_EQ(onServer(), before);
+    TearDown();
+  }
 }
 
 TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWarning) {

@@ -147,7 +147,7 @@ TLevel* TLevelManager::GetLevel(int32_t value, bool create, bool actionSelector)
   level->SetAddress(value);
   level->SetValue(value);
   level->TagName->SetAsString(NumberedName(actionSelector ? "Action Selector" : "Level", value));
-  level->SaveWith({});
+  SaveNewOrTakeOut(level, {});
   auto* group = dynamic_cast<TZarnGroup*>(GetKeshObject());
   SaveProjectOfNetwork(group ? group->GetNetwork() : nullptr);
   return level;

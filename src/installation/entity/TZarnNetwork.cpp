@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcGet.h"
 
@@ -307,8 +308,9 @@ void TZarnNetwork::CreateStandardApplications() {
   Applications->EnsureUnusedGroups();
   TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);
   if (lighting && lighting->GetTagName().find("_a56") != std::string::npos) {
+    TQaldoObjectChange change(lighting);
     lighting->TagName->SetAsString(StandardApplicationName(LightingApplicationNumber));
-    lighting->Save();
+    change.Save({});
   }
   SaveProjectOfNetwork(this);
 }

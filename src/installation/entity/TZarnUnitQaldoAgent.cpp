@@ -291,17 +291,20 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
   if (!HasRequest("ProgrammingParameters", requests) && !HasRequest("Burden", requests) &&
       unit->HasPlaceholderOid()) {
-    AddToServerAndSetOid(network->GetObjectPath(), "Unit");
-    WriteServerValue("UnitType", unit->GetUnitType(), true);
-    WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
-    std::string name = unit->GetUnitName();
-    if (name.empty()) {
-      EnsureTagName();
-      name = MakeTagName(unit->GetTagName());
-    }
-    WriteServerValue("UnitName", name, true);
-    WriteServerValue("Address", unit->GetAddressDecimal(), true);
-    WriteServerValue("TagName", unit->GetTagName(), true);
+    // Another program's unit may hold the address: then no unit of ours stays on the server
+    // without one.
+    AddToServerWith(network->GetObjectPath(), "Unit", [&] {
+      WriteServerValue("UnitType", unit->GetUnitType(), true);
+      WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
+      std::string name = unit->GetUnitName();
+      if (name.empty()) {
+        EnsureTagName();
+        name = MakeTagName(unit->GetTagName());
+      }
+      WriteServerValue("UnitName", name, true);
+      WriteServerValue("Address", unit->GetAddressDecimal(), true);
+      WriteServerValue("TagName", unit->GetTagName(), true);
+    });
   }
   TQaldoAgent::SaveWith(requests);
   if (unit->Physical && !database) {

@@ -16,6 +16,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TPersistableObject.h"
@@ -48,7 +49,12 @@ int AvailableHeight(TBrowserContext* browser) {
 }  // namespace
 
 TNodeManager::TNodeManager() : ControlElement(New<TControlElement>()) {
-  ControlElement->OnRefresh = [this](TControlElement*) { OnElementRefresh(); };
+  // A node's answer to a change of its object reports its own failure (a refresh that meets
+  // a lost gateway) and never passes it into the change of the model that told of it: an
+  // object being freed would stay half freed.
+  ControlElement->OnRefresh = [this](TControlElement*) {
+    RunReporting([this] { OnElementRefresh(); });
+  };
 }
 
 TNodeManager::~TNodeManager() = default;
@@ -118,7 +124,7 @@ void TNodeManager::AssignObject(TKeshElement* object) {
     Subscriber = New<TKeshElementStateSubscriber>(
         object,
         [this](TSubscriber*, TObject*, TMessageResult*, TClass messageClass) {
-          RunHandler([&] { ObjectStateChanged(messageClass); });
+          RunReporting([&] { RunHandler([&] { ObjectStateChanged(messageClass); }); });
         },
         true);
   }

@@ -246,7 +246,7 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
   // otherwise be stored without them.
   made->SetApplication(unit->GetApplication());
   made->SetApplication2(unit->GetApplication2());
-  made->SaveWith({"Database"});
+  SaveNewOrTakeOut(made, {"Database"});
   Network->Changed();
   if (transfer) {
     transferred = TransferUnitToDatabaseWithProgress(made);

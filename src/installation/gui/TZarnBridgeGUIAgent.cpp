@@ -18,6 +18,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKel.h"
@@ -58,7 +59,7 @@ void AddNewUnit(TZarnUnit* unit, TZarnNetwork* network) {
   unit->SetState("New");
   if (unit->GetTagName().empty()) unit->TagName->SetAsString("NEWUNIT");
   network->Units->Add(unit);
-  unit->SaveWith({"UnitCreate", "Database"});
+  SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
 }
 
 void TakeIdentity(TZarnUnit* unit, const TUnitData& data) {

@@ -9,6 +9,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
 using namespace zarn_agent;
@@ -132,8 +133,9 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
       [&] {
         if (TZarnApplication* secondary = unit->GetApplication2();
             secondary && secondary->GetTagName() == "95") {
+          TQaldoObjectChange change(secondary);
           secondary->TagName->SetAsString(DaliApplicationName);
-          secondary->SaveWith({});
+          change.Save({});
         }
         TZarnNetwork* network = GetNetwork();
         TZarnApplication* enable = network->GetEnableControlApplication();

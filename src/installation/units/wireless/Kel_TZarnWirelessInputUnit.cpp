@@ -10,6 +10,7 @@
 #include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 
 const TEnumTypeInfo TExtraLongPressSecSettingInfo{
@@ -263,7 +264,7 @@ TZarnRemoteControl* TZarnWirelessInputUnit::CreatePairedRemote() {
   remote->SetUnitAddress(address);
   remote->SetState("New");
   network->Units->Add(made.release());
-  remote->SaveWith({});
+  SaveNewOrTakeOut(remote, {});
   SaveProjectOfNetwork(network);
   return remote;
 }
