@@ -155,6 +155,13 @@ TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
 // found again by the dialog's next step (its save, its close by OK, Cancel, Esc or the close
 // box). After it the unit is programmed again as ever.
 TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGatewayAgain) {
+  // A numbered message is a modal box: the window's events run while it shows.
+  DialogHook.emplace([this](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    plat::ProcessMessages();
+    QApplication::processEvents();
+    return TErrorDialogAnswer{Answer, false};
+  });
   SetModalAnswerer([this](QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog))
       Boxes.push_back(box->text().toStdString());

@@ -155,8 +155,9 @@ bool SaveStood(const std::exception_ptr& failure) {
 
 // Runs what follows a save that was not refused, the model read back from the unit. After a
 // save that stood its failure (the gateway gone meanwhile) is told as itself: the save is
-// done, and counts so. After a save that failed, which the installer has been told, it is
-// reported as any failure: nothing may call that save done.
+// done, and counts so. After a save that failed, which the installer has been told, nothing
+// may call that save done: its failure is reported as any, but for the loss of the
+// connection, which the gateway's watch tells once.
 void AfterTheSave(bool stood, bool database, const std::function<void()>& steps) {
   try {
     steps();
@@ -165,7 +166,7 @@ void AfterTheSave(bool stood, bool database, const std::function<void()>& steps)
   } catch (const std::exception& e) {
     if (stood)
       ShowNumberedMessage(3105, {SavedThenFailedText(database, e.what())});
-    else if (ErrorManager())
+    else if (!IsGatewayConnectionFailure(e) && ErrorManager())
       ErrorManager()->HandleException(e);
   }
 }
