@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ModalSeam.h"

@@ -277,7 +277,7 @@ TEST_F(BridgeModelTest, TheBridgeWritesEveryAddressAndCountsTheUsedOnes) {
   } spoilt[] = {{"abc", "abc"}, {"56 abc", "abc"}, {"2147483648", "2147483648"}, {"5\v 6", "5\v"}};
   for (const auto& s : spoilt) {
     agent->Application->SetAsString(s.Text);
-    qtest::ExpectFailure<EQaldoUnitParameterFormatError>(
+    ExpectFailure<EQaldoUnitParameterFormatError>(
         [&] { agent->NormaliseApplicationParameter(); },
         "Application read as \"" + s.Item + "\": no number the unit can hold");
   }
