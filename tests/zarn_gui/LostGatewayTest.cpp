@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,23 +10,30 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcNoop.h"
+#include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 
 namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
 // The demonstration browser watching its gateway, with every box the installer would read.
 class LostGateway : public DemoBrowser {
@@ -63,6 +71,28 @@ class LostGateway : public DemoBrowser {
     Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
   }
   std::string NetworkText() { return Node->TreeNode->text(0).toStdString(); }
+  // A numbered message is a modal box: the window's events run while it shows.
+  void ShowNumberedMessagesAsModalBoxes() {
+    DialogHook.emplace([this](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      plat::ProcessMessages();
+      QApplication::processEvents();
+      return TErrorDialogAnswer{Answer, false};
+    });
+  }
+  // The unit dialog of PC_TEL, opened by a double click on its row of the list (the
+  // database's unless another is given).
+  TDialogDirector* OpenPhone(QTreeWidget* list = nullptr) {
+    SelectUnitsNode();
+    if (!list) list = Form->lsvMain;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem* row = list->topLevelItem(i); row->text(0).startsWith("PC_TEL")) {
+        list->setCurrentItem(row);
+        emit list->itemDoubleClicked(row, 0);
+      }
+    auto& open = CurrentApplicationManager()->OpenDirectors;
+    return open.size() == 1 ? open.front() : nullptr;
+  }
 
   std::vector<std::string> Boxes;
 };
@@ -128,27 +158,48 @@ TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {
 }
 
 // The action that finds the gateway again reads the networks again first; the list row it was
-// started from stays the one it acts on, and the list is shown afresh once it is over.
+// started from stays the one it acts on, and the list is shown afresh once it is over. A row
+// of either list, the database's or the bus's, opens its unit so.
 TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
   SelectUnitsNode();
-  QTreeWidgetItem* row = nullptr;
-  for (int i = 0; i < Form->lsvMain->topLevelItemCount() && !row; ++i)
-    if (Form->lsvMain->topLevelItem(i)->text(0).startsWith("PC_TEL"))
-      row = Form->lsvMain->topLevelItem(i);
-  ASSERT_NE(row, nullptr);
-  Server->Fault("disconnect for noop times 1");
-  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
-  EXPECT_ANY_THROW(noop->Execute());
-  WaitForTheLoss();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  struct TRoad {
+    QTreeWidget* List;
+    const char* Title;
+    bool NameUnknown;  // read from the unit before its dialog opens
+  };
+  for (const TRoad& road : {TRoad{Form->lsvMain, "PC_TEL - Unit in Database at Address 1", false},
+                            TRoad{bus->lsvUnits, "PC_TEL - Unit on Network at Address 1", false},
+                            TRoad{bus->lsvUnits, "PC_TEL - Unit on Network at Address 1", true}}) {
+    SCOPED_TRACE(road.Title + std::string(road.NameUnknown ? ", its name unknown" : ""));
+    if (road.NameUnknown)
+      Project->Networks->FindByNumber(254)->PhysicalUnits->FindByAddress(1)->SetUnitName("");
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < road.List->topLevelItemCount() && !row; ++i)
+      if (road.List->topLevelItem(i)->text(0).startsWith("PC_TEL"))
+        row = road.List->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    road.List->setCurrentItem(row);
+    Server->Fault("disconnect for noop times 1");
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+    EXPECT_ANY_THROW(noop->Execute());
+    WaitForTheLoss();
+    Boxes.clear();
 
-  emit Form->lsvMain->itemDoubleClicked(row, 0);
-  EXPECT_TRUE(Ws->Communicator->IsConnected());
-  ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
-  TDialogDirector* director = CurrentApplicationManager()->OpenDirectors.front();
-  EXPECT_EQ(director->Form->windowTitle().toStdString(), "PC_TEL - Unit in Database at Address 1");
-  QApplication::processEvents();
-  EXPECT_GT(Form->lsvMain->topLevelItemCount(), 0);
-  EXPECT_TRUE(Shown.empty());
+    emit road.List->itemDoubleClicked(row, 0);
+    EXPECT_TRUE(Ws->Communicator->IsConnected());
+    ASSERT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+    TDialogDirector* director = CurrentApplicationManager()->OpenDirectors.front();
+    EXPECT_EQ(director->Form->windowTitle().toStdString(), road.Title);
+    QApplication::processEvents();
+    EXPECT_GT(road.List->topLevelItemCount(), 0);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
+    qobject_cast<QDialog*>(director->Form)->reject();
+    QApplication::processEvents();
+    ASSERT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
 }
 
 // The unit dialog of PC_TEL meets a connection lost in the middle of its steps: told what
@@ -156,27 +207,13 @@ TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
 // found again by the dialog's next step (its save, its close by OK, Cancel, Esc or the close
 // box). After it the unit is programmed again as ever.
 TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGatewayAgain) {
-  // A numbered message is a modal box: the window's events run while it shows.
-  DialogHook.emplace([this](const TErrorDialogRequest& request) {
-    Shown.push_back(request.Error->Number);
-    plat::ProcessMessages();
-    QApplication::processEvents();
-    return TErrorDialogAnswer{Answer, false};
-  });
+  ShowNumberedMessagesAsModalBoxes();
   SetModalAnswerer([this](QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog))
       Boxes.push_back(box->text().toStdString());
     else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
       where->btnOK->click();
   });
-  auto openPhone = [this]() -> TDialogDirector* {
-    SelectUnitsNode();
-    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
-      if (QTreeWidgetItem* row = Form->lsvMain->topLevelItem(i); row->text(0).startsWith("PC_TEL"))
-        emit Form->lsvMain->itemDoubleClicked(row, 0);
-    auto& open = CurrentApplicationManager()->OpenDirectors;
-    return open.size() == 1 ? open.front() : nullptr;
-  };
   auto click = [](const char* button) {
     return [button](QDialog& form) { form.findChild<QPushButton*>(button)->click(); };
   };
@@ -207,7 +244,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
            TRoad{"the close box", "", closeBox, {}},
        }) {
     SCOPED_TRACE(road.Name);
-    TDialogDirector* director = openPhone();
+    TDialogDirector* director = OpenPhone();
     ASSERT_NE(director, nullptr);
     QPointer<QDialog> form = qobject_cast<QDialog*>(director->Form);
     ASSERT_TRUE(form);
@@ -231,7 +268,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
     // put to him.
     Boxes.clear();
     Shown.clear();
-    director = openPhone();
+    director = OpenPhone();
     ASSERT_NE(director, nullptr);
     EXPECT_TRUE(Ws->Communicator->IsConnected());
     ok(*qobject_cast<QDialog*>(director->Form));
@@ -240,6 +277,81 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
         << ::testing::PrintToString(Shown);
     EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
     Boxes.clear();
+  }
+}
+
+// The unit dialog of PC_TEL on the bus saves to the database and to the unit, and the
+// connection is lost in the middle of it. The steps after the loss find the gateway, up all
+// along, again: the installer hears of the loss once and of the part that failed, never that
+// the gateway cannot be reached, and the part after the loss still reaches its target.
+TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextStep) {
+  ShowNumberedMessagesAsModalBoxes();
+  SetModalAnswerer([this](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+      Boxes.push_back(box->text().toStdString());
+    else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
+      where->btnOK->click();
+  });
+  SelectUnitsNode();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  const std::string database = "TheLockSession_DbDEMONet254_Unit1";
+  const std::string live = "TheLockSession_Net254_Unit1";
+  auto save = [this] {
+    QApplication::processEvents();
+    auto& open = CurrentApplicationManager()->OpenDirectors;
+    ASSERT_EQ(open.size(), 1u);
+    qobject_cast<QDialog*>(open.front()->Form)->findChild<QPushButton*>("btnOk")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(open.empty());
+  };
+  struct TRoad {
+    const char* Name;
+    std::string Fault;
+    std::vector<int> Told;   // the numbered messages
+    std::string SavedAfter;  // the session whose save goes out after the loss
+  };
+  for (const TRoad& road : {
+           // The database's part fails; the unit's, over a connection found again, meets the
+           // session its dialog opened through the lost one, and puts it to the installer.
+           TRoad{"the database's write",
+                 "disconnect for \"pp set " + database + "\" times 1",
+                 {20037, 20080},
+                 live},
+           TRoad{"the database's save",
+                 "disconnect for \"pp save " + database + "\" times 1",
+                 {20037, 20080},
+                 live},
+           // The unit's part fails; the unit is read back over a connection found again.
+           TRoad{"the unit's write", "disconnect for \"pp set " + live + "\" times 1", {20037}, ""},
+           TRoad{"the unit's save", "disconnect for \"pp save " + live + "\" times 1", {20037}, ""},
+       }) {
+    SCOPED_TRACE(road.Name);
+    ASSERT_NE(OpenPhone(bus->lsvUnits), nullptr);
+    Server->Fault(road.Fault);
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    Boxes.clear();
+    Shown.clear();
+    save();
+    EXPECT_EQ(Shown, road.Told);
+    EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+    EXPECT_TRUE(Ws->Communicator->IsConnected());
+    if (!road.SavedAfter.empty()) {
+      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + road.SavedAfter)));
+    }
+    // The unit is the installer's to program again; the sessions the lost connection left are
+    // put to him, and go.
+    Boxes.clear();
+    Shown.clear();
+    ASSERT_NE(OpenPhone(bus->lsvUnits), nullptr);
+    save();
+    EXPECT_TRUE(std::all_of(Shown.begin(), Shown.end(), [](int n) { return n == 20080; }))
+        << ::testing::PrintToString(Shown);
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
+    TOwned<TqdcPPUnits> sessions(New<TqdcPPUnits>(Ws->Communicator));
+    sessions->Execute();
+    EXPECT_TRUE(sessions->SessionLines.empty()) << ::testing::PrintToString(sessions->SessionLines);
   }
 }
 

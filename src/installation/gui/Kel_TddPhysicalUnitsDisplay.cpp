@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <functional>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -379,6 +381,18 @@ bool KeyHandled(TfrmPhysicalUnitsDisplay* form, QKeyEvent* event) {
   return true;
 }
 
+// Runs an action of the list, whichever way the installer starts it (button, menu, double
+// click, key), as the browser runs its actions: a gateway lost meanwhile is found again
+// first, and a failure is reported.
+void RunGatewayAction(const std::function<void()>& command) {
+  try {
+    BeforeGatewayAction();
+    command();
+  } catch (const std::exception& failure) {
+    if (ErrorManager()) ErrorManager()->HandleException(failure);
+  }
+}
+
 }  // namespace
 
 bool TfrmPhysicalUnitsDisplay::eventFilter(QObject* watched, QEvent* event) {
@@ -429,14 +443,8 @@ void TddPhysicalUnitsDisplay::BindControls() {
   TfrmPhysicalUnitsDisplay* form = Display();
   form->btnUnravel->setEnabled(false);
   auto bind = [this, form](QAction* item, std::function<void()> command) {
-    QObject::connect(item, &QAction::triggered, Context(), Reporting([command] {
-                       try {
-                         BeforeGatewayAction();
-                         command();
-                       } catch (const std::exception& failure) {
-                         if (ErrorManager()) ErrorManager()->HandleException(failure);
-                       }
-                     }));
+    QObject::connect(item, &QAction::triggered, Context(),
+                     Reporting([command] { RunGatewayAction(command); }));
     (void)form;
   };
   bind(form->btnRescanNetwork, [this] { ScanNetwork(); });
@@ -473,7 +481,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
     LastTransferDone = Commands.LastTransferDone;
   });
   QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(),
-                   Reporting([this] { EditUnit(); }));
+                   Reporting([this] { RunGatewayAction([this] { EditUnit(); }); }));
   form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->btnReaddress->setText("Readdress");
@@ -727,13 +735,13 @@ void TddPhysicalUnitsDisplay::ClearSelection() {
 void TddPhysicalUnitsDisplay::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_F6 && !(shift & Qt::ShiftModifier)) {
     key = 0;
-    ReaddressDatabaseUnit();
+    RunGatewayAction([this] { ReaddressDatabaseUnit(); });
   } else if (key == Qt::Key_A && (shift & Qt::ControlModifier)) {
     key = 0;
     Display()->lsvUnits->selectAll();
   } else if (key == Qt::Key_F6) {
     key = 0;
-    Commands.SetAddress();
+    RunGatewayAction([this] { Commands.SetAddress(); });
   }
 }
 

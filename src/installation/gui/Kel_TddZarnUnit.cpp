@@ -190,6 +190,11 @@ TZarnUnit* TddZarnUnit::Unit() const { return dynamic_cast<TZarnUnit*>(EditedObj
 TfTobrinBaseGUI* TddZarnUnit::BaseForm() const { return qobject_cast<TfTobrinBaseGUI*>(GetForm()); }
 
 void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestList& requests) {
+  // Like every action of the installer, each step of the dialog (its reads, the parts of its
+  // save and what follows them, its close by OK, Cancel, Esc or the close box) finds a gateway
+  // lost meanwhile again first: a loss in the middle of a save leaves the steps after it
+  // their gateway.
+  BeforeGatewayAction();
   if (save)
     target->SaveWith(requests);
   else
@@ -352,9 +357,6 @@ void TddZarnUnit::Finished() {
   // loop's end would finish it again.
   if (FinishedRun) return;
   FinishedRun = true;
-  // Like every action of the installer, the close (OK, Cancel, Esc, the close box) finds a
-  // gateway lost meanwhile again before it ends the unit's sessions.
-  BeforeGatewayAction();
   TZarnUnit* unit = Unit();
   const bool discarded = Form && Form->result() != mrOk;
   // Every step runs whatever the one before met, the director's own finish last: a director
@@ -526,8 +528,6 @@ void TddZarnUnit::EnsureDefaultNames() {
 }
 
 void TddZarnUnit::Save(bool close) {
-  // Like every action of the installer, the save finds a gateway lost meanwhile again.
-  BeforeGatewayAction();
   TZarnUnit* unit = Unit();
   TfTobrinBaseGUI* form = BaseForm();
   TProject* project = unit->GetNetwork() ? unit->GetNetwork()->GetProject() : nullptr;
@@ -755,7 +755,7 @@ void TddZarnUnit::RestoreDefaults() {
       ~TRestore() {
         if (!Form) return;
         Form->SetEnabled(true);
-        Form->btnAdvanced->setEnabled(Advanced);
+        if (Form) Form->btnAdvanced->setEnabled(Advanced);
       }
     } restore{guard, advancedEnabled};
     if (ConfirmReset()) {
