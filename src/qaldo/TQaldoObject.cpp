@@ -139,10 +139,14 @@ void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);
   } catch (...) {
-    for (auto& [attribute, text] : Before)
-      if (attribute->GetAsString() != text) attribute->SetAsString(text);
+    GiveBack();
     throw;
   }
+}
+
+void TQaldoObjectChange::GiveBack() {
+  for (auto& [attribute, text] : Before)
+    if (attribute->GetAsString() != text) attribute->SetAsString(text);
 }
 
 std::string TQaldoObject::GetObjectPath() {

@@ -146,6 +146,8 @@ class TQaldoObjectChange {
  public:
   explicit TQaldoObjectChange(TQaldoObject* object);
   void Save(const TRequestList& requests);
+  // The values as they stood, given back: a change saved with another one that failed.
+  void GiveBack();
 
  private:
   TQaldoObject* Object;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
@@ -27,6 +28,7 @@
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -144,6 +146,41 @@ TEST_F(NetworkAgent, EditNetworkFillsTheFormAndRestartsTheProjectOnOK) {
   for (size_t i = 0; i < std::size(order); ++i)
     EXPECT_LT(order[i], static_cast<long>(lines.size())) << i;
   EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
+}
+
+// An edit of the network the gateway refuses, or never gets, is given back: the model keeps
+// the name and the interface the gateway holds. What it took before the failure stays.
+TEST_F(NetworkAgent, AnEditTheGatewayNeverTookIsGivenBack) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    form.edtName->setText("Upstairs");
+    form.btnOK->click();
+  });
+  const std::string name = First->GetTagName();
+  const std::string address = First->GetInterface()->InterfaceAddress->GetAsString();
+  const std::string link = "dbset !" + First->GetInterface()->GetOIDText() + "/InterfaceType";
+  struct TCase {
+    const char* Name;
+    std::string Fault;
+    bool Drops;
+    bool NameTaken;  // the gateway took the name before the failure
+  };
+  for (const TCase& c : {
+           TCase{"the name refused", qtest::Answer("dbset", "446 Bad attribute"), false, false},
+           TCase{"the interface refused", qtest::Answer(link, "446 Bad attribute"), false, true},
+           TCase{"the gateway gone at the name", "disconnect for dbset times 1", true, false},
+       }) {
+    SCOPED_TRACE(c.Name);
+    Server->Fault(c.Fault);
+    TZarnNetworkGUIAgent agent;
+    EXPECT_ANY_THROW(agent.EditNetwork(First));
+    EXPECT_EQ(First->GetTagName(), c.NameTaken ? "Upstairs" : name);
+    EXPECT_EQ(First->GetInterface()->InterfaceAddress->GetAsString(), address);
+    if (c.Drops) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+    First->TagName->SetAsString(name);
+  }
 }
 
 TEST_F(NetworkAgent, EditNetworkShowsTheSerialPortAndTheTelephoneInterfacesLogIn) {

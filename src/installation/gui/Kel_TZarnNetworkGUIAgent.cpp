@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TIPEdit.h"
@@ -119,14 +120,30 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   form.SetBridgeAddress(bridge);
   form.SetPrefilled(true);
   if (ExecModal(form) != QDialog::Accepted) return;
+  // What the gateway refuses or never gets is given back, so that the model keeps what the
+  // gateway holds; what it took before the failure stays.
+  TQaldoObjectChange networkChange(network);
+  TQaldoObjectChange linkChange(link);
+  std::vector<TQaldoObjectChange> propertyChanges;
+  for (int i = 0; i < link->Property->GetCount(); ++i)
+    propertyChanges.emplace_back(link->Property->PropertyAt(i));
+  auto giveBackLink = [&] {
+    linkChange.GiveBack();
+    for (TQaldoObjectChange& change : propertyChanges) change.GiveBack();
+  };
   network->TagName->SetAsString(form.NetworkName);
   link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
   link->InterfaceAddress->SetAsString(form.InterfaceAddress);
   if (form.NetworkType == 6)
     for (int i = 0; i < 4; ++i)
       link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
-  network->SaveWith({""});
-  link->SaveWith({""});
+  try {
+    networkChange.Save({""});
+    link->SaveWith({""});
+  } catch (...) {
+    giveBackLink();
+    throw;
+  }
   // The server takes up a changed interface only when it loads the project again.
   project->SaveWith({"ProjectSave"});
   project->LoadWith({"ProjectStop"});
