@@ -418,6 +418,18 @@ TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
   WaitUntilLost(Ws->Communicator);
   ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
   EXPECT_EQ(QuickGet("!50", "UnitName"), "PORCH");
+  dimmer->LoadWith({"ProgrammingUnlock"});
+
+  // The database copy: what its save writes after the parameters are saved follows the save.
+  dimmer->LoadWith({"ProgrammingParameters", "Database"});
+  dimmer->SetUnitName("hall");
+  Server->Fault("disconnect for \"dbset !" + dimmer->GetOIDText() + "/SerialNumber\" times 1");
+  ExpectFailure<EQaldoUnitSavedThenFailed>(
+      [&] {
+        dimmer->SaveWith({"ProgrammingParameters", "Database"});
+      },
+      "The project database has saved the new values. What follows the save failed: Socket "
+      "Closed, cannot write data");
 }
 
 // The requests that take the network's lock and a session give both back when the start, the

@@ -313,14 +313,22 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
     if (TZarnUnit* copy = network->Units->FindByAddress(unit->GetAddress()); copy && copy != unit)
       unit->GetOIDAttribute()->SetAsString(copy->GetOIDText());
   }
-  if (HasRequest("ProgrammingParameters", requests)) WriteProgrammingParameters(requests);
+  const bool parameters = HasRequest("ProgrammingParameters", requests);
+  if (parameters) WriteProgrammingParameters(requests);
   if (database) {
-    WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
-    WriteServerValue("Description", unit->GetDescription(), true);
-    if (unit->CatalogNumber->GetAsString().empty())
-      unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
-    WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
-    SaveProject();
+    auto describe = [&] {
+      WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
+      WriteServerValue("Description", unit->GetDescription(), true);
+      if (unit->CatalogNumber->GetAsString().empty())
+        unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
+      WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
+      SaveProject();
+    };
+    // After the parameters' save the database holds the new values: what fails here follows it.
+    if (parameters)
+      AfterSaveStood(true, describe);
+    else
+      describe();
   }
   if (HasRequest("Burden", requests)) SaveBurden();
   if (HasRequest("UpdateSerial", requests)) {
