@@ -23,6 +23,8 @@
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/units/InstallationWindow.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcNoop.h"
@@ -140,6 +142,59 @@ TEST_F(LostGateway, ANodeClickedMeanwhileShowsAWholeViewOfItself) {
             " Contents of '" + NetworkText() + "\\" +
                 Node->TreeNode->child(0)->text(0).toStdString() + "'");
   EXPECT_EQ(status->text(), QString::number(Form->lsvMain->topLevelItemCount()) + " object(s)");
+}
+
+// A show the program asks for while a node's rows are still being read (the fresh show after
+// the gateway is found again, a refresh message from another program) comes after that show:
+// the list holds the clicked node's rows alone, counted as shown.
+TEST_F(LostGateway, AShowAskedForWhileANodeFillsTheListComesAfterIt) {
+  SelectUnitsNode();
+  TTreeNode* units = Form->TreeView1->currentItem();
+  TTreeNode* applications = nullptr;
+  for (int i = 0; i < Node->TreeNode->childCount(); ++i)
+    if (Node->TreeNode->child(i)->text(0).startsWith("Applications"))
+      applications = Node->TreeNode->child(i);
+  ASSERT_NE(applications, nullptr);
+  const std::vector<std::string> unitRows = RowTexts(0);
+  Form->TreeView1->setCurrentItem(applications);
+  const std::vector<std::string> applicationRows = RowTexts(0);
+  ASSERT_FALSE(unitRows.empty());
+  ASSERT_FALSE(applicationRows.empty());
+  auto* status = Form->StatusBar1->findChild<QLabel*>("StatusPanel0");
+  ASSERT_NE(status, nullptr);
+
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Arrange;
+  };
+  for (const TRoad& road : {
+           TRoad{"the gateway found again by the click",
+                 [this] {
+                   Server->Fault("disconnect for noop times 1");
+                   TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+                   EXPECT_ANY_THROW(noop->Execute());
+                   WaitForTheLoss();
+                 }},
+           TRoad{"a refresh message",
+                 [] {
+                   plat::PostMessage(
+                       FindWindow(InstallationWindowClass, InstallationWindowCaption()),
+                       WM_REFRESH_INSTALLATION, 0, 0);
+                 }},
+       })
+    for (TTreeNode* clicked : {applications, units}) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + clicked->text(0).toStdString());
+      Form->TreeView1->setCurrentItem(clicked == units ? applications : units);
+      road.Arrange();
+      Form->TreeView1->setCurrentItem(clicked);
+      QApplication::processEvents();
+      EXPECT_TRUE(Ws->Communicator->IsConnected());
+      EXPECT_EQ(RowTexts(0), clicked == units ? unitRows : applicationRows);
+      EXPECT_EQ(status->text(), QString::number(Form->lsvMain->topLevelItemCount()) + " object(s)");
+      EXPECT_EQ(Form->lblPath->text().toStdString(),
+                " Contents of '" + NetworkText() + "\\" + clicked->text(0).toStdString() + "'");
+    }
+  EXPECT_TRUE(Shown.empty());
 }
 
 TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {

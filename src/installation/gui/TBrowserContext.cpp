@@ -122,6 +122,7 @@ void FreeItemManager(QTreeWidgetItem* item) {
 
 void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
   if (node == browser->LastNode) browser->LastNode = nullptr;
+  if (node == browser->ShowNext) browser->ShowNext = nullptr;
   while (node->childCount() > 0) RemoveNodeOnly(browser, node->child(0));
   FreeItemManager(node);
   delete node;
@@ -380,10 +381,8 @@ void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string&
   BrowserShowObjectCount(browser);
 }
 
-}  // namespace
-
-void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
-  if (!browser || !browser->TreeView) return;
+// Clears the list and fills it with the node's rows, columns, menus, heading, path and count.
+void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node) {
   QTreeWidget* tree = browser->TreeView;
   const bool hadFocus = tree->hasFocus();
   QWidget* container = tree->parentWidget();
@@ -459,6 +458,47 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
   }
   BrowserShowPath(browser, node);
   BrowserShowObjectCount(browser);
+}
+
+}  // namespace
+
+void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
+  if (!browser || !browser->TreeView) return;
+  if (browser->Showing) {
+    // A node's rows are read over the gateway, whose calls let timers and posted messages run:
+    // a show they ask for (the fresh one after the gateway is found again, a refresh) would
+    // clear the list and fill it with its own rows in the middle of this one, which then adds
+    // the clicked node's rows to them. It comes after this show instead; asked for the node
+    // shown until now (a refresh of what is shown), it means the node being shown now.
+    browser->ShowNext = node == browser->LastNode ? nullptr : node;
+    browser->ShowAgain = true;
+    return;
+  }
+  struct TShowing {
+    TBrowserContext* Browser;
+    explicit TShowing(TBrowserContext* browser) : Browser(browser) {
+      Browser->Showing = true;
+      Browser->ShowAgain = false;
+      Browser->ShowNext = nullptr;
+    }
+    ~TShowing() { Browser->Showing = false; }
+  };
+  {
+    TShowing showing(browser);
+    try {
+      ShowNodeOnce(browser, node);
+    } catch (...) {
+      // The failure is told; what was asked for meanwhile would meet it again.
+      browser->ShowAgain = false;
+      browser->ShowNext = nullptr;
+      throw;
+    }
+  }
+  if (!browser->ShowAgain) return;
+  TTreeNode* next = browser->ShowNext ? browser->ShowNext : browser->LastNode;
+  browser->ShowAgain = false;
+  browser->ShowNext = nullptr;
+  if (next) BrowserShowNode(browser, next);
 }
 
 void BrowserShowPath(TBrowserContext* browser, TTreeNode* node) {

@@ -51,6 +51,11 @@ class TBrowserContext {
   QWidget* DetailControl = nullptr;
   bool Clearing = false;
   TTreeNode* LastNode = nullptr;
+  // A node is being shown; a show asked for meanwhile (ShowAgain) comes after it, of ShowNext
+  // or, without one, of the node then shown.
+  bool Showing = false;
+  bool ShowAgain = false;
+  TTreeNode* ShowNext = nullptr;
   QTreeWidget* ListView = nullptr;
   QMenu* ListPopupMenu = nullptr;
   bool ListViewActive = false;
