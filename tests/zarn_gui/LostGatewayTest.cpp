@@ -82,6 +82,17 @@ class LostGateway : public DemoBrowser {
       return TErrorDialogAnswer{Answer, false};
     });
   }
+  // Numbered messages show as modal boxes; every other box's text is kept in Boxes, and the
+  // question where to save is answered with OK.
+  void AnswerTheUnitDialogsBoxes() {
+    ShowNumberedMessagesAsModalBoxes();
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
+        where->btnOK->click();
+    });
+  }
   // The unit dialog of PC_TEL, opened by a double click on its row of the list (the
   // database's unless another is given).
   TDialogDirector* OpenPhone(QTreeWidget* list = nullptr) {
@@ -262,13 +273,7 @@ TEST_F(LostGateway, ADoubleClickedRowThatReconnectsOpensItsUnit) {
 // found again by the dialog's next step (its save, its close by OK, Cancel, Esc or the close
 // box). After it the unit is programmed again as ever.
 TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGatewayAgain) {
-  ShowNumberedMessagesAsModalBoxes();
-  SetModalAnswerer([this](QDialog& dialog) {
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-      Boxes.push_back(box->text().toStdString());
-    else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
-      where->btnOK->click();
-  });
+  AnswerTheUnitDialogsBoxes();
   auto click = [](const char* button) {
     return [button](QDialog& form) { form.findChild<QPushButton*>(button)->click(); };
   };
@@ -340,13 +345,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
 // along, again: the installer hears of the loss once and of the part that failed, never that
 // the gateway cannot be reached, and the part after the loss still reaches its target.
 TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextStep) {
-  ShowNumberedMessagesAsModalBoxes();
-  SetModalAnswerer([this](QDialog& dialog) {
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-      Boxes.push_back(box->text().toStdString());
-    else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
-      where->btnOK->click();
-  });
+  AnswerTheUnitDialogsBoxes();
   SelectUnitsNode();
   auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
   ASSERT_NE(bus, nullptr);
