@@ -295,7 +295,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
            TRoad{"saved, then the project save",
                  "disconnect for \"project save\" times 1",
                  ok,
-                 {3105}},
+                 {SavedThenFailedMessage}},
            // The unit's "pp save" met the loss: its outcome is unknown, nothing is called saved.
            TRoad{"lost at the save", "disconnect for \"pp save\" times 1", ok, {20037}},
            TRoad{"OK", "", ok, {}},

@@ -19,6 +19,7 @@
 #include "installation/gui/Kel_TfrmStatus.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
@@ -342,8 +343,8 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
         TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", false},
         TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", false},
         TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", false},
-        TCase{Raise<EQaldoUnitSavedThenFailed>("Saved. The step after failed"), 3105,
-              "Saved. The step after failed", false}}) {
+        TCase{Raise<EQaldoUnitSavedThenFailed>("Saved. The step after failed"),
+              SavedThenFailedMessage, "Saved. The step after failed", false}}) {
     SCOPED_TRACE(c.Message);
     TddZarnUnit* director = Open(Unit(12));
     ASSERT_NE(director, nullptr);
@@ -405,7 +406,7 @@ TEST_F(UnitSave, AFailingFollowUpRequestIsToldAfterASaveThatStands) {
       EXPECT_ANY_THROW(director->Ok());
     } else {
       EXPECT_NO_THROW(director->Ok());
-      EXPECT_EQ(Shown, std::vector<int>{3105});
+      EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
       ASSERT_FALSE(Texts.empty());
       EXPECT_EQ(Texts.back().rfind(c.Told + "What follows the save failed: ", 0), 0u)
           << Texts.back();

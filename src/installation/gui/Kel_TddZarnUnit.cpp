@@ -111,7 +111,7 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
     if (!database) return 20050;
     return 20037;
   } catch (const EQaldoUnitSavedThenFailed&) {
-    return 3105;
+    return SavedThenFailedMessage;
   } catch (...) {
     return 20037;
   }
@@ -165,7 +165,7 @@ void AfterTheSave(bool stood, bool database, const std::function<void()>& steps)
     throw;
   } catch (const std::exception& e) {
     if (stood)
-      ShowNumberedMessage(3105, {SavedThenFailedText(database, e.what())});
+      ShowNumberedMessage(SavedThenFailedMessage, {SavedThenFailedText(database, e.what())});
     else if (!IsGatewayConnectionFailure(e) && ErrorManager())
       ErrorManager()->HandleException(e);
   }
@@ -603,7 +603,7 @@ void TddZarnUnit::Save(bool close) {
     // The project's save, held back to the batch's end, runs after the sessions ended: its
     // failure, as any after a save that stood, is told as itself and the save counts as done.
     if (!UnitSaved && !DatabaseSaved) throw;
-    ShowNumberedMessage(3105, {SavedThenFailedText(!UnitSaved, e.what())});
+    ShowNumberedMessage(SavedThenFailedMessage, {SavedThenFailedText(!UnitSaved, e.what())});
   }
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();

@@ -457,6 +457,7 @@ void InitialiseNodeManagerMessages() {
        "The project failed to open, the project must be upgraded before it can be used",
        {},
        {}},
+      {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
   });
 }
 

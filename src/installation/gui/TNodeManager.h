@@ -170,6 +170,9 @@ int32_t ImageOf(const char* group, const char* key);
 int32_t BrowserImage(const char* key);
 // Shows a numbered message through the error manager; the button pressed (0 without one).
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
+// A save the unit or the gateway answered whose later steps failed: told as saved, with what
+// failed after it (its one parameter).
+inline constexpr int32_t SavedThenFailedMessage = 20081;
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.
 bool RefusedWhileDialogsOpen(int32_t message);
