@@ -157,12 +157,15 @@ foreach(target IN LISTS targets)
     continue()
   endif()
   set(unit "// Every source of ${target}, each beside every other.\n")
+  # Every source is an included file here, and the compiler warns of a class of one that uses its
+  # file-local types as of one a header defines: the units of eight silence it too.
   write_if_changed("${check}/units/${target}.cpp" "${unit}${target_${target}_sources}")
   string(APPEND together " ${check}/units/${target}.ok")
   string(APPEND ninja "build ${check}/units/${target}.ok: syntax ${check}/units/${target}.cpp\n"
          "  how = together\n  why = $together\n"
          "  compiler = ${target_${target}_compiler}\n"
-         "  flags = ${target_${target}_flags}\n  what = the sources of ${target}\n")
+         "  flags = ${target_${target}_flags} -Wno-subobject-linkage\n"
+         "  what = the sources of ${target}\n")
 endforeach()
 
 file(GLOB_RECURSE headers RELATIVE "${source_dir}" "${source_dir}/src/*.h" "${source_dir}/apps/*.h"
