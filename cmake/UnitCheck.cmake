@@ -1,4 +1,5 @@
-# cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] [-DLAUNCHER=<ccache>] -P cmake/UnitCheck.cmake
+# cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] [-DLAUNCHER=<ccache>] [-DCHANGED=<list>]
+#   -P cmake/UnitCheck.cmake
 # Writes <tree>/check/units.ninja from the tree's compile_commands.json (a tree built source by
 # source, CMAKE_UNITY_BUILD OFF). Its compiles, syntax only, are the two halves of what the units
 # of eight need:
@@ -8,7 +9,8 @@
 #    every other, so that a file-local name two sources share, or a name two headers declare,
 #    fails whichever way a build later cuts the target into units.
 # Each compile leaves a stamp and the list of files it read: ninja repeats it only when one of
-# them, or the compile itself, changed.
+# them, or the compile itself, changed. `changed` is the part of the first half that proves the
+# files CHANGED lists (paths in the project, one a line).
 cmake_minimum_required(VERSION 3.25)
 if(SOURCE_DIR)
   set(source_dir "${SOURCE_DIR}")
@@ -17,6 +19,13 @@ else()
 endif()
 file(REAL_PATH "${source_dir}" source_dir)
 set(check "${TREE}/check")
+if(CHANGED)
+  file(STRINGS "${CHANGED}" changed_files)
+  foreach(path IN LISTS changed_files)
+    set(changed_${path} TRUE)
+  endforeach()
+endif()
+set(changed "")
 
 # Writes a generated source only when its text changes: a new time stamp would repeat its check.
 function(write_if_changed path text)
@@ -107,6 +116,9 @@ foreach(i RANGE ${last})
   string(REPLACE "$" "$$" flags "${flags}")
   file(RELATIVE_PATH what "${source_dir}" "${file}")
   string(APPEND alone " ${check}/alone/${target}/${what}.ok")
+  if(changed_${what})
+    string(APPEND changed " ${check}/alone/${target}/${what}.ok")
+  endif()
   string(APPEND ninja "build ${check}/alone/${target}/${what}.ok: syntax ${file}\n"
          "  how = alone\n  why = $alone\n"
          "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${what}\n")
@@ -211,6 +223,9 @@ foreach(header IN LISTS headers)
   file(RELATIVE_PATH include "${stub}" "${path}")
   write_if_changed("${check}/alone/${header}.cpp" "#include \"${include}\"\n")
   string(APPEND alone " ${check}/alone/${header}.ok")
+  if(changed_${header})
+    string(APPEND changed " ${check}/alone/${header}.ok")
+  endif()
   string(APPEND ninja "build ${check}/alone/${header}.ok: syntax ${check}/alone/${header}.cpp\n"
          "  how = alone\n  why = $alone\n"
          "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${header}\n")
@@ -229,5 +244,6 @@ string(APPEND ninja "build ${check}/headers.ok: syntax ${check}/AllHeaders.cpp\n
 string(APPEND together " ${check}/headers.ok")
 # `ninja alone` or `ninja together` runs one half.
 string(APPEND ninja "build alone: phony${alone}\nbuild together: phony${together}\n"
+       "build changed: phony${changed}\n"
        "default alone together\n")
 write_if_changed("${check}/units.ninja" "${ninja}")
