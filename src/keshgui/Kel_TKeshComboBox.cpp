@@ -8,6 +8,7 @@
 #include "keshxml/Kel_TCustomKeshObject.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshHandle.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -21,7 +22,7 @@ TKeshComboBox::TKeshComboBox(QWidget* parent)
   setCompleter(nullptr);
   KeshController->UpdateMode = umChange;
   KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
-    ShowElement(element, text);
+    ShowElement(element, element ? text : NilText());
     if (AutoDisable) UpdateEnabled();
   };
   KeshListController->OnListChange = [this](TKeshHandle*) { ListChanged(); };
@@ -89,7 +90,16 @@ void TKeshComboBox::ShowCurrent() {
   TKeshElement* element = KeshController->GetHandle()->GetElement();
   if (auto* attribute = dynamic_cast<TKeshAttribute*>(element); attribute && attribute->IsNil())
     element = nullptr;
-  ShowElement(element, element ? element->GetAsString() : KeshController->GetNilRepresentation());
+  ShowElement(element, element ? element->GetAsString() : NilText());
+}
+
+// A reference that resolves to nothing shows what it says of itself, when it says anything,
+// rather than nothing.
+std::string TKeshComboBox::NilText() {
+  auto* reference =
+      dynamic_cast<TCustomObjectAttribute*>(KeshController->GetHandle()->GetRootElement());
+  return reference && !reference->IsNil() ? reference->GetAsString()
+                                          : KeshController->GetNilRepresentation();
 }
 
 bool TKeshComboBox::Includes(TKeshElement* item, TKeshHandle* list) {

@@ -54,7 +54,7 @@ class TKeshComboBox : public TCustomKeshComboBox, public TKeshBoundControl {
   void FitDropDownWidth();
   // The selected row becomes the list's current item and the controller's choice.
   void SelectCurrent();
-  // Shows the chosen element's text, or NilRepresentation.
+  // Shows the chosen element's text, or NilText.
   void ShowCurrent();
 
   void Loaded() override;
@@ -76,6 +76,9 @@ class TKeshComboBox : public TCustomKeshComboBox, public TKeshBoundControl {
   bool Includes(TKeshElement* item, TKeshHandle* list);
   int RowOfElement(TKeshElement* element, const QString& text) const;
   void ShowElement(TKeshElement* element, const std::string& text);
+  // What shows without an element: the text of a reference that names an object it cannot
+  // find (the number of one that is missing), else NilRepresentation.
+  std::string NilText();
   void ShowRow(int row, const QString& shown);
   void ListChanged();
   void IncrementalSearch(const QKeyEvent* event);

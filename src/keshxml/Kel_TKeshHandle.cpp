@@ -213,7 +213,11 @@ void TKeshTrackedHandle::SetRootElement(TKeshElement* element) {
   if (GetFollowed() || element == Root) return;
   Root = element;
   RootSubscriber->SetObserved(element);
+  const bool hadNone = Current == nullptr;
   Recalculate();
+  // A new reference that resolves to nothing, as the one before, is news all the same to
+  // whoever shows it: it may say what it names and cannot find.
+  if (hadNone && !Current && dynamic_cast<TCustomObjectAttribute*>(Root)) RunValueNotification();
 }
 
 void TKeshTrackedHandle::SetSortStyle(TKeshHandleSortStyle style) {

@@ -69,7 +69,7 @@ void TTagDataBaseWorkSpace::ProjectDestroying(TTagProject* project) {
 TKeshObject* TTagDataBaseWorkSpace::FindObjectByOID(const std::string& oid) {
   TKeshObject* found = nullptr;
   try {
-    found = FindFacadeObject(oid);
+    found = FindFacadeObject(oid, false);
   } catch (const EQaldoAccessException&) {
     // Without the gateway nothing can be looked up or made; the referrer keeps its path.
     return nullptr;
@@ -80,7 +80,21 @@ TKeshObject* TTagDataBaseWorkSpace::FindObjectByOID(const std::string& oid) {
   return found;
 }
 
-TKeshObject* TTagDataBaseWorkSpace::FindFacadeObject(const std::string& oid) {
+bool TTagDataBaseWorkSpace::IsMissing(const std::string& oid) {
+  TTagOidNumbers numbers;
+  const TTagOidKind kind = ParseOidNumbers(oid, numbers);
+  // Without the gateway the lists are what was read before: nothing can be told missing.
+  if ((kind != tokApplication && kind != tokGroup) || !TagIsConnected()) return false;
+  if (!FindObjectByOID("N" + std::to_string(numbers.Network))) return false;
+  return FindObjectByOID(oid) == nullptr;
+}
+
+TKeshObject* TTagDataBaseWorkSpace::MakeMissing(const std::string& oid) {
+  TKeshObject* made = FindFacadeObject(oid, true);
+  return made && made->GetState() != fosDestroying ? made : nullptr;
+}
+
+TKeshObject* TTagDataBaseWorkSpace::FindFacadeObject(const std::string& oid, bool make) {
   if (oid == "INSTALLATION") return Installation;
   if (oid == "LOCAL_NETWORK") {
     if (!CurrentProject) return nullptr;
@@ -103,21 +117,26 @@ TKeshObject* TTagDataBaseWorkSpace::FindFacadeObject(const std::string& oid) {
                     in->Applications->FindByAddress(numbers.Application))
               : nullptr;
   };
-  if (kind == tokApplication) {
-    TTagZarnApplication* application = applicationIn(network);
-    if (application) return application;
-    CreateApplicationInAllNetworks(CurrentProject, numbers.Application);
-    return applicationIn(network);
-  }
   if (!network) return nullptr;
   TTagZarnApplication* application = applicationIn(network);
-  if (!application) {
+  if (!application && make) {
     CreateApplicationInAllNetworks(CurrentProject, numbers.Application);
     application = applicationIn(network);
-    if (!application) return nullptr;
+    // Only the first network shows an application made for all of them (or one the database
+    // had already): the others read theirs again.
+    if (!application) {
+      network->Applications->Attach(network);
+      application = applicationIn(network);
+    }
   }
-  if (TTagZarnObject* group = application->Groups->FindByAddress(numbers.Group)) return group;
-  return application->Groups->CreateMissingGroup(numbers.Group);
+  if (kind == tokApplication || !application) return application;
+  TTagZarnGroupManager* groups = application->Groups;
+  if (TTagZarnObject* group = groups->FindByAddress(numbers.Group)) return group;
+  if (!make) return nullptr;
+  if (TTagZarnGroup* group = groups->CreateMissingGroup(numbers.Group)) return group;
+  // The database had it since the groups were read.
+  groups->Attach(application);
+  return groups->FindByAddress(numbers.Group);
 }
 
 void CreateApplicationInAllNetworks(TTagProject* project, int32_t number) {

@@ -1,8 +1,9 @@
 // The workspace of type "TAGDB" through which application objects refer to networks,
 // applications and groups of the bus project on the gateway server, by tag-database OID.
-// It resolves an OID within its current project, making a missing application or group in
-// the tag database on the way. The studio file keeps only its type and its ID, the current
-// project's name.
+// It resolves an OID within its current project. Resolving only reads: the tag database is
+// shared by every program on the gateway, and what a path names and the project lacks is made
+// there only when the installer asks for it (MakeMissing). The studio file keeps only its type
+// and its ID, the current project's name.
 #pragma once
 
 #include <string>
@@ -37,14 +38,25 @@ class TTagDataBaseWorkSpace : public TManagedWorkSpace {
   TOIDAttribute* CreateOIDAttribute(TCustomKeshObject* object) override;
   bool AcceptsObject(TObject* object) override;
   // "INSTALLATION", "LOCAL_NETWORK", or a project, network, application or group OID of the
-  // current project; none for what cannot be found or made (an unreachable gateway too).
+  // current project; none for what cannot be found (an unreachable gateway too). Nothing is
+  // made on the gateway.
   TKeshObject* FindObjectByOID(const std::string& oid) override;
+  // Whether the OID names an application or group of a network the current project has, and
+  // the database lacks it (without the gateway, or for an OID of no application: false).
+  // Reads only.
+  bool IsMissing(const std::string& oid);
+  // The application or group the OID names, made in the database where it lacks it: a missing
+  // application in every network of the project, each with its group 255, named by its number
+  // (56 "Lighting", 136 "Heating", 202 "CA", 203 "CB", 255 "Unused", else two upper-case
+  // hexadecimal digits), a missing group named by its two digits ("Unused" for 255). None when
+  // its network is missing; the gateway's refusals pass.
+  TKeshObject* MakeMissing(const std::string& oid);
 
   // A project that goes stops being current.
   void ProjectDestroying(TTagProject* project);
 
  private:
-  TKeshObject* FindFacadeObject(const std::string& oid);
+  TKeshObject* FindFacadeObject(const std::string& oid, bool make);
   TTagProject* CurrentProject = nullptr;
 };
 

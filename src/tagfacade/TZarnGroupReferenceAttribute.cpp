@@ -1,8 +1,10 @@
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TagKeshFacade.h"
 #include "tagfacade/TagOid.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -28,6 +30,38 @@ class TSettingAddresses {
   bool Was;
 };
 
+// One of the attribute's three references: where the bus project lacks its object, it shows
+// the number its path names, marked, rather than nothing.
+class TTagPathReference : public TObjectReferenceAttribute {
+  KEL_CLASS(TTagPathReference, TObjectReferenceAttribute)
+ public:
+  using inherited::inherited;
+  std::function<std::string()> OnMissingText;
+
+  bool IsNil() override { return inherited::IsNil() && MissingText().empty(); }
+  std::string GetAsString() override {
+    if (GetObject()) return inherited::GetAsString();
+    std::string text = MissingText();
+    AcknowledgeChange();
+    return text;
+  }
+
+ private:
+  std::string MissingText() { return OnMissingText ? OnMissingText() : std::string(); }
+};
+
+TTagDataBaseWorkSpace* TagWorkSpaceOf(const std::string& path) {
+  const std::string type = WorkSpaceTypeOfPath(path);
+  if (type.empty()) return nullptr;
+  TKeshStudioRef studio;
+  return dynamic_cast<TTagDataBaseWorkSpace*>(studio->FindWorkSpace(type));
+}
+
+bool PathIsMissing(const std::string& path) {
+  TTagDataBaseWorkSpace* workSpace = path.empty() ? nullptr : TagWorkSpaceOf(path);
+  return workSpace && workSpace->IsMissing(OIDOfPath(path));
+}
+
 }  // namespace
 
 void TZarnGroupReferenceAttribute::Initialise() {
@@ -48,11 +82,16 @@ void TZarnGroupReferenceAttribute::Finalise() {
 // bound control) gives its path to the attribute; one that merely lost its target does not.
 TObjectReferenceAttribute* TZarnGroupReferenceAttribute::NewReference(
     std::string TZarnGroupReferenceAttribute::*path) {
-  auto* reference = New<TObjectReferenceAttribute>(nullptr, "Group", "", true, true);
+  auto* reference = New<TTagPathReference>(nullptr, "Group", "", true, true);
+  if (path != &TZarnGroupReferenceAttribute::NetworkPath)
+    reference->OnMissingText = [this, path] {
+      return MissingText(this->*path, path == &TZarnGroupReferenceAttribute::GroupPath);
+    };
   reference->OnChange = [this, reference, path](TKeshAttribute*) {
     if (SettingAddresses) return;
     std::string bound = reference->GetReference()->GetOID();
     if (bound.empty()) return;
+    NamesNothing = false;
     this->*path = bound;
     FollowChoice(path);
     Changed();
@@ -82,7 +121,7 @@ TNamedNumbers NamedBy(const std::string& path) {
 // A part chosen from outside takes the parts above it from its own path and keeps those below
 // it only where they lie within it: an application chosen anew must not carry the group of the
 // one before, which saving, the compile and a move to another network would take for the
-// installer's choice (and make on the gateway in the new application).
+// installer's choice (and offer to make in the new application).
 void TZarnGroupReferenceAttribute::FollowChoice(std::string TZarnGroupReferenceAttribute::*chosen) {
   const TNamedNumbers choice = NamedBy(this->*chosen);
   if (choice.Network < 0) return;
@@ -173,21 +212,23 @@ void TZarnGroupReferenceAttribute::SetAddresses(int32_t network, int32_t applica
 }
 
 // All three paths are built before any is set: a number out of range changes nothing.
-void TZarnGroupReferenceAttribute::SetNumbers(int32_t network, int32_t application, int32_t group) {
+void TZarnGroupReferenceAttribute::SetNumbers(int32_t network, int32_t application, int32_t group,
+                                              bool namesNothing) {
   const std::string networkPath = BuildNetworkPath(network);
   const std::string applicationPath =
       application < 0 ? std::string() : BuildApplicationPath(network, application);
   const std::string groupPath =
       application < 0 || group < 0 ? std::string() : BuildGroupPath(network, application, group);
-  SetPaths(networkPath, applicationPath, groupPath);
+  SetPaths(networkPath, applicationPath, groupPath, namesNothing);
 }
 
 void TZarnGroupReferenceAttribute::SetPaths(const std::string& networkPath,
                                             const std::string& applicationPath,
-                                            const std::string& groupPath) {
+                                            const std::string& groupPath, bool namesNothing) {
   if (SettingAddresses) return;
   {
     TSettingAddresses setting(SettingAddresses);
+    NamesNothing = namesNothing;
     NetworkPath = networkPath;
     ApplicationPath = applicationPath;
     GroupPath = groupPath;
@@ -211,10 +252,10 @@ int32_t TZarnGroupReferenceAttribute::NamedGroup() const {
 }
 
 // Only what the reference names moves: a reference without an application (a device nobody
-// has bound yet) must not come to name application and group 255, which the tag database
-// would make on the gateway as soon as the path is read.
+// has bound yet) must not come to name application and group 255, which a save would keep
+// and the installer be asked to make.
 void TZarnGroupReferenceAttribute::SetNetworkAddress(int32_t network) {
-  SetNumbers(network, NamedApplication(), NamedGroup());
+  SetNumbers(network, NamedApplication(), NamedGroup(), NamesNothing || IsEmpty());
 }
 
 void TZarnGroupReferenceAttribute::SetApplicationAddress(int32_t application) {
@@ -225,9 +266,32 @@ void TZarnGroupReferenceAttribute::SetGroupAddress(int32_t group) {
   SetAddresses(GetNetworkAddress(), GetApplicationAddress(), group);
 }
 
+std::string TZarnGroupReferenceAttribute::MissingText(const std::string& path, bool group) {
+  int32_t number = 0;
+  const bool named =
+      group ? GroupNumberFromPath(path, number) : ApplicationNumberFromPath(path, number);
+  return named && PathIsMissing(path) ? AddressDisplayText(number) + "(missing)" : std::string();
+}
+
+std::string TZarnGroupReferenceAttribute::GetMissingPath() {
+  const std::string& path = GroupPath.empty() ? ApplicationPath : GroupPath;
+  return PathIsMissing(path) ? path : std::string();
+}
+
+void TZarnGroupReferenceAttribute::MakeMissing() {
+  const std::string path = GetMissingPath();
+  if (path.empty()) return;
+  TagWorkSpaceOf(path)->MakeMissing(OIDOfPath(path));
+  // The references find what was made.
+  TSettingAddresses setting(SettingAddresses);
+  NetworkReference->SetXMLValue(NetworkPath);
+  ApplicationReference->SetXMLValue(ApplicationPath);
+  GroupReference->SetXMLValue(GroupPath);
+}
+
 std::string TZarnGroupReferenceAttribute::GetAsString() {
   TKeshObject* group = GetGroup();
-  std::string text = group ? group->GetDisplayText() : std::string();
+  std::string text = group ? group->GetDisplayText() : MissingText(GroupPath, true);
   AcknowledgeChange();
   return text;
 }
@@ -240,15 +304,15 @@ void TZarnGroupReferenceAttribute::SetAsVariant(const TVariant&) {
   KEL_ASSERT(false, "Not supported");
 }
 
-// Reading the references makes what the tag database lacks. The path written is the most
-// specific one that is set, whether it resolves now or not: a group that cannot be reached at
-// the moment (no gateway, an application the facade has not loaded yet) must not be lost by
-// saving.
+// The path written is the most specific one that is set, whether it resolves now or not: a
+// group that cannot be reached at the moment (no gateway, a group the bus project lacks) must
+// not be lost by saving. A network given only for its lists was never chosen: the file keeps
+// the empty reference it held.
 std::string TZarnGroupReferenceAttribute::GetXMLContent() {
-  if (!GetGroup() && !GetApplication()) GetNetwork();
   std::string path;
-  for (const std::string* p : {&GroupPath, &ApplicationPath, &NetworkPath})
-    if (path.empty()) path = *p;
+  if (!NamesNothing)
+    for (const std::string* p : {&GroupPath, &ApplicationPath, &NetworkPath})
+      if (path.empty()) path = *p;
   AcknowledgeChange();
   return path;
 }
@@ -267,7 +331,7 @@ void TZarnGroupReferenceAttribute::SetXMLValue(const std::string& text) {
   // The parts the path lacks are taken from what the reference names already, and stay
   // unnamed where it names nothing.
   switch (kind) {
-    case tokNetwork: SetNetworkAddress(numbers.Network); break;
+    case tokNetwork: SetNumbers(numbers.Network, NamedApplication(), NamedGroup()); break;
     case tokApplication: SetNumbers(numbers.Network, numbers.Application, NamedGroup()); break;
     case tokGroup: SetAddresses(numbers.Network, numbers.Application, numbers.Group); break;
     default: break;
@@ -279,6 +343,7 @@ void TZarnGroupReferenceAttribute::AssignElement(TKeshElement* element) {
 }
 
 void TZarnGroupReferenceAttribute::Clear() {
+  NamesNothing = false;
   NetworkPath.clear();
   ApplicationPath.clear();
   GroupPath.clear();

@@ -30,6 +30,10 @@ TTagProject* ProjectOfNetwork(TTagZarnNetwork* network) {
 
 }  // namespace
 
+std::string AddressDisplayText(int32_t address) {
+  return fmt::format("{:03d} [${:02X}] ", address, address);
+}
+
 // --- TTagZarnObject
 
 void TTagZarnObject::Initialise() {
@@ -78,8 +82,7 @@ std::string TTagZarnObject::GetTagText() {
 
 std::string TTagZarnObject::DoGetDisplayText() {
   std::string name = GetTagName();
-  if (!name.empty()) return name;
-  return fmt::format("{:03d} [${:02X}] ", GetAddress(), GetAddress());
+  return name.empty() ? AddressDisplayText(GetAddress()) : name;
 }
 
 // --- Managers

@@ -2,7 +2,7 @@
 // framework objects of the "TAGDB" workspace, so that application objects can refer to a
 // network, application or group by a tag-database path and bind controls to them. The
 // objects hold no data of their own: each manager reads its list through a private tag data
-// source, and an object a path names that the database lacks is made there on the spot.
+// source, and makes in the database only what it is asked to make.
 //
 // OIDs: "INSTALLATION", "P" and the project's position in the gateway's list, "N" and the
 // network number, then ",A" and the application, then ",G" and the group (decimal).
@@ -47,6 +47,9 @@ class TUserDefinedOid : public TOIDAttribute {
   void Clear() override {}
   TVariant GetAsVariant() override { return TVariant(GetAsString()); }
 };
+
+// "%3.3d [$%2.2x] " of an address: how an object without a name shows.
+std::string AddressDisplayText(int32_t address);
 
 class TTagZarnObject : public TKeshObject {
   KEL_CLASS(TTagZarnObject, TKeshObject)

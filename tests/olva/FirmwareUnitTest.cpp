@@ -357,14 +357,15 @@ TEST(FirmwareUnit, ANewNetworkMovesEveryDeviceGroupAndTheDoorBellGroup) {
 }
 
 // A reference follows the unit's network with what it names and nothing more, whichever way
-// the network changes: named application and group 255 would be made on the gateway.
+// the network changes: application and group 255 would be saved as the installer's choice. One
+// that names nothing is given the network for its lists and still saves empty, as it was read.
 TEST(FirmwareUnit, AReferenceFollowsTheNetworkNamingNoMoreThanItDid) {
   struct Case {
     const char* Before;  // as read from a file
     const char* After;
   };
   const Case cases[] = {
-      {"", "TAGDB|N254"},          // a device the old-format converter found without addresses
+      {"", ""},                    // a device the old-format converter found without addresses
       {"TAGDB|N1", "TAGDB|N254"},  // a new device nobody has bound yet
       {"TAGDB|N1,A136", "TAGDB|N254,A136"},
       {"TAGDB|N1,A56,G7", "TAGDB|N254,A56,G7"},
@@ -395,9 +396,11 @@ TEST(FirmwareUnit, AReferenceFollowsTheNetworkNamingNoMoreThanItDid) {
     for (size_t i = 0; i < std::size(cases); ++i)
       EXPECT_EQ(unit->Devices->Item(static_cast<int>(i))->Group->GetXMLContent(), cases[i].After)
           << road.Name << ": " << cases[i].Before;
-    EXPECT_EQ(unit->DoorBellGroup->GetXMLContent(), "TAGDB|N254") << road.Name;
-    // A reference that names a network alone offers that network's applications.
-    EXPECT_EQ(unit->Devices->Item(0)->Group->GetNetwork(), project.Network254) << road.Name;
+    EXPECT_EQ(unit->DoorBellGroup->GetXMLContent(), "") << road.Name;
+    // A reference that names a network alone, or nothing, offers that network's applications.
+    for (TZarnGroupReferenceAttribute* group :
+         {unit->Devices->Item(0)->Group, unit->Devices->Item(1)->Group, unit->DoorBellGroup})
+      EXPECT_EQ(group->GetNetwork(), project.Network254) << road.Name;
   }
 }
 

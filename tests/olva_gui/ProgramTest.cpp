@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "OlvaGuiFixtures.h"
 #include "support/QaldoTestSupport.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
+#include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "olva/compiler/TdornConfigurationCompiler.h"
@@ -108,6 +111,51 @@ class TProgramTest : public TOlvaGuiTest {
     combo->setCurrentIndex(row);
     combo->hidePopup();
     Pump();
+  }
+
+  // The demonstration project with devices bound to the paths given and the door bell's path,
+  // opened on a gateway of its own.
+  void OpenWithReferences(const std::vector<std::string>& devices, const std::string& doorBell) {
+    std::string text = ReadFile(BuildFolder() + "/Demo.olv");
+    std::string list = "<Devices>\r\n";
+    for (size_t i = 0; i < devices.size(); ++i)
+      list += fmt::format(
+          "<FirmwareDevice><OID>{{6C1D0000-0000-4000-8000-{:012d}}}</OID>"
+          "<Group>{}</Group></FirmwareDevice>\r\n",
+          i + 1, devices[i]);
+    Replace(text, "<Devices>\r\n", list);
+    Replace(text, "<DoorBellGroup></DoorBellGroup>",
+            "<DoorBellGroup>" + doorBell + "</DoorBellGroup>");
+    std::ofstream(PathOf("Demo.olv"), std::ios::binary | std::ios::trunc) << text;
+    OpenOnAGatewayOfItsOwn();
+  }
+  // The project file as it stands opened on a new gateway: what one case made there cannot
+  // hide in the next.
+  void OpenOnAGatewayOfItsOwn() {
+    Form.reset();
+    TagDisconnect();
+    Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{},
+                                                 ReadFile(BuildFolder() + "/qaldo-demo.xml"));
+    SetGatewayPort(Server->Port());
+    OpenTheDemonstrationProject();
+  }
+  static void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  // The lines the gateway received that change its database.
+  std::vector<std::string> GatewayWrites() const {
+    std::vector<std::string> writes;
+    for (const std::string& line : Server->ReceivedLines()) {
+      const size_t close = line.find(']');
+      const std::string command =
+          UpperCase(close == std::string::npos ? line : line.substr(close + 1));
+      for (const char* write : {"DBADD", "DBSET", "DBDELETE", "DBCOPY", "DBRENAMENET", "DBSAVE",
+                                "PROJECT SAVE", "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME"})
+        if (command.rfind(write, 0) == 0) writes.push_back(command);
+    }
+    return writes;
   }
 
   std::unique_ptr<qtest::TSimServer> Server;
@@ -346,13 +394,7 @@ TEST_F(TProgramTest, ADeviceWithoutApplicationStaysSoOnEveryRoadAndCanThenBeBoun
                     "</FirmwareDevice>\r\n");
       }
       std::ofstream(PathOf("Demo.olv"), std::ios::binary) << text;
-      // A gateway of its own for each case: what one case made there cannot hide in the next.
-      Form.reset();
-      TagDisconnect();
-      Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{},
-                                                   ReadFile(BuildFolder() + "/qaldo-demo.xml"));
-      SetGatewayPort(Server->Port());
-      OpenTheDemonstrationProject();
+      OpenOnAGatewayOfItsOwn();
       ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
       auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
       ASSERT_NE(devices, nullptr);
@@ -363,7 +405,8 @@ TEST_F(TProgramTest, ADeviceWithoutApplicationStaysSoOnEveryRoadAndCanThenBeBoun
       ASSERT_NE(unit, nullptr);
       ASSERT_EQ(unit->Devices->GetCount(), 1);
       TZarnGroupReferenceAttribute* group = unit->Devices->Item(0)->Group;
-      EXPECT_EQ(group->GetXMLContent(), "TAGDB|N254");
+      // The new device was given the network; the converted one names nothing, as it was read.
+      EXPECT_EQ(group->GetXMLContent(), device.Converted ? "" : "TAGDB|N254");
       for (const std::string& line : Server->ReceivedLines())
         EXPECT_EQ(UpperCase(line).find("DBADD"), std::string::npos) << line;
 
@@ -490,4 +533,199 @@ TEST_F(TProgramTest, AGatewayThatRefusesTheProgramEndsItWithAFailureStatus) {
                           "version 2.6.1"),
             std::string::npos)
       << Shown[0];
+}
+
+// Opening a project, looking at its pages, moving the unit to another network and saving read
+// the gateway's bus project and write nothing to it. A reference whose application or group
+// the project lacks shows its number, marked, keeps its path in the file, and is named once in
+// a question, here answered No; what the installer did not change is saved as it was read.
+TEST_F(TProgramTest, OpeningLookingAndMovingTheNetworkWriteNothingToTheGateway) {
+  TCommandLine commandLine({"/notip"});
+  std::vector<std::string> everyApplication;
+  for (int a = 0; a < 256; ++a) everyApplication.push_back(fmt::format("TAGDB|N254,A{},G1", a));
+  auto showEveryPage = [this] {
+    QTreeWidget* tree = Form->GetTreeForm()->NavigateTree;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      tree->setCurrentItem(*it);
+      Pump();
+    }
+  };
+  auto chooseNetwork = [this](const char* network) {
+    auto* project = Show<TProjectEditForm>("Project");
+    ASSERT_NE(project, nullptr);
+    Choose(project->CurrentNetworkCB, network);
+    ASSERT_NE(Show<TDeviceEditorForm>("Lighting Devices"), nullptr);
+  };
+  struct TRoad {
+    const char* Name;
+    std::vector<std::string> Devices;
+    std::string DoorBell;
+    std::function<void()> Take;
+    // What the one question names ("": no question); the references saved.
+    std::string Asked;
+    std::vector<std::string> Saved;
+    std::string SavedDoorBell;
+    // The first device's group as its page shows it.
+    std::string ShownGroup;
+  };
+  const TRoad roads[] = {
+      {"a group deleted from the project, every page shown",
+       {"TAGDB|N254,A56,G7", "TAGDB|N254,A56,G1"},
+       "",
+       showEveryPage,
+       "Ground Floor / Lighting / 007 [$07] (missing)",
+       {"TAGDB|N254,A56,G7", "TAGDB|N254,A56,G1"},
+       "",
+       "007 [$07] (missing)"},
+      {"the Installed Network changed",
+       {"TAGDB|N254,A56,G5"},
+       "",
+       [&] { chooseNetwork("First Floor"); },
+       "First Floor / Lighting / 005 [$05] (missing)",
+       {"TAGDB|N253,A56,G5"},
+       "",
+       "005 [$05] (missing)"},
+      {"every application named", everyApplication, "", showEveryPage, "... and 233 more",
+       everyApplication, "", "001 [$01] (missing)"},
+      {"an empty door bell, the network changed and back",
+       {},
+       "",
+       [&] {
+         chooseNetwork("First Floor");
+         chooseNetwork("Ground Floor");
+         showEveryPage();
+       },
+       "",
+       {},
+       "",
+       ""},
+      {"a first-format file imported, then its bus project chosen",
+       {},
+       "",
+       [&] {
+         const std::string oid = "{C0FC0000-0000-4000-8000-0000000000";
+         std::ofstream(PathOf("Site.FCF"), std::ios::binary)
+             << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<FirmwareUnit><OID>" << oid
+             << "01}</OID><Networks><ZarnNetwork><OID>" << oid
+             << "02}</OID><Number>254</Number></ZarnNetwork></Networks><ZarnApplications>"
+                "<ZarnApplication><OID>"
+             << oid << "56}</OID><Number>56</Number></ZarnApplication></ZarnApplications>"
+             << "<Devices><FirmwareDevice><OID>" << oid << "11}</OID><Network>" << oid
+             << "02}</Network><ZarnApplication>" << oid
+             << "56}</ZarnApplication><GroupAddress>7</GroupAddress></FirmwareDevice>"
+                "</Devices></FirmwareUnit>\r\n";
+         Form->aClose->trigger();
+         ChosenFiles.push_back(PathOf("Site.FCF"));
+         Form->aLoadFromFile->trigger();
+         auto* project = Show<TProjectEditForm>("Project");
+         ASSERT_NE(project, nullptr);
+         if (DataModule->GetCurrentProject() == nullptr)
+           Choose(project->ZarnProjectComboBox, "DEMO");
+         showEveryPage();
+       },
+       "Ground Floor / Lighting / 007 [$07] (missing)",
+       {},
+       "",
+       "007 [$07] (missing)"},
+      {"a door bell in an application the project lacks, compiled",
+       {},
+       "TAGDB|N254,A210,G1",
+       [&] {
+         showEveryPage();
+         TOwned<TdornConfigurationCompiler> compiler = MakeOwned<TdornConfigurationCompiler>();
+         compiler->SetUnit(Form->GetFirmwareUnit());
+         try {
+           compiler->SaveToFile(PathOf("UnitConfig.dat"));
+         } catch (const std::exception&) {}
+       },
+       "Door Bell: Ground Floor / 210 [$D2] (missing) / 001 [$01] (missing)",
+       {},
+       "TAGDB|N254,A210,G1",
+       ""},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Shown.clear();
+    Answers = {"No"};
+    OpenWithReferences(road.Devices, road.DoorBell);
+    TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+    ASSERT_NE(unit, nullptr);
+    road.Take();
+    if (!road.ShownGroup.empty()) {
+      auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+      ASSERT_NE(devices, nullptr);
+      devices->DevicesLink->GetHandle()->SetItemIndex(0);
+      Pump();
+      EXPECT_EQ(devices->GroupComboBox->currentText().toStdString(), road.ShownGroup);
+    }
+    Form->UpdateActions();
+    Form->aSave->trigger();
+    EXPECT_EQ(GatewayWrites(), std::vector<std::string>());
+    if (road.Asked.empty()) {
+      EXPECT_TRUE(Shown.empty()) << Shown.front();
+    } else {
+      ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+      EXPECT_NE(Shown[0].find(road.Asked), std::string::npos) << Shown[0];
+    }
+    const std::string saved = ReadFile(PathOf("Demo.olv"));
+    for (const std::string& path : road.Saved)
+      EXPECT_NE(saved.find("<Group>" + path + "</Group>"), std::string::npos) << path;
+    EXPECT_NE(saved.find("<DoorBellGroup>" + road.SavedDoorBell + "</DoorBellGroup>"),
+              std::string::npos);
+  }
+}
+
+// Asked, the installer has what the references name made in the bus project, named as the tag
+// database names what it makes, and the devices show it.
+TEST_F(TProgramTest, WhatTheInstallerHasMadeIsMadeOnceAndShown) {
+  TCommandLine commandLine({"/notip"});
+  struct TCase {
+    const char* Name;
+    std::string Device;
+    bool MoveToFirstFloor;
+    std::vector<std::string> Made;
+    std::string Shown;
+  };
+  const TCase cases[] = {
+      {"a group the project lacks",
+       "TAGDB|N254,A56,G7",
+       false,
+       {"DBADD ", "/ADDRESS 7", "/TAGNAME 07", "PROJECT SAVE DEMO"},
+       "07"},
+      {"the Installed Network changed",
+       "TAGDB|N254,A56,G5",
+       true,
+       {"DBADD ", "/ADDRESS 5", "/TAGNAME 05", "PROJECT SAVE DEMO"},
+       "05"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Shown.clear();
+    Answers = {"Yes"};
+    OpenWithReferences({c.Device}, "");
+    ASSERT_NE(Form->GetFirmwareUnit(), nullptr);
+    if (c.MoveToFirstFloor) {
+      auto* project = Show<TProjectEditForm>("Project");
+      ASSERT_NE(project, nullptr);
+      Choose(project->CurrentNetworkCB, "First Floor");
+    }
+    EXPECT_EQ(Shown.size(), 1u);
+    // One group, added, addressed, named and saved.
+    const std::vector<std::string> writes = GatewayWrites();
+    ASSERT_EQ(writes.size(), c.Made.size()) << ::testing::PrintToString(writes);
+    for (size_t i = 0; i < writes.size(); ++i)
+      EXPECT_NE(writes[i].find(c.Made[i]), std::string::npos) << writes[i];
+    EXPECT_NE(writes[0].find(" GROUP"), std::string::npos) << writes[0];
+    auto* devices = Show<TDeviceEditorForm>("Lighting Devices");
+    ASSERT_NE(devices, nullptr);
+    devices->DevicesLink->GetHandle()->SetItemIndex(0);
+    Pump();
+    EXPECT_EQ(devices->GroupComboBox->currentText().toStdString(), c.Shown);
+    // Nothing more is asked, nor made.
+    const size_t written = GatewayWrites().size();
+    Show<TProjectEditForm>("Project");
+    Show<TDeviceEditorForm>("Lighting Devices");
+    EXPECT_EQ(GatewayWrites().size(), written);
+    EXPECT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+  }
 }

@@ -1,6 +1,7 @@
 // The tag-database facade against the simulator: the installation lists the gateway's
 // projects, a project selected by name loads its networks, OIDs resolve within the current
-// project, and applications and groups a path names are made in the database on the spot.
+// project without writing to the gateway, and applications and groups a path names are made
+// in the database when that is asked for.
 #include <algorithm>
 
 #include "OfflineTagDataBase.h"
@@ -9,6 +10,7 @@
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagApi.h"
+#include "kel_common/Kel_Strings.h"
 
 using namespace ttest;
 
@@ -94,20 +96,46 @@ TEST_F(FacadeTest, OidsResolveWithinTheCurrentProject) {
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);
 }
 
-TEST_F(FacadeTest, WhatAPathNamesAndTheDatabaseLacksIsMadeThere) {
+// The commands of the lines that change the gateway's database.
+std::vector<std::string> Writes(const std::vector<std::string>& lines) {
+  std::vector<std::string> writes;
+  for (const std::string& line : lines) {
+    const std::string command = UpperCase(line);
+    for (const char* write : {"DBADD", "DBSET", "DBDELETE", "DBCOPY", "DBRENAMENET", "DBSAVE",
+                              "PROJECT SAVE", "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME"})
+      if (command.rfind(write, 0) == 0) writes.push_back(line);
+  }
+  return writes;
+}
+
+TEST_F(FacadeTest, WhatAPathNamesAndTheDatabaseLacksIsMadeOnlyWhenAskedFor) {
   WorkSpace->SelectProjectByName("HOME");
-  // Application 202 is made in every network; the first network's facade shows it at once.
-  EXPECT_EQ(Find("N254,A202"), nullptr);
-  EXPECT_EQ(NameOf("N253,A202"), "CA");
-  auto* unused = dynamic_cast<TTagZarnGroup*>(Find("N253,A202,G255"));
-  ASSERT_NE(unused, nullptr);
-  EXPECT_EQ(unused->GetTagName(), "<Unused>");
-  // Group 255 of an application missing everywhere is the one made with it.
-  EXPECT_EQ(NameOf("N253,A210,G255"), "<Unused>");
-  EXPECT_EQ(NameOf("N254,A210,G3"), "(none)");
+  Sent();
+  // Resolving reads: an application or group the project lacks is none and is told missing.
+  for (const char* oid : {"N254,A202", "N253,A202", "N253,A202,G255", "N253,A210,G255",
+                          "N254,A210,G3", "N253,A56,G7"}) {
+    EXPECT_EQ(Find(oid), nullptr) << oid;
+    EXPECT_TRUE(WorkSpace->IsMissing(oid)) << oid;
+  }
+  // What is there, a network the project lacks and a network alone are not.
+  for (const char* oid : {"N254,A56,G1", "N254,A56", "N9,A56,G1", "N254", "P0", "N254,Ax"})
+    EXPECT_FALSE(WorkSpace->IsMissing(oid)) << oid;
+  EXPECT_EQ(Writes(Sent()), std::vector<std::string>());
+
+  auto make = [this](const char* oid) {
+    auto* object = dynamic_cast<TTagZarnObject*>(WorkSpace->MakeMissing(oid));
+    EXPECT_EQ(object, Find(oid)) << oid;
+    return object ? object->GetTagName() : "(none)";
+  };
+  // An application is made in every network, each with its group 255; every network shows it.
+  EXPECT_EQ(make("N253,A202"), "CA");
+  EXPECT_EQ(make("N254,A202"), "CA");
+  EXPECT_EQ(make("N253,A202,G255"), "<Unused>");
+  EXPECT_EQ(make("N253,A210,G255"), "<Unused>");
+  EXPECT_EQ(make("N254,A210,G3"), "03");
   // A missing group is made under its number.
-  EXPECT_EQ(NameOf("N253,A56,G7"), "07");
-  EXPECT_EQ(Find("N253,A56,G7"), Find("N253,A56,G7"));
+  EXPECT_EQ(make("N253,A56,G7"), "07");
+  EXPECT_EQ(make("N9,A56,G1"), "(none)");
   // Renaming a facade group renames it in the database.
   dynamic_cast<TTagZarnGroup*>(Find("N254,A56,G1"))->TagName->SetAsString(" Scullery ");
 
@@ -118,6 +146,7 @@ TEST_F(FacadeTest, WhatAPathNamesAndTheDatabaseLacksIsMadeThere) {
   }
   EXPECT_TRUE(TagApplicationNameExists("HOME", "CA"));
   EXPECT_TRUE(TagGroupNameExists("HOME", "Upstairs", "38", "07"));
+  EXPECT_TRUE(TagGroupNameExists("HOME", "Main", "D2", "03"));
   EXPECT_TRUE(TagGroupNameExists("HOME", "Main", "38", "Scullery"));
   EXPECT_FALSE(TagGroupNameExists("HOME", "Main", "38", "Kitchen"));
 }
@@ -126,19 +155,37 @@ TEST_F(FacadeTest, AGroupReferenceResolvesToFacadeObjectsAndSurvivesTheGatewaysA
   WorkSpace->SelectProjectByName("HOME");
   auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
   reference->SetAddresses(254, 56, 9);
-  // Reading it makes the group it names.
+  Sent();
+  // Reading it makes nothing: the group shows as missing and keeps its path.
+  EXPECT_EQ(reference->GetGroup(), nullptr);
+  EXPECT_EQ(reference->GetAsString(), "009 [$09] (missing)");
+  EXPECT_EQ(reference->GetGroupReference()->GetAsString(), "009 [$09] (missing)");
+  EXPECT_FALSE(reference->GetGroupReference()->IsNil());
+  EXPECT_EQ(reference->GetApplicationReference()->GetAsString(), "Lights Up");
+  EXPECT_EQ(reference->GetMissingPath(), "TAGDB|N254,A56,G9");
+  EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G9");
+  EXPECT_EQ(Writes(Sent()), std::vector<std::string>());
+  // Asked for, it is made and bound.
+  reference->MakeMissing();
   TTagZarnGroup* group = reference->GetGroup();
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->GetTagName(), "09");
+  EXPECT_EQ(reference->GetMissingPath(), "");
   EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G9");
   EXPECT_EQ(reference->GetNetwork(), Find("N254"));
   EXPECT_EQ(reference->FindElement("groups"), group->GetApplication()->Groups);
+  // An application the project lacks shows its number, and the group under it is missing too.
+  auto heating = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+  heating->SetAddresses(254, 210, 4);
+  EXPECT_EQ(heating->GetApplicationReference()->GetAsString(), "210 [$D2] (missing)");
+  EXPECT_EQ(heating->GetAsString(), "004 [$04] (missing)");
 
-  // Without the gateway nothing further is made or found, and the path stays.
+  // Without the gateway nothing further is found, nothing is told missing, and the path stays.
   TagDisconnect();
   auto offline = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
   offline->SetAddresses(254, 77, 4);
   EXPECT_EQ(offline->GetGroup(), nullptr);
+  EXPECT_EQ(offline->GetMissingPath(), "");
   EXPECT_EQ(offline->GetXMLContent(), "TAGDB|N254,A77,G4");
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);
   EXPECT_EQ(Find("N254")->GetDisplayText(), "Main");

@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextOption>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "olva/gui/TFormParts.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
@@ -18,7 +21,12 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "olva/gui/MessageDlg.h"
+#include "olva/model/TdornFirmwareUnit.h"
 #include "olva/model/TdornFirmwareWord.h"
+#include "tagfacade/TZarnGroupReferenceAttribute.h"
+#include "tagfacade/TagKeshFacade.h"
+#include "tagfacade/TagOid.h"
 #include "olva/project/OlvaExceptions.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -155,4 +163,47 @@ void RefuseProjectNeedingUpgrade(TKeshComboBox* combo,
   if (!needsUpgrade || !needsUpgrade(text)) return;
   ErrorManager()->ShowError(OldZarnProjectChosenMessage, {text});
   combo->setCurrentIndex(-1);
+}
+
+namespace {
+
+// The list in the question stays on the screen however many references a file holds.
+constexpr size_t MissingGroupLinesShown = 20;
+
+std::string MissingGroupLine(const std::string& owner, TZarnGroupReferenceAttribute* reference) {
+  std::string line = owner + ": ";
+  if (TTagZarnNetwork* network = reference->GetNetwork()) line += network->GetTagName() + " / ";
+  line += reference->GetApplicationReference()->GetAsString();
+  int32_t group = 0;
+  if (GroupNumberFromPath(reference->GetMissingPath(), group))
+    line += " / " + reference->GetGroupReference()->GetAsString();
+  return line;
+}
+
+}  // namespace
+
+void OfferToMakeMissingGroups(TdornFirmwareUnit* unit) {
+  if (!unit) return;
+  std::vector<TZarnGroupReferenceAttribute*> missing;
+  std::vector<std::string> lines;
+  for (TZarnGroupReferenceAttribute* reference : unit->GroupReferences()) {
+    if (reference->GetMissingPath().empty()) continue;
+    missing.push_back(reference);
+    TKeshObject* device = reference->GetKeshObject();
+    const std::string owner =
+        reference == unit->DoorBellGroup || !device ? "Door Bell" : device->GetDisplayText();
+    lines.push_back(MissingGroupLine(owner, reference));
+  }
+  if (missing.empty()) return;
+  std::string text =
+      "The Zarn project has none of the applications or groups that these references name:\n\n";
+  for (size_t i = 0; i < lines.size() && i < MissingGroupLinesShown; ++i) text += lines[i] + "\n";
+  if (lines.size() > MissingGroupLinesShown)
+    text += "... and " + std::to_string(lines.size() - MissingGroupLinesShown) + " more\n";
+  text +=
+      "\nCreate them in the Zarn project now? Choose No to leave the Zarn project as it is; "
+      "the references are kept, shown as missing, and the devices can be bound to other "
+      "groups.";
+  if (MessageDlg(text, dtConfirmation, mbYesNo) != mrYes) return;
+  for (TZarnGroupReferenceAttribute* reference : missing) reference->MakeMissing();
 }

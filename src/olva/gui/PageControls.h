@@ -86,3 +86,10 @@ void RefuseProjectNeedingUpgrade(TKeshComboBox* combo,
 // extra control after it.
 void AddLabeledRow(QGridLayout* layout, int row, const std::string& caption, QWidget* control,
                    int column = 0, QWidget* extra = nullptr, int rows = 1);
+
+class TdornFirmwareUnit;
+
+// The unit's bus references (devices and door bell) whose application or group the Zarn
+// project lacks, listed in one question; Yes makes them in the project, No leaves both the
+// project and the references as they are. Asks nothing when nothing is missing.
+void OfferToMakeMissingGroups(TdornFirmwareUnit* unit);

@@ -217,8 +217,7 @@ void TDeviceEditorForm::AddDeviceExecute() {
   device->FirmwareUnit->SetObject(unit);
   for (const char* oid : NewDeviceMessageWords) device->NotifyMessage->AddWordByOid(oid);
   // The device starts on the unit's network object alone. Setting its addresses would name
-  // application and group 255 too, which the tag database then makes on the gateway as soon
-  // as the page shows them, and which a save would keep in place of an application chosen
+  // application and group 255 too, which a save would keep in place of an application chosen
   // later without a group.
   if (auto* network = dynamic_cast<TTagZarnNetwork*>(unit->GetCurrentNetwork()))
     device->Group->SetNetwork(network);

@@ -25,6 +25,7 @@
 #include "olva/gui/MessageDlg.h"
 #include "olva/gui/OlvaImages.h"
 #include "olva/gui/OlvaStartup.h"
+#include "olva/gui/PageControls.h"
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TWupfrmButtons.h"
 #include "olva/gui/TWupFileList.h"
@@ -504,6 +505,10 @@ bool TMainForm::OpenProject(const std::string& fileName) {
       throw;
     }
     Unit->Activate();
+    // Opening reads the bus project and writes nothing to it: what the file names and the
+    // project lacks is the installer's to make, asked once the project is open.
+    wait.reset();
+    OfferToMakeMissingGroups(Unit);
     return true;
   } catch (const ETransformProjectRequired& e) {
     wait.reset();  // the box waits for the installer

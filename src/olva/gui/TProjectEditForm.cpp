@@ -44,6 +44,9 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");
+  // The devices follow the network chosen, into applications and groups it may lack.
+  connect(CurrentNetworkCB, &TKeshComboBox::changed, this,
+          Reporting([this] { OfferToMakeMissingGroups(GetFirmwareUnit()); }));
   auto* zarn = new QGridLayout(ZarnGroupBox);
   AddLabeledRow(zarn, 0, "Zarn Project", ZarnProjectComboBox);
   AddLabeledRow(zarn, 1, "Installed Network", CurrentNetworkCB);
@@ -88,6 +91,7 @@ void TProjectEditForm::ZarnProjectComboBoxBeforeChange() {
 void TProjectEditForm::ZarnProjectComboBoxChange() {
   CurrentNetworkCB->GetKeshListController()->Rebind();
   CurrentNetworkCB->FillItems();
+  OfferToMakeMissingGroups(GetFirmwareUnit());
 }
 
 void InitialiseProjectEditForm() { RegisterEditorPage<TProjectEditForm>(); }

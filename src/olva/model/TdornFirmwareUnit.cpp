@@ -152,17 +152,21 @@ void TdornFirmwareUnit::CurrentNetworkChanged(TKeshAttribute*) {
   MoveGroupsToNetwork(address, false);
 }
 
+std::vector<TZarnGroupReferenceAttribute*> TdornFirmwareUnit::GroupReferences() {
+  std::vector<TZarnGroupReferenceAttribute*> references;
+  for (int i = 0; i < Devices->GetCount(); ++i)
+    if (TdornFirmwareDevice* device = Devices->Item(i)) references.push_back(device->Group);
+  references.push_back(DoorBellGroup);
+  return references;
+}
+
 // Every reference follows, an empty one too (a device the old-format converter found without
 // an address, a door bell never chosen): it gets the network alone, and with it the
-// applications to choose from.
+// applications to choose from, and still saves empty.
 void TdornFirmwareUnit::MoveGroupsToNetwork(int32_t address, bool onlyThoseElsewhere) {
-  auto move = [address, onlyThoseElsewhere](TZarnGroupReferenceAttribute* group) {
-    if (onlyThoseElsewhere && group->GetNetworkAddress() == address) return;
-    group->SetNetworkAddress(address);
-  };
-  for (int i = 0; i < Devices->GetCount(); ++i)
-    if (TdornFirmwareDevice* device = Devices->Item(i)) move(device->Group);
-  move(DoorBellGroup);
+  for (TZarnGroupReferenceAttribute* group : GroupReferences())
+    if (!onlyThoseElsewhere || group->GetNetworkAddress() != address)
+      group->SetNetworkAddress(address);
 }
 
 void TdornFirmwareUnit::MoveGroupsOntoCurrentNetwork() {

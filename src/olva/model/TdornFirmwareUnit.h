@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "olva/model/TdornFirmwareEntities.h"
 #include "olva/model/TdornFirmwareLibrary.h"
@@ -85,6 +86,9 @@ class TdornFirmwareUnit : public TdornFirmwareObject {
   TKeshObject* GetCurrentNetwork();
   // The bus group whose event rings the door bell, or none.
   TKeshObject* GetDoorBellGroup();
+
+  // Every device's group, in order, then the door-bell group.
+  std::vector<TZarnGroupReferenceAttribute*> GroupReferences();
 
   // SecurityEvents afresh: the 34 fixed events.
   void CreateSecurityEvents();
