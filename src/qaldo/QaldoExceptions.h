@@ -70,7 +70,8 @@ KEL_EXCEPTION(EQaldoUnitSaveFirmwareVersionMismatch, EQaldoObjectException)  // 
 KEL_EXCEPTION(EQaldoReadFailed, EQaldoObjectException)                // pp get, with the reply text
 KEL_EXCEPTION(EQaldoParameterUnlockFailed, EQaldoObjectException)     // pp unlock
 KEL_EXCEPTION(EQaldoUnableToConnectToNetwork, EQaldoObjectException)  // pp get
-KEL_EXCEPTION(EQaldoProgrammingSessionNotFound, EQaldoObjectException)  // pp reset to defaults
+// pp reset to defaults, set, save, load, get
+KEL_EXCEPTION(EQaldoProgrammingSessionNotFound, EQaldoObjectException)
 // The unit agent: a session already open, a parameter load that failed (its own text) or
 // timed out, programming refused (its own text).
 KEL_EXCEPTION(EQaldoSessionAlreadyOpen, Exception)
@@ -85,6 +86,9 @@ KEL_EXCEPTION(EQaldoUnitSaveOutcomeUnknown, EQaldoCommandTimeOut)
 // The unit (or the database copy) answered its save and holds the new values; a step after
 // it failed, and the message tells which and why. No failed save.
 KEL_EXCEPTION(EQaldoUnitSavedThenFailed, Exception)
+// A write that had to start a session afresh found the unit no longer holding what its
+// session read: nothing was written. The message names each value that differs, one a line.
+KEL_EXCEPTION(EQaldoUnitChangedSinceRead, Exception)
 KEL_EXCEPTION(EUnitProgrammingNotAllowed, Exception)
 
 // Database and project commands.

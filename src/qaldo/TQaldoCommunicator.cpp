@@ -1,7 +1,12 @@
 #include "qaldo/TQaldoCommunicator.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <random>
+#include <utility>
 
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
@@ -17,6 +22,7 @@
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
+#include "qaldo/commands/TqdcProject.h"
 
 namespace {
 
@@ -140,9 +146,22 @@ uint8_t TQaldoCommunicator::Connect() {
     throw;
   }
   HeartBeat->StartAfterConnect();
+  RestoreProjectInUse();
   SetConnected(true);
   EndSessionsLeftOpen();
   return crConnected;
+}
+
+void TQaldoCommunicator::RestoreProjectInUse() {
+  if (CurrentProject.empty()) return;
+  TOwned<TqdcProjectUse> use(New<TqdcProjectUse>(this));
+  use->ProjectName = std::exchange(CurrentProject, std::string());
+  try {
+    use->Execute();
+  } catch (const std::exception&) {
+    // Refused, unanswered or lost again: no project is in use, and the next activation names
+    // it.
+  }
 }
 
 void TQaldoCommunicator::Disconnect() {
@@ -161,50 +180,65 @@ uint32_t TQaldoCommunicator::ConnectionNumber() const {
   return ConnectionAdministrator ? ConnectionAdministrator->Socket().GetConnectionNumber() : 0;
 }
 
-void TQaldoCommunicator::ForgetSessionsOfEarlierConnections() {
+void TQaldoCommunicator::LeaveSessionsOfEarlierConnections() {
   const uint32_t current = ConnectionNumber();
   if (SessionsConnection == current) return;
+  for (const std::string& name : SessionsInUse)
+    if (!IsSessionLeftOpen(name)) SessionsLeftOpen.push_back(name);
   SessionsInUse.clear();
-  SessionsLeftOpen.clear();
   SessionsConnection = current;
 }
 
+std::string TQaldoCommunicator::SessionMark() {
+  if (RunToken.empty()) {
+    // Two programs on one gateway, or one program run after another, never draw the same.
+    std::random_device device;
+    const uint64_t drawn = (uint64_t(device()) << 32) ^ device() ^
+                           uint64_t(plat::GetTickCount()) ^ (uint64_t(::getpid()) << 16);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(drawn));
+    RunToken = text;
+  }
+  return "_H" + RunToken + "C" + std::to_string(ConnectionNumber());
+}
+
+bool TQaldoCommunicator::IsOwnSessionName(const std::string& name) const {
+  return !RunToken.empty() && name.find("_H" + RunToken + "C") != std::string::npos;
+}
+
 void TQaldoCommunicator::NoteSessionStarted(const std::string& name) {
-  ForgetSessionsOfEarlierConnections();
+  LeaveSessionsOfEarlierConnections();
   std::erase(SessionsLeftOpen, name);
   if (!IsSessionInUse(name)) SessionsInUse.push_back(name);
 }
 
 void TQaldoCommunicator::NoteSessionEnded(const std::string& name) {
-  ForgetSessionsOfEarlierConnections();
+  LeaveSessionsOfEarlierConnections();
   std::erase(SessionsInUse, name);
   std::erase(SessionsLeftOpen, name);
 }
 
 void TQaldoCommunicator::NoteSessionLeftOpen(const std::string& name) {
+  // Only a name of ours is ever ended unasked.
+  if (!IsOwnSessionName(name)) return;
   NoteSessionEnded(name);
   SessionsLeftOpen.push_back(name);
 }
 
 bool TQaldoCommunicator::IsSessionInUse(const std::string& name) {
-  ForgetSessionsOfEarlierConnections();
+  LeaveSessionsOfEarlierConnections();
   return std::find(SessionsInUse.begin(), SessionsInUse.end(), name) != SessionsInUse.end();
 }
 
 bool TQaldoCommunicator::IsSessionLeftOpen(const std::string& name) {
-  ForgetSessionsOfEarlierConnections();
   return std::find(SessionsLeftOpen.begin(), SessionsLeftOpen.end(), name) !=
          SessionsLeftOpen.end();
-}
-
-bool TQaldoCommunicator::IsOwnSession(const std::string& name) {
-  return IsSessionInUse(name) || IsSessionLeftOpen(name);
 }
 
 void TQaldoCommunicator::EndSessionsLeftOpen() {
   // "pp end" pumps messages while it waits: a connect or a session start inside it must not
   // walk the list again.
-  ForgetSessionsOfEarlierConnections();
+  LeaveSessionsOfEarlierConnections();
   if (EndingSessionsLeftOpen || SessionsLeftOpen.empty() || !IsConnected()) return;
   TFlagScope ending(EndingSessionsLeftOpen);
   const std::vector<std::string> names = SessionsLeftOpen;

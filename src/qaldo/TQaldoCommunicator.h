@@ -75,20 +75,24 @@ class TQaldoCommunicator : public TKeshObject {
   // The same, answering false where the server could be neither reached nor started.
   bool TryConnectOrStartServer();
 
-  // Programming sessions are named after network and unit alone, and the server cannot say
-  // through which connection one was opened: the record of those this connection opened is the
-  // only proof that one is ours, and it holds only as long as the connection. Once the
-  // connection is lost the server may have restarted and another installer may hold a session
-  // of the same name, so the record goes with it.
-  //   in use: started and not ended; left open: an end (or a start) that failed, silence or a
-  //   garbled answer, which is ended before new work: at each connect and session start.
+  // A programming session's name carries its holder: the unit's name and then this mark,
+  // "_H" + a token drawn for this communicator (the program run) + "C" + the connection's
+  // number. A session is ours exactly when its name carries our token, so that a session is
+  // ever set, saved or ended by name only by the program that started it; any other session of
+  // a unit is another's, whoever it may be. A session of ours from an earlier connection is
+  // no longer in use: the unit's work starts a session of its own, and the old one is ended
+  // as left open.
+  //   in use: started through the current connection and not ended; left open: ours, whose
+  //   end (or start) failed, met silence or a garbled answer, or whose connection was lost;
+  //   ended before new work: at each connect and session start.
+  std::string SessionMark();
+  // The name carries this program's token (through any connection).
+  bool IsOwnSessionName(const std::string& name) const;
   void NoteSessionStarted(const std::string& name);
   void NoteSessionEnded(const std::string& name);
   void NoteSessionLeftOpen(const std::string& name);
   bool IsSessionInUse(const std::string& name);
   bool IsSessionLeftOpen(const std::string& name);
-  // In use or left open: ours to end.
-  bool IsOwnSession(const std::string& name);
   // "pp end" for each session left open. One the server refuses to end is gone already; one
   // whose end meets silence or a lost connection stays for the next attempt.
   void EndSessionsLeftOpen();
@@ -106,9 +110,11 @@ class TQaldoCommunicator : public TKeshObject {
   void SetConnected(bool value);
   void SetConnectedEventPortOnly(bool value);
   void FreeHelpers();
-  // The session record, emptied when the connection it was made through is no longer the
-  // current one.
-  void ForgetSessionsOfEarlierConnections();
+  // Sessions in use through a connection that is no longer the current one are left open.
+  void LeaveSessionsOfEarlierConnections();
+  // The project in use is the connection's: a new connection names it again before any
+  // command that depends on it; one the server no longer knows is forgotten.
+  void RestoreProjectInUse();
   uint32_t ConnectionNumber() const;
 
   TBooleanAttribute* Connected = nullptr;               // owned by the attribute manager
@@ -120,6 +126,7 @@ class TQaldoCommunicator : public TKeshObject {
   std::vector<std::string> SessionsInUse;
   std::vector<std::string> SessionsLeftOpen;
   uint32_t SessionsConnection = 0;  // the connection the record was made through
+  std::string RunToken;             // drawn once for this communicator
   bool EndingSessionsLeftOpen = false;
 };
 

@@ -198,6 +198,13 @@ std::vector<TDialogMessage> DialogMessages() {
        "Unit Failed to Save to %1 as it is locked possibly by another user",
        {},
        {}},
+      {20082,
+       dtWarning,
+       "Since this dialog read %1, another installer or program has changed it:\r\n\r\n%2\r\nRead "
+       "it again (the changes made in this dialog are dropped), or overwrite these values with "
+       "the dialog's?",
+       {"Read Again", "Overwrite"},
+       {}},
       {20050,
        dtError,
        "This unit cannot be programmed or have programming\r\ntransferred from database to Network",

@@ -238,6 +238,15 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
           Row<TqdcPPEnd>("end", Session<TqdcPPEnd>("S1"), "pp end S1", "", "done"),
           Row<TqdcPPEnd>("end of no session", Session<TqdcPPEnd>("S1"), "pp end S1", "",
                          "EQaldoUnitFailedToSave: "),
+          // The session went: each command of it is refused at once.
+          Row<TqdcPPSet>("set in a session gone", set("Burden", "1"), "pp set S1 Burden 1", "",
+                         "EQaldoProgrammingSessionNotFound: "),
+          Row<TqdcPPSave>("save of a session gone", save("254/p/12"), "pp save S1 254/p/12", "",
+                          "EQaldoProgrammingSessionNotFound: "),
+          Row<TqdcPPLoad>("load into a session gone", load("254/p/12", true),
+                          "pp load S1 254/p/12 all", "", "EQaldoProgrammingSessionNotFound: "),
+          Row<TqdcPPGet>("get in a session gone", get(""), "pp get S1 *", "",
+                         "EQaldoProgrammingSessionNotFound: "),
           Row<TqdcPPEnd>("end refused", Session<TqdcPPEnd>("S1"), "pp end S1",
                          Answer("pp end", "400 Syntax Error"), "EQaldoObjectSyntaxError: "),
           Row<TqdcPPGet>(

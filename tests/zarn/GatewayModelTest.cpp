@@ -150,39 +150,29 @@ void GatewayModelTest::ExpectGivenBackAfterEveryFault(TZarnUnit* unit,
     if (fault.Drops) {
       EXPECT_FALSE(communicator->IsConnected());
       ASSERT_EQ(communicator->Connect(), TQaldoCommunicator::crConnected);
-    } else {
-      EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
     }
+    // Whatever the fault left on the server is ours by its name, and is ended unasked: by the
+    // release that met the fault, or once the connection is back.
+    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
     // The unit is not locked out: it is read and locked of either kind, and its sessions and
-    // locks go again. A session the lost connection left is no longer provably ours (the
-    // server may have restarted meanwhile): the installer who meets it is asked, and ends it.
-    // Those of the unit's own names; one of another name (a read of the key's action
-    // selectors) stays for whoever meets it next: no unlock of ours ends it unasked.
-    std::vector<std::string> others = SessionsOnServer();
-    const auto unitsOwn = [](const std::string& name) {
-      return name.rfind("TheLockSession_", 0) == 0;
-    };
-    const size_t left = std::count_if(others.begin(), others.end(), unitsOwn);
-    std::erase_if(others, unitsOwn);
+    // locks go again, with no question.
     {
-      TSessionQuestion question(1);
+      TSessionQuestion question(2);
       unit->LoadWith({"ProgrammingParameters", "ReadOnly"});
       for (const char* kind : {"", "Database"}) {
         unit->LoadWith({"ProgrammingLock", kind});
         unit->LoadWith({"ProgrammingUnlock", kind, "CancellingChanges"});
       }
-      EXPECT_EQ(question.Asked, left);
+      EXPECT_EQ(question.Asked, 0u);
     }
-    EXPECT_EQ(SessionsOnServer(), others);
-    // Its holder ends it, before the next fault.
-    for (const std::string& name : others) {
-      TOwned<TqdcPPEnd> end(New<TqdcPPEnd>(communicator));
-      end->SessionName = name;
-      end->Execute();
-    }
+    EXPECT_EQ(SessionsOnServer(), std::vector<std::string>{});
     EXPECT_EQ(network->LiveLock.UseCount + network->DatabaseLock.UseCount, 0);
     Sent();
   }
+}
+
+std::string GatewayModelTest::Own(const std::string& unitsName, TQaldoWorkSpace* ws) {
+  return unitsName + (ws ? ws : Ws.get())->Communicator->SessionMark();
 }
 
 std::string GatewayModelTest::ServerValue(const std::string& path) {

@@ -67,12 +67,15 @@ class GatewayModelTest : public qtest::QaldoTest {
   std::string ServerValue(const std::string& path);
   // The names of the programming sessions open on the simulator.
   std::vector<std::string> SessionsOnServer();
+  // The unit's session name with the mark of the workspace's program and connection (the
+  // test's own workspace when none is given).
+  std::string Own(const std::string& unitsName, TQaldoWorkSpace* ws = nullptr);
   // Runs the request once for each fault, the event port connected. After each the failure
   // has reached the caller (unless the request never fails outward), the unit holds no
   // session, both locks of its network count 0, the event port is as it was (a lost
-  // connection takes it down), and the simulator holds no session unless the connection was
-  // lost; the unit is then read and locked, the installer asked once for each session a lost
-  // connection left (and answering that it be ended), and left as cleanly.
+  // connection takes it down), and once the connection is back the simulator holds no
+  // session: what the fault left is ours by its name and is ended unasked. The unit is then
+  // read and locked, with no question asked, and left as cleanly.
   void ExpectGivenBackAfterEveryFault(TZarnUnit* unit, const std::vector<TStepFault>& faults,
                                       const std::function<void()>& request,
                                       bool failsOutward = true);

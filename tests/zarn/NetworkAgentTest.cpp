@@ -128,7 +128,7 @@ TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
 
   // A unit found on the bus is read and written on the bus; its database copy is at its address.
   dimmer->LoadWith({"ProgrammingParameters"});
-  EXPECT_THAT(Sent(), Contains("pp load TheLockSession_Net254_Unit12 //HOME/p/254/12 all"));
+  EXPECT_THAT(Sent(), Contains("pp load " + Own("TheLockSession_Net254_Unit12") + " //HOME/p/254/12 all"));
   dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UnitAgentSupport.h"
@@ -28,6 +29,7 @@ namespace {
 const std::string Live12 = "TheLockSession_Net254_Unit12";
 const std::string Live13 = "TheLockSession_Net254_Unit13";
 const std::string Db12 = "TheLockSession_DbHOMENet254_Unit12";
+const std::string Db13 = "TheLockSession_DbHOMENet254_Unit13";
 
 // The lines that begin with the text.
 Lines Starting(const Lines& lines, const std::string& text) {
@@ -43,12 +45,12 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   dimmer->LoadWith({"ProgrammingParameters"});
   EXPECT_EQ(Sent(),
             (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-                   "pp start " + Live12 + " TheLock_Net254",
-                   "pp load " + Live12 + " //HOME/p/254/12 all", "pp get " + Live12 + " *"}));
+                   "pp start " + Own(Live12) + " TheLock_Net254",
+                   "pp load " + Own(Live12) + " //HOME/p/254/12 all", "pp get " + Own(Live12) + " *"}));
   EXPECT_EQ(dimmer->GetApplication()->GetNumber(), 56);
   EXPECT_EQ(dimmer->GetApplication2()->GetNumber(), 255);
   EXPECT_EQ(dimmer->GetUnitAddress(), 12);
-  EXPECT_EQ(dimmer->LiveSessionName, Live12);
+  EXPECT_EQ(dimmer->LiveSessionName, Own(Live12));
   EXPECT_TRUE(Main->LiveLock.Held);
   EXPECT_EQ(Main->LiveLock.UseCount, 1);
   EXPECT_EQ(Main->GetStatus(), "ok");
@@ -59,15 +61,15 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   dimmer->SaveWith({"ProgrammingParameters"});
   EXPECT_EQ(Sent(),
             (Lines{"dbset !50/TagName DIMMER", "get !50 state",
-                   "pp set " + Live12 + " Application 56 255", "pp set " + Live12 + " Project HOME",
-                   "pp set " + Live12 + " UnitAddress 12", "pp set " + Live12 + " UnitName KITCHEN",
-                   "pp save " + Live12 + " !50", "project save HOME"}));
+                   "pp set " + Own(Live12) + " Application 56 255", "pp set " + Own(Live12) + " Project HOME",
+                   "pp set " + Own(Live12) + " UnitAddress 12", "pp set " + Own(Live12) + " UnitName KITCHEN",
+                   "pp save " + Own(Live12) + " !50", "project save HOME"}));
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
 
   // Ending the session resynchronises the database copy; the last session frees the lock.
   dimmer->LoadWith({"ProgrammingUnlock"});
   EXPECT_EQ(Sent(),
-            (Lines{"pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+            (Lines{"pp end " + Own(Live12), "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
   EXPECT_FALSE(Main->LiveLock.Held);
   EXPECT_FALSE(dimmer->HasNetworkSession());
   EXPECT_EQ(QuickGet("!50", "UnitName"), "KITCHEN");
@@ -77,9 +79,9 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   dimmer->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
   EXPECT_EQ(Sent(),
             (Lines{"project use HOME", "pp lock TheLock_DbHOMENet254 /db/!20", "pp units",
-                   "pp start " + Db12 + "_RO TheLock_DbHOMENet254",
-                   "pp load " + Db12 + "_RO /db/!50 all", "pp get " + Db12 + "_RO *",
-                   "pp end " + Db12 + "_RO", "pp units", "pp unlock TheLock_DbHOMENet254"}));
+                   "pp start " + Own(Db12) + "_RO TheLock_DbHOMENet254",
+                   "pp load " + Own(Db12) + "_RO /db/!50 all", "pp get " + Own(Db12) + "_RO *",
+                   "pp end " + Own(Db12) + "_RO", "pp units", "pp unlock TheLock_DbHOMENet254"}));
   EXPECT_FALSE(Main->DatabaseLock.Held);
 }
 
@@ -100,7 +102,7 @@ TEST_F(UnitAgentTest, LocksAreCountedAcrossUnitsAndAnotherClientsLockIsShared) {
   TZarnUnit* their12 = theirs->Units->FindByAddress(12);
   their12->LoadWith({"ProgrammingLock"});
   EXPECT_EQ(theirs->LiveLock.UseCount, 2);
-  EXPECT_EQ(their12->LiveSessionName, Live12);
+  EXPECT_EQ(their12->LiveSessionName, Own(Live12, Other.get()));
   // Unit 13's session is ours: theirs fails and keeps no name, so that no unlock of theirs
   // ends ours.
   TZarnUnit* their13 = theirs->Units->FindByAddress(13);
@@ -110,7 +112,7 @@ TEST_F(UnitAgentTest, LocksAreCountedAcrossUnitsAndAnotherClientsLockIsShared) {
   their12->LoadWith({"ProgrammingUnlock"});
   their13->LoadWith({"ProgrammingUnlock"});
   EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
-  EXPECT_THAT(SessionsOnServer(), Contains(Live13));
+  EXPECT_THAT(SessionsOnServer(), Contains(Own(Live13)));
   Unit(13)->LoadWith({"ProgrammingUnlock"});
   EXPECT_THAT(Sent(), Contains("pp unlock TheLock_Net254"));
 }
@@ -169,7 +171,7 @@ TEST_F(UnitAgentTest, AnotherHoldersSessionIsLeftToItAndOneLeftOpenHereIsEnded) 
   EXPECT_EQ(Starting(Sent(), "pp end"), Lines{});
   // A read-only read has a session of its own.
   dimmer->LoadWith({"ProgrammingParameters", "ReadOnly"});
-  EXPECT_EQ(Starting(Sent(), "pp end"), Lines{"pp end " + Live12 + "_RO"});
+  EXPECT_EQ(Starting(Sent(), "pp end"), Lines{"pp end " + Own(Live12) + "_RO"});
   // The holder's edits reach the unit through its own session.
   their12->SetUnitName("hall");
   their12->SaveWith({"ProgrammingParameters"});
@@ -187,13 +189,13 @@ TEST_F(UnitAgentTest, AnotherHoldersSessionIsLeftToItAndOneLeftOpenHereIsEnded) 
     plat::TScopedClock scope(clock);
     EXPECT_THROW(dimmer->LoadWith({"ProgrammingUnlock"}), EQaldoCommandTimeOut);
   }
-  EXPECT_EQ(SessionsOnServer(), Lines{Live12});
+  EXPECT_EQ(SessionsOnServer(), Lines{Own(Live12)});
   EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp unlock"))));
   dimmer->LoadWith({"ProgrammingParameters"});
   const Lines sent = Sent();
-  EXPECT_EQ(Starting(sent, "pp end"), Lines{"pp end " + Live12});
-  EXPECT_THAT(sent, Contains("pp start " + Live12 + " TheLock_Net254"));
-  EXPECT_EQ(dimmer->LiveSessionName, Live12);
+  EXPECT_EQ(Starting(sent, "pp end"), Lines{"pp end " + Own(Live12)});
+  EXPECT_THAT(sent, Contains("pp start " + Own(Live12) + " TheLock_Net254"));
+  EXPECT_EQ(dimmer->LiveSessionName, Own(Live12));
   dimmer->LoadWith({"ProgrammingUnlock"});
   EXPECT_EQ(SessionsOnServer(), Lines{});
   EXPECT_FALSE(Main->LiveLock.Held);
@@ -299,9 +301,9 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
       dimmer->SetUnitName("porch");
       EXPECT_THROW(dimmer->SaveWith({"ProgrammingParameters"}), EQaldoSessionLeftToItsHolder);
       EXPECT_EQ(question.Asked, 1u);
-      EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp set " + Live12))));
+      EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp set "))));
     }
-    EXPECT_EQ(SessionsOnServer(), Lines{Live12});
+    EXPECT_EQ(SessionsOnServer(), Lines{Own(Live12, Other.get())});
     // Meeting it, the first is asked, and leaves it.
     {
       TSessionQuestion question(2);
@@ -316,6 +318,192 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
     Other.reset();
     Sent();
   }
+}
+
+// Programs on one gateway and one unit: a session is only ever written, saved or ended by the
+// program that started it, so no installer's saved change is written over unknowingly. A reads
+// unit 12, then on each road another installer (B, and C after him) ends A's session knowingly
+// and saves, or the gateway restarts, or A's link drops, and then A writes his change. Where
+// the unit no longer holds what A read, A is told which value and writes nothing; he then
+// overwrites knowingly. Where nothing changed, A's save goes on as usual.
+TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly) {
+  TZarnUnit* dimmer = Unit(12);
+  TOwned<TQaldoWorkSpace> third;
+  auto unit12Of = [this](TQaldoWorkSpace* ws) {
+    return LoadHome(ws)->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  };
+  // An installer opens unit 12 (ending what he meets when asked to), renames it and saves.
+  auto openAndSave = [&](TZarnUnit* unit, const char* name, bool close) {
+    TSessionQuestion yes(1);
+    unit->LoadWith({"ProgrammingParameters"});
+    unit->SetUnitName(name);
+    unit->SaveWith({"ProgrammingParameters"});
+    if (close) unit->LoadWith({"ProgrammingUnlock"});
+  };
+  auto reconnect = [&] {
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  };
+  struct Road {
+    std::string Name;
+    std::function<void()> Between;  // after A's read
+    std::string Stands;             // the unit's name A is told of; empty: A's save goes on
+    int Answer = 1;                 // A's answer when he meets another's session
+  };
+  const std::vector<Road> roads = {
+      {"B ends A's session and saves while A's dialog is open",
+       [&] { openAndSave(unit12Of(Other.get()), "hall", true); }, "HALL"},
+      {"B ends A's session and keeps his dialog open; A ends B's knowingly",
+       [&] {
+         TSessionQuestion yes(1);
+         unit12Of(Other.get())->LoadWith({"ProgrammingParameters"});
+       },
+       ""},
+      {"B ends A's session and saves while A's save runs",
+       [&] {
+         // Between A's read of the unit's state and his first "pp set".
+         dimmer->State->OnChanging = [&, once = true](TKeshAttribute*, const std::string&,
+                                                      std::string&, bool&) mutable {
+           if (std::exchange(once, false)) openAndSave(unit12Of(Other.get()), "hall", true);
+         };
+       },
+       "HALL"},
+      {"B ends A's session, C ends B's, and both save",
+       [&] {
+         TZarnUnit* their = unit12Of(Other.get());
+         {
+           TSessionQuestion yes(1);
+           their->LoadWith({"ProgrammingParameters"});
+         }
+         third = Connect();
+         openAndSave(unit12Of(third.get()), "hall", true);
+         // B is told of C's save in turn, and writes nothing.
+         their->SetUnitName("attic");
+         EXPECT_THROW(their->SaveWith({"ProgrammingParameters"}), EQaldoUnitChangedSinceRead);
+         their->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+       },
+       "HALL"},
+      {"A's link drops; B ends A's session and saves",
+       [&] {
+         Ws->Communicator->Disconnect();
+         openAndSave(unit12Of(Other.get()), "hall", true);
+         reconnect();
+       },
+       "HALL"},
+      {"A's link drops; nobody touches the unit",
+       [&] {
+         Ws->Communicator->Disconnect();
+         reconnect();
+       },
+       ""},
+      {"the gateway restarts with both dialogs open; B saves",
+       [&] {
+         Server->Restart();
+         WaitUntilLost(Ws->Communicator);
+         Other = Connect();
+         openAndSave(unit12Of(Other.get()), "hall", false);
+         reconnect();
+       },
+       "HALL"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Other = Connect();
+    dimmer->LoadWith({"ProgrammingParameters"});
+    road.Between();
+    dimmer->SetUnitName("porch");
+    if (!road.Stands.empty()) {
+      {
+        TSessionQuestion question(road.Answer);
+        const std::string told = "UnitName: \"" + dimmer->LiveParametersRead.AsRead["UnitName"] +
+                                 "\" when read, \"" + road.Stands + "\" now\r\n";
+        try {
+          dimmer->SaveWith({"ProgrammingParameters"});
+          ADD_FAILURE() << "A wrote over the unit's change unknowingly";
+        } catch (const EQaldoUnitChangedSinceRead& e) {
+          EXPECT_THAT(e.Message, HasSubstr(told));
+        }
+      }
+      EXPECT_EQ(QuickGet("!50", "UnitName"), road.Stands);
+      // Knowingly: what the unit holds now counts as read.
+      dimmer->LiveParametersRead.AsRead = dimmer->LiveParametersRead.FoundSince;
+    }
+    {
+      TSessionQuestion question(road.Answer);
+      dimmer->SaveWith({"ProgrammingParameters"});
+    }
+    EXPECT_EQ(QuickGet("!50", "UnitName"), "PORCH");
+    dimmer->State->OnChanging = nullptr;
+    dimmer->LoadWith({"ProgrammingUnlock"});
+    for (TQaldoWorkSpace* ws : {Other.get(), third.get()})
+      if (ws) try {
+          unit12Of(ws)->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+        } catch (const std::exception&) {
+          // Its session was ended by another, knowingly.
+        }
+    third.reset();
+    Other.reset();
+    EXPECT_EQ(SessionsOnServer(), Lines{});
+    Sent();
+  }
+}
+
+// A new connection has no project in use: the reconnect names it before anything else, so
+// that the database copy's save after a lost link or a gateway restart finds its project.
+TEST_F(UnitAgentTest, AReconnectNamesTheProjectInUseFirst) {
+  TZarnUnit* dimmer = Unit(12);
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "the gateway restarted" : "the link dropped");
+    dimmer->LoadWith({"ProgrammingParameters", "Database"});
+    Sent();
+    if (restart) {
+      Server->Restart();
+      WaitUntilLost(Ws->Communicator);
+    } else {
+      Ws->Communicator->Disconnect();
+    }
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    const Lines sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "project use HOME");
+    dimmer->SetUnitName(restart ? "hall" : "porch");
+    EXPECT_NO_THROW(dimmer->SaveWith({"ProgrammingParameters", "Database"}));
+    EXPECT_EQ(QuickGet("/db/!50", "UnitName"), restart ? "HALL" : "PORCH");
+    dimmer->LoadWith({"ProgrammingUnlock", "Database"});
+  }
+}
+
+// A "pp end" the gateway carried out but answered garbled leaves a session of ours to end; it
+// is ended by its name alone, which no other program's session carries: another installer's
+// session of the unit, opened since, and his save stand.
+TEST_F(UnitAgentTest, ASessionLeftOpenIsEndedByANameNoOtherProgramHolds) {
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->LoadWith({"ProgrammingLock"});
+  const std::string ours = dimmer->LiveSessionName;
+  // Carried out but answered garbled; the end tried again at the lock's release meets silence.
+  Server->Fault("malformed for \"pp end\" times 1");
+  Server->Fault("silence for \"pp end\" times 1");
+  {
+    TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    EXPECT_ANY_THROW(dimmer->LoadWith({"ProgrammingUnlock"}));
+  }
+  Other = Connect();
+  TZarnUnit* their12 = LoadHome(Other.get())->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  {
+    TSessionQuestion question(2);
+    their12->LoadWith({"ProgrammingParameters"});
+    EXPECT_EQ(question.Asked, 0u);
+  }
+  Sent();
+  Unit(13)->LoadWith({"ProgrammingParameters"});
+  const Lines ends = Starting(Sent(), "pp end");
+  EXPECT_THAT(ends, Not(Contains("pp end " + their12->LiveSessionName)));
+  their12->SetUnitName("hall");
+  EXPECT_NO_THROW(their12->SaveWith({"ProgrammingParameters"}));
+  EXPECT_EQ(QuickGet("!50", "UnitName"), "HALL");
+  their12->LoadWith({"ProgrammingUnlock"});
+  Unit(13)->LoadWith({"ProgrammingUnlock"});
+  EXPECT_EQ(SessionsOnServer(), Lines{});
 }
 
 // The gateway restarts while the first program holds the bus lock of network 254, and the
@@ -334,7 +522,7 @@ TEST_F(UnitAgentTest, AnUnlockTheGatewayRefusesEndsNoOtherLockOrSession) {
   Sent();
   dimmer->LoadWith({"ProgrammingUnlock"});
   EXPECT_THAT(Sent(), Not(Contains(HasSubstr("pp cancel_lock"))));
-  EXPECT_EQ(SessionsOnServer(), Lines{Db12});
+  EXPECT_EQ(SessionsOnServer(), Lines{Own(Db12, Other.get())});
   their12->SetUnitName("hall");
   EXPECT_NO_THROW(their12->SaveWith({"ProgrammingParameters", "Database"}));
   their12->LoadWith({"ProgrammingUnlock", "Database"});
@@ -356,7 +544,7 @@ TEST_F(UnitAgentTest, ARefusedEndGivesTheUnitItsEarlierSessionBack) {
                                  {"database, alone", true, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    const std::string earlier = row.Database ? Db12 : Live12;
+    const std::string earlier = row.Database ? Own(Db12) : Own(Live12);
     const std::string kind = row.Database ? "Database" : "";
     if (row.Earlier) dimmer->LoadWith({"ProgrammingLock", kind});
     TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
@@ -399,7 +587,7 @@ TEST_F(UnitAgentTest, ASaveWhoseConnectionDropsHasAnUnknownOutcome) {
   ASSERT_FALSE(Ws->Communicator->IsConnected());
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = dimmer;
-  dimmer->LiveSessionName = Live12;
+  dimmer->LiveSessionName = Own(Live12);
   ExpectFailure<EThreadedSocketException>([&] { agent->SaveProgrammingParameters(false, false); },
                                           "Socket Closed, cannot write data");
 }
@@ -479,9 +667,9 @@ TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
   // is read in full.
   scene->LoadWith({"LiveAgentMode", "ProgrammingParameters"});
   Lines sent = Sent();
-  EXPECT_THAT(sent, Contains("pp load TheLockSession_DbHOMENet254_Unit13 /db/!51"));
-  EXPECT_THAT(sent, Contains("pp get " + Live13 + " Checksum"));
-  EXPECT_THAT(sent, Contains("pp get " + Live13 + " *"));
+  EXPECT_THAT(sent, Contains("pp load " + Own(Db13) + " /db/!51"));
+  EXPECT_THAT(sent, Contains("pp get " + Own(Live13) + " Checksum"));
+  EXPECT_THAT(sent, Contains("pp get " + Own(Live13) + " *"));
   EXPECT_FALSE(scene->ParametersMatch);
   EXPECT_EQ(scene->Level->GetValue(), 100);
 
@@ -490,10 +678,10 @@ TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
   scene->Level->SetValue(150);
   scene->SaveWith({"ProgrammingParameters"});
   sent = Sent();
-  const Lines checksums = Starting(sent, "pp set " + Live13 + " Checksum");
+  const Lines checksums = Starting(sent, "pp set " + Own(Live13) + " Checksum");
   ASSERT_EQ(checksums.size(), 2u);
-  EXPECT_EQ(checksums[0], "pp set " + Live13 + " Checksum 0");
-  EXPECT_THAT(sent, Contains("pp set " + Live13 + " Level 150"));
+  EXPECT_EQ(checksums[0], "pp set " + Own(Live13) + " Checksum 0");
+  EXPECT_THAT(sent, Contains("pp set " + Own(Live13) + " Level 150"));
   scene->LoadWith({"DefaultAgentMode", "ProgrammingUnlock"});
   EXPECT_EQ(scene->GetKeptAgent(), nullptr);
   Sent();
@@ -502,26 +690,26 @@ TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
   scene->LoadWith({"ProgrammingParameters"});
   sent = Sent();
   EXPECT_TRUE(scene->ParametersMatch);
-  EXPECT_THAT(sent, Contains("pp get " + Live13 + " Checksum"));
-  EXPECT_THAT(sent, Not(Contains("pp get " + Live13 + " *")));
+  EXPECT_THAT(sent, Contains("pp get " + Own(Live13) + " Checksum"));
+  EXPECT_THAT(sent, Not(Contains("pp get " + Own(Live13) + " *")));
   EXPECT_EQ(scene->Level->GetValue(), 150);
   EXPECT_TRUE(scene->HasNetworkSession());
 
   // A stored checksum that is no number is a difference: the full read follows.
   TOwned<TqdcPPSet> set(New<TqdcPPSet>(Ws->Communicator));
-  set->SessionName = Live13;
+  set->SessionName = Own(Live13);
   set->Parameter = "Checksum";
   set->Value = "abc";
   set->Execute();
   TOwned<TqdcPPSave> save(New<TqdcPPSave>(Ws->Communicator));
-  save->SessionName = Live13;
+  save->SessionName = Own(Live13);
   save->Unit = "!51";
   save->Execute();
   scene->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
   Sent();
   scene->LoadWith({"ProgrammingParameters"});
   EXPECT_FALSE(scene->ParametersMatch);
-  EXPECT_THAT(Sent(), Contains("pp get " + Live13 + " *"));
+  EXPECT_THAT(Sent(), Contains("pp get " + Own(Live13) + " *"));
   // A transfer always reads the unit itself.
   scene->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
   Sent();
@@ -532,8 +720,8 @@ TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
 TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = Unit(12);
-  EXPECT_EQ(agent->SessionName(true, true), "TheLockSession_DbHOMENet254_Unit12_RO");
-  EXPECT_EQ(agent->SessionName(false, false), Live12);
+  EXPECT_EQ(agent->SessionName(true, true), Own(Db12) + "_RO");
+  EXPECT_EQ(agent->SessionName(false, false), Own(Live12));
   EXPECT_EQ(agent->LockName(true), "TheLock_DbHOMENet254");
 
   struct Row {
@@ -639,8 +827,8 @@ TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) 
   dimmer->SaveWith({"AlignUnit"});
   const Lines sets = Starting(Sent(), "pp set");
   // The source's empty project is not written; its applications are, as it holds them.
-  EXPECT_EQ(sets, (Lines{"pp set " + Db12 + " Application 56", "pp set " + Db12 + " UnitAddress 13",
-                         "pp set " + Db12 + " UnitName SCENE"}));
+  EXPECT_EQ(sets, (Lines{"pp set " + Own(Db12) + " Application 56", "pp set " + Own(Db12) + " UnitAddress 13",
+                         "pp set " + Own(Db12) + " UnitName SCENE"}));
   EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "SCENE");
   EXPECT_FALSE(dimmer->HasDatabaseSession());
   EXPECT_FALSE(Main->DatabaseLock.Held);
@@ -694,7 +882,7 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   ASSERT_EQ(QuickGet("!50", "UnitName"), "DIMMER1");
 
   dimmer->TransferDatabaseToNetwork();
-  EXPECT_THAT(Sent(), Contains("pp save " + Live12 + " !50"));
+  EXPECT_THAT(Sent(), Contains("pp save " + Own(Live12) + " !50"));
   EXPECT_EQ(QuickGet("!50", "UnitName"), "LOUNGE");
   EXPECT_FALSE(dimmer->HasNetworkSession() || dimmer->HasDatabaseSession());
   EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
@@ -714,7 +902,7 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   Server->Fault(Answer("pp get", "408 Operation failed: Read failed on the bus"));
   EXPECT_THROW(dimmer->TransferNetworkToDatabase(), EQaldoUnitParameterLoadTimeout);
   const Lines sent = Sent();
-  EXPECT_THAT(sent, Contains("pp end " + Live12));
+  EXPECT_THAT(sent, Contains("pp end " + Own(Live12)));
   EXPECT_THAT(sent, Not(Contains("do !50 qsync")));
   EXPECT_FALSE(Main->LiveLock.Held);
 
@@ -722,7 +910,7 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   dimmer->SetUnitName("DEN");
   dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
   EXPECT_EQ(Starting(Sent(), "pp set"),
-            (Lines{"pp set " + Live12 + " UnitName DEN", "pp set " + Db12 + " UnitName DEN"}));
+            (Lines{"pp set " + Own(Live12) + " UnitName DEN", "pp set " + Own(Db12) + " UnitName DEN"}));
   EXPECT_EQ(QuickGet("!50", "UnitName"), "DEN");
   EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
 }
@@ -743,11 +931,11 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(
       Sent(),
       (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-             "pp start " + Live12 + " TheLock_Net254", "pp load " + Live12 + " //HOME/p/254/12",
-             "pp set " + Live12 + " Application 0x38", "pp save " + Live12 + " !50",
-             "pp end " + Live12, "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+             "pp start " + Own(Live12) + " TheLock_Net254", "pp load " + Own(Live12) + " //HOME/p/254/12",
+             "pp set " + Own(Live12) + " Application 0x38", "pp save " + Own(Live12) + " !50",
+             "pp end " + Own(Live12), "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
   dimmer->LoadWith({"RestoreApplication", "56 255"});
-  EXPECT_THAT(Sent(), Contains("pp set " + Live12 + " Application 56 255"));
+  EXPECT_THAT(Sent(), Contains("pp set " + Own(Live12) + " Application 56 255"));
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
 }
 

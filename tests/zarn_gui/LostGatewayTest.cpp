@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -15,10 +17,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -31,6 +36,7 @@
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
+#include "sim/Database.h"
 
 namespace {
 
@@ -105,6 +111,38 @@ class LostGateway : public DemoBrowser {
       }
     auto& open = CurrentApplicationManager()->OpenDirectors;
     return open.size() == 1 ? open.front() : nullptr;
+  }
+  // The connection goes; the window hears of it.
+  void LoseTheConnection() {
+    Server->Fault("disconnect for noop times 1");
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+    EXPECT_ANY_THROW(noop->Execute());
+    WaitForTheLoss();
+  }
+  // PC_TEL of the database, the dialogs' unit.
+  TZarnUnit* Phone() { return Project->Networks->FindByNumber(254)->Units->FindByAddress(1); }
+  // A parameter of the unit's database copy.
+  std::string Held(TZarnUnit* unit, const std::string& name) {
+    TOwned<TqdcppQuickGet> get(New<TqdcppQuickGet>(Ws->Communicator));
+    get->Unit = "/db/" + unit->GetObjectPath();
+    get->SetParameter(name);
+    get->Execute();
+    return get->Value;
+  }
+  std::string NameHeld(TZarnUnit* unit) { return Held(unit, "UnitName"); }
+  // Another installer ends the unit's sessions knowingly and saves its database copy with the
+  // burden switched; the burden it saved.
+  std::string AnotherInstallerSwitchesTheBurden(TZarnUnit* unit) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    std::erase_if(db.Sessions, [](const sim::ProgSession& session) {
+      return session.Name.rfind("TheLockSession_", 0) == 0;
+    });
+    sim::DbObject* copy = db.FindOid(unit->GetOIDText());
+    sim::Param* burden = copy ? sim::FindParam(copy->Params, "Burden") : nullptr;
+    if (!burden) return {};
+    burden->Value = burden->Value == "1" ? "0" : "1";
+    return burden->Value;
   }
 
   std::vector<std::string> Boxes;
@@ -288,7 +326,8 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
     const char* Name;
     std::string Fault;  // armed on the open dialog; empty: the connection is lost before
     std::function<void(QDialog&)> Action;
-    std::vector<int> Told;  // the numbered messages
+    std::vector<int> Told;   // the numbered messages
+    bool Failed = false;     // the save did not stand: the dialog stays with the edits
   };
   for (const TRoad& road : {
            // The unit answered; the project's save after it met the loss.
@@ -297,7 +336,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
                  ok,
                  {SavedThenFailedMessage}},
            // The unit's "pp save" met the loss: its outcome is unknown, nothing is called saved.
-           TRoad{"lost at the save", "disconnect for \"pp save\" times 1", ok, {20037}},
+           TRoad{"lost at the save", "disconnect for \"pp save\" times 1", ok, {20037}, true},
            TRoad{"OK", "", ok, {}},
            TRoad{"Cancel", "", cancel, {}},
            TRoad{"Esc", "", escape, {}},
@@ -317,15 +356,27 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
       Server->Fault(road.Fault);
     }
     Shown.clear();
+    if (road.Failed) Phone()->SetUnitName("ANNEX");
     road.Action(*form);
     QApplication::processEvents();
     EXPECT_EQ(Shown, road.Told);
+    if (road.Failed) {
+      // Nothing is lost: OK again saves the edits, over the connection found again.
+      ASSERT_TRUE(form);
+      EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+      EXPECT_EQ(Phone()->GetUnitName(), "ANNEX");
+      Shown.clear();
+      ok(*form);
+      QApplication::processEvents();
+      EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+      EXPECT_EQ(NameHeld(Phone()), "ANNEX");
+    }
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
     // The loss is told once; no step says the gateway cannot be reached while it is up.
     EXPECT_EQ(Boxes, std::vector<std::string>{lost});
 
     // The unit is the installer's to program again; a session the lost connection left is
-    // put to him.
+    // ours by its name, and went unasked.
     Boxes.clear();
     Shown.clear();
     director = OpenPhone();
@@ -333,8 +384,7 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
     EXPECT_TRUE(Ws->Communicator->IsConnected());
     ok(*qobject_cast<QDialog*>(director->Form));
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
-    EXPECT_TRUE(std::all_of(Shown.begin(), Shown.end(), [](int n) { return n == 20080; }))
-        << ::testing::PrintToString(Shown);
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
     EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
     Boxes.clear();
   }
@@ -349,63 +399,127 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
   SelectUnitsNode();
   auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
   ASSERT_NE(bus, nullptr);
-  const std::string database = "TheLockSession_DbDEMONet254_Unit1";
-  const std::string live = "TheLockSession_Net254_Unit1";
+  // The sessions' names the save uses, with this program's mark of the current connection.
+  const auto database = [this] {
+    return "TheLockSession_DbDEMONet254_Unit1" + Ws->Communicator->SessionMark();
+  };
+  const auto live = [this] {
+    return "TheLockSession_Net254_Unit1" + Ws->Communicator->SessionMark();
+  };
+  // OK; true when the dialog closed.
   auto save = [this] {
     QApplication::processEvents();
     auto& open = CurrentApplicationManager()->OpenDirectors;
-    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.size(), 1u);
+    if (open.size() != 1) return false;
     qobject_cast<QDialog*>(open.front()->Form)->findChild<QPushButton*>("btnOk")->click();
     QApplication::processEvents();
-    EXPECT_TRUE(open.empty());
+    return open.empty();
   };
   struct TRoad {
     const char* Name;
-    std::string Fault;
+    std::string Command;     // the one whose connection drops, and its session
+    bool DatabaseSession;
     std::vector<int> Told;   // the numbered messages
-    std::string SavedAfter;  // the session whose save goes out after the loss
+    bool LiveSavedAfter;     // the unit's save goes out after the loss
   };
   for (const TRoad& road : {
-           // The database's part fails; the unit's, over a connection found again, meets the
-           // session its dialog opened through the lost one, and puts it to the installer.
-           TRoad{"the database's write",
-                 "disconnect for \"pp set " + database + "\" times 1",
-                 {20037, 20080},
-                 live},
-           TRoad{"the database's save",
-                 "disconnect for \"pp save " + database + "\" times 1",
-                 {20037, 20080},
-                 live},
+           // The database's part fails; the unit's, over a connection found again, starts a
+           // session of its own (the one its dialog opened through the lost one is ours by its
+           // name, and ended unasked).
+           TRoad{"the database's write", "pp set", true, {20037}, true},
+           TRoad{"the database's save", "pp save", true, {20037}, true},
            // The unit's part fails; the unit is read back over a connection found again.
-           TRoad{"the unit's write", "disconnect for \"pp set " + live + "\" times 1", {20037}, ""},
-           TRoad{"the unit's save", "disconnect for \"pp save " + live + "\" times 1", {20037}, ""},
+           TRoad{"the unit's write", "pp set", false, {20037}, false},
+           TRoad{"the unit's save", "pp save", false, {20037}, false},
        }) {
     SCOPED_TRACE(road.Name);
     ASSERT_NE(OpenPhone(bus->lsvUnits), nullptr);
-    Server->Fault(road.Fault);
+    const std::string session = road.DatabaseSession ? database() : live();
+    Server->Fault("disconnect for \"" + road.Command + " " + session + "\" times 1");
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
     Boxes.clear();
     Shown.clear();
-    save();
+    // A part failed: the dialog stays with the installer's edits, and OK again saves them.
+    EXPECT_FALSE(save());
     EXPECT_EQ(Shown, road.Told);
     EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
     EXPECT_TRUE(Ws->Communicator->IsConnected());
-    if (!road.SavedAfter.empty()) {
-      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + road.SavedAfter)));
+    if (road.LiveSavedAfter) {
+      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + live())));
     }
+    Shown.clear();
+    EXPECT_TRUE(save());
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
     // The unit is the installer's to program again; the sessions the lost connection left are
     // put to him, and go.
     Boxes.clear();
     Shown.clear();
     ASSERT_NE(OpenPhone(bus->lsvUnits), nullptr);
-    save();
-    EXPECT_TRUE(std::all_of(Shown.begin(), Shown.end(), [](int n) { return n == 20080; }))
-        << ::testing::PrintToString(Shown);
+    EXPECT_TRUE(save());
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
     EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
     TOwned<TqdcPPUnits> sessions(New<TqdcPPUnits>(Ws->Communicator));
     sessions->Execute();
     EXPECT_TRUE(sessions->SessionLines.empty()) << ::testing::PrintToString(sessions->SessionLines);
+  }
+}
+
+// The database copy of PC_TEL changes while its dialog is open: another installer ends the
+// dialog's session knowingly and saves, the link dropped first or not. OK does not write over
+// his change unknowingly: the installer is told which value differs, and reads the unit again
+// (his edits give way, the dialog stays open) or writes his own over it knowingly.
+TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
+  AnswerTheUnitDialogsBoxes();
+  // The save goes to the database copy.
+  SetModalAnswerer([this](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+      Boxes.push_back(box->text().toStdString());
+    else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog)) {
+      where->chkUnit->setChecked(false);
+      where->chkDatabase->setChecked(true);
+      where->btnOK->click();
+    }
+  });
+  struct TRoad {
+    const char* Name;
+    bool LinkDropped;
+    int Answer;  // to the question: 1 reads the unit again, 2 overwrites
+  };
+  for (const TRoad& road : {TRoad{"read again", false, 1}, TRoad{"overwrite", false, 2},
+                            TRoad{"the link dropped, read again", true, 1},
+                            TRoad{"the link dropped, overwrite", true, 2}}) {
+    SCOPED_TRACE(road.Name);
+    TDialogDirector* director = OpenPhone();
+    ASSERT_NE(director, nullptr);
+    QPointer<QDialog> form = qobject_cast<QDialog*>(director->Form);
+    const std::string name = Phone()->GetUnitName();
+    const std::string burden = Held(Phone(), "Burden");
+    Phone()->SetUnitName("ANNEX");
+    if (road.LinkDropped) LoseTheConnection();
+    const std::string theirs = AnotherInstallerSwitchesTheBurden(Phone());
+    ASSERT_FALSE(theirs.empty());
+    Shown.clear();
+    Answer = road.Answer;
+    form->findChild<QPushButton*>("btnOk")->click();
+    QApplication::processEvents();
+    Answer = 1;
+    EXPECT_EQ(Shown, std::vector<int>{20082});
+    if (road.Answer == 1) {
+      ASSERT_TRUE(form);
+      // Read again: the dialog stays and shows the unit as it is now, the edits given way.
+      EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+      EXPECT_EQ(form->findChild<QLineEdit*>("edtUnitName")->text().toStdString(), name);
+      EXPECT_EQ(Phone()->GetBurden(), theirs == "1");
+      EXPECT_EQ(Held(Phone(), "Burden"), theirs);
+      form->reject();
+      QApplication::processEvents();
+    } else {
+      EXPECT_EQ(Held(Phone(), "Burden"), burden);
+      EXPECT_EQ(NameHeld(Phone()), "ANNEX");
+    }
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
   }
 }
 

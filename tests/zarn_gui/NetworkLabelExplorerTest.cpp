@@ -353,7 +353,8 @@ TEST_F(NetworkLabelExplorerWithLabelUnit, CheckedOnlyTheFlavoursTheUnitsKeysShow
   EXPECT_NE(std::find_if(received.begin(), received.end(),
                          [](const std::string& line) {
                            return line.find("pp start TheLockSession_Db") != std::string::npos &&
-                                  line.find("_Unit40_RO") != std::string::npos;
+                                  line.find("_Unit40_") != std::string::npos &&
+                                  line.find("_RO ") != std::string::npos;
                          }),
             received.end());
   EXPECT_FALSE(unit->OnProgress);

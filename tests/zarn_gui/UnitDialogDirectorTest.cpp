@@ -329,7 +329,9 @@ TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) 
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
 }
 
-TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAndOkCloses) {
+// Only a save that stood closes the dialog: whatever failed, the installer's edits stay for
+// another try.
+TEST_F(UnitSave, EveryFailedSaveIsReportedAndKeepsTheDialogOnlyOneThatStoodCloses) {
   Requests.Forward = false;
   const std::string save = "save ProgrammingParameters,Database";
   struct TCase {
@@ -340,9 +342,9 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
   };
   for (const TCase& c :
        {TCase{Raise<EQaldoUnitFailedToSave>(), 20037, "Unit Failed to Save to the Database", true},
-        TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", false},
-        TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", false},
-        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", false},
+        TCase{Raise<EQaldoUnitSaveParameterNoValue>(), 20032, "", true},
+        TCase{Raise<EQaldoSessionAlreadyOpen>(), 20049, "", true},
+        TCase{Raise<EQaldoCommandTimeOut>(), 20037, "Unit Failed to Save to the Database", true},
         TCase{Raise<EQaldoUnitSavedThenFailed>("Saved. The step after failed"),
               SavedThenFailedMessage, "Saved. The step after failed", false}}) {
     SCOPED_TRACE(c.Message);
@@ -365,7 +367,7 @@ TEST_F(UnitSave, OnlyARefusedSaveKeepsTheDialogOpenEveryOtherFailureIsReportedAn
       EXPECT_FALSE(Unit(12)->HasDatabaseSession());
     }
     if (c.StaysOpen) {
-      // A refused save keeps its sessions: the user may try again.
+      // A failed save keeps its sessions: the user may try again.
       EXPECT_EQ(SentSince(mark), (std::vector<std::string>{save}));
       FormOf(director)->btnCancel->click();
     }

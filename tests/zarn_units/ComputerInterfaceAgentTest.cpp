@@ -58,7 +58,7 @@ TEST_F(ComputerInterfaceAgentTest, TheSecondGenerationHasTheBaseParametersOnly) 
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(agent->ClassName(), "TZarnComputerInterface2QaldoAgent");
   EXPECT_EQ(ParameterNames(agent.get()), ztest::BaseParameterNames);
-  const std::string session = "pp set TheLockSession_Net254_Unit2 ";
+  const std::string session = "pp set " + Own("TheLockSession_Net254_Unit2") + " ";
   EXPECT_EQ(WriteBack(unit), (Lines{session + "Application 255 255", session + "Project HOME",
                                     session + "UnitAddress 2", session + "UnitName UNIT2"}));
 }
@@ -73,7 +73,7 @@ TEST_F(ComputerInterfaceAgentTest,
   names.insert(names.end(), {"Burden", "ClockGenEnable"});
   EXPECT_EQ(ParameterNames(agent.get()), names);
 
-  const std::string session = "pp set TheLockSession_Net254_Unit3 ";
+  const std::string session = "pp set " + Own("TheLockSession_Net254_Unit3") + " ";
   EXPECT_EQ(WriteBack(unit), (Lines{session + "Application 255 255", session + "Project HOME",
                                     session + "UnitAddress 3", session + "UnitName UNIT3",
                                     session + "Burden 1", session + "ClockGenEnable 0"}));
@@ -99,7 +99,7 @@ TEST_F(ComputerInterfaceAgentTest, AFixedClockUnitAlwaysGeneratesTheClock) {
   ASSERT_EQ(unit->ClassName(), "TComputerInterfaceUnitFixedClock");
   const Lines sets = WriteBack(unit);
   EXPECT_TRUE(unit->GetClockGenEnable());
-  EXPECT_THAT(sets, ::testing::Contains("pp set TheLockSession_Net254_Unit4 ClockGenEnable 1"));
+  EXPECT_THAT(sets, ::testing::Contains("pp set " + Own("TheLockSession_Net254_Unit4") + " ClockGenEnable 1"));
 }
 
 TEST_F(ComputerInterfaceAgentTest, AFailedReadAsksWhetherTheUnitIsPowered) {

@@ -188,7 +188,7 @@ TEST_F(DynamicLabelAgentTest, ThePartialLoadReadsWhatTheLabelsNeedAndChangesNoth
   const Lines sent = PartialLoad(
       unit, {"PartiallyLoadLbxForLabels", "", "ReadOnly", "ParameterLearnedFlag"}, progress);
   EXPECT_EQ(progress, (std::vector<int>{0, 15, 25, 35, 50, 60, 70, 80, 90, 100}));
-  const std::string session = "TheLockSession_Net254_Unit5_RO";
+  const std::string session = Own("TheLockSession_Net254_Unit5") + "_RO";
   EXPECT_EQ(SessionLines(sent), PartialLoadLines(session, "//HOME/p/254/5"));
   EXPECT_NE(std::find(sent.begin(), sent.end(), "pp unlock TheLock_Net254"), sent.end());
   EXPECT_TRUE(unit->LiveSessionName.empty());
@@ -215,7 +215,7 @@ TEST_F(DynamicLabelAgentTest, InTheDatabaseThePartialLoadReadsTheUnitsCopy) {
   std::vector<int> progress;
   const Lines sent =
       PartialLoad(unit, {"PartiallyLoadLbxForLabels", "Database", "ReadOnly"}, progress);
-  const std::string session = "TheLockSession_DbHOMENet254_Unit6_RO";
+  const std::string session = Own("TheLockSession_DbHOMENet254_Unit6") + "_RO";
   EXPECT_EQ(SessionLines(sent), PartialLoadLines(session, "/db/!91"));
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(unit->DatabaseSessionName.empty());
@@ -235,7 +235,7 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   unit->OnProgress = nullptr;
   const Lines sent = Sent();
   EXPECT_EQ(progress, (std::vector<int>{0, 15, 100}));
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "pp end TheLockSession_Net254_Unit5_RO"),
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO"),
             sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "pp unlock TheLock_Net254"), sent.end());
   EXPECT_TRUE(unit->LiveSessionName.empty());
@@ -252,7 +252,7 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
                EQaldoUnitFailedToSave);
   unit->OnProgress = nullptr;
   const Lines ending = Sent();
-  const auto end = std::find(ending.begin(), ending.end(), "pp end TheLockSession_Net254_Unit5_RO");
+  const auto end = std::find(ending.begin(), ending.end(), "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO");
   ASSERT_NE(end, ending.end());
   EXPECT_NE(std::find(end, ending.end(), "pp units"), ending.end());
   EXPECT_EQ(progress.back(), 100);

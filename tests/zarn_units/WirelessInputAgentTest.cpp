@@ -790,11 +790,11 @@ TEST_F(WirelessInputAgentTest, ATransferStoresTheChecksumOnTheUnitAndEndsTheSess
   bool liveSessionEnded = false;
   for (const std::string& line : Sent()) {
     const size_t at = line.find(" InstallSWNumber ");
-    if (line.rfind("pp set TheLockSession_DbHOMENet254_Unit20 ", 0) == 0 && at != std::string::npos)
+    if (line.rfind("pp set " + Own("TheLockSession_DbHOMENet254_Unit20") + " ", 0) == 0 && at != std::string::npos)
       stored = line.substr(at + 17);
-    else if (line.rfind("pp set TheLockSession_Net254_Unit20 ", 0) == 0 && at != std::string::npos)
+    else if (line.rfind("pp set " + Own("TheLockSession_Net254_Unit20") + " ", 0) == 0 && at != std::string::npos)
       live = line.substr(at + 17), liveSessionEnded = false;
-    else if (line == "pp end TheLockSession_Net254_Unit20")
+    else if (line == "pp end " + Own("TheLockSession_Net254_Unit20"))
       liveSessionEnded = true;
   }
   EXPECT_NE(stored, "0");

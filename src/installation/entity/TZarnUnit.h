@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,18 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   int32_t NewAddress = 0;
   std::string LiveSessionName;
   std::string DatabaseSessionName;
+  // The programming parameters as the unit's session of the kind read them (live, database),
+  // kept while the session is the unit's: a write that must start a session afresh finds the
+  // unit still holding them first. FoundSince holds what such a write found instead.
+  struct TParametersRead {
+    std::map<std::string, std::string> AsRead;
+    std::map<std::string, std::string> FoundSince;
+  };
+  TParametersRead LiveParametersRead;
+  TParametersRead DatabaseParametersRead;
+  TParametersRead& ParametersRead(bool database) {
+    return database ? DatabaseParametersRead : LiveParametersRead;
+  }
   bool StateRead = false;
   uint32_t StateReadTick = 0;
   bool BurdenAsRead = false;

@@ -99,6 +99,7 @@ void TZarnUnitQaldoAgent::Initialise() {
 }
 
 void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::string& value) {
+  Received.insert(UpperCase(name));
   try {
     SetParameterByName(name, value);
   } catch (const EQaldoUnitParameterFormatError&) {
@@ -108,6 +109,7 @@ void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::s
 
 void TZarnUnitQaldoAgent::ExecuteParameterGet(TqdcPPGet& command) {
   ReceiveFailure = nullptr;
+  Received.clear();
   command.Receiver = this;
   command.Execute();
   if (std::exception_ptr failure = std::exchange(ReceiveFailure, nullptr))
@@ -138,12 +140,26 @@ std::string TZarnUnitQaldoAgent::LockName(bool database) {
   return database ? "TheLock_Db" + ProjectName() + "Net" + n : "TheLock_Net" + n;
 }
 
-std::string TZarnUnitQaldoAgent::SessionName(bool database, bool readOnly) {
+std::string TZarnUnitQaldoAgent::SessionFamily(bool database) {
   const std::string n = std::to_string(GetNetwork()->GetNetworkNumber());
   const std::string u = GetUnit()->GetAddressDecimal();
-  std::string name = database ? "TheLockSession_Db" + ProjectName() + "Net" + n + "_Unit" + u
-                              : "TheLockSession_Net" + n + "_Unit" + u;
-  return readOnly ? name + "_RO" : name;
+  return database ? "TheLockSession_Db" + ProjectName() + "Net" + n + "_Unit" + u
+                  : "TheLockSession_Net" + n + "_Unit" + u;
+}
+
+std::string TZarnUnitQaldoAgent::HolderMark() {
+  TQaldoCommunicator* communicator = GetCommunicator();
+  return communicator ? communicator->SessionMark() : std::string();
+}
+
+std::string TZarnUnitQaldoAgent::SessionName(bool database, bool readOnly) {
+  return SessionFamily(database) + HolderMark() + (readOnly ? "_RO" : "");
+}
+
+bool TZarnUnitQaldoAgent::IsSessionOfUnit(const std::string& name, bool database) {
+  // "_Unit12" is no session of unit 120.
+  const std::string family = SessionFamily(database);
+  return name == family || name.rfind(family + "_", 0) == 0;
 }
 
 std::string TZarnUnitQaldoAgent::ProgrammingPath() {
@@ -172,12 +188,15 @@ std::string& TZarnUnitQaldoAgent::SessionOf(bool database) {
 
 bool TZarnUnitQaldoAgent::HasSession(bool database) {
   std::string& session = SessionOf(database);
-  // A session opened through a connection lost since is no longer known to be ours (the
-  // server may have restarted, and another installer opened the unit): the unit holds none,
-  // and the next request starts its own, asking the installer about the one it meets.
+  // A session opened through a connection lost since is no longer in use (the server may have
+  // restarted, another installer may have ended it and changed the unit): the unit holds
+  // none, the next request starts its own, and a write finds first that the unit still holds
+  // what was read. The old one, ours by its name, is ended as left open.
   if (TQaldoCommunicator* communicator = GetCommunicator();
-      !session.empty() && communicator && !communicator->IsOwnSession(session))
+      !session.empty() && communicator && !communicator->IsSessionInUse(session)) {
+    communicator->NoteSessionLeftOpen(session);
     session.clear();
+  }
   return !session.empty();
 }
 
@@ -412,14 +431,18 @@ int32_t TZarnUnitQaldoAgent::CountSessionsUnderLock(const std::string& lockName)
   return count;
 }
 
-bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
+std::vector<std::string> TZarnUnitQaldoAgent::SessionsOnServer() {
   auto command = MakeCommand<TqdcPPUnits>(GetCommunicator());
   try {
     command->Execute();
   } catch (const Exception&) {
-    return false;
+    return {};
   }
-  const std::vector<std::string> names = SessionNamesOf(command->SessionLines);
+  return SessionNamesOf(command->SessionLines);
+}
+
+bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
+  const std::vector<std::string> names = SessionsOnServer();
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -446,27 +469,36 @@ void TZarnUnitQaldoAgent::EndUncertainSession(const std::string& session) {
 
 bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::string& name,
                                                   bool readOnly) {
-  std::string session = name.empty() ? SessionName(database, false) : name;
-  if (readOnly) session += "_RO";
+  // The name carries its holder (this program run and connection), so no other program holds
+  // one of the same name, and this program never acts by name on a session it did not start.
+  // Any other session of the unit's name (the bare name of a program that marks none among
+  // them) is another's: a writing session meets it and the installer decides, knowing that
+  // ending it loses its holder's unsaved changes. One of ours from an earlier connection, or
+  // left open, is ended unasked. Reads of their own (read-only, or under a name of their own)
+  // change nothing and leave the others alone.
+  const std::string session =
+      name.empty() ? SessionName(database, readOnly) : name + HolderMark() + (readOnly ? "_RO" : "");
   TQaldoCommunicator* communicator = GetCommunicator();
   communicator->EndSessionsLeftOpen();
-  // Session names depend only on network and unit, so another installer working on the unit
-  // holds one of the same name, and ending it would lose the holder's edits. Only a session
-  // this connection left open is ended unasked; one in use here stays with its unit. Any
-  // other may be another installer's or one that a lost connection left: the installer who
-  // meets it decides. The name is not kept on the unit, so that no unlock of ours ends it.
-  for (bool retried = false; SessionExists(session); retried = true) {
-    if (!retried && communicator->IsSessionLeftOpen(session)) {
-      EndUncertainSession(session);
+  for (const std::string& open : SessionsOnServer()) {
+    const bool ours = communicator->IsOwnSessionName(open);
+    if (open == session) {
+      if (communicator->IsSessionInUse(open))
+        throw EQaldoSessionAlreadyOpen("Programming session " + open + " is already open");
+      EndUncertainSession(open);
       continue;
     }
-    if (retried || communicator->IsSessionInUse(session))
-      throw EQaldoSessionAlreadyOpen("Programming session " + session + " is already open");
+    if (!name.empty() || readOnly || !IsSessionOfUnit(open, database) ||
+        open.ends_with("_RO"))
+      continue;
+    if (ours) {
+      if (!communicator->IsSessionInUse(open)) EndUncertainSession(open);
+      continue;
+    }
     if (!AskToEndForeignSession(SessionHolderText(database)))
-      throw EQaldoSessionLeftToItsHolder("Programming session " + session +
-                                         " is left to its holder");
+      throw EQaldoSessionLeftToItsHolder("Programming session " + open + " is left to its holder");
     auto end = MakeCommand<TqdcPPEnd>(communicator);
-    end->SessionName = session;
+    end->SessionName = open;
     try {
       end->Execute();
     } catch (const EQaldoObjectException&) {
@@ -508,9 +540,13 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
   if (session.empty()) return;
   TQaldoCommunicator* communicator = GetCommunicator();
   SessionOf(database).clear();
-  // A session opened through a connection lost since may be another installer's by now (the
-  // server restarted, and he opened the unit): its name alone does not make it ours.
-  if (!communicator->IsOwnSession(session)) return;
+  // Another's session is never ended by its name; one of ours from an earlier connection is
+  // ended as one left open.
+  if (!communicator->IsOwnSessionName(session)) return;
+  if (!communicator->IsSessionInUse(session)) {
+    EndUncertainSession(session);
+    return;
+  }
   try {
     auto command = MakeCommand<TqdcPPEnd>(communicator);
     command->SessionName = session;
@@ -552,6 +588,8 @@ void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
 }
 
 void TZarnUnitQaldoAgent::ProgrammingUnlock(bool database, bool cancelling) {
+  // The unit's session of the kind ends: what it read is no longer the unit's to compare with.
+  GetUnit()->ParametersRead(database) = {};
   if (!Lock(database).Held) return;
   WithCleanup([&] { EndProgrammingSession(database, "", cancelling); },
               [&] { ReleaseNetworkLock(database); });
@@ -806,6 +844,7 @@ void TZarnUnitQaldoAgent::ReadProgrammingParameters(const TRequestList& requests
             LoadProgrammingParameters(database, true);
             if (!database) ReadProgress = UnitProgress();
             ReadAllParameters(database);
+            unit->ParametersRead(database) = {ParametersAsHeld(true), {}};
             guard.Keep();
           }
           CopyGatewayAttributesToEntity();
@@ -828,31 +867,88 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
       [&] {
         DatabaseFlag = HasRequest("Database", requests);
         ChangesOnly = unit->ParametersMatch || HasRequest("ChangesOnly", requests);
-        for (int i = 0; i < Attributes()->GetCount(); ++i)
-          Attributes()->GetAttribute(i)->Modified = true;
-        CopyEntityToGatewayAttributes();
-        ReadState();
-        // The session (the checksum's store opens it first for a live write) stays for the
-        // caller once the write went through; a write that fails ends what it opened.
-        TProgrammingGuard guard(*this, {.Database = DatabaseFlag,
-                                        .ReadOnly = HasRequest("ReadOnly", requests),
-                                        .Load = true,
-                                        .Cancelling = true});
-        if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
-        if (!DatabaseFlag && !IsProgrammable())
-          throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
-        UpdateChecksumParameter();
-        WriteAllParameters(DatabaseFlag);
-        SaveProgress = UnitProgress();
-        SaveProgrammingParameters(DatabaseFlag, true);
-        guard.Keep();
-        AfterSaveStood(DatabaseFlag, [&] {
-          if (DatabaseFlag) CopyToDatabaseUnit();
-          SaveProject();
-          GetNetwork()->LoadWith({"LoadStatus"});
-        });
+        // The session the write used went with another's end or a restart: the write starts
+        // one of its own, once, and finds the unit as it was read first.
+        try {
+          WriteThroughSession(requests);
+        } catch (const EQaldoProgrammingSessionNotFound&) {
+          std::string& session = SessionOf(DatabaseFlag);
+          if (session.empty()) throw;
+          GetCommunicator()->NoteSessionEnded(session);
+          session.clear();
+          WriteThroughSession(requests);
+        }
       },
       [&] { unit->EndUpdate(); });
+}
+
+void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
+  TZarnUnit* unit = GetUnit();
+  auto fill = [&] {
+    for (int i = 0; i < Attributes()->GetCount(); ++i)
+      Attributes()->GetAttribute(i)->Modified = true;
+    CopyEntityToGatewayAttributes();
+  };
+  fill();
+  ReadState();
+  // No write loses another's update unknowingly: a session started afresh where the unit's
+  // own had read it is loaded whole and compared with what was read; what differs is told,
+  // and nothing is written until the installer takes what the unit holds now as read.
+  TZarnUnit::TParametersRead& read = unit->ParametersRead(DatabaseFlag);
+  const bool compare = !HasSession(DatabaseFlag) && !read.AsRead.empty();
+  // The session (the checksum's store opens it first for a live write) stays for the
+  // caller once the write went through; a write that fails ends what it opened.
+  TProgrammingGuard guard(*this, {.Database = DatabaseFlag,
+                                  .ReadOnly = HasRequest("ReadOnly", requests),
+                                  .Load = !compare,
+                                  .Cancelling = true});
+  if (compare) {
+    LoadProgrammingParameters(DatabaseFlag, true);
+    ReadAllParameters(DatabaseFlag);
+    read.FoundSince = ParametersAsHeld(true);
+    const std::string changes = ChangesSinceRead(read.AsRead, read.FoundSince);
+    if (!changes.empty()) throw EQaldoUnitChangedSinceRead(changes);
+    read.FoundSince.clear();
+    fill();
+  }
+  if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
+  if (!DatabaseFlag && !IsProgrammable())
+    throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+  UpdateChecksumParameter();
+  WriteAllParameters(DatabaseFlag);
+  SaveProgress = UnitProgress();
+  SaveProgrammingParameters(DatabaseFlag, true);
+  guard.Keep();
+  // What the session now holds is what a later fresh session must find.
+  read = {ParametersAsHeld(false), {}};
+  AfterSaveStood(DatabaseFlag, [&] {
+    if (DatabaseFlag) CopyToDatabaseUnit();
+    SaveProject();
+    GetNetwork()->LoadWith({"LoadStatus"});
+  });
+}
+
+std::map<std::string, std::string> TZarnUnitQaldoAgent::ParametersAsHeld(bool receivedOnly) {
+  std::map<std::string, std::string> held;
+  const std::string checksum = ChecksumParameterName();
+  for (int i = 0; i < Attributes()->GetCount(); ++i) {
+    auto* parameter = dynamic_cast<TKeshAttribute*>(Attributes()->GetAttribute(i));
+    if (!parameter || !IsCopiedQaldoAttribute(parameter) || !parameter->Active) continue;
+    const std::string name = parameter->GetName();
+    if (IsExcludedFromChecksum(name) || SameText(name, checksum)) continue;
+    if (receivedOnly && !Received.count(UpperCase(name))) continue;
+    held[name] = parameter->GetAsString();
+  }
+  return held;
+}
+
+std::string ChangesSinceRead(const std::map<std::string, std::string>& asRead,
+                             const std::map<std::string, std::string>& now) {
+  std::string text;
+  for (const auto& [name, value] : asRead)
+    if (const auto found = now.find(name); found != now.end() && found->second != value)
+      text += name + ": \"" + value + "\" when read, \"" + found->second + "\" now\r\n";
+  return text;
 }
 
 void TZarnUnitQaldoAgent::AfterSaveStood(bool database, const std::function<void()>& steps) {

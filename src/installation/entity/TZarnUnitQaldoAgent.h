@@ -7,6 +7,17 @@
 // failed loads, re-addresses, clones and aligns units, transfers a unit between bus and
 // database, runs the synchronise commands and reads single live values.
 //
+// What holds between programs on one gateway, whatever drops or restarts: no installer's saved
+// change is written over unknowingly. By construction:
+//   - a session's name carries its holder (the unit's name, then the program run's and the
+//     connection's mark), so a program sets, saves or ends by name only sessions it started;
+//   - any other session of the unit is another's: a writing session that meets it asks the
+//     installer (20080), who ends it knowingly or leaves it;
+//   - a write through a session started afresh (the unit's went with another's end, a restart
+//     or a lost link) first reads the unit whole and compares with what the unit's session
+//     read; a difference is told by name, and nothing is written until the installer takes
+//     what the unit holds now as read.
+//
 // How a unit family builds on it:
 //   - Initialise (call the inherited one first) creates one gateway attribute per programming
 //     parameter, in the order they are sent; AddHint and RemoveHint adjust the hints.
@@ -24,6 +35,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,9 +124,17 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   std::string ProjectName();
   // "TheLock_Db<project>Net<n>" or "TheLock_Net<n>".
   std::string LockName(bool database);
-  // "TheLockSession_Db<project>Net<n>_Unit<u>" or "TheLockSession_Net<n>_Unit<u>", "_RO" after
-  // it for a read-only session.
+  // The unit's name for a session: "TheLockSession_Db<project>Net<n>_Unit<u>" or
+  // "TheLockSession_Net<n>_Unit<u>".
+  std::string SessionFamily(bool database);
+  // The mark of the session's holder: this program run and connection (see
+  // TQaldoCommunicator::SessionMark).
+  std::string HolderMark();
+  // The unit's name, the holder's mark, and "_RO" after it for a read-only session. The
+  // network's lock key (from "_Db" or "_Net" on) stays in it, so sessions count under locks.
   std::string SessionName(bool database, bool readOnly);
+  // Any session of the unit of the kind: the unit's name alone or followed by "_" and more.
+  bool IsSessionOfUnit(const std::string& name, bool database);
   // "//<project>/p/<n>/<u>", or "p/<n>/<u>" without a project name.
   std::string ProgrammingPath();
   // The object path once the unit has a server OID, else the programming path.
@@ -132,6 +152,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // Sessions on the server whose names carry the lock's network key; 0 when the list fails.
   int32_t CountSessionsUnderLock(const std::string& lockName);
   bool SessionExists(const std::string& name);
+  // The names "pp units" lists; none when the list fails.
+  std::vector<std::string> SessionsOnServer();
 
   // --- parameters
   void LoadProgrammingParameters(bool database, bool all);
@@ -145,6 +167,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void SaveProgrammingParameters(bool database, bool progress);
   void ReadProgrammingParameters(const TRequestList& requests);
   void WriteProgrammingParameters(const TRequestList& requests);
+  // The active parameters of the gateway kinds that make the unit's programming (not those
+  // the checksum leaves out), as texts; receivedOnly: those the last "pp get" delivered.
+  std::map<std::string, std::string> ParametersAsHeld(bool receivedOnly);
   // Runs what follows a save the unit (or the database) answered, a family's own steps after
   // the write among them: their failure raises EQaldoUnitSavedThenFailed.
   void AfterSaveStood(bool database, const std::function<void()>& steps);
@@ -266,6 +291,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // Runs a "pp get" into the parameters, then raises the first value they could not hold.
   void ExecuteParameterGet(TqdcPPGet& command);
   std::exception_ptr ReceiveFailure;
+  // The parameter names (upper-cased) the last "pp get" delivered.
+  std::set<std::string> Received;
+  // One write through the unit's session, or one it starts (then compared with what was read).
+  void WriteThroughSession(const TRequestList& requests);
   TZarnNetworkLock& Lock(bool database);
   std::string& SessionOf(bool database);
   bool HasSession(bool database);
@@ -360,5 +389,8 @@ class TZarnUnitGenericQaldoAgent : public TZarnUnitQaldoAgent {
 // The message of a save the unit (or the project database) answered whose following step
 // failed: the new values are held, what failed is told as itself.
 std::string SavedThenFailedText(bool database, const std::string& failure);
+// One line for each parameter read and now found otherwise: name, value read, value now.
+std::string ChangesSinceRead(const std::map<std::string, std::string>& asRead,
+                             const std::map<std::string, std::string>& now);
 
 void InitialiseZarnUnitAgents();

@@ -47,6 +47,9 @@ constexpr const char* SavingText = "Saving unit data to Network: %d%% complete";
 constexpr const char* BurdenText = "Applying Burden change to Network: %d%% complete";
 constexpr const char* TheDatabase = "the Database";
 constexpr const char* ThePhysicalUnit = "the Physical Unit";
+// Asked when a save finds the unit changed since the dialog read it: 1 reads it again, 2
+// writes over it.
+constexpr int ChangedSinceReadQuestion = 20082;
 
 std::string Percent(const char* format, int position) {
   std::string text = format;
@@ -117,10 +120,10 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   }
 }
 
-// Shows the failure of a save; true when the save failed outright. Only a unit that refused
-// the save keeps the dialog open: every other failure is reported and the save counts as done.
-// A save whose outcome is unknown says so under the message, so that the unit is read before
-// it is saved again.
+// Shows the failure of a save; true when the save failed. A save that did not stand keeps the
+// dialog open with the installer's edits, whatever failed: only a save the unit answered
+// counts as done. A save whose outcome is unknown says so under the message, so that the unit
+// is read before it is saved again.
 bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
   const int number = SaveFailureMessage(failure, unit, database);
   std::vector<std::string> params;
@@ -129,9 +132,6 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
     std::rethrow_exception(failure);
   } catch (const EQaldoUnitSaveOutcomeUnknown& e) {
     ErrorManager()->ShowErrorWithDetails(number, params, {e.Message});
-    return false;
-  } catch (const EQaldoUnitFailedToSave&) {
-    ShowNumberedMessage(number, params);
     return true;
   } catch (const EQaldoUnitSavedThenFailed& e) {
     // Saved: only what followed failed.
@@ -139,7 +139,7 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
     return false;
   } catch (...) {}
   ShowNumberedMessage(number, params);
-  return false;
+  return true;
 }
 
 // True when the unit (or the database) answered the save, whatever failed after it.
@@ -589,7 +589,12 @@ void TddZarnUnit::Save(bool close) {
       }
     }
     const bool failed = databaseFailed || unitFailed;
-    // A refused save keeps the dialog and its sessions: the user may try again.
+    // A part that failed may have lost the connection: the project's save the batch holds back
+    // for a part that stood finds the gateway again first, as every step of the dialog does.
+    if (failed) try {
+        BeforeGatewayAction();
+      } catch (...) {}
+    // A failed save keeps the dialog and its sessions: the user may try again.
     if (close && !failed) {
       try {
         if (toUnit && unit->HasNetworkSession()) Request(unit, false, {"ProgrammingUnlock"});
@@ -617,11 +622,39 @@ void TddZarnUnit::Save(bool close) {
   Finished();
 }
 
+bool TddZarnUnit::WriteParameters(bool database, const TRequestList& requests) {
+  TZarnUnit* unit = Unit();
+  for (;;) {
+    try {
+      Request(unit, true, requests);
+      return true;
+    } catch (const EQaldoUnitChangedSinceRead& e) {
+      TZarnUnit::TParametersRead& read = unit->ParametersRead(database);
+      const int answer = ShowNumberedMessage(
+          ChangedSinceReadQuestion, {database ? TheDatabase : ThePhysicalUnit, e.Message});
+      if (answer == 2) {
+        // Knowingly: what the unit holds now counts as read, and is written over.
+        read.AsRead = read.FoundSince;
+        continue;
+      }
+      if (answer == 1) ReadAgain();
+      return false;
+    }
+  }
+}
+
+void TddZarnUnit::ReadAgain() {
+  TZarnUnit* unit = Unit();
+  const std::string target = unit->Physical ? "" : "Database";
+  Request(unit, false, {"UnitAttributes", target, "", ""});
+  Request(unit, false, {"ProgrammingParameters", target, "", ""});
+}
+
 bool TddZarnUnit::SaveToDatabase() {
   TZarnUnit* unit = Unit();
   bool result = true;
   try {
-    Request(unit, true, {"ProgrammingParameters", "Database"});
+    if (!WriteParameters(true, {"ProgrammingParameters", "Database"})) return false;
     DatabaseSaved = true;
   } catch (const EDirectorFailed&) {
     throw;
@@ -674,10 +707,10 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
     unit->OnProgress = [this](int position, const std::string&) { SaveProgress(position); };
     TScopeEnd dropHandler([unit] { unit->OnProgress = nullptr; });
     try {
-      if (changesOnly && unit->OffersChangesOnly)
-        Request(unit, true, {"ProgrammingParameters", "Unit", "ChangesOnly"});
-      else
-        Request(unit, true, {"ProgrammingParameters", "Unit"});
+      if (!WriteParameters(false, changesOnly && unit->OffersChangesOnly
+                                      ? TRequestList{"ProgrammingParameters", "Unit", "ChangesOnly"}
+                                      : TRequestList{"ProgrammingParameters", "Unit"}))
+        return false;
       UnitSaved = true;
       if (unit->BurdenChanged()) {
         BurdenProgress(0);

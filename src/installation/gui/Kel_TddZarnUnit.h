@@ -96,6 +96,12 @@ class TddZarnUnit : public TddFoundationObject {
   void ShowValidationErrors();
   bool ConfirmSaveWarnings();
   void ShowProgressText(const char* format, int position, QWidget* owner);
+  // The save request of the parameters to the target. When the unit no longer holds what the
+  // dialog read, the installer chooses to read it again or to write his values over the
+  // others knowingly. False when nothing was written.
+  bool WriteParameters(bool database, const TRequestList& requests);
+  // The unit's attributes and parameters read again, as the dialog's opening reads them.
+  void ReadAgain();
   bool FinishedRun = false;
   // The save under way was answered by the unit, by the database: what fails after it is
   // told as following a save that stood.

@@ -30,6 +30,12 @@ std::string PrintableValue(const std::string& value) {
   return Trim(printable);
 }
 
+// The session a command names went (its holder's or another's end, a restart): the gateway's
+// refusal, told at once instead of waiting out the command's time.
+bool SessionNotFound(const std::string& line) {
+  return ReplyBeginsWith(line, "408 Operation failed: Programming session not found");
+}
+
 }  // namespace
 
 bool SplitParameterLine(const std::string& line, std::string& name, std::string& value) {
@@ -87,6 +93,7 @@ void TqdcPPLoad::BuildCommandText() {
 void TqdcPPLoad::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
+  if (SessionNotFound(line)) Fail(EQaldoProgrammingSessionNotFound());
   // Most lines are progress: the refusal's words are looked for once, not once a rule.
   const bool operationFailed = ReplyContainsAll(line, {"408", "Operation failed"});
   auto failedWith = [&](std::initializer_list<std::string_view> parts) {
@@ -155,6 +162,7 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
     }
     return;
   }
+  if (SessionNotFound(line)) Fail(EQaldoProgrammingSessionNotFound());
   auto failedWith = [&](std::string_view part) {
     return ReplyContainsAll(line, {"408", "Operation failed", part});
   };
@@ -213,6 +221,7 @@ void TqdcPPSet::HandleResponseLine(const std::string& line, const TCommandRespon
     ResultCode = qrcDone;
     return;
   }
+  if (SessionNotFound(line)) Fail(EQaldoProgrammingSessionNotFound());
   if (ReplyContainsAllAnyCase(line, {"400", "syntax error"})) Fail(EQaldoObjectSyntaxError());
   if (ReplyContainsAllAnyCase(line, {"460", "no such parameter"}))
     Fail(EQaldoUnitParameterMissingError());
@@ -235,6 +244,7 @@ void TqdcPPSave::BuildCommandText() {
 void TqdcPPSave::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   RestartTimeOutClock();
+  if (SessionNotFound(line)) Fail(EQaldoProgrammingSessionNotFound());
   if (ReplyContainsAll(line, {"408", "Operation failed"})) {
     if (ReplyContains(line, "No such address") || ReplyContains(line, "Unit save failed") ||
         ReplyContains(line, "Store failed") || ReplyContains(line, "Read failed"))
@@ -321,8 +331,7 @@ void TqdcPPResetToDefaults::HandleResponseLine(const std::string& line,
                                                const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
-  if (ReplyBeginsWith(line, "408 Operation failed: Programming session not found"))
-    Fail(EQaldoProgrammingSessionNotFound());
+  if (SessionNotFound(line)) Fail(EQaldoProgrammingSessionNotFound());
 }
 
 // --- unit operations ---
