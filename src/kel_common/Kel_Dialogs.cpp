@@ -10,6 +10,7 @@
 
 #include "kel_common/Kel_CharClass.h"
 #include "kel_common/Kel_Log.h"
+#include "kel_common/Kel_Preferences.h"
 #include "platform/KeyStore.h"
 
 using plat::THive;
@@ -40,6 +41,12 @@ TErrorDialogHook SetErrorDialogHook(TErrorDialogHook hook) {
 }
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
   return std::exchange(MessageBoxHook, std::move(hook));
+}
+
+int ShowMessageBox(uint8_t dialogType, const std::string& text) {
+  if (MessageBoxHook) return MessageBoxHook(dialogType, text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return 0;
 }
 
 void AddErrorButtons(TButtonStringList& buttons, const std::vector<std::string>& captions) {
@@ -181,10 +188,7 @@ int TErrorManager::ShowMessage(int32_t number) { return ShowMessageParams(number
 
 int TErrorManager::ShowMessageParams(int32_t number, const std::vector<std::string>& params) {
   TKelError* error = FindError(number, true);
-  std::string text = FormatMessage(error, params);
-  if (MessageBoxHook) return MessageBoxHook(error->DialogType, text);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  return 0;
+  return ShowMessageBox(error->DialogType, FormatMessage(error, params));
 }
 
 std::string TErrorManager::FormatMessage(const TKelError* error,
@@ -225,8 +229,9 @@ void TErrorManager::StoreAnswer(TKelError* error, int32_t answer) {
   KEL_ASSERT(error, "aError is nil");
   KEL_ASSERT(error->AllowDontAsk, "aError cannot be suppressed");
   KEL_ASSERT(error->Suppressed, "aError is not suppressed");
-  UserHive().WriteInteger(DontAskAgainKey(), AnswerValueName(error), answer);
+  // Kept for the run even where the key store cannot take it.
   error->StoredAnswer = answer;
+  SaveSettings([&] { UserHive().WriteInteger(DontAskAgainKey(), AnswerValueName(error), answer); });
 }
 
 int TErrorManager::ShowErrorDialog(TKelError* error, const std::vector<std::string>& params) {

@@ -83,6 +83,9 @@ class THookScope {
 using TErrorDialogHookScope = THookScope<TErrorDialogHook, SetErrorDialogHook>;
 using TMessageBoxHookScope = THookScope<TMessageBoxHook, SetMessageBoxHook>;
 
+// Shows a plain message box of the dialog type through the hook; answers its result.
+int ShowMessageBox(uint8_t dialogType, const std::string& text);
+
 class TErrorManager : public TTypedObjectManager<TKelError> {
   KEL_CLASS(TErrorManager, TTypedObjectManager<TKelError>)
  public:

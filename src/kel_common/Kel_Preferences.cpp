@@ -1,8 +1,14 @@
 #include "kel_common/Kel_Preferences.h"
 
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_LenientNumbers.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
+#include "platform/Messages.h"
 
 using plat::EKeyStore;
 using plat::THive;
@@ -118,11 +124,58 @@ void TPreferenceManager::SaveToRegistry() {
 
 TPreferenceManager* PreferenceManager() { return ThePreferenceManager; }
 
+namespace {
+
+// The first failure of the run not told yet, and whether one has been told.
+std::optional<std::string> UntoldSettingsFailure;
+bool SettingsFailureTold = false;
+plat::HWND SettingsTeller = 0;
+constexpr uint32_t TellSettingsMessage = plat::WM_USER;
+constexpr const char* SettingsNotSavedText = "The settings could not be saved";
+
+}  // namespace
+
 void InitialiseKelPreferences() {
   if (!ThePreferenceManager) ThePreferenceManager = New<TPreferenceManager>();
+  if (!SettingsTeller)
+    SettingsTeller = plat::RegisterTarget([](const plat::TMessage&) { TellUnsavedSettings(); });
 }
 
-void FinaliseKelPreferences() { FreeAndNil(ThePreferenceManager); }
+void FinaliseKelPreferences() {
+  plat::UnregisterTarget(SettingsTeller);
+  SettingsTeller = 0;
+  UntoldSettingsFailure.reset();
+  SettingsFailureTold = false;
+  FreeAndNil(ThePreferenceManager);
+}
+
+bool SaveSettings(const std::function<void()>& write) {
+  std::string reason;
+  try {
+    write();
+    return true;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+    reason = "unknown failure";
+  }
+  if (SettingsFailureTold || UntoldSettingsFailure) return false;
+  UntoldSettingsFailure = std::string(SettingsNotSavedText) + ": " + reason;
+  if (SettingsTeller) plat::PostMessage(SettingsTeller, TellSettingsMessage);
+  return false;
+}
+
+void TellUnsavedSettings() {
+  if (!UntoldSettingsFailure) return;
+  const std::string text = std::move(*UntoldSettingsFailure);
+  UntoldSettingsFailure.reset();
+  SettingsFailureTold = true;
+  try {
+    ShowMessageBox(dtWarning, text);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
 
 namespace {
 

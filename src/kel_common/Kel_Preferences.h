@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,16 @@ TPreferenceManager* PreferenceManager();
 // Module start and end of Kel_Preferences.
 void InitialiseKelPreferences();
 void FinaliseKelPreferences();
+
+// The one step through which settings are written when a window closes or a window, form or
+// page goes (preferences, bounds, column widths, recent files): a full disk or a folder of
+// another user must cost the settings, never the program. The write never raises, as it may
+// run in a destructor; false when it failed. A failure is told once in the run, in words, and
+// not from inside the write's caller, which may be half freed: a posted message tells it when
+// the message loop comes round, and TellUnsavedSettings when the program ends before that.
+bool SaveSettings(const std::function<void()>& write);
+// Tells a failure of SaveSettings not told yet; never raises.
+void TellUnsavedSettings();
 
 // Each line name=value gets the string of value name under key\section of the user hive; a
 // line whose value is missing or empty is removed.

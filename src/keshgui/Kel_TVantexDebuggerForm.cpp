@@ -167,7 +167,7 @@ TVantexDebuggerForm::~TVantexDebuggerForm() {
   *Alive = false;
   Debugger->OnPending = nullptr;
   Debugger->OnCompleted = nullptr;
-  WriteBounds();
+  SaveSettings([this] { WriteBounds(); });
 }
 
 bool TVantexDebuggerForm::Paused() const { return actPause->isChecked(); }

@@ -1,5 +1,6 @@
 #include "keshgui/ReportingApplication.h"
 
+#include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 
 bool TReportingApplication::notify(QObject* receiver, QEvent* event) {
@@ -28,5 +29,7 @@ int RunMainBlock(const std::function<int()>& block) {
     exitCode = block();
     return true;
   });
+  // The program's windows have gone: what they could not save is told now.
+  TellUnsavedSettings();
   return exitCode;
 }

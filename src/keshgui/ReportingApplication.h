@@ -66,5 +66,5 @@ auto Reporting(C* object, R (C::*member)(P...)) {
 // Runs a program's main block and answers its exit code. An exception that escapes the block
 // is shown as the exception hook shows it (its numbered error, or a crash report) and the
 // answer is then 1: the program ends as a program ends, every library finalised, instead of
-// through std::terminate and an abort.
+// through std::terminate and an abort. Settings its windows could not save are told last.
 int RunMainBlock(const std::function<int()>& block);

@@ -18,6 +18,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/KeyStore.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -180,15 +181,12 @@ void SaveToolbarPositions(QWidget* form, const std::string& key) {
   if (!form) return;
   const std::vector<QMainWindow*> hosts = DockHosts(form);
   if (hosts.empty()) return;
-  try {
+  SaveSettings([&] {
     auto& store = plat::TKeyStore::Hive(plat::THive::User);
     for (size_t i = 0; i < hosts.size(); ++i)
       store.WriteString(key, DockValueName(hosts[i], i),
                         hosts[i]->saveState().toHex().toStdString());
-  } catch (const plat::EKeyStore&) {
-    // Toolbar positions are a convenience: a key store that cannot be written must not keep
-    // the form from going.
-  }
+  });
 }
 
 void LoadToolbarPositions(QWidget* form, const std::string& key) {

@@ -7,11 +7,14 @@
 #include <QTimer>
 #include <regex>
 
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Preferences.h"
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "platform/KeyStore.h"
 #include "support/GermanLocale.h"
+#include "support/KeyStoreFolder.h"
 #include "vantex/Kel_TVantex.h"
 
 namespace {
@@ -176,6 +179,21 @@ TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
   EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
   Debugger = MakeOwned<TVantexDebugger>(true);
   EXPECT_EQ(Form().geometry(), QRect(40, 50, 320, 240));
+}
+
+// A key store that cannot be written costs the window's bounds, never the program: the window
+// goes with its debugger, and the user is told once, in words.
+TEST_F(VantexDebuggerTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheWindowGoes) {
+  TUnwritableKeyStore keys;
+  std::vector<std::string> told;
+  TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
+    told.push_back(text);
+    return 1;
+  });
+  Debugger.reset();
+  TellUnsavedSettings();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0].rfind("The settings could not be saved: ", 0), 0u) << told[0];
 }
 
 // The main window's command opens the debugger with its window, frees it the second time, and

@@ -28,6 +28,8 @@
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "olva/gui/TKel_Header.h"
+#include "kel_common/Kel_Preferences.h"
+#include "support/KeyStoreFolder.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TWupFileList.h"
 #include "olva/model/OlvaPreferences.h"
@@ -685,6 +687,38 @@ TEST_F(TMainFormTest, TheNextStartRestoresTreeWidthBoundsAndRecentFiles) {
   EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
   Form->showNormal();
   EXPECT_EQ(Form->size(), QSize(820, 610));
+}
+
+// A key store that cannot be written (a full disk, a folder of another user) costs the
+// settings, never the program: every page left, the window closed and freed, and the
+// installer is told once, in words, once the page or window has gone.
+TEST_F(TMainFormTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsPagesAndTheWindowGo) {
+  Run(Form->aNew);
+  Form->show();
+  Pump();
+  TUnwritableKeyStore keys;
+  TfrmTreeForm* tree = Form->GetTreeForm();
+  std::vector<QTreeWidgetItem*> nodes;
+  for (QTreeWidgetItemIterator it(tree->NavigateTree); *it; ++it) nodes.push_back(*it);
+  bool gridLeft = false;
+  for (QTreeWidgetItem* node : nodes) {
+    tree->NavigateTree->setCurrentItem(node);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Pump();
+    ASSERT_NE(tree->GetPage(), nullptr) << node->text(0).toStdString();
+    // The first grid page left is told at once, when the message loop comes round.
+    if (gridLeft) {
+      EXPECT_EQ(Shown.size(), 1u) << node->text(0).toStdString();
+    }
+    gridLeft = gridLeft || !tree->GetPage()->findChildren<TAdvStringGrid*>().isEmpty();
+  }
+  ASSERT_TRUE(gridLeft);
+  DataModule->GetUnitWorkSpace()->SetModified(false);
+  EXPECT_TRUE(Form->close());
+  Form.reset();
+  TellUnsavedSettings();
+  ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+  EXPECT_EQ(Shown[0].rfind("The settings could not be saved: ", 0), 0u) << Shown[0];
 }
 
 TEST_F(TMainFormTest, RecentLinksOpenFilesWithAnyNameAndAskOnlyAboutUnsavedChanges) {

@@ -10,6 +10,9 @@
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TPhraseBuilderForm.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "platform/Messages.h"
+#include "support/KeyStoreFolder.h"
 
 namespace {
 
@@ -190,6 +193,24 @@ TEST_F(PhraseBuilderForm, CancelKeepsThePhraseAndOkReplacesItEvenWithNothing) {
     EXPECT_EQ(EditPhrase(device->NotifyMessage, EntityPhraseWordLimit), c.Accepted);
     EXPECT_EQ(device->NotifyMessage->GetPhraseText(), c.After);
   }
+}
+
+// A key store that cannot be written costs the builder's bounds, never the program: the
+// builder closes, and the installer is told once, in words.
+TEST_F(PhraseBuilderForm, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheBuilderCloses) {
+  Open();
+  Builder->show();
+  TUnwritableKeyStore keys;
+  std::vector<std::string> told;
+  TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
+    told.push_back(text);
+    return 1;
+  });
+  Builder->btnCancel->click();
+  EXPECT_FALSE(Builder->isVisible());
+  plat::ProcessMessages();
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0].rfind("The settings could not be saved: ", 0), 0u) << told[0];
 }
 
 TEST_F(PhraseBuilderForm, PlayingAPhraseSoundsADingForEachPlaceholder) {

@@ -21,6 +21,8 @@
 #include "olva/gui/TfrmSend.h"
 #include "platform/KeyStore.h"
 #include "platform/Mail.h"
+#include "kel_common/Kel_Preferences.h"
+#include "support/KeyStoreFolder.h"
 
 namespace {
 
@@ -278,6 +280,16 @@ TEST_F(TProblemReportTest, TheMailIsTheSummaryByteForByte) {
   EXPECT_EQ(wizard.GetSummary(), lines);
   EXPECT_EQ(wizard.result(), QDialog::Accepted);
   EXPECT_FALSE(wizard.isVisible());
+}
+
+// The addresses kept for the next report, with a key store that cannot be written: the wizard
+// goes all the same, and the installer is told once, in words.
+TEST_F(TProblemReportTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheWizardGoes) {
+  TUnwritableKeyStore keys;
+  { TfrmSend wizard; }
+  TellUnsavedSettings();
+  ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+  EXPECT_EQ(Shown[0].rfind("The settings could not be saved: ", 0), 0u) << Shown[0];
 }
 
 TEST_F(TProblemReportTest, AnErrorIsSentFromTheFirstPageWithItsCallStack) {

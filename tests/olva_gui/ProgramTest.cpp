@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "OlvaGuiFixtures.h"
+#include "support/KeyStoreFolder.h"
 #include "support/QaldoTestSupport.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
@@ -234,6 +235,34 @@ TEST_F(TProgramTest, WithoutAnXmlReaderContinueGoesOnAndTheOtherAnswersEndThePro
     EXPECT_NE(Shown[0].find("XML"), std::string::npos) << Shown[0];
     EXPECT_EQ(OlvaMainForm(), nullptr);
   }
+}
+
+// The program with a key store that cannot be written, as with a full disk: the installer leaves
+// a grid page and closes the window; the program ends as always and says once, in words, that
+// the settings could not be saved.
+TEST_F(TProgramTest, AKeyStoreThatCannotBeWrittenEndsTheProgramWithOneWordOfIt) {
+  TCommandLine commandLine(
+      {"/nosplash", "/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
+  DataModule.reset();
+  TUnwritableKeyStore keys;
+  bool looped = false;
+  SetMessageLoop([&looped] {
+    looped = true;
+    QTreeWidget* tree = OlvaMainForm()->GetTreeForm()->NavigateTree;
+    for (const char* caption : {"Lighting Devices", "Project"}) {
+      const QList<QTreeWidgetItem*> found =
+          tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+      EXPECT_FALSE(found.isEmpty()) << caption;
+      if (!found.isEmpty()) tree->setCurrentItem(found.front());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    OlvaMainForm()->close();
+    return 0;
+  });
+  EXPECT_EQ(OlvaMainBlock(), 0);
+  EXPECT_TRUE(looped);
+  ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+  EXPECT_EQ(Shown[0].rfind("The settings could not be saved: ", 0), 0u) << Shown[0];
 }
 
 // A project of the command line that fails to open: its error shows with the splash screen

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+
 #include "platform/KeyStore.h"
 
 TKeyStoreIn::TKeyStoreIn(const std::string& folder) {
@@ -16,4 +18,9 @@ TKeyStoreIn::~TKeyStoreIn() {
   else
     unsetenv("OLVA_KEYSTORE_DIR");
   plat::TKeyStore::Reset();
+}
+
+TUnwritableKeyStore::TUnwritableKeyStore() {
+  std::ofstream(Folder.Path + "/file") << "not a folder";
+  Use.emplace(Folder.Path + "/file/keystore");
 }

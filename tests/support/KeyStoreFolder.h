@@ -30,6 +30,17 @@ class TKeyStoreFolder {
   TKeyStoreIn Use{Folder.Path};
 };
 
+// A key store that no write reaches, root's neither, for the life of the object (as a full
+// disk or a folder of another user): its folder would lie below a regular file.
+class TUnwritableKeyStore {
+ public:
+  TUnwritableKeyStore();
+
+ private:
+  TTempFolder Folder{"unwritable"};
+  std::optional<TKeyStoreIn> Use;
+};
+
 // A test with a key store of its own in its folder Dir.
 class TKeyStoreFolderTest : public TTempFolderTest {
  protected:

@@ -145,6 +145,32 @@ TEST(TobrinProgram, TheInstallerChoosesTheProjectAndTheWindowShowsItsNetworks) {
 
 // A mistyped project is said; the installer may choose another, and when none is chosen the
 // window offers nothing that would do nothing.
+// A key store that cannot be written, as with a full disk: the window closes and the program
+// ends as always, and says once, in words, that the settings could not be saved.
+TEST(TobrinProgram, AKeyStoreThatCannotBeWrittenEndsTheProgramWithOneWordOfIt) {
+  qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
+  setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
+  TCommandLine commandLine({"/qaldo=127.0.0.1", "/project=DEMO"}, "tobrin");
+  TUnwritableKeyStore keys;
+  std::vector<std::string> boxes;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+  });
+  SetTobrinMessageLoop([&] {
+    TfrmTobrinMain* form = TobrinWindow();
+    EXPECT_NE(form, nullptr);
+    if (form) form->close();
+    plat::ProcessMessages();
+    return 0;
+  });
+  EXPECT_EQ(TobrinMainBlock(), 0);
+  SetTobrinMessageLoop(nullptr);
+  SetModalAnswerer(nullptr);
+  unsetenv("QALDO_PORT");
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("The settings could not be saved: ", 0), 0u) << boxes[0];
+}
+
 TEST(TobrinProgram, AProjectTheGatewayDoesNotHoldIsSaidAndTheEmptyWindowOffersNothing) {
   qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
   setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);

@@ -23,6 +23,9 @@
 #include "installation/gui/TfrmTobrinMain.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "support/KeyStoreFolder.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
@@ -143,6 +146,28 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
   EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"load ProgrammingUnlock,CancellingChanges",
                                                        "load UnitAttributes"}));
   EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+}
+
+// A key store that cannot be written (a full disk) costs the dialog's view, never the program:
+// the dialog closes and goes, and the installer is told once, in words.
+TEST_F(UnitDirector, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheDialogGoes) {
+  TUnwritableKeyStore keys;
+  std::vector<std::string> told;
+  TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
+    told.push_back(text);
+    return 1;
+  });
+  for (int round = 0; round < 2; ++round) {
+    TddZarnUnit* director = Open(Unit(1));
+    ASSERT_NE(director, nullptr);
+    FormOf(director)->SetAdvancedView(true);
+    FormOf(director)->btnCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    plat::ProcessMessages();
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0].rfind("The settings could not be saved: ", 0), 0u) << told[0];
 }
 
 // A close whose unlock the gateway refuses still runs every later step: the attributes are

@@ -280,12 +280,10 @@ bool TfTobrinBaseGUI::ReadAdvancedView() {
 
 void TfTobrinBaseGUI::WriteAdvancedView() {
   if (BoundClassName.empty()) return;
-  try {
+  SaveSettings([this] {
     plat::TKeyStore::Hive(plat::THive::User)
         .WriteString(AdvancedViewKey(), "AdvancedView", Advanced ? "1" : "0");
-  } catch (const plat::EKeyStore&) {
-    // The view is only a convenience: an unwritable store loses it.
-  }
+  });
 }
 
 void TfTobrinBaseGUI::AssignHelpContext(QWidget* control) {

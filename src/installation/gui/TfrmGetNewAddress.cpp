@@ -76,13 +76,11 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
 
 TfrmGetNewAddress::~TfrmGetNewAddress() {
   if (!chkEnableReaddressCoupledUnit->isEnabled() || result() != QDialog::Accepted) return;
-  try {
+  SaveSettings([this] {
     WriteRegistrySectionValues(FormsKey(), Section,
                                {std::string(EnableReaddressCoupledUnitValue) + "=" +
                                 (chkEnableReaddressCoupledUnit->isChecked() ? "1" : "0")});
-  } catch (...) {
-    // A key store that cannot be written only loses the remembered choice.
-  }
+  });
 }
 
 void TfrmGetNewAddress::showEvent(QShowEvent* event) {

@@ -34,6 +34,7 @@
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ReportingApplication.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void TfrmTobrinMain::RestoreBounds() {
 
 void TfrmTobrinMain::closeEvent(QCloseEvent* event) {
   RunReporting([&] {
-    FormSize.SaveBounds(this);
+    SaveSettings([this] { FormSize.SaveBounds(this); });
     QMainWindow::closeEvent(event);
   });
 }

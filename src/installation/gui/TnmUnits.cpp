@@ -372,12 +372,12 @@ void TnmUnits::Deselected(TTreeNode* node) {
     return;
   const double percent = shown->SecondPanelPercent();
   if (percent <= 0 || percent > 95) return;
-  try {
+  SaveSettings([&] {
     WriteRegistrySectionValues(
         PreferenceManager()->ApplicationKey + "\\Forms\\",
         Browser->HostForm->objectName().toStdString(),
         {std::string(PanelHeightValue) + "=" + fmt::format("{:2.2f}", percent)});
-  } catch (...) {}
+  });
 }
 
 void TnmUnits::SelectUnitRows(TZarnUnit* unit) {

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -120,12 +119,7 @@ int RunTobrinProgram() {
   }
   // The settings are kept however the program ends, a refused gateway included.
   TScopeEnd saveSettings([preferences] {
-    if (!preferences) return;
-    try {
-      preferences->SaveToRegistry();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "The settings could not be saved: %s\n", e.what());
-    }
+    if (preferences) SaveSettings([preferences] { preferences->SaveToRegistry(); });
   });
   std::string host = GetCommandLineParamValue("/qaldo");
   if (host.empty()) host = "localhost";

@@ -12,12 +12,14 @@
 
 TFormParts::TFormParts(QWidget* form, IKeshComponentOwner* owner) : Form(form), Owner(owner) {
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, form, Reporting([this] {
-                       if (!Owner->ComponentDestroying()) UpdateActions();
-                     }));
+    IdleUpdate = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, form,
+                                  Reporting([this] {
+                                    if (!Owner->ComponentDestroying()) UpdateActions();
+                                  }));
 }
 
 TFormParts::~TFormParts() {
+  QObject::disconnect(IdleUpdate);
   while (!Components.empty()) {
     TKeshComponent* component = Components.back();
     Components.pop_back();

@@ -60,6 +60,8 @@ class TFormParts {
   IKeshComponentOwner* Owner;
   std::vector<TKeshComponent*> Components;  // owned
   std::vector<TFormAction> Actions;
+  // Ended with the parts: the form outlives them, and its idle rules must not reach them.
+  QMetaObject::Connection IdleUpdate;
 };
 
 // Binds a controller to an expression on a link.

@@ -424,8 +424,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
-  PreferenceManager()->SaveToRegistry();
-  PersistentFormSize.SaveBounds(this);
+  SaveSettings([] { PreferenceManager()->SaveToRegistry(); });
+  SaveSettings([this] { PersistentFormSize.SaveBounds(this); });
   hide();
 }
 

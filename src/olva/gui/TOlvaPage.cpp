@@ -7,6 +7,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 TOlvaPage::TOlvaPage(const TOlvaPageLinks& links, QWidget* parent)
     : QWidget(parent), Parts(this, this), Links(links) {}
@@ -56,8 +57,10 @@ void TOlvaPage::SetHelpContext(int context) {
 void TOlvaPage::FormClose() { SaveGridLayouts(); }
 
 void TOlvaPage::SaveGridLayouts() {
-  for (const QPointer<TAdvStringGrid>& grid : Grids)
-    if (grid) grid->SaveColumnSizes();
+  SaveSettings([this] {
+    for (const QPointer<TAdvStringGrid>& grid : Grids)
+      if (grid) grid->SaveColumnSizes();
+  });
 }
 
 void TOlvaPage::RunFormClose() {

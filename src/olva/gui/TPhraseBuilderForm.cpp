@@ -25,6 +25,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ void TPhraseBuilderForm::showEvent(QShowEvent* event) {
 void TPhraseBuilderForm::done(int result) {
   RunReporting([&] {
     if (Playing) return;
-    if (isVisible()) PersistentFormSize.SaveBounds(this);
+    if (isVisible()) SaveSettings([this] { PersistentFormSize.SaveBounds(this); });
     QDialog::done(result);
   });
 }

@@ -9,6 +9,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TWupFileList::TWupFileList(const std::string& name, const std::string& ownerName
 }
 
 TWupFileList::~TWupFileList() {
-  if (!Key.empty()) SaveToRegistry();
+  if (!Key.empty()) SaveSettings([this] { SaveToRegistry(); });
 }
 
 std::string TWupFileList::Section() const { return Key + "\\" + OwnerName + "_FileList"; }

@@ -11,6 +11,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ TWupTipOfTheDay::TWupTipOfTheDay(QWidget* owner, const QString& name)
 
 TWupTipOfTheDay::~TWupTipOfTheDay() {
   if (Key.empty()) return;
-  try {
-    SaveTipSettings(Key);
-  } catch (const std::exception&) {
-    // A hive that cannot be written loses the settings, not the program's exit.
-  }
+  SaveSettings([this] { SaveTipSettings(Key); });
 }
 
 void TWupTipOfTheDay::SetStrings(const std::vector<std::string>& strings) {

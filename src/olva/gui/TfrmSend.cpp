@@ -28,6 +28,7 @@
 #include "platform/Mail.h"
 #include "keshgui/QtText.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Preferences.h"
 
 namespace {
 
@@ -200,13 +201,11 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
 }
 
 TfrmSend::~TfrmSend() {
-  try {
+  SaveSettings([this] {
     plat::TKeyStore::Hive(plat::THive::User)
         .WriteString(OptionalListKey(), OptionalListName,
                      ListToCommaText(ListItems(lstMailToOptional)));
-  } catch (const std::exception&) {
-    // A hive that cannot be written forgets the addresses, nothing more.
-  }
+  });
 }
 
 std::string TfrmSend::OptionalListKey() const {
