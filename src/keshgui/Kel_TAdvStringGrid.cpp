@@ -27,40 +27,48 @@ class TAdvStringGridDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    RunReporting([&] { Grid->CellDrawn(index, option.rect, option.state); });
+    RunReporting([&] {
+      QStyledItemDelegate::paint(painter, option, index);
+      Grid->CellDrawn(index, option.rect, option.state);
+    });
   }
+  // No editor when the grid's answer fails: the cell stays closed.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
-    TEditorType type = edNormal;
-    RunReporting([&] { type = Grid->EditorTypeOf(index); });
-    if (type == edComboList) {
-      auto* list = new QComboBox(parent);
-      list->setEditable(false);
-      for (const std::string& text : Grid->ComboItems) list->addItem(QString::fromStdString(text));
-      return list;
-    }
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && Grid->MaxEditLength > 0)
-      line->setMaxLength(Grid->MaxEditLength);
+    QWidget* editor = nullptr;
+    RunReporting([&] {
+      if (Grid->EditorTypeOf(index) == edComboList) {
+        auto* list = new QComboBox(parent);
+        list->setEditable(false);
+        for (const std::string& text : Grid->ComboItems)
+          list->addItem(QString::fromStdString(text));
+        editor = list;
+        return;
+      }
+      editor = QStyledItemDelegate::createEditor(parent, option, index);
+      if (auto* line = qobject_cast<QLineEdit*>(editor); line && Grid->MaxEditLength > 0)
+        line->setMaxLength(Grid->MaxEditLength);
+    });
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* list = qobject_cast<QComboBox*>(editor)) {
-      list->setCurrentIndex(list->findText(index.data().toString()));
-      return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
+    RunReporting([&] {
+      if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        list->setCurrentIndex(list->findText(index.data().toString()));
+        return;
+      }
+      QStyledItemDelegate::setEditorData(editor, index);
+    });
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
-    auto* list = qobject_cast<QComboBox*>(editor);
-    if (list && list->currentIndex() < 0) return;
-    if (list)
-      model->setData(index, list->currentText());
-    else
-      QStyledItemDelegate::setModelData(editor, model, index);
     RunReporting([&] {
+      auto* list = qobject_cast<QComboBox*>(editor);
+      if (list && list->currentIndex() < 0) return;
+      if (list)
+        model->setData(index, list->currentText());
+      else
+        QStyledItemDelegate::setModelData(editor, model, index);
       Grid->CellEdited(index);
       if (list) Grid->ComboChosen(index, list->currentIndex(), list->currentText().toStdString());
     });
@@ -202,16 +210,15 @@ void TAdvStringGrid::SetEditing(bool value) {
   setEditTriggers(value ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
 }
 
+// A question that fails leaves the cell closed.
 bool TAdvStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-  if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
-    return QTableWidget::edit(index, trigger, event);
-  bool canEdit = Editing;
-  // A question that fails leaves the cell closed.
-  const bool asked = DeliverReportingExceptions([&] {
+  return DeliverReportingExceptions([&] {
+    if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
+      return QTableWidget::edit(index, trigger, event);
+    bool canEdit = Editing;
     if (OnCanEditCell) OnCanEditCell(this, index.row() + FixedRows, index.column(), canEdit);
-    return true;
+    return canEdit && QTableWidget::edit(index, trigger, event);
   });
-  return asked && canEdit && QTableWidget::edit(index, trigger, event);
 }
 
 void TAdvStringGrid::keyPressEvent(QKeyEvent* event) {

@@ -26,8 +26,8 @@ std::unique_ptr<TQtMessagePump> Pump;
 class TPlainTextLabels : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Polish) return false;
     return DeliverReportingExceptions([&] {
+      if (event->type() != QEvent::Polish) return false;
       if (auto* label = qobject_cast<QLabel*>(watched))
         if (label->textFormat() == Qt::AutoText) label->setTextFormat(Qt::PlainText);
       return false;

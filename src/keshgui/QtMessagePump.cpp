@@ -32,10 +32,12 @@ void QueueDrain(const std::shared_ptr<TPumpState>& state) {
   QMetaObject::invokeMethod(
       state->Target,
       [weak] {
-        // Cleared first: a message posted while the queue drains queues the next pass.
-        if (auto s = weak.lock()) s->Queued = false;
-        // A message whose handler fails is told; those queued after it are still delivered.
-        while (plat::PendingMessageCount() > 0) RunReporting(plat::ProcessMessages);
+        RunReporting([&] {
+          // Cleared first: a message posted while the queue drains queues the next pass.
+          if (auto s = weak.lock()) s->Queued = false;
+          // A message whose handler fails is told; those queued after it are still delivered.
+          while (plat::PendingMessageCount() > 0) RunReporting(plat::ProcessMessages);
+        });
       },
       Qt::QueuedConnection);
 }

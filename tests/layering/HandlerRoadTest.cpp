@@ -1,11 +1,17 @@
-// The slots and handlers of the GUI layers, read from the sources: each one that runs the
-// program's code hands its failure to the exception hook itself (Reporting around it, or a
-// handler that runs its body through DeliverReportingExceptions or RunReporting), so that no
-// failure unwinds through Qt's frames. Qt's own slots (&QDialog::reject, ...) need no road, and
-// Qt makes no unique connection to a functor: a member slot connected uniquely runs its body on
-// the road. A handler is a virtual function of Qt a class overrides (an event handler, an event
-// filter, a delegate's paint or edit, a wizard page's rule); Qt's names begin in lower case and
-// the program's in upper case, which tells a body that calls the program's code.
+// The slots and handlers of the GUI layers, read from the sources. Qt frees nothing of its own
+// frames when an exception unwinds through them, so each one hands its failure to the exception
+// hook itself. What this check proves, and no more: the slot of every connection
+// (connect, QTimer::singleShot, QMetaObject::invokeMethod) is Reporting(...), Qt's own member
+// (&QDialog::reject) or a lambda whose body runs inside a wrapper; every handler (a virtual
+// function of Qt that a class overrides, override or final: Qt's names begin in lower case, and
+// operators such as a list item's operator<) has a body that runs inside a wrapper
+// (RunReporting, or return DeliverReportingExceptions). Outside the wrapper a body may hold only
+// statements without a call. Any other shape fails, since the text cannot tell whose code it
+// runs: a member of the program or a name in text as the slot, a unique connection, a call
+// beside the wrapper, whatever its name. What runs without parentheses (destructors, operators,
+// conversions) and a handler reached in a way not written here are not seen by the text: the
+// runs prove them, since every GUI suite fails the test in which an exception reaches
+// QApplication::notify.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,21 +36,56 @@ const std::vector<std::string> GuiFolders = {"src/keshgui",       "src/shell",
                                              "src/tagfacade/gui", "src/installation/gui",
                                              "src/olva/gui",      "apps"};
 
-// The arguments of the call whose opening parenthesis is at `open`, as [begin, end) spans;
-// strings, characters and line comments are passed over. Empty when the call does not close.
-std::vector<std::pair<size_t, size_t>> CallArguments(const std::string& text, size_t open) {
+// The text of the file with its comments and the insides of its strings and characters
+// blanked out, lines kept: what is left is code.
+std::string CodeOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto blank = [&text](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < text.size(); ++i)
+      if (text[i] != '\n') text[i] = ' ';
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      const size_t end = text.find('\n', i);
+      blank(i, end == std::string::npos ? text.size() : end);
+      i = end == std::string::npos ? text.size() : end;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      const size_t stop = end == std::string::npos ? text.size() : end + 2;
+      blank(i, stop);
+      i = stop - 1;
+    } else if (c == 'R' && i + 1 < text.size() && text[i + 1] == '"' &&
+               (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+      const size_t open = text.find('(', i);
+      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+      const size_t end = text.find(close, open);
+      const size_t stop = end == std::string::npos ? text.size() : end + close.size() - 1;
+      blank(i + 2, stop);
+      i = stop;
+    } else if (c == '"' ||
+               (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
+      size_t j = i + 1;
+      for (; j < text.size() && text[j] != c && text[j] != '\n'; ++j)
+        if (text[j] == '\\') ++j;
+      blank(i + 1, j);
+      i = j;
+    }
+  }
+  return text;
+}
+
+// The arguments of the call (or the statements of the block) whose opening bracket is at
+// `open`, as [begin, end) spans split at the top level by commas; the last ends at the
+// closing bracket. Empty when it does not close.
+std::vector<std::pair<size_t, size_t>> CallArguments(const std::string& code, size_t open) {
   std::vector<std::pair<size_t, size_t>> arguments;
   int depth = 0;
   size_t start = open + 1;
-  for (size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      i = text.find('\n', i);
-      if (i == std::string::npos) return {};
-    } else if (c == '(' || c == '[' || c == '{') {
+  for (size_t i = open; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '(' || c == '[' || c == '{') {
       ++depth;
     } else if (c == ')' || c == ']' || c == '}') {
       if (--depth == 0) {
@@ -59,65 +100,114 @@ std::vector<std::pair<size_t, size_t>> CallArguments(const std::string& text, si
   return {};
 }
 
+// Where the bracket that opens at `open` closes; npos when it does not.
+size_t Closing(const std::string& code, size_t open) {
+  const auto arguments = CallArguments(code, open);
+  return arguments.empty() ? std::string::npos : arguments.back().second;
+}
+
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool OnTheRoad(const std::string& slot) {
-  if (slot.rfind("Reporting(", 0) == 0 || slot.rfind("&Q", 0) == 0 || slot.rfind("\"", 0) == 0)
-    return true;
-  return slot.rfind("[", 0) == 0 &&
-         (slot.find("DeliverReportingExceptions(") != std::string::npos ||
-          slot.find("RunReporting(") != std::string::npos);
+// The statements of a block "{...}" at its top level, split at semicolons.
+std::vector<std::string> Statements(const std::string& block) {
+  std::vector<std::string> statements;
+  int depth = 0;
+  size_t start = 1;
+  for (size_t i = 1; i + 1 < block.size(); ++i) {
+    const char c = block[i];
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (c == ';' && depth == 0) {
+      statements.push_back(Trimmed(block.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  const std::string rest = Trimmed(block.substr(start, block.size() - 1 - start));
+  if (!rest.empty()) statements.push_back(rest);
+  return statements;
+}
+
+// A statement that is one call of a wrapper and nothing else.
+bool WrapperStatement(const std::string& statement) {
+  static const std::regex Start(R"(^(return\s+)?(RunReporting|DeliverReportingExceptions)\s*\()");
+  std::smatch match;
+  if (!std::regex_search(statement, match, Start)) return false;
+  const size_t close = Closing(statement, static_cast<size_t>(match.length(0)) - 1);
+  return close != std::string::npos && Trimmed(statement.substr(close + 1)).empty();
+}
+
+// A block whose every statement is a wrapper or calls nothing.
+bool BlockOnTheRoad(const std::string& block) {
+  const std::vector<std::string> statements = Statements(block);
+  return std::all_of(statements.begin(), statements.end(), [](const std::string& statement) {
+    return WrapperStatement(statement) || statement.find('(') == std::string::npos;
+  });
+}
+
+bool SlotOnTheRoad(const std::string& slot) {
+  static const std::regex QtMember(R"(&Q[A-Za-z0-9_]*::[a-z][A-Za-z0-9_]*)");
+  if (std::regex_match(slot, QtMember)) return true;
+  if (slot.rfind("Reporting(", 0) == 0) return Closing(slot, 9) == slot.size() - 1;
+  if (slot.rfind("[", 0) != 0) return false;
+  // A lambda: its captures, its parameters, then its body.
+  size_t at = Closing(slot, 0);
+  if (at == std::string::npos) return false;
+  at = slot.find_first_not_of(" \t\r\n", at + 1);
+  if (at != std::string::npos && slot[at] == '(') at = Closing(slot, at) + 1;
+  const size_t brace = slot.find('{', at);
+  if (brace == std::string::npos || Closing(slot, brace) != slot.size() - 1) return false;
+  return BlockOnTheRoad(slot.substr(brace));
+}
+
+size_t LineOf(const std::string& code, size_t at) {
+  return static_cast<size_t>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n')) +
+         1;
 }
 
 // The slots of one file (path below root) that are not on the road, one line each.
 std::vector<std::string> SlotsOffTheRoad(const fs::path& root, const std::string& path) {
-  static const std::regex Call(R"((^|[^A-Za-z_])(connect|singleShot|invokeMethod)\()");
-  std::ifstream in(root / path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static const std::regex Call(R"((^|[^A-Za-z_])(connect|singleShot|invokeMethod)\s*\()");
+  const std::string code = CodeOf(root / path);
   std::vector<std::string> faults;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), Call); it != std::sregex_iterator();
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), Call); it != std::sregex_iterator();
        ++it) {
     const std::string call = (*it)[2].str();
-    const size_t open = static_cast<size_t>(it->position(2)) + call.size();
-    auto arguments = CallArguments(text, open);
+    const size_t open = code.find('(', static_cast<size_t>(it->position(2)));
+    auto arguments = CallArguments(code, open);
     if (arguments.size() < (call == "connect" ? 3u : 2u)) continue;
     auto slot = arguments.back();
-    const std::string type = Trimmed(text.substr(slot.first, slot.second - slot.first));
-    if (type == "Qt::UniqueConnection") continue;
-    if (type.rfind("Qt::", 0) == 0) slot = arguments[arguments.size() - 2];
-    const std::string slotText = Trimmed(text.substr(slot.first, slot.second - slot.first));
-    if (OnTheRoad(slotText)) continue;
-    const auto line = std::count(text.begin(), text.begin() + static_cast<long>(open), '\n') + 1;
-    faults.push_back(path + ":" + std::to_string(line) + ": " + call + " to " +
+    if (Trimmed(code.substr(slot.first, slot.second - slot.first)).rfind("Qt::", 0) == 0)
+      slot = arguments[arguments.size() - 2];
+    const std::string slotText = Trimmed(code.substr(slot.first, slot.second - slot.first));
+    if (SlotOnTheRoad(slotText)) continue;
+    faults.push_back(path + ":" + std::to_string(LineOf(code, open)) + ": " + call + " to " +
                      slotText.substr(0, slotText.find('\n')));
   }
   return faults;
 }
 
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Where the text after `from` goes on once blanks and the given words are passed over.
-size_t After(const std::string& text, size_t from, const std::vector<std::string>& words) {
+size_t After(const std::string& code, size_t from, const std::vector<std::string>& words) {
   for (;;) {
-    from = text.find_first_not_of(" \t\r\n", from);
-    if (from == std::string::npos) return text.size();
+    from = code.find_first_not_of(" \t\r\n", from);
+    if (from == std::string::npos) return code.size();
     const auto word = std::find_if(words.begin(), words.end(), [&](const std::string& w) {
-      return text.compare(from, w.size(), w) == 0;
+      return code.compare(from, w.size(), w) == 0;
     });
     if (word == words.end()) return from;
     from += word->size();
   }
 }
 
-// Each function named in lower case with its list of parameters or arguments: its name and
-// where it starts, the opening parenthesis, and where the text goes on after the list.
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Each function named in lower case (an operator too) with its list of parameters or
+// arguments: its name and where it starts, the opening parenthesis, and where the text goes on
+// after the list.
 struct TNamedList {
   std::string Name;
   size_t Start;
@@ -125,61 +215,74 @@ struct TNamedList {
   size_t Next;
 };
 
-bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-std::vector<TNamedList> LowerCaseLists(const std::string& text) {
+std::vector<TNamedList> LowerCaseLists(const std::string& code) {
   std::vector<TNamedList> lists;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!IdentifierChar(text[i]) || (i > 0 && IdentifierChar(text[i - 1]))) continue;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (!IdentifierChar(code[i]) || (i > 0 && IdentifierChar(code[i - 1]))) continue;
     size_t end = i;
-    while (end < text.size() && IdentifierChar(text[end])) ++end;
-    const size_t open = text.find_first_not_of(" \t\r\n", end);
-    if (std::islower(static_cast<unsigned char>(text[i])) && open != std::string::npos &&
-        text[open] == '(') {
-      const auto arguments = CallArguments(text, open);
-      if (!arguments.empty())
-        lists.push_back({text.substr(i, end - i), i, open, arguments.back().second + 1});
+    while (end < code.size() && IdentifierChar(code[end])) ++end;
+    std::string name = code.substr(i, end - i);
+    size_t open = code.find_first_not_of(" \t\r\n", end);
+    if (name == "operator" && open != std::string::npos && code[open] != '(') {
+      const size_t symbol = open;
+      open = code.find('(', symbol);
+      if (open == std::string::npos) break;
+      name += Trimmed(code.substr(symbol, open - symbol));
+    }
+    if (std::islower(static_cast<unsigned char>(code[i])) && open != std::string::npos &&
+        code[open] == '(') {
+      const size_t close = Closing(code, open);
+      if (close != std::string::npos) lists.push_back({name, i, open, close + 1});
     }
     i = end - 1;
   }
   return lists;
 }
 
+const std::vector<std::string> Specifiers = {"const", "noexcept", "override", "final"};
+
+// Whether the declaration that goes on at `next` overrides: override or final.
+bool Overrides(const std::string& code, size_t next) {
+  for (;;) {
+    next = code.find_first_not_of(" \t\r\n", next);
+    if (next == std::string::npos) return false;
+    if (code.compare(next, 8, "override") == 0 || code.compare(next, 5, "final") == 0) return true;
+    if (code.compare(next, 5, "const") == 0)
+      next += 5;
+    else if (code.compare(next, 8, "noexcept") == 0)
+      next += 8;
+    else
+      return false;
+  }
+}
+
 // The names of Qt's virtual functions that the given sources override.
 std::set<std::string> QtHandlerNames(const fs::path& root, const std::vector<std::string>& paths) {
   std::set<std::string> names;
   for (const std::string& path : paths) {
-    const std::string text = FileText(root / path);
-    for (const TNamedList& list : LowerCaseLists(text)) {
-      const size_t next = After(text, list.Next, {"const"});
-      if (text.compare(next, 8, "override") == 0) names.insert(list.Name);
-    }
+    const std::string code = CodeOf(root / path);
+    for (const TNamedList& list : LowerCaseLists(code))
+      if (Overrides(code, list.Next)) names.insert(list.Name);
   }
   return names;
 }
 
-// The bodies of those handlers in one file that call the program's code off the road.
+// The bodies of those handlers in one file that do not run inside a wrapper.
 std::vector<std::string> HandlersOffTheRoad(const fs::path& root, const std::string& path,
                                             const std::set<std::string>& handlers) {
-  static const std::regex ProgramCall(R"((^|[^A-Za-z0-9_:])([A-PR-Z][A-Za-z0-9_]*)\s*\()");
-  const std::string text = FileText(root / path);
+  const std::string code = CodeOf(root / path);
   std::vector<std::string> faults;
-  for (const TNamedList& list : LowerCaseLists(text)) {
+  for (const TNamedList& list : LowerCaseLists(code)) {
     if (!handlers.count(list.Name)) continue;
-    const bool member = list.Start >= 2 && text.compare(list.Start - 2, 2, "::") == 0;
-    const size_t afterConst = After(text, list.Next, {"const"});
-    const bool overrides = text.compare(afterConst, 8, "override") == 0;
-    const size_t brace = After(text, list.Next, {"const", "override", "noexcept"});
-    if (!(member || overrides) || brace >= text.size() || text[brace] != '{') continue;
-    const auto block = CallArguments(text, brace);
-    if (block.empty()) continue;
-    const std::string body = text.substr(brace, block.back().second - brace);
-    if (body.find("DeliverReportingExceptions(") != std::string::npos ||
-        body.find("RunReporting(") != std::string::npos || !std::regex_search(body, ProgramCall))
+    const bool member = list.Start >= 2 && code.compare(list.Start - 2, 2, "::") == 0;
+    const size_t brace = After(code, list.Next, Specifiers);
+    if (!(member || Overrides(code, list.Next)) || brace >= code.size() || code[brace] != '{')
       continue;
-    const auto line =
-        std::count(text.begin(), text.begin() + static_cast<long>(list.Open), '\n') + 1;
-    faults.push_back(path + ":" + std::to_string(line) + ": handler " + list.Name);
+    const size_t close = Closing(code, brace);
+    if (close == std::string::npos || BlockOnTheRoad(code.substr(brace, close - brace + 1)))
+      continue;
+    faults.push_back(path + ":" + std::to_string(LineOf(code, list.Open)) + ": handler " +
+                     list.Name);
   }
   return faults;
 }
@@ -205,14 +308,16 @@ TEST(HandlerRoad, EverySlotOfTheGuiLayersHandsItsFailureToTheHook) {
   EXPECT_TRUE(faults.empty()) << faults;
 }
 
-// The check itself, on one small file: the slots and handlers it lets pass and those it names.
+// The check itself, on one small file: the shapes it lets pass, and those it names, the
+// program's code beside a wrapper among them, whatever the name of what it calls.
 TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
   TTempFolder folder("handlerroad");
   const auto inFunction = [](const std::string& call) { return "void F() {\n  " + call + "\n}\n"; };
   // The handlers' classes: an event handler of a form, a delegate's paint, a wizard page's rule.
   const std::string classes =
       "class TForm {\n  void keyPressEvent(QKeyEvent*) override;\n"
-      "  void resizeEvent(QResizeEvent* e) override;\n};\n"
+      "  void resizeEvent(QResizeEvent* e) override;\n"
+      "  void closeEvent(QCloseEvent* e) final;\n};\n"
       "class TGrid {\n  void paint(QPainter* p, const QStyleOptionViewItem& o,\n"
       "             const QModelIndex& i) const override;\n};\n";
   struct TCase {
@@ -226,6 +331,20 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
       {inFunction("QTimer::singleShot(0, this, [this] { Tick(); });"), true},
       {inFunction("QMetaObject::invokeMethod(\n this, [this] { Tick(); }, Qt::QueuedConnection);"),
        true},
+      {inFunction("QMetaObject::invokeMethod(this, \"Tick\", Qt::QueuedConnection);"), true},
+      {inFunction("connect(b, SIGNAL(clicked()), this, SLOT(save()));"), true},
+      {inFunction(
+           "connect(b, &QAbstractButton::clicked, this, &TForm::Help, Qt::UniqueConnection);"),
+       true},
+      {inFunction("connect(a, &QAction::triggered, this, [this] {\n"
+                  "  RunReporting([&] { Run(); });\n  UpdateActions();\n});"),
+       true},
+      {inFunction("connect(a, &QAction::triggered, this, [this] {\n"
+                  "  RunReporting([&] { Run(); });\n  QaldoWait();\n});"),
+       true},
+      {inFunction("connect(a, &QAction::triggered, this, [this] {\n"
+                  "  RunReporting([&] { Run(); });\n  form->refresh();\n});"),
+       true},
       {inFunction("connect(b, &QPushButton::clicked, this, Reporting([this] { Save(); }));"),
        false},
       {inFunction("connect(b, &QPushButton::clicked, this, Reporting(this, &TForm::Save));"),
@@ -234,22 +353,46 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
       {inFunction(
            "connect(b, &QPushButton::clicked, this, [this] { RunReporting([&] { Save(); }); });"),
        false},
-      {inFunction(
-           "connect(b, &QAbstractButton::clicked, this, &TForm::Help, Qt::UniqueConnection);"),
+      {inFunction("connect(b, &QPushButton::clicked, this,\n"
+                  "        [this](bool on) { RunReporting([&] { Save(on); }); }, "
+                  "Qt::QueuedConnection);"),
        false},
       {inFunction("disconnect(b, &QPushButton::clicked, this, nullptr);"), false},
       {"void TForm::keyPressEvent(QKeyEvent* e) {\n  if (e->key() == Qt::Key_F1) Help();\n}\n",
+       true},
+      {"void TForm::closeEvent(QCloseEvent* e) {\n  bool ok = false;\n"
+       "  DeliverReportingExceptions([&] { ok = Ask(); return true; });\n"
+       "  if (ok) FormClose();\n}\n",
+       true},
+      {"void TForm::resizeEvent(QResizeEvent* e) {\n  QDialog::resizeEvent(e);\n  Relayout();\n}\n",
+       true},
+      {"void TForm::resizeEvent(QResizeEvent* e) {\n  QDialog::resizeEvent(e);\n  relayout();\n}\n",
        true},
       {"void TGrid::paint(QPainter* p, const QStyleOptionViewItem& o,\n"
        "                  const QModelIndex& i) const {\n"
        "  QStyledItemDelegate::paint(p, o, i);\n  OnDrawCell(this, i.row());\n}\n",
        true},
       {"class TPage {\n  bool isComplete() const override { return !Rule || Rule(); }\n};\n", true},
+      {"class TItem {\n  bool operator<(const QTreeWidgetItem& other) const override {\n"
+       "    return Compare(other) < 0;\n  }\n};\n",
+       true},
+      {"class TForm {\n  void keyPressEvent(QKeyEvent* e) final { Help(); }\n};\n", true},
       {"void TForm::keyPressEvent(QKeyEvent* e) {\n  RunReporting([&] { Help(); });\n}\n", false},
-      {"void TForm::resizeEvent(QResizeEvent* e) {\n  QDialog::resizeEvent(e);\n  update();\n}\n",
+      {"class TItem {\n  bool operator<(const QTreeWidgetItem& other) const override {\n"
+       "    return DeliverReportingExceptions([&] { return Compare(other) < 0; });\n  }\n};\n",
        false},
-      {"class TPage {\n  QSize sizeHint() const override { return QSize(10, 10); }\n};\n", false},
+      {"void TForm::resizeEvent(QResizeEvent* e) {\n"
+       "  RunReporting([&] {\n    QDialog::resizeEvent(e);\n    update();\n  });\n}\n",
+       false},
+      {"QVariant TForm::loadResource(int t, const QUrl& n) {\n  QVariant found;\n"
+       "  RunReporting([&] { found = Find(t, n); });\n  return found;\n}\n"
+       "class TForm {\n  QVariant loadResource(int t, const QUrl& n) override;\n};\n",
+       false},
+      {"class TPage {\n  QSize sizeHint() const override { return Hint; }\n};\n", false},
       {inFunction("form->keyPressEvent(event);\n  if (form->isVisible()) Next();"), false},
+      {inFunction("// connect(b, &QPushButton::clicked, this, [this] { Save(); });\n"
+                  "  Log(\"connect(b, &QPushButton::clicked, this, [this] { Save(); });\");"),
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* HelpContextProperty = "helpContext";
+constexpr const char* HelpClickBound = "helpClickBound";
 
 }  // namespace
 
@@ -54,11 +55,13 @@ void TfrmHint::showEvent(QShowEvent* event) {
 }
 
 void TfrmHint::keyPressEvent(QKeyEvent* event) {
-  if (!isWindow() && event->matches(QKeySequence::Cancel)) {
-    event->ignore();
-    return;
-  }
-  RunReporting([&] { QDialog::keyPressEvent(event); });
+  RunReporting([&] {
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+      event->ignore();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  });
 }
 
 void TfrmHint::SetupHelpButton(bool withHelp) {
@@ -88,15 +91,12 @@ void TfrmHint::AssignHelpContext(QWidget* control) {
   if (!context.empty()) SetHelpContext(control, std::stoi(context));
 }
 
+// Bound once, however often the form sets its help button up.
 void TfrmHint::BindHelpClick(QAbstractButton* control) {
-  if (!control) return;
-  connect(control, &QAbstractButton::clicked, this, &TfrmHint::HelpButtonClick,
-          Qt::UniqueConnection);
-}
-
-void TfrmHint::HelpButtonClick() {
-  auto* button = qobject_cast<QWidget*>(sender());
-  RunReporting([&] { ShowHelpTopic(HelpContextOf(button)); });
+  if (!control || control->property(HelpClickBound).toBool()) return;
+  control->setProperty(HelpClickBound, true);
+  connect(control, &QAbstractButton::clicked, this,
+          Reporting([control] { ShowHelpTopic(HelpContextOf(control)); }));
 }
 
 void ShowPlainMessage(const std::string& text) {

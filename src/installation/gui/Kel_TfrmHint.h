@@ -64,8 +64,6 @@ class TfrmHint : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void HelpButtonClick();
-
   plat::HWND Window = 0;
   std::string HintsAppliedFor;
 };

@@ -34,8 +34,12 @@ class TUpperCaseEntryValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
+    State state = Invalid;
+    RunReporting([&] {
+      input = input.toUpper();
+      state = Acceptable;
+    });
+    return state;
   }
 };
 

@@ -35,14 +35,16 @@ class TBrowserListRow : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const QString mine = text(column).trimmed();
-    const QString theirs = other.text(column).trimmed();
-    bool mineNumber = false, theirsNumber = false;
-    const double a = mine.toDouble(&mineNumber);
-    const double b = theirs.toDouble(&theirsNumber);
-    if (mineNumber && theirsNumber) return a < b;
-    return AnsiCompareText(mine.toStdString(), theirs.toStdString()) < 0;
+    return DeliverReportingExceptions([&] {
+      const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+      const QString mine = text(column).trimmed();
+      const QString theirs = other.text(column).trimmed();
+      bool mineNumber = false, theirsNumber = false;
+      const double a = mine.toDouble(&mineNumber);
+      const double b = theirs.toDouble(&theirsNumber);
+      if (mineNumber && theirsNumber) return a < b;
+      return AnsiCompareText(mine.toStdString(), theirs.toStdString()) < 0;
+    });
   }
 };
 

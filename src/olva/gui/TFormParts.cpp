@@ -39,14 +39,14 @@ QAction* TFormParts::MakeAction(const std::string& name, const std::string& capt
   auto* action = new QAction(QString::fromStdString(caption), Form);
   action->setObjectName(QString::fromStdString(name));
   QObject::connect(action, &QAction::triggered, Form, [this, execute = std::move(execute)] {
-    // A command may free its own form (one that waits runs the window's messages, and they
-    // can change the page): these parts go with it.
-    QPointer<QWidget> form(Form);
-    DeliverReportingExceptions([&] {
-      execute();
-      return true;
+    RunReporting([&] {
+      // A command may free its own form (one that waits runs the window's messages, and they
+      // can change the page): these parts go with it. A command that fails is told, and the
+      // rules still follow it.
+      QPointer<QWidget> form(Form);
+      RunReporting(execute);
+      if (form && !Owner->ComponentDestroying()) UpdateActions();
     });
-    if (form && !Owner->ComponentDestroying()) UpdateActions();
   });
   Actions.push_back({action, std::move(enabled)});
   return action;

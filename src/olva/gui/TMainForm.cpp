@@ -436,19 +436,19 @@ void TMainForm::showEvent(QShowEvent* event) {
   });
 }
 
+// The window stays open unless the installer lets it close, a question that failed included.
 void TMainForm::closeEvent(QCloseEvent* event) {
-  bool canClose = false;
-  DeliverReportingExceptions([&] {
-    canClose = FormCloseQuery();
-    return true;
-  });
-  if (!canClose) {
+  RunReporting([&] {
     event->ignore();
-    UpdateActions();
-    return;
-  }
-  FormClose();
-  event->accept();
+    bool canClose = false;
+    RunReporting([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+      UpdateActions();
+      return;
+    }
+    FormClose();
+    event->accept();
+  });
 }
 
 bool TMainForm::event(QEvent* event) {

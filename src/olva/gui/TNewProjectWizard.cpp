@@ -254,14 +254,13 @@ void TNewProjectWizard::ZarnProjectPageEnterPage() { ZarnProjectPage->Recheck();
 
 // Finish makes the project and ends the wizard, whatever happens on the way.
 void TNewProjectWizard::done(int result) {
-  if (result != QDialog::Accepted || Finishing) return QWizard::done(result);
-  Finishing = true;
-  bool made = false;
-  DeliverReportingExceptions([&] {
-    KWizard1FinishButtonClick(made);
-    return true;
+  RunReporting([&] {
+    if (result != QDialog::Accepted || Finishing) return QWizard::done(result);
+    Finishing = true;
+    bool made = false;
+    RunReporting([&] { KWizard1FinishButtonClick(made); });
+    QWizard::done(made ? QDialog::Accepted : QDialog::Rejected);
   });
-  QWizard::done(made ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TNewProjectWizard::KWizard1FinishButtonClick(bool& made) {

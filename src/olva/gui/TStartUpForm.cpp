@@ -82,13 +82,16 @@ THTMLViewer::THTMLViewer(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant THTMLViewer::loadResource(int type, const QUrl& name) {
-  if (type == QTextDocument::ImageResource && OnImageRequest) {
-    QImage image;
-    RunReporting([&] { image = OnImageRequest(name.toString().toStdString()); });
-    if (!image.isNull()) return image;
-    return {};
-  }
-  return QTextBrowser::loadResource(type, name);
+  QVariant resource;
+  RunReporting([&] {
+    if (type != QTextDocument::ImageResource || !OnImageRequest) {
+      resource = QTextBrowser::loadResource(type, name);
+      return;
+    }
+    const QImage image = OnImageRequest(name.toString().toStdString());
+    if (!image.isNull()) resource = image;
+  });
+  return resource;
 }
 
 // --- the page text
@@ -188,11 +191,11 @@ void TStartUpForm::ActionTriggerTimer() {
   QMetaObject::invokeMethod(
       mainForm,
       [command] {
-        DeliverReportingExceptions([&] {
-          command();
-          return true;
+        RunReporting([&] {
+          // A command that fails is told, and the main window's rules still follow it.
+          RunReporting(command);
+          if (TMainForm* form = OlvaMainForm()) form->UpdateActions();
         });
-        if (TMainForm* form = OlvaMainForm()) form->UpdateActions();
       },
       Qt::QueuedConnection);
 }

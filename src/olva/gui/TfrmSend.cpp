@@ -409,8 +409,11 @@ bool TfrmSend::validateCurrentPage() {
 
 // A report has no call stack to show.
 int TfrmSend::nextId() const {
-  if (Mode == smReport && currentId() == InfoPage) return MessagePage;
-  return QWizard::nextId();
+  int next = -1;
+  RunReporting([&] {
+    next = Mode == smReport && currentId() == InfoPage ? MessagePage : QWizard::nextId();
+  });
+  return next;
 }
 
 void TfrmSend::accept() {

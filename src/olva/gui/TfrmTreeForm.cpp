@@ -34,8 +34,8 @@ class TNavigateTreeView : public QTreeWidget {
   using QTreeWidget::QTreeWidget;
   std::function<void(const QModelIndex&)> OnScrolledTo;
   void scrollTo(const QModelIndex& index, ScrollHint hint) override {
-    QTreeWidget::scrollTo(index, hint);
     RunReporting([&] {
+      QTreeWidget::scrollTo(index, hint);
       if (OnScrolledTo) OnScrolledTo(index);
     });
   }
