@@ -152,6 +152,45 @@ TEST_F(NetworkAgentTest, AGroupNumberOutOfRangeInTheTreeHidesNoUnit) {
   EXPECT_EQ(Main->PhysicalUnits->FindByAddress(21)->GetApplication2()->GetNumber(), 203);
 }
 
+// The gateway reports a unit at an address no unit on the bus can have: each road that makes
+// units of what it finds leaves that one out, makes the others, and fails naming UnitAddress.
+TEST_F(NetworkAgentTest, AFoundUnitAtAnAddressBeyondTheBusIsRefusedByName) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Find;
+    bool Modelled;  // the gateway's model holds the unit: the tree shows it, a search does not
+    int32_t Other;  // a unit found beside it
+  };
+  const std::vector<TRoad> roads = {
+      {"search for new units", [this] { Main->LoadWith({"SyncNetworkForNewUnits"}); }, false, -1},
+      {"unit tree", [this] { LoadPhysicalUnitsFromTree(AgentFor(Main).get()); }, true, 12},
+  };
+  for (const char* address : {"256", "300"})
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + " " + address);
+      Main->PhysicalUnits->Clear();
+      {
+        sim::ServerState& state = Server->Sim().State();
+        std::lock_guard lock(state.Mutex);
+        for (long at : {21L, 256L, 300L})
+          if (sim::LiveUnit* keys = state.Db.FindProject("HOME")->FindLiveUnit(254, at)) {
+            keys->Address = std::stol(address);
+            keys->Modelled = road.Modelled;
+          }
+      }
+      Sent();
+      ExpectFailure<EQaldoUnitParameterFormatError>(
+          road.Find, std::string("UnitAddress read as \"") + address +
+                         "\": the unit holds a number from 0 to 255");
+      for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
+        EXPECT_LT(Main->PhysicalUnits->UnitAt(i)->GetUnitAddress(), 256);
+      EXPECT_EQ(Main->PhysicalUnits->FindByAddress(std::stoi(address) & 0xFF), nullptr);
+      if (road.Other >= 0) EXPECT_NE(Main->PhysicalUnits->FindByAddress(road.Other), nullptr);
+      for (const std::string& line : Sent())
+        EXPECT_EQ(line.find(address), std::string::npos) << line;
+    }
+}
+
 TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicationsRead) {
   Main->Units->CreateUnit()->SetAddress(99);
   Main->LoadWith({"XMLReload"});

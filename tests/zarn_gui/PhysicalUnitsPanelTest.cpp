@@ -9,6 +9,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
@@ -375,6 +379,52 @@ TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeed
                         "The Network has been scanned for new units, 0 new units were found"}));
   Panel->UpdateWirelessGatewayCache();
   EXPECT_EQ(Shown, (std::vector<int>{41919, 41919, 3079}));
+}
+
+// The gateway reports a unit at an address no unit can have: whichever way the panel finds
+// units, that one gets no row (so nothing to add to the database), the others do, and the
+// installer is told by the read error naming its UnitAddress.
+TEST_F(PhysicalUnitsPanel, AUnitFoundBeyondTheBusIsToldByNameAndGetsNoRow) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Find;
+    bool Modelled;  // the gateway's model holds it: a search for new units reports only others
+  };
+  const std::vector<TRoad> roads = {
+      {"scan", [this] { Panel->ScanNetwork(); }, true},
+      {"scan new", [this] { Panel->ScanForNewUnits(); }, false},
+      {"unit tree", [this] { Panel->LoadFromCachedTree(); }, true},
+  };
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit found{300, "KEY6", "1.4", "88.8", {}, {}, {}, {}};
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(found);
+  }
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 300)->Modelled =
+          road.Modelled;
+    }
+    std::vector<std::vector<std::string>> details;
+    TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      if (request.Error->Number == 20042) details.push_back(request.Details);
+      return TErrorDialogAnswer{1, false};
+    });
+    Shown.clear();
+    Network->PhysicalUnits->Clear();
+    road.Find();
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20042), 1);
+    EXPECT_EQ(details,
+              (std::vector<std::vector<std::string>>{
+                  {"UnitAddress read as \"300\": the unit holds a number from 0 to 255"}}));
+    for (int32_t address : {300, 300 & 0xFF})
+      EXPECT_EQ(Network->PhysicalUnits->FindByAddress(address), nullptr) << address;
+    for (const std::string& row : Addresses()) EXPECT_EQ(row.find("12C"), std::string::npos);
+    if (road.Modelled) EXPECT_NE(Network->PhysicalUnits->FindByAddress(21), nullptr);
+  }
 }
 
 TEST(DuplicateCheckProgress, LinesBecomeTheWaitFormsPercentages) {

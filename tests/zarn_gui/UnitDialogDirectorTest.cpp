@@ -332,6 +332,27 @@ TEST_F(UnitDirector, EscapeInAnyFieldOfItsPagesCancelsTheWholeDialog) {
     EXPECT_TRUE(pressedIn.count(field)) << field;
 }
 
+// The hall keys' database copy holds a unit address past the byte the model holds.
+class UnitRefusal : public UnitDirector {
+ protected:
+  std::string FixtureText() override {
+    std::string text = UnitDirector::FixtureText();
+    const std::string held = R"(<param name="UnitAddress" value="14"/>)";
+    const size_t at = text.find(held);
+    if (at != std::string::npos)
+      text.replace(at, held.size(), R"(<param name="UnitAddress" value="300"/>)");
+    return text;
+  }
+};
+
+TEST_F(UnitRefusal, AValueTheModelCannotHoldIsToldAsTheReadErrorNamingIt) {
+  EXPECT_EQ(Open(Unit(14)), nullptr);
+  EXPECT_EQ(Shown, (std::vector<int>{20042}));
+  EXPECT_EQ(Details, (std::vector<std::string>{
+                         "UnitAddress read as \"300\": the unit holds a number from 0 to 255"}));
+  EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+}
+
 class UnitSave : public UnitDirector {};
 
 TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) {

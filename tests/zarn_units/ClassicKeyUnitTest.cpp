@@ -235,11 +235,11 @@ TEST_F(ClassicKeyUnitTest, InfraredBanksCrossBetweenUnitAndModel) {
     EXPECT_EQ(unit->GetInfraredBankValue(), bank);
     EXPECT_EQ(Written(unit).at("InfraRedBank"), std::to_string(value));
   }
-  qtest::ExpectFailure<Exception>(
+  qtest::ExpectFailure<EQaldoUnitParameterFormatError>(
       [&] {
         Read(unit, {{"InfraRedBank", "5"}});
       },
-      "Invalid TZarnInfraredBank index");
+      "InfraRedBank read as \"5\": the unit holds a number from 0 to 3");
   qtest::ExpectFailure<Exception>([] { InfraredBankToParameter(4); },
                                   "Invalid TZarnInfraredBank value");
 }

@@ -172,8 +172,9 @@ TEST_F(DinRailOutputAgentTest, TheUniversalDimmerSelectsItsTriggerLevelsAndRefus
   try {
     wrong->LoadWith({"ProgrammingParameters"});
     ADD_FAILURE() << "both curve bits were read";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Invalid value"), std::string::npos) << e.what();
+  } catch (const EQaldoUnitParameterFormatError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "DimmingCurveBit2 read as \"2\": the unit holds a number from 0 to 1");
   }
   wrong->LoadWith({"ProgrammingUnlock"});
 }

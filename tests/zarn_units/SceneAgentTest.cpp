@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qaldo/QaldoExceptions.h"
 #include "AgentCopy.h"
 #include "ClassicKeyFixture.h"
 #include "FamilyAgentTest.h"
@@ -220,16 +221,16 @@ TEST_F(SceneAgentTest, TheControllerIsReadAndWrittenBack) {
 
 TEST_F(SceneAgentTest, InvalidControllerValuesFailTheRead) {
   auto* unit = dynamic_cast<TSceneControllerUnit5*>(Unit(41));
-  qtest::ExpectFailure<Exception>(
+  qtest::ExpectFailure<EQaldoUnitParameterFormatError>(
       [&] {
         CopyIn(unit, {{"IlluminationFallback", "4"}});
       },
-      "Invalid IndicatorFallback index");
-  qtest::ExpectFailure<Exception>(
+      "IlluminationFallback read as \"4\": the unit holds a number from 0 to 3");
+  qtest::ExpectFailure<EQaldoUnitParameterFormatError>(
       [&] {
         CopyIn(unit, {{"MasterOffRampRate", "6"}});
       },
-      "Invalid BrenakRampRate value");
+      "MasterOffRampRate read as \"6\": the unit holds a number from 0 to 5 or 255");
 }
 
 }  // namespace

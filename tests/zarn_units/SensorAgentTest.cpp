@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "qaldo/QaldoExceptions.h"
 #include "AgentCopy.h"
 #include "InputBusFixture.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -146,8 +147,8 @@ TEST_F(SensorAgentTest, TheLightLevelIndicatorModeIsHeldAsItsCode) {
   try {
     CopyParametersIn(unit, {{"LED", "4"}});
     ADD_FAILURE() << "the load went through";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid TLightLevelSensorIndicator index");
+  } catch (const EQaldoUnitParameterFormatError& e) {
+    EXPECT_EQ(std::string(e.what()), "LED read as \"4\": the unit holds a number from 0 to 3");
   }
   EXPECT_THROW(unit->SetIndicator(3), Exception);
 }

@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "sim/Database.h"
 
 namespace {
 
@@ -730,6 +732,33 @@ TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication
   }
   // "A" is no decimal slot item and is skipped.
   EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
+}
+
+// A slot item no group can have is skipped as every unit's slot items are: the groups after it
+// and those of the other list are read.
+TEST_F(WirelessInputAgentTest, ASlotGroupBeyondTheBusIsSkippedInEitherList) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {});
+  for (const char* list : {"GroupSlots", "OutputGroupSlots"})
+    for (const char* number : {"256", "300"}) {
+      SCOPED_TRACE(std::string(list) + " " + number);
+      {
+        sim::ServerState& state = Server->Sim().State();
+        std::lock_guard lock(state.Mutex);
+        sim::LiveUnit* live = state.Db.FindProject("HOME")->FindLiveUnit(254, 20);
+        sim::FindParam(live->Params, "GroupSlots")->Value = "5,12";
+        sim::FindParam(live->Params, "OutputGroupSlots")->Value = "7 A";
+        sim::FindParam(live->Params, list)->Value = std::string(number) + ",9";
+      }
+      unit->Groups->Clear();
+      EXPECT_NO_THROW(unit->LoadWith({"PhysicalGroups"}));
+      std::vector<int32_t> groups;
+      for (int i = 0; i < unit->Groups->GetCount(); ++i)
+        groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i))->GetAddress());
+      EXPECT_EQ(groups, std::string(list) == "GroupSlots" ? (std::vector<int32_t>{9, 7})
+                                                          : (std::vector<int32_t>{5, 12, 9}));
+    }
 }
 
 TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGroups) {

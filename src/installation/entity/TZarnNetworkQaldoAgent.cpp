@@ -435,9 +435,11 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   SaveProject();
 }
 
-void TZarnNetworkQaldoAgent::NewUnitFound(int32_t address, const std::string& type,
+void TZarnNetworkQaldoAgent::NewUnitFound(int32_t found, const std::string& type,
                                           const std::string& version, const std::string& serial) {
   TZarnNetwork* network = GetNetwork();
+  // An address no unit on the bus can have makes no row, and nothing to add to the database.
+  const int32_t address = zarn_agent::FoundUnitAddress(std::to_string(found));
   // A unit the list holds already (the same type at the address; its serial may read
   // otherwise once the unit has been asked) is not new, whatever the gateway says: one unit
   // on the bus is one row.
@@ -467,10 +469,15 @@ void TZarnNetworkQaldoAgent::SyncNew(int32_t address) {
   command->Network = GetNetwork()->GetObjectPath();
   command->UnitAddress = address;
   command->TimeOut = SyncNewTimeOut;
-  command->SetNewUnitCallback(
-      [this](TObject*, int32_t found, const std::string& type, const std::string& version,
-             const std::string& serial) { NewUnitFound(found, type, version, serial); });
+  // The units after a refused one are found as well; the refusals are told at the end.
+  zarn_agent::TRefusals refusals;
+  command->SetNewUnitCallback([this, &refusals](TObject*, int32_t found, const std::string& type,
+                                                const std::string& version,
+                                                const std::string& serial) {
+    refusals.Take([&] { NewUnitFound(found, type, version, serial); });
+  });
   command->Execute();
+  refusals.RaiseAny();
 }
 
 void TZarnNetworkQaldoAgent::DeleteNetwork() {
@@ -549,14 +556,21 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     cached->SetAsXML(xml);
   } catch (...) {}
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
+  // A unit at an address no unit on the bus can have is left out; the refusals are told once
+  // the others are in.
+  zarn_agent::TRefusals refusals;
   for (int i = 0; i < cached->Units->GetCount(); ++i) {
     TCachedPhysicalUnit* found = cached->Units->UnitAt(i);
+    int32_t address = 0;
+    if (!refusals.Take(
+            [&] { address = zarn_agent::FoundUnitAddress(found->Address->GetAsString()); }))
+      continue;
     TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(),
                                                       found->Version->GetAsString());
     if (!unit) continue;
     unit->SetUnitType(found->Type->GetAsString());
-    unit->SetUnitAddress(found->GetAddress());
-    unit->SetAddress(found->GetAddress());
+    unit->SetUnitAddress(address);
+    unit->SetAddress(address);
     unit->Voltage = found->Voltage->GetValue();
     unit->SetBurden(found->Burden->GetAsString() == "yes");
     unit->SetClockGenEnable(found->Clock->GetAsString() == "yes");
@@ -585,6 +599,7 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
   }
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
     network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
+  refusals.RaiseAny();
 }
 
 void InitialiseZarnNetworkAgent() {

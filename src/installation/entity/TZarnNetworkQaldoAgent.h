@@ -95,7 +95,9 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   void SetNetworkLanguage();
   void UpdateNetProjectName();
   void ReaddressNetwork();
-  // Units on the bus the project does not hold yet; at one address when address is not -1.
+  // Units on the bus the project does not hold yet; at one address when address is not -1. A
+  // unit reported at an address no unit can have is left out, and the search then fails with
+  // EQaldoUnitParameterFormatError naming its UnitAddress.
   void SyncNew(int32_t address);
 
   // --- called directly by the installation tools
@@ -119,7 +121,9 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   void Learn(int32_t address, int32_t count);
 };
 
-// The network's PhysicalUnits filled from the server's unit tree.
+// The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
+// can have is left out, and once the others are in the load fails with
+// EQaldoUnitParameterFormatError naming its UnitAddress.
 void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent);
 // What a network whose calculator result failed needs: power supplies for the current it lacks
 // (one per 200 mA, rounded up past a whole one) and a burden above 1000 ohms.

@@ -37,6 +37,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installation/entity/ZarnAgentSupport.h"
@@ -268,9 +269,15 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
 
  protected:
   void Initialise() override;
-  // The unit's group list takes the groups the slot text names (PhysicalSlotGroup of each
-  // item's position); with hexadecimalCheck only items of hexadecimal digits count.
-  void AddGroupNumbers(const std::string& text, bool hexadecimalCheck);
+  // The group a slot list names at an item's position.
+  using TSlotGroup = std::function<TZarnGroup*(int position, int32_t n)>;
+  // The unit's group list takes the groups the slot list names, read as the unit's list of that
+  // name: each item of hexadecimal digits (with hexadecimalCheck; else of decimal ones) is a
+  // group number, and groupAt (PhysicalSlotGroup when none) gives its group. An item no group
+  // can have is refused by the list's name and skipped like any unreadable item: a unit that
+  // reports one must not stop the reading of its other groups, nor of the units after it.
+  void AddGroupNumbers(std::string_view list, const std::string& text, bool hexadecimalCheck,
+                       const TSlotGroup& groupAt = nullptr);
   // What the unit holds of the parameter (of each item of a list), when it is not what the
   // parameter's kind holds (KindRange); a text parameter given a range is read as a list of
   // numbers. A read refuses, naming the parameter, whatever lies outside.

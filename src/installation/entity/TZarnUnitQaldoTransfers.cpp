@@ -309,19 +309,18 @@ void TZarnUnitQaldoAgent::SetCachedPhysicalApplication(const std::string& text) 
   ApplyApplicationParameter();
 }
 
-void TZarnUnitQaldoAgent::AddGroupNumbers(const std::string& text, bool hexadecimalCheck) {
+void TZarnUnitQaldoAgent::AddGroupNumbers(std::string_view list, const std::string& text,
+                                          bool hexadecimalCheck, const TSlotGroup& groupAt) {
   TZarnUnit* unit = GetUnit();
   const std::vector<std::string> items = SplitListItems(text);
   for (int position = 0; position < static_cast<int>(items.size()); ++position) {
     const std::string& item = items[position];
     if (hexadecimalCheck ? !IsHexDigitItem(item) : !IsDecimalItem(item)) continue;
-    int number = 0;
     // A slot text of hexadecimal letters is no group number the unit could hold.
-    if (!TryStrToInt(item, number)) continue;
-    // A number no group can have is skipped like any other unreadable item: a unit that
-    // reports one must not stop the reading of its groups, nor of the units after it.
-    if (number < 0 || number > 255) continue;
-    TZarnGroup* group = PhysicalSlotGroup(position, number);
+    int32_t number = 0;
+    TRefusals skipped;
+    if (!skipped.Take([&] { number = ReadUnitNumber(list, item, UnitByte); })) continue;
+    TZarnGroup* group = groupAt ? groupAt(position, number) : PhysicalSlotGroup(position, number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
@@ -336,12 +335,12 @@ TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) {
 }
 
 void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) {
-  AddGroupNumbers(text, false);
+  AddGroupNumbers("Groups", text, false);
 }
 
 void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
   std::string slots;
-  if (ReadLiveValue(AddressText(), "SlotGroups", slots)) AddGroupNumbers(slots, true);
+  if (ReadLiveValue(AddressText(), "SlotGroups", slots)) AddGroupNumbers("SlotGroups", slots, true);
 }
 
 void TZarnUnitQaldoAgent::ReadNetVoltage() {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
@@ -21,6 +22,30 @@ size_t FindText(const std::string& text, std::string_view what, size_t from, boo
   RefuseParameter(parameter, text, fmt::format("a number from {} to {}", min, max));
 }
 
+// "a number from 0 to 5 or 255": the runs of numbers the model holds of the range.
+std::string HeldText(const TUnitRange& range) {
+  std::vector<std::string> runs;
+  for (int64_t value = range.Min; value <= range.Max; ++value) {
+    if (!range.Holds(static_cast<int32_t>(value))) continue;
+    int64_t last = value;
+    while (last < range.Max && range.Holds(static_cast<int32_t>(last + 1))) ++last;
+    runs.push_back(last == value ? std::to_string(value)
+                                 : fmt::format("from {} to {}", value, last));
+    value = last;
+  }
+  if (runs.empty()) return "no number";
+  std::string text = "a number " + runs.front();
+  for (size_t i = 1; i < runs.size(); ++i) text += (i + 1 == runs.size() ? " or " : ", ") + runs[i];
+  return text;
+}
+
+[[noreturn]] void RefuseOutside(std::string_view parameter, std::string_view text,
+                                const TUnitRange& range) {
+  if (!range.Holds || range.Max - range.Min > UnitWordMax)
+    RefuseValue(parameter, text, range.Min, range.Max);
+  RefuseParameter(parameter, text, HeldText(range));
+}
+
 [[noreturn]] void RefuseText(std::string_view parameter, std::string_view text) {
   throw EQaldoUnitParameterFormatError(
       fmt::format("{} read as \"{}\": no number the unit can hold", parameter, text));
@@ -34,9 +59,17 @@ void RefuseParameter(std::string_view parameter, std::string_view text, std::str
 }
 
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max) {
-  if (value < min || value > max) RefuseValue(parameter, std::to_string(value), min, max);
+  return CheckParameterRange(parameter, value, TUnitRange{min, max});
+}
+
+int32_t CheckParameterRange(std::string_view parameter, int64_t value, const TUnitRange& range) {
+  if (value < range.Min || value > range.Max ||
+      (range.Holds && !range.Holds(static_cast<int32_t>(value))))
+    RefuseOutside(parameter, std::to_string(value), range);
   return static_cast<int32_t>(value);
 }
+
+TUnitRange EnumerationRange(const TEnumTypeInfo& type) { return {type.Low, type.High()}; }
 
 int32_t BusAddress(std::string_view parameter, int64_t value) {
   return CheckParameterRange(parameter, value, 0, 255);
@@ -45,13 +78,17 @@ int32_t BusAddress(std::string_view parameter, int64_t value) {
 int32_t ReadUnitNumber(std::string_view parameter, std::string_view text, TUnitRange range) {
   int32_t value = 0;
   if (!QaldoItemNumber(text, value)) RefuseText(parameter, text);
-  if (value >= range.Min && value <= range.Max) return value;
-  switch (range.Outside) {
-    case TOutOfRange::LowEightBits: return value & 0xFF;
-    case TOutOfRange::Clamp: return static_cast<int32_t>(value < range.Min ? range.Min : range.Max);
-    case TOutOfRange::Refuse: break;
+  if (value < range.Min || value > range.Max) {
+    switch (range.Outside) {
+      case TOutOfRange::LowEightBits: value &= 0xFF; break;
+      case TOutOfRange::Clamp:
+        value = static_cast<int32_t>(value < range.Min ? range.Min : range.Max);
+        break;
+      case TOutOfRange::Refuse: RefuseOutside(parameter, text, range);
+    }
   }
-  RefuseValue(parameter, text, range.Min, range.Max);
+  if (range.Holds && !range.Holds(value)) RefuseOutside(parameter, text, range);
+  return value;
 }
 
 std::vector<int32_t> ReadUnitNumbers(std::string_view parameter, std::string_view text,
@@ -104,6 +141,26 @@ void SetParameterText(TKelAttribute* parameter, const std::string& text, const T
     parameter->SetAsString(range->Outside == TOutOfRange::Refuse ? text
                                                                  : IntArrayToText(items, " "));
   }
+}
+
+void TRefusals::RaiseAny() const {
+  if (Texts.empty()) return;
+  std::string text;
+  for (const std::string& line : Texts) text += (text.empty() ? "" : "\n") + line;
+  throw EQaldoUnitParameterFormatError(text);
+}
+
+std::vector<std::string> RefusalLines(const EQaldoUnitParameterFormatError& refusal) {
+  std::vector<std::string> lines;
+  std::string_view text = refusal.what();
+  for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+    lines.emplace_back(text.substr(0, end));
+  lines.emplace_back(text);
+  return lines;
+}
+
+int32_t FoundUnitAddress(std::string_view text) {
+  return ReadUnitNumber("UnitAddress", text, UnitByte);
 }
 
 std::vector<std::string> SplitWords(std::string_view text) { return QaldoListItems(text); }

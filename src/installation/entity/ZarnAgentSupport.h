@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qaldo/QaldoExceptions.h"
+
 class TKelAttribute;
+struct TEnumTypeInfo;
 
 namespace zarn_agent {
 
@@ -47,6 +51,7 @@ constexpr int64_t AnyNumberMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t AnyNumberMax = std::numeric_limits<int32_t>::max();
 // A byte the unit holds: 0..255.
 constexpr int64_t UnitByteMax = 255;
+constexpr int64_t UnitWordMax = 65535;
 // What the unit can hold of a parameter or of each item of a list parameter, and what becomes
 // of a number outside Min..Max: refused, or where the unit itself keeps only the low eight bits
 // of what it is given, those; or held to the nearer end where the model holds it so. A text of
@@ -56,13 +61,31 @@ struct TUnitRange {
   int64_t Min = 0;
   int64_t Max = UnitByteMax;
   TOutOfRange Outside = TOutOfRange::Refuse;
+  // Where the model holds only some numbers of Min..Max: its own test of a number (the model's
+  // conversion of it, ModelConverts); a number it fails is refused as one outside the range.
+  bool (*Holds)(int32_t value) = nullptr;
 };
 constexpr TUnitRange UnitByte{0, UnitByteMax};
-constexpr TUnitRange UnitWord{0, 65535};
+constexpr TUnitRange UnitWord{0, UnitWordMax};
 constexpr TUnitRange UnitFlag{0, 1};
 constexpr TUnitRange EightBits{0, UnitByteMax, TOutOfRange::LowEightBits};
 constexpr TUnitRange ClampedByte{0, UnitByteMax, TOutOfRange::Clamp};
 constexpr TUnitRange AnyNumber{AnyNumberMin, AnyNumberMax};
+// The numbers of an enumeration of the model: its ordinals.
+TUnitRange EnumerationRange(const TEnumTypeInfo& type);
+// The model's conversion of a number as the test of what it holds: what it raises on is not held.
+template <auto Convert>
+bool ModelConverts(int32_t value) {
+  try {
+    Convert(value);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+// The bytes the model's conversion takes.
+template <auto Convert>
+constexpr TUnitRange ConvertedByte{0, UnitByteMax, TOutOfRange::Refuse, &ModelConverts<Convert>};
 // The one reading of a number a unit sent, and of every item of a list.
 int32_t ReadUnitNumber(std::string_view parameter, std::string_view text, TUnitRange range);
 std::vector<int32_t> ReadUnitNumbers(std::string_view parameter, std::string_view text,
@@ -90,9 +113,10 @@ int32_t ParameterNumberOr(TKelAttribute* parameter, int32_t empty, int64_t min =
 // Fails the read: the parameter was read as the text, but the unit holds what is said.
 [[noreturn]] void RefuseParameter(std::string_view parameter, std::string_view text,
                                   std::string_view holds);
-// A number already read (a count, an index, an address) checked against what the model can
-// hold before anything is built from it.
+// A number already read (a count, an index, an address, a packed part) checked against what
+// the model can hold before anything is built from it.
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t min, int64_t max);
+int32_t CheckParameterRange(std::string_view parameter, int64_t value, const TUnitRange& range);
 // An application, group or level number read from a unit: 0..255.
 int32_t BusAddress(std::string_view parameter, int64_t value);
 // The agent's parameter takes the text the unit sent. The integer, boolean and list kinds, and
@@ -101,6 +125,29 @@ int32_t BusAddress(std::string_view parameter, int64_t value);
 // to their range keeps the items taken.
 void SetParameterText(TKelAttribute* parameter, const std::string& text,
                       const TUnitRange* range = nullptr);
+// The refusals of a read that goes on past a refused item (the units a scan or the unit tree
+// reports): what Take refuses by name is kept and left out, the rest is read; RaiseAny then
+// fails the read with every refusal, one to a line, as the refusal it is.
+class TRefusals {
+ public:
+  template <class Body>
+  bool Take(Body&& body) {
+    try {
+      body();
+      return true;
+    } catch (const EQaldoUnitParameterFormatError& e) {
+      Texts.push_back(e.what());
+      return false;
+    }
+  }
+  void RaiseAny() const;
+  std::vector<std::string> Texts;
+};
+// The lines of a refusal, one for each value refused.
+std::vector<std::string> RefusalLines(const EQaldoUnitParameterFormatError& refusal);
+// The unit address a gateway reports for a unit it found: a byte.
+int32_t FoundUnitAddress(std::string_view text);
+
 // What the parameter holds unless its agent says otherwise: a byte for the integer kinds, 0 or
 // 1 for a boolean; none for a text.
 const TUnitRange* KindRange(TKelAttribute* parameter);

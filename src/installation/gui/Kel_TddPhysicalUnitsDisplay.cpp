@@ -37,10 +37,12 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/units/interface/TZarnWirelessGatewayUnit.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
@@ -114,6 +116,18 @@ void BeginWait() {
 
 void EndWait() {
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
+}
+
+// Runs a read of found units; the units it left out for a value they could not hold are told
+// to the installer, each refusal naming the value, as the read error the unit dialog shows.
+template <class Read>
+void TellRefusals(Read&& read) {
+  try {
+    read();
+  } catch (const EQaldoUnitParameterFormatError& refusal) {
+    HideWait();
+    ErrorManager()->ShowErrorWithDetails(20042, {}, zarn_agent::RefusalLines(refusal));
+  }
 }
 
 void SetChildControlsEnabled(QWidget* form, bool enabled) {
@@ -505,7 +519,7 @@ void TddPhysicalUnitsDisplay::LoadFromCachedTree() {
   if (!Network) return;
   TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
   agent->Target = Network;
-  LoadPhysicalUnitsFromTree(agent.get());
+  TellRefusals([&] { LoadPhysicalUnitsFromTree(agent.get()); });
 }
 
 void TddPhysicalUnitsDisplay::RefreshUnitList() {
@@ -862,6 +876,7 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
   ScanAbandoned = false;
   ScanUnitCount = 0;
   ScanRetrievedCount = 0;
+  ScanRefusals = {};
   EnterBusyState();
   // From here every way out runs the closing steps; a failure outside the tables passes on
   // after them.
@@ -925,6 +940,7 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
       Closing();
       return;
     }
+    TellRefusals([this] { ScanRefusals.RaiseAny(); });
     Network->LoadWith({"LoadStatus"});
   } catch (...) {
     Closing();
@@ -957,19 +973,23 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
       ++ScanRetrievedCount;
       ShowWait("Retrieving unit " + std::to_string(ScanRetrievedCount) + " of " +
                std::to_string(ScanUnitCount));
-      TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(Network->TCustomKeshObject::GetWorkSpace(),
-                                                        status->UnitType, status->FirmwareVersion);
-      Network->PhysicalUnits->Add(unit);
-      unit->SetPhysical(true);
-      unit->SetUnitType(UpperCase(status->UnitType));
-      const std::string address = Trim(status->Address);
-      unit->UnitAddress->SetAsString(address);
-      unit->Address->SetAsString(address);
-      unit->SetFirmwareVersion(status->FirmwareVersion);
-      unit->SerialNumber->SetAsString(status->SerialNumber);
-      if (TfrmPhysicalUnitsDisplay* form = Display()) {
-        BuildUnitRow(unit, new QTreeWidgetItem(form->lsvUnits), false);
-        form->lsvUnits->repaint();
+      // A unit at an address no unit can have makes no row; it is told after the scan.
+      int32_t address = 0;
+      if (ScanRefusals.Take(
+              [&] { address = zarn_agent::FoundUnitAddress(Trim(status->Address)); })) {
+        TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(
+            Network->TCustomKeshObject::GetWorkSpace(), status->UnitType, status->FirmwareVersion);
+        Network->PhysicalUnits->Add(unit);
+        unit->SetPhysical(true);
+        unit->SetUnitType(UpperCase(status->UnitType));
+        unit->SetUnitAddress(address);
+        unit->SetAddress(address);
+        unit->SetFirmwareVersion(status->FirmwareVersion);
+        unit->SerialNumber->SetAsString(status->SerialNumber);
+        if (TfrmPhysicalUnitsDisplay* form = Display()) {
+          BuildUnitRow(unit, new QTreeWidgetItem(form->lsvUnits), false);
+          form->lsvUnits->repaint();
+        }
       }
       if (manager && manager->WaitForm && manager->WaitFormCancelled()) {
         manager->ResetWaitCancel();
@@ -1096,7 +1116,7 @@ void TddPhysicalUnitsDisplay::ScanForNewUnits() {
     for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
       Network->PhysicalUnits->UnitAt(i)->SetNewlyFound(false);
     try {
-      Network->LoadWith({"SyncNetworkForNewUnits"});
+      TellRefusals([this] { Network->LoadWith({"SyncNetworkForNewUnits"}); });
     } catch (const EQaldoCommandError&) {
       HideWait();
       ShowNumberedMessage(22945);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/Kel_TfrmHint.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "kel_common/Kel_Exception.h"
@@ -87,6 +88,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   TBrowserContext* Browser = nullptr;
   int32_t ScanUnitCount = 0;
   bool ScanAbandoned = false;
+  // The found units the scan left out, by what of them was refused.
+  zarn_agent::TRefusals ScanRefusals;
   bool CancelRequested = false;
   bool SelectingRows = false;
   uint8_t ScanRequested = 0;

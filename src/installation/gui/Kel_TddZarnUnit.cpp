@@ -18,6 +18,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -63,7 +64,9 @@ int LoadFailureMessage(const std::exception_ptr& failure, std::vector<std::strin
     std::rethrow_exception(failure);
   } catch (const EQaldoUnitSpecParseError&) {
     return 20043;
-  } catch (const EQaldoUnitParameterFormatError&) {
+  } catch (const EQaldoUnitParameterFormatError& e) {
+    // The installer is told which value of which parameter the unit could not hold.
+    details = zarn_agent::RefusalLines(e);
     return 20042;
   } catch (const EQaldoNoUnitSpecAvailable&) {
     return 2064;
@@ -275,7 +278,7 @@ void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
       UnlockSessionsAfterFailure();
       throw;
     }
-    if (number == 3036)
+    if (number == 3036 || number == 20042)
       ErrorManager()->ShowErrorWithDetails(number, {}, details);
     else if (number == 20051)
       ShowNumberedMessage(number, {std::to_string(unit->GetAddress())});

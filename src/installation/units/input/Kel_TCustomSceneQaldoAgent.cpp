@@ -45,6 +45,7 @@ void TCustomSceneQaldoAgent::Initialise() {
   inherited::Initialise();
   DebounceTime = New<TIntegerQaldoAttribute>(Attributes(), "DebounceTime", "", true);
   LongPressTime = New<TIntegerQaldoAttribute>(Attributes(), "LongPressTime", "", true);
+  SetParameterRanges(zarn_agent::ConvertedByte<ToZarnMSecSetting>, DebounceTime, LongPressTime);
 }
 
 TCustomSceneUnit* TCustomSceneQaldoAgent::GetSceneUnit() {
@@ -195,7 +196,10 @@ void TCustomSceneControllerQaldoAgent::Initialise() {
   ControlAppGroupAddress = integer("ControlAppGroupAddress");
   for (int s = 0; s < TableScenes; ++s)
     SecondaryGroupTables[s] = list("Scene" + std::to_string(s + 1) + "SecondaryGroupTable");
-  SetParameterRange(LongPressTimeStore, {0, dt1008MSecs});
+  // What the model takes of the times, the master off ramp rate and the fallback.
+  SetParameterRange(LongPressTimeStore, zarn_agent::ConvertedByte<ToZarnMSecSetting>);
+  SetParameterRange(MasterOffRampRate, zarn_agent::ConvertedByte<ToBrenakRampRate>);
+  SetParameterRange(IlluminationFallback, zarn_agent::ConvertedByte<ToIndicatorFallback>);
 }
 
 TCustomSceneControllerUnit* TCustomSceneControllerQaldoAgent::GetSceneControllerUnit() {

@@ -93,6 +93,7 @@ void TLightLevelSensorQaldoAgent::Initialise() {
   EnableGroupAddress = New<TIntegerQaldoAttribute>(Attributes(), "EnableGroupAddress", "", true);
   LED = New<TIntegerQaldoAttribute>(Attributes(), "LED", "", true);
   IndicatorFunction = New<TIntegerQaldoAttribute>(Attributes(), "IndicatorFunction", "", true);
+  SetParameterRange(LED, zarn_agent::ConvertedByte<LightLevelIndicatorOfLED>);
 }
 
 TLightLevelSensorUnit* TLightLevelSensorQaldoAgent::GetLightLevelUnit() {

@@ -92,14 +92,18 @@ TZarnGroup* TLightLevelSensorUnit::GetEnableGroup() {
   return ReferenceTo<TZarnGroup>(EnableGroupAddress);
 }
 
-TLightLevelSensorIndicator TLightLevelSensorUnit::GetIndicator() {
-  switch (LED->GetValue()) {
+TLightLevelSensorIndicator LightLevelIndicatorOfLED(int32_t led) {
+  switch (led) {
     case 0:
     case 1: return lliLevel;
     case 2: return lliOnOff;
     case 3: return lliEnable;
     default: throw Exception("Invalid TLightLevelSensorIndicator index");
   }
+}
+
+TLightLevelSensorIndicator TLightLevelSensorUnit::GetIndicator() {
+  return LightLevelIndicatorOfLED(LED->GetValue());
 }
 
 void TLightLevelSensorUnit::SetIndicator(int32_t ordinal) {

@@ -71,6 +71,9 @@ class TZarnSensorInputUnit : public TZarnInputUnit {
 
 enum TLightLevelSensorIndicator : uint8_t { lliLevel, lliOnOff, lliEnable };
 extern const TEnumTypeInfo TLightLevelSensorIndicatorInfo;
+// The mode of an LED code: 0 and 1 the level, 2 on/off, 3 enable; anything else raises
+// "Invalid TLightLevelSensorIndicator index".
+TLightLevelSensorIndicator LightLevelIndicatorOfLED(int32_t led);
 
 class TLightLevelSensorUnit : public TZarnSensorInputUnit {
   KEL_CLASS(TLightLevelSensorUnit, TZarnSensorInputUnit)
@@ -97,8 +100,7 @@ class TLightLevelSensorUnit : public TZarnSensorInputUnit {
   TZarnGroup* GetEnableGroup();
   void SetEnableGroup(TZarnGroup* group) { EnableGroupAddress->SetObject(group); }
   int32_t GetAmbientLux() { return AmbientLux->GetValue(); }
-  // Codes 0 and 1 are the level, 2 on/off, 3 enable; anything else raises
-  // "Invalid TLightLevelSensorIndicator index".
+  // The mode of the LED code (LightLevelIndicatorOfLED).
   TLightLevelSensorIndicator GetIndicator();
   // Stores the code of the mode; outside the three raises "Invalid TLightLevelSensorIndicator value".
   void SetIndicator(int32_t ordinal);

@@ -587,7 +587,7 @@ void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
   if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
   SecondApplicationBlockBits =
       StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
-  AddGroupNumbers(slots, true);
+  AddGroupNumbers("SlotGroups", slots, true);
 }
 
 TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {

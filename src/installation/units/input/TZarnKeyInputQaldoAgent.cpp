@@ -144,6 +144,7 @@ void TCoreKeyInputQaldoAgent::Initialise() {
   SetParameterRange(RampRate, zarn_agent::AnyNumber);
   // Both times are counted in the unit's 64 steps of 16 ms.
   SetParameterRanges({0, dt1008MSecs}, DebounceTime, LongPressTime);
+  SetParameterRange(InfraRedBank, zarn_agent::ConvertedByte<InfraredBankFromParameter>);
 }
 
 TCoreKeyInputUnit* TCoreKeyInputQaldoAgent::GetCoreKeyUnit() {

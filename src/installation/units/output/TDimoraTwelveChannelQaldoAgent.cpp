@@ -91,13 +91,16 @@ int32_t TDimoraTwelveChannelQaldoAgent::Entry(TQaldoAttribute* list, int n, int3
   return zarn_agent::ParameterItem(list, n, def);
 }
 
-int32_t TDimoraTwelveChannelQaldoAgent::Nibble(TQaldoAttribute* list, int n) {
+int32_t TDimoraTwelveChannelQaldoAgent::Nibble(TQaldoAttribute* list, int n,
+                                               const TEnumTypeInfo& type) {
   const std::vector<std::string> words = zarn_agent::SplitWords(list->GetAsString());
   if (n / 2 >= static_cast<int>(words.size())) return 0;
   std::string digits = words[n / 2];
   if (!digits.empty() && digits[0] == '$') digits.erase(0, 1);
   const int32_t value = zarn_agent::ReadParameterNumber(list->GetName(), "$" + digits, 0, 255);
-  return n % 2 == 0 ? value & 0x0F : (value >> 4) & 0x0F;
+  return zarn_agent::CheckParameterRange(list->GetName(),
+                                         n % 2 == 0 ? value & 0x0F : (value >> 4) & 0x0F,
+                                         zarn_agent::EnumerationRange(type));
 }
 
 bool TDimoraTwelveChannelQaldoAgent::ReadBitArrayBit(TQaldoAttribute* parameter, int n) {
@@ -158,10 +161,10 @@ void TDimoraTwelveChannelQaldoAgent::ReadChannel(TDimoraTwelveChannelUnit* unit,
   channel->SetChannelMinLevel(Entry(ChannelMinLevel, n));
   channel->SetChannelMaxLevel(Entry(ChannelMaxLevel, n));
   channel->SetMaxChannelVoltage(Entry(MaxChannelVoltage, n, 255));
-  channel->SetChannelDimmerCurve(Nibble(ChannelDimmerCurve, n));
+  channel->SetChannelDimmerCurve(Nibble(ChannelDimmerCurve, n, TDimoraDimmerCurvesInfo));
   channel->SetDMXZarnSwitchOverAction(ReadBitArrayBit(DMXZarnSwitchOverActionAndRestoreMode, n));
-  channel->SetDMXZarnSwitchOverFadeTime(Nibble(DMXZarnSwitchOverFadeTime, n));
-  channel->SetZarnDMXSwitchOverFadeTime(Nibble(ZarnDMXSwitchOverFadeTime, n));
+  channel->SetDMXZarnSwitchOverFadeTime(Nibble(DMXZarnSwitchOverFadeTime, n, TDimoraFadeTimesInfo));
+  channel->SetZarnDMXSwitchOverFadeTime(Nibble(ZarnDMXSwitchOverFadeTime, n, TDimoraFadeTimesInfo));
   channel->SetZarnDisable(ReadBitArrayBit(ZarnDisable, n));
 }
 

@@ -72,8 +72,9 @@ class TDimoraTwelveChannelQaldoAgent : public TZarnUnitQaldoAgent {
   void Initialise() override;
   // Entry n of the list; def when it is shorter.
   static int32_t Entry(TQaldoAttribute* list, int n, int32_t def = 0);
-  // Nibble n of a packed list: entry n div 2 in hexadecimal, the low digit for even n.
-  static int32_t Nibble(TQaldoAttribute* list, int n);
+  // Nibble n of a packed list: entry n div 2 in hexadecimal, the low digit for even n; a nibble
+  // that is no value of the model's type is refused by the list's name.
+  static int32_t Nibble(TQaldoAttribute* list, int n, const TEnumTypeInfo& type);
   void ReadChannel(TDimoraTwelveChannelUnit* unit, int n);
   void ReadScene(TDimoraScene* scene, TQaldoAttribute* record);
   static std::string SceneRecord(TDimoraScene* scene);

@@ -58,8 +58,11 @@ void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
     unit->ResizeChannels(unit->GetInstalledChannels());
   for (int n = 0; n < unit->Channels->GetCount(); ++n) {
     TUniversalDimmerChannel* channel = unit->UniversalChannelAt(n);
+    // The two bits together name a curve; both set name none the model has.
     const int32_t curve = Entry(DimmingCurveBit1, n) + 2 * Entry(DimmingCurveBit2, n) - 1;
-    channel->SetDimmingCurve(std::max<int32_t>(curve, cdcLighting));
+    channel->SetDimmingCurve(zarn_agent::CheckParameterRange(
+        DimmingCurveBit2->GetName(), std::max<int32_t>(curve, cdcLighting),
+        zarn_agent::EnumerationRange(TUniversalDimmerChannelDimmingCurveInfo)));
     channel->SetMaxDimmingLevel(Entry(PowerUpDelay, n));
     channel->SetEnableKickstart(Entry(RestrikeChannel, n) != 0);
   }

@@ -169,6 +169,9 @@ void TZarnWirelessInputUnitQaldoAgent::Initialise() {
   // A bit for each key of sixteen.
   SetParameterRange(KeyCurrentMask, zarn_agent::UnitWord);
   for (TIntegerQaldoAttribute* mask : KeyEnableMask) SetParameterRange(mask, zarn_agent::UnitWord);
+  // The three short key times are steps of the model's millisecond setting.
+  SetParameterRanges(zarn_agent::EnumerationRange(TZarnMSecSettingInfo), KeyDebounceDuration,
+                     KeyDoubleClickDuration, KeyLongPressDuration);
 }
 
 TZarnWirelessInputUnit* TZarnWirelessInputUnitQaldoAgent::GetUnit() {
@@ -1199,26 +1202,17 @@ void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups,
           QuickGetParameter("OutputGroupSecondary", false);
 }
 
-void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& slots,
+void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& list,
+                                                     const std::string& slots,
                                                      const std::string& flags, int flagCount) {
   TZarnWirelessInputUnit* unit = GetUnit();
   const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
-  const std::vector<std::string> items = zarn_agent::SplitListItems(slots);
-  for (size_t k = 0; k < items.size(); ++k) {
-    // Slot items are decimal numbers; a text of hexadecimal letters is no group the unit holds.
-    int number = 0;
-    if (items[k].empty() || !zarn_agent::IsHexDigitItem(items[k]) || !TryStrToInt(items[k], number))
-      continue;
+  AddGroupNumbers(list, slots, true, [&](int k, int32_t n) -> TZarnGroup* {
     const bool secondary =
-        static_cast<int>(k) < flagCount && k < flagItems.size() && flagItems[k] == "1";
-    TZarnGroup* group = GroupOf(unit->ApplicationOf(secondary), "SlotGroups", number);
-    if (!group) continue;
-    TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
-    KEL_ASSERT(workSpace, "Workspace is nil");
-    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()),
-               "Newly Added Group not found in its own workspace");
-    unit->Groups->Add(group);
-  }
+        k < flagCount && static_cast<size_t>(k) < flagItems.size() && flagItems[k] == "1";
+    TZarnApplication* application = unit->ApplicationOf(secondary);
+    return application ? application->Groups->GetGroup(n, true) : nullptr;
+  });
 }
 
 void TZarnWirelessInputUnitQaldoAgent::ReadPhysicalGroups() {
@@ -1226,8 +1220,8 @@ void TZarnWirelessInputUnitQaldoAgent::ReadPhysicalGroups() {
     std::string value;
     return ReadLiveValue(AddressText(), name, value) ? value : std::string();
   };
-  AddSlotGroups(live("GroupSlots"), live("GroupSecondarySlots"), 16);
-  AddSlotGroups(live("OutputGroupSlots"), live("OutputGroupSecondarySlots"), 4);
+  AddSlotGroups("GroupSlots", live("GroupSlots"), live("GroupSecondarySlots"), 16);
+  AddSlotGroups("OutputGroupSlots", live("OutputGroupSlots"), live("OutputGroupSecondarySlots"), 4);
 }
 
 // --- registrations

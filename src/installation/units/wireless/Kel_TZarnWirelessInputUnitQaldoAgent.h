@@ -191,5 +191,6 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   void WriteRemote(TZarnWirelessInputUnit* unit, int slot);
   void ReadKeyOffset();
   // The groups of the slot items that are numbers; flag k selects the secondary application.
-  void AddSlotGroups(const std::string& slots, const std::string& flags, int flagCount);
+  void AddSlotGroups(const std::string& list, const std::string& slots, const std::string& flags,
+                     int flagCount);
 };

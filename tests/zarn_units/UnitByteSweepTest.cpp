@@ -1,0 +1,200 @@
+// The first two items of every parameter of every family the catalogue registers, sent as the
+// bytes where what the models hold ends, read into the model as a read does: the model takes it
+// and what it writes back reads again, or the read fails with the parameter format error naming
+// the parameter. Without the gateway, so that each value costs one read of the unit.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AgentCopy.h"
+#include "InputBusFixture.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/units/input/TUpdateBracket.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
+
+namespace unit_byte_sweep {
+
+using ztest::TParameterTexts;
+
+// The registrations are swept in this many cases, each taking every Parts-th family.
+constexpr size_t Parts = 24;
+
+std::vector<std::string> Items(const std::string& text) { return QaldoListItems(text); }
+
+std::string WithItem(std::vector<std::string> items, size_t position, const std::string& value) {
+  if (position >= items.size()) items.resize(position + 1, "0");
+  items[position] = value;
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+  return text;
+}
+
+bool IsNumberItem(const std::string& item) {
+  int32_t value = 0;
+  return QaldoItemNumber(item, value) || (!item.empty() && item[0] == '$');
+}
+
+// The bytes an item is sent as: every one up to 8, then both sides of the powers of two and of
+// the byte's end, where the models' tables and fields end. Each value costs a read of the whole
+// unit, so the bytes between are left out; texts that are no byte are sent through the gateway
+// (UnitValueSweepTest).
+const std::vector<int> SentBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 63, 64, 127, 128, 255, 256};
+std::vector<std::string> ValueTexts(const std::string& item) {
+  const bool hexadecimal = !item.empty() && item[0] == '$';
+  std::vector<std::string> texts;
+  for (int value : SentBytes)
+    texts.push_back(hexadecimal ? fmt::format("${:02X}", value) : std::to_string(value));
+  return texts;
+}
+
+// A parameter of numbers the sweep sends: its name, the items a read of the fresh unit's
+// writing gives, and the texts of each value in the swept item.
+struct TSwept {
+  TKelAttribute* Parameter;
+  std::string Name;
+  std::vector<std::string> Items;
+  std::vector<std::string> Values;
+};
+
+// Families whose read asks the unit for live values beside its parameters: they are swept
+// through the gateway (UnitValueSweepTest).
+const std::set<std::string> ReadLive = {"TAudioAmplifierUnitModel1", "TAudioAmplifierUnitModel2"};
+
+// The families' units on the in-memory bus, whose objects record what they would send.
+class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The read of the texts into the unit; the read's failure, none when it read.
+  static std::optional<std::string> Read(TZarnUnitQaldoAgent* agent, TZarnUnit* unit,
+                                         const TParameterTexts& texts) {
+    try {
+      for (const auto& [name, text] : texts) agent->SetParameterByName(name, text);
+      TUpdateBracket update(unit);
+      agent->CopyGatewayAttributesToEntity();
+    } catch (const EQaldoUnitParameterFormatError& e) {
+      return std::string(e.what());
+    } catch (const std::exception& e) {
+      return std::string("not a refusal by name: ") + e.what();
+    }
+    return std::nullopt;
+  }
+
+  // Each value v is sent in the item of every parameter at once, as one read: a parameter
+  // whose refusal names it is sent as before and the read runs again, until it reads. So each
+  // value costs one read, and a refusal that names no parameter sent fails the test. What
+  // was read at each edge of what a parameter holds is written back and must read again.
+  void Sweep(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
+             const std::vector<TSwept>& swept) {
+    const size_t values = swept.empty() ? 0 : swept.front().Values.size();
+    std::vector<std::vector<bool>> refused(values, std::vector<bool>(swept.size(), false));
+    // The parameter takes the text as a read hands it over (SetParameterByName).
+    auto take = [&](size_t p, const std::string& text) {
+      zarn_agent::SetParameterText(swept[p].Parameter, text,
+                                   agent->ParameterRange(swept[p].Parameter));
+    };
+    // What the agent holds of each parameter once the fresh unit's writing was read.
+    std::vector<std::string> held;
+    for (const TSwept& parameter : swept) held.push_back(parameter.Parameter->GetAsString());
+    auto reset = [&] {
+      for (size_t p = 0; p < swept.size(); ++p) take(p, held[p]);
+    };
+    auto send = [&](size_t v, bool again) {
+      for (size_t p = 0; p < swept.size(); ++p) {
+        if (refused[v][p]) continue;
+        const std::string& name = swept[p].Name;
+        try {
+          take(p, WithItem(swept[p].Items, Position, swept[p].Values[v]));
+        } catch (const EQaldoUnitParameterFormatError& e) {
+          if (again) ADD_FAILURE() << name << " refused once read: " << e.what();
+          EXPECT_EQ(std::string(e.what()).rfind(name + " read as ", 0), 0u) << e.what();
+          refused[v][p] = true;
+          take(p, held[p]);
+        }
+      }
+      while (const std::optional<std::string> failure = Read(agent, unit, {})) {
+        size_t named = swept.size();
+        for (size_t p = 0; p < swept.size(); ++p)
+          if (!refused[v][p] && failure->rfind(swept[p].Name + " read as ", 0) == 0) named = p;
+        if (named == swept.size() || again) {
+          ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position << ": "
+                        << *failure;
+          break;
+        }
+        refused[v][named] = true;
+        take(named, held[named]);
+      }
+    };
+    for (size_t v = 0; v < values; ++v) {
+      send(v, false);
+      reset();
+    }
+    // The edges: the value before and the value where what a parameter refuses changes.
+    const size_t bytes = SentBytes.size();
+    for (size_t v = 0; v < bytes && v < values; ++v) {
+      const bool edge = v == 0 || v + 1 == bytes || refused[v] != refused[v - 1] ||
+                        (v + 1 < bytes && refused[v] != refused[v + 1]);
+      if (!edge) continue;
+      SCOPED_TRACE("item " + std::to_string(Position) + " = " + swept.front().Values[v] +
+                   " written back");
+      send(v, true);
+      const TParameterTexts written = ztest::ParametersWritten(unit);
+      EXPECT_EQ(Read(agent, unit, written), std::nullopt);
+      reset();
+    }
+  }
+  size_t Position = 0;
+};
+
+TEST_P(UnitByteSweepTest, EveryByteOfEveryParameterIsTakenOrRefusedByName) {
+  TUnitTypeFactory* factory = UnitTypeFactory();
+  ASSERT_NE(factory, nullptr);
+  std::set<TClass> families;
+  size_t family = 0;
+  for (int r = 0; r < factory->GetCount(); ++r) {
+    TUnitTypeRegistration* registration = factory->GetItem(r);
+    if (!families.insert(registration->UnitClass).second || family++ % Parts != GetParam() ||
+        ReadLive.count(registration->UnitClass->ClassName()))
+      continue;
+    SCOPED_TRACE(registration->TypeName + " " + registration->UnitClass->ClassName());
+    RecordRequestsOf(registration->UnitClass);
+    TZarnUnit* unit = AddUnit(registration->TypeName, registration->MinFirmware);
+    ASSERT_EQ(unit->ClassType(), registration->UnitClass);
+    unit->SetUnitType(registration->TypeName);
+    TOwned<TZarnUnitQaldoAgent> agent = ztest::UnitAgentOf(unit);
+    ASSERT_TRUE(agent);
+    TParameterTexts base = ztest::ParametersWritten(unit);
+    base["Application"] = "56 255";
+    ASSERT_EQ(Read(agent.get(), unit, base), std::nullopt);
+    // The first item of every parameter of numbers, then the second of every list.
+    for (Position = 0; Position < 2; ++Position) {
+      std::vector<TSwept> swept;
+      for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
+        TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
+        const std::string name = parameter->GetName();
+        const std::vector<std::string> items = Items(base.count(name) ? base.at(name) : "");
+        bool numbers = agent->ParameterRange(parameter) != nullptr;
+        for (const std::string& item : items) numbers = numbers || IsNumberItem(item);
+        if (!numbers || name == "Application" || Position >= std::max<size_t>(items.size(), 1))
+          continue;
+        swept.push_back(
+            {parameter, name, items, ValueTexts(Position < items.size() ? items[Position] : "0")});
+      }
+      Sweep(unit, agent.get(), base, swept);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registrations, UnitByteSweepTest, ::testing::Range<size_t>(0, Parts));
+
+}  // namespace unit_byte_sweep
