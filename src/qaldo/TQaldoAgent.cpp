@@ -95,9 +95,10 @@ std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string&
   auto command = MakeCommand<TqdcDBAdd>(GetCommunicator());
   command->Path = path;
   command->Item = item;
-  command->NeedsOid = needsOid;
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to Add");
+  // An object without an OID could be neither found nor saved again.
+  if (needsOid && command->NewOid.empty()) throw EKeshPersistenceException("Failed to Add");
   return command->NewOid;
 }
 

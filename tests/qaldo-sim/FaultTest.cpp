@@ -90,6 +90,17 @@ TEST_F(FaultTest, MalformedAndErrorRepliesReplaceTheRealOnes) {
             {"noop", {"200 OK"}}});
 }
 
+// A road is cut at any one of its commands: a fault may let the first matching ones pass, and
+// an error reply may run over several lines.
+TEST_F(FaultTest, AFaultCanWaitForTheNthMatchAndAnswerInSeveralLines) {
+  Inject("error \"408-Checking\" \"200 OK\" for noop skip 2 times 1");
+  RunTable({{"noop", {"200 OK"}},
+            {"noop", {"200 OK"}},
+            {"noop", {"408-Checking", "200 OK"}},
+            {"noop", {"200 OK"}}});
+  RunTable({{"sim fault error \"500 x\" skip many", {"400 Syntax Error: skip needs a count"}}});
+}
+
 TEST_F(FaultTest, FaultsWithoutAWordApplyToTheNextCommandsButNotToControlLines) {
   Inject("error \"522 Busy\" times 2");
   RunTable({{"sim fault clear", {"200 OK"}}, {"noop", {"200 OK"}}});

@@ -67,21 +67,10 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                      added = a.NewOid;
                    },
                    18000),
-               // An object without an OID could be neither found nor saved again.
+               // A plain "200 OK" completes the add; whether an OID is wanted is the caller's.
                Row<TqdcDBAdd>("add answered OK", add("!30", "Group"), "DBAdd !30 Group",
-                              Answer("dbadd", "200 OK"), "EQaldoCommandError: No OID returned",
-                              [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "stale"); }),
-               // A folder is named by its owner's path: no OID is asked of it.
-               Row<TqdcDBAdd>(
-                   "folder add answered OK",
-                   [](TqdcDBAdd& a) {
-                     a.Path = "!30";
-                     a.Item = "TagsLbx";
-                     a.NeedsOid = false;
-                     a.NewOid = "stale";
-                   },
-                   "DBAdd !30 TagsLbx", Answer("dbadd", "200 OK"), "done",
-                   [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, ""); }),
+                              Answer("dbadd", "200 OK"), "done",
+                              [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, ""); }),
                Row<TqdcDBAdd>("add answered OK with an OID", add("!30", "Group"), "DBAdd !30 Group",
                               Answer("dbadd", "200 OK OID= 77 "), "done",
                               [](TqdcDBAdd& a) { EXPECT_EQ(a.NewOid, "77"); }),
@@ -125,6 +114,13 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                Row<TqdcDBSet>("write failed", set("x"), "dbset " + object + "/TagName x",
                               Answer("dbset", "408 Operation failed: Store failed"),
                               "EQaldoCommandError: Store failed"),
+               Row<TqdcDBSet>("write refused without a reason", set("x"),
+                              "dbset " + object + "/TagName x", Answer("dbset", "408 Busy"),
+                              "EQaldoCommandError: Busy"),
+               // A continuation line tells how the write goes; the final line how it ended.
+               Row<TqdcDBSet>("write that went on after a refusal line", set("x"),
+                              "dbset " + object + "/TagName x",
+                              "error \"408-Checking\" \"200 OK\" for dbset times 1", "done"),
 
                Row<TqdcDBDelete>("delete", remove, "DBDelete " + object, "", "done", nullptr, 8000),
                Row<TqdcDBDelete>("delete of a deleted object", remove, "DBDelete " + object, "",
@@ -132,6 +128,12 @@ TEST_F(DatabaseCommandTest, ValuesAreReadAddedWrittenAndDeleted) {
                Row<TqdcDBDelete>("delete refused", remove, "DBDelete " + object,
                                  Answer("dbdelete", "400 syntax error"),
                                  "EQaldoCommandError: Syntax Error"),
+               // Read at once rather than waited out.
+               Row<TqdcDBDelete>("delete the server would not do", remove, "DBDelete " + object,
+                                 Answer("dbdelete", "408 Operation failed: Object in use"),
+                                 "EQaldoCommandError: Object in use"),
+               Row<TqdcDBDelete>("delete done after a refusal line", remove, "DBDelete " + object,
+                                 "error \"408-Checking\" \"200 OK\" for dbdelete times 1", "done"),
            });
 }
 

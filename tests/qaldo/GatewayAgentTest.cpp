@@ -122,6 +122,13 @@ TEST_F(GatewayAgentTest, AnAddTheServerRefusesFailsTheAdd) {
   Server->Fault("error \"400 Syntax Error: DBAdd <path> <element>\" for \"DBAdd\" times 1");
   ExpectFailure<EQaldoCommandError>([&] { Agent->DbAddObject("!20", "Application"); },
                                     "Syntax Error");
+  // Completed without an OID: an object could be neither found nor saved again by it.
+  Server->Fault("error \"200 OK\" for \"DBAdd\" times 1");
+  ExpectFailure<EKeshPersistenceException>([&] { Agent->AddToServerAndSetOid("!20", "Group"); },
+                                           "Failed to Add");
+  EXPECT_TRUE(Object->HasPlaceholderOid());
+  Server->Fault("error \"200 OK\" for \"DBAdd\" times 1");
+  EXPECT_EQ(Agent->DbAddObject("!20", "TagsLbx", false), "");
 }
 
 TEST_F(GatewayAgentTest, TheAgentServesGatewayObjectsOnly) {

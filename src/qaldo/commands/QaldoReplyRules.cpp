@@ -35,3 +35,11 @@ std::string ReplyTextAfter(std::string_view text, std::string_view marker, int m
   std::string_view rest = start < text.size() ? text.substr(start) : std::string_view();
   return maxChars < 0 ? std::string(rest) : LeftStr(rest, maxChars);
 }
+
+std::string RefusalReason(std::string_view message) {
+  constexpr std::string_view marker = "Operation failed:";
+  const size_t at = message.find(marker);
+  std::string reason =
+      Trim(at == std::string_view::npos ? message : message.substr(at + marker.size()));
+  return reason.empty() ? "Operation failed" : reason;
+}

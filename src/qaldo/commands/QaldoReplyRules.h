@@ -19,3 +19,7 @@ bool IsSyntaxError(std::string_view text);
 // marker the copy starts where the marker's last character would have stood, as the
 // server's clients always read it: the whole text for a one-character marker.
 std::string ReplyTextAfter(std::string_view text, std::string_view marker, int maxChars = 255);
+
+// Why the server refused a command: the text after "Operation failed:" when the reply holds
+// it, else the reply's message ("408 Busy" is refused as "Busy"); never empty.
+std::string RefusalReason(std::string_view message);

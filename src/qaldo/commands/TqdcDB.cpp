@@ -47,18 +47,10 @@ void TqdcDBAdd::HandleResponseLine(const std::string& line, const TCommandRespon
     NewOid = Trim(ReplyTextAfter(line, "="));
     SetCompleted(true);
   }
+  // A plain "200 OK" completes the add without an OID (a folder is named by its owner's
+  // path); whether the caller can do without one is the caller's to judge.
   if (ReplyContainsAll(line, {"200", "OK"})) {
-    if (!NeedsOid) {
-      NewOid.clear();
-      SetCompleted(true);
-      return;
-    }
-    // An object added without an OID could be neither found nor saved again.
-    if (!ReplyContains(line, "OID=")) {
-      Fail(EQaldoCommandError("No OID returned"));
-      return;
-    }
-    NewOid = Trim(ReplyTextAfter(line, "OID="));
+    NewOid = ReplyContains(line, "OID=") ? Trim(ReplyTextAfter(line, "OID=")) : std::string();
     SetCompleted(true);
   }
 }
@@ -78,12 +70,14 @@ void TqdcDBSet::HandleResponseLine(const std::string& line, const TCommandRespon
     case 440: Fail(EQaldoCommandError("No project to perform this operation on")); break;
     case 446: Fail(EQaldoCommandError("Invalid Attribute")); break;
     // A refusal ends the write at once: waited out, it would read as a server that never
-    // answered. An address is refused where another object holds it.
+    // answered. An address is refused where another object holds it. A continuation line
+    // refuses nothing: the final line says how the write ended.
     case 408:
+      if (!response.IsFinal) break;
       if (ReplyContainsAll(line, {"Address", "in use"}))
-        Fail(EQaldoAddressInUse(Trim(ReplyTextAfter(line, "Operation failed:"))));
+        Fail(EQaldoAddressInUse(RefusalReason(response.Message)));
       else
-        Fail(EQaldoCommandError(Trim(ReplyTextAfter(line, "Operation failed:"))));
+        Fail(EQaldoCommandError(RefusalReason(response.Message)));
       break;
     default: break;
   }
@@ -101,6 +95,9 @@ void TqdcDBDelete::HandleResponseLine(const std::string& line, const TCommandRes
   if (ReplyContainsAll(line, {"401", "Bad object", "not found"}))
     Fail(EQaldoCommandError("Element not found"));
   if (ReplyBeginsWith(line, "200")) SetCompleted(true);
+  // A refused delete is read at once, not waited out: the object stays.
+  if (response.Code == 408 && response.IsFinal)
+    Fail(EQaldoCommandError(RefusalReason(response.Message)));
 }
 
 void TqdcDBSave::BuildCommandText() {

@@ -26,8 +26,6 @@ class TqdcDBAdd : public TQaldoCoreCommand {
   using TQaldoCoreCommand::TQaldoCoreCommand;
   std::string Path;
   std::string Item;
-  // Cleared for an add whose caller needs no OID (a folder): a plain "200 OK" completes it.
-  bool NeedsOid = true;
   std::string NewOid;
   void BuildCommandText() override;
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;

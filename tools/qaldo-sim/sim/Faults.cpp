@@ -36,6 +36,10 @@ std::optional<FaultRule> ParseFault(std::string_view faultText, std::string& err
       return std::nullopt;
     }
     rule.Text = w[i++];
+    // Further texts are further reply lines: "error "408-Checking" "200 OK"".
+    rule.Replies = {rule.Text};
+    while (i < w.size() && Lower(w[i]) != "for" && Lower(w[i]) != "skip" && Lower(w[i]) != "times")
+      rule.Replies.push_back(w[i++]);
   } else {
     error = "unknown fault " + w[0];
     return std::nullopt;
@@ -55,6 +59,13 @@ std::optional<FaultRule> ParseFault(std::string_view faultText, std::string& err
         return std::nullopt;
       }
       rule.Remaining = static_cast<int>(*n);
+    } else if (key == "skip") {
+      auto n = ToInt(w[i + 1]);
+      if (!n || *n < 0) {
+        error = "skip needs a count";
+        return std::nullopt;
+      }
+      rule.Skip = static_cast<int>(*n);
     } else {
       error = "unexpected " + w[i];
       return std::nullopt;
@@ -90,6 +101,10 @@ std::optional<FaultRule> FaultTable::Take(std::string_view commandText) {
     for (size_t k = 0; k < it->MatchWords.size() && match; ++k)
       match = it->MatchWords[k] == words[k];
     if (!match) continue;
+    if (it->Skip > 0) {
+      --it->Skip;
+      continue;
+    }
     FaultRule taken = *it;
     if (it->Remaining > 0 && --it->Remaining == 0) Rules.erase(it);
     return taken;

@@ -1,8 +1,9 @@
 // Faults injected on request, chosen per test: by "--fault RULE" at start-up or by the
 // control line "sim fault RULE" on any connection. RULE reads
-//   delay <ms> | silence | disconnect | malformed ["<line>"] | error "<reply text>"
+//   delay <ms> | silence | disconnect | malformed ["<line>"] | error "<reply text>" ["<more>"...]
 // followed by optional "for <words>" (the command must begin with these words, without
-// regard to case; quote several words) and "times <n>" (default: every matching command).
+// regard to case; quote several words), "skip <n>" (the first n matching commands pass) and
+// "times <n>" (default: every matching command).
 #pragma once
 
 #include <mutex>
@@ -19,8 +20,10 @@ struct FaultRule {
   FaultKind Kind = FaultKind::Delay;
   int DelayMs = 0;
   std::string Text;  // error reply text, or the malformed line ("{id}" is replaced by the id)
+  std::vector<std::string> Replies;     // an error's reply lines in order: Text first
   std::vector<std::string> MatchWords;  // lower case; empty matches any command
   int Remaining = -1;                   // -1: no limit
+  int Skip = 0;                         // matching commands still to let pass
 };
 
 // nullopt and an error text when the faultText does not parse.

@@ -253,7 +253,7 @@ class Connection {
           TheLog.Write(Conn.Id, "-- disconnecting on request");
           Closing = true;
           return;
-        case FaultKind::Error: Deliver(id, {fault->Text}, std::nullopt); return;
+        case FaultKind::Error: Deliver(id, fault->Replies, std::nullopt); return;
         default: break;
       }
     }
