@@ -598,11 +598,16 @@ TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
   TZarnUnit* dimmer = Unit(12);
   dimmer->LoadWith({"ProgrammingParameters"});
   dimmer->SetUnitName("porch");
+  // Neither save reached the project's own: the installer reads that it must save again.
+  const std::string projectLost =
+      "\r\n\r\nThe project was not saved on the gateway: the new values live in the gateway's "
+      "memory only. Save again once the gateway can be reached.";
   Server->Fault("disconnect for \"project save\" times 1");
   ExpectFailure<EQaldoUnitSavedThenFailed>(
       [&] { dimmer->SaveWith({"ProgrammingParameters"}); },
       "The unit has saved the new values. What follows the save failed: Socket Closed, cannot "
-      "write data");
+      "write data" +
+          projectLost);
   WaitUntilLost(Ws->Communicator);
   ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
   EXPECT_EQ(QuickGet("!50", "UnitName"), "PORCH");
@@ -617,7 +622,8 @@ TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
         dimmer->SaveWith({"ProgrammingParameters", "Database"});
       },
       "The project database has saved the new values. What follows the save failed: Socket "
-      "Closed, cannot write data");
+      "Closed, cannot write data" +
+          projectLost);
 }
 
 // The requests that take the network's lock and a session give both back when the start, the

@@ -24,7 +24,10 @@
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
 #include "platform/Messages.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -205,6 +208,31 @@ TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThen
   EXPECT_GT(SimLines("DBDelete", mark), 0);
   EXPECT_EQ(node->TreeNode->text(0).toStdString(),
             "Applications (" + std::to_string(ShownApplications()) + ")");
+}
+
+// A delete the gateway refuses takes nothing away: the application and its node with its
+// children stay as they were, and the refusal is read, not waited out.
+TEST_F(ApplicationNodes, ADeleteTheGatewayRefusesTakesNoNodeAway) {
+  TZarnApplication* custom = Ground()->Applications->GetApplication(48, true);
+  TnmApplications* node = ApplicationsNode();
+  TTreeNode* customNode = Child(node->TreeNode, custom->GetTagName());
+  ASSERT_NE(customNode, nullptr);
+  Child(customNode, "Application Log");
+  const int children = customNode->childCount();
+  ASSERT_GT(children, 0);
+  Select(customNode);
+  auto* manager = dynamic_cast<TnmApplication*>(NodeManagerOf(customNode));
+  Answer = 1;
+  Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Object in use"));
+  {
+    // A reply waited out would end at once, as a time-out.
+    qtest::TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    ExpectFailure<EQaldoCommandError>([&] { manager->Delete(); }, "Object in use");
+  }
+  EXPECT_EQ(Ground()->Applications->Find(48), custom);
+  EXPECT_EQ(Child(node->TreeNode, custom->GetTagName()), customNode);
+  EXPECT_EQ(customNode->childCount(), children);
 }
 
 TEST_F(ApplicationNodes, AnApplicationNodeHoldsItsLogAndGroupsAndShowsItselfAsARow) {

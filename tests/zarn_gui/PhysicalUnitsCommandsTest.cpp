@@ -3,6 +3,8 @@
 // to it per test): adding found units, readdressing by hand, to the database unit and by
 // serial number, moving occupants aside, transfers of one unit, making a network behind a
 // bridge and the snapshot's project name.
+#include <gmock/gmock.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +36,10 @@
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoUnitCodes.h"
@@ -847,3 +852,184 @@ TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyM
 }
 
 }  // namespace
+
+namespace {
+
+// The command texts the gateway received from the first line on, without their ids.
+std::vector<std::string> CommandTexts(const std::vector<std::string>& lines, size_t from) {
+  std::vector<std::string> texts;
+  for (size_t i = from; i < lines.size(); ++i) {
+    const size_t close = lines[i].find(']');
+    if (lines[i].rfind("--", 0) == 0 || close == std::string::npos) continue;
+    texts.push_back(lines[i].substr(close + 1));
+  }
+  return texts;
+}
+
+// The first two words of a command, lower case: what a fault matches it by.
+std::string CommandWords(const std::string& text) {
+  std::vector<std::string> words = zarn_agent::SplitWords(text);
+  std::string result;
+  for (size_t i = 0; i < words.size() && i < 2; ++i) result += (i ? " " : "") + LowerCase(words[i]);
+  return result;
+}
+
+// What a road that saves to a unit does, and where its save is answered.
+struct TSaveRoadCase {
+  const char* Name;
+  const char* Answer;  // the first command from the road's start that saves
+  // Numbers that would tell the answered save failed (a later unit's own save may fail).
+  std::vector<int> Failures;
+  // The save is the database's: the project's own save follows it.
+  bool ProjectSaveFollows;
+  std::function<void(sim::Project&)> Prepare;
+  std::function<void()> Run;
+  // The value the road carries, as the model holds it and as the gateway does.
+  std::function<std::string()> ModelValue;
+  std::function<std::string(sim::Project&)> GatewayValue;
+};
+
+}  // namespace
+
+// Every road that saves a unit's programming, cut at each command after the unit or the
+// database answered the save: the save is told as saved (with what failed after it, the
+// project's own save in the installer's words), never as a save that failed, and the model
+// holds what the gateway holds.
+TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways) {
+  auto liveParam = [](sim::Project& project, long address, const char* name) {
+    const sim::Param* param = sim::FindParam(project.FindLiveUnit(254, address)->Params, name);
+    return param ? param->Value : std::string();
+  };
+  auto storedParam = [](sim::Project& project, long address, const char* name) {
+    for (auto& unit : project.FindNetwork(254)->Children)
+      if (unit->Kind == "Unit" && unit->Address() == address)
+        if (const sim::Param* param = sim::FindParam(unit->Params, name)) return param->Value;
+    return std::string();
+  };
+  auto setParam = [](sim::ParamList& list, const char* name, const std::string& value) {
+    if (sim::Param* param = sim::FindParam(list, name))
+      param->Value = value;
+    else
+      list.push_back({name, value, std::nullopt});
+  };
+  const std::vector<TSaveRoadCase> roads = {
+      {"unit to database",
+       "pp save",
+       {3063, 3064, 4032},
+       true,
+       [&](sim::Project& project) {
+         setParam(project.FindLiveUnit(254, 12)->Params, "UnitName", "PORCH");
+       },
+       [&] {
+         Select({12});
+         Press(Toolbar->btnSingleUnitProgrammingToDatabase);
+       },
+       [&] { return Stored(12)->GetUnitName(); },
+       [&](sim::Project& project) { return storedParam(project, 12, "UnitName"); }},
+      {"unit to network",
+       "pp save",
+       {3064, 20046, 20050},
+       false,
+       [&](sim::Project& project) {
+         for (auto& unit : project.FindNetwork(254)->Children)
+           if (unit->Kind == "Unit" && unit->Address() == 12)
+             setParam(unit->Params, "UnitName", "PORCH");
+       },
+       [&] { Commands->TransferDatabaseToNetwork(Stored(12)); },
+       [&] { return Stored(12)->GetUnitName(); },
+       [&](sim::Project& project) { return liveParam(project, 12, "UnitName"); }},
+      {"project name of every unit",
+       "pp save",
+       {},
+       false,
+       [&](sim::Project& project) {
+         for (sim::LiveUnit& unit : project.LiveNet(254).Units)
+           setParam(unit.Params, "Project", "ELSEWHERE");
+       },
+       [&] {
+         auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
+         node->SetProjectAll();
+       },
+       // The units the road reached: the model knows no project name of the others.
+       [&] {
+         std::string names;
+         for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+           if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); !unit->GetProjectName().empty())
+             names += UpperCase(unit->GetProjectName()) + " ";
+         return names;
+       },
+       [&](sim::Project& project) {
+         std::string names;
+         for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+           if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); !unit->GetProjectName().empty())
+             names += UpperCase(liveParam(project, unit->GetAddress(), "Project")) + " ";
+         return names;
+       }},
+  };
+  std::map<int, std::string> texts;
+  auto start = [&](const TSaveRoadCase& road) {
+    Start(WithUnits(NewRelays));
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    DialogHook.emplace([&](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      texts[request.Error->Number] = request.MessageText;
+      return TErrorDialogAnswer{1, false};
+    });
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    road.Prepare(*state.Db.FindProject("DEMO"));
+  };
+  auto modelIsTheGateways = [&](const TSaveRoadCase& road) {
+    sim::ServerState& state = Server->Sim().State();
+    std::string gateway;
+    {
+      std::lock_guard lock(state.Mutex);
+      gateway = road.GatewayValue(*state.Db.FindProject("DEMO"));
+    }
+    EXPECT_EQ(road.ModelValue(), gateway);
+  };
+  for (const TSaveRoadCase& road : roads) {
+    SCOPED_TRACE(road.Name);
+    start(road);
+    if (HasFatalFailure()) return;
+    const size_t from = Server->ReceivedLines().size();
+    road.Run();
+    const std::vector<std::string> sent = CommandTexts(Server->ReceivedLines(), from);
+    TearDown();
+    const auto answer = std::find_if(sent.begin(), sent.end(), [&](const std::string& text) {
+      return CommandWords(text) == road.Answer;
+    });
+    ASSERT_NE(answer, sent.end()) << "the road never saved";
+    const auto firstProjectSave = std::find_if(answer, sent.end(), [](const std::string& text) {
+      return CommandWords(text) == "project save";
+    });
+    for (auto cut = answer + 1; cut != sent.end(); ++cut) {
+      const std::string words = CommandWords(*cut);
+      const long before = std::count_if(
+          sent.begin(), cut, [&](const std::string& text) { return CommandWords(text) == words; });
+      SCOPED_TRACE("cut at " + *cut);
+      start(road);
+      if (HasFatalFailure()) return;
+      texts.clear();
+      Server->Fault("disconnect for \"" + words + "\" skip " + std::to_string(before) + " times 1");
+      try {
+        road.Run();
+      } catch (const std::exception&) {
+        // The browser's own report of the lost gateway: what counts is what was told.
+      }
+      for (int failure : road.Failures)
+        EXPECT_THAT(Shown, ::testing::Not(::testing::Contains(failure)));
+      if (road.ProjectSaveFollows && words == "project save" && cut == firstProjectSave) {
+        EXPECT_THAT(texts[SavedThenFailedMessage],
+                    ::testing::HasSubstr("The project was not saved on the gateway"));
+      }
+      if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
+        EXPECT_THAT(texts[SavedThenFailedMessage],
+                    ::testing::HasSubstr("has saved the new values"));
+      }
+      modelIsTheGateways(road);
+      TearDown();
+    }
+  }
+}

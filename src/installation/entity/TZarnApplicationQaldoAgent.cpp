@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -16,6 +17,16 @@
 #include "qaldo/commands/TqdcGet.h"
 
 namespace {
+
+// The object leaves the gateway, then its network's project is saved. Once the gateway took
+// the delete, the object is gone there whatever follows: a failed project save is told as
+// following it, so that the browser takes the object's nodes away all the same.
+void DeleteThenSaveProject(TQaldoAgent& agent) {
+  TZarnNetwork* network = NetworkOf(agent.GetGatewayObject());
+  TSaveRoad road(true, network ? network->GetProject() : nullptr);
+  road.Save([&] { agent.TQaldoAgent::Delete(); });
+  road.Run([&] { SaveProjectOfNetwork(network); });
+}
 
 // The owner of an object of the model as the class it must be; asserts that there is one.
 template <class T>
@@ -117,10 +128,7 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
   SaveProjectOfNetwork(network);
 }
 
-void TZarnApplicationQaldoAgent::Delete() {
-  TQaldoAgent::Delete();
-  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
-}
+void TZarnApplicationQaldoAgent::Delete() { DeleteThenSaveProject(*this); }
 
 // --- TZarnGroupQaldoAgent
 
@@ -147,10 +155,7 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
   SaveProjectOfNetwork(application->GetNetwork());
 }
 
-void TZarnGroupQaldoAgent::Delete() {
-  TQaldoAgent::Delete();
-  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
-}
+void TZarnGroupQaldoAgent::Delete() { DeleteThenSaveProject(*this); }
 
 void TZarnGroupQaldoAgent::TargetLevelSave() {
   auto* group = dynamic_cast<TZarnGroup*>(GetGatewayObject());
@@ -212,10 +217,7 @@ void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
   SaveProjectOfNetwork(group->GetNetwork());
 }
 
-void TLevelQaldoAgent::Delete() {
-  TQaldoAgent::Delete();
-  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
-}
+void TLevelQaldoAgent::Delete() { DeleteThenSaveProject(*this); }
 
 // --- interface and its properties
 

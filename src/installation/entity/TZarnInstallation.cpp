@@ -165,6 +165,7 @@ void TProject::SaveWith(const TRequestList& requests) {
     SaveDeferred = false;
   }
   inherited::SaveWith(requests);
+  if (HasRequest("ProjectSave", requests)) SaveOwed = false;
 }
 
 // --- TZarnInstallation

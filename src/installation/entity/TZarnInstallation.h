@@ -113,6 +113,9 @@ class TProject : public TQaldoObject {
   std::string NewName;
   int32_t SaveBatchDepth = 0;
   bool SaveDeferred = false;
+  // The gateway holds changes in its memory that its project file has not taken: set by a
+  // road that saved (TSaveRoad), cleared when a project save goes through.
+  bool SaveOwed = false;
 
   TZarnInstallation* GetInstallation();
   TProjectGraphics* GetGraphics();

@@ -333,6 +333,9 @@ int TZarnNetwork::UpdateUnitProjectNames() {
     try {
       unit->LoadWith({"UpdateSingleParameter", "Project"});
       ++succeeded;
+    } catch (const EQaldoUnitSavedThenFailed&) {
+      // The unit took its name: what failed after its save ends the run, told as that.
+      throw;
     } catch (const std::exception& e) {
       if (!IsReportedUnitFailure(e)) throw;
       std::string line =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -952,20 +953,10 @@ std::string ChangesSinceRead(const std::map<std::string, std::string>& asRead,
 }
 
 void TZarnUnitQaldoAgent::AfterSaveStood(bool database, const std::function<void()>& steps) {
-  // The save was answered: what fails after it is told as itself, never as a save that did not
-  // happen.
-  try {
-    steps();
-  } catch (const EQaldoUnitSavedThenFailed&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EQaldoUnitSavedThenFailed(SavedThenFailedText(database, e.what()));
-  }
-}
-
-std::string SavedThenFailedText(bool database, const std::string& failure) {
-  return std::string(database ? "The project database" : "The unit") +
-         " has saved the new values. What follows the save failed: " + failure;
+  TZarnNetwork* network = GetNetwork();
+  TSaveRoad road(database, network ? network->GetProject() : nullptr);
+  road.SaveStood();
+  road.Run(steps);
 }
 
 void TZarnUnitQaldoAgent::ResycParameters() {

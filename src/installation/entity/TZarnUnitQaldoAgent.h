@@ -393,9 +393,6 @@ class TZarnUnitGenericQaldoAgent : public TZarnUnitQaldoAgent {
 };
 
 // Module start: the unit and generic unit bindings and the unit agent's verbs.
-// The message of a save the unit (or the project database) answered whose following step
-// failed: the new values are held, what failed is told as itself.
-std::string SavedThenFailedText(bool database, const std::string& failure);
 // One line for each parameter read and now found otherwise: name, value read, value now.
 std::string ChangesSinceRead(const std::map<std::string, std::string>& asRead,
                              const std::map<std::string, std::string>& now);

@@ -5,6 +5,7 @@
 // was kept), and the unit model carries the values from one to the next.
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -47,83 +48,92 @@ void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
 
 void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
   TZarnUnit* unit = GetUnit();
+  TSaveRoad road(true, GetNetwork()->GetProject());
   SyncFirmwareToDatabaseUnit();
   bool cancelling = false;
-  WithCleanup(
-      [&] {
-        try {
-          unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
-        } catch (const EQaldoSessionAlreadyOpen&) {
-          // The session belongs to another holder: the finishing unlock must not end it.
-          unit->LiveSessionName.clear();
-          cancelling = true;
-          throw;
-        } catch (...) {
-          cancelling = true;
-          throw;
-        }
-        try {
-          unit->LoadWith({"ProgrammingLock", "Database"});
-          LoadProgrammingParameters(true, false);
-        } catch (const EQaldoSessionAlreadyOpen&) {
-          unit->DatabaseSessionName.clear();
-          throw;
-        }
-        TZarnNetwork* network = GetNetwork();
-        if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit))
-          unit->LoadWith({"UnitAttributes"});
-        unit->SaveWith({"ProgrammingParameters", "Database"});
-        CopyGroupsToDatabaseUnit();
-      },
-      [&] {
-        // Each session is ended whatever the other's end met.
-        WithCleanup(
-            [&] {
-              if (unit->HasNetworkSession())
-                unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
-            },
-            [&] {
-              if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
-            });
-      });
+  road.Run([&] {
+    WithCleanup(
+        [&] {
+          try {
+            unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            // The session belongs to another holder: the finishing unlock must not end it.
+            unit->LiveSessionName.clear();
+            cancelling = true;
+            throw;
+          } catch (...) {
+            cancelling = true;
+            throw;
+          }
+          try {
+            unit->LoadWith({"ProgrammingLock", "Database"});
+            LoadProgrammingParameters(true, false);
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            unit->DatabaseSessionName.clear();
+            throw;
+          }
+          TZarnNetwork* network = GetNetwork();
+          if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit))
+            unit->LoadWith({"UnitAttributes"});
+          road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Database"}); });
+          CopyGroupsToDatabaseUnit();
+        },
+        [&] {
+          // Each session is ended whatever the other's end met.
+          WithCleanup(
+              [&] {
+                if (unit->HasNetworkSession())
+                  unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+              },
+              [&] {
+                if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+              });
+        });
+  });
 }
 
 void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
   TZarnUnit* unit = GetUnit();
+  TSaveRoad road(false, GetNetwork()->GetProject());
   SyncFirmwareToDatabaseUnit();
-  WithCleanup(
-      [&] {
-        try {
-          unit->LoadWith({"ProgrammingLock"});
-          LoadProgrammingParameters(false, false);
-        } catch (const EQaldoSessionAlreadyOpen&) {
-          unit->LiveSessionName.clear();
-          throw;
-        }
-        if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
-        try {
-          unit->LoadWith({"ProgrammingParameters", "Database"});
-        } catch (const EQaldoSessionAlreadyOpen&) {
-          unit->DatabaseSessionName.clear();
-          throw;
-        }
-        unit->LoadWith({"UnitAttributes", "Database"});
-        unit->SaveWith({"ProgrammingParameters", "Unit"});
-      },
-      [&] {
-        // Each session is ended whatever the other's end met.
-        WithCleanup(
-            [&] {
-              if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
-            },
-            [&] {
-              if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
-            });
-      });
+  road.Run([&] {
+    WithCleanup(
+        [&] {
+          try {
+            unit->LoadWith({"ProgrammingLock"});
+            LoadProgrammingParameters(false, false);
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            unit->LiveSessionName.clear();
+            throw;
+          }
+          if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+          try {
+            unit->LoadWith({"ProgrammingParameters", "Database"});
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            unit->DatabaseSessionName.clear();
+            throw;
+          }
+          unit->LoadWith({"UnitAttributes", "Database"});
+          road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Unit"}); });
+        },
+        [&] {
+          // Each session is ended whatever the other's end met.
+          WithCleanup(
+              [&] {
+                if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+              },
+              [&] {
+                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+              });
+        });
+  });
 }
 
 void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
   TZarnUnit* unit = GetUnit();
+  // The unit's save comes first: once it stood, what fails after it (the database copy's
+  // write among them) follows a save.
+  TSaveRoad road(false, GetNetwork()->GetProject());
   auto writeParameters = [&](bool database) {
     LoadProgrammingParameters(database, false);
     TProject* project = GetNetwork()->GetProject();
@@ -134,26 +144,38 @@ void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
         SetParameter(database, item, attribute ? attribute->GetAsString() : std::string());
       }
     SaveProgress = UnitProgress();
-    SaveProgrammingParameters(database, true);
+    if (database)
+      SaveProgrammingParameters(database, true);
+    else
+      road.Save([&] { SaveProgrammingParameters(database, true); });
   };
 
-  SyncFirmwareToDatabaseUnit();
-  unit->LoadWith({"ProgrammingLock"});
-  WithCleanup([&] { writeParameters(false); },
-              [&] {
-                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
-              });
+  // The model takes the project's name for the write: a unit that never saved it keeps its own.
+  const std::string projectName = unit->GetProjectName();
+  try {
+    road.Run([&] {
+      SyncFirmwareToDatabaseUnit();
+      unit->LoadWith({"ProgrammingLock"});
+      WithCleanup([&] { writeParameters(false); },
+                  [&] {
+                    if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+                  });
 
-  SyncFirmwareToDatabaseUnit();
-  unit->LoadWith({"ProgrammingLock", "Database"});
-  // The database lock and session are released also when the network holds no copy.
-  WithCleanup(
-      [&] {
-        if (FindDatabaseCopy()) writeParameters(true);
-      },
-      [&] {
-        if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
-      });
+      SyncFirmwareToDatabaseUnit();
+      unit->LoadWith({"ProgrammingLock", "Database"});
+      // The database lock and session are released also when the network holds no copy.
+      WithCleanup(
+          [&] {
+            if (FindDatabaseCopy()) writeParameters(true);
+          },
+          [&] {
+            if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
+          });
+    });
+  } catch (...) {
+    if (!road.Stood()) unit->SetProjectName(projectName);
+    throw;
+  }
 }
 
 // --- synchronise commands
@@ -210,23 +232,26 @@ void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
 
 void TZarnUnitQaldoAgent::MoveToApplication(const std::string& verb, const TRequestList& requests) {
   const bool identification = verb == "MoveToIdentificationApplication";
-  WithProgramming(*this, {.Load = true, .ReuseOpen = false}, [&] {
-    WithCleanup(
-        [&] {
-          if (identification) {
-            ReadAllParameters(false);
-            SetParameter(false, "Application", "0xFB");
-            return;
-          }
-          SetParameter(false, "Application",
-                       verb == "RestoreApplication" ? requests.back() : "0x38");
-          SaveProgrammingParameters(false, true);
-        },
-        [&] {
-          // The identification move saves also when its read failed, so that the unit leaves
-          // with what the session holds.
-          if (identification) SaveProgrammingParameters(false, true);
-        });
+  TSaveRoad road(false, nullptr);
+  road.Run([&] {
+    WithProgramming(*this, {.Load = true, .ReuseOpen = false}, [&] {
+      WithCleanup(
+          [&] {
+            if (identification) {
+              ReadAllParameters(false);
+              SetParameter(false, "Application", "0xFB");
+              return;
+            }
+            SetParameter(false, "Application",
+                         verb == "RestoreApplication" ? requests.back() : "0x38");
+            road.Save([&] { SaveProgrammingParameters(false, true); });
+          },
+          [&] {
+            // The identification move saves also when its read failed, so that the unit
+            // leaves with what the session holds.
+            if (identification) road.Save([&] { SaveProgrammingParameters(false, true); });
+          });
+    });
   });
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -168,7 +169,8 @@ void AfterTheSave(bool stood, bool database, const std::function<void()>& steps)
     throw;
   } catch (const std::exception& e) {
     if (stood)
-      ShowNumberedMessage(SavedThenFailedMessage, {SavedThenFailedText(database, e.what())});
+      // The project's save is held back to the save's end, and told there when it fails.
+      ShowNumberedMessage(SavedThenFailedMessage, {SavedThenFailedText(database, e.what(), false)});
     else if (!IsGatewayConnectionFailure(e) && ErrorManager())
       ErrorManager()->HandleException(e);
   }
@@ -611,7 +613,8 @@ void TddZarnUnit::Save(bool close) {
     // The project's save, held back to the batch's end, runs after the sessions ended: its
     // failure, as any after a save that stood, is told as itself and the save counts as done.
     if (!UnitSaved && !DatabaseSaved) throw;
-    ShowNumberedMessage(SavedThenFailedMessage, {SavedThenFailedText(!UnitSaved, e.what())});
+    ShowNumberedMessage(SavedThenFailedMessage,
+                        {SavedThenFailedText(!UnitSaved, e.what(), project && project->SaveOwed)});
   }
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();

@@ -161,9 +161,13 @@ void TfrmIdentifyUnit::PrepareUnit(bool keepSaved) {
   if (!keepSaved) SavedApplication = application->GetAddress();
   TZarnUnitManager* units = Unit->GetNetwork()->PhysicalUnits;
   for (int i = 0; i < units->GetCount(); ++i) {
-    TZarnApplication* other = units->UnitAt(i)->GetApplication();
-    if (other && other->GetAddress() == IdentificationApplication)
-      units->UnitAt(i)->LoadWith({"MoveToLightingApplication"});
+    TZarnUnit* held = units->UnitAt(i);
+    TZarnApplication* other = held->GetApplication();
+    if (!other || other->GetAddress() != IdentificationApplication) continue;
+    // A unit that saved the move is in Lighting, also when a step after its save failed:
+    // the model says so, and the installer is told what failed after it.
+    SaveTellingWhatStood([&] { held->LoadWith({"MoveToLightingApplication"}); });
+    held->SetApplication(held->GetNetwork()->GetLightingApplication());
   }
   Unit->LoadWith({"MoveToIdentificationApplication"});
   Unit->LoadWith({"ResyncUnit"});

@@ -20,6 +20,7 @@
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TPersistableObject.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcProject.h"
@@ -356,6 +357,16 @@ int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
 
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
   return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+}
+
+bool SaveTellingWhatStood(const std::function<void()>& road) {
+  try {
+    road();
+  } catch (const EQaldoUnitSavedThenFailed& e) {
+    ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
+    return false;
+  }
+  return true;
 }
 
 bool RefusedWhileDialogsOpen(int32_t message) {

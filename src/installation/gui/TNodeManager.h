@@ -173,6 +173,10 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params =
 // A save the unit or the gateway answered whose later steps failed: told as saved, with what
 // failed after it (its one parameter).
 inline constexpr int32_t SavedThenFailedMessage = 20081;
+// Runs a road that saves to the gateway. A save that stood whose later steps failed is told
+// (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
+// stood. Every other failure passes on to the road's own reports.
+bool SaveTellingWhatStood(const std::function<void()>& road);
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.
 bool RefusedWhileDialogsOpen(int32_t message);

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -83,11 +84,15 @@ bool ReaddressReported(const std::function<void()>& readdress) {
 // The unit's programming read into its database unit; the project saves once, at the end.
 void TransferInSaveBatch(TZarnNetwork* network, TZarnUnit* unit) {
   TProject* project = network->GetProject();
+  // The project's save, held back to the batch's end, follows the database's save.
+  TSaveRoad road(true, project);
   if (project) project->BeginSaveBatch();
-  WithCleanup([&] { unit->TransferNetworkToDatabase(); },
-              [&] {
-                if (project) project->EndSaveBatch();
-              });
+  road.Run([&] {
+    WithCleanup([&] { road.Save([&] { unit->TransferNetworkToDatabase(); }); },
+                [&] {
+                  if (project) project->EndSaveBatch();
+                });
+  });
 }
 
 // The failures of a programming read into the database, as both transfers into the
@@ -281,7 +286,8 @@ void TPhysicalUnitsCommands::WithTransferProgress(TZarnUnit* unit,
 
 bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit) {
   try {
-    WithTransferProgress(unit, [&] { TransferInSaveBatch(Network, unit); });
+    WithTransferProgress(
+        unit, [&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(UnitText(unit, " at "), true);
     return false;
@@ -447,8 +453,9 @@ void TPhysicalUnitsCommands::ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUni
 void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
   TWaitCursor wait;
   const std::string unitText = UnitText(unit, " at ");
+  bool whole = true;
   try {
-    unit->TransferDatabaseToNetwork();
+    whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); });
   } catch (const EQaldoNoUnitSpecAvailable&) {
     ShowNumberedMessage(3064, {unitText, SoftwareUpdateRequired});
     return;
@@ -462,19 +469,20 @@ void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
     ShowNumberedMessage(3064, {unitText, ""});
     return;
   }
-  ShowNumberedMessage(3071);
+  if (whole) ShowNumberedMessage(3071);
 }
 
 void TPhysicalUnitsCommands::TransferNetworkToDatabase(TZarnUnit* unit) {
   TWaitCursor wait;
   const std::string unitText = UnitText(unit, " at unit address ");
+  bool whole = true;
   try {
-    TransferInSaveBatch(Network, unit);
+    whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); });
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(unitText, false);
     return;
   }
-  ShowNumberedMessage(3072);
+  if (whole) ShowNumberedMessage(3072);
 }
 
 // --- serial numbers
@@ -518,8 +526,8 @@ void TPhysicalUnitsCommands::UnitToDatabase() {
     WithCleanup(
         [&] {
           WithTransferProgress(unit, [&] {
-            TransferInSaveBatch(Network, unit);
-            ShowNumberedMessage(3077);
+            if (SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }))
+              ShowNumberedMessage(3077);
           });
         },
         [&] { BrowserEnableHost(Browser); });

@@ -1,5 +1,6 @@
 #include "installation/gui/TZarnUnitConvertion.h"
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -93,18 +94,27 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
             dynamic_cast<TRetrieveParametersData*>(unit->ParameterRetrievalEvent->GetEventData()))
       data->Lines = rule->Lines;
   TProject* project = network->GetProject();
+  TSaveRoad road(true, project);
   try {
-    Source->LoadWith({"UnitAttributes", "Database", "LiveAgentMode"});
-    Source->LoadWith({"ProgrammingParameters", "Database"});
-    unit->SaveWith({"UnitCreate", "Database"});
-    unit->LoadWith({"UnitAttributes", "Database"});
-    unit->SaveWith({"AlignUnit"});
-    if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
-    Source->Delete();
-    SourceDeleted = true;
-    unit->SetAddress(Source->GetAddress());
-    unit->SaveWith({"DBReaddress"});
-    if (project) project->SaveWith({"ProjectSave"});
+    road.Run([&] {
+      Source->LoadWith({"UnitAttributes", "Database", "LiveAgentMode"});
+      Source->LoadWith({"ProgrammingParameters", "Database"});
+      unit->SaveWith({"UnitCreate", "Database"});
+      unit->LoadWith({"UnitAttributes", "Database"});
+      road.Save([&] { unit->SaveWith({"AlignUnit"}); });
+      if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
+      Source->Delete();
+      SourceDeleted = true;
+      unit->SetAddress(Source->GetAddress());
+      try {
+        unit->SaveWith({"DBReaddress"});
+      } catch (...) {
+        // The database keeps the new unit where it was made until its readdress is taken.
+        unit->SetAddress(freeAddress);
+        throw;
+      }
+      if (project) project->SaveWith({"ProjectSave"});
+    });
   } catch (const std::exception& failure) {
     Fail(MessageOf(failure));
     unit->AlignmentSource = nullptr;
@@ -113,7 +123,15 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
     Quietly([&] {
       if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
     });
-    Quietly([&] { unit->Delete(); });
+    // A new unit the database holds leaves it again; one it could not be taken from (the
+    // gateway gone meanwhile) stays in the model as the database holds it, beside its source.
+    bool takenBack = true;
+    try {
+      unit->Delete();
+    } catch (...) {
+      takenBack = unit->HasPlaceholderOid();
+    }
+    if (!takenBack) return;
     Quietly([&] {
       if (project) project->SaveWith({"ProjectSave"});
     });

@@ -175,11 +175,15 @@ void TfrmUnitsTransfer::actTransferExecute() {
 void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
   std::string failure;
   try {
-    if (Direction == 1)
-      TransferToDatabase(RowUnit(row));
-    else
-      TransferToNetwork(RowUnit(row));
+    // A unit that saved is transferred, whatever failed after its save: that is told too.
+    const bool whole = SaveTellingWhatStood([&] {
+      if (Direction == 1)
+        TransferToDatabase(RowUnit(row));
+      else
+        TransferToNetwork(RowUnit(row));
+    });
     SetRowStatus(row, TransferCompletedStatus);
+    if (!whole) AnyFailed = true;
     return;
   } catch (const EQaldoNoUnitSpecAvailable&) {
     failure = RedStatus(TransferFailedStatus) + ": " + RedStatus(UnsupportedStatus);

@@ -242,9 +242,10 @@ void TnmApplication::DeleteApplication() {
   }
   if (ShowNumberedMessage(2044) != 1) return;
   TWaitCursor wait;
+  // The nodes go once the gateway took the delete; a delete it refused leaves them all.
+  SaveTellingWhatStood([&] { application->Delete(); });
   if (Browser) BrowserSetListViewActive(Browser, false);
   RemoveChildNodes();
-  application->Delete();
   application->Free();
 }
 

@@ -331,8 +331,9 @@ void TnmGroup::DeleteGroup() {
   if (RefusedWhileDialogsOpen(20021)) return;
   const int index = TakeSelectedListIndex();
   if (ShowNumberedMessage(2043, {group->GetTagName()}) == 1) {
+    // The node goes once the gateway took the delete; a refused one leaves it.
+    SaveTellingWhatStood([&] { group->Delete(); });
     if (Browser) BrowserSetListViewActive(Browser, false);
-    group->Delete();
     group->Free();
   }
   ReselectListItem(index);

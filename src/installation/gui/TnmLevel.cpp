@@ -194,11 +194,12 @@ void TnmLevel::DeleteLevel() {
   if (RefusedWhileDialogsOpen(20022)) return;
   const int index = TakeSelectedListIndex();
   if (ShowNumberedMessage(2034, {level->GetTagName()}) == 1) {
+    // The node goes once the gateway took the delete; a refused one leaves it.
+    SaveTellingWhatStood([&] { level->Delete(); });
     if (Browser) {
       BrowserSetListViewActive(Browser, false);
       if (Browser->TreeView) Browser->TreeView->setFocus();
     }
-    level->Delete();
     level->Free();
   }
   ReselectListItem(index);

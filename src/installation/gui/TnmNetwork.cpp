@@ -371,8 +371,9 @@ void TnmNetwork::SetProjectAll() {
     }
   } close{manager, network};
   if (manager) manager->ShowProgress(SetProjectProgressText(0), 0);
-  const int updated = network->UpdateUnitProjectNames();
-  if (updated > 0) ShowNetworkMessage(23118, {std::to_string(updated)});
+  int updated = 0;
+  if (SaveTellingWhatStood([&] { updated = network->UpdateUnitProjectNames(); }) && updated > 0)
+    ShowNetworkMessage(23118, {std::to_string(updated)});
 }
 
 void TnmNetwork::SetProjectProgress(const std::string& text) {

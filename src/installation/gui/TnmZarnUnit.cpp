@@ -426,14 +426,16 @@ bool TnmZarnUnit::TransferToNetwork() {
     TransferProgress(position, text);
   };
   try {
-    unit->TransferDatabaseToNetwork();
+    // The unit holds the values once it saved them: the model's bus unit follows it, also
+    // when a step after the save failed.
+    const bool whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); });
     if (physical) {
       physical->SetUnitName(unit->GetUnitName());
       physical->SetApplication(unit->GetApplication());
       physical->SetApplication2(unit->GetApplication2());
     }
     if (manager) manager->HideProgress();
-    ShowNumberedMessage(8122);
+    if (whole) ShowNumberedMessage(8122);
     return true;
   } catch (const EQaldoNoUnitSpecAvailable&) {
     ShowNumberedMessage(2064);

@@ -1189,10 +1189,13 @@ bool TZarnWirelessInputUnitQaldoAgent::IsExcludedFromChecksum(const std::string&
 void TZarnWirelessInputUnitQaldoAgent::TransferNetworkToDatabase() {
   inherited::TransferNetworkToDatabase();
   TZarnUnit* unit = GetUnit();
-  zarn_agent::WithCleanup([&] { StoreChecksumParameter({"Unit"}, unit->ChecksumValue); },
-                          [&] {
-                            if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
-                          });
+  // The database has saved the programming: the checksum's store follows that save.
+  AfterSaveStood(true, [&] {
+    zarn_agent::WithCleanup([&] { StoreChecksumParameter({"Unit"}, unit->ChecksumValue); },
+                            [&] {
+                              if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+                            });
+  });
 }
 
 void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups,

@@ -1,0 +1,38 @@
+// One road that saves to the gateway: the steps before its save, the save itself (the unit or
+// the project database answers it), and the steps after it, cleanups among them. Once the
+// save stood, a failure of any later step is told as EQaldoUnitSavedThenFailed, in words that
+// say what was saved and, when the project's own save never went through, that the project
+// was not saved on the gateway: a road never reads as a save that did not happen. Every road
+// that saves a unit's programming runs so.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TProject;
+
+class TSaveRoad {
+ public:
+  // database: the save is the project database's, else the unit's. The project is the one
+  // whose save follows the road's (none: no project save is owed).
+  TSaveRoad(bool database, TProject* project);
+
+  // Runs the save itself. It stood when it returns, or when it raises
+  // EQaldoUnitSavedThenFailed (saved, and a step inside it failed).
+  void Save(const std::function<void()>& save);
+  // A save that stood already, outside this road.
+  void SaveStood();
+  // Runs steps of the road; after a save that stood their failure passes on as
+  // EQaldoUnitSavedThenFailed, before it unchanged.
+  void Run(const std::function<void()>& steps);
+  bool Stood() const { return HasStood; }
+
+ private:
+  bool Database;
+  TProject* Project;
+  bool HasStood = false;
+};
+
+// The installer's words for a save that stood whose following step failed; projectLost: the
+// project's own save on the gateway never went through.
+std::string SavedThenFailedText(bool database, const std::string& failure, bool projectLost);
