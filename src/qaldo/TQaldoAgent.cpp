@@ -6,6 +6,7 @@
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -134,6 +135,18 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
     throw;
   } catch (const EKeshPersistenceException&) {
     takeBack();
+    throw;
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e)) throw;
+    // The gateway may hold the object without what makes it what it is: it is taken off the
+    // gateway once the connection stands again, and leaves the model now.
+    TQaldoCommunicator* communicator = GetCommunicator();
+    HoldRepair(communicator, [communicator, path = "!" + object->GetOIDText()] {
+      auto remove = MakeCommand<TqdcDBDelete>(communicator);
+      remove->Path = path;
+      remove->Execute();
+    });
+    object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
     throw;
   }
 }

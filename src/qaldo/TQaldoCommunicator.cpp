@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TServerQaldoAgent.h"
@@ -91,7 +92,10 @@ TQaldoCommunicator::TQaldoCommunicator(std::string host) : Host(std::move(host))
 TQaldoCommunicator::TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string host)
     : TKeshObject(workSpace), Host(std::move(host)) {}
 
-TQaldoCommunicator::~TQaldoCommunicator() { FreeHelpers(); }
+TQaldoCommunicator::~TQaldoCommunicator() {
+  ForgetHeldRepairs(this);
+  FreeHelpers();
+}
 
 void TQaldoCommunicator::Initialise() {
   inherited::Initialise();

@@ -1,6 +1,9 @@
 #include "qaldo/TQaldoObject.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Class.h"
@@ -8,7 +11,11 @@
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcDB.h"
 
 namespace {
 
@@ -135,11 +142,73 @@ TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {
   }
 }
 
+namespace {
+
+// The gateway's value of one of the object's values; false when it holds none. A lost
+// connection passes on.
+bool ReadGatewayValue(TQaldoCommunicator* communicator, const std::string& oid,
+                      const std::string& name, std::string& value) {
+  TOwned<TqdcDBGet> read(New<TqdcDBGet>(communicator));
+  read->Path = "!" + oid + "/" + name;
+  try {
+    if (read->Execute() != TQaldoCommand::erCompleted || read->ResultCode != qrcDone) return false;
+  } catch (const EQaldoCommandError&) {
+    return false;
+  }
+  value = read->Value;
+  return true;
+}
+
+// After a save that failed part way the model takes what the gateway holds of each value the
+// change touched: a part the gateway took stays, a part it refused or never got is the
+// gateway's again. Where the gateway cannot be read (the connection gone), the values are
+// given back now and read once the connection stands again.
+void ReadBackChange(TQaldoObject* object,
+                    const std::vector<std::pair<TKelAttribute*, std::string>>& before) {
+  std::vector<std::pair<TKelAttribute*, std::string>> touched;
+  for (const auto& [attribute, text] : before)
+    if (attribute->GetAsString() != text) touched.emplace_back(attribute, text);
+  TQaldoCommunicator* communicator = object->GetCommunicator();
+  if (touched.empty() || object->HasPlaceholderOid() || !communicator) {
+    for (auto& [attribute, text] : touched) attribute->SetAsString(text);
+    return;
+  }
+  const std::string oid = object->GetOIDText();
+  std::vector<std::string> names;
+  for (auto& [attribute, text] : touched) names.push_back(attribute->GetName());
+  auto readBack = [communicator, oid, names,
+                   workSpace = object->TCustomKeshObject::GetWorkSpace()] {
+    auto* found =
+        workSpace ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid)) : nullptr;
+    if (!found) return;
+    for (const std::string& name : names) {
+      std::string value;
+      TKelAttribute* attribute = found->Attributes()->FindAttribute(name);
+      if (attribute && ReadGatewayValue(communicator, oid, name, value) &&
+          attribute->GetAsString() != value)
+        attribute->SetAsString(value);
+    }
+  };
+  for (auto& [attribute, text] : touched) attribute->SetAsString(text);
+  try {
+    readBack();
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e)) throw;
+    HoldRepair(communicator, readBack);
+  }
+}
+
+}  // namespace
+
 void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);
   } catch (...) {
-    GiveBack();
+    try {
+      ReadBackChange(Object, Before);
+    } catch (...) {
+      // The save's own failure is the one to tell.
+    }
     throw;
   }
 }

@@ -18,6 +18,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -236,6 +237,36 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
   change.Save({""});
   EXPECT_EQ(kitchen->GetTagName(), "Hall");
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
+}
+
+// An edit the gateway took in part (the description, not the name): the model holds the part
+// it took and the gateway's own of the rest, so that the next save writes nothing back. Where
+// the connection dropped between the two, the gateway is read once it stands again.
+TEST_F(ModelAgentTest, AnEditTheGatewayTookInPartLeavesThatPartInTheModel) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnApplication* lighting = home->Networks->FindByNumber(254)->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  const std::string path = "!" + lighting->GetOIDText();
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the gateway gone at the name" : "the name refused");
+    const std::string name = lighting->GetTagName();
+    const std::string description = gone ? "Lamps and dimmers" : "Lamps";
+    Server->Fault(gone ? "disconnect for \"dbset " + path + "/TagName\" times 1"
+                       : Answer("dbset " + path + "/TagName", "408 Operation failed: Busy"));
+    TQaldoObjectChange change(lighting);
+    lighting->SetDescription(description);
+    lighting->TagName->SetAsString("Lamps");
+    EXPECT_ANY_THROW(change.Save({""}));
+    if (gone) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    EXPECT_EQ(ServerValue(path + "/Description"), description);
+    EXPECT_EQ(lighting->GetDescription(), description);
+    EXPECT_EQ(ServerValue(path + "/TagName"), name);
+    EXPECT_EQ(lighting->GetTagName(), name);
+  }
 }
 
 TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {

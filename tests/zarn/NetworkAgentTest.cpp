@@ -369,7 +369,8 @@ TEST_F(NetworkAgentTest, AnAddTheGatewayRefusesLeavesNoHalfOfItAnywhere) {
       }
       const int before = onServer(road.Parent, road.Kind)[at];
       EXPECT_ANY_THROW(road.Add(Main, address));
-      EXPECT_FALSE(road.Holds(Main, address));
+      // Ours is gone; where another program's unit took the address, the model shows that one.
+      EXPECT_EQ(road.Holds(Main, address), !gone && std::string(road.Kind) == "Unit");
       if (gone) {
         WaitUntilLost(Ws->Communicator);
         ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);

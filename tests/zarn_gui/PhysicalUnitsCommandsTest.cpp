@@ -42,6 +42,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -292,8 +293,9 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 }
 
 // Another program added a unit at the address since the network was read, or the gateway is
-// gone at the add: the unit leaves the model and the browser again, and the gateway holds the
-// other program's unit alone, no half of ours (a unit without its address) beside it.
+// gone at the add or right after it: our unit leaves the model and the browser again, and the
+// gateway holds the other program's unit alone, no half of ours (a unit without its address)
+// beside it, once the connection stands again. The model shows the other program's unit.
 TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
   // The units of the network in the gateway's database, by address ("none": without one).
   auto onServer = [&] {
@@ -307,19 +309,29 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       }
     return held;
   };
-  for (const bool gone : {false, true}) {
-    SCOPED_TRACE(gone ? "the gateway gone" : "another program's unit at the address");
+  struct TCase {
+    const char* Name;
+    std::string Fault;  // empty: another program's unit holds the address
+  };
+  for (const TCase& c : {TCase{"another program's unit at the address", ""},
+                         TCase{"the gateway gone at the add", "disconnect for DBAdd times 1"},
+                         TCase{"the gateway gone after the add", "disconnect for dbset times 1"}}) {
+    SCOPED_TRACE(c.Name);
     Start(WithUnits(NewRelays));
     if (HasFatalFailure()) return;
     // The browser's refresh that meets the lost gateway tells it; the box is closed.
     SetModalAnswerer([](QDialog&) {});
-    if (gone) {
-      Server->Fault("disconnect for DBAdd times 1");
+    std::string other;
+    if (!c.Fault.empty()) {
+      Server->Fault(c.Fault);
     } else {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
       sim::DbObject& network = *state.Db.FindProject("DEMO")->FindNetwork(254);
-      state.Db.AddObject(network, "Unit").SetValue("Address", "22");
+      sim::DbObject& unit = state.Db.AddObject(network, "Unit");
+      unit.SetValue("Address", "22");
+      unit.SetValue("UnitType", "KEY6");
+      other = unit.Oid;
     }
     const auto before = onServer();
     const int units = Network->Units->GetCount();
@@ -327,12 +339,18 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
     Select({22});
     Answers = {2};
     EXPECT_ANY_THROW(Commands->AddUnitsToDatabase());
-    EXPECT_EQ(Stored(22), nullptr);
-    EXPECT_EQ(Network->Units->GetCount(), units);
     EXPECT_EQ(BrowserTags(), tags);
-    if (gone) {
+    if (other.empty()) {
+      EXPECT_EQ(Stored(22), nullptr);
+      EXPECT_EQ(Network->Units->GetCount(), units);
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    } else {
+      ASSERT_NE(Stored(22), nullptr);
+      EXPECT_EQ(Stored(22)->GetOIDText(), other);
+      EXPECT_EQ(Stored(22)->GetUnitType(), "KEY6");
+      EXPECT_EQ(Network->Units->GetCount(), units + 1);
     }
     EXPECT_EQ(onServer(), before);
     TearDown();
@@ -768,18 +786,35 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
 TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNotShow) {
   struct TCase {
     const char* Name;
-    std::string Fault;
-    bool Kept;  // the gateway's database holds the network
+    std::string Fault;  // empty: another program's network holds the number
+    bool Kept;          // the gateway's database holds the network
+  };
+  // The networks of the project in the gateway's database.
+  auto onServer = [&] {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    return std::count_if(state.Db.FindProject("DEMO")->ProjectObject()->Children.begin(),
+                         state.Db.FindProject("DEMO")->ProjectObject()->Children.end(),
+                         [](auto& child) { return child->Kind == "Network"; });
   };
   for (const TCase& c :
        {TCase{"the gateway refuses to add it", qtest::Answer("DBAdd", "400 Syntax Error"), false},
+        TCase{"another program's network holds the number", "", false},
         TCase{"its database never loads", "silence for \"net load db\" times 1", true}}) {
     SCOPED_TRACE(c.Name);
     Start(WithBridgeAt12());
     if (HasFatalFailure()) return;
     const int networks = Project->Networks->GetCount();
     Select({12});
-    Server->Fault(c.Fault);
+    if (c.Fault.empty()) {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      state.Db.AddObject(*state.Db.FindProject("DEMO")->ProjectObject(), "Network")
+          .SetValue("Address", "12");
+    } else {
+      Server->Fault(c.Fault);
+    }
+    const long held = onServer();
     {
       qtest::TJumpingClock clock;
       plat::TScopedClock scope(clock);
@@ -792,6 +827,8 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(NodeManagerOf(current)->Object == made, c.Kept);
     EXPECT_EQ(Sent("net open"), 0);
+    // No half of a network refused: the gateway holds what it held.
+    EXPECT_EQ(onServer(), held + (c.Kept ? 1 : 0));
     TearDown();
   }
 }

@@ -256,11 +256,14 @@ void TZarnNetworkQaldoAgent::CreateNetwork() {
     path = ProjectAddress();
     if (path.empty()) throw Exception("Could not form a valid project identifier");
   }
-  AddToServerAndSetOid(path, "Network");
-  WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
-  WriteServerValue("Address", network->GetAddressDecimal(), true);
-  WriteServerValue("TagName", network->GetTagName(), true);
-  if (TNetworkInterface* link = network->GetInterface()) link->SaveWith({"CreateInterface"});
+  // The network stands on the gateway whole, its interface with it, or not at all: a number
+  // another network holds ("Address 253 in use") takes the new one off again.
+  AddToServerWith(path, "Network", [&] {
+    WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
+    WriteServerValue("Address", network->GetAddressDecimal(), true);
+    WriteServerValue("TagName", network->GetTagName(), true);
+    if (TNetworkInterface* link = network->GetInterface()) link->SaveWith({"CreateInterface"});
+  });
   MakeCommand<TqdcNetworkSave>(GetCommunicator())->Execute();
   SaveProject();
 }

@@ -11,6 +11,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Maths.h"
@@ -312,19 +313,30 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   if (!HasRequest("ProgrammingParameters", requests) && !HasRequest("Burden", requests) &&
       unit->HasPlaceholderOid()) {
     // Another program's unit may hold the address: then no unit of ours stays on the server
-    // without one.
-    AddToServerWith(network->GetObjectPath(), "Unit", [&] {
-      WriteServerValue("UnitType", unit->GetUnitType(), true);
-      WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
-      std::string name = unit->GetUnitName();
-      if (name.empty()) {
-        EnsureTagName();
-        name = MakeTagName(unit->GetTagName());
+    // without one, and the model shows the other program's unit there.
+    try {
+      AddToServerWith(network->GetObjectPath(), "Unit", [&] {
+        WriteServerValue("UnitType", unit->GetUnitType(), true);
+        WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
+        std::string name = unit->GetUnitName();
+        if (name.empty()) {
+          EnsureTagName();
+          name = MakeTagName(unit->GetTagName());
+        }
+        WriteServerValue("UnitName", name, true);
+        WriteServerValue("Address", unit->GetAddressDecimal(), true);
+        WriteServerValue("TagName", unit->GetTagName(), true);
+      });
+    } catch (const EQaldoAddressInUse&) {
+      if (!unit->Physical) {
+        try {
+          ReadServerUnitAt(network, unit->GetAddress());
+        } catch (const std::exception&) {
+          // The refusal is what the installer is told.
+        }
       }
-      WriteServerValue("UnitName", name, true);
-      WriteServerValue("Address", unit->GetAddressDecimal(), true);
-      WriteServerValue("TagName", unit->GetTagName(), true);
-    });
+      throw;
+    }
   }
   TQaldoAgent::SaveWith(requests);
   if (unit->Physical && !database) {

@@ -5,6 +5,7 @@
 
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "keshgui/ReportingApplication.h"
@@ -29,10 +30,7 @@ std::string GatewayStillLostText(const std::string& host) {
   return "Qaldo located at \"" + host + "\" cannot be reached. This action needs Qaldo.";
 }
 
-bool IsGatewayConnectionFailure(const std::exception& failure) {
-  return dynamic_cast<const EThreadedSocketException*>(&failure) ||
-         dynamic_cast<const ESocketError*>(&failure);
-}
+bool IsGatewayConnectionFailure(const std::exception& failure) { return IsConnectionLoss(failure); }
 
 TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
     : QObject(parent), Communicator(communicator) {
@@ -80,6 +78,8 @@ bool TGatewayWatch::Reconnect() {
   if (!connected) return false;
   Lost = false;
   Told = false;
+  // What the loss left half made on the gateway goes first, before anything reads it.
+  RunHeldRepairs(Communicator);
   if (OnRestored) OnRestored();
   return true;
 }

@@ -1,0 +1,23 @@
+#include "installation/entity/ZarnReadBack.h"
+
+#include <string>
+
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "kel_common/Kel_TBaseObject.h"
+#include "qaldo/TQaldoCommand.h"
+#include "qaldo/commands/TqdcDB.h"
+
+TZarnUnit* ReadServerUnitAt(TZarnNetwork* network, int32_t address) {
+  if (!network || !network->GetCommunicator()) return nullptr;
+  TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(network->GetCommunicator()));
+  read->Path = network->GetObjectPath() + "/p/" + std::to_string(address);
+  if (read->Execute() != TQaldoCommand::erCompleted || read->Xml.find("<OID>") == std::string::npos)
+    return nullptr;
+  TZarnUnitManager* units = network->Units;
+  TZarnUnit* unit = units->CreateUnit();
+  unit->SetAsXML(read->Xml);
+  const int index = units->IndexOf(unit);
+  units->RebuildUnitAt(index, true);
+  return units->UnitAt(index);
+}
