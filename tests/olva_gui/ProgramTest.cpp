@@ -116,7 +116,8 @@ class TProgramTest : public TOlvaGuiTest {
 
   // The demonstration project with devices bound to the paths given and the door bell's path,
   // opened on a gateway of its own.
-  void OpenWithReferences(const std::vector<std::string>& devices, const std::string& doorBell) {
+  void OpenWithReferences(const std::vector<std::string>& devices, const std::string& doorBell,
+                          const std::string& fault = {}) {
     std::string text = ReadFile(BuildFolder() + "/Demo.olv");
     std::string list = "<Devices>\r\n";
     for (size_t i = 0; i < devices.size(); ++i)
@@ -128,15 +129,17 @@ class TProgramTest : public TOlvaGuiTest {
     Replace(text, "<DoorBellGroup></DoorBellGroup>",
             "<DoorBellGroup>" + doorBell + "</DoorBellGroup>");
     std::ofstream(PathOf("Demo.olv"), std::ios::binary | std::ios::trunc) << text;
-    OpenOnAGatewayOfItsOwn();
+    OpenOnAGatewayOfItsOwn(fault);
   }
   // The project file as it stands opened on a new gateway: what one case made there cannot
   // hide in the next.
-  void OpenOnAGatewayOfItsOwn() {
+  // The simulator's fault rule, when one is given, holds from the start.
+  void OpenOnAGatewayOfItsOwn(const std::string& fault = {}) {
     Form.reset();
     TagDisconnect();
     Server = std::make_unique<qtest::TSimServer>(sim::ServerConfig{},
                                                  ReadFile(BuildFolder() + "/qaldo-demo.xml"));
+    if (!fault.empty()) Server->Fault(fault);
     SetGatewayPort(Server->Port());
     OpenTheDemonstrationProject();
   }
@@ -693,8 +696,8 @@ TEST_F(TProgramTest, OpeningLookingAndMovingTheNetworkWriteNothingToTheGateway) 
     if (road.Asked.empty()) {
       EXPECT_TRUE(Shown.empty()) << Shown.front();
     } else {
-      ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
-      EXPECT_NE(Shown[0].find(road.Asked), std::string::npos) << Shown[0];
+      EXPECT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+      if (!Shown.empty()) EXPECT_NE(Shown[0].find(road.Asked), std::string::npos) << Shown[0];
     }
     const std::string saved = ReadFile(PathOf("Demo.olv"));
     for (const std::string& path : road.Saved)
@@ -757,4 +760,17 @@ TEST_F(TProgramTest, WhatTheInstallerHasMadeIsMadeOnceAndShown) {
     EXPECT_EQ(GatewayWrites().size(), written);
     EXPECT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
   }
+}
+
+// A gateway that refuses to make what the installer asked for: the failure is told in a box of
+// its own, and the project stays open with the reference as it was read, still missing.
+TEST_F(TProgramTest, AGroupTheGatewayRefusesToMakeLeavesTheProjectOpen) {
+  TCommandLine commandLine({"/notip"});
+  Answers = {"Yes"};
+  OpenWithReferences({"TAGDB|N254,A56,G7"}, "", qtest::Answer("DBAdd", "500 Refused"));
+  TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(Shown.size(), 2u) << ::testing::PrintToString(Shown);
+  EXPECT_EQ(unit->Devices->Item(0)->Group->GetXMLContent(), "TAGDB|N254,A56,G7");
+  EXPECT_EQ(unit->Devices->Item(0)->Group->GetAsString(), "007 [$07] (missing)");
 }

@@ -508,7 +508,10 @@ bool TMainForm::OpenProject(const std::string& fileName) {
     // Opening reads the bus project and writes nothing to it: what the file names and the
     // project lacks is the installer's to make, asked once the project is open.
     wait.reset();
-    OfferToMakeMissingGroups(Unit);
+    // The project is open whatever becomes of the making: a refusal is told, not a failure to
+    // open.
+    TdornFirmwareUnit* unit = Unit;
+    RunReporting([unit] { OfferToMakeMissingGroups(unit); });
     return true;
   } catch (const ETransformProjectRequired& e) {
     wait.reset();  // the box waits for the installer
