@@ -1,5 +1,6 @@
 // The IPv4 address edit driven key by key, as an installer types into it.
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -119,6 +120,10 @@ TEST_F(IPEditTest, TheTextIsSplitAtTheDotsAndAPortIsDropped) {
 }
 
 TEST_F(IPEditTest, TheFieldsStandCentredBehindTheirDots) {
+  // A font whose three digits fit a field of 21 pixels.
+  QFont small = Edit->font();
+  small.setPixelSize(6);
+  Edit->setFont(small);
   Edit->resize(160, 31);
   EXPECT_EQ(Edit->edtIP[0]->pos(), QPoint(16 + 4, 9));
   EXPECT_EQ(Edit->edtIP[3]->pos(), QPoint(16 + 108, 9));

@@ -183,6 +183,33 @@ TEST_F(NetworkAgent, AnEditTheGatewayNeverTookIsGivenBack) {
   }
 }
 
+// Each part of the address shows whole in its field, its first digit not scrolled out of
+// sight.
+TEST_F(NetworkAgent, EditNetworkShowsEachPartOfTheIPAddressWhole) {
+  On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+    TIPEdit* address = form.ipEditAddress;
+    ASSERT_TRUE(address->isVisible());
+    for (QLineEdit* field : address->edtIP) {
+      const QString text = field->text();
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_GE(field->x(), address->contentsRect().left());
+      EXPECT_LE(field->geometry().right(), address->contentsRect().right());
+      // From its start to its end the caret crosses the whole text: nothing is scrolled away.
+      field->end(false);
+      const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      field->home(false);
+      const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      EXPECT_EQ(end - start, field->fontMetrics().horizontalAdvance(text));
+      field->end(false);
+      EXPECT_EQ(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), end);
+    }
+    form.btnCancel->click();
+  });
+  TZarnNetworkGUIAgent agent;
+  agent.EditNetwork(First);
+  EXPECT_EQ(Opened, std::vector<std::string>{"TfrmAddNetwork"});
+}
+
 TEST_F(NetworkAgent, EditNetworkShowsTheSerialPortAndTheTelephoneInterfacesLogIn) {
   On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
     EXPECT_EQ(form.cmbAddress->currentText().toStdString(), "/dev/ttyS0");
@@ -280,6 +307,28 @@ TEST_F(NetworkAgent, CopyTagsAsksAndReportsAndReaddressTakesTheHighestFreeNumber
   Node->Readdress();
   EXPECT_FALSE(LinesFrom("252").empty());
   EXPECT_EQ(Ground->GetNetworkNumber(), 252);
+}
+
+// The network itself offered as the source of its own tags copies nothing: OK tells so and
+// the form stays for another choice; no import is told of.
+TEST_F(NetworkAgent, CopyTagsRefusesTheNetworkItselfAsTheSource) {
+  std::vector<std::string> boxes;
+  bool stayed = false;
+  On<TfrmSelectNetwork>("TfrmSelectNetwork", [&](TfrmSelectNetwork& form) {
+    form.cmbNetwork->setCurrentIndex(form.cmbNetwork->findText("Ground Floor"));
+    form.btnOK->click();
+    stayed = form.isVisible();
+    form.btnCancel->click();
+  });
+  Handlers["QMessageBox"] = [&](QDialog& dialog) {
+    if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+  };
+  const size_t sent = Server->ReceivedLines().size();
+  Node->CopyTags();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Tags cannot be copied from a network into itself"});
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Server->ReceivedLines().size(), sent);
 }
 
 TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {

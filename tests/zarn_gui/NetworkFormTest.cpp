@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -236,6 +237,23 @@ TEST_F(NetworkForm, OKBuildsTheInterfaceAddressOfTheType) {
   EXPECT_EQ(Press(), TRefusal{});
   EXPECT_EQ(another.InterfaceAddress, "253/p/251");
   EXPECT_EQ(another.NetworkType, 4);
+}
+
+// A Windows port name is one port in any case and is kept in capitals; a Linux device path is
+// a file name, whose case is part of it.
+TEST_F(NetworkForm, ATypedPortNameIsCapitalisedAndADevicePathKeepsItsCase) {
+  const std::pair<const char*, const char*> ports[] = {
+      {" com3 ", "COM3"},
+      {"/dev/ttyS0", "/dev/ttyS0"},
+      {" /dev/serial/by-id/usb-Ftdi_A1b-if00 ", "/dev/serial/by-id/usb-Ftdi_A1b-if00"},
+  };
+  for (const auto& [typed, stored] : ports) {
+    TfrmAddNetwork& form = Show(0);
+    form.cmbAddress->setFocus();
+    QTest::keyClicks(form.cmbAddress->lineEdit(), typed);
+    EXPECT_EQ(Press(), TRefusal{}) << typed;
+    EXPECT_EQ(form.InterfaceAddress, stored);
+  }
 }
 
 TEST_F(NetworkForm, KeysThatTheEditsDoNotTake) {

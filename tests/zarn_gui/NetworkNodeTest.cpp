@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +14,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <optional>
 #include <string>
@@ -22,7 +26,10 @@
 #include "installation/entity/ZarnCollections.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/THtmlCellDelegate.h"
+#include "installation/gui/TnmNetwork.h"
+#include "keshgui/ModalSeam.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmProgressBar.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -251,6 +258,42 @@ struct TUnitDialog {
   }
   TddFoundationObject* Director;
 };
+
+// Edit Network from the popup of the shown network, to a serial port as the list offers it:
+// the gateway gets the device path as it stands, and the heading and the menu follow what the
+// network then is, as the tree does.
+TEST_F(NetworkNode, AfterEditNetworkTheHeadingAndMenuFollowTheNetwork) {
+  QTreeWidgetItem* item = Form->TreeView1->topLevelItem(1);
+  auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(item));
+  ASSERT_NE(node, nullptr);
+  Form->TreeView1->setCurrentItem(item);
+  node->OpenNetwork();
+  ASSERT_TRUE(node->IsRunning());
+  ASSERT_TRUE(FindMenuItem(Form->PopupMenu2, "Close Network")->isEnabled());
+  SetModalAnswerer([](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmAddNetwork*>(&dialog);
+    if (!form) return;
+    form->cmbNetworkType->setCurrentIndex(form->cmbNetworkType->findText("Serial"));
+    form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("/dev/ttyS0"));
+    form->edtName->setText("Upstairs");
+    form->btnOK->click();
+  });
+  FindMenuItem(Form->PopupMenu2, "Edit Network")->trigger();
+  SetModalAnswerer(nullptr);
+  const std::vector<std::string> lines = Server->ReceivedLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("/InterfaceAddress /dev/ttyS0") != std::string::npos;
+  }));
+  TNetworkInterface* link = node->Network()->GetInterface();
+  EXPECT_EQ(link->InterfaceAddress->GetAsString(), "/dev/ttyS0");
+  EXPECT_EQ(Form->lblHeading->text().toStdString(),
+            "Network Upstairs : " + link->GetInterfaceTypeCaption() + " - /dev/ttyS0");
+  const bool running = node->IsRunning();
+  EXPECT_EQ(item->text(0).contains("(running)"), running);
+  EXPECT_EQ(FindMenuItem(Form->PopupMenu2, "Close Network")->isEnabled(), running);
+  EXPECT_EQ(FindMenuItem(Form->PopupMenu2, "Open Network")->isEnabled(), !running);
+  EXPECT_EQ(BrowserFindToolbarItem(Form->Browser(), "Close Network")->isEnabled(), running);
+}
 
 TEST_F(NetworkNode, DeleteAsksFirstAndRefusesWhileAUnitIsEdited) {
   Answer = 2;

@@ -1,6 +1,8 @@
 #include "installation/gui/Kel_TIPEdit.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -154,15 +156,45 @@ void TIPEdit::TextChanged(QLineEdit* edit) {
   edit->setCursorPosition(caret);
 }
 
+int TIPEdit::FieldWidth() const {
+  // A field too narrow for three digits scrolls the first of them out of sight: the fields
+  // widen with their font, the line edit's own margins of two pixels a side and its caret
+  // included.
+  const QFontMetrics metrics(edtIP[0]->font());
+  return std::max(21, metrics.horizontalAdvance(QStringLiteral("888")) + 5);
+}
+
+QSize TIPEdit::FittingSize() const {
+  // The fields reach from 4 pixels after the centred 128 to one pixel past them.
+  return {132 + 4 * (FieldWidth() - 21) + 2 * frameWidth(), 17 + 2 * frameWidth()};
+}
+
+void TIPEdit::LayOut() {
+  // Each field a step further right for each field before it that is wider than 21 pixels,
+  // and its dot behind it.
+  const int grow = FieldWidth() - 21;
+  const int x0 = (width() - 128 - 4 * grow) / 2;
+  const int y0 = (height() - 12) / 2;
+  const int fields[] = {4, 36, 72, 108};
+  const int dots[] = {29, 64, 101};
+  for (int i = 0; i < 4; ++i) {
+    edtIP[i]->resize(21 + grow, 17);
+    edtIP[i]->move(x0 + fields[i] + i * grow, y0);
+  }
+  for (int i = 0; i < 3; ++i) Dots[i]->move(x0 + dots[i] + (i + 1) * grow, y0);
+}
+
 void TIPEdit::resizeEvent(QResizeEvent* event) {
   RunReporting([&] {
     QFrame::resizeEvent(event);
-    const int x0 = (width() - 128) / 2;
-    const int y0 = (height() - 12) / 2;
-    const int fields[] = {4, 36, 72, 108};
-    const int dots[] = {29, 64, 101};
-    for (int i = 0; i < 4; ++i) edtIP[i]->move(x0 + fields[i], y0);
-    for (int i = 0; i < 3; ++i) Dots[i]->move(x0 + dots[i], y0);
+    LayOut();
+  });
+}
+
+void TIPEdit::changeEvent(QEvent* event) {
+  RunReporting([&] {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) LayOut();
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QSize>
 #include <string>
 
 class QLabel;
@@ -28,14 +29,19 @@ class TIPEdit : public QFrame {
   bool IsValid() const;
   bool Focused() const;
   void SetFocus();
+  // The smallest size that holds four fields of three digits in the edit's font.
+  QSize FittingSize() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  int FieldWidth() const;
+  void LayOut();
   int IndexOf(const QLineEdit* edit) const;
   QLineEdit* Next(QLineEdit* edit) const;
   QLineEdit* Previous(QLineEdit* edit) const;

@@ -117,8 +117,11 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   tsNbx = MakePage(pcNetworkType, "tsNbx");
   MakeLabel("lblIPAddress", "Address", tsNbx, {8, 14, 100, 16});
   ipEditAddress = MakeControl<TIPEdit>("ipEditAddress", tsNbx, {120, 10, 150, 22});
-  MakeLabel("lblColon", ":", tsNbx, {274, 14, 8, 16});
-  edtPort = MakeControl<QLineEdit>("edtPort", tsNbx, {284, 10, 60, 22});
+  // Wider where the font needs it, so that each part shows its three digits.
+  const int ipWidth = std::max(150, ipEditAddress->FittingSize().width());
+  ipEditAddress->resize(ipWidth, 22);
+  MakeLabel("lblColon", ":", tsNbx, {124 + ipWidth, 14, 8, 16});
+  edtPort = MakeControl<QLineEdit>("edtPort", tsNbx, {134 + ipWidth, 10, 60, 22});
   edtPort->installEventFilter(this);
   // Pasted or dropped text passes no key filter.
   edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edtPort));
@@ -319,6 +322,13 @@ void TfrmAddNetwork::FillBridgeTypes() {
   cmbBridgeType->setCurrentIndex(cmbBridgeType->count() - 1);
 }
 
+std::string SerialPortText(const std::string& text) {
+  // A port name as "com1" is the same port in any case and is kept in capitals; a device path
+  // names a file, and a file name keeps its case.
+  const std::string port = Trim(text);
+  return port.find('/') != std::string::npos ? port : UpperCase(port);
+}
+
 bool TfrmAddNetwork::Refuse(const char* text, int helpContext, QWidget* focus) {
   if (KelToolbox()) KelToolbox()->DialogFunctions->ShowError(text, helpContext);
   focus->setFocus();
@@ -365,7 +375,7 @@ void TfrmAddNetwork::btnOKClick() {
   NetworkName = edtName->text().toStdString();
   NetworkType = NetworkTypeOfText(cmbNetworkType->currentText().toStdString());
   switch (NetworkType) {
-    case 0: InterfaceAddress = UpperCase(Trim(cmbAddress->currentText().toStdString())); break;
+    case 0: InterfaceAddress = SerialPortText(cmbAddress->currentText().toStdString()); break;
     case 1:
     case 2:
     case 3:

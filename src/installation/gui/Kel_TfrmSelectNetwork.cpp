@@ -9,6 +9,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "keshgui/ReportingApplication.h"
+#include "shell/Kel_TKelToolbox.h"
 
 TfrmSelectNetwork::TfrmSelectNetwork(QWidget* parent) : TfrmHint(parent) {
   setObjectName("TfrmSelectNetwork");
@@ -27,10 +28,19 @@ TfrmSelectNetwork::TfrmSelectNetwork(QWidget* parent) : TfrmHint(parent) {
   btnCancel = MakeButton("btnCancel", "Cancel", this, {205, 134, 75, 25});
   btnHelp = MakeButton("btnHelp", "Help", this, {285, 134, 75, 25});
   connect(btnOK, &QPushButton::clicked, this, Reporting([this] {
-            SelectedNetwork =
+            auto* chosen =
                 cmbNetwork->currentIndex() < 0
                     ? nullptr
                     : static_cast<TZarnNetwork*>(cmbNetwork->currentData().value<void*>());
+            // Copying a network's tags into itself would copy nothing and tell of an import.
+            if (chosen && chosen == CopyInto) {
+              if (KelToolbox())
+                KelToolbox()->DialogFunctions->ShowError(
+                    "Tags cannot be copied from a network into itself", 0);
+              cmbNetwork->setFocus();
+              return;
+            }
+            SelectedNetwork = chosen;
             accept();
           }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -24,6 +24,8 @@ class TfrmSelectNetwork : public TfrmHint {
 
   TProject* Project = nullptr;
   TZarnNetwork* SelectedNetwork = nullptr;
+  // The network the tags go into, which OK refuses as their source; none: any network.
+  TZarnNetwork* CopyInto = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -79,6 +79,14 @@ std::string TnmNetwork::TreeCaption() {
          network->GetTagName() + " (" + network->GetInterfaceState() + ")";
 }
 
+std::string TnmNetwork::Heading() {
+  TZarnNetwork* network = Network();
+  TNetworkInterface* link = network->GetInterface();
+  return "Network " + network->GetTagName() + " : " +
+         (link ? link->GetInterfaceTypeCaption() : std::string()) + " - " +
+         (link ? link->InterfaceAddress->GetAsString() : std::string());
+}
+
 void TnmNetwork::UpdateTreeNode() {
   TZarnNetwork* network = Network();
   if (!network || !TreeNode) return;
@@ -86,6 +94,13 @@ void TnmNetwork::UpdateTreeNode() {
   if (project && project->NetworksLoaded && network->UnitsChanged) {
     network->UnitsChanged = false;
     network->LoadWith({"CalculatorTest"});
+  }
+  // The shown network's heading and menu tell its name, interface and state as the tree does:
+  // an edit of the network or its restart by the gateway changes them under the open view.
+  if (Browser && Browser->LastNode == TreeNode) {
+    SetCaption(Heading());
+    BrowserSetCaption(Browser, Caption);
+    UpdatePopupStates();
   }
   const std::string caption = TreeCaption();
   if (TreeNode->text(0).toStdString() == caption) return;
@@ -136,10 +151,7 @@ void TnmNetwork::ShowContent() {
   TnmBASE::ShowContent();
   TZarnNetwork* network = Network();
   if (!network) return;
-  TNetworkInterface* link = network->GetInterface();
-  SetCaption("Network " + network->GetTagName() + " : " +
-             (link ? link->GetInterfaceTypeCaption() : std::string()) + " - " +
-             (link ? link->InterfaceAddress->GetAsString() : std::string()));
+  SetCaption(Heading());
   UpdateTreeNode();
   if (network->HasWirelessUnit() || !network->Units || network->Units->GetCount() == 0) return;
   TCalculatorResults* results = network->GetCalculatorResults();
@@ -310,6 +322,7 @@ void TnmNetwork::CopyTags() {
   if (!network) return;
   TfrmSelectNetwork form;
   form.Project = network->GetProject();
+  form.CopyInto = network;
   if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork ||
       ShowNetworkMessage(23115) != 1)
     return;

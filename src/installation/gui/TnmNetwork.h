@@ -41,6 +41,8 @@ class TnmNetwork : public TnmBASE {
 
   // The tree caption: Network (254) - HOME (running).
   std::string TreeCaption();
+  // The heading of the shown network: its name and how the gateway reaches it.
+  std::string Heading();
   bool IsRunning();
 
  private:
