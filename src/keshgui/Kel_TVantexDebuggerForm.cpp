@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "vantex/Kel_TVantex.h"
 #include "keshgui/QtText.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/WindowBounds.h"
 
 namespace {
 
@@ -252,11 +254,11 @@ void TVantexDebuggerForm::ReadBounds() {
       if (line.rfind(prefix, 0) == 0)
         values[i] = StrToIntDef(line.substr(prefix.size()), values[i]);
   }
-  setGeometry(values[0], values[1], values[2], values[3]);
+  PlaceWindowFrame(this, QRect(values[0], values[1], values[2], values[3]));
 }
 
 void TVantexDebuggerForm::WriteBounds() {
-  const QRect r = geometry();
+  const QRect r = WindowFrameBounds(this);
   const int values[4] = {r.left(), r.top(), r.width(), r.height()};
   std::vector<std::string> lines;
   for (int i = 0; i < 4; ++i)

@@ -79,6 +79,16 @@ void ShowHelpKeyword(const std::string& keyword) {
 void SetUrlOpener(TUrlOpener opener) { UrlOpener = std::move(opener); }
 
 bool OpenUrl(const std::string& url) {
-  if (UrlOpener) return UrlOpener(url);
-  return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+  const bool opened =
+      UrlOpener ? UrlOpener(url)
+                : QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+  if (!opened) {
+    // Without a browser the desktop only writes a warning to standard error, where the
+    // installer who clicked never looks.
+    QMessageBox box(QMessageBox::Warning, "Web",
+                    "No web browser could be started to show " + QString::fromStdString(url) + ".",
+                    QMessageBox::Ok);
+    ExecModal(box);
+  }
+  return opened;
 }

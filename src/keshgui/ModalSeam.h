@@ -34,8 +34,9 @@ using THelpKeywordHandler = std::function<void(const std::string& keyword)>;
 void SetHelpKeywordHandler(THelpKeywordHandler handler);
 void ShowHelpKeyword(const std::string& keyword);
 
-// Opens a web address (a bare "www.site" as well) in the desktop's browser; false when it
-// cannot. Tests install their own opener; empty restores the desktop's.
+// Opens a web address (a bare "www.site" as well) in the desktop's browser; when it cannot,
+// tells the user so in a box and answers false. Tests install their own opener; empty
+// restores the desktop's.
 using TUrlOpener = std::function<bool(const std::string& url)>;
 void SetUrlOpener(TUrlOpener opener);
 bool OpenUrl(const std::string& url);

@@ -1,7 +1,9 @@
 #include "shell/TPersistentFormSize.h"
 
+#include <QRect>
 #include <QWidget>
 
+#include "keshgui/WindowBounds.h"
 #include "platform/KeyStore.h"
 
 namespace {
@@ -37,13 +39,12 @@ void TPersistentFormSize::WriteValues() {
   user.WriteInteger(key, "WindowState", WindowState);
 }
 
-// The bounds are those of the window's inside, both ways: the frame that the window manager
-// puts around it is known only once the window is on the screen, so a place read with the
-// frame and set before it would move the window by the frame's height at every opening.
+// The bounds are those of the window's frame, both ways, as the installer sees the window:
+// kept bounds as large as the screen then put the whole window on it.
 void TPersistentFormSize::RestoreBounds(QWidget* form) {
   ReadValues();
   if (Width <= 0 || Height <= 0) return;
-  form->setGeometry(Left, Top, Width, Height);
+  PlaceWindowFrame(form, QRect(Left, Top, Width, Height));
   switch (WindowState) {
     case wsMaximized: form->setWindowState(Qt::WindowMaximized); break;
     case wsMinimized: form->setWindowState(Qt::WindowMinimized); break;
@@ -52,7 +53,7 @@ void TPersistentFormSize::RestoreBounds(QWidget* form) {
 }
 
 void TPersistentFormSize::SaveBounds(QWidget* form) {
-  const QRect bounds = form->geometry();
+  const QRect bounds = WindowFrameBounds(form);
   Left = bounds.x();
   Top = bounds.y();
   Width = bounds.width();

@@ -79,6 +79,21 @@ TEST_F(TAboutBoxTest, TheMenuShowsTheProgramsStringsAndItsWebSite) {
   EXPECT_EQ(Opened, (std::vector<std::string>{"www.example.org", "http://www.example.org"}));
 }
 
+// Help > Web > Web Site and the about box's address where no browser starts: the user is
+// told, not only standard error.
+TEST_F(TAboutBoxTest, AWebSiteWithoutABrowserIsToldInABox) {
+  SetProgramVersionStrings({{"WebSite", "www.example.org"}});
+  SetUrlOpener([](const std::string&) { return false; });
+  TCommandLine commandLine({"/NOTIP"});
+  TMainForm form(DataModule.get());
+  InBox = [](TfrmKelAbout& about) { about.lblWebSite->Click(); };
+  form.mnuWebSite->trigger();
+  form.mnuAbout->trigger();
+  EXPECT_EQ(Shown, (std::vector<std::string>{
+                       "No web browser could be started to show http://www.example.org.",
+                       "No web browser could be started to show www.example.org."}));
+}
+
 TEST_F(TAboutBoxTest, FirmwareRangeAndReleaseStateAsTheVersionStringsHaveThem) {
   const struct {
     std::string Min, Max, Promotion, FirmWare, PromotionMessage;

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QTest>
 
 #include "keshgui/ModalSeam.h"
@@ -184,6 +187,30 @@ TEST(PersistentFormSize, AFormOpenedAgainComesBackWhereItWasLeft) {
     QApplication::processEvents();
     EXPECT_EQ(form.geometry(), QRect(300, 261, 420, 300)) << opening;
     size.SaveBounds(&form);
+  }
+}
+
+// Bounds as large as the screen's free area are the window's frame: the window restored with
+// them, before it shows or after, lies on the screen frame and all.
+TEST(PersistentFormSize, BoundsAsLargeAsTheScreenKeepTheFrameOnIt) {
+  const std::string key = "Software\\Quarvelco\\FormSizeTest";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst);
+    plat::TKeyStore::Hive(plat::THive::User).DeleteKey(key);
+    TPersistentFormSize size;
+    size.RegistryKey = key;
+    size.Left = screen.left();
+    size.Top = screen.top();
+    size.Width = screen.width();
+    size.Height = screen.height();
+    size.WriteValues();
+    QWidget form;
+    if (shownFirst) form.show();
+    size.RestoreBounds(&form);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry(), screen);
   }
 }
 

@@ -379,7 +379,10 @@ TEST_F(TMainFormTest, ClosingTheWindowAsksAboutUnsavedChanges) {
   EXPECT_NE(Form->GetFirmwareUnit(), nullptr);
 
   Answers.push_back("No");
-  Form->resize(800, 600);
+  Form->resize(700, 500);
+  // The bounds kept are those of the window's frame.
+  const QSize frame = Form->frameGeometry().size();
+  ASSERT_GT(frame.width(), 700);
   EXPECT_TRUE(Form->close());
   EXPECT_FALSE(Form->isVisible());
   EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
@@ -387,8 +390,8 @@ TEST_F(TMainFormTest, ClosingTheWindowAsksAboutUnsavedChanges) {
   TPersistentFormSize stored;
   stored.RegistryKey = Form->WupApplicationInfo.GetRegistryKey();
   stored.ReadValues();
-  EXPECT_EQ(stored.Width, 800);
-  EXPECT_EQ(stored.Height, 600);
+  EXPECT_EQ(stored.Width, frame.width());
+  EXPECT_EQ(stored.Height, frame.height());
 }
 
 TEST_F(TMainFormTest, TransferOffersToSaveAndRunsTheWizardEvenWhenNotSaved) {
@@ -668,7 +671,8 @@ TEST_F(TMainFormTest, TheNextStartRestoresTreeWidthBoundsAndRecentFiles) {
   OlvaPreferences().ProjectTreeWidth->Value = 200;
   const std::string saved = SavedProject("Home.olv");
   Form->show();
-  Form->resize(820, 610);
+  // Smaller than the test's screen of 800 by 800, frame and all.
+  Form->resize(792, 610);
   ASSERT_TRUE(Form->close());
   // The next session ends maximised: its normal bounds stay those of the last.
   Form.reset();
@@ -686,7 +690,7 @@ TEST_F(TMainFormTest, TheNextStartRestoresTreeWidthBoundsAndRecentFiles) {
   Form->show();
   EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
   Form->showNormal();
-  EXPECT_EQ(Form->size(), QSize(820, 610));
+  EXPECT_EQ(Form->size(), QSize(792, 610));
 }
 
 // A key store that cannot be written (a full disk, a folder of another user) costs the

@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -23,6 +27,7 @@
 #include "installation/gui/TnmApplication.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_Strings.h"
 #include "platform/Messages.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
@@ -106,6 +111,57 @@ TEST_F(ApplicationNodes, AnAcceptedAddSavesTheApplicationWithItsGroup255AndShows
   EXPECT_EQ(ChildTexts(node->TreeNode).back(), "Blinds");
   EXPECT_EQ(node->TreeNode->text(0).toStdString(),
             "Applications (" + std::to_string(ShownApplications()) + ")");
+}
+
+// With the arrow on Name, clicked by the installer, an application added through its dialog or
+// renamed takes its place in that order.
+TEST_F(ApplicationNodes, WithTheArrowOnNameAnAddedOrRenamedApplicationTakesItsPlace) {
+  Form->resize(1200, 900);
+  Form->show();
+  TnmApplications* node = ApplicationsNode();
+  Select(node->TreeNode);
+  QHeaderView* header = Form->lsvMain->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+  ASSERT_EQ(header->sortIndicatorSection(), 0);
+  auto names = [this] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < RowCount(); ++i) texts.push_back(Row(i)[0]);
+    return texts;
+  };
+  auto inOrder = [&] {
+    const std::vector<std::string> texts = names();
+    return std::is_sorted(
+        texts.begin(), texts.end(),
+        [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+  };
+  ASSERT_TRUE(inOrder());
+  auto answerName = [](const char* name) {
+    SetModalAnswerer([name](QDialog& dialog) {
+      auto* form = dynamic_cast<TfrmApplication*>(&dialog);
+      if (!form) return;
+      form->edtName->selectAll();
+      QTest::keyClicks(form->edtName, name);
+      form->btnOK->click();
+    });
+  };
+  answerName("Garage");
+  Form->Browser()->AddItem->trigger();
+  QApplication::processEvents();
+  std::vector<std::string> shown = names();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Garage"), 1);
+  EXPECT_TRUE(inOrder()) << ::testing::PrintToString(names());
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
+
+  // Renamed, as its dialog's OK renames it.
+  TZarnApplication* garage = Ground()->Applications->FindByTagName("Garage");
+  ASSERT_NE(garage, nullptr);
+  garage->TagName->SetAsString("Attic");
+  garage->Changed();
+  QApplication::processEvents();
+  shown = names();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Attic"), 1);
+  EXPECT_TRUE(inOrder()) << ::testing::PrintToString(names());
 }
 
 // Every add of the browser and the model meets a gateway that refuses the new object or is

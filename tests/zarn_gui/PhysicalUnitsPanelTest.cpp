@@ -2,10 +2,12 @@
 // 254, against the simulator: the panel and its rows, the coupling with the database list,
 // the scan with its duplicate check and cancel, and the companions of the scan.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
@@ -251,6 +254,49 @@ TEST_F(PhysicalUnitsPanel, RowsMarkNewErrorAndUnusedCells) {
   EXPECT_EQ(PanelRow(21)->text(6).toStdString(), "<FONT color =\"clRed\">No</FONT>");
 }
 
+// A click on a header sorts the units in the order the browser's lists keep: the user's
+// locale's, without regard to case; a unit named afterwards takes its place.
+TEST_F(PhysicalUnitsPanel, AHeaderClickSortsWithoutRegardToCaseAndKeepsTheOrder) {
+  const char* names[] = {"Ober", "ZIMMER", "sand", "\u00c4USSEN2", "\u00e4ussen"};
+  ASSERT_EQ(Network->PhysicalUnits->GetCount(), 5);
+  for (int i = 0; i < 5; ++i) Network->PhysicalUnits->UnitAt(i)->SetUnitName(names[i]);
+  Panel->RefreshUnitList();
+  QHeaderView* header = List->header();
+  int column = 0;
+  while (column < List->columnCount() && List->headerItem()->text(column) != "Part Name") ++column;
+  ASSERT_LT(column, List->columnCount());
+  // On the screen, wide enough that the column's header is in sight.
+  Form->resize(2400, 900);
+  Form->show();
+  QApplication::processEvents();
+  const QPoint click(header->sectionViewportPosition(column) + 4, header->height() / 2);
+  ASSERT_EQ(header->logicalIndexAt(click), column);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, click);
+  ASSERT_EQ(header->sortIndicatorSection(), column);
+  auto shown = [&] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+      texts.push_back(List->topLevelItem(i)->text(column).toStdString());
+    return texts;
+  };
+  auto caseBlind = [](const std::string& a, const std::string& b) {
+    return AnsiCompareText(a, b) < 0;
+  };
+  std::vector<std::string> rows = shown();
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), caseBlind))
+      << ::testing::PrintToString(rows);
+  auto at = [&](const std::string& name) { return std::find(rows.begin(), rows.end(), name); };
+  EXPECT_LT(at("Ober"), at("sand"));
+  EXPECT_LT(at("sand"), at("ZIMMER"));
+  // Named again, a unit moves to its place.
+  Network->PhysicalUnits->UnitAt(0)->SetUnitName("aaa");
+  QApplication::processEvents();
+  rows = shown();
+  EXPECT_EQ(rows.front(), "aaa");
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), caseBlind))
+      << ::testing::PrintToString(rows);
+}
+
 TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserToolbar) {
   PanelRow(12)->setSelected(true);
   EXPECT_TRUE(DatabaseRow(12)->isSelected());
@@ -425,6 +471,35 @@ TEST_F(PhysicalUnitsPanel, AUnitFoundBeyondTheBusIsToldByNameAndGetsNoRow) {
     for (const std::string& row : Addresses()) EXPECT_EQ(row.find("12C"), std::string::npos);
     if (road.Modelled) EXPECT_NE(Network->PhysicalUnits->FindByAddress(21), nullptr);
   }
+}
+
+// A unit a search for new units finds shows at once the application and groups the gateway
+// reports for it, as after a whole scan.
+TEST_F(PhysicalUnitsPanel, AUnitScanNewFindsShowsItsApplicationAndGroupsAtOnce) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit added{40, "RLY8", "1.0", "77.7", {}, {}, {}, {}};
+    added.Params = {{"UnitName", "RELAY9", {}},
+                    {"Application", "56 255", {}},
+                    {"GroupAddress", "255 5 255 255 255 255 255 255", {}}};
+    added.Modelled = false;
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(added);
+  }
+  TErrorDialogHookScope hook([](const TErrorDialogRequest&) {
+    return TErrorDialogAnswer{1, false};
+  });
+  Panel->ScanForNewUnits();
+  QTreeWidgetItem* row = PanelRow(40);
+  ASSERT_NE(row, nullptr);
+  // The relay's first channel is its slot 1: the column "Group 2".
+  int group2 = 0;
+  while (group2 < List->columnCount() && List->headerItem()->text(group2) != "Group 2") ++group2;
+  // A new unit's row is bold.
+  auto shown = [row](int column) {
+    return QTextDocumentFragment::fromHtml(row->text(column)).toPlainText().toStdString();
+  };
+  EXPECT_EQ(shown(4), "Lighting");
+  EXPECT_EQ(shown(group2), "Garden");
 }
 
 TEST(DuplicateCheckProgress, LinesBecomeTheWaitFormsPercentages) {

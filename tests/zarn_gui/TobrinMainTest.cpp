@@ -368,6 +368,25 @@ TEST(TobrinWindow, OpensOnTheScreenAndKeepsTheBoundsTheInstallerGaveIt) {
   EXPECT_EQ(moved.size(), given.size());
 }
 
+// Bounds kept as large as the screen's free area hold the window's frame too: the whole window
+// comes back on the screen, its frame included.
+TEST(TobrinWindow, BoundsAsLargeAsTheScreenKeepTheFrameOnIt) {
+  TKeyStoreFolder keys;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    TfrmTobrinMain first;
+    first.show();
+    first.setGeometry(screen);
+    QApplication::processEvents();
+    first.close();
+  }
+  TfrmTobrinMain again;
+  again.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.contains(again.frameGeometry())) << again.frameGeometry().right();
+  EXPECT_EQ(again.frameGeometry().size(), screen.size());
+}
+
 TEST(TobrinWindow, CaptionNamesTheProgramVersionAndItsMarks) {
   // Flags as the version information keeps them: pre-release 0x02, private 0x08, special 0x20.
   const std::pair<uint16_t, const char*> cases[] = {

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -491,6 +493,61 @@ TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
   EXPECT_EQ(SentSince(mark), (std::vector<std::string>{"save ProgrammingParameters,Database"}));
   // Apply keeps the dialog open.
   EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+}
+
+// Notes and a tag name typed into a database unit's dialog go to the database as offered; the
+// database refused, OK asks first, and agreed the fields go back to what the database holds,
+// the tag name too: neither is saved, nor dropped without a word.
+TEST_F(UnitSave, FieldsTypedForTheDatabaseAreSavedThereOrDroppedOnlyWhenAgreed) {
+  LoadPhysicalUnits();
+  struct TCase {
+    const char* Name;
+    std::optional<bool> ToDatabase;
+    int Answer;  // to the question whether to save without the database
+    bool Asked, Saved, Closed;
+  };
+  const TCase cases[] = {
+      {"as offered", std::nullopt, 1, false, true, true},
+      {"without the database, agreed", false, 1, true, false, true},
+      {"without the database, refused", false, 2, true, false, false},
+  };
+  int round = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string note = "note-" + std::to_string(++round);
+    const std::string tag = Unit(1)->GetTagName();
+    const std::string notes = Unit(1)->GetDescription();
+    TddZarnUnit* director = Open(Unit(1), TddRecordingInterface::StaticClass());
+    ASSERT_NE(director, nullptr);
+    TfrmUnitIdentification* page = FormOf(director)->IdentificationPanel();
+    ASSERT_TRUE(page->edtDescription->isEnabled());
+    page->edtDescription->setFocus();
+    page->edtDescription->selectAll();
+    QTest::keyClicks(page->edtDescription, QString::fromStdString(note));
+    page->edtTagname->setFocus();
+    QTest::keyClick(page->edtTagname, Qt::Key_End);
+    QTest::keyClicks(page->edtTagname, " 2");
+    AnswerSave({}, c.ToDatabase);
+    Answer = c.Answer;
+    Shown.clear();
+    const size_t simMark = SimMark();
+    FormOf(director)->btnOk->click();
+    EXPECT_TRUE(SaveOffered.DatabaseTicked);
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2067), c.Asked ? 1 : 0);
+    if (c.Asked) {
+      EXPECT_NE(Texts.back().find("Tag Name and Notes"), std::string::npos) << Texts.back();
+    }
+    EXPECT_EQ(SimLines("/Description " + note, simMark) > 0, c.Saved);
+    EXPECT_EQ(SimLines("/TagName " + tag + " 2", simMark) > 0, c.Saved);
+    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.empty(), c.Closed);
+    if (!c.Closed) {
+      FormOf(director)->btnCancel->click();
+    } else {
+      EXPECT_EQ(Unit(1)->GetDescription(), c.Saved ? note : notes);
+      EXPECT_EQ(Unit(1)->GetTagName(), c.Saved ? tag + " 2" : tag);
+    }
+    ASSERT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
 }
 
 // The disabling of the dialog for its save runs the pending messages: a close box or an

@@ -27,6 +27,7 @@
 #include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/THtmlCellDelegate.h"
+#include "installation/gui/TListOrder.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -322,6 +323,14 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
           Reporting([this] { lsvUnitsChange(); }));
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
           Reporting([this] { lsvUnitsColumnSized(); }));
+  lsvUnits->header()->setSectionsClickable(true);
+  lsvUnits->header()->setSortIndicatorShown(true);
+  // A click on a header turns the arrow (the header's own rule: ascending, then the other
+  // way round); the rows follow the arrow.
+  connect(
+      lsvUnits->header(), &QHeaderView::sortIndicatorChanged, this,
+      Reporting([this](int column, Qt::SortOrder order) { lsvUnits->sortItems(column, order); }));
+  KeepRowsInArrowOrder(lsvUnits);
   lsvUnits->installEventFilter(this);
   LoadColumnWidths();
   SortByAddress();
@@ -361,8 +370,7 @@ int TfrmPhysicalUnitsDisplay::ColumnByCaption(const std::string& caption) const 
 void TfrmPhysicalUnitsDisplay::SortByAddress() {
   const int column = ColumnByCaption("Address");
   if (column < 0) return;
-  lsvUnits->setSortingEnabled(true);
-  lsvUnits->sortByColumn(column, Qt::AscendingOrder);
+  lsvUnits->sortItems(column, Qt::AscendingOrder);
 }
 
 void TfrmPhysicalUnitsDisplay::lsvUnitsChange() {
@@ -531,11 +539,10 @@ void TddPhysicalUnitsDisplay::RefreshUnitList() {
   {
     list->setUpdatesEnabled(false);
     TScopeEnd paint([list] { list->setUpdatesEnabled(true); });
-    list->setSortingEnabled(false);
     UpdateGroupColumns();
     ClearList();
     for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
-      BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new QTreeWidgetItem(list), false);
+      BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new TListRow(list), false);
     UpdateHeading();
     form->SortByAddress();
   }
@@ -987,7 +994,7 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
         unit->SetFirmwareVersion(status->FirmwareVersion);
         unit->SerialNumber->SetAsString(status->SerialNumber);
         if (TfrmPhysicalUnitsDisplay* form = Display()) {
-          BuildUnitRow(unit, new QTreeWidgetItem(form->lsvUnits), false);
+          BuildUnitRow(unit, new TListRow(form->lsvUnits), false);
           form->lsvUnits->repaint();
         }
       }
@@ -1122,6 +1129,11 @@ void TddPhysicalUnitsDisplay::ScanForNewUnits() {
       ShowNumberedMessage(22945);
       return;
     }
+    // A unit found now shows its applications and groups as the gateway reports them, as a
+    // unit of a whole scan does, not only after the next one.
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); unit->NewlyFound)
+        RefreshPhysicalUnit(unit);
     RefreshUnitList();
   }
   ShowNumberedMessage(41919, {std::to_string(CountNewlyFoundUnits(Network->PhysicalUnits))});

@@ -32,11 +32,13 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -245,7 +247,71 @@ void TddZarnUnit::CreateForm() {
     }
   }
   ValidationList.clear();
+  NoteDatabaseFields();
   inherited::CreateForm();
+}
+
+namespace {
+
+// The database fields of the unit: the names the dialog gives them, their values.
+struct TDatabaseFieldAccess {
+  const char* Name;
+  TKeshAttribute* (*Of)(TZarnUnit* unit);
+};
+const TDatabaseFieldAccess DatabaseFieldAccess[] = {
+    {"Tag Name", [](TZarnUnit* unit) -> TKeshAttribute* { return unit->TagName; }},
+    {"Notes", [](TZarnUnit* unit) -> TKeshAttribute* { return unit->Description; }},
+    {"Catalog Number", [](TZarnUnit* unit) -> TKeshAttribute* { return unit->CatalogNumber; }},
+    // A database unit's serial number is edited here and saved with the database alone.
+    {"Serial Number",
+     [](TZarnUnit* unit) -> TKeshAttribute* {
+       return unit->Physical ? nullptr : unit->SerialNumber;
+     }},
+};
+
+}  // namespace
+
+void TddZarnUnit::NoteDatabaseFields() {
+  DatabaseFields.clear();
+  TZarnUnit* unit = Unit();
+  for (const TDatabaseFieldAccess& field : DatabaseFieldAccess)
+    if (TKeshAttribute* attribute = field.Of(unit))
+      DatabaseFields.push_back({field.Name, attribute->GetAsString()});
+}
+
+void TddZarnUnit::ForEachTypedDatabaseField(
+    const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action) {
+  TZarnUnit* unit = Unit();
+  for (const TDatabaseField& noted : DatabaseFields)
+    for (const TDatabaseFieldAccess& field : DatabaseFieldAccess)
+      if (std::string(field.Name) == noted.Name)
+        if (TKeshAttribute* attribute = field.Of(unit);
+            attribute && attribute->GetAsString() != noted.AsStored)
+          action(attribute, noted);
+}
+
+std::vector<std::string> TddZarnUnit::TypedDatabaseFields() {
+  std::vector<std::string> typed;
+  ForEachTypedDatabaseField(
+      [&typed](TKeshAttribute*, const TDatabaseField& noted) { typed.push_back(noted.Name); });
+  return typed;
+}
+
+void TddZarnUnit::RestoreDatabaseFields() {
+  ForEachTypedDatabaseField([](TKeshAttribute* attribute, const TDatabaseField& noted) {
+    attribute->SetAsString(noted.AsStored);
+  });
+}
+
+bool TddZarnUnit::ConfirmDroppedFields(const std::vector<std::string>& typed) {
+  std::string names;
+  for (size_t i = 0; i < typed.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == typed.size() ? " and " : ", ") + typed[i];
+  const std::string text = "Please note : \r\n\r\nThe changes to " + names +
+                           " are kept in the project database only: without \"Save to "
+                           "Database\" they are not saved.\r\n\r\nDo you wish to proceed "
+                           "with the save operation?";
+  return ShowNumberedMessage(2067, {text}) == 1;
 }
 
 void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
@@ -556,21 +622,31 @@ void TddZarnUnit::Save(bool close) {
         unit->GroupsRead = false;
         unit->LevelsRead = false;
       });
+      // What was typed into the database's fields, before a default name fills an empty one.
+      const std::vector<std::string> typed = TypedDatabaseFields();
       EnsureDefaultNames();
       if (!unit->Physical) {
         const bool live = unit->IsPhysicalUnitPresent();
         where->chkUnit->setChecked(live);
         where->chkUnit->setEnabled(live);
+        // The unit lives in the database: what was typed there goes there unless refused.
+        where->chkDatabase->setChecked(!typed.empty());
       } else {
         where->chkDatabase->setChecked(unit->IsDatabaseUnitPresent());
         where->chkUnit->setChecked(true);
       }
+      // A database field typed into is never dropped without a word: OK without the database
+      // asks first, and a save so agreed leaves the fields as the database holds them.
+      where->OnConfirm = [&typed, where, this] {
+        return typed.empty() || where->chkDatabase->isChecked() || ConfirmDroppedFields(typed);
+      };
       where->SetChangesOnlyOption(unit->OffersChangesOnly);
       if (form) form->raise();
       if (ExecModal(*where) == mrOk) {
         toUnit = where->chkUnit->isChecked();
         toDatabase = where->chkDatabase->isChecked();
         const bool changesOnly = where->rbSaveChangesOnly->isChecked();
+        if (!toDatabase) RestoreDatabaseFields();
         if (toDatabase) {
           if (!unit->IsDatabaseUnitPresent()) {
             try {
@@ -581,6 +657,7 @@ void TddZarnUnit::Save(bool close) {
             }
           }
           if (!databaseFailed) databaseFailed = !SaveToDatabase();
+          if (DatabaseSaved) NoteDatabaseFields();
         }
         if (toUnit) unitFailed = !SaveToUnit(changesOnly);
         if (toUnit || toDatabase) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "shell/Kel_TDialogDirector.h"
 
 class TBrowserContext;
+class TKeshAttribute;
 class TPersistableObject;
 class TZarnApplication;
 class TZarnUnit;
@@ -102,6 +104,21 @@ class TddZarnUnit : public TddFoundationObject {
   bool WriteParameters(bool database, const TRequestList& requests);
   // The unit's attributes and parameters read again, as the dialog's opening reads them.
   void ReadAgain();
+  // The fields the dialog marks "(db)", and a database unit's serial number, as the database
+  // held them when the dialog read the unit or last saved it to the database: what the
+  // installer typed there is saved only with the database.
+  struct TDatabaseField {
+    const char* Name;
+    std::string AsStored;
+  };
+  std::vector<TDatabaseField> DatabaseFields;
+  void NoteDatabaseFields();
+  std::vector<std::string> TypedDatabaseFields();
+  void RestoreDatabaseFields();
+  void ForEachTypedDatabaseField(
+      const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action);
+  // Asks whether to save without the database and so drop what was typed there.
+  bool ConfirmDroppedFields(const std::vector<std::string>& typed);
   bool FinishedRun = false;
   // The save under way was answered by the unit, by the database: what fails after it is
   // told as following a save that stood.

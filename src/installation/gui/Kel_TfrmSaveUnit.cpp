@@ -34,7 +34,9 @@ TfrmSaveUnit::TfrmSaveUnit(QWidget* parent) : TfrmHint(parent) {
   btnHelp = MakeButton("btnHelp", "&Help", this, {260, 140, 75, 25});
   connect(chkUnit, &QCheckBox::clicked, this, Reporting([this] { chkAnyOptionClick(); }));
   connect(chkDatabase, &QCheckBox::clicked, this, Reporting([this] { chkAnyOptionClick(); }));
-  connect(btnOK, &QPushButton::clicked, this, Reporting([this] { done(QDialog::Accepted); }));
+  connect(btnOK, &QPushButton::clicked, this, Reporting([this] {
+            if (!OnConfirm || OnConfirm()) done(QDialog::Accepted);
+          }));
   connect(btnCancel, &QPushButton::clicked, this, Reporting([this] { done(QDialog::Rejected); }));
   SetChangesOnlyOption(false);
   FormCreated();

@@ -2,6 +2,8 @@
 // the unit whether all parameters or only the changed ones.
 #pragma once
 
+#include <functional>
+
 #include "installation/gui/Kel_TfrmHint.h"
 
 class QCheckBox;
@@ -23,6 +25,8 @@ class TfrmSaveUnit : public TfrmHint {
   QPushButton* btnCancel;
   QPushButton* btnHelp;
   bool ChangesOnlyOffered = false;
+  // Asked at OK; false keeps the form open. None: OK closes it.
+  std::function<bool()> OnConfirm;
 
   void chkAnyOptionClick();
   void SetChangesOnlyOption(bool offered);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -26,40 +24,11 @@
 #include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKelToolbox.h"
 #include "vantex/Kel_TGuiController.h"
+#include "installation/gui/TListOrder.h"
+#include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
-
-// A content row: numbers sort as numbers (an address 56 before 136), other texts as words.
-class TBrowserListRow : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  bool operator<(const QTreeWidgetItem& other) const override {
-    return DeliverReportingExceptions([&] {
-      const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-      const QString mine = text(column).trimmed();
-      const QString theirs = other.text(column).trimmed();
-      bool mineNumber = false, theirsNumber = false;
-      const double a = mine.toDouble(&mineNumber);
-      const double b = theirs.toDouble(&theirsNumber);
-      if (mineNumber && theirsNumber) return a < b;
-      return AnsiCompareText(mine.toStdString(), theirs.toStdString()) < 0;
-    });
-  }
-};
-
-bool RowsFollowSortIndicator(QTreeWidget* list) {
-  const QHeaderView* header = list->header();
-  if (header->sortIndicatorSection() < 0 || header->sortIndicatorSection() >= list->columnCount())
-    return false;
-  const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
-  for (int i = 1; i < list->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem& before = *list->topLevelItem(i - 1);
-    const QTreeWidgetItem& after = *list->topLevelItem(i);
-    if (ascending ? after < before : before < after) return false;
-  }
-  return true;
-}
 
 constexpr int NodeManagerRole = Qt::UserRole;
 constexpr int ImageIndexRole = Qt::UserRole + 1;
@@ -281,7 +250,7 @@ TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object,
     if (manager) FreeNodeManager(manager);
     return nullptr;
   }
-  auto* row = new TBrowserListRow(browser->ListView);
+  auto* row = new TListRow(browser->ListView);
   SetNodeManagerOf(row, manager);
   if (manager) {
     manager->ListItem = row;
@@ -750,9 +719,7 @@ void BrowserUpOneLevel(TBrowserContext* browser) {
     browser->TreeView->setCurrentItem(nullptr);
 }
 
-void BrowserHotSpotClick(TBrowserContext* browser, const std::string& target) {
-  QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
-}
+void BrowserHotSpotClick(TBrowserContext* browser, const std::string& target) { OpenUrl(target); }
 
 std::string ColumnsIniFile() {
   return FindFileInFolder(plat::ProgramFolder() + "/", "Columns.ini");

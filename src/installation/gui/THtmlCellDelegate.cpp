@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTreeWidgetItem>
 #include <string>
 #include <utility>
@@ -55,6 +56,12 @@ std::string CellHtml(const TListCell& cell) {
 }
 
 bool IsHtmlCell(const QModelIndex& index) { return index.data(HtmlCellRole).toBool(); }
+
+QString CellShownText(const QTreeWidgetItem& row, int column) {
+  const QString text = row.text(column);
+  if (!row.data(column, HtmlCellRole).toBool()) return text.trimmed();
+  return QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+}
 
 QString CellRichText(const std::string& text) { return ColourValues(QString::fromStdString(text)); }
 

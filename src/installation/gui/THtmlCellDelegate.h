@@ -35,6 +35,8 @@ void SetListCell(QTreeWidgetItem* row, int column, const TListCell& cell);
 std::string CellHtml(const TListCell& cell);
 // Whether the cell was put in as HTML.
 bool IsHtmlCell(const QModelIndex& index);
+// What the cell shows: its text, trimmed; an HTML cell's without its marks.
+QString CellShownText(const QTreeWidgetItem& row, int column);
 
 // The cell's HTML as Qt rich text: colour identifiers become colour values.
 QString CellRichText(const std::string& text);

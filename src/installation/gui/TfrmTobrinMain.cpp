@@ -24,6 +24,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TListOrder.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TobrinStartup.h"
@@ -33,6 +34,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/WindowBounds.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "kel_common/Kel_Preferences.h"
 
@@ -85,17 +87,13 @@ void TfrmTobrinMain::RestoreBounds() {
   FormSize.RegistryKey =
       (manager ? manager->RegistryBase : std::string(DefaultRegistryBase)) + TobrinTitle;
   FormSize.RestoreBounds(this);
+  if (FormSize.Width > 0 && FormSize.Height > 0) return;
+  // The first start: the design size, centred on the screen and never larger than it.
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
-  QRect bounds(geometry().topLeft(), size().boundedTo(available.size()));
-  if (FormSize.Width <= 0 || FormSize.Height <= 0) bounds.moveCenter(available.center());
-  // Bounds kept from a larger screen, or another one, come back onto this one.
-  bounds.moveLeft(
-      std::clamp(bounds.left(), available.left(), available.right() + 1 - bounds.width()));
-  bounds.moveTop(
-      std::clamp(bounds.top(), available.top(), available.bottom() + 1 - bounds.height()));
-  setGeometry(bounds);
+  QRect bounds(QPoint(), size());
+  bounds.moveCenter(screen->availableGeometry().center());
+  PlaceWindowFrame(this, bounds);
 }
 
 void TfrmTobrinMain::closeEvent(QCloseEvent* event) {
@@ -186,8 +184,9 @@ void TfrmTobrinMain::BuildControls() {
   lsvMain = new QTreeWidget(content);
   lsvMain->setObjectName("lsvMain");
   lsvMain->setRootIsDecorated(false);
-  // Sorted when a node is shown and when a column header is clicked; rows added meanwhile
-  // stay in the order their node manager gives them.
+  // Sorted when a node is shown and when a column header is clicked; while the arrow shows,
+  // a row added or changed afterwards takes its place in that order. A node's rows come in
+  // its own order, and the arrow stays only where they follow it.
   lsvMain->setSortingEnabled(false);
   lsvMain->header()->setSectionsClickable(true);
   lsvMain->header()->setSortIndicatorShown(true);
@@ -197,6 +196,7 @@ void TfrmTobrinMain::BuildControls() {
   // and no order to show.
   lsvMain->setHeaderLabels({QString()});
   lsvMain->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  KeepRowsInArrowOrder(lsvMain, [this] { return Context.Showing || Context.Clearing; });
   lsvMain->setContextMenuPolicy(Qt::CustomContextMenu);
   lsvMain->setItemDelegate(new THtmlCellDelegate(lsvMain));
   contentLayout->addWidget(lsvMain);
