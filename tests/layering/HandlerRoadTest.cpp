@@ -6,7 +6,8 @@
 // function of Qt that a class overrides, override or final: Qt's names begin in lower case, and
 // operators such as a list item's operator<) has a body that runs inside a wrapper
 // (RunReporting, or return DeliverReportingExceptions). Outside the wrapper a body may hold only
-// statements without a call. Any other shape fails, since the text cannot tell whose code it
+// statements that run nothing: no call, no new, delete or throw, and no declared object but one
+// of the language's types, a pointer or one of Qt's. Any other shape fails, since the text cannot tell whose code it
 // runs: a member of the program or a name in text as the slot, a unique connection, a call
 // beside the wrapper, whatever its name. What runs without parentheses (destructors, operators,
 // conversions) and a handler reached in a way not written here are not seen by the text: the
@@ -140,11 +141,31 @@ bool WrapperStatement(const std::string& statement) {
   return close != std::string::npos && Trimmed(statement.substr(close + 1)).empty();
 }
 
-// A block whose every statement is a wrapper or calls nothing.
+// A statement that runs none of the program's code: no call, nothing made, freed or raised,
+// and no object declared whose constructor and destructor may be the program's (a guard
+// beside the wrapper runs both off the road). A declared object is one of the language's
+// types, a pointer, or one of Qt's.
+bool RunsNothing(const std::string& statement) {
+  static const std::regex MakesFreesOrRaises(
+      R"((^|[^A-Za-z0-9_])(new|delete|throw)([^A-Za-z0-9_]|$))");
+  static const std::regex Declaration(
+      R"(^(const\s+)?([A-Za-z_][A-Za-z0-9_:<>,]*)(\s*[*&]+\s*|\s+)[A-Za-z_][A-Za-z0-9_]*\s*(=[\s\S]*)?$)");
+  static const std::regex PlainType(
+      R"((bool|char|int|unsigned|long|short|float|double|size_t|u?int[0-9]+_t|Q[A-Za-z0-9_:]*))");
+  if (statement.find('(') != std::string::npos || std::regex_search(statement, MakesFreesOrRaises))
+    return false;
+  std::smatch declaration;
+  if (statement.rfind("return", 0) == 0 || !std::regex_match(statement, declaration, Declaration))
+    return true;
+  return declaration[3].str().find_first_of("*&") != std::string::npos ||
+         std::regex_match(declaration[2].str(), PlainType);
+}
+
+// A block whose every statement is a wrapper or runs nothing.
 bool BlockOnTheRoad(const std::string& block) {
   const std::vector<std::string> statements = Statements(block);
   return std::all_of(statements.begin(), statements.end(), [](const std::string& statement) {
-    return WrapperStatement(statement) || statement.find('(') == std::string::npos;
+    return WrapperStatement(statement) || RunsNothing(statement);
   });
 }
 
@@ -377,6 +398,17 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
        "    return Compare(other) < 0;\n  }\n};\n",
        true},
       {"class TForm {\n  void keyPressEvent(QKeyEvent* e) final { Help(); }\n};\n", true},
+      // Beside the wrapper without parentheses: the program's guard made and ended, a form
+      // freed, a failure raised.
+      {"void TForm::keyPressEvent(QKeyEvent* e) {\n  TWaitCursor wait;\n"
+       "  RunReporting([&] { Help(); });\n}\n",
+       true},
+      {inFunction("connect(a, &QAction::triggered, this, [this] {\n"
+                  "  RunReporting([&] { Run(); });\n  delete Form;\n});"),
+       true},
+      {"void TForm::keyPressEvent(QKeyEvent* e) {\n  RunReporting([&] { Help(); });\n"
+       "  throw EAbort{};\n}\n",
+       true},
       {"void TForm::keyPressEvent(QKeyEvent* e) {\n  RunReporting([&] { Help(); });\n}\n", false},
       {"class TItem {\n  bool operator<(const QTreeWidgetItem& other) const override {\n"
        "    return DeliverReportingExceptions([&] { return Compare(other) < 0; });\n  }\n};\n",

@@ -34,7 +34,7 @@ class TUpperCaseEntryValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    State state = Invalid;
+    QValidator::State state = Invalid;
     RunReporting([&] {
       input = input.toUpper();
       state = Acceptable;
