@@ -237,7 +237,9 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
                                      "EQaldoProgrammingSessionNotFound: "),
           Row<TqdcPPEnd>("end", Session<TqdcPPEnd>("S1"), "pp end S1", "", "done"),
           Row<TqdcPPEnd>("end of no session", Session<TqdcPPEnd>("S1"), "pp end S1", "",
-                         "EQaldoUnitFailedToSave: "),
+                         "EQaldoProgrammingSessionNotFound: "),
+          Row<TqdcPPEnd>("end failed", Session<TqdcPPEnd>("S1"), "pp end S1",
+                         Answer("pp end", "408 Operation failed"), "EQaldoUnitFailedToSave: "),
           // The session went: each command of it is refused at once.
           Row<TqdcPPSet>("set in a session gone", set("Burden", "1"), "pp set S1 Burden 1", "",
                          "EQaldoProgrammingSessionNotFound: "),

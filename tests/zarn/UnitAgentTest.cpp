@@ -530,9 +530,11 @@ TEST_F(UnitAgentTest, AnUnlockTheGatewayRefusesEndsNoOtherLockOrSession) {
 }
 
 // A read under a session of its own name while the unit may hold its session already (the key
-// action selector read while the unit dialog is open), its end refused by the server.
+// action selector read while the unit dialog is open), its end refused by the server, or found
+// already ended by another program (no failure: the session is gone, as its end wanted).
 TEST_F(UnitAgentTest, ARefusedEndGivesTheUnitItsEarlierSessionBack) {
   TZarnUnit* dimmer = Unit(12);
+  Other = Connect();
   struct Row {
     std::string Name;
     bool Database;
@@ -542,33 +544,40 @@ TEST_F(UnitAgentTest, ARefusedEndGivesTheUnitItsEarlierSessionBack) {
                                  {"live, alone", false, false},
                                  {"database, under the unit's session", true, true},
                                  {"database, alone", true, false}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
-    const std::string earlier = row.Database ? Own(Db12) : Own(Live12);
-    const std::string kind = row.Database ? "Database" : "";
-    if (row.Earlier) dimmer->LoadWith({"ProgrammingLock", kind});
-    TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
-    agent->Target = dimmer;
-    {
-      TProgrammingGuard guard(*agent, {.Database = row.Database,
-                                       .ReuseOpen = false,
-                                       .SessionName = "KeySelectorRead",
-                                       .Cancelling = true});
-      Server->Fault(
-          "error \"408 Operation failed: Programming session not found\" for \"pp end\" times 1");
-      EXPECT_THROW(guard.Release(), EQaldoUnitFailedToSave);
+  for (const bool endedByAnother : {false, true})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.Name + (endedByAnother ? ", ended by another" : ", refused"));
+      const std::string earlier = row.Database ? Own(Db12) : Own(Live12);
+      const std::string kind = row.Database ? "Database" : "";
+      if (row.Earlier) dimmer->LoadWith({"ProgrammingLock", kind});
+      TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
+      agent->Target = dimmer;
+      {
+        TProgrammingGuard guard(*agent, {.Database = row.Database,
+                                         .ReuseOpen = false,
+                                         .SessionName = "KeySelectorRead",
+                                         .Cancelling = true});
+        if (endedByAnother) {
+          TOwned<TqdcPPEnd> end(New<TqdcPPEnd>(Other->Communicator));
+          end->SessionName = Own("KeySelectorRead");
+          end->Execute();
+          EXPECT_NO_THROW(guard.Release());
+        } else {
+          Server->Fault("error \"408 Operation failed\" for \"pp end\" times 1");
+          EXPECT_THROW(guard.Release(), EQaldoUnitFailedToSave);
+        }
+      }
+      EXPECT_EQ(row.Database ? dimmer->DatabaseSessionName : dimmer->LiveSessionName,
+                row.Earlier ? earlier : "");
+      EXPECT_EQ(SessionsOnServer(), row.Earlier ? Lines{earlier} : Lines{});
+      Sent();
+      // The dialog's close ends the unit's session and gives the lock back.
+      dimmer->LoadWith({"ProgrammingUnlock", kind, "CancellingChanges"});
+      EXPECT_EQ(Starting(Sent(), "pp end"), row.Earlier ? Lines{"pp end " + earlier} : Lines{});
+      EXPECT_EQ(SessionsOnServer(), Lines{});
+      EXPECT_FALSE(Main->LiveLock.Held);
+      EXPECT_FALSE(Main->DatabaseLock.Held);
     }
-    EXPECT_EQ(row.Database ? dimmer->DatabaseSessionName : dimmer->LiveSessionName,
-              row.Earlier ? earlier : "");
-    EXPECT_EQ(SessionsOnServer(), row.Earlier ? Lines{earlier} : Lines{});
-    Sent();
-    // The dialog's close ends the unit's session and gives the lock back.
-    dimmer->LoadWith({"ProgrammingUnlock", kind, "CancellingChanges"});
-    EXPECT_EQ(Starting(Sent(), "pp end"), row.Earlier ? Lines{"pp end " + earlier} : Lines{});
-    EXPECT_EQ(SessionsOnServer(), Lines{});
-    EXPECT_FALSE(Main->LiveLock.Held);
-    EXPECT_FALSE(Main->DatabaseLock.Held);
-  }
 }
 
 // The connection goes once the save has gone out: the unit may hold the new values.

@@ -564,6 +564,10 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
     auto command = MakeCommand<TqdcPPEnd>(communicator);
     command->SessionName = session;
     command->Execute();
+  } catch (const EQaldoProgrammingSessionNotFound&) {
+    // Ours by its name, so gone by another's knowing end or a restart: ended, nothing failed.
+    communicator->NoteSessionEnded(session);
+    return;
   } catch (...) {
     // The caller hears of it; the session is ended before the program's next work.
     communicator->NoteSessionLeftOpen(session);

@@ -276,7 +276,11 @@ void TqdcPPEnd::BuildCommandText() {
 void TqdcPPEnd::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyContainsAllAnyCase(line, {"400", "syntax error"})) Fail(EQaldoObjectSyntaxError());
-  if (ReplyBeginsWith(line, "408 Operation failed")) Fail(EQaldoUnitFailedToSave());
+  // The session went already (another installer ended it knowingly, a restart): no failed save.
+  if (SessionNotFound(line))
+    Fail(EQaldoProgrammingSessionNotFound());
+  else if (ReplyBeginsWith(line, "408 Operation failed"))
+    Fail(EQaldoUnitFailedToSave());
   if (ReplyBeginsWith(line, "200 OK")) SetCompleted(true);
 }
 
