@@ -697,7 +697,9 @@ TEST_F(TProgramTest, OpeningLookingAndMovingTheNetworkWriteNothingToTheGateway) 
       EXPECT_TRUE(Shown.empty()) << Shown.front();
     } else {
       EXPECT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
-      if (!Shown.empty()) EXPECT_NE(Shown[0].find(road.Asked), std::string::npos) << Shown[0];
+      if (!Shown.empty()) {
+        EXPECT_NE(Shown[0].find(road.Asked), std::string::npos) << Shown[0];
+      }
     }
     const std::string saved = ReadFile(PathOf("Demo.olv"));
     for (const std::string& path : road.Saved)

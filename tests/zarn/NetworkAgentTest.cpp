@@ -185,7 +185,9 @@ TEST_F(NetworkAgentTest, AFoundUnitAtAnAddressBeyondTheBusIsRefusedByName) {
       for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
         EXPECT_LT(Main->PhysicalUnits->UnitAt(i)->GetUnitAddress(), 256);
       EXPECT_EQ(Main->PhysicalUnits->FindByAddress(std::stoi(address) & 0xFF), nullptr);
-      if (road.Other >= 0) EXPECT_NE(Main->PhysicalUnits->FindByAddress(road.Other), nullptr);
+      if (road.Other >= 0) {
+        EXPECT_NE(Main->PhysicalUnits->FindByAddress(road.Other), nullptr);
+      }
       for (const std::string& line : Sent())
         EXPECT_EQ(line.find(address), std::string::npos) << line;
     }

@@ -469,7 +469,9 @@ TEST_F(PhysicalUnitsPanel, AUnitFoundBeyondTheBusIsToldByNameAndGetsNoRow) {
     for (int32_t address : {300, 300 & 0xFF})
       EXPECT_EQ(Network->PhysicalUnits->FindByAddress(address), nullptr) << address;
     for (const std::string& row : Addresses()) EXPECT_EQ(row.find("12C"), std::string::npos);
-    if (road.Modelled) EXPECT_NE(Network->PhysicalUnits->FindByAddress(21), nullptr);
+    if (road.Modelled) {
+      EXPECT_NE(Network->PhysicalUnits->FindByAddress(21), nullptr);
+    }
   }
 }
 
