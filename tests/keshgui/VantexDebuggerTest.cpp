@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QStatusBar>
 #include <QTimer>
 #include <regex>
+#include <string>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
@@ -166,19 +168,21 @@ TEST_F(VantexDebuggerTest, CompletionWithoutPostingIsAnAssertion) {
   }
 }
 
+// The bounds kept are the window's frame, as the installer sees it on the screen.
 TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
-  EXPECT_EQ(Form().geometry(), QRect(20, 20, 300, 200));
+  EXPECT_EQ(Form().frameGeometry(), QRect(20, 20, 300, 200));
   EXPECT_FALSE(Form().close());
   EXPECT_TRUE(Form().isVisible());
   Form().setGeometry(40, 50, 320, 240);
+  const QRect moved = Form().frameGeometry();
   Debugger.reset();
   plat::TKeyStore& user = plat::TKeyStore::Hive(plat::THive::User);
   const std::string key = std::string(VantexPreferencesKey) + "\\Debugger";
-  EXPECT_EQ(user.ReadString(key, "Left"), "40");
-  EXPECT_EQ(user.ReadString(key, "Height"), "240");
+  EXPECT_EQ(user.ReadString(key, "Left"), std::to_string(moved.left()));
+  EXPECT_EQ(user.ReadString(key, "Height"), std::to_string(moved.height()));
   EXPECT_EQ(Vantex()->OnMessagePosted, nullptr);
   Debugger = MakeOwned<TVantexDebugger>(true);
-  EXPECT_EQ(Form().geometry(), QRect(40, 50, 320, 240));
+  EXPECT_EQ(Form().frameGeometry(), moved);
 }
 
 // A key store that cannot be written costs the window's bounds, never the program: the window

@@ -233,9 +233,9 @@ TEST(DialogMessages, AllInTheirOrderAndOnlyOnce) {
   std::vector<int32_t> numbers;
   for (TKelError* e : *ErrorManager()) numbers.push_back(e->Number);
   const auto first = std::find(numbers.begin(), numbers.end(), 2271);
-  ASSERT_GE(numbers.end() - first, 134);
+  ASSERT_GE(numbers.end() - first, 135);
   EXPECT_EQ(first[1], 2201);
-  EXPECT_EQ(first[133], 6459);
+  EXPECT_EQ(first[134], 6459);
   EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 2271), 1);
   // A second module start registers nothing; registering again by hand is a duplicate.
   const int before = ErrorManager()->GetCount();

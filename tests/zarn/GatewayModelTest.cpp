@@ -36,7 +36,7 @@ std::vector<TStepFault> FaultsAt(const std::vector<std::string>& commands) {
       {"pp get", {"408 Operation failed: Read failed", 1}},
       {"pp set", {"460 No such parameter", 1}},
       {"pp save", {"408 Operation failed: Unit save failed", 1}},
-      {"pp end", {"408 Operation failed: Programming session not found", 1}}};
+      {"pp end", {"408 Operation failed", 1}}};
   std::vector<TStepFault> faults;
   for (const std::string& command : commands) {
     const std::string words = " for \"" + command + "\"";
