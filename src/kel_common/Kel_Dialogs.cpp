@@ -180,7 +180,15 @@ int TErrorManager::ShowError(int32_t number, const std::vector<std::string>& par
 
 int TErrorManager::ShowErrorWithDetails(int32_t number, const std::vector<std::string>& params,
                                         const std::vector<std::string>& details) {
-  FindError(number, true)->Details = details;
+  TKelError* error = FindError(number, true);
+  // The lines tell of this one showing: a later showing of the error, for another cause, shows
+  // the registered lines again, never these.
+  std::vector<std::string> registered = std::exchange(error->Details, details);
+  struct TRestore {
+    TKelError* Error;
+    std::vector<std::string>& Registered;
+    ~TRestore() { Error->Details = std::move(Registered); }
+  } restore{error, registered};
   return params.empty() ? Show(number) : ShowError(number, params);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,16 +169,39 @@ TEST_F(ErrorManagerTest, ShowFormatsMessageAndDetailsAndReturnsTheAnswer) {
   EXPECT_EQ(Manager().FindError(501, true)->Buttons, TButtonStringList{"OK"});
 }
 
-TEST_F(ErrorManagerTest, ShowWithDetailsReplacesTheRegisteredLines) {
+// The lines given with a showing tell of that showing alone: the next showing of the same
+// error, for another cause, carries the registered lines again, whether the showing before
+// was answered or failed.
+TEST_F(ErrorManagerTest, DetailsGivenWithAShowingBelongToThatShowingOnly) {
   TKelError* e = Manager().RegisterError(600, 0, "Problems in %1:", dtError);
   e->Details = {"old"};
   Manager().ShowErrorWithDetails(600, {}, {"first", "second"});
   EXPECT_EQ(Asked.back().MessageText, "Problems in %1:");
   EXPECT_EQ(Asked.back().Details, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(e->Details, (std::vector<std::string>{"first", "second"}));
   Manager().ShowErrorWithDetails(600, {"X"}, {"in %1"});
   EXPECT_EQ(Asked.back().MessageText, "Problems in X:");
   EXPECT_EQ(Asked.back().Details, std::vector<std::string>{"in X"});
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Later;
+  };
+  const Case cases[] = {
+      {"Show", [] { Manager().Show(600); }},
+      {"ShowError", [] { Manager().ShowError(600, {"Y"}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Manager().ShowErrorWithDetails(600, {"X"}, {"no dialog for units of type DDIM4"});
+    c.Later();
+    EXPECT_EQ(Asked.back().Details, std::vector<std::string>{"old"});
+  }
+
+  SetErrorDialogHook([](const TErrorDialogRequest&) -> TErrorDialogAnswer {
+    throw std::runtime_error("the dialog failed");
+  });
+  EXPECT_THROW(Manager().ShowErrorWithDetails(600, {}, {"lost"}), std::runtime_error);
+  EXPECT_EQ(e->Details, std::vector<std::string>{"old"});
 }
 
 TEST_F(ErrorManagerTest, DontAskAgainAnswerIsStoredAndReturnedWithoutADialog) {
