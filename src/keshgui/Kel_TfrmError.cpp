@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -112,15 +116,20 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
     }
   }
 
-  // Escape answers OK when that is all there is, else the first way out.
+  // Escape answers OK when that is all there is, else the first way out, else the answer that
+  // declines: a question whose only other answer acts must not leave the installer with no
+  // way to back out but that one.
   FCancelButton = nullptr;
-  if (count == 1 && QString::compare(Q(captions[0]), "OK", Qt::CaseInsensitive) == 0) {
+  auto captioned = [&](int i, const char* caption) {
+    return QString::compare(Q(captions[i]), caption, Qt::CaseInsensitive) == 0;
+  };
+  if (count == 1 && captioned(0, "OK")) {
     FCancelButton = btn1;
   } else {
     for (int i = 0; i < count && !FCancelButton; ++i)
-      if (QString::compare(Q(captions[i]), "Cancel", Qt::CaseInsensitive) == 0 ||
-          QString::compare(Q(captions[i]), "Close", Qt::CaseInsensitive) == 0)
-        FCancelButton = Buttons[i];
+      if (captioned(i, "Cancel") || captioned(i, "Close")) FCancelButton = Buttons[i];
+    for (int i = 0; i < count && !FCancelButton; ++i)
+      if (captioned(i, "No")) FCancelButton = Buttons[i];
   }
 
   FHelpButton = nullptr;
@@ -145,7 +154,9 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
   imgIcon->setPixmap(style()->standardIcon(look.Pixmap, nullptr, this).pixmap(iconSize, iconSize));
   setWindowTitle(look.Caption + " - " + QString::number(error->Number));
 
-  lblMessage->setText(Q(ErrorDialogText(messageText, details)));
+  const QString text = Q(ErrorDialogText(messageText, details));
+  lblMessage->setText(text);
+  FitMessageToScreen(text);
 
   chkDontAsk->setVisible(error->AllowDontAsk);
   chkDontAsk->setText(error->DialogType == dtConfirmation ? "Don't ask me again"
@@ -159,7 +170,32 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
   adjustSize();
 }
 
+void TfrmError::FitMessageToScreen(const QString& text) {
+  // A line as long as the text would make the box wider than the screen, its answers off it:
+  // the text wraps at its longest line or at the room the screen leaves, whichever is less.
+  const QFontMetrics metrics(lblMessage->font());
+  int longest = 0;
+  for (const QString& line : text.split('\n'))
+    longest = std::max(longest, metrics.horizontalAdvance(line));
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int room = shown ? shown->availableGeometry().width() * 3 / 4 : longest;
+  lblMessage->setWordWrap(true);
+  lblMessage->setMinimumWidth(std::min(longest + 1, room));
+}
+
 int TfrmError::Execute() { return ExecModal(*this); }
+
+void TfrmError::reject() {
+  // The window's close box is a way out as Escape is: it gives the same answer, where there is
+  // one, so that no caller reads a closed question as its acting answer.
+  RunReporting([&] {
+    if (FCancelButton) {
+      FCancelButton->click();
+      return;
+    }
+    QDialog::reject();
+  });
+}
 
 void TfrmError::HelpClick() { ShowHelpContext(HelpContext); }
 

@@ -55,7 +55,7 @@ class TfrmError : public QDialog {
   QPushButton* btn6;
   QCheckBox* chkDontAsk;
 
-  // The button that Escape presses; none when the captions offer no way out.
+  // The button that Escape and the close box press; none when the captions offer no way out.
   QPushButton* CancelButton() const { return FCancelButton; }
 
  public slots:
@@ -65,11 +65,14 @@ class TfrmError : public QDialog {
   void btn4Click() { done(4); }
   void btn5Click() { done(5); }
   void HelpClick();
+  void reject() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void FitMessageToScreen(const QString& text);
+
   QPushButton* Buttons[6];
   QHBoxLayout* ButtonRow;
   QPushButton* FCancelButton = nullptr;

@@ -203,7 +203,7 @@ std::vector<TDialogMessage> DialogMessages() {
        "Since this dialog read %1, another installer or program has changed it:\r\n\r\n%2\r\nRead "
        "it again (the changes made in this dialog are dropped), or overwrite these values with "
        "the dialog's?",
-       {"Read Again", "Overwrite"},
+       {"Read Again", "Overwrite", "Cancel"},
        {}},
       {20050,
        dtError,

@@ -103,7 +103,14 @@ TEST_F(ErrorDialogTest, ButtonsFollowTheCaptions) {
       {{"OK"}, true, -1, {"OK", "&Help", "", "", "", ""}, "btn1", "btn1"},
       {{"ok"}, false, 2, {"ok", "", "", "", "", ""}, "btn1", "btn1"},
       {{"Yes", "No", "Cancel"}, true, 2, {"Yes", "No", "Cancel", "&Help", "", ""}, "btn3", "btn2"},
-      {{"Yes", "No"}, false, 1, {"Yes", "No", "", "", "", ""}, nullptr, "btn1"},
+      {{"Yes", "No"}, false, 1, {"Yes", "No", "", "", "", ""}, "btn2", "btn1"},
+      {{"Yes", "Yes To All", "No"},
+       false,
+       -1,
+       {"Yes", "Yes To All", "No", "", "", ""},
+       "btn3",
+       "btn1"},
+      {{"Retry", "Ignore"}, false, -1, {"Retry", "Ignore", "", "", "", ""}, nullptr, "btn1"},
       {{"Retry", "CLOSE", "Cancel"},
        false,
        7,
@@ -140,8 +147,11 @@ TEST_F(ErrorDialogTest, EveryButtonAnswersItsNumber) {
   const std::vector<std::string> five{"Yes", "Yes To All", "No", "No To All", "Cancel"};
   const char* names[] = {"btn1", "btn2", "btn3", "btn4", "btn5"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Ask(five, dtConfirmation, Click(names[i])), i + 1);
-  // Closed by the window's own button: no answer.
-  EXPECT_EQ(Ask({"Yes", "No"}, dtConfirmation, [](QDialog& d) { d.close(); }), 0);
+  // Closed by the window's own button: the answer Escape gives, none without a way out.
+  auto close = [](QDialog& d) { d.close(); };
+  EXPECT_EQ(Ask({"Yes", "No"}, dtConfirmation, close), 2);
+  EXPECT_EQ(Ask({"Yes", "No", "Cancel"}, dtConfirmation, close), 3);
+  EXPECT_EQ(Ask({"Retry", "Ignore"}, dtConfirmation, close), 0);
 }
 
 TEST_F(ErrorDialogTest, EscapeAndEnterKeys) {
@@ -149,7 +159,8 @@ TEST_F(ErrorDialogTest, EscapeAndEnterKeys) {
   EXPECT_EQ(Ask({"OK"}, dtInformation, key(Qt::Key_Escape)), 1);
   EXPECT_EQ(Ask({"Yes", "No", "Cancel"}, dtConfirmation, key(Qt::Key_Escape)), 3);
   EXPECT_EQ(Ask({"Yes", "Close"}, dtConfirmation, key(Qt::Key_Escape)), 2);
-  EXPECT_EQ(Ask({"Yes", "No"}, dtConfirmation,
+  EXPECT_EQ(Ask({"Yes", "No"}, dtConfirmation, key(Qt::Key_Escape), 1), 2);
+  EXPECT_EQ(Ask({"Retry", "Ignore"}, dtConfirmation,
                 [](QDialog& d) {
                   Press(d, Qt::Key_Escape);
                   EXPECT_TRUE(d.isVisible()) << "no way out: Escape does nothing";

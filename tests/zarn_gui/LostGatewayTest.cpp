@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TobrinFixtures.h"
@@ -30,6 +31,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/units/InstallationWindow.h"
+#include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcNoop.h"
@@ -37,6 +39,7 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "sim/Database.h"
+#include "support/QuestionBoxes.h"
 
 namespace {
 
@@ -390,6 +393,36 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
   }
 }
 
+// A session another program left open on the unit (a program that lost its connection, its
+// name bare of any mark of ours) is put to the installer when he opens the unit. The question's
+// long text wraps within the screen, both answers on it, and Escape leaves the session to its
+// holder rather than leave ending it the only answer at hand.
+TEST_F(LostGateway, TheQuestionOfALeftSessionFitsTheScreenAndEscapeLeavesTheSession) {
+  AnswerTheUnitDialogsBoxes();
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::ProgSession left;
+    left.Name = "TheLockSession_DbDEMONet254_Unit1";
+    Server->Sim().State().Db.Sessions.push_back(left);
+  }
+
+  // The error dialog as the installer meets it.
+  DialogHook.reset();
+  std::vector<std::pair<QString, int>> answered;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* box = dynamic_cast<TfrmError*>(&dialog);
+    if (!box) return;
+    ExpectBoxFitsTheScreen(*box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    answered.emplace_back(box->windowTitle(), box->result());
+  });
+  if (TDialogDirector* again = OpenPhone())
+    qobject_cast<QDialog*>(again->Form)->findChild<QPushButton*>("btnCancel")->click();
+  QApplication::processEvents();
+  ASSERT_FALSE(answered.empty());
+  EXPECT_EQ(answered.front(), std::make_pair(QString("Warning - 20080"), 2));
+}
+
 // The unit dialog of PC_TEL on the bus saves to the database and to the unit, and the
 // connection is lost in the middle of it. The steps after the loss find the gateway, up all
 // along, again: the installer hears of the loss once and of the part that failed, never that
@@ -485,9 +518,10 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
   struct TRoad {
     const char* Name;
     bool LinkDropped;
-    int Answer;  // to the question: 1 reads the unit again, 2 overwrites
+    int Answer;  // to the question: 1 reads the unit again, 2 overwrites, 3 cancels
   };
   for (const TRoad& road : {TRoad{"read again", false, 1}, TRoad{"overwrite", false, 2},
+                            TRoad{"cancel", false, 3},
                             TRoad{"the link dropped, read again", true, 1},
                             TRoad{"the link dropped, overwrite", true, 2}}) {
     SCOPED_TRACE(road.Name);
@@ -513,6 +547,15 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
       EXPECT_EQ(form->findChild<QLineEdit*>("edtUnitName")->text().toStdString(), name);
       EXPECT_EQ(Phone()->GetBurden(), theirs == "1");
       EXPECT_EQ(Held(Phone(), "Burden"), theirs);
+      form->reject();
+      QApplication::processEvents();
+    } else if (road.Answer == 3) {
+      ASSERT_TRUE(form);
+      // Cancelled: the dialog stays with the installer's edits, and nothing is written.
+      EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+      EXPECT_EQ(form->findChild<QLineEdit*>("edtUnitName")->text().toStdString(), "ANNEX");
+      EXPECT_EQ(Held(Phone(), "Burden"), theirs);
+      EXPECT_EQ(NameHeld(Phone()), name);
       form->reject();
       QApplication::processEvents();
     } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kel_common/Kel_Dialogs.h"
+#include "support/QuestionBoxes.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ TEST(InstallationMessages, AreRegisteredWithTheirButtonsAndDefaults) {
   EXPECT_EQ(manager->FindError(3026, true)->Details.size(), 4u);
   for (int32_t number : {13046, 13047, 23114, 23120, 2054, 3050, 3051, 22921, 3122, 11260, 4344})
     EXPECT_NE(manager->FindError(number, false), nullptr) << number;
+}
+
+// Every question of the browser program, its names long, fits the screen, and Escape backs
+// out of it rather than leave the acting answer as the only way on.
+TEST(InstallationMessages, EveryQuestionFitsTheScreenAndEscapeBacksOut) {
+  ExpectEveryQuestionFitsAndEscapeBacksOut();
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ constexpr const char* BurdenText = "Applying Burden change to Network: %d%% comp
 constexpr const char* TheDatabase = "the Database";
 constexpr const char* ThePhysicalUnit = "the Physical Unit";
 // Asked when a save finds the unit changed since the dialog read it: 1 reads it again, 2
-// writes over it.
+// writes over it, 3 (Cancel, as Escape and the close box answer) leaves the dialog as it stands,
+// nothing written and no edit dropped.
 constexpr int ChangedSinceReadQuestion = 20082;
 
 std::string Percent(const char* format, int position) {
