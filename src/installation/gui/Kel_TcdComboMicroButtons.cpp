@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -23,9 +24,10 @@ void SetControlPopupMenu(QWidget* control, QMenu* menu) {
     return;
   }
   control->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(
-      control, &QWidget::customContextMenuRequested, menu,
-      Reporting([control, menu](const QPoint& at) { menu->popup(control->mapToGlobal(at)); }));
+  QObject::connect(control, &QWidget::customContextMenuRequested, menu,
+                   Reporting([control, menu](const QPoint& at) {
+                     PopupContextMenu(menu, control->mapToGlobal(at));
+                   }));
 }
 
 TcdComboMicroButtons::TcdComboMicroButtons(const std::string& noun, bool placeAbove,

@@ -25,6 +25,7 @@
 #include "shell/Kel_TKelToolbox.h"
 #include "vantex/Kel_TGuiController.h"
 #include "installation/gui/TListOrder.h"
+#include "keshgui/ContextMenu.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -162,6 +163,7 @@ QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
 
 void ClearPopupMenu(QMenu* menu) {
   if (!menu) return;
+  CloseOpenMenu(menu);
   const QList<QAction*> items = menu->actions();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     menu->removeAction(*it);

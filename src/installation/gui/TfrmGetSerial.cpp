@@ -12,6 +12,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "shell/Kel_DialogMessages.h"
+#include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -64,7 +65,9 @@ TfrmGetSerial::TfrmGetSerial(QWidget* parent) : TfrmHint(parent) {
   connect(edit, &QAction::triggered, this, Reporting([this] { EditFirmwareVersion1Click(); }));
   edtFirmware->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(edtFirmware, &QWidget::customContextMenuRequested, this,
-          Reporting([this](const QPoint& at) { pmFirmware->popup(edtFirmware->mapToGlobal(at)); }));
+          Reporting([this](const QPoint& at) {
+            PopupContextMenu(pmFirmware, edtFirmware->mapToGlobal(at));
+          }));
   cmbFirmware = MakeControl<QComboBox>("cmbFirmware", this, {130, 172, 80, 22});
   cmbFirmware->setEditable(true);
   cmbFirmware->lineEdit()->setMaxLength(10);

@@ -33,6 +33,7 @@
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TVantexDebugger.h"
+#include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/WindowBounds.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -268,7 +269,7 @@ void TfrmTobrinMain::BuildControls() {
           }));
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           Reporting([this](const QPoint& at) {
-            PopupMenu2->popup(TreeView1->viewport()->mapToGlobal(at));
+            PopupContextMenu(PopupMenu2, TreeView1->viewport()->mapToGlobal(at));
           }));
   connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, Reporting([this] {
             Guarded([this] {
@@ -315,7 +316,7 @@ void TfrmTobrinMain::BuildControls() {
             Guarded([this, row] { ListDoubleClicked(row); });
           }));
   connect(lsvMain, &QWidget::customContextMenuRequested, this, Reporting([this](const QPoint& at) {
-            PopupMenu1->popup(lsvMain->viewport()->mapToGlobal(at));
+            PopupContextMenu(PopupMenu1, lsvMain->viewport()->mapToGlobal(at));
           }));
   connect(lsvMain->header(), &QHeaderView::sectionClicked, this,
           Reporting([this](int column) { BrowserSetSortColumn(&Context, column); }));

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
 
 TKelTagComboBox::TKelTagComboBox(QWidget* parent) : QComboBox(parent) {
@@ -14,7 +15,7 @@ TKelTagComboBox::TKelTagComboBox(QWidget* parent) : QComboBox(parent) {
   PopupMenu = new QMenu(this);
   connect(this, &QComboBox::customContextMenuRequested, this, Reporting([this](const QPoint& at) {
             UpdatePopupMenu();
-            PopupMenu->popup(mapToGlobal(at));
+            PopupContextMenu(PopupMenu, mapToGlobal(at));
           }));
   connect(this, QOverload<int>::of(&QComboBox::activated), this, Reporting([this](int) {
             Clicked();

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPoint>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "TobrinFixtures.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/units/InstallationWindow.h"
+#include "platform/Messages.h"
+
+namespace {
+
+// The browser shown on the screen with a gateway that answers every command late, driven with
+// the mouse through its window as the installer drives it.
+class ContextMenus : public DemoBrowser {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // A node of each kind in sight: the first network's, its first application's and that
+    // application's first group's nodes are opened.
+    for (TTreeNode* node = Form->TreeView1->topLevelItem(0); node;
+         node = node->childCount() > 0 ? node->child(node->parent() ? 0 : 1) : nullptr)
+      node->setExpanded(true);
+    Server->Fault("delay 50");
+  }
+  std::vector<TTreeNode*> Nodes() {
+    std::vector<TTreeNode*> nodes;
+    for (QTreeWidgetItemIterator it(Form->TreeView1); *it; ++it) nodes.push_back(*it);
+    return nodes;
+  }
+  // Right-clicks the node where the window shows it.
+  void RightClick(TTreeNode* node) {
+    // Where the installer sees it: the tree has laid out and scrolled what the last show changed.
+    Form->TreeView1->scrollToItem(node);
+    QApplication::processEvents();
+    const QPoint at = Form->TreeView1->viewport()->mapTo(
+        Form.get(), Form->TreeView1->visualItemRect(node).center());
+    QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, at);
+  }
+  static std::vector<std::string> Items(const QMenu* menu) {
+    std::vector<std::string> items;
+    for (const QAction* item : menu->actions())
+      if (!item->isSeparator() && item->isVisible()) items.push_back(item->text().toStdString());
+    return items;
+  }
+};
+
+// A right-click on a node that is not selected selects and shows it and opens its own menu, on
+// the screen, or no menu where the node has no item, whatever the node before offered: no
+// popup is left holding the pointer for the click that follows.
+TEST_F(ContextMenus, ARightClickOnAnyNodeOpensItsOwnMenuAndNoHiddenMenuTakesTheNextClick) {
+  const std::vector<TTreeNode*> nodes = Nodes();
+  ASSERT_GT(nodes.size(), 3u);
+  QMenu* menu = Form->PopupMenu2;
+  bool someWithout = false;
+  bool someWith = false;
+  for (TTreeNode* node : nodes) {
+    SCOPED_TRACE(node->text(0).toStdString());
+    TTreeNode* other = node == nodes.front() ? nodes.back() : nodes.front();
+    Form->TreeView1->setCurrentItem(other);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    RightClick(node);
+    EXPECT_EQ(Form->TreeView1->currentItem(), node);
+    EXPECT_EQ(Form->lblPath->text().endsWith(node->text(0) + "'"), true);
+    const std::vector<std::string> items = Items(menu);
+    if (items.empty()) {
+      someWithout = true;
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      continue;
+    }
+    someWith = true;
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    EXPECT_TRUE(menu->windowHandle()->isVisible());
+    EXPECT_EQ(menu->size(), menu->sizeHint());
+    // Escape closes it as it was opened.
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Items(menu), items);
+  }
+  EXPECT_TRUE(someWith);
+  EXPECT_TRUE(someWithout);
+}
+
+// The shown node is shown afresh (a refresh message from another program) while its menu is
+// open: the menu closes before its items are replaced, and no popup is left on the pointer.
+TEST_F(ContextMenus, AMenuIsClosedBeforeItsItemsAreReplaced) {
+  TTreeNode* network = Form->TreeView1->topLevelItem(0);
+  RightClick(network);
+  ASSERT_EQ(QApplication::activePopupWidget(), Form->PopupMenu2);
+  const std::vector<std::string> items = Items(Form->PopupMenu2);
+  plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
+                    WM_REFRESH_INSTALLATION, 0, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(Form->PopupMenu2->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(Items(Form->PopupMenu2), items);
+}
+
+}  // namespace
