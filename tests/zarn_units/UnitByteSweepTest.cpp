@@ -93,7 +93,8 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
   // Each value v is sent in the item of every parameter at once, as one read: a parameter
   // whose refusal names it is sent as before and the read runs again, until it reads. So each
   // value costs one read, and a refusal that names no parameter sent fails the test. What
-  // was read at each edge of what a parameter holds is written back and must read again.
+  // was read at each edge of what a parameter holds is written back and must read again,
+  // mostly without reading the value a second time.
   void Sweep(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
              const std::vector<TSwept>& swept) {
     const size_t values = swept.empty() ? 0 : swept.front().Values.size();
@@ -135,22 +136,32 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
         take(named, held[named]);
       }
     };
-    for (size_t v = 0; v < values; ++v) {
-      send(v, false);
-      reset();
-    }
-    // The edges: the value before and the value where what a parameter refuses changes.
-    const size_t bytes = SentBytes.size();
-    for (size_t v = 0; v < bytes && v < values; ++v) {
-      const bool edge = v == 0 || v + 1 == bytes || refused[v] != refused[v - 1] ||
-                        (v + 1 < bytes && refused[v] != refused[v + 1]);
-      if (!edge) continue;
+    // What the model holds once a value was read is written back and must read again.
+    auto writeBack = [&](size_t v) {
       SCOPED_TRACE("item " + std::to_string(Position) + " = " + swept.front().Values[v] +
                    " written back");
-      send(v, true);
       const TParameterTexts written = ztest::ParametersWritten(unit);
       EXPECT_EQ(Read(agent, unit, written), std::nullopt);
+    };
+    // The edges are written back: the first and the last value, and both values where what a
+    // parameter refuses changes. The value after a change is written back as it is read; the
+    // value before it is known as an edge only once the next is read, and is sent again then
+    // unless it was written back already.
+    std::vector<bool> writtenBack(values, false);
+    for (size_t v = 0; v < values; ++v) {
+      send(v, false);
+      const bool changed = v > 0 && refused[v] != refused[v - 1];
+      if (v == 0 || v + 1 == values || changed) {
+        writeBack(v);
+        writtenBack[v] = true;
+      }
       reset();
+      if (changed && !writtenBack[v - 1]) {
+        send(v - 1, true);
+        writeBack(v - 1);
+        writtenBack[v - 1] = true;
+        reset();
+      }
     }
   }
   size_t Position = 0;
