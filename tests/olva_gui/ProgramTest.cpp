@@ -764,15 +764,20 @@ TEST_F(TProgramTest, WhatTheInstallerHasMadeIsMadeOnceAndShown) {
   }
 }
 
-// A gateway that refuses to make what the installer asked for: the failure is told in a box of
-// its own, and the project stays open with the reference as it was read, still missing.
+// A gateway that refuses to make what the installer asked for: the refusal is told as the
+// numbered error saying what was not made and why, not as a fault to report, and the project
+// stays open with the reference as it was read, still missing.
 TEST_F(TProgramTest, AGroupTheGatewayRefusesToMakeLeavesTheProjectOpen) {
   TCommandLine commandLine({"/notip"});
   Answers = {"Yes"};
   OpenWithReferences({"TAGDB|N254,A56,G7"}, "", qtest::Answer("DBAdd", "500 Refused"));
   TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
   ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(Shown.size(), 2u) << ::testing::PrintToString(Shown);
+  ASSERT_EQ(Shown.size(), 2u) << ::testing::PrintToString(Shown);
+  EXPECT_NE(Shown[1].find("The Zarn project could not create the applications or groups"),
+            std::string::npos)
+      << Shown[1];
+  EXPECT_NE(Shown[1].find("Refused"), std::string::npos) << Shown[1];
   EXPECT_EQ(unit->Devices->Item(0)->Group->GetXMLContent(), "TAGDB|N254,A56,G7");
   EXPECT_EQ(unit->Devices->Item(0)->Group->GetAsString(), "007 [$07] (missing)");
 }

@@ -21,6 +21,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
 #include "olva/gui/MessageDlg.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "olva/model/TdornFirmwareWord.h"
@@ -205,5 +206,13 @@ void OfferToMakeMissingGroups(TdornFirmwareUnit* unit) {
       "the references are kept, shown as missing, and the devices can be bound to other "
       "groups.";
   if (MessageDlg(text, dtConfirmation, mbYesNo) != mrYes) return;
-  for (TZarnGroupReferenceAttribute* reference : missing) reference->MakeMissing();
+  // A gateway that refuses or drops the link leaves the rest as read: what was made is bound,
+  // the others stay missing, and the installer reads why.
+  try {
+    for (TZarnGroupReferenceAttribute* reference : missing) reference->MakeMissing();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    ErrorManager()->ShowError(MissingGroupsNotMadeMessage, {e.what()});
+  }
 }

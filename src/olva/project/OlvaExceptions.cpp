@@ -57,4 +57,10 @@ void RegisterProjectFileMessages() {
       "current version. \r\n"
       "Use Zarn Bavik to upgrade the Zarn Bavik Project.",
       dtError);
+  ErrorManager()->RegisterError(
+      MissingGroupsNotMadeMessage, MissingGroupsNotMadeMessage,
+      "The Zarn project could not create the applications or groups that the references "
+      "name:\r\n%1\r\n"
+      "The references are kept, shown as missing, and the devices can be bound to other groups.",
+      dtError);
 }

@@ -60,5 +60,8 @@ class EOlvaSetDateTimeException : public EKelCustomDialogException {
 // project file names one, 16501 when the user chooses one; the project's name as %1.
 constexpr int32_t OldZarnProjectInFileMessage = 16500;
 constexpr int32_t OldZarnProjectChosenMessage = 16501;
-// Registers 16500 and 16501; the error manager must be running.
+// The gateway failed to make the applications or groups the installer asked for; the
+// gateway's reason as %1.
+constexpr int32_t MissingGroupsNotMadeMessage = 16502;
+// Registers 16500 to 16502; the error manager must be running.
 void RegisterProjectFileMessages();
