@@ -152,45 +152,114 @@ TEST_F(NetworkAgentTest, AGroupNumberOutOfRangeInTheTreeHidesNoUnit) {
   EXPECT_EQ(Main->PhysicalUnits->FindByAddress(21)->GetApplication2()->GetNumber(), 203);
 }
 
-// The gateway reports a unit at an address no unit on the bus can have: each road that makes
-// units of what it finds leaves that one out, makes the others, and fails naming UnitAddress.
-TEST_F(NetworkAgentTest, AFoundUnitAtAnAddressBeyondTheBusIsRefusedByName) {
+// The gateway reports a value no bus can have: a unit's address or application in what it
+// finds, a unit's application read into the database units, a network's number in its list, a
+// group's level. Each road refuses the value by its name; a road that reads many things leaves
+// out only what the value belongs to, and nothing is written with it.
+TEST_F(NetworkAgentTest, AValueBeyondTheBusIsRefusedByName) {
+  using TState = sim::Project&;
   struct TRoad {
-    const char* Name;
-    std::function<void()> Find;
-    bool Modelled;  // the gateway's model holds the unit: the tree shows it, a search does not
-    int32_t Other;  // a unit found beside it
+    std::string Name;
+    std::function<void(TState)> Plant;
+    std::function<void()> Read;
+    std::string Refusal;
+    std::function<void()> Check;  // what the road still read, and what it left out
   };
-  const std::vector<TRoad> roads = {
-      {"search for new units", [this] { Main->LoadWith({"SyncNetworkForNewUnits"}); }, false, -1},
-      {"unit tree", [this] { LoadPhysicalUnitsFromTree(AgentFor(Main).get()); }, true, 12},
+  auto liveUnit = [](TState home, long address) { return home.FindLiveUnit(254, address); };
+  // The key unit, wherever a road before moved it.
+  auto keys = [](TState home) {
+    for (long at : {21L, 256L, 300L})
+      if (sim::LiveUnit* unit = home.FindLiveUnit(254, at)) return unit;
+    return static_cast<sim::LiveUnit*>(nullptr);
   };
-  for (const char* address : {"256", "300"})
-    for (const TRoad& road : roads) {
-      SCOPED_TRACE(std::string(road.Name) + " " + address);
-      Main->PhysicalUnits->Clear();
-      {
-        sim::ServerState& state = Server->Sim().State();
-        std::lock_guard lock(state.Mutex);
-        for (long at : {21L, 256L, 300L})
-          if (sim::LiveUnit* keys = state.Db.FindProject("HOME")->FindLiveUnit(254, at)) {
-            keys->Address = std::stol(address);
-            keys->Modelled = road.Modelled;
-          }
+  auto beside = [this](int32_t left, int32_t other) {
+    return [this, left, other] {
+      EXPECT_EQ(Main->PhysicalUnits->FindByAddress(left), nullptr);
+      if (other >= 0) {
+        EXPECT_NE(Main->PhysicalUnits->FindByAddress(other), nullptr);
       }
-      Sent();
-      ExpectFailure<EQaldoUnitParameterFormatError>(
-          road.Find, std::string("UnitAddress read as \"") + address +
-                         "\": the unit holds a number from 0 to 255");
       for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
         EXPECT_LT(Main->PhysicalUnits->UnitAt(i)->GetUnitAddress(), 256);
-      EXPECT_EQ(Main->PhysicalUnits->FindByAddress(std::stoi(address) & 0xFF), nullptr);
-      if (road.Other >= 0) {
-        EXPECT_NE(Main->PhysicalUnits->FindByAddress(road.Other), nullptr);
-      }
-      for (const std::string& line : Sent())
-        EXPECT_EQ(line.find(address), std::string::npos) << line;
+    };
+  };
+  auto search = [this] { Main->LoadWith({"SyncNetworkForNewUnits"}); };
+  auto tree = [this] { LoadPhysicalUnitsFromTree(AgentFor(Main).get()); };
+  std::vector<TRoad> roads;
+  for (long address : {256L, 300L}) {
+    const std::string text = std::to_string(address);
+    const std::string refusal =
+        "UnitAddress read as \"" + text + "\": the unit holds a number from 0 to 255";
+    for (bool modelled : {false, true})
+      roads.push_back({(modelled ? "unit tree, address " : "search for new units, address ") + text,
+                       [=](TState home) {
+                         keys(home)->Address = address;
+                         keys(home)->Modelled = modelled;
+                       },
+                       modelled ? std::function<void()>(tree) : search, refusal,
+                       beside(address & 0xFF, modelled ? 12 : -1)});
+  }
+  roads.push_back({"unit tree, secondary application",
+                   [=](TState home) {
+                     keys(home)->Address = 21;
+                     keys(home)->Modelled = true;
+                     sim::FindParam(keys(home)->Params, "Application")->Value = "56 300";
+                   },
+                   tree, "Application read as \"300\": the unit holds a number from 0 to 255",
+                   beside(21, 12)});
+  TZarnApplication* dimmerApplication = nullptr;
+  roads.push_back({"applications of the database units",
+                   [=](TState home) {
+                     sim::FindParam(liveUnit(home, 12)->Params, "Application")->Value = "300";
+                   },
+                   [&] {
+                     Main->LoadWith({"XMLReload"});
+                     dimmerApplication = Unit(12)->GetApplication();
+                     AgentFor(Main)->ReadUnitApplications();
+                   },
+                   "Application read as \"300\": the unit holds a number from 0 to 255",
+                   [&] {
+                     EXPECT_EQ(Unit(12)->GetApplication(), dimmerApplication);
+                     ASSERT_NE(Unit(13)->GetApplication(), nullptr);
+                     EXPECT_EQ(Unit(13)->GetApplication()->GetNumber(), 56);
+                   }});
+  TZarnNetwork* pool = nullptr;
+  roads.push_back({"number of a new network",
+                   [](TState home) {
+                     for (auto& network : home.ProjectObject()->Children)
+                       if (network->Address() == 253) network->SetValue("Address", "300");
+                   },
+                   [&] {
+                     pool = Home->Networks->CreateNetwork(0);
+                     pool->SaveWith({"GenerateAddress"});
+                   },
+                   "network read as \"300\": the unit holds a number from 0 to 255",
+                   [&] { EXPECT_LT(pool->GetNetworkNumber(), 1); }});
+  // Looked up as each step runs: a road before reloads the network.
+  auto kitchen = [this] { return Main->Applications->Find(56)->Groups->GroupAt(0); };
+  roads.push_back({"level of a group",
+                   [&](TState home) {
+                     home.LiveNet(254).GroupLevels[{56L, long{kitchen()->GetAddress()}}] = 300;
+                   },
+                   [&] { kitchen()->LoadWith({"GroupPhysicalLevel"}); },
+                   "level read as \"300\": the unit holds a number from 0 to 255",
+                   [&] { EXPECT_EQ(kitchen()->GetCurrentLevel()->GetValue(), -1); }});
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Main->PhysicalUnits->Clear();
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      road.Plant(*state.Db.FindProject("HOME"));
     }
+    Sent();
+    ExpectFailure<EQaldoUnitParameterFormatError>(road.Read, road.Refusal);
+    road.Check();
+    for (const std::string& line : Sent()) {
+      EXPECT_EQ(line.find("300"), std::string::npos) << line;
+      EXPECT_EQ(line.find("256"), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("DBAdd", 0), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicationsRead) {

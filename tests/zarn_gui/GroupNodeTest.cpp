@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "AppNodeFixtures.h"
 #include "LinkForm.h"
@@ -126,6 +128,30 @@ TEST_F(GroupNodes, RowsShowTheLevelAndTheLastUnitThatSetTheGroup) {
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Kitchen", "001", "01", "Ramped to 128 (50%)"}));
   EXPECT_EQ(Row(1),
             (std::vector<std::string>{"Living Room", "002", "02", "Off", "Unit at Address : 14"}));
+}
+
+// The gateway reports a level no group can hold: that group's level stays unknown, every row
+// stands, and the installer reads the read error naming the level, once.
+TEST_F(GroupNodes, ALevelNoGroupCanHoldIsToldByNameAndTheRowsStand) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveNetwork& live = Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254);
+    live.GroupLevels[{56, 1}] = 128;
+    live.GroupLevels[{56, 2}] = 300;
+  }
+  std::vector<std::vector<std::string>> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    details.push_back(request.Details);
+    return TErrorDialogAnswer{1, false};
+  });
+  Select(Path({"Applications", "Lighting", "Groups"}));
+  EXPECT_EQ(Shown, std::vector<int>{20042});
+  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+                         {"level read as \"300\": the unit holds a number from 0 to 255"}}));
+  EXPECT_EQ(RowCount(), 5);
+  EXPECT_EQ(Group(1)->GetCurrentLevel()->GetValue(), 128);
+  EXPECT_EQ(Group(2)->GetCurrentLevel()->GetValue(), -1);
 }
 
 TEST_F(GroupNodes, AddGroupsGivesEveryNewGroupARowAndANodeAndIgnoresASecondClick) {

@@ -9,6 +9,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
@@ -184,15 +185,18 @@ void TZarnGroupQaldoAgent::TargetLevelSave() {
 
 void TZarnGroupQaldoAgent::GroupPhysicalLevel() {
   auto* group = dynamic_cast<TZarnGroup*>(GetGatewayObject());
-  int32_t level = -1;
+  std::string text;
   try {
-    level = StrToIntDef(GetParameter("level"), -1);
+    text = GetParameter("level");
   } catch (const EqdcGetParameterNotFound&) {
-    level = -1;
   } catch (const EqdcGetBadObject&) {
-    level = -1;
   }
-  group->GetCurrentLevel()->SetValue(level);
+  const int32_t level = StrToIntDef(text, -1);
+  // A number no group can hold is no level: the level is unknown, and the value is refused by
+  // its name.
+  const bool held = level >= -1 && level <= zarn_agent::UnitByteMax;
+  group->GetCurrentLevel()->SetValue(held ? level : -1);
+  if (!held) zarn_agent::CheckParameterRange("level", level, zarn_agent::UnitByte);
 }
 
 // --- TLevelQaldoAgent

@@ -225,8 +225,9 @@ void TZarnNetworkQaldoAgent::LoadNetworkList() {
     if (at == std::string::npos) continue;
     std::string value = line.substr(at + 8);
     value = value.substr(0, value.find_first_of("= "));
-    int number = 0;
-    if (TryStrToInt(value, number)) NetworkNumbers.push_back(number);
+    // A number no network on the bus can have is refused, not passed over: a new network's
+    // number is chosen from what this list leaves free.
+    NetworkNumbers.push_back(ReadUnitNumber("network", value, UnitByte));
   }
 }
 
@@ -496,6 +497,9 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
       "//" + ProjectAddress() + "/" + std::to_string(network->GetNetworkNumber()) + "/p";
   command->Parameter = "Application";
   command->Execute();
+  // A unit whose application no bus can have keeps the one it had; the others are read, and
+  // the refusals are told once they are.
+  TRefusals refusals;
   for (const std::string& line : command->Replies) {
     if (line.find("Application=") == std::string::npos) continue;
     size_t at = 0;
@@ -507,14 +511,17 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
     const std::string tail = line.substr(at);
     const std::string address = Trim(tail.substr(0, tail.find(':')));
     const size_t equals = tail.find('=');
-    int number = 0;
-    if (equals == std::string::npos || !TryStrToInt(Trim(tail.substr(equals + 1)), number) ||
-        number < 0 || number > 255)
+    int32_t number = 0;
+    if (equals == std::string::npos ||
+        !refusals.Take([&] {
+          number = ReadUnitNumber("Application", Trim(tail.substr(equals + 1)), UnitByte);
+        }))
       continue;
     for (int i = 0; i < network->Units->GetCount(); ++i)
       if (TZarnUnit* unit = network->Units->UnitAt(i); unit->GetAddressDecimal() == address)
         unit->SetApplication(network->GetApplication(number));
   }
+  refusals.RaiseAny();
 }
 
 void TZarnNetworkQaldoAgent::LoadAllUnitGroups() {
@@ -559,14 +566,20 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     cached->SetAsXML(xml);
   } catch (...) {}
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
-  // A unit at an address no unit on the bus can have is left out; the refusals are told once
-  // the others are in.
+  // A unit at an address or on an application no bus can have is left out; the refusals are
+  // told once the others are in.
   zarn_agent::TRefusals refusals;
   for (int i = 0; i < cached->Units->GetCount(); ++i) {
     TCachedPhysicalUnit* found = cached->Units->UnitAt(i);
     int32_t address = 0;
-    if (!refusals.Take(
-            [&] { address = zarn_agent::FoundUnitAddress(found->Address->GetAsString()); }))
+    std::string applications = found->Application->GetAsString();
+    if (applications.empty()) applications = "255";
+    std::vector<int32_t> numbers;
+    if (!refusals.Take([&] {
+          address = zarn_agent::FoundUnitAddress(found->Address->GetAsString());
+          for (const std::string& item : SplitListItems(Trim(applications)))
+            numbers.push_back(ReadUnitNumber("Application", item, UnitByte));
+        }))
       continue;
     TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(),
                                                       found->Version->GetAsString());
@@ -580,18 +593,8 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     unit->SetFirmwareVersion(found->Version->GetAsString());
     if (found->SerialNo->GetAsString() != "{none}")
       unit->SetSerialNumber(found->SerialNo->GetAsString());
-    std::string applications = found->Application->GetAsString();
-    if (applications.empty()) applications = "255";
-    const std::vector<std::string> numbers = SplitListItems(Trim(applications));
-    auto application = [network](const std::vector<std::string>& items,
-                                 size_t index) -> TZarnApplication* {
-      int number = 0;
-      if (index >= items.size() || !TryStrToInt(items[index], number) || number < 0 || number > 255)
-        return nullptr;
-      return network->GetApplication(number);
-    };
-    unit->SetApplication(application(numbers, 0));
-    unit->SetApplication2(application(numbers, 1));
+    unit->SetApplication(numbers.empty() ? nullptr : network->GetApplication(numbers[0]));
+    unit->SetApplication2(numbers.size() < 2 ? nullptr : network->GetApplication(numbers[1]));
     unit->ApplicationsRead = true;
     network->PhysicalUnits->Add(unit);
     const std::string groups = found->Groups->GetAsString();

@@ -119,17 +119,6 @@ void EndWait() {
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
 }
 
-// Runs a read of found units; the units it left out for a value they could not hold are told
-// to the installer, each refusal naming the value, as the read error the unit dialog shows.
-template <class Read>
-void TellRefusals(Read&& read) {
-  try {
-    read();
-  } catch (const EQaldoUnitParameterFormatError& refusal) {
-    HideWait();
-    ErrorManager()->ShowErrorWithDetails(20042, {}, zarn_agent::RefusalLines(refusal));
-  }
-}
 
 void SetChildControlsEnabled(QWidget* form, bool enabled) {
   if (!form) return;
@@ -181,6 +170,15 @@ int OpenFailureMessage(std::exception_ptr failure, TNetworkInterface* link) {
 }
 
 }  // namespace
+
+void TellRefusals(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const EQaldoUnitParameterFormatError& refusal) {
+    HideWait();
+    ErrorManager()->ShowErrorWithDetails(20042, {}, zarn_agent::RefusalLines(refusal));
+  }
+}
 
 // --- the duplicate-check progress line
 

@@ -12,10 +12,12 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TZarnGroupGUIAgent.h"
 #include "installation/gui/Kel_TddApplication.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/gui/TnmGroup.h"
@@ -303,8 +305,11 @@ void TnmApplicationLog::ShowContent() {
   }
   if (GroupLevelsRequested || !Application) return;
   TZarnGroupManager* groups = Application->Groups;
-  for (int i = 0; i < groups->GetCount(); ++i) groups->GroupAt(i)->LoadWith({"GroupPhysicalLevel"});
+  zarn_agent::TRefusals refusals;
+  for (int i = 0; i < groups->GetCount(); ++i)
+    refusals.Take([group = groups->GroupAt(i)] { group->LoadWith({"GroupPhysicalLevel"}); });
   GroupLevelsRequested = true;
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TnmApplicationLog::BuildPopupMenu(QMenu* menu) {

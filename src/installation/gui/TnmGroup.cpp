@@ -10,9 +10,11 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TZarnGroupGUIAgent.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
@@ -131,12 +133,16 @@ void TnmGroups::ShowContent() {
   Caption = GroupsNounOf(Application());
   if (!groups) return;
   TWaitCursor wait;
+  // A level no group can hold leaves that group's level unknown; the others are read, and the
+  // refusals told once the rows stand.
+  zarn_agent::TRefusals refusals;
   for (int i = 0; i < groups->GetCount(); ++i) {
     TZarnGroup* group = groups->GroupAt(i);
-    if (!LevelsRequested) group->LoadWith({"GroupPhysicalLevel"});
+    if (!LevelsRequested) refusals.Take([group] { group->LoadWith({"GroupPhysicalLevel"}); });
     if (!IsUnusedGroup(group)) BrowserAddListItem(Browser, group, New<TnmGroup>());
   }
   LevelsRequested = true;
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TnmGroups::AddGroupRow() {

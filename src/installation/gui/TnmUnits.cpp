@@ -163,7 +163,8 @@ void TnmUnits::ShowContent() {
   TnmBASE::ShowContent();
   if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");
   TProject* project = network->GetProject();
-  if (project && project->GetStateName() == "Started") ReadUnitApplications();
+  if (project && project->GetStateName() == "Started")
+    TellRefusals([this] { ReadUnitApplications(); });
   Browser->Clearing = true;
   for (int i = 0; i < network->Units->GetCount(); ++i) {
     TZarnUnit* unit = network->Units->UnitAt(i);
