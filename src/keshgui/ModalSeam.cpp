@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -53,6 +54,7 @@ int ExecModal(QDialog& dialog) {
                          if (dialog.isVisible()) dialog.done(0);
                        }));
   }
+  TModalInput input;
   return dialog.exec();
 }
 

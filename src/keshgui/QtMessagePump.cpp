@@ -1,13 +1,18 @@
 #include "keshgui/QtMessagePump.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "keshgui/ReportingApplication.h"
 #include "platform/Messages.h"
@@ -42,7 +47,90 @@ void QueueDrain(const std::shared_ptr<TPumpState>& state) {
       Qt::QueuedConnection);
 }
 
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: return true;
+    default: return false;
+  }
+}
+
+// What the innermost pump or modal loop lets through: work pumps refuse input but to their own
+// form; a modal question takes its own.
+struct TInputLevel {
+  bool Working;
+  QPointer<QWidget> Form;
+};
+
+std::vector<TInputLevel>& InputLevels() {
+  static std::vector<TInputLevel> levels;
+  return levels;
+}
+
+class TInputLevelScope {
+ public:
+  TInputLevelScope(bool working, QWidget* form) { InputLevels().push_back({working, form}); }
+  ~TInputLevelScope() { InputLevels().pop_back(); }
+  TInputLevelScope(const TInputLevelScope&) = delete;
+  TInputLevelScope& operator=(const TInputLevelScope&) = delete;
+};
+
+// The widget an event is for: the receiver, or for a shortcut of an action or a shortcut object
+// the widget that holds it. None for a window, which hands its input on to a widget that this
+// gate sees in turn.
+QWidget* InputWidget(QObject* receiver) {
+  for (QObject* object = receiver; object; object = object->parent())
+    if (object->isWidgetType()) return static_cast<QWidget*>(object);
+  return nullptr;
+}
+
+bool RefusesInput(QObject* receiver, QEvent* event) {
+  if (InputLevels().empty() || !IsUserInput(event->type())) return false;
+  const TInputLevel& level = InputLevels().back();
+  if (!level.Working || qobject_cast<QWindow*>(receiver)) return false;
+  QWidget* widget = InputWidget(receiver);
+  QWidget* form = level.Form;
+  return !(widget && form && (widget == form || form->isAncestorOf(widget)));
+}
+
+class TInputGate : public QObject {
+ public:
+  TInputGate() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TInputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    return DeliverReportingExceptions([&] { return RefusesInput(receiver, event); });
+  }
+};
+
 }  // namespace
+
+void PumpDuringWork(QWidget* inputForm) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() != application->thread()) return;
+  TInputLevelScope level(true, inputForm);
+  TInputGate gate;
+  QCoreApplication::processEvents(inputForm ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents);
+}
+
+TModalInput::TModalInput() { InputLevels().push_back({false, nullptr}); }
+
+TModalInput::~TModalInput() { InputLevels().pop_back(); }
 
 TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {
   State->Target = new QObject;
@@ -54,11 +142,7 @@ TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {
   if (plat::PendingMessageCount() > 0) QueueDrain(State);
   // A blocking gateway or serial call keeps the windows painting and the timers running; a
   // click waits for the call's end, so that nothing the user starts nests inside it.
-  plat::SetWaitPump([] {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  });
+  plat::SetWaitPump([] { PumpDuringWork(); });
 }
 
 TQtMessagePump::~TQtMessagePump() {

@@ -1,11 +1,11 @@
 #include "shell/Kel_Screen.h"
 
-#include <QApplication>
-#include <QEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include "keshgui/ReportingApplication.h"
+#include "keshgui/QtMessagePump.h"
 
 namespace {
 
@@ -13,40 +13,6 @@ TScreenCursor Cursor = crDefault;
 // Whether this module holds an override cursor of Qt's.
 bool Overridden = false;
 QPointer<QWidget> TheMainForm;
-
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: return true;
-    default: return false;
-  }
-}
-
-class TInputGate : public QObject {
- public:
-  explicit TInputGate(QWidget* form) : Form(form) {}
-
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    return DeliverReportingExceptions([&]() -> bool {
-      if (!IsUserInput(event->type()) || !receiver->isWidgetType()) return false;
-      auto* widget = static_cast<QWidget*>(receiver);
-      return !(Form && (widget == Form || Form->isAncestorOf(widget)));
-    });
-  }
-
- private:
-  QPointer<QWidget> Form;
-};
 
 }  // namespace
 
@@ -68,14 +34,8 @@ void SetMainForm(QWidget* form) { TheMainForm = form; }
 
 QWidget* MainForm() { return TheMainForm; }
 
-void ProcessApplicationMessages() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
+void ProcessApplicationMessages() { PumpDuringWork(); }
 
 void PumpFormMessages(QWidget* form) {
-  if (!form || !QCoreApplication::instance()) return;
-  TInputGate gate(form);
-  QCoreApplication::instance()->installEventFilter(&gate);
-  QCoreApplication::processEvents();
-  QCoreApplication::instance()->removeEventFilter(&gate);
+  if (form) PumpDuringWork(form);
 }

@@ -14,7 +14,9 @@ TScreenCursor ScreenCursor();
 void SetMainForm(QWidget* form);
 QWidget* MainForm();
 
-// Processes every pending event of the application, as a busy loop must now and then.
+// Processes the pending events of the application, as a busy loop must now and then: the
+// windows paint and timers run, while user input waits for the work's end, so that no other
+// command can start inside it.
 void ProcessApplicationMessages();
 
 // Keeps a form alive during long work: its pending events (painting, its keys) are handled,

@@ -2,9 +2,7 @@
 
 #include <expat.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QEvent>
@@ -19,6 +17,7 @@
 #include "shell/Kel_TfrmDelay.h"
 #include "shell/Kel_TfrmProgressBar.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Clock.h"
 #include "keshgui/ReportingApplication.h"
@@ -150,7 +149,7 @@ void TApplicationManager::ShowWaitForm(const std::string& text, bool showAnimati
     QElapsedTimer waited;
     waited.start();
     while (!window->isExposed() && waited.elapsed() < 500)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+      PumpDuringWork();
   }
   WaitForm->repaint();
 }

@@ -5,16 +5,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "ShellFixtures.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
@@ -160,6 +165,77 @@ TEST_F(ApplicationManagerTest, WaitFormPumpTakesItsOwnKeysAndDropsInputForOtherW
   EXPECT_FALSE(Manager()->WaitFormCancelled());  // the flag as it was before this pump
   EXPECT_TRUE(Manager()->WaitFormCancelled());
   EXPECT_EQ(clicks, 0);
+}
+
+// Every road by which work in the GUI thread pumps its events while it waits: a gateway
+// command's wait, a busy loop's, the wait form's own.
+struct TWorkRoad {
+  const char* Name;
+  std::function<void()> Pump;
+  bool FormTakesInput;
+};
+
+std::vector<TWorkRoad> WorkRoads() {
+  return {{"a gateway command waits", [] { plat::ProcessMessagesWhileWaiting(); }, false},
+          {"a busy loop pumps", [] { ProcessApplicationMessages(); }, false},
+          {"the wait form pumps", [] { PumpFormMessages(Manager()->WaitForm); }, true}};
+}
+
+void PostClick(QWidget* widget, const QPoint& at) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+}
+
+void PostKey(QWidget* widget, Qt::Key key) {
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier));
+}
+
+// A click or a key that reaches another window while work pumps starts nothing inside the
+// work, whatever it waits on; the wait form alone takes its keys, in its own pump.
+TEST_F(ApplicationManagerTest, InputForAnotherWindowStartsNothingWhileWorkPumps) {
+  for (const TWorkRoad& road : WorkRoads()) {
+    SCOPED_TRACE(road.Name);
+    QWidget other;
+    auto* button = new QPushButton("Scan", &other);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    other.show();
+    Manager()->ShowWaitForm("Scanning");
+    PostKey(Manager()->WaitForm, Qt::Key_Escape);
+    PostClick(button, button->rect().center());
+    PostKey(button, Qt::Key_Space);
+    road.Pump();
+    EXPECT_EQ(clicks, 0);
+    if (road.FormTakesInput) EXPECT_TRUE(Manager()->WaitForm->Cancelled);
+    Manager()->HideWaitForm();
+  }
+}
+
+// A question that work asks in the middle (a failure told from a timer while it waits) takes
+// the installer's answer: the refusal of input is the work's, never the box's.
+TEST_F(ApplicationManagerTest, AQuestionAskedInsideWorkTakesItsAnswer) {
+  SetModalAnswerer([](QDialog& dialog) {
+    auto& box = static_cast<QMessageBox&>(dialog);
+    QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+  });
+  for (const TWorkRoad& road : WorkRoads()) {
+    SCOPED_TRACE(road.Name);
+    Manager()->ShowWaitForm("Scanning");
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
+      QMessageBox box(QMessageBox::Question, "Scan", "Stop the scan?",
+                      QMessageBox::Yes | QMessageBox::No);
+      ExecModal(box);
+      answer = box.standardButton(box.clickedButton());
+    });
+    road.Pump();
+    EXPECT_EQ(answer, QMessageBox::No);
+    Manager()->HideWaitForm();
+  }
 }
 
 TEST_F(ApplicationManagerTest, WaitFormGoesWithItsOwner) {

@@ -3,16 +3,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPoint>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/units/InstallationWindow.h"
+#include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -37,14 +42,24 @@ class ContextMenus : public DemoBrowser {
     for (QTreeWidgetItemIterator it(Form->TreeView1); *it; ++it) nodes.push_back(*it);
     return nodes;
   }
-  // Right-clicks the node where the window shows it.
-  void RightClick(TTreeNode* node) {
+  // Right-clicks the node where the window shows it; what happens meanwhile (input that reaches
+  // the window while the click is handled) is made ready just before.
+  void RightClick(TTreeNode* node, const std::function<void()>& meanwhile = {}) {
     // Where the installer sees it: the tree has laid out and scrolled what the last show changed.
     Form->TreeView1->scrollToItem(node);
     QApplication::processEvents();
     const QPoint at = Form->TreeView1->viewport()->mapTo(
         Form.get(), Form->TreeView1->visualItemRect(node).center());
+    if (meanwhile) meanwhile();
     QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, at);
+  }
+  // A left click that reaches the widget while the program is busy: it waits in the queue.
+  static void PostClick(QWidget* widget, const QPoint& at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
   }
   static std::vector<std::string> Items(const QMenu* menu) {
     std::vector<std::string> items;
@@ -71,6 +86,7 @@ TEST_F(ContextMenus, ARightClickOnAnyNodeOpensItsOwnMenuAndNoHiddenMenuTakesTheN
 
     RightClick(node);
     EXPECT_EQ(Form->TreeView1->currentItem(), node);
+    EXPECT_TRUE(node->isSelected());
     EXPECT_EQ(Form->lblPath->text().endsWith(node->text(0) + "'"), true);
     const std::vector<std::string> items = Items(menu);
     if (items.empty()) {
@@ -105,6 +121,53 @@ TEST_F(ContextMenus, AMenuIsClosedBeforeItsItemsAreReplaced) {
   EXPECT_FALSE(Form->PopupMenu2->isVisible());
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(Items(Form->PopupMenu2), items);
+}
+
+// A click that reaches the window while the right-clicked node's show waits on the gateway
+// (on another node, on the heading's Edit button) starts nothing inside the show: the node is
+// the one shown and selected, and its own menu is the one open.
+TEST_F(ContextMenus, AClickWhileTheShowWaitsOnTheGatewayStartsNothing) {
+  const std::vector<TTreeNode*> nodes = Nodes();
+  TTreeNode* network = nodes.front();
+  TTreeNode* other = nodes.back();
+  int asked = 0;
+  SetModalAnswerer([&](QDialog&) { ++asked; });
+  struct TTarget {
+    const char* Name;
+    std::function<std::pair<QWidget*, QPoint>()> Where;
+  };
+  const TTarget targets[] = {
+      {"another node",
+       [&] {
+         return std::pair<QWidget*, QPoint>(Form->TreeView1->viewport(),
+                                            Form->TreeView1->visualItemRect(other).center());
+       }},
+      {"the Edit button",
+       [&] { return std::pair<QWidget*, QPoint>(Form->btnEdit, Form->btnEdit->rect().center()); }},
+  };
+  for (const TTarget& target : targets) {
+    SCOPED_TRACE(target.Name);
+    Form->TreeView1->setCurrentItem(other);
+    std::vector<QTreeWidgetItem*> shown;
+    const QMetaObject::Connection watch = QObject::connect(
+        Form->TreeView1, &QTreeWidget::currentItemChanged,
+        [&](QTreeWidgetItem* node) { shown.push_back(node); });
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    RightClick(network, [&] {
+      const auto [widget, at] = target.Where();
+      PostClick(widget, at);
+    });
+    QObject::disconnect(watch);
+    ASSERT_FALSE(Server->ReceivedLines(offset).empty());  // the show waited on the gateway
+    EXPECT_EQ(shown, std::vector<QTreeWidgetItem*>{network});
+    EXPECT_TRUE(network->isSelected());
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(QApplication::activePopupWidget(), Form->PopupMenu2);
+    if (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
+  }
+  SetModalAnswerer(nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "platform/KeyStore.h"
+#include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 #include "keshgui/ReportingApplication.h"
@@ -246,7 +247,7 @@ void TfTobrinBaseGUI::SetEnabled(bool enabled) {
   KEL_ASSERT(!enabled || BoundUnit, "A unit dialog is enabled without a unit");
   const bool writable = enabled && BoundUnit && !BoundUnit->ReadOnly;
   for (QPushButton* button : {btnRestoreDefaults, btnOk, btnApply}) button->setEnabled(writable);
-  QApplication::processEvents();
+  ProcessApplicationMessages();
   setEnabled(enabled);
 }
 

@@ -20,6 +20,7 @@
 #include "olva/gui/TCountryCodeComboBoxHandler.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TUnitDetailsForm.h"
+#include "shell/Kel_Screen.h"
 #include "shell/WaitCursor.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Files.h"
@@ -609,7 +610,8 @@ void TDownloadForm::DetectUnit() {
   const uint32_t started = plat::GetTickCount();
   gotoLowSpeed();
   while (!Cancelled && !UnitAnswers() && plat::GetTickCount() - started < DetectUnitMs) {
-    QApplication::processEvents();
+    // Only the wizard's own Cancel is taken while the unit is sought.
+    PumpFormMessages(this);
     plat::ProcessMessages();
     if (!Cancelled) gotoLowSpeed();
   }

@@ -14,6 +14,7 @@
 
 #include "olva/gui/PageControls.h"
 #include "olva/gui/TMainForm.h"
+#include "shell/Kel_Screen.h"
 #include "shell/WaitCursor.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -142,7 +143,7 @@ void TSetDateAndTimeForm::FinishClicked() {
     try {
       FDownloader->SetConnected(true);
       cbComPort->setEnabled(false);
-      QApplication::processEvents();
+      ProcessApplicationMessages();
       try {
         if (!FDownloader->SetUnitDateTime(value))
           throw MakeDialogException<EOlvaSetDateTimeException>("Reason for failure unknown.");
