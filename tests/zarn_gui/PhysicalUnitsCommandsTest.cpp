@@ -26,6 +26,7 @@
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
@@ -295,7 +296,8 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 // Another program added a unit at the address since the network was read, or the gateway is
 // gone at the add or right after it: our unit leaves the model and the browser again, and the
 // gateway holds the other program's unit alone, no half of ours (a unit without its address)
-// beside it, once the connection stands again. The model shows the other program's unit.
+// beside it, once the connection stands again. The model and the Units in Database list show
+// the other program's unit.
 TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
   // The units of the network in the gateway's database, by address ("none": without one).
   auto onServer = [&] {
@@ -322,25 +324,35 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
     // The browser's refresh that meets the lost gateway tells it; the box is closed.
     SetModalAnswerer([](QDialog&) {});
     std::string other;
+    TOwned<TQaldoWorkSpace> otherProgram;
+    const std::vector<std::string> tags = BrowserTags();
     if (!c.Fault.empty()) {
       Server->Fault(c.Fault);
     } else {
-      sim::ServerState& state = Server->Sim().State();
-      std::lock_guard lock(state.Mutex);
-      sim::DbObject& network = *state.Db.FindProject("DEMO")->FindNetwork(254);
-      sim::DbObject& unit = state.Db.AddObject(network, "Unit");
-      unit.SetValue("Address", "22");
-      unit.SetValue("UnitType", "KEY6");
-      other = unit.Oid;
+      // The other program read the network as this one did, and adds its keys at 22 first.
+      otherProgram.reset(New<TQaldoWorkSpace>());
+      otherProgram->Communicator->SetHost("localhost");
+      otherProgram->Communicator->Port = Server->Port();
+      ASSERT_TRUE(otherProgram->Communicator->TryConnectOrStartServer());
+      dynamic_cast<TZarnInstallation*>(otherProgram->Installation)->LoadProjects();
+      TProject* theirs = OpenBrowserProject(otherProgram.get(), "DEMO");
+      ASSERT_NE(theirs, nullptr);
+      TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
+      keys->SetUnitType("KEY6");
+      keys->SetFirmwareVersion("1.4");
+      keys->SetAddress(22);
+      keys->TagName->SetAsString("HALL KEYS");
+      SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
+      ASSERT_NE(keys, nullptr);
+      other = keys->GetOIDText();
     }
     const auto before = onServer();
     const int units = Network->Units->GetCount();
-    const std::vector<std::string> tags = BrowserTags();
     Select({22});
     Answers = {2};
     EXPECT_ANY_THROW(Commands->AddUnitsToDatabase());
-    EXPECT_EQ(BrowserTags(), tags);
     if (other.empty()) {
+      EXPECT_EQ(BrowserTags(), tags);
       EXPECT_EQ(Stored(22), nullptr);
       EXPECT_EQ(Network->Units->GetCount(), units);
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
@@ -351,8 +363,12 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       EXPECT_EQ(Stored(22)->GetOIDText(), other);
       EXPECT_EQ(Stored(22)->GetUnitType(), "KEY6");
       EXPECT_EQ(Network->Units->GetCount(), units + 1);
+      std::vector<std::string> shown = tags;
+      shown.push_back("HALL KEYS");
+      EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(shown));
     }
     EXPECT_EQ(onServer(), before);
+    otherProgram.reset();
     TearDown();
   }
 }
@@ -949,6 +965,70 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
     else
       list.push_back({name, value, std::nullopt});
   };
+  auto storedName = [&](sim::Project& project) {
+    for (auto& unit : project.FindNetwork(254)->Children)
+      if (unit->Kind == "Unit" && unit->Address() == 12) setParam(unit->Params, "UnitName", "PORCH");
+  };
+  auto liveName = [&](sim::Project& project) {
+    setParam(project.FindLiveUnit(254, 12)->Params, "UnitName", "PORCH");
+  };
+  // The transfer form in the direction, run for the unit at 12 alone; a unit that saved is
+  // never shown as failed in its row.
+  auto transferForm = [&](int direction) {
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto* form = dynamic_cast<TfrmUnitsTransfer*>(&dialog);
+      if (!form) return;
+      ASSERT_EQ(form->Direction, direction);
+      QTreeWidgetItem* twelve = nullptr;
+      for (int i = 0; i < form->RowCount(); ++i) {
+        const bool chosen = TfrmUnitsTransfer::RowUnit(form->Row(i))->GetAddress() == 12;
+        form->SetCheckedByHand(form->Row(i), chosen);
+        if (chosen) twelve = form->Row(i);
+      }
+      ASSERT_NE(twelve, nullptr);
+      form->actTransfer->trigger();
+      EXPECT_THAT(form->RowStatus(twelve), ::testing::Not(::testing::HasSubstr("failed")));
+      form->btnClose->click();
+    });
+    auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode));
+    if (direction == 0)
+      units->AllToNetwork();
+    else
+      units->TransferNetworkToDatabase();
+  };
+  auto sortedText = [](std::vector<std::string> items) {
+    std::sort(items.begin(), items.end());
+    std::string text;
+    for (const std::string& item : items) text += item + "; ";
+    return text;
+  };
+  // The database units by address and type, as the model and as the gateway hold them.
+  auto modelUnits = [&] {
+    std::vector<std::string> units;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      units.push_back(Network->Units->UnitAt(i)->GetAddressDecimal() + " " +
+                      Network->Units->UnitAt(i)->GetUnitType());
+    return sortedText(units);
+  };
+  auto gatewayUnits = [&](sim::Project& project) {
+    std::vector<std::string> units;
+    for (auto& unit : project.FindNetwork(254)->Children)
+      if (unit->Kind == "Unit") {
+        const std::string* address = unit->Value("Address");
+        const std::string* type = unit->Value("UnitType");
+        units.push_back((address ? *address : "none") + " " + (type ? *type : ""));
+      }
+    return sortedText(units);
+  };
+  // The application of the relays at 21, as the model and as the unit hold them.
+  auto relaysApplication = [&] {
+    TZarnApplication* application = Found(21)->GetApplication();
+    return application ? std::to_string(application->GetAddress()) : std::string("none");
+  };
+  auto liveRelaysApplication = [&](sim::Project& project) {
+    const std::string value = liveParam(project, 21, "Application");
+    return std::to_string(std::stol(value.substr(0, value.find(' ')), nullptr, 0));
+  };
   const std::vector<TSaveRoadCase> roads = {
       {"unit to database",
        "pp save",
@@ -1003,6 +1083,63 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
          return names;
        }},
   };
+  const std::vector<TSaveRoadCase> formRoads = {
+      {"transfer form to the database",
+       "pp save",
+       {},
+       true,
+       liveName,
+       [&] { transferForm(1); },
+       [&] { return Stored(12)->GetUnitName(); },
+       [&](sim::Project& project) { return storedParam(project, 12, "UnitName"); }},
+      {"transfer form to the network",
+       "pp save",
+       {},
+       false,
+       storedName,
+       [&] { transferForm(0); },
+       [&] { return Stored(12)->GetUnitName(); },
+       [&](sim::Project& project) { return liveParam(project, 12, "UnitName"); }},
+      // The dimmer found at 12 is of a compatible type the database unit converts to.
+      {"conversion",
+       "pp save",
+       {},
+       true,
+       [](sim::Project&) {},
+       [&] {
+         auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+         if (!FindUnitTypeByCode(installation->GetUnitCatalog()->Units, "DIM8"))
+           runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM8", "DIM4.xml");
+         Found(12)->SetUnitType("DIM8");
+         TListItem* row = BrowserListItemOf(Form->Browser(), Stored(12));
+         ASSERT_NE(row, nullptr);
+         auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(row));
+         ASSERT_NE(manager, nullptr);
+         manager->RunHandler([&] { manager->OfferConversion(); });
+       },
+       modelUnits,
+       gatewayUnits},
+      // The relays at 21 are left in the identification application: identifying the
+      // dimmer moves them to Lighting first.
+      {"identify's move to lighting",
+       "pp save",
+       {},
+       false,
+       [&](sim::Project& project) {
+         setParam(project.FindLiveUnit(254, 21)->Params, "Application", "251 255");
+       },
+       [&] {
+         Found(21)->SetApplication(Network->Applications->GetApplication(251, true));
+         TfrmIdentifyUnit form;
+         form.Unit = Found(12);
+         form.btnStart->click();
+         form.timID->stop();
+       },
+       relaysApplication,
+       liveRelaysApplication},
+  };
+  std::vector<TSaveRoadCase> every = roads;
+  every.insert(every.end(), formRoads.begin(), formRoads.end());
   std::map<int, std::string> texts;
   auto start = [&](const TSaveRoadCase& road) {
     Start(WithUnits(NewRelays));
@@ -1026,7 +1163,7 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
     }
     EXPECT_EQ(road.ModelValue(), gateway);
   };
-  for (const TSaveRoadCase& road : roads) {
+  for (const TSaveRoadCase& road : every) {
     SCOPED_TRACE(road.Name);
     start(road);
     if (HasFatalFailure()) return;
@@ -1057,9 +1194,10 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
       }
       for (int failure : road.Failures)
         EXPECT_THAT(Shown, ::testing::Not(::testing::Contains(failure)));
+      std::string told;
+      for (const auto& [number, text] : texts) told += std::to_string(number) + ": " + text + "\n";
       if (road.ProjectSaveFollows && words == "project save" && cut == firstProjectSave) {
-        EXPECT_THAT(texts[SavedThenFailedMessage],
-                    ::testing::HasSubstr("The project was not saved on the gateway"));
+        EXPECT_THAT(told, ::testing::HasSubstr("The project was not saved on the gateway"));
       }
       if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
         EXPECT_THAT(texts[SavedThenFailedMessage],

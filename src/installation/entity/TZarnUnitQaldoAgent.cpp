@@ -374,7 +374,8 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   }
   if (HasRequest("DBReaddress", requests)) {
     WriteServerValue("Address", unit->GetAddressDecimal(), true);
-    SaveProject();
+    // The database holds the unit at its new address: what fails here follows that.
+    AfterSaveStood(true, [&] { SaveProject(); });
   }
   if (HasRequest("FirmwareVersion", requests)) {
     WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -195,22 +196,26 @@ void TZarnUnitQaldoAgent::AlignUnit() {
     attribute->SetAsString(text);
     if (text.empty()) attribute->Active = false;
   }
-  WithCleanup(
-      [&] {
-        ProgrammingLock({"Database"});
-        LoadProgrammingParameters(true, false);
-        WriteAllParameters(true);
-        SaveProgress = UnitProgress();
-        SaveProgrammingParameters(true, true);
-        CopyToDatabaseUnit();
-      },
-      [&] {
-        WithCleanup(
-            [&] {
-              if (unit->HasDatabaseSession()) ProgrammingUnlock(true, false);
-            },
-            [&] { SaveProject(); });
-      });
+  // Once the database saved the aligned values, what fails after it follows a save.
+  TSaveRoad road(true, GetNetwork()->GetProject());
+  road.Run([&] {
+    WithCleanup(
+        [&] {
+          ProgrammingLock({"Database"});
+          LoadProgrammingParameters(true, false);
+          WriteAllParameters(true);
+          SaveProgress = UnitProgress();
+          road.Save([&] { SaveProgrammingParameters(true, true); });
+          CopyToDatabaseUnit();
+        },
+        [&] {
+          WithCleanup(
+              [&] {
+                if (unit->HasDatabaseSession()) ProgrammingUnlock(true, false);
+              },
+              [&] { SaveProject(); });
+        });
+  });
 }
 
 void TZarnUnitQaldoAgent::CopyToDatabaseUnit() {

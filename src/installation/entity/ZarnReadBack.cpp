@@ -19,5 +19,7 @@ TZarnUnit* ReadServerUnitAt(TZarnNetwork* network, int32_t address) {
   unit->SetAsXML(read->Xml);
   const int index = units->IndexOf(unit);
   units->RebuildUnitAt(index, true);
+  // Whoever shows the network's units hears of the one the gateway holds there.
+  network->Changed();
   return units->UnitAt(index);
 }

@@ -851,8 +851,11 @@ void TddZarnUnit::AddToDatabase() {
   SaveNewOrTakeOutThrough(copy, [&] { Request(copy, true, {""}); });
   if (TProject* project = network->GetProject()) Request(project, true, {"ProjectSave"});
   if (Browser && UnitNodeManagerFactory()) {
-    TnmZarnUnit* manager = UnitNodeManagerFactory()->CreateNodeManager(copy->GetUnitType());
-    if (BrowserAddListItem(Browser, copy, manager)) BrowserSelectListItemByObject(Browser, copy);
+    // The network's change may have listed the copy already.
+    if (!BrowserListItemOf(Browser, copy))
+      BrowserAddListItem(Browser, copy,
+                         UnitNodeManagerFactory()->CreateNodeManager(copy->GetUnitType()));
+    BrowserSelectListItemByObject(Browser, copy);
   }
 }
 

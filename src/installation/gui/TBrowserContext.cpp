@@ -502,17 +502,21 @@ void BrowserSetSortColumn(TBrowserContext* browser, int32_t column) {
   if (browser->ListView) browser->ListView->sortByColumn(column, Qt::AscendingOrder);
 }
 
-TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshElement* object) {
+TListItem* BrowserListItemOf(TBrowserContext* browser, TKeshElement* object) {
   if (!browser || !browser->ListView) return nullptr;
   for (int i = 0; i < browser->ListView->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = browser->ListView->topLevelItem(i);
     TNodeManager* manager = NodeManagerOf(row);
-    if (manager && manager->Object == object) {
-      browser->ListView->setCurrentItem(row);
-      return manager;
-    }
+    if (manager && manager->Object == object) return row;
   }
   return nullptr;
+}
+
+TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshElement* object) {
+  TListItem* row = BrowserListItemOf(browser, object);
+  if (!row) return nullptr;
+  browser->ListView->setCurrentItem(row);
+  return NodeManagerOf(row);
 }
 
 void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager) {

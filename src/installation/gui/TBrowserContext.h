@@ -124,6 +124,8 @@ void BrowserShowObjectCount(TBrowserContext* browser);
 void BrowserSetCaption(TBrowserContext* browser, const std::string& text);
 void BrowserSetSortColumn(TBrowserContext* browser, int32_t column);
 TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshElement* object);
+// The first list row of the object, or none.
+TListItem* BrowserListItemOf(TBrowserContext* browser, TKeshElement* object);
 void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager);
 void BrowserOpenEditor(TBrowserContext* browser, TNodeManager* manager);
 void BrowserDisableHost(TBrowserContext* browser);

@@ -7,6 +7,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
       unit->SetAddress(Source->GetAddress());
       try {
         unit->SaveWith({"DBReaddress"});
+      } catch (const EQaldoUnitSavedThenFailed&) {
+        throw;
       } catch (...) {
         // The database keeps the new unit where it was made until its readdress is taken.
         unit->SetAddress(freeAddress);

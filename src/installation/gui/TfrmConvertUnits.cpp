@@ -121,6 +121,7 @@ void TfrmConvertUnits::actConvertUnitsExecute() {
       AnyConverted = true;
     }
   }
+  TellLostProjectSave(true);
   ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
 }
 
@@ -138,7 +139,12 @@ void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
       SetRowUnit(row, convertion->Result);
       unit->Free();
     }
-    if (convertion->Failed) {
+    if (convertion->Failed && convertion->SourceDeleted) {
+      // The new unit stands in the old one's place, saved: what failed after is told as that.
+      AnyFailed = true;
+      SetRowStatus(row, ConvertCompletedStatus);
+      ShowNumberedMessage(SavedThenFailedMessage, {convertion->ErrorText});
+    } else if (convertion->Failed) {
       AnyFailed = true;
       SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
     } else if (convertion->Result) {

@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/THtmlCellDelegate.h"
+#include "installation/gui/TNodeManager.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -182,9 +184,20 @@ void TfrmUnitsRun::UpdateActions() {
   UpdateRunAction();
 }
 
+void TfrmUnitsRun::TellLostProjectSave(bool database) {
+  if (LostProjectSave.empty()) return;
+  // Without a unit that saved there is nothing the project save was owed for.
+  bool saved = false;
+  for (int i = 0; i < RowCount(); ++i) saved = saved || RowStatus(Row(i)) == CompletedText;
+  if (!saved) return;
+  ShowNumberedMessage(SavedThenFailedMessage,
+                      {SavedThenFailedText(database, LostProjectSave, true)});
+}
+
 TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
     : Form(form), Project(form->Network ? form->Network->GetProject() : nullptr) {
   Form->AnyFailed = false;
+  Form->LostProjectSave.clear();
   Form->SetRunning(true);
   if (Project) Project->BeginSaveBatch();
 }
@@ -192,9 +205,10 @@ TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
 TfrmUnitsRun::TRun::~TRun() {
   try {
     if (Project) Project->EndSaveBatch();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The run's one project save failed: the summary must not call the run a success.
     Form->AnyFailed = true;
+    Form->LostProjectSave = e.what();
   }
   Form->SetRunning(false);
 }

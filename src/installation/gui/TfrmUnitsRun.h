@@ -89,6 +89,13 @@ class TfrmUnitsRun : public TfrmHint {
     TfrmUnitsRun* Form;
     TProject* Project;
   };
+  // Why the last run's one project save failed; empty when it went through.
+  std::string LostProjectSave;
+
+  // After a run whose units saved and whose one project save failed: the installer reads that
+  // the units saved (database: into the project database) and that the project was not
+  // saved on the gateway, so that he saves again.
+  void TellLostProjectSave(bool database);
 
   // A hand-checked row stays checked only when this answers true (it shows why not).
   virtual bool AcceptCheck(QTreeWidgetItem* row) = 0;

@@ -169,6 +169,7 @@ void TfrmUnitsTransfer::actTransferExecute() {
       AnyTransferred = true;
     }
   }
+  TellLostProjectSave(Direction == 1);
   if (!StopRequested) ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
 }
 

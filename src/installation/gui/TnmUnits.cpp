@@ -89,6 +89,20 @@ void TnmUnits::UpdateTreeNode() {
                    ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", "switch16") : -1);
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
   BuildColumns();
+  ListUnlistedUnits();
+}
+
+void TnmUnits::ListUnlistedUnits() {
+  TZarnNetwork* network = Network();
+  if (!network || !Browser || !Browser->ListView || Browser->Showing || Browser->Clearing ||
+      Browser->LastNode != TreeNode)
+    return;
+  for (int i = 0; i < network->Units->GetCount(); ++i) {
+    TZarnUnit* unit = network->Units->UnitAt(i);
+    // A unit still being added gets its row from the road that adds it, once it stands.
+    if (unit->HasPlaceholderOid() || BrowserListItemOf(Browser, unit)) continue;
+    BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
+  }
 }
 
 void TnmUnits::BuildColumns() {
@@ -224,11 +238,13 @@ void TnmUnits::AddUnits() {
     if (SameText(unit->GetUnitType(), UnitCodes::BridgeV1Far) ||
         SameText(unit->GetUnitType(), UnitCodes::BridgeV2Far))
       continue;
-    TnmZarnUnit* manager = CreateUnitNodeManager(unit);
-    if (TListItem* row = BrowserAddListItem(Browser, unit, manager)) {
+    // The network's change may have listed the unit already.
+    TListItem* row = BrowserListItemOf(Browser, unit);
+    if (!row) row = BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
+    if (row) {
       row->setSelected(true);
       Browser->ListView->setCurrentItem(row, 0, QItemSelectionModel::Select);
-      last = manager;
+      last = NodeManagerOf(row);
     }
   }
   TBooleanPreference* autoInvoke = TobrinPreferences().AutoInvokeDatabaseUnitDialog;

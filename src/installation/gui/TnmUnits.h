@@ -22,6 +22,9 @@ class TnmUnits : public TnmBASE {
 
   TZarnNetwork* Network() const;
 
+  // The node's text and caption; while the list shows this node, a database unit the list
+  // does not show yet gets its row: one the model took from the gateway's database (another
+  // program's unit, read where an add of ours at its address was refused).
   void UpdateTreeNode() override;
   void UpdateListItem() override {}
   void ShowContent() override;
@@ -61,6 +64,7 @@ class TnmUnits : public TnmBASE {
   static double PanelPercentage(const std::string& stored);
 
  private:
+  void ListUnlistedUnits();
   // The transfer form in the direction, modal; whether it transferred anything.
   bool RunTransferForm(int direction);
 };

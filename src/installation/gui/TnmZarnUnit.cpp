@@ -183,7 +183,10 @@ TnmZarnUnit* CreateUnitNodeManager(TZarnUnit* unit) {
 }
 
 void TnmZarnUnit::AddUnitRow(TZarnUnit* unit) {
-  if (TListItem* row = BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit))) {
+  // The network's change may have listed the unit already.
+  TListItem* row = BrowserListItemOf(Browser, unit);
+  if (!row) row = BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
+  if (row) {
     Browser->ListView->clearSelection();
     Browser->ListView->setCurrentItem(row);
     row->setSelected(true);
@@ -515,7 +518,8 @@ void TnmZarnUnit::Readdress() {
   try {
     unit->Address->SetAsString(chosen);
     try {
-      unit->SaveWith({"DBReaddress"});
+      // Taken with its project save failing after it, the new address stands.
+      SaveTellingWhatStood([&] { unit->SaveWith({"DBReaddress"}); });
     } catch (...) {
       // The database still holds the unit at its old address: so must the row.
       unit->Address->SetAsString(previous);
@@ -623,12 +627,17 @@ void TnmZarnUnit::OfferConversion() {
   if (!convertion) return;
   convertion->Source = unit;
   convertion->ConvertUnit(physical->GetUnitType(), physical->GetFirmwareVersion());
-  if (!convertion->Result || convertion->Failed) {
+  if (convertion->Result && convertion->SourceDeleted && convertion->Failed) {
+    // The old unit has left the database: the new one stands in its place, saved, and what
+    // failed after its save is told as that.
+    ShowNumberedMessage(SavedThenFailedMessage, {convertion->ErrorText});
+  } else if (!convertion->Result || convertion->Failed) {
     ShowNumberedMessage(
         45131, {convertion->ErrorText.empty() ? std::string() : ": " + convertion->ErrorText});
-    // Once the old unit has left the database, the new one stands in its place all the same.
-    if (!convertion->Result || !convertion->SourceDeleted) return;
   }
+  // A new unit the gateway could not be rid of stays beside the old one, in the list as in
+  // the model.
+  if (!convertion->Result) return;
   if (QTreeWidget* list = Browser->ListView) {
     list->setUpdatesEnabled(false);
     TScopeEnd paint([list] { list->setUpdatesEnabled(true); });
@@ -637,7 +646,7 @@ void TnmZarnUnit::OfferConversion() {
     AddUnitRow(convertion->Result);
   }
   // This row goes with the old unit; the caller's handler keeps this manager until it ends.
-  unit->Free();
+  if (convertion->SourceDeleted) unit->Free();
 }
 
 void InitialiseUnitNodeMessages() {
