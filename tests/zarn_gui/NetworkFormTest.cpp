@@ -239,12 +239,13 @@ TEST_F(NetworkForm, OKBuildsTheInterfaceAddressOfTheType) {
   EXPECT_EQ(another.NetworkType, 4);
 }
 
-// A Windows port name is one port in any case and is kept in capitals; a Linux device path is
-// a file name, whose case is part of it.
+// A Windows port name is one port in any case and is kept in capitals; a Linux device, by its
+// path or its name in /dev, is a file, whose name's case is part of it.
 TEST_F(NetworkForm, ATypedPortNameIsCapitalisedAndADevicePathKeepsItsCase) {
   const std::pair<const char*, const char*> ports[] = {
       {" com3 ", "COM3"},
       {"/dev/ttyS0", "/dev/ttyS0"},
+      {"ttyUSB0", "ttyUSB0"},
       {" /dev/serial/by-id/usb-Ftdi_A1b-if00 ", "/dev/serial/by-id/usb-Ftdi_A1b-if00"},
   };
   for (const auto& [typed, stored] : ports) {

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QString>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -323,10 +325,12 @@ void TfrmAddNetwork::FillBridgeTypes() {
 }
 
 std::string SerialPortText(const std::string& text) {
-  // A port name as "com1" is the same port in any case and is kept in capitals; a device path
-  // names a file, and a file name keeps its case.
+  // A port name as "com1" is the same port in any case and is kept in capitals; anything else
+  // names a device file ("/dev/ttyS0", or "ttyUSB0" in /dev), and a file name keeps its case.
   const std::string port = Trim(text);
-  return port.find('/') != std::string::npos ? port : UpperCase(port);
+  static const QRegularExpression windowsPort("^COM[0-9]+$",
+                                              QRegularExpression::CaseInsensitiveOption);
+  return windowsPort.match(QString::fromStdString(port)).hasMatch() ? UpperCase(port) : port;
 }
 
 bool TfrmAddNetwork::Refuse(const char* text, int helpContext, QWidget* focus) {

@@ -28,7 +28,7 @@ int NetworkTypeOfText(const std::string& text);
 // One of the seven codes of the wireless gateway's halves, without regard to case.
 bool IsWirelessGatewayCode(const std::string& code);
 // A serial port as the gateway is told it: trimmed, a port name such as COM1 in capitals, a
-// device path as it stands.
+// device file's name or path as it stands.
 std::string SerialPortText(const std::string& text);
 
 class TfrmAddNetwork : public TfrmHint {
