@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPoint>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTest>
@@ -380,6 +381,36 @@ TEST_F(ApplicationLogNode, PendingEntriesWaitUntilTheLogIsShown) {
   EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(Log->PendingEntryCount(), 0);
   EXPECT_EQ(Form->lsvMain->topLevelItem(2)->text(1), "003 (03)");
+}
+
+// The time stamps read day first: with the arrow on Date/Time the rows stand in the order of
+// time, an entry of a new month or year after the others, whether it comes while the log is
+// shown or the installer clicks the header.
+TEST_F(ApplicationLogNode, WithTheArrowOnDateTimeTheRowsStandInTheOrderOfTime) {
+  auto add = [this](const TDateTimeParts& when, int32_t group) {
+    Log->AddEntry(EncodeDateTimeParts(when), group, {}, "On", -1);
+  };
+  add({2026, 11, 28, 9, 0, 0, 0}, 1);
+  add({2026, 11, 30, 23, 59, 59, 0}, 2);
+  Form->resize(1200, 900);
+  Form->show();
+  Select(LogNode);
+  QHeaderView* header = Form->lsvMain->header();
+  ASSERT_EQ(header->sortIndicatorSection(), 0);
+  add({2026, 12, 1, 0, 0, 1, 0}, 3);
+  add({2027, 1, 2, 8, 0, 0, 0}, 4);
+  QApplication::processEvents();
+  auto groups = [this] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < RowCount(); ++i) texts.push_back(Row(i)[1]);
+    return texts;
+  };
+  const std::vector<std::string> inTime = {"001 (01)", "002 (02)", "003 (03)", "004 (04)"};
+  EXPECT_EQ(groups(), inTime);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
+  EXPECT_EQ(groups(), inTime);
 }
 
 TEST_F(ApplicationLogNode, TheDisabledLogSaysSoAndStillListsItsEntries) {

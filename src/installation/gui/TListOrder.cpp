@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVariant>
 #include <utility>
 
 #include "installation/gui/THtmlCellDelegate.h"
@@ -55,6 +56,9 @@ bool TListRow::operator<(const QTreeWidgetItem& other) const {
   // Called by Qt's sort, inside its event handling.
   return DeliverReportingExceptions([&] {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const QVariant mineKey = data(column, ListSortKeyRole);
+    const QVariant theirKey = other.data(column, ListSortKeyRole);
+    if (mineKey.isValid() && theirKey.isValid()) return mineKey.toString() < theirKey.toString();
     const QString mine = CellShownText(*this, column);
     const QString theirs = CellShownText(other, column);
     bool mineNumber = false, theirsNumber = false;

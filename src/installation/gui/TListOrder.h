@@ -1,6 +1,7 @@
 // The order of the installation's lists. A row sorts by what its cell shows (a cell of the
 // lists' simple HTML by its text without the marks): numbers as numbers (an address 56 before
-// 136), other texts as the user's locale orders words, without regard to case. A list that
+// 136), time stamps in the order of time, other texts as the user's locale orders words,
+// without regard to case. A list that
 // shows a sort arrow shows its rows in that order: a row added or a cell changed puts them in
 // order again.
 #pragma once
@@ -9,6 +10,10 @@
 #include <functional>
 
 class QTreeWidget;
+
+// A cell whose text does not sort as what it tells (a time stamp written day first) holds the
+// text it sorts by in this role.
+constexpr int ListSortKeyRole = Qt::UserRole + 31;
 
 class TListRow : public QTreeWidgetItem {
  public:

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QString>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -19,6 +20,7 @@
 #include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TListOrder.h"
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/gui/TnmGroup.h"
 #include "kel_common/Kel_DateTime.h"
@@ -60,6 +62,15 @@ std::string LogTimeText(TDateTime value) {
   char text[40];
   std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02d:%02d", parts.Day,
                 Months[(parts.Month - 1) % 12], parts.Year, parts.Hour, parts.Minute, parts.Second);
+  return text;
+}
+
+// The stamp as it sorts in time: 2026-03-05 14:07:09.000.
+std::string LogTimeSortKey(TDateTime value) {
+  const TDateTimeParts parts = DecodeDateTimeParts(value);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.Year, parts.Month,
+                parts.Day, parts.Hour, parts.Minute, parts.Second, parts.MilliSecond);
   return text;
 }
 
@@ -412,6 +423,7 @@ void TnmApplicationMessage::UpdateListItem() {
     texts.push_back(text);
   }
   SetTexts(ListItem, texts);
+  ListItem->setData(0, ListSortKeyRole, QString::fromStdString(LogTimeSortKey(entry->TimeStamp)));
 }
 
 void TnmApplicationMessage::BuildPopupMenu(QMenu* menu) {
