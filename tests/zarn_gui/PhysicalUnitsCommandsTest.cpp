@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -948,7 +949,14 @@ struct TSaveRoadCase {
 // database answered the save: the save is told as saved (with what failed after it, the
 // project's own save in the installer's words), never as a save that failed, and the model
 // holds what the gateway holds.
-TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways) {
+// A road walks a dozen cuts or more, each with the browser started anew: each road runs in a
+// process of its own, so that no run of the table outlasts a test's time.
+namespace {
+class SaveRoadCuts : public PhysicalUnitsCommands,
+                     public ::testing::WithParamInterface<std::string> {};
+}  // namespace
+
+TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways) {
   auto liveParam = [](sim::Project& project, long address, const char* name) {
     const sim::Param* param = sim::FindParam(project.FindLiveUnit(254, address)->Params, name);
     return param ? param->Value : std::string();
@@ -1163,7 +1171,11 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
     }
     EXPECT_EQ(road.ModelValue(), gateway);
   };
+  ASSERT_TRUE(std::any_of(every.begin(), every.end(),
+                          [](const TSaveRoadCase& road) { return road.Name == GetParam(); }))
+      << "no road " << GetParam();
   for (const TSaveRoadCase& road : every) {
+    if (road.Name != GetParam()) continue;
     SCOPED_TRACE(road.Name);
     start(road);
     if (HasFatalFailure()) return;
@@ -1208,3 +1220,16 @@ TEST_F(PhysicalUnitsCommands, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTh
     }
   }
 }
+
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoad, SaveRoadCuts,
+    ::testing::Values("unit to database", "unit to network", "project name of every unit",
+                      "transfer form to the database", "transfer form to the network",
+                      "conversion", "identify's move to lighting"),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+      std::string name = info.param;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
