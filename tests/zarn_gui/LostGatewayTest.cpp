@@ -502,7 +502,8 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
 // The database copy of PC_TEL changes while its dialog is open: another installer ends the
 // dialog's session knowingly and saves, the link dropped first or not. OK does not write over
 // his change unknowingly: the installer is told which value differs, and reads the unit again
-// (his edits give way, the dialog stays open) or writes his own over it knowingly.
+// (his edits give way, the dialog stays open) or writes his own over it knowingly. Cancel, Esc
+// and the close box drop the edits: the session ended already, and nothing failed.
 TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
   AnswerTheUnitDialogsBoxes();
   // The save goes to the database copy.
@@ -515,15 +516,27 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
       where->btnOK->click();
     }
   });
+  const std::function<void(QDialog&)> ok = [](QDialog& form) {
+    form.findChild<QPushButton*>("btnOk")->click();
+  };
+  const std::function<void(QDialog&)> cancel = [](QDialog& form) {
+    form.findChild<QPushButton*>("btnCancel")->click();
+  };
+  const std::function<void(QDialog&)> escape = [](QDialog& form) {
+    QTest::keyClick(&form, Qt::Key_Escape);
+  };
+  const std::function<void(QDialog&)> closeBox = [](QDialog& form) { form.close(); };
   struct TRoad {
     const char* Name;
     bool LinkDropped;
-    int Answer;  // to the question: 1 reads the unit again, 2 overwrites, 3 cancels
+    std::function<void(QDialog&)> Action;
+    int Answer;  // to the question after OK: 1 reads the unit again, 2 overwrites, 3 cancels
   };
-  for (const TRoad& road : {TRoad{"read again", false, 1}, TRoad{"overwrite", false, 2},
-                            TRoad{"cancel", false, 3},
-                            TRoad{"the link dropped, read again", true, 1},
-                            TRoad{"the link dropped, overwrite", true, 2}}) {
+  for (const TRoad& road :
+       {TRoad{"read again", false, ok, 1}, TRoad{"overwrite", false, ok, 2},
+        TRoad{"cancel", false, ok, 3}, TRoad{"the link dropped, read again", true, ok, 1},
+        TRoad{"the link dropped, overwrite", true, ok, 2}, TRoad{"Cancel", false, cancel, 0},
+        TRoad{"Esc", false, escape, 0}, TRoad{"the close box", false, closeBox, 0}}) {
     SCOPED_TRACE(road.Name);
     TDialogDirector* director = OpenPhone();
     ASSERT_NE(director, nullptr);
@@ -535,11 +548,20 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
     const std::string theirs = AnotherInstallerSwitchesTheBurden(Phone());
     ASSERT_FALSE(theirs.empty());
     Shown.clear();
+    Boxes.clear();
     Answer = road.Answer;
-    form->findChild<QPushButton*>("btnOk")->click();
+    road.Action(*form);
     QApplication::processEvents();
     Answer = 1;
-    EXPECT_EQ(Shown, std::vector<int>{20082});
+    if (road.Answer == 0) {
+      // Dropped: their change stands, and no failure is told.
+      EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+      EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
+      EXPECT_EQ(Held(Phone(), "Burden"), theirs);
+      EXPECT_EQ(NameHeld(Phone()), name);
+    } else {
+      EXPECT_EQ(Shown, std::vector<int>{20082});
+    }
     if (road.Answer == 1) {
       ASSERT_TRUE(form);
       // Read again: the dialog stays and shows the unit as it is now, the edits given way.
@@ -558,7 +580,7 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
       EXPECT_EQ(NameHeld(Phone()), name);
       form->reject();
       QApplication::processEvents();
-    } else {
+    } else if (road.Answer == 2) {
       EXPECT_EQ(Held(Phone(), "Burden"), burden);
       EXPECT_EQ(NameHeld(Phone()), "ANNEX");
     }
