@@ -325,12 +325,14 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
 // unit 12, then on each road another installer (B, and C after him) ends A's session knowingly
 // and saves, or the gateway restarts, or A's link drops, and then A writes his change. Where
 // the unit no longer holds what A read, A is told which value and writes nothing; he then
-// overwrites knowingly. Where nothing changed, A's save goes on as usual.
+// overwrites knowingly. Where nothing changed, A's save goes on as usual. Each road again for
+// unit 13, whose read the checksum skips when the unit's stored checksum vouches for its
+// database copy: what A read is then the copy's values.
 TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly) {
-  TZarnUnit* dimmer = Unit(12);
+  TZarnUnit* mine = nullptr;  // A's unit on the road
   TOwned<TQaldoWorkSpace> third;
-  auto unit12Of = [this](TQaldoWorkSpace* ws) {
-    return LoadHome(ws)->Networks->FindByNumber(254)->Units->FindByAddress(12);
+  auto unitOf = [this, &mine](TQaldoWorkSpace* ws) {
+    return LoadHome(ws)->Networks->FindByNumber(254)->Units->FindByAddress(mine->GetAddress());
   };
   // An installer opens unit 12 (ending what he meets when asked to), renames it and saves.
   auto openAndSave = [&](TZarnUnit* unit, const char* name, bool close) {
@@ -348,34 +350,35 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
     std::function<void()> Between;  // after A's read
     std::string Stands;             // the unit's name A is told of; empty: A's save goes on
     int Answer = 1;                 // A's answer when he meets another's session
+    int32_t Address = 12;           // A's unit
   };
-  const std::vector<Road> roads = {
+  std::vector<Road> roads = {
       {"B ends A's session and saves while A's dialog is open",
-       [&] { openAndSave(unit12Of(Other.get()), "hall", true); }, "HALL"},
+       [&] { openAndSave(unitOf(Other.get()), "hall", true); }, "HALL"},
       {"B ends A's session and keeps his dialog open; A ends B's knowingly",
        [&] {
          TSessionQuestion yes(1);
-         unit12Of(Other.get())->LoadWith({"ProgrammingParameters"});
+         unitOf(Other.get())->LoadWith({"ProgrammingParameters"});
        },
        ""},
       {"B ends A's session and saves while A's save runs",
        [&] {
          // Between A's read of the unit's state and his first "pp set".
-         dimmer->State->OnChanging = [&, once = true](TKeshAttribute*, const std::string&,
+         mine->State->OnChanging = [&, once = true](TKeshAttribute*, const std::string&,
                                                       std::string&, bool&) mutable {
-           if (std::exchange(once, false)) openAndSave(unit12Of(Other.get()), "hall", true);
+           if (std::exchange(once, false)) openAndSave(unitOf(Other.get()), "hall", true);
          };
        },
        "HALL"},
       {"B ends A's session, C ends B's, and both save",
        [&] {
-         TZarnUnit* their = unit12Of(Other.get());
+         TZarnUnit* their = unitOf(Other.get());
          {
            TSessionQuestion yes(1);
            their->LoadWith({"ProgrammingParameters"});
          }
          third = Connect();
-         openAndSave(unit12Of(third.get()), "hall", true);
+         openAndSave(unitOf(third.get()), "hall", true);
          // B is told of C's save in turn, and writes nothing.
          their->SetUnitName("attic");
          EXPECT_THROW(their->SaveWith({"ProgrammingParameters"}), EQaldoUnitChangedSinceRead);
@@ -385,7 +388,7 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
       {"A's link drops; B ends A's session and saves",
        [&] {
          Ws->Communicator->Disconnect();
-         openAndSave(unit12Of(Other.get()), "hall", true);
+         openAndSave(unitOf(Other.get()), "hall", true);
          reconnect();
        },
        "HALL"},
@@ -400,43 +403,60 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
          Server->Restart();
          WaitUntilLost(Ws->Communicator);
          Other = Connect();
-         openAndSave(unit12Of(Other.get()), "hall", false);
+         openAndSave(unitOf(Other.get()), "hall", false);
          reconnect();
        },
        "HALL"},
   };
+  for (size_t i = 0, n = roads.size(); i < n; ++i) {
+    Road checksummed = roads[i];
+    checksummed.Name += ", the checksum skipped A's read";
+    checksummed.Address = 13;
+    roads.push_back(checksummed);
+  }
   for (const Road& road : roads) {
     SCOPED_TRACE(road.Name);
+    mine = Unit(road.Address);
+    const std::string oid = "!" + mine->GetOIDText();
+    if (auto* scene = dynamic_cast<TChecksumUnit*>(mine)) {
+      // The unit stores the checksum of what its database copy holds.
+      scene->LoadWith({"LiveAgentMode", "ProgrammingParameters"});
+      scene->SaveWith({"ProgrammingParameters"});
+      scene->LoadWith({"DefaultAgentMode", "ProgrammingUnlock"});
+    }
     Other = Connect();
-    dimmer->LoadWith({"ProgrammingParameters"});
+    mine->LoadWith({"ProgrammingParameters"});
+    if (auto* scene = dynamic_cast<TChecksumUnit*>(mine)) {
+      ASSERT_TRUE(scene->ParametersMatch);
+    }
     road.Between();
-    dimmer->SetUnitName("porch");
+    mine->SetUnitName("porch");
     if (!road.Stands.empty()) {
       {
         TSessionQuestion question(road.Answer);
-        const std::string told = "UnitName: \"" + dimmer->LiveParametersRead.AsRead["UnitName"] +
+        const std::string told = "UnitName: \"" + mine->LiveParametersRead.AsRead["UnitName"] +
                                  "\" when read, \"" + road.Stands + "\" now\r\n";
         try {
-          dimmer->SaveWith({"ProgrammingParameters"});
+          mine->SaveWith({"ProgrammingParameters"});
           ADD_FAILURE() << "A wrote over the unit's change unknowingly";
         } catch (const EQaldoUnitChangedSinceRead& e) {
           EXPECT_THAT(e.Message, HasSubstr(told));
         }
       }
-      EXPECT_EQ(QuickGet("!50", "UnitName"), road.Stands);
+      EXPECT_EQ(QuickGet(oid, "UnitName"), road.Stands);
       // Knowingly: what the unit holds now counts as read.
-      dimmer->LiveParametersRead.AsRead = dimmer->LiveParametersRead.FoundSince;
+      mine->LiveParametersRead.AsRead = mine->LiveParametersRead.FoundSince;
     }
     {
       TSessionQuestion question(road.Answer);
-      dimmer->SaveWith({"ProgrammingParameters"});
+      mine->SaveWith({"ProgrammingParameters"});
     }
-    EXPECT_EQ(QuickGet("!50", "UnitName"), "PORCH");
-    dimmer->State->OnChanging = nullptr;
-    dimmer->LoadWith({"ProgrammingUnlock"});
+    EXPECT_EQ(QuickGet(oid, "UnitName"), "PORCH");
+    mine->State->OnChanging = nullptr;
+    mine->LoadWith({"ProgrammingUnlock"});
     for (TQaldoWorkSpace* ws : {Other.get(), third.get()})
       if (ws) try {
-          unit12Of(ws)->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+          unitOf(ws)->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
         } catch (const std::exception&) {
           // Its session was ended by another, knowingly.
         }

@@ -927,6 +927,10 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     const std::string changes = ChangesSinceRead(read.AsRead, read.FoundSince);
     if (!changes.empty()) throw EQaldoUnitChangedSinceRead(changes);
     read.FoundSince.clear();
+    // A changes-only write counts on the unit holding what was read; what it holds now may
+    // have been taken knowingly in its place, and the installer chose the dialog's values over
+    // it: they go out whole.
+    ChangesOnly = false;
     fill();
   }
   if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);

@@ -4,7 +4,9 @@
 // (one unit's parameters into another's database copy).
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnApplication.h"
@@ -83,14 +85,19 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
   if (!counterpart || name.empty()) return false;
 
   // The database copy's values, into this agent; a database read keeps its session.
+  std::map<std::string, std::string> copyRead;
   {
     TProgrammingGuard copy(*this, {.Database = true, .Load = true, .ReuseOpen = false});
     ReadAllParameters(true);
+    copyRead = ParametersAsHeld(true);
     if (database)
       copy.Keep();
     else
       copy.Release();
   }
+  // A read this step stands for keeps what it found, as any read does, so that a write through
+  // a session started afresh can still tell another's change.
+  if (database) unit->ParametersRead(true) = {copyRead, {}};
 
   // The checksum the unit on the bus stores; any failure only means that the values differ.
   // Only what this step opened is released: a session another holder has open stays.
@@ -100,10 +107,13 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
     int stored = 0;
     equal = TryStrToInt(Trim(ReadParameter(false, name)), stored) &&
             stored == ComputeParameterChecksum();
-    if (database || !equal)
+    if (database || !equal) {
       live.Release();
-    else
+    } else {
       live.Keep();
+      // The unit stores the checksum of the copy's values: it holds what the copy holds.
+      unit->ParametersRead(false) = {copyRead, {}};
+    }
   } catch (const Exception&) {
     equal = false;
   }
