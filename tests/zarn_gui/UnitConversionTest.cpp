@@ -2,6 +2,9 @@
 // its identity, the requests in their order, what a failure before and after the old unit
 // left the database keeps, and the form that converts the checked units of a network.
 #include <QTreeWidget>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "UnitRunSupport.h"
 #include "installation/gui/TZarnUnitConvertion.h"
@@ -54,20 +57,29 @@ TEST_F(UnitConversionTest, TheNewUnitTakesTheIdentityAfterItsRequestsInOrder) {
   EXPECT_EQ(Network->Units->GetCount(), 2);
 }
 
+// The alignment's save fails: with the gateway's words, or with none (a session the gateway
+// no longer knows), told then as the unit dialog tells a failed save of the database copy.
 TEST_F(UnitConversionTest, AFailureBeforeTheSourceLeavesRemovesTheNewUnit) {
-  TZarnUnit* source = AddUnit(Network->Units, 12, "AB1", "HALL");
-  FailOn = "AlignUnit";
-  TZarnUnitConvertion* convertion = Convert(source);
-  EXPECT_TRUE(convertion->Failed);
-  EXPECT_EQ(convertion->ErrorText, "Unit failed to save");
-  EXPECT_EQ(convertion->Result, nullptr);
-  EXPECT_FALSE(convertion->SourceDeleted);
-  EXPECT_EQ(std::vector<std::string>(Requests.end() - 3, Requests.end()),
-            (std::vector<std::string>{"HALL@12 load ProgrammingUnlock Database", "HALL@2 delete",
-                                      "TProject save ProjectSave"}));
-  EXPECT_FALSE(source->HasDatabaseSession());
-  ASSERT_EQ(Network->Units->GetCount(), 1);
-  EXPECT_EQ(Network->Units->UnitAt(0), source);
+  for (const auto& [said, told] : std::vector<std::pair<std::string, std::string>>{
+           {"Unit failed to save", "Unit failed to save"},
+           {"", "Unit Failed to Save to the Database"}}) {
+    SCOPED_TRACE(said);
+    TZarnUnit* source = AddUnit(Network->Units, 12, "AB1", "HALL");
+    FailOn = "AlignUnit";
+    FailText = said;
+    TZarnUnitConvertion* convertion = Convert(source);
+    EXPECT_TRUE(convertion->Failed);
+    EXPECT_EQ(convertion->ErrorText, told);
+    EXPECT_EQ(convertion->Result, nullptr);
+    EXPECT_FALSE(convertion->SourceDeleted);
+    EXPECT_EQ(std::vector<std::string>(Requests.end() - 3, Requests.end()),
+              (std::vector<std::string>{"HALL@12 load ProgrammingUnlock Database", "HALL@2 delete",
+                                        "TProject save ProjectSave"}));
+    EXPECT_FALSE(source->HasDatabaseSession());
+    ASSERT_EQ(Network->Units->GetCount(), 1);
+    EXPECT_EQ(Network->Units->UnitAt(0), source);
+    source->Free();
+  }
 }
 
 TEST_F(UnitConversionTest, AFailureAfterTheSourceLeftKeepsTheNewUnit) {

@@ -127,14 +127,19 @@ int SaveFailureMessage(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   }
 }
 
+// What the message of a failed save names: where the save went.
+std::vector<std::string> SaveFailureParams(int number, bool database) {
+  if (number == 20037 || number == 20049) return {database ? TheDatabase : ThePhysicalUnit};
+  return {};
+}
+
 // Shows the failure of a save; true when the save failed. A save that did not stand keeps the
 // dialog open with the installer's edits, whatever failed: only a save the unit answered
 // counts as done. A save whose outcome is unknown says so under the message, so that the unit
 // is read before it is saved again.
 bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
   const int number = SaveFailureMessage(failure, unit, database);
-  std::vector<std::string> params;
-  if (number == 20037 || number == 20049) params = {database ? TheDatabase : ThePhysicalUnit};
+  const std::vector<std::string> params = SaveFailureParams(number, database);
   try {
     std::rethrow_exception(failure);
   } catch (const EQaldoUnitSaveOutcomeUnknown& e) {
@@ -180,6 +185,13 @@ void AfterTheSave(bool stood, bool database, const std::function<void()>& steps)
 }
 
 }  // namespace
+
+std::string SaveFailureText(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
+  const int number = SaveFailureMessage(failure, unit, database);
+  TErrorManager* manager = ErrorManager();
+  const TKelError* error = manager ? manager->FindError(number, false) : nullptr;
+  return error ? FormatErrorText(error, SaveFailureParams(number, database)) : std::string();
+}
 
 TZarnUnit* CounterpartOf(TZarnUnit* unit) {
   TZarnNetwork* network = unit ? unit->GetNetwork() : nullptr;

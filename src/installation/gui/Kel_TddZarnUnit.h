@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,3 +129,6 @@ class TddZarnUnit : public TddFoundationObject {
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
 TZarnUnit* CounterpartOf(TZarnUnit* unit);
+// The words of the numbered message the unit dialog shows for a save of the unit (to the
+// database copy or to the unit) that failed so; empty when no such message is registered.
+std::string SaveFailureText(const std::exception_ptr& failure, TZarnUnit* unit, bool database);

@@ -1,10 +1,14 @@
 #include "installation/gui/TZarnUnitConvertion.h"
 
+#include <exception>
+#include <string>
+
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
@@ -96,13 +100,16 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
       data->Lines = rule->Lines;
   TProject* project = network->GetProject();
   TSaveRoad road(true, project);
+  bool aligning = false;  // the save of the source's parameters into the new unit runs
   try {
     road.Run([&] {
       Source->LoadWith({"UnitAttributes", "Database", "LiveAgentMode"});
       Source->LoadWith({"ProgrammingParameters", "Database"});
       unit->SaveWith({"UnitCreate", "Database"});
       unit->LoadWith({"UnitAttributes", "Database"});
+      aligning = true;
       road.Save([&] { unit->SaveWith({"AlignUnit"}); });
+      aligning = false;
       if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
       Source->Delete();
       SourceDeleted = true;
@@ -119,7 +126,12 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
       if (project) project->SaveWith({"ProjectSave"});
     });
   } catch (const std::exception& failure) {
-    Fail(MessageOf(failure));
+    // A refusal of the alignment's save without words of its own (a session the gateway no
+    // longer knows) is told in the words the unit dialog tells a failed save of the database
+    // copy with.
+    const std::string said = MessageOf(failure);
+    Fail(!aligning || !Trim(said).empty() ? said
+                                          : SaveFailureText(std::current_exception(), unit, true));
     unit->AlignmentSource = nullptr;
     // With the source gone the new unit is all the database has of it: it stays.
     if (SourceDeleted) return;
