@@ -30,6 +30,7 @@
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
@@ -298,7 +299,8 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 // gone at the add or right after it: our unit leaves the model and the browser again, and the
 // gateway holds the other program's unit alone, no half of ours (a unit without its address)
 // beside it, once the connection stands again. The model and the Units in Database list show
-// the other program's unit.
+// the other program's unit, and the panel's row of the unit found there says whether it is
+// that unit.
 TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
   // The units of the network in the gateway's database, by address ("none": without one).
   auto onServer = [&] {
@@ -314,11 +316,15 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
   };
   struct TCase {
     const char* Name;
-    std::string Fault;  // empty: another program's unit holds the address
+    std::string Fault;      // empty: another program's unit holds the address
+    std::string OtherType;  // the type of the other program's unit
+    std::string Exists;     // the panel's "Exists in Database" of the unit found at 22
   };
-  for (const TCase& c : {TCase{"another program's unit at the address", ""},
-                         TCase{"the gateway gone at the add", "disconnect for DBAdd times 1"},
-                         TCase{"the gateway gone after the add", "disconnect for dbset times 1"}}) {
+  for (const TCase& c :
+       {TCase{"another program's unit at the address", "", "KEY6", "No"},
+        TCase{"another program added the same unit", "", "REL8", "Yes"},
+        TCase{"the gateway gone at the add", "disconnect for DBAdd times 1", "", "No"},
+        TCase{"the gateway gone after the add", "disconnect for dbset times 1", "", "No"}}) {
     SCOPED_TRACE(c.Name);
     Start(WithUnits(NewRelays));
     if (HasFatalFailure()) return;
@@ -339,9 +345,10 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       TProject* theirs = OpenBrowserProject(otherProgram.get(), "DEMO");
       ASSERT_NE(theirs, nullptr);
       TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
-      keys->SetUnitType("KEY6");
+      keys->SetUnitType(c.OtherType);
       keys->SetFirmwareVersion("1.4");
       keys->SetAddress(22);
+      keys->SerialNumber->SetAsString("3003.9");
       keys->TagName->SetAsString("HALL KEYS");
       SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
       ASSERT_NE(keys, nullptr);
@@ -362,14 +369,85 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
     } else {
       ASSERT_NE(Stored(22), nullptr);
       EXPECT_EQ(Stored(22)->GetOIDText(), other);
-      EXPECT_EQ(Stored(22)->GetUnitType(), "KEY6");
+      EXPECT_EQ(Stored(22)->GetUnitType(), c.OtherType);
       EXPECT_EQ(Network->Units->GetCount(), units + 1);
       std::vector<std::string> shown = tags;
       shown.push_back("HALL KEYS");
       EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(shown));
     }
     EXPECT_EQ(onServer(), before);
+    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i)
+      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22))
+        EXPECT_EQ(CellShownText(*Toolbar->lsvUnits->topLevelItem(i), 6).toStdString(), c.Exists);
     otherProgram.reset();
+    TearDown();
+  }
+}
+
+// The add of the unit found at 22 cut at each of its commands, the link dropped there: once
+// the connection stands again the gateway holds no half unit, and the model, the Units in
+// Database list and the panel's row hold what the gateway holds.
+TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHoldsIt) {
+  // The units of the network, by address ("none": without one): the gateway's, the model's.
+  auto onServer = [&] {
+    std::map<std::string, std::string> held;
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    for (auto& unit : state.Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (unit->Kind == "Unit") {
+        const std::string* address = unit->Value("Address");
+        const std::string* type = unit->Value("UnitType");
+        held[address ? *address : "none"] = type ? *type : "";
+      }
+    return held;
+  };
+  auto inModel = [&] {
+    std::map<std::string, std::string> held;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      held[Network->Units->UnitAt(i)->GetAddressDecimal()] =
+          Network->Units->UnitAt(i)->GetUnitType();
+    return held;
+  };
+  auto modelTags = [&] {
+    std::vector<std::string> tags;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      tags.push_back(Network->Units->UnitAt(i)->GetTagName());
+    return tags;
+  };
+  std::vector<std::string> cuts = {"DBAdd"};
+  for (int skip = 0; skip < 16; ++skip) cuts.push_back("dbset skip " + std::to_string(skip));
+  cuts.push_back("\"project save\"");
+  bool valuesLeft = true;
+  for (const std::string& cut : cuts) {
+    const bool value = cut.rfind("dbset", 0) == 0;
+    if (value && !valuesLeft) continue;
+    SCOPED_TRACE(cut);
+    Start(WithUnits(NewRelays));
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    Server->Fault("disconnect for " + cut + " times 1");
+    Select({22});
+    Answers = {2};
+    try {
+      Commands->AddUnitsToDatabase();
+    } catch (const std::exception&) {
+      // Whatever the cut, the sides are compared below.
+    }
+    if (Server->Sim().State().Faults.Armed() > 0) {
+      // The add has fewer values than this: the cuts after it are the project's save.
+      valuesLeft = false;
+      TearDown();
+      continue;
+    }
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    RunHeldRepairs(Ws->Communicator);
+    EXPECT_EQ(inModel(), onServer());
+    EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(modelTags()));
+    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i)
+      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22))
+        EXPECT_EQ(CellShownText(*Toolbar->lsvUnits->topLevelItem(i), 6).toStdString(),
+                  Stored(22) ? "Yes" : "No");
     TearDown();
   }
 }
@@ -975,7 +1053,8 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   };
   auto storedName = [&](sim::Project& project) {
     for (auto& unit : project.FindNetwork(254)->Children)
-      if (unit->Kind == "Unit" && unit->Address() == 12) setParam(unit->Params, "UnitName", "PORCH");
+      if (unit->Kind == "Unit" && unit->Address() == 12)
+        setParam(unit->Params, "UnitName", "PORCH");
   };
   auto liveName = [&](sim::Project& project) {
     setParam(project.FindLiveUnit(254, 12)->Params, "UnitName", "PORCH");

@@ -168,65 +168,73 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
   TProject* project = Network->GetProject();
   BrowserDisableHost(Browser);
   if (project) project->BeginSaveBatch();
-  WithCleanup(
-      [&] {
-        int added = 0;
-        bool asked = false;
-        bool transfer = false;
-        bool transferFailed = false;
-        bool ended = false;
-        for (TZarnUnit* unit : SelectedUnits()) {
-          if (Network->Units->ContainsSameUnit(unit)) {
-            ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
-          } else if (Network->Units->IsDuplicate(unit, false)) {
-            ShowNumberedMessage(9088);
-          } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
-            ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
-          } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
-            ShowNumberedMessage(42923);
-          } else if (!unit->HasNetworkSession()) {
-            if (!asked) {
-              transfer = ShowNumberedMessage(3073) == 1;
-              asked = true;
-            }
-            std::string tagName;
-            try {
-              tagName = unit->GetUnitName();
-            } catch (const EGetTagNameCancelled&) {
+  try {
+    WithCleanup(
+        [&] {
+          int added = 0;
+          bool asked = false;
+          bool transfer = false;
+          bool transferFailed = false;
+          bool ended = false;
+          for (TZarnUnit* unit : SelectedUnits()) {
+            if (Network->Units->ContainsSameUnit(unit)) {
+              ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
+            } else if (Network->Units->IsDuplicate(unit, false)) {
+              ShowNumberedMessage(9088);
+            } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
+              ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
+            } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
+              ShowNumberedMessage(42923);
+            } else if (!unit->HasNetworkSession()) {
+              if (!asked) {
+                transfer = ShowNumberedMessage(3073) == 1;
+                asked = true;
+              }
+              std::string tagName;
+              try {
+                tagName = unit->GetUnitName();
+              } catch (const EGetTagNameCancelled&) {
+                continue;
+              }
+              bool transferred = false;
+              bool made = false;
+              {
+                TWaitCursor wait;
+                made = AddUnitToDatabase(unit, transfer, transferred, tagName);
+              }
+              if (made) ++added;
+              if (made && transfer && !transferred) transferFailed = true;
               continue;
             }
-            bool transferred = false;
-            bool made = false;
-            {
-              TWaitCursor wait;
-              made = AddUnitToDatabase(unit, transfer, transferred, tagName);
+            if (unit->HasNetworkSession()) {
+              ShowNumberedMessage(42924);
+              ended = true;
+              break;
             }
-            if (made) ++added;
-            if (made && transfer && !transferred) transferFailed = true;
-            continue;
           }
-          if (unit->HasNetworkSession()) {
-            ShowNumberedMessage(42924);
-            ended = true;
-            break;
-          }
-        }
-        if (added == 0) return;
-        // Units added before a unit in a live session ended the run are kept and shown.
-        if (project) project->SaveWith({"ProjectSave"});
-        RefreshUnitList();
-        RefreshBrowserRows();
-        if (ended) return;
-        if (ErrorManager())
-          ErrorManager()->ShowErrorWithDetails(3052, {},
-                                               transferFailed
-                                                   ? std::vector<std::string>{TransferFailedDetail}
-                                                   : std::vector<std::string>{});
-      },
-      [&] {
-        if (project) project->EndSaveBatch();
-        BrowserEnableHost(Browser);
-      });
+          if (added == 0) return;
+          // Units added before a unit in a live session ended the run are kept and shown.
+          if (project) project->SaveWith({"ProjectSave"});
+          RefreshUnitList();
+          RefreshBrowserRows();
+          if (ended) return;
+          if (ErrorManager())
+            ErrorManager()->ShowErrorWithDetails(
+                3052, {},
+                transferFailed ? std::vector<std::string>{TransferFailedDetail}
+                               : std::vector<std::string>{});
+        },
+        [&] {
+          if (project) project->EndSaveBatch();
+          BrowserEnableHost(Browser);
+        });
+  } catch (...) {
+    // A failed add may have changed what the model holds (the unit another program put at
+    // the address, read in where ours was refused; a unit whose add stood before a later step
+    // failed): the panel's rows say what the database holds, as after an add that stood.
+    RefreshUnitList();
+    throw;
+  }
 }
 
 bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
@@ -251,7 +259,14 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
   // otherwise be stored without them.
   made->SetApplication(unit->GetApplication());
   made->SetApplication2(unit->GetApplication2());
-  SaveNewOrTakeOut(made, {"Database"});
+  try {
+    SaveNewOrTakeOut(made, {"Database"});
+  } catch (...) {
+    // The add stood whole and a step after it failed: the gateway and the model hold the
+    // unit, so the Units in Database list shows it too.
+    if (made) Network->Changed();
+    throw;
+  }
   Network->Changed();
   if (transfer) {
     transferred = TransferUnitToDatabaseWithProgress(made);
