@@ -80,6 +80,22 @@ class PhysicalUnitsPanel : public DemoBrowser {
     return nullptr;
   }
 
+  // Finds the units afresh; every numbered message shown is recorded, and the details of each
+  // read error returned.
+  std::vector<std::vector<std::string>> FindUnitsTellingRefusals(
+      const std::function<void()>& find) {
+    std::vector<std::vector<std::string>> details;
+    TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      if (request.Error->Number == 20042) details.push_back(request.Details);
+      return TErrorDialogAnswer{1, false};
+    });
+    Shown.clear();
+    Network->PhysicalUnits->Clear();
+    find();
+    return details;
+  }
+
   TZarnNetwork* Network = nullptr;
   TnmUnits* Units = nullptr;
   TddPhysicalUnitsDisplay* Panel = nullptr;
@@ -453,15 +469,7 @@ TEST_F(PhysicalUnitsPanel, AUnitFoundBeyondTheBusIsToldByNameAndGetsNoRow) {
       Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 300)->Modelled =
           road.Modelled;
     }
-    std::vector<std::vector<std::string>> details;
-    TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
-      Shown.push_back(request.Error->Number);
-      if (request.Error->Number == 20042) details.push_back(request.Details);
-      return TErrorDialogAnswer{1, false};
-    });
-    Shown.clear();
-    Network->PhysicalUnits->Clear();
-    road.Find();
+    const std::vector<std::vector<std::string>> details = FindUnitsTellingRefusals(road.Find);
     EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20042), 1);
     EXPECT_EQ(details,
               (std::vector<std::vector<std::string>>{
@@ -502,6 +510,42 @@ TEST_F(PhysicalUnitsPanel, AUnitScanNewFindsShowsItsApplicationAndGroupsAtOnce) 
   };
   EXPECT_EQ(shown(4), "Lighting");
   EXPECT_EQ(shown(group2), "Garden");
+}
+
+// A unit on the bus reports a secondary application no bus can have: whichever way the panel
+// reads the units' applications, the units after it are read all the same, the road ends as it
+// would, and the installer is told by the read error naming the Application, once.
+TEST_F(PhysicalUnitsPanel, AnApplicationBeyondTheBusStopsNoReadOfThePanel) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Read;
+    std::vector<int> Shown;
+  };
+  const std::vector<TRoad> roads = {
+      {"scan", [this] { Panel->ScanNetwork(); }, {20042}},
+      {"scan new", [this] { Panel->ScanForNewUnits(); }, {20042, 41919}},
+  };
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit added{40, "RLY8", "1.0", "77.7", {}, {}, {}, {}};
+    added.Params = {{"UnitName", "RELAY9", {}}, {"Application", "56 300", {}}};
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(added);
+  }
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 40)->Modelled =
+          road.Shown.size() == 1;
+    }
+    const std::vector<std::vector<std::string>> details = FindUnitsTellingRefusals(road.Read);
+    EXPECT_EQ(Shown, road.Shown);
+    EXPECT_EQ(details,
+              (std::vector<std::vector<std::string>>{
+                  {"Application read as \"300\": the unit holds a number from 0 to 255"}}));
+    ASSERT_NE(Network->PhysicalUnits->FindByAddress(40), nullptr);
+    EXPECT_EQ(Network->PhysicalUnits->FindByAddress(40)->GetApplication2(), nullptr);
+  }
 }
 
 TEST(DuplicateCheckProgress, LinesBecomeTheWaitFormsPercentages) {

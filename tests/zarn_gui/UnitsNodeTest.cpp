@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "GuiBaseFixtures.h"
 #include "TobrinFixtures.h"
@@ -168,6 +171,34 @@ TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
   unit->Groups->GroupAt(0)->TagName->SetAsString("Cooking");
   unit->Groups->GroupAt(0)->Changed();
   EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
+}
+
+// The gateway reports for a unit an application no bus can have, on the bus and in its database
+// copy: every database row stands, and the installer reads the read error naming the
+// Application once, whichever of the node's reads met it.
+TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(14, true)->Params,
+                                   &demo->FindLiveUnit(254, 14)->Params}) {
+      sim::Param* application = sim::FindParam(*params, "Application");
+      ASSERT_NE(application, nullptr);
+      application->Value = "56 300";
+    }
+  }
+  std::vector<std::vector<std::string>> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    details.push_back(request.Details);
+    return TErrorDialogAnswer{1, false};
+  });
+  Form->TreeView1->setCurrentItem(Units->TreeNode);
+  EXPECT_EQ(Shown, std::vector<int>{20042});
+  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+                         {"Application read as \"300\": the unit holds a number from 0 to 255"}}));
+  EXPECT_EQ(RowTexts(2),
+            (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
 }
 
 TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
@@ -148,6 +151,12 @@ void TRefusals::RaiseAny() const {
   std::string text;
   for (const std::string& line : Texts) text += (text.empty() ? "" : "\n") + line;
   throw EQaldoUnitParameterFormatError(text);
+}
+
+void TRefusals::Keep(const EQaldoUnitParameterFormatError& refusal) {
+  for (std::string& line : RefusalLines(refusal))
+    if (std::find(Texts.begin(), Texts.end(), line) == Texts.end())
+      Texts.push_back(std::move(line));
 }
 
 std::vector<std::string> RefusalLines(const EQaldoUnitParameterFormatError& refusal) {

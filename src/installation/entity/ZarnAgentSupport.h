@@ -127,7 +127,8 @@ void SetParameterText(TKelAttribute* parameter, const std::string& text,
                       const TUnitRange* range = nullptr);
 // The refusals of a read that goes on past a refused item (the units a scan or the unit tree
 // reports): what Take refuses by name is kept and left out, the rest is read; RaiseAny then
-// fails the read with every refusal, one to a line, as the refusal it is.
+// fails the read with every refusal, one to a line, as the refusal it is. A line two reads
+// refused alike (a unit on the bus and its database copy) is kept once.
 class TRefusals {
  public:
   template <class Body>
@@ -136,12 +137,15 @@ class TRefusals {
       body();
       return true;
     } catch (const EQaldoUnitParameterFormatError& e) {
-      Texts.push_back(e.what());
+      Keep(e);
       return false;
     }
   }
   void RaiseAny() const;
   std::vector<std::string> Texts;
+
+ private:
+  void Keep(const EQaldoUnitParameterFormatError& refusal);
 };
 // The lines of a refusal, one for each value refused.
 std::vector<std::string> RefusalLines(const EQaldoUnitParameterFormatError& refusal);

@@ -119,7 +119,6 @@ void EndWait() {
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
 }
 
-
 void SetChildControlsEnabled(QWidget* form, bool enabled) {
   if (!form) return;
   TOwned<TKelVCLFunctions> vcl(New<TKelVCLFunctions>());
@@ -521,11 +520,14 @@ void TddPhysicalUnitsDisplay::BindControls() {
   form->lsvUnits->setColumnWidth(6, 0);
 }
 
-void TddPhysicalUnitsDisplay::LoadFromCachedTree() {
+void TddPhysicalUnitsDisplay::LoadFromCachedTree(zarn_agent::TRefusals* refusals) {
   if (!Network) return;
   TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
   agent->Target = Network;
-  TellRefusals([&] { LoadPhysicalUnitsFromTree(agent.get()); });
+  if (refusals)
+    refusals->Take([&] { LoadPhysicalUnitsFromTree(agent.get()); });
+  else
+    TellRefusals([&] { LoadPhysicalUnitsFromTree(agent.get()); });
 }
 
 void TddPhysicalUnitsDisplay::RefreshUnitList() {
@@ -811,7 +813,7 @@ void TddPhysicalUnitsDisplay::EditUnit() {
     return;
   }
   if (unit->GetUnitName().empty()) {
-    RefreshPhysicalUnit(unit);
+    TellRefusals([this, unit] { RefreshPhysicalUnit(unit); });
     TUpdateBracket update(unit);
     unit->LoadWith({"Partname"});
   }
@@ -1095,13 +1097,19 @@ void TddPhysicalUnitsDisplay::RetrieveGroups() {
   } end;
   const std::string heading = "Retrieving Groups from Unit (ESC to Cancel): ";
   ShowWait(heading);
-  TUpdateBracket networkUpdate(Network);
-  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
-    TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
-    ShowWait(heading + unit->GetUnitType() + " at address " + unit->UnitAddress->GetAsString());
-    if (manager && manager->WaitForm && manager->WaitFormCancelled()) break;
-    RefreshPhysicalUnit(unit);
+  // A unit reporting a value beyond the bus does not stop the units after it; the refusals are
+  // told once they are read.
+  zarn_agent::TRefusals refusals;
+  {
+    TUpdateBracket networkUpdate(Network);
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
+      TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+      ShowWait(heading + unit->GetUnitType() + " at address " + unit->UnitAddress->GetAsString());
+      if (manager && manager->WaitForm && manager->WaitFormCancelled()) break;
+      refusals.Take([this, unit] { RefreshPhysicalUnit(unit); });
+    }
   }
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TddPhysicalUnitsDisplay::RefreshPhysicalUnit(TZarnUnit* unit) {
@@ -1129,10 +1137,12 @@ void TddPhysicalUnitsDisplay::ScanForNewUnits() {
     }
     // A unit found now shows its applications and groups as the gateway reports them, as a
     // unit of a whole scan does, not only after the next one.
+    zarn_agent::TRefusals refusals;
     for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
       if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); unit->NewlyFound)
-        RefreshPhysicalUnit(unit);
+        refusals.Take([this, unit] { RefreshPhysicalUnit(unit); });
     RefreshUnitList();
+    TellRefusals([&refusals] { refusals.RaiseAny(); });
   }
   ShowNumberedMessage(41919, {std::to_string(CountNewlyFoundUnits(Network->PhysicalUnits))});
   RefreshBrowserRows();

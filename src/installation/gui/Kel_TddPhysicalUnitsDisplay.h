@@ -113,7 +113,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
 
   void CreateForm() override;
   void BindControls() override;
-  void LoadFromCachedTree();
+  // The refusals of the tree are told, or gathered into refusals where one is given.
+  void LoadFromCachedTree(zarn_agent::TRefusals* refusals = nullptr);
   void RefreshUnitList();
   void UpdateGroupColumns();
   void UpdateHeading();

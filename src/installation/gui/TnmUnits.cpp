@@ -13,6 +13,7 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -166,25 +167,32 @@ void TnmUnits::ShowContent() {
         lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
   }
   SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode());
+  // What the gateway reports beyond the bus, of the units on it and of the database units, is
+  // told once the rows stand, in one read error.
+  zarn_agent::TRefusals refusals;
   if (ShowSecondPanel && !PhysicalUnitsDisplay) {
     auto* display = New<TddPhysicalUnitsDisplay>();
     SetPhysicalUnitsDisplay(display);
     display->SetNetwork(network);
     display->SetBrowser(Browser);
     if (manager) manager->ShowWaitForm("Loading Network Units, one moment...");
-    display->LoadFromCachedTree();
+    display->LoadFromCachedTree(&refusals);
   }
   TnmBASE::ShowContent();
   if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");
   TProject* project = network->GetProject();
   if (project && project->GetStateName() == "Started")
-    TellRefusals([this] { ReadUnitApplications(); });
+    refusals.Take([this] { ReadUnitApplications(); });
   Browser->Clearing = true;
   for (int i = 0; i < network->Units->GetCount(); ++i) {
     TZarnUnit* unit = network->Units->UnitAt(i);
+    // The row shows the unit's applications and groups: read here, a value refused leaves the
+    // row standing and goes with the others.
+    refusals.Take([unit] { unit->LoadWith({"Groups"}); });
     BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
   }
   Browser->Clearing = false;
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
   if (TreeNode && TreeNode->isSelected())
     SetCaption("Units in Database (" + std::to_string(network->Units->GetCount()) + ") - " +
                (project ? project->GetTagName() : std::string()));

@@ -13,6 +13,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TZarnUnitConvertion.h"
@@ -264,7 +265,8 @@ void TnmZarnUnit::UpdateListItem() {
                 : std::string();
     ListItem->setText(
         0, QString::fromStdString(description.empty() ? type : type + " - " + description));
-    unit->LoadWith({"Groups"});
+    // A value of the unit refused by name is told as the read error, and the row stands.
+    TellRefusals([unit] { unit->LoadWith({"Groups"}); });
     const std::string serial = unit->GetSerialNumber();
     unit->SetUnitAddress(unit->GetAddress());
     TZarnNetwork* network = NetworkOf(unit);
