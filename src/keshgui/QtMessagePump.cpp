@@ -98,13 +98,23 @@ QWidget* InputWidget(QObject* receiver) {
   return nullptr;
 }
 
+// The close box is the installer's as much as a click: closing the main window or a unit's
+// dialog inside a scan would free what the scan works on. The window system's close reaches
+// the widget as a spontaneous event; the program's own close() does not.
+bool IsCloseBox(const QEvent* event) {
+  return event->type() == QEvent::Close && event->spontaneous();
+}
+
 bool RefusesInput(QObject* receiver, QEvent* event) {
-  if (InputLevels().empty() || !IsUserInput(event->type())) return false;
+  if (InputLevels().empty() || !(IsUserInput(event->type()) || IsCloseBox(event))) return false;
   const TInputLevel& level = InputLevels().back();
   if (!level.Working || qobject_cast<QWindow*>(receiver)) return false;
   QWidget* widget = InputWidget(receiver);
   QWidget* form = level.Form;
-  return !(widget && form && (widget == form || form->isAncestorOf(widget)));
+  if (widget && form && (widget == form || form->isAncestorOf(widget))) return false;
+  // An accepted close event closes the window even when nobody handled it.
+  if (IsCloseBox(event)) event->ignore();
+  return true;
 }
 
 class TInputGate : public QObject {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -194,8 +196,8 @@ void PostKey(QWidget* widget, Qt::Key key) {
     QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier));
 }
 
-// A click or a key that reaches another window while work pumps starts nothing inside the
-// work, whatever it waits on; the wait form alone takes its keys, in its own pump.
+// A click, a key or the close box of another window while work pumps starts nothing inside
+// the work, whatever it waits on; the wait form alone takes its keys, in its own pump.
 TEST_F(ApplicationManagerTest, InputForAnotherWindowStartsNothingWhileWorkPumps) {
   for (const TWorkRoad& road : WorkRoads()) {
     SCOPED_TRACE(road.Name);
@@ -208,9 +210,14 @@ TEST_F(ApplicationManagerTest, InputForAnotherWindowStartsNothingWhileWorkPumps)
     PostKey(Manager()->WaitForm, Qt::Key_Escape);
     PostClick(button, button->rect().center());
     PostKey(button, Qt::Key_Space);
+    // As the window system hands on a click on the close box: to the window, not the widget.
+    QCoreApplication::postEvent(other.windowHandle(), new QCloseEvent);
     road.Pump();
     EXPECT_EQ(clicks, 0);
-    if (road.FormTakesInput) EXPECT_TRUE(Manager()->WaitForm->Cancelled);
+    EXPECT_TRUE(other.isVisible());
+    if (road.FormTakesInput) {
+      EXPECT_TRUE(Manager()->WaitForm->Cancelled);
+    }
     Manager()->HideWaitForm();
   }
 }
