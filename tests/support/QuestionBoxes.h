@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QString>
-#include <QTest>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,7 +48,12 @@ inline void ExpectEveryQuestionFitsAndEscapeBacksOut() {
     box.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     box.show();
     ExpectBoxFitsTheScreen(box);
-    QTest::keyClick(&box, Qt::Key_Escape);
+    // The key as the window system gives it, without the test library's widget half, which
+    // this header cannot count on.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&box, &release);
     EXPECT_FALSE(box.isVisible()) << "Escape leaves the question open";
     const int answer = box.result();
     ASSERT_GE(answer, 1);
