@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1010,7 +1011,9 @@ std::string CommandWords(const std::string& text) {
 // What a road that saves to a unit does, and where its save is answered.
 struct TSaveRoadCase {
   const char* Name;
-  const char* Answer;  // the first command from the road's start that saves
+  // The first command from the road's start that saves: its first words, or a part of its
+  // text with a slash (a value's path, the command's first words holding an object's id).
+  const char* Answer;
   // Numbers that would tell the answered save failed (a later unit's own save may fail).
   std::vector<int> Failures;
   // The save is the database's: the project's own save follows it.
@@ -1090,24 +1093,28 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
     for (const std::string& item : items) text += item + "; ";
     return text;
   };
-  // The database units by address and type, as the model and as the gateway hold them.
-  auto modelUnits = [&] {
+  // One value of each database unit by address, as the model and as the gateway hold it.
+  auto modelByAddress = [&](const std::function<std::string(TZarnUnit*)>& value) {
     std::vector<std::string> units;
     for (int i = 0; i < Network->Units->GetCount(); ++i)
       units.push_back(Network->Units->UnitAt(i)->GetAddressDecimal() + " " +
-                      Network->Units->UnitAt(i)->GetUnitType());
+                      value(Network->Units->UnitAt(i)));
     return sortedText(units);
   };
-  auto gatewayUnits = [&](sim::Project& project) {
+  auto gatewayByAddress = [&](sim::Project& project, const char* name) {
     std::vector<std::string> units;
     for (auto& unit : project.FindNetwork(254)->Children)
       if (unit->Kind == "Unit") {
         const std::string* address = unit->Value("Address");
-        const std::string* type = unit->Value("UnitType");
-        units.push_back((address ? *address : "none") + " " + (type ? *type : ""));
+        const std::string* value = unit->Value(name);
+        units.push_back((address ? *address : "none") + " " + (value ? *value : ""));
       }
     return sortedText(units);
   };
+  auto modelUnits = [&] {
+    return modelByAddress([](TZarnUnit* unit) { return unit->GetUnitType(); });
+  };
+  auto gatewayUnits = [&](sim::Project& project) { return gatewayByAddress(project, "UnitType"); };
   // The application of the relays at 21, as the model and as the unit hold them.
   auto relaysApplication = [&] {
     TZarnApplication* application = Found(21)->GetApplication();
@@ -1171,6 +1178,12 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
          return names;
        }},
   };
+  auto modelSerials = [&] {
+    return modelByAddress([](TZarnUnit* unit) { return unit->GetSerialNumber(); });
+  };
+  auto gatewaySerials = [&](sim::Project& project) {
+    return gatewayByAddress(project, "SerialNumber");
+  };
   const std::vector<TSaveRoadCase> formRoads = {
       {"transfer form to the database",
        "pp save",
@@ -1226,7 +1239,24 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        relaysApplication,
        liveRelaysApplication},
   };
+  // The scan read new serials from every unit: each database unit at an address the scan
+  // found takes its unit's.
+  const TSaveRoadCase serials = {"get serials",
+                                 "/serialnumber",
+                                 {},
+                                 true,
+                                 [](sim::Project&) {},
+                                 [&] {
+                                   for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
+                                     TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+                                     unit->SetSerialNumber("77." + unit->GetAddressDecimal());
+                                   }
+                                   dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode))->GetSerials();
+                                 },
+                                 modelSerials,
+                                 gatewaySerials};
   std::vector<TSaveRoadCase> every = roads;
+  every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
   std::map<int, std::string> texts;
   auto start = [&](const TSaveRoadCase& road) {
@@ -1264,7 +1294,10 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
     const std::vector<std::string> sent = CommandTexts(Server->ReceivedLines(), from);
     TearDown();
     const auto answer = std::find_if(sent.begin(), sent.end(), [&](const std::string& text) {
-      return CommandWords(text) == road.Answer;
+      const std::string answerText = road.Answer;
+      if (answerText.find('/') != std::string::npos)
+        return LowerCase(text).find(answerText) != std::string::npos;
+      return CommandWords(text) == answerText;
     });
     ASSERT_NE(answer, sent.end()) << "the road never saved";
     const auto firstProjectSave = std::find_if(answer, sent.end(), [](const std::string& text) {
@@ -1301,15 +1334,15 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   }
 }
 
-
-INSTANTIATE_TEST_SUITE_P(
-    EveryRoad, SaveRoadCuts,
-    ::testing::Values("unit to database", "unit to network", "project name of every unit",
-                      "transfer form to the database", "transfer form to the network",
-                      "conversion", "identify's move to lighting"),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-      std::string name = info.param;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, SaveRoadCuts,
+                         ::testing::Values("unit to database", "unit to network",
+                                           "project name of every unit",
+                                           "transfer form to the database",
+                                           "transfer form to the network", "conversion",
+                                           "identify's move to lighting", "get serials"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });

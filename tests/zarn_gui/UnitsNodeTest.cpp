@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -18,7 +20,9 @@
 #include "GuiBaseFixtures.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "kel_common/Kel_Preferences.h"
@@ -34,6 +38,12 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TNodeManager.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommunicator.h"
+#include "sim/Database.h"
 
 namespace {
 
@@ -229,6 +239,83 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
   EXPECT_EQ(Count(sent, "SerialNumber"), 4);
   EXPECT_EQ(Count(sent, "project save"), 1);
+}
+
+// A serial refused before or after another stood, or lost with the link before any stood
+// (each unit's save sets its tag name, then its serial): once a serial stood, the refusal is
+// told as following it; before, the failure itself passes on. Either way the model holds each
+// serial the gateway holds, read back where the gateway refused or never got one. The link
+// dropped at each command after a serial stood is walked by the table of save roads.
+TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHolds) {
+  ShowUnits();
+  LoadPhysicalUnits();
+  SetModalAnswerer([](QDialog&) {});
+  std::vector<std::string> told;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    told.push_back(request.MessageText);
+    return TErrorDialogAnswer{Answer, false};
+  });
+  // The serial of each database unit of the network: the gateway's, or the model's.
+  auto onServer = [&] {
+    std::map<std::string, std::string> serials;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& unit : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (unit->Kind == "Unit" && unit->Value("Address") && unit->Value("SerialNumber"))
+        serials[*unit->Value("Address")] = *unit->Value("SerialNumber");
+    return serials;
+  };
+  auto inModel = [&] {
+    std::map<std::string, std::string> serials;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      serials[Network->Units->UnitAt(i)->GetAddressDecimal()] =
+          Network->Units->UnitAt(i)->GetSerialNumber();
+    return serials;
+  };
+  struct TCase {
+    std::string Fault;
+    bool Raised;  // nothing stood: the failure itself passes on
+    // The gateway gone: the installer reads that the project was not saved on it.
+    bool Gone;
+  };
+  for (const TCase& c :
+       {TCase{"error \"400 Operation failed: value refused\" for dbset times 1", true, false},
+        TCase{"error \"400 Operation failed: value refused\" for dbset skip 3 times 1", false,
+              false},
+        TCase{"disconnect for dbset skip 1 times 1", true, true}}) {
+    SCOPED_TRACE(c.Fault);
+    // Every matched unit's serial is out of date, on the gateway as in the model.
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (auto& unit : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+        if (unit->Kind == "Unit") unit->SetValue("SerialNumber", "9.9");
+    }
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      Network->Units->UnitAt(i)->SerialNumber->SetAsString("9.9");
+    Shown.clear();
+    told.clear();
+    Server->Fault(c.Fault);
+    if (c.Raised)
+      EXPECT_ANY_THROW(Units->GetSerials());
+    else
+      EXPECT_NO_THROW(Units->GetSerials());
+    if (c.Gone) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    EXPECT_EQ(inModel(), onServer());
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 32088), 0);
+    const auto saved = std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage);
+    if (c.Raised) {
+      EXPECT_EQ(saved, Shown.end());
+      continue;
+    }
+    ASSERT_NE(saved, Shown.end());
+    const std::string& text = told[static_cast<size_t>(saved - Shown.begin())];
+    EXPECT_EQ(text.find("The project was not saved on the gateway") != std::string::npos, c.Gone)
+        << text;
+  }
 }
 
 TEST_F(UnitsNode, TheDocumentationFileListsTheDatabaseUnits) {

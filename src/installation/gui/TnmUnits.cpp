@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -32,6 +33,7 @@
 #include "platform/AtomicFile.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoObject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -312,32 +314,40 @@ void TnmUnits::GetSerials() {
   TApplicationManager* manager = CurrentApplicationManager();
   TProject* project = network->GetProject();
   if (manager) manager->BeginWait();
-  // Each serial saves the project: one save at the end does for all.
+  // Each serial saves the project: one save at the end does for all. Once a serial stood on
+  // the gateway, what fails after it (the next serial, the project's save) follows it.
+  TSaveRoad road(true, project);
   if (project) project->BeginSaveBatch();
   std::exception_ptr failure;
+  bool whole = false;
   try {
-    for (int i = 0; i < network->Units->GetCount(); ++i) {
-      TZarnUnit* unit = network->Units->UnitAt(i);
-      if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
-      TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
-      unit->SerialNumber->SetAsString(physical->GetSerialNumber());
-      unit->SaveWith({"UpdateSerial"});
-    }
-    ShowNumberedMessage(32088);
+    whole = SaveTellingWhatStood([&] {
+      road.Run([&] {
+        zarn_agent::WithCleanup(
+            [&] {
+              for (int i = 0; i < network->Units->GetCount(); ++i) {
+                TZarnUnit* unit = network->Units->UnitAt(i);
+                if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
+                TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
+                // A serial the gateway refused or never got is read back from it.
+                TQaldoObjectChange change(unit);
+                unit->SerialNumber->SetAsString(physical->GetSerialNumber());
+                road.Save([&] { change.Save({"UpdateSerial"}); });
+              }
+              if (project) project->SaveWith({"ProjectSave"});
+            },
+            [&] {
+              if (project) project->EndSaveBatch();
+            });
+      });
+    });
   } catch (...) {
     failure = std::current_exception();
-  }
-  try {
-    if (project) {
-      project->SaveWith({"ProjectSave"});
-      project->EndSaveBatch();
-    }
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
   }
   if (manager) manager->EndWait();
   RefreshPhysicalUnitsDisplay();
   if (failure) std::rethrow_exception(failure);
+  if (whole) ShowNumberedMessage(32088);
 }
 
 void TnmUnits::Document() {
