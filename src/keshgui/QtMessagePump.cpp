@@ -7,10 +7,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -81,10 +84,56 @@ std::vector<TInputLevel>& InputLevels() {
   return levels;
 }
 
+bool WorkRuns() {
+  for (const TInputLevel& level : InputLevels())
+    if (level.Working) return true;
+  return false;
+}
+
+// The forms named by running work, innermost last; a question asked inside work stands for
+// none, so that work its answer starts takes no input of the work around it.
+std::vector<QPointer<QWidget>>& WorkForms() {
+  static std::vector<QPointer<QWidget>> forms;
+  return forms;
+}
+
+// Calls that arrived while work ran, for after it.
+struct THeldCall {
+  QPointer<QObject> Context;
+  std::function<void()> Call;
+};
+
+std::vector<THeldCall>& HeldCalls() {
+  static std::vector<THeldCall> calls;
+  return calls;
+}
+
+void QueueAfterWork(QObject* context, std::function<void()> call) {
+  QMetaObject::invokeMethod(
+      context,
+      [call = std::move(call), guard = QPointer<QObject>(context)]() mutable {
+        RunReporting([&] {
+          if (WorkRuns())
+            HeldCalls().push_back({guard, std::move(call)});
+          else
+            call();
+        });
+      },
+      Qt::QueuedConnection);
+}
+
 class TInputLevelScope {
  public:
   TInputLevelScope(bool working, QWidget* form) { InputLevels().push_back({working, form}); }
-  ~TInputLevelScope() { InputLevels().pop_back(); }
+  ~TInputLevelScope() {
+    InputLevels().pop_back();
+    if (WorkRuns()) return;
+    // Queued again rather than run here: the handler that pumped has not ended yet.
+    std::vector<THeldCall> held;
+    held.swap(HeldCalls());
+    for (THeldCall& call : held)
+      if (call.Context) QueueAfterWork(call.Context, std::move(call.Call));
+  }
   TInputLevelScope(const TInputLevelScope&) = delete;
   TInputLevelScope& operator=(const TInputLevelScope&) = delete;
 };
@@ -105,8 +154,18 @@ bool IsCloseBox(const QEvent* event) {
   return event->type() == QEvent::Close && event->spontaneous();
 }
 
+// The program's own timers, whose ticks start actions; Qt's timers inside widgets (a layout
+// put off, a cursor blinking) are not the installer's and run on.
+bool IsProgramTimer(QObject* receiver, const QEvent* event) {
+  return event->type() == QEvent::Timer &&
+         (qobject_cast<QTimer*>(receiver) ||
+          std::strcmp(receiver->metaObject()->className(), "QSingleShotTimer") == 0);
+}
+
 bool RefusesInput(QObject* receiver, QEvent* event) {
-  if (InputLevels().empty() || !(IsUserInput(event->type()) || IsCloseBox(event))) return false;
+  if (InputLevels().empty() ||
+      !(IsUserInput(event->type()) || IsCloseBox(event) || IsProgramTimer(receiver, event)))
+    return false;
   const TInputLevel& level = InputLevels().back();
   if (!level.Working || qobject_cast<QWindow*>(receiver)) return false;
   QWidget* widget = InputWidget(receiver);
@@ -132,15 +191,31 @@ class TInputGate : public QObject {
 void PumpDuringWork(QWidget* inputForm) {
   QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() != application->thread()) return;
-  TInputLevelScope level(true, inputForm);
+  QWidget* form = inputForm ? inputForm : WorkForms().empty() ? nullptr : WorkForms().back().data();
+  TInputLevelScope level(true, form);
   TInputGate gate;
-  QCoreApplication::processEvents(inputForm ? QEventLoop::AllEvents
-                                            : QEventLoop::ExcludeUserInputEvents);
+  // All input is taken from the window system and judged by the gate: what is not the work's
+  // own is dropped now, not held for after.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-TModalInput::TModalInput() { InputLevels().push_back({false, nullptr}); }
+TWorkForm::TWorkForm(QWidget* form) { WorkForms().push_back(form); }
 
-TModalInput::~TModalInput() { InputLevels().pop_back(); }
+TWorkForm::~TWorkForm() { WorkForms().pop_back(); }
+
+void AfterWork(QObject* context, std::function<void()> call) {
+  if (context) QueueAfterWork(context, std::move(call));
+}
+
+TModalInput::TModalInput() {
+  InputLevels().push_back({false, nullptr});
+  WorkForms().push_back(nullptr);
+}
+
+TModalInput::~TModalInput() {
+  WorkForms().pop_back();
+  InputLevels().pop_back();
+}
 
 TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {
   State->Target = new QObject;

@@ -2,18 +2,37 @@
 // then drains the queue in the GUI thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 struct TPumpState;
 
 // The one pump of work that runs in the GUI thread and waits (a gateway command waiting for its
-// reply, a form disabling itself, a scan showing its progress): the windows paint, timers and
-// posted messages run, and no user action starts inside the work. Input the window system holds
-// back waits for the work's end; input that reaches another window meanwhile is refused. Only
-// the work's own form (its wait or progress form, with its Cancel), when one is named, takes
-// input.
+// reply, a form disabling itself, a scan showing its progress): the windows paint and posted
+// messages run, and nothing the installer did not start in the work's own form starts inside
+// it. Input that reaches any other window meanwhile is refused, never kept for later (a click
+// replayed after the work would land on whatever the work left under it), and so is the tick
+// of a timer outside that form: a timer skips its ticks while work runs. Only the work's own
+// form (its wait or progress form with its Cancel, or the form the work named for its length)
+// takes input and ticks.
 void PumpDuringWork(QWidget* inputForm = nullptr);
+
+// Names the form whose run is the work, for the scope (a run of units with its "Stop"): every
+// pump inside the work that names no form of its own takes that form's input.
+class TWorkForm {
+ public:
+  explicit TWorkForm(QWidget* form);
+  ~TWorkForm();
+  TWorkForm(const TWorkForm&) = delete;
+  TWorkForm& operator=(const TWorkForm&) = delete;
+};
+
+// Runs the call in the GUI thread once no work runs: a refresh posted from inside an action,
+// or arriving while one waits, rebuilds nothing under it and runs after it has ended. Nothing
+// runs once the context has gone.
+void AfterWork(QObject* context, std::function<void()> call);
 
 // Held while a modal question runs its own loop, which may be asked inside work: the box takes
 // its input as always, and work it starts pumps under the rule again.

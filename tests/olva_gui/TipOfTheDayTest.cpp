@@ -12,6 +12,7 @@
 #include "olva/gui/TWupTipOfTheDay.h"
 #include "olva/gui/TfrmTipOfTheDay.h"
 #include "platform/KeyStore.h"
+#include "platform/Messages.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ TEST_F(TTipOfTheDayTest, ShowsByItselfOnceTheWindowShowsAndFromTheMenuAnyTime) {
   EXPECT_TRUE(Showings.empty());
 
   Form->show();
+  // Nor inside work that waits on the unit or the gateway: the tick is skipped.
+  timer->start(0);
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_TRUE(Showings.empty());
   Form->WupTipOfTheDay->TimerTimer();
   ASSERT_EQ(Showings.size(), 1u);
   EXPECT_EQ(Showings[0].Caption, "Olva");

@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "ShellFixtures.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ModalSeam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Clock.h"
@@ -28,6 +27,7 @@
 #include "shell/Kel_TfrmBarcode.h"
 #include "shell/Kel_TfrmDelay.h"
 #include "shell/Kel_TfrmProgressBar.h"
+#include "support/PostedInput.h"
 
 // Catches the web pages the shell opens, instead of the desktop's browser.
 class TUrlCatcher : public QObject {
@@ -151,26 +151,9 @@ TEST_F(ApplicationManagerTest, EscapeInTheWaitFormIsReportedUntilReset) {
   EXPECT_FALSE(Manager()->WaitFormCancelled());
 }
 
-TEST_F(ApplicationManagerTest, WaitFormPumpTakesItsOwnKeysAndDropsInputForOtherWindows) {
-  QWidget other;
-  auto* button = new QPushButton("Scan", &other);
-  int clicks = 0;
-  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-  other.show();
-  Manager()->ShowWaitForm("Scanning");
-  QCoreApplication::postEvent(Manager()->WaitForm,
-                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(button,
-                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
-  QCoreApplication::postEvent(button,
-                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
-  EXPECT_FALSE(Manager()->WaitFormCancelled());  // the flag as it was before this pump
-  EXPECT_TRUE(Manager()->WaitFormCancelled());
-  EXPECT_EQ(clicks, 0);
-}
-
 // Every road by which work in the GUI thread pumps its events while it waits: a gateway
-// command's wait, a busy loop's, the wait form's own.
+// command's wait, a busy loop's, the wait form's own, the wait form asked whether it was
+// cancelled, and a gateway command's wait inside a run that named its own form.
 struct TWorkRoad {
   const char* Name;
   std::function<void()> Pump;
@@ -180,24 +163,25 @@ struct TWorkRoad {
 std::vector<TWorkRoad> WorkRoads() {
   return {{"a gateway command waits", [] { plat::ProcessMessagesWhileWaiting(); }, false},
           {"a busy loop pumps", [] { ProcessApplicationMessages(); }, false},
-          {"the wait form pumps", [] { PumpFormMessages(Manager()->WaitForm); }, true}};
+          {"the wait form pumps", [] { PumpFormMessages(Manager()->WaitForm); }, true},
+          {"the wait form is asked whether it was cancelled",
+           [] {
+             // The answer is the flag as it stood before this pump took the form's keys.
+             EXPECT_FALSE(Manager()->WaitFormCancelled());
+           },
+           true},
+          {"a gateway command waits in a run of the form",
+           [] {
+             TWorkForm run(Manager()->WaitForm);
+             plat::ProcessMessagesWhileWaiting();
+           },
+           true}};
 }
 
-void PostClick(QWidget* widget, const QPoint& at) {
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(
-        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                Qt::NoModifier));
-}
-
-void PostKey(QWidget* widget, Qt::Key key) {
-  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-    QCoreApplication::postEvent(widget, new QKeyEvent(type, key, Qt::NoModifier));
-}
-
-// A click, a key or the close box of another window while work pumps starts nothing inside
-// the work, whatever it waits on; the wait form alone takes its keys, in its own pump.
+// A click, a key, the close box of another window, the tick of its timer or a refresh posted
+// for it while work pumps starts nothing inside the work, whatever it waits on: the timer
+// skips its tick and the refresh runs once the work has ended. The work's own form alone
+// takes its keys.
 TEST_F(ApplicationManagerTest, InputForAnotherWindowStartsNothingWhileWorkPumps) {
   for (const TWorkRoad& road : WorkRoads()) {
     SCOPED_TRACE(road.Name);
@@ -205,20 +189,29 @@ TEST_F(ApplicationManagerTest, InputForAnotherWindowStartsNothingWhileWorkPumps)
     auto* button = new QPushButton("Scan", &other);
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    int ticks = 0;
+    QTimer timer(&other);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    int refreshes = 0;
     other.show();
     Manager()->ShowWaitForm("Scanning");
+    timer.start(0);
     PostKey(Manager()->WaitForm, Qt::Key_Escape);
-    PostClick(button, button->rect().center());
+    PostClick(button);
     PostKey(button, Qt::Key_Space);
     // As the window system hands on a click on the close box: to the window, not the widget.
     QCoreApplication::postEvent(other.windowHandle(), new QCloseEvent);
+    AfterWork(&other, [&] { ++refreshes; });
     road.Pump();
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(other.isVisible());
-    if (road.FormTakesInput) {
-      EXPECT_TRUE(Manager()->WaitForm->Cancelled);
-    }
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(Manager()->WaitForm->Cancelled, road.FormTakesInput);
     Manager()->HideWaitForm();
+    timer.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 1);
   }
 }
 
