@@ -2,6 +2,9 @@
 // direction offers, the bus supply questions before a run, the event port paused around each
 // unit taken into the database, an occupied address, Stop, and one project save per run.
 #include <QAction>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "support/PostedInput.h"
 
 namespace {
 
@@ -175,17 +179,22 @@ TEST_F(UnitsTransferTest, NothingCheckedOrStoppedEndsWithoutASummary) {
   EXPECT_EQ(Shown, std::vector<int>{5073});
   EXPECT_EQ(ProjectSaves(), 0);
 
-  // Stop pressed while the first unit goes: it finishes, the next one is not started.
+  // Stop pressed with the mouse while the first unit goes: it finishes, the next one is not
+  // started. A click on another window meanwhile starts nothing.
   Shown.clear();
+  Form->show();
   CheckOnly({12, 21});
-  TQaldoCommunicator* communicator = Ws->Communicator;
-  communicator->ConnectEventPort();
-  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = [&](TKeshAttribute*) {
-    if (!communicator->IsEventPortConnected()) Form->actStop->trigger();
-  };
+  QWidget other;
+  auto* button = new QPushButton("Edit", &other);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  other.show();
   EXPECT_FALSE(Form->actStop->isEnabled());
-  Form->actTransfer->trigger();
-  communicator->GetConnectedEventPortOnlyAttribute()->OnChange = nullptr;
+  PostClick(Form->btnTransfer);
+  PostClick(Form->btnStop);
+  PostClick(button);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
   EXPECT_EQ(Shown, std::vector<int>{5074});
   EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
   EXPECT_NE(Form->RowStatus(RowAt(21)), "Transfer completed");

@@ -195,7 +195,7 @@ void TfrmUnitsRun::TellLostProjectSave(bool database) {
 }
 
 TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
-    : Form(form), Project(form->Network ? form->Network->GetProject() : nullptr) {
+    : Form(form), Project(form->Network ? form->Network->GetProject() : nullptr), Work(form) {
   Form->AnyFailed = false;
   Form->LostProjectSave.clear();
   Form->SetRunning(true);

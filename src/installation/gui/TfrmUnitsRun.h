@@ -10,6 +10,7 @@
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfrmHint.h"
+#include "keshgui/QtMessagePump.h"
 
 class QAction;
 class QPushButton;
@@ -76,7 +77,8 @@ class TfrmUnitsRun : public TfrmHint {
   void SetRunning(bool running);
 
   // One run, for its scope: the wait cursor, the list disabled, the project's saves batched
-  // into one at the end.
+  // into one at the end, and the form the run's own: its buttons ("Stop") are taken while
+  // the run waits on the gateway, every other window's input is refused.
   class TRun {
    public:
     explicit TRun(TfrmUnitsRun* form);
@@ -88,6 +90,7 @@ class TfrmUnitsRun : public TfrmHint {
     TWaitCursor Wait;
     TfrmUnitsRun* Form;
     TProject* Project;
+    TWorkForm Work;
   };
   // Why the last run's one project save failed; empty when it went through.
   std::string LostProjectSave;

@@ -18,6 +18,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_DialogMessages.h"
+#include "shell/Kel_Screen.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -167,6 +168,9 @@ void TfrmUnitsTransfer::actTransferExecute() {
       SetRowStatus(row, TransferNowStatus);
       TransferRow(row);
       AnyTransferred = true;
+      // "Stop" pressed while the unit went is taken before the next one starts, even where the
+      // unit failed before it waited on the gateway.
+      PumpFormMessages(this);
     }
   }
   TellLostProjectSave(Direction == 1);
