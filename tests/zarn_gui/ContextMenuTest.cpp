@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QPoint>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "support/PostedInput.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/units/InstallationWindow.h"
 #include "keshgui/ModalSeam.h"
@@ -53,14 +53,6 @@ class ContextMenus : public DemoBrowser {
         Form.get(), Form->TreeView1->visualItemRect(node).center());
     if (meanwhile) meanwhile();
     QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, at);
-  }
-  // A left click that reaches the widget while the program is busy: it waits in the queue.
-  static void PostClick(QWidget* widget, const QPoint& at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      QCoreApplication::postEvent(
-          widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                  Qt::NoModifier));
   }
   static std::vector<std::string> Items(const QMenu* menu) {
     std::vector<std::string> items;
@@ -118,8 +110,8 @@ TEST_F(ContextMenus, AMenuIsClosedBeforeItsItemsAreReplaced) {
   const std::vector<std::string> items = Items(Form->PopupMenu2);
   plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
                     WM_REFRESH_INSTALLATION, 0, 0);
-  QApplication::processEvents();
-  EXPECT_FALSE(Form->PopupMenu2->isVisible());
+  // The refresh runs from the event loop, once no action runs.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->PopupMenu2->isVisible(); }));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(Items(Form->PopupMenu2), items);
 }

@@ -458,11 +458,14 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
   emit form.lsvMain->itemDoubleClicked(row, 0);
   EXPECT_EQ(rowNode->Edits, 1);
 
-  // Message 1199 shows the shown node again.
+  // Message 1199 shows the shown node again, once no action runs: arriving while one waits on
+  // the gateway, it rebuilds nothing under that action and shows the node after it.
   form.lblHeading->clear();
   plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
                     WM_REFRESH_INSTALLATION);
-  plat::ProcessMessages();
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_EQ(shown->Shows, 1);
+  QCoreApplication::processEvents();
   EXPECT_EQ(shown->Shows, 2);
   EXPECT_EQ(form.lblHeading->text(), "Recorded");
 

@@ -14,7 +14,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,6 +31,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
@@ -78,7 +78,8 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
   RestoreBounds();
   AddVantexDebuggerCommand(this);
   Target = plat::RegisterTarget([this](const plat::TMessage& message) {
-    if (message.Msg == WM_REFRESH_INSTALLATION) RefreshShownNode();
+    // Another program's change: shown once no action of this window uses the rows.
+    if (message.Msg == WM_REFRESH_INSTALLATION) AfterWork(this, [this] { RefreshShownNode(); });
   });
   RegisterTopLevelWindow(InstallationWindowClass, InstallationWindowCaption(), Target);
 }
@@ -387,7 +388,7 @@ void TfrmTobrinMain::ReadNetworksAgain() {
   });
   // The gateway is found again by the action of a row or a node, which still uses them: the
   // list and its rows are made afresh once that action is over.
-  QTimer::singleShot(0, this, Reporting([this] { RefreshShownNode(); }));
+  AfterWork(this, [this] { RefreshShownNode(); });
 }
 
 TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
