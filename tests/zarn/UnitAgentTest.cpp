@@ -14,6 +14,8 @@
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "qaldo/QaldoExceptions.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "support/ExpectFailure.h"
 #include "qaldo/commands/TqdcPP.h"
 
@@ -653,6 +655,68 @@ TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
       "The project database has saved the new values. What follows the save failed: Socket "
       "Closed, cannot write data" +
           projectLost);
+}
+
+// A value the database copy took alone (a serial, a tag name with one, the firmware) stands:
+// the project's save lost after it is told as following a save. The firmware written ahead of
+// a transfer is not the transfer's save: the project's save lost after it fails the transfer
+// as itself. Either way the model holds what the gateway holds.
+TEST_F(UnitAgentTest, AValueTheDatabaseTookStandsButATransfersFirmwareIsNoSaveOfIt) {
+  TZarnUnit* dimmer = Unit(12);
+  const std::string path = "!" + dimmer->GetOIDText() + "/";
+  const std::string projectLost =
+      "\r\n\r\nThe project was not saved on the gateway: the new values live in the gateway's "
+      "memory only. Save again once the gateway can be reached.";
+  auto cutAtTheProjectsSave = [&](const std::function<void()>& run) {
+    Server->Fault("disconnect for \"project save\" times 1");
+    run();
+    WaitUntilLost(Ws->Communicator);
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  };
+  struct TValueCase {
+    const char* Request;
+    std::vector<const char*> Names;
+  };
+  for (const TValueCase& c : {TValueCase{"UpdateSerial", {"SerialNumber"}},
+                              TValueCase{"SaveTagSerial", {"TagName", "SerialNumber"}},
+                              TValueCase{"FirmwareVersion", {"FirmwareVersion"}}}) {
+    SCOPED_TRACE(c.Request);
+    dimmer->SetSerialNumber(std::string("7.") + std::to_string(std::string(c.Request).size()));
+    dimmer->TagName->SetAsString(std::string("TAG ") + c.Request);
+    dimmer->SetFirmwareVersion(std::string("3.") + std::to_string(std::string(c.Request).size()));
+    cutAtTheProjectsSave([&] {
+      ExpectFailure<EQaldoUnitSavedThenFailed>(
+          [&] { dimmer->SaveWith({c.Request}); },
+          "The project database has saved the new values. What follows the save failed: Socket "
+          "Closed, cannot write data" +
+              projectLost);
+    });
+    for (const char* name : c.Names)
+      EXPECT_EQ(ServerValue(path + name), dimmer->Attributes()->FindAttribute(name)->GetAsString())
+          << name;
+  }
+  const std::vector<std::pair<const char*, std::function<void()>>> transfers = {
+      {"to the database", [&] { dimmer->TransferNetworkToDatabase(); }},
+      {"to the unit", [&] { dimmer->TransferDatabaseToNetwork(); }},
+      {"one parameter", [&] {
+         dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
+       }}};
+  for (const auto& [name, transfer] : transfers) {
+    SCOPED_TRACE(name);
+    dimmer->SetFirmwareVersion(std::string("4.") + std::to_string(std::string(name).size()));
+    cutAtTheProjectsSave([&] {
+      try {
+        transfer();
+        ADD_FAILURE() << "the transfer went through";
+      } catch (const EQaldoUnitSavedThenFailed& e) {
+        ADD_FAILURE() << "told as saved: " << e.what();
+      } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Socket Closed"));
+      }
+    });
+    EXPECT_EQ(ServerValue(path + "FirmwareVersion"), dimmer->GetFirmwareVersion());
+    EXPECT_FALSE(dimmer->HasNetworkSession() || dimmer->HasDatabaseSession());
+  }
 }
 
 // The requests that take the network's lock and a session give both back when the start, the

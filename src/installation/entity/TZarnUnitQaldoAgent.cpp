@@ -363,14 +363,15 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
       describe();
   }
   if (HasRequest("Burden", requests)) SaveBurden();
+  // A value the database took stands: the project's save that follows it fails after a save.
   if (HasRequest("UpdateSerial", requests)) {
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
-    SaveProject();
+    AfterSaveStood(true, [&] { SaveProject(); });
   }
   if (HasRequest("SaveTagSerial", requests)) {
     WriteServerValue("TagName", unit->GetTagName(), true);
     WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
-    SaveProject();
+    AfterSaveStood(true, [&] { SaveProject(); });
   }
   if (HasRequest("DBReaddress", requests)) {
     WriteServerValue("Address", unit->GetAddressDecimal(), true);
@@ -379,7 +380,7 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   }
   if (HasRequest("FirmwareVersion", requests)) {
     WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
-    SaveProject();
+    AfterSaveStood(true, [&] { SaveProject(); });
   }
   if (HasRequest("AlignUnit", requests)) AlignUnit();
 }

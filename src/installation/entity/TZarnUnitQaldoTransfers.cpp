@@ -29,11 +29,21 @@ const char* const CancellingChanges = "CancellingChanges";
 
 void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit() {
   TZarnUnit* unit = GetUnit();
-  if (TZarnUnit* copy = FindDatabaseCopy()) {
-    copy->SetFirmwareVersion(unit->GetFirmwareVersion());
-    copy->SaveWith({"FirmwareVersion"});
-  }
-  SaveProject();
+  // The firmware's write leads a transfer and is not its save: the one project save after it
+  // fails the transfer as itself, never as a save that stood.
+  TProject* project = GetNetwork()->GetProject();
+  if (project) project->BeginSaveBatch();
+  WithCleanup(
+      [&] {
+        if (TZarnUnit* copy = FindDatabaseCopy()) {
+          copy->SetFirmwareVersion(unit->GetFirmwareVersion());
+          copy->SaveWith({"FirmwareVersion"});
+        }
+        SaveProject();
+      },
+      [&] {
+        if (project) project->EndSaveBatch();
+      });
 }
 
 void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
