@@ -172,6 +172,17 @@ TEST_F(LostGateway, IsToldOnceShownOnTheTreeNeverCalledACorruptProjectAndClosesQ
   EXPECT_TRUE(Shown.empty());
 }
 
+// A loss heard while an action waits on the gateway is told once that action is over, never
+// in the middle of its next wait.
+TEST_F(LostGateway, ALossHeardInsideAnActionIsToldAfterIt) {
+  Server->Sim().Stop();
+  while (Ws->Communicator->IsConnected()) plat::ProcessMessagesWhileWaiting();
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_TRUE(Boxes.empty());
+  QApplication::processEvents();
+  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+}
+
 // A node clicked while the gateway is gone shows what it can as a view of its own: its
 // heading, its path and the count of the rows it shows, never those of the node before.
 TEST_F(LostGateway, ANodeClickedMeanwhileShowsAWholeViewOfItself) {

@@ -1,14 +1,13 @@
 #include "installation/gui/TGatewayWatch.h"
 
 #include <QMessageBox>
-#include <QTimer>
 
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
-#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -50,12 +49,12 @@ void TGatewayWatch::ConnectedChanged() {
   Lost = true;
   Told = false;
   // The loss arrives while the gateway client pumps messages, often in the middle of a
-  // command: the window hears of it once that has unwound.
-  QTimer::singleShot(0, this, Reporting([this] {
-                       if (!Lost) return;
-                       if (OnLost) OnLost();
-                       TellLost();
-                     }));
+  // command: the window hears of it once the action that ran it is over.
+  AfterWork(this, [this] {
+    if (!Lost) return;
+    if (OnLost) OnLost();
+    TellLost();
+  });
 }
 
 void TGatewayWatch::TellLost() {
@@ -91,9 +90,9 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
     // The failure came before the loss's own message.
     Lost = true;
     Told = false;
-    QTimer::singleShot(0, this, Reporting([this] {
-                         if (Lost && OnLost) OnLost();
-                       }));
+    AfterWork(this, [this] {
+      if (Lost && OnLost) OnLost();
+    });
   }
   if (!Told) {
     TellLost();
