@@ -327,7 +327,8 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
 // unit 12, then on each road another installer (B, and C after him) ends A's session knowingly
 // and saves, or the gateway restarts, or A's link drops, and then A writes his change. Where
 // the unit no longer holds what A read, A is told which value and writes nothing; he then
-// overwrites knowingly. Where nothing changed, A's save goes on as usual. Each road again for
+// overwrites knowingly, and the unit then holds his dialog's values whole. Where nothing
+// changed, A's save goes on as usual. Each road again for
 // unit 13, whose read the checksum skips when the unit's stored checksum vouches for its
 // database copy: what A read is then the copy's values.
 TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly) {
@@ -336,11 +337,13 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
   auto unitOf = [this, &mine](TQaldoWorkSpace* ws) {
     return LoadHome(ws)->Networks->FindByNumber(254)->Units->FindByAddress(mine->GetAddress());
   };
-  // An installer opens unit 12 (ending what he meets when asked to), renames it and saves.
+  // An installer opens the unit (ending what he meets when asked to), renames it, moves it to
+  // application 57 and saves.
   auto openAndSave = [&](TZarnUnit* unit, const char* name, bool close) {
     TSessionQuestion yes(1);
     unit->LoadWith({"ProgrammingParameters"});
     unit->SetUnitName(name);
+    unit->SetApplication(TZarnUnitQaldoAgent::FindApplicationByAddress(unit, 57));
     unit->SaveWith({"ProgrammingParameters"});
     if (close) unit->LoadWith({"ProgrammingUnlock"});
   };
@@ -431,6 +434,7 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
     if (auto* scene = dynamic_cast<TChecksumUnit*>(mine)) {
       ASSERT_TRUE(scene->ParametersMatch);
     }
+    const std::string application = QuickGet(oid, "Application");
     road.Between();
     mine->SetUnitName("porch");
     if (!road.Stands.empty()) {
@@ -454,6 +458,8 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
       mine->SaveWith({"ProgrammingParameters"});
     }
     EXPECT_EQ(QuickGet(oid, "UnitName"), "PORCH");
+    // Written over knowingly, the unit holds what A's dialog holds, not what A changed alone.
+    EXPECT_EQ(QuickGet(oid, "Application"), application);
     mine->State->OnChanging = nullptr;
     mine->LoadWith({"ProgrammingUnlock"});
     for (TQaldoWorkSpace* ws : {Other.get(), third.get()})
