@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReplyClock.h"
 #include "UnitAgentSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -328,7 +329,8 @@ TEST_F(UnitAgentTest, AfterAGatewayRestartASessionOfOurNameIsNotOurs) {
 // and saves, or the gateway restarts, or A's link drops, and then A writes his change. Where
 // the unit no longer holds what A read, A is told which value and writes nothing; he then
 // overwrites knowingly, and the unit then holds his dialog's values whole. Where nothing
-// changed, A's save goes on as usual. Each road again for
+// changed, A's save goes on as usual; where B cannot list the unit's open sessions (silence),
+// B opens nothing rather than start beside A's session unasked. Each road again for
 // unit 13, whose read the checksum skips when the unit's stored checksum vouches for its
 // database copy: what A read is then the copy's values.
 TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly) {
@@ -412,6 +414,19 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
          reconnect();
        },
        "HALL"},
+      {"B's list of the unit's open sessions goes unanswered: B opens nothing",
+       [&] {
+         TReplyClock clock(Server->Sim());
+         clock.JumpOnceFaultsTaken();
+         plat::TScopedClock scope(clock);
+         // The list B's start asks for. On unit 12 B first counts the sessions under the bus
+         // lock A's connection holds; unit 13's checksum starts with the database copy, whose
+         // lock is free.
+         Server->Fault(std::string("silence for \"pp units\" skip ") +
+                       (mine->GetAddress() == 12 ? "1" : "0") + " times 1");
+         EXPECT_ANY_THROW(openAndSave(unitOf(Other.get()), "hall", true));
+       },
+       ""},
   };
   for (size_t i = 0, n = roads.size(); i < n; ++i) {
     Road checksummed = roads[i];

@@ -446,14 +446,18 @@ int32_t TZarnUnitQaldoAgent::CountSessionsUnderLock(const std::string& lockName)
   return count;
 }
 
-std::vector<std::string> TZarnUnitQaldoAgent::SessionsOnServer() {
+std::vector<std::string> TZarnUnitQaldoAgent::ListSessionsOnServer() {
   auto command = MakeCommand<TqdcPPUnits>(GetCommunicator());
+  command->Execute();
+  return SessionNamesOf(command->SessionLines);
+}
+
+std::vector<std::string> TZarnUnitQaldoAgent::SessionsOnServer() {
   try {
-    command->Execute();
+    return ListSessionsOnServer();
   } catch (const Exception&) {
     return {};
   }
-  return SessionNamesOf(command->SessionLines);
 }
 
 bool TZarnUnitQaldoAgent::SessionExists(const std::string& name) {
@@ -495,7 +499,11 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
       name.empty() ? SessionName(database, readOnly) : name + HolderMark() + (readOnly ? "_RO" : "");
   TQaldoCommunicator* communicator = GetCommunicator();
   communicator->EndSessionsLeftOpen();
-  for (const std::string& open : SessionsOnServer()) {
+  // A writing session starts only once the unit's other sessions are known: one started
+  // without the list (silence, garbage) would stand beside another installer's session of the
+  // unit unasked, and either one's save would write over the other's unknowingly.
+  const bool writing = name.empty() && !readOnly;
+  for (const std::string& open : writing ? ListSessionsOnServer() : SessionsOnServer()) {
     const bool ours = communicator->IsOwnSessionName(open);
     if (open == session) {
       if (communicator->IsSessionInUse(open))
@@ -503,9 +511,7 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
       EndUncertainSession(open);
       continue;
     }
-    if (!name.empty() || readOnly || !IsSessionOfUnit(open, database) ||
-        open.ends_with("_RO"))
-      continue;
+    if (!writing || !IsSessionOfUnit(open, database) || open.ends_with("_RO")) continue;
     if (ours) {
       if (!communicator->IsSessionInUse(open)) EndUncertainSession(open);
       continue;

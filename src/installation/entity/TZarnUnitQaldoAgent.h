@@ -155,6 +155,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   bool SessionExists(const std::string& name);
   // The names "pp units" lists; none when the list fails.
   std::vector<std::string> SessionsOnServer();
+  // The same; a list that fails raises its failure.
+  std::vector<std::string> ListSessionsOnServer();
 
   // --- parameters
   void LoadProgrammingParameters(bool database, bool all);
