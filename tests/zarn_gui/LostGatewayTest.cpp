@@ -434,7 +434,7 @@ TEST_F(LostGateway, TheQuestionOfALeftSessionFitsTheScreenAndEscapeLeavesTheSess
   EXPECT_EQ(answered.front(), std::make_pair(QString("Warning - 20080"), 2));
 }
 
-// The unit dialog of PC_TEL on the bus saves to the database and to the unit, and the
+// The unit dialog of PC_TEL on the bus saves to the unit and to the database, and the
 // connection is lost in the middle of it. The steps after the loss find the gateway, up all
 // along, again: the installer hears of the loss once and of the part that failed, never that
 // the gateway cannot be reached, and the part after the loss still reaches its target.
@@ -465,17 +465,17 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
     std::string Command;     // the one whose connection drops, and its session
     bool DatabaseSession;
     std::vector<int> Told;   // the numbered messages
-    bool LiveSavedAfter;     // the unit's save goes out after the loss
+    bool DatabaseSavedAfter;  // the database's save goes out after the loss
   };
   for (const TRoad& road : {
-           // The database's part fails; the unit's, over a connection found again, starts a
-           // session of its own (the one its dialog opened through the lost one is ours by its
-           // name, and ended unasked).
-           TRoad{"the database's write", "pp set", true, {20037}, true},
-           TRoad{"the database's save", "pp save", true, {20037}, true},
-           // The unit's part fails; the unit is read back over a connection found again.
-           TRoad{"the unit's write", "pp set", false, {20037}, false},
-           TRoad{"the unit's save", "pp save", false, {20037}, false},
+           // The unit's part, the dialog's own, goes first and fails; the database's, over a
+           // connection found again, starts a session of its own.
+           TRoad{"the unit's write", "pp set", false, {20037}, true},
+           TRoad{"the unit's save", "pp save", false, {20037}, true},
+           // The database's part fails last; the unit's session, opened through the lost
+           // connection, is ours by its name and ended unasked.
+           TRoad{"the database's write", "pp set", true, {20037}, false},
+           TRoad{"the database's save", "pp save", true, {20037}, false},
        }) {
     SCOPED_TRACE(road.Name);
     ASSERT_NE(OpenPhone(bus->lsvUnits), nullptr);
@@ -490,8 +490,8 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
     EXPECT_EQ(Shown, road.Told);
     EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
     EXPECT_TRUE(Ws->Communicator->IsConnected());
-    if (road.LiveSavedAfter) {
-      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + live())));
+    if (road.DatabaseSavedAfter) {
+      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + database())));
     }
     Shown.clear();
     EXPECT_TRUE(save());
@@ -594,6 +594,58 @@ TEST_F(LostGateway, AUnitDialogAsksBeforeWritingOverAnotherInstallersChange) {
     } else if (road.Answer == 2) {
       EXPECT_EQ(Held(Phone(), "Burden"), burden);
       EXPECT_EQ(NameHeld(Phone()), "ANNEX");
+    }
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+  }
+}
+
+// PC_TEL on the bus is saved to the unit and to its database copy. Another installer ends the
+// dialog's session knowingly and saves both with the burden switched; the installer presses
+// OK without touching anything. He is told of the unit's change before anything of his is
+// written: read again or left as it stands, neither the unit nor the database copy takes the
+// dialog's values, and the other's change stands in both; written over, both take them.
+TEST_F(LostGateway, ADialogToldTheUnitChangedWritesNoTargetUnlessWrittenOver) {
+  AnswerTheUnitDialogsBoxes();
+  SelectUnitsNode();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  auto onTheBus = [this] {
+    TOwned<TqdcppQuickGet> get(New<TqdcppQuickGet>(Ws->Communicator));
+    get->Unit = "//DEMO/p/254/1";
+    get->SetParameter("Burden");
+    get->Execute();
+    return get->Value;
+  };
+  for (const int answer : {1, 3, 2}) {
+    SCOPED_TRACE(answer == 1 ? "read again" : answer == 3 ? "cancel" : "overwrite");
+    TDialogDirector* director = OpenPhone(bus->lsvUnits);
+    ASSERT_NE(director, nullptr);
+    QPointer<QDialog> form = qobject_cast<QDialog*>(director->Form);
+    const std::string burden = onTheBus();
+    ASSERT_EQ(Held(Phone(), "Burden"), burden);
+    const std::string theirs = AnotherInstallerSwitchesTheBurden(Phone());
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+      sim::LiveUnit* unit = demo ? demo->FindLiveUnit(254, 1) : nullptr;
+      sim::Param* onBus = unit ? sim::FindParam(unit->Params, "Burden") : nullptr;
+      ASSERT_NE(onBus, nullptr);
+      onBus->Value = theirs;
+    }
+    Shown.clear();
+    Boxes.clear();
+    Answer = answer;
+    form->findChild<QPushButton*>("btnOk")->click();
+    QApplication::processEvents();
+    Answer = 1;
+    EXPECT_EQ(Shown, std::vector<int>{20082});
+    EXPECT_TRUE(Boxes.empty()) << ::testing::PrintToString(Boxes);
+    const std::string stands = answer == 2 ? burden : theirs;
+    EXPECT_EQ(onTheBus(), stands);
+    EXPECT_EQ(Held(Phone(), "Burden"), stands);
+    if (form) {
+      form->reject();
+      QApplication::processEvents();
     }
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
   }

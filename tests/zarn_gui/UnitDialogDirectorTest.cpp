@@ -367,10 +367,11 @@ TEST_F(UnitSave, OkOnALiveUnitWithADatabaseTwinSavesBothAndSavesTheProjectOnce) 
   FormOf(director)->btnOk->click();
   EXPECT_TRUE(SaveOffered.UnitTicked);
   EXPECT_TRUE(SaveOffered.DatabaseTicked);
+  // The unit, which the dialog read, first.
   EXPECT_EQ(SentSince(mark), (std::vector<std::string>{
-                                 "save ProgrammingParameters,Database", "other load Groups",
                                  "save ProgrammingParameters,Unit", "load ResyncUnitQuick",
                                  "load PhysicalApplication", "load PhysicalGroups",
+                                 "save ProgrammingParameters,Database", "other load Groups",
                                  "load ProgrammingUnlock", "load ProgrammingUnlock,Database"}));
   EXPECT_EQ(SimLines("project save", simMark), 1);
   EXPECT_NE(Server->ReceivedLines().back().find("project save"), std::string::npos);

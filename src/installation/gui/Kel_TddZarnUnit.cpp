@@ -660,7 +660,7 @@ void TddZarnUnit::Save(bool close) {
         toDatabase = where->chkDatabase->isChecked();
         const bool changesOnly = where->rbSaveChangesOnly->isChecked();
         if (!toDatabase) RestoreDatabaseFields();
-        if (toDatabase) {
+        auto saveDatabase = [&] {
           if (!unit->IsDatabaseUnitPresent()) {
             try {
               AddToDatabase();
@@ -671,8 +671,20 @@ void TddZarnUnit::Save(bool close) {
           }
           if (!databaseFailed) databaseFailed = !SaveToDatabase();
           if (DatabaseSaved) NoteDatabaseFields();
+        };
+        auto saveUnit = [&] { unitFailed = !SaveToUnit(changesOnly); };
+        // The target the dialog read goes first. Where it no longer holds what the dialog read
+        // and the installer does not write over it (he reads it again, or leaves the dialog as
+        // it stands), the other target is not written either: nothing of the dialog's may stand
+        // anywhere once he is told that its changes are dropped or that nothing was written.
+        Declined = false;
+        if (unit->Physical) {
+          if (toUnit) saveUnit();
+          if (toDatabase && !Declined) saveDatabase();
+        } else {
+          if (toDatabase) saveDatabase();
+          if (toUnit && !Declined) saveUnit();
         }
-        if (toUnit) unitFailed = !SaveToUnit(changesOnly);
         if (toUnit || toDatabase) {
           unit->GroupsRead = false;
           unit->LevelsRead = false;
@@ -733,6 +745,7 @@ bool TddZarnUnit::WriteParameters(bool database, const TRequestList& requests) {
         read.AsRead = read.FoundSince;
         continue;
       }
+      Declined = true;
       if (answer == 1) ReadAgain();
       return false;
     }

@@ -125,6 +125,8 @@ class TddZarnUnit : public TddFoundationObject {
   // told as following a save that stood.
   bool UnitSaved = false;
   bool DatabaseSaved = false;
+  // The installer chose not to write over a target changed since the dialog read it.
+  bool Declined = false;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
