@@ -142,7 +142,10 @@ TEST_F(NetworkAgentTest, AGroupNumberOutOfRangeInTheTreeHidesNoUnit) {
     ASSERT_NE(dimmer, nullptr);
     sim::FindParam(dimmer->Params, "GroupAddress")->Value = "300 7";
   }
-  LoadTreeAfterAScan();
+  // Told by the name the tree gives the list, once every unit and group that stands is in.
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] { LoadTreeAfterAScan(); },
+      "Groups read as \"300\": the unit holds a number from 0 to 255");
   ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
   for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
     EXPECT_TRUE(Main->PhysicalUnits->UnitAt(i)->Physical);

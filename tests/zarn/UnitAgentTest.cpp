@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1106,6 +1107,70 @@ TEST_F(UnitAgentTest, LiveValuesAreReadFromTheUnit) {
   Sent();
   Unit(12)->LoadWith({"Groups"});
   EXPECT_TRUE(Sent().empty());
+}
+
+// An application no bus can have is refused by its name and leaves the unit as it was, not
+// marked read: once the gateway holds one the bus can, the next read takes it.
+TEST_F(UnitAgentTest, ARefusedApplicationIsReadAgainOnceTheGatewayHoldsOneTheBusCan) {
+  struct TRoad {
+    std::string Name, Request, Mended;
+  };
+  const std::vector<TRoad> roads = {{"database unit, groups read", "Groups", "56"},
+                                    {"unit on the bus", "PhysicalApplication", "203"}};
+  auto plant = [this](const std::string& value) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::Project& home = *state.Db.FindProject("HOME");
+    sim::FindParam(home.FindLiveUnit(254, 12)->Params, "Application")->Value = value;
+    sim::FindParam(state.Db.FindOid("50")->Params, "Application")->Value = value;
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    TZarnUnit* dimmer = Unit(12);
+    dimmer->ApplicationsRead = false;
+    dimmer->GroupsRead = false;
+    dimmer->SetApplication(nullptr);
+    dimmer->SetApplication2(nullptr);
+    plant("300");
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] { dimmer->LoadWith({road.Request}); },
+        "Application read as \"300\": the unit holds a number from 0 to 255");
+    EXPECT_FALSE(dimmer->ApplicationsRead);
+    EXPECT_EQ(dimmer->GetApplication(), nullptr);
+    plant(road.Mended);
+    dimmer->LoadWith({road.Request});
+    EXPECT_TRUE(dimmer->ApplicationsRead);
+    ASSERT_NE(dimmer->GetApplication(), nullptr);
+    EXPECT_EQ(dimmer->GetApplication()->GetNumber(), std::stoi(road.Mended));
+  }
+}
+
+// A group number no bus can have is told by the unit's parameter, once the groups that stand
+// are in; the list is asked for again by the next read.
+TEST_F(UnitAgentTest, AGroupBeyondTheBusIsToldByNameAndTheOthersStand) {
+  {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 12)->Params, "GroupAddress")
+        ->Value = "300 8";
+  }
+  TZarnUnit* dimmer = Unit(12);
+  dimmer->GroupsRead = false;
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] { dimmer->LoadWith({"Groups"}); },
+      "GroupAddress read as \"300\": the unit holds a number from 0 to 255");
+  EXPECT_FALSE(dimmer->GroupsRead);
+  ASSERT_EQ(dimmer->Groups->GetCount(), 1);
+  EXPECT_EQ(dimmer->Groups->GroupAt(0)->GetTagName(), "Hall");
+  {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 12)->Params, "GroupAddress")
+        ->Value = "7 8";
+  }
+  dimmer->LoadWith({"Groups"});
+  EXPECT_TRUE(dimmer->GroupsRead);
+  EXPECT_EQ(dimmer->Groups->GetCount(), 2);
 }
 
 }  // namespace

@@ -24,10 +24,12 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "sim/Database.h"
+#include "support/ExpectFailure.h"
 
 namespace {
 
@@ -734,9 +736,9 @@ TEST_F(WirelessInputAgentTest, PhysicalGroupsComeFromTheSlotsOfEitherApplication
   EXPECT_EQ(groups, (std::vector<std::pair<int32_t, int32_t>>{{56, 5}, {255, 12}, {56, 7}}));
 }
 
-// A slot item no group can have is skipped as every unit's slot items are: the groups after it
-// and those of the other list are read.
-TEST_F(WirelessInputAgentTest, ASlotGroupBeyondTheBusIsSkippedInEitherList) {
+// A slot item no group can have is told by its list's name once both lists are read: the
+// groups after it and those of the other list stand.
+TEST_F(WirelessInputAgentTest, ASlotGroupBeyondTheBusIsToldByNameAndTheOtherSlotsStand) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);
   ztest::CopyParametersIn(unit, {});
@@ -752,7 +754,9 @@ TEST_F(WirelessInputAgentTest, ASlotGroupBeyondTheBusIsSkippedInEitherList) {
         sim::FindParam(live->Params, list)->Value = std::string(number) + ",9";
       }
       unit->Groups->Clear();
-      EXPECT_NO_THROW(unit->LoadWith({"PhysicalGroups"}));
+      ExpectFailure<EQaldoUnitParameterFormatError>(
+          [&] { unit->LoadWith({"PhysicalGroups"}); },
+          std::string(list) + " read as \"" + number + "\": the unit holds a number from 0 to 255");
       std::vector<int32_t> groups;
       for (int i = 0; i < unit->Groups->GetCount(); ++i)
         groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i))->GetAddress());
@@ -776,6 +780,58 @@ TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGro
   for (int i = 0; i < unit->Groups->GetCount(); ++i)
     groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)));
   EXPECT_EQ(groups, (std::vector<TZarnGroup*>{block, output}));
+}
+
+// A group number no bus can have is told by the parameter it came from, once the groups that
+// stand are in; the list is asked for again by the next read.
+TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  struct TRoad {
+    std::string Parameter, Value, Refused;
+    std::vector<int32_t> Standing;
+  };
+  // The groups the unit names, known to the project.
+  unit->ApplicationsRead = false;
+  unit->LoadWith({"Groups"});
+  unit->GetApplication2()->Groups->GetGroup(12, true);
+  unit->GetApplication()->Groups->GetGroup(7, true);
+  const std::vector<TRoad> roads = {
+      {"BlockGroup",
+       "12 300 255 255 255 255 255 255 255 255 255 255 255 255 255 255",
+       "300",
+       {12, 7}},
+      {"OutputGroup", "7 256 255 255", "256", {12, 7}},
+      {"OutputGroup", "7 X 255 255", "X", {12, 7}}};
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Parameter + " " + road.Value);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params, road.Parameter)
+          ->Value = road.Value;
+    }
+    unit->ApplicationsRead = false;
+    unit->GroupsRead = false;
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] { unit->LoadWith({"Groups"}); },
+        road.Parameter + " read as \"" + road.Refused + "\": " +
+            (road.Refused == "X" ? "no number the unit can hold"
+                                 : "the unit holds a number from 0 to 255"));
+    EXPECT_FALSE(unit->GroupsRead);
+    std::vector<int32_t> groups;
+    for (int i = 0; i < unit->Groups->GetCount(); ++i)
+      groups.push_back(dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i))->GetAddress());
+    EXPECT_EQ(groups, road.Standing);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params, "BlockGroup")
+          ->Value = "12 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255";
+      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params, "OutputGroup")
+          ->Value = "7 255 255 255";
+    }
+  }
 }
 
 TEST_F(WirelessInputAgentTest, TheFeatureSetAndInstalledChannelsShapeTheUnit) {

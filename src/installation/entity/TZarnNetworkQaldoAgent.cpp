@@ -388,11 +388,14 @@ void TZarnNetworkQaldoAgent::XMLReload() {
 void TZarnNetworkQaldoAgent::SetNetworkLanguage() {
   TZarnNetwork* network = GetNetwork();
   std::vector<TZarnApplication*> applications;
+  // A key unit whose application the bus cannot have is told by name once the applications
+  // of the others have the language.
+  TRefusals refusals;
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i) {
     TZarnUnit* unit = network->PhysicalUnits->UnitAt(i);
     if (!TQaldoUnitCatalog::IsLbxKeyUnitType(unit->GetUnitType())) continue;
     unit->LoadWith({"ResyncUnitQuick"});
-    unit->LoadWith({"PhysicalApplication"});
+    if (!refusals.Take([unit] { unit->LoadWith({"PhysicalApplication"}); })) continue;
     if (TZarnApplication* application = unit->GetApplication();
         application &&
         std::find(applications.begin(), applications.end(), application) == applications.end())
@@ -400,6 +403,7 @@ void TZarnNetworkQaldoAgent::SetNetworkLanguage() {
   }
   for (TZarnApplication* application : applications)
     application->SaveWith({"SaveLbxLanguageToApplication"});
+  refusals.RaiseAny();
 }
 
 void TZarnNetworkQaldoAgent::UpdateNetProjectName() {
@@ -600,7 +604,8 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     const std::string groups = found->Groups->GetAsString();
     TOwned<TZarnUnitQaldoAgent> unitAgent(New<TZarnUnitQaldoAgent>());
     unitAgent->Target = unit;
-    unitAgent->LoadWith({"CachedPhysicalGroups", groups});
+    // The unit stands with every group that stands; a group no bus can have is told.
+    refusals.Take([&] { unitAgent->LoadWith({"CachedPhysicalGroups", groups}); });
     unitAgent->LoadWith({"Partname", groups});
   }
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)

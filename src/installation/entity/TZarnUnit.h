@@ -137,6 +137,9 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   // The unit's applications and groups were read once and are not read again.
   bool ApplicationsRead = false;
   bool GroupsRead = false;
+  // The last read of them refused a value by name (and was told): what only shows the unit
+  // does not ask again; a read the installer starts does.
+  bool GroupsReadRefused = false;
   // The cached group assignments stay as they are; the levels were read once.
   bool GroupsPinned = false;
   bool LevelsRead = false;

@@ -1032,13 +1032,11 @@ void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
   auto number = [&](size_t index, int32_t def) {
     return index < words.size() ? ReadParameterNumber(Application->GetName(), words[index]) : def;
   };
-  int32_t primary = number(0, 255);
-  // A number the bus cannot carry stands for no application.
-  if (primary < 0 || primary > 255) primary = 255;
+  // Both are read before either is set: a refused secondary leaves the unit as it was.
+  const int32_t primary = number(0, 255);
   const int32_t secondary = number(1, -1);
   unit->SetApplication(network->GetApplication(primary));
-  unit->SetApplication2(secondary >= 0 && secondary <= 255 ? network->GetApplication(secondary)
-                                                           : nullptr);
+  unit->SetApplication2(secondary >= 0 ? network->GetApplication(secondary) : nullptr);
 }
 
 void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -1071,8 +1069,9 @@ void TZarnUnitQaldoAgent::ReadApplications() {
   if (unit->ApplicationsRead) return;
   Application->SetAsString(QuickGetParameter("Application", false));
   NormaliseApplicationParameter();
-  unit->ApplicationsRead = true;
+  // Read only once the unit holds what was read: a refused value is asked for again.
   ApplyApplicationParameter();
+  unit->ApplicationsRead = true;
 }
 
 void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string& flags) {
@@ -1083,6 +1082,17 @@ void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string&
 void TZarnUnitQaldoAgent::ReadGroups() {
   TZarnUnit* unit = GetUnit();
   if (unit->NotFound) return;
+  try {
+    ReadApplicationsAndGroups();
+  } catch (const EQaldoUnitParameterFormatError&) {
+    unit->GroupsReadRefused = true;
+    throw;
+  }
+  unit->GroupsReadRefused = false;
+}
+
+void TZarnUnitQaldoAgent::ReadApplicationsAndGroups() {
+  TZarnUnit* unit = GetUnit();
   ReadApplications();
   if (unit->GroupsRead) return;
   unit->Groups->Clear();
@@ -1095,16 +1105,23 @@ void TZarnUnitQaldoAgent::ReadGroups() {
   }
   const std::vector<std::string> groups = SplitWords(groupText);
   const std::vector<std::string> flags = SplitWords(flagText);
+  // A number no group can have is told by its parameter's name once every group that stands
+  // is in; the list is asked for again by the next read.
+  TRefusals refusals;
   for (size_t i = 0; i < groups.size(); ++i) {
-    int number = 0;
-    if (!TryStrToInt(groups[i], number)) continue;
+    int32_t number = 0;
+    if (!refusals.Take([&] { number = ReadUnitNumber(GroupListItemName(i), groups[i], UnitByte); }))
+      continue;
     const bool secondary = flags.size() == groups.size() && StrToIntDef(flags[i], 0) != 0;
     TZarnApplication* application = secondary ? unit->GetApplication2() : unit->GetApplication();
     if (TZarnGroup* group = application ? application->Groups->GetGroup(number, false) : nullptr)
       unit->Groups->Add(group);
   }
+  refusals.RaiseAny();
   unit->GroupsRead = true;
 }
+
+std::string TZarnUnitQaldoAgent::GroupListItemName(size_t) { return "GroupAddress"; }
 
 std::string TZarnUnitQaldoAgent::QuickGetParameter(const std::string& name, bool projectRelative) {
   TZarnUnit* unit = GetUnit();

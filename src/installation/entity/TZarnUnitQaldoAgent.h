@@ -181,6 +181,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void CopyGatewayAttributesToEntity() override;
   void ReadApplications();
   void ReadGroups();
+  void ReadApplicationsAndGroups();
   // Empty on any failure.
   std::string QuickGetParameter(const std::string& name, bool projectRelative);
   // The parameter whose name matches without regard to case; unknown names are ignored. A
@@ -276,10 +277,13 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // The unit's group list takes the groups the slot list names, read as the unit's list of that
   // name: each item of hexadecimal digits (with hexadecimalCheck; else of decimal ones) is a
   // group number, and groupAt (PhysicalSlotGroup when none) gives its group. An item no group
-  // can have is refused by the list's name and skipped like any unreadable item: a unit that
-  // reports one must not stop the reading of its other groups, nor of the units after it.
-  void AddGroupNumbers(std::string_view list, const std::string& text, bool hexadecimalCheck,
+  // can have is refused by the list's name into refusals and skipped: a unit that reports one
+  // must not stop the reading of its other groups, nor of the units after it.
+  void AddGroupNumbers(zarn_agent::TRefusals& refusals, std::string_view list,
+                       const std::string& text, bool hexadecimalCheck,
                        const TSlotGroup& groupAt = nullptr);
+  // The name of the unit's parameter that holds item index of ReadGroupAddressList's groups.
+  virtual std::string GroupListItemName(size_t index);
   // What the unit holds of the parameter (of each item of a list), when it is not what the
   // parameter's kind holds (KindRange); a text parameter given a range is read as a list of
   // numbers. A read refuses, naming the parameter, whatever lies outside.

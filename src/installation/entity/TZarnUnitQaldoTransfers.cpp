@@ -16,6 +16,7 @@
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/commands/TqdcGet.h"
 
 using namespace zarn_agent;
@@ -332,29 +333,31 @@ void TZarnUnitQaldoAgent::ReadPhysicalApplication() {
     if (!ReadLiveValue(AddressText(), names[i], values[i])) return;
   Application->SetAsString(values[0] + " " + values[1]);
   NormaliseApplicationParameter();
-  unit->ApplicationsRead = true;
   ApplyApplicationParameter();
+  unit->ApplicationsRead = true;
 }
 
 void TZarnUnitQaldoAgent::SetCachedPhysicalApplication(const std::string& text) {
   TZarnUnit* unit = GetUnit();
   if (unit->ApplicationsRead) return;
   Application->SetAsString(text);
-  unit->ApplicationsRead = true;
   ApplyApplicationParameter();
+  unit->ApplicationsRead = true;
 }
 
-void TZarnUnitQaldoAgent::AddGroupNumbers(std::string_view list, const std::string& text,
-                                          bool hexadecimalCheck, const TSlotGroup& groupAt) {
+void TZarnUnitQaldoAgent::AddGroupNumbers(TRefusals& refusals, std::string_view list,
+                                          const std::string& text, bool hexadecimalCheck,
+                                          const TSlotGroup& groupAt) {
   TZarnUnit* unit = GetUnit();
   const std::vector<std::string> items = SplitListItems(text);
   for (int position = 0; position < static_cast<int>(items.size()); ++position) {
     const std::string& item = items[position];
     if (hexadecimalCheck ? !IsHexDigitItem(item) : !IsDecimalItem(item)) continue;
-    // A slot text of hexadecimal letters is no group number the unit could hold.
+    // A slot text of hexadecimal letters is no group number the unit could hold: an empty
+    // slot, passed over. A number beyond the bus is refused by the list's name.
     int32_t number = 0;
-    TRefusals skipped;
-    if (!skipped.Take([&] { number = ReadUnitNumber(list, item, UnitByte); })) continue;
+    if (!QaldoItemNumber(item, number)) continue;
+    if (!refusals.Take([&] { number = ReadUnitNumber(list, item, UnitByte); })) continue;
     TZarnGroup* group = groupAt ? groupAt(position, number) : PhysicalSlotGroup(position, number);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
@@ -370,12 +373,17 @@ TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) {
 }
 
 void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) {
-  AddGroupNumbers("Groups", text, false);
+  TRefusals refusals;
+  AddGroupNumbers(refusals, "Groups", text, false);
+  refusals.RaiseAny();
 }
 
 void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
   std::string slots;
-  if (ReadLiveValue(AddressText(), "SlotGroups", slots)) AddGroupNumbers("SlotGroups", slots, true);
+  if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
+  TRefusals refusals;
+  AddGroupNumbers(refusals, "SlotGroups", slots, true);
+  refusals.RaiseAny();
 }
 
 void TZarnUnitQaldoAgent::ReadNetVoltage() {

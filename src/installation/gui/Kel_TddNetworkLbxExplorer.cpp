@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshgui/Kel_TKeshListBox.h"
@@ -400,7 +401,8 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
   try {
     Network->SetDefaultLanguageType(NodeLanguage(node->parent()) ? NodeLanguage(node->parent())
                                                                  : NodeLanguage(node));
-    if (Network->GetDefaultLanguageType()) Network->SaveWith({"SetNetworkLanguage"});
+    if (Network->GetDefaultLanguageType())
+      TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
     Network->SaveLanguageTypes();
     UpdateLanguageIcons();
   } catch (...) {

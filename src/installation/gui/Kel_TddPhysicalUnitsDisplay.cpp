@@ -170,12 +170,14 @@ int OpenFailureMessage(std::exception_ptr failure, TNetworkInterface* link) {
 
 }  // namespace
 
-void TellRefusals(const std::function<void()>& read) {
+bool TellRefusals(const std::function<void()>& read) {
   try {
     read();
+    return true;
   } catch (const EQaldoUnitParameterFormatError& refusal) {
     HideWait();
     ErrorManager()->ShowErrorWithDetails(20042, {}, zarn_agent::RefusalLines(refusal));
+    return false;
   }
 }
 
@@ -1115,10 +1117,13 @@ void TddPhysicalUnitsDisplay::RetrieveGroups() {
 void TddPhysicalUnitsDisplay::RefreshPhysicalUnit(TZarnUnit* unit) {
   TUpdateBracket update(unit);
   unit->LoadWith({"ResyncUnitQuick"});
-  unit->LoadWith({"PhysicalApplication"});
+  // A value the unit holds beyond the bus stops none of its other values.
+  zarn_agent::TRefusals refusals;
+  refusals.Take([unit] { unit->LoadWith({"PhysicalApplication"}); });
   if (!unit->IsBridgeOrGateway() && !unit->IsComputerInterface())
-    unit->LoadWith({"PhysicalGroups"});
+    refusals.Take([unit] { unit->LoadWith({"PhysicalGroups"}); });
   unit->LoadWith({"NetVoltage"});
+  refusals.RaiseAny();
 }
 
 void TddPhysicalUnitsDisplay::ScanForNewUnits() {

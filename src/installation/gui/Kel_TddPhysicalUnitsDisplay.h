@@ -34,8 +34,8 @@ extern int32_t ScanRetrievedCount;
 
 // Runs a read of what the gateway reports of units and groups; the values it refused because
 // the model cannot hold them are told to the installer, each refusal naming the value, as the
-// read error the unit dialog shows.
-void TellRefusals(const std::function<void()>& read);
+// read error the unit dialog shows. False when it was refused.
+bool TellRefusals(const std::function<void()>& read);
 
 class TfrmPhysicalUnitsDisplay : public TfrmHint {
   Q_OBJECT

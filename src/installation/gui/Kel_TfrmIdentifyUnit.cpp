@@ -10,6 +10,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -138,15 +139,20 @@ void TfrmIdentifyUnit::btnStartClick() {
   // what Stop restores is the application read by the first start.
   const bool keepSaved = Identifying && SavedApplication >= 0;
   Identifying = true;
+  // A value the unit holds beyond the bus is told by its name, as the unit dialog tells it.
+  bool prepared = false;
   try {
-    PrepareUnit(keepSaved);
-    if (IsDINRailUnit()) NetworkLearn(Unit, true);
+    prepared = TellRefusals([&] {
+      PrepareUnit(keepSaved);
+      if (IsDINRailUnit()) NetworkLearn(Unit, true);
+    });
   } catch (const std::exception&) {
     endWait();
     ShowNumberedMessage(22123);
     return;
   }
   endWait();
+  if (!prepared) return;
   timID->start();
   if (btnStart->isChecked()) pnlIdentifying->show();
 }

@@ -241,7 +241,10 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
                                                const std::string& tagName) {
   transferred = false;
   if (Network->Units->ContainsSameUnit(unit)) return false;
-  if (!unit->GetApplication()) unit->LoadWith({"PhysicalApplication"});
+  // A unit whose application the bus cannot have is not added: told by name, it stays on the
+  // bus as it is.
+  if (!unit->GetApplication() && !TellRefusals([unit] { unit->LoadWith({"PhysicalApplication"}); }))
+    return false;
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   TZarnUnit* made = UnitTypeFactory()->CreateUnitIn(
       unit->TCustomKeshObject::GetWorkSpace(), unit->GetUnitType(), unit->GetFirmwareVersion());

@@ -587,7 +587,9 @@ void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
   if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
   SecondApplicationBlockBits =
       StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
-  AddGroupNumbers("SlotGroups", slots, true);
+  zarn_agent::TRefusals refusals;
+  AddGroupNumbers(refusals, "SlotGroups", slots, true);
+  refusals.RaiseAny();
 }
 
 TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {

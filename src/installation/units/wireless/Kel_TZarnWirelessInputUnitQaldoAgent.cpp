@@ -1200,17 +1200,24 @@ void TZarnWirelessInputUnitQaldoAgent::TransferNetworkToDatabase() {
 
 void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups,
                                                             std::string& flags) {
-  groups = QuickGetParameter("BlockGroup", false) + " " + QuickGetParameter("OutputGroup", false);
+  const std::string blocks = QuickGetParameter("BlockGroup", false);
+  BlockGroupItems = zarn_agent::SplitWords(blocks).size();
+  groups = blocks + " " + QuickGetParameter("OutputGroup", false);
   flags = QuickGetParameter("BlockGroupSecondary", false) + " " +
           QuickGetParameter("OutputGroupSecondary", false);
 }
 
-void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(const std::string& list,
+std::string TZarnWirelessInputUnitQaldoAgent::GroupListItemName(size_t index) {
+  return index < BlockGroupItems ? "BlockGroup" : "OutputGroup";
+}
+
+void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(zarn_agent::TRefusals& refusals,
+                                                     const std::string& list,
                                                      const std::string& slots,
                                                      const std::string& flags, int flagCount) {
   TZarnWirelessInputUnit* unit = GetUnit();
   const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
-  AddGroupNumbers(list, slots, true, [&](int k, int32_t n) -> TZarnGroup* {
+  AddGroupNumbers(refusals, list, slots, true, [&](int k, int32_t n) -> TZarnGroup* {
     const bool secondary =
         k < flagCount && static_cast<size_t>(k) < flagItems.size() && flagItems[k] == "1";
     TZarnApplication* application = unit->ApplicationOf(secondary);
@@ -1223,8 +1230,12 @@ void TZarnWirelessInputUnitQaldoAgent::ReadPhysicalGroups() {
     std::string value;
     return ReadLiveValue(AddressText(), name, value) ? value : std::string();
   };
-  AddSlotGroups("GroupSlots", live("GroupSlots"), live("GroupSecondarySlots"), 16);
-  AddSlotGroups("OutputGroupSlots", live("OutputGroupSlots"), live("OutputGroupSecondarySlots"), 4);
+  // Either list is read whole before a refusal in one is told.
+  zarn_agent::TRefusals refusals;
+  AddSlotGroups(refusals, "GroupSlots", live("GroupSlots"), live("GroupSecondarySlots"), 16);
+  AddSlotGroups(refusals, "OutputGroupSlots", live("OutputGroupSlots"),
+                live("OutputGroupSecondarySlots"), 4);
+  refusals.RaiseAny();
 }
 
 // --- registrations

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
 #include "installation/units/wireless/Kel_TZarnWirelessUnitQaldoAgent.h"
 
@@ -159,6 +162,8 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
 
  protected:
   void Initialise() override;
+  // "BlockGroup" for the items the last ReadGroupAddressList read from it, then "OutputGroup".
+  std::string GroupListItemName(size_t index) override;
 
  private:
   // Marking runs only for a changes-only write to the live unit.
@@ -191,6 +196,7 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   void WriteRemote(TZarnWirelessInputUnit* unit, int slot);
   void ReadKeyOffset();
   // The groups of the slot items that are numbers; flag k selects the secondary application.
-  void AddSlotGroups(const std::string& list, const std::string& slots, const std::string& flags,
-                     int flagCount);
+  void AddSlotGroups(zarn_agent::TRefusals& refusals, const std::string& list,
+                     const std::string& slots, const std::string& flags, int flagCount);
+  size_t BlockGroupItems = 0;
 };
