@@ -84,17 +84,21 @@ std::vector<TInputLevel>& InputLevels() {
   return levels;
 }
 
-bool WorkRuns() {
-  for (const TInputLevel& level : InputLevels())
-    if (level.Working) return true;
-  return false;
-}
-
 // The forms named by running work, innermost last; a question asked inside work stands for
 // none, so that work its answer starts takes no input of the work around it.
 std::vector<QPointer<QWidget>>& WorkForms() {
   static std::vector<QPointer<QWidget>> forms;
   return forms;
+}
+
+// Work runs while a pump of it waits, and for the whole length of a run that named its form:
+// a question the run asks between its waits is still inside the run.
+bool WorkRuns() {
+  for (const TInputLevel& level : InputLevels())
+    if (level.Working) return true;
+  for (const QPointer<QWidget>& form : WorkForms())
+    if (form) return true;
+  return false;
 }
 
 // Calls that arrived while work ran, for after it.
@@ -122,17 +126,22 @@ void QueueAfterWork(QObject* context, std::function<void()> call) {
       Qt::QueuedConnection);
 }
 
+// Once the last work has ended, the calls held for after it are queued again rather than run
+// here: the handler that pumped or ran has not ended yet.
+void ReleaseHeldCalls() {
+  if (WorkRuns()) return;
+  std::vector<THeldCall> held;
+  held.swap(HeldCalls());
+  for (THeldCall& call : held)
+    if (call.Context) QueueAfterWork(call.Context, std::move(call.Call));
+}
+
 class TInputLevelScope {
  public:
   TInputLevelScope(bool working, QWidget* form) { InputLevels().push_back({working, form}); }
   ~TInputLevelScope() {
     InputLevels().pop_back();
-    if (WorkRuns()) return;
-    // Queued again rather than run here: the handler that pumped has not ended yet.
-    std::vector<THeldCall> held;
-    held.swap(HeldCalls());
-    for (THeldCall& call : held)
-      if (call.Context) QueueAfterWork(call.Context, std::move(call.Call));
+    ReleaseHeldCalls();
   }
   TInputLevelScope(const TInputLevelScope&) = delete;
   TInputLevelScope& operator=(const TInputLevelScope&) = delete;
@@ -201,7 +210,10 @@ void PumpDuringWork(QWidget* inputForm) {
 
 TWorkForm::TWorkForm(QWidget* form) { WorkForms().push_back(form); }
 
-TWorkForm::~TWorkForm() { WorkForms().pop_back(); }
+TWorkForm::~TWorkForm() {
+  WorkForms().pop_back();
+  ReleaseHeldCalls();
+}
 
 void AfterWork(QObject* context, std::function<void()> call) {
   if (context) QueueAfterWork(context, std::move(call));

@@ -20,7 +20,8 @@ struct TPumpState;
 void PumpDuringWork(QWidget* inputForm = nullptr);
 
 // Names the form whose run is the work, for the scope (a run of units with its "Stop"): every
-// pump inside the work that names no form of its own takes that form's input.
+// pump inside the work that names no form of its own takes that form's input, and a call put
+// off for after work waits for the scope's end, through any question asked between its waits.
 class TWorkForm {
  public:
   explicit TWorkForm(QWidget* form);

@@ -238,6 +238,32 @@ TEST_F(ApplicationManagerTest, AQuestionAskedInsideWorkTakesItsAnswer) {
   }
 }
 
+// A run that named its form is work from its start to its end: a refresh put off in one of its
+// waits does not run inside a question the run asks between its waits (a run stopped, told
+// before the run has ended), and runs once the run is over.
+TEST_F(ApplicationManagerTest, ACallPutOffInARunWaitsForTheRunsEndThroughItsQuestions) {
+  QWidget runForm;
+  QWidget other;
+  int refreshes = 0;
+  int refreshesWhenAsked = -1;
+  SetModalAnswerer([&](QDialog& dialog) {
+    QCoreApplication::processEvents();
+    refreshesWhenAsked = refreshes;
+    dialog.done(0);
+  });
+  {
+    TWorkForm run(&runForm);
+    AfterWork(&other, [&] { ++refreshes; });
+    plat::ProcessMessagesWhileWaiting();
+    QMessageBox box(QMessageBox::Warning, "Transfer", "Unit Transfer Aborted", QMessageBox::Ok);
+    ExecModal(box);
+    EXPECT_EQ(refreshes, 0);
+  }
+  EXPECT_EQ(refreshesWhenAsked, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refreshes, 1);
+}
+
 TEST_F(ApplicationManagerTest, WaitFormGoesWithItsOwner) {
   auto* owner = new QWidget;
   Manager()->ShowWaitForm("Scanning", true, owner);
