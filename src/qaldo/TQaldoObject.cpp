@@ -203,6 +203,9 @@ void ReadBackChange(TQaldoObject* object,
 void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    // The values stood; only what follows their save failed.
+    throw;
   } catch (...) {
     try {
       ReadBackChange(Object, Before);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmApplication.h"
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
@@ -32,7 +36,9 @@
 #include "platform/Messages.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "sim/Database.h"
 #include "support/ExpectFailure.h"
 
 namespace {
@@ -290,6 +296,147 @@ TEST_F(ApplicationNodes, ADeleteTheGatewayRefusesTakesNoNodeAway) {
   EXPECT_EQ(Ground()->Applications->Find(48), custom);
   EXPECT_EQ(Child(node->TreeNode, custom->GetTagName()), customNode);
   EXPECT_EQ(customNode->childCount(), children);
+}
+
+// Every save of an application through the browser's forms (add, edit, delete), the link
+// dropped or the command refused at each command from the first one that writes: what stood
+// is told as saved (with the project not saved on the gateway where that save was lost), and
+// once the gateway answers again the model's applications are the gateway's.
+TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt) {
+  std::map<int, std::string> texts;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    texts[request.Error->Number] = request.MessageText;
+    return TErrorDialogAnswer{1, false};
+  });
+  SetModalAnswerer([](QDialog& dialog) {
+    auto* form = dynamic_cast<TfrmApplication*>(&dialog);
+    if (!form) return;
+    form->edtName->setText("Blinds");
+    form->edtDescription->setText("Roller");
+    form->btnOK->click();
+  });
+  TnmApplications* node = ApplicationsNode();
+  node->TreeNode->setExpanded(true);
+  // The application at 48 as the model made it on demand, and its row in the list.
+  auto custom = [&] { return Ground()->Applications->GetApplication(48, true); };
+  auto customManager = [&] {
+    TListItem* row = BrowserListItemOf(Form->Browser(), custom());
+    auto* manager = row ? dynamic_cast<TnmApplication*>(NodeManagerOf(row)) : nullptr;
+    if (!manager) ADD_FAILURE() << "the application at 48 has no row";
+    return manager;
+  };
+  struct TRoad {
+    const char* Name;
+    // The first words of the command that first writes.
+    const char* Writes;
+    std::function<void()> Run;
+  };
+  const std::vector<TRoad> roads = {
+      {"add", "dbadd", [&] { node->Add(); }},
+      {"edit", "dbset", [&] {
+         if (TnmApplication* manager = customManager()) manager->EditApplication();
+       }},
+      {"delete", "dbdelete", [&] {
+         if (TnmApplication* manager = customManager()) manager->Delete();
+       }},
+  };
+  auto words = [](const std::string& line) {
+    std::vector<std::string> split = zarn_agent::SplitWords(line.substr(line.find(']') + 1));
+    // A database command's second word is a path whose ids change from run to run.
+    const size_t count = !split.empty() && LowerCase(split[0]).rfind("db", 0) == 0 ? 1 : 2;
+    std::string text;
+    for (size_t i = 0; i < split.size() && i < count; ++i)
+      text += (i ? " " : "") + LowerCase(split[i]);
+    return text;
+  };
+  auto sent = [&](size_t from) {
+    std::vector<std::string> commands;
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i].rfind("--", 0) != 0 && lines[i].find(']') != std::string::npos)
+        commands.push_back(words(lines[i]));
+    return commands;
+  };
+  // The applications of the network, "address name description", as each side holds them.
+  auto modelApplications = [&] {
+    std::vector<std::string> held;
+    for (int i = 0; i < Ground()->Applications->GetCount(); ++i) {
+      TZarnApplication* application = Ground()->Applications->ApplicationAt(i);
+      held.push_back(application->GetAddressDecimal() + " " + application->GetTagName() + " " +
+                     application->GetDescription());
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  auto gatewayApplications = [&] {
+    std::vector<std::string> held;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child :
+         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground()->GetAddress())->Children)
+      if (child->Kind == "Application") {
+        const std::string* address = child->Value("Address");
+        const std::string* name = child->Value("TagName");
+        const std::string* description = child->Value("Description");
+        held.push_back((address ? *address : "none") + " " + (name ? *name : "") + " " +
+                       (description ? *description : ""));
+      }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  // Each run starts from the application at 48 as the gateway holds it, and Blinds gone.
+  auto again = [&] {
+    TZarnApplication* blinds = Ground()->Applications->FindByTagName("Blinds");
+    if (blinds && blinds->GetAddress() != 48) {
+      blinds->Delete();
+      blinds->Free();
+    }
+    custom()->TagName->SetAsString("Custom");
+    custom()->SetDescription("");
+    custom()->Save();
+    // Shown afresh: an application made again after its delete has a new row.
+    Select(Node->TreeNode);
+    Select(node->TreeNode);
+    Shown.clear();
+    texts.clear();
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    again();
+    ASSERT_NE(custom(), nullptr);
+    const size_t mark = SimMark();
+    road.Run();
+    std::vector<std::string> commands = sent(mark);
+    const auto first = std::find(commands.begin(), commands.end(), road.Writes);
+    ASSERT_NE(first, commands.end()) << ::testing::PrintToString(commands);
+    commands.erase(commands.begin(), first);
+    for (const bool gone : {true, false})
+      for (size_t cut = 0; cut < commands.size(); ++cut) {
+        const long before = std::count(commands.begin(), commands.begin() + cut, commands[cut]);
+        SCOPED_TRACE((gone ? "link dropped at " : "refused at ") + commands[cut] + " #" +
+                     std::to_string(before));
+        again();
+        const std::string where = "for \"" + commands[cut] + "\" skip " + std::to_string(before);
+        Server->Fault(gone ? "disconnect " + where + " times 1"
+                           : "error \"400 Syntax Error\" " + where + " times 1");
+        try {
+          road.Run();
+        } catch (const std::exception&) {
+          // The browser's own report: what counts is what was told and what is held.
+        }
+        if (gone) {
+          while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+          ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+          RunHeldRepairs(Ws->Communicator);
+        }
+        if (cut > 0 && commands[cut] == "project save") {
+          EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
+          EXPECT_THAT(texts[SavedThenFailedMessage],
+                      ::testing::HasSubstr("The project was not saved on the gateway"));
+        }
+        EXPECT_EQ(modelApplications(), gatewayApplications());
+      }
+  }
 }
 
 TEST_F(ApplicationNodes, AnApplicationNodeHoldsItsLogAndGroupsAndShowsItselfAsARow) {

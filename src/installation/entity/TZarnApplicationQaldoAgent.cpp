@@ -115,18 +115,35 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* application = dynamic_cast<TZarnApplication*>(GetGatewayObject());
   KEL_ASSERT(application, "The application agent serves applications");
   TZarnNetwork* network = OwnerOf<TZarnNetwork>(application);
-  if (application->HasPlaceholderOid() &&
-      AddOrUseServerObject(*this, network->GetObjectPath(), "Application", requests))
-    return;
+  auto writeValues = [&] {
+    WriteServerValue("Description", application->GetDescription(), true);
+    TQaldoAgent::SaveWith(requests);
+  };
+  TSaveRoad road(true, network->GetProject());
+  if (application->HasPlaceholderOid()) {
+    if (HasRequest(UseServerObject, requests)) {
+      if (UseServerObjectOrAdd(*this, network->GetObjectPath(), "Application")) return;
+    } else {
+      // An application the installer named is added whole, its name and description with
+      // its address, or taken back: the gateway never holds one nobody can tell apart.
+      road.Save([&] {
+        AddToServerWith(network->GetObjectPath(), "Application", [&] {
+          WriteServerValue("Address", application->GetAddressDecimal(), true);
+          writeValues();
+        });
+      });
+      road.Run([&] { SaveProjectOfNetwork(network); });
+      return;
+    }
+  }
   if (HasRequest("SaveLbxLanguageToApplication", requests)) {
     if (TLanguageType* language = network->GetDefaultLanguageType())
       SendLabel(GetApplicationKind(application), application->GetObjectPath(),
                 std::to_string(language->GetIdentifier()), "0", "-", "SET_LANGUAGE", "");
     return;
   }
-  WriteServerValue("Description", application->GetDescription(), true);
-  TQaldoAgent::SaveWith(requests);
-  SaveProjectOfNetwork(network);
+  road.Save(writeValues);
+  road.Run([&] { SaveProjectOfNetwork(network); });
 }
 
 void TZarnApplicationQaldoAgent::Delete() { DeleteThenSaveProject(*this); }
@@ -144,16 +161,26 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
   TZarnApplication* application = OwnerOf<TZarnApplication>(group);
   // Only a group the server does not hold yet is added: adding one that it holds would leave
   // the earlier copy behind in the project database.
+  TSaveRoad road(true, application->GetNetwork()->GetProject());
   if (group->HasPlaceholderOid()) {
     ActivateProject(application->GetNetwork());
-    if (AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests)) return;
+    bool serverOwn = false;
+    road.Save([&] {
+      serverOwn = AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests);
+    });
+    if (serverOwn) return;
   }
   if (HasRequest("GroupTargetLevelSave", requests)) {
     TargetLevelSave();
     return;
   }
-  TQaldoAgent::SaveWith(requests);
-  SaveProjectOfNetwork(application->GetNetwork());
+  // A group added above stood: its name, as the rest, is what follows it.
+  auto writeValues = [&] { TQaldoAgent::SaveWith(requests); };
+  if (road.Stood())
+    road.Run(writeValues);
+  else
+    road.Save(writeValues);
+  road.Run([&] { SaveProjectOfNetwork(application->GetNetwork()); });
 }
 
 void TZarnGroupQaldoAgent::Delete() { DeleteThenSaveProject(*this); }

@@ -6,6 +6,7 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmApplication.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -124,6 +125,6 @@ void TddApplication::OkClick() {
   Application->SetAddress(number);
   Application->TagName->SetAsString(name);
   Application->SetDescription(Trim(form->edtDescription->text().toStdString()));
-  if (!AddMode) change.Save({});
+  if (!AddMode) SaveTellingWhatStood([&] { change.Save({}); });
   SetModalResult(mrOk);
 }

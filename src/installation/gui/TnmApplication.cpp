@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -26,6 +27,7 @@
 #include "kel_common/Kel_DateTime.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -165,11 +167,25 @@ void TnmApplications::AddApplication() {
     return;
   }
   applications->Append(application);
-  SaveNewOrTakeOut(application, {});
-  BrowserAddListItem(Browser, application, NodeManagerFor(application));
-  if (TreeNode && TreeNode->isExpanded())
-    BrowserAddTreeNode(Browser, TreeNode, application, NodeManagerFor(application), nullptr, false);
-  application->Groups->GetGroup(UnusedGroupNumber, true);
+  auto show = [&] {
+    BrowserAddListItem(Browser, application, NodeManagerFor(application));
+    if (TreeNode && TreeNode->isExpanded())
+      BrowserAddTreeNode(Browser, TreeNode, application, NodeManagerFor(application), nullptr,
+                         false);
+  };
+  // Once the application stood on the gateway it is shown, whatever failed after it.
+  SaveTellingWhatStood([&] {
+    TZarnNetwork* network = Network();
+    TSaveRoad road(true, network ? network->GetProject() : nullptr);
+    try {
+      road.Save([&] { SaveNewOrTakeOut(application, {}); });
+    } catch (const EQaldoUnitSavedThenFailed&) {
+      show();
+      throw;
+    }
+    show();
+    road.Run([&] { application->Groups->GetGroup(UnusedGroupNumber, true); });
+  });
 }
 
 // --- TnmApplication
