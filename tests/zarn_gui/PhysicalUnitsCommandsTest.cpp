@@ -378,9 +378,11 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(shown));
     }
     EXPECT_EQ(onServer(), before);
-    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i)
-      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22))
+    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i) {
+      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22)) {
         EXPECT_EQ(CellShownText(*Toolbar->lsvUnits->topLevelItem(i), 6).toStdString(), c.Exists);
+      }
+    }
     otherProgram.reset();
     TearDown();
   }
@@ -446,10 +448,12 @@ TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHo
     RunHeldRepairs(Ws->Communicator);
     EXPECT_EQ(inModel(), onServer());
     EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(modelTags()));
-    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i)
-      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22))
+    for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i) {
+      if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22)) {
         EXPECT_EQ(CellShownText(*Toolbar->lsvUnits->topLevelItem(i), 6).toStdString(),
                   Stored(22) ? "Yes" : "No");
+      }
+    }
     TearDown();
   }
 }
