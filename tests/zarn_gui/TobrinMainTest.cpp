@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -457,6 +458,18 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
   EXPECT_EQ(rowNode->Key, Qt::Key_F5);
   emit form.lsvMain->itemDoubleClicked(row, 0);
   EXPECT_EQ(rowNode->Edits, 1);
+
+  // Rows added while an action waits on the gateway: the list's menu and the toolbar are
+  // rebuilt once the action is over, not inside its wait.
+  QPointer<QAction> rowAction = FindMenuItem(form.PopupMenu1, "Row Action");
+  const int selections = rowNode->Selections;
+  BrowserAddListItem(browser, nullptr, New<TRecordingNode>())->setText(0, "added");
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_EQ(rowNode->Selections, selections);
+  EXPECT_NE(rowAction, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowNode->Selections, selections + 1);
+  EXPECT_NE(FindMenuItem(form.PopupMenu1, "Row Action"), nullptr);
 
   // Message 1199 shows the shown node again, once no action runs: arriving while one waits on
   // the gateway, it rebuilds nothing under that action and shows the node after it.

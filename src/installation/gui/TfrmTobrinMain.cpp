@@ -282,9 +282,10 @@ void TfrmTobrinMain::BuildControls() {
             });
           }));
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
-  // and a deleted row that was selected takes its items with it.
-  // Only a removal can take the selected row: the step runs queued, possibly inside a later
-  // gateway wait, and must not empty a menu built meanwhile for rows that were only added.
+  // and a deleted row that was selected takes its items with it. Rows change inside gateway
+  // waits (a scan fills the list): the menus and the toolbar are rebuilt after the action,
+  // never under it. Only a removal can take the selected row: the step must not empty a menu
+  // built meanwhile for rows that were only added.
   for (bool removal : {false, true})
     connect(lsvMain->model(),
             removal ? &QAbstractItemModel::rowsRemoved : &QAbstractItemModel::rowsInserted, this,
@@ -292,26 +293,24 @@ void TfrmTobrinMain::BuildControls() {
               ListRowsRemoved = ListRowsRemoved || removal;
               if (ListChangePending) return;
               ListChangePending = true;
-              QMetaObject::invokeMethod(
-                  this, Reporting([this] {
-                    ListChangePending = false;
-                    const bool removed = ListRowsRemoved;
-                    ListRowsRemoved = false;
-                    if (Context.Clearing) return;
-                    BrowserShowObjectCount(&Context);
-                    try {
-                      // With no row selected the shown node drives the toolbar, and no
-                      // row's items are left in the list's menu for it to copy.
-                      if (removed && lsvMain->selectedItems().isEmpty()) {
-                        ClearPopupMenu(PopupMenu1);
-                        BrowserSetListViewActive(&Context, false);
-                      }
-                      ListSelectionChanged();
-                    } catch (const std::exception& e) {
-                      if (ErrorManager()) ErrorManager()->HandleException(e);
-                    }
-                  }),
-                  Qt::QueuedConnection);
+              AfterWork(this, [this] {
+                ListChangePending = false;
+                const bool removed = ListRowsRemoved;
+                ListRowsRemoved = false;
+                if (Context.Clearing) return;
+                BrowserShowObjectCount(&Context);
+                try {
+                  // With no row selected the shown node drives the toolbar, and no
+                  // row's items are left in the list's menu for it to copy.
+                  if (removed && lsvMain->selectedItems().isEmpty()) {
+                    ClearPopupMenu(PopupMenu1);
+                    BrowserSetListViewActive(&Context, false);
+                  }
+                  ListSelectionChanged();
+                } catch (const std::exception& e) {
+                  if (ErrorManager()) ErrorManager()->HandleException(e);
+                }
+              });
             }));
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this, Reporting([this](QTreeWidgetItem* row) {
             Guarded([this, row] { ListDoubleClicked(row); });
