@@ -430,6 +430,9 @@ TEST_F(TMainFormTest, RecentFilesOfTheStartPageOpenWhenClicked) {
   page->HTMLViewerHotSpotClick("action:OpenProject=" + saved);
   EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);  // a moment later
   page->ActionTriggerTimer();
+  // Not in the middle of work that waits on the gateway meanwhile: after it.
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_EQ(Form->GetFirmwareUnit(), nullptr);
   Pump();
   EXPECT_EQ(Form->GetProjectTitle(), "Home");
   EXPECT_EQ(DataModule->GetFileName(), saved);

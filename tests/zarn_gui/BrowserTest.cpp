@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 #include "installation/gui/TnmNetwork.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TStringAttribute.h"
+#include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -194,6 +196,13 @@ TEST_F(BrowserSpine, TheSortArrowTellsTheRowsOrder) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Blinds", "Lighting", "Heating"}));
   EXPECT_EQ(header->sortIndicatorSection(), 1);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  // A row changed by an action takes its place once the action is over, not in a gateway wait
+  // of it, where the rows stay where the action found them.
+  Form.lsvMain->topLevelItem(0)->setText(1, "200");
+  plat::ProcessMessagesWhileWaiting();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Blinds", "Lighting", "Heating"}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lighting", "Heating", "Blinds"}));
 
   manager->Rows = {{"Blinds", "9"}, {"Heating", "136"}, {"Lighting", "56"}};
   Browser->SortColumn = 0;

@@ -4,13 +4,13 @@
 #include <QHeaderView>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVariant>
 #include <utility>
 
 #include "installation/gui/THtmlCellDelegate.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -36,13 +36,13 @@ class TArrowOrderKeeper : public QObject {
   void Ask() {
     if (Pending || !ArrowShown(List)) return;
     Pending = true;
-    QTimer::singleShot(0, this, Reporting([this] {
-                         Pending = false;
-                         if ((Held && Held()) || !ArrowShown(List) || RowsFollowSortIndicator(List))
-                           return;
-                         List->sortItems(List->header()->sortIndicatorSection(),
-                                         List->header()->sortIndicatorOrder());
-                       }));
+    // Not inside a wait of the action (a scan filling in its rows): the rows move under no
+    // action that may still hold them, once it is over.
+    AfterWork(this, [this] {
+      Pending = false;
+      if ((Held && Held()) || !ArrowShown(List) || RowsFollowSortIndicator(List)) return;
+      List->sortItems(List->header()->sortIndicatorSection(), List->header()->sortIndicatorOrder());
+    });
   }
 
   QTreeWidget* List;

@@ -9,6 +9,7 @@
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TWupFileList.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -187,17 +188,13 @@ void TStartUpForm::ActionTriggerTimer() {
     command = [mainForm, fileName] { mainForm->OpenRecentProject(fileName); };
   }
   if (!command) return;
-  // The command replaces this page: it runs from the main window, once this handler is over.
-  QMetaObject::invokeMethod(
-      mainForm,
-      [command] {
-        RunReporting([&] {
-          // A command that fails is told, and the main window's rules still follow it.
-          RunReporting(command);
-          if (TMainForm* form = OlvaMainForm()) form->UpdateActions();
-        });
-      },
-      Qt::QueuedConnection);
+  // The command replaces this page: it runs from the main window, once this handler and any
+  // work under way are over.
+  AfterWork(mainForm, [command] {
+    // A command that fails is told, and the main window's rules still follow it.
+    RunReporting(command);
+    if (TMainForm* form = OlvaMainForm()) form->UpdateActions();
+  });
 }
 
 void InitialiseStartUpForm() { RegisterEditorPage<TStartUpForm>(); }
