@@ -3,13 +3,13 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "keshxml/Kel_TCustomKeshObject.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshHandle.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 TKeshComboBox::TKeshComboBox(QWidget* parent)
@@ -182,10 +182,12 @@ void TKeshComboBox::hidePopup() {
     bool wasShown = view()->isVisible();
     QComboBox::hidePopup();
     if (!wasShown || Committing) return;
-    // Qt makes the clicked row the current one only after the list has closed.
-    QTimer::singleShot(0, this, Reporting([this] {
-                         if (!Committing) Guarded([this] { SelectCurrent(); });
-                       }));
+    // Qt makes the clicked row the current one only after the list has closed. The choice
+    // changes the bound element and tells the form: not inside work a handler of the closing
+    // list may start, after it.
+    AfterWork(this, [this] {
+      if (!Committing) Guarded([this] { SelectCurrent(); });
+    });
   });
 }
 

@@ -8,6 +8,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/Kel_TKeshTrackBar.h"
+#include "keshgui/QtMessagePump.h"
 
 namespace {
 
@@ -280,6 +281,10 @@ TEST_F(BoundControls, ComboBoxKeysSearchIncrementallyAndDeleteChoosesTheFirstIte
   combo->showPopup();
   combo->setCurrentIndex(2);
   combo->hidePopup();
+  // Not inside work that waits meanwhile (a handler of the closing list talking to a unit):
+  // once it is over.
+  PumpDuringWork();
+  EXPECT_EQ(Unit->Device->GetObject(), B);
   QApplication::processEvents();
   EXPECT_EQ(Unit->Device->GetObject(), C);
 
