@@ -20,7 +20,8 @@ endif()
 file(REAL_PATH "${source_dir}" source_dir)
 set(check "${TREE}/check")
 if(CHANGED)
-  file(STRINGS "${CHANGED}" changed_files)
+  # Read as UTF-8, as every list of paths here: else a name outside ASCII is cut in two.
+  file(STRINGS "${CHANGED}" changed_files ENCODING UTF-8)
   foreach(path IN LISTS changed_files)
     set(changed_${path} TRUE)
   endforeach()
@@ -40,7 +41,8 @@ endfunction()
 
 # The compile database holds one object per source, its members one to a line. Reading it with
 # string(JSON) parses the whole text again for every member, a minute for a project this size.
-file(STRINGS "${TREE}/compile_commands.json" members REGEX "^  \"(command|file)\": ")
+file(STRINGS "${TREE}/compile_commands.json" members ENCODING UTF-8
+     REGEX "^  \"(command|file)\": ")
 set(commands "")
 set(files "")
 foreach(member IN LISTS members)
