@@ -54,7 +54,7 @@ int ExecModal(QDialog& dialog) {
                          if (dialog.isVisible()) dialog.done(0);
                        }));
   }
-  TModalInput input;
+  TModalInput input(&dialog);
   return dialog.exec();
 }
 

@@ -72,36 +72,47 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
-// What the innermost pump or modal loop lets through: work pumps refuse input but to their own
-// form; a modal question takes its own.
-struct TInputLevel {
-  bool Working;
+// What runs in the GUI thread, innermost last: work that pumps while it waits (refusing input
+// but to its own form), a run that named its form for its whole length, and a question running
+// its modal loop (its dialog takes its input and its ticks).
+enum class TLevelKind { Work, Run, Question };
+
+struct TLevel {
+  TLevelKind Kind;
   QPointer<QWidget> Form;
 };
 
-std::vector<TInputLevel>& InputLevels() {
-  static std::vector<TInputLevel> levels;
+std::vector<TLevel>& Levels() {
+  static std::vector<TLevel> levels;
   return levels;
 }
 
-// The forms named by running work, innermost last; a question asked inside work stands for
-// none, so that work its answer starts takes no input of the work around it.
-std::vector<QPointer<QWidget>>& WorkForms() {
-  static std::vector<QPointer<QWidget>> forms;
-  return forms;
+// The innermost level that stands: a run or a question whose form has gone stands for nothing.
+const TLevel* InnermostLevel(bool withRuns) {
+  const std::vector<TLevel>& levels = Levels();
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    if (level->Kind == TLevelKind::Run && !withRuns) continue;
+    if (level->Kind == TLevelKind::Work || level->Form) return &*level;
+  }
+  return nullptr;
 }
 
-// Work runs while a pump of it waits, and for the whole length of a run that named its form:
-// a question the run asks between its waits is still inside the run.
-bool WorkRuns() {
-  for (const TInputLevel& level : InputLevels())
-    if (level.Working) return true;
-  for (const QPointer<QWidget>& form : WorkForms())
-    if (form) return true;
+bool Inside(const QObject* object, const QWidget* form) {
+  for (; object; object = object->parent())
+    if (object == form) return true;
   return false;
 }
 
-// Calls that arrived while work ran, for after it.
+// A put-off call runs when nothing runs that it would land in the middle of: no work waits and
+// no run goes on, and an open question takes only its own dialog's steps (a choice made in it);
+// the rest waits for its answer.
+bool CallMayRun(const QObject* context) {
+  const TLevel* level = InnermostLevel(true);
+  if (!level) return true;
+  return level->Kind == TLevelKind::Question && Inside(context, level->Form);
+}
+
+// Calls that arrived while they could not run, for when they can.
 struct THeldCall {
   QPointer<QObject> Context;
   std::function<void()> Call;
@@ -117,7 +128,7 @@ void QueueAfterWork(QObject* context, std::function<void()> call) {
       context,
       [call = std::move(call), guard = QPointer<QObject>(context)]() mutable {
         RunReporting([&] {
-          if (WorkRuns())
+          if (!CallMayRun(guard))
             HeldCalls().push_back({guard, std::move(call)});
           else
             call();
@@ -126,25 +137,29 @@ void QueueAfterWork(QObject* context, std::function<void()> call) {
       Qt::QueuedConnection);
 }
 
-// Once the last work has ended, the calls held for after it are queued again rather than run
-// here: the handler that pumped or ran has not ended yet.
+// When a level ends, the held calls that may run now are queued again rather than run here: the
+// handler that pumped, ran or asked has not ended yet. The others stay held, in their order.
 void ReleaseHeldCalls() {
-  if (WorkRuns()) return;
   std::vector<THeldCall> held;
   held.swap(HeldCalls());
-  for (THeldCall& call : held)
-    if (call.Context) QueueAfterWork(call.Context, std::move(call.Call));
+  for (THeldCall& call : held) {
+    if (!call.Context) continue;
+    if (CallMayRun(call.Context))
+      QueueAfterWork(call.Context, std::move(call.Call));
+    else
+      HeldCalls().push_back(std::move(call));
+  }
 }
 
-class TInputLevelScope {
+class TLevelScope {
  public:
-  TInputLevelScope(bool working, QWidget* form) { InputLevels().push_back({working, form}); }
-  ~TInputLevelScope() {
-    InputLevels().pop_back();
+  TLevelScope(TLevelKind kind, QWidget* form) { Levels().push_back({kind, form}); }
+  ~TLevelScope() {
+    Levels().pop_back();
     ReleaseHeldCalls();
   }
-  TInputLevelScope(const TInputLevelScope&) = delete;
-  TInputLevelScope& operator=(const TInputLevelScope&) = delete;
+  TLevelScope(const TLevelScope&) = delete;
+  TLevelScope& operator=(const TLevelScope&) = delete;
 };
 
 // The widget an event is for: the receiver, or for a shortcut of an action or a shortcut object
@@ -172,13 +187,15 @@ bool IsProgramTimer(QObject* receiver, const QEvent* event) {
 }
 
 bool RefusesInput(QObject* receiver, QEvent* event) {
-  if (InputLevels().empty() ||
-      !(IsUserInput(event->type()) || IsCloseBox(event) || IsProgramTimer(receiver, event)))
-    return false;
-  const TInputLevel& level = InputLevels().back();
-  if (!level.Working || qobject_cast<QWindow*>(receiver)) return false;
+  const bool timer = IsProgramTimer(receiver, event);
+  if (!(timer || IsUserInput(event->type()) || IsCloseBox(event))) return false;
+  const TLevel* level = InnermostLevel(false);
+  if (!level || qobject_cast<QWindow*>(receiver)) return false;
+  // A question takes input as a modal window does; of the program's timers only its own tick,
+  // the others skip their ticks until it has been answered.
+  if (level->Kind == TLevelKind::Question && !timer) return false;
   QWidget* widget = InputWidget(receiver);
-  QWidget* form = level.Form;
+  QWidget* form = level->Form;
   if (widget && form && (widget == form || form->isAncestorOf(widget))) return false;
   // An accepted close event closes the window even when nobody handled it.
   if (IsCloseBox(event)) event->ignore();
@@ -200,18 +217,26 @@ class TInputGate : public QObject {
 void PumpDuringWork(QWidget* inputForm) {
   QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() != application->thread()) return;
-  QWidget* form = inputForm ? inputForm : WorkForms().empty() ? nullptr : WorkForms().back().data();
-  TInputLevelScope level(true, form);
+  // Without a form of its own the work takes that of the run it is part of; work a question's
+  // answer started takes no input of the run around the question.
+  QWidget* form = inputForm;
+  if (!form)
+    for (auto level = Levels().rbegin(); level != Levels().rend(); ++level)
+      if (level->Kind != TLevelKind::Work) {
+        if (level->Kind == TLevelKind::Run) form = level->Form;
+        break;
+      }
+  TLevelScope level(TLevelKind::Work, form);
   TInputGate gate;
   // All input is taken from the window system and judged by the gate: what is not the work's
   // own is dropped now, not held for after.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-TWorkForm::TWorkForm(QWidget* form) { WorkForms().push_back(form); }
+TWorkForm::TWorkForm(QWidget* form) { Levels().push_back({TLevelKind::Run, form}); }
 
 TWorkForm::~TWorkForm() {
-  WorkForms().pop_back();
+  Levels().pop_back();
   ReleaseHeldCalls();
 }
 
@@ -219,14 +244,15 @@ void AfterWork(QObject* context, std::function<void()> call) {
   if (context) QueueAfterWork(context, std::move(call));
 }
 
-TModalInput::TModalInput() {
-  InputLevels().push_back({false, nullptr});
-  WorkForms().push_back(nullptr);
+TModalInput::TModalInput(QWidget* dialog) {
+  Levels().push_back({TLevelKind::Question, dialog});
+  Gate = std::make_unique<TInputGate>();
 }
 
 TModalInput::~TModalInput() {
-  WorkForms().pop_back();
-  InputLevels().pop_back();
+  Gate.reset();
+  Levels().pop_back();
+  ReleaseHeldCalls();
 }
 
 TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {

@@ -30,19 +30,24 @@ class TWorkForm {
   TWorkForm& operator=(const TWorkForm&) = delete;
 };
 
-// Runs the call in the GUI thread once no work runs: a refresh posted from inside an action,
-// or arriving while one waits, rebuilds nothing under it and runs after it has ended. Nothing
-// runs once the context has gone.
+// Runs the call in the GUI thread once no work runs and no question is open: a refresh posted
+// from inside an action, or arriving while one waits, rebuilds nothing under it and runs after
+// it has ended. A call for an open question's own dialog runs in its loop. Nothing runs once
+// the context has gone.
 void AfterWork(QObject* context, std::function<void()> call);
 
-// Held while a modal question runs its own loop, which may be asked inside work: the box takes
-// its input as always, and work it starts pumps under the rule again.
+// Held while a modal question runs its own loop, inside work or not: the dialog takes its input
+// as always, work it starts pumps under the rule again, and the program's other timers and
+// calls put off for after work wait for its answer, as they wait for work.
 class TModalInput {
  public:
-  TModalInput();
+  explicit TModalInput(QWidget* dialog);
   ~TModalInput();
   TModalInput(const TModalInput&) = delete;
   TModalInput& operator=(const TModalInput&) = delete;
+
+ private:
+  std::unique_ptr<QObject> Gate;
 };
 
 class TQtMessagePump {

@@ -264,6 +264,69 @@ TEST_F(ApplicationManagerTest, ACallPutOffInARunWaitsForTheRunsEndThroughItsQues
   EXPECT_EQ(refreshes, 1);
 }
 
+// A question is the middle of the action that asked it, whether that action waits on the
+// gateway, runs between its waits or neither: the tick of another window's timer and a refresh
+// put off for it wait for the answer. The question's own timer ticks and a step put off for
+// its own dialog (a choice made in it) runs in its loop.
+TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen) {
+  const auto askBox = [] {
+    QMessageBox box(QMessageBox::Question, "Scan", "Stop the scan?",
+                    QMessageBox::Yes | QMessageBox::No);
+    ExecModal(box);
+  };
+  const struct {
+    const char* Name;
+    std::function<void(const std::function<void()>&)> Ask;
+  } roads[] = {
+      {"asked outside any work", [](const std::function<void()>& ask) { ask(); }},
+      {"asked while a gateway command waits",
+       [](const std::function<void()>& ask) {
+         QTimer::singleShot(0, ask);
+         plat::ProcessMessagesWhileWaiting();
+       }},
+      {"asked by a run between its waits",
+       [](const std::function<void()>& ask) {
+         QWidget runForm;
+         TWorkForm run(&runForm);
+         ask();
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    QWidget other;
+    other.show();
+    QTimer timer(&other);
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    int refreshes = 0;
+    int ticksWhenAnswered = -1;
+    int refreshesWhenAnswered = -1;
+    int ownTicks = 0;
+    int ownSteps = 0;
+    SetModalAnswerer([&](QDialog& dialog) {
+      QTimer own(&dialog);
+      QObject::connect(&own, &QTimer::timeout, [&] { ++ownTicks; });
+      own.start(0);
+      AfterWork(&dialog, [&] { ++ownSteps; });
+      for (int events = 0; events < 1000 && (ownTicks == 0 || ownSteps == 0); ++events)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      ticksWhenAnswered = ticks;
+      refreshesWhenAnswered = refreshes;
+      dialog.done(0);
+    });
+    timer.start(0);
+    AfterWork(&other, [&] { ++refreshes; });
+    road.Ask(askBox);
+    EXPECT_GT(ownTicks, 0);
+    EXPECT_EQ(ownSteps, 1);
+    EXPECT_EQ(ticksWhenAnswered, 0);
+    EXPECT_EQ(refreshesWhenAnswered, 0);
+    while (refreshes == 0 || ticks == 0)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(refreshes, 1);
+  }
+}
+
 TEST_F(ApplicationManagerTest, WaitFormGoesWithItsOwner) {
   auto* owner = new QWidget;
   Manager()->ShowWaitForm("Scanning", true, owner);
