@@ -144,8 +144,7 @@ void InitialiseKelPreferences() {
 void FinaliseKelPreferences() {
   plat::UnregisterTarget(SettingsTeller);
   SettingsTeller = 0;
-  UntoldSettingsFailure.reset();
-  SettingsFailureTold = false;
+  ForgetSettingsFailure();
   FreeAndNil(ThePreferenceManager);
 }
 
@@ -163,6 +162,11 @@ bool SaveSettings(const std::function<void()>& write) {
   UntoldSettingsFailure = std::string(SettingsNotSavedText) + ": " + reason;
   if (SettingsTeller) plat::PostMessage(SettingsTeller, TellSettingsMessage);
   return false;
+}
+
+void ForgetSettingsFailure() {
+  UntoldSettingsFailure.reset();
+  SettingsFailureTold = false;
 }
 
 void TellUnsavedSettings() {

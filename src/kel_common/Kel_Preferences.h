@@ -121,6 +121,9 @@ void FinaliseKelPreferences();
 bool SaveSettings(const std::function<void()>& write);
 // Tells a failure of SaveSettings not told yet; never raises.
 void TellUnsavedSettings();
+// Forgets the failure told in the run, or waiting to be told: the next one is told again, as in
+// a new run (the module's end does it; a program run again in one process, as a test runs it).
+void ForgetSettingsFailure();
 
 // Each line name=value gets the string of value name under key\section of the user hive; a
 // line whose value is missing or empty is removed.

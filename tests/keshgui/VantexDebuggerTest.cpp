@@ -16,7 +16,7 @@
 #include "keshgui/Kel_TVantexDebuggerForm.h"
 #include "platform/KeyStore.h"
 #include "support/GermanLocale.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 #include "vantex/Kel_TVantex.h"
 
 namespace {
@@ -188,7 +188,7 @@ TEST_F(VantexDebuggerTest, WindowKeepsItsBoundsAndStaysOpen) {
 // A key store that cannot be written costs the window's bounds, never the program: the window
 // goes with its debugger, and the user is told once, in words.
 TEST_F(VantexDebuggerTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheWindowGoes) {
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   std::vector<std::string> told;
   TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
     told.push_back(text);

@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QTest>
 
 #include "keshgui/ModalSeam.h"
+#include "keshgui/WindowBounds.h"
 #include "shell/TPersistentFormSize.h"
 #include "olva/gui/TWizardForm.h"
 #include "olva/gui/TWupApplicationInfo.h"
@@ -138,6 +140,17 @@ TEST(WupApplicationInfo, ShortVersionTextAndRegistryKey) {
 TEST(PersistentFormSize, AMaximisedFormKeepsItsNormalBoundsAndFirstStartKeepsTheDesign) {
   const std::string key = "Software\\Quarvelco\\FormSizeTest";
   plat::TKeyStore::Hive(plat::THive::User).DeleteKey(key);
+  // A window not on the screen yet is placed with the frame of the last one framed: one is
+  // framed here, so that the frame counted with is known whatever was framed before.
+  QWidget framed;
+  PlaceWindowFrame(&framed, QRect(30, 40, 200, 100));
+  framed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&framed));
+  const QRect inside = framed.geometry();
+  const QRect frame = framed.frameGeometry();
+  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  framed.hide();
   TPersistentFormSize size;
   size.RegistryKey = key;
   QWidget form;
@@ -164,7 +177,7 @@ TEST(PersistentFormSize, AMaximisedFormKeepsItsNormalBoundsAndFirstStartKeepsThe
   restore.RestoreBounds(&next);
   EXPECT_TRUE(next.windowState() & Qt::WindowMaximized);
   next.setWindowState(Qt::WindowNoState);
-  EXPECT_EQ(next.geometry(), QRect(10, 20, 500, 350));
+  EXPECT_EQ(next.geometry(), QRect(10, 20, 500, 350).marginsRemoved(margins));
 }
 
 // A form restored as it shows (as the phrase builder is) and saved as it closes comes back

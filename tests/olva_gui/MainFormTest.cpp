@@ -29,7 +29,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "olva/gui/TKel_Header.h"
 #include "kel_common/Kel_Preferences.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TWupFileList.h"
 #include "olva/model/OlvaPreferences.h"
@@ -703,7 +703,7 @@ TEST_F(TMainFormTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsPagesAndTheWindowG
   Run(Form->aNew);
   Form->show();
   Pump();
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   TfrmTreeForm* tree = Form->GetTreeForm();
   std::vector<QTreeWidgetItem*> nodes;
   for (QTreeWidgetItemIterator it(tree->NavigateTree); *it; ++it) nodes.push_back(*it);

@@ -12,7 +12,7 @@
 #include "olva/gui/TPhraseBuilderForm.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Messages.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST_F(PhraseBuilderForm, CancelKeepsThePhraseAndOkReplacesItEvenWithNothing) {
 TEST_F(PhraseBuilderForm, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheBuilderCloses) {
   Open();
   Builder->show();
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   std::vector<std::string> told;
   TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
     told.push_back(text);

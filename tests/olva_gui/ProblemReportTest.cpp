@@ -22,7 +22,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Mail.h"
 #include "kel_common/Kel_Preferences.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ TEST_F(TProblemReportTest, TheMailIsTheSummaryByteForByte) {
 // The addresses kept for the next report, with a key store that cannot be written: the wizard
 // goes all the same, and the installer is told once, in words.
 TEST_F(TProblemReportTest, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheWizardGoes) {
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   { TfrmSend wizard; }
   TellUnsavedSettings();
   ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "OlvaGuiFixtures.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 #include "support/QaldoTestSupport.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
@@ -247,7 +247,7 @@ TEST_F(TProgramTest, AKeyStoreThatCannotBeWrittenEndsTheProgramWithOneWordOfIt) 
   TCommandLine commandLine(
       {"/nosplash", "/notip", "/qaldo=127.0.0.1", "/loadProject=" + PathOf("Demo.olv")});
   DataModule.reset();
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   bool looped = false;
   SetMessageLoop([&looped] {
     looped = true;

@@ -41,6 +41,7 @@
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST(TobrinProgram, AKeyStoreThatCannotBeWrittenEndsTheProgramWithOneWordOfIt) {
   qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
   setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
   TCommandLine commandLine({"/qaldo=127.0.0.1", "/project=DEMO"}, "tobrin");
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   std::vector<std::string> boxes;
   SetModalAnswerer([&](QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());

@@ -26,7 +26,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
-#include "support/KeyStoreFolder.h"
+#include "support/UnwritableSettings.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
@@ -153,7 +153,7 @@ TEST_F(UnitDirector, CancelUnlocksDiscardingAndReadsTheAttributesAgain) {
 // A key store that cannot be written (a full disk) costs the dialog's view, never the program:
 // the dialog closes and goes, and the installer is told once, in words.
 TEST_F(UnitDirector, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheDialogGoes) {
-  TUnwritableKeyStore keys;
+  TUnwritableSettings keys;
   std::vector<std::string> told;
   TMessageBoxHookScope hook([&told](uint8_t, const std::string& text) {
     told.push_back(text);
