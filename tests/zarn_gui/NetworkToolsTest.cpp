@@ -1,6 +1,9 @@
 // The network tools on the demonstration project against the simulator: the unravel form,
 // the ping and voltage forms and the unit identifier.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "TobrinFixtures.h"
+#include "keshgui/ModalSeam.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
@@ -206,6 +210,36 @@ TEST_F(Identify, TicksAlternateTheOnAndOffLinesOfTheUnitsGroups) {
                                       "identify on 254/$FB/$FF", "identify off 254/$FB/7",
                                       "identify off 254/$FB/9", "identify off 254/$FB/$FF"}));
   EXPECT_EQ(newGroup, std::vector<std::string>{"NEW group 254/$FB/$FF"});
+}
+
+// Run as the units list runs it, a question of its own: a click on Start prepares the unit
+// and its timer, ticking by itself, blinks it on and off until a click on Close stops it and
+// restores the unit.
+TEST_F(Identify, RunAsAQuestionItsTimerBlinksTheUnitUntilAClickClosesIt) {
+  const auto blinks = [this] { return Sent("identify off 254/$FB/$FF").size(); };
+  size_t blinksWhenClosed = 0;
+  SetModalAnswerer([&](QDialog&) {
+    QTest::mouseClick(Form.btnStart, Qt::LeftButton);
+    EXPECT_TRUE(Form.pnlIdentifying->isVisible());
+    for (int events = 0; events < 1000 && blinks() < 2; ++events)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QTest::mouseClick(Form.btnClose, Qt::LeftButton);
+    blinksWhenClosed = blinks();
+  });
+  ExecModal(Form);
+  SetModalAnswerer(nullptr);
+  ASSERT_TRUE(Shown.empty());
+  EXPECT_GE(blinksWhenClosed, 2u);
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_FALSE(Form.Identifying);
+  EXPECT_FALSE(Form.timID->isActive());
+  EXPECT_FALSE(Sent("Application 56").empty());
+  // The phases alternate, each with the unit's groups and then the whole identification group.
+  const std::vector<std::string> lines = Sent("dentify");
+  ASSERT_GE(lines.size(), 6u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind((i / 3) % 2 == 0 ? "identify on " : "identify off ", 0), 0u)
+        << i << ": " << lines[i];
 }
 
 TEST_F(Identify, ADinRailUnitAsksFirstAndSendsNoIdentifyLines) {
