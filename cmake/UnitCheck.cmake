@@ -59,6 +59,15 @@ foreach(member IN LISTS members)
   endif()
 endforeach()
 
+# A path as ninja reads it in a build line, where a space or a colon would end it.
+function(ninja_path var path)
+  string(REPLACE "$" "$$" path "${path}")
+  string(REPLACE " " "$ " path "${path}")
+  string(REPLACE ":" "$:" path "${path}")
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+ninja_path(ncheck "${check}")
+
 # What a failed compile means, told after the compiler's own words.
 set(ninja [=[
 alone = does not compile on its own (above). It uses a name that only a file it does not include (or includes after the use) declares; in a unit of eight that file's neighbours hide this until a new source moves it to the front. Include what it uses.
@@ -98,15 +107,24 @@ foreach(i RANGE ${last})
   if(file MATCHES "_autogen/")
     continue()
   endif()
-  if(NOT command MATCHES "^([^ ]+) (.*) -o ([^ ]*/)?CMakeFiles/([^/ ]+)\\.dir/[^ ]+ -c [^ ]+$")
+  # A path with a space stands in double quotes.
+  if(NOT command MATCHES
+     "^(\"[^\"]*\"|[^ ]+) (.*) -o \"?([^ \"]*/)?CMakeFiles/([^/ ]+)\\.dir/.+ -c .+$")
     message(FATAL_ERROR "check-units: cannot read the compile of ${file}: ${command}")
   endif()
   set(compiler "${CMAKE_MATCH_1}")
   set(flags "${CMAKE_MATCH_2}")
   set(target "${CMAKE_MATCH_4}")
+  set(compiler_${i} "${compiler}")
+  set(flags_${i} "${flags}")
   # A source that includes its own meta-object code finds an empty one: the code is only read.
-  if(flags MATCHES "-I([^ ]+_autogen/include)")
+  set(autogen "")
+  if(flags MATCHES "-I\"([^\"]+_autogen/include)\"")
     set(autogen "${CMAKE_MATCH_1}")
+  elseif(flags MATCHES "-I([^ ]+_autogen/include)")
+    set(autogen "${CMAKE_MATCH_1}")
+  endif()
+  if(autogen)
     file(STRINGS "${file}" mocs REGEX "^#include \"[^\"/]+\\.moc\"")
     foreach(moc IN LISTS mocs)
       string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" moc "${moc}")
@@ -117,11 +135,13 @@ foreach(i RANGE ${last})
   endif()
   string(REPLACE "$" "$$" flags "${flags}")
   file(RELATIVE_PATH what "${source_dir}" "${file}")
-  string(APPEND alone " ${check}/alone/${target}/${what}.ok")
+  ninja_path(nwhat "${what}")
+  ninja_path(nfile "${file}")
+  string(APPEND alone " ${ncheck}/alone/${target}/${nwhat}.ok")
   if(changed_${what})
-    string(APPEND changed " ${check}/alone/${target}/${what}.ok")
+    string(APPEND changed " ${ncheck}/alone/${target}/${nwhat}.ok")
   endif()
-  string(APPEND ninja "build ${check}/alone/${target}/${what}.ok: syntax ${file}\n"
+  string(APPEND ninja "build ${ncheck}/alone/${target}/${nwhat}.ok: syntax ${nfile}\n"
          "  how = alone\n  why = $alone\n"
          "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${what}\n")
 
@@ -147,8 +167,8 @@ foreach(i RANGE ${last})
   # The header source takes every include folder and plain definition any target has; a
   # definition two targets give different values keeps the first. Texts (file names, versions)
   # are for sources, not headers.
-  string(REGEX MATCHALL "-I[^ ]+|-isystem [^ ]+|-D[A-Za-z0-9_]+(=[A-Za-z0-9_.]*)?( |$)" options
-         "${flags}")
+  set(pattern "-I\"[^\"]*\"|-I[^ ]+|-isystem \"[^\"]*\"|-isystem [^ ]+")
+  string(REGEX MATCHALL "${pattern}|-D[A-Za-z0-9_]+(=[A-Za-z0-9_.]*)?( |$)" options "${flags}")
   list(TRANSFORM options STRIP)
   foreach(option IN LISTS options)
     if(option MATCHES "^-D([A-Za-z0-9_]+)")
@@ -174,8 +194,8 @@ foreach(target IN LISTS targets)
   # Every source is an included file here, and the compiler warns of a class of one that uses its
   # file-local types as of one a header defines: the units of eight silence it too.
   write_if_changed("${check}/units/${target}.cpp" "${unit}${target_${target}_sources}")
-  string(APPEND together " ${check}/units/${target}.ok")
-  string(APPEND ninja "build ${check}/units/${target}.ok: syntax ${check}/units/${target}.cpp\n"
+  string(APPEND together " ${ncheck}/units/${target}.ok")
+  string(APPEND ninja "build ${ncheck}/units/${target}.ok: syntax ${ncheck}/units/${target}.cpp\n"
          "  how = together\n  why = $together\n"
          "  compiler = ${target_${target}_compiler}\n"
          "  flags = ${target_${target}_flags} -Wno-subobject-linkage\n"
@@ -206,9 +226,8 @@ foreach(header IN LISTS headers)
     endwhile()
     set(i ${folder_${folder}})
   endif()
-  list(GET commands ${i} command)
-  string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\1" compiler "${command}")
-  string(REGEX REPLACE "^([^ ]+) (.*) -o [^ ]+ -c [^ ]+$" "\\2" flags "${command}")
+  set(compiler "${compiler_${i}}")
+  set(flags "${flags_${i}}")
   # A header without a source of its own may serve targets other than its folder's (the suites'
   # mains beside a library of helpers without Qt): it finds what any target finds. A folder
   # more to search makes no missing include good, it only finds the file one names.
@@ -224,26 +243,28 @@ foreach(header IN LISTS headers)
   get_filename_component(stub "${check}/alone/${header}" DIRECTORY)
   file(RELATIVE_PATH include "${stub}" "${path}")
   write_if_changed("${check}/alone/${header}.cpp" "#include \"${include}\"\n")
-  string(APPEND alone " ${check}/alone/${header}.ok")
+  ninja_path(nheader "${header}")
+  string(APPEND alone " ${ncheck}/alone/${nheader}.ok")
   if(changed_${header})
-    string(APPEND changed " ${check}/alone/${header}.ok")
+    string(APPEND changed " ${ncheck}/alone/${nheader}.ok")
   endif()
-  string(APPEND ninja "build ${check}/alone/${header}.ok: syntax ${check}/alone/${header}.cpp\n"
+  string(APPEND ninja
+         "build ${ncheck}/alone/${nheader}.ok: syntax ${ncheck}/alone/${nheader}.cpp\n"
          "  how = alone\n  why = $alone\n"
          "  compiler = ${compiler}\n  flags = ${flags}\n  what = ${header}\n")
 endforeach()
 
 write_if_changed("${check}/AllHeaders.cpp" "${all}")
 # The project's own warnings, as every target has them.
-string(REGEX MATCHALL " -W[^ ]+" warnings "${command}")
+string(REGEX MATCHALL " -W[^ ]+" warnings "${flags}")
 list(JOIN warnings "" warnings)
 list(JOIN union " " union)
-string(APPEND ninja "build ${check}/headers.ok: syntax ${check}/AllHeaders.cpp\n"
+string(APPEND ninja "build ${ncheck}/headers.ok: syntax ${ncheck}/AllHeaders.cpp\n"
        "  how = together\n  why = $together\n"
        "  compiler = ${compiler}\n"
        "  flags = ${union}${warnings} -fPIC -std=c++20\n"
        "  what = the headers of the libraries and programs\n")
-string(APPEND together " ${check}/headers.ok")
+string(APPEND together " ${ncheck}/headers.ok")
 # `ninja alone` or `ninja together` runs one half.
 string(APPEND ninja "build alone: phony${alone}\nbuild together: phony${together}\n"
        "build changed: phony${changed}\n"
