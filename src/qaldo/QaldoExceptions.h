@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kel_common/Kel_Exception.h"
 #include "keshxml/Kel_TKeshAgent.h"
@@ -86,6 +88,17 @@ KEL_EXCEPTION(EQaldoUnitSaveOutcomeUnknown, EQaldoCommandTimeOut)
 // The unit (or the database copy) answered its save and holds the new values; a step after
 // it failed, and the message tells which and why. No failed save.
 KEL_EXCEPTION(EQaldoUnitSavedThenFailed, Exception)
+// A change written value by value, some of whose values stood before one was refused or the
+// connection was lost at it: a save that stood, told with what stood and what did not. The
+// values that did not stand, by their attribute names, are read back from the gateway.
+class EQaldoChangeStoodInPart : public EQaldoUnitSavedThenFailed {
+  KEL_CLASS(EQaldoChangeStoodInPart, EQaldoUnitSavedThenFailed)
+ public:
+  EQaldoChangeStoodInPart() = default;
+  EQaldoChangeStoodInPart(std::string message, std::vector<std::string> notStood)
+      : EQaldoUnitSavedThenFailed(std::move(message)), NotStood(std::move(notStood)) {}
+  std::vector<std::string> NotStood;
+};
 // A write that had to start a session afresh found the unit no longer holding what its
 // session read: nothing was written. The message names each value that differs, one a line.
 KEL_EXCEPTION(EQaldoUnitChangedSinceRead, Exception)

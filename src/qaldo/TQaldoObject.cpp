@@ -1,5 +1,6 @@
 #include "qaldo/TQaldoObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -203,6 +204,19 @@ void ReadBackChange(TQaldoObject* object,
 void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);
+  } catch (const EQaldoChangeStoodInPart& e) {
+    // What stood is the gateway's; the rest is read back as after a failed save.
+    std::vector<std::pair<TKelAttribute*, std::string>> notStood;
+    for (const auto& value : Before)
+      if (std::find(e.NotStood.begin(), e.NotStood.end(), value.first->GetName()) !=
+          e.NotStood.end())
+        notStood.push_back(value);
+    try {
+      ReadBackChange(Object, notStood);
+    } catch (...) {
+      // The save's own failure is the one to tell.
+    }
+    throw;
   } catch (const EQaldoUnitSavedThenFailed&) {
     // The values stood; only what follows their save failed.
     throw;

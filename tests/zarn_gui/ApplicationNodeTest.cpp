@@ -300,8 +300,9 @@ TEST_F(ApplicationNodes, ADeleteTheGatewayRefusesTakesNoNodeAway) {
 
 // Every save of an application through the browser's forms (add, edit, delete), the link
 // dropped or the command refused at each command from the first one that writes: what stood
-// is told as saved (with the project not saved on the gateway where that save was lost), and
-// once the gateway answers again the model's applications are the gateway's.
+// is told as saved (with the project not saved on the gateway where that save was lost, and
+// what did not stand where only part of an edit did), and once the gateway answers again the
+// model's applications are the gateway's.
 TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt) {
   std::map<int, std::string> texts;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
@@ -331,13 +332,19 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     // The first words of the command that first writes.
     const char* Writes;
     std::function<void()> Run;
+    // The cut after which the save stood in part, "command #n", and what it tells stood.
+    const char* InPartAt = nullptr;
+    const char* InPartStood = nullptr;
   };
   const std::vector<TRoad> roads = {
       {"add", "dbadd", [&] { node->Add(); }},
-      {"edit", "dbset", [&] {
+      {"edit", "dbset",
+       [&] {
          if (TnmApplication* manager = customManager()) manager->EditApplication();
-       }},
-      {"delete", "dbdelete", [&] {
+       },
+       "dbset #1", "has saved the new Application Description."},
+      {"delete", "dbdelete",
+       [&] {
          if (TnmApplication* manager = customManager()) manager->Delete();
        }},
   };
@@ -372,8 +379,11 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
   auto gatewayApplications = [&] {
     std::vector<std::string> held;
     std::lock_guard lock(Server->Sim().State().Mutex);
-    for (auto& child :
-         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground()->GetAddress())->Children)
+    for (auto& child : Server->Sim()
+                           .State()
+                           .Db.FindProject("DEMO")
+                           ->FindNetwork(Ground()->GetAddress())
+                           ->Children)
       if (child->Kind == "Application") {
         const std::string* address = child->Value("Address");
         const std::string* name = child->Value("TagName");
@@ -413,8 +423,8 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     for (const bool gone : {true, false})
       for (size_t cut = 0; cut < commands.size(); ++cut) {
         const long before = std::count(commands.begin(), commands.begin() + cut, commands[cut]);
-        SCOPED_TRACE((gone ? "link dropped at " : "refused at ") + commands[cut] + " #" +
-                     std::to_string(before));
+        const std::string at = commands[cut] + " #" + std::to_string(before);
+        SCOPED_TRACE((gone ? "link dropped at " : "refused at ") + at);
         again();
         const std::string where = "for \"" + commands[cut] + "\" skip " + std::to_string(before);
         Server->Fault(gone ? "disconnect " + where + " times 1"
@@ -428,6 +438,12 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
           while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
           ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
           RunHeldRepairs(Ws->Communicator);
+        }
+        if (road.InPartAt && at == road.InPartAt) {
+          EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
+          EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.InPartStood));
+          EXPECT_THAT(texts[SavedThenFailedMessage],
+                      ::testing::HasSubstr(" the new Application Name: "));
         }
         if (cut > 0 && commands[cut] == "project save") {
           EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));

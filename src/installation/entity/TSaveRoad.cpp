@@ -1,9 +1,13 @@
 #include "installation/entity/TSaveRoad.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "installation/entity/TZarnInstallation.h"
+#include "kel_common/Kel_TextLines.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 TSaveRoad::TSaveRoad(bool database, TProject* project) : Database(database), Project(project) {}
 
@@ -37,12 +41,56 @@ void TSaveRoad::Run(const std::function<void()>& steps) {
   }
 }
 
+void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
+  std::vector<std::string> stood;
+  for (size_t i = 0; i < values.size(); ++i) {
+    try {
+      Save(values[i].Write);
+    } catch (const EQaldoUnitSavedThenFailed&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (stood.empty()) throw;
+      std::vector<std::string> names, captions;
+      for (size_t j = i; j < values.size(); ++j) {
+        names.push_back(values[j].Name);
+        captions.push_back(values[j].Caption);
+      }
+      throw EQaldoChangeStoodInPart(
+          SavedInPartText(Database, stood, captions, e.what(), IsConnectionLoss(e),
+                          Project && Project->SaveOwed),
+          names);
+    }
+    stood.push_back(values[i].Caption);
+  }
+}
+
+namespace {
+
+const char* const ProjectLostText =
+    "\r\n\r\nThe project was not saved on the gateway: the new values live in the gateway's "
+    "memory only. Save again once the gateway can be reached.";
+
+std::string SavedBy(bool database) { return database ? "The project database" : "The unit"; }
+
+}  // namespace
+
+std::string SavedInPartText(bool database, const std::vector<std::string>& stood,
+                            const std::vector<std::string>& notStood, const std::string& failure,
+                            bool lost, bool projectLost) {
+  const std::string rest = "the new " + JoinTextLines(notStood, ", ");
+  std::string text = SavedBy(database) + " has saved the new " + JoinTextLines(stood, ", ") + ". ";
+  if (lost)
+    text += "The connection was lost before it saved " + rest + ": " + failure +
+            ". What the gateway holds is read back once it can be reached.";
+  else
+    text += "It did not save " + rest + ": " + failure;
+  if (projectLost) text += ProjectLostText;
+  return text;
+}
+
 std::string SavedThenFailedText(bool database, const std::string& failure, bool projectLost) {
-  std::string text = std::string(database ? "The project database" : "The unit") +
-                     " has saved the new values. What follows the save failed: " + failure;
-  if (projectLost)
-    text +=
-        "\r\n\r\nThe project was not saved on the gateway: the new values live in the "
-        "gateway's memory only. Save again once the gateway can be reached.";
+  std::string text =
+      SavedBy(database) + " has saved the new values. What follows the save failed: " + failure;
+  if (projectLost) text += ProjectLostText;
   return text;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TProject;
 
@@ -25,6 +26,16 @@ class TSaveRoad {
   // Runs steps of the road; after a save that stood their failure passes on as
   // EQaldoUnitSavedThenFailed, before it unchanged.
   void Run(const std::function<void()>& steps);
+  // One value of a change written on its own: its attribute's name, its caption in the
+  // installer's words, and its write.
+  struct TValue {
+    std::string Name;
+    std::string Caption;
+    std::function<void()> Write;
+  };
+  // Saves a change value by value, each write a save. Once one stood, a refusal or a lost
+  // connection at a later one raises EQaldoChangeStoodInPart, telling what stood and what not.
+  void SaveValues(const std::vector<TValue>& values);
   bool Stood() const { return HasStood; }
 
  private:
@@ -36,3 +47,8 @@ class TSaveRoad {
 // The installer's words for a save that stood whose following step failed; projectLost: the
 // project's own save on the gateway never went through.
 std::string SavedThenFailedText(bool database, const std::string& failure, bool projectLost);
+// The installer's words for a change of which the values named stood and the others did not;
+// lost: the connection was lost at the first that did not.
+std::string SavedInPartText(bool database, const std::vector<std::string>& stood,
+                            const std::vector<std::string>& notStood, const std::string& failure,
+                            bool lost, bool projectLost);

@@ -1,6 +1,7 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 
 #include <string>
+#include <vector>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
@@ -115,10 +116,10 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* application = dynamic_cast<TZarnApplication*>(GetGatewayObject());
   KEL_ASSERT(application, "The application agent serves applications");
   TZarnNetwork* network = OwnerOf<TZarnNetwork>(application);
-  auto writeValues = [&] {
-    WriteServerValue("Description", application->GetDescription(), true);
-    TQaldoAgent::SaveWith(requests);
-  };
+  const std::vector<TSaveRoad::TValue> values = {
+      {"Description", "Application Description",
+       [&] { WriteServerValue("Description", application->GetDescription(), true); }},
+      {"TagName", "Application Name", [&] { TQaldoAgent::SaveWith(requests); }}};
   TSaveRoad road(true, network->GetProject());
   if (application->HasPlaceholderOid()) {
     if (HasRequest(UseServerObject, requests)) {
@@ -129,7 +130,7 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
       road.Save([&] {
         AddToServerWith(network->GetObjectPath(), "Application", [&] {
           WriteServerValue("Address", application->GetAddressDecimal(), true);
-          writeValues();
+          for (const TSaveRoad::TValue& value : values) value.Write();
         });
       });
       road.Run([&] { SaveProjectOfNetwork(network); });
@@ -142,7 +143,8 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
                 std::to_string(language->GetIdentifier()), "0", "-", "SET_LANGUAGE", "");
     return;
   }
-  road.Save(writeValues);
+  // An edit is written value by value: one that stood is the gateway's whatever follows.
+  road.SaveValues(values);
   road.Run([&] { SaveProjectOfNetwork(network); });
 }
 
@@ -216,8 +218,7 @@ void TZarnGroupQaldoAgent::GroupPhysicalLevel() {
   try {
     text = GetParameter("level");
   } catch (const EqdcGetParameterNotFound&) {
-  } catch (const EqdcGetBadObject&) {
-  }
+  } catch (const EqdcGetBadObject&) {}
   const int32_t level = StrToIntDef(text, -1);
   // A number no group can hold is no level: the level is unknown, and the value is refused by
   // its name.
