@@ -1,5 +1,5 @@
 # cmake -DTREE=<build tree> [-DSOURCE_DIR=<project>] [-DLAUNCHER=<ccache>] [-DCHANGED=<list>]
-#   -P cmake/UnitCheck.cmake
+#   [-DRECORD=<.units-proved>] -P cmake/UnitCheck.cmake
 # Writes <tree>/check/units.ninja from the tree's compile_commands.json (a tree built source by
 # source, CMAKE_UNITY_BUILD OFF). Its compiles, syntax only, are the two halves of what the units
 # of eight need:
@@ -10,7 +10,8 @@
 #    fails whichever way a build later cuts the target into units.
 # Each compile leaves a stamp and the list of files it read: ninja repeats it only when one of
 # them, or the compile itself, changed. `changed` is the part of the first half that proves the
-# files CHANGED lists (paths in the project, one a line).
+# files CHANGED lists (paths in the project, one a line), and every file whose compile differs from
+# the one RECORD names for its target: <tree>/check/flags.list names each target's compile.
 cmake_minimum_required(VERSION 3.25)
 if(SOURCE_DIR)
   set(source_dir "${SOURCE_DIR}")
@@ -27,6 +28,35 @@ if(CHANGED)
   endforeach()
 endif()
 set(changed "")
+# The compile each target had at the last whole proof: a file compiled with other flags (a
+# definition or an include folder less) is proved again, whatever its text.
+set(recorded FALSE)
+if(RECORD AND EXISTS "${RECORD}")
+  file(STRINGS "${RECORD}" lines REGEX "^flags [^ ]+ [0-9a-f]+$")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^flags ([^ ]+) ([0-9a-f]+)$" "\\1;\\2" line "${line}")
+    list(GET line 0 name)
+    list(GET line 1 digest)
+    set(recorded_${name} "${digest}")
+    set(recorded TRUE)
+  endforeach()
+endif()
+file(REAL_PATH "${TREE}" real_tree)
+# A compile as every clone of the project has it, whatever folder the clone is in. A definition
+# counts by its name: its value is the build's number or a path, new with every commit.
+function(compile_digest var text)
+  string(REGEX REPLACE "(-D[A-Za-z0-9_]+)=[^ ]*" "\\1" text "${text}")
+  foreach(path IN ITEMS "${TREE}" "${real_tree}")
+    string(REPLACE "${path}" "<tree>" text "${text}")
+  endforeach()
+  foreach(path IN ITEMS "${SOURCE_DIR}" "${source_dir}")
+    if(path)
+      string(REPLACE "${path}" "<source>" text "${text}")
+    endif()
+  endforeach()
+  string(SHA1 digest "${text}")
+  set(${var} "${digest}" PARENT_SCOPE)
+endfunction()
 
 # Writes a generated source only when its text changes: a new time stamp would repeat its check.
 function(write_if_changed path text)
@@ -152,6 +182,12 @@ foreach(i RANGE ${last})
     set(target_${target}_flags "${flags}")
     set(target_${target}_sources "")
   endif()
+  set(target_of_${i} ${target})
+  compile_digest(digest "${compiler} ${flags}")
+  list(APPEND target_${target}_digests ${digest})
+  if(NOT changed_${what})
+    string(APPEND target_${target}_unchanged " ${ncheck}/alone/${target}/${nwhat}.ok")
+  endif()
   file(RELATIVE_PATH include "${check}/units" "${file}")
   string(APPEND target_${target}_sources "#include \"${include}\"\n")
 
@@ -182,6 +218,40 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
+
+# Each target's compile, and the include folders a header without a source of its own finds.
+set(flags_list "")
+set(reflagged "")
+foreach(target IN LISTS targets)
+  list(REMOVE_DUPLICATES target_${target}_digests)
+  list(SORT target_${target}_digests)
+  string(SHA1 digest "${target_${target}_digests}")
+  string(APPEND flags_list "flags ${target} ${digest}\n")
+  if(recorded AND NOT "${recorded_${target}}" STREQUAL digest)
+    set(reflagged_${target} TRUE)
+    list(APPEND reflagged ${target})
+    string(APPEND changed "${target_${target}_unchanged}")
+  endif()
+endforeach()
+set(union_folders "")
+foreach(option IN LISTS union)
+  if(option MATCHES "^-I|^-isystem ")
+    list(APPEND union_folders "${option}")
+  endif()
+endforeach()
+compile_digest(digest "${union_folders}")
+string(APPEND flags_list "flags +headers ${digest}\n")
+set(refoldered FALSE)
+if(recorded AND NOT "${recorded_+headers}" STREQUAL digest)
+  set(refoldered TRUE)
+  list(APPEND reflagged "the headers without a source of their own")
+endif()
+if(CHANGED AND reflagged)
+  list(JOIN reflagged ", " reflagged)
+  message(NOTICE "check-units: proving alone as well every file compiled otherwise than at the "
+          "last whole proof: ${reflagged}")
+endif()
+write_if_changed("${check}/flags.list" "${flags_list}")
 
 foreach(target IN LISTS targets)
   # A target of one source was compiled on its own above.
@@ -245,7 +315,8 @@ foreach(header IN LISTS headers)
   write_if_changed("${check}/alone/${header}.cpp" "#include \"${include}\"\n")
   ninja_path(nheader "${header}")
   string(APPEND alone " ${ncheck}/alone/${nheader}.ok")
-  if(changed_${header})
+  set(owner ${target_of_${i}})
+  if(changed_${header} OR reflagged_${owner} OR (refoldered AND NOT DEFINED stem_${stem}))
     string(APPEND changed " ${ncheck}/alone/${nheader}.ok")
   endif()
   string(APPEND ninja
