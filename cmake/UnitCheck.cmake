@@ -101,7 +101,7 @@ ninja_path(ncheck "${check}")
 # What a failed compile means, told after the compiler's own words.
 set(ninja [=[
 alone = does not compile on its own (above). It uses a name that only a file it does not include (or includes after the use) declares; in a unit of eight that file's neighbours hide this until a new source moves it to the front. Include what it uses.
-together = do not compile as one unit (above). Two of them give one name two meanings (a file-local name of two sources, or a name two headers declare): give each its own name, or move a helper two sources share into a header.
+together = do not compile as one unit (above). Two of them give one name two meanings (a file-local name of two sources, or a name two headers declare): give each its own name, or move a helper two sources share into a header. Or one of them uses a name that no file before it declares: then it does not compile on its own either, and the check of it alone names it.
 
 rule syntax
   command = @launcher@$compiler @$out.rsp -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out || { echo "check-units: $what $why"; exit 1; }
