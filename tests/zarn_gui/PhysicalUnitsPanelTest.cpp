@@ -29,6 +29,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "platform/Messages.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
 
@@ -311,6 +312,44 @@ TEST_F(PhysicalUnitsPanel, AHeaderClickSortsWithoutRegardToCaseAndKeepsTheOrder)
   EXPECT_EQ(rows.front(), "aaa");
   EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), caseBlind))
       << ::testing::PrintToString(rows);
+}
+
+// A unit changed by work (the scan reading groups, a dialog over the panel reading its unit)
+// keeps its row as it was through the work's gateway waits, whether the change came before a
+// wait or inside one; the row shows it once the work is over, and once however often it changed.
+TEST_F(PhysicalUnitsPanel, AUnitChangedDuringWorkShowsInItsRowOnceTheWorkIsOver) {
+  TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(21);
+  auto shown = [this] { return PanelRow(21)->text(3).toStdString(); };
+  const std::string before = shown();
+  ASSERT_NE(before, "Hall");
+  for (const bool insideTheWait : {false, true}) {
+    SCOPED_TRACE(insideTheWait ? "changed inside the wait" : "changed before the wait");
+    unit->SetUnitName(before);
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), before);
+    // A rebuild empties every cell of the row before it fills them.
+    int rebuilt = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        List->model(), &QAbstractItemModel::dataChanged, List, [&](const QModelIndex& cell) {
+          rebuilt += cell.column() == 3 && cell.data().toString().isEmpty();
+        });
+    auto rename = [unit] {
+      unit->SetUnitName("Hal");
+      unit->SetUnitName("Hall");
+    };
+    if (insideTheWait)
+      QMetaObject::invokeMethod(List, rename, Qt::QueuedConnection);
+    else
+      rename();
+    plat::ProcessMessagesWhileWaiting();
+    EXPECT_EQ(unit->GetUnitName(), "Hall");
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(rebuilt, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), "Hall");
+    EXPECT_EQ(rebuilt, 1);
+    QObject::disconnect(counting);
+  }
 }
 
 TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserToolbar) {

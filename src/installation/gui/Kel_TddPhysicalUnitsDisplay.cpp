@@ -48,6 +48,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
@@ -680,18 +681,35 @@ void TddPhysicalUnitsDisplay::ClearList() {
       Retired.push_back(subscriber);
   }
   Subscriptions.clear();
+  ChangedUnits.clear();
   form->lsvUnits->clear();
 }
 
 void TddPhysicalUnitsDisplay::UnitStateChanged(TZarnUnit* unit, bool destroyed) {
   if (Destroying || !Display()) return;
+  // A row must not outlive its unit: it goes at once, whatever runs.
   if (destroyed) {
     if (unit->Physical) ClearList();
     return;
   }
-  QTreeWidget* list = Display()->lsvUnits;
-  for (int i = 0; i < list->topLevelItemCount(); ++i)
-    if (UnitOfRow(list->topLevelItem(i)) == unit) BuildUnitRow(unit, list->topLevelItem(i), true);
+  // A unit changes in the middle of work (a scan reading its groups, a gateway wait of a dialog
+  // over the panel): its row, the list's scroll and the selection it drives are rebuilt once
+  // the work is over, never under it.
+  if (std::find(ChangedUnits.begin(), ChangedUnits.end(), unit) != ChangedUnits.end()) return;
+  ChangedUnits.push_back(unit);
+  if (ChangedUnits.size() == 1) AfterWork(Context(), [this] { RebuildChangedRows(); });
+}
+
+void TddPhysicalUnitsDisplay::RebuildChangedRows() {
+  std::vector<TZarnUnit*> changed;
+  changed.swap(ChangedUnits);
+  TfrmPhysicalUnitsDisplay* form = Display();
+  if (Destroying || !form) return;
+  // Only units that still have a row: the list was emptied of any unit that went meanwhile.
+  QTreeWidget* list = form->lsvUnits;
+  for (TZarnUnit* unit : changed)
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (UnitOfRow(list->topLevelItem(i)) == unit) BuildUnitRow(unit, list->topLevelItem(i), true);
 }
 
 TZarnUnit* TddPhysicalUnitsDisplay::SelectedUnit() {

@@ -163,9 +163,12 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   // Once per busy state, whichever of the scan's ways out comes first.
   void LeaveBusyState();
   bool Legacy() const;
+  // Rows rebuilt once no work runs: the units whose state changed meanwhile, in the order told.
+  void RebuildChangedRows();
   bool Bound = false;
   bool Busy = false;
   int HandlerDepth = 0;
+  std::vector<TZarnUnit*> ChangedUnits;  // not owned; each has a row
   std::vector<TObject*> Retired;  // owned; deactivated subscribers still inside their handler
 };
 
