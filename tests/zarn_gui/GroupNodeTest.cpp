@@ -28,10 +28,12 @@
 #include "installation/gui/TnmGroup.h"
 #include "installation/gui/TnmLevel.h"
 #include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/ModalSeam.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "platform/Clock.h"
+#include "sim/Database.h"
 #include "installation/entity/TZarnTimer.h"
 #include "support/ShownText.h"
 
@@ -241,6 +243,36 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
   EXPECT_TRUE(Shown.empty());
   BrowserExecuteDefaultAction(Form->Browser(), NodeManagerOf(Form->lsvMain->topLevelItem(0)));
   EXPECT_EQ(Shown, (std::vector<int>{2064}));
+}
+
+// A unit read before the others holds a group no bus can have: every other unit is still asked
+// for its groups and listed, the refused unit with the groups that stand, and the installer
+// reads the read error naming the parameter, once.
+TEST_F(GroupNodes, AGroupBeyondTheBusInOneUnitHidesNoUnitThatUsesTheGroup) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(12, true)->Params,
+                                   &demo->FindLiveUnit(254, 12)->Params})
+      sim::FindParam(*params, "GroupAddress")->Value = "300 2 3 4";
+  }
+  std::vector<std::vector<std::string>> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    details.push_back(request.Details);
+    return TErrorDialogAnswer{1, false};
+  });
+  // Any other box (the report of a failure nobody read) is closed and counted.
+  int otherBoxes = 0;
+  SetModalAnswerer([&otherBoxes](QDialog&) { ++otherBoxes; });
+  Select(LightingGroup("Hall"));
+  EXPECT_EQ(otherBoxes, 0);
+  EXPECT_EQ(Shown, std::vector<int>{20042});
+  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+                         {"GroupAddress read as \"300\": the unit holds a number from 0 to 255"}}));
+  ASSERT_EQ(RowCount(), 2);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Unit Programming", "KITCHEN DIMMER - DIM4"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"Unit Programming", "HALL KEYS - KEY6"}));
 }
 
 TEST_F(GroupNodes, SetGroupOnAndOffReachTheSimulator) {

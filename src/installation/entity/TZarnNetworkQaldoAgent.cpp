@@ -530,8 +530,12 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
 
 void TZarnNetworkQaldoAgent::LoadAllUnitGroups() {
   TZarnNetwork* network = GetNetwork();
+  // A unit whose groups hold a number no bus can have keeps those that stand, and the units
+  // after it are read all the same: the refusals fail the read once every unit was asked.
+  TRefusals refusals;
   for (int i = 0; i < network->Units->GetCount(); ++i)
-    network->Units->UnitAt(i)->LoadWith({"Groups"});
+    refusals.Take([unit = network->Units->UnitAt(i)] { unit->LoadWith({"Groups"}); });
+  refusals.RaiseAny();
 }
 
 void TZarnNetworkQaldoAgent::LoadNetworkDatabase() {

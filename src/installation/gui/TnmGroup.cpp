@@ -264,10 +264,13 @@ void TnmGroup::ShowContent() {
   Caption = "Details - " + group->GetTagName();
   TZarnNetwork* network = group->GetNetwork();
   if (!network) return;
+  // A unit refused by name is listed with the groups that stand; the refusals are told once
+  // the rows stand.
+  zarn_agent::TRefusals refusals;
   {
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>(group->GetWorkSpace()));
     agent->Target = network;
-    agent->LoadAllUnitGroups();
+    refusals.Take([&agent] { agent->LoadAllUnitGroups(); });
   }
   auto addRow = [&](TZarnUnit* unit, int kind, const std::string& description) {
     auto* row = New<TnmGroupDependency>();
@@ -282,6 +285,7 @@ void TnmGroup::ShowContent() {
     const std::string use = unit->DescribeGroupUse(group);
     if (!use.empty()) addRow(unit, TnmGroupDependency::KindDescribed, use);
   }
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TnmGroup::BuildPopupMenu(QMenu* menu) {
