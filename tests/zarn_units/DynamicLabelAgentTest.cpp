@@ -12,6 +12,7 @@
 
 #include "DynamicLabelFixture.h"
 #include "FamilyAgentTest.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/units/input/TZarnDynamicLabelInputQaldoAgent.h"
 #include "platform/Clock.h"
 
@@ -235,8 +236,9 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
   unit->OnProgress = nullptr;
   const Lines sent = Sent();
   EXPECT_EQ(progress, (std::vector<int>{0, 15, 100}));
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO"),
-            sent.end());
+  EXPECT_NE(
+      std::find(sent.begin(), sent.end(), "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO"),
+      sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "pp unlock TheLock_Net254"), sent.end());
   EXPECT_TRUE(unit->LiveSessionName.empty());
   EXPECT_EQ(Main->LiveLock.UseCount, 0);
@@ -252,7 +254,8 @@ TEST_F(DynamicLabelAgentTest, AFailedPartialLoadStillEndsItsSessionAndReportsThe
                EQaldoUnitFailedToSave);
   unit->OnProgress = nullptr;
   const Lines ending = Sent();
-  const auto end = std::find(ending.begin(), ending.end(), "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO");
+  const auto end = std::find(ending.begin(), ending.end(),
+                             "pp end " + Own("TheLockSession_Net254_Unit5") + "_RO");
   ASSERT_NE(end, ending.end());
   EXPECT_NE(std::find(end, ending.end(), "pp units"), ending.end());
   EXPECT_EQ(progress.back(), 100);
@@ -326,7 +329,7 @@ TEST_F(DynamicLabelAgentTest, ScenesBeyondTenCommandsAreWrittenPacked) {
       TTevScene* scene = unit->Scenes->AddScene();
       for (int i = 0; i < count; ++i, ++c) {
         TTevSceneCommand* command = scene->Commands->AddCommand();
-        command->SetGroup(TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, 20 + c));
+        command->SetGroup(unit->GetApplication()->Groups->GetGroup(20 + c, true));
         command->SetLevel(0x80);
         table += (c ? " " : "") + fmt::format("0x{:02x} 0x80", 20 + c);
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AgentCopy.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "InputBusFixture.h"
 #include "installation/units/input/TTevKeyInputQaldoAgent.h"
@@ -31,7 +32,7 @@ class TevKeyAgentTest : public InputBusTest {
       TTevScene* scene = unit->Scenes->AddScene();
       for (int c = 0; c < count; ++c) {
         TTevSceneCommand* command = scene->Commands->AddCommand();
-        command->SetGroup(TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, 10 + c));
+        command->SetGroup(unit->GetApplication()->Groups->GetGroup(10 + c, true));
         command->SetLevel(c + 1);
       }
     }
@@ -130,7 +131,7 @@ TEST_F(TevKeyAgentTest, EmptyScenesTakeNoSpaceAndNoNumber) {
     SetScenes(unit, {2, 0, 3, 0, 0, 0, 0, 0});
     for (int c = 0; c < row.Extra; ++c) {
       TTevSceneCommand* command = unit->Scenes->SceneAt(0)->Commands->AddCommand();
-      command->SetGroup(TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, 30 + c));
+      command->SetGroup(unit->GetApplication()->Groups->GetGroup(30 + c, true));
     }
     TInputKey* key = unit->KeyAt(1);
     key->SetFunction(TKeyMacroFunctionType::kfScene);

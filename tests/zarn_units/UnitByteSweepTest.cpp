@@ -1,7 +1,9 @@
 // The first two items of every parameter of every family the catalogue registers, sent as the
 // bytes where what the models hold ends, read into the model as a read does: the model takes it
 // and what it writes back reads again, or the read fails with the parameter format error naming
-// the parameter. Without the gateway, so that each value costs one read of the unit.
+// the parameter. A byte a parameter refuses as it takes it is then put in past that check: what
+// the model builds of it is refused by a parameter's name too. Without the gateway, so that each
+// value costs one read of the unit.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,8 @@ struct TSwept {
 // through the gateway (UnitValueSweepTest).
 const std::set<std::string> ReadLive = {"TAudioAmplifierUnitModel1", "TAudioAmplifierUnitModel2"};
 
+const std::string NoRefusal = "not a refusal by name: ";
+
 // The families' units on the in-memory bus, whose objects record what they would send.
 class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithParamInterface<size_t> {
  protected:
@@ -85,20 +89,31 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
     } catch (const EQaldoUnitParameterFormatError& e) {
       return std::string(e.what());
     } catch (const std::exception& e) {
-      return std::string("not a refusal by name: ") + e.what();
+      return NoRefusal + e.what();
     }
     return std::nullopt;
+  }
+
+  static bool NamesAParameter(TZarnUnitQaldoAgent* agent, const std::string& failure) {
+    for (int i = 0; i < agent->Attributes()->GetCount(); ++i)
+      if (failure.rfind(agent->Attributes()->GetAttribute(i)->GetName() + " read as ", 0) == 0)
+        return true;
+    return false;
   }
 
   // Each value v is sent in the item of every parameter at once, as one read: a parameter
   // whose refusal names it is sent as before and the read runs again, until it reads. So each
   // value costs one read, and a refusal that names no parameter sent fails the test. What
   // was read at each edge of what a parameter holds is written back and must read again,
-  // mostly without reading the value a second time.
+  // mostly without reading the value a second time. The values a parameter refuses as it takes
+  // them are then put into it past that check, all at once: the model built from them guards
+  // its groups, applications and levels again, and such a refusal too names the parameter.
   void Sweep(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
              const std::vector<TSwept>& swept) {
     const size_t values = swept.empty() ? 0 : swept.front().Values.size();
     std::vector<std::vector<bool>> refused(values, std::vector<bool>(swept.size(), false));
+    // Those of them the parameter refused as it took the value.
+    std::vector<std::vector<bool>> untaken = refused;
     // The parameter takes the text as a read hands it over (SetParameterByName).
     auto take = [&](size_t p, const std::string& text) {
       zarn_agent::SetParameterText(swept[p].Parameter, text,
@@ -110,6 +125,22 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
     auto reset = [&] {
       for (size_t p = 0; p < swept.size(); ++p) take(p, held[p]);
     };
+    // Reads until the model takes what the parameters hold; a refusal naming one of those
+    // still sent (sent[p]) gives that one back what it held.
+    auto readNaming = [&](size_t v, std::vector<bool>& sent, bool once) {
+      while (const std::optional<std::string> failure = Read(agent, unit, {})) {
+        size_t named = swept.size();
+        for (size_t p = 0; p < swept.size(); ++p)
+          if (sent[p] && failure->rfind(swept[p].Name + " read as ", 0) == 0) named = p;
+        if (named == swept.size() || once) {
+          ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position << ": "
+                        << *failure;
+          break;
+        }
+        sent[named] = false;
+        take(named, held[named]);
+      }
+    };
     auto send = [&](size_t v, bool again) {
       for (size_t p = 0; p < swept.size(); ++p) {
         if (refused[v][p]) continue;
@@ -119,22 +150,65 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
         } catch (const EQaldoUnitParameterFormatError& e) {
           if (again) ADD_FAILURE() << name << " refused once read: " << e.what();
           EXPECT_EQ(std::string(e.what()).rfind(name + " read as ", 0), 0u) << e.what();
-          refused[v][p] = true;
+          refused[v][p] = untaken[v][p] = true;
           take(p, held[p]);
         }
       }
-      while (const std::optional<std::string> failure = Read(agent, unit, {})) {
-        size_t named = swept.size();
-        for (size_t p = 0; p < swept.size(); ++p)
-          if (!refused[v][p] && failure->rfind(swept[p].Name + " read as ", 0) == 0) named = p;
-        if (named == swept.size() || again) {
-          ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position << ": "
-                        << *failure;
-          break;
+      std::vector<bool> taken(swept.size());
+      for (size_t p = 0; p < swept.size(); ++p) taken[p] = !refused[v][p];
+      readNaming(v, taken, again);
+      for (size_t p = 0; p < swept.size(); ++p) refused[v][p] = !taken[p];
+    };
+    // The values the parameters refused as they took them, put in past that check, all at
+    // once: the model's own guards of what it builds from them refuse by name too. A value the
+    // model cannot take at all fails otherwise; no read hands it over, so it is passed over, and
+    // the others are put in one at a time.
+    auto sendPast = [&](size_t v) {
+      std::vector<size_t> untakenNow;
+      for (size_t p = 0; p < swept.size(); ++p)
+        if (untaken[v][p]) untakenNow.push_back(p);
+      // False when several were put in and the model failed other than by a refusal naming one
+      // of them: each is then put in alone.
+      auto past = [&](const std::vector<size_t>& some) {
+        std::vector<bool> sent(swept.size(), false);
+        for (size_t p : some) {
+          try {
+            swept[p].Parameter->SetAsString(WithItem(swept[p].Items, Position, swept[p].Values[v]));
+            sent[p] = true;
+          } catch (const std::exception&) {
+            take(p, held[p]);
+          }
         }
-        refused[v][named] = true;
-        take(named, held[named]);
+        while (const std::optional<std::string> failure = Read(agent, unit, {})) {
+          const bool refusal = failure->rfind(NoRefusal, 0) != 0;
+          size_t named = swept.size();
+          for (size_t p = 0; p < swept.size(); ++p)
+            if (refusal && sent[p] && failure->rfind(swept[p].Name + " read as ", 0) == 0)
+              named = p;
+          if (named == swept.size()) {
+            // A number the model makes of several parameters (a curve of two bits) may be
+            // refused by another of them.
+            if (refusal && !NamesAParameter(agent, *failure))
+              ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position
+                            << " past the parameters' check: " << *failure;
+            return some.size() == 1;
+          }
+          sent[named] = false;
+          take(named, held[named]);
+        }
+        return true;
+      };
+      auto back = [&] {
+        for (size_t p : untakenNow) take(p, held[p]);
+      };
+      if (!past(untakenNow)) {
+        back();
+        for (size_t p : untakenNow) {
+          past({p});
+          take(p, held[p]);
+        }
       }
+      back();
     };
     // What the model holds once a value was read is written back and must read again.
     auto writeBack = [&](size_t v) {
@@ -155,6 +229,7 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
         writeBack(v);
         writtenBack[v] = true;
       }
+      sendPast(v);
       reset();
       if (changed && !writtenBack[v - 1]) {
         send(v - 1, true);

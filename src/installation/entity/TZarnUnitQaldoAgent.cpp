@@ -495,8 +495,8 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
   // ending it loses its holder's unsaved changes. One of ours from an earlier connection, or
   // left open, is ended unasked. Reads of their own (read-only, or under a name of their own)
   // change nothing and leave the others alone.
-  const std::string session =
-      name.empty() ? SessionName(database, readOnly) : name + HolderMark() + (readOnly ? "_RO" : "");
+  const std::string session = name.empty() ? SessionName(database, readOnly)
+                                           : name + HolderMark() + (readOnly ? "_RO" : "");
   TQaldoCommunicator* communicator = GetCommunicator();
   communicator->EndSessionsLeftOpen();
   // A writing session starts only once the unit's other sessions are known: one started
@@ -1233,10 +1233,9 @@ void TZarnUnitQaldoAgent::ReadState() {
 
 // --- lookups
 
-TZarnGroup* TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n) {
+TZarnGroup* TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(TZarnUnit* unit, TBusNumber n) {
   TZarnApplication* application = unit->GetApplication();
-  return application ? application->Groups->GetGroup(BusAddress("Group address", n), true)
-                     : nullptr;
+  return application ? application->Groups->GetGroup(n.Value(), true) : nullptr;
 }
 
 std::string TZarnUnitQaldoAgent::GroupAddressText(TZarnGroup* group) {
@@ -1250,10 +1249,10 @@ TZarnNetwork* TZarnUnitQaldoAgent::FindNetworkByAddress(TZarnUnit* unit, int32_t
   return found ? found : own;
 }
 
-TZarnApplication* TZarnUnitQaldoAgent::FindApplicationByAddress(TZarnUnit* unit, int32_t n) {
+TZarnApplication* TZarnUnitQaldoAgent::FindApplicationByAddress(TZarnUnit* unit, TBusNumber n) {
   TZarnNetwork* network = unit->GetNetwork();
   KEL_ASSERT(network, "The unit has no network");
-  return network->GetApplication(BusAddress("Application address", n));
+  return network->GetApplication(n.Value());
 }
 
 int32_t TZarnUnitQaldoAgent::GroupAddressOrUnused(TQaldoObject* object) {

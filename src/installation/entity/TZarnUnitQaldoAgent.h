@@ -197,14 +197,13 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
 
   // --- lookups shared with the family agents
   // Group n of the unit's primary application, made when missing; none without an application.
-  // A number read from the unit that no group carries (outside 0..255) fails the read.
-  static TZarnGroup* FindPrimaryApplicationGroup(TZarnUnit* unit, int32_t n);
+  static TZarnGroup* FindPrimaryApplicationGroup(TZarnUnit* unit, zarn_agent::TBusNumber n);
   // The group's number text; "255" for none.
   static std::string GroupAddressText(TZarnGroup* group);
   // The project's network n, else the unit's own network.
   static TZarnNetwork* FindNetworkByAddress(TZarnUnit* unit, int32_t n);
-  // Application n of the unit's network, made when missing; outside 0..255 the read fails.
-  static TZarnApplication* FindApplicationByAddress(TZarnUnit* unit, int32_t n);
+  // Application n of the unit's network, made when missing.
+  static TZarnApplication* FindApplicationByAddress(TZarnUnit* unit, zarn_agent::TBusNumber n);
   // "get <target> <name>": false, and value untouched, when the server has no such parameter
   // (parameterMissing, when given, then set) or object; a time-out of 0 keeps the command's own.
   bool ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
@@ -254,7 +253,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   virtual void ReadPhysicalGroups();
   // The group a physical slot list names at the item's position: group n of the primary
   // application.
-  virtual TZarnGroup* PhysicalSlotGroup(int position, int32_t n);
+  virtual TZarnGroup* PhysicalSlotGroup(int position, zarn_agent::TBusNumber n);
   // Empty: the family keeps no checksum parameter.
   virtual std::string ChecksumParameterName() { return {}; }
   // "OID", "SerialNo" and "FirmwareVersion".
@@ -273,7 +272,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
  protected:
   void Initialise() override;
   // The group a slot list names at an item's position.
-  using TSlotGroup = std::function<TZarnGroup*(int position, int32_t n)>;
+  using TSlotGroup = std::function<TZarnGroup*(int position, zarn_agent::TBusNumber n)>;
   // The unit's group list takes the groups the slot list names, read as the unit's list of that
   // name: each item of hexadecimal digits (with hexadecimalCheck; else of decimal ones) is a
   // group number, and groupAt (PhysicalSlotGroup when none) gives its group. An item no group

@@ -358,7 +358,8 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(TRefusals& refusals, std::string_view 
     int32_t number = 0;
     if (!QaldoItemNumber(item, number)) continue;
     if (!refusals.Take([&] { number = ReadUnitNumber(list, item, UnitByte); })) continue;
-    TZarnGroup* group = groupAt ? groupAt(position, number) : PhysicalSlotGroup(position, number);
+    const TBusNumber held(list, number);
+    TZarnGroup* group = groupAt ? groupAt(position, held) : PhysicalSlotGroup(position, held);
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
@@ -368,7 +369,7 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(TRefusals& refusals, std::string_view 
   }
 }
 
-TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, int32_t n) {
+TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, TBusNumber n) {
   return FindPrimaryApplicationGroup(GetUnit(), n);
 }
 

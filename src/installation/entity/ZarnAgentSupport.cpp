@@ -78,6 +78,12 @@ int32_t BusAddress(std::string_view parameter, int64_t value) {
   return CheckParameterRange(parameter, value, 0, 255);
 }
 
+TBusNumber::TBusNumber(const TKelAttribute* parameter, int64_t value)
+    : TBusNumber(parameter->GetName(), value) {}
+
+TBusNumber::TBusNumber(const TIntegerQaldoAttribute* parameter)
+    : TBusNumber(parameter, parameter->GetValue()) {}
+
 int32_t ReadUnitNumber(std::string_view parameter, std::string_view text, TUnitRange range) {
   int32_t value = 0;
   if (!QaldoItemNumber(text, value)) RefuseText(parameter, text);

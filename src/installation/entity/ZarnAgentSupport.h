@@ -11,6 +11,7 @@
 
 #include "qaldo/QaldoExceptions.h"
 
+class TIntegerQaldoAttribute;
 class TKelAttribute;
 struct TEnumTypeInfo;
 
@@ -119,6 +120,24 @@ int32_t CheckParameterRange(std::string_view parameter, int64_t value, int64_t m
 int32_t CheckParameterRange(std::string_view parameter, int64_t value, const TUnitRange& range);
 // An application, group or level number read from a unit: 0..255.
 int32_t BusAddress(std::string_view parameter, int64_t value);
+// Such a number, made only from the parameter that held it, and refused by that parameter's
+// name: a lookup that takes one cannot refuse a number without naming where it came from. A
+// number of the program's own (the trigger or enable control application) is taken only as a
+// constant, checked as the program is compiled.
+class TBusNumber {
+ public:
+  TBusNumber(std::string_view parameter, int64_t value) : Number(BusAddress(parameter, value)) {}
+  TBusNumber(const TKelAttribute* parameter, int64_t value);
+  // The parameter's whole value.
+  TBusNumber(const TIntegerQaldoAttribute* parameter);
+  consteval TBusNumber(int32_t constant) : Number(constant) {
+    if (constant < 0 || constant > UnitByteMax) throw "a bus number is 0..255";
+  }
+  int32_t Value() const { return Number; }
+
+ private:
+  int32_t Number;
+};
 // The agent's parameter takes the text the unit sent. The integer, boolean and list kinds, and
 // a text parameter given a range, read it as numbers first, each in the range (a boolean is 0
 // or 1; a boolean list holds any integers); a list whose items were cut to eight bits or held

@@ -135,7 +135,8 @@ void TCustomSceneKeyQaldoAgent::ReadScene(TCustomSceneKeyUnit* unit, TScene* sce
     }
     if (TSceneCommand* command =
             k < scene->Commands->GetCount() ? scene->Commands->GetCommand(k) : nullptr) {
-      command->SetGroup(FindPrimaryApplicationGroup(unit, table->GetItem(position + 1, 0) & 0xFF));
+      command->SetGroup(
+          FindPrimaryApplicationGroup(unit, {table, table->GetItem(position + 1, 0) & 0xFF}));
       if (kind == 1) {
         command->SetLevel(value != 0 ? 255 : 0);
         command->SetRampRate(rrNone);
@@ -217,8 +218,8 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
   for (int c = 0; c < scene->Commands->GetCount(); ++c) {
     TSceneCommand* command = scene->Commands->GetCommand(c);
     if (c < PrimaryCount) {
-      command->SetGroup(
-          FindPrimaryApplicationGroup(unit, PrimaryGroupAddress->GetItem(c, UnusedGroupNumber)));
+      command->SetGroup(FindPrimaryApplicationGroup(
+          unit, {PrimaryGroupAddress, PrimaryGroupAddress->GetItem(c, UnusedGroupNumber)}));
       command->SetLevel(zarn_agent::ParameterItem(PrimaryGroupAddressLevel, s * PrimaryCount + c,
                                                   255, 0, zarn_agent::UnitByteMax));
       // A scene rate the unit should not hold leaves the command's rates as they were.
@@ -233,7 +234,7 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
     const int q = c - PrimaryCount;
     if (s < TableScenes) {
       TIntArrayQaldoAttribute* table = SecondaryGroupTables[s];
-      command->SetGroup(FindPrimaryApplicationGroup(unit, table->GetItem(q * 3 + 1, 0)));
+      command->SetGroup(FindPrimaryApplicationGroup(unit, {table, table->GetItem(q * 3 + 1, 0)}));
       command->SetLevel(zarn_agent::ParameterItem(table, q * 3 + 2, 0, 0, zarn_agent::UnitByteMax));
       command->SetBrenakRampRateActive(false);
       command->SetBrenakRampRate(brrCustom);

@@ -34,10 +34,6 @@ TInputKey* KeyOfIndex(TCoreKeyInputUnit* unit, int32_t index) {
   return unit->InputKeys->KeyByNumber(index + 1);
 }
 
-TZarnGroup* GroupNumbered(TZarnUnit* unit, int32_t number) {
-  return TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, number);
-}
-
 int32_t NumberOf(TZarnGroup* group) { return TZarnUnitQaldoAgent::GroupAddressOrUnused(group); }
 
 }  // namespace
@@ -243,7 +239,7 @@ void TZarnMultisensorQaldoAgent::CopyGatewayAttributesToEntity() {
                              ? irMBankNone
                              : ToZarnMultisensorInfraredBank(InfraRedBank->GetValue()));
   unit->SetInfraredKeyOffset(KeyOfIndex(unit, IRBankKeyOffset->GetValue()));
-  unit->SetCorridorLinkGroup(GroupNumbered(unit, CorridorLinkEnablerGroup->GetValue()));
+  unit->SetCorridorLinkGroup(FindPrimaryApplicationGroup(unit, CorridorLinkEnablerGroup));
   unit->SetCorridorLinkOfficeBlock(unit->BlockAt(CorridorLinkOfficeBlock->GetValue()));
   unit->SetCorridorLinkCorridorBlock(unit->BlockAt(CorridorLinkBlock->GetValue()));
   unit->SetCorridorLinkActive(CorridorLinkActive->GetValue());
@@ -263,11 +259,11 @@ void TZarnMultisensorQaldoAgent::CopyGatewayAttributesToEntity() {
     bankSwitch->SetEnableGroupOff(BlockGroupLogic->GetItem(b, true));
   }
   unit->SetLightLevelMaintBlock(unit->BlockAt(PECFunctionBlock->GetValue()));
-  unit->SetLightLevelMaintEnableGroup(GroupNumbered(unit, PECEnablerGroup->GetValue()));
+  unit->SetLightLevelMaintEnableGroup(FindPrimaryApplicationGroup(unit, PECEnablerGroup));
   unit->SetLightLevelMaintEnableGroupOff(PECEnablerGroupLogic->GetValue());
   unit->SetLightLevelMaintActive(PECFunctionActive->GetValue());
   ReadOccupancy(unit);
-  unit->SetOccupancyEnableGroup(GroupNumbered(unit, PIREnablerGroup->GetValue()));
+  unit->SetOccupancyEnableGroup(FindPrimaryApplicationGroup(unit, PIREnablerGroup));
   unit->SetOccupancyEnableGroupOff(PIREnablerGroupLogic->GetValue());
   unit->SetInfraredLightLevelKey(KeyOfIndex(unit, PECFunctionIRKey->GetValue()));
   unit->SetInfraredLightLevelActive(PECFunctionIRActive->GetValue());

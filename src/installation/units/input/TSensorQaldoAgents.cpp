@@ -20,7 +20,7 @@ constexpr int32_t LogicOn = 0;
 constexpr int32_t LogicOff = 255;
 
 TZarnGroup* GroupNumbered(TZarnUnit* unit, TIntegerQaldoAttribute* parameter) {
-  return TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, parameter->GetValue());
+  return TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(unit, parameter);
 }
 
 void WriteGroup(TIntegerQaldoAttribute* parameter, TZarnGroup* group) {

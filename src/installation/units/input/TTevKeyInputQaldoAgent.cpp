@@ -168,7 +168,7 @@ void TCoreTevInputQaldoAgent::ReadScenes(TZarnTevInputUnit* unit) {
       const int32_t group = value(SceneTable, table, i);
       if (group != 255 && !scene->Commands->FindCommandByGroupNumber(group)) {
         TTevSceneCommand* command = scene->Commands->AddCommand();
-        command->SetGroup(FindPrimaryApplicationGroup(unit, group));
+        command->SetGroup(FindPrimaryApplicationGroup(unit, {SceneTable, group}));
         command->SetLevel(value(SceneTable, table, i + 1));
       }
       i += 2;
@@ -537,17 +537,14 @@ void TCoreTevProInputQaldoAgent::CopyGatewayAttributesToEntity() {
           : nullptr);
   unit->SetKeyDisableGroupInvert(KeyDisableGroupInvert->GetValue());
   unit->SetCorridorLinkEnable(CorridorLinkEnable->GetValue());
-  unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup->GetValue()));
+  unit->SetCorridorMasterGroup(FindPrimaryApplicationGroup(unit, CorridorMasterGroup));
   unit->SetCorridorGroupBlock(BlockAtIndex(unit, CorridorGroupBlock->GetValue()));
   unit->SetCorridorOfficeGroupBlock(BlockAtIndex(unit, CorridorOfficeGroupBlock->GetValue()));
-  unit->SetJoinPrimaryApplication(
-      FindApplicationByAddress(unit, JoinPrimaryApplication->GetValue()));
-  unit->SetJoinSecondaryApplication(
-      FindApplicationByAddress(unit, JoinSecondaryApplication->GetValue()));
-  unit->SetDualJoinPrimaryApplication(
-      FindApplicationByAddress(unit, DualJoinPrimaryApplication->GetValue()));
+  unit->SetJoinPrimaryApplication(FindApplicationByAddress(unit, JoinPrimaryApplication));
+  unit->SetJoinSecondaryApplication(FindApplicationByAddress(unit, JoinSecondaryApplication));
+  unit->SetDualJoinPrimaryApplication(FindApplicationByAddress(unit, DualJoinPrimaryApplication));
   unit->SetDualJoinSecondaryApplication(
-      FindApplicationByAddress(unit, DualJoinSecondaryApplication->GetValue()));
+      FindApplicationByAddress(unit, DualJoinSecondaryApplication));
 }
 
 void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
@@ -592,7 +589,7 @@ void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
   refusals.RaiseAny();
 }
 
-TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t n) {
+TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, zarn_agent::TBusNumber n) {
   TCoreTevProInputUnit* unit = GetCoreTevProUnit();
   const bool secondary = unit->SupportsSecondApplicationBlocks() && position < 31 &&
                          (SecondApplicationBlockBits & (1 << position)) != 0;
@@ -600,7 +597,7 @@ TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, int32_t 
   TZarnApplication* application = unit->GetApplication2();
   if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups)
     return nullptr;
-  return application->Groups->GetGroup(zarn_agent::BusAddress("Group address", n), true);
+  return application->Groups->GetGroup(n.Value(), true);
 }
 
 // --- TZarnTevProInputQaldoAgent

@@ -10,6 +10,7 @@
 
 #include "installation/units/input/TTevKeyUnits.h"
 #include "installation/units/input/TZarnKeyInputQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
 
 class TCoreTevInputQaldoAgent : public TCoreKeyInputQaldoAgent {
   KEL_CLASS(TCoreTevInputQaldoAgent, TCoreKeyInputQaldoAgent)
@@ -115,7 +116,7 @@ class TCoreTevProInputQaldoAgent : public TZarnTevInputQaldoAgent {
   void CopyEntityToGatewayAttributes() override;
   void CopyBlockApplicationsToUnit() override;
   void ReadPhysicalGroups() override;
-  TZarnGroup* PhysicalSlotGroup(int position, int32_t n) override;
+  TZarnGroup* PhysicalSlotGroup(int position, zarn_agent::TBusNumber n) override;
 
  protected:
   void Initialise() override;

@@ -199,7 +199,7 @@ void TZarnDynamicLabelInputQaldoAgent::CopyLabelParametersToUnit() {
     CopyBlockApplicationsToUnit();
     for (int i = 0; i < unit->Blocks->GetCount(); ++i)
       unit->BlockAt(i)->SetGroup(FindPrimaryApplicationGroup(
-          unit, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)));
+          unit, {GroupAddress, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)}));
     ReadBlockAllocation(unit);
     TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
     KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");

@@ -94,8 +94,8 @@ TZarnInputUnit* TZarnInputUnitQaldoAgent::GetInputUnit() {
 void TZarnInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   TZarnInputUnit* unit = GetInputUnit();
-  unit->SetAreaGroup(
-      FindPrimaryApplicationGroup(unit, zarn_agent::ParameterNumberOr(AreaGroupAddress, 0)));
+  unit->SetAreaGroup(FindPrimaryApplicationGroup(
+      unit, {AreaGroupAddress, zarn_agent::ParameterNumberOr(AreaGroupAddress, 0)}));
   unit->SetStatusReportInterval(StatusReportInterval->GetValue());
 }
 
@@ -183,7 +183,8 @@ void TCoreKeyInputQaldoAgent::ReadIndicatorBrightness(TCoreKeyInputUnit* unit) {
   unit->SetIndicatorBrightnessFromValue(
       zarn_agent::ParameterNumber(IndicatorBrightness, 0, zarn_agent::UnitByteMax));
   unit->SetIndicatorBrightnessGroup(FindPrimaryApplicationGroup(
-      unit, zarn_agent::ParameterItem(GroupAddress, unit->BlockCount(), UnusedGroupNumber)));
+      unit, {GroupAddress,
+             zarn_agent::ParameterItem(GroupAddress, unit->BlockCount(), UnusedGroupNumber)}));
 }
 
 void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
@@ -213,7 +214,7 @@ void TCoreKeyInputQaldoAgent::ReadBlocks(TCoreKeyInputUnit* unit) {
       expiry = MicroFunctionNumbered(kmfOFFKEY);
     block->SetTimerExpiryCommand(expiry);
     block->SetGroup(FindPrimaryApplicationGroup(
-        unit, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)));
+        unit, {GroupAddress, zarn_agent::ParameterItem(GroupAddress, i, UnusedGroupNumber)}));
   }
 }
 

@@ -99,7 +99,7 @@ void TZarnAudioAmplifierQaldoAgent::CopyGatewayAttributesToEntity() {
   for (int i = 0; i < unit->IRKeyCodes->GetCount(); ++i)
     unit->IRKeyCodes->CodeAt(i)->SetKeyCode(IRKeyCodes->GetItem(i, audio::NoKey));
   unit->IRManufacturerCode->SetValue(IRManufacturerCode->GetValue());
-  TZarnApplication* alternate = FindApplicationByAddress(unit, AlternateApplication->GetValue());
+  TZarnApplication* alternate = FindApplicationByAddress(unit, AlternateApplication);
   unit->AlternateApplication->SetObject(alternate);
   for (int i = 0; i < TAudioAmplifierUnit::AlternateGroupCount; ++i)
     unit->AlternateGroups[i]->SetObject(alternate->Groups->GetGroup(

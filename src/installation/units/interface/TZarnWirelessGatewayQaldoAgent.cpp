@@ -64,8 +64,8 @@ void TZarnWirelessGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetDestinationNetwork(FindProjectNetwork(unit, destination));
   if (Trim(StatusMonitorApplication->GetAsString()).empty())
     StatusMonitorApplication->SetAsString("255");
-  unit->SetStatusMonitorApplication(
-      FindApplicationByAddress(unit, zarn_agent::ParameterItem(StatusMonitorApplication, 0)));
+  unit->SetStatusMonitorApplication(FindApplicationByAddress(
+      unit, {StatusMonitorApplication, zarn_agent::ParameterItem(StatusMonitorApplication, 0)}));
 }
 
 void TZarnWirelessGatewayQaldoAgent::CopyEntityToGatewayAttributes() {

@@ -208,7 +208,7 @@ void TMeasurementInputQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetBroadcastMinimumInterval(
       (byte(BroadcastReloadHighByte) * 256 + byte(BroadcastReloadLowByte)) / TenthsPerSecond);
   unit->SetDirectLevelSampleRate(DirectTimerReload->GetValue());
-  unit->SetTriggerGroup(FindPrimaryApplicationGroup(unit, TriggerGroupAddress->GetValue()));
+  unit->SetTriggerGroup(FindPrimaryApplicationGroup(unit, TriggerGroupAddress));
 }
 
 void TMeasurementInputQaldoAgent::ReadElement(TMeasurementInputPortElement* element,
@@ -216,8 +216,7 @@ void TMeasurementInputQaldoAgent::ReadElement(TMeasurementInputPortElement* elem
   TMeasurementInputUnit* unit = GetMeasurementUnit();
   element->SetThreshold(parameters.Threshold->GetValue());
   element->SetApplication(
-      FindApplicationByAddress(unit, zarn_agent::BusAddress(parameters.Application->GetName(),
-                                                            parameters.Application->GetValue())));
+      FindApplicationByAddress(unit, {parameters.Application, parameters.Application->GetValue()}));
   TZarnApplication* application = element->GetApplication();
   element->SetGroup(application ? application->Groups->GetGroupByNumber(
                                       zarn_agent::BusAddress(parameters.GroupAddress->GetName(),

@@ -128,25 +128,26 @@ std::string TDimoraTwelveChannelQaldoAgent::ChannelBitsText(const std::string& c
   return text;
 }
 
-TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindRecallGroup(int32_t number) {
-  if (number == 0) return nullptr;
+TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindRecallGroup(zarn_agent::TBusNumber number) {
+  if (number.Value() == 0) return nullptr;
   TZarnApplication* trigger = FindApplicationByAddress(GetUnit(), TriggerControlApplicationNumber);
   KEL_ASSERT(trigger->Groups, "TriggerControllApplication.Groups not found");
-  return trigger->Groups->GetGroupByNumber(zarn_agent::BusAddress("Recall group", number), true);
+  return trigger->Groups->GetGroupByNumber(number.Value(), true);
 }
 
-TLevel* TDimoraTwelveChannelQaldoAgent::FindRecallLevel(TZarnGroup* group, int32_t value) {
-  if (!group || value == 0) return nullptr;
+TLevel* TDimoraTwelveChannelQaldoAgent::FindRecallLevel(TZarnGroup* group,
+                                                        zarn_agent::TBusNumber value) {
+  if (!group || value.Value() == 0) return nullptr;
   KEL_ASSERT(group->Levels, "TriggerControllApplication.Group.Levels not found");
-  if (TLevel* level = group->Levels->FindNamedLevel(value)) return level;
-  return group->Levels->GetLevel(zarn_agent::BusAddress("Recall level", value), true, true);
+  if (TLevel* level = group->Levels->FindNamedLevel(value.Value())) return level;
+  return group->Levels->GetLevel(value.Value(), true, true);
 }
 
-TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindEnableGroup(int32_t number) {
-  if (number == 0) return nullptr;
+TZarnGroup* TDimoraTwelveChannelQaldoAgent::FindEnableGroup(zarn_agent::TBusNumber number) {
+  if (number.Value() == 0) return nullptr;
   TZarnApplication* enable = FindApplicationByAddress(GetUnit(), EnableControlApplicationNumber);
   KEL_ASSERT(enable->Groups, "EnableControllApplication.Groups not found");
-  return enable->Groups->GetGroupByNumber(zarn_agent::BusAddress("Enable group", number), true);
+  return enable->Groups->GetGroupByNumber(number.Value(), true);
 }
 
 // --- reading
@@ -155,7 +156,8 @@ void TDimoraTwelveChannelQaldoAgent::ReadChannel(TDimoraTwelveChannelUnit* unit,
   TDimoraChannel* channel = unit->ChannelAt(n);
   channel->SetDMXPatchInfo((Entry(DMXPatchInfo, 2 * n) % 256) * 256 +
                            Entry(DMXPatchInfo, 2 * n + 1) % 256);
-  channel->SetGroup(FindPrimaryApplicationGroup(unit, Entry(GroupAddress, n, UnusedGroupNumber)));
+  channel->SetGroup(
+      FindPrimaryApplicationGroup(unit, {GroupAddress, Entry(GroupAddress, n, UnusedGroupNumber)}));
   channel->TakeGroupAsPrevious();
   channel->SetLightLevelOnPowerUp(Entry(LightLevelOnPowerUp, n));
   channel->SetChannelMinLevel(Entry(ChannelMinLevel, n));
@@ -170,12 +172,12 @@ void TDimoraTwelveChannelQaldoAgent::ReadChannel(TDimoraTwelveChannelUnit* unit,
 
 void TDimoraTwelveChannelQaldoAgent::ReadScene(TDimoraScene* scene, TQaldoAttribute* record) {
   scene->SetScenePresetMode(Entry(record, 0) == 1);
-  TZarnGroup* recallGroup = FindRecallGroup(Entry(record, 1));
+  TZarnGroup* recallGroup = FindRecallGroup({record, Entry(record, 1)});
   // A group made by this read is a choice of the scene as much as those there before.
   if (recallGroup && scene->ZarnRecallGroups->IndexOf(recallGroup) < 0)
     scene->ZarnRecallGroups->Add(recallGroup);
   scene->SetZarnRecallGroup(recallGroup);
-  scene->SetZarnRecallLevel(FindRecallLevel(recallGroup, Entry(record, 2)));
+  scene->SetZarnRecallLevel(FindRecallLevel(recallGroup, {record, Entry(record, 2)}));
   scene->SetZarnLinkGroup(Entry(record, 3));
   const int32_t onMask = Entry(record, OnMaskEntry) * 256 + Entry(record, OnMaskEntry + 1);
   const int32_t offMask = Entry(record, OffMaskEntry) * 256 + Entry(record, OffMaskEntry + 1);
@@ -199,12 +201,12 @@ void TDimoraTwelveChannelQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetLocalToggleEnable(LocalToggleEnable->GetValue());
   unit->SetNetworkPriority(NetworkPriority->GetValue());
   unit->SetClockGenEnable(ClockGenEnable->GetValue());
-  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, AreaGroupAddress->GetValue()));
+  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, AreaGroupAddress));
   unit->SetLearnMode(!LearnMode->GetValue());
   unit->SetLearnAnyApplication(!LearnAnyApplication->GetValue());
   unit->SetLearnedFlag(!LearnedFlag->GetValue());
-  unit->SetDMXZarnSwitchAddress(FindEnableGroup(DMXZarnSwitchAddress->GetValue()));
-  unit->SetZarnDisableGroupAddress(FindEnableGroup(ZarnDisableGroupAddress->GetValue()));
+  unit->SetDMXZarnSwitchAddress(FindEnableGroup(DMXZarnSwitchAddress));
+  unit->SetZarnDisableGroupAddress(FindEnableGroup(ZarnDisableGroupAddress));
   for (int n = 0; n < unit->Channels->GetCount(); ++n) ReadChannel(unit, n);
   unit->SetRestoreMode(ReadBitArrayBit(DMXZarnSwitchOverActionAndRestoreMode, RestoreModeBit));
   for (int s = 0; s < unit->Scenes->GetCount() && s < static_cast<int>(PresetRecords.size()); ++s)
@@ -298,8 +300,8 @@ void TDimoraTwelveChannelLogicQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   for (int n = 0; n < unit->LogicGroups->GetCount(); ++n) {
     TGOCLogicGroup* logicGroup = unit->LogicGroups->LogicGroupAt(n);
-    logicGroup->SetGroup(
-        FindPrimaryApplicationGroup(unit, Entry(LogicGroupAddress, n, UnusedGroupNumber)));
+    logicGroup->SetGroup(FindPrimaryApplicationGroup(
+        unit, {LogicGroupAddress, Entry(LogicGroupAddress, n, UnusedGroupNumber)}));
     for (int m = 0; m < logicGroup->LogicAttributes->GetCount(); ++m) {
       const int32_t entry = Entry(LogicAttributes, m);
       logicGroup->LogicAttributes->AttributeAt(m)->SetUseLogic(entry & 0x01);

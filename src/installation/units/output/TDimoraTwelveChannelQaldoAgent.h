@@ -11,6 +11,7 @@
 
 #include "installation/units/output/TDimoraTwelveChannelUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
 
 class TDimoraTwelveChannelQaldoAgent : public TZarnUnitQaldoAgent {
   KEL_CLASS(TDimoraTwelveChannelQaldoAgent, TZarnUnitQaldoAgent)
@@ -62,11 +63,11 @@ class TDimoraTwelveChannelQaldoAgent : public TZarnUnitQaldoAgent {
   // The channels' bits b0..b11, one digit and one blank each.
   static std::string ChannelBitsText(const std::string& channelBits);
   // The Trigger Control application's group of that number, made when missing; none for 0.
-  TZarnGroup* FindRecallGroup(int32_t number);
+  TZarnGroup* FindRecallGroup(zarn_agent::TBusNumber number);
   // The group's level of that address, made when missing; none for 0 or without group.
-  static TLevel* FindRecallLevel(TZarnGroup* group, int32_t value);
+  static TLevel* FindRecallLevel(TZarnGroup* group, zarn_agent::TBusNumber value);
   // The Enable Control application's group of that number, made when missing; none for 0.
-  TZarnGroup* FindEnableGroup(int32_t number);
+  TZarnGroup* FindEnableGroup(zarn_agent::TBusNumber number);
 
  protected:
   void Initialise() override;

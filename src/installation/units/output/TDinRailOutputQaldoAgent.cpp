@@ -87,8 +87,8 @@ void TDinRailOutputQaldoAgent::ReadChannel(TDimmerChannel* channel, int place, i
     channel->LogicAssociation(i)->SetValue(Entry(associations[i], place) != 0);
   channel->SetLogicFunction(Entry(LogicFunction, place));
   channel->SetRestrike(Entry(RestrikeChannel, place) != 0);
-  channel->SetGroup(
-      FindPrimaryApplicationGroup(unit, Entry(GroupAddress, place, UnusedGroupNumber)));
+  channel->SetGroup(FindPrimaryApplicationGroup(
+      unit, {GroupAddress, Entry(GroupAddress, place, UnusedGroupNumber)}));
   channel->SetMinDimmingLevel(Entry(MinDimmingLevel, place));
   channel->SetPowerUpDelay(Entry(PowerUpDelay, place));
   channel->SetMaxDimmingLevel(Entry(MaxDimmingLevel, maxPlace));
@@ -98,7 +98,7 @@ void TDinRailOutputQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnDimmerUnit* unit = GetDimmerUnit();
   inherited::CopyGatewayAttributesToEntity();
   unit->ResetToDefaults();
-  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, AreaGroupAddress->GetValue()));
+  unit->SetAreaGroup(FindPrimaryApplicationGroup(unit, AreaGroupAddress));
   unit->SetInterLockingChannel(InterLockingChannel->GetValue());
   unit->SetCheckSum(CheckSum->GetValue());
   unit->SetBurden(Burden->GetValue());
@@ -113,7 +113,7 @@ void TDinRailOutputQaldoAgent::CopyGatewayAttributesToEntity() {
   for (int n = 0; n < unit->LogicGroups->GetCount(); ++n) {
     TLogicGroup* logicGroup = unit->LogicGroupAt(n);
     logicGroup->SetGroup(FindPrimaryApplicationGroup(
-        unit, Entry(GroupAddress, n + ChannelPlaces, UnusedGroupNumber)));
+        unit, {GroupAddress, Entry(GroupAddress, n + ChannelPlaces, UnusedGroupNumber)}));
     logicGroup->SetLightLevel(Entry(LightLevel, n + ChannelPlaces));
     logicGroup->SetLogicLevelStoreEnable(Entry(LogicLevelStoreEnable, n) != 0);
   }

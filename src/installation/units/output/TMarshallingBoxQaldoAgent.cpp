@@ -24,7 +24,8 @@ void TMarshallingBoxQaldoAgent::CopyGatewayAttributesToEntity() {
   inherited::CopyGatewayAttributesToEntity();
   auto* box = dynamic_cast<TMarshallingBoxUnit*>(unit);
   auto groupAt = [&](int place) {
-    return FindPrimaryApplicationGroup(unit, Entry(GroupAddress, place, UnusedGroupNumber));
+    return FindPrimaryApplicationGroup(
+        unit, {GroupAddress, Entry(GroupAddress, place, UnusedGroupNumber)});
   };
   if (HasPositionLayout()) {
     int place = 1;

@@ -39,9 +39,9 @@ TUniversalDimmerUnit* TUniversalDimmerQaldoAgent::GetUniversalDimmerUnit() {
 }
 
 TLevel* TUniversalDimmerQaldoAgent::ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group,
-                                                   int32_t value) {
-  if (value == UnusedGroupNumber) return unit->GetUnusedLevel();
-  return group->Levels->GetLevel(zarn_agent::BusAddress("Action selector", value), true, true);
+                                                   zarn_agent::TBusNumber value) {
+  if (value.Value() == UnusedGroupNumber) return unit->GetUnusedLevel();
+  return group->Levels->GetLevel(value.Value(), true, true);
 }
 
 void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -76,9 +76,8 @@ void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
                                  ->Groups->GetGroupByNumber(TriggerErrorGroup->GetValue(), true));
   TZarnGroup* trigger = unit->GetTriggerErrorGroup();
   if (trigger && trigger->GetAddress() != UnusedGroupNumber) {
-    unit->SetTriggerErrorAcSel(ActionSelector(unit, trigger, TriggerErrorAcSel->GetValue()));
-    unit->SetTriggerErrorClearAcSel(
-        ActionSelector(unit, trigger, TriggerErrorClearAcSel->GetValue()));
+    unit->SetTriggerErrorAcSel(ActionSelector(unit, trigger, TriggerErrorAcSel));
+    unit->SetTriggerErrorClearAcSel(ActionSelector(unit, trigger, TriggerErrorClearAcSel));
   } else {
     unit->SetTriggerErrorAcSel(unit->GetUnusedLevel());
     unit->SetTriggerErrorClearAcSel(unit->GetUnusedLevel());

@@ -7,6 +7,7 @@
 
 #include "installation/units/output/TDinRailOutputQaldoAgent.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
+#include "installation/entity/ZarnAgentSupport.h"
 
 class TUniversalDimmerQaldoAgent : public TDinRailOutputQaldoAgent {
   KEL_CLASS(TUniversalDimmerQaldoAgent, TDinRailOutputQaldoAgent)
@@ -34,7 +35,8 @@ class TUniversalDimmerQaldoAgent : public TDinRailOutputQaldoAgent {
 
  private:
   // The trigger group's level of the value, made when missing; "<Unused>" for 255.
-  TLevel* ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group, int32_t value);
+  TLevel* ActionSelector(TUniversalDimmerUnit* unit, TZarnGroup* group,
+                         zarn_agent::TBusNumber value);
 };
 
 // Module start: the agent bound to the four-channel universal dimmer. The end takes it out.

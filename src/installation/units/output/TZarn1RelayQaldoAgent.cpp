@@ -67,8 +67,8 @@ void TZarn1RelayQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarn1RelayUnit* unit = GetRelayUnit();
   inherited::CopyGatewayAttributesToEntity();
   unit->BuildChannels();
-  unit->SetAreaGroup(
-      FindPrimaryApplicationGroup(unit, zarn_agent::ParameterItem(AreaGroupAddress, 0, 0)));
+  unit->SetAreaGroup(FindPrimaryApplicationGroup(
+      unit, {AreaGroupAddress, zarn_agent::ParameterItem(AreaGroupAddress, 0, 0)}));
   unit->SetRestoreToPresetLevel(!RestoreToPreviousLevel->GetValue());
   unit->SetInputUnitsReissueLevel(InputUnitsReissueLevel->GetValue());
   unit->SetCheckSum(EEPROMCheckSumActive->GetValue());
@@ -84,8 +84,8 @@ void TZarn1RelayQaldoAgent::CopyGatewayAttributesToEntity() {
     channel->SetMinLevelTurnOn(Entry(MinLevelTurnOn, i, 0));
   }
   for (int i = 0; i < unit->RelayLogicGroups->GetCount(); ++i)
-    unit->LogicGroupAt(i)->SetRelayLogicGroup(
-        FindPrimaryApplicationGroup(unit, Entry(GroupAddress, i, UnusedGroupNumber)));
+    unit->LogicGroupAt(i)->SetRelayLogicGroup(FindPrimaryApplicationGroup(
+        unit, {GroupAddress, Entry(GroupAddress, i, UnusedGroupNumber)}));
 }
 
 void TZarn1RelayQaldoAgent::CopyEntityToGatewayAttributes() {

@@ -320,11 +320,11 @@ void TZarnWirelessInputUnitQaldoAgent::ReadIndicatorBrightness(TZarnWirelessInpu
   unit->IndicatorActivityTimeout->SetValue(
       TimeToWirelessCode(IndicatorBrightnessActivityTimeout->GetValue()));
   unit->IndicatorActivityGroup->SetObject(
-      FindPrimaryApplicationGroup(unit, IndicatorBrightnessActivityGroup->GetValue()));
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessActivityGroup));
   unit->IndicatorBackgroundGroup->SetObject(
-      FindPrimaryApplicationGroup(unit, IndicatorBrightnessBackgroundGroup->GetValue()));
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessBackgroundGroup));
   unit->IndicatorNightlightGroup->SetObject(
-      FindPrimaryApplicationGroup(unit, IndicatorBrightnessNightlightGroup->GetValue()));
+      FindPrimaryApplicationGroup(unit, IndicatorBrightnessNightlightGroup));
 }
 
 void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInputUnit* unit) {
@@ -583,7 +583,8 @@ void DecodeKeyEvent(TKeyEvent* event, const TWirelessEventCode& read,
         event->SetDataGroupLevel(
             code.Data2 == 255 || !group
                 ? nullptr
-                : group->Levels->GetLevel(zarn_agent::BusAddress("Level", code.Data2), true, true));
+                : group->Levels->GetLevel(zarn_agent::BusAddress(source.Data2, code.Data2), true,
+                                          true));
         touched.push_back(event->DataGroupLevel);
         break;
       }
@@ -1217,11 +1218,11 @@ void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(zarn_agent::TRefusals& refu
                                                      const std::string& flags, int flagCount) {
   TZarnWirelessInputUnit* unit = GetUnit();
   const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
-  AddGroupNumbers(refusals, list, slots, true, [&](int k, int32_t n) -> TZarnGroup* {
+  AddGroupNumbers(refusals, list, slots, true, [&](int k, zarn_agent::TBusNumber n) -> TZarnGroup* {
     const bool secondary =
         k < flagCount && static_cast<size_t>(k) < flagItems.size() && flagItems[k] == "1";
     TZarnApplication* application = unit->ApplicationOf(secondary);
-    return application ? application->Groups->GetGroup(n, true) : nullptr;
+    return application ? application->Groups->GetGroup(n.Value(), true) : nullptr;
   });
 }
 
