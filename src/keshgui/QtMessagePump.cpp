@@ -186,6 +186,16 @@ bool IsProgramTimer(QObject* receiver, const QEvent* event) {
           std::strcmp(receiver->metaObject()->className(), "QSingleShotTimer") == 0);
 }
 
+// Whether the question was asked in the middle of work or of a run.
+bool AskedInWork(const TLevel* question) {
+  for (const TLevel& level : Levels()) {
+    if (&level == question) return false;
+    if (level.Kind == TLevelKind::Work || (level.Kind == TLevelKind::Run && level.Form))
+      return true;
+  }
+  return false;
+}
+
 bool RefusesInput(QObject* receiver, QEvent* event) {
   const bool timer = IsProgramTimer(receiver, event);
   if (!(timer || IsUserInput(event->type()) || IsCloseBox(event))) return false;
@@ -195,6 +205,11 @@ bool RefusesInput(QObject* receiver, QEvent* event) {
   // the others skip their ticks until it has been answered.
   if (level->Kind == TLevelKind::Question && !timer) return false;
   QWidget* widget = InputWidget(receiver);
+  // A timer of no window starts no other window's step: the model's (a level saved a moment
+  // after the dialog's button set it) or Qt's own (a file dialog's list sorted). It ticks in a
+  // question the installer opened, and waits with the question that work or a run asked.
+  if (level->Kind == TLevelKind::Question && !widget && qobject_cast<QTimer*>(receiver))
+    return AskedInWork(level);
   QWidget* form = level->Form;
   if (widget && form && (widget == form || form->isAncestorOf(widget))) return false;
   // An accepted close event closes the window even when nobody handled it.

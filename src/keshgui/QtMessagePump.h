@@ -37,8 +37,9 @@ class TWorkForm {
 void AfterWork(QObject* context, std::function<void()> call);
 
 // Held while a modal question runs its own loop, inside work or not: the dialog takes its input
-// as always, work it starts pumps under the rule again, and the program's other timers and
-// calls put off for after work wait for its answer, as they wait for work.
+// as always, work it starts pumps under the rule again, and the other windows' timers and calls
+// put off for after work wait for its answer, as they wait for work. A timer of no window (the
+// model's, saving what the dialog set) ticks on, unless work or a run asked the question.
 class TModalInput {
  public:
   explicit TModalInput(QWidget* dialog);

@@ -267,7 +267,9 @@ TEST_F(ApplicationManagerTest, ACallPutOffInARunWaitsForTheRunsEndThroughItsQues
 // A question is the middle of the action that asked it, whether that action waits on the
 // gateway, runs between its waits or neither: the tick of another window's timer and a refresh
 // put off for it wait for the answer. The question's own timer ticks and a step put off for
-// its own dialog (a choice made in it) runs in its loop.
+// its own dialog (a choice made in it) runs in its loop. A timer of no window (the model's, which
+// saves a level a moment after a dialog's button set it) ticks in a question the installer
+// opened, and waits for the answer to one that work or a run asked.
 TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen) {
   const auto askBox = [] {
     QMessageBox box(QMessageBox::Question, "Scan", "Stop the scan?",
@@ -277,19 +279,22 @@ TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen)
   const struct {
     const char* Name;
     std::function<void(const std::function<void()>&)> Ask;
+    bool ModelTicksInside;
   } roads[] = {
-      {"asked outside any work", [](const std::function<void()>& ask) { ask(); }},
+      {"asked outside any work", [](const std::function<void()>& ask) { ask(); }, true},
       {"asked while a gateway command waits",
        [](const std::function<void()>& ask) {
          QTimer::singleShot(0, ask);
          plat::ProcessMessagesWhileWaiting();
-       }},
+       },
+       false},
       {"asked by a run between its waits",
        [](const std::function<void()>& ask) {
          QWidget runForm;
          TWorkForm run(&runForm);
          ask();
-       }},
+       },
+       false},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
@@ -303,15 +308,24 @@ TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen)
     int refreshesWhenAnswered = -1;
     int ownTicks = 0;
     int ownSteps = 0;
+    QTimer model;
+    model.setSingleShot(true);
+    int modelTicks = 0;
+    int modelTicksWhenAnswered = -1;
+    QObject::connect(&model, &QTimer::timeout, [&] { ++modelTicks; });
     SetModalAnswerer([&](QDialog& dialog) {
       QTimer own(&dialog);
       QObject::connect(&own, &QTimer::timeout, [&] { ++ownTicks; });
       own.start(0);
       AfterWork(&dialog, [&] { ++ownSteps; });
-      for (int events = 0; events < 1000 && (ownTicks == 0 || ownSteps == 0); ++events)
+      model.start(0);
+      for (int events = 0; events < 1000 && (ownTicks == 0 || ownSteps == 0 ||
+                                             (road.ModelTicksInside && modelTicks == 0));
+           ++events)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       ticksWhenAnswered = ticks;
       refreshesWhenAnswered = refreshes;
+      modelTicksWhenAnswered = modelTicks;
       dialog.done(0);
     });
     timer.start(0);
@@ -321,9 +335,11 @@ TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen)
     EXPECT_EQ(ownSteps, 1);
     EXPECT_EQ(ticksWhenAnswered, 0);
     EXPECT_EQ(refreshesWhenAnswered, 0);
-    while (refreshes == 0 || ticks == 0)
+    EXPECT_EQ(modelTicksWhenAnswered, road.ModelTicksInside ? 1 : 0);
+    while (refreshes == 0 || ticks == 0 || modelTicks == 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(modelTicks, 1);
   }
 }
 

@@ -1,6 +1,8 @@
 // The group and level dialogs: the offered addresses and values, the name that follows the
 // chosen number, captions in the application's own noun, the checks of OK, the help topics
 // by application, and switching a group on and off at once.
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include "installation/gui/Kel_TddLevel.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
+#include "keshgui/TimerPump.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
@@ -326,23 +329,28 @@ TEST_F(GroupLevelDialog, HelpTopicsFollowTheApplication) {
   EXPECT_EQ(Contexts, (std::vector<int>{1173, 1311, 1321, 1318, 1310, 1318}));
 }
 
+// The level is saved a moment after a button sets it, by the program's timer pump, in the loop
+// of the dialog that is still open.
 TEST_F(GroupLevelDialog, SetOnAndOffReachTheNetworkAtOnceWithoutOk) {
   plat::TFakeClock clock(1000);
   plat::TScopedClock scope(clock);
+  TTimerPump timers(ZarnTimerWait, [] { CheckZarnTimers(); });
   TZarnGroup* kitchen = LightingGroup(1);
   const std::string path = kitchen->GetObjectPath();
+  const auto reaches = [&](const std::string& line) {
+    clock.Advance(TTargetLevel::SaveDelay);
+    for (int events = 0; events < 1000 && !SimReceived(line); ++events)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return SimReceived(line);
+  };
   SetModalAnswerer([&](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGroupAssign&>(dialog);
     form.btnGroupOn->click();
     EXPECT_EQ(kitchen->GetTargetLevel()->GetValue(), 255);
-    clock.Advance(TTargetLevel::SaveDelay);
-    CheckZarnTimers();
-    EXPECT_TRUE(SimReceived("on " + path));
+    EXPECT_TRUE(reaches("on " + path));
     form.btnGroupOff->click();
     EXPECT_EQ(kitchen->GetTargetLevel()->GetValue(), 0);
-    clock.Advance(TTargetLevel::SaveDelay);
-    CheckZarnTimers();
-    EXPECT_TRUE(SimReceived("off " + path));
+    EXPECT_TRUE(reaches("off " + path));
     form.btnCancel->click();
   });
   EXPECT_FALSE(OpenGroup(kitchen, nullptr, false).Execute());
