@@ -390,9 +390,11 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
 
 // The add of the unit found at 22 cut at each of its commands, the link dropped there: once
 // the connection stands again the gateway holds no half unit, and the model, the Units in
-// Database list and the panel's row hold what the gateway holds.
+// Database list and the panel's row hold what the gateway holds. An add that stood is told as
+// saved, with the project not saved on the gateway.
 TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHoldsIt) {
-  // The units of the network, by address ("none": without one): the gateway's, the model's.
+  // The units of the network, by address ("none": without one), with their type and serial:
+  // the gateway's, the model's.
   auto onServer = [&] {
     std::map<std::string, std::string> held;
     sim::ServerState& state = Server->Sim().State();
@@ -401,15 +403,17 @@ TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHo
       if (unit->Kind == "Unit") {
         const std::string* address = unit->Value("Address");
         const std::string* type = unit->Value("UnitType");
-        held[address ? *address : "none"] = type ? *type : "";
+        const std::string* serial = unit->Value("SerialNumber");
+        held[address ? *address : "none"] = (type ? *type : "") + " " + (serial ? *serial : "");
       }
     return held;
   };
   auto inModel = [&] {
     std::map<std::string, std::string> held;
-    for (int i = 0; i < Network->Units->GetCount(); ++i)
-      held[Network->Units->UnitAt(i)->GetAddressDecimal()] =
-          Network->Units->UnitAt(i)->GetUnitType();
+    for (int i = 0; i < Network->Units->GetCount(); ++i) {
+      TZarnUnit* unit = Network->Units->UnitAt(i);
+      held[unit->GetAddressDecimal()] = unit->GetUnitType() + " " + unit->GetSerialNumber();
+    }
     return held;
   };
   auto modelTags = [&] {
@@ -447,6 +451,9 @@ TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHo
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     RunHeldRepairs(Ws->Communicator);
     EXPECT_EQ(inModel(), onServer());
+    if (cut == cuts.back()) {
+      EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
+    }
     EXPECT_THAT(BrowserTags(), ::testing::UnorderedElementsAreArray(modelTags()));
     for (int i = 0; i < Toolbar->lsvUnits->topLevelItemCount(); ++i) {
       if (RowUnit(Toolbar->lsvUnits->topLevelItem(i)) == Found(22)) {
@@ -919,7 +926,13 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
     {
       qtest::TJumpingClock clock;
       plat::TScopedClock scope(clock);
-      EXPECT_THROW(Commands->MakeNetwork(), std::exception);
+      if (c.Kept) {
+        // The network stood: what failed after it is told as following it.
+        Commands->MakeNetwork();
+        EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
+      } else {
+        EXPECT_THROW(Commands->MakeNetwork(), std::exception);
+      }
     }
     TZarnNetwork* made = Project->Networks->FindByNumber(12);
     EXPECT_EQ(made != nullptr, c.Kept);
@@ -1027,14 +1040,17 @@ struct TSaveRoadCase {
   // The value the road carries, as the model holds it and as the gateway does.
   std::function<std::string()> ModelValue;
   std::function<std::string(sim::Project&)> GatewayValue;
+  // The simulator's fixture; empty: the demonstration project with the relays at 22.
+  std::string Fixture = {};
 };
 
 }  // namespace
 
-// Every road that saves a unit's programming, cut at each command after the unit or the
-// database answered the save: the save is told as saved (with what failed after it, the
-// project's own save in the installer's words), never as a save that failed, and the model
-// holds what the gateway holds.
+// Every road that saves a unit's programming or adds a unit or a network, cut at each command
+// after the unit or the database answered the save or the add stood whole: the save is told
+// as saved (with what failed after it, the project's own save in the installer's words),
+// never as a save that failed, and once the gateway answers again the model holds what the
+// gateway holds.
 // A road walks a dozen cuts or more, each with the browser started anew: each road runs in a
 // process of its own, so that no run of the table outlasts a test's time.
 namespace {
@@ -1188,6 +1204,54 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   auto gatewaySerials = [&](sim::Project& project) {
     return gatewayByAddress(project, "SerialNumber");
   };
+  // The networks of the project, "number name", and the units of 254 with their serials.
+  auto modelNetworksAndUnits = [&] {
+    std::vector<std::string> networks;
+    for (int i = 0; i < Project->Networks->GetCount(); ++i)
+      networks.push_back(std::to_string(Project->Networks->NetworkAt(i)->GetNetworkNumber()) + " " +
+                         Project->Networks->NetworkAt(i)->GetTagName());
+    return sortedText(networks) + modelUnits() + modelSerials();
+  };
+  auto gatewayNetworksAndUnits = [&](sim::Project& project) {
+    std::vector<std::string> networks;
+    for (auto& network : project.ProjectObject()->Children)
+      if (network->Kind == "Network") {
+        const std::string* number = network->Value("NetworkNumber");
+        const std::string* name = network->Value("TagName");
+        networks.push_back((number ? *number : "none") + " " + (name ? *name : ""));
+      }
+    return sortedText(networks) + gatewayUnits(project) + gatewaySerials(project);
+  };
+  // The adds: a unit found on the bus into the database, and a network behind the bridge
+  // found at 12 (the dimmer's place).
+  const std::vector<TSaveRoadCase> adds = {
+      {"add to database",
+       "/catalognumber",
+       {},
+       true,
+       [](sim::Project&) {},
+       [&] {
+         Select({22});
+         Commands->AddUnitsToDatabase();
+       },
+       [&] { return modelUnits() + modelSerials(); },
+       [&](sim::Project& project) { return gatewayUnits(project) + gatewaySerials(project); }},
+      {"make network",
+       "/interfaceaddress",
+       {},
+       true,
+       [](sim::Project&) {},
+       [&] {
+         // What a cut leaves to a time-out ends at once.
+         qtest::TJumpingClock clock;
+         plat::TScopedClock scope(clock);
+         Select({12});
+         Commands->MakeNetwork();
+       },
+       modelNetworksAndUnits,
+       gatewayNetworksAndUnits,
+       WithBridgeAt12()},
+  };
   const std::vector<TSaveRoadCase> formRoads = {
       {"transfer form to the database",
        "pp save",
@@ -1262,9 +1326,10 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   std::vector<TSaveRoadCase> every = roads;
   every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
+  every.insert(every.end(), adds.begin(), adds.end());
   std::map<int, std::string> texts;
   auto start = [&](const TSaveRoadCase& road) {
-    Start(WithUnits(NewRelays));
+    Start(road.Fixture.empty() ? WithUnits(NewRelays) : road.Fixture);
     if (HasFatalFailure()) return;
     SetModalAnswerer([](QDialog&) {});
     DialogHook.emplace([&](const TErrorDialogRequest& request) {
@@ -1321,6 +1386,12 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
       } catch (const std::exception&) {
         // The browser's own report of the lost gateway: what counts is what was told.
       }
+      if (Server->Sim().State().Faults.Armed() == 0) {
+        // Compared once the gateway answers again.
+        while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        RunHeldRepairs(Ws->Communicator);
+      }
       for (int failure : road.Failures)
         EXPECT_THAT(Shown, ::testing::Not(::testing::Contains(failure)));
       std::string told;
@@ -1343,7 +1414,8 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, SaveRoadCuts,
                                            "project name of every unit",
                                            "transfer form to the database",
                                            "transfer form to the network", "conversion",
-                                           "identify's move to lighting", "get serials"),
+                                           "identify's move to lighting", "get serials",
+                                           "add to database", "make network"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            for (char& c : name)

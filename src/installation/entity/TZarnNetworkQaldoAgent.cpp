@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -258,15 +259,21 @@ void TZarnNetworkQaldoAgent::CreateNetwork() {
     if (path.empty()) throw Exception("Could not form a valid project identifier");
   }
   // The network stands on the gateway whole, its interface with it, or not at all: a number
-  // another network holds ("Address 253 in use") takes the new one off again.
-  AddToServerWith(path, "Network", [&] {
-    WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
-    WriteServerValue("Address", network->GetAddressDecimal(), true);
-    WriteServerValue("TagName", network->GetTagName(), true);
-    if (TNetworkInterface* link = network->GetInterface()) link->SaveWith({"CreateInterface"});
+  // another network holds ("Address 253 in use") takes the new one off again. What fails
+  // after it follows it.
+  TSaveRoad road(true, project);
+  road.Save([&] {
+    AddToServerWith(path, "Network", [&] {
+      WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
+      WriteServerValue("Address", network->GetAddressDecimal(), true);
+      WriteServerValue("TagName", network->GetTagName(), true);
+      if (TNetworkInterface* link = network->GetInterface()) link->SaveWith({"CreateInterface"});
+    });
   });
-  MakeCommand<TqdcNetworkSave>(GetCommunicator())->Execute();
-  SaveProject();
+  road.Run([&] {
+    MakeCommand<TqdcNetworkSave>(GetCommunicator())->Execute();
+    SaveProject();
+  });
 }
 
 std::string TZarnNetworkQaldoAgent::ReadStatusValue(const std::string& name) {
@@ -516,8 +523,7 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
     const std::string address = Trim(tail.substr(0, tail.find(':')));
     const size_t equals = tail.find('=');
     int32_t number = 0;
-    if (equals == std::string::npos ||
-        !refusals.Take([&] {
+    if (equals == std::string::npos || !refusals.Take([&] {
           number = ReadUnitNumber("Application", Trim(tail.substr(equals + 1)), UnitByte);
         }))
       continue;

@@ -310,10 +310,21 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   const bool database = HasRequest("Database", requests);
   if (HasRequest("LiveAgentMode", requests)) KeepAgent = true;
   if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
+  // What describes a database unit beside its identity.
+  auto describe = [&] {
+    WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
+    WriteServerValue("Description", unit->GetDescription(), true);
+    if (unit->CatalogNumber->GetAsString().empty())
+      unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
+    WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
+  };
+  bool added = false;
   if (!HasRequest("ProgrammingParameters", requests) && !HasRequest("Burden", requests) &&
       unit->HasPlaceholderOid()) {
     // Another program's unit may hold the address: then no unit of ours stays on the server
-    // without one, and the model shows the other program's unit there.
+    // without one, and the model shows the other program's unit there. A database unit is
+    // added whole, what describes it with its identity, or taken back: the model never holds
+    // a value of it the gateway lacks.
     try {
       AddToServerWith(network->GetObjectPath(), "Unit", [&] {
         WriteServerValue("UnitType", unit->GetUnitType(), true);
@@ -326,7 +337,9 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
         WriteServerValue("UnitName", name, true);
         WriteServerValue("Address", unit->GetAddressDecimal(), true);
         WriteServerValue("TagName", unit->GetTagName(), true);
+        if (database) describe();
       });
+      added = true;
     } catch (const EQaldoAddressInUse&) {
       if (!unit->Physical) {
         try {
@@ -338,7 +351,7 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
       throw;
     }
   }
-  TQaldoAgent::SaveWith(requests);
+  if (!added) TQaldoAgent::SaveWith(requests);
   if (unit->Physical && !database) {
     unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   } else if (unit->HasPlaceholderOid()) {
@@ -348,19 +361,19 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
   const bool parameters = HasRequest("ProgrammingParameters", requests);
   if (parameters) WriteProgrammingParameters(requests);
   if (database) {
-    auto describe = [&] {
-      WriteServerValue("SerialNumber", unit->GetSerialNumber(), true);
-      WriteServerValue("Description", unit->GetDescription(), true);
-      if (unit->CatalogNumber->GetAsString().empty())
-        unit->CatalogNumber->SetAsString(CatalogNumberOfType(unit));
-      WriteServerValue("CatalogNumber", unit->CatalogNumber->GetAsString(), true);
-      SaveProject();
-    };
-    // After the parameters' save the database holds the new values: what fails here follows it.
-    if (parameters)
-      AfterSaveStood(true, describe);
-    else
+    // After the parameters' save or the add the database holds the new values: what fails
+    // here follows it.
+    if (added) {
+      AfterSaveStood(true, [&] { SaveProject(); });
+    } else if (parameters) {
+      AfterSaveStood(true, [&] {
+        describe();
+        SaveProject();
+      });
+    } else {
       describe();
+      SaveProject();
+    }
   }
   if (HasRequest("Burden", requests)) SaveBurden();
   // A value the database took stands: the project's save that follows it fails after a save.

@@ -15,6 +15,7 @@
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -200,40 +201,56 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
   }
   const int wanted = form.edtNumberToAdd->GetValue();
   bool result = false;
-  for (int i = 1; i <= wanted; ++i) {
-    if (TQaldoUnitCatalog::IsBridgeUnitType(typeName)) {
-      TZarnBridgeGUIAgent bridge;
-      bridge.Project = project;
-      bridge.Network = Network;
-      result =
-          bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) != nullptr;
-      if (result) units.push_back(bridge.NearUnit());
-      continue;
+  // Once a unit stood, what fails after it (its project save, the next unit) follows it; the
+  // units that stood are listed all the same.
+  TSaveRoad road(true, project);
+  road.Run([&] {
+    for (int i = 1; i <= wanted; ++i) {
+      if (TQaldoUnitCatalog::IsBridgeUnitType(typeName)) {
+        TZarnBridgeGUIAgent bridge;
+        bridge.Project = project;
+        bridge.Network = Network;
+        try {
+          result = bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) !=
+                   nullptr;
+        } catch (const EQaldoUnitSavedThenFailed&) {
+          if (TZarnUnit* nearUnit = bridge.NearUnit()) units.push_back(nearUnit);
+          throw;
+        }
+        if (result) units.push_back(bridge.NearUnit());
+        if (result) road.SaveStood();
+        continue;
+      }
+      std::unique_ptr<TUnitData> identity(GetUnitIdentity(typeName, i, wanted));
+      if (!identity) break;
+      const std::string firmware =
+          identity->FirmwareVersion.empty() ? defaultFirmware : identity->FirmwareVersion;
+      TZarnUnit* unit = UnitTypeFactory()->CreateUnit(typeName, firmware);
+      if (!unit) {
+        result = false;
+        continue;
+      }
+      unit->SetUnitType(typeName);
+      unit->SetFirmwareVersion(firmware);
+      unit->CatalogNumber->SetAsString(catalogNumber);
+      unit->SetSerialNumber(identity->SerialNumber);
+      unit->TagName->SetAsString(identity->Name.empty() ? "NEWUNIT" : identity->Name);
+      unit->SetUnitName("NEWUNIT");
+      unit->SetUnitAddress(identity->Address);
+      unit->SetAddress(identity->Address);
+      unit->SetState("New");
+      Network->Units->Add(unit);
+      try {
+        road.Save([&] { SaveNewOrTakeOut(unit, {"UnitCreate", "Database"}); });
+      } catch (const EQaldoUnitSavedThenFailed&) {
+        units.push_back(unit);
+        throw;
+      }
+      units.push_back(unit);
+      result = true;
+      project->SaveWith({"ProjectSave"});
     }
-    std::unique_ptr<TUnitData> identity(GetUnitIdentity(typeName, i, wanted));
-    if (!identity) break;
-    const std::string firmware =
-        identity->FirmwareVersion.empty() ? defaultFirmware : identity->FirmwareVersion;
-    TZarnUnit* unit = UnitTypeFactory()->CreateUnit(typeName, firmware);
-    if (!unit) {
-      result = false;
-      continue;
-    }
-    unit->SetUnitType(typeName);
-    unit->SetFirmwareVersion(firmware);
-    unit->CatalogNumber->SetAsString(catalogNumber);
-    unit->SetSerialNumber(identity->SerialNumber);
-    unit->TagName->SetAsString(identity->Name.empty() ? "NEWUNIT" : identity->Name);
-    unit->SetUnitName("NEWUNIT");
-    unit->SetUnitAddress(identity->Address);
-    unit->SetAddress(identity->Address);
-    unit->SetState("New");
-    Network->Units->Add(unit);
-    SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
-    project->SaveWith({"ProjectSave"});
-    units.push_back(unit);
-    result = true;
-  }
+  });
   return result;
 }
 

@@ -168,66 +168,74 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
   TProject* project = Network->GetProject();
   BrowserDisableHost(Browser);
   if (project) project->BeginSaveBatch();
+  // Once a unit's add stood, what fails after it (the next unit, the project's save) follows it.
+  TSaveRoad road(true, project);
+  bool whole = true;
   try {
-    WithCleanup(
-        [&] {
-          int added = 0;
-          bool asked = false;
-          bool transfer = false;
-          bool transferFailed = false;
-          bool ended = false;
-          for (TZarnUnit* unit : SelectedUnits()) {
-            if (Network->Units->ContainsSameUnit(unit)) {
-              ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
-            } else if (Network->Units->IsDuplicate(unit, false)) {
-              ShowNumberedMessage(9088);
-            } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
-              ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
-            } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
-              ShowNumberedMessage(42923);
-            } else if (!unit->HasNetworkSession()) {
-              if (!asked) {
-                transfer = ShowNumberedMessage(3073) == 1;
-                asked = true;
+    whole = SaveTellingWhatStood([&] {
+      road.Run([&] {
+        WithCleanup(
+            [&] {
+              int added = 0;
+              bool asked = false;
+              bool transfer = false;
+              bool transferFailed = false;
+              bool ended = false;
+              for (TZarnUnit* unit : SelectedUnits()) {
+                if (Network->Units->ContainsSameUnit(unit)) {
+                  ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
+                } else if (Network->Units->IsDuplicate(unit, false)) {
+                  ShowNumberedMessage(9088);
+                } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
+                  ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
+                } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
+                  ShowNumberedMessage(42923);
+                } else if (!unit->HasNetworkSession()) {
+                  if (!asked) {
+                    transfer = ShowNumberedMessage(3073) == 1;
+                    asked = true;
+                  }
+                  std::string tagName;
+                  try {
+                    tagName = unit->GetUnitName();
+                  } catch (const EGetTagNameCancelled&) {
+                    continue;
+                  }
+                  bool transferred = false;
+                  bool made = false;
+                  {
+                    TWaitCursor wait;
+                    made = AddUnitToDatabase(unit, transfer, transferred, tagName);
+                  }
+                  if (made) road.SaveStood();
+                  if (made) ++added;
+                  if (made && transfer && !transferred) transferFailed = true;
+                  continue;
+                }
+                if (unit->HasNetworkSession()) {
+                  ShowNumberedMessage(42924);
+                  ended = true;
+                  break;
+                }
               }
-              std::string tagName;
-              try {
-                tagName = unit->GetUnitName();
-              } catch (const EGetTagNameCancelled&) {
-                continue;
-              }
-              bool transferred = false;
-              bool made = false;
-              {
-                TWaitCursor wait;
-                made = AddUnitToDatabase(unit, transfer, transferred, tagName);
-              }
-              if (made) ++added;
-              if (made && transfer && !transferred) transferFailed = true;
-              continue;
-            }
-            if (unit->HasNetworkSession()) {
-              ShowNumberedMessage(42924);
-              ended = true;
-              break;
-            }
-          }
-          if (added == 0) return;
-          // Units added before a unit in a live session ended the run are kept and shown.
-          if (project) project->SaveWith({"ProjectSave"});
-          RefreshUnitList();
-          RefreshBrowserRows();
-          if (ended) return;
-          if (ErrorManager())
-            ErrorManager()->ShowErrorWithDetails(
-                3052, {},
-                transferFailed ? std::vector<std::string>{TransferFailedDetail}
-                               : std::vector<std::string>{});
-        },
-        [&] {
-          if (project) project->EndSaveBatch();
-          BrowserEnableHost(Browser);
-        });
+              if (added == 0) return;
+              // Units added before a unit in a live session ended the run are kept and shown.
+              if (project) project->SaveWith({"ProjectSave"});
+              RefreshUnitList();
+              RefreshBrowserRows();
+              if (ended) return;
+              if (ErrorManager())
+                ErrorManager()->ShowErrorWithDetails(
+                    3052, {},
+                    transferFailed ? std::vector<std::string>{TransferFailedDetail}
+                                   : std::vector<std::string>{});
+            },
+            [&] {
+              if (project) project->EndSaveBatch();
+              BrowserEnableHost(Browser);
+            });
+      });
+    });
   } catch (...) {
     // A failed add may have changed what the model holds (the unit another program put at
     // the address, read in where ours was refused; a unit whose add stood before a later step
@@ -235,6 +243,9 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
     RefreshUnitList();
     throw;
   }
+  if (whole) return;
+  RefreshUnitList();
+  RefreshBrowserRows();
 }
 
 bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
@@ -262,8 +273,10 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
   // otherwise be stored without them.
   made->SetApplication(unit->GetApplication());
   made->SetApplication2(unit->GetApplication2());
+  // Once the add stood, what fails after it follows it.
+  TSaveRoad road(true, Network->GetProject());
   try {
-    SaveNewOrTakeOut(made, {"Database"});
+    road.Save([&] { SaveNewOrTakeOut(made, {"Database"}); });
   } catch (...) {
     // The add stood whole and a step after it failed: the gateway and the model hold the
     // unit, so the Units in Database list shows it too.
@@ -271,14 +284,16 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
     throw;
   }
   Network->Changed();
-  if (transfer) {
-    transferred = TransferUnitToDatabaseWithProgress(made);
-    made->NotFound = false;
-    made->LoadWith({"Groups"});
-    made->Changed();
-  }
-  if (Browser && !BrowserSelectListItemByObject(Browser, made))
-    BrowserAddListItem(Browser, made, UnitNodeManager(made));
+  road.Run([&] {
+    if (transfer) {
+      transferred = TransferUnitToDatabaseWithProgress(made);
+      made->NotFound = false;
+      made->LoadWith({"Groups"});
+      made->Changed();
+    }
+    if (Browser && !BrowserSelectListItemByObject(Browser, made))
+      BrowserAddListItem(Browser, made, UnitNodeManager(made));
+  });
   return true;
 }
 
@@ -600,19 +615,30 @@ void TPhysicalUnitsCommands::MakeNetwork() {
   TNetworkInterface* face = made->GetInterface();
   face->SetInterfaceType(nitBridge);
   face->InterfaceAddress->SetAsString(addressText);
+  // Once the network stood on the gateway, what fails after it follows it.
+  TSaveRoad road(true, project);
+  bool whole = true;
   try {
-    SaveNewOrTakeOut(made, {"CreateNetwork"});
-    made->LoadWith({"NETLOADDB"});
-    made->SaveWith({"NetworkNoSync"});
-    if (!bridge->IsDatabaseUnitPresent()) {
-      bool transferred = false;
-      AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
-    }
+    whole = SaveTellingWhatStood([&] {
+      road.Save([&] { SaveNewOrTakeOut(made, {"CreateNetwork"}); });
+      road.Run([&] {
+        made->LoadWith({"NETLOADDB"});
+        made->SaveWith({"NetworkNoSync"});
+        if (!bridge->IsDatabaseUnitPresent()) {
+          bool transferred = false;
+          AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
+        }
+      });
+    });
   } catch (...) {
     // A network the gateway never took has left the model again; one that its database holds
     // stays, and the browser shows it, unopened.
     if (made) AddMadeNetworkNode(made);
     throw;
+  }
+  if (!whole) {
+    AddMadeNetworkNode(made);
+    return;
   }
   if (TnmNetwork* manager = AddMadeNetworkNode(made)) {
     plat::ProcessMessages();

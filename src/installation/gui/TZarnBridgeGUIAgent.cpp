@@ -10,6 +10,7 @@
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/TfrmGetSerial.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -17,6 +18,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -347,17 +349,30 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName,
   const bool chosen = AdjacentNetwork != nullptr;
   if (!chosen) AdjacentNetwork = Project->Networks->FindByNumber(nearUnit->GetUnitAddress());
   if (!AdjacentNetwork) return nullptr;
-  if (madeNear) AddNewUnit(madeNear.release(), Network);
-  FNearUnit = nearUnit;
-  if (!chosen) {
-    TNetworkInterface* link = AdjacentNetwork->GetInterface();
-    link->SetInterfaceType(WirelessGateway ? nitBridgeWireless : nitBridge);
-    link->InterfaceAddress->SetAsString(nearUnit->GetQualifiedAddress());
-    link->SaveWith({});
+  // Once the near half stood, what fails after it (the far half among it) follows it.
+  TSaveRoad road(true, AdjacentNetwork->GetProject());
+  if (madeNear) {
+    TZarnUnit* made = madeNear.release();
+    try {
+      road.Save([&] { AddNewUnit(made, Network); });
+    } catch (const EQaldoUnitSavedThenFailed&) {
+      FNearUnit = nearUnit;
+      throw;
+    }
   }
-  TZarnUnit* far = farUnit.release();
-  AddNewUnit(far, AdjacentNetwork);
-  if (TProject* project = AdjacentNetwork->GetProject()) project->SaveWith({"ProjectSave"});
+  FNearUnit = nearUnit;
+  TZarnUnit* far = nullptr;
+  road.Run([&] {
+    if (!chosen) {
+      TNetworkInterface* link = AdjacentNetwork->GetInterface();
+      link->SetInterfaceType(WirelessGateway ? nitBridgeWireless : nitBridge);
+      link->InterfaceAddress->SetAsString(nearUnit->GetQualifiedAddress());
+      link->SaveWith({});
+    }
+    far = farUnit.release();
+    AddNewUnit(far, AdjacentNetwork);
+    if (TProject* project = AdjacentNetwork->GetProject()) project->SaveWith({"ProjectSave"});
+  });
   return far;
 }
 

@@ -235,7 +235,8 @@ void TnmUnits::AddUnits() {
   agent->SetNetwork(network);
   std::vector<TZarnUnit*> units;
   try {
-    agent->AddUnits(units);
+    // Units that stood are shown whatever failed after them.
+    SaveTellingWhatStood([&] { agent->AddUnits(units); });
   } catch (const EAddingWirelessUnitToWiredNetwork&) {
     ShowNumberedMessage(32087);
   } catch (const EAddingWiredUnitToWirelessNetwork&) {
