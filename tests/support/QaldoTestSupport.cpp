@@ -15,6 +15,7 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Clock.h"
 #include "platform/KeyStore.h"
+#include "sim/Database.h"
 #include "sim/Faults.h"
 #include "support/BusProject.h"
 
@@ -251,6 +252,20 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
 }
 
 // --- QaldoTest ---
+
+std::map<std::string, std::string> SimUnitValues(TSimServer& server, const std::string& project,
+                                                 long network, const std::string& name) {
+  std::map<std::string, std::string> values;
+  sim::ServerState& state = server.Sim().State();
+  std::lock_guard lock(state.Mutex);
+  for (auto& unit : state.Db.FindProject(project)->FindNetwork(network)->Children)
+    if (unit->Kind == "Unit") {
+      const std::string* address = unit->Value("Address");
+      const std::string* value = unit->Value(name);
+      values[address ? *address : "none"] = value ? *value : "";
+    }
+  return values;
+}
 
 void QaldoTest::SetUp() {
   // Ending a module the main started would take with it what the libraries above registered

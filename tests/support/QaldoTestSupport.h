@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,11 @@ class TSimServer {
   std::unique_ptr<sim::Log> Log;
   std::unique_ptr<sim::Server> Server;
 };
+
+// Each unit of a network of a project the simulator's database holds, by its address ("none":
+// a unit without one), with its value of the name given (empty: it holds none).
+std::map<std::string, std::string> SimUnitValues(TSimServer& server, const std::string& project,
+                                                 long network, const std::string& name);
 
 // A peer that answers the connect dialogue like a current server and hands every other line
 // to a script, which may reply (with or without delays) in the peer's own thread.

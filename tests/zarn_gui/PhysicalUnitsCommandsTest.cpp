@@ -393,27 +393,11 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
 // Database list and the panel's row hold what the gateway holds. An add that stood is told as
 // saved, with the project not saved on the gateway.
 TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHoldsIt) {
-  // The units of the network, by address ("none": without one), with their type and serial:
-  // the gateway's, the model's.
-  auto onServer = [&] {
+  // The type and the serial of each unit of the network by address: the model's.
+  auto inModel = [&](const std::function<std::string(TZarnUnit*)>& value) {
     std::map<std::string, std::string> held;
-    sim::ServerState& state = Server->Sim().State();
-    std::lock_guard lock(state.Mutex);
-    for (auto& unit : state.Db.FindProject("DEMO")->FindNetwork(254)->Children)
-      if (unit->Kind == "Unit") {
-        const std::string* address = unit->Value("Address");
-        const std::string* type = unit->Value("UnitType");
-        const std::string* serial = unit->Value("SerialNumber");
-        held[address ? *address : "none"] = (type ? *type : "") + " " + (serial ? *serial : "");
-      }
-    return held;
-  };
-  auto inModel = [&] {
-    std::map<std::string, std::string> held;
-    for (int i = 0; i < Network->Units->GetCount(); ++i) {
-      TZarnUnit* unit = Network->Units->UnitAt(i);
-      held[unit->GetAddressDecimal()] = unit->GetUnitType() + " " + unit->GetSerialNumber();
-    }
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      held[Network->Units->UnitAt(i)->GetAddressDecimal()] = value(Network->Units->UnitAt(i));
     return held;
   };
   auto modelTags = [&] {
@@ -450,7 +434,10 @@ TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHo
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     RunHeldRepairs(Ws->Communicator);
-    EXPECT_EQ(inModel(), onServer());
+    EXPECT_EQ(inModel([](TZarnUnit* unit) { return unit->GetUnitType(); }),
+              qtest::SimUnitValues(*Server, "DEMO", 254, "UnitType"));
+    EXPECT_EQ(inModel([](TZarnUnit* unit) { return unit->GetSerialNumber(); }),
+              qtest::SimUnitValues(*Server, "DEMO", 254, "SerialNumber"));
     if (cut == cuts.back()) {
       EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
     }

@@ -257,14 +257,7 @@ TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHol
     return TErrorDialogAnswer{Answer, false};
   });
   // The serial of each database unit of the network: the gateway's, or the model's.
-  auto onServer = [&] {
-    std::map<std::string, std::string> serials;
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    for (auto& unit : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
-      if (unit->Kind == "Unit" && unit->Value("Address") && unit->Value("SerialNumber"))
-        serials[*unit->Value("Address")] = *unit->Value("SerialNumber");
-    return serials;
-  };
+  auto onServer = [&] { return qtest::SimUnitValues(*Server, "DEMO", 254, "SerialNumber"); };
   auto inModel = [&] {
     std::map<std::string, std::string> serials;
     for (int i = 0; i < Network->Units->GetCount(); ++i)
