@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "UnitAgentSupport.h"
@@ -128,7 +129,8 @@ TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
 
   // A unit found on the bus is read and written on the bus; its database copy is at its address.
   dimmer->LoadWith({"ProgrammingParameters"});
-  EXPECT_THAT(Sent(), Contains("pp load " + Own("TheLockSession_Net254_Unit12") + " //HOME/p/254/12 all"));
+  EXPECT_THAT(Sent(),
+              Contains("pp load " + Own("TheLockSession_Net254_Unit12") + " //HOME/p/254/12 all"));
   dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
 }
 
@@ -201,14 +203,29 @@ TEST_F(NetworkAgentTest, AValueBeyondTheBusIsRefusedByName) {
                        modelled ? std::function<void()>(tree) : search, refusal,
                        beside(address & 0xFF, modelled ? 12 : -1)});
   }
-  roads.push_back({"unit tree, secondary application",
-                   [=](TState home) {
-                     keys(home)->Address = 21;
-                     keys(home)->Modelled = true;
-                     sim::FindParam(keys(home)->Params, "Application")->Value = "56 300";
-                   },
-                   tree, "Application read as \"300\": the unit holds a number from 0 to 255",
-                   beside(21, 12)});
+  // A unit on an application no bus can have is on the bus all the same: it is listed with the
+  // application that stands, and its applications are read from the unit again when asked for.
+  for (auto [held, primary, secondary] :
+       std::vector<std::tuple<std::string, int, int>>{{"56 300", 56, -1}, {"300 56", -1, 56}})
+    roads.push_back({"unit tree, applications " + held,
+                     [=](TState home) {
+                       keys(home)->Address = 21;
+                       keys(home)->Modelled = true;
+                       sim::FindParam(keys(home)->Params, "Application")->Value = held;
+                     },
+                     tree, "Application read as \"300\": the unit holds a number from 0 to 255",
+                     [this, primary, secondary] {
+                       TZarnUnit* keys = Main->PhysicalUnits->FindByAddress(21);
+                       ASSERT_NE(keys, nullptr);
+                       EXPECT_TRUE(keys->Physical);
+                       EXPECT_FALSE(keys->ApplicationsRead);
+                       auto number = [](TZarnApplication* application) {
+                         return application ? application->GetNumber() : -1;
+                       };
+                       EXPECT_EQ(number(keys->GetApplication()), primary);
+                       EXPECT_EQ(number(keys->GetApplication2()), secondary);
+                       EXPECT_NE(Main->PhysicalUnits->FindByAddress(12), nullptr);
+                     }});
   TZarnApplication* dimmerApplication = nullptr;
   roads.push_back({"applications of the database units",
                    [=](TState home) {

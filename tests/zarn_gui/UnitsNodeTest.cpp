@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GuiBaseFixtures.h"
@@ -183,19 +185,21 @@ TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
   EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
 }
 
-// The gateway reports for a unit an application no bus can have, on the bus and in its database
-// copy: every database row stands, and the installer reads the read error naming the
-// Application once, whichever of the node's reads met it.
+// The gateway reports for two units an application no bus can have, on the bus and in their
+// database copies (the primary of one, the secondary of the other): every row of both lists
+// stands, and the installer reads the read error naming the Application once, whichever of the
+// node's reads met it.
 TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
-    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(14, true)->Params,
-                                   &demo->FindLiveUnit(254, 14)->Params}) {
-      sim::Param* application = sim::FindParam(*params, "Application");
-      ASSERT_NE(application, nullptr);
-      application->Value = "56 300";
-    }
+    for (auto [address, held] : {std::pair{1L, "300 255"}, std::pair{14L, "56 300"}})
+      for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(address, true)->Params,
+                                     &demo->FindLiveUnit(254, address)->Params}) {
+        sim::Param* application = sim::FindParam(*params, "Application");
+        ASSERT_NE(application, nullptr);
+        application->Value = held;
+      }
   }
   std::vector<std::vector<std::string>> details;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
@@ -209,6 +213,13 @@ TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
                          {"Application read as \"300\": the unit holds a number from 0 to 255"}}));
   EXPECT_EQ(RowTexts(2),
             (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
+  std::vector<int32_t> onTheBus;
+  for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+    onTheBus.push_back(Network->PhysicalUnits->UnitAt(i)->GetUnitAddress());
+  EXPECT_EQ(onTheBus, (std::vector<int32_t>{1, 2, 12, 14, 21}));
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->lblHeading->text().toStdString(), "Units on Network (5)");
 }
 
 TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {

@@ -580,21 +580,24 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     cached->SetAsXML(xml);
   } catch (...) {}
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
-  // A unit at an address or on an application no bus can have is left out; the refusals are
-  // told once the others are in.
+  // A unit at an address no bus can have is left out. A unit on an application no bus can have
+  // is on the bus all the same: it is listed without that application, which is read from the
+  // unit again when asked for. The refusals are told once the others are in.
   zarn_agent::TRefusals refusals;
   for (int i = 0; i < cached->Units->GetCount(); ++i) {
     TCachedPhysicalUnit* found = cached->Units->UnitAt(i);
     int32_t address = 0;
+    if (!refusals.Take(
+            [&] { address = zarn_agent::FoundUnitAddress(found->Address->GetAsString()); }))
+      continue;
     std::string applications = found->Application->GetAsString();
     if (applications.empty()) applications = "255";
-    std::vector<int32_t> numbers;
-    if (!refusals.Take([&] {
-          address = zarn_agent::FoundUnitAddress(found->Address->GetAsString());
-          for (const std::string& item : SplitListItems(Trim(applications)))
-            numbers.push_back(ReadUnitNumber("Application", item, UnitByte));
-        }))
-      continue;
+    const std::vector<std::string> items = SplitListItems(Trim(applications));
+    std::vector<int32_t> numbers(items.size(), -1);
+    bool applicationsStand = true;
+    for (size_t item = 0; item < items.size(); ++item)
+      applicationsStand &= refusals.Take(
+          [&] { numbers[item] = ReadUnitNumber("Application", items[item], UnitByte); });
     TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(),
                                                       found->Version->GetAsString());
     if (!unit) continue;
@@ -607,9 +610,13 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     unit->SetFirmwareVersion(found->Version->GetAsString());
     if (found->SerialNo->GetAsString() != "{none}")
       unit->SetSerialNumber(found->SerialNo->GetAsString());
-    unit->SetApplication(numbers.empty() ? nullptr : network->GetApplication(numbers[0]));
-    unit->SetApplication2(numbers.size() < 2 ? nullptr : network->GetApplication(numbers[1]));
-    unit->ApplicationsRead = true;
+    auto application = [&](size_t item) {
+      return item < numbers.size() && numbers[item] >= 0 ? network->GetApplication(numbers[item])
+                                                         : nullptr;
+    };
+    unit->SetApplication(application(0));
+    unit->SetApplication2(application(1));
+    unit->ApplicationsRead = applicationsStand;
     network->PhysicalUnits->Add(unit);
     const std::string groups = found->Groups->GetAsString();
     TOwned<TZarnUnitQaldoAgent> unitAgent(New<TZarnUnitQaldoAgent>());
