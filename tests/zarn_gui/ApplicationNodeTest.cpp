@@ -165,6 +165,9 @@ TEST_F(ApplicationNodes, WithTheArrowOnNameAnAddedOrRenamedApplicationTakesItsPl
   ASSERT_NE(garage, nullptr);
   garage->TagName->SetAsString("Attic");
   garage->Changed();
+  // The row shows the new name once the change's handling is over, and the list takes its
+  // order once that is.
+  QApplication::processEvents();
   QApplication::processEvents();
   shown = names();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Attic"), 1);

@@ -113,6 +113,8 @@ TEST_F(LevelNodes, AddAndEditRunTheLevelDialog) {
     form->btnOK->click();
   });
   dynamic_cast<TnmLevel*>(NodeManagerOf(Form->lsvMain->topLevelItem(0)))->Edit();
+  // The row shows the new name once the edit is over.
+  QApplication::processEvents();
   EXPECT_EQ(LivingRoom()->Levels->LevelAt(0)->GetTagName(), "Mid");
   // One OK, one save.
   EXPECT_EQ(SimLines("/TagName Mid", mark), 1);
@@ -131,6 +133,7 @@ TEST_F(LevelNodes, AddAndEditRunTheLevelDialog) {
   });
   Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
   FindMenuItem(Form->PopupMenu1, "Edit Level")->trigger();
+  QApplication::processEvents();
   EXPECT_EQ(LivingRoom()->Levels->LevelAt(0)->GetTagName(), "Low");
   EXPECT_EQ(SimLines("project save", again), 1);
   EXPECT_EQ(Row(0)[0], "Low");

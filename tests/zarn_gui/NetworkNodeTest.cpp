@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -196,6 +197,8 @@ TEST_F(NetworkNode, AsAListRowTheNetworkShowsItsFiguresAndMarksAStatusOtherThanO
                                              "Serial", "/dev/ttyS0", "ok", "running", ""}));
   EXPECT_EQ(row->RowFormat, 0);
   network->SetStatus("closed");
+  // The row shows the change once the change's handling is over.
+  QApplication::processEvents();
   EXPECT_EQ(row->RowFormat, 255);
   EXPECT_EQ(item->text(5).toStdString(), "closed");
 }

@@ -316,39 +316,58 @@ TEST_F(PhysicalUnitsPanel, AHeaderClickSortsWithoutRegardToCaseAndKeepsTheOrder)
 
 // A unit changed by work (the scan reading groups, a dialog over the panel reading its unit)
 // keeps its row as it was through the work's gateway waits, whether the change came before a
-// wait or inside one; the row shows it once the work is over, and once however often it changed.
+// wait or inside one: nothing of the row, the panel's or the database list's, is rebuilt or read
+// from the gateway in the middle of the work. The row shows it once the work is over, once
+// however often it changed.
 TEST_F(PhysicalUnitsPanel, AUnitChangedDuringWorkShowsInItsRowOnceTheWorkIsOver) {
-  TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(21);
-  auto shown = [this] { return PanelRow(21)->text(3).toStdString(); };
-  const std::string before = shown();
-  ASSERT_NE(before, "Hall");
-  for (const bool insideTheWait : {false, true}) {
-    SCOPED_TRACE(insideTheWait ? "changed inside the wait" : "changed before the wait");
-    unit->SetUnitName(before);
-    QApplication::processEvents();
-    ASSERT_EQ(shown(), before);
-    // A rebuild empties every cell of the row before it fills them.
-    int rebuilt = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-        List->model(), &QAbstractItemModel::dataChanged, List, [&](const QModelIndex& cell) {
-          rebuilt += cell.column() == 3 && cell.data().toString().isEmpty();
-        });
-    auto rename = [unit] {
-      unit->SetUnitName("Hal");
-      unit->SetUnitName("Hall");
-    };
-    if (insideTheWait)
-      QMetaObject::invokeMethod(List, rename, Qt::QueuedConnection);
-    else
-      rename();
-    plat::ProcessMessagesWhileWaiting();
-    EXPECT_EQ(unit->GetUnitName(), "Hall");
-    EXPECT_EQ(shown(), before);
-    EXPECT_EQ(rebuilt, 0);
-    QApplication::processEvents();
-    EXPECT_EQ(shown(), "Hall");
-    EXPECT_EQ(rebuilt, 1);
-    QObject::disconnect(counting);
+  struct TCase {
+    const char* Name;
+    TZarnUnit* Unit;
+    std::function<QTreeWidgetItem*()> Row;
+  };
+  const TCase cases[] = {
+      {"the panel's row", Network->PhysicalUnits->FindByAddress(21),
+       [this] { return PanelRow(21); }},
+      {"the database list's row", Network->Units->FindByAddress(12),
+       [this] { return DatabaseRow(12); }},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_NE(c.Row(), nullptr) << c.Name;
+    QTreeWidget* list = c.Row()->treeWidget();
+    auto shown = [&c] { return c.Row()->text(3).toStdString(); };
+    const std::string before = shown();
+    ASSERT_NE(before, "Hall");
+    for (const bool insideTheWait : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) +
+                   (insideTheWait ? ", changed inside the wait" : ", changed before the wait"));
+      c.Unit->SetUnitName(before);
+      QApplication::processEvents();
+      ASSERT_EQ(shown(), before);
+      // A rebuild empties every cell of the row before it fills them.
+      int rebuilt = 0;
+      const QMetaObject::Connection counting = QObject::connect(
+          list->model(), &QAbstractItemModel::dataChanged, list, [&](const QModelIndex& cell) {
+            rebuilt += cell.column() == 3 && cell.data().toString().isEmpty();
+          });
+      auto rename = [&c] {
+        c.Unit->SetUnitName("Hal");
+        c.Unit->SetUnitName("Hall");
+      };
+      const size_t sent = Server->ReceivedLines().size();
+      if (insideTheWait)
+        QMetaObject::invokeMethod(list, rename, Qt::QueuedConnection);
+      else
+        rename();
+      plat::ProcessMessagesWhileWaiting();
+      EXPECT_EQ(c.Unit->GetUnitName(), "Hall");
+      EXPECT_EQ(shown(), before);
+      EXPECT_EQ(rebuilt, 0);
+      EXPECT_EQ(Server->ReceivedLines().size(), sent);
+      QApplication::processEvents();
+      EXPECT_EQ(shown(), "Hall");
+      EXPECT_EQ(rebuilt, 1);
+      QObject::disconnect(counting);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObject.h"
@@ -146,14 +147,30 @@ void TNodeManager::ObjectStateChanged(TClass messageClass) {
   if (TreeNode)
     UpdateTreeNode();
   else if (ListItem)
-    UpdateListItem();
+    UpdateListItemAfterWork();
+}
+
+void TNodeManager::UpdateListItemAfterWork() {
+  // The object changes in the middle of work (a scan, a dialog's gateway wait, a run of units):
+  // its row, which may read the gateway and tell what it refuses, is rebuilt once the work is
+  // over, never under it. A row that goes meanwhile takes the update with it.
+  if (ListItemUpdateDue || !Browser || !Browser->ListView) return;
+  ListItemUpdateDue = true;
+  AfterWork(Browser->ListView, Bind([this] {
+              // What the update itself changes of the object is shown by it.
+              struct TDone {
+                bool& Due;
+                ~TDone() { Due = false; }
+              } done{ListItemUpdateDue};
+              if (ListItem && Object && !(Browser && Browser->Clearing)) UpdateListItem();
+            }));
 }
 
 void TNodeManager::OnElementRefresh() {
   if (PendingFree || (Browser && Browser->Clearing) || Refreshing) return;
   TFlagScope refreshing(Refreshing);
   if (!Object) return;  // the model object is gone: nothing to show
-  if (ListItem) UpdateListItem();
+  if (ListItem) UpdateListItemAfterWork();
   if (TreeNode) UpdateTreeNode();
 }
 

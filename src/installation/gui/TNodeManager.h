@@ -142,6 +142,9 @@ class TNodeManager : public TBASEObject {
 
  private:
   friend void FreeNodeManager(TNodeManager* manager);
+  // The row shows its object's change once no work runs, once however often it changed.
+  void UpdateListItemAfterWork();
+  bool ListItemUpdateDue = false;
   int HandlerDepth = 0;
   bool PendingFree = false;
   // Lives as long as this node manager; items hold it weakly.
