@@ -121,11 +121,22 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
                                   const std::function<void()>& identity) {
   AddToServerAndSetOid(path, item);
   TQaldoObject* object = GetGatewayObject();
+  TQaldoCommunicator* communicator = GetCommunicator();
+  // The gateway may hold the object without what makes it what it is: it is taken off the
+  // gateway, now or, where the connection is gone, once it stands again, and leaves the model
+  // now.
+  auto remove = [communicator, added = "!" + object->GetOIDText()] {
+    auto command = MakeCommand<TqdcDBDelete>(communicator);
+    command->Path = added;
+    command->Execute();
+  };
   auto takeBack = [&] {
     // What the delete meets is not the caller's failure: the refusal is.
     try {
-      DbDeleteObject();
-    } catch (...) {}
+      remove();
+    } catch (const std::exception& e) {
+      if (IsConnectionLoss(e)) HoldRepair(communicator, remove);
+    }
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   };
   try {
@@ -138,14 +149,7 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
     throw;
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
-    // The gateway may hold the object without what makes it what it is: it is taken off the
-    // gateway once the connection stands again, and leaves the model now.
-    TQaldoCommunicator* communicator = GetCommunicator();
-    HoldRepair(communicator, [communicator, path = "!" + object->GetOIDText()] {
-      auto remove = MakeCommand<TqdcDBDelete>(communicator);
-      remove->Path = path;
-      remove->Execute();
-    });
+    HoldRepair(communicator, remove);
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
     throw;
   }

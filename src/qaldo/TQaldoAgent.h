@@ -49,9 +49,9 @@ class TQaldoAgent : public TKeshAgent {
   // Adds the object below the path and gives it its address. Where the server refuses the
   // address (another object holds it) or its answer is not understood, the added object is
   // taken off the server again and the OID is a placeholder again before the failure passes
-  // on: the server holds no object the program does not know of. A connection lost there
-  // holds the delete until it stands again (QaldoHeldRepairs.h) and makes the OID a
-  // placeholder at once.
+  // on: the server holds no object the program does not know of. A connection lost there, or
+  // at that delete, holds the delete until it stands again (QaldoHeldRepairs.h) and makes the
+  // OID a placeholder at once.
   void AddToServerAtAddress(const std::string& path, const std::string& item);
   // As AddToServerAtAddress, with the values that make the object what it is (its address
   // among them) written by the identity given: the object stands on the server whole or not

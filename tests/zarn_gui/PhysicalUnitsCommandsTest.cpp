@@ -298,11 +298,11 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 }
 
 // Another program added a unit at the address since the network was read, or the gateway is
-// gone at the add or right after it: our unit leaves the model and the browser again, and the
-// gateway holds the other program's unit alone, no half of ours (a unit without its address)
-// beside it, once the connection stands again. The model and the Units in Database list show
-// the other program's unit, and the panel's row of the unit found there says whether it is
-// that unit.
+// gone at the add, right after it or at taking back the half the other's address refused: our
+// unit leaves the model and the browser again, and the gateway holds the other program's unit
+// alone, no half of ours (a unit without its address) beside it, once the connection stands
+// again. Where the gateway answered, the model and the Units in Database list show the other
+// program's unit, and the panel's row of the unit found there says whether it is that unit.
 TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
   // The units of the network in the gateway's database, by address ("none": without one).
   auto onServer = [&] {
@@ -318,15 +318,17 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
   };
   struct TCase {
     const char* Name;
-    std::string Fault;      // empty: another program's unit holds the address
-    std::string OtherType;  // the type of the other program's unit
+    std::string Fault;      // what the gateway meets at our add; empty: nothing
+    std::string OtherType;  // the type of the other program's unit at 22; empty: none
     std::string Exists;     // the panel's "Exists in Database" of the unit found at 22
   };
   for (const TCase& c :
        {TCase{"another program's unit at the address", "", "KEY6", "No"},
         TCase{"another program added the same unit", "", "REL8", "Yes"},
         TCase{"the gateway gone at the add", "disconnect for DBAdd times 1", "", "No"},
-        TCase{"the gateway gone after the add", "disconnect for dbset times 1", "", "No"}}) {
+        TCase{"the gateway gone after the add", "disconnect for dbset times 1", "", "No"},
+        TCase{"another program's unit at the address, the gateway gone at taking ours back",
+              "disconnect for DBDelete times 1", "KEY6", "No"}}) {
     SCOPED_TRACE(c.Name);
     Start(WithUnits(NewRelays));
     if (HasFatalFailure()) return;
@@ -335,9 +337,7 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
     std::string other;
     TOwned<TQaldoWorkSpace> otherProgram;
     const std::vector<std::string> tags = BrowserTags();
-    if (!c.Fault.empty()) {
-      Server->Fault(c.Fault);
-    } else {
+    if (!c.OtherType.empty()) {
       // The other program read the network as this one did, and adds its keys at 22 first.
       otherProgram.reset(New<TQaldoWorkSpace>());
       otherProgram->Communicator->SetHost("localhost");
@@ -356,12 +356,13 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       ASSERT_NE(keys, nullptr);
       other = keys->GetOIDText();
     }
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
     const auto before = onServer();
     const int units = Network->Units->GetCount();
     Select({22});
     Answers = {2};
     EXPECT_ANY_THROW(Commands->AddUnitsToDatabase());
-    if (other.empty()) {
+    if (!c.Fault.empty()) {
       EXPECT_EQ(BrowserTags(), tags);
       EXPECT_EQ(Stored(22), nullptr);
       EXPECT_EQ(Network->Units->GetCount(), units);
