@@ -3,6 +3,7 @@
 // chain and forwarding route as the agents read and write them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -271,16 +272,30 @@ TEST_F(BridgeModelTest, TheBridgeWritesEveryAddressAndCountsTheUsedOnes) {
     agent->NormaliseApplicationParameter();
     EXPECT_EQ(agent->Application->GetAsString(), a.Tidied) << a.Text;
   }
-  // An item that is no number is refused by name, never taken as application 0.
+  // An item that is no number, or one no bus can carry, is refused by name on either side of
+  // the wireless link: never taken as application 0, nor as 255, which lets every application
+  // pass and which the next write would give the unit.
+  const std::string noNumber = "no number the unit can hold";
+  const std::string beyond = "the unit holds a number from 0 to 255";
   const struct {
-    std::string Text, Item;
-  } spoilt[] = {{"abc", "abc"}, {"56 abc", "abc"}, {"2147483648", "2147483648"}, {"5\v 6", "5\v"}};
-  for (const auto& s : spoilt) {
-    agent->Application->SetAsString(s.Text);
-    ExpectFailure<EQaldoUnitParameterFormatError>(
-        [&] { agent->NormaliseApplicationParameter(); },
-        "Application read as \"" + s.Item + "\": no number the unit can hold");
-  }
+    std::string Text, Item, Holds;
+  } spoilt[] = {{"abc", "abc", noNumber},
+                {"56 abc", "abc", noNumber},
+                {"2147483648", "2147483648", noNumber},
+                {"5\v 6", "5\v", noNumber},
+                {"300 56", "300", beyond},
+                {"56 256", "256", beyond},
+                {"-1", "-1", beyond}};
+  TOwned<TZarnWirelessGatewayQaldoAgent> gateway =
+      AgentFor<TZarnWirelessGatewayQaldoAgent>(MakeGateway());
+  for (TZarnUnitQaldoAgent* side :
+       std::initializer_list<TZarnUnitQaldoAgent*>{agent.get(), gateway.get()})
+    for (const auto& s : spoilt) {
+      side->Application->SetAsString(s.Text);
+      ExpectFailure<EQaldoUnitParameterFormatError>(
+          [&] { side->NormaliseApplicationParameter(); },
+          "Application read as \"" + s.Item + "\": " + s.Holds);
+    }
 }
 
 TEST_F(BridgeModelTest, TheGatewayWritesItsRouteWithAHeaderThatCountsTheAddresses) {

@@ -86,11 +86,10 @@ std::string DirectionApplicationName(TZarnApplication* application, const char* 
 }
 
 std::pair<int32_t, int32_t> DirectionApplicationNumbers(const std::string& parameter) {
+  // 255 lets every application pass the first direction: a number no bus can carry is no
+  // stand-in for it, and the next write would give it to the unit.
   auto number = [&](int index) {
-    const int32_t value =
-        zarn_agent::ReadParameterItem("Application", parameter, index, UnusedApplicationNumber,
-                                      zarn_agent::AnyNumberMin, zarn_agent::AnyNumberMax);
-    return value >= 0 && value <= UnusedApplicationNumber ? value : UnusedApplicationNumber;
+    return zarn_agent::ReadParameterItem("Application", parameter, index, UnusedApplicationNumber);
   };
   return {number(0), number(1)};
 }

@@ -48,8 +48,8 @@ void CollectRemoteNetworks(TZarnUnit* unit, TZarnNetworksReferenceCollection* re
 int32_t ChainDestination(TZarnUnit* unit, const std::vector<int32_t>& addresses);
 // Empty without an application, the text for application 255, else its tag name.
 std::string DirectionApplicationName(TZarnApplication* application, const char* text255);
-// The two numbers of an "Application" parameter; a missing item, or one the bus cannot
-// carry, is 255; an item that is no number fails the read, naming the parameter.
+// The two numbers of an "Application" parameter; a missing item is 255; an item that is no
+// number, or one the bus cannot carry, fails the read, naming the parameter.
 std::pair<int32_t, int32_t> DirectionApplicationNumbers(const std::string& parameter);
 // The parameter as "<first> <second>", each read as DirectionApplicationNumbers does.
 std::string NormalisedDirectionApplications(const std::string& parameter);
