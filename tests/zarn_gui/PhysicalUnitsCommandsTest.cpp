@@ -301,8 +301,8 @@ TEST_F(PhysicalUnitsCommands, FoundUnitsAreAddedWithOneProjectSaveAndTheirRows) 
 // gone at the add, right after it or at taking back the half the other's address refused: our
 // unit leaves the model and the browser again, and the gateway holds the other program's unit
 // alone, no half of ours (a unit without its address) beside it, once the connection stands
-// again. Where the gateway answered, the model and the Units in Database list show the other
-// program's unit, and the panel's row of the unit found there says whether it is that unit.
+// again. The model and the Units in Database list show the other program's unit, read once the
+// gateway answers, and the panel's row of the unit found there says whether it is that unit.
 TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywhere) {
   // The units of the network in the gateway's database, by address ("none": without one).
   auto onServer = [&] {
@@ -369,7 +369,8 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
-    } else {
+    }
+    if (!other.empty()) {
       ASSERT_NE(Stored(22), nullptr);
       EXPECT_EQ(Stored(22)->GetOIDText(), other);
       EXPECT_EQ(Stored(22)->GetUnitType(), c.OtherType);

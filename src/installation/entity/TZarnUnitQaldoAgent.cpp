@@ -343,7 +343,7 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
     } catch (const EQaldoAddressInUse&) {
       if (!unit->Physical) {
         try {
-          ReadServerUnitAt(network, unit->GetAddress());
+          ReadServerUnitAtOnceAnswered(network, unit->GetAddress());
         } catch (const std::exception&) {
           // The refusal is what the installer is told.
         }

@@ -1,10 +1,13 @@
 #include "installation/entity/ZarnReadBack.h"
 
+#include <exception>
 #include <string>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/commands/TqdcDB.h"
 
@@ -22,4 +25,19 @@ TZarnUnit* ReadServerUnitAt(TZarnNetwork* network, int32_t address) {
   // Whoever shows the network's units hears of the one the gateway holds there.
   network->Changed();
   return units->UnitAt(index);
+}
+
+void ReadServerUnitAtOnceAnswered(TZarnNetwork* network, int32_t address) {
+  try {
+    ReadServerUnitAt(network, address);
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e)) throw;
+    // The network is found again by its OID: it may have gone before the gateway answers.
+    HoldRepair(network->GetCommunicator(), [workSpace = network->GetWorkSpace(),
+                                            oid = network->GetOIDText(), address] {
+      auto* found =
+          workSpace ? dynamic_cast<TZarnNetwork*>(workSpace->FindObjectByOID(oid)) : nullptr;
+      if (found && !found->Units->FindByAddress(address)) ReadServerUnitAt(found, address);
+    });
+  }
 }
