@@ -12,6 +12,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "InputBusFixture.h"
 #include "installation/units/input/TTevKeyInputQaldoAgent.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "support/ExpectFailure.h"
 
@@ -218,6 +219,24 @@ TEST_F(TevKeyAgentTest, ASceneKeyTriggersItsLevelOfTheControlGroup) {
   EXPECT_EQ(unit->KeyAt(0)->GetExtension()->GetSceneRampRate(), rr12Seconds);
   EXPECT_TRUE(unit->KeyAt(1)->IsSceneModify());
   EXPECT_EQ(unit->KeyAt(1)->GetIndicator()->BlockNumber, 3);
+
+  // Each holds one half of the level: a half beyond four bits is refused by its own name,
+  // never read into another level nor as a level no parameter holds.
+  const struct {
+    const char *High, *Low, *Refusal;
+  } halves[] = {
+      {"16 0 0 0", "0 0 0 0", "LPCommand read as \"16\": the unit holds a number from 0 to 15"},
+      {"1 0 0 0", "20 0 0 0", "LRCommand read as \"20\": the unit holds a number from 0 to 15"}};
+  for (const auto& h : halves)
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] {
+          CopyParametersIn(unit, {{"SceneKeySelector", "1 0 0 0"},
+                                  {"JPCommand", "14 0 0 0"},
+                                  {"LPCommand", h.High},
+                                  {"LRCommand", h.Low},
+                                  {"ControlAppGroupAddress", "7"}});
+        },
+        h.Refusal);
 }
 
 TEST_F(TevKeyAgentTest, ASceneKeyWithoutControlGroupTriggersLevel255) {

@@ -16,11 +16,12 @@
 
 namespace {
 
-// The scene's trigger level: the high nibble in one list, the low in the other.
+// The scene's trigger level: the high nibble in one list, the low in the other. Each item is
+// refused by its own list's name: a low half beyond four bits would carry into the high one.
 int32_t SceneLevelNumber(TKeshAttribute* high, TKeshAttribute* low, int index) {
-  return zarn_agent::BusAddress(
-      high->GetName() + "/" + low->GetName(),
-      int64_t{zarn_agent::ParameterItem(high, index)} * 16 + zarn_agent::ParameterItem(low, index));
+  constexpr int32_t NibbleMax = 15;
+  return zarn_agent::ParameterItem(high, index, 0, 0, NibbleMax) * 16 +
+         zarn_agent::ParameterItem(low, index, 0, 0, NibbleMax);
 }
 
 // "0x" and two lower-case digits per value, separated by single blanks.
