@@ -27,10 +27,16 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TfrmApplication.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmGroup.h"
+#include "installation/gui/TnmLevel.h"
 #include "kel_common/Kel_DateTime.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Messages.h"
@@ -301,12 +307,13 @@ TEST_F(ApplicationNodes, ADeleteTheGatewayRefusesTakesNoNodeAway) {
   EXPECT_EQ(customNode->childCount(), children);
 }
 
-// Every save of an application through the browser's forms (add, edit, delete), the link
-// dropped or the command refused at each command from the first one that writes: what stood
-// is told as saved (with the project not saved on the gateway where that save was lost, and
-// what did not stand where only part of an edit did), and once the gateway answers again the
-// model's applications are the gateway's.
-TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt) {
+// Every save of an application, a group or a level through the browser's forms (add, edit,
+// delete) and every one the model makes on demand, the link dropped or the command refused at
+// each command from the first one that writes: what stood is told as saved (with the project
+// not saved on the gateway where that save was lost, and what did not stand where only part of
+// an edit did), and once the gateway answers again the model's applications, and the groups
+// and levels of the one at 48, are the gateway's.
+TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt) {
   std::map<int, std::string> texts;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
@@ -314,11 +321,20 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     return TErrorDialogAnswer{1, false};
   });
   SetModalAnswerer([](QDialog& dialog) {
-    auto* form = dynamic_cast<TfrmApplication*>(&dialog);
-    if (!form) return;
-    form->edtName->setText("Blinds");
-    form->edtDescription->setText("Roller");
-    form->btnOK->click();
+    if (auto* form = dynamic_cast<TfrmApplication*>(&dialog)) {
+      form->edtName->setText("Blinds");
+      form->edtDescription->setText("Roller");
+      form->btnOK->click();
+    } else if (auto* group = dynamic_cast<TfrmGroupAssign*>(&dialog)) {
+      group->edtGroupName->setText("Gate");
+      group->btnOK->click();
+    } else if (auto* level = dynamic_cast<TfrmLevelAssign*>(&dialog)) {
+      level->edtName->setText("Bright");
+      level->btnOK->click();
+    } else if (auto* groups = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
+      groups->grdGroups->OnClipboardPaste(groups->grdGroups, "20\tStairs\r21\tLanding\r");
+      groups->btnOK->click();
+    }
   });
   TnmApplications* node = ApplicationsNode();
   node->TreeNode->setExpanded(true);
@@ -330,14 +346,46 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     if (!manager) ADD_FAILURE() << "the application at 48 has no row";
     return manager;
   };
+  // Its group 9, Shed, with the level 30, Dim, and their nodes' managers.
+  auto shed = [&] { return custom()->Groups->GetGroup(9, true); };
+  auto dim = [&] { return shed()->Levels->GetLevel(30, true, false); };
+  auto nodeOf = [&](TTreeNode* parent, TKeshElement* object) -> TTreeNode* {
+    parent->setExpanded(true);
+    for (int i = 0; i < parent->childCount(); ++i)
+      if (NodeManagerOf(parent->child(i))->Object == object) return parent->child(i);
+    ADD_FAILURE() << "no node shows the object";
+    return nullptr;
+  };
+  auto groupsNode = [&]() -> TTreeNode* {
+    TTreeNode* application = nodeOf(node->TreeNode, custom());
+    return application ? nodeOf(application, custom()->Groups) : nullptr;
+  };
+  auto shedNode = [&]() -> TTreeNode* {
+    TTreeNode* groups = groupsNode();
+    return groups ? nodeOf(groups, shed()) : nullptr;
+  };
+  auto levelsNode = [&]() -> TTreeNode* {
+    TTreeNode* group = shedNode();
+    return group ? nodeOf(group, shed()->Levels) : nullptr;
+  };
+  auto dimManager = [&]() -> TnmLevel* {
+    TTreeNode* levels = levelsNode();
+    TTreeNode* level = levels ? nodeOf(levels, dim()) : nullptr;
+    return level ? dynamic_cast<TnmLevel*>(NodeManagerOf(level)) : nullptr;
+  };
   struct TRoad {
     const char* Name;
     // The first words of the command that first writes.
     const char* Writes;
     std::function<void()> Run;
-    // The cut after which the save stood in part, "command #n", and what it tells stood.
+    // The cut after which the save stood in part, "command #n", and what it tells stood and
+    // what not.
     const char* InPartAt = nullptr;
     const char* InPartStood = nullptr;
+    const char* InPartNotStood = nullptr;
+    // Made by the model: what stood is told to its caller, which the browser's own report
+    // then shows.
+    bool Model = false;
   };
   const std::vector<TRoad> roads = {
       {"add", "dbadd", [&] { node->Add(); }},
@@ -345,10 +393,47 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
        [&] {
          if (TnmApplication* manager = customManager()) manager->EditApplication();
        },
-       "dbset #1", "has saved the new Application Description."},
+       "dbset #1", "has saved the new Application Description.", " the new Application Name: "},
       {"delete", "dbdelete",
        [&] {
          if (TnmApplication* manager = customManager()) manager->Delete();
+       }},
+      {"group add", "dbadd",
+       [&] {
+         if (TTreeNode* groups = groupsNode()) NodeManagerOf(groups)->Add();
+       }},
+      {"groups add", "dbadd",
+       [&] {
+         if (TTreeNode* groups = groupsNode())
+           dynamic_cast<TnmGroups*>(NodeManagerOf(groups))->AddGroupRows();
+       }},
+      {"group made on demand", "dbadd", [&] { custom()->Groups->GetGroup(10, true); }, nullptr,
+       nullptr, nullptr, true},
+      {"group edit", "dbset",
+       [&] {
+         if (TTreeNode* group = shedNode()) {
+           Select(group);
+           FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
+         }
+       }},
+      {"group delete", "dbdelete",
+       [&] {
+         if (TTreeNode* group = shedNode()) NodeManagerOf(group)->Delete();
+       }},
+      {"level add", "dbadd",
+       [&] {
+         if (TTreeNode* levels = levelsNode()) NodeManagerOf(levels)->Add();
+       }},
+      {"level made on demand", "dbadd", [&] { shed()->Levels->GetLevel(40, true, false); }, nullptr,
+       nullptr, nullptr, true},
+      {"level edit", "dbset",
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Edit();
+       },
+       "dbset #1", "has saved the new Level Value.", " the new Level Description: "},
+      {"level delete", "dbdelete",
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Delete();
        }},
   };
   auto words = [](const std::string& line) {
@@ -397,6 +482,47 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     std::sort(held.begin(), held.end());
     return held;
   };
+  // The groups of the application at 48, "address name", and their levels, "group/address
+  // name value", as each side holds them.
+  auto modelGroups = [&] {
+    std::vector<std::string> held;
+    TZarnApplication* found = Ground()->Applications->Find(48);
+    for (int i = 0; found && i < found->Groups->GetCount(); ++i) {
+      TZarnGroup* group = found->Groups->GroupAt(i);
+      held.push_back(group->GetAddressDecimal() + " " + group->GetTagName());
+      for (int j = 0; j < group->Levels->GetCount(); ++j) {
+        TLevel* level = group->Levels->LevelAt(j);
+        held.push_back(group->GetAddressDecimal() + "/" + level->GetAddressDecimal() + " " +
+                       level->GetTagName() + " " + level->Value->GetAsString());
+      }
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  auto gatewayGroups = [&] {
+    std::vector<std::string> held;
+    auto text = [](const sim::DbObject& object, const char* name) {
+      const std::string* value = object.Value(name);
+      return value ? *value : std::string("none");
+    };
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& application : Server->Sim()
+                                 .State()
+                                 .Db.FindProject("DEMO")
+                                 ->FindNetwork(Ground()->GetAddress())
+                                 ->Children)
+      if (application->Kind == "Application" && text(*application, "Address") == "48")
+        for (auto& group : application->Children)
+          if (group->Kind == "Group") {
+            held.push_back(text(*group, "Address") + " " + text(*group, "TagName"));
+            for (auto& level : group->Children)
+              if (level->Kind == "Level")
+                held.push_back(text(*group, "Address") + "/" + text(*level, "Address") + " " +
+                               text(*level, "TagName") + " " + text(*level, "Value"));
+          }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
   // Each run starts from the application at 48 as the gateway holds it, and Blinds gone.
   auto again = [&] {
     TZarnApplication* blinds = Ground()->Applications->FindByTagName("Blinds");
@@ -407,8 +533,23 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     custom()->TagName->SetAsString("Custom");
     custom()->SetDescription("");
     custom()->Save();
-    // Shown afresh: an application made again after its delete has a new row.
+    for (int i = custom()->Groups->GetCount() - 1; i >= 0; --i)
+      if (TZarnGroup* group = custom()->Groups->GroupAt(i); group->GetAddress() != 9) {
+        group->Delete();
+        group->Free();
+      }
+    shed()->TagName->SetAsString("Shed");
+    shed()->Save();
+    for (int i = shed()->Levels->GetCount() - 1; i >= 0; --i)
+      if (TLevel* level = shed()->Levels->LevelAt(i); level->GetAddress() != 30) {
+        level->Delete();
+        level->Free();
+      }
+    dim()->TagName->SetAsString("Dim");
+    dim()->Save();
+    // Shown afresh: an application made again after its delete has a new row and node.
     Select(Node->TreeNode);
+    node->Refresh();
     Select(node->TreeNode);
     Shown.clear();
     texts.clear();
@@ -420,6 +561,7 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
     const size_t mark = SimMark();
     road.Run();
     std::vector<std::string> commands = sent(mark);
+    EXPECT_EQ(modelGroups(), gatewayGroups());
     const auto first = std::find(commands.begin(), commands.end(), road.Writes);
     ASSERT_NE(first, commands.end()) << ::testing::PrintToString(commands);
     commands.erase(commands.begin(), first);
@@ -434,10 +576,18 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
                            : "error \"400 Syntax Error\" " + where + " times 1");
         try {
           road.Run();
+        } catch (const EQaldoUnitSavedThenFailed& e) {
+          if (road.Model) {
+            Shown.push_back(SavedThenFailedMessage);
+            texts[SavedThenFailedMessage] = e.what();
+          }
         } catch (const std::exception&) {
           // The browser's own report: what counts is what was told and what is held.
         }
-        if (gone) {
+        if (Server->Sim().State().Faults.Armed() > 0) {
+          ADD_FAILURE() << "the road never sent " << at << " again";
+          Server->Sim().State().Faults.Clear();
+        } else if (gone) {
           while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
           ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
           RunHeldRepairs(Ws->Communicator);
@@ -445,15 +595,21 @@ TEST_F(ApplicationNodes, AnApplicationSaveCutAtEachCommandLeavesTheModelAsTheGat
         if (road.InPartAt && at == road.InPartAt) {
           EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
           EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.InPartStood));
-          EXPECT_THAT(texts[SavedThenFailedMessage],
-                      ::testing::HasSubstr(" the new Application Name: "));
+          EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.InPartNotStood));
         }
         if (cut > 0 && commands[cut] == "project save") {
           EXPECT_THAT(Shown, ::testing::Contains(SavedThenFailedMessage));
-          EXPECT_THAT(texts[SavedThenFailedMessage],
-                      ::testing::HasSubstr("The project was not saved on the gateway"));
+          // Only what was written since the last project save that went through is lost.
+          bool written = false;
+          for (size_t i = cut; i-- > 0 && commands[i] != "project save";)
+            written =
+                written || (commands[i].rfind("db", 0) == 0 && commands[i].rfind("dbget", 0) != 0);
+          EXPECT_EQ(texts[SavedThenFailedMessage].find(
+                        "The project was not saved on the gateway") != std::string::npos,
+                    written);
         }
         EXPECT_EQ(modelApplications(), gatewayApplications());
+        EXPECT_EQ(modelGroups(), gatewayGroups());
       }
   }
 }

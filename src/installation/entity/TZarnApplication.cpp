@@ -1,5 +1,6 @@
 #include "installation/entity/TZarnApplication.h"
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -147,9 +148,12 @@ TLevel* TLevelManager::GetLevel(int32_t value, bool create, bool actionSelector)
   level->SetAddress(value);
   level->SetValue(value);
   level->TagName->SetAsString(NumberedName(actionSelector ? "Action Selector" : "Level", value));
-  SaveNewOrTakeOut(level, {});
   auto* group = dynamic_cast<TZarnGroup*>(GetKeshObject());
-  SaveProjectOfNetwork(group ? group->GetNetwork() : nullptr);
+  TZarnNetwork* network = group ? group->GetNetwork() : nullptr;
+  // The project save that follows the level's own follows it: the level stood.
+  TSaveRoad road(true, network ? network->GetProject() : nullptr);
+  road.Save([&] { SaveNewOrTakeOut(level, {}); });
+  road.Run([&] { SaveProjectOfNetwork(network); });
   return level;
 }
 

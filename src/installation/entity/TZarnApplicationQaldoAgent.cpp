@@ -1,5 +1,6 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,13 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
 // What a network holds once at an address is read before it is made, and made only when the
 // server holds none; when another program made one between the read and the add, the server
 // refuses the address, the added object goes again and the other program's one is used. True
-// when the object became the server's own.
-bool UseServerObjectOrAdd(TQaldoAgent& agent, const std::string& path, const std::string& item) {
+// when the object became the server's own. The object is added whole, with the values the
+// identity writes (its address among them), or taken back.
+bool UseServerObjectOrAdd(TQaldoAgent& agent, const std::string& path, const std::string& item,
+                          const std::function<void()>& identity) {
   if (ReadServerObjectAtAddress(agent, path)) return true;
   try {
-    agent.AddToServerAtAddress(path, item);
+    agent.AddToServerWith(path, item, identity);
     return false;
   } catch (const EQaldoAddressInUse&) {
     if (!ReadServerObjectAtAddress(agent, path)) throw;
@@ -70,13 +73,13 @@ bool UseServerObjectOrAdd(TQaldoAgent& agent, const std::string& path, const std
   }
 }
 
-// Adds the object at its address; one made on demand may be the server's own instead. True
-// when it is: nothing of the program's is written over it.
+// Adds the object whole at its address; one made on demand may be the server's own instead.
+// True when it is: nothing of the program's is written over it.
 bool AddOrUseServerObject(TQaldoAgent& agent, const std::string& path, const std::string& item,
-                          const TRequestList& requests) {
+                          const TRequestList& requests, const std::function<void()>& identity) {
   if (TKeshAgent::HasRequest(UseServerObject, requests))
-    return UseServerObjectOrAdd(agent, path, item);
-  agent.AddToServerAtAddress(path, item);
+    return UseServerObjectOrAdd(agent, path, item, identity);
+  agent.AddToServerWith(path, item, identity);
   return false;
 }
 
@@ -122,20 +125,19 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
       {"TagName", "Application Name", [&] { TQaldoAgent::SaveWith(requests); }}};
   TSaveRoad road(true, network->GetProject());
   if (application->HasPlaceholderOid()) {
-    if (HasRequest(UseServerObject, requests)) {
-      if (UseServerObjectOrAdd(*this, network->GetObjectPath(), "Application")) return;
-    } else {
-      // An application the installer named is added whole, its name and description with
-      // its address, or taken back: the gateway never holds one nobody can tell apart.
-      road.Save([&] {
-        AddToServerWith(network->GetObjectPath(), "Application", [&] {
-          WriteServerValue("Address", application->GetAddressDecimal(), true);
-          for (const TSaveRoad::TValue& value : values) value.Write();
-        });
-      });
-      road.Run([&] { SaveProjectOfNetwork(network); });
-      return;
-    }
+    // An application is added whole, its name and description with its address, or taken
+    // back: the gateway never holds one nobody can tell apart.
+    bool serverOwn = false;
+    road.Save([&] {
+      serverOwn =
+          AddOrUseServerObject(*this, network->GetObjectPath(), "Application", requests, [&] {
+            WriteServerValue("Address", application->GetAddressDecimal(), true);
+            for (const TSaveRoad::TValue& value : values) value.Write();
+          });
+    });
+    if (serverOwn) return;
+    road.Run([&] { SaveProjectOfNetwork(network); });
+    return;
   }
   if (HasRequest("SaveLbxLanguageToApplication", requests)) {
     if (TLanguageType* language = network->GetDefaultLanguageType())
@@ -164,11 +166,16 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
   // Only a group the server does not hold yet is added: adding one that it holds would leave
   // the earlier copy behind in the project database.
   TSaveRoad road(true, application->GetNetwork()->GetProject());
+  auto writeValues = [&] { TQaldoAgent::SaveWith(requests); };
   if (group->HasPlaceholderOid()) {
     ActivateProject(application->GetNetwork());
+    // Added whole, its name with its address, or taken back.
     bool serverOwn = false;
     road.Save([&] {
-      serverOwn = AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests);
+      serverOwn = AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests, [&] {
+        WriteServerValue("Address", group->GetAddressDecimal(), true);
+        if (!HasRequest("GroupTargetLevelSave", requests)) writeValues();
+      });
     });
     if (serverOwn) return;
   }
@@ -176,12 +183,7 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
     TargetLevelSave();
     return;
   }
-  // A group added above stood: its name, as the rest, is what follows it.
-  auto writeValues = [&] { TQaldoAgent::SaveWith(requests); };
-  if (road.Stood())
-    road.Run(writeValues);
-  else
-    road.Save(writeValues);
+  if (!road.Stood()) road.Save(writeValues);
   road.Run([&] { SaveProjectOfNetwork(application->GetNetwork()); });
 }
 
@@ -233,20 +235,36 @@ void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* level = dynamic_cast<TLevel*>(GetGatewayObject());
   KEL_ASSERT(level, "The level agent serves levels");
   TZarnGroup* group = OwnerOf<TZarnGroup>(level);
+  const bool trigger = HasRequest("TriggerActionSelector", requests);
+  const std::string noun = group->Levels->GetLevelNoun();
+  const std::vector<TSaveRoad::TValue> values = {
+      {"Value", noun + " Value",
+       [&] { WriteServerValue("Value", level->Value->GetAsString(), true); }},
+      {"TagName", noun + " Description", [&] { TQaldoAgent::SaveWith(requests); }}};
+  TSaveRoad road(true, group->GetNetwork()->GetProject());
   if (level->HasPlaceholderOid()) {
-    AddToServerAtAddress(group->GetObjectPath(), "Level");
-    DbAddObject(level->GetObjectPath(), "TagsLbx", false);
+    // Added whole, its labels' folder, value and name with its address, or taken back.
+    road.Save([&] {
+      AddToServerWith(group->GetObjectPath(), "Level", [&] {
+        WriteServerValue("Address", level->GetAddressDecimal(), true);
+        DbAddObject(level->GetObjectPath(), "TagsLbx", false);
+        if (!trigger)
+          for (const TSaveRoad::TValue& value : values) value.Write();
+      });
+    });
   }
-  if (HasRequest("TriggerActionSelector", requests)) {
-    auto command = MakeCommand<TqdcTriggerEvent>(GetCommunicator());
-    command->Group = level->GetObjectPath();
-    command->ActionSelector = level->GetValue();
-    command->Execute();
+  if (trigger) {
+    road.Run([&] {
+      auto command = MakeCommand<TqdcTriggerEvent>(GetCommunicator());
+      command->Group = level->GetObjectPath();
+      command->ActionSelector = level->GetValue();
+      command->Execute();
+    });
     return;
   }
-  WriteServerValue("Value", level->Value->GetAsString(), true);
-  TQaldoAgent::SaveWith(requests);
-  SaveProjectOfNetwork(group->GetNetwork());
+  // An edit is written value by value: one that stood is the gateway's whatever follows.
+  if (!road.Stood()) road.SaveValues(values);
+  road.Run([&] { SaveProjectOfNetwork(group->GetNetwork()); });
 }
 
 void TLevelQaldoAgent::Delete() { DeleteThenSaveProject(*this); }

@@ -8,8 +8,12 @@
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddGroupsAdd.h"
 #include "installation/gui/Kel_TddLevel.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TQaldoObject.h"
@@ -98,7 +102,8 @@ TZarnGroup* TZarnApplicationGUIAgent::AddGroup() {
   TZarnGroup* added = group.release();
   Application->Groups->Add(added);
   added->GroupManager = Application->Groups;
-  SaveNewOrTakeOut(added, {"GroupSave"});
+  // A group that stood is shown, whatever failed after it.
+  SaveTellingWhatStood([&] { SaveNewOrTakeOut(added, {"GroupSave"}); });
   return added;
 }
 
@@ -127,20 +132,37 @@ TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroups() {
   std::vector<TZarnGroup*> made;
   for (int i = 0; i < groups->GetCount(); ++i)
     made.push_back(dynamic_cast<TZarnGroup*>(groups->GetItem(i)));
-  for (size_t i = 0; i < made.size(); ++i) {
-    Application->Groups->Add(made[i]);
-    made[i]->GroupManager = Application->Groups;
-    try {
-      SaveNewOrTakeOut(made[i], {"GroupSave"});
-    } catch (...) {
-      // The groups after it never reached the gateway either: they go with it.
-      for (size_t j = i + 1; j < made.size(); ++j) {
-        groups->Remove(made[j]);
+  // Once a group stood, what fails after it is told as such and the groups that stood are
+  // shown; the others never reached the gateway and go.
+  size_t stood = 0;
+  auto keepStood = [&] {
+    groups->Clear();
+    for (size_t j = 0; j < made.size(); ++j) {
+      if (!made[j]) continue;
+      if (j < stood || !made[j]->HasPlaceholderOid())
+        groups->Add(made[j]);
+      else
         FreeObject(made[j]);
-      }
-      throw;
     }
+  };
+  TZarnNetwork* network = Application->GetNetwork();
+  TSaveRoad road(true, network ? network->GetProject() : nullptr);
+  try {
+    SaveTellingWhatStood([&] {
+      road.Run([&] {
+        for (TZarnGroup*& saved : made) {
+          Application->Groups->Add(saved);
+          saved->GroupManager = Application->Groups;
+          road.Save([&] { SaveNewOrTakeOut(saved, {"GroupSave"}); });
+          ++stood;
+        }
+      });
+    });
+  } catch (...) {
+    keepStood();
+    throw;
   }
+  keepStood();
   return groups.release();
 }
 
@@ -163,6 +185,7 @@ TLevel* TZarnApplicationGUIAgent::AddLevel(TZarnGroup* group) {
   if (!director->Execute()) return nullptr;
   TLevel* added = level.release();
   group->Levels->Add(added);
-  SaveNewOrTakeOut(added, {});
+  // A level that stood is shown, whatever failed after it.
+  SaveTellingWhatStood([&] { SaveNewOrTakeOut(added, {}); });
   return added;
 }

@@ -7,6 +7,7 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_BusValues.h"
@@ -132,7 +133,7 @@ void TddGroup::OkClick() {
   TQaldoObjectChange change(Group);
   Group->SetAddress(number);
   Group->TagName->SetAsString(typed);
-  if (!AddMode) change.Save({""});
+  if (!AddMode) SaveTellingWhatStood([&] { change.Save({""}); });
   SetModalResult(mrOk);
 }
 

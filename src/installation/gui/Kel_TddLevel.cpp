@@ -7,6 +7,7 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
@@ -124,7 +125,7 @@ void TddLevel::OkClick() {
   Level->SetValue(value);
   Level->SetAddress(value);
   Level->TagName->SetAsString(typed);
-  if (!AddMode) change.Save({});
+  if (!AddMode) SaveTellingWhatStood([&] { change.Save({}); });
   SetModalResult(mrOk);
 }
 
