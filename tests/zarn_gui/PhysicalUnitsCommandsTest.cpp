@@ -883,8 +883,9 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
 TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNotShow) {
   struct TCase {
     const char* Name;
-    std::string Fault;  // empty: another program's network holds the number
+    std::string Fault;  // what the gateway meets at our make; empty: nothing
     bool Kept;          // the gateway's database holds the network
+    bool Other;         // another program's network holds the number
   };
   // The networks of the project in the gateway's database.
   auto onServer = [&] {
@@ -895,22 +896,24 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
                          [](auto& child) { return child->Kind == "Network"; });
   };
   for (const TCase& c :
-       {TCase{"the gateway refuses to add it", qtest::Answer("DBAdd", "400 Syntax Error"), false},
-        TCase{"another program's network holds the number", "", false},
-        TCase{"its database never loads", "silence for \"net load db\" times 1", true}}) {
+       {TCase{"the gateway refuses to add it", qtest::Answer("DBAdd", "400 Syntax Error"), false,
+              false},
+        TCase{"another program's network holds the number", "", false, true},
+        TCase{"another program's network holds the number, the gateway gone at taking ours back",
+              "disconnect for DBDelete times 1", false, true},
+        TCase{"its database never loads", "silence for \"net load db\" times 1", true, false}}) {
     SCOPED_TRACE(c.Name);
     Start(WithBridgeAt12());
     if (HasFatalFailure()) return;
     const int networks = Project->Networks->GetCount();
     Select({12});
-    if (c.Fault.empty()) {
+    if (c.Other) {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
       state.Db.AddObject(*state.Db.FindProject("DEMO")->ProjectObject(), "Network")
           .SetValue("Address", "12");
-    } else {
-      Server->Fault(c.Fault);
     }
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
     const long held = onServer();
     {
       qtest::TJumpingClock clock;
@@ -930,7 +933,12 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(NodeManagerOf(current)->Object == made, c.Kept);
     EXPECT_EQ(Sent("net open"), 0);
-    // No half of a network refused: the gateway holds what it held.
+    if (c.Fault.rfind("disconnect", 0) == 0) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    // No half of a network refused: the gateway holds what it held, once it answers again.
     EXPECT_EQ(onServer(), held + (c.Kept ? 1 : 0));
     TearDown();
   }
