@@ -18,7 +18,9 @@
 
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -26,6 +28,7 @@
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -317,41 +320,56 @@ TEST_F(PhysicalUnitsPanel, AHeaderClickSortsWithoutRegardToCaseAndKeepsTheOrder)
 // A unit changed by work (the scan reading groups, a dialog over the panel reading its unit)
 // keeps its row as it was through the work's gateway waits, whether the change came before a
 // wait or inside one: nothing of the row, the panel's or the database list's, is rebuilt or read
-// from the gateway in the middle of the work. The row shows it once the work is over, once
-// however often it changed.
+// from the gateway in the middle of the work, nor when a group the row names changes. The row
+// shows it once the work is over, once however often it changed.
 TEST_F(PhysicalUnitsPanel, AUnitChangedDuringWorkShowsInItsRowOnceTheWorkIsOver) {
+  TZarnUnit* onTheBus = Network->PhysicalUnits->FindByAddress(21);
+  TZarnUnit* inTheDatabase = Network->Units->FindByAddress(12);
+  TZarnGroup* firstGroup = inTheDatabase->Groups->GroupAt(0);
+  ASSERT_NE(firstGroup, nullptr);
   struct TCase {
     const char* Name;
-    TZarnUnit* Unit;
     std::function<QTreeWidgetItem*()> Row;
+    int Column;
+    std::function<void(const std::string&)> Change;
   };
   const TCase cases[] = {
-      {"the panel's row", Network->PhysicalUnits->FindByAddress(21),
-       [this] { return PanelRow(21); }},
-      {"the database list's row", Network->Units->FindByAddress(12),
-       [this] { return DatabaseRow(12); }},
+      {"the panel's row", [this] { return PanelRow(21); }, 3,
+       [onTheBus](const std::string& name) { onTheBus->SetUnitName(name); }},
+      {"the database list's row", [this] { return DatabaseRow(12); }, 3,
+       [inTheDatabase](const std::string& name) { inTheDatabase->SetUnitName(name); }},
+      {"the database list's row, a group it names", [this] { return DatabaseRow(12); },
+       TnmZarnUnit::FirstGroupColumn,
+       [firstGroup](const std::string& name) {
+         firstGroup->TagName->SetAsString(name);
+         firstGroup->Changed();
+       }},
   };
   for (const TCase& c : cases) {
     ASSERT_NE(c.Row(), nullptr) << c.Name;
     QTreeWidget* list = c.Row()->treeWidget();
-    auto shown = [&c] { return c.Row()->text(3).toStdString(); };
+    auto shown = [&c] { return c.Row()->text(c.Column).toStdString(); };
     const std::string before = shown();
     ASSERT_NE(before, "Hall");
     for (const bool insideTheWait : {false, true}) {
       SCOPED_TRACE(std::string(c.Name) +
                    (insideTheWait ? ", changed inside the wait" : ", changed before the wait"));
-      c.Unit->SetUnitName(before);
+      c.Change(before);
       QApplication::processEvents();
       ASSERT_EQ(shown(), before);
-      // A rebuild empties every cell of the row before it fills them.
+      // A rebuild empties every cell of the row before it fills them (another unit's row may
+      // name the group too).
       int rebuilt = 0;
       const QMetaObject::Connection counting = QObject::connect(
           list->model(), &QAbstractItemModel::dataChanged, list, [&](const QModelIndex& cell) {
-            rebuilt += cell.column() == 3 && cell.data().toString().isEmpty();
+            rebuilt += list->topLevelItem(cell.row()) == c.Row() && cell.column() == c.Column &&
+                       cell.data().toString().isEmpty();
           });
-      auto rename = [&c] {
-        c.Unit->SetUnitName("Hal");
-        c.Unit->SetUnitName("Hall");
+      bool renamed = false;
+      auto rename = [&c, &renamed] {
+        c.Change("Hal");
+        c.Change("Hall");
+        renamed = true;
       };
       const size_t sent = Server->ReceivedLines().size();
       if (insideTheWait)
@@ -359,7 +377,7 @@ TEST_F(PhysicalUnitsPanel, AUnitChangedDuringWorkShowsInItsRowOnceTheWorkIsOver)
       else
         rename();
       plat::ProcessMessagesWhileWaiting();
-      EXPECT_EQ(c.Unit->GetUnitName(), "Hall");
+      EXPECT_TRUE(renamed);
       EXPECT_EQ(shown(), before);
       EXPECT_EQ(rebuilt, 0);
       EXPECT_EQ(Server->ReceivedLines().size(), sent);

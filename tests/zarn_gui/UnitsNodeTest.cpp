@@ -2,6 +2,7 @@
 // node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
 // the network, the documentation file, the guard while a unit is edited) and the rows' actions
 // (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -177,11 +178,12 @@ TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
     EXPECT_EQ(manager->ListItem->text(2).toStdString(), c.AddressShown);
     EXPECT_EQ(manager->ListItem->text(6).toStdString(), c.Match) << c.Serial;
   }
-  // The row follows a renamed group.
+  // The row follows a renamed group, once the rename's handling is over.
   unit->SetAddress(12);
   manager->UpdateListItem();
   unit->Groups->GroupAt(0)->TagName->SetAsString("Cooking");
   unit->Groups->GroupAt(0)->Changed();
+  QApplication::processEvents();
   EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
 }
 

@@ -140,10 +140,12 @@ class TNodeManager : public TBASEObject {
 
   void BeforeDestruction() override;
 
- private:
-  friend void FreeNodeManager(TNodeManager* manager);
+ protected:
   // The row shows its object's change once no work runs, once however often it changed.
   void UpdateListItemAfterWork();
+
+ private:
+  friend void FreeNodeManager(TNodeManager* manager);
   bool ListItemUpdateDue = false;
   int HandlerDepth = 0;
   bool PendingFree = false;

@@ -323,8 +323,9 @@ void TnmZarnUnit::ObserveGroups() {
     GroupSubscriber = New<TKeshElementStateSubscriberList>(
         nullptr,
         [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
+          // A group renamed in the middle of work shows in the row once the work is over.
           RunHandler([this] {
-            if (!Going() && !(Browser && Browser->Clearing)) UpdateGroupColumns();
+            if (!Going() && !(Browser && Browser->Clearing)) UpdateListItemAfterWork();
           });
         },
         true);
