@@ -123,7 +123,7 @@ std::vector<TDialogMessage> DialogMessages() {
       {22311,
        dtConfirmation,
        "Labels have been modified.  Do you want to save these changes?",
-       {"Yes", "No"},
+       {"Yes", "No", "Cancel"},
        {}},
       {3156,
        dtConfirmation,

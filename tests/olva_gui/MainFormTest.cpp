@@ -2,6 +2,7 @@
 // close with the question about unsaved changes answered in each way, the closing window,
 // the transfer's save question, failed opens, and the clipboard commands on a grid.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "OlvaGuiFixtures.h"
 #include "olva/gui/PageControls.h"
@@ -392,6 +394,54 @@ TEST_F(TMainFormTest, ClosingTheWindowAsksAboutUnsavedChanges) {
   stored.ReadValues();
   EXPECT_EQ(stored.Width, frame.width());
   EXPECT_EQ(stored.Height, frame.height());
+}
+
+// Escape and the close box on the save question back out of what asked it: the window stays,
+// the project with its changes stays open, nothing is saved and no other project opens.
+TEST_F(TMainFormTest, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheChangedProjectOpen) {
+  const std::string other = SavedProject("Other.olv");
+  struct TWay {
+    const char* Name;
+    std::function<void(QDialog&)> Press;
+  };
+  const TWay ways[] = {
+      {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+      {"the close box", [](QDialog& box) { box.close(); }},
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Ask;
+  };
+  const TRoad roads[] = {
+      {"the window closed", [this] { EXPECT_FALSE(Form->close()); }},
+      {"New", [this] { Run(Form->aNew); }},
+      {"Open", [this] { Run(Form->aLoadFromFile); }},
+      {"a recent file", [this, &other] { Form->OpenRecentProject(other); }},
+  };
+  for (const TRoad& road : roads)
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + way.Name);
+      Form->show();
+      Run(Form->aNew);
+      DataModule->GetUnitWorkSpace()->SetModified(true);
+      TdornFirmwareUnit* unit = Form->GetFirmwareUnit();
+      Shown.clear();
+      FileRequests.clear();
+      Drive = [this, &way](QDialog& box) {
+        Shown.push_back(DialogText(box));
+        way.Press(box);
+        return true;
+      };
+      road.Ask();
+      Drive = nullptr;
+      EXPECT_EQ(Shown, std::vector<std::string>{SaveChangesQuestion});
+      EXPECT_TRUE(Form->isVisible());
+      EXPECT_EQ(Form->GetFirmwareUnit(), unit);
+      EXPECT_EQ(Form->GetProjectTitle(), "Untitled");
+      EXPECT_TRUE(Form->IsModified());
+      EXPECT_TRUE(FileRequests.empty());
+    }
+  DataModule->GetUnitWorkSpace()->SetModified(false);
 }
 
 TEST_F(TMainFormTest, TransferOffersToSaveAndRunsTheWizardEvenWhenNotSaved) {

@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
+#include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "keshgui/Kel_TKeshListBox.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
@@ -123,6 +127,63 @@ TEST_F(NetworkLabelExplorer, ALanguageNodeEmptiesTheRowsAndModifiedRowsAskFirst)
   Shown.clear();
   Explorer->GetForm()->reject();
   EXPECT_EQ(Shown, std::vector<int>{22311});
+}
+
+// Escape and the close box on the question about modified labels back out of what asked it:
+// the explorer stays open on the same node, its rows holding the typed label, unsaved.
+TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifiedLabels) {
+  TZarnGroup* group = FirstGroupOf(Network);
+  TGroupLanguage* french = group->Languages->AddLanguage();
+  french->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(74));
+  french->Flavours->AddFlavour()->SetFlavour(1);
+  Explorer->FillTree();
+  QTreeWidgetItem* chosen = Tree->currentItem();
+  // As the explorer runs: modal, so that OK closes it.
+  QDialog* form = Explorer->GetForm();
+  form->setWindowModality(Qt::ApplicationModal);
+  struct TWay {
+    const char* Name;
+    std::function<void(TfrmError&)> Press;
+  };
+  const TWay ways[] = {
+      {"Escape", [](TfrmError& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+      {"the close box", [](TfrmError& box) { box.close(); }},
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Ask;
+  };
+  const TRoad roads[] = {
+      {"OK", [this] { Explorer->ExplorerForm()->btnOK->click(); }},
+      {"Escape in the explorer", [form] { QTest::keyClick(form, Qt::Key_Escape); }},
+      {"the explorer's close box", [form] { form->close(); }},
+      {"another node", [this] { Tree->setCurrentItem(Tree->topLevelItem(0)); }},
+  };
+  for (const TRoad& road : roads)
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + way.Name);
+      form->show();
+      Tree->setCurrentItem(chosen);
+      ASSERT_FALSE(Explorer->Panels().empty());
+      Explorer->Panels().front()->TextEdit->setText("Cuisine");
+      std::vector<int> asked;
+      TErrorDialogHookScope question([&way, &asked](const TErrorDialogRequest& request) {
+        asked.push_back(request.Error->Number);
+        TfrmError box;
+        box.Setup(request.Error, request.MessageText, request.Details);
+        box.show();
+        way.Press(box);
+        return TErrorDialogAnswer{box.result(), false};
+      });
+      road.Ask();
+      EXPECT_EQ(asked, std::vector<int>{22311});
+      EXPECT_TRUE(form->isVisible());
+      EXPECT_EQ(Tree->currentItem(), chosen);
+      ASSERT_FALSE(Explorer->Panels().empty());
+      EXPECT_EQ(Explorer->Panels().front()->TextEdit->text(), "Cuisine");
+      EXPECT_TRUE(Explorer->Panels().front()->Modified());
+    }
+  form->hide();
 }
 
 // Labels reach the units only through "Network": it is offered, checked, exactly while a

@@ -127,7 +127,8 @@ class TddLanguageTagLbxExplorer : public TddFoundationObject {
   void SaveLabelsToNetwork();
   // Under the hourglass: to the database, then to the network, as chosen.
   void SaveLabelsTo(bool database, bool network);
-  // 2 when no row is modified; else 1 for Yes, 2 for No, 0 without an answer.
+  // 2 when no row is modified; else 1 for Yes, 2 for No, 0 cancelled (Cancel, Escape, the
+  // close box): the rows are neither saved nor dropped.
   int AskSaveModifiedLabels();
   void GraphicsClick();
   virtual void ShowGraphicsManager();

@@ -136,7 +136,9 @@ void TddNetworkLbxExplorer::CreateForm() {
   QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
                    Reporting([this] { SaveClick(); }));
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
-                   Reporting([this](QTreeWidgetItem* node) { NodeSelected(node); }));
+                   Reporting([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                     NodeSelected(node, previous);
+                   }));
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
   form->chkShowLbxGroups->setChecked(true);
@@ -145,9 +147,7 @@ void TddNetworkLbxExplorer::CreateForm() {
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   // Closed another way than by OK, modified labels are not dropped without asking.
-  QObject::connect(form, &QDialog::rejected, Context(), Reporting([this] {
-                     if (AskSaveModifiedLabels() == 1) SaveLabels();
-                   }));
+  form->MayClose = [this] { return SaveModifiedLabelsOrStay(); };
   UpdateSetDefaultButton();
 }
 
@@ -231,9 +231,21 @@ void TddNetworkLbxExplorer::SelectDefault() {
   UpdateSetDefaultButton();
 }
 
-void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node) {
+bool TddNetworkLbxExplorer::SaveModifiedLabelsOrStay() {
+  const int answer = AskSaveModifiedLabels();
+  if (answer == 1) SaveLabels();
+  return answer != 0;
+}
+
+void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
   if (FillingTree) return;
-  if (AskSaveModifiedLabels() == 1) SaveLabels();
+  if (!SaveModifiedLabelsOrStay()) {
+    // The rows being edited stay, and so does the node they belong to.
+    FillingTree = true;
+    if (previous) ExplorerForm()->trvContext->setCurrentItem(previous);
+    FillingTree = false;
+    return;
+  }
   FApplication = NodeApplication(node);
   FLanguage =
       node ? (NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node))
@@ -421,8 +433,7 @@ void TddNetworkLbxExplorer::SaveLabels() {
 void TddNetworkLbxExplorer::SaveClick() { SaveLabels(); }
 
 void TddNetworkLbxExplorer::OkClick() {
-  if (AskSaveModifiedLabels() == 1) SaveLabels();
-  SetModalResult(mrOk);
+  if (SaveModifiedLabelsOrStay()) SetModalResult(mrOk);
 }
 
 void TddNetworkLbxExplorer::EditLanguagesClick() {

@@ -33,7 +33,11 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   void FillLanguageTree();
   void UpdateLanguageIcons();
   void SelectDefault();
-  void NodeSelected(QTreeWidgetItem* node);
+  // Another node shows its rows once modified rows are saved or dropped; cancelled, the
+  // previous node stays chosen with its rows.
+  void NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem* previous = nullptr);
+  // Asks about modified rows and saves them on Yes; false when the installer cancelled.
+  bool SaveModifiedLabelsOrStay();
   void SetDefaultClick();
   void EditLanguagesClick();
   void SaveClick();

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "keshgui/ReportingApplication.h"
+
 TfrmLanguageTagLbxExplorer::TfrmLanguageTagLbxExplorer(QWidget* parent)
     : TfrmContextExplorer(parent) {
   setObjectName("TfrmLanguageTagLbxExplorer");
@@ -89,4 +91,11 @@ void TfrmLanguageTagLbxExplorer::Realign() {
   TfrmContextExplorer::Realign();
   if (!grpFooterSave) return;
   grpFooterSave->setGeometry(110, 0, 180, 34);
+}
+
+void TfrmLanguageTagLbxExplorer::reject() {
+  RunReporting([&] {
+    if (MayClose && !MayClose()) return;
+    TfrmContextExplorer::reject();
+  });
 }

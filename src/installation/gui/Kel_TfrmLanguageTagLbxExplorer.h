@@ -2,6 +2,8 @@
 // "Tags" on the right, with the save choices and the way to the graphics manager.
 #pragma once
 
+#include <functional>
+
 #include "installation/gui/Kel_TfrmWhiteBoxForm.h"
 
 class QCheckBox;
@@ -32,6 +34,10 @@ class TfrmLanguageTagLbxExplorer : public TfrmContextExplorer {
   QCheckBox* chkFooterSaveNetwork = nullptr;
   QPushButton* btnGraphics = nullptr;
   QLabel* lblWidthWarning = nullptr;
+
+  // Asked before the form closes without OK (Escape, Cancel, the close box): false keeps it open.
+  std::function<bool()> MayClose;
+  void reject() override;
 
  protected:
   void Realign() override;

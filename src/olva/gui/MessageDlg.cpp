@@ -9,8 +9,11 @@
 
 int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons buttons) {
   const TDialogTypeLook look = DialogTypeLook(dialogType);
-  QMessageBox box(look.BoxIcon, look.Caption, QString::fromStdString(text),
-                  buttons == mbYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+  const QMessageBox::StandardButtons shown =
+      buttons == mbYesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+      : buttons == mbYesNo     ? QMessageBox::Yes | QMessageBox::No
+                               : QMessageBox::Ok;
+  QMessageBox box(look.BoxIcon, look.Caption, QString::fromStdString(text), shown,
                   QApplication::activeWindow());
   box.setObjectName("MessageDlg");
   ExecModal(box);
@@ -20,6 +23,7 @@ int MessageDlg(const std::string& text, uint8_t dialogType, TMessageButtons butt
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
     case QMessageBox::Ok: return mrOk;
+    case QMessageBox::Cancel: return mrCancel;
     default: return mrNone;
   }
 }

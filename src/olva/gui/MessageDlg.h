@@ -7,7 +7,9 @@
 
 #include "shell/Kel_TDialogDirector.h"
 
-enum TMessageButtons : uint8_t { mbOKOnly, mbYesNo };
+// Yes/No answers No to Escape and the close box; a question whose No discards the installer's
+// work has Cancel, which Escape and the close box press.
+enum TMessageButtons : uint8_t { mbOKOnly, mbYesNo, mbYesNoCancel };
 
 // The text, the dialog type of the error manager (dtWarning, dtError, dtInformation,
 // dtConfirmation) and the buttons; the answer is the button pressed, mrNone when the box

@@ -409,19 +409,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormShow() { PersistentFormSize.RestoreBounds(this); }
 
-bool TMainForm::FormCloseQuery() {
-  // A value still being typed counts as a change to save.
-  CommitActiveEdit();
-  bool canClose = true;
-  if (IsModified()) {
-    if (MessageDlg(SaveChangesQuestion, dtConfirmation, mbYesNo) == mrYes) {
-      SaveProject();
-      canClose = !IsModified();
-    }
-  }
-  if (canClose) CloseProject();
-  return canClose;
-}
+bool TMainForm::FormCloseQuery() { return CloseProjectWithPrompt(); }
 
 void TMainForm::FormClose() {
   SaveSettings([] { PreferenceManager()->SaveToRegistry(); });
@@ -480,8 +468,17 @@ void TMainForm::FreeUnit() {
   FreeAndNil(Unit);
 }
 
-bool TMainForm::AskSaveChanges() {
-  return MessageDlg(SaveChangesQuestion, dtConfirmation, mbYesNo) == mrYes;
+bool TMainForm::MayLeaveProject(void (TMainForm::*save)()) {
+  // A value still being typed counts as a change to save.
+  CommitActiveEdit();
+  if (!IsModified()) return true;
+  // Cancel, Escape and the close box leave the project open as it stands: only No drops the
+  // changes.
+  switch (MessageDlg(SaveChangesQuestion, dtConfirmation, mbYesNoCancel)) {
+    case mrYes: (this->*save)(); return !IsModified();
+    case mrNo: return true;
+    default: return false;
+  }
 }
 
 bool TMainForm::OpenProject(const std::string& fileName) {
@@ -540,12 +537,7 @@ bool TMainForm::CloseProject() {
 }
 
 bool TMainForm::CloseProjectWithPrompt() {
-  CommitActiveEdit();
-  if (IsModified() && AskSaveChanges()) {
-    SaveProject();
-    if (IsModified()) return false;
-  }
-  return CloseProject();
+  return MayLeaveProject(&TMainForm::SaveProject) && CloseProject();
 }
 
 void TMainForm::NewProject() {
@@ -561,12 +553,7 @@ void TMainForm::NewProject() {
 }
 
 void TMainForm::aLoadFromFileExecute() {
-  CommitActiveEdit();
-  if (IsModified() && AskSaveChanges()) {
-    SaveProjectAs();
-    if (IsModified()) return;
-  }
-  OpenProjectWithDialog();
+  if (MayLeaveProject(&TMainForm::SaveProjectAs)) OpenProjectWithDialog();
 }
 
 void TMainForm::OpenProjectWithDialog() {
@@ -578,12 +565,7 @@ void TMainForm::OpenProjectWithDialog() {
 }
 
 void TMainForm::OpenRecentProject(const std::string& fileName) {
-  CommitActiveEdit();
-  if (IsModified() && AskSaveChanges()) {
-    SaveProjectAs();
-    if (IsModified()) return;
-  }
-  OpenProject(fileName);
+  if (MayLeaveProject(&TMainForm::SaveProjectAs)) OpenProject(fileName);
 }
 
 void TMainForm::WupFileListClick(QObject* sender) {

@@ -126,7 +126,7 @@ class TMainForm : public QMainWindow, public IKeshComponentOwner {
   bool OpenProject(const std::string& fileName);
   void NewProject();
   bool CloseProject();
-  // False when the user wanted to save and the project is still modified.
+  // False when the project stays open: the save question cancelled, or the save not made.
   bool CloseProjectWithPrompt();
   void OpenRecentProject(const std::string& fileName);
   void OpenProjectWithDialog();
@@ -182,7 +182,9 @@ class TMainForm : public QMainWindow, public IKeshComponentOwner {
   void FormClose();
   void ApplicationEventsHint(const QString& hint);
   void CutOrCopy(bool cut);
-  bool AskSaveChanges();
+  // Asks whether to save a modified project, saving it the given way on Yes; false when the
+  // project is to stay open: the question cancelled, or the save left it modified.
+  bool MayLeaveProject(void (TMainForm::*save)());
   TOlvaPageLinks PageLinks() const;
   TfrmTreeForm* NewTreeForm();
   void FreeUnit();
