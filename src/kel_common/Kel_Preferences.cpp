@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_LenientNumbers.h"
+#include "kel_common/Kel_SettingsTelling.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/KeyStore.h"
 #include "platform/Messages.h"
@@ -130,6 +133,7 @@ namespace {
 std::optional<std::string> UntoldSettingsFailure;
 bool SettingsFailureTold = false;
 plat::HWND SettingsTeller = 0;
+TSettingsTellingRoad SettingsTellingRoad;
 constexpr uint32_t TellSettingsMessage = plat::WM_USER;
 constexpr const char* SettingsNotSavedText = "The settings could not be saved";
 
@@ -160,9 +164,19 @@ bool SaveSettings(const std::function<void()>& write) {
   }
   if (SettingsFailureTold || UntoldSettingsFailure) return false;
   UntoldSettingsFailure = std::string(SettingsNotSavedText) + ": " + reason;
+  try {
+    if (SettingsTellingRoad) {
+      SettingsTellingRoad(TellUnsavedSettings);
+      return false;
+    }
+  } catch (...) {
+    // The road is closed: the posted message tells it.
+  }
   if (SettingsTeller) plat::PostMessage(SettingsTeller, TellSettingsMessage);
   return false;
 }
+
+void SetSettingsTellingRoad(TSettingsTellingRoad road) { SettingsTellingRoad = std::move(road); }
 
 void ForgetSettingsFailure() {
   UntoldSettingsFailure.reset();

@@ -11,13 +11,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_SettingsTelling.h"
 
 namespace {
 
@@ -65,9 +68,12 @@ void InitialiseKeshGui() {
   }
   SetErrorDialogHook(ShowErrorForm);
   SetMessageBoxHook(ShowPlainMessage);
+  if (qApp)
+    SetSettingsTellingRoad([](std::function<void()> tell) { AfterWork(qApp, std::move(tell)); });
 }
 
 void FinaliseKeshGui() {
+  SetSettingsTellingRoad(nullptr);
   SetMessageBoxHook(nullptr);
   SetErrorDialogHook(nullptr);
   PlainTextLabels.reset();

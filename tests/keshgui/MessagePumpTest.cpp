@@ -4,10 +4,16 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Preferences.h"
+#include "platform/KeyStore.h"
 #include "platform/Messages.h"
+#include "support/UnwritableSettings.h"
 
 // Messages posted from other threads reach their targets inside Qt's event loop, in the GUI
 // thread and in posting order, without anyone calling ProcessMessages.
@@ -38,4 +44,27 @@ TEST(QtMessagePump, PostedMessagesArriveInTheEventLoop) {
   ASSERT_EQ(received.size(), 2u * PerThread);
   int next[3] = {0, 0, 0};
   for (auto [id, seq] : received) EXPECT_EQ(seq, next[id]++);
+}
+
+// Settings that could not be written as a gateway command starts (a panel's height saved as
+// its node is left, the next node's show waiting on the gateway) are told once that wait is
+// over: the box opened inside it would hold the command open until answered.
+TEST(QtMessagePump, ASettingsFailureIsToldOnceNoWorkWaits) {
+  TUnwritableSettings keys;
+  bool waiting = false;
+  std::vector<bool> toldWhileWaiting;
+  TMessageBoxHookScope box([&](uint8_t, const std::string&) {
+    toldWhileWaiting.push_back(waiting);
+    return 1;
+  });
+  EXPECT_FALSE(SaveSettings([] {
+    plat::TKeyStore::Hive(plat::THive::User).WriteString("Software\\Test", "Height", "120");
+  }));
+  waiting = true;
+  plat::ProcessMessagesWhileWaiting();
+  plat::ProcessMessagesWhileWaiting();
+  waiting = false;
+  EXPECT_TRUE(toldWhileWaiting.empty());
+  for (int pass = 0; pass < 3 && toldWhileWaiting.empty(); ++pass) QApplication::processEvents();
+  EXPECT_EQ(toldWhileWaiting, std::vector<bool>{false});
 }

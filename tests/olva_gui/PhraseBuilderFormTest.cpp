@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TPhraseBuilderForm.h"
 #include "kel_common/Kel_Dialogs.h"
-#include "platform/Messages.h"
 #include "support/UnwritableSettings.h"
 
 namespace {
@@ -208,7 +208,7 @@ TEST_F(PhraseBuilderForm, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheBuilderClos
   });
   Builder->btnCancel->click();
   EXPECT_FALSE(Builder->isVisible());
-  plat::ProcessMessages();
+  QCoreApplication::processEvents();
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   EXPECT_EQ(told[0].rfind("The settings could not be saved: ", 0), 0u) << told[0];
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,7 +26,6 @@
 #include "installation/gui/TfrmTobrinMain.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
-#include "platform/Messages.h"
 #include "support/UnwritableSettings.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
@@ -165,7 +165,7 @@ TEST_F(UnitDirector, AKeyStoreThatCannotBeWrittenIsToldOnceAsTheDialogGoes) {
     FormOf(director)->SetAdvancedView(true);
     FormOf(director)->btnCancel->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    plat::ProcessMessages();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
   }
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
