@@ -15,10 +15,12 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "keshgui/ReportingApplication.h"
 #include "platform/Messages.h"
+#include "platform/WaitingCall.h"
 
 struct TPumpState {
   std::mutex Lock;
@@ -247,6 +249,29 @@ void PumpDuringWork(QWidget* inputForm) {
   // own is dropped now, not held for after.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+namespace {
+
+TRebuildInWaitHook& RebuildInWaitHook() {
+  static TRebuildInWaitHook hook;
+  return hook;
+}
+
+}  // namespace
+
+bool InsideWorkWait() {
+  if (plat::InsideWait()) return true;
+  for (const TLevel& level : Levels())
+    if (level.Kind == TLevelKind::Work) return true;
+  return false;
+}
+
+void CheckRebuild(const char* what) {
+  if (!InsideWorkWait()) return;
+  if (const TRebuildInWaitHook& hook = RebuildInWaitHook()) hook(what);
+}
+
+void SetRebuildInWaitHook(TRebuildInWaitHook hook) { RebuildInWaitHook() = std::move(hook); }
 
 TWorkForm::TWorkForm(QWidget* form) { Levels().push_back({TLevelKind::Run, form}); }
 

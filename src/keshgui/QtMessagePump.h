@@ -36,6 +36,19 @@ class TWorkForm {
 // the context has gone.
 void AfterWork(QObject* context, std::function<void()> call);
 
+// True while work waits (a gateway command, a busy loop, a scan's form pumping): what runs now
+// runs in the middle of that work, put there by the loop, not by the installer.
+bool InsideWorkWait();
+
+// The places that rebuild a menu, a list's rows or a toolbar say so first. Inside a work wait the
+// rebuild was started by a posted call or message that runs in the middle of the work, under
+// whatever the installer has open (a menu, the rows of a scan): the hook is told, and the test
+// suites fail the test; the program goes on. Rebuilds outside any wait are the program's steps.
+void CheckRebuild(const char* what);
+// Empty: nobody is told.
+using TRebuildInWaitHook = std::function<void(const char* what)>;
+void SetRebuildInWaitHook(TRebuildInWaitHook hook);
+
 // Held while a modal question runs its own loop, inside work or not: the dialog takes its input
 // as always, work it starts pumps under the rule again, and the other windows' timers and calls
 // put off for after work wait for its answer, as they wait for work. A timer of no window (the

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/CaseFold.h"
+#include "platform/WaitingCall.h"
 
 namespace plat {
 namespace {
@@ -132,7 +133,17 @@ bool HasWaitPump() {
   return q.WaitPump != nullptr;
 }
 
+namespace {
+thread_local int WaitDepth = 0;
+}  // namespace
+
+bool InsideWait() { return WaitDepth > 0; }
+
 void ProcessMessagesWhileWaiting() {
+  ++WaitDepth;
+  struct TLeave {
+    ~TLeave() { --WaitDepth; }
+  } leave;
   ProcessMessages();
   std::shared_ptr<std::function<void()>> pump;
   {

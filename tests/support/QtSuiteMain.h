@@ -10,6 +10,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "keshgui/QtMessagePump.h"
 #include "support/SuiteMain.h"
 
 // An exception that reaches the application has unwound through Qt's frames, which free
@@ -38,5 +39,8 @@ int RunQtSuite(int argc, char** argv, const char* applicationName = nullptr,
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TSuiteApplication application(argc, argv);
   if (applicationName) QApplication::setApplicationName(applicationName);
+  // A menu, a list's rows or a toolbar rebuilt by a call that ran inside a work wait.
+  SetRebuildInWaitHook(
+      [](const char* what) { ADD_FAILURE() << what << " was rebuilt inside a work wait"; });
   return RunSuite<Library>(argc, argv, started);
 }

@@ -536,6 +536,7 @@ void TddPhysicalUnitsDisplay::LoadFromCachedTree(zarn_agent::TRefusals* refusals
 void TddPhysicalUnitsDisplay::RefreshUnitList() {
   TfrmPhysicalUnitsDisplay* form = Display();
   if (!form || !Network) return;
+  CheckRebuild("The physical units list");
   QTreeWidget* list = form->lsvUnits;
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   const int index = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
@@ -579,6 +580,7 @@ void TddPhysicalUnitsDisplay::UpdateHeading() {
 }
 
 void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row, bool update) {
+  CheckRebuild("A physical unit's row");
   TfrmPhysicalUnitsDisplay* form = Display();
   QTreeWidget* list = form->lsvUnits;
   if (!update) {

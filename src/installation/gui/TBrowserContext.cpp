@@ -27,6 +27,7 @@
 #include "installation/gui/TListOrder.h"
 #include "keshgui/ContextMenu.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -163,6 +164,7 @@ QAction* AddPopupMenuItem(QMenu* menu, const std::string& caption, bool enabled,
 
 void ClearPopupMenu(QMenu* menu) {
   if (!menu) return;
+  CheckRebuild("A popup menu");
   CloseOpenMenu(menu);
   const QList<QAction*> items = menu->actions();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -298,6 +300,7 @@ void BrowserRefreshNode(TBrowserContext* browser, TTreeNode* node) {
 
 void BrowserClearList(TBrowserContext* browser) {
   if (!browser) return;
+  CheckRebuild("The browser's list");
   if (browser->ListView) {
     for (int i = browser->ListView->topLevelItemCount() - 1; i >= 0; --i)
       FreeItemManager(browser->ListView->topLevelItem(i));
@@ -667,6 +670,7 @@ void BrowserUpdateActions(TBrowserContext* browser, TNodeManager* manager, bool 
 
 void BrowserClearToolbarItems(TBrowserContext* browser, bool keepDelete) {
   if (!browser->Toolbar) return;
+  CheckRebuild("The toolbar");
   const QList<QAction*> items = browser->Toolbar->actions();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if ((*it)->property(ToolbarTagProperty).toInt() == FixedToolbarTag) continue;

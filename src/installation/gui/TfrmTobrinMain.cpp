@@ -253,8 +253,16 @@ void TfrmTobrinMain::BuildControls() {
   Context.ColumnSizeSaving = true;
   Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
 
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-          Reporting([this] { Guarded([this] { TreeSelectionChanged(); }); }));
+  // A node made current inside a wait is none of the installer's (input waits for the work's
+  // end): the window's activation gives the tree its focus, and Qt its first node, while the
+  // start reads the networks. It is shown once the work is over, never inside it.
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, Reporting([this] {
+            if (!InsideWorkWait()) return Guarded([this] { TreeSelectionChanged(); });
+            AfterWork(this, [this] {
+              if (TreeView1->currentItem() != Context.LastNode)
+                Guarded([this] { TreeSelectionChanged(); });
+            });
+          }));
   // A node's caption changes with its state (a network opened or closed): the path of the
   // shown node, which holds the captions above it, follows.
   connect(TreeView1, &QTreeWidget::itemChanged, this, Reporting([this](QTreeWidgetItem* node) {

@@ -40,6 +40,7 @@
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TVantexDebugger.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "olva/model/OlvaPreferences.h"
 #include "olva/model/TdornFirmwareUnit.h"
@@ -635,6 +636,7 @@ TOlvaPageLinks TMainForm::PageLinks() const {
 }
 
 TfrmTreeForm* TMainForm::NewTreeForm() {
+  CheckRebuild("The project's tree");
   auto* form = new TfrmTreeForm(PageLinks(), HostPanel);
   SetTreeForm(form);
   form->HostIn(HostPanel);

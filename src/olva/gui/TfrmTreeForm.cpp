@@ -15,6 +15,7 @@
 #include "olva/gui/TEditorPageRegistry.h"
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TWupfrmButtons.h"
+#include "keshgui/QtMessagePump.h"
 #include "shell/WaitCursor.h"
 #include "olva/model/OlvaPreferences.h"
 #include "keshgui/ReportingApplication.h"
@@ -250,6 +251,7 @@ void TfrmTreeForm::HostIn(QWidget* panel) {
 }
 
 void TfrmTreeForm::ShowPage(const std::string& className) {
+  CheckRebuild("The project's page");
   TUpdateLockScope lock([this] { TakeUpdateLock(); }, [this] { ReleaseUpdateLock(); });
   TWaitCursor wait;
   // A handler of the page shown until now may be running below (a question, a wait that
