@@ -231,6 +231,11 @@ class TInputGate : public QObject {
 
 }  // namespace
 
+bool WindowlessTicksHeld() {
+  const TLevel* level = InnermostLevel(false);
+  return level && (level->Kind == TLevelKind::Work || AskedInWork(level));
+}
+
 void PumpDuringWork(QWidget* inputForm) {
   QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() != application->thread()) return;

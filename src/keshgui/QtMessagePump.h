@@ -64,6 +64,11 @@ class TModalInput {
   std::unique_ptr<QObject> Gate;
 };
 
+// Whether a timer of no window (the model's) skips its ticks now: while work waits, and in a
+// question that work or a run asked. A pump of such a timer arms nothing meanwhile: a tick due
+// at once and refused would come round again on every pass of the loop.
+bool WindowlessTicksHeld();
+
 class TQtMessagePump {
  public:
   // Create in the GUI thread once the application object exists.

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <algorithm>
 
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 TTimerPump::TTimerPump(std::function<uint32_t()> nextDue, std::function<void()> tick,
@@ -18,7 +19,7 @@ TTimerPump::TTimerPump(std::function<uint32_t()> nextDue, std::function<void()> 
 
 void TTimerPump::Arm() {
   const uint32_t wait = NextDue();
-  if (wait == NothingDue) return Timer.stop();
+  if (wait == NothingDue || WindowlessTicksHeld()) return Timer.stop();
   const int interval = static_cast<int>(std::min<uint32_t>(wait, std::numeric_limits<int>::max()));
   if (!Timer.isActive() || Timer.remainingTime() > interval) Timer.start(interval);
 }
