@@ -474,6 +474,43 @@ TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWar
   EXPECT_EQ(Sent("project save"), 1);
 }
 
+// The relays found at 21 hold a value no bus can have: a secondary application, which keeps
+// them out of the database, or a group, which their transfer takes into the database and the
+// read after it refuses. Either is told by name, and the other relays' add and the project's
+// save stand.
+TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
+  const std::string relays =
+      "<param name=\"Application\" value=\"56 255\"/>\n"
+      "        <param name=\"GroupAddress\" value=\"5 255 ";
+  struct TCase {
+    std::string Application, Groups, Refused;
+    bool Added;
+  };
+  for (const TCase& c : {TCase{"56 255", "5 300 ", "GroupAddress", true},
+                         TCase{"56 300", "5 255 ", "Application", false}}) {
+    SCOPED_TRACE(c.Refused);
+    TearDown();
+    Details.clear();
+    Refreshes = 0;
+    Start(zarn_agent::ReplaceAllText(WithUnits(NewRelays), relays,
+                                     "<param name=\"Application\" value=\"" + c.Application +
+                                         "\"/><param name=\"GroupAddress\" value=\"" + c.Groups,
+                                     false));
+    Select({21, 22});
+    Answers = {1};
+    Press(Toolbar->btnAddUnitToDatabase);
+    EXPECT_EQ(Shown, (std::vector<int>{3073, 20042, 3052}));
+    EXPECT_EQ(Details[20042],
+              std::vector<std::string>{c.Refused +
+                                       " read as \"300\": the unit holds a number from 0 to 255"});
+    EXPECT_TRUE(Details[3052].empty());
+    EXPECT_EQ(Stored(21) != nullptr, c.Added);
+    EXPECT_NE(Stored(22), nullptr);
+    EXPECT_EQ(Sent("project save"), 1);
+    EXPECT_EQ(Refreshes, 1);
+  }
+}
+
 TEST_F(PhysicalUnitsCommands, AUnitInALiveSessionEndsTheRunKeepingWhatWasAdded) {
   Start(WithUnits(NewRelays));
   Found(22)->LiveSessionName = "S1";

@@ -224,6 +224,42 @@ TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
   EXPECT_EQ(bus->lblHeading->text().toStdString(), "Units on Network (5)");
 }
 
+// The hall keys hold a group no bus can have, told when the Units node shows their row. Each
+// later redraw of the row (the unit changed by work elsewhere) reads the groups again, so that
+// the row shows them once the gateway holds them mended, and tells a refusal that stands no
+// more.
+TEST_F(UnitsNode, ARowWhoseGroupsWereRefusedIsReadAgainWhenRedrawn) {
+  auto hold = [this](const std::string& groups) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(14, true)->Params,
+                                   &demo->FindLiveUnit(254, 14)->Params})
+      sim::FindParam(*params, "GroupAddress")->Value = groups;
+  };
+  auto groups = [this] {
+    std::vector<std::string> texts;
+    for (int column = 0; column < 3; ++column)
+      texts.push_back(Cell(14, TnmZarnUnit::FirstGroupColumn + column));
+    return texts;
+  };
+  hold("3 4 300 2 5 1");
+  TZarnUnit* keys = Network->Units->FindByAddress(14);
+  // Read anew, as after a save of the keys.
+  keys->GroupsRead = false;
+  Form->TreeView1->setCurrentItem(Units->TreeNode);
+  EXPECT_EQ(Shown, std::vector<int>{20042});
+  EXPECT_EQ(groups(), (std::vector<std::string>{"Hall", "Porch Light", "Living Room"}));
+  Shown.clear();
+  keys->Changed();
+  QApplication::processEvents();
+  EXPECT_EQ(Shown, std::vector<int>{});
+  hold("3 4 1 2 5 1");
+  keys->Changed();
+  QApplication::processEvents();
+  EXPECT_EQ(groups(), (std::vector<std::string>{"Hall", "Porch Light", "Kitchen"}));
+  EXPECT_EQ(Shown, std::vector<int>{});
+}
+
 TEST_F(UnitsNode, StoredPanelHeightsAreClampedTo20To95Percent) {
   for (auto [stored, percent] : std::vector<std::pair<std::string, double>>{
            {"", 50}, {"10", 20}, {"99.5", 95}, {"57.5", 57.5}, {"x", 50}})

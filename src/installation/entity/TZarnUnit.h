@@ -138,7 +138,7 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   bool ApplicationsRead = false;
   bool GroupsRead = false;
   // The last read of them refused a value by name (and was told): what only shows the unit
-  // does not ask again; a read the installer starts does.
+  // reads again but does not tell it again; a read the installer starts does.
   bool GroupsReadRefused = false;
   // The cached group assignments stay as they are; the levels were read once.
   bool GroupsPinned = false;

@@ -182,6 +182,15 @@ bool TellRefusals(const std::function<void()>& read) {
   }
 }
 
+void ReadGroupsAgain(TZarnUnit* unit) {
+  const bool told = unit->GroupsReadRefused;
+  try {
+    unit->LoadWith({"Groups"});
+  } catch (const EQaldoUnitParameterFormatError&) {
+    if (!told) throw;
+  }
+}
+
 // --- the duplicate-check progress line
 
 std::string DuplicateCheckText(const std::string& line) {

@@ -36,6 +36,9 @@ extern int32_t ScanRetrievedCount;
 // the model cannot hold them are told to the installer, each refusal naming the value, as the
 // read error the unit dialog shows. False when it was refused.
 bool TellRefusals(const std::function<void()>& read);
+// Reads the unit's groups again, which the gateway may hold mended by now; a refusal that was
+// told for them already passes on no more.
+void ReadGroupsAgain(TZarnUnit* unit);
 
 class TfrmPhysicalUnitsDisplay : public TfrmHint {
   Q_OBJECT

@@ -181,6 +181,9 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
               bool transfer = false;
               bool transferFailed = false;
               bool ended = false;
+              // A value the gateway holds beyond the bus for one unit stops no other add and
+              // not the project's save: the refusals are told once those stood.
+              zarn_agent::TRefusals refusals;
               for (TZarnUnit* unit : SelectedUnits()) {
                 if (Network->Units->ContainsSameUnit(unit)) {
                   ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
@@ -205,7 +208,7 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
                   bool made = false;
                   {
                     TWaitCursor wait;
-                    made = AddUnitToDatabase(unit, transfer, transferred, tagName);
+                    made = AddUnitToDatabase(unit, transfer, transferred, tagName, refusals);
                   }
                   if (made) road.SaveStood();
                   if (made) ++added;
@@ -223,6 +226,7 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
               if (project) project->SaveWith({"ProjectSave"});
               RefreshUnitList();
               RefreshBrowserRows();
+              TellRefusals([&refusals] { refusals.RaiseAny(); });
               if (ended) return;
               if (ErrorManager())
                 ErrorManager()->ShowErrorWithDetails(
@@ -249,12 +253,14 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
 }
 
 bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
-                                               const std::string& tagName) {
+                                               const std::string& tagName,
+                                               zarn_agent::TRefusals& refusals) {
   transferred = false;
   if (Network->Units->ContainsSameUnit(unit)) return false;
   // A unit whose application the bus cannot have is not added: told by name, it stays on the
-  // bus as it is.
-  if (!unit->GetApplication() && !TellRefusals([unit] { unit->LoadWith({"PhysicalApplication"}); }))
+  // bus as it is. One listed with only the application that stood reads them again here.
+  if ((!unit->GetApplication() || !unit->ApplicationsRead) &&
+      !TellRefusals([unit] { unit->LoadWith({"PhysicalApplication"}); }))
     return false;
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   TZarnUnit* made = UnitTypeFactory()->CreateUnitIn(
@@ -288,7 +294,7 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
     if (transfer) {
       transferred = TransferUnitToDatabaseWithProgress(made);
       made->NotFound = false;
-      made->LoadWith({"Groups"});
+      refusals.Take([made] { ReadGroupsAgain(made); });
       made->Changed();
     }
     if (Browser && !BrowserSelectListItemByObject(Browser, made))
@@ -618,6 +624,8 @@ void TPhysicalUnitsCommands::MakeNetwork() {
   // Once the network stood on the gateway, what fails after it follows it.
   TSaveRoad road(true, project);
   bool whole = true;
+  // A value of the bridge refused by name stops neither the network nor its opening.
+  zarn_agent::TRefusals refusals;
   try {
     whole = SaveTellingWhatStood([&] {
       road.Save([&] { SaveNewOrTakeOut(made, {"CreateNetwork"}); });
@@ -626,7 +634,7 @@ void TPhysicalUnitsCommands::MakeNetwork() {
         made->SaveWith({"NetworkNoSync"});
         if (!bridge->IsDatabaseUnitPresent()) {
           bool transferred = false;
-          AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName());
+          AddUnitToDatabase(bridge, true, transferred, bridge->GetUnitName(), refusals);
         }
       });
     });
@@ -636,6 +644,7 @@ void TPhysicalUnitsCommands::MakeNetwork() {
     if (made) AddMadeNetworkNode(made);
     throw;
   }
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
   if (!whole) {
     AddMadeNetworkNode(made);
     return;

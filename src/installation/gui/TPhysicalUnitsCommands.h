@@ -17,6 +17,9 @@ class TBrowserContext;
 class TZarnNetwork;
 class TnmNetwork;
 class TZarnUnit;
+namespace zarn_agent {
+class TRefusals;
+}
 
 // The user refused, or the panel could not manage, to clear a readdress's destination.
 KEL_EXCEPTION(EUnitNotMovedAside, Exception)
@@ -38,8 +41,9 @@ class TPhysicalUnitsCommands {
   // "&Add Unit to DB".
   void AddUnitsToDatabase();
   // Makes the database unit of a found unit; false when the database holds its model there.
+  // A value the read-back after the transfer refuses by name is kept in refusals.
   bool AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
-                         const std::string& tagName);
+                         const std::string& tagName, zarn_agent::TRefusals& refusals);
   bool TransferUnitToDatabaseWithProgress(TZarnUnit* unit);
   void TransferProgress(TZarnUnit* unit, int percent);
   // The parameters named in the message, each ended by "|", as the detail lines of 3064.

@@ -265,9 +265,9 @@ void TnmZarnUnit::UpdateListItem() {
                 : std::string();
     ListItem->setText(
         0, QString::fromStdString(description.empty() ? type : type + " - " + description));
-    // A value of the unit refused by name is told as the read error, and the row stands; a
-    // refusal already told is not asked again by each update of the row.
-    if (!unit->GroupsReadRefused) TellRefusals([unit] { unit->LoadWith({"Groups"}); });
+    // A value of the unit refused by name is told as the read error, and the row stands; each
+    // redraw reads again what was refused.
+    TellRefusals([unit] { ReadGroupsAgain(unit); });
     const std::string serial = unit->GetSerialNumber();
     unit->SetUnitAddress(unit->GetAddress());
     TZarnNetwork* network = NetworkOf(unit);
