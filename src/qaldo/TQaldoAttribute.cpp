@@ -1,11 +1,30 @@
 #include "qaldo/TQaldoAttribute.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 
 namespace {
 const char* const ArraySeparator = " ";
+
+// The item at the index of a list, none past its end. A read walks a unit's lists item by
+// item: the list is not split for each of them.
+std::optional<std::string_view> QaldoListItemAt(std::string_view text, int index) {
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
+  size_t at = 0;
+  for (int item = 0;; ++item) {
+    while (at < text.size() && blank(text[at])) ++at;
+    if (at == text.size()) return std::nullopt;
+    size_t end = at;
+    while (end < text.size() && !blank(text[end])) ++end;
+    if (item == index) return text.substr(at, end - at);
+    at = end;
+  }
 }
+}  // namespace
 
 int32_t TQaldoAttribute::AsIntegerOrZero() {
   if (IsEmpty()) return 0;
@@ -57,7 +76,12 @@ TIntegerArray TIntArrayQaldoAttribute::GetItems() {
 }
 
 int32_t TIntArrayQaldoAttribute::GetItem(int index, int32_t def) {
-  return IntArrayItemDef(GetItems(), index, def);
+  KEL_ASSERT(index >= 0, "Negative index into an integer array");
+  const std::string text = GetAsString();
+  const std::optional<std::string_view> word = QaldoListItemAt(text, index);
+  if (!word) return def;
+  int32_t value = 0;
+  return QaldoItemNumber(*word, value) ? value : 0;
 }
 
 void TIntArrayQaldoAttribute::SetItem(int index, int32_t value) {
@@ -81,8 +105,9 @@ TBooleanArray TBooleanArrayQaldoAttribute::GetItems() {
 
 bool TBooleanArrayQaldoAttribute::GetItem(int index, bool def) {
   KEL_ASSERT(index >= 0, "Negative index into a boolean array");
-  TBooleanArray items = GetItems();
-  return static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : def;
+  const std::string text = GetAsString();
+  const std::optional<std::string_view> word = QaldoListItemAt(text, index);
+  return word ? TextToBool(*word, false) : def;
 }
 
 void TBooleanArrayQaldoAttribute::SetItem(int index, bool value) {
