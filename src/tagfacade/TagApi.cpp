@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
@@ -62,8 +64,12 @@ TZarnApplication* MakeApplication(TZarnNetwork* network, int32_t number, const s
   TZarnApplication* application = network->Applications->CreateApplication();
   application->TagName->SetAsString(name);
   application->SetAddress(number);
-  SaveNewOrTakeOut(application, onDemand ? TRequestList{"UseServerObject"} : TRequestList{});
-  application->Groups->GetGroup(UnusedNumber, true);
+  // Once the application stood, its group 255 follows it.
+  TSaveRoad road(true, network->GetProject());
+  road.Save([&] {
+    SaveNewOrTakeOut(application, onDemand ? TRequestList{"UseServerObject"} : TRequestList{});
+  });
+  road.Run([&] { application->Groups->GetGroup(UnusedNumber, true); });
   return application;
 }
 
@@ -142,8 +148,11 @@ void ConnectGateway() {
   EnsureGatewayWorkspace();
   TQaldoCommunicator* communicator = WorkSpace->Communicator;
   if (communicator->IsConnected()) return;
-  if (communicator->TryConnectOrStartServer())
+  if (communicator->TryConnectOrStartServer()) {
+    // What a lost connection left half made goes first, before anything reads it.
+    RunHeldRepairs(communicator);
     dynamic_cast<TZarnInstallation*>(WorkSpace->Installation)->LoadProjects();
+  }
 }
 
 void DisconnectGateway() { FreeGatewayWorkspace(); }

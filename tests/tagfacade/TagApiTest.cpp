@@ -277,9 +277,16 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
     std::function<void()> Call;
     bool Drops = false;   // the connection goes
     bool Adopts = false;  // the call succeeds with the other program's object
+    bool Stands = false;  // what the call added stood before the failure
   };
   auto refused = [&](const char* words, const char* reply) {
     return [&, words, reply] { Server->Fault(qtest::Answer(words, reply)); };
+  };
+  auto refusedAt = [&](const char* command, int skip) {
+    return [&, command, skip] {
+      Server->Fault(std::string("error \"446 Bad attribute\" for ") + command + " skip " +
+                    std::to_string(skip) + " times 1");
+    };
   };
   auto gone = [&](const char* command) {
     return [&, command] { Server->Fault(std::string("disconnect for ") + command + " times 1"); };
@@ -301,8 +308,13 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       {"a group made on demand, the gateway gone", gone("DBAdd"), groupOnDemand, true},
       {"an application made on demand, the gateway gone", gone("DBAdd"), heatingOnDemand, true},
       {"an application created, the gateway gone", gone("DBAdd"), createApplication, true},
+      {"an application made on demand, its description refused", refusedAt("dbset", 1),
+       heatingOnDemand},
       {"an application made on demand, another program's", otherHeating, heatingOnDemand, false,
        true},
+      {"a group made on demand, its name refused", refusedAt("dbset", 1), groupOnDemand},
+      {"an application created, its group 255 refused", refusedAt("DBAdd", 1), createApplication,
+       false, false, true},
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
@@ -316,6 +328,11 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       EXPECT_EQ(std::count(after.begin(), after.end(), "application 136 Heating"),
                 std::count(server.begin(), server.end(), "application 136 Heating"));
       EXPECT_EQ(inModel(), after);
+      continue;
+    }
+    if (road.Stands) {
+      EXPECT_NE(Raised(road.Call).find("has saved the new values"), std::string::npos);
+      EXPECT_EQ(inModel(), onServer());
       continue;
     }
     EXPECT_NE(Raised(road.Call), "");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "installation/units/wireless/WirelessInputModules.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -264,8 +265,10 @@ TZarnRemoteControl* TZarnWirelessInputUnit::CreatePairedRemote() {
   remote->SetUnitAddress(address);
   remote->SetState("New");
   network->Units->Add(made.release());
-  SaveNewOrTakeOut(remote, {});
-  SaveProjectOfNetwork(network);
+  // The remote stood once added: the project save that follows it follows it.
+  TSaveRoad road(true, network->GetProject());
+  road.Save([&] { SaveNewOrTakeOut(remote, {}); });
+  road.Run([&] { SaveProjectOfNetwork(network); });
   return remote;
 }
 
