@@ -361,6 +361,51 @@ TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {
             2);
 }
 
+// Add Units meets a gateway that fails after a unit, or a pair's near half, stood: the
+// failure is told as following the save, and the units that stood are given back to be listed.
+TEST_F(NetworkAgent, AFailureAfterAnAddedUnitStoodIsToldAsSuchAndTheUnitListed) {
+  auto keys = [this] {
+    ChooseUnits("ZB-K4", 2);
+    AnswerIdentities({{"PORCH KEYS", 40}, {"HALL KEYS", 41}});
+  };
+  auto pair = [this] {
+    First->Units->UnitAt(0)->SetUnitType("WRC4");
+    ChooseUnits("ZB-GW", 1);
+    AnswerBridge([](TfrmGetBridgeSerial& form) {
+      form.edtNearSideSerial->setText("123456");
+      form.btnOK->click();
+    });
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+    std::string Refused;  // the command refused, with the matching commands let pass before
+    int32_t Stood;        // the address of the unit given back
+  };
+  const std::vector<TCase> cases = {
+      {"the first unit's project save", keys, "\"project save\" skip 0", 40},
+      {"the second unit", keys, "dbadd skip 1", 40},
+      {"the pair's far half", pair, "dbadd skip 1", 253},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Captions.clear();
+    c.Choose();
+    Server->Fault("error \"400 Syntax Error\" for " + c.Refused + " times 1");
+    TZarnNetworkGUIAgent agent;
+    agent.SetNetwork(Ground);
+    std::vector<TZarnUnit*> added;
+    EXPECT_THROW(agent.AddUnits(added), EQaldoUnitSavedThenFailed);
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u);
+    TZarnUnit* stood = UnitAt(Ground, c.Stood);
+    ASSERT_NE(stood, nullptr);
+    EXPECT_FALSE(stood->HasPlaceholderOid());
+    EXPECT_EQ(added, std::vector<TZarnUnit*>{stood});
+    stood->Delete();
+    stood->Free();
+  }
+}
+
 TEST_F(NetworkAgent, TheMostUnitsToAddAndNoMixingOfWiredAndWireless) {
   On<TfrmSelectUnitNew>("TfrmSelectUnitNew", [this](TfrmSelectUnitNew& form) {
     MaxToAdd = form.edtNumberToAdd->MaxValue;
