@@ -218,6 +218,9 @@ bool LoadProjectNetworks(TProject* project) {
     project->LoadWith({"Networks"});
   } catch (const ETransformProjectRequired&) {
     return true;
+  } catch (const EQaldoUnitParameterFormatError&) {
+    // An application or group at a number no bus can have was left out of the lists, the
+    // rest of the project read: nothing can choose it, and the project needs no upgrade.
   }
   return false;
 }

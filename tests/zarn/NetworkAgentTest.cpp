@@ -16,6 +16,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -298,6 +299,89 @@ TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicati
   EXPECT_EQ(Sent(), Lines{"get //HOME/254/p/* Application"});
   EXPECT_EQ(Main->Units->FindByAddress(12)->GetApplication()->GetNumber(), 56);
   EXPECT_EQ(Main->Units->FindByAddress(13)->GetApplication()->GetNumber(), 56);
+}
+
+// The database holds an application or a group at a number no bus can have: the project's
+// load and the network's reload leave it out and refuse it by its address, keep the rest of
+// the network and write nothing.
+TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRefused) {
+  // Each road reads, then gives the network it read.
+  TProject* again = nullptr;
+  struct TRoad {
+    std::string Name;
+    std::function<void()> Read;
+    std::function<TZarnNetwork*()> Network;
+  };
+  const std::vector<TRoad> roads{
+      {"project load",
+       [&] {
+         again = dynamic_cast<TZarnInstallation*>(Ws->Installation)->Projects->CreateProject();
+         again->Address->SetAsString("HOME");
+         again->TagName->SetAsString("HOME");
+         again->LoadWith({"Networks"});
+       },
+       [&] {
+         EXPECT_TRUE(again->NetworksLoaded);
+         return again->Networks->FindByNumber(254);
+       }},
+      {"network reload", [this] { Main->LoadWith({"XMLReload"}); }, [this] { return Main; }},
+  };
+  for (auto [kind, address] : std::vector<std::pair<std::string, long>>{{"Application", 300},
+                                                                        {"Application", 256},
+                                                                        {"Application", -1},
+                                                                        {"Group", 300},
+                                                                        {"Group", 256},
+                                                                        {"Group", -1}}) {
+    const std::string text = std::to_string(address);
+    sim::DbObject* moved = nullptr;
+    std::string was;
+    auto setAddress = [&](const std::string& value) {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      if (!moved) {
+        for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+          if (network->Address() == 254) moved = network->ChildByAddress(56, false);
+        if (moved && kind == "Group") moved = moved->ChildByAddress(8, false);
+        if (moved) was = *moved->Value("Address");
+      }
+      if (moved) moved->SetValue("Address", value);
+    };
+    setAddress(text);
+    ASSERT_NE(moved, nullptr);
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(road.Name + ", " + kind + " " + text);
+      Sent();
+      ExpectFailure<EQaldoUnitParameterFormatError>(
+          road.Read,
+          kind + " Address read as \"" + text + "\": the unit holds a number from 0 to 255");
+      TZarnNetwork* network = road.Network();
+      ASSERT_NE(network, nullptr);
+      EXPECT_NE(network->Units->FindByAddress(12), nullptr);
+      TZarnApplication* lighting = network->Applications->Find(56);
+      if (kind == "Application") {
+        EXPECT_EQ(lighting, nullptr);
+      } else if (lighting) {
+        EXPECT_EQ(lighting->Groups->GetGroup(8, false), nullptr);
+        EXPECT_GT(lighting->Groups->GetCount(), 0);
+      } else {
+        ADD_FAILURE() << "the application of the group was left out";
+      }
+      for (int i = 0; i < network->Applications->GetCount(); ++i) {
+        TZarnApplication* application = network->Applications->ApplicationAt(i);
+        EXPECT_TRUE(application->GetAddress() >= 0 && application->GetAddress() <= 255);
+        for (int g = 0; g < application->Groups->GetCount(); ++g) {
+          const int32_t group = application->Groups->GroupAt(g)->GetAddress();
+          EXPECT_TRUE(group >= 0 && group <= 255) << group;
+        }
+      }
+      for (const std::string& line : Sent()) {
+        EXPECT_EQ(line.rfind("dbset", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("DBAdd", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("project save", 0), std::string::npos) << line;
+      }
+    }
+    setAddress(was);
+  }
 }
 
 TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheServer) {

@@ -8,8 +8,10 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/QaldoExceptions.h"
@@ -305,7 +307,11 @@ void TProjectQaldoAgent::LoadNetworks() {
     if (project->Address->GetAsString().empty()) project->Address->SetAsString(name);
     if (project->GetTagName().empty()) project->TagName->SetAsString(name);
   }
+  zarn_agent::TRefusals refusals;
+  for (int i = 0; i < project->Networks->GetCount(); ++i)
+    LeaveOutBeyondBus(project->Networks->NetworkAt(i), refusals);
   project->NetworksLoaded = true;
+  refusals.RaiseAny();
 }
 
 // --- TZarnInstallationQaldoAgent

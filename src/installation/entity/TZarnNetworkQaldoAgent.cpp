@@ -124,6 +124,26 @@ std::string ConvertNetworkItemXML(const std::string& reply) {
   return PrintableTrimmed(WrapNetworkItems(reply));
 }
 
+void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
+  TZarnApplicationManager* applications = network->Applications;
+  for (int i = 0; i < applications->GetCount();) {
+    TZarnApplication* application = applications->ApplicationAt(i);
+    if (!refusals.Take(
+            [application] { BusAddress("Application Address", application->GetAddress()); })) {
+      applications->Delete(i);
+      continue;
+    }
+    TZarnGroupManager* groups = application->Groups;
+    for (int g = 0; g < groups->GetCount();)
+      if (refusals.Take(
+              [group = groups->GroupAt(g)] { BusAddress("Group Address", group->GetAddress()); }))
+        ++g;
+      else
+        groups->Delete(g);
+    ++i;
+  }
+}
+
 void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {
   NewUnitFoundNotice() = std::move(notice);
 }
@@ -390,6 +410,9 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
   network->Applications->Clear();
   network->SetAsXML(ConvertNetworkXML(command->Xml));
+  TRefusals refusals;
+  LeaveOutBeyondBus(network, refusals);
+  refusals.RaiseAny();
 }
 
 void TZarnNetworkQaldoAgent::SetNetworkLanguage() {

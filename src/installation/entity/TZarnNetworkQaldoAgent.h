@@ -16,6 +16,9 @@
 #include "qaldo/TQaldoObject.h"
 
 class TZarnNetwork;
+namespace zarn_agent {
+class TRefusals;
+}
 
 // One unit of the server's unit tree.
 class TCachedPhysicalUnit : public TQaldoObject {
@@ -91,6 +94,8 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   // Never raises for the server's refusals; the network's locks are forgotten afterwards.
   void CancelLock();
   void CalculatorTest();
+  // An application or group the database holds at a number no bus can have is left out, and
+  // once the rest is in the reload fails with EQaldoUnitParameterFormatError naming its Address.
   void XMLReload();
   void SetNetworkLanguage();
   void UpdateNetProjectName();
@@ -121,6 +126,10 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   void Learn(int32_t address, int32_t count);
 };
 
+// What the database holds at a number no bus can have cannot be addressed on the bus or named
+// by a reference: each application or group there is left out of the network and refused by
+// its address in refusals, the rest of the network kept.
+void LeaveOutBeyondBus(TZarnNetwork* network, zarn_agent::TRefusals& refusals);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
 // EQaldoUnitParameterFormatError naming its UnitAddress.

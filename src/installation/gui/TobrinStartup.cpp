@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnTimer.h"
@@ -97,7 +98,9 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   }
   TProject* project = chosen.empty() ? nullptr : projects->FindByName(chosen);
   if (!project) return nullptr;
-  project->LoadWith({"Networks"});
+  // An application or group the database holds beyond the bus is left out and told; the rest
+  // of the project opens.
+  TellRefusals([project] { project->LoadWith({"Networks"}); });
   for (int i = 0; i < project->Networks->GetCount(); ++i)
     project->Networks->NetworkAt(i)->LoadWith({"LoadStatus"});
   return project;
