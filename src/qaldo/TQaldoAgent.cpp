@@ -1,8 +1,12 @@
 #include "qaldo/TQaldoAgent.h"
 
 #include <functional>
+#include <optional>
+#include <pugixml.hpp>
 #include <string>
+#include <vector>
 
+#include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
@@ -18,6 +22,39 @@ namespace {
 template <class C>
 TOwned<C> MakeCommand(TQaldoCommunicator* communicator) {
   return TOwned<C>(New<C>(communicator));
+}
+
+// What an add left on the gateway: its kind below its parent, the address it took (none
+// where that write never stood) and the value whose write failed.
+struct THalfObject {
+  std::string Oid;
+  std::string Kind;
+  std::string Parent;
+  std::optional<std::string> Address;
+  std::string Unwritten;
+};
+
+// Whether the parent still holds the half object under its OID. A gateway that no longer
+// knows the parent holds nothing to take back; a lost connection passes.
+bool IsHalfObject(TQaldoCommunicator* communicator, const THalfObject& half) {
+  auto command = MakeCommand<TqdcDBGetXML>(communicator);
+  command->Path = half.Parent;
+  try {
+    if (command->Execute() != TQaldoCommand::erCompleted) return false;
+  } catch (const EQaldoCommandError&) {
+    return false;
+  }
+  pugi::xml_document document;
+  if (!document.load_string(command->Xml.c_str())) return false;
+  for (pugi::xml_node child : document.document_element().children(half.Kind.c_str())) {
+    if (Trim(child.child_value("OID")) != half.Oid) continue;
+    pugi::xml_node address = child.child("Address");
+    if (half.Address ? !address || Trim(address.child_value()) != *half.Address : bool(address))
+      return false;
+    return half.Unwritten.empty() ||
+           (!child.child(half.Unwritten.c_str()) && !child.attribute(half.Unwritten.c_str()));
+  }
+  return false;
 }
 
 }  // namespace
@@ -58,8 +95,10 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   auto command = MakeCommand<TqdcDBSet>(GetCommunicator());
   command->Path = path + "/" + name;
   command->Value = value;
+  if (IdentityWrites) IdentityWrites->push_back({name, value});
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to set Value");
+  if (IdentityWrites) IdentityWrites->back().Stood = true;
   return true;
 }
 
@@ -122,34 +161,55 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   AddToServerAndSetOid(path, item);
   TQaldoObject* object = GetGatewayObject();
   TQaldoCommunicator* communicator = GetCommunicator();
+  const std::string oid = object->GetOIDText();
   // The gateway may hold the object without what makes it what it is: it is taken off the
   // gateway, now or, where the connection is gone, once it stands again, and leaves the model
   // now.
-  auto remove = [communicator, added = "!" + object->GetOIDText()] {
+  auto remove = [communicator, oid] {
     auto command = MakeCommand<TqdcDBDelete>(communicator);
-    command->Path = added;
+    command->Path = "!" + oid;
     command->Execute();
+  };
+  std::vector<TIdentityWrite> writes;
+  // A delete held over a lost connection may meet a gateway restarted from its saved project,
+  // which gives the OID again to whatever is added next: only the half object is taken.
+  auto hold = [&] {
+    THalfObject half{oid, item, path, {}, {}};
+    for (const TIdentityWrite& write : writes) {
+      if (!write.Stood)
+        half.Unwritten = write.Name;
+      else if (write.Name == "Address")
+        half.Address = write.Value;
+    }
+    HoldRepair(communicator, [communicator, half, remove] {
+      if (IsHalfObject(communicator, half)) remove();
+    });
   };
   auto takeBack = [&] {
     // What the delete meets is not the caller's failure: the refusal is.
     try {
       remove();
     } catch (const std::exception& e) {
-      if (IsConnectionLoss(e)) HoldRepair(communicator, remove);
+      if (IsConnectionLoss(e)) hold();
     }
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   };
   try {
+    IdentityWrites = &writes;
     identity();
+    IdentityWrites = nullptr;
   } catch (const EQaldoCommandError&) {
+    IdentityWrites = nullptr;
     takeBack();
     throw;
   } catch (const EKeshPersistenceException&) {
+    IdentityWrites = nullptr;
     takeBack();
     throw;
   } catch (const std::exception& e) {
+    IdentityWrites = nullptr;
     if (!IsConnectionLoss(e)) throw;
-    HoldRepair(communicator, remove);
+    hold();
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
     throw;
   }

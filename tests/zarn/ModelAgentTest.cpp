@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,52 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
   change.Save({""});
   EXPECT_EQ(kitchen->GetTagName(), "Hall");
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
+}
+
+// An add whose link dropped at the address leaves a half object; its delete is held until the
+// gateway answers again. A gateway restarted meanwhile from its saved project gives the same
+// OID to the next add, here another program's own application at the same place: that one
+// stays, and only the half object is taken back.
+TEST_F(ModelAgentTest, AHeldTakeBackDeletesOnlyTheHalfObject) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnNetwork* main = home->Networks->FindByNumber(254);
+  struct TCase {
+    const char* Name;
+    bool Restart;
+    int32_t Address;
+  };
+  for (const TCase& c : {TCase{"the gateway restarted, another program added there", true, 136},
+                         TCase{"the link dropped alone", false, 137}}) {
+    SCOPED_TRACE(c.Name);
+    Sent();
+    Server->Fault("disconnect for dbset times 1");
+    EXPECT_ANY_THROW(main->GetApplication(c.Address));
+    std::string half;
+    for (const std::string& line : Sent())
+      if (line.rfind("dbset !", 0) == 0) half = line.substr(7, line.find('/') - 7);
+    ASSERT_FALSE(half.empty());
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    if (c.Restart) {
+      Server->Restart();
+      Other = Connect();
+      TZarnApplication* theirs =
+          LoadHome(Other.get())->Networks->FindByNumber(254)->GetApplication(c.Address);
+      ASSERT_EQ(theirs->GetOIDText(), half);
+    }
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+    RunHeldRepairs(Ws->Communicator);
+    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      EXPECT_EQ(state.Db.FindOid(half) != nullptr, c.Restart);
+    }
+    if (c.Restart) {
+      EXPECT_EQ(ServerValue("!" + half + "/Address"), std::to_string(c.Address));
+    }
+    Other.reset();
+  }
 }
 
 // An edit the gateway took in part (the description, not the name): the model holds the part
