@@ -23,6 +23,7 @@
 
 #include "OlvaGuiFixtures.h"
 #include "olva/gui/PageControls.h"
+#include "olva/gui/TAudioEditForm.h"
 #include "olva/gui/TDeviceEditorForm.h"
 #include "olva/gui/TMainForm.h"
 #include "olva/gui/TUserEditorForm.h"
@@ -31,6 +32,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "olva/gui/TKel_Header.h"
 #include "kel_common/Kel_Preferences.h"
+#include "support/TempFolder.h"
 #include "support/UnwritableSettings.h"
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TWupFileList.h"
@@ -64,6 +66,8 @@ class TMainFormTest : public TOlvaGuiTest {
 
   void SetUp() override {
     TOlvaGuiTest::SetUp();
+    // The word library the template chooses, installed as the program's folder holds it.
+    Write("English Male.vlf", "");
     Started = MainFormCommands();
     SetMainFormCommands({});
     Form = std::make_unique<TMainForm>(DataModule.get());
@@ -558,6 +562,40 @@ TEST_F(TMainFormTest, ProjectsAreSavedInTheProjectsFolderMadeWhenMissing) {
   ASSERT_EQ(FileRequests.size(), 1u);
   EXPECT_EQ(FileRequests[0].InitialDir, projects);
   EXPECT_EQ(FileRequests[0].DefaultExt, "olv");
+}
+
+// Looking at the Audio page changes nothing, and the project's word library survives a save
+// in an installation that lacks its file: the installer is told instead.
+TEST_F(TMainFormTest, TheChosenWordLibraryIsKeptAndToldWhenItsFileIsMissing) {
+  struct TCase {
+    bool Installed;
+    std::vector<std::string> Told;
+  };
+  const TCase cases[] = {
+      {true, {}},
+      {false, {std::string(MissingWordLibraryText) + "English Male.vlf"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Installed);
+    const std::string library = PathOf("English Male.vlf");
+    if (c.Installed) Write("English Male.vlf", "");
+    const std::string path = SavedProject("Site.olv");
+    Form->CloseProject();
+    if (!c.Installed) std::filesystem::remove(library);
+    Shown.clear();
+    ASSERT_TRUE(Form->OpenProject(path));
+    EXPECT_EQ(Shown, c.Told);
+    ASSERT_NE(ShowNode<TAudioEditForm>("Audio"), nullptr);
+    EXPECT_FALSE(Form->IsModified());
+    EXPECT_EQ(
+        Form->GetTreeForm()->GetPage()->findChild<QComboBox*>("LibraryComboBox")->currentText(),
+        "English Male");
+    Form->SaveProject();
+    const std::string saved = ReadFile(path);
+    EXPECT_NE(saved.find("<ID>English Male.vlf</ID>"), std::string::npos);
+    EXPECT_EQ(saved.find("<AudioLibrary></AudioLibrary>"), std::string::npos);
+    Form->CloseProject();
+  }
 }
 
 // At the window's design size every page can be worked: no control is squeezed or cut off by

@@ -484,6 +484,7 @@ bool TMainForm::MayLeaveProject(void (TMainForm::*save)()) {
 
 bool TMainForm::OpenProject(const std::string& fileName) {
   std::optional<TWaitCursor> wait(std::in_place);
+  std::string missingLibrary;
   try {
     SetTreeForm(nullptr);
     TGuiControllerLock lock;
@@ -494,7 +495,7 @@ bool TMainForm::OpenProject(const std::string& fileName) {
       std::string name = fileName;
       DataModule->LoadProject(name);
       SetProjectTitleFromFileName(name);
-      Unit->GetWordLibrary()->AudioLibraries->Refresh();
+      missingLibrary = Unit->GetWordLibrary()->RefreshAudioLibraries();
       BuildNavigationTree();
       DataModule->GetUnitWorkSpace()->SetModified(false);
       if (FileExists(name)) WupFileList->AddFile(name);
@@ -506,6 +507,8 @@ bool TMainForm::OpenProject(const std::string& fileName) {
     // Opening reads the bus project and writes nothing to it: what the file names and the
     // project lacks is the installer's to make, asked once the project is open.
     wait.reset();
+    if (!missingLibrary.empty())
+      MessageDlg(MissingWordLibraryText + missingLibrary, dtWarning, mbOKOnly);
     // The project is open whatever becomes of the making: a refusal is told, not a failure to
     // open.
     TdornFirmwareUnit* unit = Unit;

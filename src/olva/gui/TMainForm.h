@@ -56,6 +56,9 @@ class THostPanel : public QFrame {
 };
 
 inline constexpr const char* SaveChangesQuestion = "Do you want to save current changes?";
+// Followed by the archive's file name.
+inline constexpr const char* MissingWordLibraryText =
+    "The word library of this project is not installed in the program folder: ";
 // Asked before a transfer when the project has unsaved changes.
 inline constexpr int32_t SaveBeforeTransferMessage = 16303;
 

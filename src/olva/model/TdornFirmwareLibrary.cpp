@@ -110,12 +110,19 @@ void TdornFirmwareAudioLibraryCollection::ScanProgramFolder() {
   }
 }
 
-void TdornFirmwareAudioLibraryCollection::Refresh() {
-  for (int i = GetCount() - 1; i >= 0; --i) {
-    std::error_code ec;
-    std::string fileName = Item(i)->ArchiveFileName();
-    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) Delete(i);
-  }
+namespace {
+
+bool ArchiveIsInstalled(TdornFirmwareAudioLibrary* library) {
+  std::error_code ec;
+  std::string fileName = library->ArchiveFileName();
+  return !fileName.empty() && fs::is_regular_file(fs::path(fileName), ec);
+}
+
+}  // namespace
+
+void TdornFirmwareAudioLibraryCollection::Refresh(const TdornFirmwareAudioLibrary* keep) {
+  for (int i = GetCount() - 1; i >= 0; --i)
+    if (Item(i) != keep && !ArchiveIsInstalled(Item(i))) Delete(i);
   ScanProgramFolder();
 }
 
@@ -144,4 +151,10 @@ void TdornFirmwareLibrary::Initialise() {
 
 TdornFirmwareAudioLibrary* TdornFirmwareLibrary::GetAudioLibrary() {
   return dynamic_cast<TdornFirmwareAudioLibrary*>(AudioLibrary->GetObject());
+}
+
+std::string TdornFirmwareLibrary::RefreshAudioLibraries() {
+  TdornFirmwareAudioLibrary* chosen = GetAudioLibrary();
+  AudioLibraries->Refresh(chosen);
+  return chosen && !ArchiveIsInstalled(chosen) ? chosen->ID->GetAsString() : std::string();
 }

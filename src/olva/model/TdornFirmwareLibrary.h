@@ -60,8 +60,8 @@ class TdornFirmwareAudioLibraryCollection
   void AddLibraryFile(const std::string& fileName);
   // Every "*.vlf" file of the program folder.
   void ScanProgramFolder();
-  // Drops archives whose file is gone, then scans the program folder.
-  void Refresh();
+  // Drops archives whose file is gone, but the one kept, then scans the program folder.
+  void Refresh(const TdornFirmwareAudioLibrary* keep = nullptr);
   // The last archive of that Description (any case), or none.
   TdornFirmwareAudioLibrary* FindByDescription(const std::string& text);
 };
@@ -77,6 +77,10 @@ class TdornFirmwareLibrary : public TdornFirmwareObject {
   TdornFirmwareAudioLibraryCollection* AudioLibraries = nullptr;
 
   TdornFirmwareAudioLibrary* GetAudioLibrary();
+  // Refreshes the archive list but keeps the chosen archive, whose file may be missing from
+  // this installation: a save would otherwise write the project's voice away. Answers the ID
+  // of the chosen archive when its file is missing, else empty.
+  std::string RefreshAudioLibraries();
 
   std::string DoGetDisplayText() override { return "Library"; }
 
