@@ -6,6 +6,7 @@
 #include "UnitRunSupport.h"
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "kel_common/Kel_Preferences.h"
+#include "support/KeyStoreFolder.h"
 
 using namespace runtest;
 
@@ -13,6 +14,8 @@ namespace {
 
 class GetNewAddressTest : public RecordingUnitsTest {
  protected:
+  // The check box's state is remembered per user: each test starts from none remembered.
+  TKeyStoreFolder Keys;
   void SetUp() override {
     RecordingUnitsTest::SetUp();
     for (int32_t address : {0, 12, 13}) AddUnit(Network->Units, address, "AB1", "DB");
