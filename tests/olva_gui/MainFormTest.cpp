@@ -448,7 +448,7 @@ TEST_F(TMainFormTest, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheChangedProject
   DataModule->GetUnitWorkSpace()->SetModified(false);
 }
 
-TEST_F(TMainFormTest, TransferOffersToSaveAndRunsTheWizardEvenWhenNotSaved) {
+TEST_F(TMainFormTest, TransferOffersToSaveRunsTheWizardOnYesOrNoAndNotOnEscape) {
   std::vector<TdornFirmwareUnit*> transferred;
   TMainFormCommands commands;
   commands.ShowTransferWizard = [&](TdornFirmwareUnit* unit) { transferred.push_back(unit); };
@@ -470,6 +470,23 @@ TEST_F(TMainFormTest, TransferOffersToSaveAndRunsTheWizardEvenWhenNotSaved) {
   Run(Form->aCompile);
   EXPECT_TRUE(Form->IsModified());
   EXPECT_EQ(transferred.size(), 2u);
+
+  // Escape and the close box back out: no transfer starts, nothing is saved.
+  const std::function<void(QDialog&)> ways[] = {
+      [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+      [](QDialog& box) { box.close(); },
+  };
+  for (const auto& way : ways) {
+    Drive = [&way](QDialog& box) {
+      way(box);
+      return true;
+    };
+    Run(Form->aCompile);
+    Drive = nullptr;
+    EXPECT_TRUE(Form->IsModified());
+    EXPECT_EQ(transferred.size(), 2u);
+  }
+  DataModule->GetUnitWorkSpace()->SetModified(false);
 }
 
 TEST_F(TMainFormTest, RecentFilesOfTheStartPageOpenWhenClicked) {

@@ -738,12 +738,17 @@ void TMainForm::aCompileExecute() {
         "Would you like to save these changes before transferring the project?",
         dtConfirmation);
     error->Title = "Do you want to save changes?";
-    AddErrorButtons(error->Buttons, {"Yes", "No"});
+    AddErrorButtons(error->Buttons, {"Yes", "No", "Cancel"});
   }
   TdornFirmwareUnit* unit = GetFirmwareUnit();
-  if (unit && IsModified() && ErrorManager()->Show(SaveBeforeTransferMessage) == 1) {
-    SaveProject();
-    UpdateActions();
+  if (unit && IsModified()) {
+    // Only Yes and No go on to the transfer: Cancel, Escape and the close box back out of it.
+    const int answer = ErrorManager()->Show(SaveBeforeTransferMessage);
+    if (answer != 1 && answer != 2) return;
+    if (answer == 1) {
+      SaveProject();
+      UpdateActions();
+    }
   }
   if (MainFormCommands().ShowTransferWizard)
     MainFormCommands().ShowTransferWizard(GetFirmwareUnit());
