@@ -89,9 +89,9 @@ TEST_F(NetworkCommandTest, ListsScansAndUnitSearches) {
     return [&events, address](TqdcNetSyncNew& s) {
       s.Network = "254";
       s.UnitAddress = address;
-      s.SetNewUnitCallback([&events](TObject*, int32_t a, const std::string& type,
+      s.SetNewUnitCallback([&events](TObject*, const std::string& a, const std::string& type,
                                      const std::string& version, const std::string& serial) {
-        events.push_back("new " + std::to_string(a) + " " + type + " " + version + " " + serial);
+        events.push_back("new " + a + " " + type + " " + version + " " + serial);
       });
     };
   };
@@ -189,9 +189,10 @@ TEST_F(NetworkCommandTest, FoundUnitFieldsAreReadByTheirWholeKey) {
   auto searchNew = [&] {
     TOwned<TqdcNetSyncNew> search(New<TqdcNetSyncNew>(&c));
     search->Network = "254";
-    search->SetNewUnitCallback(
-        [&](TObject*, int32_t address, const std::string& type, const std::string& version,
-            const std::string& serial) { report(type, std::to_string(address), version, serial); });
+    search->SetNewUnitCallback([&](TObject*, const std::string& address, const std::string& type,
+                                   const std::string& version, const std::string& serial) {
+      report(type, address, version, serial);
+    });
     EXPECT_EQ(search->Execute(), TQaldoCommand::erCompleted);
   };
 

@@ -103,6 +103,25 @@ TEST_F(NetworkAgentTest, ASearchFindsTheUnitsTheProjectDoesNotHold) {
   EXPECT_EQ(notice, "New Unit Found at 21");
 }
 
+// The address the gateway reports for a new unit is read as the unit tree's is: a text that is
+// no number, or none, makes no row at an address of its digits, nor at 0.
+TEST_F(NetworkAgentTest, ANewUnitsAddressThatIsNoNumberIsRefusedByName) {
+  const struct {
+    std::string Field, ReadAs;
+  } cases[] = {
+      {"address=abc ", "abc"}, {"address=12ab3 ", "12ab3"}, {"address=1.5 ", "1.5"}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    Main->PhysicalUnits->Clear();
+    Server->Fault(Answer("net syncnew",
+                         "303 New Unit Found " + c.Field + "type=key6 version=1.4 serial=77.1"));
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [this] { Main->LoadWith({"SyncNetworkForNewUnits"}); },
+        "UnitAddress read as \"" + c.ReadAs + "\": no number the unit can hold");
+    EXPECT_EQ(Main->PhysicalUnits->GetCount(), 0);
+  }
+}
+
 TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
   LoadTreeAfterAScan();
   EXPECT_THAT(Sent(), Contains("TreeXML 254"));

@@ -473,11 +473,11 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   SaveProject();
 }
 
-void TZarnNetworkQaldoAgent::NewUnitFound(int32_t found, const std::string& type,
+void TZarnNetworkQaldoAgent::NewUnitFound(const std::string& found, const std::string& type,
                                           const std::string& version, const std::string& serial) {
   TZarnNetwork* network = GetNetwork();
   // An address no unit on the bus can have makes no row, and nothing to add to the database.
-  const int32_t address = zarn_agent::FoundUnitAddress(std::to_string(found));
+  const int32_t address = zarn_agent::FoundUnitAddress(found);
   // A unit the list holds already (the same type at the address; its serial may read
   // otherwise once the unit has been asked) is not new, whatever the gateway says: one unit
   // on the bus is one row.
@@ -509,8 +509,8 @@ void TZarnNetworkQaldoAgent::SyncNew(int32_t address) {
   command->TimeOut = SyncNewTimeOut;
   // The units after a refused one are found as well; the refusals are told at the end.
   zarn_agent::TRefusals refusals;
-  command->SetNewUnitCallback([this, &refusals](TObject*, int32_t found, const std::string& type,
-                                                const std::string& version,
+  command->SetNewUnitCallback([this, &refusals](TObject*, const std::string& found,
+                                                const std::string& type, const std::string& version,
                                                 const std::string& serial) {
     refusals.Take([&] { NewUnitFound(found, type, version, serial); });
   });

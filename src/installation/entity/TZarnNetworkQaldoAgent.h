@@ -121,7 +121,7 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   std::string ProjectAddress();
   // The interface state or state read for LoadStatus.
   std::string ReadStatusValue(const std::string& name);
-  void NewUnitFound(int32_t address, const std::string& type, const std::string& version,
+  void NewUnitFound(const std::string& address, const std::string& type, const std::string& version,
                     const std::string& serial);
   void Learn(int32_t address, int32_t count);
 };

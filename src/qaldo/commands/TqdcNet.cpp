@@ -246,7 +246,7 @@ void TqdcNetSyncNew::HandleResponseLine(const std::string& line, const TCommandR
   inherited::HandleResponseLine(line, response);
   if (ReplyContains(line, "New Unit Found") && OnNewUnit) {
     std::string lower = LowerCase(line);
-    OnNewUnit(this, LenientNumber(UnitField(lower, "address")), UnitField(lower, "type"),
+    OnNewUnit(this, UnitField(lower, "address"), UnitField(lower, "type"),
               UnitField(lower, "version"), UnitField(lower, "serial"));
   }
   if (ReplyContainsAll(line, {"408", "Operation failed:"})) {

@@ -135,8 +135,9 @@ class TqdcNetSyncNew : public TQaldoCoreCommand {
   KEL_CLASS(TqdcNetSyncNew, TQaldoCoreCommand)
  public:
   using TQaldoCoreCommand::TQaldoCoreCommand;
+  // The address as the gateway wrote it, as the scan's: the reader refuses what is no number.
   using TNewUnitEvent =
-      std::function<void(TObject* sender, int32_t address, const std::string& unitType,
+      std::function<void(TObject* sender, const std::string& address, const std::string& unitType,
                          const std::string& version, const std::string& serial)>;
   std::string Network;
   int32_t UnitAddress = -1;  // -1 sends none
