@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,12 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
       {"Escape in the explorer", [form] { QTest::keyClick(form, Qt::Key_Escape); }},
       {"the explorer's close box", [form] { form->close(); }},
       {"another node", [this] { Tree->setCurrentItem(Tree->topLevelItem(0)); }},
+      {"another node clicked",
+       [this] {
+         QTreeWidgetItem* other = Tree->topLevelItem(0);
+         QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {},
+                           Tree->visualItemRect(other).center());
+       }},
   };
   for (const TRoad& road : roads)
     for (const TWay& way : ways) {
@@ -176,9 +184,13 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
         return TErrorDialogAnswer{box.result(), false};
       });
       road.Ask();
+      // What the press left for its end.
+      QCoreApplication::sendPostedEvents(Tree, QEvent::MetaCall);
       EXPECT_EQ(asked, std::vector<int>{22311});
       EXPECT_TRUE(form->isVisible());
       EXPECT_EQ(Tree->currentItem(), chosen);
+      // The node highlighted is the node whose rows are shown.
+      EXPECT_EQ(Tree->selectedItems(), QList<QTreeWidgetItem*>{chosen});
       ASSERT_FALSE(Explorer->Panels().empty());
       EXPECT_EQ(Explorer->Panels().front()->TextEdit->text(), "Cuisine");
       EXPECT_TRUE(Explorer->Panels().front()->Modified());

@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMetaObject>
+#include <QModelIndex>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -241,9 +244,23 @@ void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem*
   if (FillingTree) return;
   if (!SaveModifiedLabelsOrStay()) {
     // The rows being edited stay, and so does the node they belong to.
+    QTreeWidget* tree = ExplorerForm()->trvContext;
     FillingTree = true;
-    if (previous) ExplorerForm()->trvContext->setCurrentItem(previous);
+    if (previous) tree->setCurrentItem(previous);
     FillingTree = false;
+    // A mouse press asks here, between making the clicked node current and selecting it: once
+    // the press is over, the node kept is the one highlighted again. Only the highlight moves.
+    QMetaObject::invokeMethod(
+        tree,
+        [tree] {
+          RunReporting([tree] {
+            const QModelIndex kept = tree->currentIndex();
+            if (kept.isValid() && !tree->selectionModel()->isSelected(kept))
+              tree->selectionModel()->select(
+                  kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          });
+        },
+        Qt::QueuedConnection);
     return;
   }
   FApplication = NodeApplication(node);
