@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TobrinFixtures.h"
@@ -82,6 +83,15 @@ class PhysicalUnitsPanel : public DemoBrowser {
       if (unit && unit->GetAddress() == address) return Form->lsvMain->topLevelItem(i);
     }
     return nullptr;
+  }
+
+  // The addresses the unravel form offers are added to rows each time it opens.
+  void RecordUnravelRows(std::vector<std::string>& rows) {
+    SetModalAnswerer([&rows](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmUnravel&>(dialog);
+      for (int i = 0; i < form.lsvUnits->topLevelItemCount(); ++i)
+        rows.push_back(form.lsvUnits->topLevelItem(i)->text(0).toStdString());
+    });
   }
 
   // Finds the units afresh; every numbered message shown is recorded, and the details of each
@@ -211,16 +221,33 @@ TEST_F(PhysicalUnitsPanel, AScanWhileAnotherRunsSaysSoAndReadsNothing) {
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");
   std::vector<std::string> rows;
-  SetModalAnswerer([&](QDialog& dialog) {
-    auto& form = dynamic_cast<TfrmUnravel&>(dialog);
-    for (int i = 0; i < form.lsvUnits->topLevelItemCount(); ++i)
-      rows.push_back(form.lsvUnits->topLevelItem(i)->text(0).toStdString());
-  });
+  RecordUnravelRows(rows);
   Panel->ScanNetwork();
   EXPECT_EQ(Shown, std::vector<int>{7092});
   EXPECT_EQ(rows, std::vector<std::string>{"14"});
   // The scan goes on and lists both units.
   EXPECT_EQ(Heading(), "Units on Network (6)");
+}
+
+// The duplicate check reports an address no unit can have: it is told by the read error naming
+// UnitAddress and never offered to unravel, whether the scan or the Unravel button ran the
+// check; the other duplicates are.
+TEST_F(PhysicalUnitsPanel, ADuplicateAddressBeyondTheBusIsToldByNameAndNotOfferedToUnravel) {
+  AddLiveUnit(14, "77.7");
+  AddLiveUnit(300, "88.8");
+  AddLiveUnit(300, "88.9");
+  std::vector<std::string> rows;
+  RecordUnravelRows(rows);
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"scan", [this] { Panel->ScanNetwork(); }}, {"Unravel", [this] { Panel->Unravel(); }}};
+  for (const auto& [name, check] : roads) {
+    SCOPED_TRACE(name);
+    rows.clear();
+    EXPECT_EQ(FindUnitsTellingRefusals(check),
+              (std::vector<std::vector<std::string>>{
+                  {"UnitAddress read as \"300\": the unit holds a number from 0 to 255"}}));
+    EXPECT_EQ(rows, std::vector<std::string>{"14"});
+  }
 }
 
 TEST_F(PhysicalUnitsPanel, WithoutTheLegacyCheckAConflictIsMarkedAndCannotBeEdited) {
@@ -232,11 +259,7 @@ TEST_F(PhysicalUnitsPanel, WithoutTheLegacyCheckAConflictIsMarkedAndCannotBeEdit
             0u)
       << caption;
   std::vector<std::string> rows;
-  SetModalAnswerer([&](QDialog& dialog) {
-    auto& form = dynamic_cast<TfrmUnravel&>(dialog);
-    for (int i = 0; i < form.lsvUnits->topLevelItemCount(); ++i)
-      rows.push_back(form.lsvUnits->topLevelItem(i)->text(0).toStdString());
-  });
+  RecordUnravelRows(rows);
   Panel->UnravelConflicts();
   EXPECT_EQ(rows, std::vector<std::string>{"12"});
   EXPECT_TRUE(Shown.empty());  // nothing unravelled: no question to scan again

@@ -934,7 +934,7 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
       ShowWait("Checking for duplicate units");
       std::string duplicates;
       try {
-        duplicates = CheckDuplicates();
+        duplicates = CheckDuplicates(ScanRefusals);
       } catch (const ECheckUnravelFailed&) {
         ShowNumberedMessage(3051);
         Closing();
@@ -1055,7 +1055,7 @@ void TddPhysicalUnitsDisplay::ScanProgress(TZarnNetworkSynchroniser* synchronise
   }
 }
 
-std::string TddPhysicalUnitsDisplay::CheckDuplicates() {
+std::string TddPhysicalUnitsDisplay::CheckDuplicates(zarn_agent::TRefusals& refusals) {
   auto command = MakeCommand<TqdcNetCheckUnravel>(Network->GetCommunicator());
   command->Network = Network->GetObjectPath();
   command->SetTimeOut(CheckUnravelTimeOut);
@@ -1069,7 +1069,12 @@ std::string TddPhysicalUnitsDisplay::CheckDuplicates() {
   } catch (const EMMIFailed&) {
     throw ECheckUnravelFailed("Duplicate unit check failed");
   }
-  return command->ErrorUnits;
+  // Each address is a found unit's: one no unit can have is refused by name, never unravelled.
+  TStringArray addresses;
+  for (const std::string& item : CommaTextToList(command->ErrorUnits))
+    refusals.Take(
+        [&] { addresses.push_back(std::to_string(zarn_agent::FoundUnitAddress(Trim(item)))); });
+  return ListToCommaText(addresses);
 }
 
 void TddPhysicalUnitsDisplay::DuplicateCheckProgress(const std::string& line) {
@@ -1082,16 +1087,18 @@ void TddPhysicalUnitsDisplay::Unravel() {
   bool ran = false;
   if (Legacy()) {
     std::string duplicates;
+    zarn_agent::TRefusals refusals;
     try {
       ShowWait("Checking for duplicate units");
       TScopeEnd hide([] { HideWait(); });
-      duplicates = CheckDuplicates();
+      duplicates = CheckDuplicates(refusals);
     } catch (const ECheckUnravelFailed&) {
       ShowNumberedMessage(3082);
       return;
     }
+    const bool refused = !TellRefusals([&refusals] { refusals.RaiseAny(); });
     if (Trim(duplicates).empty()) {
-      ShowNumberedMessage(3076);
+      if (!refused) ShowNumberedMessage(3076);
       return;
     }
     ran = ShowUnravel(duplicates);

@@ -140,7 +140,9 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   void ScanNetwork();
   void ScanProgress(TZarnNetworkSynchroniser* synchroniser,
                     const TZarnNetworkSynchroniserMessage& report);
-  std::string CheckDuplicates();
+  // The addresses the duplicate check reports, as comma text; one no unit can have is left out
+  // and refused in refusals.
+  std::string CheckDuplicates(zarn_agent::TRefusals& refusals);
   void DuplicateCheckProgress(const std::string& line);
   void Unravel();
   void UnravelConflicts();
