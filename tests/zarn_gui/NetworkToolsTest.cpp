@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <string>
+#include <vector>
 
 #include "TobrinFixtures.h"
 #include "keshgui/ModalSeam.h"
@@ -18,6 +20,7 @@
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
+#include "kel_common/Kel_Dialogs.h"
 
 namespace {
 
@@ -136,12 +139,38 @@ TEST_F(NetworkTools, PingMarksEachUnitAndAddsAddressesThatWereNotScanned) {
   EXPECT_EQ(form.lsvUnits->topLevelItemCount(), scanned + 1);
 }
 
-TEST_F(NetworkTools, PingFailsOnAnAnswerThatIsNoAddress) {
-  Server->Fault("error \"200 OK Units=2,x5\" for \"net pingu\" times 1");
-  TfrmPingUnits form;
-  form.SetNetwork(Network);
-  form.btnPing->click();
-  EXPECT_EQ(Shown, std::vector<int>{3755});
+// An address the gateway answers that no unit can have gets no row: it is told by the read error
+// naming UnitAddress, and the other addresses are marked.
+TEST_F(NetworkTools, PingRefusesAnAnswerThatIsNoUnitAddressByName) {
+  const struct {
+    std::string Item, Refusal;
+  } cases[] = {{"q5", "UnitAddress read as \"q5\": no number the unit can hold"},
+               {"300", "UnitAddress read as \"300\": the unit holds a number from 0 to 255"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item);
+    Server->Fault("error \"200 OK Units=2," + c.Item + ",12\" for \"net pingu\" times 1");
+    std::vector<std::string> details;
+    TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      details = request.Details;
+      return TErrorDialogAnswer{1, false};
+    });
+    Shown.clear();
+    TfrmPingUnits form;
+    form.SetNetwork(Network);
+    form.FormActivate();
+    const int scanned = form.lsvUnits->topLevelItemCount();
+    form.btnPing->click();
+    EXPECT_EQ(Shown, std::vector<int>{20042});
+    EXPECT_EQ(details, std::vector<std::string>{c.Refusal});
+    EXPECT_EQ(form.lsvUnits->topLevelItemCount(), scanned);
+    for (int i = 0; i < scanned; ++i) {
+      QTreeWidgetItem* row = form.lsvUnits->topLevelItem(i);
+      const bool present = row->text(1) == "2" || row->text(1) == "12";
+      EXPECT_EQ(row->text(2).toStdString(), present ? "Unit Present" : "Not Found")
+          << row->text(1).toStdString();
+    }
+  }
 }
 
 TEST_F(NetworkTools, VoltageLinesGiveAddressNameTypeAndVoltage) {

@@ -8,14 +8,18 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
+#include <cstdint>
+#include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/commands/TqdcNet.h"
@@ -32,13 +36,6 @@ struct THourglass {
   THourglass(const THourglass&) = delete;
   THourglass& operator=(const THourglass&) = delete;
 };
-
-int32_t StrictDecimal(const std::string& text) {
-  size_t used = 0;
-  const int value = std::stoi(text, &used, 10);
-  if (used != text.size()) throw std::invalid_argument("not a number: " + text);
-  return value;
-}
 }  // namespace
 
 std::string UnitVoltageText(double voltage) { return fmt::format("{:.1f}V", voltage); }
@@ -125,8 +122,12 @@ void TfrmPingUnits::btnPingClick() {
     auto command = MakeCommand<TqdcNetPingU>(Network->GetCommunicator());
     command->Network = Network->GetObjectPath();
     command->Execute();
+    // Each is a found unit's address: one no unit can have gets no row and is told by name once
+    // the others are marked.
+    zarn_agent::TRefusals refusals;
     for (const std::string& item : CommaTextToList(command->Units)) {
-      const int32_t address = StrictDecimal(item);
+      int32_t address = 0;
+      if (!refusals.Take([&] { address = zarn_agent::FoundUnitAddress(item); })) continue;
       QTreeWidgetItem* found = nullptr;
       for (int i = 0; i < lsvUnits->topLevelItemCount() && !found; ++i)
         if (TZarnUnit* unit = UnitOf(lsvUnits->topLevelItem(i));
@@ -144,6 +145,7 @@ void TfrmPingUnits::btnPingClick() {
         row->setForeground(2, PingRed);
       }
     }
+    TellRefusals([&refusals] { refusals.RaiseAny(); });
     if (chkVoltage->isChecked()) {
       THourglass hourglass;
       for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
