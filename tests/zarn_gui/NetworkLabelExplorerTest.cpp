@@ -198,6 +198,37 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
   form->hide();
 }
 
+// The languages edited refill the tree with no node chosen, while the rows being edited stay:
+// the save question cancelled from the next node chosen goes back to the rows' own node.
+TEST_F(NetworkLabelExplorer, TheSaveQuestionCancelledAfterTheLanguagesWereEditedKeepsTheRowsNode) {
+  Explorer->FillTree();
+  QTreeWidgetItem* chosen = Tree->currentItem();
+  ASSERT_TRUE(chosen && chosen->parent());
+  const QString application = chosen->text(0);
+  const QString language = chosen->parent()->text(0);
+  ASSERT_FALSE(Explorer->Panels().empty());
+  Explorer->Panels().front()->TextEdit->setText("Cuisine");
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog)) form->btnOK->click();
+  });
+  Explorer->EditLanguagesClick();
+  SetModalAnswerer(nullptr);
+  std::vector<int> asked;
+  TErrorDialogHookScope question([&asked](const TErrorDialogRequest& request) {
+    asked.push_back(request.Error->Number);
+    return TErrorDialogAnswer{0, false};
+  });
+  Tree->setCurrentItem(Tree->topLevelItem(0));
+  EXPECT_EQ(asked, std::vector<int>{22311});
+  QTreeWidgetItem* kept = Tree->currentItem();
+  ASSERT_TRUE(kept && kept->parent());
+  EXPECT_EQ(kept->text(0), application);
+  EXPECT_EQ(kept->parent()->text(0), language);
+  EXPECT_EQ(Tree->selectedItems(), QList<QTreeWidgetItem*>{kept});
+  ASSERT_FALSE(Explorer->Panels().empty());
+  EXPECT_EQ(Explorer->Panels().front()->TextEdit->text(), "Cuisine");
+}
+
 // Labels reach the units only through "Network": it is offered, checked, exactly while a
 // labelling unit is on the bus, and the description says how to get one there otherwise.
 TEST_F(NetworkLabelExplorer, TheNetworkIsOfferedOnlyWithALabellingUnitOnTheBus) {

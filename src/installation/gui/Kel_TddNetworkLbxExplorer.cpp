@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +92,13 @@ TZarnApplication* NodeApplication(const QTreeWidgetItem* node) {
   return node
              ? reinterpret_cast<TZarnApplication*>(node->data(0, ApplicationRole).value<quintptr>())
              : nullptr;
+}
+
+// The language of a language's node or of one of its applications' nodes.
+TLanguageType* LanguageOfNode(const QTreeWidgetItem* node) {
+  if (!node) return nullptr;
+  TLanguageType* above = NodeLanguage(node->parent());
+  return above ? above : NodeLanguage(node);
 }
 
 void TddNetworkLbxExplorer::Init() {
@@ -243,10 +251,14 @@ bool TddNetworkLbxExplorer::SaveModifiedLabelsOrStay() {
 void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
   if (FillingTree) return;
   if (!SaveModifiedLabelsOrStay()) {
-    // The rows being edited stay, and so does the node they belong to.
+    // The rows being edited stay, and so does the node they belong to: the node left, or the
+    // rows' own node in a tree made anew meanwhile (the languages edited), which none left.
     QTreeWidget* tree = ExplorerForm()->trvContext;
+    QTreeWidgetItem* kept = previous;
+    for (QTreeWidgetItemIterator it(tree); *it && !kept; ++it)
+      if (NodeApplication(*it) == FApplication && LanguageOfNode(*it) == FLanguage) kept = *it;
     FillingTree = true;
-    if (previous) tree->setCurrentItem(previous);
+    if (kept) tree->setCurrentItem(kept);
     FillingTree = false;
     // A mouse press asks here, between making the clicked node current and selecting it: once
     // the press is over, the node kept is the one highlighted again. Only the highlight moves.
@@ -264,9 +276,7 @@ void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem*
     return;
   }
   FApplication = NodeApplication(node);
-  FLanguage =
-      node ? (NodeLanguage(node->parent()) ? NodeLanguage(node->parent()) : NodeLanguage(node))
-           : nullptr;
+  FLanguage = LanguageOfNode(node);
   RefreshRows();
 }
 
@@ -428,8 +438,7 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
   if (!node || !Network) return;
   SetScreenCursor(crHourGlass);
   try {
-    Network->SetDefaultLanguageType(NodeLanguage(node->parent()) ? NodeLanguage(node->parent())
-                                                                 : NodeLanguage(node));
+    Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
       TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
     Network->SaveLanguageTypes();
