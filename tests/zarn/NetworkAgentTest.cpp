@@ -302,6 +302,22 @@ TEST_F(NetworkAgentTest, AValueBeyondTheBusIsRefusedByName) {
   }
 }
 
+// A group level the gateway answers as text that is no number is refused by name, not taken as
+// a level nobody knows.
+TEST_F(NetworkAgentTest, AGroupLevelThatIsNoNumberIsRefusedByName) {
+  TZarnGroup* kitchen = Main->Applications->Find(56)->Groups->GroupAt(0);
+  const std::string get = "get !" + kitchen->GetOIDText() + " level";
+  for (const std::string level : {"abc", "1.5"}) {
+    SCOPED_TRACE(level);
+    kitchen->GetCurrentLevel()->SetValue(120);
+    Server->Fault(Answer(get, "300 level=" + level));
+    ExpectFailure<EQaldoUnitParameterFormatError>(
+        [&] { kitchen->LoadWith({"GroupPhysicalLevel"}); },
+        "level read as \"" + level + "\": no number the unit can hold");
+    EXPECT_EQ(kitchen->GetCurrentLevel()->GetValue(), -1);
+  }
+}
+
 TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicationsRead) {
   Main->Units->CreateUnit()->SetAddress(99);
   Main->LoadWith({"XMLReload"});

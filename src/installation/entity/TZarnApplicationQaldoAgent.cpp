@@ -1,5 +1,6 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -221,12 +223,13 @@ void TZarnGroupQaldoAgent::GroupPhysicalLevel() {
     text = GetParameter("level");
   } catch (const EqdcGetParameterNotFound&) {
   } catch (const EqdcGetBadObject&) {}
-  const int32_t level = StrToIntDef(text, -1);
-  // A number no group can hold is no level: the level is unknown, and the value is refused by
-  // its name.
-  const bool held = level >= -1 && level <= zarn_agent::UnitByteMax;
+  // No answer is a level nobody knows. Text that is no number, or a number no group can hold,
+  // is no level either: the level is unknown, and the value is refused by its name.
+  int32_t level = -1;
+  const bool held = Trim(text).empty() || (QaldoItemNumber(text, level) && level >= -1 &&
+                                           level <= zarn_agent::UnitByteMax);
   group->GetCurrentLevel()->SetValue(held ? level : -1);
-  if (!held) zarn_agent::CheckParameterRange("level", level, zarn_agent::UnitByte);
+  if (!held) zarn_agent::ReadUnitNumber("level", Trim(text), zarn_agent::UnitByte);
 }
 
 // --- TLevelQaldoAgent
