@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 #include <string>
@@ -11,6 +12,9 @@
 #include "TevKeyFixture.h"
 #include "installation/units/input/TTevKeyInputQaldoAgent.h"
 #include "installation/units/input/TTevKeyUnits.h"
+#include "qaldo/QaldoExceptions.h"
+#include "sim/Database.h"
+#include "support/ExpectFailure.h"
 #include "support/QaldoTestSupport.h"
 
 namespace {
@@ -203,6 +207,34 @@ TEST_F(TevKeySlotGroupsTest, SlotsComeFirstAndNameGroupsOfTheirBlocksApplication
   // The unit's slots hold its groups 1 2 3 4 9; slot 1 lies on the second application.
   EXPECT_EQ(PhysicalGroupsOf(unit), (std::vector<std::pair<int32_t, int32_t>>{
                                         {56, 1}, {203, 2}, {56, 3}, {56, 4}, {56, 9}}));
+}
+
+// The unit's answer for its second-application blocks is a byte, read as the parameter is: text
+// that is no number, or one beyond a byte, is refused by its name, not read as no block or as
+// blocks the unit cannot have, and no slot's group is put in an application it may not be on.
+TEST_F(TevKeySlotGroupsTest, SecondApplicationBlocksThatAreNoByteAreRefusedByName) {
+  auto* unit = Read<TZarnTevProInputUnit>(51);
+  ASSERT_NE(unit, nullptr);
+  const struct {
+    std::string Value, Refusal;
+  } cases[] = {
+      {"abc", "SecondApplicationBlocks read as \"abc\": no number the unit can hold"},
+      {"258", "SecondApplicationBlocks read as \"258\": the unit holds a number from 0 to 255"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 51)->Params,
+                     "SecondApplicationBlocks")
+          ->Value = c.Value;
+    }
+    unit->Groups->Clear();
+    unit->GroupsRead = false;
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { unit->LoadWith({"PhysicalGroups"}); },
+                                                  c.Refusal);
+    EXPECT_EQ(unit->Groups->GetCount(), 0);
+  }
 }
 
 }  // namespace

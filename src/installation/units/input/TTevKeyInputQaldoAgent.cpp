@@ -583,8 +583,12 @@ void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
   // The slots first: a unit without them is asked nothing more.
   std::string slots;
   if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
+  // A byte, read as the parameter is: none is no block on the second application.
+  const std::string blocks = QuickGetParameter("SecondApplicationBlocks", false);
   SecondApplicationBlockBits =
-      StrToIntDef(Trim(QuickGetParameter("SecondApplicationBlocks", false)), 0);
+      Trim(blocks).empty()
+          ? 0
+          : zarn_agent::ReadUnitNumber("SecondApplicationBlocks", blocks, zarn_agent::UnitByte);
   zarn_agent::TRefusals refusals;
   AddGroupNumbers(refusals, "SlotGroups", slots, true);
   refusals.RaiseAny();
