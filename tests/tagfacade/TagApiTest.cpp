@@ -336,10 +336,13 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       continue;
     }
     EXPECT_NE(Raised(road.Call), "");
-    EXPECT_EQ(inModel(), model);
     if (road.Drops) {
+      EXPECT_EQ(inModel(), model);
       Server->Sim().State().Faults.Clear();  // a call that failed before the command left it
       Reconnect();
+    } else {
+      // Refused: the model holds what the gateway holds, another program's object among it.
+      EXPECT_EQ(inModel(), server);
     }
     EXPECT_EQ(onServer(), server);
   }

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
@@ -237,6 +239,125 @@ TEST_F(ApplicationNodes, AnAddTheGatewayNeverTookLeavesTheModelAgain) {
       EXPECT_EQ(SimLines("Blinds", mark), 0);
       Select(node->TreeNode);
       EXPECT_EQ(held(), before);
+    }
+  }
+}
+
+// Another program holds an object at the number this one adds at: the installer's add, whose
+// dialog offered the number while the other program took it, is refused by its address; one
+// made on demand serves as the other's. Either way the gateway keeps no half of ours and the
+// model holds the other program's object as the gateway does, shown where the installer adds.
+TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel) {
+  TnmApplications* node = ApplicationsNode();
+  node->TreeNode->setExpanded(true);
+  // The gateway's object at the path of addresses below the network.
+  auto onServer = [&](const std::vector<std::string>& path) {
+    sim::DbObject* object =
+        Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground()->GetAddress());
+    for (size_t i = 0; object && i < path.size(); ++i) {
+      sim::DbObject* found = nullptr;
+      for (auto& child : object->Children)
+        if (child->Kind != "Unit" && child->Value("Address") && *child->Value("Address") == path[i])
+          found = child.get();
+      object = found;
+    }
+    return object;
+  };
+  struct TRoad {
+    const char* Name;
+    const char* Kind;
+    std::vector<std::string> Owner;  // the addresses down to the owner of the new object
+    int32_t Number;                  // -1: the number the installer's dialog offers
+    std::function<void(int32_t)> Add;
+    std::function<TQaldoObject*(int32_t)> Held;  // the model's object at the number
+    std::function<TTreeNode*()> Shown;           // the node whose list the installer adds to
+  };
+  auto groupsNode = [&] { return Path({"Applications", "Lighting", "Groups"}); };
+  const std::vector<TRoad> roads = {
+      {"Add Application",
+       "Application",
+       {},
+       -1,
+       [&](int32_t) { node->Add(); },
+       [&](int32_t number) { return Ground()->Applications->Find(number); },
+       [&] { return node->TreeNode; }},
+      {"Add Group",
+       "Group",
+       {"56"},
+       -1,
+       [&](int32_t) { NodeManagerOf(groupsNode())->Add(); },
+       [&](int32_t number) { return Lighting()->Groups->GetGroup(number, false); },
+       groupsNode},
+      {"an application made on demand",
+       "Application",
+       {},
+       60,
+       [&](int32_t number) { Ground()->GetApplication(number); },
+       [&](int32_t number) { return Ground()->Applications->Find(number); },
+       nullptr},
+      {"a group made on demand",
+       "Group",
+       {"56"},
+       200,
+       [&](int32_t number) { Lighting()->Groups->GetGroup(number, true); },
+       [&](int32_t number) { return Lighting()->Groups->GetGroup(number, false); },
+       nullptr},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    TTreeNode* shown = road.Shown ? road.Shown() : nullptr;
+    if (shown) Select(shown);
+    int32_t number = road.Number;
+    std::string theirs;
+    auto plant = [&] {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::DbObject* owner = onServer(road.Owner);
+      ASSERT_NE(owner, nullptr);
+      sim::DbObject& other = Server->Sim().State().Db.AddObject(*owner, road.Kind);
+      other.SetValue("Address", std::to_string(number));
+      other.SetValue("TagName", "Theirs");
+      theirs = other.Oid;
+    };
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto* combo = dialog.findChild<QComboBox*>("cmbApplication");
+      if (!combo) combo = dialog.findChild<QComboBox*>("cmbGroupAddress");
+      ASSERT_NE(combo, nullptr);
+      number = SelectedNumber(combo);
+      plant();
+      for (const char* name : {"edtName", "edtGroupName"})
+        if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText("Ours");
+      if (auto* edit = dialog.findChild<QLineEdit*>("edtDescription")) edit->setText("Roller");
+      dialog.findChild<QPushButton*>("btnOK")->click();
+    });
+    if (number >= 0) {
+      plant();
+      road.Add(number);
+    } else {
+      EXPECT_ANY_THROW(road.Add(number));
+    }
+    ASSERT_FALSE(theirs.empty());
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::DbObject* owner = onServer(road.Owner);
+      ASSERT_NE(owner, nullptr);
+      EXPECT_EQ(std::count_if(owner->Children.begin(), owner->Children.end(),
+                              [&](auto& child) {
+                                return child->Kind == road.Kind && !child->Value("Address");
+                              }),
+                0);
+    }
+    TQaldoObject* held = road.Held(number);
+    EXPECT_NE(held, nullptr);
+    if (!held) continue;
+    EXPECT_EQ(held->GetOIDText(), theirs);
+    EXPECT_EQ(held->GetTagName(), "Theirs");
+    if (auto* application = dynamic_cast<TZarnApplication*>(held)) {
+      EXPECT_EQ(application->GetDescription(), "");
+    }
+    if (shown) {
+      const std::vector<std::string> rows = RowTexts(0);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), "Theirs"), 1);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), "Ours"), 0);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,31 +59,32 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
   return true;
 }
 
-// What a network holds once at an address is read before it is made, and made only when the
-// server holds none; when another program made one between the read and the add, the server
-// refuses the address, the added object goes again and the other program's one is used. True
-// when the object became the server's own. The object is added whole, with the values the
-// identity writes (its address among them), or taken back.
-bool UseServerObjectOrAdd(TQaldoAgent& agent, const std::string& path, const std::string& item,
-                          const std::function<void()>& identity) {
-  if (ReadServerObjectAtAddress(agent, path)) return true;
+// Adds the object whole at its address, with the values the identity writes (its address among
+// them), or takes it back. One made on demand may be the server's own instead: what the server
+// holds at the address is read before it is made, and again when another program made one
+// between the read and the add (the server refuses the address); true when the object became
+// the server's own, and nothing of the program's is written over it. An add the installer asked
+// for that the server refuses by its address takes in the other program's object all the same,
+// so that the model holds what the server holds there, and the refusal passes on.
+bool AddOrUseServerObject(TQaldoAgent& agent, const std::string& path, const std::string& item,
+                          const TRequestList& requests, const std::function<void()>& identity) {
+  const bool onDemand = TKeshAgent::HasRequest(UseServerObject, requests);
+  if (onDemand && ReadServerObjectAtAddress(agent, path)) return true;
   try {
     agent.AddToServerWith(path, item, identity);
     return false;
   } catch (const EQaldoAddressInUse&) {
-    if (!ReadServerObjectAtAddress(agent, path)) throw;
-    return true;
+    if (onDemand) {
+      if (!ReadServerObjectAtAddress(agent, path)) throw;
+      return true;
+    }
+    try {
+      ReadServerObjectAtAddress(agent, path);
+    } catch (const std::exception&) {
+      // The refusal is what the installer is told.
+    }
+    throw;
   }
-}
-
-// Adds the object whole at its address; one made on demand may be the server's own instead.
-// True when it is: nothing of the program's is written over it.
-bool AddOrUseServerObject(TQaldoAgent& agent, const std::string& path, const std::string& item,
-                          const TRequestList& requests, const std::function<void()>& identity) {
-  if (TKeshAgent::HasRequest(UseServerObject, requests))
-    return UseServerObjectOrAdd(agent, path, item, identity);
-  agent.AddToServerWith(path, item, identity);
-  return false;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "installation/entity/TSaveRoad.h"
@@ -121,7 +124,19 @@ std::string ConvertNetworkXML(const std::string& reply) {
 }
 
 std::string ConvertNetworkItemXML(const std::string& reply) {
-  return PrintableTrimmed(WrapNetworkItems(reply));
+  std::string text = PrintableTrimmed(WrapNetworkItems(reply));
+  // The lists below the object are wrapped, the object itself is no list's item: a group read
+  // by itself is a group, not a list of one.
+  for (size_t i = 0; i + 1 < std::size(NetworkXmlItemWrappers); i += 2) {
+    const std::string_view open = NetworkXmlItemWrappers[i].second;
+    const std::string_view close = NetworkXmlItemWrappers[i + 1].second;
+    if (!close.starts_with("</")) continue;  // a program block's list is opened by its neighbour
+    const std::string_view list = open.substr(0, open.find('>') + 1);
+    const std::string_view endList = close.substr(close.rfind("</"));
+    if (text.starts_with(open) && text.ends_with(close))
+      return text.substr(list.size(), text.size() - list.size() - endList.size());
+  }
+  return text;
 }
 
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {

@@ -173,14 +173,15 @@ void TnmApplications::AddApplication() {
       BrowserAddTreeNode(Browser, TreeNode, application, NodeManagerFor(application), nullptr,
                          false);
   };
-  // Once the application stood on the gateway it is shown, whatever failed after it.
+  // Once the application stood on the gateway it is shown, whatever failed after it; so is
+  // another program's that the gateway holds at the number it refused.
   SaveTellingWhatStood([&] {
     TZarnNetwork* network = Network();
     TSaveRoad road(true, network ? network->GetProject() : nullptr);
     try {
       road.Save([&] { SaveNewOrTakeOut(application, {}); });
-    } catch (const EQaldoUnitSavedThenFailed&) {
-      show();
+    } catch (...) {
+      if (application) show();
       throw;
     }
     show();

@@ -149,8 +149,18 @@ void TnmGroups::AddGroupRow() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
-    BrowserAddListItem(Browser, group, New<TnmGroup>());
+  TZarnGroupManager* groups = application->Groups;
+  const int count = groups->GetCount();
+  try {
+    if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
+      BrowserAddListItem(Browser, group, New<TnmGroup>());
+  } catch (...) {
+    // Refused by its number, the group the dialog made stays as the one another program put
+    // there: the installer sees what holds the number.
+    if (groups->GetCount() > count)
+      BrowserAddListItem(Browser, groups->GroupAt(groups->GetCount() - 1), New<TnmGroup>());
+    throw;
+  }
 }
 
 void TnmGroups::BuildPopupMenu(QMenu* menu) {
