@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -273,10 +274,15 @@ bool InsideWorkWait() {
 
 void CheckRebuild(const char* what) {
   if (!InsideWorkWait()) return;
-  if (const TRebuildInWaitHook& hook = RebuildInWaitHook()) hook(what);
+  const TRebuildInWaitHook& hook = RebuildInWaitHook();
+  if (!hook) return;
+  const std::string waitingFor = plat::WaitingFor();
+  hook(what, waitingFor.empty() ? "work pumping the loop (a form's busy wait)" : waitingFor);
 }
 
-void SetRebuildInWaitHook(TRebuildInWaitHook hook) { RebuildInWaitHook() = std::move(hook); }
+TRebuildInWaitHook SetRebuildInWaitHook(TRebuildInWaitHook hook) {
+  return std::exchange(RebuildInWaitHook(), std::move(hook));
+}
 
 TWorkForm::TWorkForm(QWidget* form) { Levels().push_back({TLevelKind::Run, form}); }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QObject;
 class QWidget;
@@ -45,9 +46,11 @@ bool InsideWorkWait();
 // whatever the installer has open (a menu, the rows of a scan): the hook is told, and the test
 // suites fail the test; the program goes on. Rebuilds outside any wait are the program's steps.
 void CheckRebuild(const char* what);
-// Empty: nobody is told.
-using TRebuildInWaitHook = std::function<void(const char* what)>;
-void SetRebuildInWaitHook(TRebuildInWaitHook hook);
+// Empty: nobody is told. `waitingFor` names the wait the rebuild ran in (a gateway command's
+// text), so that a report says where it happened.
+using TRebuildInWaitHook = std::function<void(const char* what, const std::string& waitingFor)>;
+// Answers the hook it replaces.
+TRebuildInWaitHook SetRebuildInWaitHook(TRebuildInWaitHook hook);
 
 // Held while a modal question runs its own loop, inside work or not: the dialog takes its input
 // as always, work it starts pumps under the rule again, and the other windows' timers and calls

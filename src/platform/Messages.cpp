@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/CaseFold.h"
 #include "platform/WaitingCall.h"
@@ -134,15 +136,18 @@ bool HasWaitPump() {
 }
 
 namespace {
-thread_local int WaitDepth = 0;
+// The names of the waits the thread is in, innermost last.
+thread_local std::vector<std::string> Waits;
 }  // namespace
 
-bool InsideWait() { return WaitDepth > 0; }
+bool InsideWait() { return !Waits.empty(); }
 
-void ProcessMessagesWhileWaiting() {
-  ++WaitDepth;
+std::string WaitingFor() { return Waits.empty() ? std::string() : Waits.back(); }
+
+void ProcessMessagesWhileWaiting(const std::string& waitingFor) {
+  Waits.push_back(waitingFor);
   struct TLeave {
-    ~TLeave() { --WaitDepth; }
+    ~TLeave() { Waits.pop_back(); }
   } leave;
   ProcessMessages();
   std::shared_ptr<std::function<void()>> pump;

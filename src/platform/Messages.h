@@ -44,7 +44,8 @@ void SetPostHook(std::function<void()> hook);
 // installs its toolkit's event processing (without user input); none headless.
 void SetWaitPump(std::function<void()> pump);
 bool HasWaitPump();
-// The queued messages, then the wait pump when one is installed.
-void ProcessMessagesWhileWaiting();
+// The queued messages, then the wait pump when one is installed. `waitingFor` names what the
+// call waits on (a gateway command's text), for whoever must tell what ran in its middle.
+void ProcessMessagesWhileWaiting(const std::string& waitingFor = "a blocking call");
 
 }  // namespace plat

@@ -1,10 +1,16 @@
 // Whether a blocking call is waiting in the calling thread.
 #pragma once
 
+#include <string>
+
 namespace plat {
 
 // True while ProcessMessagesWhileWaiting runs in the calling thread: what it delivers runs in
 // the middle of the call that waits.
 bool InsideWait();
+
+// What the innermost wait of the calling thread waits on, as its caller named it; empty outside
+// any wait.
+std::string WaitingFor();
 
 }  // namespace plat

@@ -197,7 +197,7 @@ void TQaldoCommand::BuildCommandText() { CommandText.clear(); }
 
 void TQaldoCommand::HandleResponseLine(const std::string& line, const TCommandResponse&) {
   Replies.push_back(line);
-  plat::ProcessMessagesWhileWaiting();
+  plat::ProcessMessagesWhileWaiting(WaitName());
 }
 
 void TQaldoCommand::RestartTimeOutClock() { StartTick = plat::GetTickCount(); }
@@ -240,6 +240,13 @@ std::string TQaldoCommand::ClientLine() const {
   if (PrefixEnabled) line.append("&").append(std::to_string(PrefixNumber));
   if (Id != 0) line.append("[").append(std::to_string(Id)).append("]");
   return line.append(CommandText);
+}
+
+std::string TQaldoCommand::WaitName() const {
+  constexpr size_t Longest = 80;
+  if (CommandText.empty()) return ClassName();
+  if (CommandText.size() <= Longest) return CommandText;
+  return CommandText.substr(0, Longest) + "...";
 }
 
 std::string TQaldoCommand::RepliesText() const {
@@ -311,7 +318,7 @@ TThreadCommandSynchroniser::TWaitResult TQaldoCommand::WaitPainting(uint32_t ms)
     const uint32_t slice = std::min(PaintStep, ms - waited);
     if (Synchroniser.WaitFor(slice) == S::wrSignaled) return S::wrSignaled;
     if (waited + slice >= ms) return S::wrTimeout;
-    plat::ProcessMessagesWhileWaiting();
+    plat::ProcessMessagesWhileWaiting(WaitName());
   }
 }
 
@@ -324,7 +331,7 @@ void TQaldoCommand::WaitForCompletion() {
       if (!ProcessResponses()) return;
       continue;
     }
-    plat::ProcessMessagesWhileWaiting();
+    plat::ProcessMessagesWhileWaiting(WaitName());
     // Lines that came while the messages were handled are taken before the time-out counts:
     // the time-out is for a server that said nothing.
     if (Synchroniser.IsSignalled()) continue;

@@ -139,6 +139,8 @@ class TQaldoCommand : public TBASEObject {
 
   // The line the socket writes (without its CR LF): "&4[" id "]" text.
   std::string ClientLine() const;
+  // What the command's waits are named: its text, cut short.
+  std::string WaitName() const;
   // The caller's wait; run by the connection once the line is queued.
   void WaitForCompletion();
   // Replies as one text, every line followed by CR LF.

@@ -103,7 +103,7 @@ bool TBaseThreadedSocket::Request(TRequest request) {
   while (!RequestDone.wait_for(hold, std::chrono::milliseconds(TQaldoCommand::PaintStep), served)) {
     if (!plat::HasWaitPump()) continue;
     hold.unlock();
-    plat::ProcessMessagesWhileWaiting();
+    plat::ProcessMessagesWhileWaiting("the gateway's connection");
     hold.lock();
   }
   if (Pending != rqNone) {  // the loop ended before it served the request

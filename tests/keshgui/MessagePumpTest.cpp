@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/KeyStore.h"
 #include "platform/Messages.h"
 #include "support/UnwritableSettings.h"
@@ -67,4 +69,26 @@ TEST(QtMessagePump, ASettingsFailureIsToldOnceNoWorkWaits) {
   EXPECT_TRUE(toldWhileWaiting.empty());
   for (int pass = 0; pass < 3 && toldWhileWaiting.empty(); ++pass) QApplication::processEvents();
   EXPECT_EQ(toldWhileWaiting, std::vector<bool>{false});
+}
+
+// A rebuild that runs inside a wait is told with the wait it ran in, whichever of the wait's
+// deliveries ran it (a message the program posted, a call queued in Qt's loop), so that a report
+// explains itself; one outside any wait is the program's own step and is not told.
+TEST(RebuildCheck, AReportNamesTheWaitTheRebuildRanIn) {
+  std::vector<std::string> reports;
+  const TRebuildInWaitHook suiteHook =
+      SetRebuildInWaitHook([&](const char* what, const std::string& waitingFor) {
+        reports.push_back(std::string(what) + " in " + waitingFor);
+      });
+  plat::HWND target = plat::RegisterTarget([](const plat::TMessage&) { CheckRebuild("A menu"); });
+  CheckRebuild("A toolbar");
+  plat::PostMessage(target, plat::WM_USER + 1, 0, 0);
+  plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+  QMetaObject::invokeMethod(
+      qApp, [] { CheckRebuild("A list's rows"); }, Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting("ProjectSave DEMO");
+  plat::UnregisterTarget(target);
+  SetRebuildInWaitHook(suiteHook);
+  EXPECT_EQ(reports, (std::vector<std::string>{"A menu in DBGet 254/56/1 TagName",
+                                               "A list's rows in ProjectSave DEMO"}));
 }

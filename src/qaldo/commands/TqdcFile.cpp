@@ -64,7 +64,7 @@ void TqdcDownload::HandleResponseLine(const std::string& line, const TCommandRes
           break;
         }
         Chunks.push_back(response.Message);
-        plat::ProcessMessagesWhileWaiting();
+        plat::ProcessMessagesWhileWaiting(WaitName());
       }
       break;
     case 346: {
