@@ -1,20 +1,60 @@
 // What a change left half done on the gateway when the connection dropped in its middle (an
-// object added without the values that make it what it is): repairs held for the
-// communicator and run, in order, once it is connected again, so that the gateway holds no
-// object the program does not know of.
+// object added without the values that make it what it is, values the model could not read
+// back): repairs held for the communicator and run, in order, once it is connected again, so
+// that the gateway holds no object the program does not know of and the model what the
+// gateway holds.
 #pragma once
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 class TQaldoCommunicator;
+class TQaldoObject;
 
-void HoldRepair(TQaldoCommunicator* communicator, std::function<void()> repair);
-// Runs the held repairs in order; one the connection fails again stays held with those after
-// it, one the gateway refuses is dropped.
+// The object a held repair is for, as the gateway held it when the repair was held. A gateway
+// restarted meanwhile from its saved project gives its OIDs again to whatever is added next,
+// so the OID alone names no object: the gateway must still hold an object of this kind under
+// this OID below the same parent, at one of the addresses, and, where one is named, without
+// the value a half-made object never got.
+struct THeldObject {
+  std::string Oid;
+  // The object's element name below its parent ("Unit", "Application", ...).
+  std::string Kind;
+  // The parent's path; empty for an object read at its own path.
+  std::string Parent;
+  // The addresses it may hold; none where the list is empty, unless any address will do (an
+  // object the model knows no address of: a project, an interface).
+  std::vector<std::string> Addresses;
+  bool AnyAddress = false;
+  // A path below the object ("TagName", "Interface/InterfaceType") the gateway must lack.
+  std::string Lacks;
+};
+
+// The object as a repair held for it names it: its OID, kind, parent's path and address as
+// the model holds them.
+THeldObject HeldObjectOf(TQaldoObject* object);
+
+// What a held repair does, on the communicator that runs it.
+using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
+
+// The repair runs once the connection stands again, and only while the gateway still holds
+// the object it was held for: every held repair passes the same check. A repair of a model
+// goes with the communicator's workspace; one of the gateway alone (a half object taken back)
+// outlives it, for the next communicator to the same gateway (ParkHeldRepairs).
+void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
+                bool gatewayOnly = false);
+// Runs the held repairs in order, those a communicator to the same gateway parked first; one
+// the connection fails again stays held with those after it, one the gateway refuses, or whose
+// object the gateway no longer holds, is dropped.
 void RunHeldRepairs(TQaldoCommunicator* communicator);
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
-// The communicator goes: its repairs with it.
-void ForgetHeldRepairs(TQaldoCommunicator* communicator);
+// The communicator goes: its repairs of a model with it, those of the gateway alone wait for
+// the next communicator to its host and port that runs the held repairs.
+void ParkHeldRepairs(TQaldoCommunicator* communicator);
+// Whether the gateway holds the object as described. A gateway that no longer knows the parent
+// holds nothing of it; a lost connection passes.
+bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object);
 // A failure that says the connection to the gateway is gone (a closed socket, a socket error).
 bool IsConnectionLoss(const std::exception& failure);

@@ -1,8 +1,8 @@
 #include "qaldo/TQaldoAgent.h"
 
+#include <cstddef>
 #include <functional>
-#include <optional>
-#include <pugixml.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,37 +24,92 @@ TOwned<C> MakeCommand(TQaldoCommunicator* communicator) {
   return TOwned<C>(New<C>(communicator));
 }
 
-// What an add left on the gateway: its kind below its parent, the address it took (none
-// where that write never stood) and the value whose write failed.
-struct THalfObject {
-  std::string Oid;
-  std::string Kind;
-  std::string Parent;
-  std::optional<std::string> Address;
-  std::string Unwritten;
+// One step of an add that writes the new object's identity: a value written, or a child
+// added, at a path, and whether the gateway took it.
+struct TIdentityStep {
+  std::string Path;
+  std::string Name;
+  // The value written; for a child added, the OID the gateway gave it.
+  std::string Value;
+  bool Added = false;
+  bool Stood = false;
 };
 
-// Whether the parent still holds the half object under its OID. A gateway that no longer
-// knows the parent holds nothing to take back; a lost connection passes.
-bool IsHalfObject(TQaldoCommunicator* communicator, const THalfObject& half) {
-  auto command = MakeCommand<TqdcDBGetXML>(communicator);
-  command->Path = half.Parent;
-  try {
-    if (command->Execute() != TQaldoCommand::erCompleted) return false;
-  } catch (const EQaldoCommandError&) {
-    return false;
+// The steps of the add that writes its identity on each communicator: every agent's write
+// there is one, also an interface's that its network's add writes through its own agent.
+// Only the GUI thread changes the gateway's database: no lock.
+std::map<TQaldoCommunicator*, std::vector<TIdentityStep>*>& IdentityLogs() {
+  static std::map<TQaldoCommunicator*, std::vector<TIdentityStep>*> logs;
+  return logs;
+}
+
+// The log of an add's identity on the communicator for as long as it lives, however the add
+// ends; an add inside another's identity has its own and gives the outer one back.
+class TIdentityLog {
+ public:
+  explicit TIdentityLog(TQaldoCommunicator* communicator) : Communicator(communicator) {
+    auto found = IdentityLogs().find(communicator);
+    Outer = found == IdentityLogs().end() ? nullptr : found->second;
+    IdentityLogs()[communicator] = &Steps;
   }
-  pugi::xml_document document;
-  if (!document.load_string(command->Xml.c_str())) return false;
-  for (pugi::xml_node child : document.document_element().children(half.Kind.c_str())) {
-    if (Trim(child.child_value("OID")) != half.Oid) continue;
-    pugi::xml_node address = child.child("Address");
-    if (half.Address ? !address || Trim(address.child_value()) != *half.Address : bool(address))
-      return false;
-    return half.Unwritten.empty() ||
-           (!child.child(half.Unwritten.c_str()) && !child.attribute(half.Unwritten.c_str()));
+  ~TIdentityLog() {
+    if (Outer)
+      IdentityLogs()[Communicator] = Outer;
+    else
+      IdentityLogs().erase(Communicator);
   }
-  return false;
+  TIdentityLog(const TIdentityLog&) = delete;
+  TIdentityLog& operator=(const TIdentityLog&) = delete;
+
+  std::vector<TIdentityStep> Steps;
+
+ private:
+  TQaldoCommunicator* Communicator;
+  std::vector<TIdentityStep>* Outer = nullptr;
+};
+
+constexpr size_t NoIdentityStep = static_cast<size_t>(-1);
+
+// The step, logged where an add writes its identity on the communicator: its index there.
+size_t BeginIdentityStep(TQaldoCommunicator* communicator, TIdentityStep step) {
+  auto found = IdentityLogs().find(communicator);
+  if (found == IdentityLogs().end()) return NoIdentityStep;
+  found->second->push_back(std::move(step));
+  return found->second->size() - 1;
+}
+
+// The gateway took the step; a child added, under the OID given.
+void IdentityStepStood(TQaldoCommunicator* communicator, size_t index,
+                       const std::string& newOid = {}) {
+  auto found = IdentityLogs().find(communicator);
+  if (index == NoIdentityStep || found == IdentityLogs().end() || index >= found->second->size())
+    return;
+  TIdentityStep& step = (*found->second)[index];
+  step.Stood = true;
+  if (step.Added) step.Value = newOid;
+}
+
+// What an add left on the gateway, read from the steps of its identity: its kind below its
+// parent, the address it took (none where that write never stood) and the first step below it
+// that never stood, which the half object lacks.
+THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
+                           const std::string& parent, const std::vector<TIdentityStep>& steps) {
+  THeldObject half{oid, kind, parent, {}, false, {}};
+  // The path of each object the add made, and where it stands below the half object.
+  std::map<std::string, std::string> below{{"!" + oid, ""}};
+  for (const TIdentityStep& step : steps) {
+    auto at = below.find(step.Path);
+    if (at == below.end()) continue;
+    if (!step.Stood) {
+      half.Lacks = at->second + step.Name;
+      break;
+    }
+    if (step.Added && !step.Value.empty())
+      below["!" + step.Value] = at->second + step.Name + "/";
+    else if (!step.Added && at->second.empty() && step.Name == "Address")
+      half.Addresses = {step.Value};
+  }
+  return half;
 }
 
 }  // namespace
@@ -95,10 +150,10 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   auto command = MakeCommand<TqdcDBSet>(GetCommunicator());
   command->Path = path + "/" + name;
   command->Value = value;
-  if (IdentityWrites) IdentityWrites->push_back({name, value});
+  const size_t step = BeginIdentityStep(GetCommunicator(), {path, name, value});
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to set Value");
-  if (IdentityWrites) IdentityWrites->back().Stood = true;
+  IdentityStepStood(GetCommunicator(), step);
   return true;
 }
 
@@ -135,10 +190,12 @@ std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string&
   auto command = MakeCommand<TqdcDBAdd>(GetCommunicator());
   command->Path = path;
   command->Item = item;
+  const size_t step = BeginIdentityStep(GetCommunicator(), {path, item, {}, true});
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to Add");
   // An object without an OID could be neither found nor saved again.
   if (needsOid && command->NewOid.empty()) throw EKeshPersistenceException("Failed to Add");
+  IdentityStepStood(GetCommunicator(), step, command->NewOid);
   return command->NewOid;
 }
 
@@ -165,49 +222,35 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   // The gateway may hold the object without what makes it what it is: it is taken off the
   // gateway, now or, where the connection is gone, once it stands again, and leaves the model
   // now.
-  auto remove = [communicator, oid] {
-    auto command = MakeCommand<TqdcDBDelete>(communicator);
+  auto remove = [oid](TQaldoCommunicator* on) {
+    auto command = MakeCommand<TqdcDBDelete>(on);
     command->Path = "!" + oid;
     command->Execute();
   };
-  std::vector<TIdentityWrite> writes;
+  TIdentityLog log(communicator);
   // A delete held over a lost connection may meet a gateway restarted from its saved project,
   // which gives the OID again to whatever is added next: only the half object is taken.
   auto hold = [&] {
-    THalfObject half{oid, item, path, {}, {}};
-    for (const TIdentityWrite& write : writes) {
-      if (!write.Stood)
-        half.Unwritten = write.Name;
-      else if (write.Name == "Address")
-        half.Address = write.Value;
-    }
-    HoldRepair(communicator, [communicator, half, remove] {
-      if (IsHalfObject(communicator, half)) remove();
-    });
+    HoldRepair(communicator, HalfObjectLeft(oid, item, path, log.Steps), remove, true);
   };
   auto takeBack = [&] {
     // What the delete meets is not the caller's failure: the refusal is.
     try {
-      remove();
+      remove(communicator);
     } catch (const std::exception& e) {
       if (IsConnectionLoss(e)) hold();
     }
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   };
   try {
-    IdentityWrites = &writes;
     identity();
-    IdentityWrites = nullptr;
   } catch (const EQaldoCommandError&) {
-    IdentityWrites = nullptr;
     takeBack();
     throw;
   } catch (const EKeshPersistenceException&) {
-    IdentityWrites = nullptr;
     takeBack();
     throw;
   } catch (const std::exception& e) {
-    IdentityWrites = nullptr;
     if (!IsConnectionLoss(e)) throw;
     hold();
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());

@@ -51,9 +51,8 @@ class TQaldoAgent : public TKeshAgent {
   // address (another object holds it) or its answer is not understood, the added object is
   // taken off the server again and the OID is a placeholder again before the failure passes
   // on: the server holds no object the program does not know of. A connection lost there, or
-  // at that delete, holds the delete until it stands again (QaldoHeldRepairs.h) and makes the
-  // OID a placeholder at once. A gateway restarted meanwhile gives the OID again, so the held
-  // delete first reads the object there and takes it only while it is still the half one.
+  // at that delete, holds the delete until it stands again (QaldoHeldRepairs.h), for the half
+  // object as the steps that stood left it, and makes the OID a placeholder at once.
   void AddToServerAtAddress(const std::string& path, const std::string& item);
   // As AddToServerAtAddress, with the values that make the object what it is (its address
   // among them) written by the identity given: the object stands on the server whole or not
@@ -73,13 +72,4 @@ class TQaldoAgent : public TKeshAgent {
   virtual void CopyEntityToGatewayAttributes() {}
   // After a read: the gateway attributes back into the entity.
   virtual void CopyGatewayAttributesToEntity() {}
-
- private:
-  // While an add writes its identity: each value it sends, and whether the gateway took it.
-  struct TIdentityWrite {
-    std::string Name;
-    std::string Value;
-    bool Stood = false;
-  };
-  std::vector<TIdentityWrite>* IdentityWrites = nullptr;
 };

@@ -93,7 +93,7 @@ TQaldoCommunicator::TQaldoCommunicator(TKeshWorkSpace* workSpace, std::string ho
     : TKeshObject(workSpace), Host(std::move(host)) {}
 
 TQaldoCommunicator::~TQaldoCommunicator() {
-  ForgetHeldRepairs(this);
+  ParkHeldRepairs(this);
   FreeHelpers();
 }
 

@@ -177,8 +177,8 @@ void ReadBackChange(TQaldoObject* object,
   const std::string oid = object->GetOIDText();
   std::vector<std::string> names;
   for (auto& [attribute, text] : touched) names.push_back(attribute->GetName());
-  auto readBack = [communicator, oid, names,
-                   workSpace = object->TCustomKeshObject::GetWorkSpace()] {
+  auto readBack = [oid, names, workSpace = object->TCustomKeshObject::GetWorkSpace()](
+                      TQaldoCommunicator* communicator) {
     auto* found =
         workSpace ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid)) : nullptr;
     if (!found) return;
@@ -190,16 +190,35 @@ void ReadBackChange(TQaldoObject* object,
         attribute->SetAsString(value);
     }
   };
+  // The gateway may have taken a new address before the connection dropped.
+  THeldObject held = HeldObjectOf(object);
   for (auto& [attribute, text] : touched) attribute->SetAsString(text);
+  for (const std::string& address : HeldObjectOf(object).Addresses)
+    if (std::find(held.Addresses.begin(), held.Addresses.end(), address) == held.Addresses.end())
+      held.Addresses.push_back(address);
   try {
-    readBack();
+    readBack(communicator);
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
-    HoldRepair(communicator, readBack);
+    HoldRepair(communicator, held, readBack);
   }
 }
 
 }  // namespace
+
+THeldObject HeldObjectOf(TQaldoObject* object) {
+  THeldObject held{object->GetOIDText(), object->GetName(), {}, {}, false, {}};
+  if (auto* parent = dynamic_cast<TQaldoObject*>(object->GetParent()))
+    held.Parent = parent->GetObjectPath();
+  try {
+    if (!object->Address->GetAsString().empty() && object->Address->GetAsString() != "NA")
+      held.Addresses = {object->GetAddressDecimal()};
+  } catch (const std::exception&) {
+    // A project's address is its name: the gateway holds it as no address.
+  }
+  held.AnyAddress = held.Addresses.empty();
+  return held;
+}
 
 void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {

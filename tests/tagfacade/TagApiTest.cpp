@@ -308,6 +308,9 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       {"a group made on demand, the gateway gone", gone("DBAdd"), groupOnDemand, true},
       {"an application made on demand, the gateway gone", gone("DBAdd"), heatingOnDemand, true},
       {"an application created, the gateway gone", gone("DBAdd"), createApplication, true},
+      // A half object's take-back outlives the disconnect: the next connect runs it.
+      {"an application created, the gateway gone at its address", gone("dbset"), createApplication,
+       true},
       {"an application made on demand, its description refused", refusedAt("dbset", 1),
        heatingOnDemand},
       {"an application made on demand, another program's", otherHeating, heatingOnDemand, false,

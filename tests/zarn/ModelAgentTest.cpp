@@ -4,9 +4,11 @@
 // and labels go to the bus; projects are created, renamed, copied, upgraded and deleted.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/QaldoTestSupport.h"
@@ -18,6 +20,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
@@ -240,49 +243,178 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
 }
 
-// An add whose link dropped at the address leaves a half object; its delete is held until the
-// gateway answers again. A gateway restarted meanwhile from its saved project gives the same
-// OID to the next add, here another program's own application at the same place: that one
-// stays, and only the half object is taken back.
-TEST_F(ModelAgentTest, AHeldTakeBackDeletesOnlyTheHalfObject) {
-  TProject* home = LoadHome(Ws.get());
-  TZarnNetwork* main = home->Networks->FindByNumber(254);
-  struct TCase {
-    const char* Name;
-    bool Restart;
-    int32_t Address;
+// A repair held over a lost link acts only on the object it was held for. A gateway restarted
+// meanwhile from its saved project gives the same OIDs to what is added next: here another
+// program's object of the same kind under the reused OID, which a held take-back must leave
+// and a held read must not read into this program's model. Each kind of held repair meets the
+// link dropped alone, the restart with another object there, and the restart with the object
+// gone.
+TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
+  enum TAfter { Dropped, Reused, Gone };
+  // The OID of the first object the lines name after the prefix ("dbset !").
+  auto firstOid = [](const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+      if (line.rfind(prefix, 0) == 0)
+        return line.substr(prefix.size(), line.find('/') - prefix.size());
+    return std::string();
   };
-  for (const TCase& c : {TCase{"the gateway restarted, another program added there", true, 136},
-                         TCase{"the link dropped alone", false, 137}}) {
-    SCOPED_TRACE(c.Name);
-    Sent();
-    Server->Fault("disconnect for dbset times 1");
-    EXPECT_ANY_THROW(main->GetApplication(c.Address));
-    std::string half;
-    for (const std::string& line : Sent())
-      if (line.rfind("dbset !", 0) == 0) half = line.substr(7, line.find('/') - 7);
-    ASSERT_FALSE(half.empty());
-    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-    if (c.Restart) {
+  auto onGateway = [&](const std::string& oid) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    return state.Db.FindOid(oid) != nullptr;
+  };
+  // A unit the workspace's program puts straight into the network's database at the address.
+  auto addUnit = [](TQaldoWorkSpace* ws, const std::string& network, int32_t address) {
+    TOwned<TqdcDBAdd> add(New<TqdcDBAdd>(ws->Communicator));
+    add->Path = "!" + network;
+    add->Item = "Unit";
+    add->Execute();
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"UnitType", "REL8"},
+                                      {"Address", std::to_string(address)},
+                                      {"TagName", "THEIRS"}}) {
+      TOwned<TqdcDBSet> set(New<TqdcDBSet>(ws->Communicator));
+      set->Path = "!" + add->NewOid + "/" + name;
+      set->Value = value;
+      set->Execute();
+    }
+  };
+  auto groupSeven = [](TProject* home) {
+    return home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7, false);
+  };
+  auto newNetwork = [](TProject* home, int32_t number) {
+    TZarnNetwork* network = home->Networks->CreateNetwork(number);
+    network->TagName->SetAsString("Annex " + std::to_string(number));
+    return network;
+  };
+  // A take-back: the gateway keeps only the other program's object, at the address.
+  auto onlyTheirsStays = [&](const char* address) {
+    return [&, address](TProject*, const std::string& oid, TAfter after) {
+      EXPECT_EQ(onGateway(oid), after == Reused);
+      if (after == Reused) {
+        EXPECT_EQ(ServerValue("!" + oid + "/Address"), address);
+      }
+    };
+  };
+  struct TRepair {
+    const char* Name;
+    // Drops the link in the middle of a change of this program's: the OID the repair is for.
+    std::function<std::string(TProject*)> Cut;
+    // Another program's object of that kind, added after the restart: the OID it took.
+    std::function<std::string(TProject*)> OtherAdds;
+    // What the gateway and the model hold once the held repair ran.
+    std::function<void(TProject*, const std::string&, TAfter)> Check;
+  };
+  const std::vector<TRepair> repairs = {
+      {"the take-back of an application cut at its address",
+       [&](TProject* home) {
+         Server->Fault("disconnect for dbset times 1");
+         EXPECT_ANY_THROW(home->Networks->FindByNumber(254)->GetApplication(136));
+         return firstOid(Sent(), "dbset !");
+       },
+       [](TProject* theirs) {
+         return theirs->Networks->FindByNumber(254)->GetApplication(136)->GetOIDText();
+       },
+       onlyTheirsStays("136")},
+      {"the take-back of a level cut at its labels' folder",
+       [&](TProject* home) {
+         Server->Fault("disconnect for DBAdd skip 1 times 1");
+         EXPECT_ANY_THROW(groupSeven(home)->Levels->GetLevel(200, true, false));
+         return firstOid(Sent(), "dbset !");
+       },
+       [&](TProject* theirs) {
+         return groupSeven(theirs)->Levels->GetLevel(200, true, false)->GetOIDText();
+       },
+       onlyTheirsStays("200")},
+      {"the take-back of a network cut at its interface's type",
+       [&](TProject* home) {
+         Server->Fault("disconnect for dbset skip 3 times 1");
+         EXPECT_ANY_THROW(newNetwork(home, 200)->SaveWith({}));
+         return firstOid(Sent(), "dbset !");
+       },
+       [&](TProject* theirs) {
+         TZarnNetwork* network = newNetwork(theirs, 200);
+         network->SaveWith({});
+         return network->GetOIDText();
+       },
+       onlyTheirsStays("200")},
+      {"the read-back of an application's name cut at its write",
+       [&](TProject* home) {
+         TZarnApplication* mine = home->Networks->FindByNumber(254)->GetApplication(140);
+         const std::string oid = mine->GetOIDText();
+         Server->Fault("disconnect for \"dbset !" + oid + "/TagName\" times 1");
+         TQaldoObjectChange change(mine);
+         mine->TagName->SetAsString("Lamps");
+         EXPECT_ANY_THROW(change.Save({""}));
+         Sent();
+         return oid;
+       },
+       [](TProject* theirs) {
+         TZarnApplication* application = theirs->Networks->FindByNumber(254)->GetApplication(141);
+         application->TagName->SetAsString("Theirs");
+         application->Save();
+         return application->GetOIDText();
+       },
+       [&](TProject* home, const std::string&, TAfter after) {
+         TZarnApplication* mine = home->Networks->FindByNumber(254)->Applications->Find(140);
+         ASSERT_NE(mine, nullptr);
+         EXPECT_NE(mine->GetTagName(), "Lamps");
+         EXPECT_NE(mine->GetTagName(), "Theirs");
+         if (after == Dropped) {
+           EXPECT_EQ(mine->GetTagName(), ServerValue("!" + mine->GetOIDText() + "/TagName"));
+         }
+       }},
+      {"the read of the unit another program holds at an address",
+       [&](TProject* home) {
+         TZarnNetwork* mine = newNetwork(home, 200);
+         mine->SaveWith({});
+         addUnit(Ws.get(), mine->GetOIDText(), 22);
+         Server->Fault("disconnect for dbgetxml times 1");
+         ReadServerUnitAtOnceAnswered(mine, 22);
+         Sent();
+         return mine->GetOIDText();
+       },
+       [&](TProject* theirs) {
+         TZarnNetwork* network = newNetwork(theirs, 201);
+         network->SaveWith({});
+         addUnit(Other.get(), network->GetOIDText(), 22);
+         return network->GetOIDText();
+       },
+       [&](TProject* home, const std::string&, TAfter after) {
+         TZarnNetwork* mine = home->Networks->FindByNumber(200);
+         ASSERT_NE(mine, nullptr);
+         EXPECT_EQ(mine->Units->FindByAddress(22) != nullptr, after == Dropped);
+       }},
+  };
+  for (const TRepair& repair : repairs) {
+    for (const TAfter after : {Dropped, Reused, Gone}) {
+      SCOPED_TRACE(std::string(repair.Name) +
+                   (after == Dropped  ? ", the link dropped alone"
+                    : after == Reused ? ", the gateway restarted, another program added there"
+                                      : ", the gateway restarted without it"));
+      // Each case on the fixture's gateway, whose next OIDs are the same.
+      Other.reset();
+      if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
+      Ws.reset();
       Server->Restart();
-      Other = Connect();
-      TZarnApplication* theirs =
-          LoadHome(Other.get())->Networks->FindByNumber(254)->GetApplication(c.Address);
-      ASSERT_EQ(theirs->GetOIDText(), half);
+      Ws = Connect();
+      TProject* home = LoadHome(Ws.get());
+      Sent();
+      const std::string oid = repair.Cut(home);
+      ASSERT_FALSE(oid.empty());
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+      if (after != Dropped) {
+        Server->Restart();
+        if (after == Reused) {
+          Other = Connect();
+          ASSERT_EQ(repair.OtherAdds(LoadHome(Other.get())), oid);
+        }
+      }
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+      EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+      repair.Check(home, oid, after);
     }
-    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
-    RunHeldRepairs(Ws->Communicator);
-    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-    {
-      sim::ServerState& state = Server->Sim().State();
-      std::lock_guard lock(state.Mutex);
-      EXPECT_EQ(state.Db.FindOid(half) != nullptr, c.Restart);
-    }
-    if (c.Restart) {
-      EXPECT_EQ(ServerValue("!" + half + "/Address"), std::to_string(c.Address));
-    }
-    Other.reset();
   }
 }
 

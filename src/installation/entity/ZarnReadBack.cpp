@@ -9,6 +9,7 @@
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcDB.h"
 
 TZarnUnit* ReadServerUnitAt(TZarnNetwork* network, int32_t address) {
@@ -33,11 +34,14 @@ void ReadServerUnitAtOnceAnswered(TZarnNetwork* network, int32_t address) {
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
     // The network is found again by its OID: it may have gone before the gateway answers.
-    HoldRepair(network->GetCommunicator(), [workSpace = network->GetWorkSpace(),
-                                            oid = network->GetOIDText(), address] {
-      auto* found =
-          workSpace ? dynamic_cast<TZarnNetwork*>(workSpace->FindObjectByOID(oid)) : nullptr;
-      if (found && !found->Units->FindByAddress(address)) ReadServerUnitAt(found, address);
-    });
+    HoldRepair(network->GetCommunicator(), HeldObjectOf(network),
+               [workSpace = network->GetWorkSpace(), oid = network->GetOIDText(),
+                address](TQaldoCommunicator*) {
+                 auto* found = workSpace
+                                   ? dynamic_cast<TZarnNetwork*>(workSpace->FindObjectByOID(oid))
+                                   : nullptr;
+                 if (found && !found->Units->FindByAddress(address))
+                   ReadServerUnitAt(found, address);
+               });
   }
 }
