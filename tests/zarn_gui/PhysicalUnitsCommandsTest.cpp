@@ -1076,6 +1076,8 @@ struct TSaveRoadCase {
   std::function<std::string(sim::Project&)> GatewayValue;
   // The simulator's fixture; empty: the demonstration project with the relays at 22.
   std::string Fixture = {};
+  // Each command is refused instead of cut.
+  bool Refuses = false;
 };
 
 }  // namespace
@@ -1244,17 +1246,32 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
     for (int i = 0; i < Project->Networks->GetCount(); ++i)
       networks.push_back(std::to_string(Project->Networks->NetworkAt(i)->GetNetworkNumber()) + " " +
                          Project->Networks->NetworkAt(i)->GetTagName());
-    return sortedText(networks) + modelUnits() + modelSerials();
+    // The applications of the network made, by address, with their names.
+    std::vector<std::string> applications;
+    if (TZarnNetwork* made = Project->Networks->FindByNumber(12))
+      for (int i = 0; i < made->Applications->GetCount(); ++i)
+        applications.push_back(made->Applications->ApplicationAt(i)->GetAddressDecimal() + " " +
+                               made->Applications->ApplicationAt(i)->GetTagName());
+    return sortedText(networks) + sortedText(applications) + modelUnits() + modelSerials();
   };
   auto gatewayNetworksAndUnits = [&](sim::Project& project) {
     std::vector<std::string> networks;
+    std::vector<std::string> applications;
     for (auto& network : project.ProjectObject()->Children)
       if (network->Kind == "Network") {
         const std::string* number = network->Value("NetworkNumber");
         const std::string* name = network->Value("TagName");
         networks.push_back((number ? *number : "none") + " " + (name ? *name : ""));
+        if (!number || *number != "12") continue;
+        for (auto& application : network->Children)
+          if (application->Kind == "Application") {
+            const std::string* address = application->Value("Address");
+            const std::string* tag = application->Value("TagName");
+            applications.push_back((address ? *address : "none") + " " + (tag ? *tag : ""));
+          }
       }
-    return sortedText(networks) + gatewayUnits(project) + gatewaySerials(project);
+    return sortedText(networks) + sortedText(applications) + gatewayUnits(project) +
+           gatewaySerials(project);
   };
   // The adds: a unit found on the bus into the database, and a network behind the bridge
   // found at 12 (the dimmer's place).
@@ -1361,6 +1378,10 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
   every.insert(every.end(), adds.begin(), adds.end());
+  TSaveRoadCase refusedMakeNetwork = adds.back();
+  refusedMakeNetwork.Name = "make network refused";
+  refusedMakeNetwork.Refuses = true;
+  every.push_back(refusedMakeNetwork);
   std::map<int, std::string> texts;
   auto start = [&](const TSaveRoadCase& road) {
     Start(road.Fixture.empty() ? WithUnits(NewRelays) : road.Fixture);
@@ -1410,17 +1431,19 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
       const std::string words = CommandWords(*cut);
       const long before = std::count_if(
           sent.begin(), cut, [&](const std::string& text) { return CommandWords(text) == words; });
-      SCOPED_TRACE("cut at " + *cut);
+      SCOPED_TRACE((road.Refuses ? "refused at " : "cut at ") + *cut);
       start(road);
       if (HasFatalFailure()) return;
       texts.clear();
-      Server->Fault("disconnect for \"" + words + "\" skip " + std::to_string(before) + " times 1");
+      Server->Fault((road.Refuses ? "error \"408 Operation failed: Busy\"" : "disconnect") +
+                    std::string(" for \"") + words + "\" skip " + std::to_string(before) +
+                    " times 1");
       try {
         road.Run();
       } catch (const std::exception&) {
         // The browser's own report of the lost gateway: what counts is what was told.
       }
-      if (Server->Sim().State().Faults.Armed() == 0) {
+      if (!road.Refuses && Server->Sim().State().Faults.Armed() == 0) {
         // Compared once the gateway answers again.
         while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
         ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
@@ -1443,16 +1466,15 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, SaveRoadCuts,
-                         ::testing::Values("unit to database", "unit to network",
-                                           "project name of every unit",
-                                           "transfer form to the database",
-                                           "transfer form to the network", "conversion",
-                                           "identify's move to lighting", "get serials",
-                                           "add to database", "make network"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoad, SaveRoadCuts,
+    ::testing::Values("unit to database", "unit to network", "project name of every unit",
+                      "transfer form to the database", "transfer form to the network", "conversion",
+                      "identify's move to lighting", "get serials", "add to database",
+                      "make network", "make network refused"),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+      std::string name = info.param;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
