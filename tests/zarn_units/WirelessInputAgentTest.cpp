@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgentCopy.h"
@@ -782,15 +783,25 @@ TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGro
   EXPECT_EQ(groups, (std::vector<TZarnGroup*>{block, output}));
 }
 
-// A group number no bus can have is told by the parameter it came from, once the groups that
-// stand are in; the list is asked for again by the next read.
+// A group number no bus can have, or a flag of the second application that is no flag, is told by
+// the parameter it came from, once the groups that stand are in; the list is asked for again by
+// the next read.
 TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);
   struct TRoad {
     std::string Parameter, Value, Refused;
     std::vector<int32_t> Standing;
+    std::string Holds = "the unit holds a number from 0 to 255";
   };
+  const std::string noNumber = "no number the unit can hold";
+  const std::string fifteenZeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+  // What the unit holds between the roads.
+  const std::vector<std::pair<std::string, std::string>> held = {
+      {"BlockGroup", "12 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255"},
+      {"OutputGroup", "7 255 255 255"},
+      {"BlockGroupSecondary", "1" + fifteenZeros},
+      {"OutputGroupSecondary", "0 0 0 0"}};
   // The groups the unit names, known to the project.
   unit->ApplicationsRead = false;
   unit->LoadWith({"Groups"});
@@ -802,7 +813,10 @@ TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
        "300",
        {12, 7}},
       {"OutputGroup", "7 256 255 255", "256", {12, 7}},
-      {"OutputGroup", "7 X 255 255", "X", {12, 7}}};
+      {"OutputGroup", "7 X 255 255", "X", {12, 7}, noNumber},
+      {"BlockGroupSecondary", "X" + fifteenZeros, "X", {7}, noNumber},
+      {"BlockGroupSecondary", "2" + fifteenZeros, "2", {7}, "the unit holds a number from 0 to 1"},
+      {"OutputGroupSecondary", "300 0 0 0", "300", {12}, "the unit holds a number from 0 to 1"}};
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Parameter + " " + road.Value);
     {
@@ -815,9 +829,7 @@ TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
     unit->GroupsRead = false;
     ExpectFailure<EQaldoUnitParameterFormatError>(
         [&] { unit->LoadWith({"Groups"}); },
-        road.Parameter + " read as \"" + road.Refused + "\": " +
-            (road.Refused == "X" ? "no number the unit can hold"
-                                 : "the unit holds a number from 0 to 255"));
+        road.Parameter + " read as \"" + road.Refused + "\": " + road.Holds);
     EXPECT_FALSE(unit->GroupsRead);
     std::vector<int32_t> groups;
     for (int i = 0; i < unit->Groups->GetCount(); ++i)
@@ -826,10 +838,8 @@ TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
     {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
-      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params, "BlockGroup")
-          ->Value = "12 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255";
-      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params, "OutputGroup")
-          ->Value = "7 255 255 255";
+      sim::ParamList& params = state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params;
+      for (const auto& [name, value] : held) sim::FindParam(params, name)->Value = value;
     }
   }
 }
@@ -875,9 +885,11 @@ TEST_F(WirelessInputAgentTest, ATransferStoresTheChecksumOnTheUnitAndEndsTheSess
   bool liveSessionEnded = false;
   for (const std::string& line : Sent()) {
     const size_t at = line.find(" InstallSWNumber ");
-    if (line.rfind("pp set " + Own("TheLockSession_DbHOMENet254_Unit20") + " ", 0) == 0 && at != std::string::npos)
+    if (line.rfind("pp set " + Own("TheLockSession_DbHOMENet254_Unit20") + " ", 0) == 0 &&
+        at != std::string::npos)
       stored = line.substr(at + 17);
-    else if (line.rfind("pp set " + Own("TheLockSession_Net254_Unit20") + " ", 0) == 0 && at != std::string::npos)
+    else if (line.rfind("pp set " + Own("TheLockSession_Net254_Unit20") + " ", 0) == 0 &&
+             at != std::string::npos)
       live = line.substr(at + 17), liveSessionEnded = false;
     else if (line == "pp end " + Own("TheLockSession_Net254_Unit20"))
       liveSessionEnded = true;

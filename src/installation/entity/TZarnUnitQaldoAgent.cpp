@@ -1125,7 +1125,13 @@ void TZarnUnitQaldoAgent::ReadApplicationsAndGroups() {
     int32_t number = 0;
     if (!refusals.Take([&] { number = ReadUnitNumber(GroupListItemName(i), groups[i], UnitByte); }))
       continue;
-    const bool secondary = flags.size() == groups.size() && StrToIntDef(flags[i], 0) != 0;
+    // Each group's flag of the second application is a flag of its list's own parameter: one
+    // that is no flag leaves the group out rather than put it on either application.
+    bool secondary = false;
+    if (flags.size() == groups.size() && !refusals.Take([&] {
+          secondary = ReadUnitNumber(GroupListItemName(i) + "Secondary", flags[i], UnitFlag) != 0;
+        }))
+      continue;
     TZarnApplication* application = secondary ? unit->GetApplication2() : unit->GetApplication();
     if (TZarnGroup* group = application ? application->Groups->GetGroup(number, false) : nullptr)
       unit->Groups->Add(group);

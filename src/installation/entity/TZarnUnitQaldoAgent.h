@@ -281,7 +281,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void AddGroupNumbers(zarn_agent::TRefusals& refusals, std::string_view list,
                        const std::string& text, bool hexadecimalCheck,
                        const TSlotGroup& groupAt = nullptr);
-  // The name of the unit's parameter that holds item index of ReadGroupAddressList's groups.
+  // The name of the unit's parameter that holds item index of ReadGroupAddressList's groups;
+  // with "Secondary" after it, the name of the one that holds the item's flag.
   virtual std::string GroupListItemName(size_t index);
   // What the unit holds of the parameter (of each item of a list), when it is not what the
   // parameter's kind holds (KindRange); a text parameter given a range is read as a list of
