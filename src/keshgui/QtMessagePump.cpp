@@ -280,6 +280,27 @@ void CheckRebuild(const char* what) {
   hook(what, waitingFor.empty() ? "work pumping the loop (a form's busy wait)" : waitingFor);
 }
 
+TViewStep::TViewStep(QObject* context, std::function<void()> step)
+    : Context(context), Step(std::move(step)) {}
+
+void TViewStep::operator()() {
+  // The installer's own step runs at once, even with one put off still to come (that one reads
+  // the view as it then stands).
+  if (!InsideWorkWait()) return Step();
+  Later();
+}
+
+void TViewStep::Later() {
+  if (*Pending) return;
+  *Pending = true;
+  AfterWork(Context, [this, pending = std::weak_ptr<bool>(Pending)] {
+    const std::shared_ptr<bool> alive = pending.lock();
+    if (!alive) return;
+    *alive = false;
+    Step();
+  });
+}
+
 TRebuildInWaitHook SetRebuildInWaitHook(TRebuildInWaitHook hook) {
   return std::exchange(RebuildInWaitHook(), std::move(hook));
 }

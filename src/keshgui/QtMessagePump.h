@@ -37,6 +37,29 @@ class TWorkForm {
 // the context has gone.
 void AfterWork(QObject* context, std::function<void()> call);
 
+// The one road of a step that a view's signal starts (a list's selection, a tree's current item,
+// rows added or removed). The signal is the installer's when it comes from a click or a key; Qt
+// emits it inside a work wait too (a scan removed the selected row, a reload refilled the list),
+// where the step would rebuild a menu or the toolbar, or read the gateway, in the middle of that
+// work. There it runs once the work is over, once however often the signal came meanwhile, and
+// reads the view as it stands then; not at all once the step or its context has gone.
+class TViewStep {
+ public:
+  TViewStep(QObject* context, std::function<void()> step);
+  TViewStep(const TViewStep&) = delete;
+  TViewStep& operator=(const TViewStep&) = delete;
+  // At once outside a work wait; after the work inside one.
+  void operator()();
+  // After the current action, wherever the signal came from (rows a handler is still adding).
+  void Later();
+
+ private:
+  QObject* Context;
+  std::function<void()> Step;
+  // Set while the step waits for the work's end; the call put off holds it weakly.
+  std::shared_ptr<bool> Pending = std::make_shared<bool>(false);
+};
+
 // True while work waits (a gateway command, a busy loop, a scan's form pumping): what runs now
 // runs in the middle of that work, put there by the loop, not by the installer.
 bool InsideWorkWait();

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
+#include <QObject>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,6 +38,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "sim/Database.h"
 #include "installation/entity/TZarnTimer.h"
 #include "support/ShownText.h"
@@ -306,6 +312,64 @@ TEST_F(GroupNodes, AGroupSwitchedFromItsRowSendsEachSwitchOnce) {
   Switch(Form->PopupMenu1, "Set Group Off", clock);
   EXPECT_EQ(SimLines("off ", mark), 1);
   EXPECT_EQ(SimLines(" level", mark), 0);
+}
+
+// Counts the items a menu loses: a rebuild empties it first.
+class TMenuItemsRemoved : public QObject {
+ public:
+  explicit TMenuItemsRemoved(QMenu* menu) { menu->installEventFilter(this); }
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    Count += event->type() == QEvent::ActionRemoved;
+    return false;
+  }
+};
+
+// The list's selection changes inside a gateway wait (a scan or a reload takes the selected
+// row away and Qt selects the next, the program selects another row or none): the list's menu
+// and the toolbar are rebuilt once the work is over, for the row then selected, never under
+// the wait.
+TEST_F(GroupNodes, ASelectionChangedInsideAWaitRebuildsTheListsMenuAfterIt) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool RowSelectedAfter;
+  };
+  const TCase cases[] = {
+      {"the selected row removed",
+       [this] { BrowserRemoveListItem(Form->Browser(), Form->lsvMain->topLevelItem(0)); }, true},
+      {"another row selected",
+       [this] { Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(1)); }, true},
+      {"no row selected", [this] { Form->lsvMain->clearSelection(); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Select(Path({"Applications", "Lighting", "Groups"}));
+    ASSERT_GT(Form->lsvMain->topLevelItemCount(), 2);
+    Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
+    const std::vector<std::string> menu = MenuCaptions(Form->PopupMenu1);
+    ASSERT_FALSE(menu.empty());
+    ASSERT_TRUE(Form->Browser()->ListViewActive);
+    TMenuItemsRemoved removed(Form->PopupMenu1);
+    bool changed = false;
+    QMetaObject::invokeMethod(
+        Form->lsvMain,
+        [&] {
+          c.Change();
+          changed = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(removed.Count, 0);
+    EXPECT_EQ(MenuCaptions(Form->PopupMenu1), menu);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->lsvMain->selectedItems().isEmpty(), !c.RowSelectedAfter);
+    EXPECT_GT(removed.Count, 0);
+    EXPECT_EQ(MenuCaptions(Form->PopupMenu1),
+              c.RowSelectedAfter ? menu : std::vector<std::string>{});
+    EXPECT_EQ(Form->Browser()->ListViewActive, c.RowSelectedAfter);
+  }
 }
 
 TEST_F(GroupNodes, DeleteAsksAndWaitsForOpenUnitDialogs) {

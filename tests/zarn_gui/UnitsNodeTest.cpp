@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdint>
@@ -136,6 +137,35 @@ TEST_F(UnitsNode, TheNodeCountsTheUnitsOfBothSidesAndTheListSortsByAddress) {
   Network->Units->UnitAt(0)->SetUnitType("WRC4");
   Units->UpdateTreeNode();
   EXPECT_EQ(list->columnCount(), 28);
+}
+
+// The network's units change in the middle of work (a scan, an add): the shown Units node's
+// header and the network's read of its test values follow once the work is over, never under
+// its wait.
+TEST_F(UnitsNode, AChangeOfTheUnitsDuringWorkIsShownAndReadOnceTheWorkIsOver) {
+  ShowUnits();
+  QTreeWidget* list = Form->lsvMain;
+  ASSERT_EQ(list->columnCount(), 22);
+  const size_t sent = Received().size();
+  bool changed = false;
+  QMetaObject::invokeMethod(
+      list,
+      [&] {
+        // A wireless unit brings six more group columns.
+        Network->Units->UnitAt(0)->SetUnitType("WRC4");
+        Network->UnitsChanged = true;
+        Network->Changed();
+        changed = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting();
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(list->columnCount(), 22);
+  EXPECT_EQ(Received().size(), sent);
+  QApplication::processEvents();
+  EXPECT_EQ(list->columnCount(), 28);
+  EXPECT_GT(Received().size(), sent);
+  EXPECT_FALSE(Network->UnitsChanged);
 }
 
 TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {

@@ -329,7 +329,7 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   layout->addLayout(body, 1);
 
   connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this,
-          Reporting([this] { lsvUnitsChange(); }));
+          Reporting([this] { SelectionChange(); }));
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
           Reporting([this] { lsvUnitsColumnSized(); }));
   lsvUnits->header()->setSectionsClickable(true);

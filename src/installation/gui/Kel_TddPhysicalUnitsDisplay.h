@@ -14,6 +14,7 @@
 #include "installation/gui/Kel_TfrmHint.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "kel_common/Kel_Exception.h"
+#include "keshgui/QtMessagePump.h"
 #include "shell/Kel_TDialogDirector.h"
 
 class QAction;
@@ -87,6 +88,8 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
 
  private:
   void LoadColumnWidths();
+  // The list's selection changes inside a scan's waits too: its step runs outside them.
+  TViewStep SelectionChange{this, [this] { lsvUnitsChange(); }};
 };
 
 class TddPhysicalUnitsDisplay : public TddFoundationObject {

@@ -166,6 +166,15 @@ void TNodeManager::UpdateListItemAfterWork() {
             }));
 }
 
+void TNodeManager::UpdateOutsideWork() {
+  if (!Browser || !Browser->ListView) return;
+  if (!OutsideWorkUpdate)
+    OutsideWorkUpdate = std::make_unique<TViewStep>(Browser->ListView, Bind([this] {
+                                                      if (Object) UpdatedOutsideWork();
+                                                    }));
+  (*OutsideWorkUpdate)();
+}
+
 void TNodeManager::OnElementRefresh() {
   if (PendingFree || (Browser && Browser->Clearing) || Refreshing) return;
   TFlagScope refreshing(Refreshing);

@@ -13,6 +13,7 @@
 #include <Qt>
 
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshgui/QtMessagePump.h"
 
 class QMenu;
 class QTreeWidgetItem;
@@ -143,8 +144,14 @@ class TNodeManager : public TBASEObject {
  protected:
   // The row shows its object's change once no work runs, once however often it changed.
   void UpdateListItemAfterWork();
+  // The part of the node's update that rebuilds the list or reads the gateway. A state message
+  // delivered inside a work wait asks for it in the middle of that work: it runs once the work
+  // is over, once however often it was asked meanwhile; elsewhere at once.
+  void UpdateOutsideWork();
+  virtual void UpdatedOutsideWork() {}
 
  private:
+  std::unique_ptr<TViewStep> OutsideWorkUpdate;
   friend void FreeNodeManager(TNodeManager* manager);
   bool ListItemUpdateDue = false;
   int HandlerDepth = 0;

@@ -253,16 +253,47 @@ void TfrmTobrinMain::BuildControls() {
   Context.ColumnSizeSaving = true;
   Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
 
-  // A node made current inside a wait is none of the installer's (input waits for the work's
-  // end): the window's activation gives the tree its focus, and Qt its first node, while the
-  // start reads the networks. It is shown once the work is over, never inside it.
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, Reporting([this] {
-            if (!InsideWorkWait()) return Guarded([this] { TreeSelectionChanged(); });
-            AfterWork(this, [this] {
-              if (TreeView1->currentItem() != Context.LastNode)
-                Guarded([this] { TreeSelectionChanged(); });
-            });
-          }));
+  // The tree's and the list's signals come from the installer's clicks, and from Qt inside
+  // work: the window's activation gives the tree its focus, and Qt its first node, while the
+  // start reads the networks; a scan or a reload removes the selected row. Each step is one
+  // TViewStep, so none shows a node or rebuilds a menu or the toolbar inside a work wait.
+  TreeNodeChange = std::make_unique<TViewStep>(this, [this] {
+    Guarded([this] {
+      // A node shown meanwhile is not shown twice; no node at all empties the view.
+      QTreeWidgetItem* current = TreeView1->currentItem();
+      if (!current || current != Context.LastNode) TreeSelectionChanged();
+    });
+  });
+  ListSelectionChange = std::make_unique<TViewStep>(this, [this] {
+    Guarded([this] {
+      // A click beside the rows leaves none selected: the items of the row that was are not
+      // left in the list's menu for the toolbar to copy, where they would act on it still.
+      if (!Context.Clearing && lsvMain->selectedItems().isEmpty()) ClearPopupMenu(PopupMenu1);
+      ListSelectionChanged();
+    });
+  });
+  // Rows added or deleted by an action: once it is over, the status bar counts them again,
+  // and a deleted row that was selected takes its items with it. Only a removal can take the
+  // selected row: the step must not empty a menu built meanwhile for rows that were only added.
+  ListRowsChange = std::make_unique<TViewStep>(this, [this] {
+    const bool removed = ListRowsRemoved;
+    ListRowsRemoved = false;
+    if (Context.Clearing) return;
+    BrowserShowObjectCount(&Context);
+    try {
+      // With no row selected the shown node drives the toolbar, and no row's items are left
+      // in the list's menu for it to copy.
+      if (removed && lsvMain->selectedItems().isEmpty()) {
+        ClearPopupMenu(PopupMenu1);
+        BrowserSetListViewActive(&Context, false);
+      }
+      ListSelectionChanged();
+    } catch (const std::exception& e) {
+      if (ErrorManager()) ErrorManager()->HandleException(e);
+    }
+  });
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+          Reporting([this] { (*TreeNodeChange)(); }));
   // A node's caption changes with its state (a network opened or closed): the path of the
   // shown node, which holds the captions above it, follows.
   connect(TreeView1, &QTreeWidget::itemChanged, this, Reporting([this](QTreeWidgetItem* node) {
@@ -280,45 +311,14 @@ void TfrmTobrinMain::BuildControls() {
           Reporting([this](const QPoint& at) {
             PopupContextMenu(PopupMenu2, TreeView1->viewport()->mapToGlobal(at));
           }));
-  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this, Reporting([this] {
-            Guarded([this] {
-              // A click beside the rows leaves none selected: the items of the row that was are not
-              // left in the list's menu for the toolbar to copy, where they would act on it still.
-              if (!Context.Clearing && lsvMain->selectedItems().isEmpty())
-                ClearPopupMenu(PopupMenu1);
-              ListSelectionChanged();
-            });
-          }));
-  // Rows added or deleted by an action: once it is over, the status bar counts them again,
-  // and a deleted row that was selected takes its items with it. Rows change inside gateway
-  // waits (a scan fills the list): the menus and the toolbar are rebuilt after the action,
-  // never under it. Only a removal can take the selected row: the step must not empty a menu
-  // built meanwhile for rows that were only added.
+  connect(lsvMain, &QTreeWidget::itemSelectionChanged, this,
+          Reporting([this] { (*ListSelectionChange)(); }));
   for (bool removal : {false, true})
     connect(lsvMain->model(),
             removal ? &QAbstractItemModel::rowsRemoved : &QAbstractItemModel::rowsInserted, this,
             Reporting([this, removal] {
               ListRowsRemoved = ListRowsRemoved || removal;
-              if (ListChangePending) return;
-              ListChangePending = true;
-              AfterWork(this, [this] {
-                ListChangePending = false;
-                const bool removed = ListRowsRemoved;
-                ListRowsRemoved = false;
-                if (Context.Clearing) return;
-                BrowserShowObjectCount(&Context);
-                try {
-                  // With no row selected the shown node drives the toolbar, and no
-                  // row's items are left in the list's menu for it to copy.
-                  if (removed && lsvMain->selectedItems().isEmpty()) {
-                    ClearPopupMenu(PopupMenu1);
-                    BrowserSetListViewActive(&Context, false);
-                  }
-                  ListSelectionChanged();
-                } catch (const std::exception& e) {
-                  if (ErrorManager()) ErrorManager()->HandleException(e);
-                }
-              });
+              ListRowsChange->Later();
             }));
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this, Reporting([this](QTreeWidgetItem* row) {
             Guarded([this, row] { ListDoubleClicked(row); });

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "installation/gui/TBrowserContext.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "shell/TPersistentFormSize.h"
 
@@ -88,7 +89,10 @@ class TfrmTobrinMain : public QMainWindow {
   void ReadNetworksAgain();
   TBrowserContext Context;
   TGatewayWatch* GatewayWatcher = nullptr;  // a child of the window
-  bool ListChangePending = false;
+  // The steps the tree's and the list's signals start, none of them inside a work wait.
+  std::unique_ptr<TViewStep> TreeNodeChange;
+  std::unique_ptr<TViewStep> ListSelectionChange;
+  std::unique_ptr<TViewStep> ListRowsChange;
   bool ListRowsRemoved = false;
   plat::HWND Target = 0;
   TPersistentFormSize FormSize;

@@ -90,11 +90,9 @@ std::string TnmNetwork::Heading() {
 void TnmNetwork::UpdateTreeNode() {
   TZarnNetwork* network = Network();
   if (!network || !TreeNode) return;
-  TProject* project = network->GetProject();
-  if (project && project->NetworksLoaded && network->UnitsChanged) {
-    network->UnitsChanged = false;
-    network->LoadWith({"CalculatorTest"});
-  }
+  // The network's units changed (a scan, an add): its test values are read again from the
+  // gateway, once the work that changed them is over.
+  if (network->UnitsChanged) UpdateOutsideWork();
   // The shown network's heading and menu tell its name, interface and state as the tree does:
   // an edit of the network or its restart by the gateway changes them under the open view.
   if (Browser && Browser->LastNode == TreeNode) {
@@ -114,6 +112,15 @@ void TnmNetwork::UpdateTreeNode() {
   TreeNode->setText(0, QString::fromStdString(text));
   SetTreeNodeImage(TreeNode, ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", image) : -1);
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+}
+
+void TnmNetwork::UpdatedOutsideWork() {
+  TZarnNetwork* network = Network();
+  TProject* project = network ? network->GetProject() : nullptr;
+  if (project && project->NetworksLoaded && network->UnitsChanged) {
+    network->UnitsChanged = false;
+    network->LoadWith({"CalculatorTest"});
+  }
 }
 
 void TnmNetwork::UpdateListItem() {

@@ -17,6 +17,7 @@ class TnmNetwork : public TnmBASE {
   TZarnNetwork* Network() const;
 
   void UpdateTreeNode() override;
+  void UpdatedOutsideWork() override;
   void UpdateListItem() override;
   void AddChildNodes(bool& known) override;
   void ShowContent() override;

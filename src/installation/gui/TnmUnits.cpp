@@ -92,6 +92,14 @@ void TnmUnits::UpdateTreeNode() {
                    ImageFactory() ? ImageFactory()->ImageIndex("TreeNodes", "switch16") : -1);
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
   BuildColumns();
+  // The units change in the middle of work (a scan, an add): the list's header and the rows
+  // of new units, which read their groups, follow once it is over.
+  UpdateOutsideWork();
+}
+
+void TnmUnits::UpdatedOutsideWork() {
+  BuildColumns();
+  ShowColumns();
   ListUnlistedUnits();
 }
 
@@ -118,6 +126,9 @@ void TnmUnits::BuildColumns() {
   const int groups = network ? network->UnitGroupColumnCount() : 12;
   for (int slot = 1; slot <= groups; ++slot) AddColumn("Group " + std::to_string(slot), 0);
   AddColumn("Firmware", 0);
+}
+
+void TnmUnits::ShowColumns() {
   if (Browser && Browser->ListView && TreeNode && TreeNode->isSelected()) {
     QTreeWidget* list = Browser->ListView;
     list->setUpdatesEnabled(false);

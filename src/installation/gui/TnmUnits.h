@@ -26,6 +26,7 @@ class TnmUnits : public TnmBASE {
   // does not show yet gets its row: one the model took from the gateway's database (another
   // program's unit, read where an add of ours at its address was refused).
   void UpdateTreeNode() override;
+  void UpdatedOutsideWork() override;
   void UpdateListItem() override {}
   void ShowContent() override;
   void Add() override;
@@ -52,6 +53,8 @@ class TnmUnits : public TnmBASE {
   void RescanNetwork();
 
   void BuildColumns();
+  // The columns on the list's header, when the node is the one shown.
+  void ShowColumns();
   void SortByAddress();
   // Shows 23214 and answers true while a unit dialog edits a unit of this network.
   bool UnitDialogsOpen();

@@ -150,10 +150,7 @@ TfrmTreeForm::TfrmTreeForm(const TOlvaPageLinks& links, QWidget* parent)
   Splitter->setStretchFactor(1, 1);
 
   connect(NavigateTree, &QTreeWidget::currentItemChanged, this,
-          Reporting([this](QTreeWidgetItem* current) {
-            NavigateTreeChange(current);
-            ShowNodeCaption(current);
-          }));
+          Reporting([this] { NodeChange(); }));
   // Expanding to a node chosen in a collapsed branch widens the tree only after the choice.
   connect(NavigateTree->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
           Reporting([this] { ShowNodeCaption(NavigateTree->currentItem()); }));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "keshgui/QtMessagePump.h"
 #include "olva/gui/OlvaImages.h"
 #include "olva/gui/TOlvaPage.h"
 #include "platform/Messages.h"
@@ -113,6 +114,12 @@ class TfrmTreeForm : public QWidget {
   plat::HWND Handle = 0;
   bool LayoutGuard = false;
   int HelpContext = 1;
+  // The tree's current node changes inside work too (a transfer's waits): its page is shown
+  // outside them.
+  TViewStep NodeChange{this, [this] {
+                         NavigateTreeChange(NavigateTree->currentItem());
+                         ShowNodeCaption(NavigateTree->currentItem());
+                       }};
 };
 
 // The nodes of a project under a root node captioned with the project's title, the root
