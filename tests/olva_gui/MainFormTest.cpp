@@ -32,6 +32,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "olva/gui/TKel_Header.h"
 #include "kel_common/Kel_Preferences.h"
+#include "support/BackOut.h"
 #include "support/TempFolder.h"
 #include "support/UnwritableSettings.h"
 #include "olva/gui/TStartUpForm.h"
@@ -404,14 +405,6 @@ TEST_F(TMainFormTest, ClosingTheWindowAsksAboutUnsavedChanges) {
 // the project with its changes stays open, nothing is saved and no other project opens.
 TEST_F(TMainFormTest, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheChangedProjectOpen) {
   const std::string other = SavedProject("Other.olv");
-  struct TWay {
-    const char* Name;
-    std::function<void(QDialog&)> Press;
-  };
-  const TWay ways[] = {
-      {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
-      {"the close box", [](QDialog& box) { box.close(); }},
-  };
   struct TRoad {
     const char* Name;
     std::function<void()> Ask;
@@ -423,7 +416,7 @@ TEST_F(TMainFormTest, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheChangedProject
       {"a recent file", [this, &other] { Form->OpenRecentProject(other); }},
   };
   for (const TRoad& road : roads)
-    for (const TWay& way : ways) {
+    for (const TBackOut& way : BackOutWays()) {
       SCOPED_TRACE(std::string(road.Name) + ", " + way.Name);
       Form->show();
       Run(Form->aNew);
@@ -472,13 +465,10 @@ TEST_F(TMainFormTest, TransferOffersToSaveRunsTheWizardOnYesOrNoAndNotOnEscape) 
   EXPECT_EQ(transferred.size(), 2u);
 
   // Escape and the close box back out: no transfer starts, nothing is saved.
-  const std::function<void(QDialog&)> ways[] = {
-      [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); },
-      [](QDialog& box) { box.close(); },
-  };
-  for (const auto& way : ways) {
+  for (const TBackOut& way : BackOutWays()) {
+    SCOPED_TRACE(way.Name);
     Drive = [&way](QDialog& box) {
-      way(box);
+      way.Press(box);
       return true;
     };
     Run(Form->aCompile);

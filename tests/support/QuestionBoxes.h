@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
+#include "support/BackOut.h"
 #include "keshgui/Kel_TfrmError.h"
 
 // The box of the error, its parameters long names, fits the available part of the screen.
@@ -48,12 +47,7 @@ inline void ExpectEveryQuestionFitsAndEscapeBacksOut() {
     box.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     box.show();
     ExpectBoxFitsTheScreen(box);
-    // The key as the window system gives it, without the test library's widget half, which
-    // this header cannot count on.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&box, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&box, &release);
+    PressEscape(box);
     EXPECT_FALSE(box.isVisible()) << "Escape leaves the question open";
     const int answer = box.result();
     ASSERT_GE(answer, 1);

@@ -26,6 +26,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
+#include "support/BackOut.h"
 
 namespace {
 
@@ -143,14 +144,6 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
   // As the explorer runs: modal, so that OK closes it.
   QDialog* form = Explorer->GetForm();
   form->setWindowModality(Qt::ApplicationModal);
-  struct TWay {
-    const char* Name;
-    std::function<void(TfrmError&)> Press;
-  };
-  const TWay ways[] = {
-      {"Escape", [](TfrmError& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
-      {"the close box", [](TfrmError& box) { box.close(); }},
-  };
   struct TRoad {
     const char* Name;
     std::function<void()> Ask;
@@ -168,7 +161,7 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
        }},
   };
   for (const TRoad& road : roads)
-    for (const TWay& way : ways) {
+    for (const TBackOut& way : BackOutWays()) {
       SCOPED_TRACE(std::string(road.Name) + ", " + way.Name);
       form->show();
       Tree->setCurrentItem(chosen);
