@@ -255,13 +255,7 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
 // for its groups and listed, the refused unit with the groups that stand, and the installer
 // reads the read error naming the parameter, once.
 TEST_F(GroupNodes, AGroupBeyondTheBusInOneUnitHidesNoUnitThatUsesTheGroup) {
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
-    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(12, true)->Params,
-                                   &demo->FindLiveUnit(254, 12)->Params})
-      sim::FindParam(*params, "GroupAddress")->Value = "300 2 3 4";
-  }
+  HoldOnBothSides(*Server, 12, "GroupAddress", "300 2 3 4");
   std::vector<std::vector<std::string>> details;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);

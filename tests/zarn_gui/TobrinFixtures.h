@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,10 +32,22 @@
 #include "platform/Clock.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "sim/Database.h"
 
 inline std::string DemoFixture() {
   std::ifstream file(TEST_DATA_DIR "/BrowserProject.xml");
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A parameter of the unit at the address as its database copy and the unit on the bus hold it
+// (another program wrote it meanwhile).
+inline void HoldOnBothSides(qtest::TSimServer& server, int32_t address, const char* name,
+                            const std::string& value) {
+  std::lock_guard lock(server.Sim().State().Mutex);
+  sim::Project* demo = server.Sim().State().Db.FindProject("DEMO");
+  for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(address, true)->Params,
+                                 &demo->FindLiveUnit(254, address)->Params})
+    sim::FindParam(*params, name)->Value = value;
 }
 
 // The first group of the first application that has one; none when no application has.

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +33,7 @@
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
+#include "sim/Database.h"
 #include "shell/Kel_TfrmBarcode.h"
 #include "shell/Kel_TfrmProgressBar.h"
 
@@ -478,6 +481,85 @@ TEST_F(UnitSave, AFailingFollowUpRequestIsToldAfterASaveThatStands) {
     const size_t simMark = SimMark();
     project->SaveWith({"ProjectSave"});
     EXPECT_EQ(SimLines("project save", simMark), 1);
+  }
+}
+
+// What a save reads back may hold a value the model cannot hold (another program wrote it
+// meanwhile): it is told once as the read tells it, naming the value, whatever became of the
+// save; every other value is still read, and the dialog ends as the save alone decides.
+TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
+  LoadPhysicalUnits();
+  // The dimmer's groups on the gateway just before the read-back that meets them (the
+  // simulator answers its database copy's read with the unit's values).
+  auto groups = [this](const char* value) {
+    return [this, value] {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::FindParam(Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 12)->Params,
+                     "GroupAddress")
+          ->Value = value;
+    };
+  };
+  struct TCase {
+    const char* Name;
+    bool OpenLive;  // the dialog of the unit on the bus, else of its database copy
+    std::map<std::string, std::vector<std::function<void()>>> Failures;
+    std::vector<int> Shown;
+    std::string ReadAfter;  // a read-back that still runs after the refusal
+    bool Closed;
+  };
+  const std::vector<TCase> cases = {
+      {"the database copy's, both saves stood",
+       true,
+       {{"other load Groups", {groups("300 2 3 4")}}},
+       {20042},
+       "",
+       true},
+      {"the unit's and then its copy's, told once",
+       true,
+       {{"load PhysicalGroups", {groups("300 2 3 4")}}},
+       {20042},
+       "other load Groups",
+       true},
+      {"the database copy's after its save failed",
+       true,
+       {{"save ProgrammingParameters,Database", {Raise<EQaldoUnitFailedToSave>()}},
+        {"other load Groups", {groups("300 2 3 4")}}},
+       {20037, 20042},
+       "",
+       false},
+      {"the unit's, read from its database copy's dialog",
+       false,
+       {{"other load PhysicalGroups", {groups("300 2 3 4")}}},
+       {20042},
+       "",
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TddZarnUnit* director = Open(c.OpenLive ? Live(12) : Unit(12));
+    ASSERT_NE(director, nullptr);
+    QPointer<TfTobrinBaseGUI> form = FormOf(director);
+    Shown.clear();
+    Details.clear();
+    Requests.Failures = c.Failures;
+    AnswerSave(true, true);
+    const size_t mark = Requests.Sent.size();
+    EXPECT_NO_THROW(director->Ok());
+    EXPECT_EQ(Shown, c.Shown);
+    EXPECT_EQ(Details, std::vector<std::string>{
+                           "GroupAddress read as \"300\": the unit holds a number from 0 to 255"});
+    const std::vector<std::string> sent = SentSince(mark);
+    if (!c.ReadAfter.empty()) {
+      EXPECT_NE(std::find(sent.begin(), sent.end(), c.ReadAfter), sent.end());
+    }
+    EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.empty(), c.Closed);
+    if (!c.Closed) {
+      ASSERT_TRUE(form);
+      EXPECT_TRUE(form->isEnabled());
+      form->btnCancel->click();
+    }
+    ASSERT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    groups("1 2 3 4")();
   }
 }
 

@@ -260,11 +260,7 @@ TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
 // more.
 TEST_F(UnitsNode, ARowWhoseGroupsWereRefusedIsReadAgainWhenRedrawn) {
   auto hold = [this](const std::string& groups) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
-    for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(14, true)->Params,
-                                   &demo->FindLiveUnit(254, 14)->Params})
-      sim::FindParam(*params, "GroupAddress")->Value = groups;
+    HoldOnBothSides(*Server, 14, "GroupAddress", groups);
   };
   auto groups = [this] {
     std::vector<std::string> texts;
@@ -534,6 +530,42 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
   EXPECT_EQ(copy->GetUnitType(), "DIM4");
   EXPECT_EQ(row->text(1).toStdString(), "N/A");
   EXPECT_EQ(Network->Units->GetCount(), 5);
+}
+
+// The telephone interface's database unit holds a value the model cannot hold: the transfer to
+// the unit and the copy are told by its name, as the unit dialog's read tells it, and neither
+// writes anything nor leaves a copy behind.
+TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
+  ShowUnits();
+  LoadPhysicalUnits();
+  HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
+  std::vector<std::vector<std::string>> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    details.push_back(request.Details);
+    return TErrorDialogAnswer{1, false};
+  });
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  for (const TCase& c : {TCase{"unit to network", [&] { ManagerOf(1)->TransferToNetwork(); }},
+                         TCase{"copy", [&] { ManagerOf(1)->CopyUnit(); }}}) {
+    SCOPED_TRACE(c.Name);
+    Shown.clear();
+    details.clear();
+    const size_t mark = Received().size();
+    EXPECT_NO_THROW(c.Run());
+    EXPECT_EQ(Shown, std::vector<int>{20042});
+    ASSERT_EQ(details.size(), 1u);
+    ASSERT_EQ(details[0].size(), 1u);
+    EXPECT_EQ(details[0][0].rfind("ClockGenEnable read as \"300\"", 0), 0u) << details[0][0];
+    const std::vector<std::string> lines = Received();
+    const std::vector<std::string> sent(lines.begin() + static_cast<long>(mark), lines.end());
+    EXPECT_EQ(Count(sent, "pp save"), 0);
+    EXPECT_EQ(Network->Units->GetCount(), 4);
+    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  }
 }
 
 TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {

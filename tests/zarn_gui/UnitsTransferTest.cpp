@@ -171,6 +171,20 @@ TEST_F(UnitsTransferTest, IntoTheDatabaseThePortPausesPerUnitAndAnOccupiedAddres
   EXPECT_EQ(ProjectSaves(), 1);
 }
 
+// A unit whose database values the model cannot hold fails alone; the refusal is told once,
+// as a read error, before the run's summary.
+TEST_F(UnitsTransferTest, AValueBeyondTheModelFailsItsUnitAloneAndIsToldOnce) {
+  Start();
+  HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
+  Fill(0);
+  CheckOnly({1, 12});
+  Form->actTransfer->trigger();
+  // The telephone interface's clock is not known to be on: that is asked first.
+  EXPECT_EQ(Shown, (std::vector<int>{5033, 20042, 5071}));
+  EXPECT_EQ(Form->RowStatus(RowAt(1)), "<FONT color =\"clRed\">Transfer failed</FONT>");
+  EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
+}
+
 TEST_F(UnitsTransferTest, NothingCheckedOrStoppedEndsWithoutASummary) {
   Start();
   Fill(1);

@@ -382,8 +382,9 @@ void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) {
 void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
   std::string slots;
   if (!ReadLiveValue(AddressText(), "SlotGroups", slots)) return;
+  // The gateway's slot list holds the unit's GroupAddress: a refusal names what the unit has.
   TRefusals refusals;
-  AddGroupNumbers(refusals, "SlotGroups", slots, true);
+  AddGroupNumbers(refusals, "GroupAddress", slots, true);
   refusals.RaiseAny();
 }
 

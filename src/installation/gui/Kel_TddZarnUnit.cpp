@@ -209,6 +209,20 @@ TZarnUnit* TddZarnUnit::Unit() const { return dynamic_cast<TZarnUnit*>(EditedObj
 
 TfTobrinBaseGUI* TddZarnUnit::BaseForm() const { return qobject_cast<TfTobrinBaseGUI*>(GetForm()); }
 
+bool TddZarnUnit::ReadBack(TPersistableObject* target, const TRequestList& requests) {
+  try {
+    Request(target, false, requests);
+    return true;
+  } catch (const EQaldoUnitParameterFormatError& refusal) {
+    // The unit and its database copy may refuse the same value: the installer reads it once.
+    for (std::string& line : zarn_agent::RefusalLines(refusal))
+      if (std::find(RefusedOnReadBack.begin(), RefusedOnReadBack.end(), line) ==
+          RefusedOnReadBack.end())
+        RefusedOnReadBack.push_back(std::move(line));
+    return false;
+  }
+}
+
 void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestList& requests) {
   // Like every action of the installer, each step of the dialog (its reads, the parts of its
   // save and what follows them, its close by OK, Cancel, Esc or the close box) finds a gateway
@@ -621,6 +635,7 @@ void TddZarnUnit::Save(bool close) {
   bool unitFailed = false;
   UnitSaved = false;
   DatabaseSaved = false;
+  RefusedOnReadBack.clear();
   try {
     // Batch, form, wait counter and saving mark end whichever way the save ends: a batch left
     // open would hold back the project's saves for the rest of the session.
@@ -718,6 +733,10 @@ void TddZarnUnit::Save(bool close) {
     ShowNumberedMessage(SavedThenFailedMessage,
                         {SavedThenFailedText(!UnitSaved, e.what(), project && project->SaveOwed)});
   }
+  // Told as a failed read tells it, after what became of the save: a value the gateway holds
+  // beyond what the model can hold is no failure of the save.
+  if (!RefusedOnReadBack.empty() && ErrorManager())
+    ErrorManager()->ShowErrorWithDetails(20042, {}, RefusedOnReadBack);
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
     return;
@@ -755,8 +774,8 @@ bool TddZarnUnit::WriteParameters(bool database, const TRequestList& requests) {
 void TddZarnUnit::ReadAgain() {
   TZarnUnit* unit = Unit();
   const std::string target = unit->Physical ? "" : "Database";
-  Request(unit, false, {"UnitAttributes", target, "", ""});
-  Request(unit, false, {"ProgrammingParameters", target, "", ""});
+  ReadBack(unit, {"UnitAttributes", target, "", ""});
+  ReadBack(unit, {"ProgrammingParameters", target, "", ""});
 }
 
 bool TddZarnUnit::SaveToDatabase() {
@@ -776,9 +795,10 @@ bool TddZarnUnit::SaveToDatabase() {
     copy->GroupsPinned = false;
     copy->GroupsRead = false;
     auto readBack = [&] {
-      Request(copy, false, {"Groups"});
-      copy->GroupsPinned = true;
-      copy->GroupsRead = true;
+      // Groups of which one was refused are read again where they are next shown.
+      const bool whole = ReadBack(copy, {"Groups"});
+      copy->GroupsPinned = whole;
+      copy->GroupsRead = whole;
       copy->Groups->Changed();
     };
     if (result)
@@ -840,14 +860,14 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
   AfterTheSave(UnitSaved, false, [&] {
     if (unit->Physical) {
       unit->Groups->Clear();
-      Request(unit, false, {"ResyncUnitQuick"});
-      Request(unit, false, {"PhysicalApplication"});
-      Request(unit, false, {"PhysicalGroups"});
+      ReadBack(unit, {"ResyncUnitQuick"});
+      ReadBack(unit, {"PhysicalApplication"});
+      ReadBack(unit, {"PhysicalGroups"});
       unit->Changed();
     } else if (TZarnUnit* live = CounterpartOf(unit)) {
       live->Groups->Clear();
-      Request(live, false, {"ResyncUnitQuick"});
-      Request(live, false, {"PhysicalGroups"});
+      ReadBack(live, {"ResyncUnitQuick"});
+      ReadBack(live, {"PhysicalGroups"});
       live->SetUnitName(unit->GetUnitName());
       live->SetApplication(unit->GetApplication());
       live->SetApplication2(unit->GetApplication2());

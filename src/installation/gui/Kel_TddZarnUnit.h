@@ -85,6 +85,10 @@ class TddZarnUnit : public TddFoundationObject {
  protected:
   // Every request to the unit and its counterpart goes through here.
   virtual void Request(TPersistableObject* target, bool save, const TRequestList& requests);
+  // A read after a save, or of a unit the save found changed: a value the model cannot hold
+  // stops no other read and is kept, each refused value once, to be told when the save ends.
+  // False when a value was refused.
+  bool ReadBack(TPersistableObject* target, const TRequestList& requests);
   // Ok and Apply: validation, warnings, commit and save, the form disabled meanwhile.
   void SaveClick(bool close);
   // The form disabled while the action runs, enabled again after it when it still exists.
@@ -127,6 +131,8 @@ class TddZarnUnit : public TddFoundationObject {
   bool DatabaseSaved = false;
   // The installer chose not to write over a target changed since the dialog read it.
   bool Declined = false;
+  // What the reads of the save under way refused, one line for each value.
+  std::vector<std::string> RefusedOnReadBack;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.

@@ -494,7 +494,10 @@ void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
   const std::string unitText = UnitText(unit, " at ");
   bool whole = true;
   try {
-    whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); });
+    // A value of the database copy the model cannot hold stops the transfer before any write.
+    if (!TellRefusals(
+            [&] { whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); }); }))
+      return;
   } catch (const EQaldoNoUnitSpecAvailable&) {
     ShowNumberedMessage(3064, {unitText, SoftwareUpdateRequired});
     return;
@@ -516,7 +519,9 @@ void TPhysicalUnitsCommands::TransferNetworkToDatabase(TZarnUnit* unit) {
   const std::string unitText = UnitText(unit, " at unit address ");
   bool whole = true;
   try {
-    whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); });
+    if (!TellRefusals(
+            [&] { whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); }))
+      return;
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(unitText, false);
     return;

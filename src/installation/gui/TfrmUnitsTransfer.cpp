@@ -9,6 +9,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
@@ -156,6 +157,7 @@ void TfrmUnitsTransfer::actTransferExecute() {
   if (!Network || !SupplyConfirmed()) return;
   StopRequested = false;
   AnyTransferred = false;
+  Refused = {};
   {
     TRun run(this);
     for (int i = 0; i < RowCount(); ++i) {
@@ -174,19 +176,28 @@ void TfrmUnitsTransfer::actTransferExecute() {
     }
   }
   TellLostProjectSave(Direction == 1);
+  TellRefusals([this] { Refused.RaiseAny(); });
   if (!StopRequested) ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
 }
 
 void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
   std::string failure;
   try {
-    // A unit that saved is transferred, whatever failed after its save: that is told too.
-    const bool whole = SaveTellingWhatStood([&] {
-      if (Direction == 1)
-        TransferToDatabase(RowUnit(row));
-      else
-        TransferToNetwork(RowUnit(row));
-    });
+    // A unit that saved is transferred, whatever failed after its save: that is told too. A
+    // value the model cannot hold stops its unit before any write, and no other unit.
+    bool whole = true;
+    if (!Refused.Take([&] {
+          whole = SaveTellingWhatStood([&] {
+            if (Direction == 1)
+              TransferToDatabase(RowUnit(row));
+            else
+              TransferToNetwork(RowUnit(row));
+          });
+        })) {
+      AnyFailed = true;
+      SetRowStatus(row, RedStatus(TransferFailedStatus));
+      return;
+    }
     SetRowStatus(row, TransferCompletedStatus);
     if (!whole) AnyFailed = true;
     return;

@@ -435,7 +435,11 @@ bool TnmZarnUnit::TransferToNetwork() {
   try {
     // The unit holds the values once it saved them: the model's bus unit follows it, also
     // when a step after the save failed.
-    const bool whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); });
+    bool whole = true;
+    // A value of the database unit the model cannot hold stops the transfer before any write.
+    if (!TellRefusals(
+            [&] { whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); }); }))
+      return false;
     if (physical) {
       physical->SetUnitName(unit->GetUnitName());
       physical->SetApplication(unit->GetApplication());
@@ -489,14 +493,26 @@ void TnmZarnUnit::CopyUnit() {
   copy->SetFirmwareVersion(unit->GetFirmwareVersion());
   copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
   copy->SetUnitName("NEWUNIT");
+  bool read = true;
   try {
-    copy->LoadWith({"ProgrammingParameters", "Database"});
-    copy->SaveWith({"ProgrammingParameters", "Database"});
+    // A value the model cannot hold is told by its name; nothing is written.
+    read = TellRefusals([copy] {
+      copy->LoadWith({"ProgrammingParameters", "Database"});
+      copy->SaveWith({"ProgrammingParameters", "Database"});
+    });
   } catch (...) {
     if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
     throw;
   }
   if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+  if (!read) {
+    // A copy no dialog could open, holding the source's serial number, is no copy: the
+    // gateway's clone is taken back.
+    copy->Delete();
+    if (TProject* project = network->GetProject()) project->SaveWith({"ProjectSave"});
+    copy->Free();
+    return;
+  }
   AddUnitRow(copy);
 }
 
