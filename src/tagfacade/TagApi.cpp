@@ -219,8 +219,9 @@ bool LoadProjectNetworks(TProject* project) {
   } catch (const ETransformProjectRequired&) {
     return true;
   } catch (const EQaldoUnitParameterFormatError&) {
-    // An application or group at a number no bus can have was left out of the lists, the
-    // rest of the project read: nothing can choose it, and the project needs no upgrade.
+    // A network, application, group or level at a number no bus can have was left out of the
+    // lists, the rest of the project read: nothing can choose it, and the project needs no
+    // upgrade. The database's own editor tells it; here it only is not offered.
   }
   return false;
 }

@@ -48,6 +48,14 @@ class NetworkAgentTest : public UnitAgentTest {
     TOwned<TZarnNetworkQaldoAgent> agent = AgentFor(Main);
     LoadPhysicalUnitsFromTree(agent.get());
   }
+  // What was sent since the last look only read the database.
+  void ExpectNothingWritten() {
+    for (const std::string& line : Sent()) {
+      EXPECT_EQ(line.rfind("dbset", 0), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("DBAdd", 0), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("project save", 0), std::string::npos) << line;
+    }
+  }
 };
 
 TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
@@ -336,10 +344,10 @@ TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicati
   EXPECT_EQ(Main->Units->FindByAddress(13)->GetApplication()->GetNumber(), 56);
 }
 
-// The database holds an application or a group at a number no bus can have: the project's
-// load and the network's reload leave it out and refuse it by its address, keep the rest of
-// the network and write nothing.
-TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRefused) {
+// The database holds an application, a group or a level at a number no bus can have: the
+// project's load and the network's reload leave it out and refuse it by its number, keep the
+// rest of the network and write nothing.
+TEST_F(NetworkAgentTest, AnApplicationGroupOrLevelBeyondTheBusIsLeftOutOfTheReadAndRefused) {
   // Each road reads, then gives the network it read.
   TProject* again = nullptr;
   struct TRoad {
@@ -366,10 +374,13 @@ TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRe
                                                                         {"Application", -1},
                                                                         {"Group", 300},
                                                                         {"Group", 256},
-                                                                        {"Group", -1}}) {
+                                                                        {"Group", -1},
+                                                                        {"Level", 300},
+                                                                        {"Level", -1}}) {
     const std::string text = std::to_string(address);
     sim::DbObject* moved = nullptr;
     std::string was;
+    const std::string field = kind == "Level" ? "Value" : "Address";
     auto setAddress = [&](const std::string& value) {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
@@ -377,9 +388,11 @@ TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRe
         for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
           if (network->Address() == 254) moved = network->ChildByAddress(56, false);
         if (moved && kind == "Group") moved = moved->ChildByAddress(8, false);
-        if (moved) was = *moved->Value("Address");
+        if (moved && kind == "Level") moved = moved->ChildByAddress(7, false);
+        if (moved && kind == "Level") moved = moved->ChildByAddress(3, false);
+        if (moved) was = *moved->Value(field);
       }
-      if (moved) moved->SetValue("Address", value);
+      if (moved) moved->SetValue(field, value);
     };
     setAddress(text);
     ASSERT_NE(moved, nullptr);
@@ -388,13 +401,17 @@ TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRe
       Sent();
       ExpectFailure<EQaldoUnitParameterFormatError>(
           road.Read,
-          kind + " Address read as \"" + text + "\": the unit holds a number from 0 to 255");
+          kind + " " + field + " read as \"" + text + "\": the unit holds a number from 0 to 255");
       TZarnNetwork* network = road.Network();
       ASSERT_NE(network, nullptr);
       EXPECT_NE(network->Units->FindByAddress(12), nullptr);
       TZarnApplication* lighting = network->Applications->Find(56);
       if (kind == "Application") {
         EXPECT_EQ(lighting, nullptr);
+      } else if (TZarnGroup* kitchen = lighting ? lighting->Groups->GetGroup(7, false) : nullptr;
+                 kind == "Level") {
+        ASSERT_NE(kitchen, nullptr);
+        EXPECT_EQ(kitchen->Levels->GetCount(), 0);
       } else if (lighting) {
         EXPECT_EQ(lighting->Groups->GetGroup(8, false), nullptr);
         EXPECT_GT(lighting->Groups->GetCount(), 0);
@@ -405,17 +422,47 @@ TEST_F(NetworkAgentTest, AnApplicationOrGroupBeyondTheBusIsLeftOutOfTheReadAndRe
         TZarnApplication* application = network->Applications->ApplicationAt(i);
         EXPECT_TRUE(application->GetAddress() >= 0 && application->GetAddress() <= 255);
         for (int g = 0; g < application->Groups->GetCount(); ++g) {
-          const int32_t group = application->Groups->GroupAt(g)->GetAddress();
-          EXPECT_TRUE(group >= 0 && group <= 255) << group;
+          TZarnGroup* group = application->Groups->GroupAt(g);
+          EXPECT_TRUE(group->GetAddress() >= 0 && group->GetAddress() <= 255)
+              << group->GetAddress();
+          for (int l = 0; l < group->Levels->GetCount(); ++l) {
+            const int32_t level = group->Levels->LevelAt(l)->GetValue();
+            EXPECT_TRUE(level >= 0 && level <= 255) << level;
+          }
         }
       }
-      for (const std::string& line : Sent()) {
-        EXPECT_EQ(line.rfind("dbset", 0), std::string::npos) << line;
-        EXPECT_EQ(line.rfind("DBAdd", 0), std::string::npos) << line;
-        EXPECT_EQ(line.rfind("project save", 0), std::string::npos) << line;
-      }
+      ExpectNothingWritten();
     }
     setAddress(was);
+  }
+}
+
+// A network the database numbers beyond the bus is left out of the project's load whole and
+// refused by its number; the other networks are read, and nothing is written.
+TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad) {
+  for (const char* number : {"300", "-1"}) {
+    SCOPED_TRACE(number);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+        if (network->Oid == "20") network->SetValue("NetworkNumber", number);
+    }
+    TProject* again = dynamic_cast<TZarnInstallation*>(Ws->Installation)->Projects->CreateProject();
+    again->Address->SetAsString("HOME");
+    again->TagName->SetAsString("HOME");
+    Sent();
+    ExpectFailure<EQaldoUnitParameterFormatError>([again] { again->LoadWith({"Networks"}); },
+                                                  std::string("Network Number read as \"") +
+                                                      number +
+                                                      "\": the unit holds a number from 0 to 255");
+    EXPECT_TRUE(again->NetworksLoaded);
+    EXPECT_NE(again->Networks->FindByNumber(253), nullptr);
+    for (int i = 0; i < again->Networks->GetCount(); ++i) {
+      const int32_t read = again->Networks->NetworkAt(i)->GetNetworkNumber();
+      EXPECT_TRUE(read >= 0 && read <= 255) << read;
+    }
+    ExpectNothingWritten();
   }
 }
 

@@ -308,8 +308,18 @@ void TProjectQaldoAgent::LoadNetworks() {
     if (project->GetTagName().empty()) project->TagName->SetAsString(name);
   }
   zarn_agent::TRefusals refusals;
-  for (int i = 0; i < project->Networks->GetCount(); ++i)
-    LeaveOutBeyondBus(project->Networks->NetworkAt(i), refusals);
+  TZarnNetworkManager* networks = project->Networks;
+  for (int i = 0; i < networks->GetCount();) {
+    TZarnNetwork* network = networks->NetworkAt(i);
+    // Every object of a network is named by its number: one no bus can have leaves it out.
+    if (!refusals.Take(
+            [network] { zarn_agent::BusAddress("Network Number", network->GetNetworkNumber()); })) {
+      networks->Delete(i);
+      continue;
+    }
+    LeaveOutBeyondBus(network, refusals);
+    ++i;
+  }
   project->NetworksLoaded = true;
   refusals.RaiseAny();
 }

@@ -149,12 +149,22 @@ void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
       continue;
     }
     TZarnGroupManager* groups = application->Groups;
-    for (int g = 0; g < groups->GetCount();)
-      if (refusals.Take(
-              [group = groups->GroupAt(g)] { BusAddress("Group Address", group->GetAddress()); }))
-        ++g;
-      else
+    for (int g = 0; g < groups->GetCount();) {
+      TZarnGroup* group = groups->GroupAt(g);
+      if (!refusals.Take([group] { BusAddress("Group Address", group->GetAddress()); })) {
         groups->Delete(g);
+        continue;
+      }
+      // A level is a value the bus carries for the group: one byte too.
+      TLevelManager* levels = group->Levels;
+      for (int l = 0; l < levels->GetCount();)
+        if (refusals.Take(
+                [level = levels->LevelAt(l)] { BusAddress("Level Value", level->GetValue()); }))
+          ++l;
+        else
+          levels->Delete(l);
+      ++g;
+    }
     ++i;
   }
 }

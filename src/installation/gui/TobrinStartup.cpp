@@ -98,8 +98,8 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   }
   TProject* project = chosen.empty() ? nullptr : projects->FindByName(chosen);
   if (!project) return nullptr;
-  // An application or group the database holds beyond the bus is left out and told; the rest
-  // of the project opens.
+  // A network, application, group or level the database holds beyond the bus is left out and
+  // told; the rest of the project opens.
   TellRefusals([project] { project->LoadWith({"Networks"}); });
   for (int i = 0; i < project->Networks->GetCount(); ++i)
     project->Networks->NetworkAt(i)->LoadWith({"LoadStatus"});
