@@ -288,6 +288,13 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
        [&](int32_t) { NodeManagerOf(groupsNode())->Add(); },
        [&](int32_t number) { return Lighting()->Groups->GetGroup(number, false); },
        groupsNode},
+      {"Add Groups",
+       "Group",
+       {"56"},
+       -1,
+       [&](int32_t) { dynamic_cast<TnmGroups*>(NodeManagerOf(groupsNode()))->AddGroupRows(); },
+       [&](int32_t number) { return Lighting()->Groups->GetGroup(number, false); },
+       groupsNode},
       {"an application made on demand",
        "Application",
        {},
@@ -305,6 +312,8 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
+    // Each road's is named apart: the list may still show an earlier road's.
+    const std::string name = "Theirs " + std::to_string(&road - roads.data());
     TTreeNode* shown = road.Shown ? road.Shown() : nullptr;
     if (shown) Select(shown);
     int32_t number = road.Number;
@@ -315,10 +324,17 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
       ASSERT_NE(owner, nullptr);
       sim::DbObject& other = Server->Sim().State().Db.AddObject(*owner, road.Kind);
       other.SetValue("Address", std::to_string(number));
-      other.SetValue("TagName", "Theirs");
+      other.SetValue("TagName", name);
       theirs = other.Oid;
     };
     SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* rows = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
+        number = 20;
+        plant();
+        rows->grdGroups->OnClipboardPaste(rows->grdGroups, "20\tOurs\r");
+        rows->btnOK->click();
+        return;
+      }
       auto* combo = dialog.findChild<QComboBox*>("cmbApplication");
       if (!combo) combo = dialog.findChild<QComboBox*>("cmbGroupAddress");
       ASSERT_NE(combo, nullptr);
@@ -350,13 +366,13 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
     EXPECT_NE(held, nullptr);
     if (!held) continue;
     EXPECT_EQ(held->GetOIDText(), theirs);
-    EXPECT_EQ(held->GetTagName(), "Theirs");
+    EXPECT_EQ(held->GetTagName(), name);
     if (auto* application = dynamic_cast<TZarnApplication*>(held)) {
       EXPECT_EQ(application->GetDescription(), "");
     }
     if (shown) {
       const std::vector<std::string> rows = RowTexts(0);
-      EXPECT_EQ(std::count(rows.begin(), rows.end(), "Theirs"), 1);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1);
       EXPECT_EQ(std::count(rows.begin(), rows.end(), "Ours"), 0);
     }
   }

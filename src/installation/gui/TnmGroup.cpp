@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTreeWidget>
+#include <functional>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
@@ -149,16 +150,22 @@ void TnmGroups::AddGroupRow() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  TZarnGroupManager* groups = application->Groups;
-  const int count = groups->GetCount();
-  try {
+  AddingRows([&] {
     if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
       BrowserAddListItem(Browser, group, New<TnmGroup>());
+  });
+}
+
+void TnmGroups::AddingRows(const std::function<void()>& add) {
+  TZarnGroupManager* groups = Groups();
+  const int count = groups ? groups->GetCount() : 0;
+  try {
+    add();
   } catch (...) {
-    // Refused by its number, the group the dialog made stays as the one another program put
-    // there: the installer sees what holds the number.
-    if (groups->GetCount() > count)
-      BrowserAddListItem(Browser, groups->GroupAt(groups->GetCount() - 1), New<TnmGroup>());
+    // Refused by their numbers, the groups the dialog made that stay are the ones another
+    // program put there: the installer sees what holds the numbers.
+    for (int i = count; groups && i < groups->GetCount(); ++i)
+      BrowserAddListItem(Browser, groups->GroupAt(i), New<TnmGroup>());
     throw;
   }
 }
@@ -175,11 +182,13 @@ void TnmGroups::AddGroupRows() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
-  if (!created) return;
-  for (int i = 0; i < created->GetCount(); ++i)
-    if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
-      BrowserAddListItem(Browser, group, New<TnmGroup>());
+  AddingRows([&] {
+    TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
+    if (!created) return;
+    for (int i = 0; i < created->GetCount(); ++i)
+      if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
+        BrowserAddListItem(Browser, group, New<TnmGroup>());
+  });
 }
 
 // --- TnmGroup

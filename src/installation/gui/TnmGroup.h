@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "installation/gui/TNodeManager.h"
@@ -38,6 +39,8 @@ class TnmGroups : public TnmBASE {
   void AddGroupRow();
   // Several groups through the groups-add dialog; a row for each.
   void AddGroupRows();
+  // Runs an add of groups; where it fails, the groups it left in the application get rows.
+  void AddingRows(const std::function<void()>& add);
 };
 
 class TnmGroup : public TnmBASE {
