@@ -91,6 +91,9 @@ class TQaldoObject : public TZarnObject {
                                 std::string& NewValue, bool& Allow);
   // The communicator of the object's gateway workspace; none in any other workspace.
   virtual TQaldoCommunicator* GetCommunicator();
+  // The element the gateway's database holds the object as ("Application", "Unit", ...); the
+  // model's own name where the two are the same.
+  virtual std::string GetGatewayKind() { return GetName(); }
 
   // "<class name>: <tag name>"
   std::string DoGetDisplayText() override;

@@ -243,6 +243,55 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
 }
 
+// A change cut by a dropped link at its name's write, while another program renames the object
+// on the gateway: once the link stands again the held read-back gives the model the gateway's
+// name, for every kind of object the model changes through the gateway (the model's class
+// names are not the gateway's).
+TEST_F(ModelAgentTest, AHeldReadBackGivesEveryKindWhatTheGatewayHolds) {
+  struct TKind {
+    const char* Name;
+    std::function<TQaldoObject*(TProject*)> Find;
+  };
+  const std::vector<TKind> kinds = {
+      {"network", [](TProject* home) { return home->Networks->FindByNumber(254); }},
+      {"application",
+       [](TProject* home) { return home->Networks->FindByNumber(254)->GetApplication(140); }},
+      {"group",
+       [](TProject* home) {
+         return home->Networks->FindByNumber(254)->Applications->Find(56)->Groups->GetGroup(7,
+                                                                                            false);
+       }},
+      {"unit",
+       [](TProject* home) { return home->Networks->FindByNumber(254)->Units->FindByAddress(12); }},
+  };
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
+    Ws.reset();
+    Server->Restart();
+    Ws = Connect();
+    TQaldoObject* mine = kind.Find(LoadHome(Ws.get()));
+    ASSERT_NE(mine, nullptr);
+    const std::string oid = mine->GetOIDText();
+    Sent();
+    Server->Fault("disconnect for \"dbset !" + oid + "/TagName\" times 1");
+    TQaldoObjectChange change(mine);
+    mine->TagName->SetAsString("Mine");
+    EXPECT_ANY_THROW(change.Save({""}));
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      state.Db.FindOid(oid)->SetValue("TagName", "Theirs");
+    }
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    RunHeldRepairs(Ws->Communicator);
+    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+    EXPECT_EQ(mine->GetTagName(), "Theirs");
+  }
+}
+
 // A repair held over a lost link acts only on the object it was held for. A gateway restarted
 // meanwhile from its saved project gives the same OIDs to what is added next: here another
 // program's object of the same kind under the reused OID, which a held take-back must leave

@@ -145,6 +145,7 @@ class TZarnGroup : public TQaldoObject {
   TZarnGroupManager* GroupManager = nullptr;  // the collection that made it; not owned
   // The address of the last unit that set the group; -1 when none is known.
   int32_t LastUnitAddress = -1;
+  std::string GetGatewayKind() override { return "Group"; }
 
   // Fired by listeners only; its data object is a TLevelChangeData. Made when first asked
   // for: most groups never have a listener.
@@ -274,6 +275,7 @@ class TZarnApplication : public TQaldoObject {
   TDeviceManager* Devices = nullptr;
   // Owned; in no collection manager, so never streamed.
   TApplicationLog* Log = nullptr;
+  std::string GetGatewayKind() override { return "Application"; }
 
   TZarnNetwork* GetNetwork();
   int32_t GetNumber() { return GetAddress(); }

@@ -94,6 +94,8 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   TQaldoAttribute* Version2 = nullptr;
   TZarnGroupManager* Groups = nullptr;  // group slots; not owning
   TLevelManager* Levels = nullptr;      // not owning
+  // Every family is a "Unit" on the gateway, whatever its model class.
+  std::string GetGatewayKind() override { return "Unit"; }
   TZarnOutputManager* Outputs = nullptr;
   TZarnProgrammingBlockManager* ProgramBlocks = nullptr;
   TObjectAttribute* PP = nullptr;  // a TPPDummy
