@@ -766,6 +766,43 @@ TEST_F(WirelessInputAgentTest, ASlotGroupBeyondTheBusIsToldByNameAndTheOtherSlot
     }
 }
 
+// A slot's flag of the second application that is no flag puts its group on neither
+// application: it is told by its list's name once both lists are read, the other slots stand.
+TEST_F(WirelessInputAgentTest, ASlotFlagThatIsNoFlagIsToldByNameAndItsGroupLeftOut) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {});  // primary application 56, secondary 255
+  struct TRoad {
+    std::string List, Flags, Refused;
+    std::vector<std::pair<int32_t, int32_t>> Standing;
+  };
+  const std::string noFlag = "the unit holds a number from 0 to 1";
+  const TRoad roads[] = {
+      {"GroupSecondarySlots", "0 X", "\"X\": no number the unit can hold", {{56, 5}, {56, 7}}},
+      {"GroupSecondarySlots", "2 1", "\"2\": " + noFlag, {{255, 12}, {56, 7}}},
+      {"OutputGroupSecondarySlots", "-1", "\"-1\": " + noFlag, {{56, 5}, {255, 12}}}};
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.List + " " + road.Flags);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::LiveUnit* live = state.Db.FindProject("HOME")->FindLiveUnit(254, 20);
+      sim::FindParam(live->Params, "GroupSecondarySlots")->Value = "0 1";
+      sim::FindParam(live->Params, "OutputGroupSecondarySlots")->Value = "0";
+      sim::FindParam(live->Params, road.List)->Value = road.Flags;
+    }
+    unit->Groups->Clear();
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { unit->LoadWith({"PhysicalGroups"}); },
+                                                  road.List + " read as " + road.Refused);
+    std::vector<std::pair<int32_t, int32_t>> groups;
+    for (int i = 0; i < unit->Groups->GetCount(); ++i) {
+      auto* group = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i));
+      groups.emplace_back(group->GetApplication()->GetAddress(), group->GetAddress());
+    }
+    EXPECT_EQ(groups, road.Standing);
+  }
+}
+
 TEST_F(WirelessInputAgentTest, TheGroupsOfAUnitAreItsBlockGroupsThenItsOutputGroups) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);

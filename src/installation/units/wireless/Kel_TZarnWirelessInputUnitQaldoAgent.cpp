@@ -1215,12 +1215,17 @@ std::string TZarnWirelessInputUnitQaldoAgent::GroupListItemName(size_t index) {
 void TZarnWirelessInputUnitQaldoAgent::AddSlotGroups(zarn_agent::TRefusals& refusals,
                                                      const std::string& list,
                                                      const std::string& slots,
+                                                     const std::string& flagList,
                                                      const std::string& flags, int flagCount) {
   TZarnWirelessInputUnit* unit = GetUnit();
   const std::vector<std::string> flagItems = zarn_agent::SplitListItems(flags);
   AddGroupNumbers(refusals, list, slots, true, [&](int k, zarn_agent::TBusNumber n) -> TZarnGroup* {
-    const bool secondary =
-        k < flagCount && static_cast<size_t>(k) < flagItems.size() && flagItems[k] == "1";
+    // A flag that is no flag puts the group on neither application: it is left out and told.
+    bool secondary = false;
+    if (k < flagCount && static_cast<size_t>(k) < flagItems.size() && !refusals.Take([&] {
+          secondary = zarn_agent::ReadUnitNumber(flagList, flagItems[k], zarn_agent::UnitFlag) == 1;
+        }))
+      return nullptr;
     TZarnApplication* application = unit->ApplicationOf(secondary);
     return application ? application->Groups->GetGroup(n.Value(), true) : nullptr;
   });
@@ -1233,8 +1238,9 @@ void TZarnWirelessInputUnitQaldoAgent::ReadPhysicalGroups() {
   };
   // Either list is read whole before a refusal in one is told.
   zarn_agent::TRefusals refusals;
-  AddSlotGroups(refusals, "GroupSlots", live("GroupSlots"), live("GroupSecondarySlots"), 16);
-  AddSlotGroups(refusals, "OutputGroupSlots", live("OutputGroupSlots"),
+  AddSlotGroups(refusals, "GroupSlots", live("GroupSlots"), "GroupSecondarySlots",
+                live("GroupSecondarySlots"), 16);
+  AddSlotGroups(refusals, "OutputGroupSlots", live("OutputGroupSlots"), "OutputGroupSecondarySlots",
                 live("OutputGroupSecondarySlots"), 4);
   refusals.RaiseAny();
 }

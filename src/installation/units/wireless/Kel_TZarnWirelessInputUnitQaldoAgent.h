@@ -195,8 +195,10 @@ class TZarnWirelessInputUnitQaldoAgent : public TZarnWirelessUnitQaldoAgent {
   bool ReadRemote(TZarnWirelessInputUnit* unit, int slot);
   void WriteRemote(TZarnWirelessInputUnit* unit, int slot);
   void ReadKeyOffset();
-  // The groups of the slot items that are numbers; flag k selects the secondary application.
+  // The groups of the slot items that are numbers; item k of flags, the unit's flagList, selects
+  // the secondary application.
   void AddSlotGroups(zarn_agent::TRefusals& refusals, const std::string& list,
-                     const std::string& slots, const std::string& flags, int flagCount);
+                     const std::string& slots, const std::string& flagList,
+                     const std::string& flags, int flagCount);
   size_t BlockGroupItems = 0;
 };
