@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,6 +29,7 @@
 #include "olva/model/OlvaPreferences.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "olva/model/TdornFirmwareWord.h"
+#include "platform/Messages.h"
 
 namespace {
 
@@ -156,6 +158,33 @@ TEST_F(TTreeFormTest, ProjectNodesHostTheirPagesOneAtATime) {
   EXPECT_NE(FindNode(root, {"Home", "Messages", "Main Menu", "Change Configuration", "Users",
                             "Query Users"}),
             nullptr);
+}
+
+// Qt moves the tree's current node inside work too (a transfer's waits): the node's page is
+// hosted, and the header tells its way, once the work is over, never in its middle.
+TEST_F(TTreeFormTest, ANodeMadeCurrentInsideAWaitHostsItsPageAfterIt) {
+  TfrmTreeForm* tree = MakeTree();
+  QTreeWidgetItem* root = AddProjectNodes(tree, "Home");
+  QTreeWidgetItem* users = FindNode(root, {"Home", "Users"});
+  ASSERT_NE(users, nullptr);
+  const QPointer<TOlvaPage> before = tree->GetPage();
+  bool moved = false;
+  QMetaObject::invokeMethod(
+      tree->NavigateTree,
+      [&] {
+        tree->NavigateTree->setCurrentItem(users);
+        moved = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting();
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(tree->GetPage(), before.data());
+  EXPECT_EQ(tree->HeaderPanel->Caption().toStdString(), "Home");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tree->GetCurrentNode(), users);
+  EXPECT_EQ(tree->HeaderPanel->Caption().toStdString(), "Home > Users");
+  ASSERT_NE(tree->GetPage(), nullptr);
+  EXPECT_EQ(tree->GetPage()->PageClassName(), "TUserEditorForm");
 }
 
 // At the window's design size the tree keeps its default width, which the deepest captions
