@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/WindowTarget.h"
 #include "platform/Messages.h"
 #include "platform/WaitingCall.h"
 
@@ -237,9 +238,17 @@ bool WindowlessTicksHeld() {
   return level && (level->Kind == TLevelKind::Work || AskedInWork(level));
 }
 
-void PumpDuringWork(QWidget* inputForm) {
+namespace {
+
+// One pass of work's pump. `deliverPosted`: the pass of a blocking call's wait, which delivers
+// the program's posted messages inside the work's level too, so that nothing they start (a
+// window's step, a call put off, a question) runs as if no work waited.
+void PumpWork(QWidget* inputForm, bool deliverPosted) {
   QCoreApplication* application = QCoreApplication::instance();
-  if (!application || QThread::currentThread() != application->thread()) return;
+  if (!application || QThread::currentThread() != application->thread()) {
+    if (deliverPosted) plat::ProcessMessages();
+    return;
+  }
   // Without a form of its own the work takes that of the run it is part of; work a question's
   // answer started takes no input of the run around the question.
   QWidget* form = inputForm;
@@ -251,9 +260,23 @@ void PumpDuringWork(QWidget* inputForm) {
       }
   TLevelScope level(TLevelKind::Work, form);
   TInputGate gate;
+  if (deliverPosted) plat::ProcessMessages();
   // All input is taken from the window system and judged by the gate: what is not the work's
   // own is dropped now, not held for after.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace
+
+void PumpDuringWork(QWidget* inputForm) { PumpWork(inputForm, false); }
+
+plat::HWND RegisterWindowTarget(QObject* window, plat::TMessageHandler handler) {
+  return plat::RegisterTarget(
+      [window = QPointer<QObject>(window), handler = std::move(handler)](const plat::TMessage& m) {
+        if (!window) return;
+        if (CallMayRun(window)) return handler(m);
+        AfterWork(window, [handler, m] { handler(m); });
+      });
 }
 
 namespace {
@@ -337,7 +360,7 @@ TQtMessagePump::TQtMessagePump() : State(std::make_shared<TPumpState>()) {
   if (plat::PendingMessageCount() > 0) QueueDrain(State);
   // A blocking gateway or serial call keeps the windows painting and the timers running; a
   // click waits for the call's end, so that nothing the user starts nests inside it.
-  plat::SetWaitPump([] { PumpDuringWork(); });
+  plat::SetWaitPump([] { PumpWork(nullptr, true); });
 }
 
 TQtMessagePump::~TQtMessagePump() {

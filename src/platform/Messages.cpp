@@ -149,14 +149,18 @@ void ProcessMessagesWhileWaiting(const std::string& waitingFor) {
   struct TLeave {
     ~TLeave() { Waits.pop_back(); }
   } leave;
-  ProcessMessages();
   std::shared_ptr<std::function<void()>> pump;
   {
     auto& q = Queue();
     std::lock_guard<std::mutex> g(q.Lock);
     pump = q.WaitPump;
   }
-  if (pump) (*pump)();
+  // The pump delivers the messages itself, inside whatever it holds around the wait: what they
+  // start is then held as the rest of the wait's deliveries are.
+  if (pump)
+    (*pump)();
+  else
+    ProcessMessages();
 }
 
 }  // namespace plat

@@ -5,7 +5,9 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshgui/WindowTarget.h"
 #include "platform/KeyStore.h"
 #include "platform/Messages.h"
 #include "support/UnwritableSettings.h"
@@ -69,6 +72,54 @@ TEST(QtMessagePump, ASettingsFailureIsToldOnceNoWorkWaits) {
   EXPECT_TRUE(toldWhileWaiting.empty());
   for (int pass = 0; pass < 3 && toldWhileWaiting.empty(); ++pass) QApplication::processEvents();
   EXPECT_EQ(toldWhileWaiting, std::vector<bool>{false});
+}
+
+// A window's step that a posted message starts, and a call put off by what a message started,
+// run once the wait that delivered the message is over, however the message reached it: posted
+// before the wait, posted in its middle, or handled by a target that ran the loop itself.
+TEST(QtMessagePump, WhatAMessageStartsInsideAWaitRunsAfterIt) {
+  QWidget window;
+  bool waiting = false;
+  std::vector<bool> ranWhileWaiting;
+  const std::function<void()> step = [&] { ranWhileWaiting.push_back(waiting); };
+  const plat::HWND windowTarget =
+      RegisterWindowTarget(&window, [&](const plat::TMessage&) { step(); });
+  const plat::HWND loopingTarget = plat::RegisterTarget([&](const plat::TMessage&) {
+    AfterWork(&window, step);
+    QApplication::processEvents();
+  });
+  const struct {
+    const char* Name;
+    std::function<void()> BeforeWait;
+    std::function<void()> InWait;
+  } cases[] = {
+      {"a window's message posted before the wait",
+       [&] { plat::PostMessage(windowTarget, plat::WM_USER); }, [] {}},
+      {"a window's message posted in the wait", [] {},
+       [&] { plat::PostMessage(windowTarget, plat::WM_USER); }},
+      {"a call put off by a handler that ran the loop",
+       [&] { plat::PostMessage(loopingTarget, plat::WM_USER); }, [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ranWhileWaiting.clear();
+    c.BeforeWait();
+    QMetaObject::invokeMethod(&window, c.InWait, Qt::QueuedConnection);
+    waiting = true;
+    plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+    plat::ProcessMessagesWhileWaiting("DBGet 254/56/2 TagName");
+    waiting = false;
+    EXPECT_TRUE(ranWhileWaiting.empty());
+    for (int pass = 0; pass < 3 && ranWhileWaiting.empty(); ++pass) QApplication::processEvents();
+    EXPECT_EQ(ranWhileWaiting, std::vector<bool>{false});
+  }
+  // Outside any wait the window's step runs as its message is delivered.
+  ranWhileWaiting.clear();
+  plat::PostMessage(windowTarget, plat::WM_USER);
+  plat::ProcessMessages();
+  EXPECT_EQ(ranWhileWaiting, std::vector<bool>{false});
+  plat::UnregisterTarget(loopingTarget);
+  plat::UnregisterTarget(windowTarget);
 }
 
 // A rebuild that runs inside a wait is told with the wait it ran in, whichever of the wait's

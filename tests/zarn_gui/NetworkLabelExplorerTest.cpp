@@ -24,6 +24,7 @@
 #include "keshgui/Kel_TKeshListBox.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "platform/Messages.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
 #include "support/BackOut.h"
@@ -106,6 +107,23 @@ TEST_F(NetworkLabelExplorer, TheSaveGroupHoldsItsControlsWhole) {
     previous = place;
   }
   EXPECT_TRUE(explorer->pnlContainerFooter->rect().contains(group->geometry()));
+  form->hide();
+}
+
+// Shown while work waits (a wait that started as the form came up), the explorer fills its
+// tree, and chooses and reads its node, once the work is over, never in its middle, where its
+// question about modified labels would open inside the work.
+TEST_F(NetworkLabelExplorer, ShownInsideAWaitItFillsItsTreeOnceTheWaitIsOver) {
+  QDialog* form = Explorer->GetForm();
+  form->show();
+  plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+  EXPECT_EQ(Tree->topLevelItemCount(), 0);
+  EXPECT_EQ(Explorer->Application(), nullptr);
+  for (int pass = 0; pass < 3 && Tree->topLevelItemCount() == 0; ++pass)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(Tree->topLevelItemCount(), 2);
+  ASSERT_NE(Explorer->Application(), nullptr);
+  EXPECT_EQ(Explorer->Application()->GetNumber(), 56);
   form->hide();
 }
 

@@ -28,6 +28,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -193,6 +194,7 @@ void TddNetworkLbxExplorer::FillTree() {
 }
 
 void TddNetworkLbxExplorer::FillLanguageTree() {
+  CheckRebuild("The label explorer's tree");
   QTreeWidget* tree = ExplorerForm()->trvContext;
   FillingTree = true;
   tree->clear();

@@ -11,6 +11,7 @@
 #include "installation/gui/Kel_THintCollector.h"
 #include "installation/gui/Kel_TTobrinHelp.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/WindowTarget.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -29,7 +30,9 @@ void SetHelpContext(QWidget* control, int helpContext) {
 }
 
 TfrmHint::TfrmHint(QWidget* parent) : QDialog(parent) {
-  Window = plat::RegisterTarget([this](const plat::TMessage& message) {
+  // A form shown while work waits (a node's page, a dialog a scan opened) fills itself once the
+  // work is over: its after-show step may ask a question or read the gateway.
+  Window = RegisterWindowTarget(this, [this](const plat::TMessage& message) {
     if (message.Msg == WM_AFTERSHOW && OnAfterShow) OnAfterShow(this);
   });
 }

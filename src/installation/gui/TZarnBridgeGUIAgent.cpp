@@ -18,6 +18,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/WindowTarget.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoObject.h"
@@ -125,7 +126,7 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   connect(edtFarSideAddress, &QLineEdit::textChanged, this, Reporting([this] {
             if (OnFarAddressChange) OnFarAddressChange(this);
           }));
-  Window = plat::RegisterTarget([this](const plat::TMessage& message) {
+  Window = RegisterWindowTarget(this, [this](const plat::TMessage& message) {
     if (message.Msg == WM_BRIDGESHOWN) AfterShown();
   });
   FormCreated();
