@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPoint>
 #include <QPushButton>
 #include <QHeaderView>
@@ -840,6 +841,27 @@ TEST_F(ApplicationLogNode, PendingEntriesWaitUntilTheLogIsShown) {
   EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(Log->PendingEntryCount(), 0);
   EXPECT_EQ(Form->lsvMain->topLevelItem(2)->text(1), "003 (03)");
+}
+
+// The gateway's events come in the middle of any wait: an entry that comes while work waits
+// becomes a row once the work is over, the list never growing or scrolling under the installer.
+TEST_F(ApplicationLogNode, AnEntryThatComesInsideAWaitBecomesARowOnceTheWaitIsOver) {
+  AddEntry(1, {}, -1);
+  Select(LogNode);
+  ASSERT_EQ(RowCount(), 1);
+  QMetaObject::invokeMethod(
+      Form->lsvMain,
+      [this] {
+        AddEntry(2, {}, -1, 10);
+        AddEntry(3, {}, -1, 11);
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+  EXPECT_EQ(RowCount(), 1);
+  for (int pass = 0; pass < 3 && RowCount() == 1; ++pass) QApplication::processEvents();
+  ASSERT_EQ(RowCount(), 3);
+  EXPECT_EQ(Form->lsvMain->topLevelItem(2)->text(1), "003 (03)");
+  EXPECT_EQ(Log->PendingEntryCount(), 0);
 }
 
 // The time stamps read day first: with the arrow on Date/Time the rows stand in the order of

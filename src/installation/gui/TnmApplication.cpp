@@ -307,21 +307,36 @@ void TnmApplicationLog::UpdateTreeNode() {
   TreeNode->setText(0, QString::fromStdString(caption));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "attach16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-  if (!Browser || !Browser->TreeView || Browser->TreeView->currentItem() != TreeNode) return;
+  if (!ShownInList()) return;
   Caption = caption;
-  auto addRow = [this](TKeshObject* entry) {
-    auto* row = New<TnmApplicationMessage>();
-    row->Application = Application;
-    BrowserAddListItem(Browser, entry, row);
-  };
-  if (FillingContent) {
-    for (int i = 0; i < count; ++i) addRow(log->GetEntry(i));
-  } else {
-    for (int i = 0; i < log->PendingEntryCount(); ++i) addRow(log->GetPendingEntry(i));
-    if (Browser->ListView && Browser->ListView->topLevelItemCount() > 0)
-      Browser->ListView->scrollToItem(
-          Browser->ListView->topLevelItem(Browser->ListView->topLevelItemCount() - 1));
+  if (!FillingContent) {
+    // The gateway's events come in the middle of any wait: the rows of what came meanwhile are
+    // added, and the list scrolled to them, once the work is over, not under the installer.
+    UpdateOutsideWork();
+    return;
   }
+  for (int i = 0; i < count; ++i) AddLogRow(log->GetEntry(i));
+  log->ClearPendingEntries();
+}
+
+bool TnmApplicationLog::ShownInList() const {
+  return Browser && Browser->TreeView && TreeNode && Browser->TreeView->currentItem() == TreeNode;
+}
+
+void TnmApplicationLog::AddLogRow(TKeshObject* entry) {
+  auto* row = New<TnmApplicationMessage>();
+  row->Application = Application;
+  BrowserAddListItem(Browser, entry, row);
+}
+
+void TnmApplicationLog::UpdatedOutsideWork() {
+  TApplicationLog* log = Log();
+  // The installer may have left the log meanwhile: its entries wait for its next show.
+  if (!log || !ShownInList()) return;
+  for (int i = 0; i < log->PendingEntryCount(); ++i) AddLogRow(log->GetPendingEntry(i));
+  if (Browser->ListView && Browser->ListView->topLevelItemCount() > 0)
+    Browser->ListView->scrollToItem(
+        Browser->ListView->topLevelItem(Browser->ListView->topLevelItemCount() - 1));
   log->ClearPendingEntries();
 }
 

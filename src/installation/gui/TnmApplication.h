@@ -81,9 +81,14 @@ class TnmApplicationLog : public TnmBASE {
   void PauseLog();
   void ResumeLog();
 
+ protected:
+  void UpdatedOutsideWork() override;
+
  private:
   // Pause and Resume, in the tree's popup menu and the toolbar.
   void EnablePauseItems(bool paused);
+  bool ShownInList() const;
+  void AddLogRow(TKeshObject* entry);
 };
 
 class TnmApplicationMessage : public TnmBASE {
