@@ -344,10 +344,10 @@ TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicati
   EXPECT_EQ(Main->Units->FindByAddress(13)->GetApplication()->GetNumber(), 56);
 }
 
-// The database holds an application, a group or a level at a number no bus can have: the
-// project's load and the network's reload leave it out and refuse it by its number, keep the
-// rest of the network and write nothing.
-TEST_F(NetworkAgentTest, AnApplicationGroupOrLevelBeyondTheBusIsLeftOutOfTheReadAndRefused) {
+// The database holds an application, a group, a level or a unit at a number no bus can have, or
+// at text that is no number: the project's load and the network's reload leave it out and refuse
+// it by its number, keep the rest of the network and write nothing.
+TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfTheReadAndRefused) {
   // Each road reads, then gives the network it read.
   TProject* again = nullptr;
   struct TRoad {
@@ -369,15 +369,19 @@ TEST_F(NetworkAgentTest, AnApplicationGroupOrLevelBeyondTheBusIsLeftOutOfTheRead
        }},
       {"network reload", [this] { Main->LoadWith({"XMLReload"}); }, [this] { return Main; }},
   };
-  for (auto [kind, address] : std::vector<std::pair<std::string, long>>{{"Application", 300},
-                                                                        {"Application", 256},
-                                                                        {"Application", -1},
-                                                                        {"Group", 300},
-                                                                        {"Group", 256},
-                                                                        {"Group", -1},
-                                                                        {"Level", 300},
-                                                                        {"Level", -1}}) {
-    const std::string text = std::to_string(address);
+  const std::string noNumber = "no number the unit can hold";
+  const std::string byte = "the unit holds a number from 0 to 255";
+  const struct {
+    std::string Kind, Text, Holds;
+  } cases[] = {
+      {"Application", "300", byte},    {"Application", "256", byte}, {"Application", "-1", byte},
+      {"Application", "5x", noNumber}, {"Group", "300", byte},       {"Group", "256", byte},
+      {"Group", "-1", byte},           {"Group", "abc", noNumber},   {"Level", "300", byte},
+      {"Level", "-1", byte},           {"Unit", "300", byte},        {"Unit", "-1", byte},
+      {"Unit", "1.5", noNumber}};
+  for (const auto& c : cases) {
+    const std::string& kind = c.Kind;
+    const std::string& text = c.Text;
     sim::DbObject* moved = nullptr;
     std::string was;
     const std::string field = kind == "Level" ? "Value" : "Address";
@@ -387,6 +391,9 @@ TEST_F(NetworkAgentTest, AnApplicationGroupOrLevelBeyondTheBusIsLeftOutOfTheRead
       if (!moved) {
         for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
           if (network->Address() == 254) moved = network->ChildByAddress(56, false);
+        if (kind == "Unit")
+          for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+            if (network->Address() == 254) moved = network->ChildByAddress(13, true);
         if (moved && kind == "Group") moved = moved->ChildByAddress(8, false);
         if (moved && kind == "Level") moved = moved->ChildByAddress(7, false);
         if (moved && kind == "Level") moved = moved->ChildByAddress(3, false);
@@ -400,13 +407,19 @@ TEST_F(NetworkAgentTest, AnApplicationGroupOrLevelBeyondTheBusIsLeftOutOfTheRead
       SCOPED_TRACE(road.Name + ", " + kind + " " + text);
       Sent();
       ExpectFailure<EQaldoUnitParameterFormatError>(
-          road.Read,
-          kind + " " + field + " read as \"" + text + "\": the unit holds a number from 0 to 255");
+          road.Read, kind + " " + field + " read as \"" + text + "\": " + c.Holds);
       TZarnNetwork* network = road.Network();
       ASSERT_NE(network, nullptr);
       EXPECT_NE(network->Units->FindByAddress(12), nullptr);
       TZarnApplication* lighting = network->Applications->Find(56);
-      if (kind == "Application") {
+      for (int i = 0; i < network->Units->GetCount(); ++i) {
+        const int32_t unit = network->Units->UnitAt(i)->GetAddress();
+        EXPECT_TRUE(unit >= 0 && unit <= 255) << unit;
+      }
+      if (kind == "Unit") {
+        EXPECT_EQ(network->Units->FindByAddress(13), nullptr);
+        EXPECT_NE(lighting, nullptr);
+      } else if (kind == "Application") {
         EXPECT_EQ(lighting, nullptr);
       } else if (TZarnGroup* kitchen = lighting ? lighting->Groups->GetGroup(7, false) : nullptr;
                  kind == "Level") {

@@ -19,6 +19,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -139,19 +140,40 @@ std::string ConvertNetworkItemXML(const std::string& reply) {
   return text;
 }
 
+namespace {
+
+// The address as the database wrote it, read as a bus number: the model's own reading takes any
+// number and fails on text that is none with a conversion error naming nothing.
+void ReadDatabaseAddress(const char* name, TQaldoObject* object) {
+  std::string text = object->Address->GetAsString();
+  // "NA" and no address are the model's own 0 and 255.
+  if (text == "NA" || text.empty()) return;
+  if (const size_t slash = text.rfind('/'); slash != std::string::npos && slash > 0)
+    text.erase(0, slash + 1);
+  ReadUnitNumber(name, text, UnitByte);
+}
+
+}  // namespace
+
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
+  TZarnUnitManager* units = network->Units;
+  for (int i = 0; i < units->GetCount();)
+    if (refusals.Take([unit = units->UnitAt(i)] { ReadDatabaseAddress("Unit Address", unit); }))
+      ++i;
+    else
+      units->Delete(i);
   TZarnApplicationManager* applications = network->Applications;
   for (int i = 0; i < applications->GetCount();) {
     TZarnApplication* application = applications->ApplicationAt(i);
     if (!refusals.Take(
-            [application] { BusAddress("Application Address", application->GetAddress()); })) {
+            [application] { ReadDatabaseAddress("Application Address", application); })) {
       applications->Delete(i);
       continue;
     }
     TZarnGroupManager* groups = application->Groups;
     for (int g = 0; g < groups->GetCount();) {
       TZarnGroup* group = groups->GroupAt(g);
-      if (!refusals.Take([group] { BusAddress("Group Address", group->GetAddress()); })) {
+      if (!refusals.Take([group] { ReadDatabaseAddress("Group Address", group); })) {
         groups->Delete(g);
         continue;
       }
