@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -649,6 +650,42 @@ TEST_F(LostGateway, ADialogToldTheUnitChangedWritesNoTargetUnlessWrittenOver) {
     }
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
   }
+}
+
+// The network's units change inside a wait while the gateway is known lost: their test values
+// are read once it is found again, and no box tells the loss again for a read the installer
+// never asked for.
+TEST_F(LostGateway, UnitsChangedWhileTheGatewayIsLostHaveTheirTestValuesReadOnceItIsFound) {
+  SelectUnitsNode();
+  TZarnNetwork* network = Project->Networks->FindByNumber(254);
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, told);
+  bool changed = false;
+  QMetaObject::invokeMethod(
+      Form->lsvMain,
+      [&] {
+        network->UnitsChanged = true;
+        network->Changed();
+        changed = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting();
+  ASSERT_TRUE(changed);
+  QApplication::processEvents();
+  EXPECT_EQ(Boxes, told);
+  EXPECT_TRUE(network->UnitsChanged);
+
+  Server->Restart();
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  QApplication::processEvents();
+  EXPECT_FALSE(Form->Watch()->IsLost());
+  EXPECT_FALSE(network->UnitsChanged);
+  EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("calculator test")));
+  EXPECT_EQ(Boxes, told);
 }
 
 }  // namespace
