@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QPoint>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 #include <functional>
@@ -114,6 +116,49 @@ TEST_F(ContextMenus, AMenuIsClosedBeforeItsItemsAreReplaced) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->PopupMenu2->isVisible(); }));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(Items(Form->PopupMenu2), items);
+}
+
+// The same with the toolbar's "››" menu, opened with the mouse on a window too narrow for the
+// toolbar's items: it closes before the items it shows are replaced.
+TEST_F(ContextMenus, TheToolbarsMoreMenuIsClosedBeforeItsItemsAreReplaced) {
+  Form->resize(420, Form->height());
+  Form->TreeView1->setCurrentItem(Form->TreeView1->topLevelItem(0));
+  QApplication::processEvents();
+  auto* more = Form->tbContext->findChild<QToolButton*>("qt_toolbar_ext_button");
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(more->isVisible());
+  QMenu* menu = more->menu();
+  ASSERT_NE(menu, nullptr);
+  // The refresh comes while the menu is open; an item removed under it is noted, and the menu
+  // closed, so that the click's loop ends either way.
+  struct TRemovals : QObject {
+    QMenu* Menu = nullptr;
+    bool Shown = false;
+    bool UnderTheMenu = false;
+    bool Removed = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::ActionRemoved) return false;
+      Removed = true;
+      if (!Menu->isVisible()) return false;
+      UnderTheMenu = true;
+      QMetaObject::invokeMethod(Menu, &QWidget::close, Qt::QueuedConnection);
+      return false;
+    }
+  } removals;
+  removals.Menu = menu;
+  const QMetaObject::Connection refresh = QObject::connect(menu, &QMenu::aboutToShow, [&] {
+    removals.Shown = true;
+    plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
+                      WM_REFRESH_INSTALLATION, 0, 0);
+  });
+  Form->tbContext->installEventFilter(&removals);
+  QTest::mouseClick(more, Qt::LeftButton);
+  QObject::disconnect(refresh);
+  Form->tbContext->removeEventFilter(&removals);
+  EXPECT_TRUE(removals.Shown);
+  EXPECT_TRUE(removals.Removed);
+  EXPECT_FALSE(removals.UnderTheMenu);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // A click that reaches the window while the right-clicked node's show waits on the gateway

@@ -672,6 +672,11 @@ void BrowserClearToolbarItems(TBrowserContext* browser, bool keepDelete) {
   if (!browser->Toolbar) return;
   CheckRebuild("The toolbar");
   const QList<QAction*> items = browser->Toolbar->actions();
+  // The items that do not fit stand in the toolbar's "››" menu: open, it closes before they go,
+  // as a context menu does, rather than lose its items under the pointer.
+  for (QAction* item : items)
+    for (QObject* shown : item->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(shown)) CloseOpenMenu(menu);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if ((*it)->property(ToolbarTagProperty).toInt() == FixedToolbarTag) continue;
     browser->Toolbar->removeAction(*it);
