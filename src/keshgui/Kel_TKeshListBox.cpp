@@ -8,6 +8,7 @@
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 TKeshListBox::TKeshListBox(QWidget* parent)
     : QListWidget(parent),
@@ -24,8 +25,11 @@ TKeshListBox::TKeshListBox(QWidget* parent)
   };
   // A mouse press moves the current row before the selection, so the current-row signal
   // would read the row selected before the click: the selection's own signal is the user's.
-  connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this] {
-            if (!Selecting) Guarded([this] { SyncSelection(); });
+  // The box's own filling is told from it as the signal comes, not when a step put off for
+  // after work runs.
+  const auto sync = ViewStepSlot(this, [this] { Guarded([this] { SyncSelection(); }); });
+  connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this, sync] {
+            if (!Selecting) sync();
           }));
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolBar>
@@ -430,6 +431,53 @@ TEST_F(PhysicalUnitsPanel, SelectionSelectsTheDatabaseTwinOrClearsTheBrowserTool
   int key = Qt::Key_A;
   Panel->KeyDown(key, Qt::ControlModifier);
   EXPECT_EQ(List->selectedItems().size(), List->topLevelItemCount());
+}
+
+// Qt emits the views' signals inside a gateway wait too (a scan removes rows, the program selects
+// a twin): the step of each runs once the wait is over, reading the view as it then stands, and
+// a selection the program made while it held the step (a database row's twin) stays its own.
+TEST_F(PhysicalUnitsPanel, AViewsSignalInsideAWaitRunsItsStepOnceTheWaitIsOver) {
+  TBrowserContext* browser = Form->Browser();
+  TTreeNode* network = Form->TreeView1->topLevelItem(0);
+  const struct {
+    const char* Name;
+    std::function<void()> Prepare;
+    std::function<void()> Change;
+    std::function<bool()> StepShown;
+    bool ShownAfter;
+  } cases[] = {
+      {"a unit selected on the network selects its database twin", [this] {},
+       [this] { PanelRow(12)->setSelected(true); },
+       [this] { return DatabaseRow(12)->isSelected(); }, true},
+      {"a database row selected highlights its unit on the network",
+       [this] { List->clearSelection(); },
+       [this] {
+         Form->lsvMain->clearSelection();
+         Form->lsvMain->setCurrentItem(DatabaseRow(14));
+       },
+       [this] { return PanelRow(14)->isSelected(); }, true},
+      {"the program's selection of a twin is not the installer's",
+       [this, browser] {
+         List->clearSelection();
+         Form->lsvMain->setCurrentItem(DatabaseRow(12));
+         ASSERT_TRUE(browser->ListViewActive);
+       },
+       [this] { Panel->SelectUnitRow(Network->PhysicalUnits->FindByAddress(21), false); },
+       [browser] { return !browser->ListViewActive; }, false},
+      {"the tree's current node is shown", [] {},
+       [this, network] { Form->TreeView1->setCurrentItem(network); },
+       [browser, network] { return browser->LastNode == network; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Prepare();
+    ASSERT_FALSE(c.StepShown());
+    QMetaObject::invokeMethod(Form->TreeView1, c.Change, Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting("DBGet 254/12/1 TagName");
+    EXPECT_FALSE(c.StepShown());
+    for (int pass = 0; pass < 3 && !c.StepShown(); ++pass) QApplication::processEvents();
+    EXPECT_EQ(c.StepShown(), c.ShownAfter);
+  }
 }
 
 // Unit after unit on the network: the database list shows the last one's twin alone, so that

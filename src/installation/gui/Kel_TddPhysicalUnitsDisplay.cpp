@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -328,8 +329,10 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   body->addWidget(pnlUnravel);
   layout->addLayout(body, 1);
 
-  connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this,
-          Reporting([this] { SelectionChange(); }));
+  connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this, Reporting([this] {
+            if (!SelectionHookHeld || !SelectionHookHeld()) SelectionHookDue = true;
+            SelectionChange();
+          }));
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
           Reporting([this] { lsvUnitsColumnSized(); }));
   lsvUnits->header()->setSectionsClickable(true);
@@ -396,7 +399,8 @@ void TfrmPhysicalUnitsDisplay::lsvUnitsChange() {
     btnIdentify->setEnabled(false);
   }
   btnTransferProgramming->setEnabled(lsvUnits->topLevelItemCount() > 0);
-  if (selected > 0 && SelectionHook) SelectionHook();
+  const bool hookDue = std::exchange(SelectionHookDue, false);
+  if (selected > 0 && hookDue && SelectionHook) SelectionHook();
 }
 
 namespace {
@@ -515,6 +519,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
                    Reporting([this] { RunGatewayAction([this] { EditUnit(); }); }));
   form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
+  form->SelectionHookHeld = [this] { return SelectingRows; };
   form->btnReaddress->setText("Readdress");
   if (!NetworkOnlyMode()) {
     form->lsvUnits->setColumnWidth(6, 105);

@@ -71,6 +71,9 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
 
   // Called by lsvUnitsChange when a row is selected.
   std::function<void()> SelectionHook;
+  // True while the program selects rows itself (a database row's twin): that selection runs no
+  // hook, read as the signal comes, even when the step runs after work.
+  std::function<bool()> SelectionHookHeld;
   // Column widths are kept in Columns.ini until a write fails.
   bool ColumnSizeSaving = true;
   // Sets the key to 0 when it handled it: the key is then consumed.
@@ -90,6 +93,8 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
   void LoadColumnWidths();
   // The list's selection changes inside a scan's waits too: its step runs outside them.
   TViewStep SelectionChange{this, [this] { lsvUnitsChange(); }};
+  // A selection the hook was not held for came since the last step.
+  bool SelectionHookDue = false;
 };
 
 class TddPhysicalUnitsDisplay : public TddFoundationObject {

@@ -27,6 +27,7 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
        std::initializer_list<QWidget*>{btnIdentify, btnRestoreDefaults, btnTemplate, ProgressBar1})
     hidden->hide();
   connect(btnAdvanced, &QPushButton::clicked, this, Reporting([this] { btnAdvancedClick(); }));
-  connect(pcMain, &QTabWidget::currentChanged, this, Reporting([this] { PageChanged(); }));
+  // The status page reads the gateway as it comes up: a page Qt changes inside a wait (a page
+  // removed while the unit loads) comes up once the wait is over.
+  connect(pcMain, &QTabWidget::currentChanged, this,
+          Reporting(ViewStepSlot(this, [this] { PageChanged(); })));
   qApp->installEventFilter(this);
 
   // Horizontally centred, 10 pixels from the top.

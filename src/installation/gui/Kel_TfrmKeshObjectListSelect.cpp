@@ -14,6 +14,7 @@
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   connect(lstSelected, &QListWidget::itemDoubleClicked, this,
           Reporting(this, &TfrmKeshObjectListSelect::RemoveAction));
   // After the click or key has moved the selection: the item it selected decides.
+  const auto updateButtons = ViewStepSlot(this, [this] { UpdateButtons(); });
   for (TKeshListBox* list : {lstAvailable, lstSelected})
-    connect(list, &QListWidget::itemSelectionChanged, this,
-            Reporting(this, &TfrmKeshObjectListSelect::UpdateButtons));
+    connect(list, &QListWidget::itemSelectionChanged, this, Reporting(updateButtons));
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

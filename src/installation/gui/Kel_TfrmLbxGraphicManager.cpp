@@ -17,6 +17,7 @@
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(lvwLeft, &QTreeWidget::itemDoubleClicked, this, Reporting(import));
   connect(lvwRight, &QTreeWidget::itemDoubleClicked, this, Reporting(exportToMaster));
   connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
-          Reporting([this] { ShowMasterPreview(); }));
+          Reporting(ViewStepSlot(this, [this] { ShowMasterPreview(); })));
   connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
-          Reporting([this] { ShowProjectPreview(); }));
+          Reporting(ViewStepSlot(this, [this] { ShowProjectPreview(); })));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");

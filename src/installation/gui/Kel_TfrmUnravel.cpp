@@ -19,6 +19,7 @@
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKelToolbox.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 constexpr const char* ReadyText = "Ready to Unravel";
@@ -74,7 +75,8 @@ TfrmUnravel::TfrmUnravel(QWidget* parent) : TfrmHint(parent) {
           Reporting([checkAll] { checkAll(Qt::Checked); }));
   connect(btnUncheckAll, &QPushButton::clicked, this,
           Reporting([checkAll] { checkAll(Qt::Unchecked); }));
-  connect(lsvUnits, &QTreeWidget::itemChanged, this, Reporting([this] { UpdateActions(); }));
+  connect(lsvUnits, &QTreeWidget::itemChanged, this,
+          Reporting(ViewStepSlot(this, [this] { UpdateActions(); })));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   UpdateActions();
   FormCreated();

@@ -26,28 +26,27 @@ bool ArrowShown(const QTreeWidget* list) {
 class TArrowOrderKeeper : public QObject {
  public:
   TArrowOrderKeeper(QTreeWidget* list, std::function<bool()> held)
-      : QObject(list), List(list), Held(std::move(held)) {
+      : QObject(list), List(list), Held(std::move(held)), Sort(this, [this] { SortNow(); }) {
     QAbstractItemModel* model = list->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, Reporting([this] { Ask(); }));
     connect(model, &QAbstractItemModel::dataChanged, this, Reporting([this] { Ask(); }));
   }
 
  private:
+  // Not inside a wait of the action (a scan filling in its rows): the rows move under no
+  // action that may still hold them, once it is over.
   void Ask() {
-    if (Pending || !ArrowShown(List)) return;
-    Pending = true;
-    // Not inside a wait of the action (a scan filling in its rows): the rows move under no
-    // action that may still hold them, once it is over.
-    AfterWork(this, [this] {
-      Pending = false;
-      if ((Held && Held()) || !ArrowShown(List) || RowsFollowSortIndicator(List)) return;
-      List->sortItems(List->header()->sortIndicatorSection(), List->header()->sortIndicatorOrder());
-    });
+    if (ArrowShown(List)) Sort.Later();
+  }
+
+  void SortNow() {
+    if ((Held && Held()) || !ArrowShown(List) || RowsFollowSortIndicator(List)) return;
+    List->sortItems(List->header()->sortIndicatorSection(), List->header()->sortIndicatorOrder());
   }
 
   QTreeWidget* List;
   std::function<bool()> Held;
-  bool Pending = false;
+  TViewStep Sort;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/TdornFirmwareUnit.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "kel_common/Kel_Preferences.h"
 
 namespace {
@@ -198,15 +199,15 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
   setTabOrder(TabControl, SelectionListBox);
 
   connect(FilterEdit, &QLineEdit::textChanged, this, Reporting([this] { ApplyFilter(); }));
-  connect(TabControl, &QTabBar::currentChanged, this, Reporting([this] { TabControlChange(); }));
+  connect(TabControl, &QTabBar::currentChanged, this,
+          Reporting(ViewStepSlot(this, [this] { TabControlChange(); })));
   connect(SelectionListBox, &QListWidget::itemDoubleClicked, this, Reporting([this] {
             UpdateActions();
             if (aAdd->isEnabled()) aAdd->trigger();
           }));
-  connect(SelectionListBox, &QListWidget::itemSelectionChanged, this,
-          Reporting([this] { UpdateActions(); }));
-  connect(PhraseListBox, &QListWidget::itemSelectionChanged, this,
-          Reporting([this] { UpdateActions(); }));
+  const auto selectionChange = ViewStepSlot(this, [this] { UpdateActions(); });
+  connect(SelectionListBox, &QListWidget::itemSelectionChanged, this, Reporting(selectionChange));
+  connect(PhraseListBox, &QListWidget::itemSelectionChanged, this, Reporting(selectionChange));
   // Every key passes the form first.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 

@@ -28,6 +28,7 @@
 #include "platform/Mail.h"
 #include "keshgui/QtText.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "kel_common/Kel_Preferences.h"
 
 namespace {
@@ -114,7 +115,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   connect(btnEdit, &QPushButton::clicked, this, Reporting([this] { btnEditClick(); }));
   connect(btnDelete, &QPushButton::clicked, this, Reporting([this] { btnDeleteClick(); }));
   connect(lstMailToOptional, &QListWidget::itemSelectionChanged, this,
-          Reporting([this] { UpdateOptionalButtons(); }));
+          Reporting(ViewStepSlot(this, [this] { UpdateOptionalButtons(); })));
   QVBoxLayout* mailTo = PageLayout(kwpMailTo);
   mailTo->addWidget(new QLabel("Required List", kwpMailTo));
   mailTo->addWidget(lstMailToRequired);
