@@ -881,6 +881,43 @@ TEST_F(WirelessInputAgentTest, AGroupBeyondTheBusIsToldByTheListItCameFrom) {
   }
 }
 
+// Each group list takes the second-application flags of its own flag list, item by item, however
+// many items the other flag list holds; a flag the list lacks puts its group on the first.
+TEST_F(WirelessInputAgentTest, EachGroupListTakesTheFlagsOfItsOwnFlagList) {
+  auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
+  ASSERT_NE(unit, nullptr);
+  ztest::CopyParametersIn(unit, {});  // primary application 56, secondary 255
+  unit->ApplicationsRead = true;
+  for (TZarnApplication* application : {unit->GetApplication(), unit->GetApplication2()})
+    for (int32_t number : {7, 12}) application->Groups->GetGroup(number, true);
+  const struct {
+    std::string BlockFlags, OutputFlags;
+    std::vector<std::pair<int32_t, int32_t>> Groups;
+  } cases[] = {{"", "1", {{56, 12}, {255, 7}}},
+               {"1 1", "0", {{255, 12}, {56, 7}}},
+               {"", "0 1", {{56, 12}, {56, 7}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.BlockFlags + " / " + c.OutputFlags);
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::ParamList& params = state.Db.FindProject("HOME")->FindLiveUnit(254, 20)->Params;
+      sim::FindParam(params, "BlockGroup")->Value = "12";
+      sim::FindParam(params, "OutputGroup")->Value = "7";
+      sim::FindParam(params, "BlockGroupSecondary")->Value = c.BlockFlags;
+      sim::FindParam(params, "OutputGroupSecondary")->Value = c.OutputFlags;
+    }
+    unit->GroupsRead = false;
+    unit->LoadWith({"Groups"});
+    std::vector<std::pair<int32_t, int32_t>> groups;
+    for (int i = 0; i < unit->Groups->GetCount(); ++i) {
+      auto* group = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i));
+      groups.emplace_back(group->GetApplication()->GetAddress(), group->GetAddress());
+    }
+    EXPECT_EQ(groups, c.Groups);
+  }
+}
+
 TEST_F(WirelessInputAgentTest, TheFeatureSetAndInstalledChannelsShapeTheUnit) {
   auto* unit = dynamic_cast<TZarnWirelessInputUnit*>(Unit(20));
   ASSERT_NE(unit, nullptr);

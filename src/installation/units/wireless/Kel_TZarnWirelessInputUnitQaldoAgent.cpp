@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "installation/units/wireless/Kel_TKeyCommand.h"
 #include "installation/units/wireless/Kel_TSorrelMicroFunction.h"
@@ -18,6 +20,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_TextLines.h"
 #include "installation/units/InstallationWindow.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -1202,10 +1205,18 @@ void TZarnWirelessInputUnitQaldoAgent::TransferNetworkToDatabase() {
 void TZarnWirelessInputUnitQaldoAgent::ReadGroupAddressList(std::string& groups,
                                                             std::string& flags) {
   const std::string blocks = QuickGetParameter("BlockGroup", false);
+  const std::string outputs = QuickGetParameter("OutputGroup", false);
   BlockGroupItems = zarn_agent::SplitWords(blocks).size();
-  groups = blocks + " " + QuickGetParameter("OutputGroup", false);
-  flags = QuickGetParameter("BlockGroupSecondary", false) + " " +
-          QuickGetParameter("OutputGroupSecondary", false);
+  groups = blocks + " " + outputs;
+  // Each flag list is cut or filled with "no flag" to its own group list's length, so that a
+  // flag list of another length than its groups' moves no flag onto the other list's groups.
+  const auto aligned = [this](const char* list, size_t items) {
+    std::vector<std::string> words = zarn_agent::SplitWords(QuickGetParameter(list, false));
+    words.resize(items, "0");
+    return JoinTextLines(words, " ");
+  };
+  flags = aligned("BlockGroupSecondary", BlockGroupItems) + " " +
+          aligned("OutputGroupSecondary", zarn_agent::SplitWords(outputs).size());
 }
 
 std::string TZarnWirelessInputUnitQaldoAgent::GroupListItemName(size_t index) {
