@@ -9,6 +9,7 @@
 
 class TApplicationLog;
 class TApplicationLogEntry;
+class TKeshObject;
 class TZarnApplication;
 class TZarnApplicationManager;
 class TZarnGroup;
