@@ -177,6 +177,20 @@ void SetGatewayHost(const std::string& host) {
 
 int GetProjectCount() { return Installation()->Projects->GetCount(); }
 
+namespace {
+
+void LoadNetworksLeavingOutRefused(TProject* project) {
+  try {
+    project->LoadWith({"Networks"});
+  } catch (const EQaldoUnitParameterFormatError&) {
+    // A network, unit, application, group or level at a number no bus can have was left out of
+    // the lists, the rest of the project read: nothing can choose it, and the project needs no
+    // upgrade. The database's own editor tells it; here it only is not offered.
+  }
+}
+
+}  // namespace
+
 bool ProjectNameExists(const std::string& project) {
   TProjectManager* projects = Installation()->Projects;
   for (int i = 0; i < projects->GetCount(); ++i)
@@ -189,7 +203,7 @@ bool SelectOrCreateProject(const std::string& project) {
   for (int i = 0; i < projects->GetCount(); ++i) {
     TProject* item = projects->ProjectAt(i);
     if (MatchesName(item->GetTagName(), project)) {
-      item->LoadWith({"Networks"});
+      LoadNetworksLeavingOutRefused(item);
       return true;
     }
   }
@@ -215,13 +229,9 @@ TProject* FindProjectByName(const std::string& project) {
 bool LoadProjectNetworks(TProject* project) {
   if (!project) return false;
   try {
-    project->LoadWith({"Networks"});
+    LoadNetworksLeavingOutRefused(project);
   } catch (const ETransformProjectRequired&) {
     return true;
-  } catch (const EQaldoUnitParameterFormatError&) {
-    // A network, application, group or level at a number no bus can have was left out of the
-    // lists, the rest of the project read: nothing can choose it, and the project needs no
-    // upgrade. The database's own editor tells it; here it only is not offered.
   }
   return false;
 }

@@ -98,6 +98,28 @@ TEST_F(TagApiTest, ProjectsAreListedFoundAndSelectedByName) {
   EXPECT_FALSE(LoadProjectNetworks(nullptr));
 }
 
+// What the database numbers beyond the bus is left out of the project's load: selecting the
+// project reads the rest and goes on, as its load for a project's networks does.
+TEST_F(TagApiTest, SelectingAProjectLeavesOutWhatNoBusCanHold) {
+  const struct { long Network, Application, Group; } cases[] = {{253, 136, -1}, {254, 56, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Group < 0 ? "application" : "group");
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+        if (network->Address() == c.Network) {
+          sim::DbObject* moved = network->ChildByAddress(c.Application, false);
+          if (moved && c.Group >= 0) moved = moved->ChildByAddress(c.Group, false);
+          ASSERT_NE(moved, nullptr);
+          moved->SetValue("Address", "300");
+        }
+    }
+    EXPECT_TRUE(TagSelectProject("HOME"));
+    EXPECT_EQ(TagNetworkCount("HOME"), 2);
+  }
+}
+
 TEST_F(TagApiTest, TheHostDecidesWhetherTheWorkspaceStays) {
   TQaldoWorkSpace* connected = GatewayWorkspace();
   TagSetHost("127.0.0.1");
