@@ -2,16 +2,23 @@
 // without checks, and the dialog reached from the interface's row of the Units node.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "UnitDialogSupport.h"
+#include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/units/interface/TComputerInterfaceUnit.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/ModalSeam.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
 
 using namespace udtest;
 
@@ -50,6 +57,28 @@ class InterfaceDialog : public UnitDialogTest {
     return nullptr;
   }
 };
+
+// A box over the dialog runs when the dialog goes (its director let it go): the box closes
+// unanswered and leaves the dialog, which frees none of the box that its caller holds.
+TEST_F(InterfaceDialog, ABoxOverTheDialogWhenTheDialogGoesClosesUnanswered) {
+  TfrmComputerInterfaceUnit* form = OpenForm(Unit(1));
+  ASSERT_NE(form, nullptr);
+  const QPointer<QDialog> window = CurrentApplicationManager()->OpenDirectors.back()->Form;
+  ASSERT_FALSE(window.isNull());
+  QMessageBox box(QMessageBox::Critical, "Error", "The unit could not be read.", QMessageBox::Ok,
+                  form);
+  bool asked = false;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (&dialog != &box) return;
+    asked = true;
+    delete window.data();
+  });
+  EXPECT_EQ(ExecModal(box), 0);
+  SetModalAnswerer(nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(box.parent(), nullptr);
+}
 
 TEST_F(InterfaceDialog, TheBurdenNeedsTheClockAndBelowGenerationFourAddressOne) {
   TZarnUnit* third = Unit(2);

@@ -143,8 +143,10 @@ TfTobrinBaseGUI::~TfTobrinBaseGUI() {
   if (RememberView) WriteAdvancedView();
   Destroying = true;
   FStatus.reset();
-  // The bound controls follow the links: they go first.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+  // The bound controls follow the links: they go first. A window over the form (a box still
+  // running on the stack when the form goes) is no control of it: it leaves as the form goes.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow()) delete child;
   FreeObject(ApplicationObjectLink);
   FreeObject(NetworkLink);
   FreeObject(NetworkObjectLink);

@@ -187,7 +187,9 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
 TfrmUnitIdentification::~TfrmUnitIdentification() {
   Destroying = true;
   // The bound controls follow the links: they go first.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+  // A window over the form (a box still running on the stack) leaves as the form goes.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow()) delete child;
   FreeObject(ApplicationObjectLink);
   FreeObject(NetworkObjectLink);
   FreeObject(ObjectLink);
