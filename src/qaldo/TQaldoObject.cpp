@@ -240,18 +240,17 @@ void TQaldoObjectChange::Save(const TRequestList& requests) {
     // The values stood; only what follows their save failed.
     throw;
   } catch (...) {
-    try {
-      ReadBackChange(Object, Before);
-    } catch (...) {
-      // The save's own failure is the one to tell.
-    }
+    ReadBack();
     throw;
   }
 }
 
-void TQaldoObjectChange::GiveBack() {
-  for (auto& [attribute, text] : Before)
-    if (attribute->GetAsString() != text) attribute->SetAsString(text);
+void TQaldoObjectChange::ReadBack() {
+  try {
+    ReadBackChange(Object, Before);
+  } catch (...) {
+    // The save's own failure is the one to tell.
+  }
 }
 
 std::string TQaldoObject::GetObjectPath() {

@@ -149,8 +149,10 @@ class TQaldoObjectChange {
  public:
   explicit TQaldoObjectChange(TQaldoObject* object);
   void Save(const TRequestList& requests);
-  // The values as they stood, given back: a change saved with another one that failed.
-  void GiveBack();
+  // A change saved with another one that failed: the model takes what the gateway holds of
+  // each value the change touched, as after a failed save of its own. What the read meets is
+  // not told: the failed save is.
+  void ReadBack();
 
  private:
   TQaldoObject* Object;

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TIPEdit.h"
 #include "installation/gui/Kel_TfrmApplication.h"
@@ -26,11 +28,16 @@
 #include "installation/gui/TfrmSelectUnitNew.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "sim/Database.h"
+#include "support/QaldoTestSupport.h"
 
 namespace {
 
@@ -180,6 +187,104 @@ TEST_F(NetworkAgent, AnEditTheGatewayNeverTookIsGivenBack) {
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     }
     First->TagName->SetAsString(name);
+  }
+}
+
+// An edit of the network's interface cut after the gateway took part of it (refused, or the link
+// dropped, at a later write): the model's interface and its log-in values hold what the gateway
+// holds, at once or, the link dropped, once it stands again, also where another program wrote
+// the value while the link was down.
+TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt) {
+  TNetworkInterface* link = First->GetInterface();
+  auto onGateway = [&](TQaldoObject* object, const char* name) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    const sim::DbObject* found = state.Db.FindOid(object->GetOIDText());
+    const std::string* value = found ? found->Value(name) : nullptr;
+    return value ? *value : std::string("(none)");
+  };
+  auto setOnGateway = [&](TQaldoObject* object, const char* name, const std::string& value) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    state.Db.FindOid(object->GetOIDText())->SetValue(name, value);
+  };
+  auto logIn = [&](const char* name) { return link->Property->FindByName(name); };
+  auto toSerial = [](TfrmAddNetwork& form) {
+    form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Serial"));
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("/dev/ttyS1"));
+  };
+  auto newLogIn = [](TfrmAddNetwork& form) {
+    form.edtDornNumber->setText("5559876");
+    form.edtDornPassword->setText("98765");
+  };
+  auto theLink = [&]() -> TQaldoObject* { return link; };
+  auto password = [&]() -> TQaldoObject* { return logIn("password"); };
+  struct TCase {
+    const char* Name;
+    bool Telephone;  // a telephone interface whose log-in stands on the gateway
+    std::function<void(TfrmAddNetwork&)> Fill;
+    std::function<TQaldoObject*()> CutObject;
+    const char* CutValue;
+    bool Drops;
+    const char* Theirs;  // written by another program while the link is down
+  };
+  for (const TCase& c : {
+           TCase{"the address refused after the type", false, toSerial, theLink, "InterfaceAddress",
+                 false, nullptr},
+           TCase{"the link gone at the address", false, toSerial, theLink, "InterfaceAddress", true,
+                 "/dev/ttyS0"},
+           TCase{"the password refused after the number", true, newLogIn, password, "Value", false,
+                 nullptr},
+           TCase{"the link gone at the password", true, newLogIn, password, "Value", true, "4321"},
+       }) {
+    SCOPED_TRACE(c.Name);
+    if (c.Telephone && link->GetInterfaceType() != nitDorn) {
+      link->SetInterfaceType(nitDorn);
+      link->InterfaceAddress->SetAsString("/dev/ttyS1");
+      link->Property->SetValue("number", "5551234");
+      link->Property->SetValue("username", "7");
+      link->Property->SetValue("password", "1234");
+      On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) { form.btnOK->click(); });
+      TZarnNetworkGUIAgent().EditNetwork(First);
+      ASSERT_EQ(onGateway(logIn("password"), "Value"), "1234");
+    }
+    On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
+      c.Fill(form);
+      form.btnOK->click();
+    });
+    TQaldoObject* cut = c.CutObject();
+    const std::string command = "dbset !" + cut->GetOIDText() + "/" + c.CutValue;
+    Server->Fault(c.Drops ? "disconnect for \"" + command + "\" times 1"
+                          : qtest::Answer(command, "446 Bad attribute"));
+    TZarnNetworkGUIAgent agent;
+    EXPECT_ANY_THROW(agent.EditNetwork(First));
+    if (c.Drops) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      setOnGateway(cut, c.CutValue, c.Theirs);
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+      EXPECT_EQ(cut->Attributes()->FindAttribute(c.CutValue)->GetAsString(), c.Theirs);
+    }
+    // The cut came after a write the gateway took.
+    if (c.Telephone) {
+      EXPECT_EQ(onGateway(logIn("number"), "Value"), "5559876");
+    } else {
+      EXPECT_EQ(onGateway(link, "InterfaceType"), "Serial");
+    }
+    for (const char* name : {"InterfaceType", "InterfaceAddress"})
+      EXPECT_EQ(link->Attributes()->FindAttribute(name)->GetAsString(), onGateway(link, name))
+          << name;
+    if (c.Telephone) {
+      for (const char* name : {"number", "username", "password"})
+        EXPECT_EQ(logIn(name)->GetValue(), onGateway(logIn(name), "Value")) << name;
+    }
+    // The next row starts from the interface before the edit, on both sides.
+    if (!c.Telephone) {
+      link->SetInterfaceType(nitNbx);
+      link->InterfaceAddress->SetAsString("192.168.1.50:14000");
+      setOnGateway(link, "InterfaceType", "Nbx");
+      setOnGateway(link, "InterfaceAddress", "192.168.1.50:14000");
+    }
   }
 }
 

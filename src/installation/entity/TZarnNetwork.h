@@ -59,6 +59,8 @@ class TNetworkInterfaceProperty : public TQaldoObject {
   TStringAttribute* Value = nullptr;
 
   std::string GetName() override { return Name->GetAsString(); }
+  // Its name is the property's own: the gateway holds each as a Property.
+  std::string GetGatewayKind() override { return "Property"; }
   void SetName(const std::string& text) { Name->SetAsString(text); }
   std::string GetValue() { return Value->GetAsString(); }
   void SetValue(const std::string& text) { Value->SetAsString(text); }
@@ -102,6 +104,7 @@ class TNetworkInterface : public TQaldoObject {
   void SetInterfaceType(TNetworkInterfaceType type);
   std::string GetInterfaceTypeText() { return NetworkInterfaceTypeText(GetInterfaceType()); }
   std::string GetInterfaceTypeCaption() { return NetworkInterfaceTypeCaption(GetInterfaceType()); }
+  std::string GetGatewayKind() override { return "Interface"; }
 
  protected:
   void Initialise() override;

@@ -121,17 +121,13 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   form.SetBridgeAddress(bridge);
   form.SetPrefilled(true);
   if (ExecModal(form) != QDialog::Accepted) return;
-  // What the gateway refuses or never gets is given back, so that the model keeps what the
-  // gateway holds; what it took before the failure stays.
+  // What the gateway refuses or never gets is read back, so that the model holds what the
+  // gateway holds: what it took before the failure stays, the interface's first values among it.
   TQaldoObjectChange networkChange(network);
   TQaldoObjectChange linkChange(link);
   std::vector<TQaldoObjectChange> propertyChanges;
   for (int i = 0; i < link->Property->GetCount(); ++i)
     propertyChanges.emplace_back(link->Property->PropertyAt(i));
-  auto giveBackLink = [&] {
-    linkChange.GiveBack();
-    for (TQaldoObjectChange& change : propertyChanges) change.GiveBack();
-  };
   network->TagName->SetAsString(form.NetworkName);
   link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
   link->InterfaceAddress->SetAsString(form.InterfaceAddress);
@@ -142,7 +138,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
     networkChange.Save({""});
     link->SaveWith({""});
   } catch (...) {
-    giveBackLink();
+    linkChange.ReadBack();
+    for (TQaldoObjectChange& change : propertyChanges) change.ReadBack();
     throw;
   }
   // The server takes up a changed interface only when it loads the project again.
