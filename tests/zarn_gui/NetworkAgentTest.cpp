@@ -109,6 +109,24 @@ class NetworkAgent : public DemoBrowser {
   TZarnUnit* UnitAt(TZarnNetwork* network, int32_t address) {
     return network->Units->FindByAddress(address);
   }
+  // A value of the object as the gateway holds it; "(none)" where it holds none.
+  std::string GatewayValue(TQaldoObject* object, const char* name) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    const sim::DbObject* found = state.Db.FindOid(object->GetOIDText());
+    const std::string* value = found ? found->Value(name) : nullptr;
+    return value ? *value : std::string("(none)");
+  }
+  void SetGatewayValue(TQaldoObject* object, const char* name, const std::string& value) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    state.Db.FindOid(object->GetOIDText())->SetValue(name, value);
+  }
+  // The interface's type and address in the model are the gateway's.
+  void ExpectTheInterfaceAsTheGatewayHoldsIt(TNetworkInterface* link) {
+    EXPECT_EQ(link->InterfaceType->GetAsString(), GatewayValue(link, "InterfaceType"));
+    EXPECT_EQ(link->InterfaceAddress->GetAsString(), GatewayValue(link, "InterfaceAddress"));
+  }
 
   TZarnNetwork* Ground = nullptr;
   TZarnNetwork* First = nullptr;
@@ -196,18 +214,6 @@ TEST_F(NetworkAgent, AnEditTheGatewayNeverTookIsGivenBack) {
 // the value while the link was down.
 TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt) {
   TNetworkInterface* link = First->GetInterface();
-  auto onGateway = [&](TQaldoObject* object, const char* name) {
-    sim::ServerState& state = Server->Sim().State();
-    std::lock_guard lock(state.Mutex);
-    const sim::DbObject* found = state.Db.FindOid(object->GetOIDText());
-    const std::string* value = found ? found->Value(name) : nullptr;
-    return value ? *value : std::string("(none)");
-  };
-  auto setOnGateway = [&](TQaldoObject* object, const char* name, const std::string& value) {
-    sim::ServerState& state = Server->Sim().State();
-    std::lock_guard lock(state.Mutex);
-    state.Db.FindOid(object->GetOIDText())->SetValue(name, value);
-  };
   auto logIn = [&](const char* name) { return link->Property->FindByName(name); };
   auto toSerial = [](TfrmAddNetwork& form) {
     form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Serial"));
@@ -246,7 +252,7 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
       link->Property->SetValue("password", "1234");
       On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) { form.btnOK->click(); });
       TZarnNetworkGUIAgent().EditNetwork(First);
-      ASSERT_EQ(onGateway(logIn("password"), "Value"), "1234");
+      ASSERT_EQ(GatewayValue(logIn("password"), "Value"), "1234");
     }
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
       c.Fill(form);
@@ -260,30 +266,63 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
     EXPECT_ANY_THROW(agent.EditNetwork(First));
     if (c.Drops) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-      setOnGateway(cut, c.CutValue, c.Theirs);
+      SetGatewayValue(cut, c.CutValue, c.Theirs);
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
       EXPECT_EQ(cut->Attributes()->FindAttribute(c.CutValue)->GetAsString(), c.Theirs);
     }
     // The cut came after a write the gateway took.
     if (c.Telephone) {
-      EXPECT_EQ(onGateway(logIn("number"), "Value"), "5559876");
+      EXPECT_EQ(GatewayValue(logIn("number"), "Value"), "5559876");
     } else {
-      EXPECT_EQ(onGateway(link, "InterfaceType"), "Serial");
+      EXPECT_EQ(GatewayValue(link, "InterfaceType"), "Serial");
     }
-    for (const char* name : {"InterfaceType", "InterfaceAddress"})
-      EXPECT_EQ(link->Attributes()->FindAttribute(name)->GetAsString(), onGateway(link, name))
-          << name;
+    ExpectTheInterfaceAsTheGatewayHoldsIt(link);
     if (c.Telephone) {
       for (const char* name : {"number", "username", "password"})
-        EXPECT_EQ(logIn(name)->GetValue(), onGateway(logIn(name), "Value")) << name;
+        EXPECT_EQ(logIn(name)->GetValue(), GatewayValue(logIn(name), "Value")) << name;
     }
     // The next row starts from the interface before the edit, on both sides.
     if (!c.Telephone) {
       link->SetInterfaceType(nitNbx);
       link->InterfaceAddress->SetAsString("192.168.1.50:14000");
-      setOnGateway(link, "InterfaceType", "Nbx");
-      setOnGateway(link, "InterfaceAddress", "192.168.1.50:14000");
+      SetGatewayValue(link, "InterfaceType", "Nbx");
+      SetGatewayValue(link, "InterfaceAddress", "192.168.1.50:14000");
+    }
+  }
+}
+
+// An edit of the network that stood in part, or whose project save after it met the dropped
+// link, is told as what stood (with the project not saved on the gateway), and the model keeps
+// what the gateway took.
+TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
+  TZarnNetwork* ground = Node->Network();
+  const std::string type = "dbset !" + ground->GetInterface()->GetOIDText() + "/InterfaceType";
+  struct TCase {
+    const char* Name;
+    std::string Fault;
+    bool Drops;
+    const char* NewName;
+  };
+  for (const TCase& c : {
+           TCase{"the interface refused after the name", qtest::Answer(type, "446 Bad attribute"),
+                 false, "Downstairs"},
+           TCase{"the link gone at the project save", "disconnect for \"project save\" times 1",
+                 true, "Cellar"},
+       }) {
+    SCOPED_TRACE(c.Name);
+    On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
+      form.edtName->setText(c.NewName);
+      form.btnOK->click();
+    });
+    Shown.clear();
+    Server->Fault(c.Fault);
+    Node->Edit();
+    EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+    EXPECT_EQ(ground->GetTagName(), c.NewName);
+    if (c.Drops) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     }
   }
 }

@@ -134,19 +134,24 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   if (form.NetworkType == 6)
     for (int i = 0; i < 4; ++i)
       link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
+  // A part that stood is told as saved, whatever fails after it, the project's own save
+  // among it.
+  TSaveRoad road(true, project);
   try {
-    networkChange.Save({""});
-    link->SaveWith({""});
+    road.SaveValues({{"TagName", "Network Name", [&] { networkChange.Save({""}); }},
+                     {"Interface", "Network Interface", [&] { link->SaveWith({""}); }}});
   } catch (...) {
     linkChange.ReadBack();
     for (TQaldoObjectChange& change : propertyChanges) change.ReadBack();
     throw;
   }
-  // The server takes up a changed interface only when it loads the project again.
-  project->SaveWith({"ProjectSave"});
-  project->LoadWith({"ProjectStop"});
-  project->LoadWith({"ProjectClose"});
-  project->LoadWith({"ProjectLoad"});
+  road.Run([&] {
+    // The server takes up a changed interface only when it loads the project again.
+    project->SaveWith({"ProjectSave"});
+    project->LoadWith({"ProjectStop"});
+    project->LoadWith({"ProjectClose"});
+    project->LoadWith({"ProjectLoad"});
+  });
   project->State = psLoaded;
   project->Changed();
   const bool nowBridge = form.NetworkType == 4 || form.NetworkType == 5;

@@ -13,6 +13,7 @@
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -324,7 +325,7 @@ void TnmNetwork::Edit() {
   }
   if (!Network()) return;
   TZarnNetworkGUIAgent agent;
-  agent.EditNetwork(Network());
+  SaveTellingWhatStood([&] { agent.EditNetwork(Network()); });
 }
 
 void TnmNetwork::CopyTags() {
