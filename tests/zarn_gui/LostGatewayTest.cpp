@@ -652,40 +652,66 @@ TEST_F(LostGateway, ADialogToldTheUnitChangedWritesNoTargetUnlessWrittenOver) {
   }
 }
 
-// The network's units change inside a wait while the gateway is known lost: their test values
-// are read once it is found again, and no box tells the loss again for a read the installer
-// never asked for.
-TEST_F(LostGateway, UnitsChangedWhileTheGatewayIsLostHaveTheirTestValuesReadOnceItIsFound) {
-  SelectUnitsNode();
+// What no installer asked for comes after an action while the gateway is known lost: the
+// network's units changed inside a wait (their test values to read), another program's change
+// (the shown node to show afresh). Nothing tells the loss again, and what was due is done once
+// the gateway is found.
+TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceItIsFound) {
   TZarnNetwork* network = Project->Networks->FindByNumber(254);
-  Server->Sim().Stop();
-  WaitForTheLoss();
-  const std::vector<std::string> told{GatewayLostText("localhost")};
-  ASSERT_EQ(Boxes, told);
-  bool changed = false;
-  QMetaObject::invokeMethod(
-      Form->lsvMain,
-      [&] {
-        network->UnitsChanged = true;
-        network->Changed();
-        changed = true;
-      },
-      Qt::QueuedConnection);
-  plat::ProcessMessagesWhileWaiting();
-  ASSERT_TRUE(changed);
-  QApplication::processEvents();
-  EXPECT_EQ(Boxes, told);
-  EXPECT_TRUE(network->UnitsChanged);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Comes;
+    const char* SentOnceFound;  // a line the gateway receives once it is found
+  };
+  const TRoad roads[] = {
+      {"units changed inside a wait",
+       [&] {
+         bool changed = false;
+         QMetaObject::invokeMethod(
+             Form->lsvMain,
+             [&] {
+               network->UnitsChanged = true;
+               network->Changed();
+               changed = true;
+             },
+             Qt::QueuedConnection);
+         plat::ProcessMessagesWhileWaiting();
+         ASSERT_TRUE(changed);
+       },
+       "calculator test"},
+      {"another program's change",
+       [] {
+         plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
+                           WM_REFRESH_INSTALLATION, 0, 0);
+       },
+       // The node the click finds the gateway with is shown afresh by that click.
+       nullptr},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Boxes.clear();
+    SelectUnitsNode();
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    const std::vector<std::string> told{GatewayLostText("localhost")};
+    ASSERT_EQ(Boxes, told);
+    road.Comes();
+    // A posted message is delivered in one pass, what it puts off for after work in the next.
+    for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();
+    EXPECT_EQ(Boxes, told);
 
-  Server->Restart();
-  uint64_t offset = 0;
-  Server->ReceivedLines(offset);
-  Form->TreeView1->setCurrentItem(Node->TreeNode);
-  QApplication::processEvents();
-  EXPECT_FALSE(Form->Watch()->IsLost());
-  EXPECT_FALSE(network->UnitsChanged);
-  EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("calculator test")));
-  EXPECT_EQ(Boxes, told);
+    Server->Restart();
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    Form->TreeView1->setCurrentItem(Node->TreeNode);
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->Watch()->IsLost());
+    EXPECT_FALSE(network->UnitsChanged);
+    if (road.SentOnceFound) {
+      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(road.SentOnceFound)));
+    }
+    EXPECT_EQ(Boxes, told);
+  }
 }
 
 }  // namespace

@@ -464,6 +464,9 @@ void TfrmTobrinMain::TreeEmptied() {
 }
 
 void TfrmTobrinMain::RefreshShownNode() {
+  // Another program's change, which no installer asked to see: with the gateway known lost the
+  // show would only tell the loss again. Finding the gateway shows the node afresh.
+  if (GatewayWatcher && GatewayWatcher->IsLost()) return;
   Guarded([this] {
     if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
   });
