@@ -32,6 +32,14 @@ namespace {
 
 class NetworkAgentTest : public UnitAgentTest {
  protected:
+  // The gateway's project HOME loaded anew into a project of its own, as a program opening it
+  // does; the project stands whatever its load refuses.
+  void LoadHomeAgain(TProject*& project) {
+    project = dynamic_cast<TZarnInstallation*>(Ws->Installation)->Projects->CreateProject();
+    project->Address->SetAsString("HOME");
+    project->TagName->SetAsString("HOME");
+    project->LoadWith({"Networks"});
+  }
   TOwned<TZarnNetworkQaldoAgent> AgentFor(TZarnNetwork* network) {
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
     agent->Target = network;
@@ -356,13 +364,7 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
     std::function<TZarnNetwork*()> Network;
   };
   const std::vector<TRoad> roads{
-      {"project load",
-       [&] {
-         again = dynamic_cast<TZarnInstallation*>(Ws->Installation)->Projects->CreateProject();
-         again->Address->SetAsString("HOME");
-         again->TagName->SetAsString("HOME");
-         again->LoadWith({"Networks"});
-       },
+      {"project load", [&] { LoadHomeAgain(again); },
        [&] {
          EXPECT_TRUE(again->NetworksLoaded);
          return again->Networks->FindByNumber(254);
@@ -371,20 +373,22 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
   };
   const std::string noNumber = "no number the unit can hold";
   const std::string byte = "the unit holds a number from 0 to 255";
+  // A level's own number names it in every path, as its value is carried on the bus.
   const struct {
-    std::string Kind, Text, Holds;
-  } cases[] = {
-      {"Application", "300", byte},    {"Application", "256", byte}, {"Application", "-1", byte},
-      {"Application", "5x", noNumber}, {"Group", "300", byte},       {"Group", "256", byte},
-      {"Group", "-1", byte},           {"Group", "abc", noNumber},   {"Level", "300", byte},
-      {"Level", "-1", byte},           {"Unit", "300", byte},        {"Unit", "-1", byte},
-      {"Unit", "1.5", noNumber}};
+    std::string Kind, Field, Text, Holds;
+  } cases[] = {{"Application", "Address", "300", byte}, {"Application", "Address", "256", byte},
+               {"Application", "Address", "-1", byte},  {"Application", "Address", "5x", noNumber},
+               {"Group", "Address", "300", byte},       {"Group", "Address", "256", byte},
+               {"Group", "Address", "-1", byte},        {"Group", "Address", "abc", noNumber},
+               {"Level", "Value", "300", byte},         {"Level", "Value", "-1", byte},
+               {"Level", "Address", "300", byte},       {"Unit", "Address", "300", byte},
+               {"Unit", "Address", "-1", byte},         {"Unit", "Address", "1.5", noNumber}};
   for (const auto& c : cases) {
     const std::string& kind = c.Kind;
+    const std::string& field = c.Field;
     const std::string& text = c.Text;
     sim::DbObject* moved = nullptr;
     std::string was;
-    const std::string field = kind == "Level" ? "Value" : "Address";
     auto setAddress = [&](const std::string& value) {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
@@ -439,8 +443,10 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
           EXPECT_TRUE(group->GetAddress() >= 0 && group->GetAddress() <= 255)
               << group->GetAddress();
           for (int l = 0; l < group->Levels->GetCount(); ++l) {
-            const int32_t level = group->Levels->LevelAt(l)->GetValue();
-            EXPECT_TRUE(level >= 0 && level <= 255) << level;
+            TLevel* level = group->Levels->LevelAt(l);
+            EXPECT_TRUE(level->GetValue() >= 0 && level->GetValue() <= 255) << level->GetValue();
+            EXPECT_TRUE(level->GetAddress() >= 0 && level->GetAddress() <= 255)
+                << level->GetQualifiedAddress();
           }
         }
       }
@@ -451,32 +457,49 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
 }
 
 // A network the database numbers beyond the bus is left out of the project's load whole and
-// refused by its number; the other networks are read, and nothing is written.
+// refused by its number; the other networks are read. Its own reload refuses it the same way
+// and keeps the number it had, holding nothing of what it read. Nothing is written.
 TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad) {
-  for (const char* number : {"300", "-1"}) {
-    SCOPED_TRACE(number);
-    {
-      sim::ServerState& state = Server->Sim().State();
-      std::lock_guard lock(state.Mutex);
-      for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
-        if (network->Oid == "20") network->SetValue("NetworkNumber", number);
+  TProject* again = nullptr;
+  struct TRoad {
+    std::string Name;
+    std::function<void()> Read;
+    std::function<void()> Check;
+  };
+  const std::vector<TRoad> roads{
+      {"project load", [&] { LoadHomeAgain(again); },
+       [&] {
+         EXPECT_TRUE(again->NetworksLoaded);
+         EXPECT_NE(again->Networks->FindByNumber(253), nullptr);
+         for (int i = 0; i < again->Networks->GetCount(); ++i) {
+           const int32_t read = again->Networks->NetworkAt(i)->GetNetworkNumber();
+           EXPECT_TRUE(read >= 0 && read <= 255) << read;
+         }
+       }},
+      {"network reload", [this] { Main->LoadWith({"XMLReload"}); },
+       [this] {
+         EXPECT_EQ(Main->GetNetworkNumber(), 254);
+         EXPECT_EQ(Main->GetQualifiedAddress(), "254");
+         EXPECT_EQ(Main->Applications->GetCount(), 0);
+         EXPECT_EQ(Main->Units->GetCount(), 0);
+       }},
+  };
+  for (const TRoad& road : roads)
+    for (const char* number : {"300", "-1"}) {
+      SCOPED_TRACE(road.Name + ", " + number);
+      {
+        sim::ServerState& state = Server->Sim().State();
+        std::lock_guard lock(state.Mutex);
+        for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+          if (network->Oid == "20") network->SetValue("NetworkNumber", number);
+      }
+      Sent();
+      ExpectFailure<EQaldoUnitParameterFormatError>(
+          road.Read, std::string("Network Number read as \"") + number +
+                         "\": the unit holds a number from 0 to 255");
+      road.Check();
+      ExpectNothingWritten();
     }
-    TProject* again = dynamic_cast<TZarnInstallation*>(Ws->Installation)->Projects->CreateProject();
-    again->Address->SetAsString("HOME");
-    again->TagName->SetAsString("HOME");
-    Sent();
-    ExpectFailure<EQaldoUnitParameterFormatError>([again] { again->LoadWith({"Networks"}); },
-                                                  std::string("Network Number read as \"") +
-                                                      number +
-                                                      "\": the unit holds a number from 0 to 255");
-    EXPECT_TRUE(again->NetworksLoaded);
-    EXPECT_NE(again->Networks->FindByNumber(253), nullptr);
-    for (int i = 0; i < again->Networks->GetCount(); ++i) {
-      const int32_t read = again->Networks->NetworkAt(i)->GetNetworkNumber();
-      EXPECT_TRUE(read >= 0 && read <= 255) << read;
-    }
-    ExpectNothingWritten();
-  }
 }
 
 TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheServer) {

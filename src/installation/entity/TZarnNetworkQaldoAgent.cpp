@@ -177,11 +177,14 @@ void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
         groups->Delete(g);
         continue;
       }
-      // A level is a value the bus carries for the group: one byte too.
+      // A level is a value the bus carries for the group, and its number names it in every
+      // path: one byte each.
       TLevelManager* levels = group->Levels;
       for (int l = 0; l < levels->GetCount();)
-        if (refusals.Take(
-                [level = levels->LevelAt(l)] { BusAddress("Level Value", level->GetValue()); }))
+        if (refusals.Take([level = levels->LevelAt(l)] {
+              BusAddress("Level Address", level->GetAddress());
+              BusAddress("Level Value", level->GetValue());
+            }))
           ++l;
         else
           levels->Delete(l);
@@ -454,10 +457,19 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
   command->Path = network->GetObjectPath();
   if (command->Execute() != TQaldoCommand::erCompleted) return;
+  const int32_t number = network->GetNetworkNumber();
   for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
   network->Applications->Clear();
   network->SetAsXML(ConvertNetworkXML(command->Xml));
   TRefusals refusals;
+  // Every object of the network is named by its number: under one no bus can have, the
+  // network keeps the number it had and holds nothing of what was read, as a project's load
+  // leaves such a network out whole.
+  if (!refusals.Take([network] { BusAddress("Network Number", network->GetNetworkNumber()); })) {
+    for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
+    network->Applications->Clear();
+    network->SetNetworkNumber(number);
+  }
   LeaveOutBeyondBus(network, refusals);
   refusals.RaiseAny();
 }
