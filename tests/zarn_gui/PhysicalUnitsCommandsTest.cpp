@@ -511,6 +511,59 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
   }
 }
 
+// The unit and its database copy hold a value the model cannot hold: each transfer between
+// them, and the add of a found unit with its programming, is told by the value's name as the
+// read error and writes no programming anywhere; the found unit is added without it.
+TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByName) {
+  const std::string foundPhone =
+      "<Unit Address=\"23\" UnitType=\"PC_TEL\" FirmwareVersion=\"4.2\" SerialNumber=\"1001.9\""
+      " in-db=\"no\" in-model=\"yes\"><param name=\"UnitType\" value=\"PC_TEL\"/>"
+      "<param name=\"UnitAddress\" value=\"23\"/><param name=\"Application\" value=\"224 255\"/>"
+      "<param name=\"ClockGenEnable\" value=\"300\"/></Unit>";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<int> Shown;
+  };
+  for (const TCase& c : {TCase{"the unit to database button",
+                               [&] {
+                                 Select({1});
+                                 Press(Toolbar->btnSingleUnitProgrammingToDatabase);
+                               },
+                               {20042}},
+                         TCase{"network to database",
+                               [&] { Commands->TransferNetworkToDatabase(Stored(1)); },
+                               {20042}},
+                         TCase{"database to network",
+                               [&] { Commands->TransferDatabaseToNetwork(Stored(1)); },
+                               {20042}},
+                         TCase{"a found unit added with its programming",
+                               [&] {
+                                 Select({23});
+                                 Answers = {1};
+                                 Press(Toolbar->btnAddUnitToDatabase);
+                                 EXPECT_NE(Stored(23), nullptr);
+                                 EXPECT_EQ(Details[3052], std::vector<std::string>{
+                                                              "Warning: Transfer of programming "
+                                                              "information failed for one or "
+                                                              "more units"});
+                               },
+                               {3073, 20042, 3052}}}) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    Details.clear();
+    Start(WithUnits(foundPhone));
+    HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
+    c.Run();
+    EXPECT_EQ(Shown, c.Shown);
+    EXPECT_EQ(Details[20042],
+              std::vector<std::string>{
+                  "ClockGenEnable read as \"300\": the unit holds a number from 0 to 1"});
+    EXPECT_EQ(Sent("pp set"), 0);
+    EXPECT_EQ(Sent("pp save"), 0);
+  }
+}
+
 TEST_F(PhysicalUnitsCommands, AUnitInALiveSessionEndsTheRunKeepingWhatWasAdded) {
   Start(WithUnits(NewRelays));
   Found(22)->LiveSessionName = "S1";

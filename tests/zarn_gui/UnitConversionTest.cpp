@@ -2,6 +2,7 @@
 // its identity, the requests in their order, what a failure before and after the old unit
 // left the database keeps, and the form that converts the checked units of a network.
 #include <QTreeWidget>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,19 @@ TEST_F(ConvertUnitsFormTest, FailuresAreShownInTheRowAndSummed) {
   EXPECT_EQ(Form.RowStatus(Form.Row(0)),
             "<FONT color =\"clRed\">Cannot convert units: Unit is being edited</FONT>");
   EXPECT_TRUE(Requests.empty());
+}
+
+// A value of the unit the model cannot hold stops its conversion before anything is made, and
+// is told by its name as the read error, once, after the form's run and before its summary.
+TEST_F(ConvertUnitsFormTest, AValueTheModelCannotHoldStopsTheConversionAndIsToldByName) {
+  FailOn = "ProgrammingParameters";
+  FailRefusing = true;
+  FailText = "RampRate read as \"300\": the unit holds a number from 0 to 255";
+  Form.actConvertUnits->trigger();
+  EXPECT_EQ(Shown, (std::vector<int>{20042, 12603}));
+  EXPECT_EQ(Details[20042], std::vector<std::string>{FailText});
+  EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "AB1");
+  EXPECT_EQ(std::count(Requests.begin(), Requests.end(), "NEWUNIT@3 save UnitCreate Database"), 0);
 }
 
 TEST_F(ConvertUnitsFormTest, ARowCheckedByHandIsRefusedWithTheReason) {

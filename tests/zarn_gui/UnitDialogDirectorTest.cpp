@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "UnitDialogSupport.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfrmStatus.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
@@ -506,6 +507,7 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
     std::vector<int> Shown;
     std::string ReadAfter;  // a read-back that still runs after the refusal
     bool Closed;
+    std::vector<bool> Refused;  // whose read refused: the unit on the bus, its database copy
   };
   const std::vector<TCase> cases = {
       {"the database copy's, both saves stood",
@@ -513,26 +515,30 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
        {{"other load Groups", {groups("300 2 3 4")}}},
        {20042},
        "",
-       true},
+       true,
+       {false, true}},
       {"the unit's and then its copy's, told once",
        true,
        {{"load PhysicalGroups", {groups("300 2 3 4")}}},
        {20042},
        "other load Groups",
-       true},
+       true,
+       {true, true}},
       {"the database copy's after its save failed",
        true,
        {{"save ProgrammingParameters,Database", {Raise<EQaldoUnitFailedToSave>()}},
         {"other load Groups", {groups("300 2 3 4")}}},
        {20037, 20042},
        "",
-       false},
+       false,
+       {false, true}},
       {"the unit's, read from its database copy's dialog",
        false,
        {{"other load PhysicalGroups", {groups("300 2 3 4")}}},
        {20042},
        "",
-       true},
+       true,
+       {true, false}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -548,6 +554,12 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
     EXPECT_EQ(Shown, c.Shown);
     EXPECT_EQ(Details, std::vector<std::string>{
                            "GroupAddress read as \"300\": the unit holds a number from 0 to 255"});
+    // The next showing of a unit whose read refused meets the value again and does not tell
+    // it again.
+    const std::vector<TZarnUnit*> units{Live(12), Unit(12)};
+    for (size_t i = 0; i < units.size(); ++i)
+      if (c.Refused[i]) TellRefusals([unit = units[i]] { ReadGroupsAgain(unit); });
+    EXPECT_EQ(Shown, c.Shown);
     const std::vector<std::string> sent = SentSince(mark);
     if (!c.ReadAfter.empty()) {
       EXPECT_NE(std::find(sent.begin(), sent.end(), c.ReadAfter), sent.end());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ inline std::vector<std::string> Requests;
 // A request list holding this text fails with EQaldoUnitFailedToSave and this message.
 inline std::string FailOn;
 inline std::string FailText = "Unit failed to save";
+// The failure is instead the refusal of a value the model cannot hold, FailText naming it.
+inline bool FailRefusing = false;
 
 class TRecordingAgent : public TKeshAgent {
   KEL_CLASS(TRecordingAgent, TKeshAgent)
@@ -48,7 +51,10 @@ class TRecordingAgent : public TKeshAgent {
     for (const std::string& request : requests) text += " " + request;
     Requests.push_back(text);
     for (const std::string& request : requests)
-      if (!FailOn.empty() && request == FailOn) throw EQaldoUnitFailedToSave(FailText);
+      if (!FailOn.empty() && request == FailOn) {
+        if (FailRefusing) throw EQaldoUnitParameterFormatError(FailText);
+        throw EQaldoUnitFailedToSave(FailText);
+      }
   }
   std::string Name() {
     auto* unit = dynamic_cast<TZarnUnit*>(Target);
@@ -75,6 +81,7 @@ class RecordingUnitsTest : public ::testing::Test {
     Requests.clear();
     FailOn.clear();
     FailText = "Unit failed to save";
+    FailRefusing = false;
     Ws = MakeOwned<TQaldoWorkSpace>();
     Agents = MakeOwned<TKeshAgentFactory>();
     for (TClass cls : {TProject::StaticClass(), TZarnNetwork::StaticClass(),
@@ -88,6 +95,7 @@ class RecordingUnitsTest : public ::testing::Test {
     Network = Project->Networks->CreateNetwork(254);
     DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
+      Details[request.Error->Number] = request.Details;
       return TErrorDialogAnswer{Answer, false};
     });
   }
@@ -117,6 +125,7 @@ class RecordingUnitsTest : public ::testing::Test {
   TProject* Project = nullptr;
   TZarnNetwork* Network = nullptr;
   std::vector<int> Shown;
+  std::map<int, std::vector<std::string>> Details;
   int Answer = 1;
   std::optional<TErrorDialogHookScope> DialogHook;
 };

@@ -486,12 +486,13 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     std::vector<int> Messages;
     int32_t AddressAfter;
   };
-  // A failed transfer after the readdress is no success.
+  // A failed transfer after the readdress is no success; the database unit's programming, read
+  // before anything moves, that cannot be read moves nothing.
+  const std::string readFailed = "408 Operation failed: Read failed at address 12";
   for (const TCase& c : std::vector<TCase>{
            {"", {8122, 45125}, 12},
-           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"),
-            {45127, 45124},
-            12},
+           {"error \"" + readFailed + "\" for \"pp load\" skip 1 times 1", {45127, 45124}, 12},
+           {qtest::Answer("pp load", readFailed), {45127, 45124}, 255},
        }) {
     toAddress255();
     Shown.clear();
@@ -533,8 +534,9 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
 }
 
 // The telephone interface's database unit holds a value the model cannot hold: the transfer to
-// the unit and the copy are told by its name, as the unit dialog's read tells it, and neither
-// writes anything nor leaves a copy behind.
+// the unit, the copy and a reinstall are told by its name, as the unit dialog's read tells it,
+// and none writes anything, moves a unit or leaves a copy behind, on the gateway as in the
+// model; a copy whose take-back meets a lost link is taken back once the link stands again.
 TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
   ShowUnits();
   LoadPhysicalUnits();
@@ -545,15 +547,45 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     details.push_back(request.Details);
     return TErrorDialogAnswer{1, false};
   });
+  auto gatewayUnits = [&] {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    long units = 0;
+    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      units += child->Kind == "Unit";
+    return units;
+  };
+  // The telephone interface was replaced: the new one answers at 255.
+  TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(1);
+  ASSERT_NE(fresh, nullptr);
   struct TCase {
     const char* Name;
     std::function<void()> Run;
   };
   for (const TCase& c : {TCase{"unit to network", [&] { ManagerOf(1)->TransferToNetwork(); }},
-                         TCase{"copy", [&] { ManagerOf(1)->CopyUnit(); }}}) {
+                         TCase{"copy", [&] { ManagerOf(1)->CopyUnit(); }},
+                         TCase{"copy, the link lost at its take-back",
+                               [&] {
+                                 // The loss is the gateway watch's to tell.
+                                 Form->WatchGateway(Ws->Communicator);
+                                 SetModalAnswerer([](QDialog&) {});
+                                 Server->Fault("disconnect for DBDelete times 1");
+                                 ManagerOf(1)->CopyUnit();
+                                 while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+                                 ASSERT_EQ(Ws->Communicator->Connect(),
+                                           TQaldoCommunicator::crConnected);
+                                 RunHeldRepairs(Ws->Communicator);
+                               }},
+                         TCase{"reinstall", [&] {
+                                 fresh->SetNewAddress(255);
+                                 fresh->LoadWith({"ReAddress"});
+                                 Shown.clear();
+                                 ManagerOf(1)->Reinstall();
+                                 EXPECT_EQ(fresh->GetAddress(), 255);
+                               }}}) {
     SCOPED_TRACE(c.Name);
     Shown.clear();
     details.clear();
+    const long held = gatewayUnits();
     const size_t mark = Received().size();
     EXPECT_NO_THROW(c.Run());
     EXPECT_EQ(Shown, std::vector<int>{20042});
@@ -563,6 +595,8 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     const std::vector<std::string> lines = Received();
     const std::vector<std::string> sent(lines.begin() + static_cast<long>(mark), lines.end());
     EXPECT_EQ(Count(sent, "pp save"), 0);
+    EXPECT_EQ(Count(sent, "pp set"), 0);
+    EXPECT_EQ(gatewayUnits(), held);
     EXPECT_EQ(Network->Units->GetCount(), 4);
     EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
   }

@@ -211,29 +211,34 @@ TEST_F(TevKeySlotGroupsTest, SlotsComeFirstAndNameGroupsOfTheirBlocksApplication
 
 // The unit's answer for its second-application blocks is a byte, read as the parameter is: text
 // that is no number, or one beyond a byte, is refused by its name, not read as no block or as
-// blocks the unit cannot have, and no slot's group is put in an application it may not be on.
-TEST_F(TevKeySlotGroupsTest, SecondApplicationBlocksThatAreNoByteAreRefusedByName) {
+// blocks the unit cannot have, and no slot's group is put in an application it may not be on. A
+// slot's group beyond the bus is refused by the unit's own name for its groups.
+TEST_F(TevKeySlotGroupsTest, ASlotValueTheUnitCannotHoldIsRefusedByItsParametersName) {
   auto* unit = Read<TZarnTevProInputUnit>(51);
   ASSERT_NE(unit, nullptr);
   const struct {
-    std::string Value, Refusal;
+    std::string Blocks, Groups, Refusal;
+    int Kept;  // the slots' groups that stand
   } cases[] = {
-      {"abc", "SecondApplicationBlocks read as \"abc\": no number the unit can hold"},
-      {"258", "SecondApplicationBlocks read as \"258\": the unit holds a number from 0 to 255"}};
+      {"abc", "1 2 3 4 0xFF 0xFF 0xFF 0xFF 9",
+       "SecondApplicationBlocks read as \"abc\": no number the unit can hold", 0},
+      {"258", "1 2 3 4 0xFF 0xFF 0xFF 0xFF 9",
+       "SecondApplicationBlocks read as \"258\": the unit holds a number from 0 to 255", 0},
+      {"2", "300 2 3 4", "GroupAddress read as \"300\": the unit holds a number from 0 to 255", 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Value);
+    SCOPED_TRACE(c.Blocks + ", " + c.Groups);
     {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
-      sim::FindParam(state.Db.FindProject("HOME")->FindLiveUnit(254, 51)->Params,
-                     "SecondApplicationBlocks")
-          ->Value = c.Value;
+      sim::ParamList& params = state.Db.FindProject("HOME")->FindLiveUnit(254, 51)->Params;
+      sim::FindParam(params, "SecondApplicationBlocks")->Value = c.Blocks;
+      sim::FindParam(params, "GroupAddress")->Value = c.Groups;
     }
     unit->Groups->Clear();
     unit->GroupsRead = false;
     ExpectFailure<EQaldoUnitParameterFormatError>([&] { unit->LoadWith({"PhysicalGroups"}); },
                                                   c.Refusal);
-    EXPECT_EQ(unit->Groups->GetCount(), 0);
+    EXPECT_EQ(unit->Groups->GetCount(), c.Kept);
   }
 }
 

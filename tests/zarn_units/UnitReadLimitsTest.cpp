@@ -35,6 +35,8 @@ struct THostileValue {
   bool LeftAsItWas = false;
   // Other parameters the case needs, as the simulator holds them.
   std::vector<std::pair<std::string, std::string>> Also = {};
+  // What the gateway answers the read instead, where it is no value the simulator holds.
+  std::string Fault = {};
 };
 
 std::string XmlText(const std::string& text) {
@@ -149,6 +151,18 @@ const std::vector<THostileValue> HostileValues = {
      NoNumber("Port0_InputType", "")},
     {"LettersInAList", ztest::ClassicKeyFixture, 30, "IndicatorFunction", "1 x 2 0",
      NoNumber("IndicatorFunction", "x")},
+    // A value the gateway itself could not read from the unit: no number it could stand for.
+    {"AValueTheGatewayCouldNotRead",
+     ztest::MeasurementFixture,
+     12,
+     "ClockGenEnable",
+     "0",
+     "ClockGenEnable read as \"Number format error\": the unit holds a value the gateway could "
+     "not read",
+     false,
+     {},
+     "error \"315-Burden=0\" \"408 Operation failed: Number format error in parameter: "
+     "ClockGenEnable\" \"315 UnitName=UNIT 12\" for \"pp get\" times 1"},
 };
 
 class UnitReadLimitsTest : public ztest::FamilyAgentTest,
@@ -167,11 +181,15 @@ TEST_P(UnitReadLimitsTest, AValueTheUnitCannotHoldFailsTheRead) {
   TZarnUnit* unit = Unit(c.Address);
   ASSERT_NE(unit, nullptr);
   const std::string before = unit->GetXML();
+  if (!c.Fault.empty()) Server->Fault(c.Fault);
+  Sent();
   ExpectFailure<EQaldoUnitParameterFormatError>([&] { unit->LoadWith({"ProgrammingParameters"}); },
                                                 c.Error);
   if (c.LeftAsItWas) {
     EXPECT_EQ(unit->GetXML(), before);
   }
+  // A read writes nothing, whatever it refused.
+  for (const std::string& line : Sent()) EXPECT_EQ(line.rfind("pp set", 0), std::string::npos);
   unit->LoadWith({"ProgrammingUnlock"});
 }
 

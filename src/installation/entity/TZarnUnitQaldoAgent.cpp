@@ -50,6 +50,17 @@ bool AskToEndForeignSession(const std::string& what) {
   return manager->ShowError(ForeignSessionQuestion, {what}) == 1;
 }
 
+// Whichever read of the unit's applications or groups refused a value, the one that asked for
+// it tells it: a read that only shows the unit meets it again without telling it again.
+void MarkingGroupsRefused(TZarnUnit* unit, const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const EQaldoUnitParameterFormatError&) {
+    unit->GroupsReadRefused = true;
+    throw;
+  }
+}
+
 }  // namespace
 
 // --- hints
@@ -254,8 +265,10 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     if (HasRequest("LiveAgentMode", requests)) KeepAgent = true;
                     if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
                     if (HasRequest("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
-                    if (HasRequest("PhysicalApplication", requests)) ReadPhysicalApplication();
-                    if (HasRequest("PhysicalGroups", requests)) ReadPhysicalGroups();
+                    if (HasRequest("PhysicalApplication", requests))
+                      MarkingGroupsRefused(unit, [this] { ReadPhysicalApplication(); });
+                    if (HasRequest("PhysicalGroups", requests))
+                      MarkingGroupsRefused(unit, [this] { ReadPhysicalGroups(); });
                     if (HasRequest("CachedPhysicalApplication", requests))
                       SetCachedPhysicalApplication(requests.back());
                     if (HasRequest("CachedPhysicalGroups", requests))
@@ -767,7 +780,14 @@ void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
   } catch (const EQaldoReadFailed&) {
     throw EQaldoUnitParameterLoadTimeout("");
   }
-  for (const std::string& name : command->FormatErrorParameters) SetParameter(database, name, "0");
+  // The gateway read no number the parameter can hold: the model holds none either, and
+  // nothing is written to the unit for it.
+  TRefusals refusals;
+  for (const std::string& name : command->FormatErrorParameters)
+    refusals.Take([&] {
+      RefuseParameter(name, "Number format error", "a value the gateway could not read");
+    });
+  refusals.RaiseAny();
 }
 
 std::string TZarnUnitQaldoAgent::ReadParameter(bool database, const std::string& name) {
@@ -1095,12 +1115,7 @@ void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string&
 void TZarnUnitQaldoAgent::ReadGroups() {
   TZarnUnit* unit = GetUnit();
   if (unit->NotFound) return;
-  try {
-    ReadApplicationsAndGroups();
-  } catch (const EQaldoUnitParameterFormatError&) {
-    unit->GroupsReadRefused = true;
-    throw;
-  }
+  MarkingGroupsRefused(unit, [this] { ReadApplicationsAndGroups(); });
   unit->GroupsReadRefused = false;
 }
 

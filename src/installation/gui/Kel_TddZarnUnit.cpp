@@ -223,6 +223,15 @@ bool TddZarnUnit::ReadBack(TPersistableObject* target, const TRequestList& reque
   }
 }
 
+void TddZarnUnit::TellRefusedOnReadBack() {
+  // Told as a failed read tells it, after what became of the save, also where the save's
+  // failure goes on to be told above: a value the gateway holds beyond what the model can
+  // hold is no failure of the save.
+  std::vector<std::string> refused = std::move(RefusedOnReadBack);
+  RefusedOnReadBack.clear();
+  if (!refused.empty() && ErrorManager()) ErrorManager()->ShowErrorWithDetails(20042, {}, refused);
+}
+
 void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestList& requests) {
   // Like every action of the installer, each step of the dialog (its reads, the parts of its
   // save and what follows them, its close by OK, Cancel, Esc or the close box) finds a gateway
@@ -725,18 +734,19 @@ void TddZarnUnit::Save(bool close) {
       } catch (...) {}
     }
   } catch (const EDirectorFailed&) {
+    TellRefusedOnReadBack();
     throw;
   } catch (const std::exception& e) {
     // The project's save, held back to the batch's end, runs after the sessions ended: its
     // failure, as any after a save that stood, is told as itself and the save counts as done.
-    if (!UnitSaved && !DatabaseSaved) throw;
+    if (!UnitSaved && !DatabaseSaved) {
+      TellRefusedOnReadBack();
+      throw;
+    }
     ShowNumberedMessage(SavedThenFailedMessage,
                         {SavedThenFailedText(!UnitSaved, e.what(), project && project->SaveOwed)});
   }
-  // Told as a failed read tells it, after what became of the save: a value the gateway holds
-  // beyond what the model can hold is no failure of the save.
-  if (!RefusedOnReadBack.empty() && ErrorManager())
-    ErrorManager()->ShowErrorWithDetails(20042, {}, RefusedOnReadBack);
+  TellRefusedOnReadBack();
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
     return;
@@ -757,8 +767,8 @@ bool TddZarnUnit::WriteParameters(bool database, const TRequestList& requests) {
       return true;
     } catch (const EQaldoUnitChangedSinceRead& e) {
       TZarnUnit::TParametersRead& read = unit->ParametersRead(database);
-      const int answer = ShowNumberedMessage(
-          ChangedSinceReadQuestion, {database ? TheDatabase : ThePhysicalUnit, e.Message});
+      const int answer = ShowNumberedMessage(ChangedSinceReadQuestion,
+                                             {database ? TheDatabase : ThePhysicalUnit, e.Message});
       if (answer == 2) {
         // Knowingly: what the unit holds now counts as read, and is written over.
         read.AsRead = read.FoundSince;

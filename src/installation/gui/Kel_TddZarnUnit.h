@@ -89,6 +89,8 @@ class TddZarnUnit : public TddFoundationObject {
   // stops no other read and is kept, each refused value once, to be told when the save ends.
   // False when a value was refused.
   bool ReadBack(TPersistableObject* target, const TRequestList& requests);
+  // What the reads of the save refused, told once as the read error 20042.
+  void TellRefusedOnReadBack();
   // Ok and Apply: validation, warnings, commit and save, the form disabled meanwhile.
   void SaveClick(bool close);
   // The form disabled while the action runs, enabled again after it when it still exists.

@@ -292,7 +292,7 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
   Network->Changed();
   road.Run([&] {
     if (transfer) {
-      transferred = TransferUnitToDatabaseWithProgress(made);
+      transferred = TransferUnitToDatabaseWithProgress(made, refusals);
       made->NotFound = false;
       refusals.Take([made] { ReadGroupsAgain(made); });
       made->Changed();
@@ -323,10 +323,17 @@ void TPhysicalUnitsCommands::WithTransferProgress(TZarnUnit* unit,
   });
 }
 
-bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit) {
+bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit,
+                                                                zarn_agent::TRefusals& refusals) {
   try {
-    WithTransferProgress(
-        unit, [&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
+    // A value of the unit the model cannot hold stops its transfer before any write; it is
+    // told with the add's other refusals.
+    bool read = true;
+    WithTransferProgress(unit, [&] {
+      read =
+          refusals.Take([&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
+    });
+    if (!read) return false;
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(UnitText(unit, " at "), true);
     return false;
@@ -570,7 +577,12 @@ void TPhysicalUnitsCommands::UnitToDatabase() {
     WithCleanup(
         [&] {
           WithTransferProgress(unit, [&] {
-            if (SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }))
+            // A value of the unit the model cannot hold stops the transfer before any write.
+            bool whole = true;
+            if (TellRefusals([&] {
+                  whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); });
+                }) &&
+                whole)
               ShowNumberedMessage(3077);
           });
         },

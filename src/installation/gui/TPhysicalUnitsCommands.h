@@ -44,7 +44,7 @@ class TPhysicalUnitsCommands {
   // A value the read-back after the transfer refuses by name is kept in refusals.
   bool AddUnitToDatabase(TZarnUnit* unit, bool transfer, bool& transferred,
                          const std::string& tagName, zarn_agent::TRefusals& refusals);
-  bool TransferUnitToDatabaseWithProgress(TZarnUnit* unit);
+  bool TransferUnitToDatabaseWithProgress(TZarnUnit* unit, zarn_agent::TRefusals& refusals);
   void TransferProgress(TZarnUnit* unit, int percent);
   // The parameters named in the message, each ended by "|", as the detail lines of 3064.
   static void ShowParameterLoadFailure(const std::string& message, const std::string& unitText);

@@ -61,6 +61,7 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
   KEL_ASSERT(Source, "No unit to convert");
   Failed = false;
   ErrorText.clear();
+  Refused = {};
   Result = nullptr;
   SourceDeleted = false;
   TZarnNetwork* network = Source->GetNetwork();
@@ -130,6 +131,7 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
     // longer knows) is told in the words the unit dialog tells a failed save of the database
     // copy with.
     const std::string said = MessageOf(failure);
+    if (dynamic_cast<const EQaldoUnitParameterFormatError*>(&failure)) Refused.Take([] { throw; });
     Fail(!aligning || !Trim(said).empty() ? said
                                           : SaveFailureText(std::current_exception(), unit, true));
     unit->AlignmentSource = nullptr;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_TObjectManager.h"
 
 class TRetrieveParametersData;
@@ -36,6 +37,9 @@ class TZarnUnitConvertion : public TTypedObjectManager<TZarnUnitConvertionRule> 
   TZarnUnit* Result = nullptr;
   bool Failed = false;
   std::string ErrorText;
+  // The values of the source the model cannot hold, where they stopped the conversion: told
+  // by their names as the read error, not as the conversion's failure.
+  zarn_agent::TRefusals Refused;
   // The source left the database: its object is the caller's to free, and Result stands in
   // its place even when a later step failed.
   bool SourceDeleted = false;

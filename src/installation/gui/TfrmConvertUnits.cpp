@@ -122,6 +122,7 @@ void TfrmConvertUnits::actConvertUnitsExecute() {
     }
   }
   TellLostProjectSave(true);
+  TellRefused();
   ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
 }
 
@@ -146,6 +147,7 @@ void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
       ShowNumberedMessage(SavedThenFailedMessage, {convertion->ErrorText});
     } else if (convertion->Failed) {
       AnyFailed = true;
+      Refused.Take([convertion] { convertion->Refused.RaiseAny(); });
       SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
     } else if (convertion->Result) {
       SetRowStatus(row, ConvertCompletedStatus);

@@ -11,6 +11,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TNodeManager.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -194,9 +195,15 @@ void TfrmUnitsRun::TellLostProjectSave(bool database) {
                       {SavedThenFailedText(database, LostProjectSave, true)});
 }
 
+void TfrmUnitsRun::TellRefused() {
+  TellRefusals([this] { Refused.RaiseAny(); });
+  Refused = {};
+}
+
 TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
     : Form(form), Project(form->Network ? form->Network->GetProject() : nullptr), Work(form) {
   Form->AnyFailed = false;
+  Form->Refused = {};
   Form->LostProjectSave.clear();
   Form->SetRunning(true);
   if (Project) Project->BeginSaveBatch();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfrmHint.h"
 #include "keshgui/QtMessagePump.h"
@@ -99,6 +100,10 @@ class TfrmUnitsRun : public TfrmHint {
   // the units saved (database: into the project database) and that the project was not
   // saved on the gateway, so that he saves again.
   void TellLostProjectSave(bool database);
+  // The values of the run's units that the model cannot hold: each stops its unit alone and
+  // all are told once, as the read error, when the run ends.
+  zarn_agent::TRefusals Refused;
+  void TellRefused();
 
   // A hand-checked row stays checked only when this answers true (it shows why not).
   virtual bool AcceptCheck(QTreeWidgetItem* row) = 0;

@@ -9,7 +9,6 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
-#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
@@ -157,7 +156,6 @@ void TfrmUnitsTransfer::actTransferExecute() {
   if (!Network || !SupplyConfirmed()) return;
   StopRequested = false;
   AnyTransferred = false;
-  Refused = {};
   {
     TRun run(this);
     for (int i = 0; i < RowCount(); ++i) {
@@ -176,7 +174,7 @@ void TfrmUnitsTransfer::actTransferExecute() {
     }
   }
   TellLostProjectSave(Direction == 1);
-  TellRefusals([this] { Refused.RaiseAny(); });
+  TellRefused();
   if (!StopRequested) ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/TfrmUnitsRun.h"
 #include "kel_common/Kel_Exception.h"
 
@@ -46,8 +45,6 @@ class TfrmUnitsTransfer : public TfrmUnitsRun {
   void TransferRow(QTreeWidgetItem* row);
   void TransferToDatabase(TZarnUnit* unit);
   void TransferToNetwork(TZarnUnit* unit);
-  // The values of the run's units that the model cannot hold, told once when the run ends.
-  zarn_agent::TRefusals Refused;
 };
 
 // The messages of the form's module.

@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentCommands.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -27,13 +28,33 @@
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/TqdcDB.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKelToolbox.h"
 
 namespace {
+
+// The failure in flight of a transfer of a database unit's programming to the unit on the bus.
+void TellTransferToNetworkFailure() {
+  try {
+    throw;
+  } catch (const EQaldoNoUnitSpecAvailable&) {
+    ShowNumberedMessage(2064);
+  } catch (const EUnitProgrammingNotAllowed&) {
+    ShowNumberedMessage(20050);
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    ShowNumberedMessage(8125);
+  } catch (const std::exception&) {
+    // A save the unit refused, a time-out, and any other failure alike.
+    ShowNumberedMessage(45127);
+  }
+}
+
 TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
 
 const char* const NotAvailable = "N/A";
@@ -448,18 +469,8 @@ bool TnmZarnUnit::TransferToNetwork() {
     if (manager) manager->HideProgress();
     if (whole) ShowNumberedMessage(8122);
     return true;
-  } catch (const EQaldoNoUnitSpecAvailable&) {
-    ShowNumberedMessage(2064);
-  } catch (const EQaldoUnitFailedToSave&) {
-    ShowNumberedMessage(45127);
-  } catch (const EQaldoCommandTimeOut&) {
-    ShowNumberedMessage(45127);
-  } catch (const EUnitProgrammingNotAllowed&) {
-    ShowNumberedMessage(20050);
-  } catch (const EQaldoSessionAlreadyOpen&) {
-    ShowNumberedMessage(8125);
   } catch (const std::exception&) {
-    ShowNumberedMessage(45127);
+    TellTransferToNetworkFailure();
   }
   return false;
 }
@@ -507,10 +518,30 @@ void TnmZarnUnit::CopyUnit() {
   if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
   if (!read) {
     // A copy no dialog could open, holding the source's serial number, is no copy: the
-    // gateway's clone is taken back.
-    copy->Delete();
-    if (TProject* project = network->GetProject()) project->SaveWith({"ProjectSave"});
+    // gateway's clone is taken back, once the connection stands again where it is gone. One
+    // the gateway keeps is the installer's to see.
+    const THeldObject held = HeldObjectOf(copy);
+    bool gone = false;
+    try {
+      copy->Delete();
+    } catch (const std::exception& e) {
+      if (!IsConnectionLoss(e)) {
+        AddUnitRow(copy);
+        throw;
+      }
+      gone = true;
+      HoldRepair(
+          copy->GetCommunicator(), held,
+          [oid = held.Oid](TQaldoCommunicator* on) {
+            auto command = MakeCommand<TqdcDBDelete>(on);
+            command->Path = "!" + oid;
+            command->Execute();
+          },
+          true);
+    }
     copy->Free();
+    if (TProject* project = network->GetProject(); project && !gone)
+      project->SaveWith({"ProjectSave"});
     return;
   }
   AddUnitRow(copy);
@@ -597,6 +628,18 @@ void TnmZarnUnit::Reinstall() {
     ShowNumberedMessage(45122);
     return;
   }
+  // The replacement takes the database unit's values: one the model cannot hold is told by
+  // its name before anything moves or is written.
+  try {
+    if (!TellRefusals([unit] {
+          unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
+        }))
+      return;
+  } catch (const std::exception&) {
+    TellTransferToNetworkFailure();
+    ShowNumberedMessage(45124);
+    return;
+  }
   try {
     candidate->SetNewAddress(unit->GetAddress());
     candidate->LoadWith({"ReAddress"});
@@ -651,6 +694,8 @@ void TnmZarnUnit::OfferConversion() {
     // The old unit has left the database: the new one stands in its place, saved, and what
     // failed after its save is told as that.
     ShowNumberedMessage(SavedThenFailedMessage, {convertion->ErrorText});
+  } else if (!convertion->Refused.Texts.empty()) {
+    TellRefusals([convertion] { convertion->Refused.RaiseAny(); });
   } else if (!convertion->Result || convertion->Failed) {
     ShowNumberedMessage(
         45131, {convertion->ErrorText.empty() ? std::string() : ": " + convertion->ErrorText});

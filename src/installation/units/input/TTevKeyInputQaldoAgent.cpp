@@ -589,8 +589,9 @@ void TCoreTevProInputQaldoAgent::ReadPhysicalGroups() {
       Trim(blocks).empty()
           ? 0
           : zarn_agent::ReadUnitNumber("SecondApplicationBlocks", blocks, zarn_agent::UnitByte);
+  // The gateway's slot list holds the unit's GroupAddress: a refusal names what the unit has.
   zarn_agent::TRefusals refusals;
-  AddGroupNumbers(refusals, "SlotGroups", slots, true);
+  AddGroupNumbers(refusals, "GroupAddress", slots, true);
   refusals.RaiseAny();
 }
 
