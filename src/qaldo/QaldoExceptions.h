@@ -108,6 +108,26 @@ KEL_EXCEPTION(EUnitProgrammingNotAllowed, Exception)
 KEL_EXCEPTION(EQaldoDBCopyFailed, EQaldoObjectException)  // dbcopy, with the server's reason
 // dbset of an address that another object of the same place holds: the server's reason.
 KEL_EXCEPTION(EQaldoAddressInUse, EQaldoCommandError)
+// An add the gateway refused part way, whose half-made object it then refused to delete: the
+// object stays on the gateway without what makes it what it is. The message is the add's own
+// refusal; the object is named by its element, OID and the value it lacks.
+class EQaldoHalfObjectStays : public EQaldoCommandError {
+  KEL_CLASS(EQaldoHalfObjectStays, EQaldoCommandError)
+ public:
+  EQaldoHalfObjectStays() = default;
+  EQaldoHalfObjectStays(std::string message, std::string kind, std::string oid, std::string lacks,
+                        bool addressInUse)
+      : EQaldoCommandError(std::move(message)),
+        Kind(std::move(kind)),
+        Oid(std::move(oid)),
+        Lacks(std::move(lacks)),
+        AddressInUse(addressInUse) {}
+  std::string Kind;
+  std::string Oid;
+  std::string Lacks;
+  // The add was refused because another object holds its address.
+  bool AddressInUse = false;
+};
 KEL_EXCEPTION(EQaldoProjectFailedToStart, EQaldoObjectException)  // project start
 
 // Network commands and the network agents.

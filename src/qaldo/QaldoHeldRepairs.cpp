@@ -114,9 +114,11 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
 }
 
 bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object) {
-  if (object.Oid.empty() || object.Kind.empty()) return false;
+  if ((object.Oid.empty() && object.Path.empty()) || object.Kind.empty()) return false;
   TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
-  read->Path = object.Parent.empty() ? "!" + object.Oid : object.Parent;
+  read->Path = !object.Path.empty()    ? object.Path
+               : object.Parent.empty() ? "!" + object.Oid
+                                       : object.Parent;
   try {
     if (read->Execute() != TQaldoCommand::erCompleted) return false;
   } catch (const EQaldoCommandError&) {
@@ -125,6 +127,7 @@ bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& obj
   pugi::xml_document document;
   if (!document.load_string(read->Xml.c_str())) return false;
   pugi::xml_node top = document.document_element();
+  if (!object.Path.empty()) return top.name() == object.Kind;
   if (object.Parent.empty()) return top.name() == object.Kind && IsHeldObject(top, object);
   for (pugi::xml_node child : top.children(object.Kind.c_str()))
     if (IsHeldObject(child, object)) return true;

@@ -30,6 +30,9 @@ struct THeldObject {
   bool AnyAddress = false;
   // A path below the object ("TagName", "Interface/InterfaceType") the gateway must lack.
   std::string Lacks;
+  // An object the gateway names by its path, not by an OID (a project, by its name): the
+  // gateway must hold an object of the kind there.
+  std::string Path;
 };
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as

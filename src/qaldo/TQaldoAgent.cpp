@@ -95,7 +95,7 @@ void IdentityStepStood(TQaldoCommunicator* communicator, size_t index,
 // that never stood, which the half object lacks.
 THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
                            const std::string& parent, const std::vector<TIdentityStep>& steps) {
-  THeldObject half{oid, kind, parent, {}, false, {}};
+  THeldObject half{oid, kind, parent, {}, false, {}, {}};
   // The path of each object the add made, and where it stands below the half object.
   std::map<std::string, std::string> below{{"!" + oid, ""}};
   for (const TIdentityStep& step : steps) {
@@ -226,7 +226,8 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   auto remove = [oid](TQaldoCommunicator* on) {
     auto command = MakeCommand<TqdcDBDelete>(on);
     command->Path = "!" + oid;
-    command->Execute();
+    if (command->Execute() != TQaldoCommand::erCompleted)
+      throw EKeshPersistenceException("Failed to Delete");
   };
   TIdentityLog log(communicator);
   // A delete held over a lost connection may meet a gateway restarted from its saved project,
@@ -234,22 +235,38 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   auto hold = [&] {
     HoldRepair(communicator, HalfObjectLeft(oid, item, path, log.Steps), remove, true);
   };
-  auto takeBack = [&] {
-    // What the delete meets is not the caller's failure: the refusal is.
+  // What the delete meets is not the caller's failure: the refusal is. A half object the
+  // gateway refuses to delete stays there: the refusal passes on naming it.
+  auto takeBack = [&](const std::exception& refusal) {
+    bool stays = false;
+    std::string lacks;
     try {
       remove(communicator);
     } catch (const std::exception& e) {
-      if (IsConnectionLoss(e)) hold();
+      if (IsConnectionLoss(e)) {
+        hold();
+      } else {
+        const THeldObject half = HalfObjectLeft(oid, item, path, log.Steps);
+        try {
+          stays = GatewayHoldsObject(communicator, half);
+          lacks = half.Lacks;
+        } catch (const std::exception&) {
+          // Unknown: told as the refusal alone.
+        }
+      }
     }
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
+    if (stays)
+      throw EQaldoHalfObjectStays(refusal.what(), item, oid, lacks,
+                                  dynamic_cast<const EQaldoAddressInUse*>(&refusal) != nullptr);
   };
   try {
     identity();
-  } catch (const EQaldoCommandError&) {
-    takeBack();
+  } catch (const EQaldoCommandError& e) {
+    takeBack(e);
     throw;
-  } catch (const EKeshPersistenceException&) {
-    takeBack();
+  } catch (const EKeshPersistenceException& e) {
+    takeBack(e);
     throw;
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;

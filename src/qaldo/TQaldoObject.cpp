@@ -207,7 +207,7 @@ void ReadBackChange(TQaldoObject* object,
 }  // namespace
 
 THeldObject HeldObjectOf(TQaldoObject* object) {
-  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}};
+  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}};
   if (auto* parent = dynamic_cast<TQaldoObject*>(object->GetParent()))
     held.Parent = parent->GetObjectPath();
   try {
@@ -217,6 +217,7 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
     // A project's address is its name: the gateway holds it as no address.
   }
   held.AnyAddress = held.Addresses.empty();
+  if (object->HasPlaceholderOid()) held.Path = object->GetObjectPath();
   return held;
 }
 

@@ -418,7 +418,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
          mine->SaveWith({});
          addUnit(Ws.get(), mine->GetOIDText(), 22);
          Server->Fault("disconnect for dbgetxml times 1");
-         ReadServerUnitAtOnceAnswered(mine, 22);
+         ReadServerObjectAtOnceAnswered(mine, mine->GetObjectPath(), "Unit", 22);
          Sent();
          return mine->GetOIDText();
        },

@@ -601,8 +601,8 @@ TEST_F(NetworkAgentTest, ProgramsOnOneGatewayMakeEachStandardApplicationOnce) {
 
 // Another program on the gateway made the unit or level first, at the address this program
 // makes its own at, or the gateway is gone at the add: what this program made leaves its model
-// again, and the gateway holds the other program's object alone, with no half of ours beside
-// it (an object without its address).
+// again, the model holds the other program's object, and the gateway holds that one alone,
+// with no half of ours beside it (an object without its address).
 TEST_F(NetworkAgentTest, AnAddTheGatewayRefusesLeavesNoHalfOfItAnywhere) {
   // The objects the gateway holds below the parent, by their address ("none": without one).
   auto onServer = [&](const std::string& parent, const std::string& kind) {
@@ -662,8 +662,9 @@ TEST_F(NetworkAgentTest, AnAddTheGatewayRefusesLeavesNoHalfOfItAnywhere) {
       }
       const int before = onServer(road.Parent, road.Kind)[at];
       EXPECT_ANY_THROW(road.Add(Main, address));
-      // Ours is gone; where another program's unit took the address, the model shows that one.
-      EXPECT_EQ(road.Holds(Main, address), !gone && std::string(road.Kind) == "Unit");
+      // Ours is gone; where another program's object took the address, the model shows that
+      // one.
+      EXPECT_EQ(road.Holds(Main, address), !gone);
       if (gone) {
         WaitUntilLost(Ws->Communicator);
         ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);

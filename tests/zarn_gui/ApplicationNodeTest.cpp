@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 
 #include <functional>
@@ -33,6 +34,9 @@
 #include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/TcdGroupComboMicroButtons.h"
+#include "installation/gui/TobrinStartup.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmApplication.h"
@@ -40,6 +44,7 @@
 #include "installation/gui/TnmLevel.h"
 #include "kel_common/Kel_DateTime.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TKeshComboBox.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Messages.h"
@@ -47,6 +52,8 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "sim/Database.h"
 #include "support/ExpectFailure.h"
 
@@ -372,9 +379,169 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
       EXPECT_EQ(application->GetDescription(), "");
     }
     if (shown) {
+      // The list takes in what the gateway holds once the add is over.
+      QApplication::processEvents();
       const std::vector<std::string> rows = RowTexts(0);
       EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1);
       EXPECT_EQ(std::count(rows.begin(), rows.end(), "Ours"), 0);
+    }
+  }
+}
+
+// A second program on the gateway adds at the number this program's dialog offers while the
+// dialog is open: this program's add is refused by its address, and its model and the list the
+// browser shows hold the second program's object, whichever road added it; where the link
+// drops as this program reads that object, it is read once the link stands again; where the
+// gateway refuses to take back the half of ours, the installer is told which object stays.
+TEST_F(ApplicationNodes, AnAddAnotherProgramBeatListsTheirsAlsoAfterADroppedRead) {
+  TOwned<TQaldoWorkSpace> second(New<TQaldoWorkSpace>());
+  second->Communicator->SetHost("localhost");
+  second->Communicator->Port = Server->Port();
+  ASSERT_TRUE(second->Communicator->TryConnectOrStartServer());
+  dynamic_cast<TZarnInstallation*>(second->Installation)->LoadProjects();
+  TProject* secondDemo = OpenBrowserProject(second.get(), "DEMO");
+  ASSERT_NE(secondDemo, nullptr);
+  TZarnNetwork* secondGround = secondDemo->Networks->FindByNumber(Ground()->GetAddress());
+  ASSERT_NE(secondGround, nullptr);
+  auto livingIn = [](TZarnNetwork* network) {
+    return network->Applications->Find(56)->Groups->FindByTagName("Living Room");
+  };
+  ASSERT_NE(livingIn(Ground()), nullptr);
+  // The object the list holds at the number, among those the gateway gave.
+  auto atNumber = [](TCustomKeshObjectCollection* objects, int32_t number) -> TQaldoObject* {
+    for (int i = 0; i < objects->GetCount(); ++i)
+      if (auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
+          object && !object->HasPlaceholderOid() && object->GetAddress() == number)
+        return object;
+    return nullptr;
+  };
+  auto groupsNode = [&] { return Path({"Applications", "Lighting", "Groups"}); };
+  auto levelsNode = [&] {
+    return Path({"Applications", "Lighting", "Groups", "Living Room", "Levels"});
+  };
+  struct TKind {
+    const char* Name;
+    const char* Combo;
+    std::function<TTreeNode*()> Shown;  // the node whose list is open
+    std::function<void()> Add;
+    // The list of this program, or of the second, that the object joins.
+    std::function<TCustomKeshObjectCollection*(TZarnNetwork*)> Objects;
+  };
+  const std::vector<TKind> kinds = {
+      {"Add Application", "cmbApplication", [&] { return ApplicationsNode()->TreeNode; },
+       [&] { ApplicationsNode()->Add(); },
+       [](TZarnNetwork* network) -> TCustomKeshObjectCollection* { return network->Applications; }},
+      {"the unit dialog's + beside the application", "cmbApplication",
+       [&] { return ApplicationsNode()->TreeNode; },
+       [&] {
+         QWidget panel;
+         TcdApplicationComboMicroButtons strip(new TKeshComboBox(&panel));
+         strip.Network = Ground();
+         strip.DoAdd();
+       },
+       [](TZarnNetwork* network) -> TCustomKeshObjectCollection* { return network->Applications; }},
+      {"Add Group", "cmbGroupAddress", groupsNode, [&] { NodeManagerOf(groupsNode())->Add(); },
+       [](TZarnNetwork* network) -> TCustomKeshObjectCollection* {
+         return network->Applications->Find(56)->Groups;
+       }},
+      {"the unit dialog's + beside the group", "cmbGroupAddress", groupsNode,
+       [&] {
+         QWidget panel;
+         TcdGroupComboMicroButtons strip(new TKeshComboBox(&panel), Lighting());
+         strip.DoAdd();
+       },
+       [](TZarnNetwork* network) -> TCustomKeshObjectCollection* {
+         return network->Applications->Find(56)->Groups;
+       }},
+      {"Add Level", "cmbLevelAddress", levelsNode, [&] { NodeManagerOf(levelsNode())->Add(); },
+       [&](TZarnNetwork* network) -> TCustomKeshObjectCollection* {
+         return livingIn(network)->Levels;
+       }},
+  };
+  // Whatever the link or the gateway does after the refusal of ours.
+  struct TAfter {
+    const char* Name;
+    std::string Fault;  // set once the second program's object stands; empty: none
+    bool Dropped;
+    bool TakeBackRefused;
+  };
+  const std::vector<TAfter> afters = {
+      {"", "", false, false},
+      {", the link dropped at the read of theirs", "disconnect for dbgetxml times 1", true, false},
+      {", the take-back of ours refused", qtest::Answer("DBDelete", "408 Operation failed: Busy"),
+       false, true},
+  };
+  // The objects of the kind below the owner on the gateway that have no address.
+  auto halvesOnServer = [&](const std::string& owner, const char* kind) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* parent = Server->Sim().State().Db.FindOid(owner.substr(1));
+    int count = 0;
+    for (auto& child : parent->Children) count += child->Kind == kind && !child->Value("Address");
+    return count;
+  };
+  for (const TAfter& after : afters) {
+    for (const TKind& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.Name) + after.Name);
+      const std::string name =
+          "Theirs " + std::to_string(&kind - kinds.data()) + std::to_string(&after - afters.data());
+      Select(kind.Shown());
+      Shown.clear();
+      int32_t number = -1;
+      std::string theirs;
+      std::string owner;
+      std::string element;
+      SetModalAnswerer([&](QDialog& dialog) {
+        auto* combo = dialog.findChild<QComboBox*>(kind.Combo);
+        ASSERT_NE(combo, nullptr);
+        number = SelectedNumber(combo);
+        // The second program adds at that number through its own model.
+        auto* objects = dynamic_cast<TKeshObjectCollection*>(kind.Objects(secondGround));
+        ASSERT_NE(objects, nullptr);
+        auto* made = dynamic_cast<TQaldoObject*>(objects->AddNew());
+        ASSERT_NE(made, nullptr);
+        made->SetAddress(number);
+        if (auto* level = dynamic_cast<TLevel*>(made)) level->SetValue(number);
+        made->TagName->SetAsString(name);
+        element = made->GetGatewayKind();
+        owner = dynamic_cast<TQaldoObject*>(made->GetParent())->GetObjectPath();
+        SaveNewOrTakeOut(made, {"GroupSave"});
+        ASSERT_NE(made, nullptr);
+        theirs = made->GetOIDText();
+        if (!after.Fault.empty()) Server->Fault(after.Fault);
+        for (const char* field : {"edtName", "edtGroupName"})
+          if (auto* edit = dialog.findChild<QLineEdit*>(field)) edit->setText("Ours");
+        dialog.findChild<QPushButton*>("btnOK")->click();
+      });
+      EXPECT_ANY_THROW(kind.Add());
+      ASSERT_FALSE(theirs.empty());
+      if (after.Dropped) {
+        while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        RunHeldRepairs(Ws->Communicator);
+      }
+      QApplication::processEvents();
+      TQaldoObject* held = atNumber(kind.Objects(Ground()), number);
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(held->GetOIDText(), theirs);
+      EXPECT_EQ(held->GetTagName(), name);
+      const std::vector<std::string> rows = RowTexts(0);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), "Ours"), 0);
+      // Half of ours stays on the gateway only where it refused to take it back, and the
+      // installer is told which.
+      const bool refused = after.TakeBackRefused;
+      EXPECT_EQ(halvesOnServer(owner, element.c_str()), refused ? 1 : 0);
+      EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20083), refused ? 1 : 0);
+      if (refused) {
+        // Taken off by hand, as the message asks, for the next road.
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::DbObject* parent = Server->Sim().State().Db.FindOid(owner.substr(1));
+        for (auto& child : parent->Children)
+          if (child->Kind == element && !child->Value("Address")) {
+            Server->Sim().State().Db.DeleteObject(child.get());
+            break;
+          }
+      }
     }
   }
 }

@@ -997,11 +997,16 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
     if (HasFatalFailure()) return;
     const int networks = Project->Networks->GetCount();
     Select({12});
+    std::string theirs;
     if (c.Other) {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
-      state.Db.AddObject(*state.Db.FindProject("DEMO")->ProjectObject(), "Network")
-          .SetValue("Address", "12");
+      sim::DbObject& other =
+          state.Db.AddObject(*state.Db.FindProject("DEMO")->ProjectObject(), "Network");
+      other.SetValue("Address", "12");
+      other.SetValue("NetworkNumber", "12");
+      other.SetValue("TagName", "Their Net");
+      theirs = other.Oid;
     }
     if (!c.Fault.empty()) Server->Fault(c.Fault);
     const long held = onServer();
@@ -1016,17 +1021,26 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
         EXPECT_THROW(Commands->MakeNetwork(), std::exception);
       }
     }
+    // Ours, kept, or the other program's, read once the link stands: the browser shows it.
+    const bool dropped = c.Fault.rfind("disconnect", 0) == 0;
     TZarnNetwork* made = Project->Networks->FindByNumber(12);
-    EXPECT_EQ(made != nullptr, c.Kept);
-    EXPECT_EQ(Project->Networks->GetCount(), networks + (c.Kept ? 1 : 0));
+    const bool shown = c.Kept || (c.Other && !dropped);
+    EXPECT_EQ(made != nullptr, shown);
+    EXPECT_EQ(Project->Networks->GetCount(), networks + (shown ? 1 : 0));
     TTreeNode* current = Form->TreeView1->currentItem();
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(NodeManagerOf(current)->Object == made, c.Kept);
+    EXPECT_EQ(NodeManagerOf(current)->Object == made, shown);
     EXPECT_EQ(Sent("net open"), 0);
-    if (c.Fault.rfind("disconnect", 0) == 0) {
+    if (dropped) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
+    }
+    if (c.Other) {
+      made = Project->Networks->FindByNumber(12);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->GetOIDText(), theirs);
+      EXPECT_EQ(made->GetTagName(), "Their Net");
     }
     // No half of a network refused: the gateway holds what it held, once it answers again.
     EXPECT_EQ(onServer(), held + (c.Kept ? 1 : 0));

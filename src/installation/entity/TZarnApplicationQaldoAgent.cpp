@@ -14,10 +14,12 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -59,31 +61,27 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
   return true;
 }
 
-// Adds the object whole at its address, with the values the identity writes (its address among
-// them), or takes it back. One made on demand may be the server's own instead: what the server
-// holds at the address is read before it is made, and again when another program made one
-// between the read and the add (the server refuses the address); true when the object became
-// the server's own, and nothing of the program's is written over it. An add the installer asked
-// for that the server refuses by its address takes in the other program's object all the same,
-// so that the model holds what the server holds there, and the refusal passes on.
-bool AddOrUseServerObject(TQaldoAgent& agent, const std::string& path, const std::string& item,
+// Adds the object whole at its address below its owner, with the values the identity writes
+// (its address among them), or takes it back. One made on demand may be the server's own
+// instead: what the server holds at the address is read before it is made, and again when
+// another program made one between the read and the add (the server refuses the address);
+// true when the object became the server's own, and nothing of the program's is written over
+// it. An add the installer asked for that the server refuses by its address takes in the other
+// program's object all the same (AddWholeOrTakeInTheirs), and the refusal passes on.
+bool AddOrUseServerObject(TQaldoAgent& agent, TQaldoObject* owner, const std::string& item,
                           const TRequestList& requests, const std::function<void()>& identity) {
-  const bool onDemand = TKeshAgent::HasRequest(UseServerObject, requests);
-  if (onDemand && ReadServerObjectAtAddress(agent, path)) return true;
+  const std::string path = owner->GetObjectPath();
+  if (!TKeshAgent::HasRequest(UseServerObject, requests)) {
+    AddWholeOrTakeInTheirs(agent, owner, path, item, identity);
+    return false;
+  }
+  if (ReadServerObjectAtAddress(agent, path)) return true;
   try {
     agent.AddToServerWith(path, item, identity);
     return false;
   } catch (const EQaldoAddressInUse&) {
-    if (onDemand) {
-      if (!ReadServerObjectAtAddress(agent, path)) throw;
-      return true;
-    }
-    try {
-      ReadServerObjectAtAddress(agent, path);
-    } catch (const std::exception&) {
-      // The refusal is what the installer is told.
-    }
-    throw;
+    if (!ReadServerObjectAtAddress(agent, path)) throw;
+    return true;
   }
 }
 
@@ -133,11 +131,10 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
     // back: the gateway never holds one nobody can tell apart.
     bool serverOwn = false;
     road.Save([&] {
-      serverOwn =
-          AddOrUseServerObject(*this, network->GetObjectPath(), "Application", requests, [&] {
-            WriteServerValue("Address", application->GetAddressDecimal(), true);
-            for (const TSaveRoad::TValue& value : values) value.Write();
-          });
+      serverOwn = AddOrUseServerObject(*this, network, "Application", requests, [&] {
+        WriteServerValue("Address", application->GetAddressDecimal(), true);
+        for (const TSaveRoad::TValue& value : values) value.Write();
+      });
     });
     if (serverOwn) return;
     road.Run([&] { SaveProjectOfNetwork(network); });
@@ -176,7 +173,7 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
     // Added whole, its name with its address, or taken back.
     bool serverOwn = false;
     road.Save([&] {
-      serverOwn = AddOrUseServerObject(*this, application->GetObjectPath(), "Group", requests, [&] {
+      serverOwn = AddOrUseServerObject(*this, application, "Group", requests, [&] {
         WriteServerValue("Address", group->GetAddressDecimal(), true);
         if (!HasRequest("GroupTargetLevelSave", requests)) writeValues();
       });
@@ -250,7 +247,7 @@ void TLevelQaldoAgent::SaveWith(const TRequestList& requests) {
   if (level->HasPlaceholderOid()) {
     // Added whole, its labels' folder, value and name with its address, or taken back.
     road.Save([&] {
-      AddToServerWith(group->GetObjectPath(), "Level", [&] {
+      AddWholeOrTakeInTheirs(*this, group, group->GetObjectPath(), "Level", [&] {
         WriteServerValue("Address", level->GetAddressDecimal(), true);
         DbAddObject(level->GetObjectPath(), "TagsLbx", false);
         if (!trigger)

@@ -16,6 +16,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
@@ -333,7 +334,7 @@ void TZarnNetworkQaldoAgent::CreateNetwork() {
   // after it follows it.
   TSaveRoad road(true, project);
   road.Save([&] {
-    AddToServerWith(path, "Network", [&] {
+    AddWholeOrTakeInTheirs(*this, project, path, "Network", [&] {
       WriteServerValue("NetworkNumber", std::to_string(network->GetNetworkNumber()), true);
       WriteServerValue("Address", network->GetAddressDecimal(), true);
       WriteServerValue("TagName", network->GetTagName(), true);

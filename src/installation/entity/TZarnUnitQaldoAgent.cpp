@@ -338,31 +338,21 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
     // without one, and the model shows the other program's unit there. A database unit is
     // added whole, what describes it with its identity, or taken back: the model never holds
     // a value of it the gateway lacks.
-    try {
-      AddToServerWith(network->GetObjectPath(), "Unit", [&] {
-        WriteServerValue("UnitType", unit->GetUnitType(), true);
-        WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
-        std::string name = unit->GetUnitName();
-        if (name.empty()) {
-          EnsureTagName();
-          name = MakeTagName(unit->GetTagName());
-        }
-        WriteServerValue("UnitName", name, true);
-        WriteServerValue("Address", unit->GetAddressDecimal(), true);
-        WriteServerValue("TagName", unit->GetTagName(), true);
-        if (database) describe();
-      });
-      added = true;
-    } catch (const EQaldoAddressInUse&) {
-      if (!unit->Physical) {
-        try {
-          ReadServerUnitAtOnceAnswered(network, unit->GetAddress());
-        } catch (const std::exception&) {
-          // The refusal is what the installer is told.
-        }
-      }
-      throw;
-    }
+    AddWholeOrTakeInTheirs(*this, unit->Physical ? nullptr : network, network->GetObjectPath(),
+                           "Unit", [&] {
+                             WriteServerValue("UnitType", unit->GetUnitType(), true);
+                             WriteServerValue("FirmwareVersion", unit->GetFirmwareVersion(), true);
+                             std::string name = unit->GetUnitName();
+                             if (name.empty()) {
+                               EnsureTagName();
+                               name = MakeTagName(unit->GetTagName());
+                             }
+                             WriteServerValue("UnitName", name, true);
+                             WriteServerValue("Address", unit->GetAddressDecimal(), true);
+                             WriteServerValue("TagName", unit->GetTagName(), true);
+                             if (database) describe();
+                           });
+    added = true;
   }
   if (!added) TQaldoAgent::SaveWith(requests);
   if (unit->Physical && !database) {

@@ -12,6 +12,7 @@
 #include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TddNetworkLbxExplorer.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
@@ -309,7 +310,7 @@ TZarnApplication* TZarnNetworkGUIAgent::AddApplication(TZarnNetwork* network) {
   director->Application = application;
   director->AddMode = true;
   if (director->Execute()) {
-    SaveNewOrTakeOut(application, {});
+    SaveTellingWhatStood([&] { SaveNewOrTakeOut(application, {}); });
     return application;
   }
   network->Applications->Remove(application);

@@ -15,14 +15,17 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_DialogMessages.h"
@@ -173,6 +176,28 @@ void TNodeManager::UpdateOutsideWork() {
                                                       if (Object) UpdatedOutsideWork();
                                                     }));
   (*OutsideWorkUpdate)();
+}
+
+void TNodeManager::ListUnlistedObjects(
+    TCustomKeshObjectCollection* objects,
+    const std::function<TNodeManager*(TKeshObject*)>& managerFor) {
+  if (!objects || !Browser || !Browser->ListView || Browser->Showing || Browser->Clearing ||
+      Browser->LastNode != TreeNode)
+    return;
+  for (int i = 0; i < objects->GetCount(); ++i) {
+    auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
+    if (!object || object->HasPlaceholderOid() || BrowserListItemOf(Browser, object)) continue;
+    if (TNodeManager* manager = managerFor(object)) BrowserAddListItem(Browser, object, manager);
+  }
+}
+
+void TNodeManager::ListUnlistedAfterWork() {
+  if (ListUnlistedDue || !Browser || !Browser->ListView) return;
+  ListUnlistedDue = true;
+  AfterWork(Browser->ListView, Bind([this] {
+              ListUnlistedDue = false;
+              if (Object && !(Browser && Browser->Clearing)) ListUnlisted();
+            }));
 }
 
 void TNodeManager::OnElementRefresh() {
@@ -391,6 +416,11 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
   } catch (const EQaldoUnitSavedThenFailed& e) {
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
     return false;
+  } catch (const EQaldoHalfObjectStays& e) {
+    ShowNumberedMessage(HalfObjectStaysMessage,
+                        {LowerCase(e.Kind), e.Lacks.empty() ? "its values" : "its " + e.Lacks,
+                         "!" + e.Oid, e.Message});
+    throw EAbort(e.Message);
   }
   return true;
 }
@@ -495,6 +525,14 @@ void InitialiseNodeManagerMessages() {
        {},
        {}},
       {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
+      {HalfObjectStaysMessage,
+       dtError,
+       "The gateway refused the new %1 (%4) and then refused to take it back: it holds the %1 "
+       "%3 without %2, and every program that reads the project lists it.\r\n\r\nThis "
+       "program does not show it. Delete %3 from the gateway's project (or have the gateway's "
+       "administrator do it) before the project is saved again, then add the %1 once more.",
+       {},
+       {}},
   });
 }
 

@@ -24,6 +24,8 @@ class TDialogDirector;
 class TddFoundationObject;
 class TKeshElement;
 class TKeshElementStateSubscriber;
+class TCustomKeshObjectCollection;
+class TKeshObject;
 class TMessageResult;
 class TSubscriber;
 
@@ -149,11 +151,23 @@ class TNodeManager : public TBASEObject {
   // is over, once however often it was asked meanwhile; elsewhere at once.
   void UpdateOutsideWork();
   virtual void UpdatedOutsideWork() {}
+  // While the list shows this node's content, each object of the collection that the gateway
+  // holds and that has no row gets one, with the node manager made for it (none: no row): an
+  // object the model took in from the gateway (another program's, read back) shows wherever
+  // its list is open, whichever road took it in. An object still being added gets its row
+  // from the road that adds it, once it stands.
+  void ListUnlistedObjects(TCustomKeshObjectCollection* objects,
+                           const std::function<TNodeManager*(TKeshObject*)>& managerFor);
+  // ListUnlisted once no work runs (AfterWork), once however often it was asked meanwhile:
+  // after the road that changed the list, which gives the objects it added their rows itself.
+  void ListUnlistedAfterWork();
+  virtual void ListUnlisted() {}
 
  private:
   std::unique_ptr<TViewStep> OutsideWorkUpdate;
   friend void FreeNodeManager(TNodeManager* manager);
   bool ListItemUpdateDue = false;
+  bool ListUnlistedDue = false;
   int HandlerDepth = 0;
   bool PendingFree = false;
   // Lives as long as this node manager; items hold it weakly.
@@ -185,9 +199,14 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params =
 // A save the unit or the gateway answered whose later steps failed: told as saved, with what
 // failed after it (its one parameter).
 inline constexpr int32_t SavedThenFailedMessage = 20081;
+// An add refused part way whose half-made object the gateway refused to delete: which object
+// stays on the gateway, and what to do.
+inline constexpr int32_t HalfObjectStaysMessage = 20083;
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
-// stood. Every other failure passes on to the road's own reports.
+// stood. An add whose half object stays on the gateway is told (HalfObjectStaysMessage, with
+// the add's refusal) and passes on as told (EAbort). Every other failure passes on to the
+// road's own reports.
 bool SaveTellingWhatStood(const std::function<void()>& road);
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.

@@ -631,8 +631,9 @@ void TPhysicalUnitsCommands::MakeNetwork() {
     ShowNumberedMessage(32923);
     return;
   }
+  const int32_t number = bridge->GetUnitAddress();
   TZarnNetwork* made = networks->CreateNetwork(0);
-  made->SetNetworkNumber(bridge->GetUnitAddress());
+  made->SetNetworkNumber(number);
   made->TagName->SetAsString(std::string(NewNetworkTagPrefix) + " " +
                              std::to_string(made->GetNetworkNumber()));
   TNetworkInterface* face = made->GetInterface();
@@ -657,7 +658,9 @@ void TPhysicalUnitsCommands::MakeNetwork() {
     });
   } catch (...) {
     // A network the gateway never took has left the model again; one that its database holds
-    // stays, and the browser shows it, unopened.
+    // stays, and the browser shows it, unopened; so does another program's that the gateway
+    // holds at the number it refused.
+    if (!made) made = networks->FindByNumber(number);
     if (made) AddMadeNetworkNode(made);
     throw;
   }

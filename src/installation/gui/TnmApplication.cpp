@@ -121,6 +121,16 @@ void TnmApplications::UpdateTreeNode() {
                                 std::to_string(applications->CountWithoutUnused()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "network_places16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  ListUnlistedAfterWork();
+}
+
+void TnmApplications::ListUnlisted() {
+  ListUnlistedObjects(Applications(), [](TKeshObject* object) -> TNodeManager* {
+    auto* application = dynamic_cast<TZarnApplication*>(object);
+    return application && application->GetNumber() != UnusedApplicationNumber
+               ? NodeManagerFor(application)
+               : nullptr;
+  });
 }
 
 void TnmApplications::AddChildNodes(bool& known) {

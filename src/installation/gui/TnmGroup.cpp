@@ -95,6 +95,14 @@ void TnmGroups::UpdateTreeNode() {
                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
   if (TreeNode->isExpanded() && groups->GetCount() != TreeNode->childCount())
     AddMissingGroupNodes();
+  ListUnlistedAfterWork();
+}
+
+void TnmGroups::ListUnlisted() {
+  ListUnlistedObjects(Groups(), [](TKeshObject* object) -> TNodeManager* {
+    auto* group = dynamic_cast<TZarnGroup*>(object);
+    return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
+  });
 }
 
 void TnmGroups::AddGroupNode(TZarnGroup* group) {
@@ -150,24 +158,8 @@ void TnmGroups::AddGroupRow() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  AddingRows([&] {
-    if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
-      BrowserAddListItem(Browser, group, New<TnmGroup>());
-  });
-}
-
-void TnmGroups::AddingRows(const std::function<void()>& add) {
-  TZarnGroupManager* groups = Groups();
-  const int count = groups ? groups->GetCount() : 0;
-  try {
-    add();
-  } catch (...) {
-    // Refused by their numbers, the groups the dialog made that stay are the ones another
-    // program put there: the installer sees what holds the numbers.
-    for (int i = count; groups && i < groups->GetCount(); ++i)
-      BrowserAddListItem(Browser, groups->GroupAt(i), New<TnmGroup>());
-    throw;
-  }
+  if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
+    BrowserAddListItem(Browser, group, New<TnmGroup>());
 }
 
 void TnmGroups::BuildPopupMenu(QMenu* menu) {
@@ -182,13 +174,11 @@ void TnmGroups::AddGroupRows() {
   TZarnApplication* application = Application();
   if (Adding || !application) return;
   TFlagScope adding(Adding);
-  AddingRows([&] {
-    TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
-    if (!created) return;
-    for (int i = 0; i < created->GetCount(); ++i)
-      if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
-        BrowserAddListItem(Browser, group, New<TnmGroup>());
-  });
+  TOwned<TKeshCollectionVariable> created(TZarnApplicationGUIAgent::AddGroupsTo(application, {}));
+  if (!created) return;
+  for (int i = 0; i < created->GetCount(); ++i)
+    if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
+      BrowserAddListItem(Browser, group, New<TnmGroup>());
 }
 
 // --- TnmGroup

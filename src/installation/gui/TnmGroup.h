@@ -28,6 +28,7 @@ class TnmGroups : public TnmBASE {
   void UpdateTreeNode() override;
   void AddChildNodes(bool& known) override;
   void ShowContent() override;
+  void ListUnlisted() override;
   void Add() override { AddGroupRow(); }
   void BuildPopupMenu(QMenu* menu) override;
   TPersistableObject* ActiveTarget() override;
@@ -39,8 +40,6 @@ class TnmGroups : public TnmBASE {
   void AddGroupRow();
   // Several groups through the groups-add dialog; a row for each.
   void AddGroupRows();
-  // Runs an add of groups; where it fails, the groups it left in the application get rows.
-  void AddingRows(const std::function<void()>& add);
 };
 
 class TnmGroup : public TnmBASE {

@@ -56,6 +56,13 @@ void TnmLevels::UpdateTreeNode() {
   TreeNode->setChildIndicatorPolicy(levels->GetCount() > 0
                                         ? QTreeWidgetItem::ShowIndicator
                                         : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  ListUnlistedAfterWork();
+}
+
+void TnmLevels::ListUnlisted() {
+  ListUnlistedObjects(Levels(), [](TKeshObject* object) -> TNodeManager* {
+    return dynamic_cast<TLevel*>(object) ? New<TnmLevel>() : nullptr;
+  });
 }
 
 void TnmLevels::AddChildNodes(bool& known) {

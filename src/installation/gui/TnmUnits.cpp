@@ -105,15 +105,11 @@ void TnmUnits::UpdatedOutsideWork() {
 
 void TnmUnits::ListUnlistedUnits() {
   TZarnNetwork* network = Network();
-  if (!network || !Browser || !Browser->ListView || Browser->Showing || Browser->Clearing ||
-      Browser->LastNode != TreeNode)
-    return;
-  for (int i = 0; i < network->Units->GetCount(); ++i) {
-    TZarnUnit* unit = network->Units->UnitAt(i);
-    // A unit still being added gets its row from the road that adds it, once it stands.
-    if (unit->HasPlaceholderOid() || BrowserListItemOf(Browser, unit)) continue;
-    BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
-  }
+  if (!network) return;
+  ListUnlistedObjects(network->Units, [](TKeshObject* object) -> TNodeManager* {
+    auto* unit = dynamic_cast<TZarnUnit*>(object);
+    return unit ? CreateUnitNodeManager(unit) : nullptr;
+  });
 }
 
 void TnmUnits::BuildColumns() {
