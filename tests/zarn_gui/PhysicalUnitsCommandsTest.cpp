@@ -1145,6 +1145,9 @@ struct TSaveRoadCase {
   std::string Fixture = {};
   // Each command is refused instead of cut.
   bool Refuses = false;
+  // Refused from the add of this element on (its own number, address and name among them),
+  // not only after the answer; none: after the answer.
+  const char* RefusedFromAdd = nullptr;
 };
 
 }  // namespace
@@ -1448,6 +1451,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   TSaveRoadCase refusedMakeNetwork = adds.back();
   refusedMakeNetwork.Name = "make network refused";
   refusedMakeNetwork.Refuses = true;
+  refusedMakeNetwork.RefusedFromAdd = "network";
   every.push_back(refusedMakeNetwork);
   std::map<int, std::string> texts;
   auto start = [&](const TSaveRoadCase& road) {
@@ -1494,7 +1498,16 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
     const auto firstProjectSave = std::find_if(answer, sent.end(), [](const std::string& text) {
       return CommandWords(text) == "project save";
     });
-    for (auto cut = answer + 1; cut != sent.end(); ++cut) {
+    // The add of the element, by its command's first and last words.
+    const auto added = std::find_if(sent.begin(), answer, [&](const std::string& text) {
+      const std::vector<std::string> words = zarn_agent::SplitWords(LowerCase(text));
+      return road.RefusedFromAdd && words.size() > 2 && words.front() == "dbadd" &&
+             words.back() == road.RefusedFromAdd;
+    });
+    if (road.RefusedFromAdd) {
+      ASSERT_NE(added, answer) << "no add of " << road.RefusedFromAdd;
+    }
+    for (auto cut = road.RefusedFromAdd ? added : answer + 1; cut != sent.end(); ++cut) {
       const std::string words = CommandWords(*cut);
       const long before = std::count_if(
           sent.begin(), cut, [&](const std::string& text) { return CommandWords(text) == words; });
