@@ -107,14 +107,16 @@ bool Inside(const QObject* object, const QWidget* form) {
   return false;
 }
 
+// Whether the innermost level is a question whose dialog holds the object.
+bool InQuestionOf(const QObject* object) {
+  const TLevel* level = InnermostLevel(true);
+  return level && level->Kind == TLevelKind::Question && Inside(object, level->Form);
+}
+
 // A put-off call runs when nothing runs that it would land in the middle of: no work waits and
 // no run goes on, and an open question takes only its own dialog's steps (a choice made in it);
 // the rest waits for its answer.
-bool CallMayRun(const QObject* context) {
-  const TLevel* level = InnermostLevel(true);
-  if (!level) return true;
-  return level->Kind == TLevelKind::Question && Inside(context, level->Form);
-}
+bool CallMayRun(const QObject* context) { return !InnermostLevel(true) || InQuestionOf(context); }
 
 // Calls that arrived while they could not run, for when they can.
 struct THeldCall {
@@ -303,6 +305,39 @@ void CheckRebuild(const char* what) {
   hook(what, waitingFor.empty() ? "work pumping the loop (a form's busy wait)" : waitingFor);
 }
 
+namespace {
+
+std::function<bool()>& ViewStepHold() {
+  static std::function<bool()> held;
+  return held;
+}
+
+std::vector<THeldCall>& HeldViewSteps() {
+  static std::vector<THeldCall> steps;
+  return steps;
+}
+
+// After the work; kept instead while the program holds its view steps.
+void RunViewStepAfterWork(QObject* context, std::function<void()> run) {
+  AfterWork(context, [guard = QPointer<QObject>(context), run = std::move(run)]() mutable {
+    if (const std::function<bool()>& held = ViewStepHold(); held && held())
+      HeldViewSteps().push_back({guard, std::move(run)});
+    else
+      run();
+  });
+}
+
+}  // namespace
+
+void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }
+
+void ReleaseViewSteps() {
+  std::vector<THeldCall> held;
+  held.swap(HeldViewSteps());
+  for (THeldCall& step : held)
+    if (step.Context) RunViewStepAfterWork(step.Context, std::move(step.Call));
+}
+
 TViewStep::TViewStep(QObject* context, std::function<void()> step)
     : Context(context), Step(std::move(step)) {}
 
@@ -316,7 +351,7 @@ void TViewStep::operator()() {
 void TViewStep::Later() {
   if (*Pending) return;
   *Pending = true;
-  AfterWork(Context, [this, pending = std::weak_ptr<bool>(Pending)] {
+  RunViewStepAfterWork(Context, [this, pending = std::weak_ptr<bool>(Pending)] {
     const std::shared_ptr<bool> alive = pending.lock();
     if (!alive) return;
     *alive = false;

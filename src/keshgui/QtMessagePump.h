@@ -41,8 +41,9 @@ void AfterWork(QObject* context, std::function<void()> call);
 // rows added or removed). The signal is the installer's when it comes from a click or a key; Qt
 // emits it inside a work wait too (a scan removed the selected row, a reload refilled the list),
 // where the step would rebuild a menu or the toolbar, or read the gateway, in the middle of that
-// work. There it runs once the work is over, once however often the signal came meanwhile, and
-// reads the view as it stands then; not at all once the step or its context has gone.
+// work. There it runs once the work is over (and the program's hold, if any, has lifted), once
+// however often the signal came meanwhile, and reads the view as it stands then; not at all once
+// the step or its context has gone.
 class TViewStep {
  public:
   TViewStep(QObject* context, std::function<void()> step);
@@ -59,6 +60,14 @@ class TViewStep {
   // Set while the step waits for the work's end; the call put off holds it weakly.
   std::shared_ptr<bool> Pending = std::make_shared<bool>(false);
 };
+
+// What a program holds its put-off view steps for, beyond the work: the installation program
+// while its gateway is known lost, where a step that no installer started would only tell the
+// loss again. True: a step due to run now waits for the release. Empty: none is held.
+void SetViewStepHold(std::function<bool()> held);
+// The hold has lifted (the gateway is found): the steps it kept run after the current action,
+// each once, reading the view as it then stands.
+void ReleaseViewSteps();
 
 // True while work waits (a gateway command, a busy loop, a scan's form pumping): what runs now
 // runs in the middle of that work, put there by the loop, not by the installer.

@@ -341,8 +341,8 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
     const char* Name;
     std::string Fault;  // armed on the open dialog; empty: the connection is lost before
     std::function<void(QDialog&)> Action;
-    std::vector<int> Told;   // the numbered messages
-    bool Failed = false;     // the save did not stand: the dialog stays with the edits
+    std::vector<int> Told;  // the numbered messages
+    bool Failed = false;    // the save did not stand: the dialog stays with the edits
   };
   for (const TRoad& road : {
            // The unit answered; the project's save after it met the loss.
@@ -463,9 +463,9 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
   };
   struct TRoad {
     const char* Name;
-    std::string Command;     // the one whose connection drops, and its session
+    std::string Command;  // the one whose connection drops, and its session
     bool DatabaseSession;
-    std::vector<int> Told;   // the numbered messages
+    std::vector<int> Told;    // the numbered messages
     bool DatabaseSavedAfter;  // the database's save goes out after the loss
   };
   for (const TRoad& road : {
@@ -654,7 +654,7 @@ TEST_F(LostGateway, ADialogToldTheUnitChangedWritesNoTargetUnlessWrittenOver) {
 
 // What no installer asked for comes after an action while the gateway is known lost: the
 // network's units changed inside a wait (their test values to read), another program's change
-// (the shown node to show afresh). Nothing tells the loss again, and what was due is done once
+// (the shown node to show afresh), a node Qt made current inside a wait (to show). Nothing tells the loss again, and what was due is done once
 // the gateway is found.
 TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceItIsFound) {
   TZarnNetwork* network = Project->Networks->FindByNumber(254);
@@ -686,6 +686,22 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
        },
        // The node the click finds the gateway with is shown afresh by that click.
        nullptr},
+      {"a node Qt makes current inside a wait",
+       [this] {
+         QTreeWidgetItem* other = Node->TreeNode->child(Node->TreeNode->childCount() - 1);
+         ASSERT_NE(other, Form->Browser()->LastNode);
+         bool moved = false;
+         QMetaObject::invokeMethod(
+             Form->TreeView1,
+             [&] {
+               Form->TreeView1->setCurrentItem(other);
+               moved = true;
+             },
+             Qt::QueuedConnection);
+         plat::ProcessMessagesWhileWaiting();
+         ASSERT_TRUE(moved);
+       },
+       nullptr},
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
@@ -707,6 +723,7 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     QApplication::processEvents();
     EXPECT_FALSE(Form->Watch()->IsLost());
     EXPECT_FALSE(network->UnitsChanged);
+    EXPECT_EQ(Form->Browser()->LastNode, Node->TreeNode);
     if (road.SentOnceFound) {
       EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(road.SentOnceFound)));
     }

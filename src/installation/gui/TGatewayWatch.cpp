@@ -1,6 +1,9 @@
 #include "installation/gui/TGatewayWatch.h"
 
 #include <QMessageBox>
+#include <exception>
+#include <functional>
+#include <string>
 
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
@@ -80,6 +83,7 @@ bool TGatewayWatch::Reconnect() {
   // What the loss left half made on the gateway goes first, before anything reads it.
   RunHeldRepairs(Communicator);
   if (OnRestored) OnRestored();
+  ReleaseViewSteps();
   return true;
 }
 
@@ -104,7 +108,16 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
 
 TGatewayWatch* GatewayWatch() { return TheGatewayWatch; }
 
-void SetGatewayWatch(TGatewayWatch* watch) { TheGatewayWatch = watch; }
+void SetGatewayWatch(TGatewayWatch* watch) {
+  TheGatewayWatch = watch;
+  // A view step that no installer started (a node Qt made current, another program's change, a
+  // network's units changed inside a wait) would only tell a known loss again: it waits for the
+  // gateway to be found, which reads and shows the view afresh.
+  SetViewStepHold(
+      watch ? std::function<bool()>([] { return TheGatewayWatch && TheGatewayWatch->IsLost(); })
+            : std::function<bool()>());
+  if (!watch) ReleaseViewSteps();
+}
 
 void BeforeGatewayAction() {
   if (TheGatewayWatch && TheGatewayWatch->IsLost()) TheGatewayWatch->Reconnect();

@@ -79,7 +79,7 @@ TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
   AddVantexDebuggerCommand(this);
   Target = plat::RegisterTarget([this](const plat::TMessage& message) {
     // Another program's change: shown once no action of this window uses the rows.
-    if (message.Msg == WM_REFRESH_INSTALLATION) AfterWork(this, [this] { RefreshShownNode(); });
+    if (message.Msg == WM_REFRESH_INSTALLATION) ShownNodeRefresh.Later();
   });
   RegisterTopLevelWindow(InstallationWindowClass, InstallationWindowCaption(), Target);
 }
@@ -395,7 +395,7 @@ void TfrmTobrinMain::ReadNetworksAgain() {
   });
   // The gateway is found again by the action of a row or a node, which still uses them: the
   // list and its rows are made afresh once that action is over.
-  AfterWork(this, [this] { RefreshShownNode(); });
+  ShownNodeRefresh.Later();
 }
 
 TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
@@ -464,9 +464,6 @@ void TfrmTobrinMain::TreeEmptied() {
 }
 
 void TfrmTobrinMain::RefreshShownNode() {
-  // Another program's change, which no installer asked to see: with the gateway known lost the
-  // show would only tell the loss again. Finding the gateway shows the node afresh.
-  if (GatewayWatcher && GatewayWatcher->IsLost()) return;
   Guarded([this] {
     if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
   });

@@ -93,6 +93,8 @@ class TfrmTobrinMain : public QMainWindow {
   std::unique_ptr<TViewStep> TreeNodeChange;
   std::unique_ptr<TViewStep> ListSelectionChange;
   std::unique_ptr<TViewStep> ListRowsChange;
+  // The shown node made afresh after another program's change or a gateway found again.
+  TViewStep ShownNodeRefresh{this, [this] { RefreshShownNode(); }};
   bool ListRowsRemoved = false;
   plat::HWND Target = 0;
   TPersistentFormSize FormSize;
