@@ -343,8 +343,9 @@ TViewStep::TViewStep(QObject* context, std::function<void()> step)
 
 void TViewStep::operator()() {
   // The installer's own step runs at once, even with one put off still to come (that one reads
-  // the view as it then stands).
-  if (!InsideWorkWait()) return Step();
+  // the view as it then stands): outside any wait, and in a question's own dialog, which takes
+  // his input inside one (a double-click that answers it reads what the step set).
+  if (!InsideWorkWait() || InQuestionOf(Context)) return Step();
   Later();
 }
 

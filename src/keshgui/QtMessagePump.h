@@ -49,7 +49,8 @@ class TViewStep {
   TViewStep(QObject* context, std::function<void()> step);
   TViewStep(const TViewStep&) = delete;
   TViewStep& operator=(const TViewStep&) = delete;
-  // At once outside a work wait; after the work inside one.
+  // At once outside a work wait and in the own dialog of a question asked inside one; after
+  // the work otherwise.
   void operator()();
   // After the current action, wherever the signal came from (rows a handler is still adding).
   void Later();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -142,4 +144,42 @@ TEST(RebuildCheck, AReportNamesTheWaitTheRebuildRanIn) {
   SetRebuildInWaitHook(suiteHook);
   EXPECT_EQ(reports, (std::vector<std::string>{"A menu in DBGet 254/56/1 TagName",
                                                "A list's rows in ProjectSave DEMO"}));
+}
+
+// A list's step in a question asked inside work's wait: the question's dialog takes its input,
+// so the step of its own list is the installer's and runs as he clicks, before a double-click
+// that answers the question reads what the step set; the step of a list of another window is
+// put off until the question and the wait are over.
+TEST(ViewStep, InAQuestionAskedInsideAWaitOnlyTheDialogsOwnListStepsAtOnce) {
+  QDialog question;
+  QListWidget inQuestion(&question);
+  QWidget window;
+  QListWidget inWindow(&window);
+  const struct {
+    const char* Name;
+    QWidget* List;
+    bool AtOnce;
+  } cases[] = {
+      {"the question's own list", &inQuestion, true},
+      {"another window's list", &inWindow, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool ran = false;
+    TViewStep step(c.List, [&] { ran = true; });
+    bool asked = false;
+    QMetaObject::invokeMethod(
+        &question,
+        [&] {
+          TModalInput input(&question);
+          step();
+          asked = true;
+          EXPECT_EQ(ran, c.AtOnce);
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+    ASSERT_TRUE(asked);
+    for (int pass = 0; pass < 3 && !ran; ++pass) QApplication::processEvents();
+    EXPECT_TRUE(ran);
+  }
 }
