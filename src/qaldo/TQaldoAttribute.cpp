@@ -35,6 +35,28 @@ int32_t TQaldoAttribute::AsIntegerOrZero() {
   }
 }
 
+void TDatabaseNumberAttribute::SetXMLValue(const std::string& text) {
+  if (int value = 0; !TryStrToInt(text, value)) {
+    Written = text;
+    return;
+  }
+  inherited::SetXMLValue(text);
+}
+
+void TDatabaseNumberAttribute::SetValue(int32_t value) {
+  Written.reset();
+  inherited::SetValue(value);
+}
+
+std::string TDatabaseNumberAttribute::GetAsString() {
+  return Written ? *Written : inherited::GetAsString();
+}
+
+void TDatabaseNumberAttribute::Clear() {
+  Written.reset();
+  inherited::Clear();
+}
+
 void TBooleanQaldoAttribute::Construct() {
   inherited::Construct();
   FalseText = "0";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,23 @@ class TIntegerQaldoAttribute : public TIntegerAttribute {
   KEL_CLASS(TIntegerQaldoAttribute, TIntegerAttribute)
  public:
   using inherited::inherited;
+};
+
+// A number of the gateway's database that names its object. Read from XML, text that is no
+// number is held as written instead of failing the whole read with a conversion error that
+// names nothing: the object's reader refuses it by name (GetAsString gives it back). A value
+// set afterwards replaces it.
+class TDatabaseNumberAttribute : public TIntegerAttribute {
+  KEL_CLASS(TDatabaseNumberAttribute, TIntegerAttribute)
+ public:
+  using inherited::inherited;
+  void SetXMLValue(const std::string& text) override;
+  void SetValue(int32_t value) override;
+  std::string GetAsString() override;
+  void Clear() override;
+
+ private:
+  std::optional<std::string> Written;
 };
 
 // The server writes booleans as "0" and "1".

@@ -98,25 +98,48 @@ TEST_F(TagApiTest, ProjectsAreListedFoundAndSelectedByName) {
   EXPECT_FALSE(LoadProjectNetworks(nullptr));
 }
 
-// What the database numbers beyond the bus is left out of the project's load: selecting the
-// project reads the rest and goes on, as its load for a project's networks does.
+// What the database numbers beyond the bus, or writes as no number at all, is left out of the
+// project's load: selecting the project reads the rest and goes on, as its load for a project's
+// networks does.
 TEST_F(TagApiTest, SelectingAProjectLeavesOutWhatNoBusCanHold) {
-  const struct { long Network, Application, Group; } cases[] = {{253, 136, -1}, {254, 56, 3}};
+  const struct {
+    std::string Name;
+    long Network;
+    std::vector<long> Below;  // application, group, level
+    std::string Field, Text;
+    int Networks;
+  } cases[] = {{"application", 253, {136}, "Address", "300", 2},
+               {"group", 254, {56, 3}, "Address", "300", 2},
+               {"application as text", 254, {56}, "Address", "5x", 2},
+               {"level address", 254, {56, 1, 3}, "Address", "5x", 2},
+               {"level value", 254, {56, 1, 3}, "Value", "5x", 2},
+               {"network number", 253, {}, "NetworkNumber", "abc", 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Group < 0 ? "application" : "group");
-    {
+    SCOPED_TRACE(c.Name);
+    sim::DbObject* moved = nullptr;
+    std::string was;
+    auto set = [&](const std::string& text) {
       sim::ServerState& state = Server->Sim().State();
       std::lock_guard lock(state.Mutex);
-      for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
-        if (network->Address() == c.Network) {
-          sim::DbObject* moved = network->ChildByAddress(c.Application, false);
-          if (moved && c.Group >= 0) moved = moved->ChildByAddress(c.Group, false);
-          ASSERT_NE(moved, nullptr);
-          moved->SetValue("Address", "300");
-        }
-    }
-    EXPECT_TRUE(TagSelectProject("HOME"));
-    EXPECT_EQ(TagNetworkCount("HOME"), 2);
+      if (!moved) {
+        for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+          if (network->Address() == c.Network) moved = network.get();
+        for (long address : c.Below)
+          if (moved) moved = moved->ChildByAddress(address, false);
+        if (!moved) return;
+        was = *moved->Value(c.Field);
+      }
+      moved->SetValue(c.Field, text);
+    };
+    set(c.Text);
+    ASSERT_NE(moved, nullptr);
+    // Networks read once are not read again: each row reads the project anew.
+    FindProjectByName("HOME")->NetworksLoaded = false;
+    bool selected = false;
+    EXPECT_NO_THROW(selected = TagSelectProject("HOME"));
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(TagNetworkCount("HOME"), c.Networks);
+    set(was);
   }
 }
 

@@ -381,7 +381,8 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
                {"Group", "Address", "300", byte},       {"Group", "Address", "256", byte},
                {"Group", "Address", "-1", byte},        {"Group", "Address", "abc", noNumber},
                {"Level", "Value", "300", byte},         {"Level", "Value", "-1", byte},
-               {"Level", "Address", "300", byte},       {"Unit", "Address", "300", byte},
+               {"Level", "Address", "300", byte},       {"Level", "Address", "5x", noNumber},
+               {"Level", "Value", "5x", noNumber},      {"Unit", "Address", "300", byte},
                {"Unit", "Address", "-1", byte},         {"Unit", "Address", "1.5", noNumber}};
   for (const auto& c : cases) {
     const std::string& kind = c.Kind;
@@ -484,8 +485,13 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
          EXPECT_EQ(Main->Units->GetCount(), 0);
        }},
   };
+  const struct {
+    std::string Number, Holds;
+  } numbers[] = {{"300", "the unit holds a number from 0 to 255"},
+                 {"-1", "the unit holds a number from 0 to 255"},
+                 {"abc", "no number the unit can hold"}};
   for (const TRoad& road : roads)
-    for (const char* number : {"300", "-1"}) {
+    for (const auto& [number, holds] : numbers) {
       SCOPED_TRACE(road.Name + ", " + number);
       {
         sim::ServerState& state = Server->Sim().State();
@@ -495,8 +501,7 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
       }
       Sent();
       ExpectFailure<EQaldoUnitParameterFormatError>(
-          road.Read, std::string("Network Number read as \"") + number +
-                         "\": the unit holds a number from 0 to 255");
+          road.Read, "Network Number read as \"" + number + "\": " + holds);
       road.Check();
       ExpectNothingWritten();
     }

@@ -312,8 +312,7 @@ void TProjectQaldoAgent::LoadNetworks() {
   for (int i = 0; i < networks->GetCount();) {
     TZarnNetwork* network = networks->NetworkAt(i);
     // Every object of a network is named by its number: one no bus can have leaves it out.
-    if (!refusals.Take(
-            [network] { zarn_agent::BusAddress("Network Number", network->GetNetworkNumber()); })) {
+    if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
       networks->Delete(i);
       continue;
     }

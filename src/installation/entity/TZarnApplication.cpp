@@ -9,6 +9,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string NumberedName(const std::string& word, int32_t number) {
 void TLevel::Initialise() {
   inherited::Initialise();
   SetName("Level");
-  Value = New<TIntegerAttribute>(Attributes(), "Value");
+  Value = New<TDatabaseNumberAttribute>(Attributes(), "Value");
   Value->OnChanging = [this](TKeshAttribute*, const int32_t&, int32_t&, bool& allow) {
     ValidateValue(allow);
   };

@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -205,7 +206,7 @@ void TZarnNetwork::Initialise() {
   inherited::Initialise();
   SetName("Network");
   TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
-  NetworkNumber = New<TIntegerAttribute>(Attributes(), "NetworkNumber");
+  NetworkNumber = New<TDatabaseNumberAttribute>(Attributes(), "NetworkNumber");
   NetworkNumber->OnChange = [this](TKeshAttribute*) { NetworkNumberChanged(); };
   Address->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
   Units = New<TZarnUnitManager>(Collections(), "Units");

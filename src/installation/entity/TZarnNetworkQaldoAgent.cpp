@@ -156,6 +156,10 @@ void ReadDatabaseAddress(const char* name, TQaldoObject* object) {
 
 }  // namespace
 
+void ReadNetworkNumber(TZarnNetwork* network) {
+  ReadUnitNumber("Network Number", network->NetworkNumber->GetAsString(), UnitByte);
+}
+
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
   TZarnUnitManager* units = network->Units;
   for (int i = 0; i < units->GetCount();)
@@ -183,8 +187,8 @@ void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
       TLevelManager* levels = group->Levels;
       for (int l = 0; l < levels->GetCount();)
         if (refusals.Take([level = levels->LevelAt(l)] {
-              BusAddress("Level Address", level->GetAddress());
-              BusAddress("Level Value", level->GetValue());
+              ReadDatabaseAddress("Level Address", level);
+              ReadUnitNumber("Level Value", level->Value->GetAsString(), UnitByte);
             }))
           ++l;
         else
@@ -466,7 +470,7 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   // Every object of the network is named by its number: under one no bus can have, the
   // network keeps the number it had and holds nothing of what was read, as a project's load
   // leaves such a network out whole.
-  if (!refusals.Take([network] { BusAddress("Network Number", network->GetNetworkNumber()); })) {
+  if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
     for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
     network->Applications->Clear();
     network->SetNetworkNumber(number);

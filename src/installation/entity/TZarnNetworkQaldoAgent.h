@@ -130,6 +130,8 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
 // by a reference: each application or group there is left out of the network and refused by
 // its address in refusals, the rest of the network kept.
 void LeaveOutBeyondBus(TZarnNetwork* network, zarn_agent::TRefusals& refusals);
+// The network's number as the database wrote it, refused by name when no bus can have it.
+void ReadNetworkNumber(TZarnNetwork* network);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
 // EQaldoUnitParameterFormatError naming its UnitAddress.
