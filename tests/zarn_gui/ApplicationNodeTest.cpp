@@ -1129,4 +1129,57 @@ TEST_F(ApplicationLogNode, RowActionsTellWhenTheUnitOrGroupIsMissing) {
   EXPECT_EQ(Shown, (std::vector<int>{2064}));
 }
 
+// Another program's application taken in after a refused add shows in the open Applications
+// tree as it does in the list, once.
+TEST_F(ApplicationNodes, TheirsTakenInAfterARefusedAddShowsInTheOpenTreeAsInTheList) {
+  TnmApplications* node = ApplicationsNode();
+  node->TreeNode->setExpanded(true);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Add;
+  };
+  const std::vector<TRoad> roads = {
+      {"Add Application", [&] { node->Add(); }},
+      {"the unit dialog's +",
+       [&] {
+         QWidget panel;
+         TcdApplicationComboMicroButtons strip(new TKeshComboBox(&panel));
+         strip.Network = Ground();
+         strip.DoAdd();
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Select(node->TreeNode);
+    const std::string name = "Theirs P" + std::to_string(&road - roads.data());
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto* combo = dialog.findChild<QComboBox*>("cmbApplication");
+      ASSERT_NE(combo, nullptr);
+      const int32_t number = SelectedNumber(combo);
+      {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::DbObject* owner =
+            Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground()->GetAddress());
+        sim::DbObject& other = Server->Sim().State().Db.AddObject(*owner, "Application");
+        other.SetValue("Address", std::to_string(number));
+        other.SetValue("TagName", name);
+      }
+      if (auto* edit = dialog.findChild<QLineEdit*>("edtName")) edit->setText("Ours");
+      dialog.findChild<QPushButton*>("btnOK")->click();
+    });
+    EXPECT_ANY_THROW(road.Add());
+    SetModalAnswerer(nullptr);
+    QApplication::processEvents();
+    const std::vector<std::string> rows = RowTexts(0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1);
+    int inTree = 0;
+    std::string texts;
+    for (int i = 0; i < node->TreeNode->childCount(); ++i) {
+      inTree += node->TreeNode->child(i)->text(0).contains(QString::fromStdString(name));
+      texts += node->TreeNode->child(i)->text(0).toStdString() + " | ";
+    }
+    EXPECT_EQ(inTree, 1) << name << " in the Applications tree: " << texts;
+  }
+}
+
 }  // namespace

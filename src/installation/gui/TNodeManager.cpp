@@ -191,6 +191,24 @@ void TNodeManager::ListUnlistedObjects(
   }
 }
 
+void TNodeManager::AddMissingTreeNodes(
+    TCustomKeshObjectCollection* objects,
+    const std::function<TNodeManager*(TKeshObject*)>& managerFor) {
+  if (!objects || !TreeNode) return;
+  for (int i = 0; i < objects->GetCount(); ++i) {
+    TKeshObject* object = objects->GetItem(i);
+    if (!object) continue;
+    bool shown = false;
+    for (int child = 0; child < TreeNode->childCount() && !shown; ++child) {
+      TNodeManager* manager = NodeManagerOf(TreeNode->child(child));
+      shown = manager && manager->Object == object;
+    }
+    if (shown) continue;
+    if (TNodeManager* manager = managerFor(object))
+      BrowserAddTreeNode(Browser, TreeNode, object, manager, nullptr, false);
+  }
+}
+
 void TNodeManager::ListUnlistedAfterWork() {
   if (ListUnlistedDue || !Browser || !Browser->ListView) return;
   ListUnlistedDue = true;

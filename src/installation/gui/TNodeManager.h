@@ -162,6 +162,10 @@ class TNodeManager : public TBASEObject {
   // after the road that changed the list, which gives the objects it added their rows itself.
   void ListUnlistedAfterWork();
   virtual void ListUnlisted() {}
+  // Each object of the collection without a child node under this node's tree node gets one,
+  // with the node manager made for it (none: no node): the tree shows what the list shows.
+  void AddMissingTreeNodes(TCustomKeshObjectCollection* objects,
+                           const std::function<TNodeManager*(TKeshObject*)>& managerFor);
 
  private:
   std::unique_ptr<TViewStep> OutsideWorkUpdate;

@@ -112,6 +112,18 @@ TZarnNetwork* TnmApplications::Network() const {
 
 TPersistableObject* TnmApplications::ActiveTarget() { return ProjectOf(Network()); }
 
+namespace {
+// The node manager an application of the list or tree gets: none for the unused application
+// and for one still being added (the road adding it gives it its own).
+TNodeManager* ApplicationNodeManagerFor(TKeshObject* object) {
+  auto* application = dynamic_cast<TZarnApplication*>(object);
+  return application && !application->HasPlaceholderOid() &&
+                 application->GetNumber() != UnusedApplicationNumber
+             ? NodeManagerFor(application)
+             : nullptr;
+}
+}  // namespace
+
 void TnmApplications::UpdateTreeNode() {
   TnmBASE::UpdateTreeNode();
   TZarnApplicationManager* applications = Applications();
@@ -121,16 +133,14 @@ void TnmApplications::UpdateTreeNode() {
                                 std::to_string(applications->CountWithoutUnused()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "network_places16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  // An application the model took in from the gateway (another program's, read back) shows in
+  // the open tree as in the list; one still being added gets its node from the road adding it.
+  if (TreeNode->isExpanded()) AddMissingTreeNodes(applications, ApplicationNodeManagerFor);
   ListUnlistedAfterWork();
 }
 
 void TnmApplications::ListUnlisted() {
-  ListUnlistedObjects(Applications(), [](TKeshObject* object) -> TNodeManager* {
-    auto* application = dynamic_cast<TZarnApplication*>(object);
-    return application && application->GetNumber() != UnusedApplicationNumber
-               ? NodeManagerFor(application)
-               : nullptr;
-  });
+  ListUnlistedObjects(Applications(), ApplicationNodeManagerFor);
 }
 
 void TnmApplications::AddChildNodes(bool& known) {

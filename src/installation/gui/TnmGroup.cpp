@@ -98,32 +98,22 @@ void TnmGroups::UpdateTreeNode() {
   ListUnlistedAfterWork();
 }
 
-void TnmGroups::ListUnlisted() {
-  ListUnlistedObjects(Groups(), [](TKeshObject* object) -> TNodeManager* {
-    auto* group = dynamic_cast<TZarnGroup*>(object);
-    return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
-  });
+namespace {
+// The node manager a group of the list or tree gets; the unused group gets none.
+TNodeManager* GroupNodeManagerFor(TKeshObject* object) {
+  auto* group = dynamic_cast<TZarnGroup*>(object);
+  return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
 }
+}  // namespace
+
+void TnmGroups::ListUnlisted() { ListUnlistedObjects(Groups(), GroupNodeManagerFor); }
 
 void TnmGroups::AddGroupNode(TZarnGroup* group) {
   if (TreeNode && group)
     BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
 }
 
-void TnmGroups::AddMissingGroupNodes() {
-  TZarnGroupManager* groups = Groups();
-  if (!TreeNode || !groups) return;
-  for (int i = 0; i < groups->GetCount(); ++i) {
-    TZarnGroup* group = groups->GroupAt(i);
-    if (IsUnusedGroup(group)) continue;
-    bool shown = false;
-    for (int child = 0; child < TreeNode->childCount() && !shown; ++child) {
-      TNodeManager* manager = NodeManagerOf(TreeNode->child(child));
-      shown = manager && manager->Object == group;
-    }
-    if (!shown) AddGroupNode(group);
-  }
-}
+void TnmGroups::AddMissingGroupNodes() { AddMissingTreeNodes(Groups(), GroupNodeManagerFor); }
 
 void TnmGroups::AddChildNodes(bool& known) {
   known = true;
