@@ -197,8 +197,8 @@ std::string TQaldoCommunicator::SessionMark() {
   if (RunToken.empty()) {
     // Two programs on one gateway, or one program run after another, never draw the same.
     std::random_device device;
-    const uint64_t drawn = (uint64_t(device()) << 32) ^ device() ^
-                           uint64_t(plat::GetTickCount()) ^ (uint64_t(::getpid()) << 16);
+    const uint64_t drawn = (uint64_t(device()) << 32) ^ device() ^ uint64_t(plat::GetTickCount()) ^
+                           (uint64_t(::getpid()) << 16);
     char text[17];
     std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(drawn));
     RunToken = text;

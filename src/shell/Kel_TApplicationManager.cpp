@@ -148,8 +148,7 @@ void TApplicationManager::ShowWaitForm(const std::string& text, bool showAnimati
   if (QWindow* window = WaitForm->windowHandle()) {
     QElapsedTimer waited;
     waited.start();
-    while (!window->isExposed() && waited.elapsed() < 500)
-      PumpDuringWork();
+    while (!window->isExposed() && waited.elapsed() < 500) PumpDuringWork();
   }
   WaitForm->repaint();
 }

@@ -47,10 +47,10 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   TZarnUnit* dimmer = Unit(12);
   ASSERT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
   dimmer->LoadWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(),
-            (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-                   "pp start " + Own(Live12) + " TheLock_Net254",
-                   "pp load " + Own(Live12) + " //HOME/p/254/12 all", "pp get " + Own(Live12) + " *"}));
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+                           "pp start " + Own(Live12) + " TheLock_Net254",
+                           "pp load " + Own(Live12) + " //HOME/p/254/12 all",
+                           "pp get " + Own(Live12) + " *"}));
   EXPECT_EQ(dimmer->GetApplication()->GetNumber(), 56);
   EXPECT_EQ(dimmer->GetApplication2()->GetNumber(), 255);
   EXPECT_EQ(dimmer->GetUnitAddress(), 12);
@@ -63,17 +63,18 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   // applications' text among them.
   dimmer->SetUnitName("kitchen");
   dimmer->SaveWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(),
-            (Lines{"dbset !50/TagName DIMMER", "get !50 state",
-                   "pp set " + Own(Live12) + " Application 56 255", "pp set " + Own(Live12) + " Project HOME",
-                   "pp set " + Own(Live12) + " UnitAddress 12", "pp set " + Own(Live12) + " UnitName KITCHEN",
-                   "pp save " + Own(Live12) + " !50", "project save HOME"}));
+  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state",
+                           "pp set " + Own(Live12) + " Application 56 255",
+                           "pp set " + Own(Live12) + " Project HOME",
+                           "pp set " + Own(Live12) + " UnitAddress 12",
+                           "pp set " + Own(Live12) + " UnitName KITCHEN",
+                           "pp save " + Own(Live12) + " !50", "project save HOME"}));
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
 
   // Ending the session resynchronises the database copy; the last session frees the lock.
   dimmer->LoadWith({"ProgrammingUnlock"});
-  EXPECT_EQ(Sent(),
-            (Lines{"pp end " + Own(Live12), "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  EXPECT_EQ(Sent(), (Lines{"pp end " + Own(Live12), "do !50 qsync", "pp units",
+                           "pp unlock TheLock_Net254"}));
   EXPECT_FALSE(Main->LiveLock.Held);
   EXPECT_FALSE(dimmer->HasNetworkSession());
   EXPECT_EQ(QuickGet("!50", "UnitName"), "KITCHEN");
@@ -350,9 +351,7 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
     unit->SaveWith({"ProgrammingParameters"});
     if (close) unit->LoadWith({"ProgrammingUnlock"});
   };
-  auto reconnect = [&] {
-    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-  };
+  auto reconnect = [&] { ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected); };
   struct Road {
     std::string Name;
     std::function<void()> Between;  // after A's read
@@ -373,7 +372,7 @@ TEST_F(UnitAgentTest, NoProgramWritesOverAnotherInstallersSavedChangeUnknowingly
        [&] {
          // Between A's read of the unit's state and his first "pp set".
          mine->State->OnChanging = [&, once = true](TKeshAttribute*, const std::string&,
-                                                      std::string&, bool&) mutable {
+                                                    std::string&, bool&) mutable {
            if (std::exchange(once, false)) openAndSave(unitOf(Other.get()), "hall", true);
          };
        },
@@ -948,7 +947,8 @@ TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) 
   dimmer->SaveWith({"AlignUnit"});
   const Lines sets = Starting(Sent(), "pp set");
   // The source's empty project is not written; its applications are, as it holds them.
-  EXPECT_EQ(sets, (Lines{"pp set " + Own(Db12) + " Application 56", "pp set " + Own(Db12) + " UnitAddress 13",
+  EXPECT_EQ(sets, (Lines{"pp set " + Own(Db12) + " Application 56",
+                         "pp set " + Own(Db12) + " UnitAddress 13",
                          "pp set " + Own(Db12) + " UnitName SCENE"}));
   EXPECT_EQ(QuickGet("/db/!50", "UnitName"), "SCENE");
   EXPECT_FALSE(dimmer->HasDatabaseSession());
@@ -1030,8 +1030,8 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   // A single parameter goes to the bus and then to the database copy, and nothing else.
   dimmer->SetUnitName("DEN");
   dimmer->LoadWith({"UpdateSingleParameter", "UnitName"});
-  EXPECT_EQ(Starting(Sent(), "pp set"),
-            (Lines{"pp set " + Own(Live12) + " UnitName DEN", "pp set " + Own(Db12) + " UnitName DEN"}));
+  EXPECT_EQ(Starting(Sent(), "pp set"), (Lines{"pp set " + Own(Live12) + " UnitName DEN",
+                                               "pp set " + Own(Db12) + " UnitName DEN"}));
   EXPECT_EQ(QuickGet("!50", "UnitName"), "DEN");
   EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
 }
@@ -1049,12 +1049,12 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(Sent(), Lines{"do !50 Psync"});
 
   dimmer->LoadWith({"MoveToLightingApplication"});
-  EXPECT_EQ(
-      Sent(),
-      (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
-             "pp start " + Own(Live12) + " TheLock_Net254", "pp load " + Own(Live12) + " //HOME/p/254/12",
-             "pp set " + Own(Live12) + " Application 0x38", "pp save " + Own(Live12) + " !50",
-             "pp end " + Own(Live12), "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
+  EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
+                           "pp start " + Own(Live12) + " TheLock_Net254",
+                           "pp load " + Own(Live12) + " //HOME/p/254/12",
+                           "pp set " + Own(Live12) + " Application 0x38",
+                           "pp save " + Own(Live12) + " !50", "pp end " + Own(Live12),
+                           "do !50 qsync", "pp units", "pp unlock TheLock_Net254"}));
   dimmer->LoadWith({"RestoreApplication", "56 255"});
   EXPECT_THAT(Sent(), Contains("pp set " + Own(Live12) + " Application 56 255"));
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");

@@ -187,9 +187,9 @@ TEST_F(ContextMenus, AClickWhileTheShowWaitsOnTheGatewayStartsNothing) {
     SCOPED_TRACE(target.Name);
     Form->TreeView1->setCurrentItem(other);
     std::vector<QTreeWidgetItem*> shown;
-    const QMetaObject::Connection watch = QObject::connect(
-        Form->TreeView1, &QTreeWidget::currentItemChanged,
-        [&](QTreeWidgetItem* node) { shown.push_back(node); });
+    const QMetaObject::Connection watch =
+        QObject::connect(Form->TreeView1, &QTreeWidget::currentItemChanged,
+                         [&](QTreeWidgetItem* node) { shown.push_back(node); });
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
     RightClick(network, [&] {

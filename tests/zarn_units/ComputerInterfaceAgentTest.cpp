@@ -99,7 +99,8 @@ TEST_F(ComputerInterfaceAgentTest, AFixedClockUnitAlwaysGeneratesTheClock) {
   ASSERT_EQ(unit->ClassName(), "TComputerInterfaceUnitFixedClock");
   const Lines sets = WriteBack(unit);
   EXPECT_TRUE(unit->GetClockGenEnable());
-  EXPECT_THAT(sets, ::testing::Contains("pp set " + Own("TheLockSession_Net254_Unit4") + " ClockGenEnable 1"));
+  EXPECT_THAT(sets, ::testing::Contains("pp set " + Own("TheLockSession_Net254_Unit4") +
+                                        " ClockGenEnable 1"));
 }
 
 TEST_F(ComputerInterfaceAgentTest, AFailedReadAsksWhetherTheUnitIsPowered) {
