@@ -1182,4 +1182,140 @@ TEST_F(ApplicationNodes, TheirsTakenInAfterARefusedAddShowsInTheOpenTreeAsInTheL
   }
 }
 
+// Every object the model holds below a node has one node below it once the node's children
+// were made, and one row while the list shows the node, whichever road put it into the model
+// and whether the node is open, was opened and shut again, or was never opened.
+TEST_F(ApplicationNodes, EveryObjectBelowANodeHasOneNodeAndOneRowWhicheverRoadAddedIt) {
+  auto livingRoom = [&] { return Lighting()->Groups->FindByTagName("Living Room"); };
+  struct TKind {
+    const char* Name;
+    std::vector<std::string> Path;  // below the network: the node that shows the objects
+    const char* Combo;
+    const char* Element;
+    std::function<TQaldoObject*()> Owner;
+    std::function<TCustomKeshObjectCollection*()> Objects;
+    std::function<bool(TKeshObject*)> Listed;  // the unused application or group is not
+    std::function<void()> Plus;                // the unit dialog's add button, where it has one
+  };
+  const std::vector<TKind> kinds = {
+      {"application",
+       {"Applications"},
+       "cmbApplication",
+       "Application",
+       [&] { return Ground(); },
+       [&] { return Ground()->Applications; },
+       [](TKeshObject* object) {
+         return dynamic_cast<TZarnApplication*>(object)->GetNumber() != UnusedApplicationNumber;
+       },
+       [&] {
+         QWidget panel;
+         TcdApplicationComboMicroButtons strip(new TKeshComboBox(&panel));
+         strip.Network = Ground();
+         strip.DoAdd();
+       }},
+      {"group",
+       {"Applications", "Lighting", "Groups"},
+       "cmbGroupAddress",
+       "Group",
+       [&] { return Lighting(); },
+       [&] { return Lighting()->Groups; },
+       [](TKeshObject* object) {
+         return dynamic_cast<TZarnGroup*>(object)->GetAddress() != UnusedGroupNumber;
+       },
+       [&] {
+         QWidget panel;
+         TcdGroupComboMicroButtons strip(new TKeshComboBox(&panel), Lighting());
+         strip.DoAdd();
+       }},
+      {"level",
+       {"Applications", "Lighting", "Groups", "Living Room", "Levels"},
+       "cmbLevelAddress",
+       "Level",
+       [&] { return livingRoom(); },
+       [&] { return livingRoom()->Levels; },
+       [](TKeshObject*) { return true; },
+       nullptr},
+  };
+  enum TRoad { rAdd, rPlus, rRefused, rHeldRead };
+  const std::vector<std::pair<TRoad, const char*>> roads = {
+      {rAdd, "an add"},
+      {rPlus, "the unit dialog's +"},
+      {rRefused, "an add refused by its address, theirs taken in"},
+      {rHeldRead, "the same with the link dropped at the read of theirs"}};
+  enum TState { sNeverOpened, sOpen, sOpenedAndShut };
+  const std::vector<std::pair<TState, const char*>> states = {
+      {sNeverOpened, "never opened"}, {sOpen, "open"}, {sOpenedAndShut, "opened and shut"}};
+  for (const auto& [state, stateName] : states) {
+    for (const TKind& kind : kinds) {
+      for (const auto& [road, roadName] : roads) {
+        if (road == rPlus && !kind.Plus) continue;
+        SCOPED_TRACE(std::string(kind.Name) + ", " + roadName + ", the node " + stateName);
+        TTreeNode* node = Path(kind.Path);
+        ASSERT_NE(node, nullptr);
+        // The node as the installer left it.
+        node->setExpanded(false);
+        BrowserClearChildNodes(Form->Browser(), node);
+        if (state != sNeverOpened) node->setExpanded(true);
+        if (state == sOpenedAndShut) node->setExpanded(false);
+        Select(node);
+        const std::string name = std::string(road >= rRefused ? "Theirs " : "Ours ") + kind.Name +
+                                 std::to_string(road) + std::to_string(state);
+        SetModalAnswerer([&](QDialog& dialog) {
+          auto* combo = dialog.findChild<QComboBox*>(kind.Combo);
+          ASSERT_NE(combo, nullptr);
+          const int32_t number = SelectedNumber(combo);
+          if (road >= rRefused) {
+            std::lock_guard lock(Server->Sim().State().Mutex);
+            sim::DbObject* owner = Server->Sim().State().Db.FindOid(kind.Owner()->GetOIDText());
+            ASSERT_NE(owner, nullptr);
+            sim::DbObject& other = Server->Sim().State().Db.AddObject(*owner, kind.Element);
+            other.SetValue("Address", std::to_string(number));
+            if (kind.Element == std::string("Level"))
+              other.SetValue("Value", std::to_string(number));
+            other.SetValue("TagName", name);
+          }
+          if (road == rHeldRead) Server->Fault("disconnect for dbgetxml times 1");
+          for (const char* field : {"edtName", "edtGroupName"})
+            if (auto* edit = dialog.findChild<QLineEdit*>(field))
+              edit->setText(QString::fromStdString(name));
+          dialog.findChild<QPushButton*>("btnOK")->click();
+        });
+        auto run = [&] { road == rPlus ? kind.Plus() : NodeManagerOf(node)->Add(); };
+        if (road >= rRefused)
+          EXPECT_ANY_THROW(run());
+        else
+          EXPECT_NO_THROW(run());
+        SetModalAnswerer(nullptr);
+        if (road == rHeldRead) {
+          while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+          ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+          RunHeldRepairs(Ws->Communicator);
+        }
+        QApplication::processEvents();
+        // Each by its name, which the table's roads keep apart.
+        auto nameOf = [](TKeshElement* object) {
+          return dynamic_cast<TQaldoObject*>(object)->GetTagName();
+        };
+        std::vector<std::string> held;
+        TCustomKeshObjectCollection* objects = kind.Objects();
+        for (int i = 0; i < objects->GetCount(); ++i)
+          if (kind.Listed(objects->GetItem(i))) held.push_back(nameOf(objects->GetItem(i)));
+        EXPECT_THAT(held, ::testing::Contains(name));
+        EXPECT_EQ(node->isExpanded(), state == sOpen);
+        // The list the installer has open, then the tree as the installer opens the node.
+        std::vector<std::string> rows;
+        for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i)
+          rows.push_back(nameOf(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object));
+        node->setExpanded(true);
+        std::vector<std::string> children;
+        for (int i = 0; i < node->childCount(); ++i)
+          children.push_back(nameOf(NodeManagerOf(node->child(i))->Object));
+        for (auto* shown : {&held, &rows, &children}) std::sort(shown->begin(), shown->end());
+        EXPECT_EQ(rows, held) << "the list";
+        EXPECT_EQ(children, held) << "the tree";
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -1042,6 +1043,18 @@ TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNot
       EXPECT_EQ(made->GetOIDText(), theirs);
       EXPECT_EQ(made->GetTagName(), "Their Net");
     }
+    // The tree shows each network of the project once, whichever road brought it into the
+    // model.
+    QApplication::processEvents();
+    std::vector<TKeshElement*> nodes;
+    std::vector<TKeshElement*> networksHeld;
+    for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+      nodes.push_back(NodeManagerOf(Form->TreeView1->topLevelItem(i))->Object);
+    for (int i = 0; i < Project->Networks->GetCount(); ++i)
+      networksHeld.push_back(Project->Networks->NetworkAt(i));
+    std::sort(nodes.begin(), nodes.end());
+    std::sort(networksHeld.begin(), networksHeld.end());
+    EXPECT_EQ(nodes, networksHeld);
     // No half of a network refused: the gateway holds what it held, once it answers again.
     EXPECT_EQ(onServer(), held + (c.Kept ? 1 : 0));
     TearDown();

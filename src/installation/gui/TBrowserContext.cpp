@@ -515,6 +515,17 @@ TListItem* BrowserListItemOf(TBrowserContext* browser, TKeshElement* object) {
   return nullptr;
 }
 
+TTreeNode* BrowserChildNodeOf(TBrowserContext* browser, TTreeNode* parent, TKeshElement* object) {
+  if (!browser || !browser->TreeView || !object) return nullptr;
+  const int count = parent ? parent->childCount() : browser->TreeView->topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    TTreeNode* node = parent ? parent->child(i) : browser->TreeView->topLevelItem(i);
+    TNodeManager* manager = NodeManagerOf(node);
+    if (manager && manager->Object == object) return node;
+  }
+  return nullptr;
+}
+
 TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshElement* object) {
   TListItem* row = BrowserListItemOf(browser, object);
   if (!row) return nullptr;

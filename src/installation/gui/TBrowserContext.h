@@ -126,6 +126,9 @@ void BrowserSetSortColumn(TBrowserContext* browser, int32_t column);
 TNodeManager* BrowserSelectListItemByObject(TBrowserContext* browser, TKeshElement* object);
 // The first list row of the object, or none.
 TListItem* BrowserListItemOf(TBrowserContext* browser, TKeshElement* object);
+// The child node of the parent (a top-level node without one) whose node manager shows the
+// object, or none.
+TTreeNode* BrowserChildNodeOf(TBrowserContext* browser, TTreeNode* parent, TKeshElement* object);
 void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager);
 void BrowserOpenEditor(TBrowserContext* browser, TNodeManager* manager);
 void BrowserDisableHost(TBrowserContext* browser);

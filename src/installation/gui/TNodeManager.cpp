@@ -16,6 +16,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
@@ -178,43 +179,36 @@ void TNodeManager::UpdateOutsideWork() {
   (*OutsideWorkUpdate)();
 }
 
-void TNodeManager::ListUnlistedObjects(
-    TCustomKeshObjectCollection* objects,
-    const std::function<TNodeManager*(TKeshObject*)>& managerFor) {
-  if (!objects || !Browser || !Browser->ListView || Browser->Showing || Browser->Clearing ||
-      Browser->LastNode != TreeNode)
-    return;
-  for (int i = 0; i < objects->GetCount(); ++i) {
-    auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
-    if (!object || object->HasPlaceholderOid() || BrowserListItemOf(Browser, object)) continue;
-    if (TNodeManager* manager = managerFor(object)) BrowserAddListItem(Browser, object, manager);
+void TNodeManager::ShowObjects() {
+  if (!Browser || Browser->Clearing || PendingFree || !Object || !TreeNode) return;
+  const TShownObjects shown = ShownObjects();
+  if (!shown.Objects || !shown.ManagerFor) return;
+  // Before the first expansion the node has no children: that expansion makes them all.
+  const bool inTree = shown.InTree && (TreeNode->childCount() > 0 || TreeNode->isExpanded());
+  const bool inList = Browser->ListView && !Browser->Showing && Browser->LastNode == TreeNode;
+  if (!inTree && !inList) return;
+  TBrowserContext* browser = Browser;
+  const bool suppressed = browser->SuppressAutoExpand;
+  browser->SuppressAutoExpand = true;
+  TScopeEnd restore([browser, suppressed] { browser->SuppressAutoExpand = suppressed; });
+  for (int i = 0; i < shown.Objects->GetCount(); ++i) {
+    auto* object = dynamic_cast<TQaldoObject*>(shown.Objects->GetItem(i));
+    if (!object || object->HasPlaceholderOid()) continue;
+    if (inTree && !BrowserChildNodeOf(browser, TreeNode, object))
+      if (TNodeManager* manager = shown.ManagerFor(object))
+        BrowserAddTreeNode(browser, TreeNode, object, manager, nullptr, false);
+    if (inList && !BrowserListItemOf(browser, object))
+      if (TNodeManager* manager = shown.ManagerFor(object))
+        BrowserAddListItem(browser, object, manager);
   }
 }
 
-void TNodeManager::AddMissingTreeNodes(
-    TCustomKeshObjectCollection* objects,
-    const std::function<TNodeManager*(TKeshObject*)>& managerFor) {
-  if (!objects || !TreeNode) return;
-  for (int i = 0; i < objects->GetCount(); ++i) {
-    TKeshObject* object = objects->GetItem(i);
-    if (!object) continue;
-    bool shown = false;
-    for (int child = 0; child < TreeNode->childCount() && !shown; ++child) {
-      TNodeManager* manager = NodeManagerOf(TreeNode->child(child));
-      shown = manager && manager->Object == object;
-    }
-    if (shown) continue;
-    if (TNodeManager* manager = managerFor(object))
-      BrowserAddTreeNode(Browser, TreeNode, object, manager, nullptr, false);
-  }
-}
-
-void TNodeManager::ListUnlistedAfterWork() {
-  if (ListUnlistedDue || !Browser || !Browser->ListView) return;
-  ListUnlistedDue = true;
+void TNodeManager::ShowObjectsAfterWork() {
+  if (ShowObjectsDue || !Browser || !Browser->ListView) return;
+  ShowObjectsDue = true;
   AfterWork(Browser->ListView, Bind([this] {
-              ListUnlistedDue = false;
-              if (Object && !(Browser && Browser->Clearing)) ListUnlisted();
+              ShowObjectsDue = false;
+              ShowObjects();
             }));
 }
 

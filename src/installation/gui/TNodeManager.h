@@ -151,27 +151,32 @@ class TNodeManager : public TBASEObject {
   // is over, once however often it was asked meanwhile; elsewhere at once.
   void UpdateOutsideWork();
   virtual void UpdatedOutsideWork() {}
-  // While the list shows this node's content, each object of the collection that the gateway
-  // holds and that has no row gets one, with the node manager made for it (none: no row): an
-  // object the model took in from the gateway (another program's, read back) shows wherever
-  // its list is open, whichever road took it in. An object still being added gets its row
-  // from the road that adds it, once it stands.
-  void ListUnlistedObjects(TCustomKeshObjectCollection* objects,
-                           const std::function<TNodeManager*(TKeshObject*)>& managerFor);
-  // ListUnlisted once no work runs (AfterWork), once however often it was asked meanwhile:
-  // after the road that changed the list, which gives the objects it added their rows itself.
-  void ListUnlistedAfterWork();
-  virtual void ListUnlisted() {}
-  // Each object of the collection without a child node under this node's tree node gets one,
-  // with the node manager made for it (none: no node): the tree shows what the list shows.
-  void AddMissingTreeNodes(TCustomKeshObjectCollection* objects,
-                           const std::function<TNodeManager*(TKeshObject*)>& managerFor);
+  // The model's objects this node shows below it: their collection, the node manager each
+  // one's node or row gets (none: it is not shown), and whether each has a tree node below
+  // this node besides its list row. No collection: the node shows none.
+  struct TShownObjects {
+    TCustomKeshObjectCollection* Objects = nullptr;
+    std::function<TNodeManager*(TKeshObject*)> ManagerFor;
+    bool InTree = true;
+  };
+  virtual TShownObjects ShownObjects() { return {}; }
+  // Every object of ShownObjects that the gateway gave has one tree node below this node once
+  // its children were made (a collapse keeps them; before the first expansion makes them from
+  // the model there are none to add to), and one row while the list shows this node: each that
+  // has none gets it, whichever road put it into the model (an add, a dialog's add button,
+  // another program's object taken in after a refusal, a read held for the reconnect). One
+  // still being added gets them once the gateway gave it its OID. A node added below a shut
+  // node leaves it shut.
+  void ShowObjects();
+  // ShowObjects once no work runs (AfterWork), once however often it was asked meanwhile: after
+  // the road that changed the collection, when what it added has its OID.
+  void ShowObjectsAfterWork();
 
  private:
   std::unique_ptr<TViewStep> OutsideWorkUpdate;
   friend void FreeNodeManager(TNodeManager* manager);
   bool ListItemUpdateDue = false;
-  bool ListUnlistedDue = false;
+  bool ShowObjectsDue = false;
   int HandlerDepth = 0;
   bool PendingFree = false;
   // Lives as long as this node manager; items hold it weakly.

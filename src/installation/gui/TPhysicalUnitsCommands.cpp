@@ -679,9 +679,11 @@ TnmNetwork* TPhysicalUnitsCommands::AddMadeNetworkNode(TZarnNetwork* made) {
   if (!Browser || !Browser->TreeView) return nullptr;
   TTreeNode* selected = Browser->TreeView->currentItem();
   TTreeNode* parent = selected && selected->parent() ? selected->parent()->parent() : nullptr;
-  auto* manager = New<TnmNetwork>();
-  TTreeNode* node = BrowserAddTreeNode(Browser, parent, made, manager, nullptr, false);
-  if (!node) return nullptr;
+  // The network may have its node already: the one the browser gave it when it took it in.
+  TTreeNode* node = BrowserChildNodeOf(Browser, parent, made);
+  auto* manager = node ? dynamic_cast<TnmNetwork*>(NodeManagerOf(node)) : New<TnmNetwork>();
+  if (!node) node = BrowserAddTreeNode(Browser, parent, made, manager, nullptr, false);
+  if (!node || !manager) return nullptr;
   Browser->TreeView->setCurrentItem(node);
   node->setExpanded(true);
   return manager;

@@ -36,6 +36,7 @@
 #include "keshgui/ContextMenu.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/WindowBounds.h"
+#include "vantex/Kel_TObjectStateMessage.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "kel_common/Kel_Preferences.h"
 
@@ -106,6 +107,7 @@ void TfrmTobrinMain::closeEvent(QCloseEvent* event) {
 }
 
 TfrmTobrinMain::~TfrmTobrinMain() {
+  NetworksWatch.reset();
   UnregisterTopLevelWindow(Target);
   plat::UnregisterTarget(Target);
   // Closing shows nothing: no node is shown again while the tree empties, and a gateway that
@@ -357,6 +359,28 @@ void TfrmTobrinMain::ShowProject(TProject* project) {
     BrowserAddTreeNode(&Context, nullptr, networks->NetworkAt(i), New<TnmNetwork>(), nullptr,
                        false);
   if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+  ShownProject = project;
+  NetworksWatch.reset(New<TKeshElementStateSubscriber>(
+      networks,
+      [this](TSubscriber*, TObject*, TMessageResult*, TClass messageClass) {
+        RunReporting([&] {
+          if (messageClass && messageClass->InheritsFrom(TObjectDestroyedMessage::StaticClass()))
+            ShownProject = nullptr;
+          else
+            NetworkNodesShow.Later();
+        });
+      },
+      true));
+}
+
+void TfrmTobrinMain::ShowNetworkNodes() {
+  if (!ShownProject || Context.Clearing) return;
+  TZarnNetworkManager* networks = ShownProject->Networks;
+  for (int i = 0; i < networks->GetCount(); ++i) {
+    TZarnNetwork* network = networks->NetworkAt(i);
+    if (!network->HasPlaceholderOid() && !BrowserChildNodeOf(&Context, nullptr, network))
+      BrowserAddTreeNode(&Context, nullptr, network, New<TnmNetwork>(), nullptr, false);
+  }
 }
 
 void TfrmTobrinMain::WatchGateway(TQaldoCommunicator* communicator) {

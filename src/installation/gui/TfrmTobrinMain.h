@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "installation/gui/TBrowserContext.h"
+#include "kel_common/Kel_Class.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "platform/Messages.h"
 #include "shell/TPersistentFormSize.h"
 
@@ -32,7 +34,9 @@ class TfrmTobrinMain : public QMainWindow {
   explicit TfrmTobrinMain(QWidget* parent = nullptr);
   ~TfrmTobrinMain() override;
 
-  // One network node per network of the project, the first one selected.
+  // One network node per network of the project, the first one selected; a network the
+  // project takes in later (another program's, read back) gets its node once the road that
+  // took it in is over.
   void ShowProject(TProject* project);
   // From now on a lost gateway is told once and marked on the networks, and each action
   // first tries the connection again.
@@ -87,7 +91,11 @@ class TfrmTobrinMain : public QMainWindow {
   void MarkNetworksLost();
   void UpdateEditButton();
   void ReadNetworksAgain();
+  // A node for each network of the shown project that the gateway gave and that has none.
+  void ShowNetworkNodes();
   TBrowserContext Context;
+  TProject* ShownProject = nullptr;
+  TOwned<TKeshElementStateSubscriber> NetworksWatch;
   TGatewayWatch* GatewayWatcher = nullptr;  // a child of the window
   // The steps the tree's and the list's signals start, none of them inside a work wait.
   std::unique_ptr<TViewStep> TreeNodeChange;
@@ -95,6 +103,7 @@ class TfrmTobrinMain : public QMainWindow {
   std::unique_ptr<TViewStep> ListRowsChange;
   // The shown node made afresh after another program's change or a gateway found again.
   TViewStep ShownNodeRefresh{this, [this] { RefreshShownNode(); }};
+  TViewStep NetworkNodesShow{this, [this] { ShowNetworkNodes(); }};
   bool ListRowsRemoved = false;
   plat::HWND Target = 0;
   TPersistentFormSize FormSize;

@@ -112,18 +112,6 @@ TZarnNetwork* TnmApplications::Network() const {
 
 TPersistableObject* TnmApplications::ActiveTarget() { return ProjectOf(Network()); }
 
-namespace {
-// The node manager an application of the list or tree gets: none for the unused application
-// and for one still being added (the road adding it gives it its own).
-TNodeManager* ApplicationNodeManagerFor(TKeshObject* object) {
-  auto* application = dynamic_cast<TZarnApplication*>(object);
-  return application && !application->HasPlaceholderOid() &&
-                 application->GetNumber() != UnusedApplicationNumber
-             ? NodeManagerFor(application)
-             : nullptr;
-}
-}  // namespace
-
 void TnmApplications::UpdateTreeNode() {
   TnmBASE::UpdateTreeNode();
   TZarnApplicationManager* applications = Applications();
@@ -133,14 +121,17 @@ void TnmApplications::UpdateTreeNode() {
                                 std::to_string(applications->CountWithoutUnused()) + ")"));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "network_places16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-  // An application the model took in from the gateway (another program's, read back) shows in
-  // the open tree as in the list; one still being added gets its node from the road adding it.
-  if (TreeNode->isExpanded()) AddMissingTreeNodes(applications, ApplicationNodeManagerFor);
-  ListUnlistedAfterWork();
+  ShowObjectsAfterWork();
 }
 
-void TnmApplications::ListUnlisted() {
-  ListUnlistedObjects(Applications(), ApplicationNodeManagerFor);
+TNodeManager::TShownObjects TnmApplications::ShownObjects() {
+  // The unused application has neither node nor row.
+  return {Applications(), [](TKeshObject* object) -> TNodeManager* {
+            auto* application = dynamic_cast<TZarnApplication*>(object);
+            return application && application->GetNumber() != UnusedApplicationNumber
+                       ? NodeManagerFor(application)
+                       : nullptr;
+          }};
 }
 
 void TnmApplications::AddChildNodes(bool& known) {
@@ -189,9 +180,7 @@ void TnmApplications::AddApplication() {
   applications->Append(application);
   auto show = [&] {
     BrowserAddListItem(Browser, application, NodeManagerFor(application));
-    if (TreeNode && TreeNode->isExpanded())
-      BrowserAddTreeNode(Browser, TreeNode, application, NodeManagerFor(application), nullptr,
-                         false);
+    ShowObjects();
   };
   // Once the application stood on the gateway it is shown, whatever failed after it; so is
   // another program's that the gateway holds at the number it refused.

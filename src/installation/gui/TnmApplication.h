@@ -29,7 +29,7 @@ class TnmApplications : public TnmBASE {
   void UpdateListItem() override {}
   void AddChildNodes(bool& known) override;
   void ShowContent() override;
-  void ListUnlisted() override;
+  TShownObjects ShownObjects() override;
   void Add() override { AddApplication(); }
   TPersistableObject* ActiveTarget() override;
 

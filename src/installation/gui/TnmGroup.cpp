@@ -93,27 +93,16 @@ void TnmGroups::UpdateTreeNode() {
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "folders16"));
   TreeNode->setChildIndicatorPolicy(count > 0 ? QTreeWidgetItem::ShowIndicator
                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  if (TreeNode->isExpanded() && groups->GetCount() != TreeNode->childCount())
-    AddMissingGroupNodes();
-  ListUnlistedAfterWork();
+  ShowObjectsAfterWork();
 }
 
-namespace {
-// The node manager a group of the list or tree gets; the unused group gets none.
-TNodeManager* GroupNodeManagerFor(TKeshObject* object) {
-  auto* group = dynamic_cast<TZarnGroup*>(object);
-  return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
+TNodeManager::TShownObjects TnmGroups::ShownObjects() {
+  // The unused group has neither node nor row.
+  return {Groups(), [](TKeshObject* object) -> TNodeManager* {
+            auto* group = dynamic_cast<TZarnGroup*>(object);
+            return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
+          }};
 }
-}  // namespace
-
-void TnmGroups::ListUnlisted() { ListUnlistedObjects(Groups(), GroupNodeManagerFor); }
-
-void TnmGroups::AddGroupNode(TZarnGroup* group) {
-  if (TreeNode && group)
-    BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
-}
-
-void TnmGroups::AddMissingGroupNodes() { AddMissingTreeNodes(Groups(), GroupNodeManagerFor); }
 
 void TnmGroups::AddChildNodes(bool& known) {
   known = true;
@@ -122,7 +111,8 @@ void TnmGroups::AddChildNodes(bool& known) {
   if (!TreeNode || !groups) return;
   TWaitCursor wait;
   for (int i = 0; i < groups->GetCount(); ++i)
-    if (!IsUnusedGroup(groups->GroupAt(i))) AddGroupNode(groups->GroupAt(i));
+    if (TZarnGroup* group = groups->GroupAt(i); !IsUnusedGroup(group))
+      BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
   if (TreeNode->childCount() > 0) TreeNode->setExpanded(true);
 }
 
@@ -150,6 +140,7 @@ void TnmGroups::AddGroupRow() {
   TFlagScope adding(Adding);
   if (TZarnGroup* group = TZarnApplicationGUIAgent::AddGroupTo(application, {}))
     BrowserAddListItem(Browser, group, New<TnmGroup>());
+  ShowObjects();
 }
 
 void TnmGroups::BuildPopupMenu(QMenu* menu) {
@@ -169,6 +160,7 @@ void TnmGroups::AddGroupRows() {
   for (int i = 0; i < created->GetCount(); ++i)
     if (auto* group = dynamic_cast<TZarnGroup*>(created->GetItem(i)))
       BrowserAddListItem(Browser, group, New<TnmGroup>());
+  ShowObjects();
 }
 
 // --- TnmGroup

@@ -28,14 +28,11 @@ class TnmGroups : public TnmBASE {
   void UpdateTreeNode() override;
   void AddChildNodes(bool& known) override;
   void ShowContent() override;
-  void ListUnlisted() override;
+  TShownObjects ShownObjects() override;
   void Add() override { AddGroupRow(); }
   void BuildPopupMenu(QMenu* menu) override;
   TPersistableObject* ActiveTarget() override;
 
-  void AddGroupNode(TZarnGroup* group);
-  // A child for every group but 255 that has none.
-  void AddMissingGroupNodes();
   // One group through the group dialog; a row for it.
   void AddGroupRow();
   // Several groups through the groups-add dialog; a row for each.

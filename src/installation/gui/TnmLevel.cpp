@@ -56,13 +56,13 @@ void TnmLevels::UpdateTreeNode() {
   TreeNode->setChildIndicatorPolicy(levels->GetCount() > 0
                                         ? QTreeWidgetItem::ShowIndicator
                                         : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-  ListUnlistedAfterWork();
+  ShowObjectsAfterWork();
 }
 
-void TnmLevels::ListUnlisted() {
-  ListUnlistedObjects(Levels(), [](TKeshObject* object) -> TNodeManager* {
-    return dynamic_cast<TLevel*>(object) ? New<TnmLevel>() : nullptr;
-  });
+TNodeManager::TShownObjects TnmLevels::ShownObjects() {
+  return {Levels(), [](TKeshObject* object) -> TNodeManager* {
+            return dynamic_cast<TLevel*>(object) ? New<TnmLevel>() : nullptr;
+          }};
 }
 
 void TnmLevels::AddChildNodes(bool& known) {
@@ -98,6 +98,7 @@ void TnmLevels::AddLevelRow() {
   TLevel* level = TZarnApplicationGUIAgent::AddLevelTo(group, group->GetApplication(), {});
   if (!level) return;
   BrowserAddListItem(Browser, level, New<TnmLevel>());
+  ShowObjects();
   Levels()->Changed();
 }
 

@@ -21,7 +21,7 @@ class TnmLevels : public TnmBASE {
   void UpdateTreeNode() override;
   void AddChildNodes(bool& known) override;
   void ShowContent() override;
-  void ListUnlisted() override;
+  TShownObjects ShownObjects() override;
   void Add() override { AddLevelRow(); }
   TPersistableObject* ActiveTarget() override;
 

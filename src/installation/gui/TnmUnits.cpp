@@ -100,16 +100,18 @@ void TnmUnits::UpdateTreeNode() {
 void TnmUnits::UpdatedOutsideWork() {
   BuildColumns();
   ShowColumns();
-  ListUnlistedUnits();
+  ShowObjects();
 }
 
-void TnmUnits::ListUnlistedUnits() {
+TNodeManager::TShownObjects TnmUnits::ShownObjects() {
   TZarnNetwork* network = Network();
-  if (!network) return;
-  ListUnlistedObjects(network->Units, [](TKeshObject* object) -> TNodeManager* {
-    auto* unit = dynamic_cast<TZarnUnit*>(object);
-    return unit ? CreateUnitNodeManager(unit) : nullptr;
-  });
+  // Units are listed only: the node has no children.
+  return {network ? network->Units : nullptr,
+          [](TKeshObject* object) -> TNodeManager* {
+            auto* unit = dynamic_cast<TZarnUnit*>(object);
+            return unit ? CreateUnitNodeManager(unit) : nullptr;
+          },
+          false};
 }
 
 void TnmUnits::BuildColumns() {

@@ -27,6 +27,7 @@ class TnmUnits : public TnmBASE {
   // program's unit, read where an add of ours at its address was refused).
   void UpdateTreeNode() override;
   void UpdatedOutsideWork() override;
+  TShownObjects ShownObjects() override;
   void UpdateListItem() override {}
   void ShowContent() override;
   void Add() override;
@@ -67,7 +68,6 @@ class TnmUnits : public TnmBASE {
   static double PanelPercentage(const std::string& stored);
 
  private:
-  void ListUnlistedUnits();
   // The transfer form in the direction, modal; whether it transferred anything.
   bool RunTransferForm(int direction);
 };
