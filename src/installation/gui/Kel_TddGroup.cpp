@@ -14,6 +14,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "qaldo/TQaldoObject.h"
 
 namespace {
@@ -49,7 +50,7 @@ void TddGroup::BindControls() {
   TfrmGroupAssign* form = GroupForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
-                   Reporting([this] { NameFollows(); }));
+                   Reporting(ViewStepSlot(form->cmbGroupAddress, [this] { NameFollows(); })));
   form->btnGroupOn->setEnabled(!AddMode);
   form->btnGroupOff->setEnabled(!AddMode);
   QObject::connect(form->btnGroupOn, &QPushButton::clicked, Context(),

@@ -12,6 +12,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "qaldo/TQaldoObject.h"
 
 namespace {
@@ -60,7 +61,7 @@ void TddLevel::BindControls() {
   TfrmLevelAssign* form = LevelForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
-                   Reporting([this] { NameFollows(); }));
+                   Reporting(ViewStepSlot(form->cmbLevelAddress, [this] { NameFollows(); })));
 }
 
 void TddLevel::LoadForm() {

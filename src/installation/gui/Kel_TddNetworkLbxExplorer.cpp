@@ -147,6 +147,9 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->chkContainerDatabase->setChecked(true);
   QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
                    Reporting([this] { SaveClick(); }));
+  // At once, not a view step put off for after a wait: the step needs the node left, to go back
+  // to it when the installer keeps his modified labels, and the tree is filled and its node made
+  // current only outside waits (a refill inside one is a fault the suites catch).
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
                    Reporting([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
                      NodeSelected(node, previous);

@@ -28,6 +28,7 @@
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKelToolbox.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 const char* const NetworkTypeTexts[7] = {
     "Serial", "Nbx", "Etherlite", "Socket", "Bridge - Wired", "Bridge - Wireless", "DORN"};
@@ -164,18 +165,20 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   btnHelp = MakeButton("btnHelp", "Help", this, {355, 364, 75, 25});
   connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmbNetworkType, &QComboBox::currentIndexChanged, this, Reporting([this] {
+  // A choice Qt changes inside a wait (a list refilled) fills the other lists once it is over.
+  connect(cmbNetworkType, &QComboBox::currentIndexChanged, this,
+          Reporting(ViewStepSlot(this, [this] {
             TypeChanged();
             if (IsBridgeType(CurrentType)) {
               FillTransitNetworks();
               FillBridgeTypes();
             }
-          }));
+          })));
   connect(cmbTransitNetwork, &QComboBox::currentIndexChanged, this,
-          Reporting([this] { UpdateBridgeControls(); }));
+          Reporting(ViewStepSlot(this, [this] { UpdateBridgeControls(); })));
   connect(chkAddBridge, &QCheckBox::clicked, this, Reporting([this] { UpdateBridgeControls(); }));
   connect(cmbBridge, &QComboBox::currentIndexChanged, this,
-          Reporting([this] { UpdateBridgeTypeState(); }));
+          Reporting(ViewStepSlot(this, [this] { UpdateBridgeTypeState(); })));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }

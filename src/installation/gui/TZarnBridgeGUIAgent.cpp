@@ -26,6 +26,7 @@
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TKel.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -120,9 +121,10 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(edtNearSideTag, &QLineEdit::editingFinished, this,
           Reporting([this] { edtNearSideTagExit(); }));
-  connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this, Reporting([this] {
+  connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this,
+          Reporting(ViewStepSlot(this, [this] {
             if (OnFarNetworkChange) OnFarNetworkChange(this);
-          }));
+          })));
   connect(edtFarSideAddress, &QLineEdit::textChanged, this, Reporting([this] {
             if (OnFarAddressChange) OnFarAddressChange(this);
           }));

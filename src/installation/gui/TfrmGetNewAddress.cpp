@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Preferences.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
   connect(actOK, &QAction::changed, btnOK,
           Reporting([this] { btnOK->setEnabled(actOK->isEnabled()); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmbAddress, &QComboBox::currentIndexChanged, this, Reporting([this] { UpdateOK(); }));
+  connect(cmbAddress, &QComboBox::currentIndexChanged, this,
+          Reporting(ViewStepSlot(this, [this] { UpdateOK(); })));
   connect(chkEnableReaddressCoupledUnit, &QCheckBox::clicked, this, Reporting([this] {
             if (!Initialising) FillAddressList();
           }));

@@ -16,6 +16,7 @@
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -114,9 +115,9 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
   new QSizeGrip(ImgSizeGrip);
 
   connect(cmbFamily, &QComboBox::currentTextChanged, this,
-          Reporting([this] { cmbFamilyChange(); }));
+          Reporting(ViewStepSlot(this, [this] { cmbFamilyChange(); })));
   connect(cmbCategories, &QComboBox::currentTextChanged, this,
-          Reporting([this] { FilterChange(); }));
+          Reporting(ViewStepSlot(this, [this] { FilterChange(); })));
   for (QLineEdit* edit : {edtCatalog, edtCode, edtDescription, edtSearch})
     connect(edit, &QLineEdit::textChanged, this, Reporting([this] { FilterChange(); }));
   connect(chkCombinedSearch, &QCheckBox::clicked, this, Reporting([this] {

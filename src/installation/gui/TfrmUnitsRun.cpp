@@ -57,6 +57,9 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].Width > 0) lsvUnits->setColumnWidth(static_cast<int>(i), columns[i].Width);
   StatusColumn = static_cast<int>(columns.size()) - 1;
+  // At once, not a view step put off for after a wait: this form is the run's own, which takes
+  // the installer's ticks inside the run's waits (the run sets its own under Updating), and the
+  // tick is judged on the row it names.
   connect(lsvUnits, &QTreeWidget::itemChanged, this, Reporting(this, &TfrmUnitsRun::ItemChanged));
 
   const int buttons = height - 38;

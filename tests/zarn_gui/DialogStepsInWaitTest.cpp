@@ -1,0 +1,161 @@
+// The dialogs whose lists, ticks and pages Qt changes inside a gateway wait (a list refilled by
+// a reload, a tick set by a run, a page removed while the unit loads): the step such a change
+// starts reads the view and may read the gateway, so it runs once the wait is over, never in
+// its middle.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QComboBox>
+#include <QImage>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "UnitDialogSupport.h"
+#include "installation/gui/Kel_TClientGraphic.h"
+#include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
+#include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
+#include "installation/gui/Kel_TfrmLbxGraphicManager.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "keshgui/Kel_TKeshListBox.h"
+#include "keshgui/ModalSeam.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "keshxml/Kel_TKeshHandle.h"
+#include "qaldo/TLanguageTag.h"
+#include "shell/Kel_Screen.h"
+#include "support/ChangeInsideAWait.h"
+#include "support/TempFolder.h"
+
+using namespace udtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DialogStepsInAWait : public UnitDialogTest {
+ protected:
+  void SetUp() override {
+    UnitDialogTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directories(Folder.Path + "/Images/LBXD");
+    std::ofstream(Folder.Path + "/Images/LBXD/index.txt", std::ios::binary) << "";
+    SavedHome = std::getenv("OLVA_HOME");
+    setenv("OLVA_HOME", Folder.Path.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("OLVA_HOME", SavedHome.c_str(), 1);
+    UnitDialogTest::TearDown();
+  }
+
+  TTempFolder Folder{"dialog-steps"};
+  std::string SavedHome;
+  TImageFactory Registry;
+  TClientGraphicFactory Gallery{&Registry};
+};
+
+TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver) {
+  // The chooser of languages, open as a question; its buttons ask whether the language
+  // selected may move.
+  TfrmKeshObjectListSelect chooser;
+  std::vector<TKeshObject*> languages;
+  for (int i = 1; i <= 3; ++i) languages.push_back(LanguageTypeFactory()->GetItem(i));
+  TKeshObject* askedAbout = nullptr;
+  chooser.OnCanSelect = [&](TfrmKeshObjectListSelect*, TKeshObject* object, bool&) {
+    askedAbout = object;
+  };
+  const auto asQuestion = [&](const std::function<void()>& body) {
+    if (chooser.Available->GetCount() == 0)
+      for (TKeshObject* language : languages) chooser.Available->Add(language);
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (&dialog == &chooser) body();
+      dialog.reject();
+    });
+    chooser.Execute();
+    SetModalAnswerer(nullptr);
+  };
+  const auto chosen = [&] {
+    return chooser.lstAvailable->GetKeshListController()->GetHandle()->GetItemIndex();
+  };
+
+  TfrmUnravel unravel;
+  unravel.SetNetwork(Ground());
+  unravel.SetAddresses("12");
+
+  QImage picture(62, 16, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  picture.setPixel(7, 0, qRgb(0, 0, 0));
+  Gallery.SaveGraphic(gkDynamic, 2000, "A", picture);
+  TfrmLbxGraphicManager gallery(nullptr, &Gallery);
+  gallery.SetProject(Project);
+
+  TfrmAddNetwork addNetwork;
+  addNetwork.Project = Project;
+  addNetwork.SetInitialType(0);
+
+  TfrmGetNewAddress newAddress;
+  newAddress.Mode = 1;
+  newAddress.Network = Ground();
+
+  LoadPhysicalUnits();
+  TfTobrinBaseGUI unitDialog;
+  unitDialog.BindUnit(Unit(1));
+  unitDialog.SetAdvancedView(true);
+  size_t beforeStatus = 0;
+
+  const auto shown = [](QWidget* form) {
+    return [form](const std::function<void()>& body) {
+      form->show();
+      body();
+      form->hide();
+    };
+  };
+  const struct {
+    const char* Name;
+    std::function<void(const std::function<void()>&)> Open;
+    std::function<void()> Change;
+    std::function<bool()> StepRan;
+  } cases[] = {
+      {"a bound list box's row moves its list's current item", asQuestion,
+       [&] { chooser.lstAvailable->setCurrentRow(1); }, [&] { return chosen() == 1; }},
+      {"the chooser's buttons follow its list's selection", asQuestion,
+       [&] { chooser.lstAvailable->setCurrentRow(2); }, [&] { return askedAbout == languages[2]; }},
+      {"the unravel button follows the ticks", shown(&unravel),
+       [&] { unravel.lsvUnits->topLevelItem(0)->setCheckState(0, Qt::Unchecked); },
+       [&] { return !unravel.btnUnravel->isEnabled(); }},
+      {"the gallery previews the graphic selected", shown(&gallery),
+       [&] { gallery.lvwLeft->setCurrentItem(gallery.lvwLeft->topLevelItem(0)); },
+       [&] { return gallery.imgLeftPreview->GetPixel(7, 0) == 0x000000u; }},
+      {"Add Network's page follows the type", shown(&addNetwork),
+       [&] { addNetwork.cmbNetworkType->setCurrentIndex(1); },
+       [&] { return addNetwork.pcNetworkType->currentWidget() == addNetwork.tsNbx; }},
+      {"Get New Address's OK follows the address chosen", shown(&newAddress),
+       [&] { newAddress.cmbAddress->setCurrentIndex(-1); },
+       [&] { return !newAddress.actOK->isEnabled(); }},
+      {"the unit dialog's status page reads the unit's status as it comes up",
+       [&](const std::function<void()>& body) {
+         unitDialog.show();
+         beforeStatus = SimMark();
+         body();
+       },
+       [&] { unitDialog.pcMain->setCurrentWidget(unitDialog.tsStatus); },
+       [&] { return SimLines("Psync", beforeStatus) > 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool opened = false;
+    c.Open([&] {
+      opened = true;
+      ExpectItsStepRunsOnceTheWaitIsOver(c.Change, c.StepRan);
+    });
+    EXPECT_TRUE(opened);
+  }
+}
+
+}  // namespace
