@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
@@ -729,6 +731,64 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     }
     EXPECT_EQ(Boxes, told);
   }
+}
+
+// The status page of a live unit's dialog reads the unit as it comes up. Brought up by Qt inside
+// a wait while the gateway is known lost, it tells nothing beyond the loss told already, and it
+// reads the unit once the installer's next action has found the gateway.
+TEST_F(LostGateway, AStatusPageQtBringsUpInsideAWaitReadsTheUnitOnceTheGatewayIsFound) {
+  AnswerTheUnitDialogsBoxes();
+  SelectUnitsNode();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  TDialogDirector* director = OpenPhone(bus->lsvUnits);
+  ASSERT_NE(director, nullptr);
+  QPointer<TfTobrinBaseGUI> dialog = qobject_cast<TfTobrinBaseGUI*>(director->Form.data());
+  ASSERT_TRUE(dialog);
+  dialog->SetAdvancedView(true);
+  ASSERT_NE(dialog->pcMain->currentWidget(), dialog->tsStatus);
+  Boxes.clear();
+  Shown.clear();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, told);
+
+  bool turned = false;
+  QMetaObject::invokeMethod(
+      dialog,
+      [&] {
+        dialog->pcMain->setCurrentWidget(dialog->tsStatus);
+        turned = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting();
+  ASSERT_TRUE(turned);
+  // A posted message is delivered in one pass, what it puts off for after work in the next.
+  for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();
+  EXPECT_EQ(Boxes, told);
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+
+  Server->Restart();
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  QApplication::processEvents();
+  ASSERT_FALSE(Form->Watch()->IsLost());
+  const auto statusRead = [&] {
+    for (const std::string& line : Server->ReceivedLines(offset))
+      if (line.find("Psync") != std::string::npos) return true;
+    return false;
+  };
+  bool read = statusRead();
+  for (int pass = 0; pass < 3 && !read; ++pass) {
+    QApplication::processEvents();
+    read = statusRead();
+  }
+  EXPECT_TRUE(read);
+  EXPECT_EQ(Boxes, told);
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+  dialog->findChild<QPushButton*>("btnCancel")->click();
 }
 
 }  // namespace
