@@ -41,11 +41,15 @@ size_t PendingMessageCount();
 // Called (from the posting thread) after every post; the GUI layer uses it to wake its loop.
 void SetPostHook(std::function<void()> hook);
 // What a blocking call runs while it waits, so that the windows keep painting: the GUI layer
-// installs its toolkit's event processing (without user input); none headless.
+// installs its toolkit's event processing (without user input), which must deliver the queued
+// messages too; none headless.
 void SetWaitPump(std::function<void()> pump);
 bool HasWaitPump();
-// The queued messages, then the wait pump when one is installed. `waitingFor` names what the
-// call waits on (a gateway command's text), for whoever must tell what ran in its middle.
+// One pass of a blocking call's wait: the wait pump when one is installed, which delivers the
+// queued messages itself inside whatever it holds around the wait (so that what they start is
+// held as the rest of the wait's deliveries are); the queued messages alone when none is.
+// `waitingFor` names what the call waits on (a gateway command's text), for whoever must tell
+// what ran in its middle.
 void ProcessMessagesWhileWaiting(const std::string& waitingFor = "a blocking call");
 
 }  // namespace plat
