@@ -25,6 +25,8 @@
 
 #include "AppNodeFixtures.h"
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -42,7 +44,9 @@
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmGroup.h"
 #include "installation/gui/TnmLevel.h"
+#include "installation/units/wireless/Kel_TZarnWirelessInputUnit.h"
 #include "kel_common/Kel_DateTime.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "kel_common/Kel_Preferences.h"
@@ -51,7 +55,9 @@
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "sim/Database.h"
@@ -67,6 +73,26 @@ class ApplicationNodes : public AppNodeTest {
   }
   int ShownApplications() {
     return Ground()->Applications->GetCount() - (Ground()->Applications->Find(255) ? 1 : 0);
+  }
+  // A second program on the fixture's gateway, with the demonstration project open.
+  TOwned<TQaldoWorkSpace> SecondProgram() {
+    TOwned<TQaldoWorkSpace> second(New<TQaldoWorkSpace>());
+    second->Communicator->SetHost("localhost");
+    second->Communicator->Port = Server->Port();
+    EXPECT_TRUE(second->Communicator->TryConnectOrStartServer());
+    dynamic_cast<TZarnInstallation*>(second->Installation)->LoadProjects();
+    return second;
+  }
+  // The half object of the kind below the owner's path taken off the gateway by hand, as
+  // message 20083 asks.
+  void TakeOffHalf(const std::string& owner, const std::string& kind) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* parent = Server->Sim().State().Db.FindOid(owner.substr(1));
+    for (auto& child : parent->Children)
+      if (child->Kind == kind && !child->Value("Address")) {
+        Server->Sim().State().Db.DeleteObject(child.get());
+        return;
+      }
   }
 };
 
@@ -394,11 +420,7 @@ TEST_F(ApplicationNodes, AnAddAtANumberAnotherProgramTookLeavesTheirsInTheModel)
 // drops as this program reads that object, it is read once the link stands again; where the
 // gateway refuses to take back the half of ours, the installer is told which object stays.
 TEST_F(ApplicationNodes, AnAddAnotherProgramBeatListsTheirsAlsoAfterADroppedRead) {
-  TOwned<TQaldoWorkSpace> second(New<TQaldoWorkSpace>());
-  second->Communicator->SetHost("localhost");
-  second->Communicator->Port = Server->Port();
-  ASSERT_TRUE(second->Communicator->TryConnectOrStartServer());
-  dynamic_cast<TZarnInstallation*>(second->Installation)->LoadProjects();
+  TOwned<TQaldoWorkSpace> second = SecondProgram();
   TProject* secondDemo = OpenBrowserProject(second.get(), "DEMO");
   ASSERT_NE(secondDemo, nullptr);
   TZarnNetwork* secondGround = secondDemo->Networks->FindByNumber(Ground()->GetAddress());
@@ -532,16 +554,175 @@ TEST_F(ApplicationNodes, AnAddAnotherProgramBeatListsTheirsAlsoAfterADroppedRead
       const bool refused = after.TakeBackRefused;
       EXPECT_EQ(halvesOnServer(owner, element.c_str()), refused ? 1 : 0);
       EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20083), refused ? 1 : 0);
-      if (refused) {
-        // Taken off by hand, as the message asks, for the next road.
-        std::lock_guard lock(Server->Sim().State().Mutex);
-        sim::DbObject* parent = Server->Sim().State().Db.FindOid(owner.substr(1));
-        for (auto& child : parent->Children)
-          if (child->Kind == element && !child->Value("Address")) {
-            Server->Sim().State().Db.DeleteObject(child.get());
-            break;
-          }
+      // Taken off by hand, as the message asks, for the next road.
+      if (refused) TakeOffHalf(owner, element);
+    }
+  }
+}
+
+// Whatever adds at a number another program took first goes the one road of every add: an
+// application or group made on demand, a remote paired with a wireless unit. Where the gateway
+// refuses to take back the half of ours, the installer is told once which object stays, in
+// words; where the link drops at the take-back, the refusal is the one box and the half goes
+// once the link stands again. Either way the model holds at that number what the gateway holds.
+TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMakesIt) {
+  TOwned<TQaldoWorkSpace> second = SecondProgram();
+  TProject* secondDemo = OpenBrowserProject(second.get(), "DEMO");
+  ASSERT_NE(secondDemo, nullptr);
+  TZarnNetwork* secondGround = secondDemo->Networks->FindByNumber(Ground()->GetAddress());
+  ASSERT_NE(secondGround, nullptr);
+  // A wireless unit of this program's model, whose remotes the catalogue knows.
+  auto* wireless = dynamic_cast<TZarnWirelessInputUnit*>(
+      UnitTypeFactory()->CreateUnitIn(Ws.get(), UnitCodes::SorrelHexaCodes[0], "1.4.92"));
+  ASSERT_NE(wireless, nullptr);
+  wireless->SetAddress(40);
+  Ground()->Units->Add(wireless);
+  auto* remoteType =
+      dynamic_cast<TUnitType*>(InstallationOf(Ground())->GetUnitCatalog()->Units->AddNew());
+  remoteType->UnitCode->SetAsString(UnitCodes::RemoteTenKey);
+  remoteType->CatalogNumber->SetAsString("5410RC");
+  auto freeApplication = [&] {
+    int32_t number = 1;
+    while (Ground()->Applications->Find(number)) ++number;
+    return number;
+  };
+  struct TRoad {
+    const char* Name;
+    // The list of this program, or of the second, that the object joins.
+    std::function<TKeshObjectCollection*(TZarnNetwork*)> Objects;
+    std::function<int32_t()> Number;
+    // This program's add at the number.
+    std::function<void(int32_t)> Add;
+    // Made on demand: the other program's object is the one, and the road goes on.
+    bool UsesTheirs;
+  };
+  const std::vector<TRoad> roads = {
+      {"a group made on demand",
+       [](TZarnNetwork* network) -> TKeshObjectCollection* {
+         return network->Applications->Find(56)->Groups;
+       },
+       [&] { return Lighting()->Groups->FirstFreeNumber(); },
+       [&](int32_t number) { Lighting()->Groups->GetGroup(number, true); }, true},
+      {"an application made on demand",
+       [](TZarnNetwork* network) -> TKeshObjectCollection* { return network->Applications; },
+       freeApplication,
+       [&](int32_t number) { Ground()->Applications->GetApplication(number, true); }, true},
+      {"a paired remote",
+       [](TZarnNetwork* network) -> TKeshObjectCollection* { return network->Units; },
+       [&] { return wireless->FirstFreeRemoteAddress(); },
+       [&](int32_t) { wireless->CreatePairedRemote(); }, false},
+  };
+  struct TAfter {
+    const char* Name;
+    std::string Fault;
+    bool Dropped;
+  };
+  const std::vector<TAfter> afters = {
+      {", the take-back of ours refused", qtest::Answer("dbdelete", "408 Operation failed: Busy"),
+       false},
+      {", the link dropped at the take-back", "disconnect for dbdelete times 1", true},
+  };
+  // The gateway's objects of the kind below the owner: at the number, and without one.
+  auto onServer = [&](const std::string& owner, const std::string& kind, int32_t number) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* parent = Server->Sim().State().Db.FindOid(owner.substr(1));
+    std::vector<std::string> at;
+    int halves = 0;
+    for (auto& child : parent->Children) {
+      if (child->Kind != kind) continue;
+      const std::string* address = child->Value("Address");
+      if (!address)
+        ++halves;
+      else if (*address == std::to_string(number))
+        at.push_back(child->Oid);
+    }
+    return std::make_pair(at, halves);
+  };
+  for (const TAfter& after : afters) {
+    for (const TRoad& road : roads) {
+      // The lost link at a unit's add reaches the browser's unit lists, which tell it through
+      // the gateway watch; this fixture runs none.
+      if (after.Dropped && road.Objects(Ground()) == Ground()->Units) continue;
+      SCOPED_TRACE(std::string(road.Name) + after.Name);
+      const int32_t number = road.Number();
+      const std::string name =
+          "Theirs " + std::to_string(&road - roads.data()) + std::to_string(&after - afters.data());
+      // The second program adds at that number first.
+      TQaldoObject* made = nullptr;
+      if (road.Objects(secondGround) == secondGround->Units) {
+        auto* unit = UnitTypeFactory()->CreateUnitIn(second.get(), UnitCodes::RemoteTenKey, "0");
+        unit->SetUnitAddress(number);
+        unit->SetUnitName("REMOTE");
+        secondGround->Units->Add(unit);
+        made = unit;
+      } else {
+        made = dynamic_cast<TQaldoObject*>(road.Objects(secondGround)->AddNew());
       }
+      ASSERT_NE(made, nullptr);
+      made->SetAddress(number);
+      made->TagName->SetAsString(name);
+      const std::string kind = made->GetGatewayKind();
+      const std::string owner = dynamic_cast<TQaldoObject*>(made->GetParent())->GetObjectPath();
+      SaveNewOrTakeOut(made, {"GroupSave"});
+      ASSERT_NE(made, nullptr);
+      const std::string theirs = made->GetOIDText();
+      // What is made on demand looks at the number first: theirs comes just after that look.
+      if (road.UsesTheirs)
+        Server->Fault(qtest::Answer("dbgetxml", "401 Bad object or device ID: Object not found"));
+      Server->Fault(after.Fault);
+      Shown.clear();
+      std::vector<std::string> texts;
+      DialogHook.emplace([&](const TErrorDialogRequest& request) {
+        Shown.push_back(request.Error->Number);
+        texts.push_back(request.MessageText);
+        for (const std::string& line : request.Details) texts.back() += "\n" + line;
+        return TErrorDialogAnswer{1, false};
+      });
+      // What reaches the top is told there, as the program's exception hook does.
+      if (!ErrorManager()->FindError(100000, false))
+        ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+      bool failed = false;
+      try {
+        road.Add(number);
+      } catch (const std::exception& e) {
+        failed = true;
+        ErrorManager()->HandleException(e);
+      }
+      if (after.Dropped) {
+        while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        RunHeldRepairs(Ws->Communicator);
+      }
+      QApplication::processEvents();
+      // One box: which object stays where it does, else the refusal.
+      ASSERT_EQ(Shown.size(), 1u);
+      if (after.Dropped) {
+        EXPECT_TRUE(failed);
+        EXPECT_NE(Shown[0], 20083);
+      } else {
+        EXPECT_EQ(failed, !road.UsesTheirs);
+        EXPECT_EQ(Shown[0], 20083);
+        // In the installer's words, each value once, the gateway's name of it as the detail.
+        EXPECT_THAT(texts[0], ::testing::HasSubstr(" " + std::to_string(number)));
+        EXPECT_THAT(texts[0], ::testing::HasSubstr("network \"" + Ground()->GetTagName() + "\""));
+        EXPECT_THAT(texts[0], ::testing::HasSubstr("in use"));
+        EXPECT_THAT(texts[0], ::testing::Not(::testing::HasSubstr("%")));
+        EXPECT_THAT(texts[0], ::testing::HasSubstr("\n"
+                                                   "Gateway object: !"));
+      }
+      // The model holds at the number what the gateway holds there, and no half of ours.
+      const auto [at, halves] = onServer(owner, kind, number);
+      EXPECT_EQ(at, std::vector<std::string>{theirs});
+      EXPECT_EQ(halves, after.Dropped ? 0 : 1);
+      TKeshObjectCollection* objects = road.Objects(Ground());
+      std::vector<std::string> held;
+      for (int i = 0; i < objects->GetCount(); ++i)
+        if (auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
+            object && object != wireless && object->GetAddress() == number)
+          held.push_back(object->GetOIDText());
+      EXPECT_EQ(held, std::vector<std::string>{theirs});
+      // Taken off by hand, as the message asks, for the next road.
+      TakeOffHalf(owner, kind);
     }
   }
 }

@@ -66,8 +66,9 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
 // instead: what the server holds at the address is read before it is made, and again when
 // another program made one between the read and the add (the server refuses the address);
 // true when the object became the server's own, and nothing of the program's is written over
-// it. An add the installer asked for that the server refuses by its address takes in the other
-// program's object all the same (AddWholeOrTakeInTheirs), and the refusal passes on.
+// it, also where half of ours stays on the server (told once). An add the installer asked for
+// that the server refuses by its address takes in the other program's object all the same, and
+// the refusal passes on (AddWholeOrTakeInTheirs).
 bool AddOrUseServerObject(TQaldoAgent& agent, TQaldoObject* owner, const std::string& item,
                           const TRequestList& requests, const std::function<void()>& identity) {
   const std::string path = owner->GetObjectPath();
@@ -76,13 +77,8 @@ bool AddOrUseServerObject(TQaldoAgent& agent, TQaldoObject* owner, const std::st
     return false;
   }
   if (ReadServerObjectAtAddress(agent, path)) return true;
-  try {
-    agent.AddToServerWith(path, item, identity);
-    return false;
-  } catch (const EQaldoAddressInUse&) {
-    if (!ReadServerObjectAtAddress(agent, path)) throw;
-    return true;
-  }
+  return AddWholeOrTakeInTheirs(agent, owner, path, item, identity,
+                                [&] { return ReadServerObjectAtAddress(agent, path); });
 }
 
 }  // namespace

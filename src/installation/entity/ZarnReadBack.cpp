@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "installation/entity/TZarnApplication.h"
@@ -10,6 +11,9 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
@@ -83,6 +87,80 @@ bool HoldsGatewayObjectAt(TKelCollection* objects, int32_t address) {
   return false;
 }
 
+// The object as the installer knows it: its kind, name and number, and where it stands.
+std::string InstallerWordsFor(TQaldoObject* object) {
+  auto named = [](const char* kind, TQaldoObject* item) {
+    return std::string(kind) + " \"" + item->GetTagName() + "\"";
+  };
+  auto onNetwork = [&](TZarnNetwork* network) {
+    return network ? " on " + named("network", network) : std::string();
+  };
+  const std::string number = std::to_string(object->GetAddress());
+  if (auto* unit = dynamic_cast<TZarnUnit*>(object))
+    return named("unit", unit) + " at address " + number + onNetwork(unit->GetNetwork());
+  if (auto* application = dynamic_cast<TZarnApplication*>(object))
+    return named("application", application) + " (number " + number + ")" +
+           onNetwork(application->GetNetwork());
+  if (auto* group = dynamic_cast<TZarnGroup*>(object)) {
+    TZarnApplication* application = group->GetApplication();
+    return named("group", group) + " (number " + number + ")" +
+           (application ? " of " + named("application", application) : std::string()) +
+           onNetwork(group->GetNetwork());
+  }
+  if (auto* level = dynamic_cast<TLevel*>(object)) {
+    TZarnGroup* group = level->GetGroup();
+    return named("level", level) + " (number " + number + ")" +
+           (group ? " of " + named("group", group) : std::string()) +
+           onNetwork(group ? group->GetNetwork() : nullptr);
+  }
+  if (dynamic_cast<TZarnNetwork*>(object))
+    return named("network", object) + " (number " + number + ")";
+  return LowerCase(object->GetGatewayKind()) + " \"" + object->GetTagName() + "\"";
+}
+
+// What the half object lacks, by the name of the value the gateway never took.
+std::string LackedInWords(const std::string& lacks) {
+  static const std::map<std::string, std::string> words = {
+      {"Address", "its number"},
+      {"TagName", "its name"},
+      {"UnitName", "its unit name"},
+      {"UnitType", "its unit type"},
+      {"Description", "its description"},
+      {"FirmwareVersion", "its firmware version"},
+      {"SerialNumber", "its serial number"},
+      {"CatalogNumber", "its catalogue number"},
+      {"NetworkNumber", "its network number"}};
+  if (lacks.empty()) return "its values";
+  auto found = words.find(lacks);
+  return found != words.end() ? found->second : "its " + lacks;
+}
+
+const char* const HalfObjectStaysText =
+    "The gateway refused to add the %1 (%2) and then refused to take back what it had already "
+    "made of it: that half-made %3 stays in the gateway's project without %4, and every program "
+    "that reads the project lists it.\r\n\r\n%5";
+
+// Told once, where the add meets it; theirs: another program's object at that number took the
+// place of ours in the model.
+void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& words, bool theirs) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return;
+  if (!manager->FindError(HalfObjectStaysMessage, false))
+    manager->RegisterError(HalfObjectStaysMessage, HalfObjectStaysMessage, HalfObjectStaysText,
+                           dtError);
+  const std::string kind = LowerCase(half.Kind);
+  const std::string whatToDo =
+      (theirs ? "This program uses the " + kind + " another program holds at that number. "
+              : "This program does not show the half-made " + kind + ". ") +
+      "Delete the half-made " + kind +
+      " from the gateway's project (or have the gateway's administrator do it: the details name "
+      "it) before the project is saved again" +
+      (theirs ? "." : ", then add the " + kind + " once more.");
+  manager->ShowErrorWithDetails(HalfObjectStaysMessage,
+                                {words, half.Message, kind, LackedInWords(half.Lacks), whatToDo},
+                                {"Gateway object: !" + half.Oid});
+}
+
 }  // namespace
 
 TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPath,
@@ -120,19 +198,42 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
   }
 }
 
-void AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
-                            const std::string& kind, const std::function<void()>& identity) {
+bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
+                            const std::string& kind, const std::function<void()>& identity,
+                            const std::function<bool()>& useTheirs) {
+  TQaldoObject* object = agent.GetGatewayObject();
   try {
     agent.AddToServerWith(ownerPath, kind, identity);
+    return false;
   } catch (const EQaldoCommandError& e) {
     const auto* half = dynamic_cast<const EQaldoHalfObjectStays*>(&e);
-    if (!dynamic_cast<const EQaldoAddressInUse*>(&e) && !(half && half->AddressInUse)) throw;
-    try {
-      ReadServerObjectAtOnceAnswered(owner, ownerPath, kind,
-                                     agent.GetGatewayObject()->GetAddress());
-    } catch (const std::exception&) {
-      // The refusal is what the installer is told.
+    const bool inUse = dynamic_cast<const EQaldoAddressInUse*>(&e) || (half && half->AddressInUse);
+    if (!inUse && !half) throw;
+    // Named before theirs may take its place in the object.
+    const std::string words = half ? InstallerWordsFor(object) : std::string();
+    bool theirs = false;
+    if (inUse && useTheirs) {
+      try {
+        theirs = useTheirs();
+      } catch (const std::exception& lost) {
+        if (!IsConnectionLoss(lost)) throw;
+        // Theirs joins the owner's list once the connection stands again.
+        ReadServerObjectAtOnceAnswered(owner, ownerPath, kind, object->GetAddress());
+        throw;
+      }
+    } else if (inUse) {
+      try {
+        ReadServerObjectAtOnceAnswered(owner, ownerPath, kind, object->GetAddress());
+      } catch (const std::exception&) {
+        // The refusal is what the installer is told.
+      }
     }
-    throw;
+    if (half) {
+      TellHalfObjectStays(*half, words, theirs);
+      if (!theirs) throw EAbort(half->Message);
+    } else if (!theirs) {
+      throw;
+    }
+    return true;
   }
 }

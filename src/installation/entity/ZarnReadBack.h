@@ -21,9 +21,17 @@ TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPa
 // again (QaldoHeldRepairs.h), the owner found again by its OID.
 void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& ownerPath,
                                     const std::string& kind, int32_t address);
-// Adds the agent's object whole below the owner's path (TQaldoAgent::AddToServerWith). Where
-// the gateway refuses its address, another program's object holds it: the model takes that
-// one in below the owner (ReadServerObjectAtOnceAnswered; none without an owner) and the
-// refusal passes on.
-void AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
-                            const std::string& kind, const std::function<void()>& identity);
+// An add refused part way whose half-made object the gateway refused to take back: which
+// object stays on the gateway, in the installer's words, and what to do.
+inline constexpr int32_t HalfObjectStaysMessage = 20083;
+// Adds the agent's object whole below the owner's path (TQaldoAgent::AddToServerWith), the one
+// road of every add of a unit, application, group, level or network. Where the gateway refuses
+// its address, another program's object holds it: the model takes that one in below the owner
+// (ReadServerObjectAtOnceAnswered; none without an owner), or, for an object made on demand,
+// useTheirs reads it into the agent's object, true when it did. Where half of ours stays on the
+// gateway, the installer is told so here, once (HalfObjectStaysMessage); the add then passes on
+// as told (EAbort), unless the object became theirs. Every other refusal passes on. The answer:
+// the object became the one another program holds.
+bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
+                            const std::string& kind, const std::function<void()>& identity,
+                            const std::function<bool()>& useTheirs = {});

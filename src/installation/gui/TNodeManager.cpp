@@ -428,11 +428,6 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
   } catch (const EQaldoUnitSavedThenFailed& e) {
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
     return false;
-  } catch (const EQaldoHalfObjectStays& e) {
-    ShowNumberedMessage(HalfObjectStaysMessage,
-                        {LowerCase(e.Kind), e.Lacks.empty() ? "its values" : "its " + e.Lacks,
-                         "!" + e.Oid, e.Message});
-    throw EAbort(e.Message);
   }
   return true;
 }
@@ -537,14 +532,6 @@ void InitialiseNodeManagerMessages() {
        {},
        {}},
       {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
-      {HalfObjectStaysMessage,
-       dtError,
-       "The gateway refused the new %1 (%4) and then refused to take it back: it holds the %1 "
-       "%3 without %2, and every program that reads the project lists it.\r\n\r\nThis "
-       "program does not show it. Delete %3 from the gateway's project (or have the gateway's "
-       "administrator do it) before the project is saved again, then add the %1 once more.",
-       {},
-       {}},
   });
 }
 

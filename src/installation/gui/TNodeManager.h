@@ -208,14 +208,9 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params =
 // A save the unit or the gateway answered whose later steps failed: told as saved, with what
 // failed after it (its one parameter).
 inline constexpr int32_t SavedThenFailedMessage = 20081;
-// An add refused part way whose half-made object the gateway refused to delete: which object
-// stays on the gateway, and what to do.
-inline constexpr int32_t HalfObjectStaysMessage = 20083;
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
-// stood. An add whose half object stays on the gateway is told (HalfObjectStaysMessage, with
-// the add's refusal) and passes on as told (EAbort). Every other failure passes on to the
-// road's own reports.
+// stood. Every other failure passes on to the road's own reports.
 bool SaveTellingWhatStood(const std::function<void()>& road);
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.

@@ -24,6 +24,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
@@ -334,6 +335,9 @@ bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit,
           refusals.Take([&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
     });
     if (!read) return false;
+  } catch (const EAbort&) {
+    // Told already, where it failed.
+    return false;
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(UnitText(unit, " at "), true);
     return false;
