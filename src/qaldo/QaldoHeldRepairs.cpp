@@ -12,6 +12,7 @@
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcProject.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ struct THeldRepair {
   THeldObject Object;
   THeldRepairStep Repair;
   bool GatewayOnly = false;
+  // The project the repair changes, saved after it.
+  std::string SavedProject;
+  // No repair: the save of the project owed by repairs that ran before the connection failed.
+  bool SaveOnly = false;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -77,9 +82,9 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
 }  // namespace
 
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly) {
+                bool gatewayOnly, const std::string& savedProject) {
   if (communicator && repair)
-    HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly});
+    HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly, savedProject});
 }
 
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
@@ -88,12 +93,44 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   if (found == HeldRepairs().end()) return;
   std::vector<THeldRepair> repairs = std::move(found->second);
   HeldRepairs().erase(found);
+  // The projects the repairs changed, in the order first changed, each saved once after them.
+  std::vector<std::string> saves;
+  auto owe = [&](const std::string& project) {
+    if (!project.empty() && std::find(saves.begin(), saves.end(), project) == saves.end())
+      saves.push_back(project);
+  };
+  // The connection failed again: what is left, and the saves owed, wait for the next run.
+  auto holdFrom = [&](size_t first, size_t firstSave) {
+    std::vector<THeldRepair>& held = HeldRepairs()[communicator];
+    for (size_t k = first; k < repairs.size(); ++k) held.push_back(repairs[k]);
+    for (size_t k = firstSave; k < saves.size(); ++k)
+      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true});
+  };
   for (size_t i = 0; i < repairs.size(); ++i) {
+    if (repairs[i].SaveOnly) {
+      owe(repairs[i].SavedProject);
+      continue;
+    }
     try {
-      if (GatewayHoldsObject(communicator, repairs[i].Object)) repairs[i].Repair(communicator);
+      if (GatewayHoldsObject(communicator, repairs[i].Object)) {
+        repairs[i].Repair(communicator);
+        owe(repairs[i].SavedProject);
+      }
     } catch (const std::exception& e) {
       if (!IsConnectionLoss(e)) continue;
-      for (size_t k = i; k < repairs.size(); ++k) HeldRepairs()[communicator].push_back(repairs[k]);
+      holdFrom(i, 0);
+      return;
+    }
+  }
+  for (size_t i = 0; i < saves.size(); ++i) {
+    try {
+      TOwned<TqdcProjectSave> save(New<TqdcProjectSave>(communicator));
+      save->ProjectName = saves[i];
+      save->Execute();
+    } catch (const std::exception& e) {
+      // One the gateway refuses leaves the project as it was saved before.
+      if (!IsConnectionLoss(e)) continue;
+      holdFrom(repairs.size(), i);
       return;
     }
   }

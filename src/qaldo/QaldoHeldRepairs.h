@@ -45,12 +45,16 @@ using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 // The repair runs once the connection stands again, and only while the gateway still holds
 // the object it was held for: every held repair passes the same check. A repair of a model
 // goes with the communicator's workspace; one of the gateway alone (a half object taken back)
-// outlives it, for the next communicator to the same gateway (ParkHeldRepairs).
+// outlives it, for the next communicator to the same gateway (ParkHeldRepairs). A repair that
+// changes the gateway's project names it (savedProject): the gateway's saved project may hold
+// what the repair took off (another program saved it meanwhile), and a gateway restarted from
+// it would bring that back.
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly = false);
+                bool gatewayOnly = false, const std::string& savedProject = {});
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails again stays held with those after it, one the gateway refuses, or whose
-// object the gateway no longer holds, is dropped.
+// object the gateway no longer holds, is dropped. Each project a repair that ran changed is
+// then saved on the gateway, once; a save the connection fails is held for the next run.
 void RunHeldRepairs(TQaldoCommunicator* communicator);
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for

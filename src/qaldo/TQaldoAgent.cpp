@@ -215,7 +215,8 @@ void TQaldoAgent::AddToServerAtAddress(const std::string& path, const std::strin
 }
 
 void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& item,
-                                  const std::function<void()>& identity) {
+                                  const std::function<void()>& identity,
+                                  const std::string& savedProject) {
   AddToServerAndSetOid(path, item);
   TQaldoObject* object = GetGatewayObject();
   TQaldoCommunicator* communicator = GetCommunicator();
@@ -233,7 +234,8 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   // A delete held over a lost connection may meet a gateway restarted from its saved project,
   // which gives the OID again to whatever is added next: only the half object is taken.
   auto hold = [&] {
-    HoldRepair(communicator, HalfObjectLeft(oid, item, path, log.Steps), remove, true);
+    HoldRepair(communicator, HalfObjectLeft(oid, item, path, log.Steps), remove, true,
+               savedProject);
   };
   // What the delete meets is not the caller's failure: the refusal is. A half object the
   // gateway refuses to delete stays there: the refusal passes on naming it.

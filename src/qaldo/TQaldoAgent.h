@@ -56,9 +56,10 @@ class TQaldoAgent : public TKeshAgent {
   void AddToServerAtAddress(const std::string& path, const std::string& item);
   // As AddToServerAtAddress, with the values that make the object what it is (its address
   // among them) written by the identity given: the object stands on the server whole or not
-  // at all.
+  // at all. The gateway's project the object is added to (savedProject) is saved after a delete
+  // held over a lost connection.
   void AddToServerWith(const std::string& path, const std::string& item,
-                       const std::function<void()>& identity);
+                       const std::function<void()>& identity, const std::string& savedProject = {});
   // DBDelete of "!" and the object's OID; raises "Failed to Delete" when not completed.
   bool DbDeleteObject();
   // DBDelete of the path, as DbDeleteObject.

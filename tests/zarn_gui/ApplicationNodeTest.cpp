@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "sim/Commands.h"
 #include "sim/Database.h"
 #include "support/ExpectFailure.h"
 
@@ -725,6 +727,53 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
       TakeOffHalf(owner, kind);
     }
   }
+}
+
+// The half of an add cut by a lost link is taken off the gateway once the link stands again;
+// a project another program saved meanwhile held it, so the gateway's saved project is saved
+// again after the take-back: a gateway restarted from it holds no half object either.
+TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGatewayRestarts) {
+  const int32_t number = Lighting()->Groups->FirstFreeNumber();
+  const std::string lighting = Lighting()->GetOIDText();
+  sim::ServerState& state = Server->Sim().State();
+  auto halves = [&] {
+    std::lock_guard lock(state.Mutex);
+    int count = 0;
+    for (auto& child : state.Db.FindOid(lighting)->Children)
+      count += child->Kind == "Group" && !child->Value("Address");
+    return count;
+  };
+  // The link drops as the new group's number is written.
+  Server->Fault("disconnect for dbset times 1");
+  EXPECT_ANY_THROW(Lighting()->Groups->GetGroup(number, true));
+  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+  ASSERT_EQ(halves(), 1);
+  {
+    // Another program saves the project meanwhile.
+    std::lock_guard lock(state.Mutex);
+    state.Db.SaveProject(*state.Db.FindProject("DEMO"));
+  }
+  ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  RunHeldRepairs(Ws->Communicator);
+  EXPECT_EQ(halves(), 0);
+  // The gateway restarts from its saved project.
+  std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
+  {
+    std::lock_guard lock(state.Mutex);
+    saved = state.Db.TakeSaved();
+  }
+  Server->Restart();
+  {
+    sim::ServerState& restarted = Server->Sim().State();
+    std::lock_guard lock(restarted.Mutex);
+    restarted.Db.RestoreSaved(std::move(saved));
+  }
+  sim::ServerState& restarted = Server->Sim().State();
+  std::lock_guard lock(restarted.Mutex);
+  int left = 0;
+  for (auto& child : restarted.Db.FindOid(lighting)->Children)
+    left += child->Kind == "Group" && !child->Value("Address");
+  EXPECT_EQ(left, 0);
 }
 
 TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThenAsks) {

@@ -87,6 +87,14 @@ bool HoldsGatewayObjectAt(TKelCollection* objects, int32_t address) {
   return false;
 }
 
+// The gateway's name of the project the object, or else its owner, stands in; empty for none.
+std::string GatewayProjectOf(TQaldoObject* object, TQaldoObject* owner) {
+  for (TKeshObject* item : {static_cast<TKeshObject*>(object), static_cast<TKeshObject*>(owner)})
+    for (; item; item = item->GetParent())
+      if (auto* project = dynamic_cast<TProject*>(item)) return project->Address->GetAsString();
+  return {};
+}
+
 // The object as the installer knows it: its kind, name and number, and where it stands.
 std::string InstallerWordsFor(TQaldoObject* object) {
   auto named = [](const char* kind, TQaldoObject* item) {
@@ -203,7 +211,7 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
                             const std::function<bool()>& useTheirs) {
   TQaldoObject* object = agent.GetGatewayObject();
   try {
-    agent.AddToServerWith(ownerPath, kind, identity);
+    agent.AddToServerWith(ownerPath, kind, identity, GatewayProjectOf(object, owner));
     return false;
   } catch (const EQaldoCommandError& e) {
     const auto* half = dynamic_cast<const EQaldoHalfObjectStays*>(&e);

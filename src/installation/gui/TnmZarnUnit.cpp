@@ -537,7 +537,7 @@ void TnmZarnUnit::CopyUnit() {
             command->Path = "!" + oid;
             command->Execute();
           },
-          true);
+          true, network->GetProject() ? network->GetProject()->Address->GetAsString() : "");
     }
     copy->Free();
     if (TProject* project = network->GetProject(); project && !gone)

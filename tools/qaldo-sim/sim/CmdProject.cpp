@@ -112,8 +112,12 @@ void RegisterProjectCommands(CommandTable& t) {
     });
   });
 
-  t.Add("project save",
-        [](CommandContext& c) { WithProject(c, [&](Project&) { ReplyOk(c.Out); }); });
+  t.Add("project save", [](CommandContext& c) {
+    WithProject(c, [&](Project& p) {
+      c.Db().SaveProject(p);
+      ReplyOk(c.Out);
+    });
+  });
 
   t.Add("project new", [](CommandContext& c) {
     if (!TargetNameFree(c, c.Arg(0))) return;

@@ -6,7 +6,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "sim/Text.h"
 
@@ -147,17 +151,40 @@ void Database::DeleteProject(Project* p) {
   Projects.erase(it);
 }
 
-std::unique_ptr<DbObject> Database::Clone(const DbObject& source, Project* owner,
-                                          DbObject* parent) {
+std::unique_ptr<DbObject> Database::Clone(const DbObject& source, Project* owner, DbObject* parent,
+                                          bool keepOids) {
   auto o = std::make_unique<DbObject>();
   o->Kind = source.Kind;
-  o->Oid = NewOid();
+  o->Oid = keepOids ? source.Oid : NewOid();
   o->Values = source.Values;
   o->Params = source.Params;
   o->Parent = parent;
   o->Owner = owner;
-  for (auto& c : source.Children) o->Children.push_back(Clone(*c, owner, o.get()));
+  for (auto& c : source.Children) o->Children.push_back(Clone(*c, owner, o.get(), keepOids));
   return o;
+}
+
+void Database::SaveProject(const Project& project) {
+  Saved[project.Name] = Clone(*project.Root, nullptr, nullptr, true);
+}
+
+std::map<std::string, std::unique_ptr<DbObject>> Database::TakeSaved() {
+  return std::exchange(Saved, {});
+}
+
+void Database::RestoreSaved(std::map<std::string, std::unique_ptr<DbObject>> saved) {
+  for (auto& p : Projects) {
+    auto found = saved.find(p->Name);
+    if (found == saved.end()) continue;
+    Unindex(*p->Root);
+    p->Root = Clone(*found->second, p.get(), nullptr, true);
+    Index(*p->Root);
+  }
+  long top = NextOid - 1;
+  for (const auto& [oid, object] : OidIndex)
+    if (auto n = ToInt(oid)) top = std::max(top, *n);
+  NextOid = top + 1;
+  Saved = std::move(saved);
 }
 
 Project& Database::CopyProject(const Project& source, const std::string& newName) {

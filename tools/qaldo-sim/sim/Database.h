@@ -129,6 +129,13 @@ class Database {
   Project& CreateProject(const std::string& name);
   void DeleteProject(Project* p);
   Project& CopyProject(const Project& source, const std::string& newName);
+  // "project save": what a restart of the server loads again for the project.
+  void SaveProject(const Project& project);
+  // The projects' database as last saved, by project name; one never saved is not there.
+  std::map<std::string, std::unique_ptr<DbObject>> TakeSaved();
+  // After a restart: each project saved before takes its saved database (its OIDs with it),
+  // and the next OID follows the highest held, as on a server that loaded its saved projects.
+  void RestoreSaved(std::map<std::string, std::unique_ptr<DbObject>> saved);
 
   DbObject& AddObject(DbObject& parent, const std::string& kind);
   void DeleteObject(DbObject* object);
@@ -157,9 +164,11 @@ class Database {
   std::string NewOid();
   void Index(DbObject& object);
   void Unindex(DbObject& object);
-  std::unique_ptr<DbObject> Clone(const DbObject& source, Project* owner, DbObject* parent);
+  std::unique_ptr<DbObject> Clone(const DbObject& source, Project* owner, DbObject* parent,
+                                  bool keepOids = false);
 
   std::map<std::string, DbObject*> OidIndex;
+  std::map<std::string, std::unique_ptr<DbObject>> Saved;
   long NextOid = 1000;
 };
 
