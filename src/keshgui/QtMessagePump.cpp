@@ -312,18 +312,28 @@ std::function<bool()>& ViewStepHold() {
   return held;
 }
 
+bool Holding() {
+  const std::function<bool()>& held = ViewStepHold();
+  return held && held();
+}
+
 std::vector<THeldCall>& HeldViewSteps() {
   static std::vector<THeldCall> steps;
   return steps;
 }
 
-// After the work; kept instead while the program holds its view steps.
-void RunViewStepAfterWork(QObject* context, std::function<void()> run) {
-  AfterWork(context, [guard = QPointer<QObject>(context), run = std::move(run)]() mutable {
-    if (const std::function<bool()>& held = ViewStepHold(); held && held())
+// After the work; a step that needs the gateway is kept instead while the program holds such
+// steps, the view made to agree meanwhile.
+void RunViewStepAfterWork(QObject* context, TStepNeeds needs, std::function<void()> whileHeld,
+                          std::function<void()> run) {
+  AfterWork(context, [guard = QPointer<QObject>(context), needs, whileHeld = std::move(whileHeld),
+                      run = std::move(run)]() mutable {
+    if (needs == TStepNeeds::Gateway && Holding()) {
+      if (whileHeld) whileHeld();
       HeldViewSteps().push_back({guard, std::move(run)});
-    else
+    } else {
       run();
+    }
   });
 }
 
@@ -335,11 +345,15 @@ void ReleaseViewSteps() {
   std::vector<THeldCall> held;
   held.swap(HeldViewSteps());
   for (THeldCall& step : held)
-    if (step.Context) RunViewStepAfterWork(step.Context, std::move(step.Call));
+    if (step.Context)
+      RunViewStepAfterWork(step.Context, TStepNeeds::Gateway, {}, std::move(step.Call));
 }
 
-TViewStep::TViewStep(QObject* context, std::function<void()> step)
-    : Context(context), Step(std::move(step)) {}
+TViewStep::TViewStep(QObject* context, std::function<void()> step, TStepNeeds needs,
+                     std::function<void()> whileHeld)
+    : Context(context), Step(std::move(step)), Needs(needs), WhileHeld(std::move(whileHeld)) {}
+
+bool TViewStep::Held() const { return Needs == TStepNeeds::Gateway && Holding(); }
 
 void TViewStep::operator()() {
   // The installer's own step runs at once, even with one put off still to come (that one reads
@@ -349,10 +363,28 @@ void TViewStep::operator()() {
   Later();
 }
 
+void TViewStep::Unasked() {
+  if (InsideWorkWait() || Held()) return Later();
+  Step();
+}
+
 void TViewStep::Later() {
-  if (*Pending) return;
+  const std::weak_ptr<bool> pending = Pending;
+  std::function<void()> whileHeld;
+  if (WhileHeld)
+    whileHeld = [this, pending] {
+      if (pending.lock()) WhileHeld();
+    };
+  if (*Pending) {
+    // The step is due already, and may be held: the view is made to agree with this signal too.
+    if (whileHeld)
+      AfterWork(Context, [whileHeld = std::move(whileHeld)] {
+        if (Holding()) whileHeld();
+      });
+    return;
+  }
   *Pending = true;
-  RunViewStepAfterWork(Context, [this, pending = std::weak_ptr<bool>(Pending)] {
+  RunViewStepAfterWork(Context, Needs, std::move(whileHeld), [this, pending] {
     const std::shared_ptr<bool> alive = pending.lock();
     if (!alive) return;
     *alive = false;

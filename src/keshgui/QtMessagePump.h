@@ -37,16 +37,25 @@ class TWorkForm {
 // the context has gone.
 void AfterWork(QObject* context, std::function<void()> call);
 
+// Whether a view step reads the gateway (or may: it starts an action of the gateway's). Only
+// such a step waits while the program holds its steps; one that only sorts, counts or lists
+// what the program holds runs once the work is over, gateway or none.
+enum class TStepNeeds { View, Gateway };
+
 // The one road of a step that a view's signal starts (a list's selection, a tree's current item,
 // rows added or removed). The signal is the installer's when it comes from a click or a key; Qt
 // emits it inside a work wait too (a scan removed the selected row, a reload refilled the list),
 // where the step would rebuild a menu or the toolbar, or read the gateway, in the middle of that
-// work. There it runs once the work is over (and the program's hold, if any, has lifted), once
-// however often the signal came meanwhile, and reads the view as it stands then; not at all once
-// the step or its context has gone.
+// work. There it runs once the work is over (and, if it needs the gateway, the program's hold
+// has lifted), once however often the signal came meanwhile, and reads the view as it stands
+// then; not at all once the step or its context has gone.
 class TViewStep {
  public:
-  TViewStep(QObject* context, std::function<void()> step);
+  // `whileHeld`: what a step that needs the gateway does when it comes due while the program
+  // holds it, before it waits for the release: the view made to agree with what the installer
+  // sees, without the gateway (none: nothing).
+  TViewStep(QObject* context, std::function<void()> step, TStepNeeds needs,
+            std::function<void()> whileHeld = {});
   TViewStep(const TViewStep&) = delete;
   TViewStep& operator=(const TViewStep&) = delete;
   // At once outside a work wait and in the own dialog of a question asked inside one; after
@@ -54,17 +63,25 @@ class TViewStep {
   void operator()();
   // After the current action, wherever the signal came from (rows a handler is still adding).
   void Later();
+  // A step no installer asked for (the model told of a change): at once outside a work wait
+  // unless the program holds it, after the work (and the hold) otherwise.
+  void Unasked();
 
  private:
+  bool Held() const;
+
   QObject* Context;
   std::function<void()> Step;
+  TStepNeeds Needs;
+  std::function<void()> WhileHeld;
   // Set while the step waits for the work's end; the call put off holds it weakly.
   std::shared_ptr<bool> Pending = std::make_shared<bool>(false);
 };
 
-// What a program holds its put-off view steps for, beyond the work: the installation program
-// while its gateway is known lost, where a step that no installer started would only tell the
-// loss again. True: a step due to run now waits for the release. Empty: none is held.
+// What a program holds its put-off steps that need the gateway for, beyond the work: the
+// installation program while its gateway is known lost, where a step that no installer started
+// would only tell the loss again. True: such a step due to run now waits for the release.
+// Empty: none is held.
 void SetViewStepHold(std::function<bool()> held);
 // The hold has lifted (the gateway is found): the steps it kept run after the current action,
 // each once, reading the view as it then stands.

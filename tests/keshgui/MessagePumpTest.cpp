@@ -166,7 +166,8 @@ TEST(ViewStep, InAQuestionAskedInsideAWaitOnlyTheDialogsOwnListStepsAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     bool ran = false;
-    TViewStep step(c.List, [&] { ran = true; });
+    TViewStep step(
+        c.List, [&] { ran = true; }, TStepNeeds::View);
     bool asked = false;
     QMetaObject::invokeMethod(
         &question,

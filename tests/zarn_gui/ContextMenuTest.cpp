@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QPoint>
 #include <QTest>
@@ -19,8 +21,11 @@
 #include "TobrinFixtures.h"
 #include "support/PostedInput.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TnmApplication.h"
 #include "installation/units/InstallationWindow.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -205,6 +210,65 @@ TEST_F(ContextMenus, AClickWhileTheShowWaitsOnTheGatewayStartsNothing) {
     EXPECT_EQ(QApplication::activePopupWidget(), Form->PopupMenu2);
     if (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
   }
+  SetModalAnswerer(nullptr);
+}
+
+// While the gateway is known lost, Qt makes another node current inside a wait (the node's
+// show waits for the gateway): the right-click on the node the tree highlights opens no menu
+// of the node shown before, and whatever it opens, its delete taken once the gateway answers
+// again runs on no other node than the clicked one.
+TEST_F(ContextMenus, ARightClickOnANodeQtMadeCurrentWhileTheGatewayIsLostActsOnNoOtherNode) {
+  std::vector<std::string> boxes;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+  });
+  Form->WatchGateway(Ws->Communicator);
+  TTreeNode* application = nullptr;
+  for (TTreeNode* node : Nodes())
+    if (!application && dynamic_cast<TnmApplication*>(NodeManagerOf(node))) application = node;
+  ASSERT_NE(application, nullptr);
+  Form->TreeView1->setCurrentItem(application);
+  const std::vector<std::string> applicationItems = Items(Form->PopupMenu2);
+  ASSERT_NE(FindMenuItem(Form->PopupMenu2, "Delete Application"), nullptr);
+  TTreeNode* units = Form->TreeView1->topLevelItem(0)->child(0);
+
+  Server->Sim().Stop();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        plat::ProcessMessages();
+        return !boxes.empty();
+      },
+      20000));
+  bool moved = false;
+  QMetaObject::invokeMethod(
+      Form->TreeView1,
+      [&] {
+        Form->TreeView1->setCurrentItem(units);
+        moved = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting();
+  ASSERT_TRUE(moved);
+  // What the wait put off has come due.
+  bool due = false;
+  AfterWork(Form.get(), [&] { due = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+  ASSERT_EQ(Form->TreeView1->currentItem(), units);
+
+  Server->Restart();
+  RightClick(units);
+  if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    EXPECT_NE(Items(open), applicationItems);
+    if (QAction* item = FindMenuItem(open, "Delete Application"))
+      QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(item).center());
+    if (QWidget* still = QApplication::activePopupWidget()) QTest::keyClick(still, Qt::Key_Escape);
+  }
+  // The gateway is found by the installer's next action; the node he sees is the one shown.
+  BeforeGatewayAction();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Watch()->IsLost(); }));
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+  EXPECT_EQ(boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Browser()->LastNode == units; }));
   SetModalAnswerer(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
@@ -28,6 +29,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TBrowserContext.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -36,6 +38,7 @@
 #include "installation/units/InstallationWindow.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
@@ -85,6 +88,13 @@ class LostGateway : public DemoBrowser {
     Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
   }
   std::string NetworkText() { return Node->TreeNode->text(0).toStdString(); }
+  // Runs the window's events until every call put off until after work before now has come
+  // due: run, or kept for the gateway.
+  void UntilPutOffCallsAreDue() {
+    bool due = false;
+    AfterWork(Form.get(), [&] { due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+  }
   // A numbered message is a modal box: the window's events run while it shows.
   void ShowNumberedMessagesAsModalBoxes() {
     DialogHook.emplace([this](const TErrorDialogRequest& request) {
@@ -654,81 +664,176 @@ TEST_F(LostGateway, ADialogToldTheUnitChangedWritesNoTargetUnlessWrittenOver) {
   }
 }
 
-// What no installer asked for comes after an action while the gateway is known lost: the
-// network's units changed inside a wait (their test values to read), another program's change
-// (the shown node to show afresh), a node Qt made current inside a wait (to show). Nothing tells the loss again, and what was due is done once
-// the gateway is found.
+// What no installer asked for comes while the gateway is known lost: the network's units
+// changed inside the wait that meets the loss (a scan or an add cut by it) or inside a later
+// one (their test values to read), another program's change (the shown node to show afresh),
+// nodes Qt made current inside waits (to show), a row Qt selected inside a wait. Nothing tells
+// the loss again; the node and the row the tree and the list highlight are the ones shown and
+// acted on meanwhile; and what was due is done once an action of the installer finds the
+// gateway.
 TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceItIsFound) {
   TZarnNetwork* network = Project->Networks->FindByNumber(254);
+  auto unitsChangeInsideAWait = [&](const std::function<bool()>& until) {
+    bool changed = false;
+    QMetaObject::invokeMethod(
+        Form->lsvMain,
+        [&] {
+          network->UnitsChanged = true;
+          network->Changed();
+          changed = true;
+        },
+        Qt::QueuedConnection);
+    do plat::ProcessMessagesWhileWaiting();
+    while (!changed || !until());
+  };
+  auto insideAWait = [](const std::function<void()>& comes) {
+    bool came = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+          comes();
+          came = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting();
+    ASSERT_TRUE(came);
+  };
+  // What the tree and the list highlight is what the view shows, and what Edit edits.
+  auto viewAgrees = [this] {
+    const QList<QTreeWidgetItem*> rows = Form->lsvMain->selectedItems();
+    QTreeWidgetItem* highlighted = rows.isEmpty() ? Form->TreeView1->currentItem() : rows.first();
+    return Form->Browser()->LastNode == Form->TreeView1->currentItem() &&
+           Form->EditedNodeManager() == NodeManagerOf(highlighted);
+  };
+  QTreeWidgetItem* other = nullptr;
   struct TRoad {
     const char* Name;
+    bool MeetsTheLoss;  // comes in the wait that meets the loss, not after the loss is told
     std::function<void()> Comes;
     const char* SentOnceFound;  // a line the gateway receives once it is found
+    bool OtherNodeShown;        // the node Qt made current is the one shown once it is found
   };
   const TRoad roads[] = {
-      {"units changed inside a wait",
-       [&] {
-         bool changed = false;
-         QMetaObject::invokeMethod(
-             Form->lsvMain,
-             [&] {
-               network->UnitsChanged = true;
-               network->Changed();
-               changed = true;
-             },
-             Qt::QueuedConnection);
-         plat::ProcessMessagesWhileWaiting();
-         ASSERT_TRUE(changed);
-       },
-       "calculator test"},
-      {"another program's change",
+      {"units changed inside the wait that meets the loss", true,
+       [&] { unitsChangeInsideAWait([&] { return !Ws->Communicator->IsConnected(); }); },
+       "calculator test", false},
+      {"units changed inside a wait", false, [&] { unitsChangeInsideAWait([] { return true; }); },
+       "calculator test", false},
+      {"another program's change", false,
        [] {
          plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
                            WM_REFRESH_INSTALLATION, 0, 0);
+         plat::ProcessMessages();
        },
-       // The node the click finds the gateway with is shown afresh by that click.
-       nullptr},
-      {"a node Qt makes current inside a wait",
-       [this] {
-         QTreeWidgetItem* other = Node->TreeNode->child(Node->TreeNode->childCount() - 1);
-         ASSERT_NE(other, Form->Browser()->LastNode);
-         bool moved = false;
-         QMetaObject::invokeMethod(
-             Form->TreeView1,
-             [&] {
-               Form->TreeView1->setCurrentItem(other);
-               moved = true;
-             },
-             Qt::QueuedConnection);
-         plat::ProcessMessagesWhileWaiting();
-         ASSERT_TRUE(moved);
+       nullptr, false},
+      {"nodes Qt makes current inside waits", false,
+       [&] {
+         QTreeWidgetItem* first = Node->TreeNode->child(Node->TreeNode->childCount() - 1);
+         ASSERT_NE(first, Form->Browser()->LastNode);
+         insideAWait([&] { Form->TreeView1->setCurrentItem(first); });
+         UntilPutOffCallsAreDue();
+         EXPECT_TRUE(viewAgrees());
+         other = Node->TreeNode;
+         insideAWait([&] { Form->TreeView1->setCurrentItem(other); });
        },
-       nullptr},
+       nullptr, true},
+      {"a row Qt selects inside a wait", false,
+       [&] {
+         ASSERT_GT(Form->lsvMain->topLevelItemCount(), 1);
+         insideAWait([&] { Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(1)); });
+       },
+       nullptr, false},
   };
+  // Whether a step that needs the gateway came due while it was lost.
+  bool asked = false;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Boxes.clear();
     SelectUnitsNode();
+    UntilPutOffCallsAreDue();
+    SetViewStepHold([&] {
+      asked = true;
+      return Form->Watch()->IsLost();
+    });
+    asked = false;
     Server->Sim().Stop();
+    if (road.MeetsTheLoss) road.Comes();
     WaitForTheLoss();
     const std::vector<std::string> told{GatewayLostText("localhost")};
     ASSERT_EQ(Boxes, told);
-    road.Comes();
-    // A posted message is delivered in one pass, what it puts off for after work in the next.
-    for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();
+    if (!road.MeetsTheLoss) {
+      UntilPutOffCallsAreDue();
+      asked = false;
+      road.Comes();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }));
+    UntilPutOffCallsAreDue();
     EXPECT_EQ(Boxes, told);
+    EXPECT_TRUE(viewAgrees());
 
     Server->Restart();
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
-    Form->TreeView1->setCurrentItem(Node->TreeNode);
-    QApplication::processEvents();
+    // The step every action of the installer takes first.
+    BeforeGatewayAction();
+    UntilPutOffCallsAreDue();
     EXPECT_FALSE(Form->Watch()->IsLost());
     EXPECT_FALSE(network->UnitsChanged);
-    EXPECT_EQ(Form->Browser()->LastNode, Node->TreeNode);
+    EXPECT_EQ(Form->Browser()->LastNode, road.OtherNodeShown ? other : Node->TreeNode->child(0));
+    EXPECT_TRUE(viewAgrees());
     if (road.SentOnceFound) {
       EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(road.SentOnceFound)));
     }
+    EXPECT_EQ(Boxes, told);
+  }
+  SetGatewayWatch(Form->Watch());
+}
+
+// What needs no gateway is done after the wait it comes in while the gateway is known lost: a
+// row added to the list is counted, a unit selected in the bus's list sets its buttons.
+TEST_F(LostGateway, WhatNeedsNoGatewayIsDoneWhileItIsLost) {
+  SelectUnitsNode();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  ASSERT_GT(bus->lsvUnits->topLevelItemCount(), 0);
+  bus->lsvUnits->clearSelection();
+  auto* status = Form->StatusBar1->findChild<QLabel*>("StatusPanel0");
+  ASSERT_NE(status, nullptr);
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, told);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Comes;  // inside a wait
+    std::function<bool()> Done;
+  };
+  const TRoad roads[] = {
+      {"a row added to the list", [&] { new QTreeWidgetItem(Form->lsvMain, QStringList{"added"}); },
+       [&] {
+         return status->text() ==
+                QString::number(Form->lsvMain->topLevelItemCount()) + " object(s)";
+       }},
+      {"a unit selected in the bus's list",
+       [&] { bus->lsvUnits->topLevelItem(0)->setSelected(true); },
+       [&] { return bus->btnAddUnitToDatabase->isEnabled(); }},
+  };
+  ASSERT_FALSE(bus->btnAddUnitToDatabase->isEnabled());
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    bool came = false;
+    QMetaObject::invokeMethod(
+        Form.get(),
+        [&] {
+          road.Comes();
+          came = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting();
+    ASSERT_TRUE(came);
+    UntilPutOffCallsAreDue();
+    EXPECT_TRUE(road.Done());
+    EXPECT_TRUE(Form->Watch()->IsLost());
     EXPECT_EQ(Boxes, told);
   }
 }

@@ -91,8 +91,9 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
 
  private:
   void LoadColumnWidths();
-  // The list's selection changes inside a scan's waits too: its step runs outside them.
-  TViewStep SelectionChange{this, [this] { lsvUnitsChange(); }};
+  // The list's selection changes inside a scan's waits too: its step runs outside them. It sets
+  // the buttons and the twin rows from the model alone.
+  TViewStep SelectionChange{this, [this] { lsvUnitsChange(); }, TStepNeeds::View};
   // A selection the hook was not held for came since the last step.
   bool SelectionHookDue = false;
 };

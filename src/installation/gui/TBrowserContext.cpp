@@ -357,8 +357,9 @@ void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string&
   BrowserShowObjectCount(browser);
 }
 
-// Clears the list and fills it with the node's rows, columns, menus, heading, path and count.
-void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node) {
+// Clears the list and fills it with the node's rows, columns, menus, heading, path and count;
+// without its content, the node's heading, path and the empty list alone.
+void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
   QTreeWidget* tree = browser->TreeView;
   const bool hadFocus = tree->hasFocus();
   QWidget* container = tree->parentWidget();
@@ -388,6 +389,18 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node) {
   BrowserClearList(browser);
   BrowserClearColumns(browser);
   if (tree->topLevelItemCount() == 0) return;
+  if (!withContent) {
+    // Nothing of the node shown before stays beside it: its items, and its panels with its list.
+    if (TNodeManager* last = NodeManagerOf(browser->LastNode))
+      BrowserUpdateActions(browser, last, false);
+    for (QWidget* panel : {browser->SecondPanel, browser->DirectorPanel, browser->HtmlPanel})
+      if (panel) panel->hide();
+    if (browser->ListView) browser->ListView->show();
+    const TNodeManager* nodeManager = NodeManagerOf(node);
+    const std::string caption = nodeManager ? nodeManager->Caption : std::string();
+    ShowNodeFrame(browser, node, !caption.empty() || !node ? caption : node->text(0).toStdString());
+    return;
+  }
   if (TNodeManager* nodeManager = NodeManagerOf(node)) {
     if (TNodeManager* last = NodeManagerOf(browser->LastNode))
       BrowserUpdateActions(browser, last, false);
@@ -436,9 +449,7 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node) {
   BrowserShowObjectCount(browser);
 }
 
-}  // namespace
-
-void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
+void ShowNode(TBrowserContext* browser, TTreeNode* node, bool withContent) {
   if (!browser || !browser->TreeView) return;
   if (browser->Showing) {
     // A node's rows are read over the gateway, whose calls let timers and posted messages run:
@@ -462,7 +473,7 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
   {
     TShowing showing(browser);
     try {
-      ShowNodeOnce(browser, node);
+      ShowNodeOnce(browser, node, withContent);
     } catch (...) {
       // The failure is told; what was asked for meanwhile would meet it again.
       browser->ShowAgain = false;
@@ -475,6 +486,14 @@ void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) {
   browser->ShowAgain = false;
   browser->ShowNext = nullptr;
   if (next) BrowserShowNode(browser, next);
+}
+
+}  // namespace
+
+void BrowserShowNode(TBrowserContext* browser, TTreeNode* node) { ShowNode(browser, node, true); }
+
+void BrowserShowNodeWithoutContent(TBrowserContext* browser, TTreeNode* node) {
+  ShowNode(browser, node, false);
 }
 
 void BrowserShowPath(TBrowserContext* browser, TTreeNode* node) {

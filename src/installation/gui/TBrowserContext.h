@@ -119,6 +119,9 @@ void BrowserClearList(TBrowserContext* browser);
 void BrowserClearColumns(TBrowserContext* browser);
 void BrowserBuildColumns(TBrowserContext* browser, const std::vector<TColumnSpec>& columns);
 void BrowserShowNode(TBrowserContext* browser, TTreeNode* node);
+// The node becomes the one shown, with its heading and path, and nothing of its content (rows,
+// menus, the toolbar's items, panels) is read: what is left of the node shown before goes.
+void BrowserShowNodeWithoutContent(TBrowserContext* browser, TTreeNode* node);
 void BrowserShowPath(TBrowserContext* browser, TTreeNode* node);
 void BrowserShowObjectCount(TBrowserContext* browser);
 void BrowserSetCaption(TBrowserContext* browser, const std::string& text);

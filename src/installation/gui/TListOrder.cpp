@@ -26,7 +26,11 @@ bool ArrowShown(const QTreeWidget* list) {
 class TArrowOrderKeeper : public QObject {
  public:
   TArrowOrderKeeper(QTreeWidget* list, std::function<bool()> held)
-      : QObject(list), List(list), Held(std::move(held)), Sort(this, [this] { SortNow(); }) {
+      : QObject(list),
+        List(list),
+        Held(std::move(held)),
+        Sort(
+            this, [this] { SortNow(); }, TStepNeeds::View) {
     QAbstractItemModel* model = list->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, Reporting([this] { Ask(); }));
     connect(model, &QAbstractItemModel::dataChanged, this, Reporting([this] { Ask(); }));

@@ -175,8 +175,9 @@ void TNodeManager::UpdateOutsideWork() {
   if (!OutsideWorkUpdate)
     OutsideWorkUpdate = std::make_unique<TViewStep>(Browser->ListView, Bind([this] {
                                                       if (Object) UpdatedOutsideWork();
-                                                    }));
-  (*OutsideWorkUpdate)();
+                                                    }),
+                                                    UpdateOutsideWorkNeeds());
+  OutsideWorkUpdate->Unasked();
 }
 
 void TNodeManager::ShowObjects() {

@@ -149,8 +149,11 @@ class TNodeManager : public TBASEObject {
   // The part of the node's update that rebuilds the list or reads the gateway. A state message
   // delivered inside a work wait asks for it in the middle of that work: it runs once the work
   // is over, once however often it was asked meanwhile; elsewhere at once.
+  // While the program holds the steps that need the gateway (the gateway known lost), it waits
+  // for the release unless the node says its update needs none.
   void UpdateOutsideWork();
   virtual void UpdatedOutsideWork() {}
+  virtual TStepNeeds UpdateOutsideWorkNeeds() const { return TStepNeeds::Gateway; }
   // The model's objects this node shows below it: their collection, the node manager each
   // one's node or row gets (none: it is not shown), and whether each has a tree node below
   // this node besides its list row. No collection: the node shows none.

@@ -259,41 +259,59 @@ void TfrmTobrinMain::BuildControls() {
   // work: the window's activation gives the tree its focus, and Qt its first node, while the
   // start reads the networks; a scan or a reload removes the selected row. Each step is one
   // TViewStep, so none shows a node or rebuilds a menu or the toolbar inside a work wait.
-  TreeNodeChange = std::make_unique<TViewStep>(this, [this] {
-    Guarded([this] {
-      // A node shown meanwhile is not shown twice; no node at all empties the view.
-      QTreeWidgetItem* current = TreeView1->currentItem();
-      if (!current || current != Context.LastNode) TreeSelectionChanged();
-    });
-  });
-  ListSelectionChange = std::make_unique<TViewStep>(this, [this] {
-    Guarded([this] {
-      // A click beside the rows leaves none selected: the items of the row that was are not
-      // left in the list's menu for the toolbar to copy, where they would act on it still.
-      if (!Context.Clearing && lsvMain->selectedItems().isEmpty()) ClearPopupMenu(PopupMenu1);
-      ListSelectionChanged();
-    });
-  });
+  // A node Qt made current while the gateway is known lost is shown at once without its
+  // content, which waits for the gateway: the highlighted node is always the one shown, so that
+  // no menu, toolbar item or Edit of the node before acts in its place.
+  TreeNodeChange = std::make_unique<TViewStep>(
+      this,
+      [this] {
+        Guarded([this] {
+          // A node shown meanwhile is not shown twice; no node at all empties the view.
+          QTreeWidgetItem* current = TreeView1->currentItem();
+          if (!current || current != Context.LastNode) TreeSelectionChanged();
+        });
+      },
+      TStepNeeds::Gateway,
+      [this] {
+        QTreeWidgetItem* current = TreeView1->currentItem();
+        if (current && current == Context.LastNode) return;
+        BrowserShowNodeWithoutContent(&Context, current);
+        UpdateEditButton();
+      });
+  auto listSelection = [this] {
+    // A click beside the rows leaves none selected: the items of the row that was are not left
+    // in the list's menu for the toolbar to copy, where they would act on it still.
+    if (!Context.Clearing && lsvMain->selectedItems().isEmpty()) ClearPopupMenu(PopupMenu1);
+    ListSelectionChanged();
+  };
+  // The menus and the toolbar of the row the list highlights are made from what the program
+  // holds: while the gateway is known lost they follow the row Qt selected all the same.
+  ListSelectionChange = std::make_unique<TViewStep>(
+      this, [this, listSelection] { Guarded(listSelection); }, TStepNeeds::Gateway, listSelection);
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
   // and a deleted row that was selected takes its items with it. Only a removal can take the
   // selected row: the step must not empty a menu built meanwhile for rows that were only added.
-  ListRowsChange = std::make_unique<TViewStep>(this, [this] {
-    const bool removed = ListRowsRemoved;
-    ListRowsRemoved = false;
-    if (Context.Clearing) return;
-    BrowserShowObjectCount(&Context);
-    try {
-      // With no row selected the shown node drives the toolbar, and no row's items are left
-      // in the list's menu for it to copy.
-      if (removed && lsvMain->selectedItems().isEmpty()) {
-        ClearPopupMenu(PopupMenu1);
-        BrowserSetListViewActive(&Context, false);
-      }
-      ListSelectionChanged();
-    } catch (const std::exception& e) {
-      if (ErrorManager()) ErrorManager()->HandleException(e);
-    }
-  });
+  ListRowsChange = std::make_unique<TViewStep>(
+      this,
+      [this] {
+        const bool removed = ListRowsRemoved;
+        ListRowsRemoved = false;
+        if (Context.Clearing) return;
+        BrowserShowObjectCount(&Context);
+        try {
+          // With no row selected the shown node drives the toolbar, and no row's items are left
+          // in the list's menu for it to copy.
+          if (removed && lsvMain->selectedItems().isEmpty()) {
+            ClearPopupMenu(PopupMenu1);
+            BrowserSetListViewActive(&Context, false);
+          }
+          ListSelectionChanged();
+        } catch (const std::exception& e) {
+          if (ErrorManager()) ErrorManager()->HandleException(e);
+        }
+      },
+      // The count and the menus of the rows the program holds: nothing is read.
+      TStepNeeds::View);
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           Reporting([this] { (*TreeNodeChange)(); }));
   // A node's caption changes with its state (a network opened or closed): the path of the

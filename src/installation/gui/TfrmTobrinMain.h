@@ -102,8 +102,9 @@ class TfrmTobrinMain : public QMainWindow {
   std::unique_ptr<TViewStep> ListSelectionChange;
   std::unique_ptr<TViewStep> ListRowsChange;
   // The shown node made afresh after another program's change or a gateway found again.
-  TViewStep ShownNodeRefresh{this, [this] { RefreshShownNode(); }};
-  TViewStep NetworkNodesShow{this, [this] { ShowNetworkNodes(); }};
+  TViewStep ShownNodeRefresh{this, [this] { RefreshShownNode(); }, TStepNeeds::Gateway};
+  // Adds the nodes of networks the model holds: nothing is read.
+  TViewStep NetworkNodesShow{this, [this] { ShowNetworkNodes(); }, TStepNeeds::View};
   bool ListRowsRemoved = false;
   plat::HWND Target = 0;
   TPersistentFormSize FormSize;

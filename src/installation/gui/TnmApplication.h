@@ -85,6 +85,8 @@ class TnmApplicationLog : public TnmBASE {
 
  protected:
   void UpdatedOutsideWork() override;
+  // The entries that came become rows: nothing is read.
+  TStepNeeds UpdateOutsideWorkNeeds() const override { return TStepNeeds::View; }
 
  private:
   // Pause and Resume, in the tree's popup menu and the toolbar.

@@ -12,7 +12,6 @@
 #include "installation/gui/Kel_TfrmReaddressNetwork.h"
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/gui/TBrowserContext.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -120,10 +119,6 @@ void TnmNetwork::UpdatedOutsideWork() {
   TZarnNetwork* network = Network();
   TProject* project = network ? network->GetProject() : nullptr;
   if (!project || !project->NetworksLoaded || !network->UnitsChanged) return;
-  // No installer asked for this read, and it can come at once, outside any wait (marking the
-  // networks lost updates their nodes): with the gateway known lost it would only tell the loss
-  // a second time and drop the change. It is read once the networks are read again.
-  if (const TGatewayWatch* watch = GatewayWatch(); watch && watch->IsLost()) return;
   network->UnitsChanged = false;
   network->LoadWith({"CalculatorTest"});
 }

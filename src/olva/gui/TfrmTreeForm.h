@@ -116,10 +116,12 @@ class TfrmTreeForm : public QWidget {
   int HelpContext = 1;
   // The tree's current node changes inside work too (a transfer's waits): its page is shown
   // outside them.
-  TViewStep NodeChange{this, [this] {
+  TViewStep NodeChange{this,
+                       [this] {
                          NavigateTreeChange(NavigateTree->currentItem());
                          ShowNodeCaption(NavigateTree->currentItem());
-                       }};
+                       },
+                       TStepNeeds::View};
 };
 
 // The nodes of a project under a root node captioned with the project's title, the root
