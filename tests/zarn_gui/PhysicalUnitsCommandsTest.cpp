@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "GuiBaseFixtures.h"
+#include "support/GatewayWrites.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -514,30 +515,43 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
 
 // The unit and its database copy hold a value the model cannot hold: each transfer between
 // them, and the add of a found unit with its programming, is told by the value's name as the
-// read error and writes no programming anywhere; the found unit is added without it.
+// read error and writes nothing to the gateway; the found unit is added without it, writing
+// no more than an add without its programming.
 TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByName) {
   const std::string foundPhone =
       "<Unit Address=\"23\" UnitType=\"PC_TEL\" FirmwareVersion=\"4.2\" SerialNumber=\"1001.9\""
       " in-db=\"no\" in-model=\"yes\"><param name=\"UnitType\" value=\"PC_TEL\"/>"
       "<param name=\"UnitAddress\" value=\"23\"/><param name=\"Application\" value=\"224 255\"/>"
       "<param name=\"ClockGenEnable\" value=\"300\"/></Unit>";
+  // What adding the found unit without its programming writes: all an add with it may write.
+  Start(WithUnits(foundPhone));
+  HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
+  Select({23});
+  Answers = {2};
+  Press(Toolbar->btnAddUnitToDatabase);
+  const std::vector<std::string> addOnly = qtest::GatewayWrites(SentSince());
+  ASSERT_FALSE(addOnly.empty());
   struct TCase {
     const char* Name;
     std::function<void()> Run;
     std::vector<int> Shown;
+    std::vector<std::string> Writes;
   };
   for (const TCase& c : {TCase{"the unit to database button",
                                [&] {
                                  Select({1});
                                  Press(Toolbar->btnSingleUnitProgrammingToDatabase);
                                },
-                               {20042}},
+                               {20042},
+                               {}},
                          TCase{"network to database",
                                [&] { Commands->TransferNetworkToDatabase(Stored(1)); },
-                               {20042}},
+                               {20042},
+                               {}},
                          TCase{"database to network",
                                [&] { Commands->TransferDatabaseToNetwork(Stored(1)); },
-                               {20042}},
+                               {20042},
+                               {}},
                          TCase{"a found unit added with its programming",
                                [&] {
                                  Select({23});
@@ -549,7 +563,8 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByNa
                                                               "information failed for one or "
                                                               "more units"});
                                },
-                               {3073, 20042, 3052}}}) {
+                               {3073, 20042, 3052},
+                               addOnly}}) {
     SCOPED_TRACE(c.Name);
     TearDown();
     Details.clear();
@@ -560,8 +575,7 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByNa
     EXPECT_EQ(Details[20042],
               std::vector<std::string>{
                   "ClockGenEnable read as \"300\": the unit holds a number from 0 to 1"});
-    EXPECT_EQ(Sent("pp set"), 0);
-    EXPECT_EQ(Sent("pp save"), 0);
+    EXPECT_EQ(qtest::GatewayWrites(SentSince()), c.Writes);
   }
 }
 

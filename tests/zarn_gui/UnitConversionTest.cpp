@@ -3,6 +3,7 @@
 // left the database keeps, and the form that converts the checked units of a network.
 #include <QTreeWidget>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,8 +198,9 @@ TEST_F(ConvertUnitsFormTest, FailuresAreShownInTheRowAndSummed) {
   EXPECT_TRUE(Requests.empty());
 }
 
-// A value of the unit the model cannot hold stops its conversion before anything is made, and
-// is told by its name as the read error, once, after the form's run and before its summary.
+// A value of the unit the model cannot hold stops its conversion before anything is made or
+// written, and is told by its name as the read error, once, after the form's run and before
+// its summary.
 TEST_F(ConvertUnitsFormTest, AValueTheModelCannotHoldStopsTheConversionAndIsToldByName) {
   FailOn = "ProgrammingParameters";
   FailRefusing = true;
@@ -207,7 +209,12 @@ TEST_F(ConvertUnitsFormTest, AValueTheModelCannotHoldStopsTheConversionAndIsTold
   EXPECT_EQ(Shown, (std::vector<int>{20042, 12603}));
   EXPECT_EQ(Details[20042], std::vector<std::string>{FailText});
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "AB1");
-  EXPECT_EQ(std::count(Requests.begin(), Requests.end(), "NEWUNIT@3 save UnitCreate Database"), 0);
+  std::vector<std::string> writes;
+  std::copy_if(Requests.begin(), Requests.end(), std::back_inserter(writes),
+               [](const std::string& request) {
+                 return request.find(" save ") != std::string::npos || request.ends_with(" delete");
+               });
+  EXPECT_EQ(writes, std::vector<std::string>());
 }
 
 TEST_F(ConvertUnitsFormTest, ARowCheckedByHandIsRefusedWithTheReason) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GuiBaseFixtures.h"
+#include "support/GatewayWrites.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -535,8 +536,9 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
 
 // The telephone interface's database unit holds a value the model cannot hold: the transfer to
 // the unit, the copy and a reinstall are told by its name, as the unit dialog's read tells it,
-// and none writes anything, moves a unit or leaves a copy behind, on the gateway as in the
-// model; a copy whose take-back meets a lost link is taken back once the link stands again.
+// and none writes anything to the gateway, moves a unit or leaves a copy behind, in the model
+// neither. A copy whose clone alone refuses (its source changed between) takes the clone back,
+// once the link stands again where it was lost.
 TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
   ShowUnits();
   LoadPhysicalUnits();
@@ -559,30 +561,50 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
   ASSERT_NE(fresh, nullptr);
   struct TCase {
     const char* Name;
+    std::function<void()> Prepare;
     std::function<void()> Run;
+    const char* Refused;  // the value told
+    bool WritesNothing;
   };
-  for (const TCase& c : {TCase{"unit to network", [&] { ManagerOf(1)->TransferToNetwork(); }},
-                         TCase{"copy", [&] { ManagerOf(1)->CopyUnit(); }},
-                         TCase{"copy, the link lost at its take-back",
-                               [&] {
-                                 // The loss is the gateway watch's to tell.
-                                 Form->WatchGateway(Ws->Communicator);
-                                 SetModalAnswerer([](QDialog&) {});
-                                 Server->Fault("disconnect for DBDelete times 1");
-                                 ManagerOf(1)->CopyUnit();
-                                 while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-                                 ASSERT_EQ(Ws->Communicator->Connect(),
-                                           TQaldoCommunicator::crConnected);
-                                 RunHeldRepairs(Ws->Communicator);
-                               }},
-                         TCase{"reinstall", [&] {
-                                 fresh->SetNewAddress(255);
-                                 fresh->LoadWith({"ReAddress"});
-                                 Shown.clear();
-                                 ManagerOf(1)->Reinstall();
-                                 EXPECT_EQ(fresh->GetAddress(), 255);
-                               }}}) {
+  const char* const formatError = "Number format error";
+  for (const TCase& c :
+       {TCase{"unit to network", [] {}, [&] { ManagerOf(1)->TransferToNetwork(); }, "300", true},
+        TCase{"copy", [] {}, [&] { ManagerOf(1)->CopyUnit(); }, "300", true},
+        TCase{"copy, its clone's read alone refused and the link lost at its take-back",
+              [&] {
+                HoldOnBothSides(*Server, 1, "ClockGenEnable", "0");
+                // The first read is the source's, the second the clone's.
+                Server->Fault(
+                    "error \"315-Burden=0\" \"408 Operation failed: Number format error in "
+                    "parameter: ClockGenEnable\" \"315 UnitName=NEWUNIT\" for \"pp get\" skip 1 "
+                    "times 1");
+              },
+              [&] {
+                // The loss is the gateway watch's to tell.
+                Form->WatchGateway(Ws->Communicator);
+                SetModalAnswerer([](QDialog&) {});
+                Server->Fault("disconnect for DBDelete times 1");
+                const long deletes = Count(Received(), "DBDelete");
+                ManagerOf(1)->CopyUnit();
+                ASSERT_EQ(Count(Received(), "DBDelete"), deletes + 1);
+                while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+                ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+                RunHeldRepairs(Ws->Communicator);
+              },
+              formatError, false},
+        TCase{"reinstall",
+              [&] {
+                HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
+                fresh->SetNewAddress(255);
+                fresh->LoadWith({"ReAddress"});
+              },
+              [&] {
+                ManagerOf(1)->Reinstall();
+                EXPECT_EQ(fresh->GetAddress(), 255);
+              },
+              "300", true}}) {
     SCOPED_TRACE(c.Name);
+    c.Prepare();
     Shown.clear();
     details.clear();
     const long held = gatewayUnits();
@@ -591,11 +613,13 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     EXPECT_EQ(Shown, std::vector<int>{20042});
     ASSERT_EQ(details.size(), 1u);
     ASSERT_EQ(details[0].size(), 1u);
-    EXPECT_EQ(details[0][0].rfind("ClockGenEnable read as \"300\"", 0), 0u) << details[0][0];
+    const std::string told = std::string("ClockGenEnable read as \"") + c.Refused + "\"";
+    EXPECT_EQ(details[0][0].rfind(told, 0), 0u) << details[0][0];
     const std::vector<std::string> lines = Received();
     const std::vector<std::string> sent(lines.begin() + static_cast<long>(mark), lines.end());
-    EXPECT_EQ(Count(sent, "pp save"), 0);
-    EXPECT_EQ(Count(sent, "pp set"), 0);
+    if (c.WritesNothing) {
+      EXPECT_EQ(qtest::GatewayWrites(sent), std::vector<std::string>());
+    }
     EXPECT_EQ(gatewayUnits(), held);
     EXPECT_EQ(Network->Units->GetCount(), 4);
     EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);

@@ -30,8 +30,8 @@ const char* const CancellingChanges = "CancellingChanges";
 
 void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit() {
   TZarnUnit* unit = GetUnit();
-  // The firmware's write leads a transfer and is not its save: the one project save after it
-  // fails the transfer as itself, never as a save that stood.
+  // The firmware's write comes before a transfer's save and is not it: the one project save
+  // after it fails the transfer as itself, never as a save that stood.
   TProject* project = GetNetwork()->GetProject();
   if (project) project->BeginSaveBatch();
   WithCleanup(
@@ -60,13 +60,17 @@ void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
 void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
   TZarnUnit* unit = GetUnit();
   TSaveRoad road(true, GetNetwork()->GetProject());
-  SyncFirmwareToDatabaseUnit();
   bool cancelling = false;
   road.Run([&] {
     WithCleanup(
         [&] {
           try {
             unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
+            // Every value the transfer carries is read, and held to what the model can hold,
+            // before the first write: a transfer stopped by one writes nothing. The firmware
+            // goes before the database's session, which the gateway saves only to a unit of
+            // the version it was loaded from.
+            SyncFirmwareToDatabaseUnit();
           } catch (const EQaldoSessionAlreadyOpen&) {
             // The session belongs to another holder: the finishing unlock must not end it.
             unit->LiveSessionName.clear();
@@ -106,7 +110,6 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
 void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
   TZarnUnit* unit = GetUnit();
   TSaveRoad road(false, GetNetwork()->GetProject());
-  SyncFirmwareToDatabaseUnit();
   road.Run([&] {
     WithCleanup(
         [&] {
@@ -125,6 +128,9 @@ void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
             throw;
           }
           unit->LoadWith({"UnitAttributes", "Database"});
+          // Every value the transfer carries is read, and held to what the model can hold,
+          // before the first write: a transfer stopped by one writes nothing.
+          SyncFirmwareToDatabaseUnit();
           road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Unit"}); });
         },
         [&] {

@@ -102,10 +102,12 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
   TProject* project = network->GetProject();
   TSaveRoad road(true, project);
   bool aligning = false;  // the save of the source's parameters into the new unit runs
+  bool writing = false;   // the reads of the source are over and the writes began
   try {
     road.Run([&] {
       Source->LoadWith({"UnitAttributes", "Database", "LiveAgentMode"});
       Source->LoadWith({"ProgrammingParameters", "Database"});
+      writing = true;
       unit->SaveWith({"UnitCreate", "Database"});
       unit->LoadWith({"UnitAttributes", "Database"});
       aligning = true;
@@ -140,6 +142,13 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
     Quietly([&] {
       if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
     });
+    if (!writing) {
+      // Stopped by a read of the source: the gateway never heard of the new unit, and nothing
+      // is written to take it back.
+      unit->Free();
+      Result = nullptr;
+      return;
+    }
     // A new unit the database holds leaves it again; one it could not be taken from (the
     // gateway gone meanwhile) stays in the model as the database holds it, beside its source.
     bool takenBack = true;

@@ -55,6 +55,15 @@ void TellTransferToNetworkFailure() {
   }
 }
 
+// The database unit's programming read, as the unit on the bus or a copy takes it, before
+// anything moves or is written: a value the model cannot hold is told by its name and stops
+// the road (false).
+bool ReadProgrammingFirst(TZarnUnit* unit) {
+  return TellRefusals([unit] {
+    unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
+  });
+}
+
 TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
 
 const char* const NotAvailable = "N/A";
@@ -484,6 +493,7 @@ void TnmZarnUnit::CopyUnit() {
     TBrowserContext* Browser;
     ~TEnable() { BrowserEnableHost(Browser); }
   } enable{Browser};
+  if (!ReadProgrammingFirst(unit)) return;
   if (!unit->CloneUnit()) {
     ShowNumberedMessage(45128);
     return;
@@ -517,9 +527,10 @@ void TnmZarnUnit::CopyUnit() {
   }
   if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
   if (!read) {
-    // A copy no dialog could open, holding the source's serial number, is no copy: the
-    // gateway's clone is taken back, once the connection stands again where it is gone. One
-    // the gateway keeps is the installer's to see.
+    // A copy no dialog could open (its source changed since it was read), holding the
+    // source's serial number, is no copy: the gateway's clone is taken back, once the
+    // connection stands again where it is gone. One the gateway keeps is the installer's to
+    // see.
     const THeldObject held = HeldObjectOf(copy);
     bool gone = false;
     try {
@@ -628,13 +639,8 @@ void TnmZarnUnit::Reinstall() {
     ShowNumberedMessage(45122);
     return;
   }
-  // The replacement takes the database unit's values: one the model cannot hold is told by
-  // its name before anything moves or is written.
   try {
-    if (!TellRefusals([unit] {
-          unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
-        }))
-      return;
+    if (!ReadProgrammingFirst(unit)) return;
   } catch (const std::exception&) {
     TellTransferToNetworkFailure();
     ShowNumberedMessage(45124);
