@@ -459,9 +459,12 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
 
 // A network the database numbers beyond the bus is left out of the project's load whole and
 // refused by its number; the other networks are read. Its own reload refuses it the same way
-// and keeps the number it had, holding nothing of what it read. Nothing is written.
+// and leaves the network as it was, taking nothing of what it read: neither the name the
+// database gave it meanwhile nor its units and applications go. Nothing is written.
 TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad) {
   TProject* again = nullptr;
+  const std::string mainName = Main->GetTagName();
+  int units = 0, applications = 0;
   struct TRoad {
     std::string Name;
     std::function<void()> Read;
@@ -475,14 +478,23 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
          for (int i = 0; i < again->Networks->GetCount(); ++i) {
            const int32_t read = again->Networks->NetworkAt(i)->GetNetworkNumber();
            EXPECT_TRUE(read >= 0 && read <= 255) << read;
+           EXPECT_NE(again->Networks->NetworkAt(i)->GetTagName(), "Renamed Elsewhere");
          }
        }},
-      {"network reload", [this] { Main->LoadWith({"XMLReload"}); },
-       [this] {
+      {"network reload",
+       [&] {
+         units = Main->Units->GetCount();
+         applications = Main->Applications->GetCount();
+         Main->LoadWith({"XMLReload"});
+       },
+       [&] {
          EXPECT_EQ(Main->GetNetworkNumber(), 254);
          EXPECT_EQ(Main->GetQualifiedAddress(), "254");
-         EXPECT_EQ(Main->Applications->GetCount(), 0);
-         EXPECT_EQ(Main->Units->GetCount(), 0);
+         EXPECT_EQ(Main->GetTagName(), mainName);
+         EXPECT_GT(units, 0);
+         EXPECT_GT(applications, 0);
+         EXPECT_EQ(Main->Units->GetCount(), units);
+         EXPECT_EQ(Main->Applications->GetCount(), applications);
        }},
   };
   const struct {
@@ -497,7 +509,10 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
         sim::ServerState& state = Server->Sim().State();
         std::lock_guard lock(state.Mutex);
         for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
-          if (network->Oid == "20") network->SetValue("NetworkNumber", number);
+          if (network->Oid == "20") {
+            network->SetValue("NetworkNumber", number);
+            network->SetValue("TagName", "Renamed Elsewhere");
+          }
       }
       Sent();
       ExpectFailure<EQaldoUnitParameterFormatError>(

@@ -18,6 +18,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
@@ -462,18 +463,20 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
   command->Path = network->GetObjectPath();
   if (command->Execute() != TQaldoCommand::erCompleted) return;
-  const int32_t number = network->GetNetworkNumber();
-  for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
-  network->Applications->Clear();
-  network->SetAsXML(ConvertNetworkXML(command->Xml));
-  TRefusals refusals;
-  // Every object of the network is named by its number: under one no bus can have, the
-  // network keeps the number it had and holds nothing of what was read, as a project's load
-  // leaves such a network out whole.
-  if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
+  // Every object of the network is named by its number: under one no bus can have, nothing of
+  // the read is taken, as a project's load leaves such a network out whole, and the network
+  // stands again as it was.
+  const std::string held = GetXMLText(network);
+  auto take = [network](const std::string& xml) {
     for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
     network->Applications->Clear();
-    network->SetNetworkNumber(number);
+    network->SetAsXML(xml);
+  };
+  take(ConvertNetworkXML(command->Xml));
+  TRefusals refusals;
+  if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
+    take(held);
+    refusals.RaiseAny();
   }
   LeaveOutBeyondBus(network, refusals);
   refusals.RaiseAny();
