@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QTreeWidget>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,10 +27,12 @@
 #include "support/GatewayWrites.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
+#include "support/QaldoTestSupport.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "kel_common/Kel_Preferences.h"
 #include "installation/gui/TfrmGetNewAddress.h"
@@ -40,11 +44,13 @@
 #include "kel_common/Kel_FileDialogs.h"
 #include "keshgui/FileDialogs.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -486,22 +492,45 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     std::string Fault;
     std::vector<int> Messages;
     int32_t AddressAfter;
+    bool TimesOut = false;
+    int LostBoxes = 0;
   };
+  int lostBoxes = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto* box = dynamic_cast<QMessageBox*>(&dialog);
+    if (box && box->text().toStdString() == GatewayLostText(Ws->Communicator->Host)) ++lostBoxes;
+  });
+  Form->WatchGateway(Ws->Communicator);
   // A failed transfer after the readdress is no success; the database unit's programming, read
-  // before anything moves, that cannot be read moves nothing.
+  // before anything moves, that cannot be read moves nothing and is told as the read it is,
+  // once: neither a transfer nor a readdress failed, and a lost gateway is told as lost.
   const std::string readFailed = "408 Operation failed: Read failed at address 12";
   for (const TCase& c : std::vector<TCase>{
            {"", {8122, 45125}, 12},
            {"error \"" + readFailed + "\" for \"pp load\" skip 1 times 1", {45127, 45124}, 12},
-           {qtest::Answer("pp load", readFailed), {45127, 45124}, 255},
+           {qtest::Answer("pp load", readFailed), {3036}, 255},
+           {"silence for \"pp load\" times 1", {3036}, 255, true},
+           {"disconnect for \"pp load\" times 1", {}, 255, false, 1},
        }) {
+    SCOPED_TRACE(c.Fault);
+    BeforeGatewayAction();
     toAddress255();
     Shown.clear();
+    lostBoxes = 0;
     if (!c.Fault.empty()) Server->Fault(c.Fault);
-    ManagerOf(12)->Reinstall();
+    {
+      std::optional<qtest::TJumpingClock> clock;
+      std::optional<plat::TScopedClock> scope;
+      if (c.TimesOut) scope.emplace(clock.emplace());
+      // As its menu item runs it: what it leaves to the program's report is told there.
+      RunReporting([&] { ManagerOf(12)->Reinstall(); });
+    }
+    plat::ProcessMessages();
     EXPECT_EQ(Shown, c.Messages);
+    EXPECT_EQ(lostBoxes, c.LostBoxes);
     EXPECT_EQ(fresh->GetAddress(), c.AddressAfter);
   }
+  BeforeGatewayAction();
   // Another type at 255 is not taken; nothing at 255 after a scan neither.
   toAddress255();
   fresh->SetUnitType("REL8");

@@ -193,6 +193,19 @@ std::string SaveFailureText(const std::exception_ptr& failure, TZarnUnit* unit, 
   return error ? FormatErrorText(error, SaveFailureParams(number, database)) : std::string();
 }
 
+bool TellUnitReadFailure(TZarnUnit* unit) {
+  std::vector<std::string> details;
+  const int number = LoadFailureMessage(std::current_exception(), details);
+  if (number == 0) return false;
+  if (number == 3036 || number == 20042)
+    ErrorManager()->ShowErrorWithDetails(number, {}, details);
+  else if (number == 20051)
+    ShowNumberedMessage(number, {std::to_string(unit->GetAddress())});
+  else
+    ShowNumberedMessage(number);
+  return true;
+}
+
 TZarnUnit* CounterpartOf(TZarnUnit* unit) {
   TZarnNetwork* network = unit ? unit->GetNetwork() : nullptr;
   if (!network) return nullptr;
@@ -376,18 +389,10 @@ void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
   } catch (const EDirectorFailed&) {
     throw;
   } catch (...) {
-    std::vector<std::string> details;
-    const int number = LoadFailureMessage(std::current_exception(), details);
-    if (number == 0) {
+    if (!TellUnitReadFailure(unit)) {
       UnlockSessionsAfterFailure();
       throw;
     }
-    if (number == 3036 || number == 20042)
-      ErrorManager()->ShowErrorWithDetails(number, {}, details);
-    else if (number == 20051)
-      ShowNumberedMessage(number, {std::to_string(unit->GetAddress())});
-    else
-      ShowNumberedMessage(number);
     FailLoad();
   }
 }

@@ -142,3 +142,6 @@ TZarnUnit* CounterpartOf(TZarnUnit* unit);
 // The words of the numbered message the unit dialog shows for a save of the unit (to the
 // database copy or to the unit) that failed so; empty when no such message is registered.
 std::string SaveFailureText(const std::exception_ptr& failure, TZarnUnit* unit, bool database);
+// Tells the failure in flight of a read of the unit as the unit dialog tells its read's
+// failure; false, telling nothing, for one the dialog has no words for.
+bool TellUnitReadFailure(TZarnUnit* unit);

@@ -15,6 +15,7 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TZarnUnitConvertion.h"
@@ -67,6 +68,8 @@ bool ReadProgrammingFirst(TZarnUnit* unit) {
 TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
 
 const char* const NotAvailable = "N/A";
+// "The unit you selected failed to load".
+constexpr int UnitFailedToLoad = 20044;
 const char* const UnusedSlot = "Unused";
 
 std::string UnitTransferProgressText(int percent) {
@@ -641,9 +644,11 @@ void TnmZarnUnit::Reinstall() {
   }
   try {
     if (!ReadProgrammingFirst(unit)) return;
-  } catch (const std::exception&) {
-    TellTransferToNetworkFailure();
-    ShowNumberedMessage(45124);
+  } catch (const std::exception& e) {
+    // Nothing was transferred or readdressed: the read's failure is told as what it is, once,
+    // and a lost gateway as lost, by the watch the action's report reaches.
+    if (IsConnectionLoss(e)) throw;
+    if (!TellUnitReadFailure(unit)) ShowNumberedMessage(UnitFailedToLoad);
     return;
   }
   try {
