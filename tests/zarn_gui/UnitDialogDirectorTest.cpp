@@ -508,6 +508,9 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
     std::string ReadAfter;  // a read-back that still runs after the refusal
     bool Closed;
     std::vector<bool> Refused;  // whose read refused: the unit on the bus, its database copy
+    // A good read of the unit's groups on the bus comes before the next showing, which then
+    // tells the value anew.
+    bool GoodReadBetween = false;
   };
   const std::vector<TCase> cases = {
       {"the database copy's, both saves stood",
@@ -539,6 +542,14 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
        "",
        true,
        {true, false}},
+      {"the unit's, read well before it refuses again",
+       true,
+       {{"load PhysicalGroups", {groups("300 2 3 4")}}},
+       {20042},
+       "other load Groups",
+       true,
+       {true, true},
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -557,9 +568,16 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
     // The next showing of a unit whose read refused meets the value again and does not tell
     // it again.
     const std::vector<TZarnUnit*> units{Live(12), Unit(12)};
+    std::vector<int> shownAgain = c.Shown;
+    if (c.GoodReadBetween) {
+      groups("1 2 3 4")();
+      Live(12)->LoadWith({"PhysicalGroups"});
+      groups("300 2 3 4")();
+      shownAgain.push_back(20042);
+    }
     for (size_t i = 0; i < units.size(); ++i)
       if (c.Refused[i]) TellRefusals([unit = units[i]] { ReadGroupsAgain(unit); });
-    EXPECT_EQ(Shown, c.Shown);
+    EXPECT_EQ(Shown, shownAgain);
     const std::vector<std::string> sent = SentSince(mark);
     if (!c.ReadAfter.empty()) {
       EXPECT_NE(std::find(sent.begin(), sent.end(), c.ReadAfter), sent.end());

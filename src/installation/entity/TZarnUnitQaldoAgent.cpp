@@ -61,6 +61,13 @@ void MarkingGroupsRefused(TZarnUnit* unit, const std::function<void()>& read) {
   }
 }
 
+// A read of the unit's groups, from the bus or the database: once one went through, a value
+// refused after it is new, and is told.
+void ReadingGroups(TZarnUnit* unit, const std::function<void()>& read) {
+  MarkingGroupsRefused(unit, read);
+  unit->GroupsReadRefused = false;
+}
+
 }  // namespace
 
 // --- hints
@@ -268,11 +275,11 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     if (HasRequest("PhysicalApplication", requests))
                       MarkingGroupsRefused(unit, [this] { ReadPhysicalApplication(); });
                     if (HasRequest("PhysicalGroups", requests))
-                      MarkingGroupsRefused(unit, [this] { ReadPhysicalGroups(); });
+                      ReadingGroups(unit, [this] { ReadPhysicalGroups(); });
                     if (HasRequest("CachedPhysicalApplication", requests))
                       SetCachedPhysicalApplication(requests.back());
                     if (HasRequest("CachedPhysicalGroups", requests))
-                      SetCachedPhysicalGroups(requests.back());
+                      ReadingGroups(unit, [&] { SetCachedPhysicalGroups(requests.back()); });
                     for (const char* move : {"MoveToLightingApplication", "RestoreApplication",
                                              "MoveToIdentificationApplication"})
                       if (HasRequest(move, requests)) MoveToApplication(move, requests);
@@ -1105,8 +1112,7 @@ void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string&
 void TZarnUnitQaldoAgent::ReadGroups() {
   TZarnUnit* unit = GetUnit();
   if (unit->NotFound) return;
-  MarkingGroupsRefused(unit, [this] { ReadApplicationsAndGroups(); });
-  unit->GroupsReadRefused = false;
+  ReadingGroups(unit, [this] { ReadApplicationsAndGroups(); });
 }
 
 void TZarnUnitQaldoAgent::ReadApplicationsAndGroups() {
