@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
@@ -288,6 +290,101 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
       link->InterfaceAddress->SetAsString("192.168.1.50:14000");
       SetGatewayValue(link, "InterfaceType", "Nbx");
       SetGatewayValue(link, "InterfaceAddress", "192.168.1.50:14000");
+    }
+  }
+}
+
+// An interface change refused or cut at one of its writes (Readdress Network's new bridge
+// address, the log-in values of a network made a telephone one) leaves the interface and its
+// log-in values in the model as the gateway holds them, once the link stands again where it
+// dropped; no log-in value stays on the gateway half added.
+TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHoldsIt) {
+  using TLogIn = std::vector<std::pair<std::string, std::string>>;
+  auto inModel = [](TNetworkInterface* link) {
+    TLogIn values;
+    for (int i = 0; i < link->Property->GetCount(); ++i)
+      values.emplace_back(link->Property->PropertyAt(i)->GetName(),
+                          link->Property->PropertyAt(i)->GetValue());
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  auto onGateway = [&](TNetworkInterface* link) {
+    TLogIn values;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child : Server->Sim().State().Db.FindOid(link->GetOIDText())->Children) {
+      if (child->Kind != "Property") continue;
+      const std::string* name = child->Value("Name");
+      const std::string* value = child->Value("Value");
+      values.emplace_back(name ? *name : "(none)", value ? *value : "(none)");
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  // The OID the gateway gives the next object it adds.
+  auto nextOid = [&](TQaldoObject* below) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject& probe = db.AddObject(*db.FindOid(below->GetOIDText()), "Probe");
+    const std::string next = std::to_string(std::stol(probe.Oid) + 1);
+    db.DeleteObject(&probe);
+    return next;
+  };
+  TNetworkInterface* bridged = Ground->GetInterface();
+  bridged->SetInterfaceType(nitBridge);
+  bridged->InterfaceAddress->SetAsString("253/p/7");
+  for (const char* value : {"InterfaceType", "InterfaceAddress"})
+    SetGatewayValue(bridged, value, bridged->Attributes()->FindAttribute(value)->GetAsString());
+  TNetworkInterface* telephone = First->GetInterface();
+  auto sentLines = [&](const std::string& text) {
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  struct TRoad {
+    const char* Name;
+    TNetworkInterface* Link;
+    std::function<std::string()> Cut;  // the write cut
+    std::function<void()> Run;
+  };
+  const std::vector<TRoad> roads = {
+      {"Readdress Network, at the bridge's address", bridged,
+       [&] { return "dbset !" + bridged->GetOIDText() + "/InterfaceAddress"; },
+       [&] {
+         On<TfrmReaddressNetwork>("TfrmReaddressNetwork",
+                                  [](TfrmReaddressNetwork& form) { form.btnOK->click(); });
+         Node->Readdress();
+       }},
+      {"Edit Network to a telephone, at its first log-in value's name", telephone,
+       [&] { return "dbset !" + nextOid(telephone) + "/Name"; },
+       [&] {
+         On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+           form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
+           form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
+           form.edtDornNumber->setText("5559876");
+           form.edtDornUsername->setText("7");
+           form.edtDornPassword->setText("98765");
+           form.btnOK->click();
+         });
+         TZarnNetworkGUIAgent().EditNetwork(First);
+       }},
+  };
+  for (const TRoad& road : roads) {
+    for (const bool drops : {false, true}) {
+      SCOPED_TRACE(std::string(road.Name) + (drops ? ", the link dropped" : ", refused"));
+      const std::string cut = road.Cut();
+      Server->Fault(drops ? "disconnect for \"" + cut + "\" times 1"
+                          : qtest::Answer(cut, "446 Bad attribute"));
+      const auto sent = sentLines(cut);
+      EXPECT_ANY_THROW(road.Run());
+      ASSERT_GT(sentLines(cut), sent) << "the write was never cut";
+      if (drops) {
+        while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        RunHeldRepairs(Ws->Communicator);
+      }
+      ExpectTheInterfaceAsTheGatewayHoldsIt(road.Link);
+      EXPECT_EQ(inModel(road.Link), onGateway(road.Link));
     }
   }
 }

@@ -281,17 +281,27 @@ void TNetworkInterfaceQaldoAgent::SaveWith(const TRequestList& requests) {
   for (int i = 0; i < link->Property->GetCount(); ++i) {
     TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
     const std::string name = property->GetName();
-    if (name == "number" || name == "username" || name == "password") property->Save();
+    if (name != "number" && name != "username" && name != "password") continue;
+    // A log-in value the gateway never took leaves the model (and the loop, as it fails).
+    if (property->HasPlaceholderOid())
+      SaveNewOrTakeOut(property, {});
+    else
+      property->Save();
   }
 }
 
 void TNetworkInterfacePropertyQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* property = dynamic_cast<TNetworkInterfaceProperty*>(GetGatewayObject());
   KEL_ASSERT(property, "The interface property agent serves interface properties");
+  auto write = [&] {
+    WriteServerValue("Name", property->GetName(), true);
+    WriteServerValue("Value", property->GetValue(), true);
+  };
+  // A new log-in value stands on the gateway with its name and value, or not at all.
   if (HasRequest("CreateProperty", requests) || property->HasPlaceholderOid())
-    AddToServerAndSetOid(OwnerOf<TNetworkInterface>(property)->GetObjectPath(), "Property");
-  WriteServerValue("Name", property->GetName(), true);
-  WriteServerValue("Value", property->GetValue(), true);
+    AddToServerWith(OwnerOf<TNetworkInterface>(property)->GetObjectPath(), "Property", write);
+  else
+    write();
 }
 
 void InitialiseZarnApplicationAgents() {

@@ -529,14 +529,14 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   renameInDatabase->SetNewName(number);
   renameInDatabase->Execute();
   network->SetAddress(network->NewNetworkNumber);
-  TNetworkInterface* link = network->GetInterface();
-  if (link && IsBridged(link->GetInterfaceType())) {
-    const std::string address = link->InterfaceAddress->GetAsString();
-    if (size_t at = address.find("/p/"); at != std::string::npos)
-      link->InterfaceAddress->SetAsString(address.substr(0, at + 3) + number);
-  }
   WriteServerValue("NetworkNumber", number, true);
-  if (link) link->SaveWith({""});
+  if (TNetworkInterface* link = network->GetInterface())
+    SaveInterfaceChange(link, [&] {
+      if (!IsBridged(link->GetInterfaceType())) return;
+      const std::string address = link->InterfaceAddress->GetAsString();
+      if (size_t at = address.find("/p/"); at != std::string::npos)
+        link->InterfaceAddress->SetAsString(address.substr(0, at + 3) + number);
+    });
   SaveProject();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -243,5 +244,25 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
       throw;
     }
     return true;
+  }
+}
+
+void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change) {
+  TQaldoObjectChange linkChange(link);
+  std::vector<TQaldoObjectChange> propertyChanges;
+  for (int i = 0; i < link->Property->GetCount(); ++i)
+    propertyChanges.emplace_back(link->Property->PropertyAt(i));
+  change();
+  try {
+    link->SaveWith({""});
+  } catch (...) {
+    linkChange.ReadBack();
+    for (TQaldoObjectChange& property : propertyChanges) property.ReadBack();
+    // A log-in value the change added that the gateway never took leaves the model.
+    for (int i = link->Property->GetCount() - 1; i >= 0; --i)
+      if (TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
+          property->HasPlaceholderOid())
+        property->Free();
+    throw;
   }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class TNetworkInterface;
 class TQaldoAgent;
 class TQaldoObject;
 
@@ -35,3 +36,9 @@ inline constexpr int32_t HalfObjectStaysMessage = 20083;
 bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
                             const std::string& kind, const std::function<void()>& identity,
                             const std::function<bool()>& useTheirs = {});
+// Makes the change to a network's interface (its type, address or log-in values) and saves the
+// interface: where the gateway refuses a value or the link drops, the interface and the log-in
+// values it held are read back, so that the model holds what the gateway holds (a log-in value
+// the change added stands on the gateway whole or leaves the model), and the failure passes
+// on. Every change of an interface saves so.
+void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change);

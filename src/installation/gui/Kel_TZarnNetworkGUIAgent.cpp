@@ -23,6 +23,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
@@ -125,27 +126,21 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   // What the gateway refuses or never gets is read back, so that the model holds what the
   // gateway holds: what it took before the failure stays, the interface's first values among it.
   TQaldoObjectChange networkChange(network);
-  TQaldoObjectChange linkChange(link);
-  std::vector<TQaldoObjectChange> propertyChanges;
-  for (int i = 0; i < link->Property->GetCount(); ++i)
-    propertyChanges.emplace_back(link->Property->PropertyAt(i));
   network->TagName->SetAsString(form.NetworkName);
-  link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
-  link->InterfaceAddress->SetAsString(form.InterfaceAddress);
-  if (form.NetworkType == 6)
-    for (int i = 0; i < 4; ++i)
-      link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
   // A part that stood is told as saved, whatever fails after it, the project's own save
-  // among it.
+  // and the bridge's add among it.
   TSaveRoad road(true, project);
-  try {
-    road.SaveValues({{"TagName", "Network Name", [&] { networkChange.Save({""}); }},
-                     {"Interface", "Network Interface", [&] { link->SaveWith({""}); }}});
-  } catch (...) {
-    linkChange.ReadBack();
-    for (TQaldoObjectChange& change : propertyChanges) change.ReadBack();
-    throw;
-  }
+  road.SaveValues(
+      {{"TagName", "Network Name", [&] { networkChange.Save({""}); }},
+       {"Interface", "Network Interface", [&] {
+          SaveInterfaceChange(link, [&] {
+            link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));
+            link->InterfaceAddress->SetAsString(form.InterfaceAddress);
+            if (form.NetworkType == 6)
+              for (int i = 0; i < 4; ++i)
+                link->Property->SetValue(DornProperties[i], dornEdits[i]->text().toStdString());
+          });
+        }}});
   road.Run([&] {
     // The server takes up a changed interface only when it loads the project again.
     project->SaveWith({"ProjectSave"});
@@ -178,7 +173,7 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   agent.Project = project;
   agent.Network = form.SelectedTransitNetwork();
   agent.AdjacentNetwork = network;
-  agent.CreateBridgeUnits(typeName, firmware, nearUnit, catalogNumber);
+  road.Run([&] { agent.CreateBridgeUnits(typeName, firmware, nearUnit, catalogNumber); });
 }
 
 bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {

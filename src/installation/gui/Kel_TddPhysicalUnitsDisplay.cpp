@@ -40,6 +40,7 @@
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -1214,12 +1215,12 @@ void TddPhysicalUnitsDisplay::UpdateWirelessGatewayCache() {
 
 void TddPhysicalUnitsDisplay::PrepareReducedModeNetwork() {
   TNetworkInterface* link = Network->GetInterface();
-  if (link) {
-    link->SetInterfaceType(nitSerial);
-    const TStringPreference* port = TobrinPreferences().DefaultComPort;
-    link->InterfaceAddress->SetAsString(port ? port->Value() : std::string("COM1"));
-    link->SaveWith({});
-  }
+  if (link)
+    SaveInterfaceChange(link, [link] {
+      link->SetInterfaceType(nitSerial);
+      const TStringPreference* port = TobrinPreferences().DefaultComPort;
+      link->InterfaceAddress->SetAsString(port ? port->Value() : std::string("COM1"));
+    });
   if (TProject* project = Network->GetProject()) project->SaveWith({"ProjectSave"});
   Network->LoadWith({"NETLOADDB"});
   Network->SaveWith({"NetworkNoSync"});

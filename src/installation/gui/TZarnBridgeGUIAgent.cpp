@@ -15,6 +15,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -368,9 +369,10 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName,
   road.Run([&] {
     if (!chosen) {
       TNetworkInterface* link = AdjacentNetwork->GetInterface();
-      link->SetInterfaceType(WirelessGateway ? nitBridgeWireless : nitBridge);
-      link->InterfaceAddress->SetAsString(nearUnit->GetQualifiedAddress());
-      link->SaveWith({});
+      SaveInterfaceChange(link, [&] {
+        link->SetInterfaceType(WirelessGateway ? nitBridgeWireless : nitBridge);
+        link->InterfaceAddress->SetAsString(nearUnit->GetQualifiedAddress());
+      });
     }
     far = farUnit.release();
     AddNewUnit(far, AdjacentNetwork);
