@@ -400,16 +400,30 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
     std::string Fault;
     bool Drops;
     const char* NewName;
+    bool AddsBridge = false;  // made a bridge, with "add bridge" ticked
   };
+  AnswerBridge([](TfrmGetBridgeSerial& form) {
+    form.edtNearSideTag->setText("HALL LINK");
+    form.edtFarSideTag->setText("HALL LINK FAR");
+    form.btnOK->click();
+  });
   for (const TCase& c : {
            TCase{"the interface refused after the name", qtest::Answer(type, "446 Bad attribute"),
                  false, "Downstairs"},
            TCase{"the link gone at the project save", "disconnect for \"project save\" times 1",
                  true, "Cellar"},
+           TCase{"the bridge's add refused after the project's restart",
+                 qtest::Answer("DBAdd", "400 Syntax Error"), false, "Hall", true},
        }) {
     SCOPED_TRACE(c.Name);
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
       form.edtName->setText(c.NewName);
+      if (c.AddsBridge) {
+        form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Bridge - Wired"));
+        form.cmbTransitNetwork->setCurrentIndex(form.cmbTransitNetwork->findText("First Floor"));
+        form.chkAddBridge->click();
+        form.cmbBridge->setCurrentIndex(form.cmbBridge->findText("<New Unit>"));
+      }
       form.btnOK->click();
     });
     Shown.clear();
