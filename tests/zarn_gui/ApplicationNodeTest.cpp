@@ -642,9 +642,6 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
   };
   for (const TAfter& after : afters) {
     for (const TRoad& road : roads) {
-      // The lost link at a unit's add reaches the browser's unit lists, which tell it through
-      // the gateway watch; this fixture runs none.
-      if (after.Dropped && road.Objects(Ground()) == Ground()->Units) continue;
       SCOPED_TRACE(std::string(road.Name) + after.Name);
       const int32_t number = road.Number();
       const std::string name =
@@ -680,6 +677,12 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
         for (const std::string& line : request.Details) texts.back() += "\n" + line;
         return TErrorDialogAnswer{1, false};
       });
+      // Any other box (a failure a handler left to the exception hook) counts as one more.
+      SetModalAnswerer([&](QDialog& dialog) {
+        Shown.push_back(0);
+        texts.push_back(dialog.metaObject()->className());
+        dialog.reject();
+      });
       // What reaches the top is told there, as the program's exception hook does.
       if (!ErrorManager()->FindError(100000, false))
         ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
@@ -697,7 +700,7 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
       }
       QApplication::processEvents();
       // One box: which object stays where it does, else the refusal.
-      ASSERT_EQ(Shown.size(), 1u);
+      ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(texts);
       if (after.Dropped) {
         EXPECT_TRUE(failed);
         EXPECT_NE(Shown[0], 20083);

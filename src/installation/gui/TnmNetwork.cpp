@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <cmath>
+#include <exception>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -23,6 +24,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "shell/Kel_DialogMessages.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/gui/TnmApplication.h"
@@ -120,7 +122,15 @@ void TnmNetwork::UpdatedOutsideWork() {
   TProject* project = network ? network->GetProject() : nullptr;
   if (!project || !project->NetworksLoaded || !network->UnitsChanged) return;
   network->UnitsChanged = false;
-  network->LoadWith({"CalculatorTest"});
+  try {
+    network->LoadWith({"CalculatorTest"});
+  } catch (const std::exception& failure) {
+    // The link can drop inside the road whose change asked for the read (the take-back of an
+    // add frees the unit): the watch tells the loss once, and the read comes again with the
+    // networks' next read.
+    if (!IsConnectionLoss(failure)) throw;
+    network->UnitsChanged = true;
+  }
 }
 
 void TnmNetwork::UpdateListItem() {
