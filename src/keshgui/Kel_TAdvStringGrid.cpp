@@ -89,6 +89,8 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
           Reporting([this](int row, int col, int, int) {
             if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
           }));
+  // Widening the columns for the cells' new texts is the grid's own drawing and runs no
+  // program code: it stays at once, wherever the change comes from.
   connect(model(), &QAbstractItemModel::dataChanged, this,
           Reporting([this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             WidenForCells(topLeft, bottomRight);

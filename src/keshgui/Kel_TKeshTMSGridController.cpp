@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "vantex/Kel_TGuiController.h"
 
 void TKeshTMSGridController::DestroyComponent() {
@@ -37,7 +38,13 @@ void TKeshTMSGridController::SetGrid(TAdvStringGrid* grid) {
     Grid->SetScrollSynch(GridScrollSynch);
     SavedCanEditCell = Grid->OnCanEditCell;
     SavedCellsChanged = Grid->OnCellsChanged;
-    Grid->OnSelectCell = [this](TAdvStringGrid*, int col, int row) { SelectCell(col, row); };
+    // A current cell the controller moves itself (selecting the list's item, refilling the
+    // rows) is told from the installer's as the signal comes; the choice goes the one road of
+    // view steps and selects the cell current when it runs.
+    Grid->OnSelectCell = [this, select = ViewStepSlot(Grid, [this] { SelectCurrentCell(); })](
+                             TAdvStringGrid*, int, int) {
+      if (!Reentry && !IsRebuilding() && !ComponentDestroying()) select();
+    };
     Grid->OnDrawCell = [this](TAdvStringGrid* sender, int col, int row, const QRect& rect,
                               QStyle::State state) { GridDrawCell(sender, col, row, rect, state); };
     Grid->OnCanEditCell = [this](TAdvStringGrid* sender, int row, int col, bool& canEdit) {
@@ -135,6 +142,11 @@ void TKeshTMSGridController::SelectCell(int col, int row) {
     return true;
   });
   Reentry = false;
+}
+
+void TKeshTMSGridController::SelectCurrentCell() {
+  if (Grid && Grid->currentRow() >= 0 && Grid->currentColumn() >= 0)
+    SelectCell(Grid->currentColumn(), Grid->currentRow() + Grid->GetFixedRows());
 }
 
 void TKeshTMSGridController::CanEditCell(TAdvStringGrid* grid, int row, int col, bool& canEdit) {

@@ -65,6 +65,7 @@ class TKeshTMSGridController : public TKeshGridController {
 
  private:
   void SelectCell(int col, int row);
+  void SelectCurrentCell();
   void CanEditCell(TAdvStringGrid* grid, int row, int col, bool& canEdit);
   void CellsChanged(const QRect& r);
   void ApplyRowHeightMode();

@@ -1,21 +1,31 @@
-// The editor's dialogs whose tabs and lists Qt changes inside a wait (a list refilled by a
-// reload): the step such a change starts rebinds and refills lists and reads the selection, so
-// it runs once the wait is over, never in its middle.
+// The editor's dialogs and pages whose tabs, lists, grids and boxes Qt changes inside a wait (a
+// list refilled by a reload): the step such a change starts rebinds and refills lists, reads the
+// selection or writes the model, so it runs once the wait is over, never in its middle.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabBar>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "PageFixtures.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshListBox.h"
+#include "keshxml/Kel_TKeshExpressionLink.h"
+#include "keshxml/Kel_TKeshHandle.h"
+#include "keshxml/Kel_TStringAttribute.h"
+#include "olva/gui/TCustomWordsForm.h"
 #include "olva/gui/TPhraseBuilderForm.h"
+#include "olva/gui/TProjectEditForm.h"
 #include "olva/gui/TfrmSend.h"
+#include "olva/model/TdornFirmwareEntities.h"
+#include "olva/model/TdornFirmwareWord.h"
 #include "support/ChangeInsideAWait.h"
 #include "support/KeyStoreFolder.h"
 
@@ -40,6 +50,19 @@ TEST_F(EditorDialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWait
   send.Prepare({"support@example.org"}, smReport, QPixmap(), {}, {});
   send.lstMailToOptional->addItem("me@example.org");
 
+  for (const char* word : {"aaa", "bbb"})
+    Unit->CustomWords->AddCustomWord()->Word->SetAsString(word);
+  std::unique_ptr<TOlvaPage> wordsPage(CreateEditorPage("TCustomWordsForm", Links));
+  auto* words = dynamic_cast<TCustomWordsForm*>(wordsPage.get());
+  ASSERT_NE(words, nullptr);
+  ASSERT_EQ(words->CustomWordGrid->rowCount(), 2);
+
+  std::unique_ptr<TOlvaPage> projectPage(CreateEditorPage("TProjectEditForm", Links));
+  auto* project = dynamic_cast<TProjectEditForm*>(projectPage.get());
+  ASSERT_NE(project, nullptr);
+  TStringAttribute* countryCode = Unit->GetModemSettings()->CountryCode;
+  ASSERT_NE(countryCode->GetAsString(), "9c");
+
   const struct {
     const char* Name;
     std::function<void()> Change;
@@ -57,6 +80,15 @@ TEST_F(EditorDialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWait
       {"the send form's Edit follows the optional address selected",
        [&] { send.lstMailToOptional->setCurrentRow(0); },
        [&] { return send.btnEdit->isEnabled(); }},
+      {"a grid's row selects its list's item", [&] { words->CustomWordGrid->setCurrentCell(1, 0); },
+       [&] {
+         auto* word =
+             dynamic_cast<TdornCustomWord*>(words->SelectedCustomWord->GetHandle()->GetElement());
+         return word && word->Word->GetAsString() == words->CustomWordGrid->GetCell(0, 2);
+       }},
+      {"the country chosen writes its code",
+       [&] { project->CountyComboBox->setCurrentIndex(project->CountyComboBox->findData("9c")); },
+       [&] { return countryCode->GetAsString() == "9c"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -10,15 +10,18 @@
 #include <QImage>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "TobrinFixtures.h"
 #include "UnitDialogSupport.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "installation/gui/Kel_TfrmLbxGraphicManager.h"
@@ -28,6 +31,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshHandle.h"
+#include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "shell/Kel_Screen.h"
 #include "support/ChangeInsideAWait.h"
@@ -47,6 +51,7 @@ class DialogStepsInAWait : public UnitDialogTest {
     fs::create_directories(Folder.Path + "/Images/LBXD");
     std::ofstream(Folder.Path + "/Images/LBXD/index.txt", std::ios::binary) << "";
     SavedHome = std::getenv("OLVA_HOME");
+    fs::copy(SavedHome + "/Images/LBXP", Folder.Path + "/Images/LBXP");
     setenv("OLVA_HOME", Folder.Path.c_str(), 1);
   }
   void TearDown() override {
@@ -109,6 +114,26 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
   unitDialog.SetAdvancedView(true);
   size_t beforeStatus = 0;
 
+  // Label rows of a group: a text whose kind changes, a predefined icon whose icon changes.
+  QWidget labels;
+  TZarnGroup* group = FirstGroupOf(Ground());
+  ASSERT_NE(group, nullptr);
+  const auto labelRow = [&](int32_t language, TLanguageTagType type, const char* value) {
+    TGroupLanguage* groupLanguage = group->Languages->AddLanguage();
+    groupLanguage->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(language));
+    TGroupLanguageFlavour* flavour = groupLanguage->Flavours->AddFlavour();
+    flavour->SetFlavour(1);
+    flavour->GetLanguageTag()->SetTagType(type);
+    flavour->GetLanguageTag()->SetTagValue(value);
+    TOwned<TTagPanelDirector> row = MakeOwned<TTagPanelDirector>();
+    row->Setup(&labels, "Kitchen", groupLanguage, Project, flavour->GetLanguageTag(), "English");
+    return row;
+  };
+  TOwned<TTagPanelDirector> textRow = labelRow(1, ttText, "Hall");
+  TOwned<TTagPanelDirector> iconRow = labelRow(202, ttPredefined, "1");
+  ASSERT_GE(iconRow->IconCombo->currentIndex(), 0);
+  const auto tagOf = [](TTagPanelDirector& row) { return row.Flavour()->GetLanguageTag(); };
+
   const auto shown = [](QWidget* form) {
     return [form](const std::function<void()>& body) {
       form->show();
@@ -146,6 +171,12 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
        },
        [&] { unitDialog.pcMain->setCurrentWidget(unitDialog.tsStatus); },
        [&] { return SimLines("Psync", beforeStatus) > 0; }},
+      {"a label's kind changes the label", shown(&labels),
+       [&] { textRow->TagTypeCombo->setCurrentText("Dynamic Icon"); },
+       [&] { return tagOf(*textRow)->GetTagType() == ttDynamic; }},
+      {"a label's icon changes the label", shown(&labels),
+       [&] { iconRow->IconCombo->setCurrentIndex(-1); },
+       [&] { return tagOf(*iconRow)->GetTagValue().empty(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -29,6 +29,7 @@
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -175,8 +176,11 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel,
                    Reporting([this] { SaveLabelToNetworkClick(); }));
+  // The type and the icon chosen change the label and show the icon, which reads the project's
+  // graphics: Qt's change of either inside a wait acts once it is over.
   QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-                   Reporting([this] { TagTypeChanged(); }));
+                   Reporting(ViewStepSlot(RowPanel, [this] { TagTypeChanged(); })));
+  IconStep = ViewStepSlot(RowPanel, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this] { TextChanged(); }));
 
@@ -209,6 +213,12 @@ void TTagPanelDirector::DetachIconCombo() {
   if (IconCombo) QObject::disconnect(IconCombo, &QComboBox::currentIndexChanged, nullptr, nullptr);
 }
 
+void TTagPanelDirector::AttachIconCombo() {
+  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel, Reporting([this] {
+                     if (!Loading) IconStep();
+                   }));
+}
+
 void TTagPanelDirector::ShowTag() {
   Loading = true;
   try {
@@ -236,8 +246,7 @@ void TTagPanelDirector::ShowTag() {
         for (size_t i = 0; i < IconList.size(); ++i)
           if (GraphicListName(IconList[i]) == wanted) index = static_cast<int>(i);
         IconCombo->setCurrentIndex(index);
-        QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel,
-                         Reporting([this] { IconChanged(); }));
+        AttachIconCombo();
         IconCombo->show();
         PreviewPanel->show();
         ShowPredefinedIconPreview();
@@ -274,8 +283,7 @@ void TTagPanelDirector::FillDynamicIconList() {
     if (GraphicListName(IconList[i]) == LanguageTag->GetTagValue()) index = static_cast<int>(i);
   }
   IconCombo->setCurrentIndex(index);
-  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel,
-                   Reporting([this] { IconChanged(); }));
+  AttachIconCombo();
   IconCombo->show();
 }
 

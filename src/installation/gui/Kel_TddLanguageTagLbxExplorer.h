@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ class TTagPanelDirector : public TObject {
   void IconChanged();
   void IconCleared();
   void DetachIconCombo();
+  void AttachIconCombo();
 
   TLbxGraphic* Graphic = nullptr;
   std::string Caption1;
@@ -90,6 +92,9 @@ class TTagPanelDirector : public TObject {
   std::vector<std::string> IconList;
   std::vector<std::string> DescriptionList;
   bool Loading = false;
+  // The icon chosen, through the one road of view steps: one for the row's life, as the list
+  // is detached and attached again at each refill.
+  std::function<void()> IconStep;
   bool FModified = false;
   std::string FLastError;
   bool GraphicsStale = false;

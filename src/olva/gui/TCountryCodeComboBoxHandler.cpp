@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TStringAttribute.h"
 #include "olva/model/OlvaPreferences.h"
@@ -17,12 +18,12 @@ TCountryCodeComboBoxHandler::TCountryCodeComboBoxHandler(QComboBox* combo,
                                                          TKeshExpressionLink* link)
     : QObject(combo), Combo(combo), Link(link) {
   FillCountryComboBox(combo);
-  connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-    DeliverReportingExceptions([this] {
-      ComboBoxChange();
-      return true;
-    });
-  });
+  // The handler's own showing of the model's country is told from the installer's choice as
+  // the signal comes; the choice goes the one road of view steps.
+  connect(combo, &QComboBox::currentIndexChanged, this,
+          Reporting([this, choose = ViewStepSlot(this, [this] { ComboBoxChange(); })] {
+            if (!Guard) choose();
+          }));
   link->OnValueChange = [this](TObject*, TKeshElement*, const std::string& text) {
     SelectCountry(text);
   };

@@ -21,6 +21,7 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "olva/model/Kel_FirmwareDomain.h"
@@ -105,7 +106,7 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
     ZarnProjectComboBoxBeforeChange();
   };
   connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          Reporting([this] { ZarnProjectComboBoxChange(); }));
+          Reporting(ViewStepSlot(this, [this] { ZarnProjectComboBoxChange(); })));
   ZarnProjectPage->Complete = [this] {
     return ZarnProjectComboBox->currentIndex() >= 0 || DataModule->GetCurrentProject() != nullptr;
   };
@@ -159,7 +160,7 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   setPage(npRegion, RegionPage);
   setPage(npSuperUser, SuperUserPage);
   connect(this, &QWizard::currentIdChanged, this,
-          Reporting([this](int id) { CurrentPageChanged(id); }));
+          Reporting(ViewStepSlot(this, [this] { CurrentPageChanged(currentId()); })));
   CurrentPageChanged(startId());
   resize(700, 440);
   // Centred on the screen rather than over the main window.

@@ -14,6 +14,7 @@
 #include "keshxml/Kel_TKeshExpressionLink.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
     : TOlvaPage(links, parent) {
@@ -40,13 +41,13 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
     ZarnProjectComboBoxBeforeChange();
   };
   connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          Reporting([this] { ZarnProjectComboBoxChange(); }));
+          Reporting(ViewStepSlot(this, [this] { ZarnProjectComboBoxChange(); })));
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");
   // The devices follow the network chosen, into applications and groups it may lack.
   connect(CurrentNetworkCB, &TKeshComboBox::changed, this,
-          Reporting([this] { OfferToMakeMissingGroups(GetFirmwareUnit()); }));
+          Reporting(ViewStepSlot(this, [this] { OfferToMakeMissingGroups(GetFirmwareUnit()); })));
   auto* zarn = new QGridLayout(ZarnGroupBox);
   AddLabeledRow(zarn, 0, "Zarn Project", ZarnProjectComboBox);
   AddLabeledRow(zarn, 1, "Installed Network", CurrentNetworkCB);

@@ -79,6 +79,8 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
     grid->setColumnStretch(1, 1);
   }
 
+  // Stays at once: whose change it is (the clock's or the installer's) is known only as the
+  // signal comes, and noting it runs no program code.
   const auto edited = [this] {
     if (!Following) PickersEdited = true;
   };
