@@ -37,6 +37,7 @@
 #include "olva/project/TdmResources.h"
 #include "platform/Environment.h"
 #include "platform/Messages.h"
+#include "support/ChangeInsideAWait.h"
 #include "support/TempFolder.h"
 #include "tagfacade/TagApi.h"
 
@@ -259,6 +260,40 @@ TEST_F(TNewProjectWizardTest, NextNeedsABusProjectAndOneToUpgradeIsRefused) {
   EXPECT_EQ(Wizards, 2);
   EXPECT_EQ(Shown.size(), 2u);
   EXPECT_EQ(Shown[0], Shown[1]);
+}
+
+// The bus project chosen and the page changed as Qt may change them inside a wait (a call
+// posted before a gateway wait) enable and lay out the wizard's buttons once the wait is over.
+TEST_F(TNewProjectWizardTest, AChangeQtMakesInsideAWaitSetsTheButtonsOnceTheWaitIsOver) {
+  Drive = [&](TNewProjectWizard& wizard) {
+    Click(wizard, QWizard::NextButton);
+    const struct {
+      const char* Name;
+      std::function<void()> Change;
+      std::function<bool()> StepRan;
+    } cases[] = {
+        {"Next follows the bus project chosen",
+         [&] {
+           TKeshComboBox* combo = wizard.ZarnProjectComboBox;
+           combo->FillItems();
+           combo->setCurrentIndex(combo->findText("DEMO"));
+           combo->SelectCurrent();
+         },
+         [&] { return wizard.button(QWizard::NextButton)->isEnabled(); }},
+        {"the last page shows Finish",
+         [&] {
+           while (wizard.currentId() != npSuperUser) wizard.next();
+         },
+         [&] { return wizard.button(QWizard::FinishButton)->isVisible(); }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name);
+      ExpectItsStepRunsOnceTheWaitIsOver(c.Change, c.StepRan);
+    }
+    Click(wizard, QWizard::CancelButton);
+  };
+  New();
+  EXPECT_EQ(Wizards, 1);
 }
 
 TEST_F(TNewProjectWizardTest, FinishNeedsANameAnIDAndAPasscodeOfFourDigits) {

@@ -21,6 +21,7 @@
 #include "OlvaGuiFixtures.h"
 #include "support/UnwritableSettings.h"
 #include "support/QaldoTestSupport.h"
+#include "support/ChangeInsideAWait.h"
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
@@ -761,6 +762,37 @@ TEST_F(TProgramTest, WhatTheInstallerHasMadeIsMadeOnceAndShown) {
     Show<TDeviceEditorForm>("Lighting Devices");
     EXPECT_EQ(GatewayWrites().size(), written);
     EXPECT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+  }
+}
+
+// The project page's boxes as Qt may change them inside a wait (a call posted before a gateway
+// wait): the networks the bus project offers and the question about the groups the installed
+// network lacks come once the wait is over, never in its middle.
+TEST_F(TProgramTest, AChoiceQtMakesInsideAWaitAsksOnceTheWaitIsOver) {
+  TCommandLine commandLine({"/notip"});
+  OpenWithReferences({"TAGDB|N254,A56,G5"}, "");
+  auto* project = Show<TProjectEditForm>("Project");
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(Shown.empty()) << Shown.front();
+  const auto choose = [](TKeshComboBox* combo, const char* text) {
+    combo->FillItems();
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchContains));
+    combo->SelectCurrent();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    size_t Asked;
+  } cases[] = {
+      {"the installed network chosen asks about the groups it lacks",
+       [&] { choose(project->CurrentNetworkCB, "First Floor"); }, 1},
+      {"the bus project chosen asks again", [&] { choose(project->ZarnProjectComboBox, "DEMO"); },
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Answers = {"No"};
+    ExpectItsStepRunsOnceTheWaitIsOver(c.Change, [&] { return Shown.size() == c.Asked; });
   }
 }
 
