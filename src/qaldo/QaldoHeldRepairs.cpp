@@ -1,12 +1,14 @@
 #include "qaldo/QaldoHeldRepairs.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
 
 #include "kel_common/Kel_Class.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
@@ -79,6 +81,22 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
   return object.Lacks.empty() || LacksPath(node, object.Lacks);
 }
 
+const char* const RepairsNotSavedText =
+    "The connection to the gateway stands again, and what the lost connection had left half "
+    "done on it was put right, but the gateway refused to save the project \"%1\": %2\r\n\r\n"
+    "The project was not saved on the gateway: what was put right lives in the gateway's memory "
+    "only. Save the project again.";
+
+// Told once, for the save it refused: the save is not tried again.
+void TellRepairsNotSaved(const std::string& project, const std::string& failure) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return;
+  if (!manager->FindError(RepairsNotSavedMessage, false))
+    manager->RegisterError(RepairsNotSavedMessage, RepairsNotSavedMessage, RepairsNotSavedText,
+                           dtError);
+  manager->ShowError(RepairsNotSavedMessage, {project, failure});
+}
+
 }  // namespace
 
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
@@ -128,8 +146,11 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       save->ProjectName = saves[i];
       save->Execute();
     } catch (const std::exception& e) {
-      // One the gateway refuses leaves the project as it was saved before.
-      if (!IsConnectionLoss(e)) continue;
+      if (!IsConnectionLoss(e)) {
+        // The gateway's saved project still holds what the repairs put right.
+        TellRepairsNotSaved(saves[i], e.what());
+        continue;
+      }
       holdFrom(repairs.size(), i);
       return;
     }

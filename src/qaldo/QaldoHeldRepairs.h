@@ -5,6 +5,7 @@
 // gateway holds.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -54,8 +55,10 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THe
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails again stays held with those after it, one the gateway refuses, or whose
 // object the gateway no longer holds, is dropped. Each project a repair that ran changed is
-// then saved on the gateway, once; a save the connection fails is held for the next run.
+// then saved on the gateway, once; a save the connection fails is held for the next run, one
+// the gateway refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
+inline constexpr int32_t RepairsNotSavedMessage = 20084;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for
 // the next communicator to its host and port that runs the held repairs.

@@ -779,6 +779,51 @@ TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGateway
   EXPECT_EQ(left, 0);
 }
 
+// The project save owed by the repairs of a reconnect: one the gateway refuses is told once, in
+// words, and not tried again; one the link cuts again is told by nobody and goes with the next
+// reconnect.
+TEST_F(ApplicationNodes, TheProjectSaveAfterTheReconnectsRepairsIsToldOnlyWhereRefused) {
+  struct TCase {
+    const char* Name;
+    std::string Fault;  // what the save meets
+    bool Refused;
+  };
+  const std::vector<TCase> cases = {
+      {"refused", qtest::Answer("project save", "408 Operation failed: Busy"), true},
+      {"the link dropped again", "disconnect for \"project save\" times 1", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The link drops as a new group's number is written: its take-back is held.
+    Server->Fault("disconnect for dbset times 1");
+    EXPECT_ANY_THROW(Lighting()->Groups->GetGroup(Lighting()->Groups->FirstFreeNumber(), true));
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    Server->Fault(c.Fault);
+    std::vector<std::string> texts;
+    DialogHook.emplace([&](const TErrorDialogRequest& request) {
+      Shown.push_back(request.Error->Number);
+      texts.push_back(request.MessageText);
+      return TErrorDialogAnswer{1, false};
+    });
+    Shown.clear();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    RunHeldRepairs(Ws->Communicator);
+    if (!c.Refused) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+    const size_t mark = SimMark();
+    RunHeldRepairs(Ws->Communicator);
+    EXPECT_EQ(SimLines("project save", mark), c.Refused ? 0 : 1);
+    ASSERT_EQ(Shown, c.Refused ? std::vector<int>{RepairsNotSavedMessage} : std::vector<int>{});
+    if (c.Refused) {
+      EXPECT_THAT(texts[0], ::testing::HasSubstr("\"DEMO\""));
+      EXPECT_THAT(texts[0], ::testing::HasSubstr("Busy"));
+      EXPECT_THAT(texts[0], ::testing::HasSubstr("Save the project again"));
+    }
+  }
+}
+
 TEST_F(ApplicationNodes, DeleteRefusesStandardApplicationsAndOpenUnitDialogsThenAsks) {
   TZarnApplication* custom = Ground()->Applications->GetApplication(48, true);
   TnmApplications* node = ApplicationsNode();
