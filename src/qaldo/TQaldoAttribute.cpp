@@ -1,11 +1,14 @@
 #include "qaldo/TQaldoAttribute.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoExceptions.h"
 
 namespace {
 const char* const ArraySeparator = " ";
@@ -35,25 +38,49 @@ int32_t TQaldoAttribute::AsIntegerOrZero() {
   }
 }
 
+int32_t ReadDatabaseNumber(const TDatabaseNumberRule& rule, std::string_view text) {
+  int32_t value = 0;
+  if (!QaldoItemNumber(text, value))
+    throw EQaldoUnitParameterFormatError(
+        fmt::format("{} read as \"{}\": {}", rule.Name, text, rule.NoNumber));
+  if (value < rule.Min || value > rule.Max)
+    throw EQaldoUnitParameterFormatError(fmt::format(
+        "{} read as \"{}\": {} from {} to {}", rule.Name, text, rule.Holds, rule.Min, rule.Max));
+  return value;
+}
+
+int32_t TDatabaseNumberAttribute::GetValue() {
+  if (Refused) ReadDatabaseNumber(Rule, *Refused);
+  return inherited::GetValue();
+}
+
 void TDatabaseNumberAttribute::SetXMLValue(const std::string& text) {
-  if (int value = 0; !TryStrToInt(text, value)) {
-    Written = text;
+  int32_t value = 0;
+  try {
+    value = ReadDatabaseNumber(Rule, text);
+  } catch (const EQaldoUnitParameterFormatError&) {
+    Refused = text;
     return;
   }
-  inherited::SetXMLValue(text);
+  SetValue(value);
 }
 
 void TDatabaseNumberAttribute::SetValue(int32_t value) {
-  Written.reset();
+  Refused.reset();
   inherited::SetValue(value);
 }
 
 std::string TDatabaseNumberAttribute::GetAsString() {
-  return Written ? *Written : inherited::GetAsString();
+  return Refused ? *Refused : inherited::GetAsString();
+}
+
+TVariant TDatabaseNumberAttribute::GetAsVariant() {
+  GetValue();
+  return inherited::GetAsVariant();
 }
 
 void TDatabaseNumberAttribute::Clear() {
-  Written.reset();
+  Refused.reset();
   inherited::Clear();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kel_common/Kel_Maths.h"
@@ -49,21 +50,50 @@ class TIntegerQaldoAttribute : public TIntegerAttribute {
   using inherited::inherited;
 };
 
-// A number of the gateway's database that names its object. Read from XML, text that is no
-// number is held as written instead of failing the whole read with a conversion error that
-// names nothing: the object's reader refuses it by name (GetAsString gives it back). A value
-// set afterwards replaces it.
+// What a number of the gateway's database may be, and how its refusal reads:
+// "<Name> read as "<text>": <NoNumber>" for text that is no number, and
+// "<Name> read as "<text>": <Holds> from <Min> to <Max>" for a number beyond the range.
+struct TDatabaseNumberRule {
+  const char* Name;
+  const char* NoNumber;
+  const char* Holds;
+  int32_t Min;
+  int32_t Max;
+};
+// The number the text gives when the rule holds it, else EQaldoUnitParameterFormatError that
+// names the rule and the text.
+int32_t ReadDatabaseNumber(const TDatabaseNumberRule& rule, std::string_view text);
+
+// A number the gateway's database gives an object (a network's number, a level's value, a
+// label's language). What the database wrote stands as a number only once it passed the rule:
+// text that is no number, or a number beyond the rule, is held as written, and every reading of
+// the number raises its refusal by name, so that the object's reader leaves the object out and
+// no other reader sees a number the gateway never gave. GetAsString gives the text as written,
+// so a save writes back what was read. A number the program sets replaces the text.
 class TDatabaseNumberAttribute : public TIntegerAttribute {
   KEL_CLASS(TDatabaseNumberAttribute, TIntegerAttribute)
  public:
-  using inherited::inherited;
+  TDatabaseNumberAttribute(TAttributeManager* manager, TSharedText name,
+                           const TDatabaseNumberRule& rule)
+      : TIntegerAttribute(manager, std::move(name)), Rule(rule) {}
+  // The number; raises the refusal of text that did not pass the rule.
+  int32_t GetValue();
+  // Raises the refusal of text that did not pass the rule.
+  void Check() { GetValue(); }
   void SetXMLValue(const std::string& text) override;
   void SetValue(int32_t value) override;
   std::string GetAsString() override;
+  TVariant GetAsVariant() override;
+  int32_t GetAsInteger() override { return GetValue(); }
+  double GetAsFloat() override { return GetValue(); }
+  bool IsEmpty() override { return !Refused && inherited::IsEmpty(); }
   void Clear() override;
+  // Whether the database wrote what the rule refuses.
+  bool HoldsRefused() const { return Refused.has_value(); }
 
  private:
-  std::optional<std::string> Written;
+  TDatabaseNumberRule Rule;
+  std::optional<std::string> Refused;
 };
 
 // The server writes booleans as "0" and "1".

@@ -7,9 +7,12 @@
 
 #include "ZarnTestSupport.h"
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnTimer.h"
 #include "kel_common/Kel_BusValues.h"
 #include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
+#include "support/ExpectFailure.h"
 
 using namespace ztest;
 
@@ -68,6 +71,54 @@ TEST_F(ApplicationModelTest, NumberedObjectsMadeOnDemandAreNamedAndSaved) {
     EXPECT_NE(e.Message.find("Attempt to create an Application at address 300. Addresses greater "
                              "than 255 are invalid"),
               std::string::npos);
+  }
+}
+
+// A number the gateway's database gives an object reaches a reader only once it passed its
+// check: a level's value or a network's number that is no number, or none the bus can carry,
+// raises its refusal by name wherever it is read (the level row, a network's path), whichever
+// of a network's number and address the gateway sent first; a save writes it back as written.
+TEST_F(ApplicationModelTest, ANumberTheDatabaseGivesIsReadOnlyOnceItPassedItsCheck) {
+  BuildTree();
+  const std::string byte = "the unit holds a number from 0 to 255";
+  const struct {
+    std::string Value, Refusal;
+  } levels[] = {{"5x", "Level Value read as \"5x\": no number the unit can hold"},
+                {"300", "Level Value read as \"300\": " + byte},
+                {"-1", "Level Value read as \"-1\": " + byte},
+                {"12", ""}};
+  for (const auto& c : levels) {
+    SCOPED_TRACE(c.Value);
+    Kitchen->SetAsXML(ConvertNetworkItemXML("<Group><Address>7</Address><Level Value=\"" + c.Value +
+                                            "\"><Address>3</Address></Level></Group>"));
+    ASSERT_EQ(Kitchen->Levels->GetCount(), 1);
+    TLevel* level = Kitchen->Levels->LevelAt(0);
+    EXPECT_EQ(level->Value->GetAsString(), c.Value);
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(level->GetValue(), 12);
+      continue;
+    }
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { level->GetValue(); }, c.Refusal);
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { level->Value->GetAsVariant(); }, c.Refusal);
+  }
+
+  const std::string noNumber = "Network Number read as \"abc\": no network number";
+  const std::string beyond = "Network Number read as \"300\": a network is numbered from 0 to 255";
+  const struct {
+    std::string Xml, Refusal;
+  } networks[] = {
+      {"<Network><NetworkNumber>abc</NetworkNumber><Address>254</Address></Network>", noNumber},
+      {"<Network><Address>254</Address><NetworkNumber>abc</NetworkNumber></Network>", noNumber},
+      {"<Network><NetworkNumber>300</NetworkNumber><Address>254</Address></Network>", beyond},
+      {"<Network><Address>254</Address><NetworkNumber>300</NetworkNumber></Network>", beyond}};
+  for (const auto& c : networks) {
+    SCOPED_TRACE(c.Xml);
+    Network->SetNetworkNumber(254);
+    Network->SetAsXML(ConvertNetworkXML(c.Xml));
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { Network->GetNetworkNumber(); }, c.Refusal);
+    ExpectFailure<EQaldoUnitParameterFormatError>([&] { Network->GetQualifiedAddress(); },
+                                                  c.Refusal);
+    EXPECT_NE(Network->NetworkNumber->GetAsString(), "254");
   }
 }
 

@@ -4,6 +4,7 @@
 // calculator's advice.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -499,27 +502,144 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
   };
   const struct {
     std::string Number, Holds;
-  } numbers[] = {{"300", "the unit holds a number from 0 to 255"},
-                 {"-1", "the unit holds a number from 0 to 255"},
-                 {"abc", "no number the unit can hold"}};
+  } numbers[] = {{"300", "a network is numbered from 0 to 255"},
+                 {"-1", "a network is numbered from 0 to 255"},
+                 {"abc", "no network number"}};
+  // The gateway may send the number before the address or after it.
   for (const TRoad& road : roads)
-    for (const auto& [number, holds] : numbers) {
-      SCOPED_TRACE(road.Name + ", " + number);
-      {
-        sim::ServerState& state = Server->Sim().State();
-        std::lock_guard lock(state.Mutex);
-        for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
-          if (network->Oid == "20") {
-            network->SetValue("NetworkNumber", number);
-            network->SetValue("TagName", "Renamed Elsewhere");
-          }
+    for (const auto& [number, holds] : numbers)
+      for (const bool numberFirst : {false, true}) {
+        SCOPED_TRACE(road.Name + ", " + number + (numberFirst ? ", number first" : ""));
+        {
+          sim::ServerState& state = Server->Sim().State();
+          std::lock_guard lock(state.Mutex);
+          for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
+            if (network->Oid == "20") {
+              network->SetValue("NetworkNumber", number);
+              network->SetValue("TagName", "Renamed Elsewhere");
+              auto& values = network->Values;
+              const auto at = std::find_if(values.begin(), values.end(), [](const auto& value) {
+                return value.first == "NetworkNumber";
+              });
+              const auto address =
+                  std::find_if(values.begin(), values.end(),
+                               [](const auto& value) { return value.first == "Address"; });
+              ASSERT_TRUE(at != values.end() && address != values.end());
+              if ((at < address) != numberFirst) std::iter_swap(at, address);
+            }
+        }
+        Sent();
+        ExpectFailure<EQaldoUnitParameterFormatError>(
+            road.Read, "Network Number read as \"" + number + "\": " + holds);
+        road.Check();
+        ExpectNothingWritten();
       }
-      Sent();
-      ExpectFailure<EQaldoUnitParameterFormatError>(
-          road.Read, "Network Number read as \"" + number + "\": " + holds);
-      road.Check();
-      ExpectNothingWritten();
+}
+
+// Another program's object read back into the model (where an add met theirs, or an object
+// made on demand that the gateway holds already) is read as the project's load reads it: what
+// of it no bus can name is left out and refused by name, the rest stands, and no reader of the
+// model meets a number that did not pass. Nothing is written.
+TEST_F(NetworkAgentTest, AnotherProgramsObjectReadBackHoldsOnlyWhatTheBusCanName) {
+  auto lighting = [this] { return Main->Applications->Find(56); };
+  auto kitchen = [&] { return lighting() ? lighting()->Groups->GetGroup(7, false) : nullptr; };
+  // The object taken out of the model's list, as if this program had never read it.
+  auto forget = [](TKelCollection* list, TQaldoObject* object) {
+    ASSERT_NE(object, nullptr);
+    list->Delete(list->IndexOf(object));
+  };
+  struct TRoad {
+    std::string Name;
+    std::string Oid, Field, Text;  // what the other program's object holds on the gateway
+    std::function<void()> Read;
+    std::string Refusal;
+    std::function<void()> Check;
+  };
+  const std::string noNumber = "no number the unit can hold";
+  const std::string byte = "the unit holds a number from 0 to 255";
+  auto readLighting = [&] {
+    forget(Main->Applications, lighting());
+    ReadServerObjectAt(Main, Main->GetObjectPath(), "Application", 56);
+  };
+  auto kitchenWithoutLevels = [&] {
+    ASSERT_NE(kitchen(), nullptr);
+    EXPECT_EQ(kitchen()->Levels->GetCount(), 0);
+  };
+  const std::vector<TRoad> roads{
+      {"an application read back, one of its groups beyond the bus", "42", "Address", "abc",
+       readLighting, "Group Address read as \"abc\": " + noNumber,
+       [&] {
+         ASSERT_NE(kitchen(), nullptr);
+         EXPECT_EQ(lighting()->Groups->GetCount(), 1);
+       }},
+      {"an application read back, a level of its group as text", "41", "Value", "5x", readLighting,
+       "Level Value read as \"5x\": " + noNumber, kitchenWithoutLevels},
+      {"a group read back, its level beyond the bus", "41", "Value", "300",
+       [&] {
+         forget(lighting()->Groups, kitchen());
+         ReadServerObjectAt(lighting(), lighting()->GetObjectPath(), "Group", 7);
+       },
+       "Level Value read as \"300\": " + byte, kitchenWithoutLevels},
+      {"a level read back as text", "41", "Value", "5x",
+       [&] {
+         forget(kitchen()->Levels, kitchen()->Levels->LevelAt(0));
+         ReadServerObjectAt(kitchen(), kitchen()->GetObjectPath(), "Level", 3);
+       },
+       "Level Value read as \"5x\": " + noNumber,
+       [&] { EXPECT_EQ(kitchen()->Levels->GetCount(), 0); }},
+      {"a network read back, its number as text", "25", "NetworkNumber", "abc",
+       [&] {
+         forget(Home->Networks, Home->Networks->FindByNumber(253));
+         ReadServerObjectAt(Home, Home->GetObjectPath(), "Network", 253);
+       },
+       "Network Number read as \"abc\": no network number",
+       [&] { EXPECT_EQ(Home->Networks->GetCount(), 1); }},
+      {"an application made on demand that the gateway holds, a group beyond the bus", "42",
+       "Address", "300",
+       [&] {
+         forget(Main->Applications, lighting());
+         Main->GetApplication(56);
+       },
+       "Group Address read as \"300\": " + byte,
+       [&] {
+         ASSERT_NE(kitchen(), nullptr);
+         EXPECT_FALSE(lighting()->HasPlaceholderOid());
+         EXPECT_EQ(lighting()->Groups->GetCount(), 1);
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    std::string was;
+    auto set = [&](const std::string& text) {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      sim::DbObject* object = state.Db.FindOid(road.Oid);
+      ASSERT_NE(object, nullptr);
+      if (was.empty()) was = *object->Value(road.Field);
+      object->SetValue(road.Field, text);
+    };
+    // Each road on the network as the gateway holds it.
+    Main->LoadWith({"XMLReload"});
+    set(road.Text);
+    Sent();
+    ExpectFailure<EQaldoUnitParameterFormatError>(road.Read, road.Refusal);
+    road.Check();
+    for (int n = 0; n < Home->Networks->GetCount(); ++n) {
+      TZarnNetwork* network = Home->Networks->NetworkAt(n);
+      EXPECT_NO_THROW(EXPECT_LE(network->GetNetworkNumber(), 255));
+      for (int i = 0; i < network->Applications->GetCount(); ++i) {
+        TZarnGroupManager* groups = network->Applications->ApplicationAt(i)->Groups;
+        for (int g = 0; g < groups->GetCount(); ++g) {
+          TZarnGroup* group = groups->GroupAt(g);
+          EXPECT_NO_THROW(EXPECT_LE(group->GetAddress(), 255));
+          for (int l = 0; l < group->Levels->GetCount(); ++l)
+            EXPECT_NO_THROW(EXPECT_LE(group->Levels->LevelAt(l)->GetValue(), 255));
+        }
+      }
     }
+    ExpectNothingWritten();
+    set(was);
+  }
 }
 
 TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheServer) {

@@ -312,12 +312,10 @@ void TProjectQaldoAgent::LoadNetworks() {
   for (int i = 0; i < networks->GetCount();) {
     TZarnNetwork* network = networks->NetworkAt(i);
     // Every object of a network is named by its number: one no bus can have leaves it out.
-    if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
+    if (TakeBusObject(network, refusals))
+      ++i;
+    else
       networks->Delete(i);
-      continue;
-    }
-    LeaveOutBeyondBus(network, refusals);
-    ++i;
   }
   project->NetworksLoaded = true;
   refusals.RaiseAny();

@@ -31,7 +31,11 @@ std::string NumberedName(const std::string& word, int32_t number) {
 void TLevel::Initialise() {
   inherited::Initialise();
   SetName("Level");
-  Value = New<TDatabaseNumberAttribute>(Attributes(), "Value");
+  // A level's value is a byte the bus carries for its group.
+  Value = New<TDatabaseNumberAttribute>(
+      Attributes(), "Value",
+      TDatabaseNumberRule{"Level Value", "no number the unit can hold", "the unit holds a number",
+                          0, 255});
   Value->OnChanging = [this](TKeshAttribute*, const int32_t&, int32_t&, bool& allow) {
     ValidateValue(allow);
   };

@@ -14,6 +14,7 @@
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "qaldo/TGroupLanguage.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "installation/entity/TZarnTimer.h"
@@ -35,7 +36,7 @@ class TLevel : public TQaldoObject {
   KEL_CLASS(TLevel, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* Value = nullptr;
+  TDatabaseNumberAttribute* Value = nullptr;
   TGroupTagLbxCollection* TagsLbx = nullptr;
   TGroupLanguageCollection* Languages = nullptr;
 

@@ -49,8 +49,10 @@ T* OwnerOf(TKeshObject* object) {
 const char* const UseServerObject = "UseServerObject";
 
 // The object the server holds at the object's address below the path (its owner's, by OID)
-// read into it, its OID with it; false when the server holds none there.
-bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
+// read into it, its OID with it, and what below it no bus can name left out and refused in
+// refusals; false when the server holds none there.
+bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path,
+                               zarn_agent::TRefusals& refusals) {
   TQaldoObject* object = agent.GetGatewayObject();
   auto command = MakeCommand<TqdcDBGetXML>(agent.GetCommunicator());
   command->Path = path + "/" + object->GetAddressDecimal();
@@ -58,6 +60,7 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
       command->Xml.find("<OID>") == std::string::npos)
     return false;
   object->SetAsXML(ConvertNetworkItemXML(command->Xml));
+  TakeBusObject(object, refusals);
   return true;
 }
 
@@ -66,19 +69,21 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path) {
 // instead: what the server holds at the address is read before it is made, and again when
 // another program made one between the read and the add (the server refuses the address);
 // true when the object became the server's own, and nothing of the program's is written over
-// it, also where half of ours stays on the server (told once). An add the installer asked for
-// that the server refuses by its address takes in the other program's object all the same, and
-// the refusal passes on (AddWholeOrTakeInTheirs).
+// it, also where half of ours stays on the server (told once); what of the server's own no
+// bus can name is refused in refusals. An add the installer asked for that the server refuses
+// by its address takes in the other program's object all the same, and the refusal passes on
+// (AddWholeOrTakeInTheirs).
 bool AddOrUseServerObject(TQaldoAgent& agent, TQaldoObject* owner, const std::string& item,
-                          const TRequestList& requests, const std::function<void()>& identity) {
+                          const TRequestList& requests, const std::function<void()>& identity,
+                          zarn_agent::TRefusals& refusals) {
   const std::string path = owner->GetObjectPath();
   if (!TKeshAgent::HasRequest(UseServerObject, requests)) {
     AddWholeOrTakeInTheirs(agent, owner, path, item, identity);
     return false;
   }
-  if (ReadServerObjectAtAddress(agent, path)) return true;
+  if (ReadServerObjectAtAddress(agent, path, refusals)) return true;
   return AddWholeOrTakeInTheirs(agent, owner, path, item, identity,
-                                [&] { return ReadServerObjectAtAddress(agent, path); });
+                                [&] { return ReadServerObjectAtAddress(agent, path, refusals); });
 }
 
 }  // namespace
@@ -126,13 +131,21 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
     // An application is added whole, its name and description with its address, or taken
     // back: the gateway never holds one nobody can tell apart.
     bool serverOwn = false;
+    zarn_agent::TRefusals refusals;
     road.Save([&] {
-      serverOwn = AddOrUseServerObject(*this, network, "Application", requests, [&] {
-        WriteServerValue("Address", application->GetAddressDecimal(), true);
-        for (const TSaveRoad::TValue& value : values) value.Write();
-      });
+      serverOwn = AddOrUseServerObject(
+          *this, network, "Application", requests,
+          [&] {
+            WriteServerValue("Address", application->GetAddressDecimal(), true);
+            for (const TSaveRoad::TValue& value : values) value.Write();
+          },
+          refusals);
     });
-    if (serverOwn) return;
+    // The server's own stands in the model: what of it no bus can name is told once it does.
+    if (serverOwn) {
+      refusals.RaiseAny();
+      return;
+    }
     road.Run([&] { SaveProjectOfNetwork(network); });
     return;
   }
@@ -168,13 +181,20 @@ void TZarnGroupQaldoAgent::SaveWith(const TRequestList& requests) {
     ActivateProject(application->GetNetwork());
     // Added whole, its name with its address, or taken back.
     bool serverOwn = false;
+    zarn_agent::TRefusals refusals;
     road.Save([&] {
-      serverOwn = AddOrUseServerObject(*this, application, "Group", requests, [&] {
-        WriteServerValue("Address", group->GetAddressDecimal(), true);
-        if (!HasRequest("GroupTargetLevelSave", requests)) writeValues();
-      });
+      serverOwn = AddOrUseServerObject(
+          *this, application, "Group", requests,
+          [&] {
+            WriteServerValue("Address", group->GetAddressDecimal(), true);
+            if (!HasRequest("GroupTargetLevelSave", requests)) writeValues();
+          },
+          refusals);
     });
-    if (serverOwn) return;
+    if (serverOwn) {
+      refusals.RaiseAny();
+      return;
+    }
   }
   if (HasRequest("GroupTargetLevelSave", requests)) {
     TargetLevelSave();

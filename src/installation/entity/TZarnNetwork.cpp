@@ -206,7 +206,9 @@ void TZarnNetwork::Initialise() {
   inherited::Initialise();
   SetName("Network");
   TKeshWorkSpace* workSpace = TCustomKeshObject::GetWorkSpace();
-  NetworkNumber = New<TDatabaseNumberAttribute>(Attributes(), "NetworkNumber");
+  NetworkNumber = New<TDatabaseNumberAttribute>(
+      Attributes(), "NetworkNumber",
+      TDatabaseNumberRule{"Network Number", "no network number", "a network is numbered", 0, 255});
   NetworkNumber->OnChange = [this](TKeshAttribute*) { NetworkNumberChanged(); };
   Address->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
   Units = New<TZarnUnitManager>(Collections(), "Units");
@@ -236,7 +238,9 @@ void TZarnNetwork::Finalise() {
 }
 
 void TZarnNetwork::AddressChanged() {
-  if (CopyingNumber) return;
+  // A number the database wrote that no network can have stays to be refused, whichever of the
+  // two the gateway sent first: the address does not make it a number.
+  if (CopyingNumber || NetworkNumber->HoldsRefused()) return;
   CopyingNumber = true;
   try {
     NetworkNumber->SetValue(Address->IsEmpty() ? 0 : GetAddress());

@@ -14,6 +14,7 @@
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 
 class TProject;
@@ -180,7 +181,7 @@ class TZarnNetwork : public TQaldoObject {
   KEL_CLASS(TZarnNetwork, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* NetworkNumber = nullptr;
+  TDatabaseNumberAttribute* NetworkNumber = nullptr;
   TZarnUnitManager* Units = nullptr;
   TZarnUnitManager* PhysicalUnits = nullptr;
   TZarnApplicationManager* Applications = nullptr;

@@ -136,9 +136,18 @@ std::string ConvertNetworkItemXML(const std::string& reply) {
     if (!close.starts_with("</")) continue;  // a program block's list is opened by its neighbour
     const std::string_view list = open.substr(0, open.find('>') + 1);
     const std::string_view endList = close.substr(close.rfind("</"));
-    if (text.starts_with(open) && text.ends_with(close))
-      return text.substr(list.size(), text.size() - list.size() - endList.size());
+    if (text.starts_with(open) && text.ends_with(close)) {
+      text = text.substr(list.size(), text.size() - list.size() - endList.size());
+      break;
+    }
   }
+  // A level read by itself carries its value as its element's XML attribute, which is no
+  // value of the object it is read into: it becomes the value's element.
+  const std::string_view level = "<Level Value=\"";
+  if (const size_t end = text.find('"', level.size());
+      text.starts_with(level) && end != std::string::npos && text.compare(end, 2, "\">") == 0)
+    text = "<Level><Value>" + text.substr(level.size(), end - level.size()) + "</Value>" +
+           text.substr(end + 2);
   return text;
 }
 
@@ -157,47 +166,54 @@ void ReadDatabaseAddress(const char* name, TQaldoObject* object) {
 
 }  // namespace
 
-void ReadNetworkNumber(TZarnNetwork* network) {
-  ReadUnitNumber("Network Number", network->NetworkNumber->GetAsString(), UnitByte);
+void ReadNetworkNumber(TZarnNetwork* network) { network->NetworkNumber->Check(); }
+
+namespace {
+
+// Each object of the list that TakeBusObject refuses left out of it.
+template <class List>
+void LeaveOutRefused(List* list, TRefusals& refusals) {
+  for (int i = 0; i < list->GetCount();)
+    if (TakeBusObject(dynamic_cast<TQaldoObject*>(list->GetItem(i)), refusals))
+      ++i;
+    else
+      list->Delete(i);
+}
+
+}  // namespace
+
+bool TakeBusObject(TQaldoObject* object, TRefusals& refusals) {
+  if (auto* network = dynamic_cast<TZarnNetwork*>(object)) {
+    if (!refusals.Take([network] { ReadNetworkNumber(network); })) return false;
+    LeaveOutBeyondBus(network, refusals);
+    return true;
+  }
+  if (auto* unit = dynamic_cast<TZarnUnit*>(object))
+    return refusals.Take([unit] { ReadDatabaseAddress("Unit Address", unit); });
+  if (auto* application = dynamic_cast<TZarnApplication*>(object)) {
+    if (!refusals.Take([application] { ReadDatabaseAddress("Application Address", application); }))
+      return false;
+    LeaveOutRefused(application->Groups, refusals);
+    return true;
+  }
+  if (auto* group = dynamic_cast<TZarnGroup*>(object)) {
+    if (!refusals.Take([group] { ReadDatabaseAddress("Group Address", group); })) return false;
+    LeaveOutRefused(group->Levels, refusals);
+    return true;
+  }
+  // A level is a value the bus carries for the group, and its number names it in every path:
+  // one byte each.
+  if (auto* level = dynamic_cast<TLevel*>(object))
+    return refusals.Take([level] {
+      ReadDatabaseAddress("Level Address", level);
+      level->Value->Check();
+    });
+  return true;
 }
 
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
-  TZarnUnitManager* units = network->Units;
-  for (int i = 0; i < units->GetCount();)
-    if (refusals.Take([unit = units->UnitAt(i)] { ReadDatabaseAddress("Unit Address", unit); }))
-      ++i;
-    else
-      units->Delete(i);
-  TZarnApplicationManager* applications = network->Applications;
-  for (int i = 0; i < applications->GetCount();) {
-    TZarnApplication* application = applications->ApplicationAt(i);
-    if (!refusals.Take(
-            [application] { ReadDatabaseAddress("Application Address", application); })) {
-      applications->Delete(i);
-      continue;
-    }
-    TZarnGroupManager* groups = application->Groups;
-    for (int g = 0; g < groups->GetCount();) {
-      TZarnGroup* group = groups->GroupAt(g);
-      if (!refusals.Take([group] { ReadDatabaseAddress("Group Address", group); })) {
-        groups->Delete(g);
-        continue;
-      }
-      // A level is a value the bus carries for the group, and its number names it in every
-      // path: one byte each.
-      TLevelManager* levels = group->Levels;
-      for (int l = 0; l < levels->GetCount();)
-        if (refusals.Take([level = levels->LevelAt(l)] {
-              ReadDatabaseAddress("Level Address", level);
-              ReadUnitNumber("Level Value", level->Value->GetAsString(), UnitByte);
-            }))
-          ++l;
-        else
-          levels->Delete(l);
-      ++g;
-    }
-    ++i;
-  }
+  LeaveOutRefused(network->Units, refusals);
+  LeaveOutRefused(network->Applications, refusals);
 }
 
 void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {

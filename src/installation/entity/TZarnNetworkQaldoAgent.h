@@ -132,6 +132,11 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
 void LeaveOutBeyondBus(TZarnNetwork* network, zarn_agent::TRefusals& refusals);
 // The network's number as the database wrote it, refused by name when no bus can have it.
 void ReadNetworkNumber(TZarnNetwork* network);
+// The object the gateway's database gave (a network, unit, application, group or level) read
+// as the bus names it: false, and refused by name in refusals, when its own number is none the
+// bus can have; otherwise true, with each object below it whose number is none left out of it
+// and refused.
+bool TakeBusObject(TQaldoObject* object, zarn_agent::TRefusals& refusals);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
 // EQaldoUnitParameterFormatError naming its UnitAddress.

@@ -28,28 +28,39 @@
 namespace {
 
 // The owner's list of the objects of a kind, and how one read from the gateway's XML becomes
-// an object of the model there.
+// an object of the model there: none when its own number is none the bus can have, and then
+// refused in the refusals, as is each object below it left out for its number.
 struct TObjectsBelow {
   TKelCollection* Objects = nullptr;
-  std::function<TQaldoObject*(const std::string& xml)> TakeIn;
+  std::function<TQaldoObject*(const std::string& xml, zarn_agent::TRefusals& refusals)> TakeIn;
 };
+
+// The object read into the list kept where the bus can name it, else taken out again.
+TQaldoObject* KeptOnTheBus(TKelCollection* list, TQaldoObject* object,
+                           zarn_agent::TRefusals& refusals) {
+  if (TakeBusObject(object, refusals)) return object;
+  list->Delete(list->IndexOf(object));
+  return nullptr;
+}
 
 // An item of the gateway's XML read into a new object of the list.
 TObjectsBelow ItemsBelow(TKelCollection* list) {
-  return {list, [list](const std::string& xml) -> TQaldoObject* {
+  return {list, [list](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
             auto* object = dynamic_cast<TQaldoObject*>(list->AddNew());
             object->SetAsXML(ConvertNetworkItemXML(xml));
-            return object;
+            return KeptOnTheBus(list, object, refusals);
           }};
 }
 
 TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
   if (auto* network = dynamic_cast<TZarnNetwork*>(owner)) {
     if (kind == "Unit")
-      return {network->Units, [network](const std::string& xml) -> TQaldoObject* {
+      return {network->Units,
+              [network](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
                 TZarnUnitManager* units = network->Units;
                 TZarnUnit* unit = units->CreateUnit();
                 unit->SetAsXML(xml);
+                if (!KeptOnTheBus(units, unit, refusals)) return nullptr;
                 const int index = units->IndexOf(unit);
                 // The unit takes the model class of its type.
                 units->RebuildUnitAt(index, true);
@@ -62,14 +73,11 @@ TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
   if (auto* group = dynamic_cast<TZarnGroup*>(owner); group && kind == "Level")
     return ItemsBelow(group->Levels);
   if (auto* project = dynamic_cast<TProject*>(owner); project && kind == "Network")
-    return {project->Networks, [project](const std::string& xml) -> TQaldoObject* {
+    return {project->Networks,
+            [project](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
               TZarnNetwork* network = project->Networks->CreateNetwork(0);
               network->SetAsXML(ConvertNetworkXML(xml));
-              // What no bus can hold is left out, as on the network's own read; the refusal
-              // the installer is told is the add's.
-              zarn_agent::TRefusals refusals;
-              LeaveOutBeyondBus(network, refusals);
-              return network;
+              return KeptOnTheBus(project->Networks, network, refusals);
             }};
   return {};
 }
@@ -181,10 +189,12 @@ TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPa
   read->Path = PathAt(ownerPath, kind, address);
   if (read->Execute() != TQaldoCommand::erCompleted || read->Xml.find("<OID>") == std::string::npos)
     return nullptr;
-  TQaldoObject* object = below.TakeIn(read->Xml);
+  zarn_agent::TRefusals refusals;
+  TQaldoObject* object = below.TakeIn(read->Xml, refusals);
   // Whoever shows the owner's list hears of the one the gateway holds there.
   below.Objects->Changed();
   owner->Changed();
+  refusals.RaiseAny();
   return object;
 }
 

@@ -15,7 +15,9 @@ class TQaldoObject;
 // owner's list of its kind as a new object of the model, unless the owner holds one the
 // gateway gave there already; that list tells its change, so whoever shows it hears of the
 // object. None when the gateway holds none there. Read where an add at the address was
-// refused ("Address 20 in use"): the object another program put there.
+// refused ("Address 20 in use"): the object another program put there. An object, or one
+// below it, at a number no bus can have is left out, as a project's load leaves it out: once
+// the rest is in, the read fails with EQaldoUnitParameterFormatError naming each.
 TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPath,
                                  const std::string& kind, int32_t address);
 // As ReadServerObjectAt; where the connection is gone, the object is read once it stands
