@@ -26,7 +26,7 @@ void DeleteItem(TKeshObjectCollection* collection, TKeshObject* item) {
 
 void TGroupLanguageFlavour::Initialise() {
   inherited::Initialise();
-  Flavour = New<TIntegerAttribute>(Attributes(), "Flavour");
+  Flavour = New<TDatabaseNumberAttribute>(Attributes(), "Flavour", LabelFlavourRule);
   LbxTag = New<TObjectAttribute>(Attributes(), "LbxTag");
   LbxTag->SetObject(New<TLanguageTag>(TCustomKeshObject::GetWorkSpace()));
   LbxDynamicData = New<TStringAttribute>(Attributes(), "LbxDynamicData");

@@ -9,6 +9,7 @@
 
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoAttribute.h"
 
 class TGroupLanguage;
 class TGroupLanguageCollection;
@@ -18,8 +19,8 @@ class TGroupLanguageFlavour : public TQaldoObject {
   KEL_CLASS(TGroupLanguageFlavour, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* Flavour = nullptr;  // 1..4
-  TObjectAttribute* LbxTag = nullptr;    // holds the flavour's TLanguageTag
+  TDatabaseNumberAttribute* Flavour = nullptr;  // 1..4
+  TObjectAttribute* LbxTag = nullptr;           // holds the flavour's TLanguageTag
   TStringAttribute* LbxDynamicData = nullptr;
   // The width in pixels with which the label is sent.
   int32_t LabelPixelWidth = 64;

@@ -234,11 +234,18 @@ void TLanguageTag::SetTagTypeText(const std::string& text) {
 
 // --- TGroupTagLbx, TGroupTagLbxCollection
 
+// A label's language is a code the labelling units take as a byte; each language of a group or
+// level holds four flavours.
+const TDatabaseNumberRule LabelLanguageRule{"Label Language", "no language identifier",
+                                            "a language identifier is a number", 0, 255};
+const TDatabaseNumberRule LabelFlavourRule{"Label Flavour", "no flavour number",
+                                           "a flavour is a number", 1, 4};
+
 void TGroupTagLbx::Initialise() {
   inherited::Initialise();
   SetName("TagLbx");
-  LanguageID = New<TIntegerAttribute>(Attributes(), "LanguageID");
-  FlavourID = New<TIntegerAttribute>(Attributes(), "FlavourID");
+  LanguageID = New<TDatabaseNumberAttribute>(Attributes(), "LanguageID", LabelLanguageRule);
+  FlavourID = New<TDatabaseNumberAttribute>(Attributes(), "FlavourID", LabelFlavourRule);
   FlavourID->SetValue(1);
   TagType = New<TStringAttribute>(Attributes(), "TagType");
   TagValue = New<TStringAttribute>(Attributes(), "TagValue");

@@ -10,6 +10,7 @@
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TIntegerAttribute.h"
 #include "keshxml/Kel_TStringAttribute.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 
 // A labelling language: the identifier sent to the network and its description.
@@ -99,14 +100,18 @@ class TLanguageTag : public TZarnNonPersistantObject {
 
 class TGroupTagLbxCollection;
 
+// What the database may give as a label's language and flavour.
+extern const TDatabaseNumberRule LabelLanguageRule;
+extern const TDatabaseNumberRule LabelFlavourRule;
+
 // One label tag of a group or level in the project database.
 class TGroupTagLbx : public TQaldoObject {
   KEL_CLASS(TGroupTagLbx, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* LanguageID = nullptr;
-  TIntegerAttribute* FlavourID = nullptr;  // 1..4, 1 when made
-  TStringAttribute* TagType = nullptr;     // "TEXT", "ICON" or "DYNAMIC"
+  TDatabaseNumberAttribute* LanguageID = nullptr;
+  TDatabaseNumberAttribute* FlavourID = nullptr;  // 1..4, 1 when made
+  TStringAttribute* TagType = nullptr;            // "TEXT", "ICON" or "DYNAMIC"
   TStringAttribute* TagValue = nullptr;
   TGroupTagLbxCollection* Collection = nullptr;  // not owned
 

@@ -98,9 +98,9 @@ TEST_F(TagApiTest, ProjectsAreListedFoundAndSelectedByName) {
   EXPECT_FALSE(LoadProjectNetworks(nullptr));
 }
 
-// What the database numbers beyond the bus, or writes as no number at all, is left out of the
-// project's load: selecting the project reads the rest and goes on, as its load for a project's
-// networks does.
+// What the database numbers beyond the bus, or writes as no number at all (a label's language
+// or flavour, a network's language entry among them), is left out of the project's load:
+// selecting the project reads the rest and goes on, as its load for a project's networks does.
 TEST_F(TagApiTest, SelectingAProjectLeavesOutWhatNoBusCanHold) {
   const struct {
     std::string Name;
@@ -108,12 +108,16 @@ TEST_F(TagApiTest, SelectingAProjectLeavesOutWhatNoBusCanHold) {
     std::vector<long> Below;  // application, group, level
     std::string Field, Text;
     int Networks;
+    std::vector<std::string> Made = {};  // a folder and its item made below, which holds Field
   } cases[] = {{"application", 253, {136}, "Address", "300", 2},
                {"group", 254, {56, 3}, "Address", "300", 2},
                {"application as text", 254, {56}, "Address", "5x", 2},
                {"level address", 254, {56, 1, 3}, "Address", "5x", 2},
                {"level value", 254, {56, 1, 3}, "Value", "5x", 2},
-               {"network number", 253, {}, "NetworkNumber", "abc", 1}};
+               {"network number", 253, {}, "NetworkNumber", "abc", 1},
+               {"label language", 254, {56, 1}, "LanguageID", "5x", 2, {"TagsLbx", "TagLbx"}},
+               {"label flavour", 254, {56, 1}, "FlavourID", "x", 2, {"TagsLbx", "TagLbx"}},
+               {"network language", 254, {}, "ID", "abc", 2, {"Languages", "Language"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     sim::DbObject* moved = nullptr;
@@ -127,6 +131,10 @@ TEST_F(TagApiTest, SelectingAProjectLeavesOutWhatNoBusCanHold) {
         for (long address : c.Below)
           if (moved) moved = moved->ChildByAddress(address, false);
         if (!moved) return;
+        if (!c.Made.empty()) {
+          moved = &state.Db.AddObject(state.Db.AddObject(*moved, c.Made[0]), c.Made[1]);
+          moved->SetValue(c.Field, "1");
+        }
         was = *moved->Value(c.Field);
       }
       moved->SetValue(c.Field, text);

@@ -356,8 +356,9 @@ TEST_F(NetworkAgentTest, TheNetworkIsReloadedFromTheDatabaseAndItsUnitsApplicati
 }
 
 // The database holds an application, a group, a level or a unit at a number no bus can have, or
-// at text that is no number: the project's load and the network's reload leave it out and refuse
-// it by its number, keep the rest of the network and write nothing.
+// at text that is no number, or a label tag or a network's language entry whose language or
+// flavour is none a label can have: the project's load and the network's reload leave that
+// object out and refuse it by name, keep the rest of the network and write nothing.
 TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfTheReadAndRefused) {
   // Each road reads, then gives the network it read.
   TProject* again = nullptr;
@@ -376,20 +377,54 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
   };
   const std::string noNumber = "no number the unit can hold";
   const std::string byte = "the unit holds a number from 0 to 255";
+  // A label tag of group 8 and a language entry of the network, as another program stored them.
+  std::string tagOid, entryOid;
+  {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::DbObject& tag =
+        state.Db.AddObject(state.Db.AddObject(*state.Db.FindOid("42"), "TagsLbx"), "TagLbx");
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"LanguageID", "1"}, {"FlavourID", "1"}, {"TagType", "TEXT"}, {"TagValue", "Hall"}})
+      tag.SetValue(name, value);
+    tagOid = tag.Oid;
+    sim::DbObject& entry =
+        state.Db.AddObject(state.Db.AddObject(*state.Db.FindOid("20"), "Languages"), "Language");
+    entry.SetValue("ID", "1");
+    entry.SetValue("TagValue", "English");
+    entryOid = entry.Oid;
+  }
+  const std::string noLanguage = "no language identifier";
   // A level's own number names it in every path, as its value is carried on the bus.
   const struct {
     std::string Kind, Field, Text, Holds;
-  } cases[] = {{"Application", "Address", "300", byte}, {"Application", "Address", "256", byte},
-               {"Application", "Address", "-1", byte},  {"Application", "Address", "5x", noNumber},
-               {"Group", "Address", "300", byte},       {"Group", "Address", "256", byte},
-               {"Group", "Address", "-1", byte},        {"Group", "Address", "abc", noNumber},
-               {"Level", "Value", "300", byte},         {"Level", "Value", "-1", byte},
-               {"Level", "Address", "300", byte},       {"Level", "Address", "5x", noNumber},
-               {"Level", "Value", "5x", noNumber},      {"Unit", "Address", "300", byte},
-               {"Unit", "Address", "-1", byte},         {"Unit", "Address", "1.5", noNumber}};
+    std::string Stored = {};  // the gateway's name of the field, where it is not Field
+  } cases[] = {
+      {"Application", "Address", "300", byte},
+      {"Application", "Address", "256", byte},
+      {"Application", "Address", "-1", byte},
+      {"Application", "Address", "5x", noNumber},
+      {"Group", "Address", "300", byte},
+      {"Group", "Address", "256", byte},
+      {"Group", "Address", "-1", byte},
+      {"Group", "Address", "abc", noNumber},
+      {"Level", "Value", "300", byte},
+      {"Level", "Value", "-1", byte},
+      {"Level", "Address", "300", byte},
+      {"Level", "Address", "5x", noNumber},
+      {"Level", "Value", "5x", noNumber},
+      {"Unit", "Address", "300", byte},
+      {"Unit", "Address", "-1", byte},
+      {"Unit", "Address", "1.5", noNumber},
+      {"Label", "Language", "5x", noLanguage, "LanguageID"},
+      {"Label", "Flavour", "7", "a flavour is a number from 1 to 4", "FlavourID"},
+      {"Label", "Flavour", "x", "no flavour number", "FlavourID"},
+      {"Network Language", "ID", "abc", noLanguage},
+      {"Network Language", "ID", "300", "a language identifier is a number from 0 to 255"}};
   for (const auto& c : cases) {
     const std::string& kind = c.Kind;
     const std::string& field = c.Field;
+    const std::string& stored = c.Stored.empty() ? c.Field : c.Stored;
     const std::string& text = c.Text;
     sim::DbObject* moved = nullptr;
     std::string was;
@@ -405,9 +440,11 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
         if (moved && kind == "Group") moved = moved->ChildByAddress(8, false);
         if (moved && kind == "Level") moved = moved->ChildByAddress(7, false);
         if (moved && kind == "Level") moved = moved->ChildByAddress(3, false);
-        if (moved) was = *moved->Value(field);
+        if (kind == "Label") moved = state.Db.FindOid(tagOid);
+        if (kind == "Network Language") moved = state.Db.FindOid(entryOid);
+        if (moved) was = *moved->Value(stored);
       }
-      if (moved) moved->SetValue(field, value);
+      if (moved) moved->SetValue(stored, value);
     };
     setAddress(text);
     ASSERT_NE(moved, nullptr);
@@ -429,6 +466,16 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
         EXPECT_NE(lighting, nullptr);
       } else if (kind == "Application") {
         EXPECT_EQ(lighting, nullptr);
+      } else if (kind == "Label") {
+        TZarnGroup* hall = lighting ? lighting->Groups->GetGroup(8, false) : nullptr;
+        ASSERT_NE(hall, nullptr);
+        EXPECT_EQ(hall->TagsLbx->GetCount(), 0);
+      } else if (kind == "Network Language") {
+        // The folder that holds the entries reads as an entry of its own: only ours is looked
+        // for.
+        for (int i = 0; i < network->Languages->GetCount(); ++i)
+          EXPECT_NE(network->Languages->ItemAt(i)->GetOIDText(), entryOid);
+        EXPECT_NE(lighting, nullptr);
       } else if (TZarnGroup* kitchen = lighting ? lighting->Groups->GetGroup(7, false) : nullptr;
                  kind == "Level") {
         ASSERT_NE(kitchen, nullptr);

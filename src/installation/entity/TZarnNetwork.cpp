@@ -170,7 +170,11 @@ void TCalculatorResults::Initialise() {
 void TNetworkLanguageType::Initialise() {
   inherited::Initialise();
   SetName("Language");
-  ID = New<TIntegerAttribute>(Attributes(), "ID");
+  // 0 for the entry that names the default language, else the language's identifier.
+  ID = New<TDatabaseNumberAttribute>(
+      Attributes(), "ID",
+      TDatabaseNumberRule{"Network Language ID", LabelLanguageRule.NoNumber,
+                          LabelLanguageRule.Holds, LabelLanguageRule.Min, LabelLanguageRule.Max});
   TagValue = New<TStringAttribute>(Attributes(), "TagValue");
 }
 

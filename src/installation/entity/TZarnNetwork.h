@@ -132,7 +132,7 @@ class TNetworkLanguageType : public TQaldoObject {
   KEL_CLASS(TNetworkLanguageType, TQaldoObject)
  public:
   using inherited::inherited;
-  TIntegerAttribute* ID = nullptr;
+  TDatabaseNumberAttribute* ID = nullptr;
   TStringAttribute* TagValue = nullptr;
 
   int32_t GetID() { return ID->GetValue(); }

@@ -21,6 +21,9 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TGroupLanguage.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -180,6 +183,15 @@ void LeaveOutRefused(List* list, TRefusals& refusals) {
       list->Delete(i);
 }
 
+// The labels of a group or level: each tag, and each flavour of its languages, whose language
+// or flavour the database gave as none a label can have left out.
+void LeaveOutRefusedLabels(TGroupTagLbxCollection* tags, TGroupLanguageCollection* languages,
+                           TRefusals& refusals) {
+  LeaveOutRefused(tags, refusals);
+  for (int i = 0; i < languages->GetCount(); ++i)
+    LeaveOutRefused(languages->GetItem(i)->Flavours, refusals);
+}
+
 }  // namespace
 
 bool TakeBusObject(TQaldoObject* object, TRefusals& refusals) {
@@ -199,21 +211,36 @@ bool TakeBusObject(TQaldoObject* object, TRefusals& refusals) {
   if (auto* group = dynamic_cast<TZarnGroup*>(object)) {
     if (!refusals.Take([group] { ReadDatabaseAddress("Group Address", group); })) return false;
     LeaveOutRefused(group->Levels, refusals);
+    LeaveOutRefusedLabels(group->TagsLbx, group->Languages, refusals);
     return true;
   }
   // A level is a value the bus carries for the group, and its number names it in every path:
   // one byte each.
-  if (auto* level = dynamic_cast<TLevel*>(object))
-    return refusals.Take([level] {
-      ReadDatabaseAddress("Level Address", level);
-      level->Value->Check();
+  if (auto* level = dynamic_cast<TLevel*>(object)) {
+    if (!refusals.Take([level] {
+          ReadDatabaseAddress("Level Address", level);
+          level->Value->Check();
+        }))
+      return false;
+    LeaveOutRefusedLabels(level->TagsLbx, level->Languages, refusals);
+    return true;
+  }
+  if (auto* entry = dynamic_cast<TNetworkLanguageType*>(object))
+    return refusals.Take([entry] { entry->ID->Check(); });
+  if (auto* tag = dynamic_cast<TGroupTagLbx*>(object))
+    return refusals.Take([tag] {
+      tag->LanguageID->Check();
+      tag->FlavourID->Check();
     });
+  if (auto* flavour = dynamic_cast<TGroupLanguageFlavour*>(object))
+    return refusals.Take([flavour] { flavour->Flavour->Check(); });
   return true;
 }
 
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
   LeaveOutRefused(network->Units, refusals);
   LeaveOutRefused(network->Applications, refusals);
+  LeaveOutRefused(network->Languages, refusals);
 }
 
 void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {
@@ -490,11 +517,7 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   };
   take(ConvertNetworkXML(command->Xml));
   TRefusals refusals;
-  if (!refusals.Take([network] { ReadNetworkNumber(network); })) {
-    take(held);
-    refusals.RaiseAny();
-  }
-  LeaveOutBeyondBus(network, refusals);
+  if (!TakeBusObject(network, refusals)) take(held);
   refusals.RaiseAny();
 }
 

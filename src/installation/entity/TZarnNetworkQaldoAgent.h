@@ -127,15 +127,16 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
 };
 
 // What the database holds at a number no bus can have cannot be addressed on the bus or named
-// by a reference: each application or group there is left out of the network and refused by
-// its address in refusals, the rest of the network kept.
+// by a reference: each unit, application or group there, and each language entry whose
+// language no label can have, is left out of the network and refused by name in refusals, the
+// rest of the network kept.
 void LeaveOutBeyondBus(TZarnNetwork* network, zarn_agent::TRefusals& refusals);
 // The network's number as the database wrote it, refused by name when no bus can have it.
 void ReadNetworkNumber(TZarnNetwork* network);
-// The object the gateway's database gave (a network, unit, application, group or level) read
-// as the bus names it: false, and refused by name in refusals, when its own number is none the
-// bus can have; otherwise true, with each object below it whose number is none left out of it
-// and refused.
+// The object the gateway's database gave (a network, unit, application, group or level, a label
+// tag or flavour, a network's language entry) read as the bus names it: false, and refused by
+// name in refusals, when its own number is none the bus can have; otherwise true, with each
+// object below it whose number is none left out of it and refused.
 bool TakeBusObject(TQaldoObject* object, zarn_agent::TRefusals& refusals);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
