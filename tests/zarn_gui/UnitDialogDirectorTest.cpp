@@ -593,6 +593,44 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
   }
 }
 
+// An application the unit on the bus holds beyond the bus is told by the read that met it;
+// the next showing of the unit meets it again and does not tell it again, whatever good read
+// of the unit's groups came between.
+TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::FindParam(Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 12)->Params,
+                   "Application")
+        ->Value = "300 255";
+  }
+  struct TCase {
+    const char* Name;
+    std::function<void()> Read;  // after the scan, which met it first
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"the scan", nullptr},
+           {"a refresh of the unit",
+            [this] {
+              TellRefusals([this] { Live(12)->LoadWith({"PhysicalApplication"}); });
+              Live(12)->LoadWith({"PhysicalGroups"});
+            }},
+       }) {
+    SCOPED_TRACE(c.Name);
+    Ground()->PhysicalUnits->Clear();
+    Shown.clear();
+    TellRefusals([this] { LoadPhysicalUnits(); });
+    ASSERT_NE(Live(12), nullptr);
+    if (c.Read) {
+      Shown.clear();
+      c.Read();
+    }
+    TellRefusals([this] { ReadGroupsAgain(Live(12)); });
+    EXPECT_EQ(Shown, std::vector<int>{20042});
+    EXPECT_EQ(Details, std::vector<std::string>{
+                           "Application read as \"300\": the unit holds a number from 0 to 255"});
+  }
+}
+
 TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
   TddZarnUnit* director = Open(Unit(1));
   ASSERT_NE(director, nullptr);

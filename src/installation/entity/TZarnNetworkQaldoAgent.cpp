@@ -746,6 +746,8 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     unit->SetApplication(application(0));
     unit->SetApplication2(application(1));
     unit->ApplicationsRead = applicationsStand;
+    // The scan tells what it refused: the unit's next showing meets it again untold.
+    unit->GroupsReadRefused = !applicationsStand;
     network->PhysicalUnits->Add(unit);
     const std::string groups = found->Groups->GetAsString();
     TOwned<TZarnUnitQaldoAgent> unitAgent(New<TZarnUnitQaldoAgent>());

@@ -62,10 +62,12 @@ void MarkingGroupsRefused(TZarnUnit* unit, const std::function<void()>& read) {
 }
 
 // A read of the unit's groups, from the bus or the database: once one went through, a value
-// refused after it is new, and is told.
+// refused after it is new, and is told. The mark stands for the applications too: while they
+// are unread (their read refused), a good read of the groups alone leaves it, and only a read
+// of both clears it.
 void ReadingGroups(TZarnUnit* unit, const std::function<void()>& read) {
   MarkingGroupsRefused(unit, read);
-  unit->GroupsReadRefused = false;
+  if (unit->ApplicationsRead) unit->GroupsReadRefused = false;
 }
 
 }  // namespace
