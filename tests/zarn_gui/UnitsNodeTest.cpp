@@ -31,6 +31,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/entity/TobrinPreferences.h"
@@ -112,6 +113,21 @@ class UnitsNode : public DemoBrowser {
     return RowOf(address)->text(column).toStdString();
   }
   std::vector<std::string> Received() { return Server->ReceivedLines(); }
+  // This program's own read-only database session of the unit, started and still in use (a
+  // read of the unit that waits): the next read of the unit finds it open. Empty: none held.
+  TOwned<TZarnUnitQaldoAgent> HoldReadSession(TZarnUnit* unit) {
+    TOwned<TZarnUnitQaldoAgent> holder(New<TZarnUnitQaldoAgent>());
+    holder->Target = unit;
+    holder->AcquireNetworkLock(true);
+    holder->StartProgrammingSession(true, "", true);
+    return holder;
+  }
+  static void EndReadSession(TOwned<TZarnUnitQaldoAgent>& holder) {
+    if (!holder) return;
+    holder->EndProgrammingSession(true, "", true);
+    holder->ReleaseNetworkLock(true);
+    holder.reset();
+  }
   static long Count(const std::vector<std::string>& lines, const std::string& text) {
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.find(text) != std::string::npos;
@@ -494,6 +510,7 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     int32_t AddressAfter;
     bool TimesOut = false;
     int LostBoxes = 0;
+    bool ReadSessionInUse = false;
   };
   int lostBoxes = 0;
   SetModalAnswerer([&](QDialog& dialog) {
@@ -511,6 +528,7 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
            {qtest::Answer("pp load", readFailed), {3036}, 255},
            {"silence for \"pp load\" times 1", {3036}, 255, true},
            {"disconnect for \"pp load\" times 1", {}, 255, false, 1},
+           {"", {8125}, 255, false, 0, true},
        }) {
     SCOPED_TRACE(c.Fault);
     BeforeGatewayAction();
@@ -518,6 +536,8 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     Shown.clear();
     lostBoxes = 0;
     if (!c.Fault.empty()) Server->Fault(c.Fault);
+    TOwned<TZarnUnitQaldoAgent> held;
+    if (c.ReadSessionInUse) held = HoldReadSession(Network->Units->FindByAddress(12));
     {
       std::optional<qtest::TJumpingClock> clock;
       std::optional<plat::TScopedClock> scope;
@@ -526,6 +546,7 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
       RunReporting([&] { ManagerOf(12)->Reinstall(); });
     }
     plat::ProcessMessages();
+    EndReadSession(held);
     EXPECT_EQ(Shown, c.Messages);
     EXPECT_EQ(lostBoxes, c.LostBoxes);
     EXPECT_EQ(fresh->GetAddress(), c.AddressAfter);
@@ -561,6 +582,42 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
   EXPECT_EQ(copy->GetUnitType(), "DIM4");
   EXPECT_EQ(row->text(1).toStdString(), "N/A");
   EXPECT_EQ(Network->Units->GetCount(), 5);
+}
+
+// The source's programming that cannot be read copies nothing and is told as the unit dialog
+// tells its read's failure, once, not as a failure of the program.
+TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
+  ShowUnits();
+  struct TCase {
+    std::string Fault;
+    bool ReadSessionInUse;
+    std::vector<int> Messages;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"),
+            false,
+            {3036}},
+           {"", true, {8125}},
+       }) {
+    SCOPED_TRACE(c.Fault);
+    BeforeGatewayAction();
+    Shown.clear();
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
+    TOwned<TZarnUnitQaldoAgent> held;
+    if (c.ReadSessionInUse) held = HoldReadSession(Network->Units->FindByAddress(12));
+    const size_t mark = Received().size();
+    // A box of the program's report is no telling of the read.
+    int reported = 0;
+    SetModalAnswerer([&](QDialog&) { ++reported; });
+    RunReporting([&] { ManagerOf(12)->CopyUnit(); });
+    plat::ProcessMessages();
+    EndReadSession(held);
+    EXPECT_EQ(Shown, c.Messages);
+    EXPECT_EQ(reported, 0);
+    const std::vector<std::string> lines = Received();
+    EXPECT_EQ(Count({lines.begin() + static_cast<long>(mark), lines.end()}, "DBCopy"), 0);
+    EXPECT_EQ(Network->Units->GetCount(), 4);
+  }
 }
 
 // The telephone interface's database unit holds a value the model cannot hold: the transfer to

@@ -56,20 +56,31 @@ void TellTransferToNetworkFailure() {
   }
 }
 
+// "The unit you selected failed to load".
+constexpr int UnitFailedToLoad = 20044;
+
 // The database unit's programming read, as the unit on the bus or a copy takes it, before
-// anything moves or is written: a value the model cannot hold is told by its name and stops
-// the road (false).
+// anything moves or is written. Its failure stops the road (false) and is told once as the
+// unit dialog tells its read's: a value the model cannot hold by its name, a unit whose
+// session is in use as being edited. Nothing was transferred, readdressed or copied, so no
+// such failure is told; a lost gateway is left to the watch the action's report reaches.
 bool ReadProgrammingFirst(TZarnUnit* unit) {
-  return TellRefusals([unit] {
-    unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
-  });
+  try {
+    return TellRefusals([unit] {
+      unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
+    });
+  } catch (const EQaldoSessionAlreadyOpen&) {
+    ShowNumberedMessage(8125);
+  } catch (const std::exception& e) {
+    if (IsConnectionLoss(e)) throw;
+    if (!TellUnitReadFailure(unit)) ShowNumberedMessage(UnitFailedToLoad);
+  }
+  return false;
 }
 
 TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
 
 const char* const NotAvailable = "N/A";
-// "The unit you selected failed to load".
-constexpr int UnitFailedToLoad = 20044;
 const char* const UnusedSlot = "Unused";
 
 std::string UnitTransferProgressText(int percent) {
@@ -642,15 +653,7 @@ void TnmZarnUnit::Reinstall() {
     ShowNumberedMessage(45122);
     return;
   }
-  try {
-    if (!ReadProgrammingFirst(unit)) return;
-  } catch (const std::exception& e) {
-    // Nothing was transferred or readdressed: the read's failure is told as what it is, once,
-    // and a lost gateway as lost, by the watch the action's report reaches.
-    if (IsConnectionLoss(e)) throw;
-    if (!TellUnitReadFailure(unit)) ShowNumberedMessage(UnitFailedToLoad);
-    return;
-  }
+  if (!ReadProgrammingFirst(unit)) return;
   try {
     candidate->SetNewAddress(unit->GetAddress());
     candidate->LoadWith({"ReAddress"});
