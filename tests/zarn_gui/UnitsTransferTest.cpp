@@ -8,7 +8,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "support/GatewayWrites.h"
 #include "support/QaldoTestSupport.h"
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
@@ -183,6 +186,39 @@ TEST_F(UnitsTransferTest, AValueBeyondTheModelFailsItsUnitAloneAndIsToldOnce) {
   EXPECT_EQ(Shown, (std::vector<int>{5033, 20042, 5071}));
   EXPECT_EQ(Form->RowStatus(RowAt(1)), "<FONT color =\"clRed\">Transfer failed</FONT>");
   EXPECT_EQ(Form->RowStatus(RowAt(12)), "Transfer completed");
+}
+
+// A unit on the bus that the database lacks, holding a value the model cannot hold, is refused
+// by the value's name before it is added: nothing is written, and no unit without programming
+// stands in the database.
+TEST_F(UnitsTransferTest, AFoundUnitWhoseValueTheModelCannotHoldIsNotAdded) {
+  std::string fixture = DemoFixture();
+  const std::string anchor =
+      "<!-- On the bus and in the gateway's model but not yet in the project. -->";
+  fixture.insert(fixture.find(anchor) + anchor.size(),
+                 "<Unit Address=\"23\" UnitType=\"PC_TEL\" FirmwareVersion=\"4.2\""
+                 " SerialNumber=\"1001.9\" in-db=\"no\" in-model=\"yes\">"
+                 "<param name=\"UnitType\" value=\"PC_TEL\"/>"
+                 "<param name=\"UnitAddress\" value=\"23\"/>"
+                 "<param name=\"Application\" value=\"224 255\"/>"
+                 "<param name=\"ClockGenEnable\" value=\"300\"/></Unit>");
+  Start(fixture);
+  std::vector<std::string> details;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    if (request.Error->Number == 20042) details = request.Details;
+    return TErrorDialogAnswer{1, false};
+  });
+  Fill(1);
+  CheckOnly({23});
+  Form->actTransfer->trigger();
+  ASSERT_GE(Shown.size(), 2u);
+  EXPECT_EQ(std::vector<int>(Shown.end() - 2, Shown.end()), (std::vector<int>{20042, 5071}));
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(details[0].rfind("ClockGenEnable read as \"300\"", 0), 0u) << details[0];
+  EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
+  EXPECT_EQ(qtest::GatewayWrites(SentSince()), std::vector<std::string>());
+  EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
 }
 
 TEST_F(UnitsTransferTest, NothingCheckedOrStoppedEndsWithoutASummary) {

@@ -216,13 +216,17 @@ void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
 
 void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
   TZarnUnitManager* database = Network->Units;
-  if (!database->ContainsSameUnit(unit)) {
-    if (database->FindByAddress(unit->GetAddress())) throw ECannotAddAddressIsOccupied();
-    unit->CreateDatabaseUnit();
-  }
-  TZarnUnit* databaseUnit = database->FindByAddress(unit->GetAddress());
+  const bool adding = !database->ContainsSameUnit(unit);
+  if (adding && database->FindByAddress(unit->GetAddress())) throw ECannotAddAddressIsOccupied();
+  TZarnUnit* databaseUnit = adding ? nullptr : database->FindByAddress(unit->GetAddress());
   if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession())
     throw ECannotAddGUIOpen();
+  if (adding) {
+    // The unit's programming is read, and held to what the model can hold, before its
+    // database copy is added: a value refused leaves no unit without programming behind.
+    unit->LoadWith({"ProgrammingParameters", "ReadOnly", "CancellingChanges"});
+    unit->CreateDatabaseUnit();
+  }
   TQaldoCommunicator* communicator = CommunicatorOf(Network);
   auto reconnect = [communicator] {
     if (communicator) communicator->ConnectEventPort();
