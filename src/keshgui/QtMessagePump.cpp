@@ -322,18 +322,36 @@ std::vector<THeldCall>& HeldViewSteps() {
   return steps;
 }
 
+// How many view steps put off until after work are running: what they select or make current
+// is the program's doing, never the installer's.
+int& PutOffViewStepsRunning() {
+  static int running = 0;
+  return running;
+}
+
+void RunAsPutOff(const std::function<void()>& step) {
+  struct TRunning {
+    TRunning() { ++PutOffViewStepsRunning(); }
+    ~TRunning() { --PutOffViewStepsRunning(); }
+  } running;
+  step();
+}
+
 // After the work; a step that needs the gateway is kept instead while the program holds such
 // steps, the view made to agree meanwhile.
 void RunViewStepAfterWork(QObject* context, TStepNeeds needs, std::function<void()> whileHeld,
                           std::function<void()> run) {
   AfterWork(context, [guard = QPointer<QObject>(context), needs, whileHeld = std::move(whileHeld),
                       run = std::move(run)]() mutable {
-    if (needs == TStepNeeds::Gateway && Holding()) {
-      if (whileHeld) whileHeld();
-      HeldViewSteps().push_back({guard, std::move(run)});
-    } else {
-      run();
-    }
+    RunAsPutOff([&] {
+      if (needs == TStepNeeds::Gateway && Holding()) {
+        // Kept first: a view that fails to agree must not lose the step for good.
+        HeldViewSteps().push_back({guard, std::move(run)});
+        if (whileHeld) whileHeld();
+      } else {
+        run();
+      }
+    });
   });
 }
 
@@ -359,7 +377,12 @@ void TViewStep::operator()() {
   // The installer's own step runs at once, even with one put off still to come (that one reads
   // the view as it then stands): outside any wait, and in a question's own dialog, which takes
   // his input inside one (a double-click that answers it reads what the step set).
-  if (!InsideWorkWait() || InQuestionOf(Context)) return Step();
+  if (InQuestionOf(Context)) return Step();
+  // A signal a put-off step raised (a twin row it selects) is the program's, not the
+  // installer's: like any step nobody asked for it waits while the program holds such steps,
+  // so that only the installer's own input finds a lost gateway again.
+  if (PutOffViewStepsRunning() > 0) return Unasked();
+  if (!InsideWorkWait()) return Step();
   Later();
 }
 
@@ -379,7 +402,7 @@ void TViewStep::Later() {
     // The step is due already, and may be held: the view is made to agree with this signal too.
     if (whileHeld)
       AfterWork(Context, [whileHeld = std::move(whileHeld)] {
-        if (Holding()) whileHeld();
+        if (Holding()) RunAsPutOff(whileHeld);
       });
     return;
   }

@@ -10,12 +10,15 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/WindowTarget.h"
 #include "platform/KeyStore.h"
@@ -183,4 +186,39 @@ TEST(ViewStep, InAQuestionAskedInsideAWaitOnlyTheDialogsOwnListStepsAtOnce) {
     for (int pass = 0; pass < 3 && !ran; ++pass) QApplication::processEvents();
     EXPECT_TRUE(ran);
   }
+}
+
+// A held step whose view fails to agree (the failure is reported) is still kept: it runs once
+// the hold lifts, and a later signal of it is put off and runs in its turn.
+TEST(ViewStep, AHeldStepWhoseViewFailsToAgreeRunsOnceTheHoldLifts) {
+  QWidget window;
+  bool told = false;
+  SetModalAnswerer([&](QDialog&) { told = true; });
+  SetReportDialogHook([&](const TReportDialogRequest&) { told = true; });
+  bool holding = true;
+  SetViewStepHold([&] { return holding; });
+  int ran = 0;
+  TViewStep step(
+      &window, [&] { ++ran; }, TStepNeeds::Gateway,
+      [] { throw std::runtime_error("the view cannot agree"); });
+  auto untilPutOffCallsAreDue = [&] {
+    bool due = false;
+    AfterWork(&window, [&] { due = true; });
+    for (int pass = 0; pass < 3 && !due; ++pass) QApplication::processEvents();
+    ASSERT_TRUE(due);
+  };
+  step.Unasked();
+  untilPutOffCallsAreDue();
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ran, 0);
+  holding = false;
+  ReleaseViewSteps();
+  untilPutOffCallsAreDue();
+  EXPECT_EQ(ran, 1);
+  step.Later();
+  untilPutOffCallsAreDue();
+  EXPECT_EQ(ran, 2);
+  SetViewStepHold({});
+  SetReportDialogHook({});
+  SetModalAnswerer(nullptr);
 }

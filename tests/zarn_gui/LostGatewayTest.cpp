@@ -790,19 +790,23 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
 }
 
 // What needs no gateway is done after the wait it comes in while the gateway is known lost: a
-// row added to the list is counted, a unit selected in the bus's list sets its buttons.
+// row added to the list is counted, a unit selected in the bus's list sets its buttons and
+// selects its twin in the main list. The gateway is back meanwhile, but none of it is the
+// installer's action: the gateway stays lost until he acts.
 TEST_F(LostGateway, WhatNeedsNoGatewayIsDoneWhileItIsLost) {
   SelectUnitsNode();
   auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
   ASSERT_NE(bus, nullptr);
   ASSERT_GT(bus->lsvUnits->topLevelItemCount(), 0);
   bus->lsvUnits->clearSelection();
+  Form->lsvMain->clearSelection();
   auto* status = Form->StatusBar1->findChild<QLabel*>("StatusPanel0");
   ASSERT_NE(status, nullptr);
   Server->Sim().Stop();
   WaitForTheLoss();
   const std::vector<std::string> told{GatewayLostText("localhost")};
   ASSERT_EQ(Boxes, told);
+  Server->Restart();
   struct TRoad {
     const char* Name;
     std::function<void()> Comes;  // inside a wait
@@ -816,7 +820,9 @@ TEST_F(LostGateway, WhatNeedsNoGatewayIsDoneWhileItIsLost) {
        }},
       {"a unit selected in the bus's list",
        [&] { bus->lsvUnits->topLevelItem(0)->setSelected(true); },
-       [&] { return bus->btnAddUnitToDatabase->isEnabled(); }},
+       [&] {
+         return bus->btnAddUnitToDatabase->isEnabled() && !Form->lsvMain->selectedItems().empty();
+       }},
   };
   ASSERT_FALSE(bus->btnAddUnitToDatabase->isEnabled());
   for (const TRoad& road : roads) {
