@@ -256,19 +256,27 @@ TEST_F(ContextMenus, ARightClickOnANodeQtMadeCurrentWhileTheGatewayIsLostActsOnN
   ASSERT_EQ(Form->TreeView1->currentItem(), units);
 
   Server->Restart();
+  // Until the gateway is found the node is shown without its content, menu items included: the
+  // right-click opens nothing, and nothing of the application's.
   RightClick(units);
-  if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-    EXPECT_NE(Items(open), applicationItems);
-    if (QAction* item = FindMenuItem(open, "Delete Application"))
-      QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(item).center());
-    if (QWidget* still = QApplication::activePopupWidget()) QTest::keyClick(still, Qt::Key_Escape);
-  }
-  // The gateway is found by the installer's next action; the node he sees is the one shown.
+  auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_EQ(open, nullptr) << ::testing::PrintToString(Items(open));
+  if (open) QTest::keyClick(open, Qt::Key_Escape);
+  // The gateway is found by the installer's next action; the node he sees is then shown with
+  // its content, and his right-click opens its own menu.
   BeforeGatewayAction();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Watch()->IsLost(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return FindMenuItem(Form->PopupMenu2, "Get Serials") != nullptr;
+  })) << ::testing::PrintToString(Items(Form->PopupMenu2));
+  RightClick(units);
+  open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_EQ(open, Form->PopupMenu2);
+  EXPECT_NE(Items(open), applicationItems);
+  EXPECT_EQ(FindMenuItem(open, "Delete Application"), nullptr);
+  QTest::keyClick(open, Qt::Key_Escape);
   EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
   EXPECT_EQ(boxes, std::vector<std::string>{GatewayLostText("localhost")});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Browser()->LastNode == units; }));
   SetModalAnswerer(nullptr);
 }
 

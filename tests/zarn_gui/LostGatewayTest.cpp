@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
@@ -683,8 +684,12 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
           changed = true;
         },
         Qt::QueuedConnection);
+    // Bounded only so that a loss never seen fails the test instead of hanging it.
+    QDeadlineTimer bound(20000);
     do plat::ProcessMessagesWhileWaiting();
-    while (!changed || !until());
+    while ((!changed || !until()) && !bound.hasExpired());
+    ASSERT_TRUE(changed) << "no wait delivered the change";
+    ASSERT_TRUE(until()) << "the wait never met what the row needs (the loss)";
   };
   auto insideAWait = [](const std::function<void()>& comes) {
     bool came = false;
@@ -744,18 +749,11 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
        },
        nullptr, false},
   };
-  // Whether a step that needs the gateway came due while it was lost.
-  bool asked = false;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Boxes.clear();
     SelectUnitsNode();
     UntilPutOffCallsAreDue();
-    SetViewStepHold([&] {
-      asked = true;
-      return Form->Watch()->IsLost();
-    });
-    asked = false;
     Server->Sim().Stop();
     if (road.MeetsTheLoss) road.Comes();
     WaitForTheLoss();
@@ -763,10 +761,8 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     ASSERT_EQ(Boxes, told);
     if (!road.MeetsTheLoss) {
       UntilPutOffCallsAreDue();
-      asked = false;
       road.Comes();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }));
     UntilPutOffCallsAreDue();
     EXPECT_EQ(Boxes, told);
     EXPECT_TRUE(viewAgrees());
@@ -780,13 +776,16 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     EXPECT_FALSE(Form->Watch()->IsLost());
     EXPECT_FALSE(network->UnitsChanged);
     EXPECT_EQ(Form->Browser()->LastNode, road.OtherNodeShown ? other : Node->TreeNode->child(0));
+    // Shown with its content, not only named the shown one: the node's own menu is there.
+    const char* ownItem = road.OtherNodeShown ? "Close Network" : "Get Serials";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FindMenuItem(Form->PopupMenu2, ownItem) != nullptr; }))
+        << ownItem;
     EXPECT_TRUE(viewAgrees());
     if (road.SentOnceFound) {
       EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(road.SentOnceFound)));
     }
     EXPECT_EQ(Boxes, told);
   }
-  SetGatewayWatch(Form->Watch());
 }
 
 // What needs no gateway is done after the wait it comes in while the gateway is known lost: a
