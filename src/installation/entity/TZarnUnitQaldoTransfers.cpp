@@ -110,27 +110,35 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
 void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
   TZarnUnit* unit = GetUnit();
   TSaveRoad road(false, GetNetwork()->GetProject());
+  bool cancelling = false;
   road.Run([&] {
     WithCleanup(
         [&] {
           try {
-            unit->LoadWith({"ProgrammingLock"});
-            LoadProgrammingParameters(false, false);
-          } catch (const EQaldoSessionAlreadyOpen&) {
-            unit->LiveSessionName.clear();
+            try {
+              unit->LoadWith({"ProgrammingLock"});
+              LoadProgrammingParameters(false, false);
+            } catch (const EQaldoSessionAlreadyOpen&) {
+              unit->LiveSessionName.clear();
+              throw;
+            }
+            if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+            try {
+              unit->LoadWith({"ProgrammingParameters", "Database"});
+            } catch (const EQaldoSessionAlreadyOpen&) {
+              unit->DatabaseSessionName.clear();
+              throw;
+            }
+            unit->LoadWith({"UnitAttributes", "Database"});
+            // Every value the transfer carries is read, and held to what the model can hold,
+            // before the first write: a transfer stopped by one writes nothing.
+            SyncFirmwareToDatabaseUnit();
+          } catch (...) {
+            // Nothing reached the unit: its session ends without syncing the bus's values
+            // over the database copy.
+            cancelling = true;
             throw;
           }
-          if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
-          try {
-            unit->LoadWith({"ProgrammingParameters", "Database"});
-          } catch (const EQaldoSessionAlreadyOpen&) {
-            unit->DatabaseSessionName.clear();
-            throw;
-          }
-          unit->LoadWith({"UnitAttributes", "Database"});
-          // Every value the transfer carries is read, and held to what the model can hold,
-          // before the first write: a transfer stopped by one writes nothing.
-          SyncFirmwareToDatabaseUnit();
           road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Unit"}); });
         },
         [&] {
@@ -140,7 +148,8 @@ void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
                 if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
               },
               [&] {
-                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
+                if (unit->HasNetworkSession())
+                  unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
               });
         });
   });
