@@ -128,6 +128,9 @@ class EQaldoHalfObjectStays : public EQaldoCommandError {
   // The add was refused because another object holds its address.
   bool AddressInUse = false;
 };
+// The half-made object of a refused add was told to the installer where the add met it (with
+// whatever stood before it on the same road): nothing more is told of the add.
+KEL_EXCEPTION(EQaldoHalfObjectTold, EAbort)
 KEL_EXCEPTION(EQaldoProjectFailedToStart, EQaldoObjectException)  // project start
 
 // Network commands and the network agents.

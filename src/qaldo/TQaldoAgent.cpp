@@ -264,6 +264,11 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   };
   try {
     identity();
+  } catch (const EQaldoHalfObjectStays& e) {
+    // What the identity adds is part of the object, beneath it: taken back with ours, the
+    // half the identity left goes too. What stays is ours, if anything (takeBack names it).
+    takeBack(e);
+    throw EQaldoCommandError(e.Message);
   } catch (const EQaldoCommandError& e) {
     takeBack(e);
     throw;

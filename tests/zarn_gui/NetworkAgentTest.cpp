@@ -18,6 +18,7 @@
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TIPEdit.h"
 #include "installation/gui/Kel_TfrmApplication.h"
@@ -28,6 +29,7 @@
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -123,6 +125,15 @@ class NetworkAgent : public DemoBrowser {
     sim::ServerState& state = Server->Sim().State();
     std::lock_guard lock(state.Mutex);
     state.Db.FindOid(object->GetOIDText())->SetValue(name, value);
+  }
+  // The OID the gateway gives the next object it adds, and so on (after: how many later).
+  std::string NextOid(long after = 0) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject& probe = db.AddObject(*db.FindProject("DEMO")->ProjectObject(), "Probe");
+    const std::string next = std::to_string(std::stol(probe.Oid) + 1 + after);
+    db.DeleteObject(&probe);
+    return next;
   }
   // The interface's type and address in the model are the gateway's.
   void ExpectTheInterfaceAsTheGatewayHoldsIt(TNetworkInterface* link) {
@@ -320,15 +331,6 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
     std::sort(values.begin(), values.end());
     return values;
   };
-  // The OID the gateway gives the next object it adds.
-  auto nextOid = [&](TQaldoObject* below) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    sim::DbObject& probe = db.AddObject(*db.FindOid(below->GetOIDText()), "Probe");
-    const std::string next = std::to_string(std::stol(probe.Oid) + 1);
-    db.DeleteObject(&probe);
-    return next;
-  };
   TNetworkInterface* bridged = Ground->GetInterface();
   bridged->SetInterfaceType(nitBridge);
   bridged->InterfaceAddress->SetAsString("253/p/7");
@@ -346,6 +348,8 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
     TNetworkInterface* Link;
     std::function<std::string()> Cut;  // the write cut
     std::function<void()> Run;
+    // The browser's command, which tells what stood (else the agent's, whose failure passes on).
+    bool Told;
   };
   const std::vector<TRoad> roads = {
       {"Readdress Network, at the bridge's address", bridged,
@@ -354,9 +358,10 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
          On<TfrmReaddressNetwork>("TfrmReaddressNetwork",
                                   [](TfrmReaddressNetwork& form) { form.btnOK->click(); });
          Node->Readdress();
-       }},
+       },
+       true},
       {"Edit Network to a telephone, at its first log-in value's name", telephone,
-       [&] { return "dbset !" + nextOid(telephone) + "/Name"; },
+       [&] { return "dbset !" + NextOid() + "/Name"; },
        [&] {
          On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
            form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
@@ -367,7 +372,8 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
            form.btnOK->click();
          });
          TZarnNetworkGUIAgent().EditNetwork(First);
-       }},
+       },
+       false},
   };
   for (const TRoad& road : roads) {
     for (const bool drops : {false, true}) {
@@ -376,7 +382,21 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
       Server->Fault(drops ? "disconnect for \"" + cut + "\" times 1"
                           : qtest::Answer(cut, "446 Bad attribute"));
       const auto sent = sentLines(cut);
-      EXPECT_ANY_THROW(road.Run());
+      Shown.clear();
+      ShownTexts.clear();
+      if (road.Told) {
+        // The new number stood, its interface did not, and the project's save never ran.
+        EXPECT_NO_THROW(road.Run());
+        EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+        const std::string told = ShownTexts.empty() ? std::string() : ShownTexts.front();
+        const std::string number = std::to_string(road.Link->GetNetwork()->GetNetworkNumber());
+        EXPECT_NE(told.find("has saved the new Network Number " + number), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("the new Network Interface"), std::string::npos) << told;
+        EXPECT_NE(told.find("was not saved on the gateway"), std::string::npos) << told;
+      } else {
+        EXPECT_ANY_THROW(road.Run());
+      }
       ASSERT_GT(sentLines(cut), sent) << "the write was never cut";
       if (drops) {
         while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
@@ -385,6 +405,77 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
       }
       ExpectTheInterfaceAsTheGatewayHoldsIt(road.Link);
       EXPECT_EQ(inModel(road.Link), onGateway(road.Link));
+    }
+  }
+}
+
+// A log-in value the gateway refuses part way and will not take back is told once, as the half
+// that stays, by the add that leaves it: the value's own add where the interface stood before
+// it (Edit Network to a telephone), none where the network it is part of is taken back whole
+// with it (a new telephone network), which leaves nothing of either.
+TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
+  TNetworkInterface* telephone = First->GetInterface();
+  struct TRoad {
+    const char* Name;
+    std::function<std::string()> FirstValue;  // the first log-in value's Value write
+    std::function<void()> Run;
+    bool Stays;  // half of the log-in value stays on the gateway
+  };
+  const int32_t made = 12;
+  const std::vector<TRoad> roads = {
+      {"Edit Network to a telephone", [&] { return "dbset !" + NextOid() + "/Value"; },
+       [&] {
+         On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+           form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
+           form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
+           form.edtDornNumber->setText("5559876");
+           form.edtDornUsername->setText("7");
+           form.edtDornPassword->setText("98765");
+           form.btnOK->click();
+         });
+         TZarnNetworkGUIAgent().EditNetwork(First);
+       },
+       true},
+      // The network, its interface, then its log-in values.
+      {"a new telephone network", [&] { return "dbset !" + NextOid(2) + "/Value"; },
+       [&] {
+         TZarnNetwork* network = Project->Networks->CreateNetwork(0);
+         network->SetNetworkNumber(made);
+         network->TagName->SetAsString("Telephone");
+         TNetworkInterface* link = network->GetInterface();
+         link->SetInterfaceType(nitDorn);
+         link->InterfaceAddress->SetAsString("/dev/ttyS1");
+         link->Property->SetValue("number", "5551234");
+         link->Property->SetValue("username", "7");
+         link->Property->SetValue("password", "1234");
+         SaveNewOrTakeOut(network, {"CreateNetwork"});
+       },
+       false},
+  };
+  // What reaches the top is told there, as the program's exception hook does.
+  if (!ErrorManager()->FindError(100000, false))
+    ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Server->Fault(qtest::Answer(road.FirstValue(), "446 Bad attribute"));
+    Server->Fault(qtest::Answer("dbdelete", "408 Operation failed: Busy"));
+    Shown.clear();
+    try {
+      road.Run();
+    } catch (const std::exception& e) {
+      ErrorManager()->HandleException(e);
+    }
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "a fault was never met";
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), HalfObjectStaysMessage), road.Stays ? 1 : 0);
+    EXPECT_EQ(Shown.size(), 1u);
+    if (!road.Stays) {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (auto& network :
+           Server->Sim().State().Db.FindProject("DEMO")->ProjectObject()->Children) {
+        const std::string* number = network->Value("NetworkNumber");
+        EXPECT_TRUE(network->Kind != "Network" || (number && *number != std::to_string(made)))
+            << network->Oid;
+      }
     }
   }
 }
@@ -400,6 +491,8 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
     std::string Fault;
     bool Drops;
     const char* NewName;
+    bool ProjectSaved;        // the project's own save went through before the failure
+    const char* Told;         // what did not stand, in the box's words
     bool AddsBridge = false;  // made a bridge, with "add bridge" ticked
   };
   AnswerBridge([](TfrmGetBridgeSerial& form) {
@@ -409,11 +502,12 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
   });
   for (const TCase& c : {
            TCase{"the interface refused after the name", qtest::Answer(type, "446 Bad attribute"),
-                 false, "Downstairs"},
+                 false, "Downstairs", false, "did not save the new Network Interface"},
            TCase{"the link gone at the project save", "disconnect for \"project save\" times 1",
-                 true, "Cellar"},
+                 true, "Cellar", false, "What follows the save failed"},
            TCase{"the bridge's add refused after the project's restart",
-                 qtest::Answer("DBAdd", "400 Syntax Error"), false, "Hall", true},
+                 qtest::Answer("DBAdd", "400 Syntax Error"), false, "Hall", true,
+                 "The bridge units were not added", true},
        }) {
     SCOPED_TRACE(c.Name);
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
@@ -427,9 +521,14 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
       form.btnOK->click();
     });
     Shown.clear();
+    ShownTexts.clear();
     Server->Fault(c.Fault);
     Node->Edit();
     EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+    const std::string told = ShownTexts.empty() ? std::string() : ShownTexts.front();
+    EXPECT_NE(told.find(c.Told), std::string::npos) << told;
+    EXPECT_EQ(told.find("was not saved on the gateway") == std::string::npos, c.ProjectSaved)
+        << told;
     EXPECT_EQ(ground->GetTagName(), c.NewName);
     if (c.Drops) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();

@@ -46,6 +46,7 @@
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "platform/Messages.h"
@@ -124,6 +125,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
     DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       Details[request.Error->Number] = request.Details;
+      Texts[request.Error->Number] = request.MessageText;
       if (Answers.empty()) return TErrorDialogAnswer{1, false};
       const int answer = Answers.front();
       Answers.erase(Answers.begin());
@@ -228,6 +230,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
   TPhysicalUnitsCommands* Commands = nullptr;
   std::vector<int> Shown;
   std::map<int, std::vector<std::string>> Details;
+  std::map<int, std::string> Texts;
   std::vector<int> Answers;
   int Refreshes = 0;
   size_t SentBefore = 0;
@@ -452,6 +455,73 @@ TEST_F(PhysicalUnitsCommands, AnAddCutAtEachCommandLeavesEverySideAsTheGatewayHo
                   Stored(22) ? "Yes" : "No");
       }
     }
+    TearDown();
+  }
+}
+
+// An add that meets another program's unit at its address after a save stood on the same road
+// (the first of two units added, the network made behind a bridge), where the gateway refuses
+// to take back the half of ours: one box names the half that stays, and says whether the
+// project was saved on the gateway after what stood before it.
+TEST_F(PhysicalUnitsCommands, AHalfUnitAfterASaveThatStoodIsToldOnceWithTheProjectNotSaved) {
+  struct TRoad {
+    const char* Name;
+    std::string Fixture;
+    int32_t Address;  // where the other program adds first
+    std::function<void(PhysicalUnitsCommands*)> Run;
+    bool ProjectSaved;  // after the save that stood: the network made saves it
+  };
+  const std::vector<TRoad> roads = {
+      {"Add Unit to DB, the second of two units", WithUnits(NewRelays), 22,
+       [](PhysicalUnitsCommands* t) {
+         t->Select({21, 22});
+         t->Answers = {2};
+         t->Commands->AddUnitsToDatabase();
+       },
+       false},
+      {"Make Network, the bridge's unit", WithBridgeAt12(), 12,
+       [](PhysicalUnitsCommands* t) {
+         qtest::TJumpingClock clock;
+         plat::TScopedClock scope(clock);
+         t->Select({12});
+         t->Commands->MakeNetwork();
+       },
+       true},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Start(road.Fixture);
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    TOwned<TQaldoWorkSpace> otherProgram(New<TQaldoWorkSpace>());
+    otherProgram->Communicator->SetHost("localhost");
+    otherProgram->Communicator->Port = Server->Port();
+    ASSERT_TRUE(otherProgram->Communicator->TryConnectOrStartServer());
+    dynamic_cast<TZarnInstallation*>(otherProgram->Installation)->LoadProjects();
+    TProject* theirs = OpenBrowserProject(otherProgram.get(), "DEMO");
+    ASSERT_NE(theirs, nullptr);
+    TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
+    keys->SetUnitType("KEY6");
+    keys->SetFirmwareVersion("1.4");
+    keys->SetAddress(road.Address);
+    keys->TagName->SetAsString("HALL KEYS");
+    SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
+    ASSERT_NE(keys, nullptr);
+    Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Busy"));
+    // What reaches the top is told there, as the program's exception hook does.
+    if (!ErrorManager()->FindError(100000, false))
+      ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+    try {
+      road.Run(this);
+    } catch (const std::exception& e) {
+      ErrorManager()->HandleException(e);
+    }
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20083), 1);
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), SavedThenFailedMessage), 0);
+    EXPECT_EQ(Texts[20083].find("was not saved on the gateway") == std::string::npos,
+              road.ProjectSaved)
+        << Texts[20083];
+    otherProgram.reset();
     TearDown();
   }
 }

@@ -86,6 +86,7 @@ class DemoBrowser : public ::testing::Test {
     ASSERT_TRUE(ConnectToSimulator(FixtureText(), Server, Ws));
     DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
+      ShownTexts.push_back(request.MessageText);
       return TErrorDialogAnswer{Answer, false};
     });
     Project = OpenBrowserProject(Ws.get(), "DEMO");
@@ -95,6 +96,7 @@ class DemoBrowser : public ::testing::Test {
     Node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
     ASSERT_NE(Node, nullptr);
     Shown.clear();
+    ShownTexts.clear();
   }
   // The simulator's project; a suite may vary the demonstration project.
   virtual std::string FixtureText() { return DemoFixture(); }
@@ -148,6 +150,8 @@ class DemoBrowser : public ::testing::Test {
   std::unique_ptr<TfrmTobrinMain> Form;
   TnmNetwork* Node = nullptr;
   std::vector<int> Shown;
+  // The text of each numbered message, as the installer reads it.
+  std::vector<std::string> ShownTexts;
   int Answer = 1;
   // Subclasses put their own answerer in its place; keshgui's comes back at the end.
   std::optional<TErrorDialogHookScope> DialogHook;

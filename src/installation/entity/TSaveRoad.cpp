@@ -9,19 +9,52 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 
+namespace {
+
+// A save of a road that has not answered yet, the project's debt as it stood before it.
+struct TSaveUnderWay {
+  const TProject* Project;
+  bool OwedBefore;
+  TSaveUnderWay* Outer;
+};
+thread_local TSaveUnderWay* SavesUnderWay = nullptr;
+
+}  // namespace
+
 TSaveRoad::TSaveRoad(bool database, TProject* project) : Database(database), Project(project) {}
 
 void TSaveRoad::Save(const std::function<void()>& save) {
+  TSaveUnderWay underWay{Project, Project && Project->SaveOwed, SavesUnderWay};
+  SavesUnderWay = &underWay;
   // From here the gateway may hold what its project file has not taken: a project save is
   // owed until one goes through.
   if (Project) Project->SaveOwed = true;
   try {
     save();
   } catch (const EQaldoUnitSavedThenFailed&) {
+    SavesUnderWay = underWay.Outer;
     HasStood = true;
     throw;
+  } catch (const std::exception& e) {
+    SavesUnderWay = underWay.Outer;
+    // A save refused left the gateway as it was; one the link cut may have been taken.
+    if (Project && !IsConnectionLoss(e)) Project->SaveOwed = underWay.OwedBefore;
+    throw;
+  } catch (...) {
+    SavesUnderWay = underWay.Outer;
+    throw;
   }
+  SavesUnderWay = underWay.Outer;
   HasStood = true;
+}
+
+bool ProjectSaveOwedForWhatStood(const TProject* project) {
+  if (!project) return false;
+  // The outermost save under way knows what the project owed before any of them.
+  const TSaveUnderWay* outermost = nullptr;
+  for (const TSaveUnderWay* save = SavesUnderWay; save; save = save->Outer)
+    if (save->Project == project) outermost = save;
+  return outermost ? outermost->OwedBefore : project->SaveOwed;
 }
 
 void TSaveRoad::SaveStood() {
@@ -29,15 +62,18 @@ void TSaveRoad::SaveStood() {
   HasStood = true;
 }
 
-void TSaveRoad::Run(const std::function<void()>& steps) {
+void TSaveRoad::Run(const std::function<void()>& steps, const std::string& undone) {
   try {
     steps();
   } catch (const EQaldoUnitSavedThenFailed&) {
     throw;
+  } catch (const EQaldoHalfObjectTold&) {
+    throw;
   } catch (const std::exception& e) {
     if (!HasStood) throw;
+    const std::string failure = undone.empty() ? e.what() : undone + ": " + e.what();
     throw EQaldoUnitSavedThenFailed(
-        SavedThenFailedText(Database, e.what(), Project && Project->SaveOwed));
+        SavedThenFailedText(Database, failure, Project && Project->SaveOwed));
   }
 }
 
@@ -47,6 +83,8 @@ void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
     try {
       Save(values[i].Write);
     } catch (const EQaldoUnitSavedThenFailed&) {
+      throw;
+    } catch (const EQaldoHalfObjectTold&) {
       throw;
     } catch (const std::exception& e) {
       if (stood.empty()) throw;
@@ -73,6 +111,8 @@ const char* const ProjectLostText =
 std::string SavedBy(bool database) { return database ? "The project database" : "The unit"; }
 
 }  // namespace
+
+std::string ProjectNotSavedText() { return ProjectLostText; }
 
 std::string SavedInPartText(bool database, const std::vector<std::string>& stood,
                             const std::vector<std::string>& notStood, const std::string& failure,

@@ -24,8 +24,10 @@ class TSaveRoad {
   // A save that stood already, outside this road.
   void SaveStood();
   // Runs steps of the road; after a save that stood their failure passes on as
-  // EQaldoUnitSavedThenFailed, before it unchanged.
-  void Run(const std::function<void()>& steps);
+  // EQaldoUnitSavedThenFailed, before it unchanged. undone: what the steps leave undone when
+  // they fail, told before the failure. A failure told already (EQaldoHalfObjectTold) passes on
+  // as it is.
+  void Run(const std::function<void()>& steps, const std::string& undone = {});
   // One value of a change written on its own: its attribute's name, its caption in the
   // installer's words, and its write.
   struct TValue {
@@ -44,6 +46,11 @@ class TSaveRoad {
   bool HasStood = false;
 };
 
+// Whether the project's own save on the gateway is owed for a save that stood: a save still
+// under way on a road of the project owes nothing yet.
+bool ProjectSaveOwedForWhatStood(const TProject* project);
+// The installer's words for a project whose own save on the gateway never went through.
+std::string ProjectNotSavedText();
 // The installer's words for a save that stood whose following step failed; projectLost: the
 // project's own save on the gateway never went through.
 std::string SavedThenFailedText(bool database, const std::string& failure, bool projectLost);

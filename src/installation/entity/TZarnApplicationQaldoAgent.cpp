@@ -318,9 +318,10 @@ void TNetworkInterfacePropertyQaldoAgent::SaveWith(const TRequestList& requests)
     WriteServerValue("Value", property->GetValue(), true);
   };
   // A new log-in value stands on the gateway with its name and value, or not at all.
-  if (HasRequest("CreateProperty", requests) || property->HasPlaceholderOid())
-    AddToServerWith(OwnerOf<TNetworkInterface>(property)->GetObjectPath(), "Property", write);
-  else
+  if (HasRequest("CreateProperty", requests) || property->HasPlaceholderOid()) {
+    TNetworkInterface* link = OwnerOf<TNetworkInterface>(property);
+    AddWholeOrTakeInTheirs(*this, link, link->GetObjectPath(), "Property", write);
+  } else
     write();
 }
 

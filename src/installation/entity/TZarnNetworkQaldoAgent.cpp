@@ -559,24 +559,32 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   TZarnNetwork* network = GetNetwork();
   const std::string number = std::to_string(network->NewNetworkNumber);
   const std::string path = network->GetObjectPath();
-  auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
-  rename->SetOldName(path);
-  rename->SetNewName(number);
-  rename->Execute();
-  auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
-  renameInDatabase->SetOldName(path);
-  renameInDatabase->SetNewName(number);
-  renameInDatabase->Execute();
-  network->SetAddress(network->NewNetworkNumber);
-  WriteServerValue("NetworkNumber", number, true);
-  if (TNetworkInterface* link = network->GetInterface())
-    SaveInterfaceChange(link, [&] {
-      if (!IsBridged(link->GetInterfaceType())) return;
-      const std::string address = link->InterfaceAddress->GetAsString();
-      if (size_t at = address.find("/p/"); at != std::string::npos)
-        link->InterfaceAddress->SetAsString(address.substr(0, at + 3) + number);
-    });
-  SaveProject();
+  // The new number, once it stood, is told as saved whatever fails after it: the interface,
+  // the project's own save.
+  TSaveRoad road(true, network->GetProject());
+  road.SaveValues({{"NetworkNumber", "Network Number " + number,
+                    [&] {
+                      auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
+                      rename->SetOldName(path);
+                      rename->SetNewName(number);
+                      rename->Execute();
+                      auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
+                      renameInDatabase->SetOldName(path);
+                      renameInDatabase->SetNewName(number);
+                      renameInDatabase->Execute();
+                      network->SetAddress(network->NewNetworkNumber);
+                      WriteServerValue("NetworkNumber", number, true);
+                    }},
+                   {"Interface", "Network Interface", [&] {
+                      if (TNetworkInterface* link = network->GetInterface())
+                        SaveInterfaceChange(link, [&] {
+                          if (!IsBridged(link->GetInterfaceType())) return;
+                          const std::string address = link->InterfaceAddress->GetAsString();
+                          if (size_t at = address.find("/p/"); at != std::string::npos)
+                            link->InterfaceAddress->SetAsString(address.substr(0, at + 3) + number);
+                        });
+                    }}});
+  road.Run([&] { SaveProject(); });
 }
 
 void TZarnNetworkQaldoAgent::NewUnitFound(const std::string& found, const std::string& type,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -96,12 +97,18 @@ bool HoldsGatewayObjectAt(TKelCollection* objects, int32_t address) {
   return false;
 }
 
-// The gateway's name of the project the object, or else its owner, stands in; empty for none.
-std::string GatewayProjectOf(TQaldoObject* object, TQaldoObject* owner) {
+// The project the object, or else its owner, stands in.
+TProject* ProjectOf(TQaldoObject* object, TQaldoObject* owner) {
   for (TKeshObject* item : {static_cast<TKeshObject*>(object), static_cast<TKeshObject*>(owner)})
     for (; item; item = item->GetParent())
-      if (auto* project = dynamic_cast<TProject*>(item)) return project->Address->GetAsString();
-  return {};
+      if (auto* project = dynamic_cast<TProject*>(item)) return project;
+  return nullptr;
+}
+
+// The gateway's name of the project the object, or else its owner, stands in; empty for none.
+std::string GatewayProjectOf(TQaldoObject* object, TQaldoObject* owner) {
+  TProject* project = ProjectOf(object, owner);
+  return project ? project->Address->GetAsString() : std::string();
 }
 
 // The object as the installer knows it: its kind, name and number, and where it stands.
@@ -132,6 +139,11 @@ std::string InstallerWordsFor(TQaldoObject* object) {
   }
   if (dynamic_cast<TZarnNetwork*>(object))
     return named("network", object) + " (number " + number + ")";
+  if (auto* property = dynamic_cast<TNetworkInterfaceProperty*>(object)) {
+    TNetworkInterface* link = property->GetInterface();
+    return "log-in value \"" + property->GetName() + "\" of the interface" +
+           onNetwork(link ? link->GetNetwork() : nullptr);
+  }
   return LowerCase(object->GetGatewayKind()) + " \"" + object->GetTagName() + "\"";
 }
 
@@ -159,7 +171,8 @@ const char* const HalfObjectStaysText =
 
 // Told once, where the add meets it; theirs: another program's object at that number took the
 // place of ours in the model.
-void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& words, bool theirs) {
+void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& words, bool theirs,
+                         bool projectLost) {
   TErrorManager* manager = ErrorManager();
   if (!manager) return;
   if (!manager->FindError(HalfObjectStaysMessage, false))
@@ -172,7 +185,8 @@ void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& w
       "Delete the half-made " + kind +
       " from the gateway's project (or have the gateway's administrator do it: the details name "
       "it) before the project is saved again" +
-      (theirs ? "." : ", then add the " + kind + " once more.");
+      (theirs ? "." : ", then add the " + kind + " once more.") +
+      (projectLost ? ProjectNotSavedText() : std::string());
   manager->ShowErrorWithDetails(HalfObjectStaysMessage,
                                 {words, half.Message, kind, LackedInWords(half.Lacks), whatToDo},
                                 {"Gateway object: !" + half.Oid});
@@ -217,17 +231,37 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
   }
 }
 
+namespace {
+
+// Adds whose identity is being written: an add inside one is part of that object.
+thread_local int IdentitiesUnderWay = 0;
+
+}  // namespace
+
 bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
                             const std::string& kind, const std::function<void()>& identity,
                             const std::function<bool()>& useTheirs) {
   TQaldoObject* object = agent.GetGatewayObject();
+  TProject* project = ProjectOf(object, owner);
+  const int outerIdentities = IdentitiesUnderWay;
   try {
-    agent.AddToServerWith(ownerPath, kind, identity, GatewayProjectOf(object, owner));
+    agent.AddToServerWith(
+        ownerPath, kind,
+        [&] {
+          ++IdentitiesUnderWay;
+          identity();
+          --IdentitiesUnderWay;
+        },
+        GatewayProjectOf(object, owner));
     return false;
   } catch (const EQaldoCommandError& e) {
+    IdentitiesUnderWay = outerIdentities;
     const auto* half = dynamic_cast<const EQaldoHalfObjectStays*>(&e);
     const bool inUse = dynamic_cast<const EQaldoAddressInUse*>(&e) || (half && half->AddressInUse);
     if (!inUse && !half) throw;
+    // Part of an object still being added: that add takes it back with its own, and tells
+    // what stays of it.
+    if (outerIdentities > 0) throw;
     // Named before theirs may take its place in the object.
     const std::string words = half ? InstallerWordsFor(object) : std::string();
     bool theirs = false;
@@ -248,12 +282,17 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
       }
     }
     if (half) {
-      TellHalfObjectStays(*half, words, theirs);
-      if (!theirs) throw EAbort(half->Message);
+      // One box: what stood before the add on its road and is not saved in the project is told
+      // in it, not after it.
+      TellHalfObjectStays(*half, words, theirs, ProjectSaveOwedForWhatStood(project));
+      if (!theirs) throw EQaldoHalfObjectTold(half->Message);
     } else if (!theirs) {
       throw;
     }
     return true;
+  } catch (...) {
+    IdentitiesUnderWay = outerIdentities;
+    throw;
   }
 }
 

@@ -173,7 +173,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   agent.Project = project;
   agent.Network = form.SelectedTransitNetwork();
   agent.AdjacentNetwork = network;
-  road.Run([&] { agent.CreateBridgeUnits(typeName, firmware, nearUnit, catalogNumber); });
+  road.Run([&] { agent.CreateBridgeUnits(typeName, firmware, nearUnit, catalogNumber); },
+           "The bridge units were not added");
 }
 
 bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {

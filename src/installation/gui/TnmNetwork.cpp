@@ -357,7 +357,8 @@ void TnmNetwork::Readdress() {
   form.Project = network->GetProject();
   if (ExecModal(form) != QDialog::Accepted || form.NewAddress < 1) return;
   network->SetNewNetworkNumber(form.NewAddress);
-  network->SaveWith({"ReaddressNetwork"});
+  // What stood of it (the new number) is told as saved, and the network shows it.
+  SaveTellingWhatStood([&] { network->SaveWith({"ReaddressNetwork"}); });
   network->Changed();
 }
 
