@@ -147,15 +147,9 @@ TEST_F(GroupNodes, ALevelNoGroupCanHoldIsToldByNameAndTheRowsStand) {
     live.GroupLevels[{56, 1}] = 128;
     live.GroupLevels[{56, 2}] = 300;
   }
-  std::vector<std::vector<std::string>> details;
-  DialogHook.emplace([&](const TErrorDialogRequest& request) {
-    Shown.push_back(request.Error->Number);
-    details.push_back(request.Details);
-    return TErrorDialogAnswer{1, false};
-  });
   Select(Path({"Applications", "Lighting", "Groups"}));
   EXPECT_EQ(Shown, std::vector<int>{20042});
-  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(Details, (std::vector<std::vector<std::string>>{
                          {"level read as \"300\": the unit holds a number from 0 to 255"}}));
   EXPECT_EQ(RowCount(), 5);
   EXPECT_EQ(Group(1)->GetCurrentLevel()->GetValue(), 128);
@@ -256,19 +250,13 @@ TEST_F(GroupNodes, AGroupListsTheUnitsThatUseItAndHowTheyDescribeTheirUse) {
 // reads the read error naming the parameter, once.
 TEST_F(GroupNodes, AGroupBeyondTheBusInOneUnitHidesNoUnitThatUsesTheGroup) {
   HoldOnBothSides(*Server, 12, "GroupAddress", "300 2 3 4");
-  std::vector<std::vector<std::string>> details;
-  DialogHook.emplace([&](const TErrorDialogRequest& request) {
-    Shown.push_back(request.Error->Number);
-    details.push_back(request.Details);
-    return TErrorDialogAnswer{1, false};
-  });
   // Any other box (the report of a failure nobody read) is closed and counted.
   int otherBoxes = 0;
   SetModalAnswerer([&otherBoxes](QDialog&) { ++otherBoxes; });
   Select(LightingGroup("Hall"));
   EXPECT_EQ(otherBoxes, 0);
   EXPECT_EQ(Shown, std::vector<int>{20042});
-  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(Details, (std::vector<std::vector<std::string>>{
                          {"GroupAddress read as \"300\": the unit holds a number from 0 to 255"}}));
   ASSERT_EQ(RowCount(), 2);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Unit Programming", "KITCHEN DIMMER - DIM4"}));

@@ -99,16 +99,14 @@ class PhysicalUnitsPanel : public DemoBrowser {
   // read error returned.
   std::vector<std::vector<std::string>> FindUnitsTellingRefusals(
       const std::function<void()>& find) {
-    std::vector<std::vector<std::string>> details;
-    TErrorDialogHookScope hook([&](const TErrorDialogRequest& request) {
-      Shown.push_back(request.Error->Number);
-      if (request.Error->Number == 20042) details.push_back(request.Details);
-      return TErrorDialogAnswer{1, false};
-    });
     Shown.clear();
+    Details.clear();
     Network->PhysicalUnits->Clear();
     find();
-    return details;
+    std::vector<std::vector<std::string>> told;
+    for (size_t i = 0; i < Shown.size(); ++i)
+      if (Shown[i] == 20042) told.push_back(Details[i]);
+    return told;
   }
 
   TZarnNetwork* Network = nullptr;

@@ -87,6 +87,7 @@ class DemoBrowser : public ::testing::Test {
     DialogHook.emplace([this](const TErrorDialogRequest& request) {
       Shown.push_back(request.Error->Number);
       ShownTexts.push_back(request.MessageText);
+      Details.push_back(request.Details);
       return TErrorDialogAnswer{Answer, false};
     });
     Project = OpenBrowserProject(Ws.get(), "DEMO");
@@ -97,6 +98,7 @@ class DemoBrowser : public ::testing::Test {
     ASSERT_NE(Node, nullptr);
     Shown.clear();
     ShownTexts.clear();
+    Details.clear();
   }
   // The simulator's project; a suite may vary the demonstration project.
   virtual std::string FixtureText() { return DemoFixture(); }
@@ -152,6 +154,8 @@ class DemoBrowser : public ::testing::Test {
   std::vector<int> Shown;
   // The text of each numbered message, as the installer reads it.
   std::vector<std::string> ShownTexts;
+  // The details of each numbered message shown, as Shown holds its number.
+  std::vector<std::vector<std::string>> Details;
   int Answer = 1;
   // Subclasses put their own answerer in its place; keshgui's comes back at the end.
   std::optional<TErrorDialogHookScope> DialogHook;

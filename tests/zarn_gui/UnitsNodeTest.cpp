@@ -256,15 +256,9 @@ TEST_F(UnitsNode, AnApplicationNoBusCanHaveIsToldOnceByNameAndEveryRowStands) {
         application->Value = held;
       }
   }
-  std::vector<std::vector<std::string>> details;
-  DialogHook.emplace([&](const TErrorDialogRequest& request) {
-    Shown.push_back(request.Error->Number);
-    details.push_back(request.Details);
-    return TErrorDialogAnswer{1, false};
-  });
   Form->TreeView1->setCurrentItem(Units->TreeNode);
   EXPECT_EQ(Shown, std::vector<int>{20042});
-  EXPECT_EQ(details, (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(Details, (std::vector<std::vector<std::string>>{
                          {"Application read as \"300\": the unit holds a number from 0 to 255"}}));
   EXPECT_EQ(RowTexts(2),
             (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)", "014 (0E)"}));
@@ -629,12 +623,6 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
   ShowUnits();
   LoadPhysicalUnits();
   HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
-  std::vector<std::vector<std::string>> details;
-  DialogHook.emplace([&](const TErrorDialogRequest& request) {
-    Shown.push_back(request.Error->Number);
-    details.push_back(request.Details);
-    return TErrorDialogAnswer{1, false};
-  });
   auto gatewayUnits = [&] {
     std::lock_guard lock(Server->Sim().State().Mutex);
     long units = 0;
@@ -692,15 +680,15 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     SCOPED_TRACE(c.Name);
     c.Prepare();
     Shown.clear();
-    details.clear();
+    Details.clear();
     const long held = gatewayUnits();
     const size_t mark = Received().size();
     EXPECT_NO_THROW(c.Run());
     EXPECT_EQ(Shown, std::vector<int>{20042});
-    ASSERT_EQ(details.size(), 1u);
-    ASSERT_EQ(details[0].size(), 1u);
+    ASSERT_EQ(Details.size(), 1u);
+    ASSERT_EQ(Details[0].size(), 1u);
     const std::string told = std::string("ClockGenEnable read as \"") + c.Refused + "\"";
-    EXPECT_EQ(details[0][0].rfind(told, 0), 0u) << details[0][0];
+    EXPECT_EQ(Details[0][0].rfind(told, 0), 0u) << Details[0][0];
     const std::vector<std::string> lines = Received();
     const std::vector<std::string> sent(lines.begin() + static_cast<long>(mark), lines.end());
     if (c.WritesNothing) {
