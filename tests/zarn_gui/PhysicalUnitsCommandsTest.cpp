@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -1053,6 +1054,45 @@ TEST_F(PhysicalUnitsCommands, MakeNetworkOpensTheNetworkBehindABridgeAt12) {
         steps.push_back(step);
   EXPECT_EQ(steps,
             (std::vector<std::string>{"net save db", "net load db", "autosync no", "net open"}));
+}
+
+// A node the installer clicks while Make Network waits on the gateway (a group, deeper than the
+// units node whose panel runs it) becomes the tree's current node inside the wait: the network
+// made is a top-level node all the same, once.
+TEST_F(PhysicalUnitsCommands, MakeNetworkPutsTheNetworkAtTheTopWhateverTheTreeHighlights) {
+  Start(WithBridgeAt12());
+  TTreeNode* networkNode = UnitsNode->parent();
+  TTreeNode* deep = nullptr;
+  for (int i = 0; i < networkNode->childCount() && !deep; ++i) {
+    TTreeNode* child = networkNode->child(i);
+    if (child == UnitsNode) continue;
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), child, known);
+    if (child->childCount() > 0) deep = child->child(0);
+  }
+  ASSERT_NE(deep, nullptr);
+  bool clicked = false;
+  QMetaObject::invokeMethod(
+      Form->TreeView1,
+      [&] {
+        Form->TreeView1->setCurrentItem(deep);
+        clicked = true;
+      },
+      Qt::QueuedConnection);
+  Select({12});
+  Press(Toolbar->btnMakeNetwork);
+  ASSERT_TRUE(clicked);
+  TZarnNetwork* made = Project->Networks->FindByNumber(12);
+  ASSERT_NE(made, nullptr);
+  std::vector<TKeshElement*> top;
+  for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+    top.push_back(NodeManagerOf(Form->TreeView1->topLevelItem(i))->Object);
+  std::vector<TKeshElement*> networks;
+  for (int i = 0; i < Project->Networks->GetCount(); ++i)
+    networks.push_back(Project->Networks->NetworkAt(i));
+  EXPECT_THAT(top, ::testing::UnorderedElementsAreArray(networks));
+  for (int i = 0; i < networkNode->childCount(); ++i)
+    EXPECT_NE(NodeManagerOf(networkNode->child(i))->Object, made);
 }
 
 TEST_F(PhysicalUnitsCommands, AFailedMakeNetworkLeavesNoNetworkTheBrowserDoesNotShow) {

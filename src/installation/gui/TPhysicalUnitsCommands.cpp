@@ -681,12 +681,12 @@ void TPhysicalUnitsCommands::MakeNetwork() {
 
 TnmNetwork* TPhysicalUnitsCommands::AddMadeNetworkNode(TZarnNetwork* made) {
   if (!Browser || !Browser->TreeView) return nullptr;
-  TTreeNode* selected = Browser->TreeView->currentItem();
-  TTreeNode* parent = selected && selected->parent() ? selected->parent()->parent() : nullptr;
-  // The network may have its node already: the one the browser gave it when it took it in.
-  TTreeNode* node = BrowserChildNodeOf(Browser, parent, made);
+  // Networks are the tree's top level, whatever node the tree highlights (a node clicked while
+  // a gateway call waited, one the panel does not belong to). The network may have its node
+  // already: the one the browser gave it when it took it in.
+  TTreeNode* node = BrowserChildNodeOf(Browser, nullptr, made);
   auto* manager = node ? dynamic_cast<TnmNetwork*>(NodeManagerOf(node)) : New<TnmNetwork>();
-  if (!node) node = BrowserAddTreeNode(Browser, parent, made, manager, nullptr, false);
+  if (!node) node = BrowserAddTreeNode(Browser, nullptr, made, manager, nullptr, false);
   if (!node || !manager) return nullptr;
   Browser->TreeView->setCurrentItem(node);
   node->setExpanded(true);
