@@ -140,6 +140,40 @@ class NetworkAgent : public DemoBrowser {
     EXPECT_EQ(link->InterfaceType->GetAsString(), GatewayValue(link, "InterfaceType"));
     EXPECT_EQ(link->InterfaceAddress->GetAsString(), GatewayValue(link, "InterfaceAddress"));
   }
+  // Edit Network makes the first network a telephone one with these log-in values.
+  void EditToTelephone(const std::string& modemInit = {}) {
+    On<TfrmAddNetwork>("TfrmAddNetwork", [modemInit](TfrmAddNetwork& form) {
+      form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
+      form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
+      form.edtDornNumber->setText("5559876");
+      form.edtDornUsername->setText("7");
+      form.edtDornPassword->setText("98765");
+      form.edtModemInit->setText(QString::fromStdString(modemInit));
+      form.btnOK->click();
+    });
+    TZarnNetworkGUIAgent().EditNetwork(First);
+  }
+  using TLogIn = std::vector<std::pair<std::string, std::string>>;
+  static TLogIn LogInInModel(TNetworkInterface* link) {
+    TLogIn values;
+    for (int i = 0; i < link->Property->GetCount(); ++i)
+      values.emplace_back(link->Property->PropertyAt(i)->GetName(),
+                          link->Property->PropertyAt(i)->GetValue());
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+  TLogIn LogInOnGateway(TNetworkInterface* link) {
+    TLogIn values;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child : Server->Sim().State().Db.FindOid(link->GetOIDText())->Children) {
+      if (child->Kind != "Property") continue;
+      const std::string* name = child->Value("Name");
+      const std::string* value = child->Value("Value");
+      values.emplace_back(name ? *name : "(none)", value ? *value : "(none)");
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+  }
 
   TZarnNetwork* Ground = nullptr;
   TZarnNetwork* First = nullptr;
@@ -310,27 +344,6 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
 // log-in values in the model as the gateway holds them, once the link stands again where it
 // dropped; no log-in value stays on the gateway half added.
 TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHoldsIt) {
-  using TLogIn = std::vector<std::pair<std::string, std::string>>;
-  auto inModel = [](TNetworkInterface* link) {
-    TLogIn values;
-    for (int i = 0; i < link->Property->GetCount(); ++i)
-      values.emplace_back(link->Property->PropertyAt(i)->GetName(),
-                          link->Property->PropertyAt(i)->GetValue());
-    std::sort(values.begin(), values.end());
-    return values;
-  };
-  auto onGateway = [&](TNetworkInterface* link) {
-    TLogIn values;
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    for (auto& child : Server->Sim().State().Db.FindOid(link->GetOIDText())->Children) {
-      if (child->Kind != "Property") continue;
-      const std::string* name = child->Value("Name");
-      const std::string* value = child->Value("Value");
-      values.emplace_back(name ? *name : "(none)", value ? *value : "(none)");
-    }
-    std::sort(values.begin(), values.end());
-    return values;
-  };
   TNetworkInterface* bridged = Ground->GetInterface();
   bridged->SetInterfaceType(nitBridge);
   bridged->InterfaceAddress->SetAsString("253/p/7");
@@ -361,19 +374,7 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
        },
        true},
       {"Edit Network to a telephone, at its first log-in value's name", telephone,
-       [&] { return "dbset !" + NextOid() + "/Name"; },
-       [&] {
-         On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
-           form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
-           form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
-           form.edtDornNumber->setText("5559876");
-           form.edtDornUsername->setText("7");
-           form.edtDornPassword->setText("98765");
-           form.btnOK->click();
-         });
-         TZarnNetworkGUIAgent().EditNetwork(First);
-       },
-       false},
+       [&] { return "dbset !" + NextOid() + "/Name"; }, [&] { EditToTelephone(); }, false},
   };
   for (const TRoad& road : roads) {
     for (const bool drops : {false, true}) {
@@ -404,9 +405,22 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
         RunHeldRepairs(Ws->Communicator);
       }
       ExpectTheInterfaceAsTheGatewayHoldsIt(road.Link);
-      EXPECT_EQ(inModel(road.Link), onGateway(road.Link));
+      EXPECT_EQ(LogInInModel(road.Link), LogInOnGateway(road.Link));
     }
   }
+}
+
+// A telephone edit that stood, its modem's init string among the values typed, leaves the
+// interface's log-in values in the model as the gateway holds them.
+TEST_F(NetworkAgent, ATelephoneEditThatStoodLeavesTheLogInValuesAsTheGatewayHoldsThem) {
+  TNetworkInterface* telephone = First->GetInterface();
+  EXPECT_NO_THROW(EditToTelephone("ATZ"));
+  EXPECT_EQ(Shown, std::vector<int>{});
+  ExpectTheInterfaceAsTheGatewayHoldsIt(telephone);
+  EXPECT_EQ(LogInInModel(telephone), LogInOnGateway(telephone));
+  for (int i = 0; i < telephone->Property->GetCount(); ++i)
+    EXPECT_FALSE(telephone->Property->PropertyAt(i)->HasPlaceholderOid())
+        << telephone->Property->PropertyAt(i)->GetName();
 }
 
 // A log-in value the gateway refuses part way and will not take back is told once, as the half
@@ -414,7 +428,6 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
 // it (Edit Network to a telephone), none where the network it is part of is taken back whole
 // with it (a new telephone network), which leaves nothing of either.
 TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
-  TNetworkInterface* telephone = First->GetInterface();
   struct TRoad {
     const char* Name;
     std::function<std::string()> FirstValue;  // the first log-in value's Value write
@@ -424,18 +437,7 @@ TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
   const int32_t made = 12;
   const std::vector<TRoad> roads = {
       {"Edit Network to a telephone", [&] { return "dbset !" + NextOid() + "/Value"; },
-       [&] {
-         On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
-           form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
-           form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
-           form.edtDornNumber->setText("5559876");
-           form.edtDornUsername->setText("7");
-           form.edtDornPassword->setText("98765");
-           form.btnOK->click();
-         });
-         TZarnNetworkGUIAgent().EditNetwork(First);
-       },
-       true},
+       [&] { EditToTelephone(); }, true},
       // The network, its interface, then its log-in values.
       {"a new telephone network", [&] { return "dbset !" + NextOid(2) + "/Value"; },
        [&] {
@@ -592,7 +594,8 @@ TEST_F(NetworkAgent, EditNetworkShowsTheSerialPortAndTheTelephoneInterfacesLogIn
   agent.EditNetwork(First);
   EXPECT_EQ(link->InterfaceAddress->GetAsString(), "/dev/ttyS1");
   EXPECT_EQ(link->Property->GetValue("password"), "98765");
-  EXPECT_EQ(link->Property->GetValue("init"), "ATZ");
+  // The interface's save does not carry the modem's init string: the gateway never got it.
+  EXPECT_EQ(link->Property->GetValue("init"), "");
 }
 
 TEST_F(NetworkAgent, ABridgePairIsMadeOnlyWhenANetworkBecomesABridge) {

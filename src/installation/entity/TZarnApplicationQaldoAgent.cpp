@@ -297,11 +297,9 @@ void TNetworkInterfaceQaldoAgent::SaveWith(const TRequestList& requests) {
   const TNetworkInterfaceType type = link->GetInterfaceType();
   WriteServerValue("InterfaceType", NetworkInterfaceTypeText(type), true);
   WriteServerValue("InterfaceAddress", link->InterfaceAddress->GetAsString(), true);
-  if (type != nitDorn) return;
   for (int i = 0; i < link->Property->GetCount(); ++i) {
     TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
-    const std::string name = property->GetName();
-    if (name != "number" && name != "username" && name != "password") continue;
+    if (!InterfaceSaveCarries(link, property->GetName())) continue;
     // A log-in value the gateway never took leaves the model (and the loop, as it fails).
     if (property->HasPlaceholderOid())
       SaveNewOrTakeOut(property, {});

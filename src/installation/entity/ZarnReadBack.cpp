@@ -296,22 +296,39 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
   }
 }
 
+bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name) {
+  return link->GetInterfaceType() == nitDorn &&
+         (name == "number" || name == "username" || name == "password");
+}
+
 void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change) {
   TQaldoObjectChange linkChange(link);
+  std::vector<TNetworkInterfaceProperty*> properties;
   std::vector<TQaldoObjectChange> propertyChanges;
-  for (int i = 0; i < link->Property->GetCount(); ++i)
+  for (int i = 0; i < link->Property->GetCount(); ++i) {
+    properties.push_back(link->Property->PropertyAt(i));
     propertyChanges.emplace_back(link->Property->PropertyAt(i));
+  }
+  // A log-in value the gateway never took leaves the model; one it holds shows its value there.
+  auto takeBackNotSaved = [&](const std::function<bool(TNetworkInterfaceProperty*)>& notSaved) {
+    for (size_t i = 0; i < properties.size(); ++i)
+      if (notSaved(properties[i])) propertyChanges[i].ReadBack();
+    for (int i = link->Property->GetCount() - 1; i >= 0; --i)
+      if (TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
+          property->HasPlaceholderOid() && notSaved(property))
+        property->Free();
+  };
   change();
   try {
     link->SaveWith({""});
   } catch (...) {
     linkChange.ReadBack();
-    for (TQaldoObjectChange& property : propertyChanges) property.ReadBack();
-    // A log-in value the change added that the gateway never took leaves the model.
-    for (int i = link->Property->GetCount() - 1; i >= 0; --i)
-      if (TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
-          property->HasPlaceholderOid())
-        property->Free();
+    takeBackNotSaved([](TNetworkInterfaceProperty*) { return true; });
     throw;
   }
+  // What the interface's save does not carry (the modem's init string) never reached the
+  // gateway.
+  takeBackNotSaved([link](TNetworkInterfaceProperty* property) {
+    return !InterfaceSaveCarries(link, property->GetName());
+  });
 }

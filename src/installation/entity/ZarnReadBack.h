@@ -42,5 +42,9 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
 // interface: where the gateway refuses a value or the link drops, the interface and the log-in
 // values it held are read back, so that the model holds what the gateway holds (a log-in value
 // the change added stands on the gateway whole or leaves the model), and the failure passes
-// on. Every change of an interface saves so.
+// on. Where it stood, a log-in value the save does not carry is read back, or leaves the
+// model where the gateway has none. Every change of an interface saves so.
 void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change);
+// Whether the interface's save writes the log-in value of that name: the telephone
+// interface's number, user and password; no other.
+bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name);
