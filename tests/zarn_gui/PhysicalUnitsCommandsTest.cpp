@@ -209,6 +209,29 @@ class PhysicalUnitsCommands : public ::testing::Test {
         tags.push_back(unit->GetTagName());
     return tags;
   }
+  // Another program, which read the network as this one did, adds its unit at the address
+  // first; the program stays connected while the test holds it. oid: its unit's.
+  TOwned<TQaldoWorkSpace> OtherProgramAdds(int32_t address, const std::string& type,
+                                           const std::string& serial, std::string& oid) {
+    TOwned<TQaldoWorkSpace> other(New<TQaldoWorkSpace>());
+    other->Communicator->SetHost("localhost");
+    other->Communicator->Port = Server->Port();
+    EXPECT_TRUE(other->Communicator->TryConnectOrStartServer());
+    dynamic_cast<TZarnInstallation*>(other->Installation)->LoadProjects();
+    TProject* theirs = OpenBrowserProject(other.get(), "DEMO");
+    EXPECT_NE(theirs, nullptr);
+    if (!theirs) return other;
+    TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
+    keys->SetUnitType(type);
+    keys->SetFirmwareVersion("1.4");
+    keys->SetAddress(address);
+    if (!serial.empty()) keys->SerialNumber->SetAsString(serial);
+    keys->TagName->SetAsString("HALL KEYS");
+    SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
+    EXPECT_NE(keys, nullptr);
+    oid = keys ? keys->GetOIDText() : std::string();
+    return other;
+  }
   // Every address from 2 to 255 in use on the network.
   void FillNetwork() {
     for (int32_t address = 2; address <= 255; ++address)
@@ -344,23 +367,8 @@ TEST_F(PhysicalUnitsCommands, AnAddTheGatewayRefusesLeavesNoHalfOfTheUnitAnywher
     TOwned<TQaldoWorkSpace> otherProgram;
     const std::vector<std::string> tags = BrowserTags();
     if (!c.OtherType.empty()) {
-      // The other program read the network as this one did, and adds its keys at 22 first.
-      otherProgram.reset(New<TQaldoWorkSpace>());
-      otherProgram->Communicator->SetHost("localhost");
-      otherProgram->Communicator->Port = Server->Port();
-      ASSERT_TRUE(otherProgram->Communicator->TryConnectOrStartServer());
-      dynamic_cast<TZarnInstallation*>(otherProgram->Installation)->LoadProjects();
-      TProject* theirs = OpenBrowserProject(otherProgram.get(), "DEMO");
-      ASSERT_NE(theirs, nullptr);
-      TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
-      keys->SetUnitType(c.OtherType);
-      keys->SetFirmwareVersion("1.4");
-      keys->SetAddress(22);
-      keys->SerialNumber->SetAsString("3003.9");
-      keys->TagName->SetAsString("HALL KEYS");
-      SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
-      ASSERT_NE(keys, nullptr);
-      other = keys->GetOIDText();
+      otherProgram = OtherProgramAdds(22, c.OtherType, "3003.9", other);
+      if (HasFailure()) return;
     }
     if (!c.Fault.empty()) Server->Fault(c.Fault);
     const auto before = onServer();
@@ -470,7 +478,9 @@ TEST_F(PhysicalUnitsCommands, AHalfUnitAfterASaveThatStoodIsToldOnceWithTheProje
     std::string Fixture;
     int32_t Address;  // where the other program adds first
     std::function<void(PhysicalUnitsCommands*)> Run;
-    bool ProjectSaved;  // after the save that stood: the network made saves it
+    // After the save that stood: the network made saves it, and so do the units added once the
+    // last one chosen was tried.
+    bool ProjectSaved;
   };
   const std::vector<TRoad> roads = {
       {"Add Unit to DB, the second of two units", WithUnits(NewRelays), 22,
@@ -479,7 +489,7 @@ TEST_F(PhysicalUnitsCommands, AHalfUnitAfterASaveThatStoodIsToldOnceWithTheProje
          t->Answers = {2};
          t->Commands->AddUnitsToDatabase();
        },
-       false},
+       true},
       {"Make Network, the bridge's unit", WithBridgeAt12(), 12,
        [](PhysicalUnitsCommands* t) {
          qtest::TJumpingClock clock;
@@ -494,20 +504,9 @@ TEST_F(PhysicalUnitsCommands, AHalfUnitAfterASaveThatStoodIsToldOnceWithTheProje
     Start(road.Fixture);
     if (HasFatalFailure()) return;
     SetModalAnswerer([](QDialog&) {});
-    TOwned<TQaldoWorkSpace> otherProgram(New<TQaldoWorkSpace>());
-    otherProgram->Communicator->SetHost("localhost");
-    otherProgram->Communicator->Port = Server->Port();
-    ASSERT_TRUE(otherProgram->Communicator->TryConnectOrStartServer());
-    dynamic_cast<TZarnInstallation*>(otherProgram->Installation)->LoadProjects();
-    TProject* theirs = OpenBrowserProject(otherProgram.get(), "DEMO");
-    ASSERT_NE(theirs, nullptr);
-    TZarnUnit* keys = theirs->Networks->FindByNumber(254)->Units->CreateUnit();
-    keys->SetUnitType("KEY6");
-    keys->SetFirmwareVersion("1.4");
-    keys->SetAddress(road.Address);
-    keys->TagName->SetAsString("HALL KEYS");
-    SaveNewOrTakeOut(keys, {"UnitCreate", "Database"});
-    ASSERT_NE(keys, nullptr);
+    std::string oid;
+    TOwned<TQaldoWorkSpace> otherProgram = OtherProgramAdds(road.Address, "KEY6", "", oid);
+    if (HasFailure()) return;
     Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Busy"));
     // What reaches the top is told there, as the program's exception hook does.
     if (!ErrorManager()->FindError(100000, false))
@@ -517,11 +516,68 @@ TEST_F(PhysicalUnitsCommands, AHalfUnitAfterASaveThatStoodIsToldOnceWithTheProje
     } catch (const std::exception& e) {
       ErrorManager()->HandleException(e);
     }
-    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 20083), 1);
-    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), SavedThenFailedMessage), 0);
-    EXPECT_EQ(Texts[20083].find("was not saved on the gateway") == std::string::npos,
-              road.ProjectSaved)
-        << Texts[20083];
+    const long halfBoxes = std::count(Shown.begin(), Shown.end(), 20083);
+    const long savedBoxes = std::count(Shown.begin(), Shown.end(), SavedThenFailedMessage);
+    EXPECT_EQ(halfBoxes + savedBoxes, 1);
+    const std::string text = Texts[halfBoxes > 0 ? 20083 : SavedThenFailedMessage];
+    EXPECT_NE(text.find("half-made"), std::string::npos) << text;
+    EXPECT_EQ(text.find("was not saved on the gateway") == std::string::npos, road.ProjectSaved)
+        << text;
+    otherProgram.reset();
+    TearDown();
+  }
+}
+
+// Three units chosen, the second of which the gateway will not take (another program's unit
+// holds its address, and the half of ours stays where the gateway refuses to take it back):
+// the first and the third are added all the same, the project saved once after the last, and
+// one box at the end tells what was added and what was not, and why.
+TEST_F(PhysicalUnitsCommands, AManyUnitCommandDoesEveryUnitItCanAndTellsTheRestOnceAtTheEnd) {
+  struct TCase {
+    const char* Name;
+    std::string Fault;  // what the gateway does at taking the half of ours back; empty: takes it
+    const char* Why;    // what the box says of the second unit
+  };
+  const char* const RelaysAt23 =
+      "<Unit Address=\"23\" UnitType=\"REL8\" FirmwareVersion=\"1.0\" SerialNumber=\"3003.11\""
+      " in-db=\"no\" in-model=\"yes\">"
+      "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"23\"/>"
+      "<param name=\"Application\" value=\"56 255\"/></Unit>";
+  for (const TCase& c :
+       {TCase{"refused", "", "Address 22 in use"},
+        TCase{"half made", qtest::Answer("DBDelete", "408 Operation failed: Busy"), "half-made"}}) {
+    SCOPED_TRACE(c.Name);
+    Start(WithUnits(std::string(NewRelays) + RelaysAt23));
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    std::string theirs;
+    TOwned<TQaldoWorkSpace> otherProgram = OtherProgramAdds(22, "KEY6", "", theirs);
+    if (HasFailure()) return;
+    if (!c.Fault.empty()) Server->Fault(c.Fault);
+    Select({21, 22, 23});
+    Answers = {2};
+    const long saves = Sent("project save");
+    EXPECT_NO_THROW(Commands->AddUnitsToDatabase());
+    ASSERT_NE(Stored(21), nullptr);
+    ASSERT_NE(Stored(23), nullptr);
+    EXPECT_EQ(Stored(23)->GetUnitType(), "REL8");
+    EXPECT_EQ(Shown, (std::vector<int>{3073, SavedThenFailedMessage}));
+    const std::string told = Texts[SavedThenFailedMessage];
+    EXPECT_THAT(told, ::testing::HasSubstr("REL8 at address 21"));
+    EXPECT_THAT(told, ::testing::HasSubstr("REL8 at address 23"));
+    EXPECT_THAT(told, ::testing::HasSubstr("Not added to the database: REL8 at address 22"));
+    EXPECT_THAT(told, ::testing::HasSubstr(c.Why));
+    EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr("was not saved on the gateway")));
+    EXPECT_EQ(Sent("project save") - saves, 1);
+    std::map<std::string, std::string> model;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      model[Network->Units->UnitAt(i)->GetAddressDecimal()] =
+          Network->Units->UnitAt(i)->GetUnitType();
+    std::map<std::string, std::string> gateway =
+        qtest::SimUnitValues(*Server, "DEMO", 254, "UnitType");
+    // The half of ours the gateway kept has no address: the model does not show it.
+    gateway.erase("none");
+    EXPECT_EQ(model, gateway);
     otherProgram.reset();
     TearDown();
   }

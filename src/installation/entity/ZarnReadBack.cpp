@@ -17,6 +17,7 @@
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
+#include "kel_common/Kel_TextLines.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
@@ -236,7 +237,83 @@ namespace {
 // Adds whose identity is being written: an add inside one is part of that object.
 thread_local int IdentitiesUnderWay = 0;
 
+thread_local TEachObject* EachObjectRun = nullptr;
+
+// The half object an add of a run left, as the run's end tells it beside the other objects.
+std::string HalfObjectInWords(const EQaldoHalfObjectStays& half) {
+  const std::string kind = LowerCase(half.Kind);
+  return "the gateway refused it (" + half.Message +
+         ") and then refused to take back the half-made " + kind +
+         " it had made of it, which stays in the gateway's project without " +
+         LackedInWords(half.Lacks) + " (gateway object !" + half.Oid + "). Delete that half-made " +
+         kind + " from the gateway's project before the project is saved again, then add the " +
+         kind + " once more";
+}
+
 }  // namespace
+
+TEachObject::TEachObject() : Outer(EachObjectRun) { EachObjectRun = this; }
+
+TEachObject::~TEachObject() { EachObjectRun = Outer; }
+
+bool TEachObject::Do(const std::string& words, const std::function<void()>& step) {
+  if (Lost()) {
+    NotDone.push_back({words, "the connection was lost before it was reached", nullptr, {}});
+    return false;
+  }
+  PendingHalf.clear();
+  PendingTell = nullptr;
+  try {
+    step();
+  } catch (const EQaldoUnitSavedThenFailed& e) {
+    // Done; what failed after its save is told with it.
+    Done.push_back(words);
+    ThenFailed.push_back({words, e.Message, std::current_exception(), {}});
+    return true;
+  } catch (const EQaldoHalfObjectTold& e) {
+    NotDone.push_back({words, PendingHalf.empty() ? std::string(e.what()) : PendingHalf,
+                       std::current_exception(), PendingTell});
+    return false;
+  } catch (const std::exception& e) {
+    if (IsConnectionLoss(e)) LostAt = words;
+    NotDone.push_back({words, e.what(), std::current_exception(), {}});
+    return false;
+  }
+  Done.push_back(words);
+  return true;
+}
+
+void TEachObject::NoteHalfObject(const std::string& words, const std::function<void(bool)>& tell) {
+  PendingHalf = words;
+  PendingTell = tell;
+}
+
+void TEachObject::PassOnLoneFailure(bool projectLost) const {
+  if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1)
+    std::rethrow_exception(ThenFailed.front().Failure);
+  if (!Done.empty() || NotDone.size() != 1) return;
+  const TFailure& failure = NotDone.front();
+  if (failure.TellHalf) failure.TellHalf(projectLost);
+  if (failure.Failure) std::rethrow_exception(failure.Failure);
+}
+
+std::string TEachObject::Summary(const std::string& done, bool projectLost,
+                                 const std::string& projectFailure) const {
+  std::vector<std::string> lines;
+  if (!Done.empty()) lines.push_back("These were " + done + ": " + JoinTextLines(Done, ", ") + ".");
+  for (const TFailure& failure : ThenFailed)
+    lines.push_back("After " + failure.Words + ": " + failure.Reason);
+  for (const TFailure& failure : NotDone)
+    lines.push_back("Not " + done + ": " + failure.Words + ": " + failure.Reason + ".");
+  if (Lost())
+    lines.push_back(
+        "What the gateway holds is read back once it can be reached: choose those not " + done +
+        " again then.");
+  std::string text = JoinTextLines(lines, "\r\n");
+  if (projectLost)
+    text += ProjectNotSavedText() + (projectFailure.empty() ? "" : " (" + projectFailure + ")");
+  return text;
+}
 
 bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
                             const std::string& kind, const std::function<void()>& identity,
@@ -284,6 +361,13 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
     if (half) {
       // One box: what stood before the add on its road and is not saved in the project is told
       // in it, not after it.
+      if (TEachObject* run = EachObjectRun; run && !theirs) {
+        // The run tells it at its end, with the project's save that follows its last object.
+        run->NoteHalfObject(HalfObjectInWords(*half), [copy = *half, words](bool projectLost) {
+          TellHalfObjectStays(copy, words, false, projectLost);
+        });
+        throw EQaldoHalfObjectTold(half->Message);
+      }
       TellHalfObjectStays(*half, words, theirs, ProjectSaveOwedForWhatStood(project));
       if (!theirs) throw EQaldoHalfObjectTold(half->Message);
     } else if (!theirs) {

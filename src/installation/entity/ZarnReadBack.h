@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TNetworkInterface;
 class TQaldoAgent;
@@ -48,3 +50,55 @@ void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& c
 // Whether the interface's save writes the log-in value of that name: the telephone
 // interface's number, user and password; no other.
 bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name);
+
+// A command over several objects the installer chose does every one it can and tells at the
+// end, once, what was done and what was not. A refusal of one object (a half object it left
+// among them) is noted and the next one goes on; a lost connection ends the run, since nothing
+// more reaches the gateway, and the objects not reached are noted with it. While a run is
+// under way, the half object an add leaves is noted for the run's end, not told where the add
+// meets it: the project's save, which comes after the last object, may still go through.
+class TEachObject {
+ public:
+  TEachObject();
+  ~TEachObject();
+  TEachObject(const TEachObject&) = delete;
+  TEachObject& operator=(const TEachObject&) = delete;
+
+  // Runs the step of one object, named in the installer's words; whether it stood. After a
+  // lost connection no step runs: the object is noted as not reached.
+  bool Do(const std::string& words, const std::function<void()>& step);
+  bool Lost() const { return !LostAt.empty(); }
+  // Every object done, and nothing failed after any.
+  bool Whole() const { return NotDone.empty() && ThenFailed.empty(); }
+  bool AnyDone() const { return !Done.empty(); }
+  // Where the run's one object failed and no other was done, or its one object was done and a
+  // step after its save failed, that failure passes on (a half object told as it would be for
+  // that object alone, projectLost saying whether the project's save is owed): the command
+  // reports it as a command of one object does. Nothing happens otherwise.
+  void PassOnLoneFailure(bool projectLost) const;
+  // What was done and what not, in the installer's words: done names what happened to the
+  // objects done ("added to the database"); projectLost: the project's save on the gateway
+  // never went through, for the reason projectFailure (empty where none was met).
+  std::string Summary(const std::string& done, bool projectLost,
+                      const std::string& projectFailure) const;
+
+  // An add of the run left half an object on the gateway: noted with the installer's words
+  // for it, and how to tell it for that object alone.
+  void NoteHalfObject(const std::string& words, const std::function<void(bool)>& tell);
+
+ private:
+  struct TFailure {
+    std::string Words;
+    std::string Reason;
+    std::exception_ptr Failure;
+    std::function<void(bool projectLost)> TellHalf;
+  };
+  std::vector<std::string> Done;
+  std::vector<TFailure> NotDone;
+  // Objects done whose road failed after their save.
+  std::vector<TFailure> ThenFailed;
+  std::string LostAt;
+  std::string PendingHalf;
+  std::function<void(bool)> PendingTell;
+  TEachObject* Outer = nullptr;
+};

@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <exception>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -10,6 +11,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -169,15 +171,18 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
   TProject* project = Network->GetProject();
   BrowserDisableHost(Browser);
   if (project) project->BeginSaveBatch();
-  // Once a unit's add stood, what fails after it (the next unit, the project's save) follows it.
+  // Once a unit's add stood, what fails after it (the project's save) follows it.
   TSaveRoad road(true, project);
+  // Each unit chosen that can be added is: one refused, or the connection lost, is told at the
+  // end beside those added.
+  TEachObject each;
+  std::string projectFailure;
   bool whole = true;
   try {
     whole = SaveTellingWhatStood([&] {
       road.Run([&] {
         WithCleanup(
             [&] {
-              int added = 0;
               bool asked = false;
               bool transfer = false;
               bool transferFailed = false;
@@ -207,12 +212,11 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
                   }
                   bool transferred = false;
                   bool made = false;
-                  {
+                  const bool stood = each.Do(UnitText(unit, " at address "), [&] {
                     TWaitCursor wait;
                     made = AddUnitToDatabase(unit, transfer, transferred, tagName, refusals);
-                  }
-                  if (made) road.SaveStood();
-                  if (made) ++added;
+                  });
+                  if (stood) road.SaveStood();
                   if (made && transfer && !transferred) transferFailed = true;
                   continue;
                 }
@@ -222,13 +226,13 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
                   break;
                 }
               }
-              if (added == 0) return;
+              if (!each.AnyDone()) return;
               // Units added before a unit in a live session ended the run are kept and shown.
-              if (project) project->SaveWith({"ProjectSave"});
+              if (project && !each.Lost()) project->SaveWith({"ProjectSave"});
               RefreshUnitList();
               RefreshBrowserRows();
               TellRefusals([&refusals] { refusals.RaiseAny(); });
-              if (ended) return;
+              if (ended || !each.Whole()) return;
               if (ErrorManager())
                 ErrorManager()->ShowErrorWithDetails(
                     3052, {},
@@ -236,10 +240,25 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
                                    : std::vector<std::string>{});
             },
             [&] {
-              if (project) project->EndSaveBatch();
+              std::exception_ptr failure;
+              try {
+                if (project) project->EndSaveBatch();
+              } catch (const std::exception& e) {
+                // Told with the units not added, in one box.
+                if (each.Whole())
+                  failure = std::current_exception();
+                else
+                  projectFailure = e.what();
+              }
               BrowserEnableHost(Browser);
+              if (failure) std::rethrow_exception(failure);
             });
       });
+      if (each.Whole()) return;
+      const bool projectLost = project && project->SaveOwed;
+      each.PassOnLoneFailure(projectLost);
+      ShowNumberedMessage(SavedThenFailedMessage,
+                          {each.Summary("added to the database", projectLost, projectFailure)});
     });
   } catch (...) {
     // A failed add may have changed what the model holds (the unit another program put at
@@ -248,7 +267,7 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
     RefreshUnitList();
     throw;
   }
-  if (whole) return;
+  if (whole && each.Whole()) return;
   RefreshUnitList();
   RefreshBrowserRows();
 }
