@@ -29,10 +29,13 @@ class TFlakyUnitAgent : public TKeshAgent {
   using inherited::inherited;
   static inline int32_t FailingAddress = 0;
   static inline bool OtherFailure = false;
+  // The gateway refuses the unit's write, where the unit is not missing.
+  static inline bool Refused = false;
   void LoadWith(const TRequestList& requests) override {
     auto* unit = dynamic_cast<TZarnUnit*>(Target);
     if (unit->GetUnitAddress() == FailingAddress) {
       if (OtherFailure) throw EConvertError("broken");
+      if (Refused) throw EQaldoCommandError("400 Operation failed: value refused");
       throw EQaldoUnitAddressNotFound("Unit not found");
     }
     RequestLog.push_back("update " + unit->GetAddressDecimal() + " " + requests.at(0) + " " +
@@ -258,14 +261,24 @@ TEST_F(ProjectModelTest, UnitFailuresOfTheProjectNameUpdateAreReportedAndSkipped
   Network->OnProgress = [&](const std::string& text) { progress.push_back(text); };
   TFlakyUnitAgent::FailingAddress = 13;
 
-  EXPECT_EQ(Network->UpdateUnitProjectNames(), 2);
-  EXPECT_EQ(RequestLog, (std::vector<std::string>{"update 12 UpdateSingleParameter Project",
-                                                  "update 14 UpdateSingleParameter Project"}));
-  EXPECT_EQ(progress, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       "Updating of Project Name failed for unit DIM4 at address 13.\r\nIgnore "
-                       "this error and continue?",
-                       "Updating of Project Name failed for unit(s):\r\nDIM4 at address 13\r\n"}));
+  // The second unit missing, or its write refused by the gateway: the third is updated.
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "missing");
+    TFlakyUnitAgent::Refused = refused;
+    RequestLog.clear();
+    shown.clear();
+    progress.clear();
+    EXPECT_EQ(Network->UpdateUnitProjectNames(), 2);
+    EXPECT_EQ(RequestLog, (std::vector<std::string>{"update 12 UpdateSingleParameter Project",
+                                                    "update 14 UpdateSingleParameter Project"}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{
+                  "Updating of Project Name failed for unit DIM4 at address 13.\r\nIgnore "
+                  "this error and continue?",
+                  "Updating of Project Name failed for unit(s):\r\nDIM4 at address 13\r\n"}));
+  }
+  TFlakyUnitAgent::Refused = false;
 
   // "No" ends the update after the failing unit.
   RequestLog.clear();

@@ -13,6 +13,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -346,7 +347,10 @@ int TZarnNetwork::UpdateUnitProjectNames() {
       // The unit took its name: what failed after its save ends the run, told as that.
       throw;
     } catch (const std::exception& e) {
-      if (!IsReportedUnitFailure(e)) throw;
+      // The gateway's refusal of one unit's write stops no other unit, as the unit failures
+      // do not; a lost connection ends the run, since no other unit can be reached.
+      const bool refused = dynamic_cast<const EQaldoCommandError*>(&e) && !IsConnectionLoss(e);
+      if (!IsReportedUnitFailure(e) && !refused) throw;
       std::string line =
           unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
       failures += line + "\r\n";
