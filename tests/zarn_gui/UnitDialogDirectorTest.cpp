@@ -595,40 +595,55 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
 
 // An application the unit on the bus holds beyond the bus is told by the read that met it;
 // the next showing of the unit meets it again and does not tell it again, whatever good read
-// of the unit's groups came between.
+// of the unit's groups came between, but tells a group beyond the bus that another program
+// wrote meanwhile: each once.
 TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
-  {
+  auto live = [this](const char* name, const char* value) {
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::FindParam(Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 12)->Params,
-                   "Application")
-        ->Value = "300 255";
-  }
+                   name)
+        ->Value = value;
+  };
+  live("Application", "300 255");
+  const std::string application =
+      "Application read as \"300\": the unit holds a number from 0 to 255";
+  const std::string group = "GroupAddress read as \"300\": the unit holds a number from 0 to 255";
   struct TCase {
     const char* Name;
     std::function<void()> Read;  // after the scan, which met it first
+    const char* GroupsLater;     // what another program writes into the unit's groups then
+  };
+  const std::function<void()> refresh = [this] {
+    TellRefusals([this] { Live(12)->LoadWith({"PhysicalApplication"}); });
+    Live(12)->LoadWith({"PhysicalGroups"});
   };
   for (const TCase& c : std::vector<TCase>{
-           {"the scan", nullptr},
-           {"a refresh of the unit",
-            [this] {
-              TellRefusals([this] { Live(12)->LoadWith({"PhysicalApplication"}); });
-              Live(12)->LoadWith({"PhysicalGroups"});
-            }},
+           {"the scan", nullptr, "1 2 3 4"},
+           {"a refresh of the unit", refresh, "1 2 3 4"},
+           {"the scan, a group refused later", nullptr, "300 2 3 4"},
+           {"a refresh, a group refused later", refresh, "300 2 3 4"},
        }) {
     SCOPED_TRACE(c.Name);
+    live("GroupAddress", "1 2 3 4");
     Ground()->PhysicalUnits->Clear();
     Shown.clear();
+    Details.clear();
     TellRefusals([this] { LoadPhysicalUnits(); });
     ASSERT_NE(Live(12), nullptr);
     if (c.Read) {
       Shown.clear();
       c.Read();
     }
-    TellRefusals([this] { ReadGroupsAgain(Live(12)); });
-    EXPECT_EQ(Shown, std::vector<int>{20042});
-    EXPECT_EQ(Details, std::vector<std::string>{
-                           "Application read as \"300\": the unit holds a number from 0 to 255"});
+    live("GroupAddress", c.GroupsLater);
+    // Two showings: the second meets what the first told.
+    for (int showing = 0; showing < 2; ++showing)
+      TellRefusals([this] { ReadGroupsAgain(Live(12)); });
+    std::vector<std::string> told{application};
+    if (std::string(c.GroupsLater) != "1 2 3 4") told.push_back(group);
+    EXPECT_EQ(Shown, std::vector<int>(told.size(), 20042));
+    EXPECT_EQ(Details, std::vector<std::string>{told.back()});  // the last told
   }
+  live("GroupAddress", "1 2 3 4");
 }
 
 TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {

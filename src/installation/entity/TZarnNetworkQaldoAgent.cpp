@@ -731,10 +731,11 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     if (applications.empty()) applications = "255";
     const std::vector<std::string> items = SplitListItems(Trim(applications));
     std::vector<int32_t> numbers(items.size(), -1);
-    bool applicationsStand = true;
+    zarn_agent::TRefusals applicationRefusals;
     for (size_t item = 0; item < items.size(); ++item)
-      applicationsStand &= refusals.Take(
+      applicationRefusals.Take(
           [&] { numbers[item] = ReadUnitNumber("Application", items[item], UnitByte); });
+    refusals.Take([&] { applicationRefusals.RaiseAny(); });
     TZarnUnit* unit = UnitTypeFactory()->CreateUnitIn(workSpace, found->Type->GetAsString(),
                                                       found->Version->GetAsString());
     if (!unit) continue;
@@ -753,9 +754,9 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     };
     unit->SetApplication(application(0));
     unit->SetApplication2(application(1));
-    unit->ApplicationsRead = applicationsStand;
     // The scan tells what it refused: the unit's next showing meets it again untold.
-    unit->GroupsReadRefused = !applicationsStand;
+    unit->ApplicationsRefused = applicationRefusals.Texts;
+    unit->ApplicationsRead = unit->ApplicationsRefused.empty();
     network->PhysicalUnits->Add(unit);
     const std::string groups = found->Groups->GetAsString();
     TOwned<TZarnUnitQaldoAgent> unitAgent(New<TZarnUnitQaldoAgent>());

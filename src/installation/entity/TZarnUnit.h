@@ -139,9 +139,11 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   // The unit's applications and groups were read once and are not read again.
   bool ApplicationsRead = false;
   bool GroupsRead = false;
-  // The last read of them refused a value by name (and was told): what only shows the unit
-  // reads again but does not tell it again; a read the installer starts does.
-  bool GroupsReadRefused = false;
+  // What the last read of the applications, and of the groups, refused by name (and told);
+  // empty when it went through. What only shows the unit reads both again and tells only a
+  // refusal of a read whose last one went through: a read the installer starts tells its own.
+  std::vector<std::string> ApplicationsRefused;
+  std::vector<std::string> GroupsRefused;
   // The cached group assignments stay as they are; the levels were read once.
   bool GroupsPinned = false;
   bool LevelsRead = false;

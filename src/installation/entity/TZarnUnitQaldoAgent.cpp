@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -50,24 +52,27 @@ bool AskToEndForeignSession(const std::string& what) {
   return manager->ShowError(ForeignSessionQuestion, {what}) == 1;
 }
 
-// Whichever read of the unit's applications or groups refused a value, the one that asked for
-// it tells it: a read that only shows the unit meets it again without telling it again.
-void MarkingGroupsRefused(TZarnUnit* unit, const std::function<void()>& read) {
+// A read of the unit's applications or of its groups keeps what it refused by name, so that
+// what only shows the unit again knows it was told; a read that went through keeps nothing.
+// The two are kept apart: one still refused never hides a refusal new to the other. A read
+// of the applications that got no answer read nothing: what they refused stands.
+void KeepingRefused(std::vector<std::string>& refused, const std::function<void()>& read,
+                    const bool& wentThrough = true) {
   try {
     read();
-  } catch (const EQaldoUnitParameterFormatError&) {
-    unit->GroupsReadRefused = true;
+  } catch (const EQaldoUnitParameterFormatError& refusal) {
+    refused = RefusalLines(refusal);
     throw;
   }
+  if (wentThrough) refused.clear();
 }
 
-// A read of the unit's groups, from the bus or the database: once one went through, a value
-// refused after it is new, and is told. The mark stands for the applications too: while they
-// are unread (their read refused), a good read of the groups alone leaves it, and only a read
-// of both clears it.
-void ReadingGroups(TZarnUnit* unit, const std::function<void()>& read) {
-  MarkingGroupsRefused(unit, read);
-  if (unit->ApplicationsRead) unit->GroupsReadRefused = false;
+void KeepingApplicationsRefused(TZarnUnit* unit, const std::function<void()>& read) {
+  KeepingRefused(unit->ApplicationsRefused, read, unit->ApplicationsRead);
+}
+
+void KeepingGroupsRefused(TZarnUnit* unit, const std::function<void()>& read) {
+  KeepingRefused(unit->GroupsRefused, read);
 }
 
 }  // namespace
@@ -275,13 +280,13 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     if (HasRequest("DefaultAgentMode", requests)) KeepAgent = false;
                     if (HasRequest("PhysicalSerialNumber", requests)) ReadPhysicalSerialNumber();
                     if (HasRequest("PhysicalApplication", requests))
-                      MarkingGroupsRefused(unit, [this] { ReadPhysicalApplication(); });
+                      KeepingApplicationsRefused(unit, [this] { ReadPhysicalApplication(); });
                     if (HasRequest("PhysicalGroups", requests))
-                      ReadingGroups(unit, [this] { ReadPhysicalGroups(); });
+                      KeepingGroupsRefused(unit, [this] { ReadPhysicalGroups(); });
                     if (HasRequest("CachedPhysicalApplication", requests))
                       SetCachedPhysicalApplication(requests.back());
                     if (HasRequest("CachedPhysicalGroups", requests))
-                      ReadingGroups(unit, [&] { SetCachedPhysicalGroups(requests.back()); });
+                      KeepingGroupsRefused(unit, [&] { SetCachedPhysicalGroups(requests.back()); });
                     for (const char* move : {"MoveToLightingApplication", "RestoreApplication",
                                              "MoveToIdentificationApplication"})
                       if (HasRequest(move, requests)) MoveToApplication(move, requests);
@@ -1112,15 +1117,23 @@ void TZarnUnitQaldoAgent::ReadGroupAddressList(std::string& groups, std::string&
 }
 
 void TZarnUnitQaldoAgent::ReadGroups() {
-  TZarnUnit* unit = GetUnit();
-  if (unit->NotFound) return;
-  ReadingGroups(unit, [this] { ReadApplicationsAndGroups(); });
+  if (GetUnit()->NotFound) return;
+  ReadApplicationsAndGroups();
 }
 
+// The groups are read whatever became of the applications, so that neither refusal hides the
+// other; under applications not read they are read again next time.
 void TZarnUnitQaldoAgent::ReadApplicationsAndGroups() {
   TZarnUnit* unit = GetUnit();
-  ReadApplications();
-  if (unit->GroupsRead) return;
+  TRefusals refusals;
+  refusals.Take([&] { KeepingApplicationsRefused(unit, [this] { ReadApplications(); }); });
+  if (!unit->GroupsRead)
+    refusals.Take([&] { KeepingGroupsRefused(unit, [this] { ReadGroupList(); }); });
+  refusals.RaiseAny();
+}
+
+void TZarnUnitQaldoAgent::ReadGroupList() {
+  TZarnUnit* unit = GetUnit();
   unit->Groups->Clear();
   std::string groupText, flagText;
   try {
@@ -1150,7 +1163,7 @@ void TZarnUnitQaldoAgent::ReadApplicationsAndGroups() {
       unit->Groups->Add(group);
   }
   refusals.RaiseAny();
-  unit->GroupsRead = true;
+  unit->GroupsRead = unit->ApplicationsRead;
 }
 
 std::string TZarnUnitQaldoAgent::GroupListItemName(size_t) { return "GroupAddress"; }

@@ -182,6 +182,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void ReadApplications();
   void ReadGroups();
   void ReadApplicationsAndGroups();
+  void ReadGroupList();
   // Empty on any failure.
   std::string QuickGetParameter(const std::string& name, bool projectRelative);
   // The parameter whose name matches without regard to case; unknown names are ignored. A

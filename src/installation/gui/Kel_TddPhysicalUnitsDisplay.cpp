@@ -15,7 +15,9 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -185,11 +187,17 @@ bool TellRefusals(const std::function<void()>& read) {
 }
 
 void ReadGroupsAgain(TZarnUnit* unit) {
-  const bool told = unit->GroupsReadRefused;
+  const bool applicationsTold = !unit->ApplicationsRefused.empty();
+  const bool groupsTold = !unit->GroupsRefused.empty();
   try {
     unit->LoadWith({"Groups"});
   } catch (const EQaldoUnitParameterFormatError&) {
-    if (!told) throw;
+    zarn_agent::TRefusals untold;
+    if (!applicationsTold) untold.Texts = unit->ApplicationsRefused;
+    if (!groupsTold)
+      untold.Texts.insert(untold.Texts.end(), unit->GroupsRefused.begin(),
+                          unit->GroupsRefused.end());
+    untold.RaiseAny();
   }
 }
 

@@ -37,8 +37,9 @@ extern int32_t ScanRetrievedCount;
 // the model cannot hold them are told to the installer, each refusal naming the value, as the
 // read error the unit dialog shows. False when it was refused.
 bool TellRefusals(const std::function<void()>& read);
-// Reads the unit's groups again, which the gateway may hold mended by now; a refusal that was
-// told for them already passes on no more.
+// Reads the unit's applications and groups again, which the gateway may hold mended by now;
+// what the last read of either refused was told, and passes on no more, while a refusal the
+// other's last read did not meet passes on.
 void ReadGroupsAgain(TZarnUnit* unit);
 
 class TfrmPhysicalUnitsDisplay : public TfrmHint {
