@@ -591,7 +591,8 @@ TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
            {qtest::Answer("pp load", "408 Operation failed: Read failed at address 12"),
             false,
             {3036}},
-           {"", true, {8125}},
+           // A copy moves nothing to the unit: its source is told as being edited.
+           {"", true, {23214}},
        }) {
     SCOPED_TRACE(c.Fault);
     BeforeGatewayAction();

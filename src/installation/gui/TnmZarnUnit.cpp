@@ -40,6 +40,11 @@
 
 namespace {
 
+// "Cannot transfer Unit to Network as it currently being edited"
+constexpr int TransferWhileEdited = 8125;
+// "This function is not available whilst Units are being edited": a copy transfers nothing.
+constexpr int NotWhileEdited = 23214;
+
 // The failure in flight of a transfer of a database unit's programming to the unit on the bus.
 void TellTransferToNetworkFailure() {
   try {
@@ -49,7 +54,7 @@ void TellTransferToNetworkFailure() {
   } catch (const EUnitProgrammingNotAllowed&) {
     ShowNumberedMessage(20050);
   } catch (const EQaldoSessionAlreadyOpen&) {
-    ShowNumberedMessage(8125);
+    ShowNumberedMessage(TransferWhileEdited);
   } catch (const std::exception&) {
     // A save the unit refused, a time-out, and any other failure alike.
     ShowNumberedMessage(45127);
@@ -62,15 +67,16 @@ constexpr int UnitFailedToLoad = 20044;
 // The database unit's programming read, as the unit on the bus or a copy takes it, before
 // anything moves or is written. Its failure stops the road (false) and is told once as the
 // unit dialog tells its read's: a value the model cannot hold by its name, a unit whose
-// session is in use as being edited. Nothing was transferred, readdressed or copied, so no
-// such failure is told; a lost gateway is left to the watch the action's report reaches.
-bool ReadProgrammingFirst(TZarnUnit* unit) {
+// session is in use as being edited, in the road's own words (inUse). Nothing was
+// transferred, readdressed or copied, so no such failure is told; a lost gateway is left to
+// the watch the action's report reaches.
+bool ReadProgrammingFirst(TZarnUnit* unit, int inUse) {
   try {
     return TellRefusals([unit] {
       unit->LoadWith({"ProgrammingParameters", "Database", "ReadOnly"});
     });
   } catch (const EQaldoSessionAlreadyOpen&) {
-    ShowNumberedMessage(8125);
+    ShowNumberedMessage(inUse);
   } catch (const std::exception& e) {
     if (IsConnectionLoss(e)) throw;
     if (!TellUnitReadFailure(unit)) ShowNumberedMessage(UnitFailedToLoad);
@@ -208,7 +214,7 @@ void TnmZarnUnit::BeforeDestruction() {
 bool TnmZarnUnit::IsNetworkBeingEdited() {
   TZarnUnit* unit = GetUnit();
   if (!unit || !UnitOfNetworkBeingEdited(NetworkOf(unit), false)) return false;
-  ShowNumberedMessage(23214);
+  ShowNumberedMessage(NotWhileEdited);
   return true;
 }
 
@@ -507,7 +513,7 @@ void TnmZarnUnit::CopyUnit() {
     TBrowserContext* Browser;
     ~TEnable() { BrowserEnableHost(Browser); }
   } enable{Browser};
-  if (!ReadProgrammingFirst(unit)) return;
+  if (!ReadProgrammingFirst(unit, NotWhileEdited)) return;
   if (!unit->CloneUnit()) {
     ShowNumberedMessage(45128);
     return;
@@ -653,7 +659,7 @@ void TnmZarnUnit::Reinstall() {
     ShowNumberedMessage(45122);
     return;
   }
-  if (!ReadProgrammingFirst(unit)) return;
+  if (!ReadProgrammingFirst(unit, TransferWhileEdited)) return;
   try {
     candidate->SetNewAddress(unit->GetAddress());
     candidate->LoadWith({"ReAddress"});
