@@ -515,6 +515,9 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
   TProject* again = nullptr;
   const std::string mainName = Main->GetTagName();
   int units = 0, applications = 0;
+  // The units a scan found on the bus.
+  LoadTreeAfterAScan();
+  std::vector<TZarnUnit*> found;
   struct TRoad {
     std::string Name;
     std::function<void()> Read;
@@ -535,6 +538,9 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
        [&] {
          units = Main->Units->GetCount();
          applications = Main->Applications->GetCount();
+         found.clear();
+         for (int i = 0; i < Main->PhysicalUnits->GetCount(); ++i)
+           found.push_back(Main->PhysicalUnits->UnitAt(i));
          Main->LoadWith({"XMLReload"});
        },
        [&] {
@@ -545,6 +551,14 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
          EXPECT_GT(applications, 0);
          EXPECT_EQ(Main->Units->GetCount(), units);
          EXPECT_EQ(Main->Applications->GetCount(), applications);
+         // The units found on the bus are the same objects, still the bus's: none is taken
+         // for a database unit that a save would add.
+         ASSERT_FALSE(found.empty());
+         ASSERT_EQ(Main->PhysicalUnits->GetCount(), static_cast<int>(found.size()));
+         for (size_t i = 0; i < found.size(); ++i) {
+           EXPECT_EQ(Main->PhysicalUnits->UnitAt(static_cast<int>(i)), found[i]);
+           EXPECT_TRUE(Main->PhysicalUnits->UnitAt(static_cast<int>(i))->Physical);
+         }
        }},
   };
   const struct {

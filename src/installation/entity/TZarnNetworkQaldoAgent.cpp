@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -508,16 +509,37 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   if (command->Execute() != TQaldoCommand::erCompleted) return;
   // Every object of the network is named by its number: under one no bus can have, nothing of
   // the read is taken, as a project's load leaves such a network out whole, and the network
-  // stands again as it was.
+  // stands again as it was. The units found on the bus are no database objects: they stay out
+  // of both texts, and such a read gives back the same objects, still the bus's, with all the
+  // scan and the reads since learnt of them; a read that stands clears them, as ever.
+  std::vector<TZarnUnit*> bus;
+  while (network->PhysicalUnits->GetCount() > 0) {
+    bus.push_back(network->PhysicalUnits->UnitAt(0));
+    network->PhysicalUnits->Extract(0);
+  }
   const std::string held = GetXMLText(network);
   auto take = [network](const std::string& xml) {
     for (int i = network->Units->GetCount() - 1; i >= 0; --i) network->Units->Delete(i);
     network->Applications->Clear();
     network->SetAsXML(xml);
   };
-  take(ConvertNetworkXML(command->Xml));
+  auto standAsItWas = [&] {
+    take(held);
+    for (TZarnUnit* unit : bus) network->PhysicalUnits->Add(unit);
+  };
   TRefusals refusals;
-  if (!TakeBusObject(network, refusals)) take(held);
+  bool refused = false;
+  try {
+    take(ConvertNetworkXML(command->Xml));
+    refused = !TakeBusObject(network, refusals);
+  } catch (...) {
+    standAsItWas();
+    throw;
+  }
+  if (refused)
+    standAsItWas();
+  else
+    for (TZarnUnit* unit : bus) unit->Free();
   refusals.RaiseAny();
 }
 
