@@ -507,10 +507,11 @@ TEST_F(NetworkAgentTest, AnApplicationGroupLevelOrUnitBeyondTheBusIsLeftOutOfThe
   }
 }
 
-// A network the database numbers beyond the bus is left out of the project's load whole and
-// refused by its number; the other networks are read. Its own reload refuses it the same way
-// and leaves the network as it was, taking nothing of what it read: neither the name the
-// database gave it meanwhile nor its units and applications go. Nothing is written.
+// A network the database numbers beyond the bus, by its number or by its address, is left out
+// of the project's load whole and refused by that value's name; the other networks are read.
+// Its own reload refuses it the same way and leaves the network as it was, taking nothing of
+// what it read: neither the name the database gave it meanwhile nor its units and applications
+// go, and the units found on the bus stay the bus's. Nothing is written.
 TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad) {
   TProject* again = nullptr;
   const std::string mainName = Main->GetTagName();
@@ -561,22 +562,29 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
          }
        }},
   };
+  // The number and the address the database gives the network, and the refusal.
   const struct {
-    std::string Number, Holds;
-  } numbers[] = {{"300", "a network is numbered from 0 to 255"},
-                 {"-1", "a network is numbered from 0 to 255"},
-                 {"abc", "no network number"}};
+    std::string Number, Address, Told;
+  } numbers[] = {
+      {"300", "254", "Network Number read as \"300\": a network is numbered from 0 to 255"},
+      {"-1", "254", "Network Number read as \"-1\": a network is numbered from 0 to 255"},
+      {"abc", "254", "Network Number read as \"abc\": no network number"},
+      {"254", "abc", "Network Address read as \"abc\": no network number"},
+      {"254", "300", "Network Address read as \"300\": a network is numbered from 0 to 255"},
+  };
   // The gateway may send the number before the address or after it.
   for (const TRoad& road : roads)
-    for (const auto& [number, holds] : numbers)
+    for (const auto& [number, address, told] : numbers)
       for (const bool numberFirst : {false, true}) {
-        SCOPED_TRACE(road.Name + ", " + number + (numberFirst ? ", number first" : ""));
+        SCOPED_TRACE(road.Name + ", " + number + " at " + address +
+                     (numberFirst ? ", number first" : ""));
         {
           sim::ServerState& state = Server->Sim().State();
           std::lock_guard lock(state.Mutex);
           for (auto& network : state.Db.FindProject("HOME")->ProjectObject()->Children)
             if (network->Oid == "20") {
               network->SetValue("NetworkNumber", number);
+              network->SetValue("Address", address);
               network->SetValue("TagName", "Renamed Elsewhere");
               auto& values = network->Values;
               const auto at = std::find_if(values.begin(), values.end(), [](const auto& value) {
@@ -590,8 +598,7 @@ TEST_F(NetworkAgentTest, ANetworkNumberedBeyondTheBusIsLeftOutOfTheProjectsLoad)
             }
         }
         Sent();
-        ExpectFailure<EQaldoUnitParameterFormatError>(
-            road.Read, "Network Number read as \"" + number + "\": " + holds);
+        ExpectFailure<EQaldoUnitParameterFormatError>(road.Read, told);
         road.Check();
         ExpectNothingWritten();
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
@@ -12,6 +13,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -20,6 +22,28 @@
 #include "qaldo/commands/TqdcGet.h"
 
 namespace {
+
+// The network's address names it as its number does (the part after the last slash); "NA" and
+// no address are the model's own.
+const TDatabaseNumberRule NetworkAddressRule{"Network Address", "no network number",
+                                             "a network is numbered", 0, 255};
+
+void CheckNetworkAddress(TQaldoAddressAttribute* address) {
+  std::string text = address->GetAsString();
+  if (text == "NA" || text.empty()) return;
+  if (const size_t slash = text.rfind('/'); slash != std::string::npos && slash > 0)
+    text.erase(0, slash + 1);
+  ReadDatabaseNumber(NetworkAddressRule, text);
+}
+
+bool HoldsNetworkAddress(TQaldoAddressAttribute* address) {
+  try {
+    CheckNetworkAddress(address);
+    return true;
+  } catch (const EQaldoUnitParameterFormatError&) {
+    return false;
+  }
+}
 
 struct TInterfaceTypeRow {
   const char* Identifier;
@@ -244,8 +268,11 @@ void TZarnNetwork::Finalise() {
 
 void TZarnNetwork::AddressChanged() {
   // A number the database wrote that no network can have stays to be refused, whichever of the
-  // two the gateway sent first: the address does not make it a number.
-  if (CopyingNumber || NetworkNumber->HoldsRefused()) return;
+  // two the gateway sent first: the address does not make it a number, nor does an address
+  // read that no network can have, which stays to be refused by its own name.
+  if (CopyingNumber || NetworkNumber->HoldsRefused() ||
+      (IsReadingObjectXML() && !HoldsNetworkAddress(Address)))
+    return;
   CopyingNumber = true;
   try {
     NetworkNumber->SetValue(Address->IsEmpty() ? 0 : GetAddress());
@@ -257,7 +284,7 @@ void TZarnNetwork::AddressChanged() {
 }
 
 void TZarnNetwork::NetworkNumberChanged() {
-  if (CopyingNumber) return;
+  if (CopyingNumber || (IsReadingObjectXML() && !HoldsNetworkAddress(Address))) return;
   CopyingNumber = true;
   try {
     SetAddress(NetworkNumber->GetValue());
@@ -266,6 +293,11 @@ void TZarnNetwork::NetworkNumberChanged() {
     throw;
   }
   CopyingNumber = false;
+}
+
+void TZarnNetwork::CheckNumber() {
+  NetworkNumber->Check();
+  CheckNetworkAddress(Address);
 }
 
 TProject* TZarnNetwork::GetProject() { return dynamic_cast<TProject*>(GetParent()); }

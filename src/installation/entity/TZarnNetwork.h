@@ -207,6 +207,9 @@ class TZarnNetwork : public TQaldoObject {
 
   int32_t GetNetworkNumber() { return NetworkNumber->GetValue(); }
   void SetNetworkNumber(int32_t number) { NetworkNumber->SetValue(number); }
+  // Raises the refusal, by its name and text, of a number or an address the database gave the
+  // network that no network can have.
+  void CheckNumber();
   TProject* GetProject();
   std::string GetQualifiedAddress() override;
   std::string DoGetDisplayText() override { return GetTagName(); }

@@ -170,7 +170,7 @@ void ReadDatabaseAddress(const char* name, TQaldoObject* object) {
 
 }  // namespace
 
-void ReadNetworkNumber(TZarnNetwork* network) { network->NetworkNumber->Check(); }
+void ReadNetworkNumber(TZarnNetwork* network) { network->CheckNumber(); }
 
 namespace {
 
