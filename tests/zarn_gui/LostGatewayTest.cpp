@@ -36,6 +36,7 @@
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TnmApplication.h"
 #include "installation/units/InstallationWindow.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
@@ -710,27 +711,28 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     return Form->Browser()->LastNode == Form->TreeView1->currentItem() &&
            Form->EditedNodeManager() == NodeManagerOf(highlighted);
   };
+  // The node Qt made current, shown once the gateway is found (none: the Units node stays).
   QTreeWidgetItem* other = nullptr;
   struct TRoad {
     const char* Name;
     bool MeetsTheLoss;  // comes in the wait that meets the loss, not after the loss is told
     std::function<void()> Comes;
     const char* SentOnceFound;  // a line the gateway receives once it is found
-    bool OtherNodeShown;        // the node Qt made current is the one shown once it is found
+    const char* OwnItem;        // of the node shown once found; none: its rows show instead
   };
   const TRoad roads[] = {
       {"units changed inside the wait that meets the loss", true,
        [&] { unitsChangeInsideAWait([&] { return !Ws->Communicator->IsConnected(); }); },
-       "calculator test", false},
+       "calculator test", "Get Serials"},
       {"units changed inside a wait", false, [&] { unitsChangeInsideAWait([] { return true; }); },
-       "calculator test", false},
+       "calculator test", "Get Serials"},
       {"another program's change", false,
        [] {
          plat::PostMessage(FindWindow(InstallationWindowClass, InstallationWindowCaption()),
                            WM_REFRESH_INSTALLATION, 0, 0);
          plat::ProcessMessages();
        },
-       nullptr, false},
+       nullptr, "Get Serials"},
       {"nodes Qt makes current inside waits", false,
        [&] {
          QTreeWidgetItem* first = Node->TreeNode->child(Node->TreeNode->childCount() - 1);
@@ -741,17 +743,32 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
          other = Node->TreeNode;
          insideAWait([&] { Form->TreeView1->setCurrentItem(other); });
        },
-       nullptr, true},
+       nullptr, "Close Network"},
       {"a row Qt selects inside a wait", false,
        [&] {
          ASSERT_GT(Form->lsvMain->topLevelItemCount(), 1);
          insideAWait([&] { Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(1)); });
        },
-       nullptr, false},
+       nullptr, "Get Serials"},
+      {"a node shown without content whose objects change", false,
+       [&] {
+         for (int i = 0; i < Node->TreeNode->childCount(); ++i)
+           if (dynamic_cast<TnmApplications*>(NodeManagerOf(Node->TreeNode->child(i))))
+             other = Node->TreeNode->child(i);
+         ASSERT_NE(other, nullptr);
+         insideAWait([&] { Form->TreeView1->setCurrentItem(other); });
+         UntilPutOffCallsAreDue();
+         ASSERT_EQ(Form->Browser()->LastNode, other);
+         NodeManagerOf(other)->Object->Changed();
+         UntilPutOffCallsAreDue();
+         EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 0);
+       },
+       nullptr, nullptr},
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Boxes.clear();
+    other = nullptr;
     SelectUnitsNode();
     UntilPutOffCallsAreDue();
     Server->Sim().Stop();
@@ -775,11 +792,12 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     UntilPutOffCallsAreDue();
     EXPECT_FALSE(Form->Watch()->IsLost());
     EXPECT_FALSE(network->UnitsChanged);
-    EXPECT_EQ(Form->Browser()->LastNode, road.OtherNodeShown ? other : Node->TreeNode->child(0));
+    EXPECT_EQ(Form->Browser()->LastNode, other ? other : Node->TreeNode->child(0));
     // Shown with its content, not only named the shown one: the node's own menu is there.
-    const char* ownItem = road.OtherNodeShown ? "Close Network" : "Get Serials";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FindMenuItem(Form->PopupMenu2, ownItem) != nullptr; }))
-        << ownItem;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return road.OwnItem ? FindMenuItem(Form->PopupMenu2, road.OwnItem) != nullptr
+                          : Form->lsvMain->topLevelItemCount() > 0;
+    })) << (road.OwnItem ? road.OwnItem : "its rows");
     EXPECT_TRUE(viewAgrees());
     if (road.SentOnceFound) {
       EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(road.SentOnceFound)));

@@ -348,11 +348,13 @@ void SetAddAndDeleteItems(TBrowserContext* browser, TNodeManager* m, bool enable
 }
 
 // The shown node's heading, path and row count, and the node the last shown.
-void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string& caption) {
+void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string& caption,
+                   bool withContent) {
   BrowserSetCaption(browser, caption);
   if (browser->LastNode && browser->LastNode != node)
     if (TNodeManager* last = NodeManagerOf(browser->LastNode)) last->Deselected(browser->LastNode);
   browser->LastNode = node;
+  browser->LastNodeWithoutContent = !withContent;
   BrowserShowPath(browser, node);
   BrowserShowObjectCount(browser);
 }
@@ -398,7 +400,8 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
     if (browser->ListView) browser->ListView->show();
     const TNodeManager* nodeManager = NodeManagerOf(node);
     const std::string caption = nodeManager ? nodeManager->Caption : std::string();
-    ShowNodeFrame(browser, node, !caption.empty() || !node ? caption : node->text(0).toStdString());
+    ShowNodeFrame(browser, node, !caption.empty() || !node ? caption : node->text(0).toStdString(),
+                  false);
     return;
   }
   if (TNodeManager* nodeManager = NodeManagerOf(node)) {
@@ -429,7 +432,7 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
       // node's whole: its heading, its path and the count of the rows it did show, never the
       // node's before.
       const std::string caption = nodeManager->Caption;
-      ShowNodeFrame(browser, node, caption.empty() ? node->text(0).toStdString() : caption);
+      ShowNodeFrame(browser, node, caption.empty() ? node->text(0).toStdString() : caption, true);
       throw;
     }
     // The rows came after the sort, in their node's order: the arrow stays only where it
@@ -442,7 +445,7 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
     // The mirror switches Add and Delete off, as it must for a list's rows; until a row takes
     // the toolbar over they are the shown node's own.
     SetAddAndDeleteItems(browser, nodeManager, true);
-    ShowNodeFrame(browser, node, nodeManager->Caption);
+    ShowNodeFrame(browser, node, nodeManager->Caption, true);
     return;
   }
   BrowserShowPath(browser, node);

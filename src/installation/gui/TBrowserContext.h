@@ -51,6 +51,9 @@ class TBrowserContext {
   QWidget* DetailControl = nullptr;
   bool Clearing = false;
   TTreeNode* LastNode = nullptr;
+  // LastNode is shown without its content (the gateway known lost): nothing fills its list
+  // until it is shown again with it.
+  bool LastNodeWithoutContent = false;
   // A node is being shown; a show asked for meanwhile (ShowAgain) comes after it, of ShowNext
   // or, without one, of the node then shown.
   bool Showing = false;

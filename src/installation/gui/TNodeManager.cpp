@@ -186,7 +186,8 @@ void TNodeManager::ShowObjects() {
   if (!shown.Objects || !shown.ManagerFor) return;
   // Before the first expansion the node has no children: that expansion makes them all.
   const bool inTree = shown.InTree && (TreeNode->childCount() > 0 || TreeNode->isExpanded());
-  const bool inList = Browser->ListView && !Browser->Showing && Browser->LastNode == TreeNode;
+  const bool inList = Browser->ListView && !Browser->Showing && Browser->LastNode == TreeNode &&
+                      !Browser->LastNodeWithoutContent;
   if (!inTree && !inList) return;
   TBrowserContext* browser = Browser;
   const bool suppressed = browser->SuppressAutoExpand;
