@@ -322,19 +322,22 @@ std::vector<THeldCall>& HeldViewSteps() {
   return steps;
 }
 
-// How many view steps put off until after work are running: what they select or make current
-// is the program's doing, never the installer's.
-int& PutOffViewStepsRunning() {
-  static int running = 0;
-  return running;
+// The depth of the levels at which each program step now running began, innermost last.
+std::vector<size_t>& ProgramStepDepths() {
+  static std::vector<size_t> depths;
+  return depths;
 }
 
-void RunAsPutOff(const std::function<void()>& step) {
-  struct TRunning {
-    TRunning() { ++PutOffViewStepsRunning(); }
-    ~TRunning() { --PutOffViewStepsRunning(); }
-  } running;
-  step();
+// Whether a view's signal now is a program step's doing: one runs, and no question or run that
+// it opened (whose form takes the installer's input) stands above it. Work it waits on takes
+// no input of the installer's but its Cancel.
+bool ProgramStepSignal() {
+  const std::vector<size_t>& depths = ProgramStepDepths();
+  if (depths.empty()) return false;
+  const std::vector<TLevel>& levels = Levels();
+  for (size_t i = depths.back(); i < levels.size(); ++i)
+    if (levels[i].Kind != TLevelKind::Work && levels[i].Form) return false;
+  return true;
 }
 
 // After the work; a step that needs the gateway is kept instead while the program holds such
@@ -343,7 +346,7 @@ void RunViewStepAfterWork(QObject* context, TStepNeeds needs, std::function<void
                           std::function<void()> run) {
   AfterWork(context, [guard = QPointer<QObject>(context), needs, whileHeld = std::move(whileHeld),
                       run = std::move(run)]() mutable {
-    RunAsPutOff([&] {
+    RunAsProgramStep([&] {
       if (needs == TStepNeeds::Gateway && Holding()) {
         // Kept first: a view that fails to agree must not lose the step for good.
         HeldViewSteps().push_back({guard, std::move(run)});
@@ -356,6 +359,14 @@ void RunViewStepAfterWork(QObject* context, TStepNeeds needs, std::function<void
 }
 
 }  // namespace
+
+void RunAsProgramStep(const std::function<void()>& step) {
+  struct TDepth {
+    TDepth() { ProgramStepDepths().push_back(Levels().size()); }
+    ~TDepth() { ProgramStepDepths().pop_back(); }
+  } depth;
+  step();
+}
 
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }
 
@@ -378,10 +389,11 @@ void TViewStep::operator()() {
   // the view as it then stands): outside any wait, and in a question's own dialog, which takes
   // his input inside one (a double-click that answers it reads what the step set).
   if (InQuestionOf(Context)) return Step();
-  // A signal a put-off step raised (a twin row it selects) is the program's, not the
-  // installer's: like any step nobody asked for it waits while the program holds such steps,
-  // so that only the installer's own input finds a lost gateway again.
-  if (PutOffViewStepsRunning() > 0) return Unasked();
+  // A signal a step of the program raised (a twin row a put-off step selects, the rows an
+  // action added) is the program's, not the installer's: like any step nobody asked for it
+  // waits while the program holds such steps, so that only the installer's own input finds a
+  // lost gateway again.
+  if (ProgramStepSignal()) return Unasked();
   if (!InsideWorkWait()) return Step();
   Later();
 }
@@ -402,7 +414,7 @@ void TViewStep::Later() {
     // The step is due already, and may be held: the view is made to agree with this signal too.
     if (whileHeld)
       AfterWork(Context, [whileHeld = std::move(whileHeld)] {
-        if (Holding()) RunAsPutOff(whileHeld);
+        if (Holding()) RunAsProgramStep(whileHeld);
       });
     return;
   }

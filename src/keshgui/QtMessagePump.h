@@ -78,6 +78,13 @@ class TViewStep {
   std::shared_ptr<bool> Pending = std::make_shared<bool>(false);
 };
 
+// Runs a step of the program: a step put off until after work, or an action the installer
+// started once it has begun. What it selects or makes current in a view on its way is its own
+// doing, not the installer's input, and goes as a step nobody asked for (TViewStep::Unasked):
+// while the program holds such steps it never finds a lost gateway again. A question the step
+// asks or a run it starts takes the installer's input: what he selects there is his own.
+void RunAsProgramStep(const std::function<void()>& step);
+
 // What a program holds its put-off steps that need the gateway for, beyond the work: the
 // installation program while its gateway is known lost, where a step that no installer started
 // would only tell the loss again. True: such a step due to run now waits for the release.

@@ -188,6 +188,62 @@ TEST(ViewStep, InAQuestionAskedInsideAWaitOnlyTheDialogsOwnListStepsAtOnce) {
   }
 }
 
+// What a step put off until after work selects in a view is the program's doing: it waits while
+// the program holds such steps. A question or a run that step opens takes the installer's input,
+// and what he selects there is his own and acts at once, held or not.
+TEST(ViewStep, InAFormAPutOffStepOpensTheInstallersStepActsAtOnceWhileStepsAreHeld) {
+  bool holding = true;
+  SetViewStepHold([&] { return holding; });
+  QWidget window;
+  QDialog form;
+  QListWidget list(&form);
+  const struct {
+    const char* Name;
+    std::function<void(const std::function<void()>&)> Opens;
+    bool AtOnce;
+  } cases[] = {
+      {"the put-off step's own selection", [](const std::function<void()>& select) { select(); },
+       false},
+      {"a question it asks",
+       [&](const std::function<void()>& select) {
+         TModalInput question(&form);
+         select();
+       },
+       true},
+      {"a run it starts",
+       [&](const std::function<void()>& select) {
+         TWorkForm run(&form);
+         select();
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool ran = false;
+    TViewStep selection(
+        &list, [&] { ran = true; }, TStepNeeds::Gateway);
+    bool opened = false;
+    TViewStep putOff(
+        &window,
+        [&] {
+          c.Opens([&] {
+            selection();
+            EXPECT_EQ(ran, c.AtOnce);
+          });
+          opened = true;
+        },
+        TStepNeeds::View);
+    putOff.Later();
+    bool due = false;
+    AfterWork(&window, [&] { due = true; });
+    for (int pass = 0; pass < 3 && !due; ++pass) QApplication::processEvents();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ran, c.AtOnce);
+  }
+  SetViewStepHold({});
+  ReleaseViewSteps();
+}
+
 // A held step whose view fails to agree (the failure is reported) is still kept: it runs once
 // the hold lifts, and a later signal of it is put off and runs in its turn.
 TEST(ViewStep, AHeldStepWhoseViewFailsToAgreeRunsOnceTheHoldLifts) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -859,6 +860,37 @@ TEST_F(LostGateway, WhatNeedsNoGatewayIsDoneWhileItIsLost) {
     EXPECT_TRUE(Form->Watch()->IsLost());
     EXPECT_EQ(Boxes, told);
   }
+}
+
+// What an action of the installer selects on its way (the rows it added, a unit's copy) is the
+// program's doing: the action tries a lost gateway once, and the selection waits for the
+// gateway with the view made to agree meanwhile. A second try could take the window for a
+// time-out, and find the gateway in the middle of the action.
+TEST_F(LostGateway, WhatAnActionSelectsOnItsWayDoesNotTryTheGatewayAgain) {
+  SelectUnitsNode();
+  UntilPutOffCallsAreDue();
+  ASSERT_GT(Form->lsvMain->topLevelItemCount(), 1);
+  Form->lsvMain->clearSelection();
+  UntilPutOffCallsAreDue();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, told);
+  QTreeWidgetItem* row = Form->lsvMain->topLevelItem(1);
+  QAction* item = AddPopupMenuItem(
+      Form->PopupMenu1, "Select", true, {}, {}, -1,
+      [&] {
+        // The gateway answers again after the action's own try: only a second try finds it.
+        Server->Restart();
+        Form->lsvMain->setCurrentItem(row);
+      },
+      nullptr);
+  item->trigger();
+  EXPECT_TRUE(Form->Watch()->IsLost());
+  UntilPutOffCallsAreDue();
+  EXPECT_TRUE(Form->Watch()->IsLost());
+  EXPECT_EQ(Form->EditedNodeManager(), NodeManagerOf(row));
+  EXPECT_EQ(Boxes, told);
 }
 
 // The status page of a live unit's dialog reads the unit as it comes up. Brought up by Qt inside

@@ -425,18 +425,6 @@ bool KeyHandled(TfrmPhysicalUnitsDisplay* form, QKeyEvent* event) {
   return true;
 }
 
-// Runs an action of the list, whichever way the installer starts it (button, menu, double
-// click, key), as the browser runs its actions: a gateway lost meanwhile is found again
-// first, and a failure is reported.
-void RunGatewayAction(const std::function<void()>& command) {
-  try {
-    BeforeGatewayAction();
-    command();
-  } catch (const std::exception& failure) {
-    if (ErrorManager()) ErrorManager()->HandleException(failure);
-  }
-}
-
 }  // namespace
 
 bool TfrmPhysicalUnitsDisplay::eventFilter(QObject* watched, QEvent* event) {

@@ -50,13 +50,7 @@ void RunItemHandler(QAction* item) {
   const QVariant data = item->data();
   if (!data.canConvert<TItemHandler>()) return;
   const TItemHandler handler = data.value<TItemHandler>();
-  if (!handler.Run) return;
-  try {
-    BeforeGatewayAction();
-    handler.Run();
-  } catch (const std::exception& e) {
-    if (ErrorManager()) ErrorManager()->HandleException(e);
-  }
+  if (handler.Run) RunGatewayAction(handler.Run);
 }
 
 void SetItemHandler(QAction* item, std::function<void()> handler) {

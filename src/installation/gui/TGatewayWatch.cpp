@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "kel_common/Kel_Dialogs.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
@@ -121,4 +122,13 @@ void SetGatewayWatch(TGatewayWatch* watch) {
 
 void BeforeGatewayAction() {
   if (TheGatewayWatch && TheGatewayWatch->IsLost()) TheGatewayWatch->Reconnect();
+}
+
+void RunGatewayAction(const std::function<void()>& action) {
+  try {
+    BeforeGatewayAction();
+    RunAsProgramStep(action);
+  } catch (const std::exception& failure) {
+    if (ErrorManager()) ErrorManager()->HandleException(failure);
+  }
 }

@@ -53,3 +53,8 @@ bool IsGatewayConnectionFailure(const std::exception& failure);
 TGatewayWatch* GatewayWatch();
 void SetGatewayWatch(TGatewayWatch* watch);
 void BeforeGatewayAction();
+// Runs an action of the installer (a menu or toolbar item, a click or key on the tree, the
+// list or the bus's list): a gateway lost meanwhile is tried first, once; what the action
+// selects or shows on its way is the program's step (RunAsProgramStep), which tries no lost
+// gateway again; a failure is reported as the program reports failures.
+void RunGatewayAction(const std::function<void()>& action);

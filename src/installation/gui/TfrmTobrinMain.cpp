@@ -56,16 +56,6 @@ QAction* FixedItem(QToolBar* toolbar, const char* caption, const char* key) {
 
 }  // namespace
 
-template <class F>
-void TfrmTobrinMain::Guarded(F&& handler) {
-  try {
-    BeforeGatewayAction();
-    handler();
-  } catch (const std::exception& e) {
-    if (ErrorManager()) ErrorManager()->HandleException(e);
-  }
-}
-
 TfrmTobrinMain::TfrmTobrinMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("frmTobrinMain");
   setWindowTitle(QString::fromStdString(InstallationWindowCaption()));
@@ -265,7 +255,7 @@ void TfrmTobrinMain::BuildControls() {
   TreeNodeChange = std::make_unique<TViewStep>(
       this,
       [this] {
-        Guarded([this] {
+        RunGatewayAction([this] {
           // A node shown meanwhile is not shown twice; no node at all empties the view.
           QTreeWidgetItem* current = TreeView1->currentItem();
           if (!current || current != Context.LastNode) TreeSelectionChanged();
@@ -287,7 +277,8 @@ void TfrmTobrinMain::BuildControls() {
   // The menus and the toolbar of the row the list highlights are made from what the program
   // holds: while the gateway is known lost they follow the row Qt selected all the same.
   ListSelectionChange = std::make_unique<TViewStep>(
-      this, [this, listSelection] { Guarded(listSelection); }, TStepNeeds::Gateway, listSelection);
+      this, [this, listSelection] { RunGatewayAction(listSelection); }, TStepNeeds::Gateway,
+      listSelection);
   // Rows added or deleted by an action: once it is over, the status bar counts them again,
   // and a deleted row that was selected takes its items with it. Only a removal can take the
   // selected row: the step must not empty a menu built meanwhile for rows that were only added.
@@ -321,11 +312,11 @@ void TfrmTobrinMain::BuildControls() {
               if (shown == node) return BrowserShowPath(&Context, Context.LastNode);
           }));
   connect(TreeView1, &QTreeWidget::itemExpanded, this, Reporting([this](QTreeWidgetItem* node) {
-            Guarded([this, node] { NodeExpanded(node); });
+            RunGatewayAction([this, node] { NodeExpanded(node); });
           }));
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
           Reporting([this](QTreeWidgetItem* node) {
-            Guarded([this, node] { TreeDoubleClicked(node); });
+            RunGatewayAction([this, node] { TreeDoubleClicked(node); });
           }));
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           Reporting([this](const QPoint& at) {
@@ -341,7 +332,7 @@ void TfrmTobrinMain::BuildControls() {
               ListRowsChange->Later();
             }));
   connect(lsvMain, &QTreeWidget::itemDoubleClicked, this, Reporting([this](QTreeWidgetItem* row) {
-            Guarded([this, row] { ListDoubleClicked(row); });
+            RunGatewayAction([this, row] { ListDoubleClicked(row); });
           }));
   connect(lsvMain, &QWidget::customContextMenuRequested, this, Reporting([this](const QPoint& at) {
             PopupContextMenu(PopupMenu1, lsvMain->viewport()->mapToGlobal(at));
@@ -361,7 +352,7 @@ void TfrmTobrinMain::BuildControls() {
             BrowserHotSpotClick(&Context, target.toString().toStdString());
           }));
   connect(btnEdit, &QPushButton::clicked, this, Reporting([this] {
-            Guarded([this] {
+            RunGatewayAction([this] {
               if (TNodeManager* edited = EditedNodeManager())
                 edited->RunHandler([edited] { edited->OpenEditor(); });
             });
@@ -426,7 +417,7 @@ void TfrmTobrinMain::MarkNetworksLost() {
 }
 
 void TfrmTobrinMain::ReadNetworksAgain() {
-  Guarded([this] {
+  RunGatewayAction([this] {
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
       TNodeManager* manager = NodeManagerOf(TreeView1->topLevelItem(i));
       auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
@@ -506,7 +497,7 @@ void TfrmTobrinMain::TreeEmptied() {
 }
 
 void TfrmTobrinMain::RefreshShownNode() {
-  Guarded([this] {
+  RunGatewayAction([this] {
     if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
   });
 }
@@ -519,7 +510,8 @@ bool TfrmTobrinMain::eventFilter(QObject* watched, QEvent* event) {
           watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
       if (TNodeManager* manager = NodeManagerOf(item)) {
         int key = press->key();
-        Guarded([&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });
+        RunGatewayAction(
+            [&] { manager->RunHandler([&] { manager->KeyDown(key, press->modifiers()); }); });
         if (key == 0) return true;
       }
     }

@@ -80,9 +80,6 @@ class TfrmTobrinMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Runs a handler; a failure is reported as the program reports failures.
-  template <class F>
-  void Guarded(F&& handler);
   void BuildControls();
   // The bounds the installer left the window with, on the screen: at the first start, or when
   // they no longer fit the screen, the designed size, never larger than the screen, centred.
