@@ -27,7 +27,8 @@ TKeshListBox::TKeshListBox(QWidget* parent)
   // would read the row selected before the click: the selection's own signal is the user's.
   // The box's own filling is told from it as the signal comes, not when a step put off for
   // after work runs.
-  const auto sync = ViewStepSlot(this, [this] { Guarded([this] { SyncSelection(); }); });
+  const auto sync =
+      ViewStepSlot(this, TStepNeeds::View, [this] { Guarded([this] { SyncSelection(); }); });
   connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this, sync] {
             if (!Selecting) sync();
           }));

@@ -41,8 +41,9 @@ void TKeshTMSGridController::SetGrid(TAdvStringGrid* grid) {
     // A current cell the controller moves itself (selecting the list's item, refilling the
     // rows) is told from the installer's as the signal comes; the choice goes the one road of
     // view steps and selects the cell current when it runs.
-    Grid->OnSelectCell = [this, select = ViewStepSlot(Grid, [this] { SelectCurrentCell(); })](
-                             TAdvStringGrid*, int, int) {
+    Grid->OnSelectCell = [this, select = ViewStepSlot(Grid, TStepNeeds::View, [this] {
+                                  SelectCurrentCell();
+                                })](TAdvStringGrid*, int, int) {
       if (!Reentry && !IsRebuilding() && !ComponentDestroying()) select();
     };
     Grid->OnDrawCell = [this](TAdvStringGrid* sender, int col, int row, const QRect& rect,

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
@@ -28,9 +29,12 @@
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddGroup.h"
+#include "installation/gui/Kel_TddLevel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
@@ -890,6 +894,72 @@ TEST_F(LostGateway, WhatAnActionSelectsOnItsWayDoesNotTryTheGatewayAgain) {
   UntilPutOffCallsAreDue();
   EXPECT_TRUE(Form->Watch()->IsLost());
   EXPECT_EQ(Form->EditedNodeManager(), NodeManagerOf(row));
+  EXPECT_EQ(Boxes, told);
+}
+
+// The name a group's or a level's dialog proposes follows the address chosen. Qt changes the
+// address inside a wait while the gateway is known lost: the name follows once the wait is over,
+// the gateway still lost, since it reads nothing of it; the dialog never shows one group's
+// address beside another's name for its OK to store.
+TEST_F(LostGateway, ADialogFollowsAChoiceQtMakesInsideAWaitWhileTheGatewayIsLost) {
+  TZarnApplication* lighting = Project->Networks->FindByNumber(254)->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  ASSERT_GT(lighting->Groups->GetCount(), 0);
+  TZarnGroup* group = lighting->Groups->GroupAt(0);
+  TOwned<TZarnGroup> newGroup(New<TZarnGroup>(lighting->TCustomKeshObject::GetWorkSpace()));
+  newGroup->SetAddress(lighting->Groups->FirstFreeNumber());
+  newGroup->TagName->SetAsString("Group " + newGroup->GetAddressDecimal());
+  TOwned<TLevel> newLevel(New<TLevel>(group->TCustomKeshObject::GetWorkSpace()));
+  TOwned<TddGroup> groupDialog(New<TddGroup>());
+  groupDialog->Group = newGroup.get();
+  groupDialog->Application = lighting;
+  groupDialog->AddMode = true;
+  TOwned<TddLevel> levelDialog(New<TddLevel>());
+  levelDialog->Level = newLevel.get();
+  levelDialog->Group = group;
+  levelDialog->AddMode = true;
+  struct TDialog {
+    const char* Name;
+    TDialogDirector* Director;
+    const char* Address;
+    const char* Proposed;
+    const char* Noun;
+  } dialogs[] = {
+      {"a group", groupDialog.get(), "cmbGroupAddress", "edtGroupName", "Group"},
+      {"a level", levelDialog.get(), "cmbLevelAddress", "edtName", "Level"},
+  };
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, told);
+  for (const TDialog& d : dialogs) {
+    SCOPED_TRACE(d.Name);
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto* address = dialog.findChild<QComboBox*>(d.Address);
+      auto* name = dialog.findChild<QLineEdit*>(d.Proposed);
+      ASSERT_NE(address, nullptr);
+      ASSERT_NE(name, nullptr);
+      ASSERT_GT(address->count(), 1);
+      bool changed = false;
+      QMetaObject::invokeMethod(
+          address,
+          [&] {
+            address->setCurrentIndex(1);
+            changed = true;
+          },
+          Qt::QueuedConnection);
+      plat::ProcessMessagesWhileWaiting();
+      ASSERT_TRUE(changed);
+      bool due = false;
+      AfterWork(&dialog, [&] { due = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+      EXPECT_EQ(name->text().toStdString(),
+                std::string(d.Noun) + " " + address->currentData().toString().toStdString());
+      EXPECT_TRUE(Form->Watch()->IsLost());
+      dialog.findChild<QPushButton*>("btnCancel")->click();
+    });
+    d.Director->Execute();
+  }
   EXPECT_EQ(Boxes, told);
 }
 

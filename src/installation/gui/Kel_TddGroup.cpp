@@ -49,8 +49,9 @@ void TddGroup::BindControls() {
   inherited::BindControls();
   TfrmGroupAssign* form = GroupForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
-  QObject::connect(form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
-                   Reporting(ViewStepSlot(form->cmbGroupAddress, [this] { NameFollows(); })));
+  QObject::connect(
+      form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
+      Reporting(ViewStepSlot(form->cmbGroupAddress, TStepNeeds::View, [this] { NameFollows(); })));
   form->btnGroupOn->setEnabled(!AddMode);
   form->btnGroupOff->setEnabled(!AddMode);
   QObject::connect(form->btnGroupOn, &QPushButton::clicked, Context(),

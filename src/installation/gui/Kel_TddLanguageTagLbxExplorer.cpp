@@ -178,9 +178,10 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
                    Reporting([this] { SaveLabelToNetworkClick(); }));
   // The type and the icon chosen change the label and show the icon, which reads the project's
   // graphics: Qt's change of either inside a wait acts once it is over.
-  QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-                   Reporting(ViewStepSlot(RowPanel, [this] { TagTypeChanged(); })));
-  IconStep = ViewStepSlot(RowPanel, [this] { IconChanged(); });
+  QObject::connect(
+      TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
+      Reporting(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
+  IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this] { TextChanged(); }));
 

@@ -60,8 +60,9 @@ void TddLevel::BindControls() {
   inherited::BindControls();
   TfrmLevelAssign* form = LevelForm();
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
-  QObject::connect(form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
-                   Reporting(ViewStepSlot(form->cmbLevelAddress, [this] { NameFollows(); })));
+  QObject::connect(
+      form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
+      Reporting(ViewStepSlot(form->cmbLevelAddress, TStepNeeds::View, [this] { NameFollows(); })));
 }
 
 void TddLevel::LoadForm() {

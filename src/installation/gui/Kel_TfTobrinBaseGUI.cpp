@@ -112,7 +112,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   // The status page reads the gateway as it comes up: a page Qt changes inside a wait (a page
   // removed while the unit loads) comes up once the wait is over.
   connect(pcMain, &QTabWidget::currentChanged, this,
-          Reporting(ViewStepSlot(this, [this] { PageChanged(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::Gateway, [this] { PageChanged(); })));
   qApp->installEventFilter(this);
 
   // Horizontally centred, 10 pixels from the top.

@@ -167,7 +167,7 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   // A choice Qt changes inside a wait (a list refilled) fills the other lists once it is over.
   connect(cmbNetworkType, &QComboBox::currentIndexChanged, this,
-          Reporting(ViewStepSlot(this, [this] {
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] {
             TypeChanged();
             if (IsBridgeType(CurrentType)) {
               FillTransitNetworks();
@@ -175,10 +175,10 @@ TfrmAddNetwork::TfrmAddNetwork(QWidget* parent) : TfrmHint(parent) {
             }
           })));
   connect(cmbTransitNetwork, &QComboBox::currentIndexChanged, this,
-          Reporting(ViewStepSlot(this, [this] { UpdateBridgeControls(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UpdateBridgeControls(); })));
   connect(chkAddBridge, &QCheckBox::clicked, this, Reporting([this] { UpdateBridgeControls(); }));
   connect(cmbBridge, &QComboBox::currentIndexChanged, this,
-          Reporting(ViewStepSlot(this, [this] { UpdateBridgeTypeState(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UpdateBridgeTypeState(); })));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }

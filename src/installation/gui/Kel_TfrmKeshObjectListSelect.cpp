@@ -74,7 +74,7 @@ TfrmKeshObjectListSelect::TfrmKeshObjectListSelect(QWidget* parent) : QDialog(pa
   connect(lstSelected, &QListWidget::itemDoubleClicked, this,
           Reporting(this, &TfrmKeshObjectListSelect::RemoveAction));
   // After the click or key has moved the selection: the item it selected decides.
-  const auto updateButtons = ViewStepSlot(this, [this] { UpdateButtons(); });
+  const auto updateButtons = ViewStepSlot(this, TStepNeeds::View, [this] { UpdateButtons(); });
   for (TKeshListBox* list : {lstAvailable, lstSelected})
     connect(list, &QListWidget::itemSelectionChanged, this, Reporting(updateButtons));
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -178,9 +178,9 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(lvwLeft, &QTreeWidget::itemDoubleClicked, this, Reporting(import));
   connect(lvwRight, &QTreeWidget::itemDoubleClicked, this, Reporting(exportToMaster));
   connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
-          Reporting(ViewStepSlot(this, [this] { ShowMasterPreview(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowMasterPreview(); })));
   connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
-          Reporting(ViewStepSlot(this, [this] { ShowProjectPreview(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowProjectPreview(); })));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");

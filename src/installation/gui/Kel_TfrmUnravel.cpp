@@ -76,7 +76,7 @@ TfrmUnravel::TfrmUnravel(QWidget* parent) : TfrmHint(parent) {
   connect(btnUncheckAll, &QPushButton::clicked, this,
           Reporting([checkAll] { checkAll(Qt::Unchecked); }));
   connect(lsvUnits, &QTreeWidget::itemChanged, this,
-          Reporting(ViewStepSlot(this, [this] { UpdateActions(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UpdateActions(); })));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   UpdateActions();
   FormCreated();

@@ -123,7 +123,7 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   connect(edtNearSideTag, &QLineEdit::editingFinished, this,
           Reporting([this] { edtNearSideTagExit(); }));
   connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this,
-          Reporting(ViewStepSlot(this, [this] {
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] {
             if (OnFarNetworkChange) OnFarNetworkChange(this);
           })));
   connect(edtFarSideAddress, &QLineEdit::textChanged, this, Reporting([this] {

@@ -66,7 +66,7 @@ TfrmGetNewAddress::TfrmGetNewAddress(QWidget* parent) : TfrmHint(parent) {
           Reporting([this] { btnOK->setEnabled(actOK->isEnabled()); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(cmbAddress, &QComboBox::currentIndexChanged, this,
-          Reporting(ViewStepSlot(this, [this] { UpdateOK(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UpdateOK(); })));
   connect(chkEnableReaddressCoupledUnit, &QCheckBox::clicked, this, Reporting([this] {
             if (!Initialising) FillAddressList();
           }));

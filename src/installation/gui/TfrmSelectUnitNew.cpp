@@ -115,9 +115,9 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
   new QSizeGrip(ImgSizeGrip);
 
   connect(cmbFamily, &QComboBox::currentTextChanged, this,
-          Reporting(ViewStepSlot(this, [this] { cmbFamilyChange(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { cmbFamilyChange(); })));
   connect(cmbCategories, &QComboBox::currentTextChanged, this,
-          Reporting(ViewStepSlot(this, [this] { FilterChange(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { FilterChange(); })));
   for (QLineEdit* edit : {edtCatalog, edtCode, edtDescription, edtSearch})
     connect(edit, &QLineEdit::textChanged, this, Reporting([this] { FilterChange(); }));
   connect(chkCombinedSearch, &QCheckBox::clicked, this, Reporting([this] {

@@ -21,9 +21,10 @@ TCountryCodeComboBoxHandler::TCountryCodeComboBoxHandler(QComboBox* combo,
   // The handler's own showing of the model's country is told from the installer's choice as
   // the signal comes; the choice goes the one road of view steps.
   connect(combo, &QComboBox::currentIndexChanged, this,
-          Reporting([this, choose = ViewStepSlot(this, [this] { ComboBoxChange(); })] {
-            if (!Guard) choose();
-          }));
+          Reporting(
+              [this, choose = ViewStepSlot(this, TStepNeeds::View, [this] { ComboBoxChange(); })] {
+                if (!Guard) choose();
+              }));
   link->OnValueChange = [this](TObject*, TKeshElement*, const std::string& text) {
     SelectCountry(text);
   };

@@ -106,7 +106,7 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
     ZarnProjectComboBoxBeforeChange();
   };
   connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          Reporting(ViewStepSlot(this, [this] { ZarnProjectComboBoxChange(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ZarnProjectComboBoxChange(); })));
   ZarnProjectPage->Complete = [this] {
     return ZarnProjectComboBox->currentIndex() >= 0 || DataModule->GetCurrentProject() != nullptr;
   };
@@ -159,8 +159,9 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   setPage(npZarnProject, ZarnProjectPage);
   setPage(npRegion, RegionPage);
   setPage(npSuperUser, SuperUserPage);
-  connect(this, &QWizard::currentIdChanged, this,
-          Reporting(ViewStepSlot(this, [this] { CurrentPageChanged(currentId()); })));
+  connect(
+      this, &QWizard::currentIdChanged, this,
+      Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { CurrentPageChanged(currentId()); })));
   CurrentPageChanged(startId());
   resize(700, 440);
   // Centred on the screen rather than over the main window.

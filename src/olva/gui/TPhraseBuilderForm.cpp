@@ -200,12 +200,12 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
 
   connect(FilterEdit, &QLineEdit::textChanged, this, Reporting([this] { ApplyFilter(); }));
   connect(TabControl, &QTabBar::currentChanged, this,
-          Reporting(ViewStepSlot(this, [this] { TabControlChange(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { TabControlChange(); })));
   connect(SelectionListBox, &QListWidget::itemDoubleClicked, this, Reporting([this] {
             UpdateActions();
             if (aAdd->isEnabled()) aAdd->trigger();
           }));
-  const auto selectionChange = ViewStepSlot(this, [this] { UpdateActions(); });
+  const auto selectionChange = ViewStepSlot(this, TStepNeeds::View, [this] { UpdateActions(); });
   connect(SelectionListBox, &QListWidget::itemSelectionChanged, this, Reporting(selectionChange));
   connect(PhraseListBox, &QListWidget::itemSelectionChanged, this, Reporting(selectionChange));
   // Every key passes the form first.

@@ -40,14 +40,16 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
   ZarnProjectComboBox->OnBeforeChange = [this](TKeshComboBox*) {
     ZarnProjectComboBoxBeforeChange();
   };
-  connect(ZarnProjectComboBox, &TKeshComboBox::changed, this,
-          Reporting(ViewStepSlot(this, [this] { ZarnProjectComboBoxChange(); })));
+  connect(
+      ZarnProjectComboBox, &TKeshComboBox::changed, this,
+      Reporting(ViewStepSlot(this, TStepNeeds::Gateway, [this] { ZarnProjectComboBoxChange(); })));
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");
   // The devices follow the network chosen, into applications and groups it may lack.
   connect(CurrentNetworkCB, &TKeshComboBox::changed, this,
-          Reporting(ViewStepSlot(this, [this] { OfferToMakeMissingGroups(GetFirmwareUnit()); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::Gateway,
+                                 [this] { OfferToMakeMissingGroups(GetFirmwareUnit()); })));
   auto* zarn = new QGridLayout(ZarnGroupBox);
   AddLabeledRow(zarn, 0, "Zarn Project", ZarnProjectComboBox);
   AddLabeledRow(zarn, 1, "Installed Network", CurrentNetworkCB);

@@ -115,7 +115,7 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   connect(btnEdit, &QPushButton::clicked, this, Reporting([this] { btnEditClick(); }));
   connect(btnDelete, &QPushButton::clicked, this, Reporting([this] { btnDeleteClick(); }));
   connect(lstMailToOptional, &QListWidget::itemSelectionChanged, this,
-          Reporting(ViewStepSlot(this, [this] { UpdateOptionalButtons(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UpdateOptionalButtons(); })));
   QVBoxLayout* mailTo = PageLayout(kwpMailTo);
   mailTo->addWidget(new QLabel("Required List", kwpMailTo));
   mailTo->addWidget(lstMailToRequired);
