@@ -387,20 +387,21 @@ bool TViewStep::Held() const { return Needs == TStepNeeds::Gateway && Holding();
 void TViewStep::operator()() {
   // The installer's own step runs at once, even with one put off still to come (that one reads
   // the view as it then stands): outside any wait, and in a question's own dialog, which takes
-  // his input inside one (a double-click that answers it reads what the step set).
-  if (InQuestionOf(Context)) return Step();
-  // A signal a step of the program raised (a twin row a put-off step selects, the rows an
-  // action added) is the program's, not the installer's: like any step nobody asked for it
-  // waits while the program holds such steps, so that only the installer's own input finds a
-  // lost gateway again.
+  // his input inside one (a double-click that answers it reads what the step set). Once begun
+  // it is the program's step.
+  if (InQuestionOf(Context)) return RunAsProgramStep(Step);
+  // A signal a step of the program raised (the twin row that a unit selected in the bus's list
+  // selects in the main list, a row a put-off step selects, the rows an action added) is the
+  // program's, not the installer's: like any step nobody asked for it waits while the program
+  // holds such steps, so that only the installer's own input finds a lost gateway again.
   if (ProgramStepSignal()) return Unasked();
-  if (!InsideWorkWait()) return Step();
+  if (!InsideWorkWait()) return RunAsProgramStep(Step);
   Later();
 }
 
 void TViewStep::Unasked() {
   if (InsideWorkWait() || Held()) return Later();
-  Step();
+  RunAsProgramStep(Step);
 }
 
 void TViewStep::Later() {

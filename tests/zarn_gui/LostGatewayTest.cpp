@@ -866,35 +866,62 @@ TEST_F(LostGateway, WhatNeedsNoGatewayIsDoneWhileItIsLost) {
   }
 }
 
-// What an action of the installer selects on its way (the rows it added, a unit's copy) is the
-// program's doing: the action tries a lost gateway once, and the selection waits for the
-// gateway with the view made to agree meanwhile. A second try could take the window for a
-// time-out, and find the gateway in the middle of the action.
-TEST_F(LostGateway, WhatAnActionSelectsOnItsWayDoesNotTryTheGatewayAgain) {
+// What a step of the installer selects on its way (the rows an action added, a unit's copy, the
+// twin in the main list of a unit selected in the bus's list) is the program's doing: the step
+// tries a lost gateway once if it needs it, and the selection never tries it again, but waits
+// for it with the view made to agree meanwhile. A second try could take the window for a
+// time-out, and find the gateway in the middle of the step.
+TEST_F(LostGateway, WhatAStepOfTheInstallerSelectsOnItsWayDoesNotTryTheGatewayAgain) {
   SelectUnitsNode();
   UntilPutOffCallsAreDue();
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  ASSERT_GT(bus->lsvUnits->topLevelItemCount(), 0);
   ASSERT_GT(Form->lsvMain->topLevelItemCount(), 1);
-  Form->lsvMain->clearSelection();
-  UntilPutOffCallsAreDue();
-  Server->Sim().Stop();
-  WaitForTheLoss();
   const std::vector<std::string> told{GatewayLostText("localhost")};
-  ASSERT_EQ(Boxes, told);
-  QTreeWidgetItem* row = Form->lsvMain->topLevelItem(1);
-  QAction* item = AddPopupMenuItem(
-      Form->PopupMenu1, "Select", true, {}, {}, -1,
-      [&] {
-        // The gateway answers again after the action's own try: only a second try finds it.
-        Server->Restart();
-        Form->lsvMain->setCurrentItem(row);
-      },
-      nullptr);
-  item->trigger();
-  EXPECT_TRUE(Form->Watch()->IsLost());
-  UntilPutOffCallsAreDue();
-  EXPECT_TRUE(Form->Watch()->IsLost());
-  EXPECT_EQ(Form->EditedNodeManager(), NodeManagerOf(row));
-  EXPECT_EQ(Boxes, told);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Acts;  // the gateway answers again after the step's own try
+  };
+  const TRoad roads[] = {
+      {"a menu item that selects a row",
+       [&] {
+         AddPopupMenuItem(
+             Form->PopupMenu1, "Select", true, {}, {}, -1,
+             [&] {
+               Server->Restart();
+               Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(1));
+             },
+             nullptr)
+             ->trigger();
+       }},
+      {"a unit the installer selects in the bus's list",
+       [&] {
+         Server->Restart();
+         bus->lsvUnits->topLevelItem(0)->setSelected(true);
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Form->lsvMain->clearSelection();
+    bus->lsvUnits->clearSelection();
+    UntilPutOffCallsAreDue();
+    Boxes.clear();
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    ASSERT_EQ(Boxes, told);
+    road.Acts();
+    EXPECT_TRUE(Form->Watch()->IsLost());
+    UntilPutOffCallsAreDue();
+    EXPECT_TRUE(Form->Watch()->IsLost());
+    const QList<QTreeWidgetItem*> selected = Form->lsvMain->selectedItems();
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(Form->EditedNodeManager(), NodeManagerOf(selected.first()));
+    EXPECT_EQ(Boxes, told);
+    // Found by the installer's next action.
+    BeforeGatewayAction();
+    ASSERT_FALSE(Form->Watch()->IsLost());
+  }
 }
 
 // The name a group's or a level's dialog proposes follows the address chosen. Qt changes the
