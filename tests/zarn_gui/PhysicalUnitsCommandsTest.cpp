@@ -581,6 +581,17 @@ TEST_F(PhysicalUnitsCommands, AManyUnitCommandDoesEveryUnitItCanAndTellsTheRestO
     otherProgram.reset();
     TearDown();
   }
+  // The link dropped at the first unit's add: nothing was added and no other unit could be
+  // tried, so the loss is the one failure, which passes on to the gateway's watch; no box of
+  // the command's tells it a second time.
+  Start(WithUnits(std::string(NewRelays) + RelaysAt23));
+  if (HasFatalFailure()) return;
+  SetModalAnswerer([](QDialog&) {});
+  Server->Fault("disconnect for DBAdd times 1");
+  Select({21, 22, 23});
+  Answers = {2};
+  EXPECT_ANY_THROW(Commands->AddUnitsToDatabase());
+  EXPECT_EQ(Shown, std::vector<int>{3073});
 }
 
 TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWarning) {

@@ -291,8 +291,11 @@ void TEachObject::NoteHalfObject(const std::string& words, const std::function<v
 void TEachObject::PassOnLoneFailure(bool projectLost) const {
   if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1)
     std::rethrow_exception(ThenFailed.front().Failure);
-  if (!Done.empty() || NotDone.size() != 1) return;
+  if (!Done.empty() || NotDone.empty()) return;
+  // The connection lost at the first object leaves the others untried: its loss is the one
+  // failure.
   const TFailure& failure = NotDone.front();
+  if (NotDone.size() != 1 && LostAt != failure.Words) return;
   if (failure.TellHalf) failure.TellHalf(projectLost);
   if (failure.Failure) std::rethrow_exception(failure.Failure);
 }

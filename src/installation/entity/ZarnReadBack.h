@@ -71,8 +71,9 @@ class TEachObject {
   // Every object done, and nothing failed after any.
   bool Whole() const { return NotDone.empty() && ThenFailed.empty(); }
   bool AnyDone() const { return !Done.empty(); }
-  // Where the run's one object failed and no other was done, or its one object was done and a
-  // step after its save failed, that failure passes on (a half object told as it would be for
+  // Where the run's one object failed and no other was done (the connection lost at the first
+  // object, which leaves the others untried, among it), or its one object was done and a step
+  // after its save failed, that failure passes on (a half object told as it would be for
   // that object alone, projectLost saying whether the project's save is owed): the command
   // reports it as a command of one object does. Nothing happens otherwise.
   void PassOnLoneFailure(bool projectLost) const;
