@@ -31,6 +31,7 @@
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
@@ -715,6 +716,116 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByNa
                   "ClockGenEnable read as \"300\": the unit holds a number from 0 to 1"});
     EXPECT_EQ(qtest::GatewayWrites(SentSince()), c.Writes);
   }
+}
+
+// A road that opens the unit's live session and is stopped on one side alone before its save
+// stood (a value only the database copy holds that the model cannot hold, the save refused, the
+// database copy's session in use, the link dropped at the save) ends the session without
+// bringing the database copy up to the unit: no sync is sent, and the unit and every database
+// copy hold the programming they held.
+TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsTheyWere) {
+  struct TStop {
+    const char* Name;
+    std::function<void()> Arm;
+  };
+  TOwned<TZarnUnitQaldoAgent> holder;
+  const TStop databaseValue{
+      "a value only the database copy holds", [&] {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+        sim::FindParam(demo->FindNetwork(254)->ChildByAddress(1, true)->Params, "ClockGenEnable")
+            ->Value = "300";
+      }};
+  const TStop saveRefused{
+      "the save refused",
+      [&] { Server->Fault(qtest::Answer("pp save", "408 Operation failed: Unit save failed")); }};
+  const TStop sessionInUse{"the database copy's session in use", [&] {
+                             holder.reset(New<TZarnUnitQaldoAgent>());
+                             holder->Target = Stored(1);
+                             holder->AcquireNetworkLock(true);
+                             holder->StartProgrammingSession(true, "", false);
+                           }};
+  const TStop linkDropped{"the link dropped at the save",
+                          [&] { Server->Fault("disconnect for \"pp save\" times 1"); }};
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<const TStop*> Stops;
+  };
+  // A value only the copy holds is the unit-to-database transfer's to write over, and the
+  // project name's database write comes after the unit's save stood: neither stops its road.
+  const std::vector<TRoad> roads = {
+      {"unit to database",
+       [&] { Commands->TransferNetworkToDatabase(Stored(1)); },
+       {&saveRefused, &sessionInUse, &linkDropped}},
+      {"database to unit",
+       [&] { Commands->TransferDatabaseToNetwork(Stored(1)); },
+       {&databaseValue, &saveRefused, &sessionInUse, &linkDropped}},
+      {"the unit node's transfer, as Reinstall runs it",
+       [&] {
+         TListItem* row = BrowserListItemOf(Form->Browser(), Stored(1));
+         ASSERT_NE(row, nullptr);
+         auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(row));
+         ASSERT_NE(manager, nullptr);
+         manager->RunHandler([&] { manager->TransferToNetwork(); });
+       },
+       {&databaseValue, &saveRefused, &sessionInUse, &linkDropped}},
+      {"project name of every unit",
+       [&] {
+         Answers = {1, 3};
+         auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
+         node->SetProjectAll();
+       },
+       {&saveRefused, &linkDropped}}};
+  // The programming of every unit and database copy of the network, value by value.
+  auto held = [&] {
+    std::vector<std::string> values;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    for (auto& unit : demo->FindNetwork(254)->Children)
+      if (unit->Kind == "Unit")
+        for (const sim::Param& param : unit->Params)
+          values.push_back("copy " + std::to_string(unit->Address().value_or(-1)) + " " +
+                           param.Name + "=" + param.Value);
+    for (const sim::LiveUnit& unit : demo->LiveNet(254).Units)
+      for (const sim::Param& param : unit.Params)
+        values.push_back("unit " + std::to_string(unit.Address) + " " + param.Name + "=" +
+                         param.Value);
+    return values;
+  };
+  for (const TRoad& road : roads)
+    for (const TStop* stop : road.Stops) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + stop->Name);
+      TearDown();
+      Start();
+      if (HasFatalFailure()) return;
+      SetModalAnswerer([](QDialog&) {});
+      // The unit on the bus was renamed by hand: a sync shows in its database copy.
+      {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::FindParam(Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 1)->Params,
+                       "UnitName")
+            ->Value = "PORCH";
+      }
+      stop->Arm();
+      const std::vector<std::string> before = held();
+      SentBefore = Server->ReceivedLines().size();
+      try {
+        road.Run();
+      } catch (const std::exception&) {
+        // The browser's own report of the lost gateway: what counts is what was written.
+      }
+      if (holder) {
+        holder->EndProgrammingSession(true, "", true);
+        holder->ReleaseNetworkLock(true);
+        holder.reset();
+      }
+      std::vector<std::string> syncs;
+      for (const std::string& write : qtest::GatewayWrites(SentSince()))
+        if (LowerCase(write).starts_with("do ")) syncs.push_back(write);
+      EXPECT_EQ(syncs, std::vector<std::string>{});
+      EXPECT_EQ(held(), before);
+    }
 }
 
 TEST_F(PhysicalUnitsCommands, AUnitInALiveSessionEndsTheRunKeepingWhatWasAdded) {

@@ -117,6 +117,11 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   int32_t NewAddress = 0;
   std::string LiveSessionName;
   std::string DatabaseSessionName;
+  // The live session under which a save of the unit's programming stood (the unit's own, or
+  // the database copy's of what the unit holds): only its end brings the database copy up to
+  // the unit. Any other end leaves the copy as it is, so a road stopped before its save never
+  // writes the bus's old values over the copy the installer meant to send.
+  std::string LiveSessionSaved;
   // The programming parameters as the unit's session of the kind read them (live, database),
   // kept while the session is the unit's: a write that must start a session afresh finds the
   // unit still holding them first. FoundSince holds what such a write found instead.

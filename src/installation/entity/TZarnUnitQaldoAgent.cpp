@@ -573,6 +573,8 @@ bool TZarnUnitQaldoAgent::StartProgrammingSession(bool database, const std::stri
     return false;
   }
   SessionOf(database) = session;
+  // A session of the name that met its end unended held nothing this one saved.
+  if (!database && GetUnit()->LiveSessionSaved == session) GetUnit()->LiveSessionSaved.clear();
   communicator->NoteSessionStarted(session);
   return true;
 }
@@ -591,6 +593,9 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
   if (session.empty()) return;
   TQaldoCommunicator* communicator = GetCommunicator();
   SessionOf(database).clear();
+  TZarnUnit* unit = GetUnit();
+  const bool saved = !database && unit->LiveSessionSaved == session;
+  if (saved) unit->LiveSessionSaved.clear();
   // Another's session is never ended by its name; one of ours from an earlier connection is
   // ended as one left open.
   if (!communicator->IsOwnSessionName(session)) return;
@@ -612,7 +617,7 @@ void TZarnUnitQaldoAgent::EndProgrammingSession(bool database, const std::string
     throw;
   }
   communicator->NoteSessionEnded(session);
-  if (!database && !cancelling) try {
+  if (saved && !cancelling) try {
       auto quick = MakeCommand<TqdcDoQSync>(GetCommunicator());
       quick->Unit = UnitPath();
       quick->Execute();
@@ -640,6 +645,11 @@ void TZarnUnitQaldoAgent::ReleaseNetworkLock(bool database) {
         } catch (const EQaldoParameterUnlockFailed&) {}
       },
       [&] { StoreLockName(database, ""); });
+}
+
+void TZarnUnitQaldoAgent::DatabaseTookLiveValues() {
+  TZarnUnit* unit = GetUnit();
+  if (unit->HasNetworkSession()) unit->LiveSessionSaved = unit->LiveSessionName;
 }
 
 void TZarnUnitQaldoAgent::ProgrammingUnlock(bool database, bool cancelling) {
@@ -860,6 +870,7 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
     };
   try {
     command->Execute();
+    if (!database) unit->LiveSessionSaved = command->SessionName;
   } catch (const EQaldoCommandTimeOut&) {
     // The save went out and may have been carried out: a retry on the strength of a time-out
     // would start from values the unit may no longer hold.
@@ -1032,6 +1043,7 @@ void TZarnUnitQaldoAgent::ResycParameters() {
         ReadProgrammingParameters({""});
         SaveProgress = UnitProgress();
         SaveProgrammingParameters(true, true);
+        DatabaseTookLiveValues();
       },
       [&] {
         ProgrammingUnlock(true, false);

@@ -147,7 +147,11 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   bool AcquireNetworkLock(bool database);
   bool StartProgrammingSession(bool database, const std::string& name, bool readOnly);
   void ProgrammingLock(const TRequestList& requests);
+  // Ends the session; a live one whose save stood brings the database copy up to the unit,
+  // unless cancelling.
   void EndProgrammingSession(bool database, const std::string& name, bool cancelling);
+  // The database copy saved what the live session read: its end may bring over the rest.
+  void DatabaseTookLiveValues();
   void ReleaseNetworkLock(bool database);
   void ProgrammingUnlock(bool database, bool cancelling);
   // Sessions on the server whose names carry the lock's network key; 0 when the list fails.

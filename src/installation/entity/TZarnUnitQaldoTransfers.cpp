@@ -21,13 +21,6 @@
 
 using namespace zarn_agent;
 
-namespace {
-
-// The live session's end after a failed read skips the quick resync.
-const char* const CancellingChanges = "CancellingChanges";
-
-}  // namespace
-
 void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit() {
   TZarnUnit* unit = GetUnit();
   // The firmware's write comes before a transfer's save and is not it: the one project save
@@ -60,7 +53,6 @@ void TZarnUnitQaldoAgent::CopyGroupsToDatabaseUnit() {
 void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
   TZarnUnit* unit = GetUnit();
   TSaveRoad road(true, GetNetwork()->GetProject());
-  bool cancelling = false;
   road.Run([&] {
     WithCleanup(
         [&] {
@@ -74,10 +66,6 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
           } catch (const EQaldoSessionAlreadyOpen&) {
             // The session belongs to another holder: the finishing unlock must not end it.
             unit->LiveSessionName.clear();
-            cancelling = true;
-            throw;
-          } catch (...) {
-            cancelling = true;
             throw;
           }
           try {
@@ -94,11 +82,13 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
           CopyGroupsToDatabaseUnit();
         },
         [&] {
+          // The live session's end brings the rest of the unit over only once the database
+          // copy saved what it read.
+          if (road.Stood()) DatabaseTookLiveValues();
           // Each session is ended whatever the other's end met.
           WithCleanup(
               [&] {
-                if (unit->HasNetworkSession())
-                  unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
               },
               [&] {
                 if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
@@ -110,35 +100,27 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
 void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
   TZarnUnit* unit = GetUnit();
   TSaveRoad road(false, GetNetwork()->GetProject());
-  bool cancelling = false;
   road.Run([&] {
     WithCleanup(
         [&] {
           try {
-            try {
-              unit->LoadWith({"ProgrammingLock"});
-              LoadProgrammingParameters(false, false);
-            } catch (const EQaldoSessionAlreadyOpen&) {
-              unit->LiveSessionName.clear();
-              throw;
-            }
-            if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
-            try {
-              unit->LoadWith({"ProgrammingParameters", "Database"});
-            } catch (const EQaldoSessionAlreadyOpen&) {
-              unit->DatabaseSessionName.clear();
-              throw;
-            }
-            unit->LoadWith({"UnitAttributes", "Database"});
-            // Every value the transfer carries is read, and held to what the model can hold,
-            // before the first write: a transfer stopped by one writes nothing.
-            SyncFirmwareToDatabaseUnit();
-          } catch (...) {
-            // Nothing reached the unit: its session ends without syncing the bus's values
-            // over the database copy.
-            cancelling = true;
+            unit->LoadWith({"ProgrammingLock"});
+            LoadProgrammingParameters(false, false);
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            unit->LiveSessionName.clear();
             throw;
           }
+          if (!IsProgrammable()) throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+          try {
+            unit->LoadWith({"ProgrammingParameters", "Database"});
+          } catch (const EQaldoSessionAlreadyOpen&) {
+            unit->DatabaseSessionName.clear();
+            throw;
+          }
+          unit->LoadWith({"UnitAttributes", "Database"});
+          // Every value the transfer carries is read, and held to what the model can hold,
+          // before the first write: a transfer stopped by one writes nothing.
+          SyncFirmwareToDatabaseUnit();
           road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Unit"}); });
         },
         [&] {
@@ -148,8 +130,7 @@ void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
                 if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
               },
               [&] {
-                if (unit->HasNetworkSession())
-                  unit->LoadWith({"ProgrammingUnlock", cancelling ? CancellingChanges : ""});
+                if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
               });
         });
   });
