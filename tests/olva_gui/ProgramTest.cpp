@@ -20,6 +20,7 @@
 
 #include "OlvaGuiFixtures.h"
 #include "support/UnwritableSettings.h"
+#include "support/GatewayWrites.h"
 #include "support/QaldoTestSupport.h"
 #include "support/ChangeInsideAWait.h"
 #include "keshgui/Kel_TKeshComboBox.h"
@@ -149,17 +150,10 @@ class TProgramTest : public TOlvaGuiTest {
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
   }
-  // The lines the gateway received that change its database.
+  // The lines the gateway received that change what it holds, in capitals.
   std::vector<std::string> GatewayWrites() const {
-    std::vector<std::string> writes;
-    for (const std::string& line : Server->ReceivedLines()) {
-      const size_t close = line.find(']');
-      const std::string command =
-          UpperCase(close == std::string::npos ? line : line.substr(close + 1));
-      for (const char* write : {"DBADD", "DBSET", "DBDELETE", "DBCOPY", "DBRENAMENET", "DBSAVE",
-                                "PROJECT SAVE", "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME"})
-        if (command.rfind(write, 0) == 0) writes.push_back(command);
-    }
+    std::vector<std::string> writes = qtest::GatewayWrites(Server->ReceivedLines());
+    for (std::string& write : writes) write = UpperCase(write);
     return writes;
   }
 

@@ -6,6 +6,7 @@
 
 #include "OfflineTagDataBase.h"
 #include "TagTestSupport.h"
+#include "support/GatewayWrites.h"
 #include "keshxml/Kel_TKeshStudio.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
@@ -96,18 +97,6 @@ TEST_F(FacadeTest, OidsResolveWithinTheCurrentProject) {
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);
 }
 
-// The commands of the lines that change the gateway's database.
-std::vector<std::string> Writes(const std::vector<std::string>& lines) {
-  std::vector<std::string> writes;
-  for (const std::string& line : lines) {
-    const std::string command = UpperCase(line);
-    for (const char* write : {"DBADD", "DBSET", "DBDELETE", "DBCOPY", "DBRENAMENET", "DBSAVE",
-                              "PROJECT SAVE", "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME"})
-      if (command.rfind(write, 0) == 0) writes.push_back(line);
-  }
-  return writes;
-}
-
 TEST_F(FacadeTest, WhatAPathNamesAndTheDatabaseLacksIsMadeOnlyWhenAskedFor) {
   WorkSpace->SelectProjectByName("HOME");
   Sent();
@@ -120,7 +109,7 @@ TEST_F(FacadeTest, WhatAPathNamesAndTheDatabaseLacksIsMadeOnlyWhenAskedFor) {
   // What is there, a network the project lacks and a network alone are not.
   for (const char* oid : {"N254,A56,G1", "N254,A56", "N9,A56,G1", "N254", "P0", "N254,Ax"})
     EXPECT_FALSE(WorkSpace->IsMissing(oid)) << oid;
-  EXPECT_EQ(Writes(Sent()), std::vector<std::string>());
+  EXPECT_EQ(qtest::GatewayWrites(Sent()), std::vector<std::string>());
 
   auto make = [this](const char* oid) {
     auto* object = dynamic_cast<TTagZarnObject*>(WorkSpace->MakeMissing(oid));
@@ -164,7 +153,7 @@ TEST_F(FacadeTest, AGroupReferenceResolvesToFacadeObjectsAndSurvivesTheGatewaysA
   EXPECT_EQ(reference->GetApplicationReference()->GetAsString(), "Lights Up");
   EXPECT_EQ(reference->GetMissingPath(), "TAGDB|N254,A56,G9");
   EXPECT_EQ(reference->GetXMLContent(), "TAGDB|N254,A56,G9");
-  EXPECT_EQ(Writes(Sent()), std::vector<std::string>());
+  EXPECT_EQ(qtest::GatewayWrites(Sent()), std::vector<std::string>());
   // Asked for, it is made and bound.
   reference->MakeMissing();
   TTagZarnGroup* group = reference->GetGroup();
