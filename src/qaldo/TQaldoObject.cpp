@@ -37,12 +37,15 @@ void TQaldoAddressAttribute::Initialise() {
   Stale = true;
 }
 
+// Whoever hears of the change reads the new address, not the one cached before it.
 void TQaldoAddressAttribute::Clear() {
+  Stale = true;
   inherited::Clear();
   Stale = true;
 }
 
 void TQaldoAddressAttribute::ParseString(const std::string& text) {
+  Stale = true;
   inherited::ParseString(text);
   Stale = true;
 }
@@ -124,6 +127,12 @@ void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>&
     if (object->HasPlaceholderOid()) FreeAndNil(object);
     throw;
   }
+}
+
+TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object, const std::string& only)
+    : Object(object) {
+  if (TKelAttribute* attribute = object->Attributes()->FindAttribute(only))
+    Before.emplace_back(attribute, attribute->GetAsString());
 }
 
 TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {

@@ -148,6 +148,8 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
 class TQaldoObjectChange {
  public:
   explicit TQaldoObjectChange(TQaldoObject* object);
+  // A change of the one value named: the others it moves with it in the model follow it back.
+  TQaldoObjectChange(TQaldoObject* object, const std::string& only);
   void Save(const TRequestList& requests);
   // A change saved with another one that failed: the model takes what the gateway holds of
   // each value the change touched, as after a failed save of its own. What the read meets is

@@ -1,6 +1,8 @@
 // Gateway objects and attributes: addresses, tag names, server paths, array values, and the
 // gateway workspace with its placeholder OIDs.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/QaldoTestSupport.h"
 #include "kel_common/Kel_Exception.h"
@@ -64,17 +66,28 @@ TEST_F(GatewayObjectTest, AddressTextsReadAsIntegers) {
   }
 }
 
+// Also for whoever hears of the change (a network's number follows its address), where the old
+// value was read before it.
 TEST_F(GatewayObjectTest, EveryChangeOfTheAddressTextRefreshesTheCachedValue) {
   TQaldoObject* object = NewObject();
+  std::vector<int32_t> heard;
+  object->Address->OnChange = [&](TKeshAttribute*) { heard.push_back(object->GetAddress()); };
+  auto expectHeard = [&](int32_t address) {
+    EXPECT_EQ(heard.empty() ? -1 : heard.back(), address);
+  };
   object->SetAddress(12);
   EXPECT_EQ(object->GetAddress(), 12);
+  expectHeard(12);
   object->Address->SetAsVariant(TVariant("254/13"));
   EXPECT_EQ(object->GetAddress(), 13);
+  expectHeard(13);
   object->Address->Clear();
   EXPECT_EQ(object->GetAddress(), 255);
   object->Address->SetAsString("NA");
   EXPECT_EQ(object->GetAddress(), 0);
+  expectHeard(0);
   object->Address->SetAsString("9");
+  expectHeard(9);
   EXPECT_EQ(object->GetAddressDecimal(), "9");
   EXPECT_EQ(object->GetAddressHex(), "09");
 }

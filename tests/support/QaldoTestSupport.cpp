@@ -253,6 +253,15 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
 
 // --- QaldoTest ---
 
+std::string NextSimOid(TSimServer& server, const std::string& project, long after) {
+  std::lock_guard lock(server.Sim().State().Mutex);
+  sim::Database& db = server.Sim().State().Db;
+  sim::DbObject& probe = db.AddObject(*db.FindProject(project)->ProjectObject(), "Probe");
+  const std::string next = std::to_string(std::stol(probe.Oid) + 1 + after);
+  db.DeleteObject(&probe);
+  return next;
+}
+
 std::map<std::string, std::string> SimUnitValues(TSimServer& server, const std::string& project,
                                                  long network, const std::string& name) {
   std::map<std::string, std::string> values;

@@ -58,6 +58,9 @@ class TSimServer {
 // a unit without one), with its value of the name given (empty: it holds none).
 std::map<std::string, std::string> SimUnitValues(TSimServer& server, const std::string& project,
                                                  long network, const std::string& name);
+// The OID the simulator gives the next object it adds to the project's database (after: how
+// many adds later).
+std::string NextSimOid(TSimServer& server, const std::string& project, long after = 0);
 
 // A peer that answers the connect dialogue like a current server and hands every other line
 // to a script, which may reply (with or without delays) in the peer's own thread.

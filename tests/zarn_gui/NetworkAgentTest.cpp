@@ -126,15 +126,7 @@ class NetworkAgent : public DemoBrowser {
     std::lock_guard lock(state.Mutex);
     state.Db.FindOid(object->GetOIDText())->SetValue(name, value);
   }
-  // The OID the gateway gives the next object it adds, and so on (after: how many later).
-  std::string NextOid(long after = 0) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    sim::DbObject& probe = db.AddObject(*db.FindProject("DEMO")->ProjectObject(), "Probe");
-    const std::string next = std::to_string(std::stol(probe.Oid) + 1 + after);
-    db.DeleteObject(&probe);
-    return next;
-  }
+  std::string NextOid(long after = 0) { return qtest::NextSimOid(*Server, "DEMO", after); }
   // The interface's type and address in the model are the gateway's.
   void ExpectTheInterfaceAsTheGatewayHoldsIt(TNetworkInterface* link) {
     EXPECT_EQ(link->InterfaceType->GetAsString(), GatewayValue(link, "InterfaceType"));
@@ -339,10 +331,12 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
   }
 }
 
-// An interface change refused or cut at one of its writes (Readdress Network's new bridge
-// address, the log-in values of a network made a telephone one) leaves the interface and its
-// log-in values in the model as the gateway holds them, once the link stands again where it
-// dropped; no log-in value stays on the gateway half added.
+// An interface change refused or cut at one of its writes (Readdress Network's new number in the
+// running network, the project database's address and number of the network, the new bridge
+// address; the log-in values of a network made a telephone one) leaves the network's number,
+// the interface and its log-in values in the model as the gateway holds them, once the link
+// stands again where it dropped; no log-in value stays on the gateway half added. Readdress
+// tells what stood of it, and that the project still owes its save.
 TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHoldsIt) {
   TNetworkInterface* bridged = Ground->GetInterface();
   bridged->SetInterfaceType(nitBridge);
@@ -361,20 +355,32 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
     TNetworkInterface* Link;
     std::function<std::string()> Cut;  // the write cut
     std::function<void()> Run;
-    // The browser's command, which tells what stood (else the agent's, whose failure passes on).
-    bool Told;
+    // The browser's command tells what stood of the new number, by these words after it, and
+    // the first that did not (else the agent's command, whose failure passes on).
+    const char* Stood = nullptr;
+    const char* NotStood = nullptr;
+  };
+  std::string number;  // the new number chosen
+  auto readdress = [&] {
+    On<TfrmReaddressNetwork>("TfrmReaddressNetwork", [&](TfrmReaddressNetwork& form) {
+      number = form.cmbAddress->currentText().toStdString();
+      form.btnOK->click();
+    });
+    Node->Readdress();
   };
   const std::vector<TRoad> roads = {
+      {"Readdress Network, at the project database's address", bridged,
+       [&] { return "dbrenamenet !" + Ground->GetOIDText(); }, readdress, " of the running network",
+       " as the network's address in the project database"},
+      {"Readdress Network, at the project database's number", bridged,
+       [&] { return "dbset !" + Ground->GetOIDText() + "/NetworkNumber"; }, readdress,
+       " as the network's address in the project database",
+       " as the network's number in the project database"},
       {"Readdress Network, at the bridge's address", bridged,
-       [&] { return "dbset !" + bridged->GetOIDText() + "/InterfaceAddress"; },
-       [&] {
-         On<TfrmReaddressNetwork>("TfrmReaddressNetwork",
-                                  [](TfrmReaddressNetwork& form) { form.btnOK->click(); });
-         Node->Readdress();
-       },
-       true},
+       [&] { return "dbset !" + bridged->GetOIDText() + "/InterfaceAddress"; }, readdress,
+       " as the network's number in the project database", "Network Interface"},
       {"Edit Network to a telephone, at its first log-in value's name", telephone,
-       [&] { return "dbset !" + NextOid() + "/Name"; }, [&] { EditToTelephone(); }, false},
+       [&] { return "dbset !" + NextOid() + "/Name"; }, [&] { EditToTelephone(); }},
   };
   for (const TRoad& road : roads) {
     for (const bool drops : {false, true}) {
@@ -385,16 +391,27 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
       const auto sent = sentLines(cut);
       Shown.clear();
       ShownTexts.clear();
-      if (road.Told) {
-        // The new number stood, its interface did not, and the project's save never ran.
+      if (road.Stood) {
+        // A part of the new number stood, the rest did not, and the project's save never ran.
+        Project->SaveOwed = false;
         EXPECT_NO_THROW(road.Run());
         EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
         const std::string told = ShownTexts.empty() ? std::string() : ShownTexts.front();
-        const std::string number = std::to_string(road.Link->GetNetwork()->GetNetworkNumber());
+        // The last that stood ends the list of what did.
+        const std::string stood = "Network Number " + number + road.Stood + ".";
         EXPECT_NE(told.find("has saved the new Network Number " + number), std::string::npos)
             << told;
-        EXPECT_NE(told.find("the new Network Interface"), std::string::npos) << told;
+        const size_t stoodAt = told.find(stood);
+        EXPECT_NE(stoodAt, std::string::npos) << told;
+        const std::string notStood = road.NotStood[0] == ' '
+                                         ? "Network Number " + number + road.NotStood
+                                         : std::string(road.NotStood);
+        EXPECT_NE(told.find("the new " + notStood,
+                            stoodAt == std::string::npos ? 0 : stoodAt + stood.size()),
+                  std::string::npos)
+            << told;
         EXPECT_NE(told.find("was not saved on the gateway"), std::string::npos) << told;
+        EXPECT_TRUE(Project->SaveOwed);
       } else {
         EXPECT_ANY_THROW(road.Run());
       }
@@ -406,6 +423,23 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
       }
       ExpectTheInterfaceAsTheGatewayHoldsIt(road.Link);
       EXPECT_EQ(LogInInModel(road.Link), LogInOnGateway(road.Link));
+      TZarnNetwork* network = road.Link->GetNetwork();
+      EXPECT_EQ(std::to_string(network->GetNetworkNumber()), GatewayValue(network, "Address"));
+      // The next row starts with the network running under the number the database holds.
+      if (road.Stood) {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        std::map<long, sim::LiveNetwork>& live = Server->Sim().State().Db.FindProject("DEMO")->Live;
+        const long held = network->GetNetworkNumber();
+        if (auto running = live.extract(std::stol(number));
+            !running.empty() && held != running.key()) {
+          live.erase(held);
+          running.key() = held;
+          running.mapped().Number = held;
+          live.insert(std::move(running));
+        } else if (!running.empty()) {
+          live.insert(std::move(running));
+        }
+      }
     }
   }
 }
@@ -484,34 +518,58 @@ TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
 
 // An edit of the network that stood in part, or whose project save after it met the dropped
 // link, is told as what stood (with the project not saved on the gateway), and the model keeps
-// what the gateway took.
+// what the gateway took. A bridge added after it that fails, or leaves half a unit, is told in
+// one box with what stood before it: the name, the bridge's near unit.
 TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
   TZarnNetwork* ground = Node->Network();
   const std::string type = "dbset !" + ground->GetInterface()->GetOIDText() + "/InterfaceType";
   struct TCase {
     const char* Name;
-    std::string Fault;
+    std::function<std::vector<std::string>()> Faults;
     bool Drops;
     const char* NewName;
-    bool ProjectSaved;        // the project's own save went through before the failure
-    const char* Told;         // what did not stand, in the box's words
-    bool AddsBridge = false;  // made a bridge, with "add bridge" ticked
+    bool ProjectSaved;                     // the project's own save went through before the failure
+    const char* Told;                      // what did not stand, in the box's words
+    bool AddsBridge = false;               // made a bridge, with "add bridge" ticked
+    int Message = SavedThenFailedMessage;  // the one box
   };
+  auto fault = [](std::string text) { return [text] { return std::vector<std::string>{text}; }; };
+  // What reaches the top is told there, as the program's exception hook does.
+  if (!ErrorManager()->FindError(100000, false))
+    ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
   AnswerBridge([](TfrmGetBridgeSerial& form) {
     form.edtNearSideTag->setText("HALL LINK");
     form.edtFarSideTag->setText("HALL LINK FAR");
     form.btnOK->click();
   });
   for (const TCase& c : {
-           TCase{"the interface refused after the name", qtest::Answer(type, "446 Bad attribute"),
-                 false, "Downstairs", false, "did not save the new Network Interface"},
-           TCase{"the link gone at the project save", "disconnect for \"project save\" times 1",
-                 true, "Cellar", false, "What follows the save failed"},
+           TCase{"the interface refused after the name",
+                 fault(qtest::Answer(type, "446 Bad attribute")), false, "Downstairs", false,
+                 "did not save the new Network Interface"},
+           TCase{"the link gone at the project save",
+                 fault("disconnect for \"project save\" times 1"), true, "Cellar", false,
+                 "What follows the save failed"},
            TCase{"the bridge's add refused after the project's restart",
-                 qtest::Answer("DBAdd", "400 Syntax Error"), false, "Hall", true,
+                 fault(qtest::Answer("DBAdd", "400 Syntax Error")), false, "Hall", true,
                  "The bridge units were not added", true},
+           TCase{"the bridge's near unit left half made",
+                 [this] {
+                   return std::vector<std::string>{
+                       qtest::Answer("dbset !" + NextOid() + "/Address", "446 Bad attribute"),
+                       qtest::Answer("DBDelete", "408 Operation failed: Busy")};
+                 },
+                 false, "Attic", true, "that half-made unit stays", true, 20083},
+           // The near unit stood, and the project's save after it: it is named with the name.
+           TCase{"the bridge's far unit refused after its near unit",
+                 fault("error \"400 Syntax Error\" for \"DBAdd\" skip 1 times 1"), false, "Porch",
+                 true, "Bridge Unit \"HALL LINK\". What follows the save failed:", true},
        }) {
     SCOPED_TRACE(c.Name);
+    // A bridge is added to a network that was none.
+    if (c.AddsBridge) {
+      ground->GetInterface()->SetInterfaceType(nitNbx);
+      SetGatewayValue(ground->GetInterface(), "InterfaceType", "Nbx");
+    }
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
       form.edtName->setText(c.NewName);
       if (c.AddsBridge) {
@@ -524,10 +582,15 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
     });
     Shown.clear();
     ShownTexts.clear();
-    Server->Fault(c.Fault);
-    Node->Edit();
-    EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+    for (const std::string& text : c.Faults()) Server->Fault(text);
+    try {
+      Node->Edit();
+    } catch (const std::exception& e) {
+      ErrorManager()->HandleException(e);
+    }
+    EXPECT_EQ(Shown, std::vector<int>{c.Message});
     const std::string told = ShownTexts.empty() ? std::string() : ShownTexts.front();
+    EXPECT_NE(told.find("has saved the new Network Name"), std::string::npos) << told;
     EXPECT_NE(told.find(c.Told), std::string::npos) << told;
     EXPECT_EQ(told.find("was not saved on the gateway") == std::string::npos, c.ProjectSaved)
         << told;

@@ -811,6 +811,39 @@ TEST_F(UnitSave, ALiveUnitWithoutADatabaseCopyGetsOneAndARow) {
   EXPECT_EQ(NodeManagerOf(Form->lsvMain->currentItem())->Object, copy);
 }
 
+// A live unit saved to itself and to a new database copy that the gateway leaves half made (its
+// address refused, and the copy's take-back too): one box names the half copy and says that the
+// unit saved the new values; the model holds no copy, and the dialog stays for another try.
+TEST_F(UnitSave, ACopyLeftHalfMadeAfterTheUnitsSaveIsToldOnceWithIt) {
+  LoadPhysicalUnits();
+  TZarnUnit* live = Live(1);
+  ASSERT_NE(live, nullptr);
+  // The live unit's database copy is gone, on both sides.
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    db.DeleteObject(db.FindOid(Unit(1)->GetOIDText()));
+  }
+  Unit(1)->Free();
+  TddZarnUnit* director = Open(live);
+  ASSERT_NE(director, nullptr);
+  director->Browser = Form->Browser();
+  Server->Fault(qtest::Answer("dbset !" + qtest::NextSimOid(*Server, "DEMO") + "/Address",
+                              "446 Bad attribute"));
+  Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Busy"));
+  Shown.clear();
+  Texts.clear();
+  AnswerSave(true, true);
+  FormOf(director)->btnOk->click();
+  EXPECT_EQ(Shown, std::vector<int>{20083});
+  const std::string told = Texts.empty() ? std::string() : Texts.back();
+  EXPECT_NE(told.find("The unit has saved the new values."), std::string::npos) << told;
+  EXPECT_NE(told.find("half-made unit"), std::string::npos) << told;
+  EXPECT_EQ(Unit(1), nullptr);
+  EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
+  FormOf(director)->btnCancel->click();
+}
+
 TEST_F(UnitSave, ResetAnsweredNoSendsNothing) {
   Requests.Forward = false;
   TddZarnUnit* director = Open(Unit(12));

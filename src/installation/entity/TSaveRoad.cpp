@@ -1,7 +1,9 @@
 #include "installation/entity/TSaveRoad.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installation/entity/TZarnInstallation.h"
@@ -18,12 +20,49 @@ struct TSaveUnderWay {
   TSaveUnderWay* Outer;
 };
 thread_local TSaveUnderWay* SavesUnderWay = nullptr;
+// The innermost road under way.
+thread_local TSaveRoad* RoadsUnderWay = nullptr;
+
+std::string SavedBy(bool database) { return database ? "The project database" : "The unit"; }
 
 }  // namespace
 
-TSaveRoad::TSaveRoad(bool database, TProject* project) : Database(database), Project(project) {}
+TSaveRoad::TSaveRoad(bool database, TProject* project) : TSaveRoad(SavedBy(database), project) {}
 
-void TSaveRoad::Save(const std::function<void()>& save) {
+TSaveRoad::TSaveRoad(std::string subject, TProject* project)
+    : Subject(std::move(subject)), Project(project), Outer(RoadsUnderWay) {
+  RoadsUnderWay = this;
+}
+
+TSaveRoad::~TSaveRoad() { RoadsUnderWay = Outer; }
+
+std::string WhatStoodText() {
+  std::vector<const TSaveRoad*> roads;
+  for (const TSaveRoad* road = RoadsUnderWay; road; road = road->Outer)
+    if (road->HasStood) roads.insert(roads.begin(), road);
+  // One sentence for each who saved, in the order they first did.
+  std::vector<std::pair<std::string, std::vector<std::string>>> saved;
+  for (const TSaveRoad* road : roads) {
+    auto by = std::find_if(saved.begin(), saved.end(),
+                           [road](const auto& subject) { return subject.first == road->Subject; });
+    if (by == saved.end()) by = saved.insert(saved.end(), {road->Subject, {}});
+    for (const std::string& caption : road->StoodCaptions)
+      if (std::find(by->second.begin(), by->second.end(), caption) == by->second.end())
+        by->second.push_back(caption);
+  }
+  std::string text;
+  for (auto& [subject, captions] : saved) {
+    // A save told by no caption is told as "values" only where none of its kind is named.
+    const bool named = std::any_of(captions.begin(), captions.end(),
+                                   [](const std::string& c) { return !c.empty(); });
+    captions.erase(std::remove(captions.begin(), captions.end(), std::string()), captions.end());
+    text += (text.empty() ? "" : " ") + subject + " has saved the new " +
+            (named ? JoinTextLines(captions, ", ") : std::string("values")) + ".";
+  }
+  return text;
+}
+
+void TSaveRoad::Save(const std::function<void()>& save, const std::string& caption) {
   TSaveUnderWay underWay{Project, Project && Project->SaveOwed, SavesUnderWay};
   SavesUnderWay = &underWay;
   // From here the gateway may hold what its project file has not taken: a project save is
@@ -34,6 +73,7 @@ void TSaveRoad::Save(const std::function<void()>& save) {
   } catch (const EQaldoUnitSavedThenFailed&) {
     SavesUnderWay = underWay.Outer;
     HasStood = true;
+    StoodCaptions.push_back(caption);
     throw;
   } catch (const std::exception& e) {
     SavesUnderWay = underWay.Outer;
@@ -46,6 +86,7 @@ void TSaveRoad::Save(const std::function<void()>& save) {
   }
   SavesUnderWay = underWay.Outer;
   HasStood = true;
+  StoodCaptions.push_back(caption);
 }
 
 bool ProjectSaveOwedForWhatStood(const TProject* project) {
@@ -57,9 +98,10 @@ bool ProjectSaveOwedForWhatStood(const TProject* project) {
   return outermost ? outermost->OwedBefore : project->SaveOwed;
 }
 
-void TSaveRoad::SaveStood() {
+void TSaveRoad::SaveStood(const std::string& caption) {
   if (Project) Project->SaveOwed = true;
   HasStood = true;
+  StoodCaptions.push_back(caption);
 }
 
 void TSaveRoad::Run(const std::function<void()>& steps, const std::string& undone) {
@@ -72,33 +114,34 @@ void TSaveRoad::Run(const std::function<void()>& steps, const std::string& undon
   } catch (const std::exception& e) {
     if (!HasStood) throw;
     const std::string failure = undone.empty() ? e.what() : undone + ": " + e.what();
-    throw EQaldoUnitSavedThenFailed(
-        SavedThenFailedText(Database, failure, Project && Project->SaveOwed));
+    std::string text = WhatStoodText() + " What follows the save failed: " + failure;
+    if (Project && Project->SaveOwed) text += ProjectNotSavedText();
+    throw EQaldoUnitSavedThenFailed(text);
   }
 }
 
 void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
-  std::vector<std::string> stood;
   for (size_t i = 0; i < values.size(); ++i) {
     try {
-      Save(values[i].Write);
+      Save(values[i].Write, values[i].Caption);
     } catch (const EQaldoUnitSavedThenFailed&) {
       throw;
     } catch (const EQaldoHalfObjectTold&) {
       throw;
     } catch (const std::exception& e) {
-      if (stood.empty()) throw;
+      if (!HasStood) throw;
       std::vector<std::string> names, captions;
       for (size_t j = i; j < values.size(); ++j) {
-        names.push_back(values[j].Name);
-        captions.push_back(values[j].Caption);
+        // A value written by several saves is named once.
+        if (std::find(names.begin(), names.end(), values[j].Name) == names.end())
+          names.push_back(values[j].Name);
+        if (std::find(captions.begin(), captions.end(), values[j].Caption) == captions.end())
+          captions.push_back(values[j].Caption);
       }
       throw EQaldoChangeStoodInPart(
-          SavedInPartText(Database, stood, captions, e.what(), IsConnectionLoss(e),
-                          Project && Project->SaveOwed),
+          NotStoodText(captions, e.what(), IsConnectionLoss(e), Project && Project->SaveOwed),
           names);
     }
-    stood.push_back(values[i].Caption);
   }
 }
 
@@ -108,17 +151,14 @@ const char* const ProjectLostText =
     "\r\n\r\nThe project was not saved on the gateway: the new values live in the gateway's "
     "memory only. Save again once the gateway can be reached.";
 
-std::string SavedBy(bool database) { return database ? "The project database" : "The unit"; }
-
 }  // namespace
 
 std::string ProjectNotSavedText() { return ProjectLostText; }
 
-std::string SavedInPartText(bool database, const std::vector<std::string>& stood,
-                            const std::vector<std::string>& notStood, const std::string& failure,
-                            bool lost, bool projectLost) {
+std::string NotStoodText(const std::vector<std::string>& notStood, const std::string& failure,
+                         bool lost, bool projectLost) {
   const std::string rest = "the new " + JoinTextLines(notStood, ", ");
-  std::string text = SavedBy(database) + " has saved the new " + JoinTextLines(stood, ", ") + ". ";
+  std::string text = WhatStoodText() + " ";
   if (lost)
     text += "The connection was lost before it saved " + rest + ": " + failure +
             ". What the gateway holds is read back once it can be reached.";

@@ -4,6 +4,14 @@
 // say what was saved and, when the project's own save never went through, that the project
 // was not saved on the gateway: a road never reads as a save that did not happen. Every road
 // that saves a unit's programming runs so.
+//
+// Each save of a road is one change the gateway takes or refuses whole: one command that
+// changes it, or an add that is whole or taken back, or a unit's save whose later steps fail as
+// EQaldoUnitSavedThenFailed. A change of several commands is several saves (SaveValues, one
+// value a command), so that whatever stood of it is told and owes the project's save.
+//
+// Roads run inside each other (a bridge added by an edit of its network): whatever fails on an
+// inner one is told with what stood on every road under way, outermost first.
 #pragma once
 
 #include <functional>
@@ -17,12 +25,19 @@ class TSaveRoad {
   // database: the save is the project database's, else the unit's. The project is the one
   // whose save follows the road's (none: no project save is owed).
   TSaveRoad(bool database, TProject* project);
+  // subject: who saved, in the installer's words ("The gateway").
+  TSaveRoad(std::string subject, TProject* project);
+  TSaveRoad(const char* subject, TProject* project) : TSaveRoad(std::string(subject), project) {}
+  ~TSaveRoad();
+  TSaveRoad(const TSaveRoad&) = delete;
+  TSaveRoad& operator=(const TSaveRoad&) = delete;
 
   // Runs the save itself. It stood when it returns, or when it raises
-  // EQaldoUnitSavedThenFailed (saved, and a step inside it failed).
-  void Save(const std::function<void()>& save);
+  // EQaldoUnitSavedThenFailed (saved, and a step inside it failed). caption: what it saves, in
+  // the installer's words (none: "values").
+  void Save(const std::function<void()>& save, const std::string& caption = {});
   // A save that stood already, outside this road.
-  void SaveStood();
+  void SaveStood(const std::string& caption = {});
   // Runs steps of the road; after a save that stood their failure passes on as
   // EQaldoUnitSavedThenFailed, before it unchanged. undone: what the steps leave undone when
   // they fail, told before the failure. A failure told already (EQaldoHalfObjectTold) passes on
@@ -35,16 +50,25 @@ class TSaveRoad {
     std::string Caption;
     std::function<void()> Write;
   };
-  // Saves a change value by value, each write a save. Once one stood, a refusal or a lost
-  // connection at a later one raises EQaldoChangeStoodInPart, telling what stood and what not.
+  // Saves a change value by value, each write a save. Once one stood (on this road), a refusal
+  // or a lost connection at a later one raises EQaldoChangeStoodInPart, telling what stood and
+  // what not.
   void SaveValues(const std::vector<TValue>& values);
   bool Stood() const { return HasStood; }
 
  private:
-  bool Database;
+  friend std::string WhatStoodText();
+  std::string Subject;
   TProject* Project;
   bool HasStood = false;
+  // What stood, in the installer's words; a save told by none is "values".
+  std::vector<std::string> StoodCaptions;
+  TSaveRoad* Outer;
 };
+
+// What stood on the roads under way, in the installer's words ("The project database has saved
+// the new Network Name."); empty where nothing did.
+std::string WhatStoodText();
 
 // Whether the project's own save on the gateway is owed for a save that stood: a save still
 // under way on a road of the project owes nothing yet.
@@ -54,8 +78,7 @@ std::string ProjectNotSavedText();
 // The installer's words for a save that stood whose following step failed; projectLost: the
 // project's own save on the gateway never went through.
 std::string SavedThenFailedText(bool database, const std::string& failure, bool projectLost);
-// The installer's words for a change of which the values named stood and the others did not;
-// lost: the connection was lost at the first that did not.
-std::string SavedInPartText(bool database, const std::vector<std::string>& stood,
-                            const std::vector<std::string>& notStood, const std::string& failure,
-                            bool lost, bool projectLost);
+// The installer's words for a change of which what stood on the roads under way stood and the
+// values named did not; lost: the connection was lost at the first that did not.
+std::string NotStoodText(const std::vector<std::string>& notStood, const std::string& failure,
+                         bool lost, bool projectLost);

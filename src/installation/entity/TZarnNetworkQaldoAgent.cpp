@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -581,22 +582,35 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   TZarnNetwork* network = GetNetwork();
   const std::string number = std::to_string(network->NewNetworkNumber);
   const std::string path = network->GetObjectPath();
-  // The new number, once it stood, is told as saved whatever fails after it: the interface,
-  // the project's own save.
-  TSaveRoad road(true, network->GetProject());
-  road.SaveValues({{"NetworkNumber", "Network Number " + number,
+  const std::string newNumber = "Network Number " + number;
+  // Each command that changes the gateway is a save of its own: once one stood, whatever fails
+  // after it (the next command, the interface, the project's own save) is told with it, and
+  // the model's number is the one the project database holds.
+  TSaveRoad road("The gateway", network->GetProject());
+  road.SaveValues({{"RunningNetwork", newNumber + " of the running network",
                     [&] {
                       auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
                       rename->SetOldName(path);
                       rename->SetNewName(number);
                       rename->Execute();
-                      auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
-                      renameInDatabase->SetOldName(path);
-                      renameInDatabase->SetNewName(number);
-                      renameInDatabase->Execute();
-                      network->SetAddress(network->NewNetworkNumber);
-                      WriteServerValue("NetworkNumber", number, true);
                     }},
+                   {"Address", newNumber + " as the network's address in the project database",
+                    [&] {
+                      // The network's number follows its address back.
+                      TQaldoObjectChange change(network, "Address");
+                      network->SetAddress(network->NewNetworkNumber);
+                      try {
+                        auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
+                        renameInDatabase->SetOldName(path);
+                        renameInDatabase->SetNewName(number);
+                        renameInDatabase->Execute();
+                      } catch (...) {
+                        change.ReadBack();
+                        throw;
+                      }
+                    }},
+                   {"NetworkNumber", newNumber + " as the network's number in the project database",
+                    [&] { WriteServerValue("NetworkNumber", number, true); }},
                    {"Interface", "Network Interface", [&] {
                       if (TNetworkInterface* link = network->GetInterface())
                         SaveInterfaceChange(link, [&] {

@@ -180,7 +180,7 @@ void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& w
     manager->RegisterError(HalfObjectStaysMessage, HalfObjectStaysMessage, HalfObjectStaysText,
                            dtError);
   const std::string kind = LowerCase(half.Kind);
-  const std::string whatToDo =
+  std::string whatToDo =
       (theirs ? "This program uses the " + kind + " another program holds at that number. "
               : "This program does not show the half-made " + kind + ". ") +
       "Delete the half-made " + kind +
@@ -188,6 +188,9 @@ void TellHalfObjectStays(const EQaldoHalfObjectStays& half, const std::string& w
       "it) before the project is saved again" +
       (theirs ? "." : ", then add the " + kind + " once more.") +
       (projectLost ? ProjectNotSavedText() : std::string());
+  // What stood before the add on its road is told in the same box.
+  const std::string stood = WhatStoodText();
+  if (!stood.empty()) whatToDo = stood + "\r\n\r\n" + whatToDo;
   manager->ShowErrorWithDetails(HalfObjectStaysMessage,
                                 {words, half.Message, kind, LackedInWords(half.Lacks), whatToDo},
                                 {"Gateway object: !" + half.Oid});

@@ -138,6 +138,12 @@ std::vector<std::string> SaveFailureParams(int number, bool database) {
 // counts as done. A save whose outcome is unknown says so under the message, so that the unit
 // is read before it is saved again.
 bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool database) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EQaldoHalfObjectTold&) {
+    // Told where the add met it, with what stood before it.
+    return true;
+  } catch (...) {}
   const int number = SaveFailureMessage(failure, unit, database);
   const std::vector<std::string> params = SaveFailureParams(number, database);
   try {
@@ -175,6 +181,8 @@ void AfterTheSave(bool stood, bool database, const std::function<void()>& steps)
     steps();
   } catch (const EDirectorFailed&) {
     throw;
+  } catch (const EQaldoHalfObjectTold&) {
+    // Told where the add met it, with what stood before it.
   } catch (const std::exception& e) {
     if (stood)
       // The project's save is held back to the save's end, and told there when it fails.
@@ -693,6 +701,9 @@ void TddZarnUnit::Save(bool close) {
           if (!unit->IsDatabaseUnitPresent()) {
             try {
               AddToDatabase();
+            } catch (const EQaldoHalfObjectTold&) {
+              // Told where the add met it, with what stood before it.
+              databaseFailed = true;
             } catch (...) {
               ShowNumberedMessage(20019);
               databaseFailed = true;
@@ -701,7 +712,12 @@ void TddZarnUnit::Save(bool close) {
           if (!databaseFailed) databaseFailed = !SaveToDatabase();
           if (DatabaseSaved) NoteDatabaseFields();
         };
-        auto saveUnit = [&] { unitFailed = !SaveToUnit(changesOnly); };
+        // What the unit saved is told with a half-made database copy that follows it.
+        TSaveRoad unitRoad(false, nullptr);
+        auto saveUnit = [&] {
+          unitFailed = !SaveToUnit(changesOnly);
+          if (UnitSaved) unitRoad.SaveStood();
+        };
         // The target the dialog read goes first. Where it no longer holds what the dialog read
         // and the installer does not write over it (he reads it again, or leaves the dialog as
         // it stands), the other target is not written either: nothing of the dialog's may stand
@@ -872,6 +888,9 @@ bool TddZarnUnit::SaveToUnit(bool changesOnly) {
     }
   }
   if (!result) return false;
+  // What the unit saved is told with whatever the read after it leaves half made.
+  TSaveRoad saved(false, nullptr);
+  if (UnitSaved) saved.SaveStood();
   AfterTheSave(UnitSaved, false, [&] {
     if (unit->Physical) {
       unit->Groups->Clear();

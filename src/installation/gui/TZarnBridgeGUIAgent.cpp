@@ -358,7 +358,7 @@ TZarnUnit* TZarnBridgeGUIAgent::CreateBridgeUnits(const std::string& typeName,
   if (madeNear) {
     TZarnUnit* made = madeNear.release();
     try {
-      road.Save([&] { AddNewUnit(made, Network); });
+      road.Save([&] { AddNewUnit(made, Network); }, "Bridge Unit \"" + made->GetTagName() + "\"");
     } catch (const EQaldoUnitSavedThenFailed&) {
       FNearUnit = nearUnit;
       throw;
