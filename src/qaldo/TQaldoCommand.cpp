@@ -9,6 +9,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TqdConnectionAdministrator.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 
 namespace {
 
@@ -344,9 +345,26 @@ void TQaldoCommand::WaitForCompletion() {
   }
 }
 
+void TQaldoCommand::EndOnFinalReply(const TCommandResponse& response) {
+  // The gateway has said all it will say about this command: waiting on would only turn its
+  // answer into a time-out that reads as silence. The class's own rules judged the line
+  // first; a final reply none of them took ends the command as a failure in the gateway's
+  // words, so a reply the class does not know never passes for its result. Codes below 200
+  // are progress and listings whose end the classes read themselves.
+  if (IsFinished() || !response.IsFinal || response.Code < 200) return;
+  if (response.Code >= 400)
+    Fail(EQaldoCommandError(
+        RefusalReason(response.Message.empty() ? response.Text : response.Message)));
+  else
+    Fail(EQaldoCommandError("Unknown Response Received \"" + response.Text + "\""));
+}
+
 bool TQaldoCommand::ProcessResponses() {
   std::vector<TCommandResponse> batch = Synchroniser.TakeResponses();
-  for (const TCommandResponse& r : batch) HandleResponseLine(r.Text, r);
+  for (const TCommandResponse& r : batch) {
+    HandleResponseLine(r.Text, r);
+    EndOnFinalReply(r);
+  }
   const bool handledSome = !batch.empty();
   Synchroniser.GiveBack(std::move(batch));
   if (IsFinished()) {

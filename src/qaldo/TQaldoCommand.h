@@ -151,6 +151,8 @@ class TQaldoCommand : public TBASEObject {
   TThreadCommandSynchroniser::TWaitResult WaitPainting(uint32_t ms);
   // Returns true when the wait goes on.
   bool ProcessResponses();
+  // Fails the command on a final reply that its class's rules left open.
+  void EndOnFinalReply(const TCommandResponse& response);
   void FailConnection();
   void RemoveFromConnection();
 };

@@ -87,7 +87,7 @@ TEST_F(FileCommandTest, RefusalsAndMissingFiles) {
               "EQaldoFileNotFound: "),
           Row<TqdcDownload>("other refusal", Download("x.txt"), "file download x.txt",
                             Answer("file download", "408 Operation failed: locked"),
-                            "EQaldoCommandTimeOut: TqdcDownload408 Operation failed: locked\r\n"),
+                            "EQaldoCommandError: locked"),
           Row<TqdcDownload>("end without a start", Download("x.txt"), "file download x.txt",
                             Answer("file download", "346 Download complete"), "done", Received("")),
       });

@@ -168,8 +168,7 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
           Row<TqdcPPGet>(
               "value unreadable", get("Level"), "pp get S1 Level",
               Answer("pp get", "408 Operation failed: Number format error in parameter: Level"),
-              "EQaldoCommandTimeOut: TqdcPPGet408 Operation failed: Number format error in "
-              "parameter: Level\r\n",
+              "EQaldoCommandError: Number format error in parameter: Level",
               [](TqdcPPGet& g) {
                 EXPECT_EQ(g.FormatErrorParameters, std::vector<std::string>{"Level"});
               }),
@@ -362,9 +361,8 @@ TEST_F(ProgrammingCommandTest, UnitSpecRefusalsAreReadByEachCommandsOwnWords) {
   TSimServer server({}, kCommandFixture);
   TQaldoCommunicator& c = ConnectedTo(server, "HOME");
   const std::string noSpec = "EQaldoNoUnitSpecAvailable: ", badSpec = "EQaldoBadUnitSpec: ";
-  auto unanswered = [](const std::string& command, const std::string& reply) {
-    return "EQaldoCommandTimeOut: " + command + reply + "\r\n";
-  };
+  // A refusal no rule of the command reads is told in the gateway's words.
+  auto refused = [](const std::string& reason) { return "EQaldoCommandError: " + reason; };
   auto load = [](TqdcPPLoad& l) {
     l.SessionName = "S1";
     l.Unit = "254/p/12";
@@ -398,34 +396,30 @@ TEST_F(ProgrammingCommandTest, UnitSpecRefusalsAreReadByEachCommandsOwnWords) {
         "pp quickget 254/p/12 " + parameter, Answer("pp quickget", reply), outcome);
   };
   const std::string badUnit = "408 Operation failed: Bad unit specification";
-  RunCases(
-      server, c,
-      {
-          loadRow("408 Operation failed: Unit spec file DIM4.xml not Found", noSpec),
-          loadRow("408 Operation failed: Map file DIM4.map not Found",
-                  unanswered("TqdcPPLoad", "408 Operation failed: Map file DIM4.map not Found")),
-          loadRow("401 No unit specification for 254/p/12", noSpec),
-          loadRow("408 No Unit Specifcation", noSpec),
-          loadRow("408 NO UNIT SPECIFICATION", noSpec),
-          loadRow("408 No unit", unanswered("TqdcPPLoad", "408 No unit")),
-          loadRow("408 Bad Unit", badSpec),
+  RunCases(server, c,
+           {
+               loadRow("408 Operation failed: Unit spec file DIM4.xml not Found", noSpec),
+               loadRow("408 Operation failed: Map file DIM4.map not Found",
+                       refused("Map file DIM4.map not Found")),
+               loadRow("401 No unit specification for 254/p/12", noSpec),
+               loadRow("408 No Unit Specifcation", noSpec),
+               loadRow("408 NO UNIT SPECIFICATION", noSpec),
+               loadRow("408 No unit", refused("No unit")),
+               loadRow("408 Bad Unit", badSpec),
 
-          getRow(badUnit, badSpec),
-          getRow("408 Operation failed: Bad unit value out of range",
-                 "EQaldoUnitParameterRangeError: "),
-          getRow("408 Operation failed: Bad unit",
-                 unanswered("TqdcPPGet", "408 Operation failed: Bad unit")),
+               getRow(badUnit, badSpec),
+               getRow("408 Operation failed: Bad unit value out of range",
+                      "EQaldoUnitParameterRangeError: "),
+               getRow("408 Operation failed: Bad unit", refused("Bad unit")),
 
-          setRow("408 OPERATION FAILED: BAD UNIT SPECIFICATION", badSpec),
-          setRow(badUnit, badSpec),
-          setRow("408 Operation failed: Bad unit",
-                 unanswered("TqdcPPSet", "408 Operation failed: Bad unit")),
+               setRow("408 OPERATION FAILED: BAD UNIT SPECIFICATION", badSpec),
+               setRow(badUnit, badSpec),
+               setRow("408 Operation failed: Bad unit", refused("Bad unit")),
 
-          quickRow("Colour", badUnit, "done"),
-          quickRow("", badUnit, badSpec),
-          quickRow("", "408 Operation failed: Bad unit",
-                   unanswered("TqdcppQuickGet", "408 Operation failed: Bad unit")),
-      });
+               quickRow("Colour", badUnit, "done"),
+               quickRow("", badUnit, badSpec),
+               quickRow("", "408 Operation failed: Bad unit", refused("Bad unit")),
+           });
 }
 
 TEST_F(ProgrammingCommandTest, UnitOperations) {
@@ -483,11 +477,11 @@ TEST_F(ProgrammingCommandTest, UnitOperations) {
                    "raw values not supported", Unit<TqdcDoReadRawValues>("254/p/12"),
                    "do 254/p/12 readrawvalues", Answer("do", "402 Operation not supported"),
                    "EQaldoCommandError: "),
-               // Only "202 Done" ends it: another final reply leaves it waiting.
+               // Only "202 Done" completes it: another final reply fails it at once.
                Row<TqdcDoReadRawValues>("raw values answered otherwise",
                                         Unit<TqdcDoReadRawValues>("254/p/12"),
                                         "do 254/p/12 readrawvalues", Answer("do", "200 OK"),
-                                        "EQaldoCommandTimeOut: TqdcDoReadRawValues200 OK\r\n"),
+                                        "EQaldoCommandError: Unknown Response Received \"200 OK\""),
            });
   EXPECT_TRUE(ResetUnitWirelessStatistics(&c, "254/p/21"));
   server.Fault("silence for do times 1");

@@ -48,11 +48,11 @@ TEST_F(ProjectCommandTest, EachCommandSendsItsLineAndJudgesTheReplies) {
           Row<TqdcProjectUse>("use without a name", Named<TqdcProjectUse>(""), "project use ", "",
                               "EQaldoCommandError: Syntax Error",
                               ResultIs<TqdcProjectUse>(qrcError)),
-          // No rule covers a refusal of use: it ends by its time-out and keeps the project.
-          Row<TqdcProjectUse>(
-              "use of an unknown project", Named<TqdcProjectUse>("NOPE"), "project use NOPE", "",
-              "EQaldoCommandTimeOut: TqdcProjectUse408 Operation failed: Project not found\r\n",
-              [&](TqdcProjectUse&) { EXPECT_EQ(c.CurrentProject, "HOME"); }),
+          // No rule of use covers this refusal: it ends at once in the gateway's words and
+          // keeps the project.
+          Row<TqdcProjectUse>("use of an unknown project", Named<TqdcProjectUse>("NOPE"),
+                              "project use NOPE", "", "EQaldoCommandError: Project not found",
+                              [&](TqdcProjectUse&) { EXPECT_EQ(c.CurrentProject, "HOME"); }),
 
           Row<TqdcProjectNew>("new", Named<TqdcProjectNew>("NEWP", 5000), "project new NEWP", "",
                               "done", ResultIs<TqdcProjectNew>(qrcDone), 1000),

@@ -55,17 +55,16 @@ TEST_F(SendCommandTest, OnlyAFinalLineWithTheUnitsResponseCompletesAMessage) {
           Row<TqdcSendRaw>("raw", Raw(0x15, "00A3FF0027"), "send 254 \\061500A3FF0027", "", "done",
                            nullptr, 5000),
           Row<TqdcSendRaw>("a line without the response", Raw(0x15, "00"), "send 254 \\061500",
-                           Answer("send", "300 OK"), "EQaldoCommandTimeOut: TqdcSendRaw300 OK\r\n"),
+                           Answer("send", "300 OK"),
+                           "EQaldoCommandError: Unknown Response Received \"300 OK\""),
           Row<TqdcSendRaw>("a response that is no final 300", Raw(0x15, "00"), "send 254 \\061500",
                            Answer("send", "200 Response=01"),
-                           "EQaldoCommandTimeOut: TqdcSendRaw200 Response=01\r\n"),
+                           "EQaldoCommandError: Unknown Response Received \"200 Response=01\""),
       });
-  // A unit that is not on the bus is refused by a line that does not end the message.
-  TJumpingClock clock;
-  plat::TScopedClock scope(clock);
+  // A unit that is not on the bus is refused at once, in the gateway's words.
   TOwned<TqdcSendCALIdentify> command(New<TqdcSendCALIdentify>(&c));
   Identify(5, 0x30)(*command);
-  EXPECT_THROW(command->Execute(), EQaldoCommandTimeOut);
+  EXPECT_EQ(RunOutcome(*command), "EQaldoCommandError: Bad object or device ID: Unit not found");
   EXPECT_EQ(command->Response, "");
 }
 

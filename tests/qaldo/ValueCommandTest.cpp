@@ -237,8 +237,7 @@ TEST_F(ValueCommandTest, SetAndGroupCommandsEndOnEveryAnswerTheirRulesKnow) {
                Row<TqdcGet>("the unit answers at its new address", Get("254/p/22", "UnitName"),
                             "get 254/p/22 UnitName", "", "done", ValueIs("KEYS")),
                Row<TqdcSet>("set on an unknown object", set("254/p/99", "x"), "set 254/p/99 x", "",
-                            "EQaldoCommandTimeOut: TqdcSet401 Bad object or device ID: Element 99 "
-                            "not found.\r\n"),
+                            "EQaldoCommandError: Bad object or device ID: Element 99 not found."),
 
                Row<TqdcOn>("on", Group<TqdcOn>("254/56/7", true), "on 254/56/7 force", "", "done"),
                Row<TqdcGet>("level after on", Get("254/56/7", "level"), "get 254/56/7 level", "",
@@ -259,7 +258,7 @@ TEST_F(ValueCommandTest, SetAndGroupCommandsEndOnEveryAnswerTheirRulesKnow) {
                            Answer("on", "408 Operation Failed"), "done"),
                Row<TqdcOn>("on, another method's refusal", Group<TqdcOn>("254/56/7"), "on 254/56/7",
                            Answer("on", "404 method off not found"),
-                           "EQaldoCommandTimeOut: TqdcOn404 method off not found\r\n"),
+                           "EQaldoCommandError: method off not found"),
 
                Row<TqdcTriggerEvent>(
                    "trigger",
