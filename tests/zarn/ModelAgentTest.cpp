@@ -21,6 +21,8 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnReadBack.h"
+#include "qaldo/QaldoExceptions.h"
+#include "installation/entity/TSaveRoad.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
@@ -724,6 +726,21 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(ConvertProjectXML(row.Reply), row.Expected);
   }
+}
+
+// A run's end tells each reason inside its sentence: no reason brings its own line break
+// (a time-out's reply lines end in one) or a second full stop.
+TEST(EachObjectSummary, ReasonsStandInsideTheirSentences) {
+  TEachObject each;
+  each.Do("unit 20", [] { throw EQaldoCommandTimeOut("TqdcDBAdd200-Working\r\n"); });
+  each.Do("unit 21",
+          [] { throw EQaldoCommandError("Bad object or device ID: Element 99 not found."); });
+  each.Do("unit 22", [] {});
+  EXPECT_EQ(each.Summary("added to the database", true, "Socket Closed, cannot write data\r\n"),
+            "These were added to the database: unit 22.\r\n"
+            "Not added to the database: unit 20: TqdcDBAdd200-Working.\r\n"
+            "Not added to the database: unit 21: Bad object or device ID: Element 99 not found." +
+                ProjectNotSavedText() + " (Socket Closed, cannot write data)");
 }
 
 }  // namespace

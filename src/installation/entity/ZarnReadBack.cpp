@@ -303,21 +303,35 @@ void TEachObject::PassOnLoneFailure(bool projectLost) const {
   if (failure.Failure) std::rethrow_exception(failure.Failure);
 }
 
+namespace {
+
+// A reason inside a sentence: a time-out's reply lines end in a line break, and a gateway's
+// words may end in a full stop of their own.
+std::string ReasonInSentence(const std::string& reason) {
+  std::string words = Trim(reason);
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  return words;
+}
+
+}  // namespace
+
 std::string TEachObject::Summary(const std::string& done, bool projectLost,
                                  const std::string& projectFailure) const {
   std::vector<std::string> lines;
   if (!Done.empty()) lines.push_back("These were " + done + ": " + JoinTextLines(Done, ", ") + ".");
   for (const TFailure& failure : ThenFailed)
-    lines.push_back("After " + failure.Words + ": " + failure.Reason);
+    lines.push_back("After " + failure.Words + ": " + Trim(failure.Reason));
   for (const TFailure& failure : NotDone)
-    lines.push_back("Not " + done + ": " + failure.Words + ": " + failure.Reason + ".");
+    lines.push_back("Not " + done + ": " + failure.Words + ": " + ReasonInSentence(failure.Reason) +
+                    ".");
   if (Lost())
     lines.push_back(
         "What the gateway holds is read back once it can be reached: choose those not " + done +
         " again then.");
   std::string text = JoinTextLines(lines, "\r\n");
   if (projectLost)
-    text += ProjectNotSavedText() + (projectFailure.empty() ? "" : " (" + projectFailure + ")");
+    text += ProjectNotSavedText() +
+            (projectFailure.empty() ? "" : " (" + ReasonInSentence(projectFailure) + ")");
   return text;
 }
 
