@@ -31,6 +31,7 @@
 #include "TobrinFixtures.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddGroup.h"
@@ -42,6 +43,7 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmApplication.h"
+#include "installation/gui/TnmUnits.h"
 #include "installation/units/InstallationWindow.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
@@ -201,6 +203,32 @@ TEST_F(LostGateway, ALossHeardInsideAnActionIsToldAfterIt) {
   EXPECT_TRUE(Boxes.empty());
   QApplication::processEvents();
   EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+}
+
+// A command over several units, refused at the first and then losing the link at the second,
+// tells the loss in its one box at the end; the watch marks the networks and tells it no
+// second time.
+TEST_F(LostGateway, ARunOverSeveralUnitsTellsItsLossOnce) {
+  SelectUnitsNode();
+  auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Form->TreeView1->currentItem()));
+  ASSERT_NE(units, nullptr);
+  TZarnNetwork* network = Project->Networks->FindByNumber(254);
+  network->PhysicalUnits->Clear();
+  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+  agent->Target = network;
+  LoadPhysicalUnitsFromTree(agent.get());
+  ShowNumberedMessagesAsModalBoxes();
+  Shown.clear();
+  Boxes.clear();
+  // The first unit's save is refused; the second's first write loses the link.
+  Server->Fault("error \"400 Operation failed: value refused\" for dbset times 1");
+  Server->Fault("disconnect for dbset times 1");
+  RunGatewayAction([&] { units->GetSerials(); });
+  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
 }
 
 // A node clicked while the gateway is gone shows what it can as a view of its own: its

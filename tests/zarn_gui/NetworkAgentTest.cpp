@@ -17,6 +17,7 @@
 
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -749,6 +750,29 @@ TEST_F(NetworkAgent, CopyTagsRefusesTheNetworkItselfAsTheSource) {
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(Server->ReceivedLines().size(), sent);
+}
+
+// Three groups to copy, the gateway refusing the second: the first and the third are copied
+// all the same, and one box at the end tells which was not, in place of "All Tags Imported".
+TEST_F(NetworkAgent, CopyTagsCopiesEveryGroupTheGatewayTakesAndTellsTheRestOnce) {
+  On<TfrmSelectNetwork>("TfrmSelectNetwork", [](TfrmSelectNetwork& form) {
+    form.cmbNetwork->setCurrentIndex(form.cmbNetwork->findText("First Floor"));
+    form.btnOK->click();
+  });
+  Server->Fault("error \"400 Operation failed: value refused\" for dbadd skip 1 times 1");
+  ShownTexts.clear();
+  EXPECT_NO_THROW(Node->CopyTags());
+  EXPECT_EQ(Shown, (std::vector<int>{23115, SavedThenFailedMessage}));
+  TZarnApplication* lighting = Ground->Applications->GetApplication(56, false);
+  ASSERT_NE(lighting, nullptr);
+  for (auto [address, name] :
+       std::vector<std::pair<int32_t, std::string>>{{10, "Bedroom 1"}, {12, "Landing"}}) {
+    TZarnGroup* group = lighting->Groups->GetGroup(address, false);
+    ASSERT_NE(group, nullptr) << address;
+    EXPECT_EQ(group->GetTagName(), name);
+  }
+  const std::string told = ShownTexts.size() == 2 ? ShownTexts.back() : std::string();
+  EXPECT_NE(told.find("Not copied: group \"Bedroom 2\""), std::string::npos) << told;
 }
 
 TEST_F(NetworkAgent, AddUnitsAsksEachIdentityAndKeepsThoseMadeBeforeACancel) {

@@ -1418,6 +1418,34 @@ TEST_F(PhysicalUnitsCommands, SnapshotReplacesTheDatabaseUnitsOnlyInNetworkOnlyM
   EXPECT_EQ(Sent("project copy"), 1);
 }
 
+// The gateway refuses the delete of one database unit of three or more: every other unit is
+// deleted all the same, and one box tells which stayed. The units found are not copied over a
+// database that still holds one, and no project is made of it.
+TEST_F(PhysicalUnitsCommands, ASnapshotDeletesEveryUnitTheGatewayLetsGoAndTellsTheRestOnce) {
+  SetNetworkOnlyMode(true);
+  Start();
+  if (HasFatalFailure()) return;
+  ASSERT_GE(Network->Units->GetCount(), 3);
+  bool transferOpened = false;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (dynamic_cast<TfrmUnitsTransfer*>(&dialog)) transferOpened = true;
+  });
+  // From the last unit to the first: the second of them is refused.
+  TZarnUnit* refused = Network->Units->UnitAt(Network->Units->GetCount() - 2);
+  const int32_t refusedAt = refused->GetUnitAddress();
+  Server->Fault("error \"400 Operation failed: unit in use\" for dbdelete skip 1 times 1");
+  EXPECT_NO_THROW(Commands->Snapshot());
+  ASSERT_EQ(Network->Units->GetCount(), 1);
+  EXPECT_EQ(Network->Units->UnitAt(0)->GetUnitAddress(), refusedAt);
+  EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+  EXPECT_THAT(Texts[SavedThenFailedMessage],
+              ::testing::HasSubstr(
+                  "Not deleted from the database: " + Network->Units->UnitAt(0)->GetUnitType() +
+                  " at address " + std::to_string(refusedAt)));
+  EXPECT_FALSE(transferOpened);
+  EXPECT_EQ(Sent("project copy"), 0);
+}
+
 }  // namespace
 
 namespace {

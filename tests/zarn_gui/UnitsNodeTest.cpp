@@ -333,11 +333,12 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Count(sent, "project save"), 1);
 }
 
-// A serial refused before or after another stood, or lost with the link before any stood
-// (each unit's save sets its tag name, then its serial): once a serial stood, the refusal is
-// told as following it; before, the failure itself passes on. Either way the model holds each
-// serial the gateway holds, read back where the gateway refused or never got one. The link
-// dropped at each command after a serial stood is walked by the table of save roads.
+// A serial refused at one matched unit (each unit's save sets its tag name, then its serial)
+// stops no other: every other unit takes its serial, and the installer is told once, at the
+// end, which stood and which not. A link lost ends the run; lost at the first unit, its loss
+// is the one failure and passes on. Either way the model holds each serial the gateway holds,
+// read back where the gateway refused or never got one. The link dropped at each command after
+// a serial stood is walked by the table of save roads.
 TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHolds) {
   ShowUnits();
   LoadPhysicalUnits();
@@ -357,17 +358,31 @@ TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHol
           Network->Units->UnitAt(i)->GetSerialNumber();
     return serials;
   };
+  // The units whose serial on the gateway is the one found on the bus.
+  auto copied = [&] {
+    std::vector<std::string> addresses;
+    for (const auto& [address, serial] : onServer())
+      if (serial != "9.9") addresses.push_back(address);
+    return addresses;
+  };
   struct TCase {
     std::string Fault;
     bool Raised;  // nothing stood: the failure itself passes on
     // The gateway gone: the installer reads that the project was not saved on it.
     bool Gone;
+    std::vector<std::string> Copied;
   };
   for (const TCase& c :
-       {TCase{"error \"400 Operation failed: value refused\" for dbset times 1", true, false},
-        TCase{"error \"400 Operation failed: value refused\" for dbset skip 3 times 1", false,
-              false},
-        TCase{"disconnect for dbset skip 1 times 1", true, true}}) {
+       {TCase{"error \"400 Operation failed: value refused\" for dbset times 1",
+              false,
+              false,
+              {"12", "14", "2"}},
+        TCase{"error \"400 Operation failed: value refused\" for dbset skip 3 times 1",
+              false,
+              false,
+              {"1", "12", "14"}},
+        TCase{"disconnect for dbset skip 3 times 1", false, true, {"1"}},
+        TCase{"disconnect for dbset skip 1 times 1", true, true, {}}}) {
     SCOPED_TRACE(c.Fault);
     // Every matched unit's serial is out of date, on the gateway as in the model.
     {
@@ -390,14 +405,15 @@ TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHol
       RunHeldRepairs(Ws->Communicator);
     }
     EXPECT_EQ(inModel(), onServer());
+    EXPECT_EQ(copied(), c.Copied);
     EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 32088), 0);
-    const auto saved = std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage);
     if (c.Raised) {
-      EXPECT_EQ(saved, Shown.end());
+      EXPECT_EQ(std::count(Shown.begin(), Shown.end(), SavedThenFailedMessage), 0);
       continue;
     }
-    ASSERT_NE(saved, Shown.end());
-    const std::string& text = told[static_cast<size_t>(saved - Shown.begin())];
+    // One box tells the whole run.
+    ASSERT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+    const std::string& text = told.front();
     EXPECT_EQ(text.find("The project was not saved on the gateway") != std::string::npos, c.Gone)
         << text;
   }

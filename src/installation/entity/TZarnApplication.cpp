@@ -6,6 +6,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnTimer.h"
 #include "installation/entity/ZarnCollections.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
@@ -427,21 +428,44 @@ bool TZarnApplication::IsGroupApplication() {
   return !entry || entry->HoldsUserGroups;
 }
 
+namespace {
+
+// The name a copied group or level takes; a name the gateway refused is read back from it.
+void TakeTagName(TQaldoObject* ours, const std::string& name) {
+  if (ours->GetTagName() == name) return;
+  TQaldoObjectChange change(ours);
+  ours->TagName->SetAsString(name);
+  change.Save({"EmptyVerb"});
+}
+
+std::string CopiedInWords(const char* kind, TQaldoObject* theirs, const std::string& of) {
+  return std::string(kind) + " \"" + theirs->GetTagName() + "\" (" +
+         std::to_string(theirs->GetAddress()) + ") of " + of;
+}
+
+}  // namespace
+
 void TZarnApplication::MergeGroupsFrom(TZarnApplication* other) {
+  const std::string application = "application " + std::to_string(GetNumber());
+  // A group or level the gateway refuses stops no other: a command over all of them tells it
+  // at its end.
   for (int i = 0; i < other->Groups->GetCount(); ++i) {
     TZarnGroup* theirs = other->Groups->GroupAt(i);
-    TZarnGroup* ours = Groups->GetGroup(theirs->GetAddress(), true);
-    if (ours->GetTagName() != theirs->GetTagName()) {
-      ours->TagName->SetAsString(theirs->GetTagName());
-      ours->SaveWith({"EmptyVerb"});
-    }
+    const std::string groupWords = CopiedInWords("group", theirs, application);
+    TZarnGroup* ours = nullptr;
+    if (!DoEachObject(groupWords,
+                      [&] {
+                        ours = Groups->GetGroup(theirs->GetAddress(), true);
+                        TakeTagName(ours, theirs->GetTagName());
+                      }) ||
+        !ours)
+      continue;
     for (int j = 0; j < theirs->Levels->GetCount(); ++j) {
       TLevel* theirLevel = theirs->Levels->LevelAt(j);
-      TLevel* ourLevel = ours->Levels->GetLevel(theirLevel->GetAddress(), true, false);
-      if (ourLevel->GetTagName() != theirLevel->GetTagName()) {
-        ourLevel->TagName->SetAsString(theirLevel->GetTagName());
-        ourLevel->SaveWith({"EmptyVerb"});
-      }
+      DoEachObject(CopiedInWords("level", theirLevel, groupWords), [&] {
+        TakeTagName(ours->Levels->GetLevel(theirLevel->GetAddress(), true, false),
+                    theirLevel->GetTagName());
+      });
     }
   }
 }

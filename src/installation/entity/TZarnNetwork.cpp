@@ -8,6 +8,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetworkSynchroniser.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnCollections.h"
@@ -360,7 +361,11 @@ void TZarnNetwork::CreateStandardApplications() {
 void TZarnNetwork::ImportApplications(TZarnNetwork* otherNetwork) {
   for (int i = 0; i < otherNetwork->Applications->GetCount(); ++i) {
     TZarnApplication* theirs = otherNetwork->Applications->ApplicationAt(i);
-    GetApplication(theirs->GetNumber())->MergeGroupsFrom(theirs);
+    TZarnApplication* ours = nullptr;
+    // An application the gateway refuses to make here takes no groups; the others go on.
+    if (DoEachObject("application " + std::to_string(theirs->GetNumber()),
+                     [&] { ours = GetApplication(theirs->GetNumber()); }))
+      ours->MergeGroupsFrom(theirs);
   }
 }
 

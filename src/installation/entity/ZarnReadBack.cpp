@@ -286,6 +286,12 @@ bool TEachObject::Do(const std::string& words, const std::function<void()>& step
   return true;
 }
 
+bool DoEachObject(const std::string& words, const std::function<void()>& step) {
+  if (TEachObject* run = EachObjectRun) return run->Do(words, step);
+  step();
+  return true;
+}
+
 void TEachObject::NoteHalfObject(const std::string& words, const std::function<void(bool)>& tell) {
   PendingHalf = words;
   PendingTell = tell;

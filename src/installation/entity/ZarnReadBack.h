@@ -103,3 +103,7 @@ class TEachObject {
   std::function<void(bool)> PendingTell;
   TEachObject* Outer = nullptr;
 };
+// Runs the step of one object as a part of the command over several objects under way
+// (TEachObject::Do), whether it stood; with none under way the step runs alone and its
+// failure passes on.
+bool DoEachObject(const std::string& words, const std::function<void()>& step);

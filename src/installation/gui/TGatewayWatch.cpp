@@ -88,17 +88,25 @@ bool TGatewayWatch::Reconnect() {
   return true;
 }
 
+void TGatewayWatch::MarkLost() {
+  if (Lost) return;
+  Lost = true;
+  Told = false;
+  AfterWork(this, [this] {
+    if (Lost && OnLost) OnLost();
+  });
+}
+
+void TGatewayWatch::NoteLossTold() {
+  // The action met the loss, perhaps before the communicator noticed it.
+  MarkLost();
+  Told = true;
+}
+
 bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   const bool connectionFailure = IsGatewayConnectionFailure(failure);
   if (!connectionFailure && (!Lost || Communicator->IsConnected())) return false;
-  if (!Lost) {
-    // The failure came before the loss's own message.
-    Lost = true;
-    Told = false;
-    AfterWork(this, [this] {
-      if (Lost && OnLost) OnLost();
-    });
-  }
+  MarkLost();
   if (!Told) {
     TellLost();
   } else {

@@ -26,6 +26,9 @@ class TGatewayWatch : public QObject {
   bool ReportFailure(const std::exception& failure);
   // The notice of a loss, unless a failure has told the installer already.
   void TellLost();
+  // A box of the action has told the installer of the loss: the watch marks the networks as
+  // it does for any loss, and tells it no second time.
+  void NoteLossTold();
 
   // The window's part: mark the networks, and read them again.
   std::function<void()> OnLost;
@@ -33,6 +36,8 @@ class TGatewayWatch : public QObject {
 
  private:
   void ConnectedChanged();
+  // The loss heard of through a failure before the communicator's own word of it.
+  void MarkLost();
 
   TQaldoCommunicator* Communicator;
   TKeshElementStateSubscriber* Subscriber = nullptr;

@@ -9,7 +9,14 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
+#include "installation/entity/TSaveRoad.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TBrowserContext.h"
@@ -432,6 +439,44 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
     return false;
   }
   return true;
+}
+
+bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
+                       const std::string& done, const std::function<void()>& objects,
+                       const std::function<void()>& after) {
+  if (project) project->BeginSaveBatch();
+  std::string projectFailure;
+  return SaveTellingWhatStood([&] {
+    road.Run([&] {
+      zarn_agent::WithCleanup(objects, [&] {
+        std::exception_ptr failure;
+        try {
+          if (project) project->EndSaveBatch();
+        } catch (const std::exception& e) {
+          // Told with the objects not done, in one box.
+          if (each.Whole())
+            failure = std::current_exception();
+          else
+            projectFailure = e.what();
+        }
+        if (after) after();
+        if (failure) std::rethrow_exception(failure);
+      });
+    });
+    if (!each.Whole()) TellEachObjectRun(each, done, project, projectFailure);
+  });
+}
+
+void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project,
+                       const std::string& projectFailure) {
+  const bool projectLost = project && project->SaveOwed;
+  each.PassOnLoneFailure(projectLost);
+  if (TGatewayWatch* watch = GatewayWatch(); watch && each.Lost()) watch->NoteLossTold();
+  ShowNumberedMessage(SavedThenFailedMessage, {each.Summary(done, projectLost, projectFailure)});
+}
+
+std::string UnitInWords(TZarnUnit* unit) {
+  return unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
 }
 
 bool RefusedWhileDialogsOpen(int32_t message) {

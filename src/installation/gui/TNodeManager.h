@@ -21,6 +21,10 @@ class QTextBrowser;
 class TBrowserContext;
 class TControlElement;
 class TDialogDirector;
+class TEachObject;
+class TProject;
+class TSaveRoad;
+class TZarnUnit;
 class TddFoundationObject;
 class TKeshElement;
 class TKeshElementStateSubscriber;
@@ -215,6 +219,23 @@ inline constexpr int32_t SavedThenFailedMessage = 20081;
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
 // stood. Every other failure passes on to the road's own reports.
 bool SaveTellingWhatStood(const std::function<void()>& road);
+// Runs a command over several objects the installer chose (each) in the project's save batch:
+// objects does each object through the run, then the project's save. The batch ends whatever
+// happened, then after runs; a failure of the batch's end is told with the objects not done.
+// A run not whole is told once, at its end (SavedThenFailedMessage), done naming what happened
+// to the objects done ("added to the database"), unless its lone failure passes on as the
+// command of one object tells it. The answer: false where a save that stood was told failing.
+bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
+                       const std::string& done, const std::function<void()>& objects,
+                       const std::function<void()>& after = {});
+// Tells a run over several objects that was not whole: its lone failure passes on as the
+// command of one object tells it, or one box tells the whole run (SavedThenFailedMessage), done
+// naming what happened to the objects done; a lost connection it tells, the gateway's watch
+// does not tell again.
+void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project,
+                       const std::string& projectFailure = {});
+// A unit as the installer knows it in a list of units: its type and address.
+std::string UnitInWords(TZarnUnit* unit);
 // True, after the message, when an open director still shows a form: deleting a model object
 // must wait for the dialogs to close.
 bool RefusedWhileDialogsOpen(int32_t message);

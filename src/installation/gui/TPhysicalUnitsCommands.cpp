@@ -170,96 +170,73 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
   if (!Network || !SelectedUnits) return;
   TProject* project = Network->GetProject();
   BrowserDisableHost(Browser);
-  if (project) project->BeginSaveBatch();
   // Once a unit's add stood, what fails after it (the project's save) follows it.
   TSaveRoad road(true, project);
   // Each unit chosen that can be added is: one refused, or the connection lost, is told at the
   // end beside those added.
   TEachObject each;
-  std::string projectFailure;
   bool whole = true;
   try {
-    whole = SaveTellingWhatStood([&] {
-      road.Run([&] {
-        WithCleanup(
-            [&] {
-              bool asked = false;
-              bool transfer = false;
-              bool transferFailed = false;
-              bool ended = false;
-              // A value the gateway holds beyond the bus for one unit stops no other add and
-              // not the project's save: the refusals are told once those stood.
-              zarn_agent::TRefusals refusals;
-              for (TZarnUnit* unit : SelectedUnits()) {
-                if (Network->Units->ContainsSameUnit(unit)) {
-                  ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
-                } else if (Network->Units->IsDuplicate(unit, false)) {
-                  ShowNumberedMessage(9088);
-                } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
-                  ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
-                } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
-                  ShowNumberedMessage(42923);
-                } else if (!unit->HasNetworkSession()) {
-                  if (!asked) {
-                    transfer = ShowNumberedMessage(3073) == 1;
-                    asked = true;
-                  }
-                  std::string tagName;
-                  try {
-                    tagName = unit->GetUnitName();
-                  } catch (const EGetTagNameCancelled&) {
-                    continue;
-                  }
-                  bool transferred = false;
-                  bool made = false;
-                  const bool stood = each.Do(UnitText(unit, " at address "), [&] {
-                    TWaitCursor wait;
-                    made = AddUnitToDatabase(unit, transfer, transferred, tagName, refusals);
-                  });
-                  if (stood) road.SaveStood();
-                  if (made && transfer && !transferred) transferFailed = true;
-                  continue;
-                }
-                if (unit->HasNetworkSession()) {
-                  ShowNumberedMessage(42924);
-                  ended = true;
-                  break;
-                }
+    whole = RunOverEachObject(
+        project, road, each, "added to the database",
+        [&] {
+          bool asked = false;
+          bool transfer = false;
+          bool transferFailed = false;
+          bool ended = false;
+          // A value the gateway holds beyond the bus for one unit stops no other add and
+          // not the project's save: the refusals are told once those stood.
+          zarn_agent::TRefusals refusals;
+          for (TZarnUnit* unit : SelectedUnits()) {
+            if (Network->Units->ContainsSameUnit(unit)) {
+              ShowNumberedMessage(3056, {unit->GetAddressDecimal(), unit->GetUnitType()});
+            } else if (Network->Units->IsDuplicate(unit, false)) {
+              ShowNumberedMessage(9088);
+            } else if (TZarnUnit* other = Network->Units->FindByAddress(unit->GetAddress())) {
+              ShowNumberedMessage(3060, {unit->GetAddressDecimal(), other->GetUnitType()});
+            } else if (UpperCase(unit->GetUnitType()).find("ERROR") != std::string::npos) {
+              ShowNumberedMessage(42923);
+            } else if (!unit->HasNetworkSession()) {
+              if (!asked) {
+                transfer = ShowNumberedMessage(3073) == 1;
+                asked = true;
               }
-              if (!each.AnyDone()) return;
-              // Units added before a unit in a live session ended the run are kept and shown.
-              if (project && !each.Lost()) project->SaveWith({"ProjectSave"});
-              RefreshUnitList();
-              RefreshBrowserRows();
-              TellRefusals([&refusals] { refusals.RaiseAny(); });
-              if (ended || !each.Whole()) return;
-              if (ErrorManager())
-                ErrorManager()->ShowErrorWithDetails(
-                    3052, {},
-                    transferFailed ? std::vector<std::string>{TransferFailedDetail}
-                                   : std::vector<std::string>{});
-            },
-            [&] {
-              std::exception_ptr failure;
+              std::string tagName;
               try {
-                if (project) project->EndSaveBatch();
-              } catch (const std::exception& e) {
-                // Told with the units not added, in one box.
-                if (each.Whole())
-                  failure = std::current_exception();
-                else
-                  projectFailure = e.what();
+                tagName = unit->GetUnitName();
+              } catch (const EGetTagNameCancelled&) {
+                continue;
               }
-              BrowserEnableHost(Browser);
-              if (failure) std::rethrow_exception(failure);
-            });
-      });
-      if (each.Whole()) return;
-      const bool projectLost = project && project->SaveOwed;
-      each.PassOnLoneFailure(projectLost);
-      ShowNumberedMessage(SavedThenFailedMessage,
-                          {each.Summary("added to the database", projectLost, projectFailure)});
-    });
+              bool transferred = false;
+              bool made = false;
+              const bool stood = each.Do(UnitInWords(unit), [&] {
+                TWaitCursor wait;
+                made = AddUnitToDatabase(unit, transfer, transferred, tagName, refusals);
+              });
+              if (stood) road.SaveStood();
+              if (made && transfer && !transferred) transferFailed = true;
+              continue;
+            }
+            if (unit->HasNetworkSession()) {
+              ShowNumberedMessage(42924);
+              ended = true;
+              break;
+            }
+          }
+          if (!each.AnyDone()) return;
+          // Units added before a unit in a live session ended the run are kept and shown.
+          if (project && !each.Lost()) project->SaveWith({"ProjectSave"});
+          RefreshUnitList();
+          RefreshBrowserRows();
+          TellRefusals([&refusals] { refusals.RaiseAny(); });
+          if (ended || !each.Whole()) return;
+          if (ErrorManager())
+            ErrorManager()->ShowErrorWithDetails(
+                3052, {},
+                transferFailed ? std::vector<std::string>{TransferFailedDetail}
+                               : std::vector<std::string>{});
+        },
+        [&] { BrowserEnableHost(Browser); });
   } catch (...) {
     // A failed add may have changed what the model holds (the unit another program put at
     // the address, read in where ours was refused; a unit whose add stood before a later step
@@ -728,12 +705,20 @@ void TPhysicalUnitsCommands::Snapshot() {
   TProject* project = Network->GetProject();
   if (project && Browser && Browser->TreeView && Browser->TreeView->currentItem())
     project->LoadWith({"SetActive"});
+  // Every database unit the gateway lets go is deleted. One it keeps leaves the database no
+  // empty ground for the units found: none is copied over it, and the installer is told once,
+  // at the end, which units stayed.
+  TEachObject each;
   for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
     TZarnUnit* unit = Network->Units->UnitAt(i);
-    unit->Delete();
-    if (project) project->SaveWith({"ProjectSave"});
+    if (!each.Do(UnitInWords(unit), [&] { unit->Delete(); })) continue;
     unit->Free();
     Network->Changed();
+    if (project) project->SaveWith({"ProjectSave"});
+  }
+  if (!each.Whole()) {
+    TellEachObjectRun(each, "deleted from the database", project);
+    return;
   }
   LastTransferDone = false;
   AllUnitsToDatabase();

@@ -17,6 +17,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -343,11 +344,18 @@ void TnmNetwork::CopyTags() {
   if (ExecModal(form) != QDialog::Accepted || !form.SelectedNetwork ||
       ShowNetworkMessage(23115) != 1)
     return;
+  // Every application, group and level the gateway takes is copied; what it refused is told
+  // once, at the end, in place of the import's message.
+  TEachObject each;
   {
     TWaitCursor wait;
     network->ImportApplications(form.SelectedNetwork);
   }
-  ShowNetworkMessage(23111);
+  if (each.Whole()) {
+    ShowNetworkMessage(23111);
+    return;
+  }
+  TellEachObjectRun(each, "copied", network->GetProject());
 }
 
 void TnmNetwork::Readdress() {

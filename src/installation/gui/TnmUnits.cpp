@@ -15,6 +15,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -325,39 +326,37 @@ void TnmUnits::GetSerials() {
   TProject* project = network->GetProject();
   if (manager) manager->BeginWait();
   // Each serial saves the project: one save at the end does for all. Once a serial stood on
-  // the gateway, what fails after it (the next serial, the project's save) follows it.
+  // the gateway, what fails after it (the project's save) follows it.
   TSaveRoad road(true, project);
-  if (project) project->BeginSaveBatch();
+  // A serial refused stops no other unit's: what stood and what not is told once, at the end.
+  TEachObject each;
   std::exception_ptr failure;
   bool whole = false;
   try {
-    whole = SaveTellingWhatStood([&] {
-      road.Run([&] {
-        zarn_agent::WithCleanup(
-            [&] {
-              for (int i = 0; i < network->Units->GetCount(); ++i) {
-                TZarnUnit* unit = network->Units->UnitAt(i);
-                if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
-                TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
-                // A serial the gateway refused or never got is read back from it.
-                TQaldoObjectChange change(unit);
-                unit->SerialNumber->SetAsString(physical->GetSerialNumber());
-                road.Save([&] { change.Save({"UpdateSerial"}); });
-              }
-              if (project) project->SaveWith({"ProjectSave"});
-            },
-            [&] {
-              if (project) project->EndSaveBatch();
-            });
-      });
-    });
+    whole =
+        RunOverEachObject(project, road, each, "given the serial number found on the network", [&] {
+          for (int i = 0; i < network->Units->GetCount(); ++i) {
+            TZarnUnit* unit = network->Units->UnitAt(i);
+            if (!network->PhysicalUnits->ContainsSameUnit(unit)) continue;
+            TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
+            if (each.Do(UnitInWords(unit), [&] {
+                  // A serial the gateway refused or never got is read
+                  // back; one never tried is not changed.
+                  TQaldoObjectChange change(unit);
+                  unit->SerialNumber->SetAsString(physical->GetSerialNumber());
+                  change.Save({"UpdateSerial"});
+                }))
+              road.SaveStood();
+          }
+          if (project && !each.Lost()) project->SaveWith({"ProjectSave"});
+        });
   } catch (...) {
     failure = std::current_exception();
   }
   if (manager) manager->EndWait();
   RefreshPhysicalUnitsDisplay();
   if (failure) std::rethrow_exception(failure);
-  if (whole) ShowNumberedMessage(32088);
+  if (whole && each.Whole()) ShowNumberedMessage(32088);
 }
 
 void TnmUnits::Document() {
