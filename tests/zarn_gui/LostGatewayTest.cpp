@@ -60,6 +60,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The demonstration browser watching its gateway, with every box the installer would read.
 class LostGateway : public DemoBrowser {
@@ -809,6 +810,11 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     WaitForTheLoss();
     const std::vector<std::string> told{GatewayLostText("localhost")};
     ASSERT_EQ(Boxes, told);
+    // The gateway is back at once, but none of what comes is the installer's action: it must
+    // neither read the gateway nor find it.
+    Server->Restart();
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
     if (!road.MeetsTheLoss) {
       UntilPutOffCallsAreDue();
       road.Comes();
@@ -816,10 +822,9 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     UntilPutOffCallsAreDue();
     EXPECT_EQ(Boxes, told);
     EXPECT_TRUE(viewAgrees());
+    EXPECT_TRUE(Form->Watch()->IsLost());
+    EXPECT_THAT(Server->ReceivedLines(offset), Not(Contains(HasSubstr("calculator test"))));
 
-    Server->Restart();
-    uint64_t offset = 0;
-    Server->ReceivedLines(offset);
     // The step every action of the installer takes first.
     BeforeGatewayAction();
     UntilPutOffCallsAreDue();
