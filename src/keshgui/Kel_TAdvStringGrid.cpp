@@ -85,12 +85,14 @@ TAdvStringGrid::TAdvStringGrid(QWidget* parent) : QTableWidget(parent) {
   // Headings start where their columns start, as the cells do: centred over a column as wide
   // as its longest text, a heading would stand beyond the grid's right edge.
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // At once, not a view step: the cell goes to OnSelectCell, whose owner routes it (the grid
+  // controller through its own view step).
   connect(this, &QTableWidget::currentCellChanged, this,
           Reporting([this](int row, int col, int, int) {
             if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + FixedRows);
           }));
-  // Widening the columns for the cells' new texts is the grid's own drawing and runs no
-  // program code: it stays at once, wherever the change comes from.
+  // At once, not a view step: widening the columns for the cells' new texts is the grid's own
+  // drawing and runs no program code, wherever the change comes from.
   connect(model(), &QAbstractItemModel::dataChanged, this,
           Reporting([this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             WidenForCells(topLeft, bottomRight);

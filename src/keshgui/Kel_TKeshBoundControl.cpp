@@ -16,8 +16,13 @@
 
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTrackBar.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
+
+TKeshBoundControl::TKeshBoundControl(QWidget* control) : Control(control) {}
+
+TKeshBoundControl::~TKeshBoundControl() = default;
 
 bool TKeshBoundControl::ComponentDestroying() const {
   if (Destroying) return true;
@@ -40,7 +45,14 @@ bool TKeshBoundControl::LeavesControl(const QFocusEvent* event) {
 void TKeshBoundControl::CommitOnExit(const QFocusEvent* event,
                                      TKeshExpressionController* controller) {
   if (!LeavesControl(event) || controller->UpdateMode != umExit) return;
-  Guarded([controller] { controller->Commit(); });
+  WriteOnExit([controller] { controller->Commit(); });
+}
+
+void TKeshBoundControl::WriteOnExit(std::function<void()> write) {
+  if (!ExitStep)
+    ExitStep = std::make_unique<TViewStep>(
+        Control, [write = std::move(write)] { Guarded(write); }, TStepNeeds::View);
+  (*ExitStep)();
 }
 
 void LoadKeshControls(QWidget* form, std::initializer_list<TKeshComponent*> components) {

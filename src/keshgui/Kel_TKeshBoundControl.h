@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "keshxml/Kel_TKeshComponent.h"
 
 class QFocusEvent;
 class TKeshExpressionController;
+class TViewStep;
 class QWidget;
 
 class TKeshBoundControl : public IKeshComponentOwner {
@@ -30,8 +32,8 @@ class TKeshBoundControl : public IKeshComponentOwner {
   bool ComponentDestroying() const override;
 
  protected:
-  explicit TKeshBoundControl(QWidget* control) : Control(control) {}
-  ~TKeshBoundControl() = default;
+  explicit TKeshBoundControl(QWidget* control);
+  ~TKeshBoundControl();
 
   // Called first by every destructor: nothing the controllers do from here on commits.
   void BeginDestruction() { Destroying = true; }
@@ -44,13 +46,20 @@ class TKeshBoundControl : public IKeshComponentOwner {
   // and not the window losing the focus.
   static bool LeavesControl(const QFocusEvent* event);
   // Leaving the control commits an umExit controller.
-  static void CommitOnExit(const QFocusEvent* event, TKeshExpressionController* controller);
+  void CommitOnExit(const QFocusEvent* event, TKeshExpressionController* controller);
+  // What leaving the control writes, guarded: at once when the installer leaves it, once the
+  // wait is over when Qt moves the focus inside one (a control the work hides or disables). The
+  // control's first write is its only one. A bound control writes the model, never the gateway
+  // (that hears of it when the page is saved): its write follows after a wait whether the gateway
+  // is lost or not, so that what the page's save stores is what the installer sees.
+  void WriteOnExit(std::function<void()> write);
 
   bool AutoDisable = false;
 
  private:
   QWidget* Control;
   bool Destroying = false;
+  std::unique_ptr<TViewStep> ExitStep;
 };
 
 // The activation step of a form: Loaded of the given components first (links and grid

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 TKeshCheckBox::TKeshCheckBox(QWidget* parent)
     : QCheckBox(parent),
@@ -16,9 +17,13 @@ TKeshCheckBox::TKeshCheckBox(QWidget* parent)
   KeshController->OnActiveChange = [this](TObject*) {
     ShowChecked(KeshController->IsEffective() && KeshController->GetValue());
   };
-  connect(this, &QCheckBox::toggled, this, Reporting([this] {
-            if (!Showing) ControlChanged();
-          }));
+  // The box's own showing is told from a tick as the signal comes; a tick Qt makes inside a
+  // wait writes the model once the wait is over.
+  connect(this, &QCheckBox::toggled, this,
+          Reporting(
+              [this, change = ViewStepSlot(this, TStepNeeds::View, [this] { ControlChanged(); })] {
+                if (!Showing) change();
+              }));
 }
 
 TKeshCheckBox::~TKeshCheckBox() {

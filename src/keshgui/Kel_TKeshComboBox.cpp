@@ -305,7 +305,7 @@ void TKeshComboBox::focusOutEvent(QFocusEvent* event) {
   RunReporting([&] {
     TCustomKeshComboBox::focusOutEvent(event);
     if (!LeavesControl(event)) return;
-    Guarded([this] {
+    WriteOnExit([this] {
       if (KeshController->UpdateMode == umExit) KeshController->Commit();
       ShowCurrent();
     });

@@ -5,6 +5,7 @@
 
 #include "keshxml/Kel_TKeshHandle.h"
 #include "keshxml/Kel_TStringAttribute.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 TKeshTextBinding::TKeshTextBinding(QWidget* control)
@@ -57,10 +58,17 @@ void TKeshTextBinding::ActiveChanged() {
 
 void TKeshTextBinding::TextInput() {
   if (Showing) return;
-  Guarded([this] {
-    KeshController->SetText(ControlText());
-    if (AutoDisable) Control->setEnabled(KeshController->IsEnabled());
-  });
+  if (!InputStep)
+    InputStep = std::make_unique<TViewStep>(
+        Control,
+        [this] {
+          Guarded([this] {
+            KeshController->SetText(ControlText());
+            if (AutoDisable) Control->setEnabled(KeshController->IsEnabled());
+          });
+        },
+        TStepNeeds::View);
+  (*InputStep)();
 }
 
 // --- edit
@@ -104,6 +112,8 @@ QString ToLines(const std::string& text) {
 }  // namespace
 
 TKeshMemo::TKeshMemo(QWidget* parent) : QPlainTextEdit(parent), TKeshTextBinding(this) {
+  // At once, not a view step: the memo cuts what passes its limit as the text comes; what is
+  // left goes on as input through the binding's own view step (TextInput).
   connect(this, &QPlainTextEdit::textChanged, this, Reporting([this] { Changed(); }));
   ConnectController();
 }

@@ -5,12 +5,14 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <memory>
 #include <string>
 
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 class TKeshHandle;
+class TViewStep;
 
 // The binding of the edit and the memo.
 class TKeshTextBinding : public TKeshBoundControl {
@@ -34,7 +36,8 @@ class TKeshTextBinding : public TKeshBoundControl {
   virtual void SetLengthLimit(int maxLength) = 0;
   virtual void ApplyReadOnly(bool value) = 0;
 
-  // The control's change notification from user input.
+  // The control's change notification from user input: the control's own showing is told from
+  // it as it comes; a text Qt changes inside a wait goes into the controller once it is over.
   void TextInput();
 
   TKeshStringController* KeshController;  // owned
@@ -48,6 +51,7 @@ class TKeshTextBinding : public TKeshBoundControl {
 
   QWidget* Control;
   bool ReadOnly = false;
+  std::unique_ptr<TViewStep> InputStep;
 };
 
 class TKeshEdit : public QLineEdit, public TKeshTextBinding {

@@ -7,6 +7,7 @@
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -28,8 +29,13 @@ TKeshTrackBar::TKeshTrackBar(QWidget* parent)
   KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
     ShowValue(element, text);
   };
+  // The bar's own showing is told from a move as the signal comes; a move Qt makes inside a
+  // wait writes the model once the wait is over, at the position the bar then holds.
   connect(this, &QSlider::valueChanged, this,
-          Reporting([this](int position) { PositionChanged(position); }));
+          Reporting([this, change = ViewStepSlot(this, TStepNeeds::View,
+                                                 [this] { PositionChanged(value()); })] {
+            if (!Showing) change();
+          }));
   ApplyColors();
 }
 
@@ -91,7 +97,6 @@ void TKeshTrackBar::ShowValue(TKeshElement* element, const std::string& text) {
 }
 
 void TKeshTrackBar::PositionChanged(int position) {
-  if (Showing) return;
   bool hadFocus = hasFocus();
   Guarded([this, position] {
     KeshController->SetText(std::to_string(UseRawValues ? position : PercentToLevel(position)));
@@ -192,9 +197,13 @@ TKeshVRCheckLED::TKeshVRCheckLED(QWidget* parent)
     Showing = false;
     setEnabled(element != nullptr);
   };
-  connect(this, &QCheckBox::toggled, this, Reporting([this](bool checked) {
-            if (!Showing)
-              Guarded([this, checked] { KeshController->SetText(checked ? "0" : "1"); });
+  // As the bar: a lamp Qt lights inside a wait writes the model once the wait is over.
+  const auto write = [this] {
+    Guarded([this] { KeshController->SetText(isChecked() ? "0" : "1"); });
+  };
+  connect(this, &QCheckBox::toggled, this,
+          Reporting([this, change = ViewStepSlot(this, TStepNeeds::View, write)] {
+            if (!Showing) change();
           }));
 }
 

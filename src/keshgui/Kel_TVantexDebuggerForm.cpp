@@ -149,6 +149,8 @@ TVantexDebuggerForm::TVantexDebuggerForm(TVantexDebugger* debugger) : Debugger(d
             memTrace->clear();
             Debugger->ClearLogs(Held);
           }));
+  // At once, not a view step: the bus debugger lists its own stack of messages, read from the
+  // bus, never from the gateway or the model.
   connect(actPause, &QAction::toggled, this, Reporting([this] { RefreshStack(); }));
   connect(actProcessMessage, &QAction::triggered, this, Reporting([this] { Released = true; }));
   connect(actFailMessage, &QAction::triggered, this, Reporting([this] {

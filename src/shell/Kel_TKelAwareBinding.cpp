@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "vantex/Kel_TGuiController.h"
@@ -59,10 +60,17 @@ bool TKelAwareBinding::LeavesControl(const QFocusEvent* event) {
   return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
 }
 
-void TKelAwareBinding::RunOnExit(const std::function<void()>& writeBack) {
-  try {
-    writeBack();
-  } catch (...) {
-    ExceptionHook().HandleException(std::current_exception());
-  }
+void TKelAwareBinding::RunOnExit(std::function<void()> writeBack) {
+  if (!ExitStep)
+    ExitStep = std::make_unique<TViewStep>(
+        Control,
+        [writeBack = std::move(writeBack)] {
+          try {
+            writeBack();
+          } catch (...) {
+            ExceptionHook().HandleException(std::current_exception());
+          }
+        },
+        TStepNeeds::View);
+  (*ExitStep)();
 }

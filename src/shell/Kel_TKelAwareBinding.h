@@ -6,6 +6,7 @@
 
 #include <QFocusEvent>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kel_common/Kel_Class.h"
@@ -14,6 +15,7 @@ class QWidget;
 class TControlElement;
 class TKeshAttribute;
 class TKeshElementStateSubscriber;
+class TViewStep;
 
 class TKelAwareBinding {
  public:
@@ -45,9 +47,11 @@ class TKelAwareBinding {
   std::string Hint() const;
   // A focus change that leaves the control (not one to its own popup or to another window).
   static bool LeavesControl(const QFocusEvent* event);
-  // Runs a write-back of a focus change; what it raises goes to the program's exception
-  // handler, as nothing else waits for a focus change.
-  static void RunOnExit(const std::function<void()>& writeBack);
+  // Runs a write-back of a focus change: at once when the installer leaves the control, once
+  // the wait is over when Qt moves the focus inside one (a control the work hides or disables).
+  // What it raises goes to the program's exception handler, as nothing else waits for a focus
+  // change. The control's first write-back is its only one.
+  void RunOnExit(std::function<void()> writeBack);
 
   TKeshAttribute* Attribute = nullptr;  // not owned
 
@@ -58,4 +62,5 @@ class TKelAwareBinding {
   bool Deferred;
   TOwned<TControlElement> FControlElement;
   TOwned<TKeshElementStateSubscriber> FStateSubscriber;
+  std::unique_ptr<TViewStep> ExitStep;
 };

@@ -1,6 +1,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "BoundFixtures.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
@@ -9,6 +10,7 @@
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/Kel_TKeshTrackBar.h"
 #include "keshgui/QtMessagePump.h"
+#include "support/ChangeInsideAWait.h"
 
 namespace {
 
@@ -468,4 +470,49 @@ TEST_F(BoundControls, EnableControlTreeGreysNestedControls) {
   EXPECT_EQ(edit->palette().color(QPalette::Base),
             system.color(QPalette::Active, QPalette::Button));
   EXPECT_EQ(edit->palette().color(QPalette::Text), system.color(QPalette::WindowText));
+}
+
+// Qt changes a bound control inside a gateway wait (the program ticks a box, moves a bar, sets a
+// text, moves the focus): what the control writes into the model, whose hooks run the program's
+// code, is written once the wait is over, never in its middle.
+TEST_F(BoundControls, AChangeQtMakesInsideAWaitWritesTheModelOnceTheWaitIsOver) {
+  auto* box = new TKeshCheckBox(Form);
+  auto* bar = new TKeshTrackBar(Form);
+  auto* led = new TKeshVRCheckLED(Form);
+  auto* memo = new TKeshMemo(Form);
+  auto* edit = new TKeshEdit(Form);
+  auto* other = new QLineEdit(Form);
+  Bind(box->GetKeshController(), Link.get(), "Devices[1].Enabled");
+  Bind(bar->GetKeshController(), Link.get(), "Level");
+  Bind(led->GetKeshController(), Link.get(), "Level");
+  Bind(memo->GetKeshController(), Link.get(), "Devices[0].Name");
+  Bind(edit->GetKeshController(), Link.get(), "Company");
+  for (TKeshStringController* controller :
+       {bar->GetKeshController(), led->GetKeshController(), memo->GetKeshController()})
+    controller->UpdateMode = umChange;
+  Level->SetValue(255);
+  LoadKeshControls(Form);
+  ShowForm();
+  Focus(edit);
+  edit->selectAll();
+  QTest::keyClicks(edit, "Zarn");
+
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    std::function<bool()> Written;
+  } cases[] = {
+      {"a box ticked", [&] { box->setChecked(true); }, [&] { return B->Enabled->GetValue(); }},
+      {"a bar moved", [&] { bar->setValue(50); }, [&] { return Level->GetValue() == 127; }},
+      {"a lamp lit", [&] { led->setChecked(true); }, [&] { return Level->GetValue() == 0; }},
+      {"a memo's text set", [&] { memo->setPlainText("Hall"); },
+       [&] { return A->Name->GetAsString() == "Hall"; }},
+      {"an edit left", [&] { other->setFocus(Qt::OtherFocusReason); },
+       [&] { return Unit->Company->GetAsString() == "Zarn"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectItsStepRunsOnceTheWaitIsOver(c.Change, c.Written);
+  }
+  EXPECT_TRUE(Errors.empty());
 }

@@ -436,4 +436,199 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
   }
 }
 
+// The signals Qt emits for the program's own change of a view as much as for the installer's
+// (a list refilled, a text set, a box ticked), inside a gateway wait too. What this check
+// proves, and no more: every connection of such a signal in the GUI layers, named as written,
+// goes to a view step: ViewStepSlot(...), a name the file binds to one, or a lambda whose
+// every statement calls a step (TViewStep or a name bound to ViewStepSlot), possibly under a
+// condition that calls nothing (a flag that tells the program's own change as the signal
+// comes), or runs nothing; or it stays at once with its reason in the comment right above it,
+// which begins "At once, not a view step". A signal it cannot read (a variable, a text) fails
+// when its text names none of these signals only if it is no member pointer; a connection made
+// other than by connect (a callback the program calls) and the writes of a handler on
+// focus-out are not seen here: their tests show them.
+const std::regex& ChangeSignal() {
+  static const std::regex signal(
+      R"(::(currentIndexChanged|currentTextChanged|textChanged|toggled|valueChanged|)"
+      R"(stateChanged|itemSelectionChanged|currentItemChanged|currentRowChanged|currentChanged|)"
+      R"(itemChanged|editingFinished|selectionChanged|currentCellChanged|cellChanged|)"
+      R"(dataChanged|rowsInserted|rowsRemoved|dateTimeChanged)\b)");
+  return signal;
+}
+
+// The names the sources bind to a view step: TViewStep members and variables, and names given
+// a ViewStepSlot.
+std::set<std::string> StepNames(const fs::path& root, const std::vector<std::string>& paths) {
+  static const std::regex Declared(R"(TViewStep>?\s+([A-Za-z_][A-Za-z0-9_]*))");
+  static const std::regex Bound(
+      R"(([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(ViewStepSlot|std::make_unique<TViewStep>)\s*\()");
+  std::set<std::string> names;
+  for (const std::string& path : paths) {
+    const std::string code = CodeOf(root / path);
+    for (const std::regex* shape : {&Declared, &Bound})
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), *shape);
+           it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+// A statement that calls a step and nothing else, under a condition that calls nothing.
+bool StepStatement(const std::string& statement, const std::set<std::string>& steps) {
+  static const std::regex Guard(R"(^if\s*\(([^()]*)\)\s*([\s\S]*)$)");
+  static const std::regex Call(
+      R"(^(\(\*([A-Za-z_][A-Za-z0-9_]*)\)|([A-Za-z_][A-Za-z0-9_]*)(->|\.)(Later|Unasked)|)"
+      R"(([A-Za-z_][A-Za-z0-9_]*))\s*\(\s*\)$)");
+  std::string rest = statement;
+  std::smatch match;
+  if (std::regex_match(statement, match, Guard)) rest = Trimmed(match[2].str());
+  if (!rest.empty() && rest.back() == ';') rest = Trimmed(rest.substr(0, rest.size() - 1));
+  if (!std::regex_match(rest, match, Call)) return RunsNothing(rest) && rest != statement;
+  for (int name : {2, 3, 6})
+    if (match[name].matched) return steps.count(match[name].str()) > 0;
+  return false;
+}
+
+bool SlotIsAStep(std::string slot, const std::string& code, const std::set<std::string>& steps) {
+  if (slot.rfind("Reporting(", 0) == 0 && Closing(slot, 9) == slot.size() - 1)
+    slot = Trimmed(slot.substr(10, slot.size() - 11));
+  if (slot.rfind("ViewStepSlot(", 0) == 0) return Closing(slot, 12) == slot.size() - 1;
+  static const std::regex Name(R"([A-Za-z_][A-Za-z0-9_]*)");
+  if (std::regex_match(slot, Name))
+    return std::regex_search(code, std::regex("\\b" + slot + R"(\s*=\s*ViewStepSlot\s*\()"));
+  if (slot.rfind("[", 0) != 0) return false;
+  size_t at = Closing(slot, 0);
+  if (at == std::string::npos) return false;
+  // Steps the lambda captures.
+  std::set<std::string> known = steps;
+  static const std::regex Captured(R"(([A-Za-z_][A-Za-z0-9_]*)\s*=\s*ViewStepSlot\s*\()");
+  const std::string captures = slot.substr(0, at + 1);
+  for (auto it = std::sregex_iterator(captures.begin(), captures.end(), Captured);
+       it != std::sregex_iterator(); ++it)
+    known.insert((*it)[1].str());
+  at = slot.find_first_not_of(" \t\r\n", at + 1);
+  if (at != std::string::npos && slot[at] == '(') at = Closing(slot, at) + 1;
+  const size_t brace = slot.find('{', at);
+  if (brace == std::string::npos || Closing(slot, brace) != slot.size() - 1) return false;
+  const std::vector<std::string> statements = Statements(slot.substr(brace));
+  return std::all_of(statements.begin(), statements.end(), [&](const std::string& statement) {
+    return RunsNothing(statement) || StepStatement(statement, known);
+  });
+}
+
+// Whether the comment right above the line (its block of comment lines) keeps the connection
+// at once on purpose.
+bool KeptAtOnce(const std::string& text, size_t at) {
+  size_t lineStart = text.rfind('\n', at);
+  while (lineStart != std::string::npos && lineStart > 0) {
+    const size_t previous = text.rfind('\n', lineStart - 1);
+    const size_t from = previous == std::string::npos ? 0 : previous + 1;
+    const std::string line = Trimmed(text.substr(from, lineStart - from));
+    if (line.rfind("//", 0) != 0) return false;
+    if (line.find("At once, not a view step") != std::string::npos) return true;
+    lineStart = previous;
+  }
+  return false;
+}
+
+// The connections of change signals in one file that go to no view step, one line each.
+std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::string& path,
+                                               const std::set<std::string>& steps) {
+  static const std::regex Call(R"((^|[^A-Za-z_])connect\s*\()");
+  static const std::regex MemberPointer(R"(^&[A-Za-z_][A-Za-z0-9_:]*$)");
+  std::ifstream in(root / path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string code = CodeOf(root / path);
+  std::vector<std::string> faults;
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), Call); it != std::sregex_iterator();
+       ++it) {
+    const size_t open = code.find('(', static_cast<size_t>(it->position(0)));
+    const auto arguments = CallArguments(code, open);
+    if (arguments.size() < 3) continue;
+    const std::string signal =
+        Trimmed(code.substr(arguments[1].first, arguments[1].second - arguments[1].first));
+    const bool change = std::regex_search(signal, ChangeSignal());
+    if (!change && std::regex_match(signal, MemberPointer)) continue;
+    if (!change && signal.find("SIGNAL(") == std::string::npos &&
+        signal.find("&") != std::string::npos)
+      continue;
+    auto slot = arguments.back();
+    if (Trimmed(code.substr(slot.first, slot.second - slot.first)).rfind("Qt::", 0) == 0)
+      slot = arguments[arguments.size() - 2];
+    const std::string slotText = Trimmed(code.substr(slot.first, slot.second - slot.first));
+    if (change && (SlotIsAStep(slotText, code, steps) || KeptAtOnce(text, open))) continue;
+    faults.push_back(path + ":" + std::to_string(LineOf(code, open)) + ": " +
+                     (change ? "change " + signal : "unread signal " + signal) + " to " +
+                     slotText.substr(0, slotText.find('\n')));
+  }
+  return faults;
+}
+
+TEST(ViewStepRoad, EveryChangeSignalOfTheGuiLayersGoesToAViewStepOrSaysWhyNot) {
+  const fs::path root = OLVA_SOURCE_DIR;
+  const std::vector<std::string> paths = GuiSources(root);
+  const std::set<std::string> steps = StepNames(root, paths);
+  std::string faults;
+  for (const std::string& path : paths)
+    for (const std::string& fault : ChangesOffTheStepRoad(root, path, steps))
+      faults += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The check itself, on one small file: the shapes it lets pass and those it names.
+TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
+  TTempFolder folder("viewsteproad");
+  const auto inFunction = [](const std::string& call) { return "void F() {\n  " + call + "\n}\n"; };
+  const std::string members =
+      "class TForm {\n  TViewStep Sort{this, [] {}, TStepNeeds::View};\n"
+      "  std::unique_ptr<TViewStep> Show;\n};\n";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {inFunction("connect(e, &QLineEdit::textChanged, this, Reporting([this] { Save(); }));"),
+       true},
+      {inFunction("connect(c, &QCheckBox::toggled, this, Reporting(this, &TForm::Save));"), true},
+      {inFunction("connect(c, SIGNAL(toggled(bool)), this, SLOT(save()));"), true},
+      {inFunction("connect(c, changed, this, Reporting([this] { Sort(); }));"), true},
+      {inFunction("connect(s, &QSlider::valueChanged, this, Reporting([this] {\n"
+                  "  Sort();\n  Save();\n}));"),
+       true},
+      {inFunction("connect(s, &QSlider::valueChanged, this, Reporting([this] {\n"
+                  "  if (Ready()) Sort();\n}));"),
+       true},
+      {inFunction("connect(s, &QSlider::valueChanged, this, Reporting([this] { Save(); }));\n"
+                  "  const auto save = ViewStepSlot(this, [this] { Save(); });"),
+       true},
+      {inFunction("// Quick.\n  connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "          Reporting([this] { Save(); }));"),
+       true},
+      {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "        Reporting(ViewStepSlot(this, [this] { Save(); })));"),
+       false},
+      {inFunction("const auto save = ViewStepSlot(this, [this] { Save(); });\n"
+                  "  connect(e, &QLineEdit::textChanged, this, Reporting(save));"),
+       false},
+      {inFunction("connect(e, &QLineEdit::textChanged, this,\n"
+                  "        Reporting([this, save = ViewStepSlot(this, [this] { Save(); })] {\n"
+                  "          if (!Showing) save();\n        }));"),
+       false},
+      {inFunction("connect(t, &QTreeWidget::currentItemChanged, this,\n"
+                  "        Reporting([this] {\n  Due = true;\n  (*Show)();\n}));\n"
+                  "  connect(m, removal ? &QAbstractItemModel::rowsRemoved : "
+                  "&QAbstractItemModel::rowsInserted,\n          this, Reporting([this] { "
+                  "Sort.Later(); }));"),
+       false},
+      {inFunction("// At once, not a view step: the clock's own update is told apart here.\n"
+                  "  connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "          Reporting([this] { Save(); }));"),
+       false},
+      {inFunction("connect(b, &QPushButton::clicked, this, Reporting([this] { Save(); }));"),
+       false},
+  };
+  for (const auto& [code, off] : cases) {
+    SCOPED_TRACE(code);
+    std::ofstream(folder.Path + "/Form.cpp") << members << code;
+    const std::set<std::string> steps = StepNames(folder.Path, {"Form.cpp"});
+    EXPECT_EQ(ChangesOffTheStepRoad(folder.Path, "Form.cpp", steps).empty(), !off);
+  }
+}
+
 }  // namespace

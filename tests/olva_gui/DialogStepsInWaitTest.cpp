@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabBar>
 #include <functional>
 #include <memory>
@@ -80,6 +81,12 @@ TEST_F(EditorDialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWait
       {"the send form's Edit follows the optional address selected",
        [&] { send.lstMailToOptional->setCurrentRow(0); },
        [&] { return send.btnEdit->isEnabled(); }},
+      {"the send form's information follows its tick",
+       [&] { send.cbSendUserInfo->setChecked(false); },
+       [&] { return send.sgInfo->findItems("User Information", Qt::MatchExactly).isEmpty(); }},
+      {"the Phrase Builder's filter lists the words it passes",
+       [&] { builder.FilterEdit->setText("zzz"); },
+       [&] { return builder.SelectionListBox->count() == 0; }},
       {"a grid's row selects its list's item", [&] { words->CustomWordGrid->setCurrentCell(1, 0); },
        [&] {
          auto* word =

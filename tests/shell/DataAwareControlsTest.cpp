@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <functional>
+#include <initializer_list>
 
 #include "ShellFixtures.h"
 #include "kel_common/Kel_DateTime.h"
@@ -24,6 +26,7 @@
 #include "shell/Kel_TKelAwareEdit.h"
 #include "shell/Kel_TKelCombo.h"
 #include "shell/Kel_TKelToolbox.h"
+#include "support/ChangeInsideAWait.h"
 #include "vantex/Kel_TGuiController.h"
 
 namespace {
@@ -177,6 +180,35 @@ TEST_F(DataAwareTest, EditWritesBackOnExitUnlessReadOnlyAndCommitWritesAllTheSam
   TddFoundationObject director;
   director.CommitControls(&form);
   EXPECT_EQ(Gadget->Name->GetAsString(), "Cooler");
+}
+
+// The program moves the focus inside a gateway wait (a control hidden or disabled by the work):
+// what the control left writes back into the model, which may reach the gateway, is written
+// once the wait is over, never in its middle.
+TEST_F(DataAwareTest, AControlLeftInsideAWaitWritesBackOnceTheWaitIsOver) {
+  QDialog form;
+  auto* edit = new TKelAwareEdit(&form);
+  auto* box = new TKelAwareCheckbox(&form);
+  for (TKelAwareBinding* control : std::initializer_list<TKelAwareBinding*>{edit, box}) {
+    control->AutoUpdateKeshAttribute = true;
+    control->Loaded();
+  }
+  edit->SetAttribute(Gadget->Name);
+  box->SetAttribute(Gadget->On);
+  edit->setText("Heater");
+  box->setChecked(true);
+  const struct {
+    const char* Name;
+    QWidget* Left;
+    std::function<bool()> Written;
+  } cases[] = {
+      {"an edit", edit, [&] { return Gadget->Name->GetAsString() == "Heater"; }},
+      {"a check box", box, [&] { return Gadget->On->GetAsBoolean(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectItsStepRunsOnceTheWaitIsOver([&] { LeaveControl(c.Left); }, c.Written);
+  }
 }
 
 TEST_F(DataAwareTest, ARejectedValueShowsTheOldTextAgainAndRaises) {

@@ -11,28 +11,42 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QApplication>
+#include <QMetaObject>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "DialogFixtures.h"
+#include "TestCatalog.h"
 #include "TobrinFixtures.h"
 #include "UnitDialogSupport.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TPaintImage.h"
+#include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
+#include "installation/gui/Kel_TddLevel.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "installation/gui/Kel_TfrmLbxGraphicManager.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
+#include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "keshxml/Kel_TKeshHandle.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_Screen.h"
 #include "support/ChangeInsideAWait.h"
 #include "support/TempFolder.h"
@@ -59,7 +73,17 @@ class DialogStepsInAWait : public UnitDialogTest {
     UnitDialogTest::TearDown();
   }
 
+  // The unit chooser on the test catalogue.
+  void ListCatalogue(TfrmSelectUnitNew& chooser) {
+    CatalogSpace.reset(New<TQaldoWorkSpace>());
+    Catalog.reset(New<TQaldoUnitCatalog>(CatalogSpace.get()));
+    Catalog->LoadFromXMLText(kTestCatalogXml);
+    chooser.SetCatalog(Catalog.get());
+  }
+
   TTempFolder Folder{"dialog-steps"};
+  TOwned<TQaldoWorkSpace> CatalogSpace;
+  TOwned<TQaldoUnitCatalog> Catalog;
   std::string SavedHome;
   TImageFactory Registry;
   TClientGraphicFactory Gallery{&Registry};
@@ -104,6 +128,49 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
   addNetwork.Project = Project;
   addNetwork.SetInitialType(0);
 
+  // A bridge network: its transit network chosen, then a bridge to add on it.
+  TfrmAddNetwork addBridge;
+  addBridge.Project = Project;
+  addBridge.show();
+  addBridge.cmbNetworkType->setCurrentText("Bridge - Wired");
+  ASSERT_EQ(addBridge.cmbTransitNetwork->currentIndex(), -1);
+  ASSERT_FALSE(addBridge.chkAddBridge->isEnabled());
+  const auto withBridgeTicked = [&](const std::function<void()>& body) {
+    addBridge.chkAddBridge->click();
+    ASSERT_TRUE(addBridge.cmbBridgeType->isEnabled());
+    body();
+  };
+
+  // Not shown: shown, it tells both once it is up, whatever changed.
+  TfrmGetBridgeSerial bridgeSerial;
+  bridgeSerial.cmbFarNetwork->addItems({"Ground", "Roof"});
+  bool farNetworkTold = false;
+  bridgeSerial.OnFarNetworkChange = [&](TfrmGetBridgeSerial*) { farNetworkTold = true; };
+  bool farAddressTold = false;
+  bridgeSerial.OnFarAddressChange = [&](TfrmGetBridgeSerial*) { farAddressTold = true; };
+
+  // A new group and a new level, their names following the number chosen.
+  TOwned<TZarnGroup> newGroup(New<TZarnGroup>(Lighting()->TCustomKeshObject::GetWorkSpace()));
+  newGroup->SetAddress(Lighting()->Groups->FirstFreeNumber());
+  newGroup->TagName->SetAsString("Group " + newGroup->GetAddressDecimal());
+  TOwned<TddGroup> groupDialog(New<TddGroup>());
+  groupDialog->Group = newGroup.get();
+  groupDialog->Application = Lighting();
+  groupDialog->AddMode = true;
+  BuildOnly(*groupDialog);
+  TfrmGroupAssign* groupForm = groupDialog->GroupForm();
+  TOwned<TLevel> newLevel(New<TLevel>(Lighting()->TCustomKeshObject::GetWorkSpace()));
+  TOwned<TddLevel> levelDialog(New<TddLevel>());
+  levelDialog->Level = newLevel.get();
+  levelDialog->Group = FirstGroupOf(Ground());
+  levelDialog->AddMode = true;
+  BuildOnly(*levelDialog);
+  TfrmLevelAssign* levelForm = levelDialog->LevelForm();
+
+  TfrmSelectUnitNew units;
+  ListCatalogue(units);
+  const auto listed = [&](int row) { return units.grdUnits->GetCell(1, row); };
+
   TfrmGetNewAddress newAddress;
   newAddress.Mode = 1;
   newAddress.Network = Ground();
@@ -131,9 +198,11 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
   };
   TOwned<TTagPanelDirector> textRow = labelRow(1, ttText, "Hall");
   TOwned<TTagPanelDirector> iconRow = labelRow(202, ttPredefined, "1");
+  TOwned<TTagPanelDirector> wordRow = labelRow(1, ttText, "Pantry");
   ASSERT_GE(iconRow->IconCombo->currentIndex(), 0);
   const auto tagOf = [](TTagPanelDirector& row) { return row.Flavour()->GetLanguageTag(); };
 
+  const auto asIs = [](const std::function<void()>& body) { body(); };
   const auto shown = [](QWidget* form) {
     return [form](const std::function<void()>& body) {
       form->show();
@@ -171,12 +240,44 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
        },
        [&] { unitDialog.pcMain->setCurrentWidget(unitDialog.tsStatus); },
        [&] { return SimLines("Psync", beforeStatus) > 0; }},
+      {"a label's text changes the label", shown(&labels),
+       [&] { wordRow->TextEdit->setText("Larder"); },
+       [&] { return tagOf(*wordRow)->GetTagValue() == "Larder"; }},
       {"a label's kind changes the label", shown(&labels),
        [&] { textRow->TagTypeCombo->setCurrentText("Dynamic Icon"); },
        [&] { return tagOf(*textRow)->GetTagType() == ttDynamic; }},
       {"a label's icon changes the label", shown(&labels),
        [&] { iconRow->IconCombo->setCurrentIndex(-1); },
        [&] { return tagOf(*iconRow)->GetTagValue().empty(); }},
+      {"Add Network's bridge offers itself for the transit network chosen", shown(&addBridge),
+       [&] { addBridge.cmbTransitNetwork->setCurrentIndex(0); },
+       [&] { return addBridge.chkAddBridge->isEnabled(); }},
+      {"Add Network's bridge type is offered only for a new bridge unit", withBridgeTicked,
+       [&] { addBridge.cmbBridge->setCurrentIndex(-1); },
+       [&] { return !addBridge.cmbBridgeType->isEnabled(); }},
+      {"the bridge's far network is told", asIs,
+       [&] { bridgeSerial.cmbFarNetwork->setCurrentIndex(1); }, [&] { return farNetworkTold; }},
+      {"the bridge's far address is told", asIs,
+       [&] { bridgeSerial.edtFarSideAddress->setText("7"); }, [&] { return farAddressTold; }},
+      {"a new group's name follows its address", shown(groupForm),
+       [&] {
+         groupForm->cmbGroupAddress->setCurrentIndex(groupForm->cmbGroupAddress->findData(12));
+       },
+       [&] { return groupForm->edtGroupName->text() == "Group 12"; }},
+      {"a new level's name follows its value", shown(levelForm),
+       [&] {
+         levelForm->cmbLevelAddress->setCurrentIndex(levelForm->cmbLevelAddress->findData(12));
+       },
+       [&] { return levelForm->edtName->text() == "Level 12"; }},
+      {"the unit chooser's category narrows its list", shown(&units),
+       [&] { units.cmbCategories->setCurrentText("Relays"); },
+       [&] { return units.grdUnits->GetRowCount() == 2 && listed(1) == "REL4"; }},
+      {"the unit chooser's family lists its categories and types", shown(&units),
+       [&] { units.cmbFamily->setCurrentText("Wireless"); },
+       [&] { return units.cmbCategories->findText("Relays") < 0 && listed(1) == "WGW_FAR"; }},
+      {"the unit chooser's search narrows its list", shown(&units),
+       [&] { units.edtSearch->setText("REL4"); },
+       [&] { return units.grdUnits->GetRowCount() == 2 && listed(1) == "REL4"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -187,6 +288,35 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
     });
     EXPECT_TRUE(opened);
   }
+}
+
+// The chooser's own refill of its categories is no choice: refilled inside a wait, it lists the
+// types again neither there nor after it, so the row then taken stays taken.
+TEST_F(DialogStepsInAWait, TheUnitChoosersOwnRefillInsideAWaitChoosesNothingAfterIt) {
+  TfrmSelectUnitNew chooser;
+  ListCatalogue(chooser);
+  chooser.show();
+  chooser.cmbCategories->setCurrentText("Relays");
+  ASSERT_EQ(chooser.grdUnits->GetRowCount(), 2);
+  bool refilled = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        // As a family chosen does: the categories filled afresh, the types listed.
+        chooser.FillCategories();
+        chooser.FillGrid();
+        ASSERT_GT(chooser.grdUnits->GetRowCount(), 3);
+        chooser.grdUnits->SelectRows(3, 3);
+        refilled = true;
+      },
+      Qt::QueuedConnection);
+  plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+  ASSERT_TRUE(refilled);
+  // A call put off now comes after whatever the wait put off.
+  bool after = false;
+  AfterWork(&chooser, [&] { after = true; });
+  while (!after) QApplication::processEvents();
+  EXPECT_EQ(chooser.grdUnits->GetSelectionTop(), 3);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TIPEdit::TIPEdit(QWidget* parent) : QFrame(parent) {
     edit->setMaxLength(3);
     edit->setFrame(false);
     edit->installEventFilter(this);
+    // At once, not a view step: the field's own caret and selection, which start nothing.
     connect(edit, &QLineEdit::textChanged, this, Reporting([this, edit] { TextChanged(edit); }));
     edtIP[i] = edit;
   }

@@ -176,14 +176,18 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel,
                    Reporting([this] { SaveLabelToNetworkClick(); }));
-  // The type and the icon chosen change the label and show the icon, which reads the project's
-  // graphics: Qt's change of either inside a wait acts once it is over.
+  // The type, the icon and the text chosen change the label (the icon shown reads the project's
+  // graphics): Qt's change of any inside a wait acts once it is over. The row's own showing of
+  // its tag is told from the installer's edit as the signal comes.
   QObject::connect(
       TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
       Reporting(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
   IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
-                   Reporting([this] { TextChanged(); }));
+                   Reporting([this, edited = ViewStepSlot(RowPanel, TStepNeeds::View,
+                                                          [this] { TextChanged(); })] {
+                     if (!Loading) edited();
+                   }));
 
   ShowCaptions();
   ShowFlavourNumber();
@@ -341,7 +345,6 @@ void TTagPanelDirector::TagTypeChanged() {
 }
 
 void TTagPanelDirector::TextChanged() {
-  if (Loading) return;
   LanguageTag->SetTagValue(TextEdit->text().toStdString());
   ShowTextWidth();
   SetModified(true);

@@ -339,7 +339,7 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
   layout->addLayout(body, 1);
 
   connect(lsvUnits, &QTreeWidget::itemSelectionChanged, this, Reporting([this] {
-            if (!SelectionHookHeld || !SelectionHookHeld()) SelectionHookDue = true;
+            if (!SelectionHookHeld || !*SelectionHookHeld) SelectionHookDue = true;
             SelectionChange();
           }));
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
@@ -516,7 +516,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
                    Reporting([this] { RunGatewayAction([this] { EditUnit(); }); }));
   form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
-  form->SelectionHookHeld = [this] { return SelectingRows; };
+  form->SelectionHookHeld = &SelectingRows;
   form->btnReaddress->setText("Readdress");
   if (!NetworkOnlyMode()) {
     form->lsvUnits->setColumnWidth(6, 105);

@@ -74,7 +74,7 @@ class TfrmPhysicalUnitsDisplay : public TfrmHint {
   std::function<void()> SelectionHook;
   // True while the program selects rows itself (a database row's twin): that selection runs no
   // hook, read as the signal comes, even when the step runs after work.
-  std::function<bool()> SelectionHookHeld;
+  const bool* SelectionHookHeld = nullptr;
   // Column widths are kept in Columns.ini until a write fails.
   bool ColumnSizeSaving = true;
   // Sets the key to 0 when it handled it: the key is then consumed.

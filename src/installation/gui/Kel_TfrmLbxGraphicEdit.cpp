@@ -29,6 +29,8 @@ TfrmLbxGraphicEdit::TfrmLbxGraphicEdit(QWidget* parent) : TfrmWhiteBoxForm(paren
   edtDesc = MakeControl<QLineEdit>("edtDesc", this, {});
   edtDesc->setMaxLength(32);
   edtDesc->installEventFilter(this);
+  // At once, not a view step: what the gallery's index cannot hold leaves the text as it comes,
+  // the edit's own step that starts nothing.
   connect(edtDesc, &QLineEdit::textChanged, this,
           Reporting([this] { HandleDescriptionChanged(); }));
   tbiClear = MakeToolItem("tbiClear", "Clear", "New", this, {});

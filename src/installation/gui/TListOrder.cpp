@@ -32,17 +32,13 @@ class TArrowOrderKeeper : public QObject {
         Sort(
             this, [this] { SortNow(); }, TStepNeeds::View) {
     QAbstractItemModel* model = list->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, Reporting([this] { Ask(); }));
-    connect(model, &QAbstractItemModel::dataChanged, this, Reporting([this] { Ask(); }));
+    // Not inside a wait of the action (a scan filling in its rows): the rows move under no
+    // action that may still hold them, once it is over.
+    connect(model, &QAbstractItemModel::rowsInserted, this, Reporting([this] { Sort.Later(); }));
+    connect(model, &QAbstractItemModel::dataChanged, this, Reporting([this] { Sort.Later(); }));
   }
 
  private:
-  // Not inside a wait of the action (a scan filling in its rows): the rows move under no
-  // action that may still hold them, once it is over.
-  void Ask() {
-    if (ArrowShown(List)) Sort.Later();
-  }
-
   void SortNow() {
     if ((Held && Held()) || !ArrowShown(List) || RowsFollowSortIndicator(List)) return;
     List->sortItems(List->header()->sortIndicatorSection(), List->header()->sortIndicatorOrder());

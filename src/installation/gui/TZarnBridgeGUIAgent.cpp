@@ -120,15 +120,18 @@ TfrmGetBridgeSerial::TfrmGetBridgeSerial(QWidget* parent) : TfrmHint(parent) {
   btnHelp = MakeButton("btnHelp", "&Help", this, {355, 336, 75, 25});
   connect(btnOK, &QPushButton::clicked, this, Reporting([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  // At once, not a view step: the far side's tag takes the near side's when it has none, a step
+  // of the dialog's own texts that starts nothing.
   connect(edtNearSideTag, &QLineEdit::editingFinished, this,
           Reporting([this] { edtNearSideTagExit(); }));
   connect(cmbFarNetwork, &QComboBox::currentIndexChanged, this,
           Reporting(ViewStepSlot(this, TStepNeeds::View, [this] {
             if (OnFarNetworkChange) OnFarNetworkChange(this);
           })));
-  connect(edtFarSideAddress, &QLineEdit::textChanged, this, Reporting([this] {
+  connect(edtFarSideAddress, &QLineEdit::textChanged, this,
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] {
             if (OnFarAddressChange) OnFarAddressChange(this);
-          }));
+          })));
   Window = RegisterWindowTarget(this, [this](const plat::TMessage& message) {
     if (message.Msg == WM_BRIDGESHOWN) AfterShown();
   });

@@ -114,12 +114,19 @@ TfrmSelectUnitNew::TfrmSelectUnitNew(QWidget* parent) : TfrmHint(parent) {
   ImgSizeGrip = MakeControl<QLabel>("ImgSizeGrip", this, {});
   new QSizeGrip(ImgSizeGrip);
 
+  // The chooser's own filling of its lists is told from the installer's choice as the signal
+  // comes; a choice or a search text Qt changes inside a wait lists the types once it is over.
   connect(cmbFamily, &QComboBox::currentTextChanged, this,
-          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { cmbFamilyChange(); })));
-  connect(cmbCategories, &QComboBox::currentTextChanged, this,
-          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { FilterChange(); })));
+          Reporting(
+              [this, choose = ViewStepSlot(this, TStepNeeds::View, [this] { cmbFamilyChange(); })] {
+                if (!Filling) choose();
+              }));
+  const auto filter = ViewStepSlot(this, TStepNeeds::View, [this] { FillGrid(); });
+  connect(cmbCategories, &QComboBox::currentTextChanged, this, Reporting([this, filter] {
+            if (!Filling) filter();
+          }));
   for (QLineEdit* edit : {edtCatalog, edtCode, edtDescription, edtSearch})
-    connect(edit, &QLineEdit::textChanged, this, Reporting([this] { FilterChange(); }));
+    connect(edit, &QLineEdit::textChanged, this, Reporting(filter));
   connect(chkCombinedSearch, &QCheckBox::clicked, this, Reporting([this] {
             UpdateSearchMode();
             FillGrid();
@@ -207,13 +214,8 @@ void TfrmSelectUnitNew::SelectDefaultFamily() {
 }
 
 void TfrmSelectUnitNew::cmbFamilyChange() {
-  if (Filling) return;
   FillCategories();
   FillGrid();
-}
-
-void TfrmSelectUnitNew::FilterChange() {
-  if (!Filling) FillGrid();
 }
 
 void TfrmSelectUnitNew::FillCategories() {

@@ -76,7 +76,6 @@ class TfrmSelectUnitNew : public TfrmHint {
 
  private:
   void cmbFamilyChange();
-  void FilterChange();
   void Realign();
 
   TQaldoUnitCatalog* Catalog = nullptr;

@@ -305,8 +305,9 @@ void TfrmTobrinMain::BuildControls() {
       TStepNeeds::View);
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           Reporting([this] { (*TreeNodeChange)(); }));
-  // A node's caption changes with its state (a network opened or closed): the path of the
-  // shown node, which holds the captions above it, follows.
+  // At once, not a view step: a node's caption changes with its state (a network opened or
+  // closed), and the path of the shown node, which holds the captions above it, follows; it
+  // reads only the tree's captions.
   connect(TreeView1, &QTreeWidget::itemChanged, this, Reporting([this](QTreeWidgetItem* node) {
             for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())
               if (shown == node) return BrowserShowPath(&Context, Context.LastNode);

@@ -140,11 +140,12 @@ TNewProjectWizard::TNewProjectWizard(TMainForm* mainForm, QWidget* parent)
   UserIDEditBox = MakeEdit("UserIDEditBox", SuperUserPage);
   UserPasswordEditBox = MakeEdit("UserPasswordEditBox", SuperUserPage);
   connect(UserNameEditBox, &QLineEdit::textChanged, this,
-          Reporting([this] { UserNameEditBoxChange(); }));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { UserNameEditBoxChange(); })));
   for (QLineEdit* edit : {UserIDEditBox, UserPasswordEditBox}) {
     InstallDigitFilter(edit);
-    connect(edit, &QLineEdit::textChanged, this,
-            Reporting([this, edit] { UserEditBoxChange(edit); }));
+    connect(
+        edit, &QLineEdit::textChanged, this,
+        Reporting(ViewStepSlot(this, TStepNeeds::View, [this, edit] { UserEditBoxChange(edit); })));
   }
   auto* user = new QGridLayout(SuperUserPage);
   AddLabeledRow(user, 0, "User Name", UserNameEditBox);

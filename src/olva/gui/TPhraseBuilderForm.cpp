@@ -198,7 +198,9 @@ TPhraseBuilderForm::TPhraseBuilderForm(TdornFirmwareUnit* unit, QWidget* parent)
   setTabOrder(FilterEdit, TabControl);
   setTabOrder(TabControl, SelectionListBox);
 
-  connect(FilterEdit, &QLineEdit::textChanged, this, Reporting([this] { ApplyFilter(); }));
+  // The filter refills the list and selects in it: a text Qt sets inside a wait filters after it.
+  connect(FilterEdit, &QLineEdit::textChanged, this,
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ApplyFilter(); })));
   connect(TabControl, &QTabBar::currentChanged, this,
           Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { TabControlChange(); })));
   connect(SelectionListBox, &QListWidget::itemDoubleClicked, this, Reporting([this] {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -79,13 +80,13 @@ TSetDateAndTimeForm::TSetDateAndTimeForm(QWidget* parent) : TWizardForm(parent) 
     grid->setColumnStretch(1, 1);
   }
 
-  // Stays at once: whose change it is (the clock's or the installer's) is known only as the
-  // signal comes, and noting it runs no program code.
-  const auto edited = [this] {
-    if (!Following) PickersEdited = true;
-  };
-  connect(DatePicker, &QDateTimeEdit::dateTimeChanged, this, Reporting(edited));
-  connect(TimePicker, &QDateTimeEdit::dateTimeChanged, this, Reporting(edited));
+  // Whose change it is (the clock's or the installer's) is known only as the signal comes, and
+  // noting it runs no program code: it stays at once.
+  for (QDateTimeEdit* picker :
+       {static_cast<QDateTimeEdit*>(DatePicker), static_cast<QDateTimeEdit*>(TimePicker)})
+    connect(picker, &QDateTimeEdit::dateTimeChanged, this, Reporting([this] {
+              if (!Following) PickersEdited = true;
+            }));
   connect(ClockTimer, &QTimer::timeout, this, Reporting([this] { FollowClock(); }));
   FollowClock();
 

@@ -141,7 +141,9 @@ TfrmSend::TfrmSend(QWidget* parent) : QWizard(parent) {
   cbSendUserInfo = new QCheckBox("Send User Information", kwpInfo);
   cbSendUserInfo->setObjectName("cbSendUserInfo");
   cbSendUserInfo->setChecked(true);
-  connect(cbSendUserInfo, &QCheckBox::toggled, this, Reporting([this] { FillInfo(); }));
+  // Ticked by Qt inside a wait, the grid is filled again once it is over.
+  connect(cbSendUserInfo, &QCheckBox::toggled, this,
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { FillInfo(); })));
   QVBoxLayout* info = PageLayout(kwpInfo);
   info->addWidget(sgInfo, 1);
   info->addWidget(cbSendUserInfo);
