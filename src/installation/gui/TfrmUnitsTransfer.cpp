@@ -233,7 +233,8 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
     plat::ProcessMessages();
     plat::Sleep(200);
   };
-  // The unit's own events would otherwise interleave with the transfer's replies.
+  // The event port is a flag with no connection behind it: lowered while the transfer runs,
+  // as the unit's other programming lowers it, and raised again however the transfer ends.
   if (communicator) communicator->DisconnectEventPort();
   try {
     unit->TransferNetworkToDatabase();
