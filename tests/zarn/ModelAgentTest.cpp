@@ -732,10 +732,11 @@ TEST(ProjectXmlConversion, ItemsAreWrappedInTheirCollections) {
 // (a time-out's reply lines end in one) or a second full stop.
 TEST(EachObjectSummary, ReasonsStandInsideTheirSentences) {
   TEachObject each;
-  each.Do("unit 20", [] { throw EQaldoCommandTimeOut("TqdcDBAdd200-Working\r\n"); });
-  each.Do("unit 21",
-          [] { throw EQaldoCommandError("Bad object or device ID: Element 99 not found."); });
-  each.Do("unit 22", [] {});
+  each.Do("unit 20", []() -> bool { throw EQaldoCommandTimeOut("TqdcDBAdd200-Working\r\n"); });
+  each.Do("unit 21", []() -> bool {
+    throw EQaldoCommandError("Bad object or device ID: Element 99 not found.");
+  });
+  each.Do("unit 22", [] { return true; });
   EXPECT_EQ(each.Summary("added to the database", true, "Socket Closed, cannot write data\r\n"),
             "These were added to the database: unit 22.\r\n"
             "Not added to the database: unit 20: TqdcDBAdd200-Working.\r\n"

@@ -184,7 +184,7 @@ class PhysicalUnitsCommands : public ::testing::Test {
     return reinterpret_cast<TZarnUnit*>(row->data(0, Qt::UserRole).value<quintptr>());
   }
   // The panel's rows of the units at these addresses selected, as the user would.
-  void Select(std::initializer_list<int32_t> addresses) {
+  void Select(const std::vector<int32_t>& addresses) {
     QTreeWidget* list = Toolbar->lsvUnits;
     list->clearSelection();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -618,7 +618,7 @@ TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWar
 // The relays found at 21 hold a value no bus can have: a secondary application, which keeps
 // them out of the database, or a group, which their transfer takes into the database and the
 // read after it refuses. Either is told by name, and the other relays' add and the project's
-// save stand.
+// save stand; relays kept out and chosen alone are not told as added, and nothing is saved.
 TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
   const std::string relays =
       "<param name=\"Application\" value=\"56 255\"/>\n"
@@ -626,10 +626,13 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
   struct TCase {
     std::string Application, Groups, Refused;
     bool Added;
+    std::vector<int32_t> Chosen;
   };
-  for (const TCase& c : {TCase{"56 255", "5 300 ", "GroupAddress", true},
-                         TCase{"56 300", "5 255 ", "Application", false}}) {
-    SCOPED_TRACE(c.Refused);
+  for (const TCase& c : {TCase{"56 255", "5 300 ", "GroupAddress", true, {21, 22}},
+                         TCase{"56 300", "5 255 ", "Application", false, {21, 22}},
+                         TCase{"56 300", "5 255 ", "Application", false, {21}}}) {
+    SCOPED_TRACE(c.Refused + " of " + std::to_string(c.Chosen.size()));
+    const bool anyAdded = c.Added || c.Chosen.size() > 1;
     TearDown();
     Details.clear();
     Refreshes = 0;
@@ -637,18 +640,19 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheBusOfOneFoundUnitStopsNoOtherAdd) {
                                      "<param name=\"Application\" value=\"" + c.Application +
                                          "\"/><param name=\"GroupAddress\" value=\"" + c.Groups,
                                      false));
-    Select({21, 22});
+    Select(c.Chosen);
     Answers = {1};
     Press(Toolbar->btnAddUnitToDatabase);
-    EXPECT_EQ(Shown, (std::vector<int>{3073, 20042, 3052}));
+    EXPECT_EQ(Shown,
+              (anyAdded ? std::vector<int>{3073, 20042, 3052} : std::vector<int>{3073, 20042}));
     EXPECT_EQ(Details[20042],
               std::vector<std::string>{c.Refused +
                                        " read as \"300\": the unit holds a number from 0 to 255"});
     EXPECT_TRUE(Details[3052].empty());
     EXPECT_EQ(Stored(21) != nullptr, c.Added);
-    EXPECT_NE(Stored(22), nullptr);
-    EXPECT_EQ(Sent("project save"), 1);
-    EXPECT_EQ(Refreshes, 1);
+    EXPECT_EQ(Stored(22) != nullptr, c.Chosen.size() > 1);
+    EXPECT_EQ(Sent("project save"), anyAdded ? 1 : 0);
+    EXPECT_EQ(Refreshes, anyAdded ? 1 : 0);
   }
 }
 

@@ -259,15 +259,16 @@ TEachObject::TEachObject() : Outer(EachObjectRun) { EachObjectRun = this; }
 
 TEachObject::~TEachObject() { EachObjectRun = Outer; }
 
-bool TEachObject::Do(const std::string& words, const std::function<void()>& step) {
+bool TEachObject::Do(const std::string& words, const std::function<bool()>& step) {
   if (Lost()) {
     NotDone.push_back({words, "the connection was lost before it was reached", nullptr, {}});
     return false;
   }
   PendingHalf.clear();
   PendingTell = nullptr;
+  bool did = false;
   try {
-    step();
+    did = step();
   } catch (const EQaldoUnitSavedThenFailed& e) {
     // Done; what failed after its save is told with it.
     Done.push_back(words);
@@ -282,12 +283,17 @@ bool TEachObject::Do(const std::string& words, const std::function<void()>& step
     NotDone.push_back({words, e.what(), std::current_exception(), {}});
     return false;
   }
+  if (!did) return false;
   Done.push_back(words);
   return true;
 }
 
 bool DoEachObject(const std::string& words, const std::function<void()>& step) {
-  if (TEachObject* run = EachObjectRun) return run->Do(words, step);
+  if (TEachObject* run = EachObjectRun)
+    return run->Do(words, [&step] {
+      step();
+      return true;
+    });
   step();
   return true;
 }

@@ -64,9 +64,10 @@ class TEachObject {
   TEachObject(const TEachObject&) = delete;
   TEachObject& operator=(const TEachObject&) = delete;
 
-  // Runs the step of one object, named in the installer's words; whether it stood. After a
-  // lost connection no step runs: the object is noted as not reached.
-  bool Do(const std::string& words, const std::function<void()>& step);
+  // Runs the step of one object, named in the installer's words; whether it stood. The step
+  // answers whether it did its object: one it left as it was, having told why, is not done.
+  // After a lost connection no step runs: the object is noted as not reached.
+  bool Do(const std::string& words, const std::function<bool()>& step);
   bool Lost() const { return !LostAt.empty(); }
   // Every object done, and nothing failed after any.
   bool Whole() const { return NotDone.empty() && ThenFailed.empty(); }

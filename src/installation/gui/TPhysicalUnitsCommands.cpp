@@ -212,6 +212,7 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
               const bool stood = each.Do(UnitInWords(unit), [&] {
                 TWaitCursor wait;
                 made = AddUnitToDatabase(unit, transfer, transferred, tagName, refusals);
+                return made;
               });
               if (stood) road.SaveStood();
               if (made && transfer && !transferred) transferFailed = true;
@@ -711,7 +712,11 @@ void TPhysicalUnitsCommands::Snapshot() {
   TEachObject each;
   for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
     TZarnUnit* unit = Network->Units->UnitAt(i);
-    if (!each.Do(UnitInWords(unit), [&] { unit->Delete(); })) continue;
+    if (!each.Do(UnitInWords(unit), [&] {
+          unit->Delete();
+          return true;
+        }))
+      continue;
     unit->Free();
     Network->Changed();
     if (project) project->SaveWith({"ProjectSave"});

@@ -345,6 +345,7 @@ void TnmUnits::GetSerials() {
                   TQaldoObjectChange change(unit);
                   unit->SerialNumber->SetAsString(physical->GetSerialNumber());
                   change.Save({"UpdateSerial"});
+                  return true;
                 }))
               road.SaveStood();
           }
