@@ -1884,8 +1884,10 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
         EXPECT_THAT(told, ::testing::HasSubstr("The project was not saved on the gateway"));
       }
       if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
+        // A run over several units names those whose save stood.
         EXPECT_THAT(texts[SavedThenFailedMessage],
-                    ::testing::HasSubstr("has saved the new values"));
+                    ::testing::AnyOf(::testing::HasSubstr("has saved the new values"),
+                                     ::testing::HasSubstr("These were ")));
       }
       modelIsTheGateways(road);
       TearDown();
