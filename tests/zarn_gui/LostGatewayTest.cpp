@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -20,22 +21,32 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddGroup.h"
+#include "installation/gui/Kel_TClientGraphic.h"
+#include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 #include "installation/gui/Kel_TddLevel.h"
+#include "installation/gui/Kel_TfrmLbxGraphicManager.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
@@ -49,12 +60,16 @@
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
+#include "qaldo/TGroupLanguage.h"
+#include "qaldo/TLanguageTag.h"
+#include "qaldo/TLbxGraphic.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "sim/Database.h"
 #include "support/QuestionBoxes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -747,6 +762,16 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
   };
   // The node Qt made current, shown once the gateway is found (none: the Units node stays).
   QTreeWidgetItem* other = nullptr;
+  // The lighting application's log, its node made while the gateway answers.
+  QTreeWidgetItem* logNode = Node->TreeNode;
+  for (const QString caption : {"Applications", "Lighting", "Application Log"}) {
+    logNode->setExpanded(true);
+    QTreeWidgetItem* child = nullptr;
+    for (int i = 0; i < logNode->childCount(); ++i)
+      if (logNode->child(i)->text(0).startsWith(caption)) child = logNode->child(i);
+    ASSERT_NE(child, nullptr) << caption.toStdString();
+    logNode = child;
+  }
   struct TRoad {
     const char* Name;
     bool MeetsTheLoss;  // comes in the wait that meets the loss, not after the loss is told
@@ -794,6 +819,18 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
          UntilPutOffCallsAreDue();
          ASSERT_EQ(Form->Browser()->LastNode, other);
          NodeManagerOf(other)->Object->Changed();
+         UntilPutOffCallsAreDue();
+         EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 0);
+       },
+       nullptr, nullptr},
+      {"the log shown without content whose entries come", false,
+       [&] {
+         other = logNode;
+         insideAWait([&] { Form->TreeView1->setCurrentItem(other); });
+         UntilPutOffCallsAreDue();
+         ASSERT_EQ(Form->Browser()->LastNode, other);
+         ASSERT_EQ(Form->lsvMain->topLevelItemCount(), 0);
+         network->Applications->Find(56)->Log->AddEntry(0, 1, {}, "On", -1);
          UntilPutOffCallsAreDue();
          EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 0);
        },
@@ -1021,6 +1058,95 @@ TEST_F(LostGateway, ADialogFollowsAChoiceQtMakesInsideAWaitWhileTheGatewayIsLost
     d.Director->Execute();
   }
   EXPECT_EQ(Boxes, told);
+}
+
+// A label row's icon and the graphic manager's preview are the project's graphics, read from the
+// gateway. Qt's choice of a type, an icon or a project graphic inside a wait while the gateway is
+// known lost waits for it: the installer is told of the loss once, and nothing tries it again.
+TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt) {
+  TTempFolder home{"lost-gallery"};
+  std::filesystem::create_directories(home.Path + "/Images/LBXD");
+  std::ofstream(home.Path + "/Images/LBXD/index.txt");
+  const char* savedHome = std::getenv("OLVA_HOME");
+  const std::string restoredHome = savedHome ? savedHome : "";
+  setenv("OLVA_HOME", home.Path.c_str(), 1);
+  TImageFactory registry;
+  TClientGraphicFactory gallery{&registry};
+  TProjectGraphics* graphics = Project->GetGraphics();
+  for (int32_t number : {2100, 2101}) {
+    TLbxGraphic* graphic = graphics->LbxGraphics->AddGraphic();
+    graphic->SetIdentifier(number);
+    graphic->SetDescription("Icon " + std::to_string(number));
+    graphic->SetFileName("Pic" + std::to_string(number) + ".bmp");
+  }
+  graphics->Save();
+  TZarnGroup* group = FirstGroupOf(Node->Network());
+  ASSERT_NE(group, nullptr);
+  QWidget container;
+  TOwned<TTagPanelDirector> row;
+  auto makeRow = [&](TLanguageTagType type, const std::string& value) {
+    TGroupLanguage* language = group->Languages->AddLanguage();
+    language->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(1));
+    language->Flavours->AddFlavour()->SetFlavour(1);
+    TLanguageTag* tag = language->Flavours->GetItem(0)->GetLanguageTag();
+    tag->SetTagType(type);
+    tag->SetTagValue(value);
+    row.reset(New<TTagPanelDirector>());
+    row->Setup(&container, "Kitchen", language, Project, tag, "English");
+    return row->RowPanel;
+  };
+  std::unique_ptr<TfrmLbxGraphicManager> manager;
+  struct TRoad {
+    const char* Name;
+    std::function<QWidget*()> Open;  // while the gateway answers; the view whose step it is
+    std::function<void()> Choose;    // Qt's, inside a wait
+  };
+  const TRoad roads[] = {
+      {"a label's type", [&] { return makeRow(ttText, "Hall"); },
+       [&] { row->TagTypeCombo->setCurrentText("Dynamic Icon"); }},
+      {"a label's icon", [&] { return makeRow(ttDynamic, "2100"); },
+       [&] { row->IconCombo->setCurrentIndex(1); }},
+      {"a project graphic in the manager",
+       [&]() -> QWidget* {
+         manager = std::make_unique<TfrmLbxGraphicManager>(nullptr, &gallery);
+         manager->SetProject(Project);
+         return manager.get();
+       },
+       [&] { manager->lvwRight->topLevelItem(0)->setSelected(true); }},
+  };
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    QWidget* view = road.Open();
+    if (manager) {
+      ASSERT_GT(manager->lvwRight->topLevelItemCount(), 0);
+    }
+    Boxes.clear();
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    ASSERT_EQ(Boxes, told);
+    bool chosen = false;
+    QMetaObject::invokeMethod(
+        view,
+        [&] {
+          road.Choose();
+          chosen = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting();
+    ASSERT_TRUE(chosen);
+    bool due = false;
+    AfterWork(view, [&] { due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+    EXPECT_EQ(Boxes, told);
+    EXPECT_TRUE(Form->Watch()->IsLost());
+    Server->Restart();
+    BeforeGatewayAction();
+    UntilPutOffCallsAreDue();
+    ASSERT_FALSE(Form->Watch()->IsLost());
+  }
+  manager.reset();
+  setenv("OLVA_HOME", restoredHome.c_str(), 1);
 }
 
 // The status page of a live unit's dialog reads the unit as it comes up. Brought up by Qt inside

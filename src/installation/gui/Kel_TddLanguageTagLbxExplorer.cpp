@@ -176,13 +176,14 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel,
                    Reporting([this] { SaveLabelToNetworkClick(); }));
-  // The type, the icon and the text chosen change the label (the icon shown reads the project's
-  // graphics): Qt's change of any inside a wait acts once it is over. The row's own showing of
-  // its tag is told from the installer's edit as the signal comes.
+  // The type and the icon chosen change the label and show the icon, which reads the project's
+  // graphics from the gateway: Qt's change of either inside a wait acts once it is over and the
+  // gateway is there. The text only changes the label; the row's own showing of its tag is told
+  // from the installer's edit as the signal comes.
   QObject::connect(
       TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-      Reporting(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
-  IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
+      Reporting(ViewStepSlot(RowPanel, TStepNeeds::Gateway, [this] { TagTypeChanged(); })));
+  IconStep = ViewStepSlot(RowPanel, TStepNeeds::Gateway, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this, edited = ViewStepSlot(RowPanel, TStepNeeds::View,
                                                           [this] { TextChanged(); })] {

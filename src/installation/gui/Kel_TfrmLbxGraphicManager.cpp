@@ -180,7 +180,7 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
           Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowMasterPreview(); })));
   connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
-          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowProjectPreview(); })));
+          Reporting(ViewStepSlot(this, TStepNeeds::Gateway, [this] { ShowProjectPreview(); })));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");

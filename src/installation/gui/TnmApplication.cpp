@@ -329,7 +329,9 @@ void TnmApplicationLog::UpdateTreeNode() {
 }
 
 bool TnmApplicationLog::ShownInList() const {
-  return Browser && Browser->TreeView && TreeNode && Browser->TreeView->currentItem() == TreeNode;
+  // Qt's current node runs ahead of the shown one inside a wait, and a node shown while the
+  // gateway is lost shows no content: its entries wait for the show that has it.
+  return Browser && TreeNode && Browser->LastNode == TreeNode && !Browser->LastNodeWithoutContent;
 }
 
 void TnmApplicationLog::AddLogRow(TKeshObject* entry) {
