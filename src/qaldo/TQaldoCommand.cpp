@@ -362,8 +362,9 @@ void TQaldoCommand::EndOnFinalReply(const TCommandResponse& response) {
 bool TQaldoCommand::ProcessResponses() {
   std::vector<TCommandResponse> batch = Synchroniser.TakeResponses();
   for (const TCommandResponse& r : batch) {
+    ReadingOn = false;
     HandleResponseLine(r.Text, r);
-    EndOnFinalReply(r);
+    if (!ReadingOn) EndOnFinalReply(r);
   }
   const bool handledSome = !batch.empty();
   Synchroniser.GiveBack(std::move(batch));

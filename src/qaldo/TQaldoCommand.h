@@ -145,8 +145,11 @@ class TQaldoCommand : public TBASEObject {
   void WaitForCompletion();
   // Replies as one text, every line followed by CR LF.
   std::string RepliesText() const;
+  // A class that noted a final-looking line as one item of a longer answer reads on after it.
+  void ReadOnAfterThisLine() { ReadingOn = true; }
 
  private:
+  bool ReadingOn = false;
   // The synchroniser's wait, the window painting meanwhile.
   TThreadCommandSynchroniser::TWaitResult WaitPainting(uint32_t ms);
   // Returns true when the wait goes on.

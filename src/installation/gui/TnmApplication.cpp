@@ -316,7 +316,8 @@ void TnmApplicationLog::UpdateTreeNode() {
   TreeNode->setText(0, QString::fromStdString(caption));
   SetTreeNodeImage(TreeNode, ImageOf("TreeNodes", "attach16"));
   TreeNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-  if (!ShownInList()) return;
+  // The node's own show fills the list before the browser records it as the node shown.
+  if (!FillingContent && !ShownInList()) return;
   Caption = caption;
   if (!FillingContent) {
     // The gateway's events come in the middle of any wait: the rows of what came meanwhile are

@@ -166,9 +166,19 @@ void TqdcPPGet::HandleResponseLine(const std::string& line, const TCommandRespon
   auto failedWith = [&](std::string_view part) {
     return ReplyContainsAll(line, {"408", "Operation failed", part});
   };
-  if (ReplyContains(line, "No such parameter") && !Parameter.empty()) SetCompleted(true);
-  if (failedWith("Number format error"))
+  // In the whole list a parameter the unit lacks, or a value the gateway could not read, is one
+  // line of the list, which goes on: it spoils none of the others.
+  const bool wholeList = Parameter.empty();
+  if (ReplyContains(line, "No such parameter")) {
+    if (wholeList)
+      ReadOnAfterThisLine();
+    else
+      SetCompleted(true);
+  }
+  if (failedWith("Number format error")) {
     FormatErrorParameters.push_back(TokenAfter(line, "in parameter", " :"));
+    if (wholeList) ReadOnAfterThisLine();
+  }
   if (failedWith("No valid or current value")) {
     NoValueParameters.push_back(TokenAfter(line, "for parameter", " :"));
     Fail(EQaldoUnitParametersEmpty());
