@@ -60,15 +60,15 @@ TEST_F(UnitAgentTest, ParametersAreReadAndWrittenUnderTheNetworksLockAndTheUnits
   EXPECT_EQ(Main->GetStatus(), "ok");
 
   // Written with the session open: the parameters of the gateway kinds that are active, the
-  // applications' text among them.
+  // applications' text among them; the tag name beside them once their save stood.
   dimmer->SetUnitName("kitchen");
   dimmer->SaveWith({"ProgrammingParameters"});
-  EXPECT_EQ(Sent(), (Lines{"dbset !50/TagName DIMMER", "get !50 state",
-                           "pp set " + Own(Live12) + " Application 56 255",
-                           "pp set " + Own(Live12) + " Project HOME",
-                           "pp set " + Own(Live12) + " UnitAddress 12",
-                           "pp set " + Own(Live12) + " UnitName KITCHEN",
-                           "pp save " + Own(Live12) + " !50", "project save HOME"}));
+  EXPECT_EQ(
+      Sent(),
+      (Lines{"get !50 state", "pp set " + Own(Live12) + " Application 56 255",
+             "pp set " + Own(Live12) + " Project HOME", "pp set " + Own(Live12) + " UnitAddress 12",
+             "pp set " + Own(Live12) + " UnitName KITCHEN", "pp save " + Own(Live12) + " !50",
+             "dbset !50/TagName DIMMER", "project save HOME"}));
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
 
   // Ending the session resynchronises the database copy; the last session frees the lock.

@@ -726,7 +726,7 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByNa
 // stood (a value only the database copy holds that the model cannot hold, the save refused, the
 // database copy's session in use, the link dropped at the save) ends the session without
 // bringing the database copy up to the unit: no sync is sent, and the unit and every database
-// copy hold the programming they held.
+// copy hold what they held, programming and names alike.
 TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsTheyWere) {
   struct TStop {
     const char* Name;
@@ -781,20 +781,26 @@ TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsThey
          node->SetProjectAll();
        },
        {&saveRefused, &linkDropped}}};
-  // The programming of every unit and database copy of the network, value by value.
+  // Everything every unit and database copy of the network holds, value by value: the
+  // programming, and what the database holds of each copy beside it (its names among them).
   auto held = [&] {
     std::vector<std::string> values;
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
     for (auto& unit : demo->FindNetwork(254)->Children)
-      if (unit->Kind == "Unit")
+      if (unit->Kind == "Unit") {
+        const std::string copy = "copy " + std::to_string(unit->Address().value_or(-1)) + " ";
+        for (const auto& [name, value] : unit->Values)
+          values.push_back(copy + "value " + name + "=" + value);
         for (const sim::Param& param : unit->Params)
-          values.push_back("copy " + std::to_string(unit->Address().value_or(-1)) + " " +
-                           param.Name + "=" + param.Value);
-    for (const sim::LiveUnit& unit : demo->LiveNet(254).Units)
+          values.push_back(copy + param.Name + "=" + param.Value);
+      }
+    for (const sim::LiveUnit& unit : demo->LiveNet(254).Units) {
+      const std::string live = "unit " + std::to_string(unit.Address) + " ";
+      values.push_back(live + unit.Type + " " + unit.Version + " " + unit.Serial);
       for (const sim::Param& param : unit.Params)
-        values.push_back("unit " + std::to_string(unit.Address) + " " + param.Name + "=" +
-                         param.Value);
+        values.push_back(live + param.Name + "=" + param.Value);
+    }
     return values;
   };
   for (const TRoad& road : roads)

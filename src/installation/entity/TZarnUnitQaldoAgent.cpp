@@ -368,14 +368,15 @@ void TZarnUnitQaldoAgent::SaveWith(const TRequestList& requests) {
                            });
     added = true;
   }
-  if (!added) TQaldoAgent::SaveWith(requests);
+  const bool parameters = HasRequest("ProgrammingParameters", requests);
+  // A save of the programming writes the names beside it once it stood.
+  if (!added && !parameters) TQaldoAgent::SaveWith(requests);
   if (unit->Physical && !database) {
     unit->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
   } else if (unit->HasPlaceholderOid()) {
     if (TZarnUnit* copy = network->Units->FindByAddress(unit->GetAddress()); copy && copy != unit)
       unit->GetOIDAttribute()->SetAsString(copy->GetOIDText());
   }
-  const bool parameters = HasRequest("ProgrammingParameters", requests);
   if (parameters) WriteProgrammingParameters(requests);
   if (database) {
     // After the parameters' save or the add the database holds the new values: what fails
@@ -841,6 +842,10 @@ void TZarnUnitQaldoAgent::WriteAllParameters(bool database) {
           WriteParameter(Attributes()->GetAttribute(i));
       },
       [&] { DatabaseFlag = previous; });
+}
+
+void TZarnUnitQaldoAgent::WriteNamesBesideProgramming(bool database, bool tagName) {
+  if (tagName) WriteTagName();
   if (database) WriteServerValue("UnitName", GetUnit()->GetUnitName(), true);
 }
 
@@ -999,7 +1004,10 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
   // What the session now holds is what a later fresh session must find.
   read = {ParametersAsHeld(false), {}};
   AfterSaveStood(DatabaseFlag, [&] {
+    // The model's copy takes what the save stood for first: a failure of the names' write
+    // leaves it as the gateway's programming holds it.
     if (DatabaseFlag) CopyToDatabaseUnit();
+    WriteNamesBesideProgramming(DatabaseFlag, true);
     SaveProject();
     GetNetwork()->LoadWith({"LoadStatus"});
   });

@@ -170,7 +170,13 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // An active, modified attribute of a copied gateway kind goes to the session the database
   // flag selects.
   void WriteParameter(TKelAttribute* attribute);
+  // Into the session alone: what the database holds of the unit beside its programming is
+  // written by WriteNamesBesideProgramming once the session's save stood.
   void WriteAllParameters(bool database);
+  // The unit's names on the gateway beside its programming (its tag name where asked, and on
+  // the database its unit name), written only after the programming's save stood: a save
+  // refused leaves them as they were.
+  void WriteNamesBesideProgramming(bool database, bool tagName);
   void SaveProgrammingParameters(bool database, bool progress);
   void ReadProgrammingParameters(const TRequestList& requests);
   void WriteProgrammingParameters(const TRequestList& requests);

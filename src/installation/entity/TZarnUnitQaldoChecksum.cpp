@@ -217,6 +217,7 @@ void TZarnUnitQaldoAgent::AlignUnit() {
           SaveProgress = UnitProgress();
           road.Save([&] { SaveProgrammingParameters(true, true); });
           CopyToDatabaseUnit();
+          WriteNamesBesideProgramming(true, false);
         },
         [&] {
           WithCleanup(
