@@ -137,11 +137,16 @@ TEST_F(ConnectionTest, ReplyLineUpToTheLimitIsTakenAndALongerOneDropsTheConnecti
   });
   TQaldoCommunicator& c = Communicator(peer.Port());
   ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
+  // Ten megabytes through the sanitizer on a loaded machine can take longer than a command's
+  // time-out; the test is about the line's length, so only the reply may end each command.
+  const uint32_t noTimeOut = 3600000;
   TOwned<TTestCommand> fits(New<TTestCommand>(&c, "fits"));
+  fits->SetTimeOut(noTimeOut);
   EXPECT_EQ(fits->Execute(), TQaldoCommand::erCompleted);
   // The reply text is the line less "[id] " and the CR.
   EXPECT_EQ(fits->Replies.at(0).size(), limit - 1 - (std::to_string(fits->Id).size() + 3));
   TOwned<TTestCommand> tooLong(New<TTestCommand>(&c, "too long"));
+  tooLong->SetTimeOut(noTimeOut);
   ExpectFailure<EThreadedSocketException>([&] { tooLong->Execute(); },
                                           "Internal error occured processing command");
   EXPECT_EQ(tooLong->Replies, std::vector<std::string>{"138-before"});
