@@ -679,10 +679,10 @@ TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
 }
 
 // A value the database copy took alone (a serial, a tag name with one, the firmware) stands:
-// the project's save lost after it is told as following a save. The firmware written ahead of
-// a transfer is not the transfer's save: the project's save lost after it fails the transfer
-// as itself. Either way the model holds what the gateway holds.
-TEST_F(UnitAgentTest, AValueTheDatabaseTookStandsButATransfersFirmwareIsNoSaveOfIt) {
+// the project's save lost after it is told as following a save, and the model holds what the
+// gateway holds. A transfer writes the copy's firmware only after its own save stood: the
+// link lost at that write is told as following the transfer's save.
+TEST_F(UnitAgentTest, AValueTheDatabaseTookStandsAndATransfersFirmwareFollowsItsSave) {
   TZarnUnit* dimmer = Unit(12);
   const std::string path = "!" + dimmer->GetOIDText() + "/";
   const std::string projectLost =
@@ -724,18 +724,20 @@ TEST_F(UnitAgentTest, AValueTheDatabaseTookStandsButATransfersFirmwareIsNoSaveOf
        }}};
   for (const auto& [name, transfer] : transfers) {
     SCOPED_TRACE(name);
+    const std::string firmware = ServerValue(path + "FirmwareVersion");
     dimmer->SetFirmwareVersion(std::string("4.") + std::to_string(std::string(name).size()));
-    cutAtTheProjectsSave([&] {
-      try {
-        transfer();
-        ADD_FAILURE() << "the transfer went through";
-      } catch (const EQaldoUnitSavedThenFailed& e) {
-        ADD_FAILURE() << "told as saved: " << e.what();
-      } catch (const std::exception& e) {
-        EXPECT_THAT(e.what(), HasSubstr("Socket Closed"));
-      }
-    });
-    EXPECT_EQ(ServerValue(path + "FirmwareVersion"), dimmer->GetFirmwareVersion());
+    Server->Fault("disconnect for \"dbset " + path + "FirmwareVersion\" times 1");
+    try {
+      transfer();
+      ADD_FAILURE() << "the transfer went through";
+    } catch (const EQaldoUnitSavedThenFailed& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Socket Closed"));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "told as a save that failed: " << e.what();
+    }
+    WaitUntilLost(Ws->Communicator);
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    EXPECT_EQ(ServerValue(path + "FirmwareVersion"), firmware);
     EXPECT_FALSE(dimmer->HasNetworkSession() || dimmer->HasDatabaseSession());
   }
 }

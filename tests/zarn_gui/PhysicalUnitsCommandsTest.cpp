@@ -725,8 +725,9 @@ TEST_F(PhysicalUnitsCommands, AValueBeyondTheModelStopsEachTransferOfTheUnitByNa
 // A road that opens the unit's live session and is stopped on one side alone before its save
 // stood (a value only the database copy holds that the model cannot hold, the save refused, the
 // database copy's session in use, the link dropped at the save) ends the session without
-// bringing the database copy up to the unit: no sync is sent, and the unit and every database
-// copy hold what they held, programming and names alike.
+// bringing the database copy up to the unit: no sync is sent, nothing but the stopped session's
+// own values went out, and the unit and every database copy hold what they held, programming,
+// names and firmware alike.
 TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsTheyWere) {
   struct TStop {
     const char* Name;
@@ -810,12 +811,14 @@ TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsThey
       Start();
       if (HasFatalFailure()) return;
       SetModalAnswerer([](QDialog&) {});
-      // The unit on the bus was renamed by hand: a sync shows in its database copy.
+      // The unit on the bus was renamed by hand: a sync shows in its database copy. The copy's
+      // firmware is not the one the model read (another program recorded an earlier one): a
+      // write of it shows too.
       {
         std::lock_guard lock(Server->Sim().State().Mutex);
-        sim::FindParam(Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 1)->Params,
-                       "UnitName")
-            ->Value = "PORCH";
+        sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+        sim::FindParam(demo->FindLiveUnit(254, 1)->Params, "UnitName")->Value = "PORCH";
+        demo->FindNetwork(254)->ChildByAddress(1, true)->SetValue("FirmwareVersion", "0.9");
       }
       stop->Arm();
       const std::vector<std::string> before = held();
@@ -830,10 +833,15 @@ TEST_F(PhysicalUnitsCommands, ARoadStoppedOnOneSideLeavesTheUnitAndItsCopyAsThey
         holder->ReleaseNetworkLock(true);
         holder.reset();
       }
-      std::vector<std::string> syncs;
-      for (const std::string& write : qtest::GatewayWrites(SentSince()))
-        if (LowerCase(write).starts_with("do ")) syncs.push_back(write);
+      std::vector<std::string> syncs, beyondTheSession;
+      for (const std::string& write : qtest::GatewayWrites(SentSince())) {
+        const std::string lower = LowerCase(write);
+        if (lower.starts_with("do ")) syncs.push_back(write);
+        if (!lower.starts_with("pp set ") && !lower.starts_with("pp save "))
+          beyondTheSession.push_back(write);
+      }
       EXPECT_EQ(syncs, std::vector<std::string>{});
+      EXPECT_EQ(beyondTheSession, std::vector<std::string>{});
       EXPECT_EQ(held(), before);
     }
 }

@@ -47,6 +47,7 @@
 #include "qaldo/commands/TqdcPP.h"
 
 class TProject;
+class TSaveRoad;
 class TZarnApplication;
 class TZarnGroup;
 class TQaldoCommunicator;
@@ -341,7 +342,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   uint32_t ReadTimeOut();
   void ReportLoadProgress(int32_t percent);
   void ReportReadProgress(int32_t count);
-  void SyncFirmwareToDatabaseUnit();
+  // The database copy takes the unit's firmware; the road's save must have stood.
+  void SyncFirmwareToDatabaseUnit(const TSaveRoad& road);
   void CopyGroupsToDatabaseUnit();
   void FullSync();
 };

@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
@@ -21,10 +22,11 @@
 
 using namespace zarn_agent;
 
-void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit() {
+void TZarnUnitQaldoAgent::SyncFirmwareToDatabaseUnit(const TSaveRoad& road) {
+  // The copy records the firmware of the unit whose programming it now shares: only once the
+  // programming's save stood, so that a save refused leaves the copy as it was.
+  KEL_ASSERT(road.Stood(), "A database copy's firmware is written only after its road's save");
   TZarnUnit* unit = GetUnit();
-  // The firmware's write comes before a transfer's save and is not it: the one project save
-  // after it fails the transfer as itself, never as a save that stood.
   TProject* project = GetNetwork()->GetProject();
   if (project) project->BeginSaveBatch();
   WithCleanup(
@@ -57,12 +59,9 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
     WithCleanup(
         [&] {
           try {
-            unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
             // Every value the transfer carries is read, and held to what the model can hold,
-            // before the first write: a transfer stopped by one writes nothing. The firmware
-            // goes before the database's session, which the gateway saves only to a unit of
-            // the version it was loaded from.
-            SyncFirmwareToDatabaseUnit();
+            // before the first write: a transfer stopped by one writes nothing.
+            unit->LoadWith({"ProgrammingParameters", "Unit", "Transfer"});
           } catch (const EQaldoSessionAlreadyOpen&) {
             // The session belongs to another holder: the finishing unlock must not end it.
             unit->LiveSessionName.clear();
@@ -79,6 +78,7 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
           if (unit->Physical || network->PhysicalUnits->ContainsSameUnit(unit))
             unit->LoadWith({"UnitAttributes"});
           road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Database"}); });
+          SyncFirmwareToDatabaseUnit(road);
           CopyGroupsToDatabaseUnit();
         },
         [&] {
@@ -117,11 +117,11 @@ void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
             unit->DatabaseSessionName.clear();
             throw;
           }
-          unit->LoadWith({"UnitAttributes", "Database"});
           // Every value the transfer carries is read, and held to what the model can hold,
           // before the first write: a transfer stopped by one writes nothing.
-          SyncFirmwareToDatabaseUnit();
+          unit->LoadWith({"UnitAttributes", "Database"});
           road.Save([&] { unit->SaveWith({"ProgrammingParameters", "Unit"}); });
+          SyncFirmwareToDatabaseUnit(road);
         },
         [&] {
           // Each session is ended whatever the other's end met.
@@ -161,14 +161,12 @@ void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
   const std::string projectName = unit->GetProjectName();
   try {
     road.Run([&] {
-      SyncFirmwareToDatabaseUnit();
       unit->LoadWith({"ProgrammingLock"});
       WithCleanup([&] { writeParameters(false); },
                   [&] {
                     if (unit->HasNetworkSession()) unit->LoadWith({"ProgrammingUnlock"});
                   });
 
-      SyncFirmwareToDatabaseUnit();
       unit->LoadWith({"ProgrammingLock", "Database"});
       // The database lock and session are released also when the network holds no copy.
       WithCleanup(
@@ -178,6 +176,7 @@ void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
           [&] {
             if (unit->HasDatabaseSession()) unit->LoadWith({"ProgrammingUnlock", "Database"});
           });
+      SyncFirmwareToDatabaseUnit(road);
     });
   } catch (...) {
     if (!road.Stood()) unit->SetProjectName(projectName);
