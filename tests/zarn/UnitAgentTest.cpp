@@ -839,6 +839,29 @@ TEST_F(UnitAgentTest, AUnitWhoseChecksumMatchesItsDatabaseCopyIsNotReadAgain) {
   EXPECT_THAT(Sent(), Not(Contains(HasSubstr("TheLockSession_DbHOMENet254_Unit13"))));
 }
 
+// The checksum stored ahead of a unit's values is no save of them: the values' save refused,
+// a save of the database copy alone that stands is what the copy keeps, and the session's end
+// brings nothing of the unit over it.
+TEST_F(UnitAgentTest, AChecksumStoredAheadOfARefusedSaveIsNoSaveOfTheValues) {
+  auto* scene = dynamic_cast<TChecksumUnit*>(Unit(13));
+  ASSERT_NE(scene, nullptr);
+  scene->LoadWith({"ProgrammingParameters"});
+  const std::string live = QuickGet("!51", "Level");
+  scene->Level->SetValue(150);
+  // The checksum's store stands; the values' save after it is refused.
+  Server->Fault("error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1");
+  EXPECT_THROW(scene->SaveWith({"ProgrammingParameters"}), EQaldoUnitFailedToSave);
+  scene->LoadWith({"ProgrammingParameters", "Database"});
+  scene->Level->SetValue(150);
+  scene->SaveWith({"ProgrammingParameters", "Database"});
+  scene->LoadWith({"ProgrammingUnlock", "Database"});
+  Sent();
+  scene->LoadWith({"ProgrammingUnlock"});
+  EXPECT_THAT(Sent(), Not(Contains("do !51 qsync")));
+  EXPECT_EQ(QuickGet("/db/!51", "Level"), "150");
+  EXPECT_EQ(QuickGet("!51", "Level"), live);
+}
+
 TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = Unit(12);

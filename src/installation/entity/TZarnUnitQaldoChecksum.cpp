@@ -70,7 +70,11 @@ void TZarnUnitQaldoAgent::StoreChecksumParameter(const TRequestList& requests, i
   attribute->SetAsString(std::to_string(number));
   attribute->Modified = true;
   WriteParameter(attribute);
+  // The checksum's save is no save of the unit's values: the session's end brings the database
+  // copy up to the unit only for the save of the road this store serves.
+  const std::string saved = GetUnit()->LiveSessionSaved;
   SaveProgrammingParameters(false, false);
+  GetUnit()->LiveSessionSaved = saved;
   if (guard) guard->Keep();
 }
 
