@@ -113,6 +113,14 @@ class UnitsNode : public DemoBrowser {
     return RowOf(address)->text(column).toStdString();
   }
   std::vector<std::string> Received() { return Server->ReceivedLines(); }
+  // The units of network 254 the gateway's database holds.
+  long GatewayUnits() {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    long units = 0;
+    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      units += child->Kind == "Unit";
+    return units;
+  }
   // This program's own read-only database session of the unit, started and still in use (a
   // read of the unit that waits): the next read of the unit finds it open. Empty: none held.
   TOwned<TZarnUnitQaldoAgent> HoldReadSession(TZarnUnit* unit) {
@@ -631,6 +639,34 @@ TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
   }
 }
 
+// A copy whose save the gateway refuses, or whose link drops at it, is no copy: it holds the
+// source's serial number, and the gateway's clone is taken back (once the link stands again
+// where it was lost), the model holding no unit nor row of it.
+TEST_F(UnitsNode, ACopyWhoseSaveDidNotStandLeavesNoCloneBehind) {
+  ShowUnits();
+  struct TCase {
+    std::string Fault;
+    bool Drops;
+  };
+  for (const TCase& c :
+       {TCase{qtest::Answer("pp save", "408 Operation failed: Unit save failed"), false},
+        TCase{"disconnect for \"pp save\" times 1", true}}) {
+    SCOPED_TRACE(c.Fault);
+    const long held = GatewayUnits();
+    Server->Fault(c.Fault);
+    SetModalAnswerer([](QDialog&) {});
+    RunReporting([&] { ManagerOf(12)->CopyUnit(); });
+    if (c.Drops) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    EXPECT_EQ(GatewayUnits(), held);
+    EXPECT_EQ(Network->Units->GetCount(), 4);
+    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  }
+}
+
 // The telephone interface's database unit holds a value the model cannot hold: the transfer to
 // the unit, the copy and a reinstall are told by its name, as the unit dialog's read tells it,
 // and none writes anything to the gateway, moves a unit or leaves a copy behind, in the model
@@ -640,13 +676,6 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
   ShowUnits();
   LoadPhysicalUnits();
   HoldOnBothSides(*Server, 1, "ClockGenEnable", "300");
-  auto gatewayUnits = [&] {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    long units = 0;
-    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
-      units += child->Kind == "Unit";
-    return units;
-  };
   // The telephone interface was replaced: the new one answers at 255.
   TZarnUnit* fresh = Network->PhysicalUnits->FindByAddress(1);
   ASSERT_NE(fresh, nullptr);
@@ -698,7 +727,7 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     c.Prepare();
     Shown.clear();
     Details.clear();
-    const long held = gatewayUnits();
+    const long held = GatewayUnits();
     const size_t mark = Received().size();
     EXPECT_NO_THROW(c.Run());
     EXPECT_EQ(Shown, std::vector<int>{20042});
@@ -711,7 +740,7 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     if (c.WritesNothing) {
       EXPECT_EQ(qtest::GatewayWrites(sent), std::vector<std::string>());
     }
-    EXPECT_EQ(gatewayUnits(), held);
+    EXPECT_EQ(GatewayUnits(), held);
     EXPECT_EQ(Network->Units->GetCount(), 4);
     EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTreeWidget>
+#include <exception>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -535,22 +536,32 @@ void TnmZarnUnit::CopyUnit() {
   copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
   copy->SetUnitName("NEWUNIT");
   bool read = true;
+  std::exception_ptr notSaved;
   try {
     // A value the model cannot hold is told by its name; nothing is written.
     read = TellRefusals([copy] {
       copy->LoadWith({"ProgrammingParameters", "Database"});
       copy->SaveWith({"ProgrammingParameters", "Database"});
     });
-  } catch (...) {
+  } catch (const EQaldoUnitSavedThenFailed&) {
     if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
     throw;
+  } catch (...) {
+    notSaved = std::current_exception();
   }
-  if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
-  if (!read) {
-    // A copy no dialog could open (its source changed since it was read), holding the
-    // source's serial number, is no copy: the gateway's clone is taken back, once the
-    // connection stands again where it is gone. One the gateway keeps is the installer's to
-    // see.
+  if (notSaved) {
+    // What stopped the copy is what is told: the session's end meets the same gateway.
+    try {
+      if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+    } catch (...) {}
+  } else if (copy->HasDatabaseSession()) {
+    copy->LoadWith({"ProgrammingUnlock", "Database"});
+  }
+  if (!read || notSaved) {
+    // A copy no dialog could open (its source changed since it was read), or stopped before
+    // its save stood, holds the source's serial number and is no copy: the gateway's clone is
+    // taken back, once the connection stands again where it is gone. One the gateway keeps is
+    // the installer's to see.
     const THeldObject held = HeldObjectOf(copy);
     bool gone = false;
     try {
@@ -573,6 +584,7 @@ void TnmZarnUnit::CopyUnit() {
     copy->Free();
     if (TProject* project = network->GetProject(); project && !gone)
       project->SaveWith({"ProjectSave"});
+    if (notSaved) std::rethrow_exception(notSaved);
     return;
   }
   AddUnitRow(copy);
