@@ -48,6 +48,8 @@
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/Kel_TfrmSelectNetwork.h"
+#include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -1462,6 +1464,293 @@ TEST_F(PhysicalUnitsCommands, ASnapshotDeletesEveryUnitTheGatewayLetsGoAndTellsT
                   " at address " + std::to_string(refusedAt)));
   EXPECT_FALSE(transferOpened);
   EXPECT_EQ(Sent("project copy"), 0);
+}
+
+// What a network holds, as the model or the gateway's database holds it: each unit's type and
+// serial number, each application's groups and their levels by name. An object the gateway
+// holds without its number (a half object told to the installer) is not listed.
+std::map<std::string, std::string> ModelHolds(TZarnNetwork* network) {
+  std::map<std::string, std::string> held;
+  for (int i = 0; i < network->Units->GetCount(); ++i) {
+    TZarnUnit* unit = network->Units->UnitAt(i);
+    held["unit " + unit->GetAddressDecimal()] = unit->GetUnitType() + " " + unit->GetSerialNumber();
+  }
+  for (int i = 0; i < network->Applications->GetCount(); ++i) {
+    TZarnApplication* application = network->Applications->ApplicationAt(i);
+    const std::string at = std::to_string(application->GetNumber());
+    for (int j = 0; j < application->Groups->GetCount(); ++j) {
+      TZarnGroup* group = application->Groups->GroupAt(j);
+      const std::string groupAt = at + "/" + std::to_string(group->GetAddress());
+      held["group " + groupAt] = group->GetTagName();
+      for (int k = 0; k < group->Levels->GetCount(); ++k)
+        held["level " + groupAt + "/" + std::to_string(group->Levels->LevelAt(k)->GetAddress())] =
+            group->Levels->LevelAt(k)->GetTagName();
+    }
+  }
+  return held;
+}
+
+std::map<std::string, std::string> GatewayHolds(qtest::TSimServer& server, long number) {
+  std::map<std::string, std::string> held;
+  sim::ServerState& state = server.Sim().State();
+  std::lock_guard lock(state.Mutex);
+  auto value = [](const sim::DbObject& object, const char* name) {
+    const std::string* text = object.Value(name);
+    return text ? *text : std::string();
+  };
+  for (auto& object : state.Db.FindProject("DEMO")->FindNetwork(number)->Children) {
+    const std::string at = value(*object, "Address");
+    if (at.empty()) continue;
+    if (object->Kind == "Unit")
+      held["unit " + at] = value(*object, "UnitType") + " " + value(*object, "SerialNumber");
+    if (object->Kind != "Application") continue;
+    for (auto& group : object->Children) {
+      const std::string groupAt = at + "/" + value(*group, "Address");
+      if (group->Kind != "Group" || value(*group, "Address").empty()) continue;
+      held["group " + groupAt] = value(*group, "TagName");
+      for (auto& level : group->Children)
+        if (level->Kind == "Level" && !value(*level, "Address").empty())
+          held["level " + groupAt + "/" + value(*level, "Address")] = value(*level, "TagName");
+    }
+  }
+  return held;
+}
+
+// Every command over several objects the installer chose, each met by one object's refusal of
+// each kind, a link cut after an object stood, a half object, or its project's save refused or
+// cut at the end: one box at the end says which objects were done and which not, and whether
+// the project was saved on the gateway as it really went; only a lost link ends a run; the
+// model holds what the gateway holds.
+TEST_F(PhysicalUnitsCommands,
+       EveryRunOverSeveralObjectsTellsEachObjectAndTheProjectSaveAsTheyWent) {
+  const std::string foundRelays = WithUnits(
+      std::string(NewRelays) +
+      "<Unit Address=\"23\" UnitType=\"REL8\" FirmwareVersion=\"1.0\""
+      " SerialNumber=\"3003.11\" in-db=\"no\" in-model=\"yes\">"
+      "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"23\"/>"
+      "<param name=\"Application\" value=\"56 255\"/></Unit>");
+  // Ground Floor holds group 10 already, by another name; First Floor's has a level.
+  std::string groupTen =
+      zarn_agent::ReplaceAllText(DemoFixture(), "<Group Address=\"10\" TagName=\"Bedroom 1\"/>",
+                                 "<Group Address=\"10\" TagName=\"Bedroom 1\">"
+                                 "<Level Value=\"127\" Address=\"127\" TagName=\"Half\"/></Group>",
+                                 false);
+  groupTen.insert(groupTen.find("<Group Address=\"1\" TagName=\"Kitchen\"/>"),
+                  "<Group Address=\"10\" TagName=\"Study\"/>");
+  using TRun = std::function<void(PhysicalUnitsCommands*)>;
+  const TRun addUnits = [](PhysicalUnitsCommands* t) {
+    t->Select({21, 22, 23});
+    t->Answers = {2};
+    t->Commands->AddUnitsToDatabase();
+  };
+  const TRun addAndTransfer = [](PhysicalUnitsCommands* t) {
+    t->Select({21, 22, 23});
+    t->Answers = {1};
+    t->Commands->AddUnitsToDatabase();
+  };
+  const TRun addOneAndTransfer = [](PhysicalUnitsCommands* t) {
+    t->Select({21});
+    t->Answers = {1};
+    t->Commands->AddUnitsToDatabase();
+  };
+  const TRun getSerials = [](PhysicalUnitsCommands* t) {
+    dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->GetSerials();
+  };
+  const TRun snapshot = [](PhysicalUnitsCommands* t) { t->Commands->Snapshot(); };
+  const TRun setProjectName = [](PhysicalUnitsCommands* t) {
+    t->Answers = {1, 1};
+    dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->SetProjectAll();
+  };
+  const TRun copyTags = [](PhysicalUnitsCommands* t) {
+    SetModalAnswerer([](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmSelectNetwork*>(&dialog)) {
+        form->cmbNetwork->setCurrentIndex(form->cmbNetwork->findText("First Floor"));
+        form->btnOK->click();
+      }
+    });
+    dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->CopyTags();
+  };
+  const char* const refusedSave = "error \"400 Operation failed: refused\" for \"project save\"";
+  const char* const cutSave = "disconnect for \"project save\"";
+  const std::string added =
+      "These were added to the database: REL8 at address 21, REL8 at "
+      "address 22, REL8 at address 23.";
+  const std::string notSaved = "The project was not saved on the gateway";
+  struct TRow {
+    const char* Name;
+    std::string Fixture;
+    std::string Fault;
+    TRun Run;
+    std::vector<int> Shown;
+    // What the end box says (message 20081, or the one named first in Shown after the
+    // command's own questions), and what it must not.
+    std::vector<std::string> Says;
+    std::vector<std::string> NotSays;
+    bool SnapshotMode = false;
+    // Values the gateway holds afterwards, beside what the model holds.
+    std::map<std::string, std::string> Holds = {};
+  };
+  const std::vector<TRow> rows = {
+      {"Add Unit to DB, the link cut inside the first unit's transfer after its add stood",
+       foundRelays,
+       "disconnect for \"pp start\" times 1",
+       addAndTransfer,
+       {3073, SavedThenFailedMessage},
+       {"These were added to the database: REL8 at address 21.",
+        "Not added to the database: REL8 at address 22: the connection was lost before it was "
+        "reached",
+        "Not added to the database: REL8 at address 23: the connection was lost before it was "
+        "reached",
+        notSaved},
+       {}},
+      {"Add Unit to DB of one unit, the database copy's serial refused after its transfer saved",
+       foundRelays,
+       "error \"400 Operation failed: refused\" for \"dbset !1045/SerialNumber\" skip 1 times 1",
+       addOneAndTransfer,
+       {3073, SavedThenFailedMessage},
+       {"What follows the save failed"},
+       {notSaved}},
+      {"Add Unit to DB, the project's save refused at the end",
+       foundRelays,
+       refusedSave,
+       addUnits,
+       {3073, SavedThenFailedMessage},
+       {added, notSaved},
+       {}},
+      {"Add Unit to DB, the link cut at the project's save",
+       foundRelays,
+       cutSave,
+       addUnits,
+       {3073, SavedThenFailedMessage},
+       {added, notSaved},
+       {}},
+      {"Get Serials, the project's save refused at the end",
+       DemoFixture(),
+       refusedSave,
+       getSerials,
+       {SavedThenFailedMessage},
+       {"These were given the serial number found on the network:", notSaved},
+       {}},
+      {"Snapshot, the project's save refused after the deletes",
+       DemoFixture(),
+       refusedSave,
+       snapshot,
+       {SavedThenFailedMessage},
+       {"These were deleted from the database:", notSaved},
+       {},
+       true},
+      {"Snapshot, the link cut at the project's save after the deletes",
+       DemoFixture(),
+       cutSave,
+       snapshot,
+       {SavedThenFailedMessage},
+       {"These were deleted from the database:", notSaved},
+       {},
+       true},
+      // Each unit's name is written to the unit, then to its database copy: skip 2 meets the
+      // second unit's own write.
+      {"Set Project Name, one unit's save refused",
+       WithUnits(""),
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 2 times 1",
+       setProjectName,
+       {23116, 3035, 3034, 23118},
+       {},
+       {}},
+      {"Set Project Name, one unit's firmware not the session's",
+       WithUnits(""),
+       "error \"408 Operation failed: Destination version or type do not match source\" for \"pp "
+       "save\" skip 2 times 1",
+       setProjectName,
+       {23116, 3035, 3034, 23118},
+       {},
+       {}},
+      {"Set Project Name, one unit's value out of range",
+       WithUnits(""),
+       "error \"462 value out of range in parameter Project\" for \"pp set\" skip 2 times 1",
+       setProjectName,
+       {23116, 3035, 3034, 23118},
+       {},
+       {}},
+      {"Set Project Name, one unit's session not found",
+       WithUnits(""),
+       "error \"408 Operation failed: Programming session not found\" for \"pp save\" skip 2 "
+       "times 1",
+       setProjectName,
+       {23116, 3035, 3034, 23118},
+       {},
+       {}},
+      {"Set Project Name, the first unit's database copy refused after the unit took the name",
+       WithUnits(""),
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
+       setProjectName,
+       {23116, SavedThenFailedMessage},
+       {"5 unit(s) took the project name.", "After PC_TEL at address 1:"},
+       {}},
+      {"Copy Tags, the new name of a group that stands here refused",
+       groupTen,
+       "error \"400 Operation failed: value refused\" for dbset times 1",
+       copyTags,
+       {23115, SavedThenFailedMessage},
+       {"Not copied: group \"Bedroom 1\" (10)"},
+       {},
+       false,
+       {{"level 56/10/127", "Half"}}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    SetNetworkOnlyMode(row.SnapshotMode);
+    Start(row.Fixture);
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    // Each unit on the bus holds another project's name until Set Project Name writes this one.
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (sim::LiveUnit& unit : Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units)
+        if (sim::Param* name = sim::FindParam(unit.Params, "Project")) name->Value = "OLD";
+    }
+    // What reaches the top is told there, as the program's exception hook does.
+    if (!ErrorManager()->FindError(100000, false))
+      ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+    Server->Fault(row.Fault);
+    Texts.clear();
+    try {
+      row.Run(this);
+    } catch (const std::exception& e) {
+      ErrorManager()->HandleException(e);
+    }
+    EXPECT_EQ(Shown, row.Shown);
+    const std::string told = Texts[SavedThenFailedMessage];
+    for (const std::string& says : row.Says) EXPECT_THAT(told, ::testing::HasSubstr(says));
+    for (const std::string& never : row.NotSays)
+      EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(never)));
+    if (!Ws->Communicator->IsConnected()) {
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    const std::map<std::string, std::string> held = GatewayHolds(*Server, 254);
+    EXPECT_EQ(ModelHolds(Network), held);
+    for (const auto& [name, value] : row.Holds) {
+      auto found = held.find(name);
+      EXPECT_TRUE(found != held.end() && found->second == value) << name;
+    }
+    if (row.SnapshotMode) {
+      // Every unit the gateway let go is gone, and nothing is copied over what stays.
+      EXPECT_EQ(Network->Units->GetCount(), 0);
+      EXPECT_EQ(Sent("project copy"), 0);
+    }
+    if (row.Shown.front() == 23116) {
+      // Every unit but one refused took the name.
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      int named = 0, units = 0;
+      for (sim::LiveUnit& unit : Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units) {
+        ++units;
+        const sim::Param* name = sim::FindParam(unit.Params, "Project");
+        named += name && name->Value == "DEMO" ? 1 : 0;
+      }
+      EXPECT_EQ(named, std::count(row.Shown.begin(), row.Shown.end(), 3035) ? units - 1 : units);
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_TextLines.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -109,14 +110,15 @@ void TSaveRoad::Run(const std::function<void()>& steps, const std::string& undon
     steps();
   } catch (const EQaldoUnitSavedThenFailed&) {
     throw;
-  } catch (const EQaldoHalfObjectTold&) {
-    throw;
   } catch (const std::exception& e) {
-    if (!HasStood) throw;
-    const std::string failure = undone.empty() ? e.what() : undone + ": " + e.what();
-    std::string text = WhatStoodText() + " What follows the save failed: " + failure;
-    if (Project && Project->SaveOwed) text += ProjectNotSavedText();
-    throw EQaldoUnitSavedThenFailed(text);
+    const bool half = dynamic_cast<const EQaldoHalfObjectTold*>(&e);
+    const std::string untold = half ? UntoldHalfObject() : std::string();
+    if (!HasStood || (half && untold.empty())) throw;
+    const std::string why = half ? untold : std::string(e.what());
+    const std::string failure = undone.empty() ? why : undone + ": " + why;
+    const std::string told = WhatStoodText() + " What follows the save failed: " + failure;
+    throw ERoadSavedThenFailed(Project && Project->SaveOwed ? told + ProjectNotSavedText() : told,
+                               told, !half && IsConnectionLoss(e));
   }
 }
 

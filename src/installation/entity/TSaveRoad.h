@@ -16,9 +16,26 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "qaldo/QaldoExceptions.h"
+
 class TProject;
+
+// A save that stood whose following step failed, as a road tells it. Told says what stood and
+// what failed after it, without the project's debt: a command that saves the project after
+// more objects tells that as it went. Lost: the step lost the connection, so nothing more
+// reaches the gateway.
+class ERoadSavedThenFailed : public EQaldoUnitSavedThenFailed {
+  KEL_CLASS(ERoadSavedThenFailed, EQaldoUnitSavedThenFailed)
+ public:
+  ERoadSavedThenFailed() = default;
+  ERoadSavedThenFailed(std::string message, std::string told, bool lost)
+      : EQaldoUnitSavedThenFailed(std::move(message)), Told(std::move(told)), Lost(lost) {}
+  std::string Told;
+  bool Lost = false;
+};
 
 class TSaveRoad {
  public:
@@ -39,9 +56,10 @@ class TSaveRoad {
   // A save that stood already, outside this road.
   void SaveStood(const std::string& caption = {});
   // Runs steps of the road; after a save that stood their failure passes on as
-  // EQaldoUnitSavedThenFailed, before it unchanged. undone: what the steps leave undone when
-  // they fail, told before the failure. A failure told already (EQaldoHalfObjectTold) passes on
-  // as it is.
+  // ERoadSavedThenFailed, before it unchanged. undone: what the steps leave undone when they
+  // fail, told before the failure. A failure told already (EQaldoHalfObjectTold) passes on as
+  // it is; a half object a run over several objects has noted and not told yet is a failure
+  // after the save like any other.
   void Run(const std::function<void()>& steps, const std::string& undone = {});
   // One value of a change written on its own: its attribute's name, its caption in the
   // installer's words, and its write.

@@ -453,13 +453,12 @@ void TZarnApplication::MergeGroupsFrom(TZarnApplication* other) {
     TZarnGroup* theirs = other->Groups->GroupAt(i);
     const std::string groupWords = CopiedInWords("group", theirs, application);
     TZarnGroup* ours = nullptr;
-    if (!DoEachObject(groupWords,
-                      [&] {
-                        ours = Groups->GetGroup(theirs->GetAddress(), true);
-                        TakeTagName(ours, theirs->GetTagName());
-                      }) ||
-        !ours)
-      continue;
+    // A group that stands here takes their levels even where its new name was refused.
+    DoEachObject(groupWords, [&] {
+      ours = Groups->GetGroup(theirs->GetAddress(), true);
+      TakeTagName(ours, theirs->GetTagName());
+    });
+    if (!ours) continue;
     for (int j = 0; j < theirs->Levels->GetCount(); ++j) {
       TLevel* theirLevel = theirs->Levels->LevelAt(j);
       DoEachObject(CopiedInWords("level", theirLevel, groupWords), [&] {

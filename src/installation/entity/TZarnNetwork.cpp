@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetworkSynchroniser.h"
@@ -14,6 +16,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_TextLines.h"
 #include "keshxml/Kel_ObjectXML.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -73,22 +76,6 @@ constexpr int32_t ProjectNameUnitFailed = 3035;
 constexpr int32_t ProjectNameFailures = 3034;
 constexpr int AnswerYesToAll = 2;
 constexpr int AnswerNo = 3;
-
-// The unit failures the project name update reports and goes on after.
-bool IsReportedUnitFailure(const std::exception& e) {
-  return dynamic_cast<const EQaldoUnitSpecParseError*>(&e) ||
-         dynamic_cast<const EQaldoUnitParameterFormatError*>(&e) ||
-         dynamic_cast<const EQaldoNoUnitSpecAvailable*>(&e) ||
-         dynamic_cast<const EQaldoRunHaltFlagFailed*>(&e) ||
-         dynamic_cast<const EQaldoBadUnitSpec*>(&e) ||
-         dynamic_cast<const EQaldoNetworkLockFailed*>(&e) ||
-         dynamic_cast<const EQaldoFailedToStartProgrammingSesssion*>(&e) ||
-         dynamic_cast<const EQaldoUnitParameterLoadTimeout*>(&e) ||
-         dynamic_cast<const EQaldoCommandTimeOut*>(&e) ||
-         dynamic_cast<const EQaldoUnitAddressNotFound*>(&e) ||
-         dynamic_cast<const EQaldoReadFailed*>(&e) ||
-         dynamic_cast<const EQaldoSessionAlreadyOpen*>(&e);
-}
 
 }  // namespace
 
@@ -372,24 +359,33 @@ void TZarnNetwork::ImportApplications(TZarnNetwork* otherNetwork) {
 int TZarnNetwork::UpdateUnitProjectNames() {
   int succeeded = 0;
   std::string failures;
+  // Units that took their name whose road failed after it, told once at the end.
+  std::vector<std::string> thenFailed;
+  bool projectLost = false;
   bool yesToAll = false;
   const int count = PhysicalUnits->GetCount();
   for (int i = 0; i < count; ++i) {
     TZarnUnit* unit = PhysicalUnits->UnitAt(i);
     if (OnProgress) OnProgress(std::to_string(i + 1) + "/" + std::to_string(count));
+    const std::string line =
+        unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
     try {
       unit->LoadWith({"UpdateSingleParameter", "Project"});
       ++succeeded;
-    } catch (const EQaldoUnitSavedThenFailed&) {
-      // The unit took its name: what failed after its save ends the run, told as that.
-      throw;
     } catch (const std::exception& e) {
-      // The gateway's refusal of one unit's write stops no other unit, as the unit failures
-      // do not; a lost connection ends the run, since no other unit can be reached.
-      const bool refused = dynamic_cast<const EQaldoCommandError*>(&e) && !IsConnectionLoss(e);
-      if (!IsReportedUnitFailure(e) && !refused) throw;
-      std::string line =
-          unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
+      // Whatever the gateway or the unit refuses of one unit stops no other; a lost connection
+      // ends the run, since no other unit can be reached, as does a fault of this program.
+      if (!IsRefusalOfItsObject(e)) {
+        if (!failures.empty()) ErrorManager()->ShowError(ProjectNameFailures, {failures});
+        throw;
+      }
+      if (const auto* stood = dynamic_cast<const EQaldoUnitSavedThenFailed*>(&e)) {
+        ++succeeded;
+        const auto* road = dynamic_cast<const ERoadSavedThenFailed*>(stood);
+        thenFailed.push_back("After " + line + ": " + (road ? road->Told : stood->Message));
+        projectLost = projectLost || (road && road->Message != road->Told);
+        continue;
+      }
       failures += line + "\r\n";
       if (!yesToAll) {
         int answer = ErrorManager()->ShowError(ProjectNameUnitFailed, {line});
@@ -399,6 +395,11 @@ int TZarnNetwork::UpdateUnitProjectNames() {
     }
   }
   if (!failures.empty()) ErrorManager()->ShowError(ProjectNameFailures, {failures});
+  if (!thenFailed.empty()) {
+    const std::string told = std::to_string(succeeded) + " unit(s) took the project name.\r\n" +
+                             JoinTextLines(thenFailed, "\r\n");
+    throw ERoadSavedThenFailed(projectLost ? told + ProjectNotSavedText() : told, told, false);
+  }
   return succeeded;
 }
 

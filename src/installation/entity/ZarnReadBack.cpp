@@ -242,10 +242,12 @@ thread_local int IdentitiesUnderWay = 0;
 
 thread_local TEachObject* EachObjectRun = nullptr;
 
-// The half object an add of a run left, as the run's end tells it beside the other objects.
-std::string HalfObjectInWords(const EQaldoHalfObjectStays& half) {
+// The half object an add of a run left, as the run's end tells it beside the other objects:
+// words name the object the gateway refused, which need not be the run's (an application a
+// unit's transfer made on demand).
+std::string HalfObjectInWords(const EQaldoHalfObjectStays& half, const std::string& words) {
   const std::string kind = LowerCase(half.Kind);
-  return "the gateway refused it (" + half.Message +
+  return "the gateway refused to add the " + words + " (" + half.Message +
          ") and then refused to take back the half-made " + kind +
          " it had made of it, which stays in the gateway's project without " +
          LackedInWords(half.Lacks) + " (gateway object !" + half.Oid + "). Delete that half-made " +
@@ -259,6 +261,28 @@ TEachObject::TEachObject() : Outer(EachObjectRun) { EachObjectRun = this; }
 
 TEachObject::~TEachObject() { EachObjectRun = Outer; }
 
+bool EndsTheRun(const std::exception& failure) {
+  if (const auto* stood = dynamic_cast<const ERoadSavedThenFailed*>(&failure)) return stood->Lost;
+  return IsConnectionLoss(failure);
+}
+
+bool IsRefusalOfItsObject(const std::exception& failure) {
+  if (EndsTheRun(failure)) return false;
+  return dynamic_cast<const EQaldoObjectException*>(&failure) ||
+         dynamic_cast<const EQaldoCommandError*>(&failure) ||
+         dynamic_cast<const EQaldoCommand*>(&failure) ||
+         dynamic_cast<const EQaldoSessionAlreadyOpen*>(&failure) ||
+         dynamic_cast<const EUnitProgrammingNotAllowed*>(&failure) ||
+         dynamic_cast<const EQaldoUnitChangedSinceRead*>(&failure) ||
+         dynamic_cast<const EQaldoUnitSavedThenFailed*>(&failure);
+}
+
+bool EachObjectRunUnderWay() { return EachObjectRun != nullptr; }
+
+std::string UntoldHalfObject() {
+  return EachObjectRun ? EachObjectRun->PendingHalf : std::string();
+}
+
 bool TEachObject::Do(const std::string& words, const std::function<bool()>& step) {
   if (Lost()) {
     NotDone.push_back({words, "the connection was lost before it was reached", nullptr, {}});
@@ -271,21 +295,39 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
     did = step();
   } catch (const EQaldoUnitSavedThenFailed& e) {
     // Done; what failed after its save is told with it.
+    const auto* road = dynamic_cast<const ERoadSavedThenFailed*>(&e);
     Done.push_back(words);
-    ThenFailed.push_back({words, e.Message, std::current_exception(), {}});
+    ThenFailed.push_back(
+        {words, road ? road->Told : e.Message, std::current_exception(), {}, road != nullptr});
+    if (EndsTheRun(e)) LostAt = words;
     return true;
   } catch (const EQaldoHalfObjectTold& e) {
     NotDone.push_back({words, PendingHalf.empty() ? std::string(e.what()) : PendingHalf,
                        std::current_exception(), PendingTell});
     return false;
   } catch (const std::exception& e) {
-    if (IsConnectionLoss(e)) LostAt = words;
-    NotDone.push_back({words, e.what(), std::current_exception(), {}});
+    if (EndsTheRun(e)) LostAt = words;
+    // A half object met on the way is told with the failure it turned into.
+    NotDone.push_back({words,
+                       PendingHalf.empty() ? std::string(e.what())
+                                           : std::string(e.what()) + "; before it, " + PendingHalf,
+                       std::current_exception(),
+                       {}});
     return false;
   }
   if (!did) return false;
   Done.push_back(words);
   return true;
+}
+
+void TEachObject::EndWithProjectSave(TProject* project) {
+  if (!project) return;
+  try {
+    project->EndSaveBatch();
+  } catch (const std::exception& e) {
+    ProjectFailure = e.what();
+    if (EndsTheRun(e) && !Lost()) LostAt = "the project's save";
+  }
 }
 
 bool DoEachObject(const std::string& words, const std::function<void()>& step) {
@@ -304,8 +346,13 @@ void TEachObject::NoteHalfObject(const std::string& words, const std::function<v
 }
 
 void TEachObject::PassOnLoneFailure(bool projectLost) const {
-  if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1)
-    std::rethrow_exception(ThenFailed.front().Failure);
+  if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1 && ProjectFailure.empty()) {
+    const TFailure& failure = ThenFailed.front();
+    if (!failure.Stood) std::rethrow_exception(failure.Failure);
+    // Told as that object's road tells it, with the project's save as it went.
+    throw ERoadSavedThenFailed(failure.Reason + (projectLost ? ProjectNotSavedText() : ""),
+                               failure.Reason, Lost());
+  }
   if (!Done.empty() || NotDone.empty()) return;
   // The connection lost at the first object leaves the others untried: its loss is the one
   // failure.
@@ -341,9 +388,9 @@ std::string TEachObject::Summary(const std::string& done, bool projectLost,
         "What the gateway holds is read back once it can be reached: choose those not " + done +
         " again then.");
   std::string text = JoinTextLines(lines, "\r\n");
+  const std::string why = ProjectFailure.empty() ? projectFailure : ProjectFailure;
   if (projectLost)
-    text += ProjectNotSavedText() +
-            (projectFailure.empty() ? "" : " (" + ReasonInSentence(projectFailure) + ")");
+    text += ProjectNotSavedText() + (why.empty() ? "" : " (" + ReasonInSentence(why) + ")");
   return text;
 }
 
@@ -395,9 +442,10 @@ bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::
       // in it, not after it.
       if (TEachObject* run = EachObjectRun; run && !theirs) {
         // The run tells it at its end, with the project's save that follows its last object.
-        run->NoteHalfObject(HalfObjectInWords(*half), [copy = *half, words](bool projectLost) {
-          TellHalfObjectStays(copy, words, false, projectLost);
-        });
+        run->NoteHalfObject(HalfObjectInWords(*half, words),
+                            [copy = *half, words](bool projectLost) {
+                              TellHalfObjectStays(copy, words, false, projectLost);
+                            });
         throw EQaldoHalfObjectTold(half->Message);
       }
       TellHalfObjectStays(*half, words, theirs, ProjectSaveOwedForWhatStood(project));

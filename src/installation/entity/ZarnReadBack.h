@@ -9,6 +9,7 @@
 #include <vector>
 
 class TNetworkInterface;
+class TProject;
 class TQaldoAgent;
 class TQaldoObject;
 
@@ -52,11 +53,13 @@ void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& c
 bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name);
 
 // A command over several objects the installer chose does every one it can and tells at the
-// end, once, what was done and what was not. A refusal of one object (a half object it left
-// among them) is noted and the next one goes on; a lost connection ends the run, since nothing
-// more reaches the gateway, and the objects not reached are noted with it. While a run is
-// under way, the half object an add leaves is noted for the run's end, not told where the add
-// meets it: the project's save, which comes after the last object, may still go through.
+// end, once, what was done and what was not. Each step's failure is its object's outcome (a
+// refusal, or the half object it left, noted against that object; a failure after the object's
+// save stood noted beside it as done), but for a lost connection, which ends the run wherever
+// it came (at the object's save or after it): nothing more reaches the gateway, and the objects
+// not reached are noted with it. The project's save is the run's last step, and its outcome is
+// the run's: the end tells whether it went through. While a run is under way, the half object
+// an add leaves is noted for the run's end, not told where the add meets it.
 class TEachObject {
  public:
   TEachObject();
@@ -69,9 +72,13 @@ class TEachObject {
   // After a lost connection no step runs: the object is noted as not reached.
   bool Do(const std::string& words, const std::function<bool()>& step);
   bool Lost() const { return !LostAt.empty(); }
-  // Every object done, and nothing failed after any.
-  bool Whole() const { return NotDone.empty() && ThenFailed.empty(); }
+  // Every object done, nothing failed after any, and the project's save, where one was due,
+  // went through.
+  bool Whole() const { return NotDone.empty() && ThenFailed.empty() && ProjectFailure.empty(); }
   bool AnyDone() const { return !Done.empty(); }
+  // Ends the project's save batch, which saves the project when an object asked for it; a
+  // failure of that save is the run's (a lost connection ends it there).
+  void EndWithProjectSave(TProject* project);
   // Where the run's one object failed and no other was done (the connection lost at the first
   // object, which leaves the others untried, among it), or its one object was done and a step
   // after its save failed, that failure passes on (a half object told as it would be for
@@ -80,30 +87,48 @@ class TEachObject {
   void PassOnLoneFailure(bool projectLost) const;
   // What was done and what not, in the installer's words: done names what happened to the
   // objects done ("added to the database"); projectLost: the project's save on the gateway
-  // never went through, for the reason projectFailure (empty where none was met).
+  // never went through, for the reason its save gave where the run tried it, else for
+  // projectFailure (none where empty).
   std::string Summary(const std::string& done, bool projectLost,
-                      const std::string& projectFailure) const;
+                      const std::string& projectFailure = {}) const;
 
   // An add of the run left half an object on the gateway: noted with the installer's words
   // for it, and how to tell it for that object alone.
   void NoteHalfObject(const std::string& words, const std::function<void(bool)>& tell);
 
  private:
+  friend std::string UntoldHalfObject();
   struct TFailure {
     std::string Words;
     std::string Reason;
     std::exception_ptr Failure;
     std::function<void(bool projectLost)> TellHalf;
+    // A save that stood and what failed after it, told without the project's debt.
+    bool Stood = false;
   };
   std::vector<std::string> Done;
   std::vector<TFailure> NotDone;
   // Objects done whose road failed after their save.
   std::vector<TFailure> ThenFailed;
   std::string LostAt;
+  std::string ProjectFailure;
   std::string PendingHalf;
   std::function<void(bool)> PendingTell;
   TEachObject* Outer = nullptr;
 };
+// Whether a failure of one object's step ends a run over several objects: the connection lost,
+// at the object's save or at a step after it stood. Every other failure is that object's own.
+bool EndsTheRun(const std::exception& failure);
+// Whether a failure is the gateway's or the unit's refusal of one object (a command, a unit's
+// programming session or its save refused, the object changed meanwhile, or a save that stood
+// and a step after it that failed), which leaves every other object of a run to go on. A lost
+// connection is none, nor is a fault of this program.
+bool IsRefusalOfItsObject(const std::exception& failure);
+// Whether a run over several objects is under way: what fails in it is told at its end.
+bool EachObjectRunUnderWay();
+// The half object the run under way has noted and not told yet, in the installer's words
+// naming it; empty where there is none.
+std::string UntoldHalfObject();
 // Runs the step of one object as a part of the command over several objects under way
 // (TEachObject::Do), whether it stood; with none under way the step runs alone and its
 // failure passes on.

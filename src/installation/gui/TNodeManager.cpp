@@ -432,6 +432,11 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) 
 }
 
 bool SaveTellingWhatStood(const std::function<void()>& road) {
+  // A run over several objects tells what stood of each at its end, once.
+  if (EachObjectRunUnderWay()) {
+    road();
+    return true;
+  }
   try {
     road();
   } catch (const EQaldoUnitSavedThenFailed& e) {
@@ -445,34 +450,38 @@ bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
                        const std::string& done, const std::function<void()>& objects,
                        const std::function<void()>& after) {
   if (project) project->BeginSaveBatch();
-  std::string projectFailure;
-  return SaveTellingWhatStood([&] {
+  try {
     road.Run([&] {
       zarn_agent::WithCleanup(objects, [&] {
-        std::exception_ptr failure;
-        try {
-          if (project) project->EndSaveBatch();
-        } catch (const std::exception& e) {
-          // Told with the objects not done, in one box.
-          if (each.Whole())
-            failure = std::current_exception();
-          else
-            projectFailure = e.what();
-        }
+        each.EndWithProjectSave(project);
         if (after) after();
-        if (failure) std::rethrow_exception(failure);
       });
     });
-    if (!each.Whole()) TellEachObjectRun(each, done, project, projectFailure);
-  });
+  } catch (const EQaldoUnitSavedThenFailed& e) {
+    // A step of the command's own, outside every object, failed after a save stood.
+    ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
+    return false;
+  }
+  if (each.Whole()) return true;
+  // A lone object's failure passes on as that object's command tells it.
+  try {
+    TellEachObjectRun(each, done, project);
+  } catch (const EQaldoUnitSavedThenFailed& e) {
+    ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
+  }
+  return false;
 }
 
-void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project,
-                       const std::string& projectFailure) {
+void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project) {
   const bool projectLost = project && project->SaveOwed;
+  // A loss after an object was done is told in the run's box alone; one at the first object,
+  // before anything was done, passes on to the gateway's watch.
+  TGatewayWatch* watch = GatewayWatch();
+  if (watch && each.Lost() && each.AnyDone()) watch->NoteLossTold();
   each.PassOnLoneFailure(projectLost);
-  if (TGatewayWatch* watch = GatewayWatch(); watch && each.Lost()) watch->NoteLossTold();
-  ShowNumberedMessage(SavedThenFailedMessage, {each.Summary(done, projectLost, projectFailure)});
+  // Lost at the first of several objects, the run's box names the loss: the watch is quiet.
+  if (watch && each.Lost() && !each.AnyDone()) watch->NoteLossTold();
+  ShowNumberedMessage(SavedThenFailedMessage, {each.Summary(done, projectLost)});
 }
 
 std::string UnitInWords(TZarnUnit* unit) {

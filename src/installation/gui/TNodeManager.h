@@ -217,14 +217,15 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params =
 inline constexpr int32_t SavedThenFailedMessage = 20081;
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
-// stood. Every other failure passes on to the road's own reports.
+// stood. Every other failure passes on to the road's own reports. Under a run over several
+// objects every failure passes on: the run tells it at its end.
 bool SaveTellingWhatStood(const std::function<void()>& road);
 // Runs a command over several objects the installer chose (each) in the project's save batch:
-// objects does each object through the run, then the project's save. The batch ends whatever
-// happened, then after runs; a failure of the batch's end is told with the objects not done.
-// A run not whole is told once, at its end (SavedThenFailedMessage), done naming what happened
-// to the objects done ("added to the database"), unless its lone failure passes on as the
-// command of one object tells it. The answer: false where a save that stood was told failing.
+// objects does each object through the run; the project's save, the run's last step, follows
+// whatever happened, then after runs. A run not whole (an object not done, a failure after
+// one, the project's save failed) is told once, at its end (SavedThenFailedMessage), done
+// naming what happened to the objects done ("added to the database"), unless its lone failure
+// passes on as the command of one object tells it. The answer: whether the run was whole.
 bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
                        const std::string& done, const std::function<void()>& objects,
                        const std::function<void()>& after = {});
@@ -232,8 +233,7 @@ bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
 // command of one object tells it, or one box tells the whole run (SavedThenFailedMessage), done
 // naming what happened to the objects done; a lost connection it tells, the gateway's watch
 // does not tell again.
-void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project,
-                       const std::string& projectFailure = {});
+void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project);
 // A unit as the installer knows it in a list of units: its type and address.
 std::string UnitInWords(TZarnUnit* unit);
 // True, after the message, when an open director still shows a form: deleting a model object

@@ -176,13 +176,15 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
   // end beside those added.
   TEachObject each;
   bool whole = true;
+  // Every unit chosen was added, none in a live session ended the run early.
+  bool allAdded = false;
+  bool transferFailed = false;
   try {
     whole = RunOverEachObject(
         project, road, each, "added to the database",
         [&] {
           bool asked = false;
           bool transfer = false;
-          bool transferFailed = false;
           bool ended = false;
           // A value the gateway holds beyond the bus for one unit stops no other add and
           // not the project's save: the refusals are told once those stood.
@@ -230,12 +232,7 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
           RefreshUnitList();
           RefreshBrowserRows();
           TellRefusals([&refusals] { refusals.RaiseAny(); });
-          if (ended || !each.Whole()) return;
-          if (ErrorManager())
-            ErrorManager()->ShowErrorWithDetails(
-                3052, {},
-                transferFailed ? std::vector<std::string>{TransferFailedDetail}
-                               : std::vector<std::string>{});
+          allAdded = !ended;
         },
         [&] { BrowserEnableHost(Browser); });
   } catch (...) {
@@ -245,7 +242,15 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
     RefreshUnitList();
     throw;
   }
-  if (whole && each.Whole()) return;
+  if (whole && each.Whole()) {
+    // Told once the project's save went through.
+    if (allAdded && ErrorManager())
+      ErrorManager()->ShowErrorWithDetails(3052, {},
+                                           transferFailed
+                                               ? std::vector<std::string>{TransferFailedDetail}
+                                               : std::vector<std::string>{});
+    return;
+  }
   RefreshUnitList();
   RefreshBrowserRows();
 }
@@ -332,10 +337,16 @@ bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit,
           refusals.Take([&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
     });
     if (!read) return false;
-  } catch (const EAbort&) {
-    // Told already, where it failed.
+  } catch (const EQaldoHalfObjectTold&) {
+    // Told already, where it failed, unless the run tells it at its end.
+    if (!UntoldHalfObject().empty()) throw;
     return false;
-  } catch (const std::exception&) {
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    // Only a run passes it on this far: it tells it at its end.
+    throw;
+  } catch (const std::exception& e) {
+    // A lost connection ends the run: no other unit can be reached.
+    if (EachObjectRunUnderWay() && EndsTheRun(e)) throw;
     ReportNetworkToDatabaseFailure(UnitText(unit, " at "), true);
     return false;
   }
@@ -708,22 +719,26 @@ void TPhysicalUnitsCommands::Snapshot() {
     project->LoadWith({"SetActive"});
   // Every database unit the gateway lets go is deleted. One it keeps leaves the database no
   // empty ground for the units found: none is copied over it, and the installer is told once,
-  // at the end, which units stayed.
-  TEachObject each;
-  for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
-    TZarnUnit* unit = Network->Units->UnitAt(i);
-    if (!each.Do(UnitInWords(unit), [&] {
-          unit->Delete();
-          return true;
+  // at the end, which units stayed. The project is saved once the last delete was tried; the
+  // run ends before the copy, whose own form tells what it meets.
+  {
+    TSaveRoad road(true, project);
+    TEachObject each;
+    if (!RunOverEachObject(project, road, each, "deleted from the database", [&] {
+          for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
+            TZarnUnit* unit = Network->Units->UnitAt(i);
+            if (!each.Do(UnitInWords(unit), [&] {
+                  unit->Delete();
+                  return true;
+                }))
+              continue;
+            road.SaveStood();
+            unit->Free();
+            Network->Changed();
+          }
+          if (project && each.AnyDone() && !each.Lost()) project->SaveWith({"ProjectSave"});
         }))
-      continue;
-    unit->Free();
-    Network->Changed();
-    if (project) project->SaveWith({"ProjectSave"});
-  }
-  if (!each.Whole()) {
-    TellEachObjectRun(each, "deleted from the database", project);
-    return;
+      return;
   }
   LastTransferDone = false;
   AllUnitsToDatabase();
