@@ -216,7 +216,7 @@ void TQaldoCommand::SetCompleted(bool completed) {
 void TQaldoCommand::Fail(std::exception_ptr failure) {
   if (failure) State = csFailed;
   FailException = std::move(failure);
-  RemoveFromConnection();
+  if (!JudgingLine) RemoveFromConnection();
 }
 
 bool TQaldoCommand::IsTimedOut() const {
@@ -270,6 +270,14 @@ std::string ExceptionClassAndMessage(const std::exception_ptr& e) {
 }
 }  // namespace
 
+std::string TimeOutWords(uint32_t ms) {
+  // Whole seconds where the time is whole; a short wait in tenths.
+  const std::string seconds =
+      ms % 1000 == 0 ? std::to_string(ms / 1000)
+                     : std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
+  return "The gateway did not answer within " + seconds + (ms == 1000 ? " second" : " seconds");
+}
+
 uint8_t TQaldoCommand::Execute() {
   KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
   Replies.clear();
@@ -289,6 +297,7 @@ uint8_t TQaldoCommand::Execute() {
   // std::string holds UTF-8 already: the text goes out as it stands.
   State = csRunning;
   FailException = nullptr;
+  HeldFailure = nullptr;
   Synchroniser.SetState(TThreadCommandSynchroniser::ssLineSent);
   StartTick = plat::GetTickCount();
   TqdConnectionAdministrator* admin = Communicator->GetConnectionAdministrator();
@@ -340,7 +349,9 @@ void TQaldoCommand::WaitForCompletion() {
       SendStop("Exceeded timeout of " + std::to_string(TimeOut) + "ms");
       State = csFailed;
       RemoveFromConnection();
-      throw EQaldoCommandTimeOut(ClassName() + RepliesText());
+      EQaldoCommandTimeOut silence(TimeOutWords(TimeOut));
+      ErrorText = silence.ClassName() + " " + silence.Message;
+      throw silence;
     }
   }
 }
@@ -359,12 +370,40 @@ void TQaldoCommand::EndOnFinalReply(const TCommandResponse& response) {
     Fail(EQaldoCommandError("Unknown Response Received \"" + response.Text + "\""));
 }
 
+void TQaldoCommand::JudgeLine(const TCommandResponse& response) {
+  ReadingOn = false;
+  {
+    JudgingLine = true;
+    struct TJudged {
+      bool& Flag;
+      ~TJudged() { Flag = false; }
+    } judged{JudgingLine};
+    HandleResponseLine(response.Text, response);
+  }
+  if (ReadingOn) return;
+  if (!response.IsFinal) {
+    // A refusal that says more follows ("408-...") is not the gateway's last word: a command
+    // ended on it would tell a failure of a command the gateway then carries out, or drop the
+    // reason its final line gives. What the class made of the line waits for that line.
+    if (response.Code >= 400 && IsFinished()) {
+      if (State == csFailed) HeldFailure = FailException;
+      FailException = nullptr;
+      State = csRunning;
+    }
+    return;
+  }
+  // The final line leaves the command open: a refusal it held is the gateway's reason.
+  if (!IsFinished() && HeldFailure) Fail(HeldFailure);
+  EndOnFinalReply(response);
+}
+
 bool TQaldoCommand::ProcessResponses() {
   std::vector<TCommandResponse> batch = Synchroniser.TakeResponses();
   for (const TCommandResponse& r : batch) {
-    ReadingOn = false;
-    HandleResponseLine(r.Text, r);
-    if (!ReadingOn) EndOnFinalReply(r);
+    // Lines after the one that ended the command are no part of its answer, however they
+    // were batched: a later batch would find the command gone from its connection.
+    if (IsFinished()) break;
+    JudgeLine(r);
   }
   const bool handledSome = !batch.empty();
   Synchroniser.GiveBack(std::move(batch));

@@ -150,6 +150,14 @@ class TQaldoCommand : public TBASEObject {
 
  private:
   bool ReadingOn = false;
+  // A line is being judged: a failure it stores leaves the connection only once the line's
+  // verdict stands (a refusal that says more follows is held until the final line).
+  bool JudgingLine = false;
+  // What the class made of a refusal line that said more follows: the final line decides,
+  // and this stands only when the final line leaves the command open.
+  std::exception_ptr HeldFailure;
+  // Judges one reply line: the class's rules, then the rules every command shares.
+  void JudgeLine(const TCommandResponse& response);
   // The synchroniser's wait, the window painting meanwhile.
   TThreadCommandSynchroniser::TWaitResult WaitPainting(uint32_t ms);
   // Returns true when the wait goes on.
@@ -171,6 +179,9 @@ class TQaldoCoreCommand : public TQaldoCommand {
   using TQaldoCommand::TQaldoCommand;
   std::function<void(const std::string& line)> OnReplyLine;
 };
+
+// What the installer is told of a command the gateway left unanswered for ms milliseconds.
+std::string TimeOutWords(uint32_t ms);
 
 // Milliseconds from `from` to `to` on the wrapping tick counter.
 inline uint32_t TickDifference(uint32_t from, uint32_t to) { return to - from; }

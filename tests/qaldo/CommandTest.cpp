@@ -212,7 +212,8 @@ TEST_F(CommandTest, SilentCommandTimesOutAfterItsTimeOutAndIsStopped) {
   {
     TSteppingClock clock;
     plat::TScopedClock scope(clock);
-    ExpectFailure<EQaldoCommandTimeOut>([&] { mark->Execute(); }, "TTestCommand");
+    ExpectFailure<EQaldoCommandTimeOut>([&] { mark->Execute(); },
+                                        "The gateway did not answer within 2 seconds");
     // Four silent steps make 2000 ms, which is not yet over the time-out; the fifth is.
     EXPECT_EQ(clock.Reads, 1 + 5);
   }

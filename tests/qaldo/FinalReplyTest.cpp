@@ -1,6 +1,8 @@
 // Whatever final reply the gateway gives ends the command waiting for it at once: only a
 // gateway that says nothing leaves a command to its time-out.
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,6 @@
 using namespace qtest;
 
 namespace {
-
-class FinalReplyTest : public QaldoTest {};
 
 struct TMadeCommand {
   const char* Name;
@@ -108,6 +108,52 @@ std::vector<TMadeCommand> EveryCommand() {
   };
 }
 
+// The first lines of the list, up to and with the given one.
+std::vector<std::string> UpTo(const std::vector<std::string>& lines, size_t count) {
+  return std::vector<std::string>(lines.begin(), lines.begin() + std::min(count, lines.size()));
+}
+
+// Runs the command on the reply lines and tells its outcome. A command still waiting once it
+// has read every line is stopped there and told "waited past the reply": the gateway's own
+// word, not a clock, bounds the test.
+std::string OutcomeOf(TQaldoCommand& command, const std::vector<std::string>& lines,
+                      std::vector<std::string>& replies) {
+  bool waitedOn = false;
+  command.OnWait = [&](TQaldoCommand* c, bool& goOn) {
+    if (c->Replies.size() < lines.size()) return;
+    waitedOn = true;
+    goOn = false;
+  };
+  const std::string outcome = RunOutcome(command);
+  replies = command.Replies;
+  return waitedOn ? "waited past the reply" : outcome;
+}
+
+class FinalReplyTest : public QaldoTest {
+ protected:
+  void SetUp() override {
+    QaldoTest::SetUp();
+    Peer = std::make_unique<TScriptedPeer>(
+        [this](TScriptedPeer& p, const std::string& id, const std::string&) {
+          std::string wire;
+          for (const std::string& line : Lines) wire += "[" + id + "] " + line + "\r\n";
+          p.SendRaw(wire);
+        });
+    ASSERT_EQ(Communicator(Peer->Port()).Connect(), TQaldoCommunicator::crConnected);
+  }
+  // The command answered by the lines: its outcome and the lines it read.
+  std::string Answer(const TMadeCommand& made, std::vector<std::string> lines,
+                     std::vector<std::string>& replies) {
+    Lines = std::move(lines);
+    TOwned<TQaldoCommand> command = made.Make(Comm.get());
+    if (auto* get = dynamic_cast<TqdcPPGet*>(command.get())) get->Receiver = &Sink;
+    return OutcomeOf(*command, Lines, replies);
+  }
+  std::vector<std::string> Lines;
+  std::unique_ptr<TScriptedPeer> Peer;
+  TParameterSink Sink;
+};
+
 // The reply lines the gateway gives, the last one final.
 const std::vector<std::vector<std::string>> FinalReplies = {
     {"200 OK"},
@@ -115,35 +161,76 @@ const std::vector<std::vector<std::string>> FinalReplies = {
     {"400 Operation failed: refused"},
     {"408 Operation failed: Busy"},
     {"408 Busy"},
+    {"408"},
     {"408-Operation failed: Busy", "408 Operation failed: Busy"},
     {"503 Gateway overloaded"},
     {"120-Checking", "503 Gateway overloaded"},
 };
 
 TEST_F(FinalReplyTest, EveryCommandEndsOnTheGatewaysFinalReply) {
-  std::vector<std::string> replies;
-  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string&) {
-    std::string wire;
-    for (const std::string& line : replies) wire += "[" + id + "] " + line + "\r\n";
-    p.SendRaw(wire);
-  });
-  TQaldoCommunicator& c = Communicator(peer.Port());
-  ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
-  // The client's clock stands still: a command that waits on past the reply never ends,
-  // and the test fails by its own time-out.
+  // The client's clock stands still: only a reply can end a command.
   plat::TFakeClock clock;
   plat::TScopedClock scope(clock);
   for (const TMadeCommand& made : EveryCommand())
     for (const std::vector<std::string>& lines : FinalReplies) {
       SCOPED_TRACE(std::string(made.Name) + " answered " + lines.back());
-      replies = lines;
-      TOwned<TQaldoCommand> command = made.Make(&c);
-      const std::string outcome = RunOutcome(*command);
-      EXPECT_TRUE(command->IsFinished()) << outcome;
-      EXPECT_EQ(command->Replies, lines);
-      // What the installer is told holds no line break.
+      std::vector<std::string> replies;
+      const std::string outcome = Answer(made, lines, replies);
+      EXPECT_NE(outcome, "waited past the reply");
+      // The final line at the latest: a line that says more follows may end a command its
+      // rules read as done or as a reply it does not know.
+      EXPECT_FALSE(replies.empty());
+      EXPECT_EQ(replies, UpTo(lines, replies.size()));
+      // What the installer is told holds no line break, and a refusal no class names gives a
+      // reason.
       EXPECT_EQ(outcome.find_first_of("\r\n"), std::string::npos) << outcome;
+      EXPECT_NE(outcome, "EQaldoCommandError: ");
     }
+}
+
+// A refusal line that says more follows is not the gateway's last word: the final line tells
+// how the command ended. A final-looking line ends a command, but for the one item of a list
+// the command reads on after.
+TEST_F(FinalReplyTest, TheFinalLineDecidesAndALineOfAListIsOneItem) {
+  plat::TFakeClock clock;
+  plat::TScopedClock scope(clock);
+  const std::vector<std::string> refusalsThatGoOn = {"408-Operation failed: Read failed",
+                                                     "408-Operation failed: Unit save failed",
+                                                     "408-Operation failed: Busy",
+                                                     "401-Bad object",
+                                                     "408-Busy",
+                                                     "503-Gateway overloaded"};
+  const std::vector<std::string> list = {
+      "315-Level=1", "408 Operation failed: Number format error in parameter: Ramp", "315 Rate=2"};
+  for (const TMadeCommand& made : EveryCommand()) {
+    SCOPED_TRACE(made.Name);
+    std::vector<std::string> replies;
+    const std::string alone = Answer(made, {"200 OK"}, replies);
+    for (const std::string& first : refusalsThatGoOn) {
+      SCOPED_TRACE(first + " then 200 OK");
+      // A command "200 OK" carries out is carried out; one for which it is no answer it
+      // knows ends refused, with the reason the gateway gave before.
+      const std::string outcome = Answer(made, {first, "200 OK"}, replies);
+      if (alone == "done")
+        EXPECT_EQ(outcome, "done");
+      else
+        EXPECT_TRUE(outcome.starts_with("E")) << outcome;
+      EXPECT_EQ(replies, std::vector<std::string>({first, "200 OK"}));
+    }
+    Sink.Received.clear();
+    const std::string outcome = Answer(made, list, replies);
+    EXPECT_NE(outcome, "waited past the reply");
+    if (std::string(made.Name) == "pp get") {
+      // The whole list: the line of the value the gateway could not read is one item of it.
+      EXPECT_EQ(outcome, "done");
+      EXPECT_EQ(replies, list);
+      EXPECT_EQ(Sink.Received, std::vector<std::string>({"Level=1", "Rate=2"}));
+    } else {
+      // Nothing after the final line is read as the command's answer.
+      EXPECT_LE(replies.size(), 2u);
+      EXPECT_EQ(replies, UpTo(list, replies.size()));
+    }
+  }
 }
 
 // A reply none of a command's own rules knows is told in the gateway's words.
@@ -161,19 +248,12 @@ TEST_F(FinalReplyTest, ARefusalNoRuleKnowsIsToldInTheGatewaysWords) {
        "EQaldoCommandError: Gateway overloaded"},
       {Made<TqdcDBRenameNet>("dbrenamenet"), "500", "EQaldoCommandError: 500"},
   };
-  std::string reply;
-  TScriptedPeer peer([&](TScriptedPeer& p, const std::string& id, const std::string&) {
-    p.Send("[" + id + "] " + reply);
-  });
-  TQaldoCommunicator& c = Communicator(peer.Port());
-  ASSERT_EQ(c.Connect(), TQaldoCommunicator::crConnected);
   plat::TFakeClock clock;
   plat::TScopedClock scope(clock);
   for (const TCase& row : cases) {
     SCOPED_TRACE(std::string(row.Command.Name) + " answered " + row.Reply);
-    reply = row.Reply;
-    TOwned<TQaldoCommand> command = row.Command.Make(&c);
-    EXPECT_EQ(RunOutcome(*command), row.Outcome);
+    std::vector<std::string> replies;
+    EXPECT_EQ(Answer(row.Command, {row.Reply}, replies), row.Outcome);
   }
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 class ProgrammingCommandTest : public QaldoTest {};
 
-// Takes the parameters pp get reads.
-class TParameterSink : public TObject, public IQaldoParameterReceiver {
-  KEL_CLASS(TParameterSink, TObject)
- public:
-  std::vector<std::string> Received;
-  void ReceiveParameter(const std::string& name, const std::string& value) override {
-    Received.push_back(name + "=" + value);
-  }
-};
-
 template <class C>
 std::function<void(C&)> Session(std::string session) {
   return [=](C& c) { c.SessionName = session; };
@@ -129,7 +119,8 @@ TEST_F(ProgrammingCommandTest, ASessionFromLockToUnlock) {
                           percentsWere({17, 33, 50, 67, 83, 100})),
           Row<TqdcPPLoad>("progress of an eighth", load("254/p/12", false), "pp load S1 254/p/12",
                           Answer("pp load", "120-read 1/8"),
-                          "EQaldoCommandTimeOut: TqdcPPLoad120-read 1/8\r\n", percentsWere({12})),
+                          "EQaldoCommandTimeOut: The gateway did not answer within 20 seconds",
+                          percentsWere({12})),
           Row<TqdcPPLoad>("load of no unit", load("254/p/99", false), "pp load S1 254/p/99", "",
                           "EQaldoUnitAddressNotFound: "),
 
@@ -472,11 +463,11 @@ TEST_F(ProgrammingCommandTest, UnitOperations) {
                Row<TqdcDoReadRawValues>("raw values failed", Unit<TqdcDoReadRawValues>("254/p/12"),
                                         "do 254/p/12 readrawvalues",
                                         Answer("do", "408 Operation failed: bus busy"),
-                                        "EQaldoCommandError: "),
+                                        "EQaldoCommandError: bus busy"),
                Row<TqdcDoReadRawValues>(
                    "raw values not supported", Unit<TqdcDoReadRawValues>("254/p/12"),
                    "do 254/p/12 readrawvalues", Answer("do", "402 Operation not supported"),
-                   "EQaldoCommandError: "),
+                   "EQaldoCommandError: Operation not supported"),
                // Only "202 Done" completes it: another final reply fails it at once.
                Row<TqdcDoReadRawValues>("raw values answered otherwise",
                                         Unit<TqdcDoReadRawValues>("254/p/12"),

@@ -179,8 +179,9 @@ TEST_F(ProjectCommandTest, EachCommandSendsItsLineAndJudgesTheReplies) {
               "EQaldoCommandError: Insufficient access"),
 
           // The server never answers Mark: it ends by its time-out.
-          Row<TqdcMark>("Mark", nullptr, "Mark", "", "EQaldoCommandTimeOut: TqdcMark", nullptr,
-                        TQaldoCommand::DefaultTimeOut),
+          Row<TqdcMark>("Mark", nullptr, "Mark", "",
+                        "EQaldoCommandTimeOut: The gateway did not answer within 20 seconds",
+                        nullptr, TQaldoCommand::DefaultTimeOut),
           Row<TqdcMark>("Mark refused", nullptr, "Mark", Answer("Mark", "400 Syntax error"),
                         "EQaldoFailedToCancelLock: "),
       });

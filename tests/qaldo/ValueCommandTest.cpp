@@ -358,7 +358,7 @@ TEST_F(ValueCommandTest, LabelsPortsAndFreeText) {
                            Answer("hello", "202-Done"), "done"),
           Row<TqdcGeneric>("code 100 does not end it", generic("hello"), "hello",
                            Answer("hello", "100 Hello"),
-                           "EQaldoCommandTimeOut: TqdcGeneric100 Hello\r\n"),
+                           "EQaldoCommandTimeOut: The gateway did not answer within 20 seconds"),
       });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/commands/TqdcPP.h"
 #include "sim/Server.h"
 #include "support/ExpectFailure.h"
 #include "support/KeyStoreFolder.h"
@@ -107,6 +108,16 @@ class TTestCommand : public TQaldoCoreCommand {
     if (Restarts) RestartTimeOutClock();
     if (ThrowOn) ThrowOn(line);
     if (LineStartsWith(line, "200 OK")) SetCompleted(true);
+  }
+};
+
+// Takes the parameters pp get reads.
+class TParameterSink : public TObject, public IQaldoParameterReceiver {
+  KEL_CLASS(TParameterSink, TObject)
+ public:
+  std::vector<std::string> Received;
+  void ReceiveParameter(const std::string& name, const std::string& value) override {
+    Received.push_back(name + "=" + value);
   }
 };
 

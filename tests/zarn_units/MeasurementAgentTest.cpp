@@ -243,8 +243,8 @@ TEST_F(MeasurementAgentTest, TheRawInputsAreReadPortByPort) {
     const char* reply;
     const char* message;
   } failures[] = {{"401 Bad object or device ID: Unit not found", "Unit not found"},
-                  {"408 Operation failed: bus busy", ""},
-                  {"402 Operation not supported", ""}};
+                  {"408 Operation failed: bus busy", "bus busy"},
+                  {"402 Operation not supported", "Operation not supported"}};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.reply);
     for (int p = 0; p < TMeasurementInputUnit::PortCount; ++p)

@@ -364,8 +364,8 @@ void TEachObject::PassOnLoneFailure(bool projectLost) const {
 
 namespace {
 
-// A reason inside a sentence: a time-out's reply lines end in a line break, and a gateway's
-// words may end in a full stop of their own.
+// A reason inside a sentence: a gateway's words may end in a line break or a full stop of
+// their own.
 std::string ReasonInSentence(const std::string& reason) {
   std::string words = Trim(reason);
   while (!words.empty() && words.back() == '.') words.pop_back();

@@ -452,7 +452,7 @@ void TqdcDoReadRawValues::HandleResponseLine(const std::string& line,
     Fail(EQaldoCommandError("Unit not found"));
   else if (ReplyContainsAll(line, {"408", "Operation failed"}) ||
            ReplyContainsAll(line, {"402", "Operation not supported"}))
-    Fail(EQaldoCommandError(""));
+    Fail(EQaldoCommandError(RefusalReason(response.Message)));
 }
 
 bool ResetUnitWirelessStatistics(TQaldoCommunicator* communicator, const std::string& unitPath) {
