@@ -109,6 +109,8 @@ TEST_F(NetworkScanTest, UnitFailuresOfTheHandlersWorkBecomeMessages) {
            {"bad unit description", [] { throw EQaldoBadUnitSpec("bad"); }, "Bad unit spec."},
            {"time-out", [] { throw EQaldoCommandTimeOut("slow"); },
             "Failed to communicate with Unit."},
+           // A refusal no rule of its command reads goes the time-out's road, in its words.
+           {"refusal", [] { throw EQaldoCommandError("Busy"); }, "The gateway refused: Busy."},
        }) {
     SCOPED_TRACE(row.Name);
     Messages.clear();

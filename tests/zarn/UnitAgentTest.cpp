@@ -1085,6 +1085,53 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
 }
 
+// Where a gateway that says nothing is waited out and the road goes on, a gateway that refuses
+// in words no rule of the command reads goes on the same road: neither ends it.
+TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
+  struct TCase {
+    const char* Name;
+    const char* Command;  // the first words of the command that gets no answer it knows
+    std::function<void(TZarnUnit*)> Run;
+    std::function<void(TZarnUnit*)> Check;
+  };
+  const std::vector<TCase> cases = {
+      {"the database copy's sync after a parameter sync", "DO !50 sync",
+       [](TZarnUnit* unit) {
+         unit->SetState("error");
+         unit->LoadWith({"ParameterSyncAndSync"});
+       },
+       [](TZarnUnit* unit) { EXPECT_EQ(unit->State->GetAsString(), "ok"); }},
+      {"the voltage read", "get",
+       [](TZarnUnit* unit) {
+         unit->Voltage = 12.5;
+         unit->SetBurden(false);
+         unit->LoadWith({"NetVoltage"});
+       },
+       [](TZarnUnit* unit) {
+         EXPECT_DOUBLE_EQ(unit->Voltage, 12.5);
+         EXPECT_TRUE(unit->GetBurden());
+       }},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TZarnUnit* dimmer = Unit(12);
+    Server->Fault(std::string("silence for \"") + row.Command + "\" times 1");
+    {
+      // The silent command's first silent wait step passes its time-out.
+      TJumpingClock clock;
+      plat::TScopedClock scope(clock);
+      EXPECT_NO_THROW(row.Run(dimmer));
+    }
+    row.Check(dimmer);
+    for (const char* refusal : {"503 Gateway overloaded", "408 Busy"}) {
+      SCOPED_TRACE(refusal);
+      Server->Fault(Answer(row.Command, refusal));
+      EXPECT_NO_THROW(row.Run(dimmer));
+      row.Check(dimmer);
+    }
+  }
+}
+
 // What the unit gives replaces what the program holds; what it does not give (the gateway
 // answers "not found") leaves the value read before, as a scan's serial, in place.
 TEST_F(UnitAgentTest, UnitAttributesTheUnitDoesNotGiveKeepTheirValues) {

@@ -22,6 +22,7 @@
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTrackBar.h"
 #include "platform/KeyStore.h"
+#include "support/QaldoTestSupport.h"
 
 using namespace udtest;
 
@@ -107,15 +108,23 @@ TEST_F(StatusPage, NoVoltageAndNoFlagsMeanNoStatusParameters) {
   EXPECT_EQ(Page()->MessageText(), "");
 }
 
+// Unanswered or refused in words no rule reads, the sync is told as failed and offered again.
 TEST_F(StatusPage, ASyncTimeOutOffersUpdateStatusForALiveUnit) {
   LoadPhysicalUnits();
-  Server->Fault("silence for do times 1");
-  TimingOut([&] { Show(Unit(1)); });
-  EXPECT_EQ(Page()->MessageText(), "Failed to load status parameters from unit");
-  EXPECT_TRUE(Visible(Page()->btnUpdateStatus));
-  // A second try reads the unit.
-  Page()->btnUpdateStatus->click();
-  EXPECT_EQ(Page()->MessageText(), "");
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silence" : "refusal");
+    Server->Fault(silent ? "silence for do times 1"
+                         : qtest::Answer("do", "503 Gateway overloaded"));
+    if (silent)
+      TimingOut([&] { Show(Unit(1)); });
+    else
+      Show(Unit(1));
+    EXPECT_EQ(Page()->MessageText(), "Failed to load status parameters from unit");
+    EXPECT_TRUE(Visible(Page()->btnUpdateStatus));
+    // A second try reads the unit.
+    Page()->btnUpdateStatus->click();
+    EXPECT_EQ(Page()->MessageText(), "");
+  }
 }
 
 TEST_F(StatusPage, AMarshallingBoxNeverShowsLearnBurdenOrLocalToggle) {

@@ -24,6 +24,9 @@ void ReportUnitFailures(TZarnNetworkSynchroniser* synchroniser, F work) {
     synchroniser->SendMessage(smDatabaseUnitFailed, "Bad unit spec.");
   } catch (const EQaldoCommandTimeOut&) {
     synchroniser->SendMessage(smDatabaseUnitFailed, "Failed to communicate with Unit.");
+  } catch (const EQaldoCommandError& e) {
+    // The gateway refused the unit: told in its words, and the pass goes on to the next unit.
+    synchroniser->SendMessage(smDatabaseUnitFailed, "The gateway refused: " + e.Message + ".");
   }
 }
 

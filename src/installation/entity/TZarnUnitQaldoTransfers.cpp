@@ -208,10 +208,12 @@ void TZarnUnitQaldoAgent::ResyncUnitQuick() {
 }
 
 void TZarnUnitQaldoAgent::FullSync() {
+  // The database copy is brought up to date where the gateway can: unanswered or refused,
+  // the parameter sync that asked for it stands.
   try {
     ResyncUnit();
   } catch (const EQaldoErrorAddressNotFound&) {
-  } catch (const EQaldoCommandTimeOut&) {}
+  } catch (const EQaldoCommandError&) {}
 }
 
 void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
@@ -391,13 +393,19 @@ void TZarnUnitQaldoAgent::ReadNetVoltage() {
     voltage->Target = path;
     voltage->Parameter = "NetVoltage";
     voltage->Execute();
-    const double value = voltage->GetVoltage();
-    unit->Voltage = value < 0 ? 0 : value;
-    unit->Changed();
+    // A reply without a reading leaves the voltage read before, as silence does: a refusal
+    // is no measurement of 0 V.
+    if (voltage->HasReading()) {
+      const double value = voltage->GetVoltage();
+      unit->Voltage = value < 0 ? 0 : value;
+      unit->Changed();
+    }
   } catch (const EqdcGetParameterNotFound&) {
   } catch (const EqdcGetBadObject&) {
   } catch (const EqdcGetUnitNotFound&) {
-  } catch (const EQaldoCommandTimeOut&) {}
+  } catch (const EQaldoCommandError&) {
+    // Unanswered or refused: the unit keeps the voltage last read.
+  }
   auto readFlag = [&](const std::string& name, uint32_t timeOut, auto store) {
     std::string value;
     if (!ReadLiveValue(path, name, value, timeOut)) return;

@@ -287,7 +287,9 @@ void TfrmStatus::SyncParameters() {
     if (Reachable)
       unit->LoadWith({"ParameterSync", "TimeOut=" + std::to_string(ParameterSyncTimeOut)});
     SyncFailed = false;
-  } catch (const EQaldoCommandTimeOut&) {
+  } catch (const EQaldoCommandError&) {
+    // Unanswered, or refused in words no rule of the command reads: the page tells the load
+    // failed and offers to try again, as it does for silence.
     Reachable = false;
     SyncFailed = true;
     TimedOut = true;
@@ -313,12 +315,17 @@ void TfrmStatus::ShowVoltage() {
     voltage->Execute();
     volts = voltage->GetVoltage();
     if (!(volts > 0)) volts = 0;
-  } catch (const EQaldoCommandTimeOut&) {
-    Reachable = false;
   } catch (const EqdcGetBadObject&) {
     Reachable = false;
   } catch (const EqdcGetUnitNotFound&) {
     Reachable = false;
+  } catch (const EQaldoCommandTimeOut&) {
+    Reachable = false;
+  } catch (const EQaldoCommandError&) {
+    // Refused: the page tells the status could not be read and offers to try again.
+    Reachable = false;
+    SyncFailed = true;
+    TimedOut = true;
   }
   VoltageEdit->SetValue(volts);
 }

@@ -56,9 +56,11 @@ void TqdcGetVoltage::BuildCommandText() {
   CommandText = "get " + Target + "  NetVoltage";
 }
 
+bool TqdcGetVoltage::HasReading() const { return JoinedReplies().find('=') != std::string::npos; }
+
 double TqdcGetVoltage::GetVoltage() const {
   std::string text = JoinedReplies();
-  if (text.find('=') == std::string::npos) return -1;
+  if (!HasReading()) return -1;
   return DotTextToFloatDef(ReplyTextAfter(text, "=", 20), 0);
 }
 

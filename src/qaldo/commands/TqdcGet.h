@@ -55,6 +55,9 @@ class TqdcGetVoltage : public TqdcGetCustom {
   void BuildCommandText() override;
   // -1 without a reply or an equals sign; 0 when the value is not a number.
   double GetVoltage() const;
+  // The reply holds a reading (an equals sign): a reply the query completes on without one,
+  // a refusal among them, tells no voltage.
+  bool HasReading() const;
 };
 
 // A yes-or-no flag of a unit, named by the subclass.
