@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -15,10 +17,12 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "keshgui/InstallerAction.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/WindowTarget.h"
 #include "platform/Messages.h"
@@ -322,6 +326,24 @@ std::vector<THeldCall>& HeldViewSteps() {
   return steps;
 }
 
+// An event being delivered: whether it carries the installer's input, and at which depth of
+// the levels it came.
+struct TDelivery {
+  bool Input;
+  size_t Depth;
+};
+
+std::vector<TDelivery>& Deliveries() {
+  static std::vector<TDelivery> deliveries;
+  return deliveries;
+}
+
+// The program step run outside every event, while it runs: whether it has made its try.
+std::optional<bool>& OutsideAction() {
+  static std::optional<bool> action;
+  return action;
+}
+
 // The depth of the levels at which each program step now running began, innermost last.
 std::vector<size_t>& ProgramStepDepths() {
   static std::vector<size_t> depths;
@@ -362,10 +384,114 @@ void RunViewStepAfterWork(QObject* context, TStepNeeds needs, std::function<void
 
 void RunAsProgramStep(const std::function<void()>& step) {
   struct TDepth {
-    TDepth() { ProgramStepDepths().push_back(Levels().size()); }
-    ~TDepth() { ProgramStepDepths().pop_back(); }
+    // A step run outside every event (a test driving the window by calls) is an action of its
+    // own, as the installer's would be.
+    const bool Outside = Deliveries().empty() && ProgramStepDepths().empty();
+    TDepth() {
+      ProgramStepDepths().push_back(Levels().size());
+      if (Outside) OutsideAction() = false;
+    }
+    ~TDepth() {
+      ProgramStepDepths().pop_back();
+      if (Outside) OutsideAction().reset();
+    }
   } depth;
   step();
+}
+
+namespace {
+
+// An action of the installer: the depth of the levels at which its press came, and whether it
+// has made its try.
+struct TInstallerAction {
+  size_t Depth;
+  bool Tried;
+};
+
+std::vector<TInstallerAction>& InstallerActions() {
+  static std::vector<TInstallerAction> actions;
+  return actions;
+}
+
+// The key whose shortcut check began the last action: its press comes next, and continues it.
+struct TKeyBegun {
+  int Key = -1;
+  quint64 Timestamp = 0;
+};
+
+TKeyBegun& KeyBegun() {
+  static TKeyBegun key;
+  return key;
+}
+
+// What carries the installer's input: his input itself and the close box, and a widget's own
+// timer, which acts for it a moment later (a button clicked by its shortcut shows itself
+// pressed first).
+bool CarriesInput(const QObject* receiver, const QEvent* event) {
+  return IsUserInput(event->type()) || IsCloseBox(event) ||
+         (event->type() == QEvent::Timer && receiver && receiver->isWidgetType());
+}
+
+bool BeginsAction(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // Every key press is offered to the shortcuts first; its own press follows unless one
+      // took it.
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      KeyBegun() = {key->key(), key->timestamp()};
+      return true;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const TKeyBegun begun = std::exchange(KeyBegun(), TKeyBegun{});
+      return begun.Key != key->key() || begun.Timestamp != key->timestamp();
+    }
+    case QEvent::MouseButtonPress:
+      // The second press of a double-click is Qt's first half of it.
+      return !(static_cast<const QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick);
+    case QEvent::TouchBegin: return true;
+    case QEvent::Close: return true;
+    default: return false;
+  }
+}
+
+// The action now running, the actions of questions and runs that have gone left behind.
+TInstallerAction* CurrentInstallerAction() {
+  std::vector<TInstallerAction>& actions = InstallerActions();
+  while (!actions.empty() && actions.back().Depth > Levels().size()) actions.pop_back();
+  return actions.empty() ? nullptr : &actions.back();
+}
+
+}  // namespace
+
+TEventDelivery::TEventDelivery(const QObject* receiver, const QEvent* event) {
+  const size_t depth = Levels().size();
+  std::vector<TDelivery>& deliveries = Deliveries();
+  // What the input's handler sends on the spot is part of it: the window hands the input on to
+  // its widget, a click moves the focus. A wait or a question that it opens is a level deeper.
+  const bool insideInput =
+      !deliveries.empty() && deliveries.back().Input && deliveries.back().Depth == depth;
+  const bool input = CarriesInput(receiver, event);
+  if (input && !insideInput && BeginsAction(event)) {
+    std::vector<TInstallerAction>& actions = InstallerActions();
+    while (!actions.empty() && actions.back().Depth >= depth) actions.pop_back();
+    actions.push_back({depth, false});
+  }
+  deliveries.push_back({input || insideInput, depth});
+}
+
+TEventDelivery::~TEventDelivery() { Deliveries().pop_back(); }
+
+bool TakeActionsTry() {
+  const std::vector<TDelivery>& deliveries = Deliveries();
+  if (deliveries.empty()) {
+    std::optional<bool>& outside = OutsideAction();
+    return !outside || !std::exchange(*outside, true);
+  }
+  if (!deliveries.back().Input) return false;
+  TInstallerAction* action = CurrentInstallerAction();
+  if (!action) return true;
+  return !std::exchange(action->Tried, true);
 }
 
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }

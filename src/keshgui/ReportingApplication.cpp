@@ -2,9 +2,13 @@
 
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
+#include "keshgui/InstallerAction.h"
 
 bool TReportingApplication::notify(QObject* receiver, QEvent* event) {
-  return DeliverReportingExceptions([&] { return QApplication::notify(receiver, event); });
+  return DeliverReportingExceptions([&] {
+    const TEventDelivery delivery(receiver, event);
+    return QApplication::notify(receiver, event);
+  });
 }
 
 bool DeliverReportingExceptions(const std::function<bool()>& deliver) {

@@ -19,6 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "keshgui/InstallerAction.h"
 #include "keshgui/QtMessagePump.h"
 #include "support/SuiteMain.h"
 
@@ -46,6 +47,8 @@ class TSuiteApplication : public QApplication {
     struct TDelivered {
       ~TDelivered() { Deliveries().pop_back(); }
     } delivered;
+    // As the programs' application marks it: the installer's actions are told by their events.
+    const TEventDelivery delivery(receiver, event);
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

@@ -15,13 +15,16 @@
 #include <QMetaObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -398,7 +401,11 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
   const std::function<void(QDialog&)> escape = [](QDialog& form) {
     QTest::keyClick(&form, Qt::Key_Escape);
   };
-  const std::function<void(QDialog&)> closeBox = [](QDialog& form) { form.close(); };
+  // As the window system closes it: a platform window's close is the close box's.
+  const std::function<void(QDialog&)> closeBox = [](QDialog& form) {
+    form.winId();
+    form.windowHandle()->close();
+  };
   const std::string lost = GatewayLostText("localhost");
   struct TRoad {
     const char* Name;
@@ -991,6 +998,113 @@ TEST_F(LostGateway, WhatAStepOfTheInstallerSelectsOnItsWayDoesNotTryTheGatewayAg
     // Found by the installer's next action.
     BeforeGatewayAction();
     ASSERT_FALSE(Form->Watch()->IsLost());
+  }
+}
+
+// One action of the installer (a click, a key, a double-click, the expand arrow, a right-click)
+// tries a lost gateway once, however many of its steps, and of the steps Qt and the program
+// make of it on their way, need the gateway; a node expanded meanwhile gets its children once
+// the gateway is found. Each try that meets a dropped link can hold the window for a time-out.
+TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  QTreeWidget* tree = Form->TreeView1;
+  QTreeWidgetItem* network = Node->TreeNode;
+  ASSERT_GT(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* otherNetwork = tree->topLevelItem(1);
+  ASSERT_EQ(otherNetwork->childCount(), 0);
+  network->setExpanded(true);
+  auto childOf = [](QTreeWidgetItem* parent, const QString& caption) -> QTreeWidgetItem* {
+    for (int i = 0; i < parent->childCount(); ++i)
+      if (parent->child(i)->text(0).startsWith(caption)) return parent->child(i);
+    return nullptr;
+  };
+  QTreeWidgetItem* units = network->child(0);
+  QTreeWidgetItem* applications = childOf(network, "Applications");
+  ASSERT_NE(applications, nullptr);
+  applications->setExpanded(true);
+  QTreeWidgetItem* lighting = childOf(applications, "Lighting");
+  ASSERT_NE(lighting, nullptr);
+  // Where the installer's mouse goes, in the window: on a node's caption, or on its arrow.
+  auto onCaption = [&](QTreeWidgetItem* node) {
+    return tree->viewport()->mapTo(Form.get(), tree->visualItemRect(node).center());
+  };
+  auto onArrow = [&](QTreeWidgetItem* node) {
+    const QRect caption = tree->visualItemRect(node);
+    return tree->viewport()->mapTo(
+        Form.get(), QPoint(caption.left() - tree->indentation() / 2, caption.center().y()));
+  };
+  QWindow* window = Form->windowHandle();
+  ASSERT_NE(window, nullptr);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Before;  // while the gateway answers
+    std::function<void()> Acts;    // once
+    std::function<bool()> Shows;   // once the gateway is found (none: nothing more)
+  };
+  const TRoad roads[] = {
+      {"a click on an application, which its show expands", [&] { lighting->setExpanded(false); },
+       [&] { QTest::mouseClick(window, Qt::LeftButton, {}, onCaption(lighting)); }, nullptr},
+      {"an arrow key on the tree", nullptr, [&] { QTest::keyClick(tree, Qt::Key_Down); }, nullptr},
+      {"a double-click on a collapsed node", [&] { applications->setExpanded(false); },
+       [&] { QTest::mouseDClick(window, Qt::LeftButton, {}, onCaption(applications)); }, nullptr},
+      {"the arrow of a network never expanded", nullptr,
+       [&] { QTest::mouseClick(window, Qt::LeftButton, {}, onArrow(otherNetwork)); },
+       [&] { return otherNetwork->isExpanded() && otherNetwork->childCount() > 0; }},
+      {"a right-click on an application, which its show expands",
+       [&] { lighting->setExpanded(false); },
+       [&] {
+         QTest::mouseClick(window, Qt::RightButton, {}, onCaption(lighting));
+         Form->PopupMenu2->close();
+       },
+       nullptr},
+      // As Make Network's failure road does: its network's node made current and expanded.
+      {"an item whose step expands a node", [&] { applications->setExpanded(false); },
+       [&] {
+         AddPopupMenuItem(
+             Form->PopupMenu2, "Expand", true, {}, {}, -1,
+             [&] {
+               tree->setCurrentItem(applications);
+               applications->setExpanded(true);
+             },
+             nullptr)
+             ->trigger();
+       },
+       nullptr},
+  };
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    tree->setCurrentItem(units);
+    tree->setFocus();
+    if (road.Before) road.Before();
+    UntilPutOffCallsAreDue();
+    Boxes.clear();
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    ASSERT_EQ(Boxes, told);
+    // The gateway takes each connection and drops it at once: every try is seen, none finds it.
+    Server->Restart();
+    Server->Fault("disconnect for \"get qaldo version\"");
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    road.Acts();
+    UntilPutOffCallsAreDue();
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return line.find("get qaldo version") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(Form->Watch()->IsLost());
+    // Found by the installer's next action.
+    Server->Sim().State().Faults.Clear();
+    BeforeGatewayAction();
+    ASSERT_FALSE(Form->Watch()->IsLost());
+    UntilPutOffCallsAreDue();
+    if (road.Shows) {
+      EXPECT_TRUE(QTest::qWaitFor(road.Shows));
+    }
   }
 }
 

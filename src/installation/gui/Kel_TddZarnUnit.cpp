@@ -257,7 +257,7 @@ void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestL
   // Like every action of the installer, each step of the dialog (its reads, the parts of its
   // save and what follows them, its close by OK, Cancel, Esc or the close box) finds a gateway
   // lost meanwhile again first: a loss in the middle of a save leaves the steps after it
-  // their gateway.
+  // their gateway. The installer's click tries it once, however many of its steps ask.
   BeforeGatewayAction();
   if (save)
     target->SaveWith(requests);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kel_common/Kel_Dialogs.h"
+#include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
@@ -129,13 +130,19 @@ void SetGatewayWatch(TGatewayWatch* watch) {
 }
 
 void BeforeGatewayAction() {
-  if (TheGatewayWatch && TheGatewayWatch->IsLost()) TheGatewayWatch->Reconnect();
+  // Asked only while lost: an action that began with the gateway there may still find it again
+  // after a loss in its middle, once.
+  if (TheGatewayWatch && TheGatewayWatch->IsLost() && TakeActionsTry())
+    TheGatewayWatch->Reconnect();
 }
 
 void RunGatewayAction(const std::function<void()>& action) {
   try {
-    BeforeGatewayAction();
-    RunAsProgramStep(action);
+    // The try is the step's own: what the step runs on its way is its action still.
+    RunAsProgramStep([&] {
+      BeforeGatewayAction();
+      action();
+    });
   } catch (const std::exception& failure) {
     if (ErrorManager()) ErrorManager()->HandleException(failure);
   }

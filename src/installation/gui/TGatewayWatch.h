@@ -54,12 +54,14 @@ std::string GatewayStillLostText(const std::string& host);
 bool IsGatewayConnectionFailure(const std::exception& failure);
 
 // The watch of the running program (none outside its window's life), and the step each
-// action of the installer takes first: the connection is tried again when it was lost.
+// action of the installer takes first: the connection is tried again when it was lost, once in
+// the installer's action however many of its steps ask (TakeActionsTry), and never for what no
+// installer started.
 TGatewayWatch* GatewayWatch();
 void SetGatewayWatch(TGatewayWatch* watch);
 void BeforeGatewayAction();
 // Runs an action of the installer (a menu or toolbar item, a click or key on the tree, the
-// list or the bus's list): a gateway lost meanwhile is tried first, once; what the action
-// selects or shows on its way is the program's step (RunAsProgramStep), which tries no lost
-// gateway again; a failure is reported as the program reports failures.
+// list or the bus's list): a gateway lost meanwhile is tried first; what the action selects or
+// shows on its way is the program's step (RunAsProgramStep); a failure is reported as the
+// program reports failures.
 void RunGatewayAction(const std::function<void()>& action);

@@ -16,9 +16,11 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -312,8 +314,14 @@ void TfrmTobrinMain::BuildControls() {
             for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())
               if (shown == node) return BrowserShowPath(&Context, Context.LastNode);
           }));
+  // A node is expanded by the installer's click or key, and by the program's steps (a network
+  // made, a node refreshed): as a tree step, a program's expansion waits while the gateway is
+  // known lost, and its children come once the gateway is found.
+  NodeExpansion = std::make_unique<TViewStep>(
+      this, [this] { RunGatewayAction([this] { FillExpandedNodes(); }); }, TStepNeeds::Gateway);
   connect(TreeView1, &QTreeWidget::itemExpanded, this, Reporting([this](QTreeWidgetItem* node) {
-            RunGatewayAction([this, node] { NodeExpanded(node); });
+            NodesToFill.push_back(node);
+            (*NodeExpansion)();
           }));
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
           Reporting([this](QTreeWidgetItem* node) {
@@ -428,8 +436,10 @@ void TfrmTobrinMain::ReadNetworksAgain() {
     }
   });
   // The gateway is found again by the action of a row or a node, which still uses them: the
-  // list and its rows are made afresh once that action is over.
+  // list and its rows are made afresh once that action is over, and a node expanded while the
+  // gateway was lost gets its children.
   ShownNodeRefresh.Later();
+  NodeExpansion->Later();
 }
 
 TNodeManager* TfrmTobrinMain::ShownNodeManager() const { return NodeManagerOf(Context.LastNode); }
@@ -489,6 +499,25 @@ void TfrmTobrinMain::NodeExpanded(QTreeWidgetItem* node) {
   if (node->childCount() > 0 || !NodeManagerOf(node)) return;
   bool known = false;
   BrowserRebuildChildren(&Context, node, known);
+}
+
+void TfrmTobrinMain::FillExpandedNodes() {
+  std::vector<QTreeWidgetItem*> toFill;
+  toFill.swap(NodesToFill);
+  // Only nodes still in the tree are read: one removed meanwhile is gone, not to be touched.
+  std::vector<QTreeWidgetItem*> expanded;
+  for (QTreeWidgetItemIterator node(TreeView1); *node; ++node)
+    if (std::find(toFill.begin(), toFill.end(), *node) != toFill.end() && (*node)->isExpanded())
+      expanded.push_back(*node);
+  for (size_t i = 0; i < expanded.size(); ++i) {
+    try {
+      NodeExpanded(expanded[i]);
+    } catch (...) {
+      // The gateway failed it: the node waits for its next finding, with those not yet filled.
+      NodesToFill.insert(NodesToFill.end(), expanded.begin() + i, expanded.end());
+      throw;
+    }
+  }
 }
 
 void TfrmTobrinMain::TreeEmptied() {

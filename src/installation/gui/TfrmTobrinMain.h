@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 #include "installation/gui/TBrowserContext.h"
 #include "kel_common/Kel_Class.h"
@@ -24,6 +25,7 @@ class QStatusBar;
 class QTextBrowser;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TProject;
 class TQaldoCommunicator;
 class TGatewayWatch;
@@ -70,6 +72,7 @@ class TfrmTobrinMain : public QMainWindow {
   void ListSelectionChanged();
   void ListDoubleClicked(QTreeWidgetItem* row);
   void TreeDoubleClicked(QTreeWidgetItem* node);
+  // Children for a node expanded the first time.
   void NodeExpanded(QTreeWidgetItem* node);
   void TreeEmptied();
   // Message 1199: the shown node is shown again.
@@ -98,6 +101,10 @@ class TfrmTobrinMain : public QMainWindow {
   std::unique_ptr<TViewStep> TreeNodeChange;
   std::unique_ptr<TViewStep> ListSelectionChange;
   std::unique_ptr<TViewStep> ListRowsChange;
+  // Children for the nodes expanded since the last fill, which the gateway had not given yet.
+  void FillExpandedNodes();
+  std::unique_ptr<TViewStep> NodeExpansion;
+  std::vector<QTreeWidgetItem*> NodesToFill;
   // The shown node made afresh after another program's change or a gateway found again.
   TViewStep ShownNodeRefresh{this, [this] { RefreshShownNode(); }, TStepNeeds::Gateway};
   // Adds the nodes of networks the model holds: nothing is read.

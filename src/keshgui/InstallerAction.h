@@ -1,0 +1,28 @@
+// The installer's actions, told apart by the events that carry his input. (Kept with the
+// pump's levels in QtMessagePump.cpp: a question or a run opens a level of actions of its own.)
+#pragma once
+
+class QEvent;
+class QObject;
+
+// The installer's actions, for what an action may do once only however many of its steps ask
+// (find a lost gateway again: each try can hold the window for a time-out). A key or button
+// press begins one; the rest of its gesture continues it (the release that clicks, the shortcut
+// or context menu the press makes, a double-click's second press), and so does all it runs.
+// A press in a question's dialog or a run's form begins an action of that form; once the form
+// has gone, the action that opened it goes on. The application marks each event it delivers
+// (its notify) with a TEventDelivery.
+class TEventDelivery {
+ public:
+  TEventDelivery(const QObject* receiver, const QEvent* event);
+  ~TEventDelivery();
+  TEventDelivery(const TEventDelivery&) = delete;
+  TEventDelivery& operator=(const TEventDelivery&) = delete;
+};
+
+// The one try the installer's action now running makes: true the first time it is asked in
+// the action, false for the rest of it, and false for what no installer started (a program's
+// timer, a posted call, a step put off). Outside every event (the program's start, a test
+// driving the window by calls) a program step (RunAsProgramStep) is an action of its own, and
+// an ask outside any step is one too.
+bool TakeActionsTry();
