@@ -63,6 +63,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
+#include "support/EnvironmentSetting.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
@@ -1176,14 +1177,14 @@ TEST_F(LostGateway, ADialogFollowsAChoiceQtMakesInsideAWaitWhileTheGatewayIsLost
 
 // A label row's icon and the graphic manager's preview are the project's graphics, read from the
 // gateway. Qt's choice of a type, an icon or a project graphic inside a wait while the gateway is
-// known lost waits for it: the installer is told of the loss once, and nothing tries it again.
+// known lost shows them once it is found: the installer is told of the loss once, and nothing
+// tries it again. A label's type or icon is the label's at once all the same, the row modified,
+// so that leaving it asks whether to save it.
 TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt) {
   TTempFolder home{"lost-gallery"};
   std::filesystem::create_directories(home.Path + "/Images/LBXD");
   std::ofstream(home.Path + "/Images/LBXD/index.txt");
-  const char* savedHome = std::getenv("OLVA_HOME");
-  const std::string restoredHome = savedHome ? savedHome : "";
-  setenv("OLVA_HOME", home.Path.c_str(), 1);
+  const TEnvironmentSetting programFolder("OLVA_HOME", home.Path);
   TImageFactory registry;
   TClientGraphicFactory gallery{&registry};
   TProjectGraphics* graphics = Project->GetGraphics();
@@ -1210,23 +1211,31 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
     return row->RowPanel;
   };
   std::unique_ptr<TfrmLbxGraphicManager> manager;
+  const auto label = [&] { return row->Flavour()->GetLanguageTag(); };
   struct TRoad {
     const char* Name;
     std::function<QWidget*()> Open;  // while the gateway answers; the view whose step it is
     std::function<void()> Choose;    // Qt's, inside a wait
+    std::function<bool()> Kept;      // the choice, while the gateway is lost
+    std::function<bool()> Shown;     // its graphics, once the gateway is found
   };
   const TRoad roads[] = {
       {"a label's type", [&] { return makeRow(ttText, "Hall"); },
-       [&] { row->TagTypeCombo->setCurrentText("Dynamic Icon"); }},
+       [&] { row->TagTypeCombo->setCurrentText("Dynamic Icon"); },
+       [&] { return row->Modified() && label()->GetTagType() == ttDynamic; },
+       [&] { return row->IconCombo->count() == 2 && row->TextEdit->isHidden(); }},
       {"a label's icon", [&] { return makeRow(ttDynamic, "2100"); },
-       [&] { row->IconCombo->setCurrentIndex(1); }},
+       [&] { row->IconCombo->setCurrentIndex(1); },
+       [&] { return row->Modified() && label()->GetTagValue() == "2101"; },
+       [&] { return row->IconCombo->currentIndex() == 1; }},
       {"a project graphic in the manager",
        [&]() -> QWidget* {
          manager = std::make_unique<TfrmLbxGraphicManager>(nullptr, &gallery);
          manager->SetProject(Project);
          return manager.get();
        },
-       [&] { manager->lvwRight->topLevelItem(0)->setSelected(true); }},
+       [&] { manager->lvwRight->topLevelItem(0)->setSelected(true); }, [] { return true; },
+       [] { return true; }},
   };
   const std::vector<std::string> told{GatewayLostText("localhost")};
   for (const TRoad& road : roads) {
@@ -1254,13 +1263,14 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
     EXPECT_EQ(Boxes, told);
     EXPECT_TRUE(Form->Watch()->IsLost());
+    EXPECT_TRUE(road.Kept()) << "the choice is not the label's while the gateway is lost";
     Server->Restart();
     BeforeGatewayAction();
     UntilPutOffCallsAreDue();
     ASSERT_FALSE(Form->Watch()->IsLost());
+    EXPECT_TRUE(road.Shown()) << "the graphics are not shown once the gateway is found";
   }
   manager.reset();
-  setenv("OLVA_HOME", restoredHome.c_str(), 1);
 }
 
 // The status page of a live unit's dialog reads the unit as it comes up. Brought up by Qt inside

@@ -29,6 +29,7 @@
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ViewStepSlot.h"
 
 namespace {
@@ -176,14 +177,21 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel,
                    Reporting([this] { SaveLabelToNetworkClick(); }));
-  // The type and the icon chosen change the label and show the icon, which reads the project's
-  // graphics from the gateway: Qt's change of either inside a wait acts once it is over and the
-  // gateway is there. The text only changes the label; the row's own showing of its tag is told
-  // from the installer's edit as the signal comes.
+  // The type, the icon and the text chosen change the label, whatever the gateway's state, so
+  // that the row is modified and its save asks for it: Qt's change of one inside a wait acts once
+  // it is over. Only what a dynamic icon shows reads the project's graphics from the gateway and
+  // waits for it. The row's own showing of its tag is told from the installer's edit as the
+  // signal comes.
+  DynamicTagShown = std::make_unique<TViewStep>(
+      RowPanel, [this] { ShowTag(); }, TStepNeeds::Gateway,
+      [this] { ShowDynamicWithoutGraphics(); });
+  DynamicIconShown = std::make_unique<TViewStep>(
+      RowPanel, [this] { ShowDynamicIconPreview(); }, TStepNeeds::Gateway,
+      [this] { Preview->Clear(); });
   QObject::connect(
       TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-      Reporting(ViewStepSlot(RowPanel, TStepNeeds::Gateway, [this] { TagTypeChanged(); })));
-  IconStep = ViewStepSlot(RowPanel, TStepNeeds::Gateway, [this] { IconChanged(); });
+      Reporting(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
+  IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this, edited = ViewStepSlot(RowPanel, TStepNeeds::View,
                                                           [this] { TextChanged(); })] {
@@ -273,6 +281,16 @@ void TTagPanelDirector::ShowTag() {
   Loading = false;
 }
 
+void TTagPanelDirector::ShowDynamicWithoutGraphics() {
+  TextEdit->hide();
+  DetachIconCombo();
+  IconCombo->clear();
+  AttachIconCombo();
+  IconCombo->show();
+  Preview->Clear();
+  PreviewPanel->show();
+}
+
 void TTagPanelDirector::FillDynamicIconList() {
   IconList.clear();
   if (Project) {
@@ -341,8 +359,11 @@ void TTagPanelDirector::TagTypeChanged() {
   const QString text = TagTypeCombo->currentText();
   for (uint8_t type = 0; type < 3; ++type)
     if (text == TagTypeTexts[type]) LanguageTag->SetTagType(static_cast<TLanguageTagType>(type));
-  ShowTag();
   SetModified(true);
+  if (LanguageTag->GetTagType() == ttDynamic)
+    DynamicTagShown->Unasked();
+  else
+    ShowTag();
 }
 
 void TTagPanelDirector::TextChanged() {
@@ -354,17 +375,21 @@ void TTagPanelDirector::TextChanged() {
 void TTagPanelDirector::IconChanged() {
   if (Loading) return;
   const int index = IconCombo->currentIndex();
-  if (index < 0 || index >= static_cast<int>(IconList.size())) {
+  const bool none = index < 0 || index >= static_cast<int>(IconList.size());
+  const bool predefined = LanguageTag->GetTagType() == ttPredefined;
+  if (none)
     LanguageTag->SetTagValue("");
-    Preview->Clear();
-  } else if (LanguageTag->GetTagType() == ttPredefined) {
+  else if (predefined)
     LanguageTag->SetTagValue(std::to_string(GraphicNumberOrZero(GraphicListName(IconList[index]))));
-    ShowPredefinedIconPreview();
-  } else {
+  else
     LanguageTag->SetTagValue(GraphicListName(IconList[index]));
-    ShowDynamicIconPreview();
-  }
   SetModified(true);
+  if (none)
+    Preview->Clear();
+  else if (predefined)
+    ShowPredefinedIconPreview();
+  else
+    DynamicIconShown->Unasked();
 }
 
 void TTagPanelDirector::IconCleared() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class TLanguageTag;
 class TLbxGraphic;
 class TPaintImage;
 class TProject;
+class TViewStep;
 
 class TTagPanelDirector : public TObject {
   KEL_CLASS(TTagPanelDirector, TObject)
@@ -68,6 +70,9 @@ class TTagPanelDirector : public TObject {
   void ShowCaptions();
   void ShowFlavourNumber();
   void ShowTag();
+  // The dynamic icons as far as the project holds them, while the gateway that lists and draws
+  // them is lost: no list yet, no picture.
+  void ShowDynamicWithoutGraphics();
   void ShowTextWidth();
   void FillDynamicIconList();
   void ShowPredefinedIconPreview();
@@ -95,6 +100,10 @@ class TTagPanelDirector : public TObject {
   // The icon chosen, through the one road of view steps: one for the row's life, as the list
   // is detached and attached again at each refill.
   std::function<void()> IconStep;
+  // What the type or the icon chosen shows of the project's graphics: read from the gateway, so
+  // kept while it is lost; the choice itself is the label's at once.
+  std::unique_ptr<TViewStep> DynamicTagShown;
+  std::unique_ptr<TViewStep> DynamicIconShown;
   bool FModified = false;
   std::string FLastError;
   bool GraphicsStale = false;
