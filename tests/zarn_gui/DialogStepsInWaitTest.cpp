@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QApplication>
@@ -33,11 +34,13 @@
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "installation/gui/Kel_TfrmLbxGraphicManager.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
+#include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
@@ -178,8 +181,26 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
   LoadPhysicalUnits();
   TfTobrinBaseGUI unitDialog;
   unitDialog.BindUnit(Unit(1));
+  unitDialog.Activate();
   unitDialog.SetAdvancedView(true);
   size_t beforeStatus = 0;
+  // The identification page up, the installer in one of its fields, which the work moves him off.
+  TfrmUnitIdentification* identity = unitDialog.IdentificationPanel();
+  QObject* leftField = nullptr;
+  identity->OnFieldExit = [&](QObject* field) { leftField = field; };
+  const auto inField = [&](QWidget* field, const char* text) {
+    return [&unitDialog, identity, field, text](const std::function<void()>& body) {
+      unitDialog.show();
+      unitDialog.pcMain->setCurrentWidget(unitDialog.tsUnitIdentification);
+      QApplication::setActiveWindow(&unitDialog);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&unitDialog));
+      field->setFocus(Qt::OtherFocusReason);
+      ASSERT_TRUE(field->hasFocus());
+      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(text);
+      body();
+      identity->edtUnitName->setFocus(Qt::OtherFocusReason);
+    };
+  };
 
   // Label rows of a group: a text whose kind changes, a predefined icon whose icon changes.
   QWidget labels;
@@ -240,6 +261,12 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
        },
        [&] { unitDialog.pcMain->setCurrentWidget(unitDialog.tsStatus); },
        [&] { return SimLines("Psync", beforeStatus) > 0; }},
+      {"the unit takes the serial the focus leaves", inField(identity->edtSerial, "000012340005"),
+       [&] { identity->edtTagname->setFocus(Qt::OtherFocusReason); },
+       [&] { return Unit(1)->GetSerialNumber() == "1234.5"; }},
+      {"the catalogue number the focus leaves is told", inField(identity->edtCatalogNumber, "CAT9"),
+       [&] { identity->edtTagname->setFocus(Qt::OtherFocusReason); },
+       [&] { return leftField == identity->edtCatalogNumber; }},
       {"a label's text changes the label", shown(&labels),
        [&] { wordRow->TextEdit->setText("Larder"); },
        [&] { return tagOf(*wordRow)->GetTagValue() == "Larder"; }},

@@ -1,5 +1,7 @@
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 
+#include "keshgui/QtMessagePump.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -174,6 +176,14 @@ TfrmUnitIdentification::TfrmUnitIdentification(QWidget* parent) : TfrmHint(paren
   for (QLabel* label : {lblScanMessage, lblScanSeconds, lblScanMessage2, lblScanHint})
     label->hide();
 
+  SerialLeft = std::make_unique<TViewStep>(
+      edtSerial, [this] { edtSerialExit(); }, TStepNeeds::View);
+  CatalogNumberLeft = std::make_unique<TViewStep>(
+      edtCatalogNumber,
+      [this] {
+        if (OnFieldExit) OnFieldExit(edtCatalogNumber);
+      },
+      TStepNeeds::View);
   for (QWidget* edit : {static_cast<QWidget*>(edtUnitName), static_cast<QWidget*>(edtCatalogNumber),
                         static_cast<QWidget*>(edtSerial)})
     edit->installEventFilter(this);
@@ -319,14 +329,16 @@ bool TfrmUnitIdentification::eventFilter(QObject* watched, QEvent* event) {
       } else if (event->type() == QEvent::FocusIn) {
         if (OnFieldEnter) OnFieldEnter(edtSerial);
       } else if (event->type() == QEvent::FocusOut) {
-        edtSerialExit();
+        (*SerialLeft)();
       }
       return false;
     }
-    if (watched == edtCatalogNumber &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-      const auto& handler = event->type() == QEvent::FocusIn ? OnFieldEnter : OnFieldExit;
-      if (handler) handler(edtCatalogNumber);
+    if (watched == edtCatalogNumber && event->type() == QEvent::FocusIn) {
+      if (OnFieldEnter) OnFieldEnter(edtCatalogNumber);
+      return false;
+    }
+    if (watched == edtCatalogNumber && event->type() == QEvent::FocusOut) {
+      (*CatalogNumberLeft)();
       return false;
     }
     if ((watched == edtUnitName || watched == edtCatalogNumber) &&

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "installation/gui/Kel_TcdComboMicroButtons.h"
@@ -17,6 +18,7 @@ class TKeshComboBox;
 class TKeshEdit;
 class TKeshExpressionLink;
 class TKeshObjectLink;
+class TViewStep;
 class TZarnNetwork;
 class TZarnUnit;
 
@@ -90,6 +92,11 @@ class TfrmUnitIdentification : public TfrmHint, public IKeshComponentOwner {
  private:
   void MoveTagAndNotesRows(int dy);
   bool Destroying = false;
+  // Leaving the serial or the catalogue number writes the unit: at once when the installer
+  // leaves it, once the wait is over when Qt moves the focus inside one (the page hidden or
+  // disabled by the work), as every bound control's write.
+  std::unique_ptr<TViewStep> SerialLeft;
+  std::unique_ptr<TViewStep> CatalogNumberLeft;
 };
 
 // The add and edit micro buttons beside an application combo box.
