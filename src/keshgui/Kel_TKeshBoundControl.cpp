@@ -55,6 +55,10 @@ void TKeshBoundControl::WriteOnExit(std::function<void()> write) {
   (*ExitStep)();
 }
 
+void TKeshBoundControl::ValueShown() {
+  if (InputStep) InputStep->Drop();
+}
+
 void LoadKeshControls(QWidget* form, std::initializer_list<TKeshComponent*> components) {
   for (TKeshComponent* component : components) component->Loaded();
   for (QWidget* child : form->findChildren<QWidget*>())

@@ -54,6 +54,14 @@ class TKeshBoundControl : public IKeshComponentOwner {
   // is lost or not, so that what the page's save stores is what the installer sees.
   void WriteOnExit(std::function<void()> write);
 
+  // The write of the installer's input, which the control's change signal starts (made by the
+  // control): at once, or once the wait is over when Qt changes the control inside one, reading
+  // the control as it then stands.
+  std::unique_ptr<TViewStep> InputStep;
+  // The control shows the model's value: an input still to be written is replaced by it, so
+  // that the model's own value is never written back as the installer's input.
+  void ValueShown();
+
   bool AutoDisable = false;
 
  private:

@@ -1,9 +1,10 @@
 #include "keshgui/Kel_TKeshCheckBox.h"
 
 #include <QSignalBlocker>
+#include <memory>
 
 #include "keshgui/ReportingApplication.h"
-#include "keshgui/ViewStepSlot.h"
+#include "keshgui/QtMessagePump.h"
 
 TKeshCheckBox::TKeshCheckBox(QWidget* parent)
     : QCheckBox(parent),
@@ -19,11 +20,11 @@ TKeshCheckBox::TKeshCheckBox(QWidget* parent)
   };
   // The box's own showing is told from a tick as the signal comes; a tick Qt makes inside a
   // wait writes the model once the wait is over.
-  connect(this, &QCheckBox::toggled, this,
-          Reporting(
-              [this, change = ViewStepSlot(this, TStepNeeds::View, [this] { ControlChanged(); })] {
-                if (!Showing) change();
-              }));
+  InputStep = std::make_unique<TViewStep>(
+      this, [this] { ControlChanged(); }, TStepNeeds::View);
+  connect(this, &QCheckBox::toggled, this, Reporting([this] {
+            if (!Showing) (*InputStep)();
+          }));
 }
 
 TKeshCheckBox::~TKeshCheckBox() {
@@ -41,6 +42,7 @@ void TKeshCheckBox::Loaded() {
 // Showing a value is no click: nobody hears of it.
 void TKeshCheckBox::ShowChecked(bool checked) {
   Showing = true;
+  ValueShown();
   {
     QSignalBlocker quiet(this);
     setChecked(checked);

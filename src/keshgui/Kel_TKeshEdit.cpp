@@ -90,6 +90,7 @@ void TKeshEdit::focusOutEvent(QFocusEvent* event) {
 
 void TKeshEdit::ShowText(const std::string& text) {
   Showing = true;
+  ValueShown();
   setText(QString::fromStdString(text));
   Showing = false;
 }
@@ -129,6 +130,7 @@ void TKeshMemo::focusOutEvent(QFocusEvent* event) {
 
 void TKeshMemo::ShowText(const std::string& text) {
   Showing = true;
+  ValueShown();
   setPlainText(ToLines(text));
   Showing = false;
 }

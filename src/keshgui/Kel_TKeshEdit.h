@@ -5,14 +5,12 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <memory>
 #include <string>
 
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
 
 class TKeshHandle;
-class TViewStep;
 
 // The binding of the edit and the memo.
 class TKeshTextBinding : public TKeshBoundControl {
@@ -51,7 +49,6 @@ class TKeshTextBinding : public TKeshBoundControl {
 
   QWidget* Control;
   bool ReadOnly = false;
-  std::unique_ptr<TViewStep> InputStep;
 };
 
 class TKeshEdit : public QLineEdit, public TKeshTextBinding {

@@ -2,12 +2,13 @@
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <memory>
 
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
-#include "keshgui/ViewStepSlot.h"
+#include "keshgui/QtMessagePump.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ TKeshTrackBar::TKeshTrackBar(QWidget* parent)
   };
   // The bar's own showing is told from a move as the signal comes; a move Qt makes inside a
   // wait writes the model once the wait is over, at the position the bar then holds.
-  connect(this, &QSlider::valueChanged, this,
-          Reporting([this, change = ViewStepSlot(this, TStepNeeds::View,
-                                                 [this] { PositionChanged(value()); })] {
-            if (!Showing) change();
+  InputStep = std::make_unique<TViewStep>(
+      this, [this] { PositionChanged(value()); }, TStepNeeds::View);
+  connect(this, &QSlider::valueChanged, this, Reporting([this] {
+            if (!Showing) (*InputStep)();
           }));
   ApplyColors();
 }
@@ -91,6 +92,7 @@ void TKeshTrackBar::ShowValue(TKeshElement* element, const std::string& text) {
     }
   }
   Showing = true;
+  ValueShown();
   setValue(position);
   Showing = false;
   setEnabled(element != nullptr);
@@ -190,6 +192,7 @@ TKeshVRCheckLED::TKeshVRCheckLED(QWidget* parent)
     : QCheckBox(parent), TKeshBoundControl(this), KeshController(New<TKeshStringController>(this)) {
   KeshController->OnValueChange = [this](TObject*, TKeshElement* element, const std::string& text) {
     Showing = true;
+    ValueShown();
     {
       QSignalBlocker quiet(this);
       setChecked(ValueOf(text, 1) == 0);
@@ -198,12 +201,11 @@ TKeshVRCheckLED::TKeshVRCheckLED(QWidget* parent)
     setEnabled(element != nullptr);
   };
   // As the bar: a lamp Qt lights inside a wait writes the model once the wait is over.
-  const auto write = [this] {
-    Guarded([this] { KeshController->SetText(isChecked() ? "0" : "1"); });
-  };
-  connect(this, &QCheckBox::toggled, this,
-          Reporting([this, change = ViewStepSlot(this, TStepNeeds::View, write)] {
-            if (!Showing) change();
+  InputStep = std::make_unique<TViewStep>(
+      this, [this] { Guarded([this] { KeshController->SetText(isChecked() ? "0" : "1"); }); },
+      TStepNeeds::View);
+  connect(this, &QCheckBox::toggled, this, Reporting([this] {
+            if (!Showing) (*InputStep)();
           }));
 }
 

@@ -530,6 +530,11 @@ void TViewStep::Unasked() {
   RunAsProgramStep(Step);
 }
 
+void TViewStep::Drop() {
+  // What was put off holds the old mark weakly: it finds it gone.
+  Pending = std::make_shared<bool>(false);
+}
+
 void TViewStep::Later() {
   const std::weak_ptr<bool> pending = Pending;
   std::function<void()> whileHeld;

@@ -66,6 +66,9 @@ class TViewStep {
   // A step no installer asked for (the model told of a change): at once outside a work wait
   // unless the program holds it, after the work (and the hold) otherwise.
   void Unasked();
+  // The step put off is no longer wanted (what it would read has been replaced): it does not
+  // run unless the signal comes again.
+  void Drop();
 
  private:
   bool Held() const;

@@ -1,7 +1,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <initializer_list>
 
 #include "BoundFixtures.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
@@ -10,6 +13,8 @@
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshgui/Kel_TKeshTrackBar.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshxml/Kel_TKeshExpressionController.h"
+#include "platform/Messages.h"
 #include "support/ChangeInsideAWait.h"
 
 namespace {
@@ -513,6 +518,60 @@ TEST_F(BoundControls, AChangeQtMakesInsideAWaitWritesTheModelOnceTheWaitIsOver) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ExpectItsStepRunsOnceTheWaitIsOver(c.Change, c.Written);
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+// The same wait may bring the model's own change of what Qt changed in a bound control: the
+// control then shows the model's value, and the write put off for after the wait writes nothing
+// back as the installer's input.
+TEST_F(BoundControls, AValueTheModelShowsLaterInTheSameWaitIsNotWrittenBackAsInput) {
+  auto* box = new TKeshCheckBox(Form);
+  auto* bar = new TKeshTrackBar(Form);
+  auto* led = new TKeshVRCheckLED(Form);
+  Bind(box->GetKeshController(), Link.get(), "Devices[1].Enabled");
+  Bind(bar->GetKeshController(), Link.get(), "Level");
+  Bind(led->GetKeshController(), Link.get(), "Level");
+  // Input stays unwritten until the control is left: what the step took as input shows.
+  for (TKeshExpressionController* controller : std::initializer_list<TKeshExpressionController*>{
+           box->GetKeshController(), bar->GetKeshController(), led->GetKeshController()})
+    controller->UpdateMode = umExit;
+  Level->SetValue(255);
+  LoadKeshControls(Form);
+  ShowForm();
+
+  const struct {
+    const char* Name;
+    std::function<void()> Change;  // Qt's
+    std::function<void()> Model;   // the model's, later in the same wait
+    TKeshExpressionController* Controller;
+    std::function<bool()> Shown;
+  } cases[] = {
+      {"a box ticked", [&] { box->setChecked(true); }, [&] { B->Enabled->SetValue(true); },
+       box->GetKeshController(), [&] { return box->isChecked() && B->Enabled->GetValue(); }},
+      {"a bar moved", [&] { bar->setValue(50); }, [&] { Level->SetValue(200); },
+       bar->GetKeshController(), [&] { return Level->GetValue() == 200; }},
+      {"a lamp lit", [&] { led->setChecked(true); }, [&] { Level->SetValue(5); },
+       led->GetKeshController(), [&] { return !led->isChecked() && Level->GetValue() == 5; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool changed = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          c.Change();
+          c.Model();
+          changed = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+    ASSERT_TRUE(changed);
+    bool over = false;
+    AfterWork(Form, [&] { over = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }));
+    EXPECT_FALSE(c.Controller->IsDirty()) << "the model's value was taken as input";
+    EXPECT_TRUE(c.Shown());
   }
   EXPECT_TRUE(Errors.empty());
 }
