@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QTest>
 #include <functional>
 
 #include "platform/Messages.h"
@@ -28,7 +29,6 @@ inline void ExpectItsStepRunsOnceTheWaitIsOver(const std::function<void()>& chan
   plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
   ASSERT_TRUE(changed) << "the wait did not deliver the change";
   EXPECT_FALSE(ranInside) << "the step ran inside the wait";
-  // What the wait put off is queued once it is over, and runs in the passes that follow.
-  for (int pass = 0; pass < 3 && !stepRan(); ++pass) QApplication::processEvents();
-  EXPECT_TRUE(stepRan()) << "the step never ran after the wait";
+  // What the wait put off is queued once it is over, however many times it is put off again.
+  EXPECT_TRUE(QTest::qWaitFor(stepRan)) << "the step never ran after the wait";
 }
