@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -437,38 +439,183 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
 }
 
 // The signals Qt emits for the program's own change of a view as much as for the installer's
-// (a list refilled, a text set, a box ticked), inside a gateway wait too. What this check
-// proves, and no more: every connection of such a signal in the GUI layers, named as written,
-// goes to a view step: ViewStepSlot(...), a name the file binds to one, or a lambda whose
-// every statement calls a step (TViewStep or a name bound to ViewStepSlot), possibly under a
-// condition that calls nothing (a flag that tells the program's own change as the signal
-// comes), or runs nothing; or it stays at once with its reason in the comment right above it,
-// which begins "At once, not a view step". A signal it cannot read (a variable, a text) fails
-// when its text names none of these signals only if it is no member pointer; a connection made
-// other than by connect (a callback the program calls) and the writes of a handler on
-// focus-out are not seen here: their tests show them.
+// (a list refilled, a text set, a box ticked, a node expanded to show a row, a column sized or
+// sorted), inside a gateway wait too. What this check proves, and no more: every connection of
+// such a signal in the GUI layers, named as written, goes to a view step: ViewStepSlot(...), a
+// name bound to one in the file or in a project header the file includes, or a lambda whose
+// every statement calls such a step, possibly under a condition that calls nothing (a flag that
+// tells the program's own change as the signal comes), or runs nothing; or it is one of the
+// connections kept at once below, word for word. A comment in the source certifies nothing. A
+// signal it cannot read (a variable, a text) fails when its text names none of these signals
+// only if it is no member pointer; a connection made other than by connect (a callback the
+// program calls) and the writes of a handler on focus-out are not seen here: their tests show
+// them.
 const std::regex& ChangeSignal() {
   static const std::regex signal(
       R"(::(currentIndexChanged|currentTextChanged|textChanged|toggled|valueChanged|)"
       R"(stateChanged|itemSelectionChanged|currentItemChanged|currentRowChanged|currentChanged|)"
       R"(itemChanged|editingFinished|selectionChanged|currentCellChanged|cellChanged|)"
-      R"(dataChanged|rowsInserted|rowsRemoved|dateTimeChanged)\b)");
+      R"(dataChanged|rowsInserted|rowsRemoved|rowsMoved|modelReset|layoutChanged|)"
+      R"(dateTimeChanged|dateChanged|timeChanged|checkStateChanged|currentIdChanged|)"
+      R"(idToggled|buttonToggled|itemExpanded|itemCollapsed|expanded|collapsed|)"
+      R"(sortIndicatorChanged|sectionResized|sectionMoved|sectionCountChanged)\b)");
   return signal;
 }
 
-// The names the sources bind to a view step: TViewStep members and variables, and names given
-// a ViewStepSlot.
-std::set<std::string> StepNames(const fs::path& root, const std::vector<std::string>& paths) {
-  static const std::regex Declared(R"(TViewStep>?\s+([A-Za-z_][A-Za-z0-9_]*))");
-  static const std::regex Bound(
-      R"(([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(ViewStepSlot|std::make_unique<TViewStep>)\s*\()");
-  std::set<std::string> names;
-  for (const std::string& path : paths) {
-    const std::string code = CodeOf(root / path);
+// The connections of change signals kept at once, each read and found to start nothing of the
+// program's in the middle of a wait: the file, the signal and the slot exactly as written (its
+// white space aside). A slot that changes is checked afresh.
+struct TKeptAtOnce {
+  const char* Path;
+  const char* Signal;
+  const char* Slot;
+  const char* Why;
+};
+const TKeptAtOnce KeptAtOnce[] = {
+    {"src/installation/gui/Kel_TIPEdit.cpp", "&QLineEdit::textChanged",
+     "Reporting([this, edit] { TextChanged(edit); })",
+     "the field's own caret and selection, which start nothing"},
+    {"src/installation/gui/Kel_TddNetworkLbxExplorer.cpp", "&QTreeWidget::currentItemChanged",
+     "Reporting([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {\n"
+     "                     NodeSelected(node, previous);\n                   })",
+     "the step goes back to the node left when the labels are kept; the tree is filled and its "
+     "node made current only outside waits, which the suites check"},
+    {"src/installation/gui/Kel_TfrmLbxGraphicEdit.cpp", "&QLineEdit::textChanged",
+     "Reporting([this] { HandleDescriptionChanged(); })",
+     "the edit cuts what the gallery's index cannot hold, a step of its own text"},
+    {"src/installation/gui/TZarnBridgeGUIAgent.cpp", "&QLineEdit::editingFinished",
+     "Reporting([this] { edtNearSideTagExit(); })",
+     "the far side's tag takes the near side's, a step of the dialog's own texts"},
+    {"src/installation/gui/TfrmUnitsRun.cpp", "&QTreeWidget::itemChanged",
+     "Reporting(this, &TfrmUnitsRun::ItemChanged)",
+     "the run's own form takes the installer's ticks inside the run's waits"},
+    {"src/installation/gui/TfrmTobrinMain.cpp", "&QTreeWidget::itemChanged",
+     "Reporting([this](QTreeWidgetItem* node) {\n"
+     "            for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())\n"
+     "              if (shown == node) return BrowserShowPath(&Context, Context.LastNode);\n"
+     "          })",
+     "the path of the shown node follows the captions, reading only the tree"},
+    {"src/installation/gui/TfrmTobrinMain.cpp", "&QTreeWidget::itemExpanded",
+     "Reporting([this](QTreeWidgetItem* node) {\n            NodesToFill.push_back(node);\n"
+     "            (*NodeExpansion)();\n          })",
+     "the node is noted as the signal comes; its filling is the view step NodeExpansion"},
+    {"src/installation/gui/TfrmTobrinMain.cpp", "&QHeaderView::sectionResized",
+     "Reporting([this](int column, int, int width) {\n"
+     "            if (!Context.ColumnSizeSaving || Context.ColumnSection.empty() || "
+     "Context.Clearing)\n              return;\n"
+     "            QSettings ini(QString::fromStdString(ColumnsIniFile()), "
+     "QSettings::IniFormat);\n            ini.setValue(\n"
+     "                QString::fromStdString(Context.ColumnSection) + "
+     "QString(\"/col%1\").arg(column),\n                width);\n          })",
+     "the width goes to the settings file as the list's own clearing is told from it"},
+    {"src/keshgui/Kel_TVantexDebuggerForm.cpp", "&QAction::toggled",
+     "Reporting([this] { RefreshStack(); })",
+     "the bus debugger lists its own stack, read from the bus"},
+    {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QTableWidget::currentCellChanged",
+     "Reporting([this](int row, int col, int, int) {\n"
+     "            if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + "
+     "FixedRows);\n          })",
+     "the cell goes to OnSelectCell, whose owner routes it"},
+    {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QAbstractItemModel::dataChanged",
+     "Reporting([this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {\n"
+     "            WidenForCells(topLeft, bottomRight);\n          })",
+     "widening the columns is the grid's own drawing"},
+    {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QHeaderView::sectionResized",
+     "Reporting([this](int col, int, int) {\n            if (SharingWidth) return;\n"
+     "            std::erase_if(SharedColumns,\n"
+     "                          [col](const TSharedColumn& shared) { return shared.Column == "
+     "col; });\n          })",
+     "a column the installer drags keeps its width: the grid's own record, its sharing told "
+     "as the signal comes"},
+    {"src/keshgui/Kel_TKeshEdit.cpp", "&QPlainTextEdit::textChanged",
+     "Reporting([this] { Changed(); })",
+     "the memo cuts what passes its limit as the text comes; the rest is input through its step"},
+    {"src/olva/gui/TfrmTreeForm.cpp", "&QTreeWidget::itemExpanded",
+     "Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); })",
+     "the node's open or closed icon, which starts nothing"},
+    {"src/olva/gui/TfrmTreeForm.cpp", "&QTreeWidget::itemCollapsed",
+     "Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); })",
+     "the node's open or closed icon, which starts nothing"},
+};
+
+// The text with every run of white space made one blank.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsKeptAtOnce(const std::vector<TKeptAtOnce>& kept, const std::string& path,
+                  const std::string& signal, const std::string& slot) {
+  return std::any_of(kept.begin(), kept.end(), [&](const TKeptAtOnce& k) {
+    return path == k.Path && Squeezed(signal) == Squeezed(k.Signal) &&
+           Squeezed(slot) == Squeezed(k.Slot);
+  });
+}
+
+// What one file says of view steps: the project headers it includes as written, and the names
+// it binds to a step (TViewStep members and variables, names given a ViewStepSlot). Read once
+// for each text of each file.
+struct TFileSteps {
+  std::vector<std::string> Includes;
+  std::set<std::string> Names;
+};
+
+const TFileSteps& FileSteps(const fs::path& file) {
+  static std::map<std::string, TFileSteps> read;
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string key = file.string() + '\0' + text;
+  if (const auto it = read.find(key); it != read.end()) return it->second;
+  TFileSteps steps;
+  static const std::regex Include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (line.find("include") != std::string::npos && std::regex_search(line, match, Include))
+      steps.Includes.push_back(match[1].str());
+  }
+  if (text.find("ViewStep") != std::string::npos) {
+    static const std::regex Declared(R"(TViewStep>?\s+([A-Za-z_][A-Za-z0-9_]*))");
+    static const std::regex Bound(
+        R"(([A-Za-z_][A-Za-z0-9_]*)\s*=\s*(ViewStepSlot|std::make_unique<TViewStep>)\s*\()");
+    const std::string code = CodeOf(file);
     for (const std::regex* shape : {&Declared, &Bound})
       for (auto it = std::sregex_iterator(code.begin(), code.end(), *shape);
            it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1].str());
+        steps.Names.insert((*it)[1].str());
+  }
+  return read.emplace(key, std::move(steps)).first->second;
+}
+
+// The names a file binds to a view step, in the file itself and in the project headers it
+// includes, directly or through other project headers (found below root's src folder, root
+// itself, or the including file's folder). The same name bound to a step in a file it does not
+// see is no step here.
+std::set<std::string> StepNames(const fs::path& root, const std::string& path) {
+  std::set<std::string> names;
+  std::set<std::string> seen;
+  std::vector<fs::path> pending{root / path};
+  while (!pending.empty()) {
+    const fs::path current = pending.back();
+    pending.pop_back();
+    const TFileSteps& steps = FileSteps(current);
+    names.insert(steps.Names.begin(), steps.Names.end());
+    for (const std::string& include : steps.Includes)
+      for (const fs::path& candidate :
+           {root / "src" / include, root / include, current.parent_path() / include}) {
+        std::error_code error;
+        if (!fs::is_regular_file(candidate, error)) continue;
+        if (seen.insert(candidate.lexically_normal().string()).second) pending.push_back(candidate);
+        break;
+      }
   }
   return names;
 }
@@ -516,29 +663,15 @@ bool SlotIsAStep(std::string slot, const std::string& code, const std::set<std::
   });
 }
 
-// Whether the comment right above the line (its block of comment lines) keeps the connection
-// at once on purpose.
-bool KeptAtOnce(const std::string& text, size_t at) {
-  size_t lineStart = text.rfind('\n', at);
-  while (lineStart != std::string::npos && lineStart > 0) {
-    const size_t previous = text.rfind('\n', lineStart - 1);
-    const size_t from = previous == std::string::npos ? 0 : previous + 1;
-    const std::string line = Trimmed(text.substr(from, lineStart - from));
-    if (line.rfind("//", 0) != 0) return false;
-    if (line.find("At once, not a view step") != std::string::npos) return true;
-    lineStart = previous;
-  }
-  return false;
-}
-
 // The connections of change signals in one file that go to no view step, one line each.
 std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::string& path,
-                                               const std::set<std::string>& steps) {
+                                               const std::vector<TKeptAtOnce>& kept) {
   static const std::regex Call(R"((^|[^A-Za-z_])connect\s*\()");
   static const std::regex MemberPointer(R"(^&[A-Za-z_][A-Za-z0-9_:]*$)");
   std::ifstream in(root / path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string code = CodeOf(root / path);
+  const std::set<std::string> steps = StepNames(root, path);
   std::vector<std::string> faults;
   for (auto it = std::sregex_iterator(code.begin(), code.end(), Call); it != std::sregex_iterator();
        ++it) {
@@ -556,7 +689,10 @@ std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::
     if (Trimmed(code.substr(slot.first, slot.second - slot.first)).rfind("Qt::", 0) == 0)
       slot = arguments[arguments.size() - 2];
     const std::string slotText = Trimmed(code.substr(slot.first, slot.second - slot.first));
-    if (change && (SlotIsAStep(slotText, code, steps) || KeptAtOnce(text, open))) continue;
+    // Word for word, strings and all: the text, not the code.
+    const std::string written = Trimmed(text.substr(slot.first, slot.second - slot.first));
+    if (change && (SlotIsAStep(slotText, code, steps) || IsKeptAtOnce(kept, path, signal, written)))
+      continue;
     faults.push_back(path + ":" + std::to_string(LineOf(code, open)) + ": " +
                      (change ? "change " + signal : "unread signal " + signal) + " to " +
                      slotText.substr(0, slotText.find('\n')));
@@ -567,21 +703,27 @@ std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::
 TEST(ViewStepRoad, EveryChangeSignalOfTheGuiLayersGoesToAViewStepOrSaysWhyNot) {
   const fs::path root = OLVA_SOURCE_DIR;
   const std::vector<std::string> paths = GuiSources(root);
-  const std::set<std::string> steps = StepNames(root, paths);
+  const std::vector<TKeptAtOnce> kept(std::begin(KeptAtOnce), std::end(KeptAtOnce));
   std::string faults;
   for (const std::string& path : paths)
-    for (const std::string& fault : ChangesOffTheStepRoad(root, path, steps))
-      faults += fault + "\n";
+    for (const std::string& fault : ChangesOffTheStepRoad(root, path, kept)) faults += fault + "\n";
   EXPECT_TRUE(faults.empty()) << faults;
 }
 
-// The check itself, on one small file: the shapes it lets pass and those it names.
+// The check itself, on one small file and the header it includes: the shapes it lets pass and
+// those it names.
 TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
   TTempFolder folder("viewsteproad");
   const auto inFunction = [](const std::string& call) { return "void F() {\n  " + call + "\n}\n"; };
-  const std::string members =
-      "class TForm {\n  TViewStep Sort{this, [] {}, TStepNeeds::View};\n"
-      "  std::unique_ptr<TViewStep> Show;\n};\n";
+  std::ofstream(folder.Path + "/Form.h")
+      << "class TForm {\n  TViewStep Sort{this, [] {}, TStepNeeds::View};\n"
+         "  std::unique_ptr<TViewStep> Show;\n};\n";
+  // A step of another class, in a header the form does not include.
+  std::ofstream(folder.Path + "/List.h")
+      << "class TList {\n  std::unique_ptr<TViewStep> Filter;\n};\n";
+  const std::vector<TKeptAtOnce> kept = {{"Form.cpp", "&QComboBox::currentIndexChanged",
+                                          "Reporting([this] { Tick(); })",
+                                          "the clock's own update"}};
   const std::vector<std::pair<std::string, bool>> cases = {
       {inFunction("connect(e, &QLineEdit::textChanged, this, Reporting([this] { Save(); }));"),
        true},
@@ -595,19 +737,32 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
                   "  if (Ready()) Sort();\n}));"),
        true},
       {inFunction("connect(s, &QSlider::valueChanged, this, Reporting([this] { Save(); }));\n"
-                  "  const auto save = ViewStepSlot(this, [this] { Save(); });"),
+                  "  const auto save = ViewStepSlot(this, TStepNeeds::View, [this] { Save(); });"),
        true},
       {inFunction("// Quick.\n  connect(b, &QComboBox::currentIndexChanged, this,\n"
                   "          Reporting([this] { Save(); }));"),
        true},
+      // A plain member of the same name as a step the form cannot see.
+      {inFunction("connect(e, &QLineEdit::textChanged, this, Reporting([this] { (*Filter)(); }));"),
+       true},
+      // A comment certifies nothing.
+      {inFunction("// At once, not a view step: the clock's own update is told apart here.\n"
+                  "  connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "          Reporting([this] { Save(); }));"),
+       true},
+      // A connection kept at once whose slot changed.
       {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
-                  "        Reporting(ViewStepSlot(this, [this] { Save(); })));"),
+                  "        Reporting([this] { Tick(); Save(); }));"),
+       true},
+      {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "        Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { Save(); })));"),
        false},
-      {inFunction("const auto save = ViewStepSlot(this, [this] { Save(); });\n"
+      {inFunction("const auto save = ViewStepSlot(this, TStepNeeds::View, [this] { Save(); });\n"
                   "  connect(e, &QLineEdit::textChanged, this, Reporting(save));"),
        false},
       {inFunction("connect(e, &QLineEdit::textChanged, this,\n"
-                  "        Reporting([this, save = ViewStepSlot(this, [this] { Save(); })] {\n"
+                  "        Reporting([this, save = ViewStepSlot(this, TStepNeeds::View,\n"
+                  "                                             [this] { Save(); })] {\n"
                   "          if (!Showing) save();\n        }));"),
        false},
       {inFunction("connect(t, &QTreeWidget::currentItemChanged, this,\n"
@@ -616,18 +771,31 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
                   "&QAbstractItemModel::rowsInserted,\n          this, Reporting([this] { "
                   "Sort.Later(); }));"),
        false},
-      {inFunction("// At once, not a view step: the clock's own update is told apart here.\n"
-                  "  connect(b, &QComboBox::currentIndexChanged, this,\n"
-                  "          Reporting([this] { Save(); }));"),
+      {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "        Reporting([this]   {  Tick();  }));"),
        false},
       {inFunction("connect(b, &QPushButton::clicked, this, Reporting([this] { Save(); }));"),
        false},
   };
   for (const auto& [code, off] : cases) {
     SCOPED_TRACE(code);
-    std::ofstream(folder.Path + "/Form.cpp") << members << code;
-    const std::set<std::string> steps = StepNames(folder.Path, {"Form.cpp"});
-    EXPECT_EQ(ChangesOffTheStepRoad(folder.Path, "Form.cpp", steps).empty(), !off);
+    std::ofstream(folder.Path + "/Form.cpp") << "#include \"Form.h\"\n" << code;
+    EXPECT_EQ(ChangesOffTheStepRoad(folder.Path, "Form.cpp", kept).empty(), !off);
+  }
+  // What Qt changes for the program as for the installer, one signal after the other.
+  for (const char* signal :
+       {"&QTreeWidget::itemExpanded", "&QTreeWidget::itemCollapsed", "&QTreeView::expanded",
+        "&QHeaderView::sortIndicatorChanged", "&QHeaderView::sectionResized",
+        "&QHeaderView::sectionMoved", "&QAbstractItemModel::modelReset",
+        "&QAbstractItemModel::layoutChanged", "&QAbstractItemModel::rowsMoved",
+        "&QDateEdit::dateChanged", "&QTimeEdit::timeChanged", "&QCheckBox::checkStateChanged",
+        "&QWizard::currentIdChanged", "&QButtonGroup::idToggled"}) {
+    SCOPED_TRACE(signal);
+    std::ofstream(folder.Path + "/Form.cpp")
+        << "#include \"Form.h\"\n"
+        << inFunction(std::string("connect(t, ") + signal +
+                      ", this, Reporting([this] { Save(); }));");
+    EXPECT_FALSE(ChangesOffTheStepRoad(folder.Path, "Form.cpp", kept).empty());
   }
 }
 

@@ -78,6 +78,12 @@ class PhysicalUnitsPanel : public DemoBrowser {
         return List->topLevelItem(i);
     return nullptr;
   }
+  int PartNameColumn() {
+    int column = 0;
+    while (column < List->columnCount() && List->headerItem()->text(column) != "Part Name")
+      ++column;
+    return column;
+  }
   QTreeWidgetItem* DatabaseRow(int32_t address) {
     for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
       auto* unit = dynamic_cast<TZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i))->Object);
@@ -304,8 +310,7 @@ TEST_F(PhysicalUnitsPanel, AHeaderClickSortsWithoutRegardToCaseAndKeepsTheOrder)
   for (int i = 0; i < 5; ++i) Network->PhysicalUnits->UnitAt(i)->SetUnitName(names[i]);
   Panel->RefreshUnitList();
   QHeaderView* header = List->header();
-  int column = 0;
-  while (column < List->columnCount() && List->headerItem()->text(column) != "Part Name") ++column;
+  const int column = PartNameColumn();
   ASSERT_LT(column, List->columnCount());
   // On the screen, wide enough that the column's header is in sight.
   Form->resize(2400, 900);
@@ -465,6 +470,14 @@ TEST_F(PhysicalUnitsPanel, AViewsSignalInsideAWaitRunsItsStepOnceTheWaitIsOver) 
       {"the tree's current node is shown", [] {},
        [this, network] { Form->TreeView1->setCurrentItem(network); },
        [browser, network] { return browser->LastNode == network; }, true},
+      {"the rows follow the header's arrow",
+       [this] {
+         const char* names[] = {"Ober", "ZIMMER", "sand"};
+         for (int i = 0; i < 3; ++i) Network->PhysicalUnits->UnitAt(i)->SetUnitName(names[i]);
+         Panel->RefreshUnitList();
+       },
+       [this] { List->header()->setSortIndicator(PartNameColumn(), Qt::DescendingOrder); },
+       [this] { return List->topLevelItem(0)->text(PartNameColumn()) == "ZIMMER"; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

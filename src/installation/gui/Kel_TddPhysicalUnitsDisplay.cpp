@@ -66,6 +66,7 @@
 #include "shell/Kel_TfrmDelay.h"
 #include "vantex/Kel_TObjectStateMessage.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshgui/ViewStepSlot.h"
 
 int32_t ScanRetrievedCount = 0;
 
@@ -342,15 +343,19 @@ TfrmPhysicalUnitsDisplay::TfrmPhysicalUnitsDisplay(QWidget* parent) : TfrmHint(p
             if (!SelectionHookHeld || !*SelectionHookHeld) SelectionHookDue = true;
             SelectionChange();
           }));
+  // The widths are written as the list stands once a wait is over: Qt sizes the columns of rows
+  // a scan adds in its middle.
   connect(lsvUnits->header(), &QHeaderView::sectionResized, this,
-          Reporting([this] { lsvUnitsColumnSized(); }));
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { lsvUnitsColumnSized(); })));
   lsvUnits->header()->setSectionsClickable(true);
   lsvUnits->header()->setSortIndicatorShown(true);
   // A click on a header turns the arrow (the header's own rule: ascending, then the other
-  // way round); the rows follow the arrow.
-  connect(
-      lsvUnits->header(), &QHeaderView::sortIndicatorChanged, this,
-      Reporting([this](int column, Qt::SortOrder order) { lsvUnits->sortItems(column, order); }));
+  // way round); the rows follow the arrow as it stands, never under a scan that adds them.
+  connect(lsvUnits->header(), &QHeaderView::sortIndicatorChanged, this,
+          Reporting(ViewStepSlot(this, TStepNeeds::View, [this] {
+            lsvUnits->sortItems(lsvUnits->header()->sortIndicatorSection(),
+                                lsvUnits->header()->sortIndicatorOrder());
+          })));
   KeepRowsInArrowOrder(lsvUnits);
   lsvUnits->installEventFilter(this);
   LoadColumnWidths();
