@@ -56,6 +56,20 @@ TEST_F(NetworkValueTest, NetworkCommandsAnswerAsTheClientsRulesExpect) {
   });
 }
 
+// A network taken off the running side runs again, closed, once the running side loads the
+// database anew.
+TEST_F(NetworkValueTest, LoadingTheDatabaseRunsAgainANetworkTakenOffTheRunningSide) {
+  auto runs = [&] {
+    std::lock_guard lock(Server->State().Mutex);
+    return Server->State().Db.FindProject("HOME")->Live.count(254) == 1;
+  };
+  RunTable({{"project use HOME", {"200 OK"}}, {"net delete 254", {"200 OK"}}});
+  EXPECT_FALSE(runs());
+  RunTable({{"net load db", {"200 OK"}}});
+  EXPECT_TRUE(runs());
+  RunTable({{"net list", {"131 network=254 name=Main interfaceState=closed"}}});
+}
+
 TEST_F(NetworkValueTest, UnravelGivesUnitsSharingAnAddressAddressesOfTheirOwn) {
   {
     std::lock_guard lock(Server->State().Mutex);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -332,8 +334,7 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
   }
 }
 
-// An interface change refused or cut at one of its writes (Readdress Network's new number in the
-// running network, the project database's address and number of the network, the new bridge
+// An interface change refused or cut at one of its writes (Readdress Network's new bridge
 // address; the log-in values of a network made a telephone one) leaves the network's number,
 // the interface and its log-in values in the model as the gateway holds them, once the link
 // stands again where it dropped; no log-in value stays on the gateway half added. Readdress
@@ -370,13 +371,6 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
     Node->Readdress();
   };
   const std::vector<TRoad> roads = {
-      {"Readdress Network, at the project database's address", bridged,
-       [&] { return "dbrenamenet !" + Ground->GetOIDText(); }, readdress, " of the running network",
-       " as the network's address in the project database"},
-      {"Readdress Network, at the project database's number", bridged,
-       [&] { return "dbset !" + Ground->GetOIDText() + "/NetworkNumber"; }, readdress,
-       " as the network's address in the project database",
-       " as the network's number in the project database"},
       {"Readdress Network, at the bridge's address", bridged,
        [&] { return "dbset !" + bridged->GetOIDText() + "/InterfaceAddress"; }, readdress,
        " as the network's number in the project database", "Network Interface"},
@@ -426,24 +420,133 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
       EXPECT_EQ(LogInInModel(road.Link), LogInOnGateway(road.Link));
       TZarnNetwork* network = road.Link->GetNetwork();
       EXPECT_EQ(std::to_string(network->GetNetworkNumber()), GatewayValue(network, "Address"));
-      // The next row starts with the network running under the number the database holds.
-      if (road.Stood) {
-        std::lock_guard lock(Server->Sim().State().Mutex);
-        std::map<long, sim::LiveNetwork>& live = Server->Sim().State().Db.FindProject("DEMO")->Live;
-        const long held = network->GetNetworkNumber();
-        if (auto running = live.extract(std::stol(number));
-            !running.empty() && held != running.key()) {
-          live.erase(held);
-          running.key() = held;
-          running.mapped().Number = held;
-          live.insert(std::move(running));
-        } else if (!running.empty()) {
-          live.insert(std::move(running));
-        }
-      }
     }
   }
 }
+
+// A road that changes a network on the gateway's running side and then in its project
+// database (Readdress Network: the running network renamed, then the database's; Delete
+// Network: the running network taken off, then the database's), stopped at a command of the
+// database (refused, its link dropped, the gateway silent): the running side, the project
+// database and the model agree once the gateway answers again, the installer is told what the
+// gateway holds, and the same road run again goes through. Each stop runs with the gateway
+// started anew, so that no stop's leftovers meet another.
+namespace {
+struct TTwoSidedStop {
+  const char* Name;
+  const char* Road;  // "readdress" or "delete"
+  const char* Cut;   // the database's command cut: "rename", "number" or "delete"
+  const char* Stop;  // "refused", "dropped" or "silent"
+};
+void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
+class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
+ protected:
+  // Whether the gateway runs a network of that number for the project.
+  bool Runs(const std::string& number) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    return Server->Sim().State().Db.FindProject("DEMO")->Live.count(std::stol(number)) == 1;
+  }
+  bool DatabaseHolds(TQaldoObject* object) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    return Server->Sim().State().Db.FindOid(object->GetOIDText()) != nullptr;
+  }
+  std::string Number;  // the new number chosen in Readdress
+  void Readdress(const std::string& to) {
+    On<TfrmReaddressNetwork>("TfrmReaddressNetwork", [this, to](TfrmReaddressNetwork& form) {
+      if (!to.empty()) form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(to.c_str()));
+      Number = form.cmbAddress->currentText().toStdString();
+      form.btnOK->click();
+    });
+    Node->Readdress();
+  }
+};
+}  // namespace
+
+TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
+  const TTwoSidedStop& row = GetParam();
+  const std::string road = row.Road;
+  const std::string before = std::to_string(Ground->GetNetworkNumber());
+  const std::string name = Ground->GetTagName();
+  const std::string oid = Ground->GetOIDText();
+  const std::string cut = std::string(row.Cut) == "rename"   ? "dbrenamenet !" + oid
+                          : std::string(row.Cut) == "number" ? "dbset !" + oid + "/NetworkNumber"
+                                                             : "DBDelete !" + oid;
+  const std::string stop = row.Stop;
+  const std::string once = " for \"" + cut + "\" times 1";
+  Server->Fault(stop == "refused"   ? qtest::Answer(cut, "446 Bad attribute")
+                : stop == "dropped" ? "disconnect" + once
+                                    : "silence" + once);
+  Answer = 1;
+  std::string told;
+  {
+    qtest::TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    try {
+      if (road == "readdress")
+        Readdress({});
+      else
+        Node->Delete();
+    } catch (const std::exception& e) {
+      told = e.what();
+    }
+  }
+  for (const std::string& text : ShownTexts) told += text;
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the command was never cut";
+  if (stop == "dropped") {
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    RunHeldRepairs(Ws->Communicator);
+  }
+  ShownTexts.clear();
+  if (road == "readdress") {
+    const std::string held = GatewayValue(Ground, "Address");
+    EXPECT_EQ(GatewayValue(Ground, "NetworkNumber"), held);
+    EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), held);
+    EXPECT_TRUE(Runs(held)) << held;
+    EXPECT_FALSE(Runs(held == Number ? before : Number));
+    EXPECT_NE(
+        told.find("Network Number " + held + " on the running network and in the project database"),
+        std::string::npos)
+        << told;
+    // The number is free to take again, and then free to give back.
+    const std::string taken = Number;
+    for (const std::string& to : {taken, before}) {
+      EXPECT_NO_THROW(Readdress(to));
+      EXPECT_EQ(GatewayValue(Ground, "Address"), to);
+      EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), to);
+      EXPECT_TRUE(Runs(to)) << to;
+    }
+    EXPECT_EQ(ShownTexts, std::vector<std::string>{});
+  } else {
+    const bool held = DatabaseHolds(Ground);
+    EXPECT_EQ(Runs(before), held);
+    EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)) == Ground, held);
+    EXPECT_NE(told.find("network \"" + name + "\" on its running side and in the project database"),
+              std::string::npos)
+        << told;
+    // The network can be deleted again.
+    if (held) {
+      EXPECT_NO_THROW(Node->Delete());
+      EXPECT_FALSE(Runs(before));
+      EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), nullptr);
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      EXPECT_EQ(Server->Sim().State().Db.FindOid(oid), nullptr);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachDatabaseCommand, TwoSidedStops,
+    ::testing::Values(TTwoSidedStop{"RenameRefused", "readdress", "rename", "refused"},
+                      TTwoSidedStop{"RenameDropped", "readdress", "rename", "dropped"},
+                      TTwoSidedStop{"RenameSilent", "readdress", "rename", "silent"},
+                      TTwoSidedStop{"NumberRefused", "readdress", "number", "refused"},
+                      TTwoSidedStop{"NumberDropped", "readdress", "number", "dropped"},
+                      TTwoSidedStop{"NumberSilent", "readdress", "number", "silent"},
+                      TTwoSidedStop{"DeleteRefused", "delete", "delete", "refused"},
+                      TTwoSidedStop{"DeleteDropped", "delete", "delete", "dropped"},
+                      TTwoSidedStop{"DeleteSilent", "delete", "delete", "silent"}),
+    [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the
 // interface's log-in values in the model as the gateway holds them.

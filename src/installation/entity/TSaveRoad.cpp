@@ -8,6 +8,7 @@
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnReadBack.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_TextLines.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -145,6 +146,59 @@ void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
           names);
     }
   }
+}
+
+void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
+  const bool owedBefore = Project && Project->SaveOwed;
+  const bool stoodBefore = HasStood;
+  const size_t captionsBefore = StoodCaptions.size();
+  SaveValues({change.Running});
+  const TValue* cut = nullptr;
+  try {
+    for (const TValue& value : change.Database) {
+      cut = &value;
+      Save(value.Write, value.Caption);
+    }
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    throw;
+  } catch (const EQaldoHalfObjectTold&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Nothing of the change stands once it is taken back: it is no longer told as saved.
+    StoodCaptions.resize(captionsBefore);
+    HasStood = stoodBefore;
+    const bool lost = IsConnectionLoss(e);
+    std::string text =
+        lost ? "The connection was lost before the gateway took " : "The gateway did not take ";
+    text += change.Lead + cut->Caption + ": " + e.what() + ".";
+    auto hold = [&] {
+      HoldRepair(change.Communicator, change.Object, change.TakeBack, true, change.SavedProject);
+      text += " Once the gateway can be reached the change is taken back, to " + change.AsWas + ".";
+    };
+    if (lost) {
+      hold();
+    } else {
+      try {
+        change.TakeBack(change.Communicator);
+        // The gateway holds what it held before the change.
+        if (Project) Project->SaveOwed = owedBefore;
+        text += " The change was taken back: the gateway holds " + change.AsWas + ", as before.";
+      } catch (const std::exception& back) {
+        if (IsConnectionLoss(back) || dynamic_cast<const EQaldoCommandTimeOut*>(&back))
+          hold();
+        else
+          text += std::string(" The gateway refused to take the change back (") + back.what() +
+                  "): " + change.Apart + ".";
+      }
+    }
+    if (!HasStood) throw Exception(text);
+    std::vector<std::string> names{change.Running.Name};
+    for (const TValue& value : change.Database) names.push_back(value.Name);
+    std::string told = WhatStoodText() + " " + text;
+    if (Project && Project->SaveOwed) told += ProjectNotSavedText();
+    throw EQaldoChangeStoodInPart(told, names);
+  }
+  if (change.Stood) change.Stood();
 }
 
 namespace {

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 class TProject;
+class TQaldoCommunicator;
 
 // A save that stood whose following step failed, as a road tells it. Told says what stood and
 // what failed after it, without the project's debt: a command that saves the project after
@@ -72,6 +74,34 @@ class TSaveRoad {
   // or a lost connection at a later one raises EQaldoChangeStoodInPart, telling what stood and
   // what not.
   void SaveValues(const std::vector<TValue>& values);
+  // A change the gateway makes on its running side first and in its project database after
+  // (a network's new number: the running network renamed, then the database's network).
+  struct TTwoSided {
+    TQaldoCommunicator* Communicator = nullptr;
+    // The running side's command, then the database's writes, in order.
+    TValue Running;
+    std::vector<TValue> Database;
+    // Puts both sides back as they were before the change: what the database took of it, then
+    // the running side. It finds for itself what each side took.
+    THeldRepairStep TakeBack;
+    // What the take-back is for, should it wait for the link to stand again.
+    THeldObject Object;
+    std::string SavedProject;
+    // The installer's words before a command's caption where the change is told as not
+    // taken ("the new ").
+    std::string Lead;
+    // The installer's words for what each side holds: both as before the change, and both
+    // as far as the change may have gone (a take-back refused).
+    std::string AsWas;
+    std::string Apart;
+    // The model takes the change: once every write of both sides stood, and never before.
+    std::function<void()> Stood;
+  };
+  // Saves such a change so that both sides agree wherever the road stops: a database write
+  // that does not stand (refused, its link lost, its gateway silent) has the change taken back
+  // on both sides, at once where the gateway answers, else once the link stands again, and
+  // the failure is told with what each side holds. The model keeps what it held.
+  void SaveOnBothSides(const TTwoSided& change);
   bool Stood() const { return HasStood; }
 
  private:

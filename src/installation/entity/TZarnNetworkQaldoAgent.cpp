@@ -23,6 +23,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -333,8 +334,23 @@ void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
 
 void TZarnNetworkQaldoAgent::Delete() {
   NetworkClose();
-  DeleteNetwork();
-  TQaldoAgent::Delete();
+  TZarnNetwork* network = GetNetwork();
+  const std::string named = "network \"" + network->GetTagName() + "\"";
+  // The running side and the project database let the network go together, or both keep it.
+  TSaveRoad road("The gateway", network->GetProject());
+  TSaveRoad::TTwoSided removal;
+  removal.Communicator = GetCommunicator();
+  removal.Running = {"RunningNetwork", "the deletion of " + named + " from its running side",
+                     [&] { DeleteNetwork(); }};
+  removal.Database = {{"Network", "the deletion of " + named + " from the project database",
+                       [&] { TQaldoAgent::Delete(); }}};
+  // The running side loads what the database holds: the network, where it still holds it.
+  removal.TakeBack = [](TQaldoCommunicator* on) { MakeCommand<TqdcNetLoadDB>(on)->Execute(); };
+  removal.Object = HeldObjectOf(network);
+  removal.SavedProject = ProjectAddress();
+  removal.AsWas = named + " on its running side and in the project database";
+  removal.Apart = "the project database holds " + named + " while its running side may not";
+  road.SaveOnBothSides(removal);
   SaveProject();
 }
 
@@ -578,40 +594,91 @@ void TZarnNetworkQaldoAgent::UpdateNetProjectName() {
   }
 }
 
+namespace {
+
+// A network's new number put back on both sides of the gateway: the project database's network
+// where it took the new number (its address, then its number), then the running network where
+// it runs under it.
+void PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& path,
+                          const std::string& before, const std::string& after) {
+  auto read = [&](const char* name) {
+    auto get = MakeCommand<TqdcDBGet>(on);
+    get->Path = path + "/" + name;
+    if (get->Execute() != TQaldoCommand::erCompleted || get->ResultCode != qrcDone)
+      throw EKeshPersistenceException("Failed to get Value");
+    return get->Value;
+  };
+  if (read("Address") != before) {
+    auto rename = MakeCommand<TqdcDBRenameNet>(on);
+    rename->SetOldName(path);
+    rename->SetNewName(before);
+    rename->Execute();
+  }
+  if (read("NetworkNumber") != before) {
+    auto set = MakeCommand<TqdcDBSet>(on);
+    set->Path = path + "/NetworkNumber";
+    set->Value = before;
+    if (set->Execute() != TQaldoCommand::erCompleted)
+      throw EKeshPersistenceException("Failed to set Value");
+  }
+  auto running = MakeCommand<TqdcNetRename>(on);
+  running->SetOldName(after);
+  running->SetNewName(before);
+  try {
+    running->Execute();
+  } catch (const EQaldoCommandError& e) {
+    // No network runs under the new number: the rename never reached it, or the gateway
+    // started again from its database.
+    if (LowerCase(e.Message).find("not found") == std::string::npos) throw;
+  }
+}
+
+}  // namespace
+
 void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   TZarnNetwork* network = GetNetwork();
   const std::string number = std::to_string(network->NewNetworkNumber);
+  const std::string before = std::to_string(network->GetNetworkNumber());
   const std::string path = network->GetObjectPath();
   const std::string newNumber = "Network Number " + number;
-  // Each command that changes the gateway is a save of its own: once one stood, whatever fails
-  // after it (the next command, the interface, the project's own save) is told with it, and
-  // the model's number is the one the project database holds.
+  // The running network and the project database take the new number together or not at all,
+  // and the model shows it once both have it. Each command that changes the gateway is a save
+  // of its own: once the number stood, whatever fails after it (the interface, the project's
+  // own save) is told with it.
   TSaveRoad road("The gateway", network->GetProject());
-  road.SaveValues({{"RunningNetwork", newNumber + " of the running network",
-                    [&] {
-                      auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
-                      rename->SetOldName(path);
-                      rename->SetNewName(number);
-                      rename->Execute();
-                    }},
-                   {"Address", newNumber + " as the network's address in the project database",
-                    [&] {
-                      // The network's number follows its address back.
-                      TQaldoObjectChange change(network, "Address");
-                      network->SetAddress(network->NewNetworkNumber);
-                      try {
-                        auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
-                        renameInDatabase->SetOldName(path);
-                        renameInDatabase->SetNewName(number);
-                        renameInDatabase->Execute();
-                      } catch (...) {
-                        change.ReadBack();
-                        throw;
-                      }
-                    }},
-                   {"NetworkNumber", newNumber + " as the network's number in the project database",
-                    [&] { WriteServerValue("NetworkNumber", number, true); }},
-                   {"Interface", "Network Interface", [&] {
+  TSaveRoad::TTwoSided renumber;
+  renumber.Communicator = GetCommunicator();
+  renumber.Running = {"RunningNetwork", newNumber + " of the running network", [&] {
+                        auto rename = MakeCommand<TqdcNetRename>(GetCommunicator());
+                        rename->SetOldName(path);
+                        rename->SetNewName(number);
+                        rename->Execute();
+                      }};
+  renumber.Database = {
+      {"Address", newNumber + " as the network's address in the project database",
+       [&] {
+         auto renameInDatabase = MakeCommand<TqdcDBRenameNet>(GetCommunicator());
+         renameInDatabase->SetOldName(path);
+         renameInDatabase->SetNewName(number);
+         renameInDatabase->Execute();
+       }},
+      {"NetworkNumber", newNumber + " as the network's number in the project database",
+       [&] { WriteServerValue("NetworkNumber", number, true); }}};
+  renumber.TakeBack = [path, before, number](TQaldoCommunicator* on) {
+    PutNetworkNumberBack(on, path, before, number);
+  };
+  renumber.Lead = "the new ";
+  renumber.Object = HeldObjectOf(network);
+  renumber.Object.Addresses.push_back(number);
+  renumber.SavedProject = ProjectAddress();
+  renumber.AsWas =
+      "Network Number " + before + " on the running network and in the project database";
+  renumber.Apart = "the running network may run under " + newNumber +
+                   " while the project database holds Network Number " + before;
+  // The network's number follows its address.
+  renumber.Stood = [&] { network->SetAddress(network->NewNetworkNumber); };
+  road.SaveOnBothSides(renumber);
+  road.SaveValues({{"Interface", "Network Interface", [&] {
                       if (TNetworkInterface* link = network->GetInterface())
                         SaveInterfaceChange(link, [&] {
                           if (!IsBridged(link->GetInterfaceType())) return;

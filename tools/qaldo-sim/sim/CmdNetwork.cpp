@@ -179,10 +179,17 @@ void RegisterNetworkCommands(CommandTable& t) {
   });
 
   t.Add("net load db", [](CommandContext& c) {
-    if (!c.Current())
+    Project* p = c.Current();
+    if (!p) {
       ReplyNoProject(c.Out);
-    else
-      ReplyOk(c.Out);
+      return;
+    }
+    // The running side takes each network of the database it does not run yet, closed.
+    if (DbObject* po = p->ProjectObject())
+      for (auto& net : po->Children)
+        if (IEquals(net->Kind, "Network"))
+          if (auto num = net->Address(); num && !p->Live.count(*num)) p->LiveNet(*num);
+    ReplyOk(c.Out);
   });
 
   t.Add("net save db", [](CommandContext& c) {
