@@ -115,22 +115,31 @@ TEST_F(WirelessUnitTest, RepeaterKindsAndApplicationTypesHaveTheirCodes) {
     EXPECT_THAT(AssertionOf([&] { IntegerToWirelessUnitApplicationType(value); }),
                 HasSubstr("WirelessUnitApplicationType : invalid range"));
 
-  // A code outside the range stops the copy there; what came before it stays.
+  // A code no byte can be, however it came into the parameter, is refused by the parameter's
+  // name before the unit takes anything.
+  const std::string houseCode = Unit->GetHouseCode();
   Agent->RepeaterKind->SetValue(256);
   Agent->HouseCode->SetAsString("0x01 0x02 0x03 0x04");
   Agent->MaxTransmitAttempts->SetValue(7);
-  EXPECT_THAT(AssertionOf([&] { Agent->CopyGatewayAttributesToEntity(); }),
-              HasSubstr("WirelessRepeaterKind : invalid range"));
-  EXPECT_EQ(Unit->GetHouseCode(), "04030201");
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] { Agent->CopyGatewayAttributesToEntity(); },
+      "RepeaterKind read as \"256\": the unit holds a number from 0 to 255");
+  EXPECT_EQ(Unit->GetHouseCode(), houseCode);
   EXPECT_EQ(Unit->GetMaxTransmitAttempts(), 0);
 }
 
 TEST_F(WirelessUnitTest, TheLockFlagIsSetByAnyPositiveNumber) {
-  for (const auto& [value, set] : {std::pair{2, true}, {1, true}, {0, false}, {-1, false}}) {
+  for (const auto& [value, set] : {std::pair{2, true}, {1, true}, {0, false}}) {
     Agent->LockFlag->SetValue(value);
     Agent->CopyGatewayAttributesToEntity();
     EXPECT_EQ(Unit->GetLockFlag(), set) << value;
   }
+  // No byte: refused by the parameter's name, the flag left as it was.
+  Agent->LockFlag->SetValue(-1);
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] { Agent->CopyGatewayAttributesToEntity(); },
+      "LockFlag read as \"-1\": the unit holds a number from 0 to 255");
+  EXPECT_FALSE(Unit->GetLockFlag());
   Unit->SetLockFlag(true);
   Unit->SetRepeaterKind(wrkMeshRepeaterNode);
   Agent->CopyEntityToGatewayAttributes();

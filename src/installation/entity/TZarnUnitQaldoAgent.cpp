@@ -1099,6 +1099,14 @@ void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
 void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnUnit* unit = GetUnit();
   KEL_ASSERT(unit->GetNetwork(), "The unit has no network");
+  // The model is built of nothing a parameter cannot hold, whatever put it there: the rule a
+  // read takes each value by is the model's own, so its conversions and setters never meet a
+  // value they raise on without the parameter's name.
+  for (int i = 0; i < Attributes()->GetCount(); ++i) {
+    TKelAttribute* parameter = Attributes()->GetAttribute(i);
+    if (const zarn_agent::TUnitRange* range = ParameterRange(parameter))
+      zarn_agent::CheckParameterHeld(parameter, *range);
+  }
   unit->BeginUpdate();
   WithCleanup(
       [&] {

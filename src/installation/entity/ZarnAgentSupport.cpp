@@ -152,6 +152,21 @@ void SetParameterText(TKelAttribute* parameter, const std::string& text, const T
   }
 }
 
+void CheckParameterHeld(TKelAttribute* parameter, const TUnitRange& range) {
+  if (dynamic_cast<TBooleanQaldoAttribute*>(parameter) ||
+      dynamic_cast<TBooleanArrayQaldoAttribute*>(parameter))
+    return;
+  const std::string name = parameter->GetName();
+  if (auto* integer = dynamic_cast<TIntegerQaldoAttribute*>(parameter)) {
+    CheckParameterRange(name, integer->GetValue(), range);
+    return;
+  }
+  // What a read cut to eight bits or held to its ends is inside the range already.
+  TUnitRange inside = range;
+  inside.Outside = TOutOfRange::Refuse;
+  ReadUnitNumbers(name, parameter->GetAsString(), inside);
+}
+
 void TRefusals::RaiseAny() const {
   if (Texts.empty()) return;
   std::string text;

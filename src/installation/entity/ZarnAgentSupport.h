@@ -144,6 +144,10 @@ class TBusNumber {
 // to their range keeps the items taken.
 void SetParameterText(TKelAttribute* parameter, const std::string& text,
                       const TUnitRange* range = nullptr);
+// The value the parameter holds now, however it came there, against what a read takes of it:
+// each number inside the range and held by the model, else refused by the parameter's name as
+// a read refuses it. A boolean holds whatever it holds.
+void CheckParameterHeld(TKelAttribute* parameter, const TUnitRange& range);
 // The refusals of a read that goes on past a refused item (the units a scan or the unit tree
 // reports): what Take refuses by name is kept and left out, the rest is read; RaiseAny then
 // fails the read with every refusal, one to a line, as the refusal it is. A line two reads
