@@ -1,9 +1,11 @@
-// The first two items of every parameter of every family the catalogue registers, sent as the
-// bytes where what the models hold ends, read into the model as a read does: the model takes it
-// and what it writes back reads again, or the read fails with the parameter format error naming
-// the parameter. A byte a parameter refuses as it takes it is then put in past that check: what
-// the model builds of it is refused by a parameter's name too. Without the gateway, so that each
-// value costs one read of the unit.
+// The first two items of every parameter of every family the catalogue registers, sent as bytes
+// and read into the model as a read does: the model takes it and what it writes back reads
+// again, or the read fails with the parameter format error naming the parameter. A byte a
+// parameter refuses as it takes it is then put in past that check: what the model builds of it
+// is refused by a parameter's name too. Without the gateway, so that each value costs one read
+// of the unit. Two passes: the bytes where the models' fields end, every parameter at once; and
+// each parameter on its own with the bytes its own model says decide, so that one refusal
+// cannot hide another.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -30,9 +32,6 @@ namespace unit_byte_sweep {
 
 using ztest::TParameterTexts;
 
-// The registrations are swept in this many cases, each taking every Parts-th family.
-constexpr size_t Parts = 24;
-
 std::vector<std::string> Items(const std::string& text) { return QaldoListItems(text); }
 
 std::string WithItem(std::vector<std::string> items, size_t position, const std::string& value) {
@@ -48,15 +47,38 @@ bool IsNumberItem(const std::string& item) {
   return QaldoItemNumber(item, value) || (!item.empty() && item[0] == '$');
 }
 
-// The bytes an item is sent as: every one up to 8, then both sides of the powers of two and of
-// the byte's end, where the models' tables and fields end. Each value costs a read of the whole
+// The bytes where the models' tables and fields end, sent to every parameter at once: every
+// one up to 8, then both sides of the powers of two and of the byte's end. They find a model
+// that holds less than what its parameter says it holds. Each value costs a read of the whole
 // unit, so the bytes between are left out; texts that are no byte are sent through the gateway
 // (UnitValueSweepTest).
 const std::vector<int> SentBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 63, 64, 127, 128, 255, 256};
-std::vector<std::string> ValueTexts(const std::string& item) {
+
+// The bytes that decide what a parameter's model holds, from the model itself: the ends of each
+// run of numbers it holds and the first it does not on either side, 0, 255 and the first past
+// the byte; of a model that holds a few numbers only (an enumeration), each of them. A text
+// parameter of numbers has no model of its own and is read as bytes.
+constexpr int FewHeld = 16;
+std::vector<int> DecidingBytes(const zarn_agent::TUnitRange* range) {
+  const zarn_agent::TUnitRange model = range ? *range : zarn_agent::UnitByte;
+  auto held = [&](int value) {
+    return value >= model.Min && value <= model.Max && (!model.Holds || model.Holds(value));
+  };
+  const int past = zarn_agent::UnitByteMax + 1;
+  int heldCount = 0;
+  for (int value = 0; value <= past; ++value) heldCount += held(value);
+  std::vector<int> bytes;
+  for (int value = 0; value <= past; ++value)
+    if (value == 0 || value >= zarn_agent::UnitByteMax || (held(value) && heldCount <= FewHeld) ||
+        held(value) != held(value - 1) || held(value) != held(value + 1))
+      bytes.push_back(value);
+  return bytes;
+}
+
+std::vector<std::string> ValueTexts(const std::string& item, const std::vector<int>& bytes) {
   const bool hexadecimal = !item.empty() && item[0] == '$';
   std::vector<std::string> texts;
-  for (int value : SentBytes)
+  for (int value : bytes)
     texts.push_back(hexadecimal ? fmt::format("${:02X}", value) : std::to_string(value));
   return texts;
 }
@@ -68,6 +90,8 @@ struct TSwept {
   std::string Name;
   std::vector<std::string> Items;
   std::vector<std::string> Values;
+  // The bytes the values are texts of.
+  std::vector<int> Bytes;
 };
 
 // Families whose read asks the unit for live values beside its parameters: they are swept
@@ -186,12 +210,14 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
             if (refusal && sent[p] && failure->rfind(swept[p].Name + " read as ", 0) == 0)
               named = p;
           if (named == swept.size()) {
+            if (some.size() > 1) return false;
             // A number the model makes of several parameters (a curve of two bits) may be
             // refused by another of them.
-            if (refusal && !NamesAParameter(agent, *failure))
+            if (!refusal || !NamesAParameter(agent, *failure))
               ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position
+                            << " of " << swept[some.front()].Name
                             << " past the parameters' check: " << *failure;
-            return some.size() == 1;
+            return true;
           }
           sent[named] = false;
           take(named, held[named]);
@@ -239,48 +265,141 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
       }
     }
   }
+  // Each value is sent in the item of one parameter on its own, every other parameter holding
+  // what the fresh unit's writing gave, and read: so no refusal of another parameter, nor
+  // another's value, can hide what this one does with it. A refusal must name the parameter. A
+  // value read is written back and must read again, and a value the parameter refuses as it
+  // takes it is put into it past that check, where the model's own guards must refuse it by a
+  // parameter's name: both only for the bytes the pass of every parameter at once does not send
+  // this parameter too (sharedBytes), where it writes back the edges and puts past what is
+  // refused, as each costs a read of the whole unit.
+  void SweepAlone(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const std::vector<TSwept>& swept,
+                  size_t p, const std::vector<int>& sharedBytes) {
+    const TSwept& parameter = swept[p];
+    const std::string named = parameter.Name + " read as ";
+    // The parameter takes the text as a read hands it over (SetParameterByName).
+    auto take = [&](const std::string& text) {
+      zarn_agent::SetParameterText(parameter.Parameter, text,
+                                   agent->ParameterRange(parameter.Parameter));
+    };
+    // What the agent holds of each parameter once the fresh unit's writing was read.
+    std::vector<std::string> held;
+    for (const TSwept& one : swept) held.push_back(one.Parameter->GetAsString());
+    auto reset = [&] {
+      for (size_t i = 0; i < swept.size(); ++i)
+        zarn_agent::SetParameterText(swept[i].Parameter, held[i],
+                                     agent->ParameterRange(swept[i].Parameter));
+    };
+    for (size_t v = 0; v < parameter.Values.size(); ++v) {
+      const std::string sent = WithItem(parameter.Items, Position, parameter.Values[v]);
+      SCOPED_TRACE("value " + parameter.Values[v] + " of item " + std::to_string(Position) +
+                   " of " + parameter.Name);
+      const bool shared =
+          std::count(sharedBytes.begin(), sharedBytes.end(), parameter.Bytes[v]) != 0;
+      try {
+        take(sent);
+      } catch (const EQaldoUnitParameterFormatError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(named, 0), 0u) << e.what();
+        take(held[p]);
+        if (shared) continue;
+        // Put in past the parameter's check: a value the model cannot take at all fails
+        // otherwise; no read hands it over, so it is passed over.
+        try {
+          parameter.Parameter->SetAsString(sent);
+        } catch (const std::exception&) {
+          take(held[p]);
+          continue;
+        }
+        const std::optional<std::string> failure = Read(agent, unit, {});
+        // A number the model makes of several parameters (a curve of two bits) may be refused
+        // by another of them.
+        if (failure && (failure->rfind(NoRefusal, 0) == 0 || !NamesAParameter(agent, *failure)))
+          ADD_FAILURE() << "past the parameter's check: " << *failure;
+        take(held[p]);
+        continue;
+      }
+      if (const std::optional<std::string> failure = Read(agent, unit, {})) {
+        if (failure->rfind(named, 0) != 0) ADD_FAILURE() << *failure;
+      } else if (!shared) {
+        SCOPED_TRACE("written back");
+        EXPECT_EQ(Read(agent, unit, ztest::ParametersWritten(unit)), std::nullopt);
+        reset();
+      }
+      take(held[p]);
+    }
+  }
+
+  // Every family of the catalogue in this case's share (every parts-th), its fresh unit's
+  // writing read with the application set, then the first item of every parameter of numbers
+  // and the second of every list handed to sweep with the texts values gives for it.
+  template <class Values, class SweepAt>
+  void EachFamily(size_t part, size_t parts, bool withApplication, Values values, SweepAt sweep) {
+    TUnitTypeFactory* factory = UnitTypeFactory();
+    ASSERT_NE(factory, nullptr);
+    std::set<TClass> families;
+    size_t family = 0;
+    for (int r = 0; r < factory->GetCount(); ++r) {
+      TUnitTypeRegistration* registration = factory->GetItem(r);
+      if (!families.insert(registration->UnitClass).second || family++ % parts != part ||
+          ReadLive.count(registration->UnitClass->ClassName()))
+        continue;
+      SCOPED_TRACE(registration->TypeName + " " + registration->UnitClass->ClassName());
+      RecordRequestsOf(registration->UnitClass);
+      TZarnUnit* unit = AddUnit(registration->TypeName, registration->MinFirmware);
+      ASSERT_EQ(unit->ClassType(), registration->UnitClass);
+      unit->SetUnitType(registration->TypeName);
+      TOwned<TZarnUnitQaldoAgent> agent = ztest::UnitAgentOf(unit);
+      ASSERT_TRUE(agent);
+      TParameterTexts base = ztest::ParametersWritten(unit);
+      base["Application"] = "56 255";
+      ASSERT_EQ(Read(agent.get(), unit, base), std::nullopt);
+      for (Position = 0; Position < 2; ++Position) {
+        std::vector<TSwept> swept;
+        for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
+          TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
+          const std::string name = parameter->GetName();
+          const std::vector<std::string> items = Items(base.count(name) ? base.at(name) : "");
+          const zarn_agent::TUnitRange* range = agent->ParameterRange(parameter);
+          bool numbers = range != nullptr;
+          for (const std::string& item : items) numbers = numbers || IsNumberItem(item);
+          if (!numbers || (!withApplication && name == "Application") ||
+              Position >= std::max<size_t>(items.size(), 1))
+            continue;
+          const std::string item = Position < items.size() ? items[Position] : "0";
+          const std::vector<int> bytes = values(range);
+          swept.push_back({parameter, name, items, ValueTexts(item, bytes), bytes});
+        }
+        sweep(unit, agent.get(), base, swept);
+      }
+    }
+  }
   size_t Position = 0;
 };
 
+// The families are swept in this many cases, each taking every FamilyParts-th family.
+constexpr size_t FamilyParts = 24;
+
 TEST_P(UnitByteSweepTest, EveryByteOfEveryParameterIsTakenOrRefusedByName) {
-  TUnitTypeFactory* factory = UnitTypeFactory();
-  ASSERT_NE(factory, nullptr);
-  std::set<TClass> families;
-  size_t family = 0;
-  for (int r = 0; r < factory->GetCount(); ++r) {
-    TUnitTypeRegistration* registration = factory->GetItem(r);
-    if (!families.insert(registration->UnitClass).second || family++ % Parts != GetParam() ||
-        ReadLive.count(registration->UnitClass->ClassName()))
-      continue;
-    SCOPED_TRACE(registration->TypeName + " " + registration->UnitClass->ClassName());
-    RecordRequestsOf(registration->UnitClass);
-    TZarnUnit* unit = AddUnit(registration->TypeName, registration->MinFirmware);
-    ASSERT_EQ(unit->ClassType(), registration->UnitClass);
-    unit->SetUnitType(registration->TypeName);
-    TOwned<TZarnUnitQaldoAgent> agent = ztest::UnitAgentOf(unit);
-    ASSERT_TRUE(agent);
-    TParameterTexts base = ztest::ParametersWritten(unit);
-    base["Application"] = "56 255";
-    ASSERT_EQ(Read(agent.get(), unit, base), std::nullopt);
-    // The first item of every parameter of numbers, then the second of every list.
-    for (Position = 0; Position < 2; ++Position) {
-      std::vector<TSwept> swept;
-      for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
-        TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
-        const std::string name = parameter->GetName();
-        const std::vector<std::string> items = Items(base.count(name) ? base.at(name) : "");
-        bool numbers = agent->ParameterRange(parameter) != nullptr;
-        for (const std::string& item : items) numbers = numbers || IsNumberItem(item);
-        if (!numbers || name == "Application" || Position >= std::max<size_t>(items.size(), 1))
-          continue;
-        swept.push_back(
-            {parameter, name, items, ValueTexts(Position < items.size() ? items[Position] : "0")});
-      }
-      Sweep(unit, agent.get(), base, swept);
-    }
-  }
+  EachFamily(
+      GetParam(), FamilyParts, false, [](const zarn_agent::TUnitRange*) { return SentBytes; },
+      [&](TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
+          const std::vector<TSwept>& swept) { Sweep(unit, agent, base, swept); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Registrations, UnitByteSweepTest, ::testing::Range<size_t>(0, Parts));
+TEST_P(UnitByteSweepTest, EachParameterAloneTakesOrRefusesByNameTheBytesItsModelDecides) {
+  EachFamily(
+      GetParam(), FamilyParts, true,
+      [](const zarn_agent::TUnitRange* range) { return DecidingBytes(range); },
+      [&](TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts&,
+          const std::vector<TSwept>& swept) {
+        // The pass of every parameter at once leaves the application out.
+        for (size_t p = 0; p < swept.size(); ++p)
+          SweepAlone(unit, agent, swept, p,
+                     swept[p].Name == "Application" ? std::vector<int>{} : SentBytes);
+      });
+}
+
+INSTANTIATE_TEST_SUITE_P(Registrations, UnitByteSweepTest,
+                         ::testing::Range<size_t>(0, FamilyParts));
 
 }  // namespace unit_byte_sweep
