@@ -1117,8 +1117,10 @@ TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
     TZarnUnit* dimmer = Unit(12);
     Server->Fault(std::string("silence for \"") + row.Command + "\" times 1");
     {
-      // The silent command's first silent wait step passes its time-out.
-      TJumpingClock clock;
+      // Once the gateway has gone silent on the command, the clock passes its time-out; the
+      // commands it answers are waited for however slow the machine is.
+      TReplyClock clock(Server->Sim());
+      clock.JumpOnceFaultsTaken();
       plat::TScopedClock scope(clock);
       EXPECT_NO_THROW(row.Run(dimmer));
     }
