@@ -1798,6 +1798,8 @@ struct TSaveRoadCase {
   // Refused from the add of this element on (its own number, address and name among them),
   // not only after the answer; none: after the answer.
   const char* RefusedFromAdd = nullptr;
+  // How the box that tells a save stood begins its account of what stood.
+  const char* Stood = "has saved the new values";
 };
 
 }  // namespace
@@ -1995,7 +1997,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   };
   // The adds: a unit found on the bus into the database, and a network behind the bridge
   // found at 12 (the dimmer's place).
-  const std::vector<TSaveRoadCase> adds = {
+  std::vector<TSaveRoadCase> adds = {
       {"add to database",
        "/catalognumber",
        {},
@@ -2023,6 +2025,8 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        gatewayNetworksAndUnits,
        WithBridgeAt12()},
   };
+  // Add Unit to DB is a run over the units chosen: it names those that were added.
+  adds[0].Stood = "These were ";
   const std::vector<TSaveRoadCase> formRoads = {
       {"transfer form to the database",
        "pp save",
@@ -2080,20 +2084,22 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   };
   // The scan read new serials from every unit: each database unit at an address the scan
   // found takes its unit's.
-  const TSaveRoadCase serials = {"get serials",
-                                 "/serialnumber",
-                                 {},
-                                 true,
-                                 [](sim::Project&) {},
-                                 [&] {
-                                   for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
-                                     TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
-                                     unit->SetSerialNumber("77." + unit->GetAddressDecimal());
-                                   }
-                                   dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode))->GetSerials();
-                                 },
-                                 modelSerials,
-                                 gatewaySerials};
+  TSaveRoadCase serials = {"get serials",
+                           "/serialnumber",
+                           {},
+                           true,
+                           [](sim::Project&) {},
+                           [&] {
+                             for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i) {
+                               TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i);
+                               unit->SetSerialNumber("77." + unit->GetAddressDecimal());
+                             }
+                             dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode))->GetSerials();
+                           },
+                           modelSerials,
+                           gatewaySerials};
+  // A run over several units names those whose serial stood.
+  serials.Stood = "These were ";
   std::vector<TSaveRoadCase> every = roads;
   every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
@@ -2187,10 +2193,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
         EXPECT_THAT(told, ::testing::HasSubstr("The project was not saved on the gateway"));
       }
       if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
-        // A run over several units names those whose save stood.
-        EXPECT_THAT(texts[SavedThenFailedMessage],
-                    ::testing::AnyOf(::testing::HasSubstr("has saved the new values"),
-                                     ::testing::HasSubstr("These were ")));
+        EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.Stood));
       }
       modelIsTheGateways(road);
       TearDown();
