@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kel_common/Kel_TBaseObject.h"
+#include "keshgui/QtMessagePump.h"
 #include "shell/Kel_TDialogDirector.h"
 
 class QAction;
@@ -26,7 +27,6 @@ class TLanguageTag;
 class TLbxGraphic;
 class TPaintImage;
 class TProject;
-class TViewStep;
 
 class TTagPanelDirector : public TObject {
   KEL_CLASS(TTagPanelDirector, TObject)
