@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,32 @@ class LostGateway : public DemoBrowser {
     Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
   }
   std::string NetworkText() { return Node->TreeNode->text(0).toStdString(); }
+  // Two dynamic icons of the project, 2100 and 2101.
+  void AddTwoProjectGraphics() {
+    TProjectGraphics* graphics = Project->GetGraphics();
+    for (int32_t number : {2100, 2101}) {
+      TLbxGraphic* graphic = graphics->LbxGraphics->AddGraphic();
+      graphic->SetIdentifier(number);
+      graphic->SetDescription("Icon " + std::to_string(number));
+      graphic->SetFileName("Pic" + std::to_string(number) + ".bmp");
+    }
+    graphics->Save();
+  }
+  // An English label row of the network's first group, in the container; the caller owns it.
+  TTagPanelDirector* MakeLabelRow(QWidget* container, TLanguageTagType type,
+                                  const std::string& value) {
+    TZarnGroup* group = FirstGroupOf(Node->Network());
+    if (!group) throw std::runtime_error("the demonstration network has no group");
+    TGroupLanguage* language = group->Languages->AddLanguage();
+    language->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(1));
+    language->Flavours->AddFlavour()->SetFlavour(1);
+    TLanguageTag* tag = language->Flavours->GetItem(0)->GetLanguageTag();
+    tag->SetTagType(type);
+    tag->SetTagValue(value);
+    TTagPanelDirector* row = New<TTagPanelDirector>();
+    row->Setup(container, "Kitchen", language, Project, tag, "English");
+    return row;
+  }
   // Runs the window's events until every call put off until after work before now has come
   // due: run, or kept for the gateway.
   void UntilPutOffCallsAreDue() {
@@ -1188,27 +1215,11 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
   const TEnvironmentSetting programFolder("OLVA_HOME", home.Path);
   TImageFactory registry;
   TClientGraphicFactory gallery{&registry};
-  TProjectGraphics* graphics = Project->GetGraphics();
-  for (int32_t number : {2100, 2101}) {
-    TLbxGraphic* graphic = graphics->LbxGraphics->AddGraphic();
-    graphic->SetIdentifier(number);
-    graphic->SetDescription("Icon " + std::to_string(number));
-    graphic->SetFileName("Pic" + std::to_string(number) + ".bmp");
-  }
-  graphics->Save();
-  TZarnGroup* group = FirstGroupOf(Node->Network());
-  ASSERT_NE(group, nullptr);
+  AddTwoProjectGraphics();
   QWidget container;
   TOwned<TTagPanelDirector> row;
   auto makeRow = [&](TLanguageTagType type, const std::string& value) {
-    TGroupLanguage* language = group->Languages->AddLanguage();
-    language->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(1));
-    language->Flavours->AddFlavour()->SetFlavour(1);
-    TLanguageTag* tag = language->Flavours->GetItem(0)->GetLanguageTag();
-    tag->SetTagType(type);
-    tag->SetTagValue(value);
-    row.reset(New<TTagPanelDirector>());
-    row->Setup(&container, "Kitchen", language, Project, tag, "English");
+    row.reset(MakeLabelRow(&container, type, value));
     return row->RowPanel;
   };
   std::unique_ptr<TfrmLbxGraphicManager> manager;
@@ -1272,6 +1283,28 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
     EXPECT_TRUE(road.Shown()) << "the graphics are not shown once the gateway is found";
   }
   manager.reset();
+}
+
+// A label row sits in a modal explorer, which no action of the main window reaches: the
+// installer's own choice of a label's type in it is his action, and takes its one try of a lost
+// gateway, so that what the choice shows of the project's graphics comes with the gateway found.
+TEST_F(LostGateway, AnInstallersTypeChosenInALabelRowTriesALostGatewayOnce) {
+  AddTwoProjectGraphics();
+  QWidget container;
+  container.show();
+  TOwned<TTagPanelDirector> row(MakeLabelRow(&container, ttText, "Hall"));
+  Boxes.clear();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  Server->Restart();
+  row->TagTypeCombo->setFocus();
+  QTest::keyClick(row->TagTypeCombo, Qt::Key_Down);
+  UntilPutOffCallsAreDue();
+  ASSERT_EQ(row->TagTypeCombo->currentText().toStdString(), "Dynamic Icon");
+  EXPECT_FALSE(Form->Watch()->IsLost()) << "the installer's choice never tried the gateway";
+  EXPECT_EQ(row->IconCombo->count(), 2);
+  EXPECT_TRUE(row->TextEdit->isHidden());
+  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
 }
 
 // The status page of a live unit's dialog reads the unit as it comes up. Brought up by Qt inside

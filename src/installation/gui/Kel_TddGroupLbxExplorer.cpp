@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ReportingApplication.h"
 
 void TddGroupLbxExplorer::SetGroup(TZarnGroup* group) {
@@ -53,7 +54,7 @@ void TddGroupLbxExplorer::CreateForm() {
   form->chkFooterSaveDatabase->setChecked(true);
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(),
-                   Reporting([this] { SaveClick(); }));
+                   GatewayActionSlot([this] { SaveClick(); }));
   form->btnCancel->show();
   bool ready = false;
   if (TZarnNetwork* network = Network())

@@ -28,6 +28,7 @@
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ViewStepSlot.h"
@@ -138,7 +139,7 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   AddVariantLink->setCursor(Qt::PointingHandCursor);
   AddVariantLink->move(110, 28);
   AddVariantLink->hide();
-  QObject::connect(AddVariantLink, &QPushButton::clicked, RowPanel, Reporting([this] {
+  QObject::connect(AddVariantLink, &QPushButton::clicked, RowPanel, GatewayActionSlot([this] {
                      if (OnAddVariant) OnAddVariant(this);
                    }));
   NumberLabel = RowLabel(RowPanel, 155, 6, "1");
@@ -176,7 +177,7 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   RowPanel->addAction(SaveItem);
   RowPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   QObject::connect(SaveItem, &QAction::triggered, RowPanel,
-                   Reporting([this] { SaveLabelToNetworkClick(); }));
+                   GatewayActionSlot([this] { SaveLabelToNetworkClick(); }));
   // The type, the icon and the text chosen change the label, whatever the gateway's state, so
   // that the row is modified and its save asks for it: Qt's change of one inside a wait acts once
   // it is over. Only what a dynamic icon shows reads the project's graphics from the gateway and
@@ -190,7 +191,7 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
       [this] { Preview->Clear(); });
   QObject::connect(
       TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-      Reporting(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
+      GatewayActionSlot(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
   IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this, edited = ViewStepSlot(RowPanel, TStepNeeds::View,
@@ -228,7 +229,7 @@ void TTagPanelDirector::DetachIconCombo() {
 }
 
 void TTagPanelDirector::AttachIconCombo() {
-  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel, Reporting([this] {
+  QObject::connect(IconCombo, &QComboBox::currentIndexChanged, RowPanel, GatewayActionSlot([this] {
                      if (!Loading) IconStep();
                    }));
 }
@@ -481,9 +482,9 @@ void TddLanguageTagLbxExplorer::CreateForm() {
   form->setWindowTitle(LabellingFeatureName);
   form->lblTitle->setText(LabellingFeatureName);
   QObject::connect(form->btnGraphics, &QPushButton::clicked, Context(),
-                   Reporting([this] { GraphicsClick(); }));
+                   GatewayActionSlot([this] { GraphicsClick(); }));
   QObject::connect(form->btnOK, &QPushButton::clicked, Context(),
-                   Reporting([this] { SetModalResult(mrOk); }));
+                   GatewayActionSlot([this] { SetModalResult(mrOk); }));
   LoadFormPicture(form, "FormIcons", "INSTDEF");
   inherited::CreateForm();
 }
@@ -572,6 +573,9 @@ void TddLanguageTagLbxExplorer::SaveLabelsToDatabase() { SaveLabels(false); }
 void TddLanguageTagLbxExplorer::SaveLabelsToNetwork() { SaveLabels(true); }
 
 void TddLanguageTagLbxExplorer::SaveLabelsTo(bool database, bool network) {
+  // Every save of the labels is the installer's (Save, OK, a node left, Esc or the close box
+  // answered Yes): the close box and Esc come through no slot of ours.
+  BeforeGatewayAction();
   SetScreenCursor(crHourGlass);
   try {
     if (database) SaveLabelsToDatabase();

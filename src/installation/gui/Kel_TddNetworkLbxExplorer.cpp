@@ -29,6 +29,7 @@
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "keshgui/QtMessagePump.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
@@ -140,27 +141,28 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->lblContextHeader->setText("Languages and Applications");
   form->pnlContextFooter->show();
   QObject::connect(form->btnContext1, &QPushButton::clicked, Context(),
-                   Reporting([this] { EditLanguagesClick(); }));
+                   GatewayActionSlot([this] { EditLanguagesClick(); }));
   QObject::connect(form->btnContext2, &QPushButton::clicked, Context(),
-                   Reporting([this] { SetDefaultClick(); }));
+                   GatewayActionSlot([this] { SetDefaultClick(); }));
   form->pnlContainerFooter->show();
   form->chkContainerDatabase->setChecked(true);
   QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
-                   Reporting([this] { SaveClick(); }));
+                   GatewayActionSlot([this] { SaveClick(); }));
   // At once, not a view step put off for after a wait: the step needs the node left, to go back
   // to it when the installer keeps his modified labels, and the tree is filled and its node made
   // current only outside waits (a refill inside one is a fault the suites catch).
   QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
-                   Reporting([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                   GatewayActionSlot([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
                      NodeSelected(node, previous);
                    }));
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
   form->chkShowLbxGroups->setChecked(true);
   QObject::connect(form->chkShowLbxGroups, &QCheckBox::clicked, Context(),
-                   Reporting([this] { ShowUsedOnlyClick(); }));
+                   GatewayActionSlot([this] { ShowUsedOnlyClick(); }));
   QObject::disconnect(form->btnOK, &QPushButton::clicked, nullptr, nullptr);
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(),
+                   GatewayActionSlot([this] { OkClick(); }));
   // Closed another way than by OK, modified labels are not dropped without asking.
   form->MayClose = [this] { return SaveModifiedLabelsOrStay(); };
   UpdateSetDefaultButton();

@@ -9,6 +9,9 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "keshgui/ReportingApplication.h"
 
 class TQaldoCommunicator;
 class TKeshElementStateSubscriber;
@@ -65,3 +68,14 @@ void BeforeGatewayAction();
 // shows on its way is the program's step (RunAsProgramStep); a failure is reported as the
 // program reports failures.
 void RunGatewayAction(const std::function<void()>& action);
+// The slot of an installer's action in a window that no action of the main window reaches (a
+// modal explorer): the action takes its one try of a lost gateway before the slot runs, so that
+// what the slot leaves waiting for the gateway is released once it is found. A signal that no
+// installer's input raised tries nothing. Failures go as through Reporting.
+template <class F>
+auto GatewayActionSlot(F slot) {
+  return [reported = Reporting(std::move(slot))](auto&&... args) mutable {
+    RunReporting([] { BeforeGatewayAction(); });
+    reported(args...);
+  };
+}
