@@ -151,6 +151,26 @@ const std::vector<THostileValue> HostileValues = {
      NoNumber("Port0_InputType", "")},
     {"LettersInAList", ztest::ClassicKeyFixture, 30, "IndicatorFunction", "1 x 2 0",
      NoNumber("IndicatorFunction", "x")},
+    // Every value a read refuses is named in its one refusal, the gateway's own included.
+    {"TwoValuesBeyondTheModelInOneList",
+     ztest::ClassicKeyFixture,
+     30,
+     "DebounceTime",
+     "64",
+     Beyond("DebounceTime", "64", 63) + "\n" + Beyond("LongPressTime", "64", 63),
+     false,
+     {{"LongPressTime", "64"}}},
+    {"AValueBeyondTheModelAndOneTheGatewayCouldNotRead",
+     ztest::MeasurementFixture,
+     12,
+     "ClockGenEnable",
+     "0",
+     "ClockGenEnable read as \"2\": the unit holds a number from 0 to 1\nBurden read as \"Number "
+     "format error\": the unit holds a value the gateway could not read",
+     false,
+     {},
+     "error \"315-ClockGenEnable=2\" \"408 Operation failed: Number format error in parameter: "
+     "Burden\" \"315 UnitName=UNIT 12\" for \"pp get\" times 1"},
     // A value the gateway itself could not read from the unit: no number it could stand for.
     {"AValueTheGatewayCouldNotRead",
      ztest::MeasurementFixture,

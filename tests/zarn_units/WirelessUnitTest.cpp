@@ -116,30 +116,32 @@ TEST_F(WirelessUnitTest, RepeaterKindsAndApplicationTypesHaveTheirCodes) {
                 HasSubstr("WirelessUnitApplicationType : invalid range"));
 
   // A code no byte can be, however it came into the parameter, is refused by the parameter's
-  // name before the unit takes anything.
+  // name before the unit takes anything; every such parameter is named in the one refusal.
   const std::string houseCode = Unit->GetHouseCode();
   Agent->RepeaterKind->SetValue(256);
   Agent->HouseCode->SetAsString("0x01 0x02 0x03 0x04");
   Agent->MaxTransmitAttempts->SetValue(7);
+  Agent->LockFlag->SetValue(-1);
   ExpectFailure<EQaldoUnitParameterFormatError>(
       [&] { Agent->CopyGatewayAttributesToEntity(); },
-      "RepeaterKind read as \"256\": the unit holds a number from 0 to 255");
+      "RepeaterKind read as \"256\": the unit holds a number from 0 to 255\nLockFlag read as "
+      "\"-1\": the unit holds a number from 0 to 255");
   EXPECT_EQ(Unit->GetHouseCode(), houseCode);
   EXPECT_EQ(Unit->GetMaxTransmitAttempts(), 0);
 }
 
-TEST_F(WirelessUnitTest, TheLockFlagIsSetByAnyPositiveNumber) {
-  for (const auto& [value, set] : {std::pair{2, true}, {1, true}, {0, false}}) {
+TEST_F(WirelessUnitTest, TheLockFlagIsSetByAnyByteButNought) {
+  for (const auto& [value, set] : {std::pair{0, false}, {1, true}, {2, true}}) {
     Agent->LockFlag->SetValue(value);
     Agent->CopyGatewayAttributesToEntity();
     EXPECT_EQ(Unit->GetLockFlag(), set) << value;
   }
-  // No byte: refused by the parameter's name, the flag left as it was.
+  // No byte: refused by the parameter's name, the flag left set as it was.
   Agent->LockFlag->SetValue(-1);
   ExpectFailure<EQaldoUnitParameterFormatError>(
       [&] { Agent->CopyGatewayAttributesToEntity(); },
       "LockFlag read as \"-1\": the unit holds a number from 0 to 255");
-  EXPECT_FALSE(Unit->GetLockFlag());
+  EXPECT_TRUE(Unit->GetLockFlag());
   Unit->SetLockFlag(true);
   Unit->SetRepeaterKind(wrkMeshRepeaterNode);
   Agent->CopyEntityToGatewayAttributes();

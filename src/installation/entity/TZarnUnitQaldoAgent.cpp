@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installation/entity/TSaveRoad.h"
@@ -127,20 +128,21 @@ void TZarnUnitQaldoAgent::Initialise() {
 
 void TZarnUnitQaldoAgent::ReceiveParameter(const std::string& name, const std::string& value) {
   Received.insert(UpperCase(name));
-  try {
-    SetParameterByName(name, value);
-  } catch (const EQaldoUnitParameterFormatError&) {
-    if (!ReceiveFailure) ReceiveFailure = std::current_exception();
-  }
+  ReceiveRefusals.Take([&] { SetParameterByName(name, value); });
 }
 
 void TZarnUnitQaldoAgent::ExecuteParameterGet(TqdcPPGet& command) {
-  ReceiveFailure = nullptr;
+  ReceiveRefusals = {};
   Received.clear();
   command.Receiver = this;
   command.Execute();
-  if (std::exception_ptr failure = std::exchange(ReceiveFailure, nullptr))
-    std::rethrow_exception(failure);
+  // The gateway read no number the parameter can hold: the model holds none either, and
+  // nothing is written to the unit for it.
+  for (const std::string& name : command.FormatErrorParameters)
+    ReceiveRefusals.Take([&] {
+      RefuseParameter(name, "Number format error", "a value the gateway could not read");
+    });
+  std::exchange(ReceiveRefusals, {}).RaiseAny();
 }
 
 // --- the unit and its names
@@ -795,14 +797,6 @@ void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
   } catch (const EQaldoReadFailed&) {
     throw EQaldoUnitParameterLoadTimeout("");
   }
-  // The gateway read no number the parameter can hold: the model holds none either, and
-  // nothing is written to the unit for it.
-  TRefusals refusals;
-  for (const std::string& name : command->FormatErrorParameters)
-    refusals.Take([&] {
-      RefuseParameter(name, "Number format error", "a value the gateway could not read");
-    });
-  refusals.RaiseAny();
 }
 
 std::string TZarnUnitQaldoAgent::ReadParameter(bool database, const std::string& name) {
@@ -1102,11 +1096,13 @@ void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   // The model is built of nothing a parameter cannot hold, whatever put it there: the rule a
   // read takes each value by is the model's own, so its conversions and setters never meet a
   // value they raise on without the parameter's name.
+  TRefusals refusals;
   for (int i = 0; i < Attributes()->GetCount(); ++i) {
     TKelAttribute* parameter = Attributes()->GetAttribute(i);
     if (const zarn_agent::TUnitRange* range = ParameterRange(parameter))
-      zarn_agent::CheckParameterHeld(parameter, *range);
+      refusals.Take([&] { zarn_agent::CheckParameterHeld(parameter, *range); });
   }
+  refusals.RaiseAny();
   unit->BeginUpdate();
   WithCleanup(
       [&] {

@@ -32,7 +32,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -313,9 +312,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void EndUncertainSession(const std::string& session);
   // "Unit <u> (<tag>) of network <n>", or "The database copy of unit ...".
   std::string SessionHolderText(bool database);
-  // Runs a "pp get" into the parameters, then raises the first value they could not hold.
+  // Runs a "pp get" into the parameters, then raises once with every value of it refused:
+  // those the parameters could not hold and those the gateway could not read.
   void ExecuteParameterGet(TqdcPPGet& command);
-  std::exception_ptr ReceiveFailure;
+  zarn_agent::TRefusals ReceiveRefusals;
   // The parameter names (upper-cased) the last "pp get" delivered.
   std::set<std::string> Received;
   // One write through the unit's session, or one it starts (then compared with what was read).
