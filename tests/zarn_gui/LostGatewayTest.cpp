@@ -1137,6 +1137,79 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   }
 }
 
+// A network's first fill writes to the gateway (its standard applications, a project save). A
+// fill the gateway refuses, while it is there, is told once and given up: the installer's next
+// expansion fills only what he opened, and writes nothing more to the network he left.
+TEST_F(LostGateway, AFillTheGatewayRefusesIsToldOnceAndNotTakenUpByTheNextExpansion) {
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  QTreeWidget* tree = Form->TreeView1;
+  ASSERT_GT(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* upper = tree->topLevelItem(0);
+  QTreeWidgetItem* lower = tree->topLevelItem(1);
+  auto* upperNetwork = dynamic_cast<TZarnNetwork*>(NodeManagerOf(upper)->Object);
+  auto* lowerNetwork = dynamic_cast<TZarnNetwork*>(NodeManagerOf(lower)->Object);
+  ASSERT_NE(upperNetwork, nullptr);
+  ASSERT_NE(lowerNetwork, nullptr);
+  QWindow* window = Form->windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto onArrow = [&](QTreeWidgetItem* node) {
+    const QRect caption = tree->visualItemRect(node);
+    return tree->viewport()->mapTo(
+        Form.get(), QPoint(caption.left() - tree->indentation() / 2, caption.center().y()));
+  };
+  auto told = [&] { return Boxes.size() + Shown.size(); };
+  // The reads and additions, since the offset, of objects below the network on the gateway.
+  auto below = [&](const std::vector<std::string>& lines, TZarnNetwork* network) {
+    const std::string number = std::to_string(network->GetNetworkNumber());
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      const size_t path = line.find(" !");
+      if (path == std::string::npos ||
+          (line.find("dbgetxml") == std::string::npos && line.find("DBAdd") == std::string::npos))
+        return false;
+      const std::string oid = line.substr(path + 2, line.find_first_of("/ ", path + 2) - path - 2);
+      for (sim::DbObject* at = Server->Sim().State().Db.FindOid(oid); at; at = at->Parent)
+        if (at->Kind == "Network")
+          return at->Value("NetworkNumber") && *at->Value("NetworkNumber") == number;
+      return false;
+    });
+  };
+  struct TRow {
+    const char* Fault;
+    size_t ToldOfTheLower;  // the lower network's own save refused too, or not
+  };
+  for (const TRow& row :
+       {TRow{"error \"408 Operation failed: Busy\" for \"project save\"", 1},
+        TRow{"error \"408 Operation failed: Busy\" for \"project save\" times 1", 0}}) {
+    const char* fault = row.Fault;
+    SCOPED_TRACE(fault);
+    for (QTreeWidgetItem* node : {upper, lower}) {
+      node->setExpanded(false);
+      qDeleteAll(node->takeChildren());
+    }
+    UntilPutOffCallsAreDue();
+    Boxes.clear();
+    Shown.clear();
+    Server->Fault(fault);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onArrow(upper));
+    UntilPutOffCallsAreDue();
+    ASSERT_TRUE(upper->isExpanded());
+    EXPECT_EQ(told(), 1u);
+    Boxes.clear();
+    Shown.clear();
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onArrow(lower));
+    UntilPutOffCallsAreDue();
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
+    EXPECT_EQ(below(lines, upperNetwork), 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(below(lines, lowerNetwork), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(told(), row.ToldOfTheLower);
+    Server->Sim().State().Faults.Clear();
+  }
+}
+
 // The name a group's or a level's dialog proposes follows the address chosen. Qt changes the
 // address inside a wait while the gateway is known lost: the name follows once the wait is over,
 // the gateway still lost, since it reads nothing of it; the dialog never shows one group's

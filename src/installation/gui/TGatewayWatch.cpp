@@ -104,9 +104,12 @@ void TGatewayWatch::NoteLossTold() {
   Told = true;
 }
 
+bool TGatewayWatch::IsLossFailure(const std::exception& failure) const {
+  return IsGatewayConnectionFailure(failure) || (Lost && !Communicator->IsConnected());
+}
+
 bool TGatewayWatch::ReportFailure(const std::exception& failure) {
-  const bool connectionFailure = IsGatewayConnectionFailure(failure);
-  if (!connectionFailure && (!Lost || Communicator->IsConnected())) return false;
+  if (!IsLossFailure(failure)) return false;
   MarkLost();
   if (!Told) {
     TellLost();
@@ -127,6 +130,11 @@ void SetGatewayWatch(TGatewayWatch* watch) {
       watch ? std::function<bool()>([] { return TheGatewayWatch && TheGatewayWatch->IsLost(); })
             : std::function<bool()>());
   if (!watch) ReleaseViewSteps();
+}
+
+bool IsGatewayLoss(const std::exception& failure) {
+  return TheGatewayWatch ? TheGatewayWatch->IsLossFailure(failure)
+                         : IsGatewayConnectionFailure(failure);
 }
 
 void BeforeGatewayAction() {

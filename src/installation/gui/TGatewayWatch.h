@@ -24,6 +24,9 @@ class TGatewayWatch : public QObject {
   bool IsLost() const { return Lost; }
   // Tries the connection again when it was lost; true when it stands.
   bool Reconnect();
+  // A failure the lost gateway explains: the connection gone, or any failure while the
+  // gateway is known lost and not connected again.
+  bool IsLossFailure(const std::exception& failure) const;
   // The error manager's first look at a failure: true when it was about the lost gateway and
   // the installer has been told.
   bool ReportFailure(const std::exception& failure);
@@ -55,6 +58,8 @@ std::string GatewayLostText(const std::string& host);
 std::string GatewayStillLostText(const std::string& host);
 // A failure that says the connection to the gateway is gone (a closed socket, a socket error).
 bool IsGatewayConnectionFailure(const std::exception& failure);
+// A failure the lost gateway explains, as the running program's watch judges it.
+bool IsGatewayLoss(const std::exception& failure);
 
 // The watch of the running program (none outside its window's life), and the step each
 // action of the installer takes first: the connection is tried again when it was lost, once in

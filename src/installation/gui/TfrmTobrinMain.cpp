@@ -19,6 +19,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -512,10 +513,15 @@ void TfrmTobrinMain::FillExpandedNodes() {
   for (size_t i = 0; i < expanded.size(); ++i) {
     try {
       NodeExpanded(expanded[i]);
-    } catch (...) {
-      // The gateway failed it: the node waits for its next finding, with those not yet filled.
-      NodesToFill.insert(NodesToFill.end(), expanded.begin() + i, expanded.end());
-      throw;
+    } catch (const std::exception& failure) {
+      if (IsGatewayLoss(failure)) {
+        // The node waits for the gateway's next finding, with those not yet filled.
+        NodesToFill.insert(NodesToFill.end(), expanded.begin() + i, expanded.end());
+        throw;
+      }
+      // Refused by a gateway that is there: told once and given up, so that no later expansion
+      // writes to this node again unasked; the nodes after it are still filled.
+      if (ErrorManager()) ErrorManager()->HandleException(failure);
     }
   }
 }
