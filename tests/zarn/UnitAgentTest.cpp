@@ -1086,13 +1086,14 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
 }
 
 // Where a gateway that says nothing is waited out and the road goes on, a gateway that refuses
-// in words no rule of the command reads goes on the same road: neither ends it.
+// in words no rule of the command reads goes on the same road: neither ends it. A refused
+// voltage read is no reading: it shows no voltage rather than the one read before.
 TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
   struct TCase {
     const char* Name;
     const char* Command;  // the first words of the command that gets no answer it knows
     std::function<void(TZarnUnit*)> Run;
-    std::function<void(TZarnUnit*)> Check;
+    std::function<void(TZarnUnit*, bool refused)> Check;
   };
   const std::vector<TCase> cases = {
       {"the database copy's sync after a parameter sync", "DO !50 sync",
@@ -1100,15 +1101,15 @@ TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
          unit->SetState("error");
          unit->LoadWith({"ParameterSyncAndSync"});
        },
-       [](TZarnUnit* unit) { EXPECT_EQ(unit->State->GetAsString(), "ok"); }},
+       [](TZarnUnit* unit, bool) { EXPECT_EQ(unit->State->GetAsString(), "ok"); }},
       {"the voltage read", "get",
        [](TZarnUnit* unit) {
          unit->Voltage = 12.5;
          unit->SetBurden(false);
          unit->LoadWith({"NetVoltage"});
        },
-       [](TZarnUnit* unit) {
-         EXPECT_DOUBLE_EQ(unit->Voltage, 12.5);
+       [](TZarnUnit* unit, bool refused) {
+         EXPECT_DOUBLE_EQ(unit->Voltage, refused ? 0 : 12.5);
          EXPECT_TRUE(unit->GetBurden());
        }},
   };
@@ -1124,12 +1125,12 @@ TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
       plat::TScopedClock scope(clock);
       EXPECT_NO_THROW(row.Run(dimmer));
     }
-    row.Check(dimmer);
+    row.Check(dimmer, false);
     for (const char* refusal : {"503 Gateway overloaded", "408 Busy"}) {
       SCOPED_TRACE(refusal);
       Server->Fault(Answer(row.Command, refusal));
       EXPECT_NO_THROW(row.Run(dimmer));
-      row.Check(dimmer);
+      row.Check(dimmer, true);
     }
   }
 }

@@ -388,23 +388,24 @@ void TZarnUnitQaldoAgent::ReadPhysicalGroups() {
 void TZarnUnitQaldoAgent::ReadNetVoltage() {
   TZarnUnit* unit = GetUnit();
   const std::string path = UnitPath();
+  // A reply or a refusal without a reading stores no voltage (0, shown as none): the voltage
+  // read before must not pass for what the unit says now.
+  auto store = [unit](double value) {
+    unit->Voltage = value < 0 ? 0 : value;
+    unit->Changed();
+  };
   try {
     auto voltage = MakeCommand<TqdcGetVoltage>(GetCommunicator());
     voltage->Target = path;
     voltage->Parameter = "NetVoltage";
     voltage->Execute();
-    // A reply without a reading leaves the voltage read before, as silence does: a refusal
-    // is no measurement of 0 V.
-    if (voltage->HasReading()) {
-      const double value = voltage->GetVoltage();
-      unit->Voltage = value < 0 ? 0 : value;
-      unit->Changed();
-    }
+    store(voltage->GetVoltage());
   } catch (const EqdcGetParameterNotFound&) {
   } catch (const EqdcGetBadObject&) {
   } catch (const EqdcGetUnitNotFound&) {
+  } catch (const EQaldoCommandTimeOut&) {
   } catch (const EQaldoCommandError&) {
-    // Unanswered or refused: the unit keeps the voltage last read.
+    store(0);
   }
   auto readFlag = [&](const std::string& name, uint32_t timeOut, auto store) {
     std::string value;
