@@ -175,6 +175,8 @@ bool SlotOnTheRoad(const std::string& slot) {
   static const std::regex QtMember(R"(&Q[A-Za-z0-9_]*::[a-z][A-Za-z0-9_]*)");
   if (std::regex_match(slot, QtMember)) return true;
   if (slot.rfind("Reporting(", 0) == 0) return Closing(slot, 9) == slot.size() - 1;
+  // Reports both its try of a lost gateway and the slot it wraps.
+  if (slot.rfind("GatewayActionSlot(", 0) == 0) return Closing(slot, 17) == slot.size() - 1;
   if (slot.rfind("[", 0) != 0) return false;
   // A lambda: its captures, its parameters, then its body.
   size_t at = Closing(slot, 0);
@@ -476,7 +478,7 @@ const TKeptAtOnce KeptAtOnce[] = {
      "Reporting([this, edit] { TextChanged(edit); })",
      "the field's own caret and selection, which start nothing"},
     {"src/installation/gui/Kel_TddNetworkLbxExplorer.cpp", "&QTreeWidget::currentItemChanged",
-     "Reporting([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {\n"
+     "GatewayActionSlot([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {\n"
      "                     NodeSelected(node, previous);\n                   })",
      "the step goes back to the node left when the labels are kept; the tree is filled and its "
      "node made current only outside waits, which the suites check"},
@@ -639,6 +641,9 @@ bool StepStatement(const std::string& statement, const std::set<std::string>& st
 bool SlotIsAStep(std::string slot, const std::string& code, const std::set<std::string>& steps) {
   if (slot.rfind("Reporting(", 0) == 0 && Closing(slot, 9) == slot.size() - 1)
     slot = Trimmed(slot.substr(10, slot.size() - 11));
+  // The installer's try of a lost gateway comes first; what it wraps is the slot.
+  if (slot.rfind("GatewayActionSlot(", 0) == 0 && Closing(slot, 17) == slot.size() - 1)
+    slot = Trimmed(slot.substr(18, slot.size() - 19));
   if (slot.rfind("ViewStepSlot(", 0) == 0) return Closing(slot, 12) == slot.size() - 1;
   static const std::regex Name(R"([A-Za-z_][A-Za-z0-9_]*)");
   if (std::regex_match(slot, Name))
