@@ -1,6 +1,7 @@
 #include "keshgui/Kel_TKeshListBox.h"
 
 #include <QScrollBar>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ReportingApplication.h"
-#include "keshgui/ViewStepSlot.h"
+#include "keshgui/QtMessagePump.h"
 
 TKeshListBox::TKeshListBox(QWidget* parent)
     : QListWidget(parent),
@@ -27,10 +28,10 @@ TKeshListBox::TKeshListBox(QWidget* parent)
   // would read the row selected before the click: the selection's own signal is the user's.
   // The box's own filling is told from it as the signal comes, not when a step put off for
   // after work runs.
-  const auto sync =
-      ViewStepSlot(this, TStepNeeds::View, [this] { Guarded([this] { SyncSelection(); }); });
-  connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this, sync] {
-            if (!Selecting) sync();
+  InputStep = std::make_unique<TViewStep>(
+      this, [this] { Guarded([this] { SyncSelection(); }); }, TStepNeeds::View);
+  connect(this, &QListWidget::itemSelectionChanged, this, Reporting([this] {
+            if (!Selecting) (*InputStep)();
           }));
 }
 
@@ -91,6 +92,7 @@ void TKeshListBox::FillItems() {
 
 void TKeshListBox::ShowSelection(int row) {
   Selecting = true;
+  ValueShown();
   if (row < 0) {
     setCurrentRow(-1);
     clearSelection();

@@ -25,7 +25,7 @@ void TKelAwareBinding::MakeSubscriber() {
     if (FControlElement)
       FControlElement->RequestRefresh();
     else
-      Refresh();
+      ShowAttribute();
   };
   FStateSubscriber->OnDestroyed = [this](TSubscriber*, TObject*, TMessageResult*, TClass) {
     SetAttribute(nullptr);
@@ -35,7 +35,7 @@ void TKelAwareBinding::MakeSubscriber() {
 void TKelAwareBinding::Loaded() {
   if (Deferred && !FControlElement) {
     FControlElement = MakeOwned<TControlElement>();
-    FControlElement->OnRefresh = [this](TControlElement*) { Refresh(); };
+    FControlElement->OnRefresh = [this](TControlElement*) { ShowAttribute(); };
   }
   if (!FStateSubscriber) MakeSubscriber();
 }
@@ -51,6 +51,11 @@ void TKelAwareBinding::SetAttribute(TKeshAttribute* attribute) {
     FStateSubscriber->SetObserved(nullptr);
   }
   if (AutoDisable) Control->setEnabled(attribute != nullptr);
+  ShowAttribute();
+}
+
+void TKelAwareBinding::ShowAttribute() {
+  if (ExitStep) ExitStep->Drop();
   Refresh();
 }
 

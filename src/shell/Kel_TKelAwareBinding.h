@@ -57,6 +57,10 @@ class TKelAwareBinding {
 
  private:
   void MakeSubscriber();
+  // The control shows its attribute: a write-back put off for after a wait, which would read the
+  // control, would take the attribute's own value (or another attribute's) for the installer's
+  // input, and is dropped.
+  void ShowAttribute();
 
   QWidget* Control;
   bool Deferred;

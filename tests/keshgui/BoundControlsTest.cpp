@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "BoundFixtures.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
@@ -14,6 +15,7 @@
 #include "keshgui/Kel_TKeshTrackBar.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshExpressionController.h"
+#include "keshxml/Kel_TKeshHandle.h"
 #include "platform/Messages.h"
 #include "support/ChangeInsideAWait.h"
 
@@ -529,30 +531,48 @@ TEST_F(BoundControls, AValueTheModelShowsLaterInTheSameWaitIsNotWrittenBackAsInp
   auto* box = new TKeshCheckBox(Form);
   auto* bar = new TKeshTrackBar(Form);
   auto* led = new TKeshVRCheckLED(Form);
+  auto* list = new TKeshListBox(Form);
   Bind(box->GetKeshController(), Link.get(), "Devices[1].Enabled");
   Bind(bar->GetKeshController(), Link.get(), "Level");
   Bind(led->GetKeshController(), Link.get(), "Level");
+  Bind(list->GetKeshListController(), Link.get(), "Devices");
   // Input stays unwritten until the control is left: what the step took as input shows.
   for (TKeshExpressionController* controller : std::initializer_list<TKeshExpressionController*>{
            box->GetKeshController(), bar->GetKeshController(), led->GetKeshController()})
     controller->UpdateMode = umExit;
+  // The list shows no row once the model says so: its current item then stands unshown.
+  bool listNone = false;
+  list->OnAddItem = [&listNone](TKeshListBox*, TKeshElement*, const std::string&, bool& allow) {
+    allow = !listNone;
+  };
   Level->SetValue(255);
   LoadKeshControls(Form);
   ShowForm();
+  TKeshHandle* current = list->GetKeshListController()->GetHandle();
+  ASSERT_EQ(current->GetItemIndex(), 0);
 
   const struct {
     const char* Name;
     std::function<void()> Change;  // Qt's
     std::function<void()> Model;   // the model's, later in the same wait
-    TKeshExpressionController* Controller;
+    std::function<bool()> Taken;   // the model's value written back as input
     std::function<bool()> Shown;
   } cases[] = {
       {"a box ticked", [&] { box->setChecked(true); }, [&] { B->Enabled->SetValue(true); },
-       box->GetKeshController(), [&] { return box->isChecked() && B->Enabled->GetValue(); }},
+       [&] { return box->GetKeshController()->IsDirty(); },
+       [&] { return box->isChecked() && B->Enabled->GetValue(); }},
       {"a bar moved", [&] { bar->setValue(50); }, [&] { Level->SetValue(200); },
-       bar->GetKeshController(), [&] { return Level->GetValue() == 200; }},
+       [&] { return bar->GetKeshController()->IsDirty(); },
+       [&] { return Level->GetValue() == 200; }},
       {"a lamp lit", [&] { led->setChecked(true); }, [&] { Level->SetValue(5); },
-       led->GetKeshController(), [&] { return !led->isChecked() && Level->GetValue() == 5; }},
+       [&] { return led->GetKeshController()->IsDirty(); },
+       [&] { return !led->isChecked() && Level->GetValue() == 5; }},
+      {"a list's row selected", [&] { list->setCurrentRow(1); },
+       [&] {
+         listNone = true;
+         Unit->Devices->Add(New<TDevice>(Ws.get()));
+       },
+       [&] { return current->GetItemIndex() != 0; }, [&] { return list->count() == 0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -570,7 +590,7 @@ TEST_F(BoundControls, AValueTheModelShowsLaterInTheSameWaitIsNotWrittenBackAsInp
     bool over = false;
     AfterWork(Form, [&] { over = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return over; }));
-    EXPECT_FALSE(c.Controller->IsDirty()) << "the model's value was taken as input";
+    EXPECT_FALSE(c.Taken()) << "the model's value was taken as input";
     EXPECT_TRUE(c.Shown());
   }
   EXPECT_TRUE(Errors.empty());

@@ -5,14 +5,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QTest>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "ShellFixtures.h"
 #include "kel_common/Kel_DateTime.h"
+#include "platform/Messages.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
 #include "keshxml/Kel_TDateAttribute.h"
 #include "keshxml/Kel_TFloatAttribute.h"
@@ -208,6 +213,57 @@ TEST_F(DataAwareTest, AControlLeftInsideAWaitWritesBackOnceTheWaitIsOver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ExpectItsStepRunsOnceTheWaitIsOver([&] { LeaveControl(c.Left); }, c.Written);
+  }
+}
+
+// The same wait may bring the model's own change to what a control left inside it shows: its
+// own attribute changed, or the control bound to another object's. The write-back put off for
+// after the wait would read the model's value from the control and offer it as the installer's
+// input (to hooks that trim, upper-case or refuse it), to whichever attribute the control then
+// shows: it is dropped.
+TEST_F(DataAwareTest, AValueTheModelShowsLaterInTheSameWaitIsNotWrittenBack) {
+  TOwned<TGadget> other(New<TGadget>(Ws.get()));
+  other->Name->SetAsString("Fan");
+  std::vector<std::string> offered;
+  for (TGadget* gadget : {Gadget, other.get()})
+    gadget->Name->OnChanging = [&offered](TKeshAttribute*, const std::string&,
+                                          std::string& value, bool&) { offered.push_back(value); };
+  QDialog form;
+  auto* edit = new TKelAwareEdit(&form);
+  edit->AutoUpdateKeshAttribute = true;
+  edit->Loaded();
+  const struct {
+    const char* Name;
+    std::function<void()> Model;  // later in the same wait
+    std::function<bool()> Shown;
+  } cases[] = {
+      {"its attribute changed", [&] { Gadget->Name->SetAsString("Cooler"); },
+       [&] { return edit->text() == "Cooler" && Gadget->Name->GetAsString() == "Cooler"; }},
+      {"bound to another object's", [&] { edit->SetAttribute(other->Name); },
+       [&] { return edit->text() == "Fan" && Gadget->Name->GetAsString() == "Lamp"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Gadget->Name->SetAsString("Lamp");
+    edit->SetAttribute(Gadget->Name);
+    edit->setText("Heater");
+    bool changed = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          LeaveControl(edit);
+          c.Model();
+          offered.clear();
+          changed = true;
+        },
+        Qt::QueuedConnection);
+    plat::ProcessMessagesWhileWaiting("DBGet 254/56/1 TagName");
+    ASSERT_TRUE(changed);
+    bool over = false;
+    AfterWork(&form, [&] { over = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }));
+    EXPECT_TRUE(c.Shown());
+    EXPECT_EQ(offered, std::vector<std::string>{}) << "the model's value was offered as input";
   }
 }
 
