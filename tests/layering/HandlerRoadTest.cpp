@@ -177,6 +177,7 @@ bool SlotOnTheRoad(const std::string& slot) {
   if (slot.rfind("Reporting(", 0) == 0) return Closing(slot, 9) == slot.size() - 1;
   // Reports both its try of a lost gateway and the slot it wraps.
   if (slot.rfind("GatewayActionSlot(", 0) == 0) return Closing(slot, 17) == slot.size() - 1;
+  if (slot.rfind("GatewayActionStep(", 0) == 0) return Closing(slot, 17) == slot.size() - 1;
   if (slot.rfind("[", 0) != 0) return false;
   // A lambda: its captures, its parameters, then its body.
   size_t at = Closing(slot, 0);
@@ -447,7 +448,10 @@ TEST(HandlerRoad, SeesLambdasMembersStoredSlotsAndHandlersOffTheRoad) {
 // name bound to one in the file or in a project header the file includes, or a lambda whose
 // every statement calls such a step, possibly under a condition that calls nothing (a flag that
 // tells the program's own change as the signal comes), or runs nothing; or it is one of the
-// connections kept at once below, word for word. A comment in the source certifies nothing. A
+// connections kept at once below, word for word, naming what it reaches that the check cannot
+// read in the file (ReachOf) and running no loop of events in what it can; a row that no
+// connection reads so any more fails too. A comment in the source
+// certifies nothing. A
 // signal it cannot read (a variable, a text) fails when its text names none of these signals
 // only if it is no member pointer; a connection made other than by connect (a callback the
 // program calls) and the writes of a handler on focus-out are not seen here: their tests show
@@ -467,39 +471,45 @@ const std::regex& ChangeSignal() {
 // The connections of change signals kept at once, each read and found to start nothing of the
 // program's in the middle of a wait: the file, the signal and the slot exactly as written (its
 // white space aside). A slot that changes is checked afresh.
+// Unread: what the slot reaches that the check cannot read in the file (ReachOf), named in the
+// row, so that the row says all it certifies beyond the text it quotes.
 struct TKeptAtOnce {
   const char* Path;
   const char* Signal;
   const char* Slot;
+  const char* Unread;
   const char* Why;
 };
 const TKeptAtOnce KeptAtOnce[] = {
     {"src/installation/gui/Kel_TIPEdit.cpp", "&QLineEdit::textChanged",
      "Reporting([this, edit] { TextChanged(edit); })",
+     "",
      "the field's own caret and selection, which start nothing"},
-    {"src/installation/gui/Kel_TddNetworkLbxExplorer.cpp", "&QTreeWidget::currentItemChanged",
-     "GatewayActionSlot([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {\n"
-     "                     NodeSelected(node, previous);\n                   })",
-     "the step goes back to the node left when the labels are kept; the tree is filled and its "
-     "node made current only outside waits, which the suites check"},
     {"src/installation/gui/Kel_TfrmLbxGraphicEdit.cpp", "&QLineEdit::textChanged",
      "Reporting([this] { HandleDescriptionChanged(); })",
-     "the edit cuts what the gallery's index cannot hold, a step of its own text"},
+     "GalleryDescriptionText",
+     "the edit cuts what the gallery's index cannot hold (a function of the text alone), a step "
+     "of its own text"},
     {"src/installation/gui/TZarnBridgeGUIAgent.cpp", "&QLineEdit::editingFinished",
      "Reporting([this] { edtNearSideTagExit(); })",
+     "",
      "the far side's tag takes the near side's, a step of the dialog's own texts"},
     {"src/installation/gui/TfrmUnitsRun.cpp", "&QTreeWidget::itemChanged",
      "Reporting(this, &TfrmUnitsRun::ItemChanged)",
-     "the run's own form takes the installer's ticks inside the run's waits"},
+     "AcceptCheck, UpdateRunAction",
+     "the run's own form takes the installer's ticks inside the run's waits: a kind of run "
+     "refuses a tick (AcceptCheck) and enables its Run button (UpdateRunAction) from its rows"},
     {"src/installation/gui/TfrmTobrinMain.cpp", "&QTreeWidget::itemChanged",
      "Reporting([this](QTreeWidgetItem* node) {\n"
      "            for (QTreeWidgetItem* shown = Context.LastNode; shown; shown = shown->parent())\n"
      "              if (shown == node) return BrowserShowPath(&Context, Context.LastNode);\n"
      "          })",
+     "BrowserShowPath",
      "the path of the shown node follows the captions, reading only the tree"},
     {"src/installation/gui/TfrmTobrinMain.cpp", "&QTreeWidget::itemExpanded",
      "Reporting([this](QTreeWidgetItem* node) {\n            NodesToFill.push_back(node);\n"
      "            (*NodeExpansion)();\n          })",
+     "",
      "the node is noted as the signal comes; its filling is the view step NodeExpansion"},
     {"src/installation/gui/TfrmTobrinMain.cpp", "&QHeaderView::sectionResized",
      "Reporting([this](int column, int, int width) {\n"
@@ -509,34 +519,43 @@ const TKeptAtOnce KeptAtOnce[] = {
      "QSettings::IniFormat);\n            ini.setValue(\n"
      "                QString::fromStdString(Context.ColumnSection) + "
      "QString(\"/col%1\").arg(column),\n                width);\n          })",
-     "the width goes to the settings file as the list's own clearing is told from it"},
+     "ColumnsIniFile",
+     "the width goes to the settings file (the program folder's) as the list's own clearing is "
+     "told from it"},
     {"src/keshgui/Kel_TVantexDebuggerForm.cpp", "&QAction::toggled",
      "Reporting([this] { RefreshStack(); })",
+     "ClassName, Count, Item, MessageStack, Vantex",
      "the bus debugger lists its own stack, read from the bus"},
     {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QTableWidget::currentCellChanged",
      "Reporting([this](int row, int col, int, int) {\n"
      "            if (OnSelectCell && row >= 0 && col >= 0) OnSelectCell(this, col, row + "
      "FixedRows);\n          })",
+     "OnSelectCell",
      "the cell goes to OnSelectCell, whose owner routes it"},
     {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QAbstractItemModel::dataChanged",
      "Reporting([this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {\n"
      "            WidenForCells(topLeft, bottomRight);\n          })",
+     "",
      "widening the columns is the grid's own drawing"},
     {"src/keshgui/Kel_TAdvStringGrid.cpp", "&QHeaderView::sectionResized",
      "Reporting([this](int col, int, int) {\n            if (SharingWidth) return;\n"
      "            std::erase_if(SharedColumns,\n"
      "                          [col](const TSharedColumn& shared) { return shared.Column == "
      "col; });\n          })",
+     "",
      "a column the installer drags keeps its width: the grid's own record, its sharing told "
      "as the signal comes"},
     {"src/keshgui/Kel_TKeshEdit.cpp", "&QPlainTextEdit::textChanged",
      "Reporting([this] { Changed(); })",
+     "",
      "the memo cuts what passes its limit as the text comes; the rest is input through its step"},
     {"src/olva/gui/TfrmTreeForm.cpp", "&QTreeWidget::itemExpanded",
      "Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); })",
+     "Images",
      "the node's open or closed icon, which starts nothing"},
     {"src/olva/gui/TfrmTreeForm.cpp", "&QTreeWidget::itemCollapsed",
      "Reporting([this](QTreeWidgetItem* node) { NavigateTreeExpansion(node); })",
+     "Images",
      "the node's open or closed icon, which starts nothing"},
 };
 
@@ -554,12 +573,108 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
-bool IsKeptAtOnce(const std::vector<TKeptAtOnce>& kept, const std::string& path,
-                  const std::string& signal, const std::string& slot) {
-  return std::any_of(kept.begin(), kept.end(), [&](const TKeptAtOnce& k) {
+// The row of the connection kept at once; kept.size() when none is.
+size_t KeptRow(const std::vector<TKeptAtOnce>& kept, const std::string& path,
+               const std::string& signal, const std::string& slot) {
+  const auto row = std::find_if(kept.begin(), kept.end(), [&](const TKeptAtOnce& k) {
     return path == k.Path && Squeezed(signal) == Squeezed(k.Signal) &&
            Squeezed(slot) == Squeezed(k.Slot);
   });
+  return static_cast<size_t>(row - kept.begin());
+}
+
+// What a slot kept at once reaches that the check cannot read in its file: a function of the
+// program (its names begin in upper case) not defined in the file, a member of the program's
+// called on another object (a view step's Later and Unasked aside), an object of the program's
+// made. A function of the file is read in its turn; Qt's own members (names in lower case, or of
+// a class whose name begins with Q) run none of the program's code by themselves, but those that
+// run a loop of events (a question, a dialog's exec) are named apart: no row keeps them.
+struct TReach {
+  std::set<std::string> Unread;
+  std::set<std::string> Loops;
+};
+
+TReach ReachOf(const std::string& code, const std::string& slot) {
+  static const std::regex Call(R"((\.|->|::)?\s*([A-Za-z_][A-Za-z0-9_]*)\s*\()");
+  static const std::regex MemberPointer(R"(&\s*[A-Za-z_][A-Za-z0-9_]*::([A-Z][A-Za-z0-9_]*)\b)");
+  static const std::regex Made(R"(\b(T[A-Z][A-Za-z0-9_]*)\s+[a-z][A-Za-z0-9_]*\s*[({=])");
+  static const std::regex Loop(
+      R"(^(exec|processEvents|sendPostedEvents|question|information|warning|critical)$)");
+  static const std::set<std::string> Wrappers = {"Reporting", "RunReporting"};
+  static const std::regex StepMade(
+      R"((std::make_unique<TViewStep>|ViewStepSlot|GatewayActionStep)\s*\()");
+  TReach reach;
+  std::set<std::string> read;
+  std::vector<std::string> bodies{slot};
+  const auto follow = [&](const std::string& name) {
+    if (!read.insert(name).second) return;
+    const std::regex definition("\\b(?:[A-Za-z_][A-Za-z0-9_]*::)?" + name +
+                                R"(\s*\(([^;{}()]|\([^;{}()]*\))*\)\s*(const\s*)?(noexcept\s*)?\{)");
+    std::smatch match;
+    if (!std::regex_search(code, match, definition)) {
+      reach.Unread.insert(name);
+      return;
+    }
+    const size_t open = static_cast<size_t>(match.position(0) + match.length(0)) - 1;
+    const size_t close = Closing(code, open);
+    if (close == std::string::npos) {
+      reach.Unread.insert(name);
+      return;
+    }
+    bodies.push_back(code.substr(open, close - open + 1));
+  };
+  for (size_t at = 0; at < bodies.size(); ++at) {
+    // What a view step is made with runs through the step, not here.
+    std::string body = bodies[at];
+    for (std::smatch step; std::regex_search(body, step, StepMade);) {
+      const size_t open = static_cast<size_t>(step.position(0) + step.length(0)) - 1;
+      const size_t close = Closing(body, open);
+      body.erase(static_cast<size_t>(step.position(0)),
+                 (close == std::string::npos ? body.size() : close + 1) -
+                     static_cast<size_t>(step.position(0)));
+    }
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), MemberPointer);
+         it != std::sregex_iterator(); ++it)
+      follow((*it)[1].str());
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), Made);
+         it != std::sregex_iterator(); ++it)
+      reach.Unread.insert((*it)[1].str());
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), Call);
+         it != std::sregex_iterator(); ++it) {
+      const std::string on = (*it)[1].str();
+      const std::string name = (*it)[2].str();
+      if (std::regex_match(name, Loop)) {
+        reach.Loops.insert(name);
+      } else if (!std::isupper(static_cast<unsigned char>(name[0])) || name[0] == 'Q' ||
+                 Wrappers.count(name)) {
+        continue;
+      } else if (on == "." || on == "->") {
+        if (name != "Later" && name != "Unasked") reach.Unread.insert(name);
+      } else {
+        follow(name);
+      }
+    }
+  }
+  return reach;
+}
+
+// Names separated by a comma and a blank, in order.
+std::string NameList(const std::set<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// The rows kept at once that no connection read matched: a slot changed or gone leaves its row
+// behind, which would certify whatever later takes its words.
+std::vector<std::string> StaleKeptRows(const std::vector<TKeptAtOnce>& kept,
+                                       const std::set<size_t>& matched) {
+  std::vector<std::string> stale;
+  for (size_t row = 0; row < kept.size(); ++row)
+    if (!matched.count(row))
+      stale.push_back(std::string(kept[row].Path) + ": kept at once, but no connection of " +
+                      kept[row].Signal + " reads so");
+  return stale;
 }
 
 // What one file says of view steps: the project headers it includes as written, and the names
@@ -645,6 +760,8 @@ bool SlotIsAStep(std::string slot, const std::string& code, const std::set<std::
   if (slot.rfind("GatewayActionSlot(", 0) == 0 && Closing(slot, 17) == slot.size() - 1)
     slot = Trimmed(slot.substr(18, slot.size() - 19));
   if (slot.rfind("ViewStepSlot(", 0) == 0) return Closing(slot, 12) == slot.size() - 1;
+  // The try and the step in one.
+  if (slot.rfind("GatewayActionStep(", 0) == 0) return Closing(slot, 17) == slot.size() - 1;
   static const std::regex Name(R"([A-Za-z_][A-Za-z0-9_]*)");
   if (std::regex_match(slot, Name))
     return std::regex_search(code, std::regex("\\b" + slot + R"(\s*=\s*ViewStepSlot\s*\()"));
@@ -670,7 +787,8 @@ bool SlotIsAStep(std::string slot, const std::string& code, const std::set<std::
 
 // The connections of change signals in one file that go to no view step, one line each.
 std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::string& path,
-                                               const std::vector<TKeptAtOnce>& kept) {
+                                               const std::vector<TKeptAtOnce>& kept,
+                                               std::set<size_t>* matched = nullptr) {
   static const std::regex Call(R"((^|[^A-Za-z_])connect\s*\()");
   static const std::regex MemberPointer(R"(^&[A-Za-z_][A-Za-z0-9_:]*$)");
   std::ifstream in(root / path);
@@ -696,8 +814,19 @@ std::vector<std::string> ChangesOffTheStepRoad(const fs::path& root, const std::
     const std::string slotText = Trimmed(code.substr(slot.first, slot.second - slot.first));
     // Word for word, strings and all: the text, not the code.
     const std::string written = Trimmed(text.substr(slot.first, slot.second - slot.first));
-    if (change && (SlotIsAStep(slotText, code, steps) || IsKeptAtOnce(kept, path, signal, written)))
+    if (change && SlotIsAStep(slotText, code, steps)) continue;
+    if (const size_t row = KeptRow(kept, path, signal, written); change && row < kept.size()) {
+      if (matched) matched->insert(row);
+      const TReach reach = ReachOf(code, slotText);
+      const std::string where = path + ":" + std::to_string(LineOf(code, open)) + ": change " +
+                                signal + " kept at once ";
+      if (!reach.Loops.empty())
+        faults.push_back(where + "runs a loop of events: " + NameList(reach.Loops));
+      if (NameList(reach.Unread) != kept[row].Unread)
+        faults.push_back(where + "reaches, unread, " + NameList(reach.Unread) +
+                         "; its row names " + kept[row].Unread);
       continue;
+    }
     faults.push_back(path + ":" + std::to_string(LineOf(code, open)) + ": " +
                      (change ? "change " + signal : "unread signal " + signal) + " to " +
                      slotText.substr(0, slotText.find('\n')));
@@ -710,8 +839,11 @@ TEST(ViewStepRoad, EveryChangeSignalOfTheGuiLayersGoesToAViewStepOrSaysWhyNot) {
   const std::vector<std::string> paths = GuiSources(root);
   const std::vector<TKeptAtOnce> kept(std::begin(KeptAtOnce), std::end(KeptAtOnce));
   std::string faults;
+  std::set<size_t> matched;
   for (const std::string& path : paths)
-    for (const std::string& fault : ChangesOffTheStepRoad(root, path, kept)) faults += fault + "\n";
+    for (const std::string& fault : ChangesOffTheStepRoad(root, path, kept, &matched))
+      faults += fault + "\n";
+  for (const std::string& stale : StaleKeptRows(kept, matched)) faults += stale + "\n";
   EXPECT_TRUE(faults.empty()) << faults;
 }
 
@@ -727,7 +859,7 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
   std::ofstream(folder.Path + "/List.h")
       << "class TList {\n  std::unique_ptr<TViewStep> Filter;\n};\n";
   const std::vector<TKeptAtOnce> kept = {{"Form.cpp", "&QComboBox::currentIndexChanged",
-                                          "Reporting([this] { Tick(); })",
+                                          "Reporting([this] { Tick(); })", "",
                                           "the clock's own update"}};
   const std::vector<std::pair<std::string, bool>> cases = {
       {inFunction("connect(e, &QLineEdit::textChanged, this, Reporting([this] { Save(); }));"),
@@ -765,6 +897,9 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
       {inFunction("const auto save = ViewStepSlot(this, TStepNeeds::View, [this] { Save(); });\n"
                   "  connect(e, &QLineEdit::textChanged, this, Reporting(save));"),
        false},
+      {inFunction("connect(t, &QTreeWidget::currentItemChanged, this,\n"
+                  "        GatewayActionStep(t, TStepNeeds::Gateway, [this] { Show(); }));"),
+       false},
       {inFunction("connect(e, &QLineEdit::textChanged, this,\n"
                   "        Reporting([this, save = ViewStepSlot(this, TStepNeeds::View,\n"
                   "                                             [this] { Save(); })] {\n"
@@ -777,7 +912,8 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
                   "Sort.Later(); }));"),
        false},
       {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
-                  "        Reporting([this]   {  Tick();  }));"),
+                  "        Reporting([this]   {  Tick();  }));") +
+           "void TForm::Tick() { Clock->setText(\"\"); }\n",
        false},
       {inFunction("connect(b, &QPushButton::clicked, this, Reporting([this] { Save(); }));"),
        false},
@@ -787,6 +923,38 @@ TEST(ViewStepRoad, SeesEveryShapeButAStepAsOffTheRoad) {
     std::ofstream(folder.Path + "/Form.cpp") << "#include \"Form.h\"\n" << code;
     EXPECT_EQ(ChangesOffTheStepRoad(folder.Path, "Form.cpp", kept).empty(), !off);
   }
+  // A kept row certifies no more than the file shows of what its slot calls, and a row that no
+  // connection reads so any more is named.
+  std::ofstream(folder.Path + "/Form.h") << "class TForm {};\n";
+  const std::string keptConnection =
+      "connect(b, &QComboBox::currentIndexChanged, this, Reporting([this] { Tick(); }));";
+  const struct {
+    std::string Code;
+    bool Off;
+    bool Stale;
+  } rows[] = {
+      {inFunction(keptConnection) + "void TForm::Tick() { Clock->setText(Now()); }\n"
+                                   "QString TForm::Now() { return QTime::currentTime().toString(); }\n",
+       false, false},
+      // What it calls asks a question, saves, or is not in the file at all.
+      {inFunction(keptConnection) + "void TForm::Tick() { if (Ask()) Save(); }\n"
+                                   "bool TForm::Ask() { return box.exec() == 1; }\n",
+       true, false},
+      {inFunction(keptConnection) + "void TForm::Tick() { Owner->Refresh(); }\n", true, false},
+      {inFunction(keptConnection) + "void TForm::Tick() { TSaver saver(this); }\n", true, false},
+      {inFunction(keptConnection), true, false},
+      {inFunction("connect(b, &QComboBox::currentIndexChanged, this,\n"
+                  "        Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { Tick(); })));"),
+       false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Code);
+    std::ofstream(folder.Path + "/Form.cpp") << "#include \"Form.h\"\n" << row.Code;
+    std::set<size_t> matched;
+    EXPECT_EQ(ChangesOffTheStepRoad(folder.Path, "Form.cpp", kept, &matched).empty(), !row.Off);
+    EXPECT_EQ(StaleKeptRows(kept, matched).empty(), !row.Stale);
+  }
+
   // What Qt changes for the program as for the installer, one signal after the other.
   for (const char* signal :
        {"&QTreeWidget::itemExpanded", "&QTreeWidget::itemCollapsed", "&QTreeView::expanded",

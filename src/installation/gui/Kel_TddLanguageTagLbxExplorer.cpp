@@ -189,9 +189,8 @@ void TTagPanelDirector::Setup(QWidget* container, const std::string& caption1,
   DynamicIconShown = std::make_unique<TViewStep>(
       RowPanel, [this] { ShowDynamicIconPreview(); }, TStepNeeds::Gateway,
       [this] { Preview->Clear(); });
-  QObject::connect(
-      TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
-      GatewayActionSlot(ViewStepSlot(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); })));
+  QObject::connect(TagTypeCombo, &QComboBox::currentTextChanged, RowPanel,
+                   GatewayActionStep(RowPanel, TStepNeeds::View, [this] { TagTypeChanged(); }));
   IconStep = ViewStepSlot(RowPanel, TStepNeeds::View, [this] { IconChanged(); });
   QObject::connect(TextEdit, &QLineEdit::textChanged, RowPanel,
                    Reporting([this, edited = ViewStepSlot(RowPanel, TStepNeeds::View,

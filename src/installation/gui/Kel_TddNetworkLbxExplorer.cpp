@@ -148,13 +148,13 @@ void TddNetworkLbxExplorer::CreateForm() {
   form->chkContainerDatabase->setChecked(true);
   QObject::connect(form->btnContainerSave, &QPushButton::clicked, Context(),
                    GatewayActionSlot([this] { SaveClick(); }));
-  // At once, not a view step put off for after a wait: the step needs the node left, to go back
-  // to it when the installer keeps his modified labels, and the tree is filled and its node made
-  // current only outside waits (a refill inside one is a fault the suites catch).
-  QObject::connect(form->trvContext, &QTreeWidget::currentItemChanged, Context(),
-                   GatewayActionSlot([this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-                     NodeSelected(node, previous);
-                   }));
+  // The node the tree holds when the step runs: a node Qt makes current inside a wait shows its
+  // rows after it, and while the gateway is held the tree shows the rows' node meanwhile.
+  QTreeWidget* tree = form->trvContext;
+  QObject::connect(tree, &QTreeWidget::currentItemChanged, Context(),
+                   GatewayActionStep(
+                       tree, TStepNeeds::Gateway, [this, tree] { NodeSelected(tree->currentItem()); },
+                       [this] { ShowRowsNode(); }));
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
   form->chkShowLbxGroups->setChecked(true);
@@ -255,33 +255,46 @@ bool TddNetworkLbxExplorer::SaveModifiedLabelsOrStay() {
   return answer != 0;
 }
 
-void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-  if (FillingTree) return;
-  if (!SaveModifiedLabelsOrStay()) {
-    // The rows being edited stay, and so does the node they belong to: the node left, or the
-    // rows' own node in a tree made anew meanwhile (the languages edited), which none left.
-    QTreeWidget* tree = ExplorerForm()->trvContext;
-    QTreeWidgetItem* kept = previous;
-    for (QTreeWidgetItemIterator it(tree); *it && !kept; ++it)
-      if (NodeApplication(*it) == FApplication && LanguageOfNode(*it) == FLanguage) kept = *it;
-    FillingTree = true;
-    if (kept) tree->setCurrentItem(kept);
-    FillingTree = false;
-    // A mouse press asks here, between making the clicked node current and selecting it: once
-    // the press is over, the node kept is the one highlighted again. Only the highlight moves.
-    QMetaObject::invokeMethod(
-        tree,
-        [tree] {
-          RunReporting([tree] {
-            const QModelIndex kept = tree->currentIndex();
-            if (kept.isValid() && !tree->selectionModel()->isSelected(kept))
-              tree->selectionModel()->select(
-                  kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-          });
-        },
-        Qt::QueuedConnection);
-    return;
+bool TddNetworkLbxExplorer::IsRowsNode(const QTreeWidgetItem* node) const {
+  return node && NodeApplication(node) == FApplication && LanguageOfNode(node) == FLanguage;
+}
+
+void TddNetworkLbxExplorer::ShowRowsNode() {
+  QTreeWidget* tree = ExplorerForm()->trvContext;
+  if (IsRowsNode(tree->currentItem())) return;
+  QTreeWidgetItem* kept = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !kept; ++it)
+    if (IsRowsNode(*it)) kept = *it;
+  FillingTree = true;
+  tree->setCurrentItem(kept);
+  FillingTree = false;
+  // A mouse press asks between making the clicked node current and selecting it: once the
+  // press is over, the node kept is the one highlighted again. Only the highlight moves.
+  QMetaObject::invokeMethod(
+      tree,
+      [tree] {
+        RunReporting([tree] {
+          const QModelIndex kept = tree->currentIndex();
+          if (kept.isValid() && !tree->selectionModel()->isSelected(kept))
+            tree->selectionModel()->select(
+                kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node) {
+  if (FillingTree || IsRowsNode(node)) return;
+  // The rows being edited stay, and so does their node, when the installer keeps them or their
+  // save fails: the tree never shows one node beside another's rows.
+  bool leave = false;
+  try {
+    leave = SaveModifiedLabelsOrStay();
+  } catch (...) {
+    ShowRowsNode();
+    throw;
   }
+  if (!leave) return ShowRowsNode();
   FApplication = NodeApplication(node);
   FLanguage = LanguageOfNode(node);
   RefreshRows();

@@ -33,9 +33,9 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   void FillLanguageTree();
   void UpdateLanguageIcons();
   void SelectDefault();
-  // Another node shows its rows once modified rows are saved or dropped; cancelled, the
-  // previous node stays chosen with its rows.
-  void NodeSelected(QTreeWidgetItem* node, QTreeWidgetItem* previous = nullptr);
+  // Another node shows its rows once modified rows are saved or dropped; cancelled, or the save
+  // failed, the rows' node is made current again with its rows.
+  void NodeSelected(QTreeWidgetItem* node);
   // Asks about modified rows and saves them on Yes; false when the installer cancelled.
   bool SaveModifiedLabelsOrStay();
   void SetDefaultClick();
@@ -65,6 +65,10 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
  private:
   // Every flavour of the application's groups (levels) in the chosen language joins the sachets.
   void GatherAllFlavours(bool levels);
+  // The node whose rows are shown.
+  bool IsRowsNode(const QTreeWidgetItem* node) const;
+  // The tree makes the rows' node current (none when the tree holds no such node).
+  void ShowRowsNode();
 
   TZarnNetwork* Network = nullptr;
   TLanguageType* FLanguage = nullptr;

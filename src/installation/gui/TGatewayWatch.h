@@ -8,9 +8,11 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 class TQaldoCommunicator;
@@ -83,4 +85,13 @@ auto GatewayActionSlot(F slot) {
     RunReporting([] { BeforeGatewayAction(); });
     reported(args...);
   };
+}
+// The slot of such an action whose signal Qt also emits for the program's own change of a view:
+// the installer's input takes its try first, then the step runs through one TViewStep (at once
+// from his click or key, after the work when Qt emits the signal inside a wait; see there).
+// Failures go as through Reporting.
+inline auto GatewayActionStep(QObject* context, TStepNeeds needs, std::function<void()> step,
+                              std::function<void()> whileHeld = {}) {
+  auto shared = std::make_shared<TViewStep>(context, std::move(step), needs, std::move(whileHeld));
+  return GatewayActionSlot([shared] { (*shared)(); });
 }
