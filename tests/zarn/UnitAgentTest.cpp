@@ -980,6 +980,27 @@ TEST_F(UnitAgentTest, AlignmentCopiesAnotherUnitsParametersIntoTheDatabaseCopy) 
   EXPECT_FALSE(Main->DatabaseLock.Held);
 }
 
+// A source whose model holds what this unit's cannot (standing in: the source's unit address
+// past a byte, where a model of another type may hold more) is refused by the parameter's
+// name before any of the programming is written: no lock, no session, no value.
+TEST_F(UnitAgentTest, AnAlignedValueTheUnitCannotHoldIsRefusedByNameBeforeAnyWrite) {
+  TZarnUnit* dimmer = Unit(12);
+  TZarnUnit* scene = Unit(13);
+  scene->LoadWith({"LiveAgentMode", "ProgrammingParameters", "ReadOnly"});
+  auto* source = dynamic_cast<TZarnUnitQaldoAgent*>(scene->GetKeptAgent());
+  ASSERT_NE(source, nullptr);
+  source->UnitAddress->SetValue(300);
+  dimmer->AlignmentSource = scene;
+  Sent();
+  ExpectFailure<EQaldoUnitParameterFormatError>(
+      [&] { dimmer->SaveWith({"AlignUnit"}); },
+      "UnitAddress read as \"300\": the unit holds a number from 0 to 255");
+  EXPECT_EQ(Starting(Sent(), "pp "), Lines{});
+  EXPECT_EQ(QuickGet("/db/!50", "UnitAddress"), "12");
+  EXPECT_FALSE(dimmer->HasDatabaseSession());
+  EXPECT_FALSE(Main->DatabaseLock.Held);
+}
+
 // The saves of an alignment and of a resynchronisation show their progress on the unit.
 TEST_F(UnitAgentTest, SavesOfAlignmentAndResynchronisationReportTheirProgress) {
   TZarnUnit* dimmer = Unit(12);

@@ -199,6 +199,10 @@ void TZarnUnitQaldoAgent::AlignUnit() {
   auto* sourceAgent = source ? dynamic_cast<TZarnUnitQaldoAgent*>(source->GetKeptAgent()) : nullptr;
   KEL_ASSERT(sourceAgent, "Source unit for the Alignment operation is not available");
   KEL_ASSERT(unit, "Destination unit for the Alignment operation is not available");
+  // The source's values come by name, each taken by the rule a read of this unit takes it by:
+  // a value of the source's model this one cannot hold is refused by its name before anything
+  // is written, as its read would refuse it, rather than saved for the next read to fail on.
+  TRefusals refusals;
   for (int i = 0; i < Attributes()->GetCount(); ++i) {
     auto* attribute = dynamic_cast<TKeshAttribute*>(Attributes()->GetAttribute(i));
     if (!attribute) continue;
@@ -207,9 +211,14 @@ void TZarnUnitQaldoAgent::AlignUnit() {
     TKelAttribute* from = sourceAgent->Attributes()->FindAttribute(name);
     if (!from || name == "OID") continue;
     const std::string text = from->GetAsString();
-    attribute->SetAsString(text);
-    if (text.empty()) attribute->Active = false;
+    if (text.empty()) {
+      attribute->SetAsString(text);
+      attribute->Active = false;
+      continue;
+    }
+    refusals.Take([&] { SetParameterText(attribute, text, ParameterRange(attribute)); });
   }
+  refusals.RaiseAny();
   // Once the database saved the aligned values, what fails after it follows a save.
   TSaveRoad road(true, GetNetwork()->GetProject());
   road.Run([&] {
