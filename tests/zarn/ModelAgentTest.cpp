@@ -30,6 +30,7 @@
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "support/BusProject.h"
+#include "ReplyClock.h"
 #include "XmlConversionCase.h"
 
 using namespace qtest;
@@ -666,7 +667,9 @@ TEST_F(ModelAgentTest, AProjectThatNeedsAnUpgradeIsTransformedFirst) {
   // A stop that fails leaves the networks as the server still runs them.
   Server->Fault("silence for \"project stop\" times 1");
   {
-    TJumpingClock clock;
+    // Only the stop the gateway leaves unanswered is waited out.
+    ztest::TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
     plat::TScopedClock scope(clock);
     EXPECT_NO_THROW(home->LoadWith({"ProjectStop"}));
   }

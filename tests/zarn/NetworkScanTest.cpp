@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GatewayModelTest.h"
+#include "ReplyClock.h"
 #include "installation/entity/TZarnNetworkSynchroniser.h"
 #include "installation/entity/TZarnUnit.h"
 #include "platform/Messages.h"
@@ -146,7 +147,9 @@ TEST_F(NetworkScanTest, ARefusedOrTimedOutScanFailsWithoutSecondPass) {
 
   Server->Fault("silence for \"NET SYNC\" times 1");
   {
-    TJumpingClock clock;
+    // Only the scan the gateway leaves unanswered is waited out.
+    TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
     plat::TScopedClock scope(clock);
     EXPECT_THROW(Main->Synchronise(), EQaldoNetworkSyncFailed);
   }

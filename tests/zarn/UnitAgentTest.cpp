@@ -134,7 +134,9 @@ TEST_F(UnitAgentTest, FailedLoadsCarryTheirHints) {
   agent->Target = dimmer;
   Server->Fault("silence for \"pp get\" times 1");
   {
-    TJumpingClock clock;
+    // Only the read the gateway leaves unanswered is waited out.
+    TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
     plat::TScopedClock scope(clock);
     ExpectFailure<EQaldoUnitParameterLoadTimeout>([&] { agent->ReadAllParameters(false); }, "");
   }
