@@ -216,7 +216,7 @@ void TQaldoCommand::SetCompleted(bool completed) {
 void TQaldoCommand::Fail(std::exception_ptr failure) {
   if (failure) State = csFailed;
   FailException = std::move(failure);
-  if (!JudgingLine) RemoveFromConnection();
+  RemoveFromConnection();
 }
 
 bool TQaldoCommand::IsTimedOut() const {
@@ -297,7 +297,6 @@ uint8_t TQaldoCommand::Execute() {
   // std::string holds UTF-8 already: the text goes out as it stands.
   State = csRunning;
   FailException = nullptr;
-  HeldFailure = nullptr;
   Synchroniser.SetState(TThreadCommandSynchroniser::ssLineSent);
   StartTick = plat::GetTickCount();
   TqdConnectionAdministrator* admin = Communicator->GetConnectionAdministrator();
@@ -371,30 +370,12 @@ void TQaldoCommand::EndOnFinalReply(const TCommandResponse& response) {
 }
 
 void TQaldoCommand::JudgeLine(const TCommandResponse& response) {
+  // A line the class's rules read as its end ends the command where it stands, a line that
+  // says more follows ("408-...") too: the rules judge every line alike, and a refusal kept
+  // waiting for a final line would be lost to the time-out of a gateway that says no more.
   ReadingOn = false;
-  {
-    JudgingLine = true;
-    struct TJudged {
-      bool& Flag;
-      ~TJudged() { Flag = false; }
-    } judged{JudgingLine};
-    HandleResponseLine(response.Text, response);
-  }
-  if (ReadingOn) return;
-  if (!response.IsFinal) {
-    // A refusal that says more follows ("408-...") is not the gateway's last word: a command
-    // ended on it would tell a failure of a command the gateway then carries out, or drop the
-    // reason its final line gives. What the class made of the line waits for that line.
-    if (response.Code >= 400 && IsFinished()) {
-      if (State == csFailed) HeldFailure = FailException;
-      FailException = nullptr;
-      State = csRunning;
-    }
-    return;
-  }
-  // The final line leaves the command open: a refusal it held is the gateway's reason.
-  if (!IsFinished() && HeldFailure) Fail(HeldFailure);
-  EndOnFinalReply(response);
+  HandleResponseLine(response.Text, response);
+  if (!ReadingOn) EndOnFinalReply(response);
 }
 
 bool TQaldoCommand::ProcessResponses() {

@@ -150,12 +150,6 @@ class TQaldoCommand : public TBASEObject {
 
  private:
   bool ReadingOn = false;
-  // A line is being judged: a failure it stores leaves the connection only once the line's
-  // verdict stands (a refusal that says more follows is held until the final line).
-  bool JudgingLine = false;
-  // What the class made of a refusal line that said more follows: the final line decides,
-  // and this stands only when the final line leaves the command open.
-  std::exception_ptr HeldFailure;
   // Judges one reply line: the class's rules, then the rules every command shares.
   void JudgeLine(const TCommandResponse& response);
   // The synchroniser's wait, the window painting meanwhile.

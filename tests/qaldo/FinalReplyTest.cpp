@@ -138,6 +138,7 @@ class FinalReplyTest : public QaldoTest {
           std::string wire;
           for (const std::string& line : Lines) wire += "[" + id + "] " + line + "\r\n";
           p.SendRaw(wire);
+          if (DropAfter) p.Close();
         });
     ASSERT_EQ(Communicator(Peer->Port()).Connect(), TQaldoCommunicator::crConnected);
   }
@@ -150,6 +151,7 @@ class FinalReplyTest : public QaldoTest {
     return OutcomeOf(*command, Lines, replies);
   }
   std::vector<std::string> Lines;
+  bool DropAfter = false;
   std::unique_ptr<TScriptedPeer> Peer;
   TParameterSink Sink;
 };
@@ -188,35 +190,71 @@ TEST_F(FinalReplyTest, EveryCommandEndsOnTheGatewaysFinalReply) {
     }
 }
 
-// A refusal line that says more follows is not the gateway's last word: the final line tells
-// how the command ended. A final-looking line ends a command, but for the one item of a list
-// the command reads on after.
-TEST_F(FinalReplyTest, TheFinalLineDecidesAndALineOfAListIsOneItem) {
+// Every line is judged by the command's rules where it stands, a line that says more follows
+// too: a refusal ends the command on its line, however the gateway goes on (more lines,
+// silence, a dropped link); a line no rule takes leaves the verdict to the lines after it.
+TEST_F(FinalReplyTest, EveryLineIsJudgedWhereItStands) {
   plat::TFakeClock clock;
   plat::TScopedClock scope(clock);
-  const std::vector<std::string> refusalsThatGoOn = {"408-Operation failed: Read failed",
-                                                     "408-Operation failed: Unit save failed",
-                                                     "408-Operation failed: Busy",
-                                                     "401-Bad object",
-                                                     "408-Busy",
-                                                     "503-Gateway overloaded"};
+  struct TCase {
+    TMadeCommand Command;
+    std::vector<std::string> Lines;
+    bool Dropped;  // the link drops after the lines
+    std::string Outcome;
+    size_t Read;  // lines the command read as its answer
+  };
+  const TMadeCommand save = Made<TqdcPPSave>("pp save");
+  const std::string saveFailed = "408-Operation failed: Unit save failed";
+  const std::vector<TCase> cases = {
+      {save, {saveFailed}, false, "EQaldoUnitFailedToSave: ", 1},
+      {save, {saveFailed}, true, "EQaldoUnitFailedToSave: ", 1},
+      {save, {saveFailed, "200 OK"}, false, "EQaldoUnitFailedToSave: ", 1},
+      {save, {"120-saved 1/2", "200 OK"}, false, "done", 2},
+      {save, {"408-Busy", "200 OK"}, false, "done", 2},
+      {save, {"408-Busy", "408 Busy"}, false, "EQaldoCommandError: Busy", 2},
+      {save, {"408-Busy"}, false, "waited past the reply", 1},
+      {Made<TqdcPPEnd>("pp end"), {"408-Operation failed: Busy", "200 OK"}, false, "done", 2},
+      {Made<TqdcDBCopy>("dbcopy"),
+       {"408-Operation failed: Busy", "200 OK"},
+       false,
+       "EQaldoDBCopyFailed:  Busy",
+       1},
+      {Made<TqdcPPLoad>("pp load"),
+       {"408-Operation failed: Number format error in parameter: Ramp"},
+       false,
+       "done",
+       1},
+      {Made<TqdcDoPsync>("psync"),
+       {"420-Access denied: Insufficient access level", "202 Done"},
+       false,
+       "EQaldoCommandError: Insufficient access",
+       1},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(std::string(row.Command.Name) + " answered " + row.Lines.front() + " then " +
+                 (row.Lines.size() > 1 ? row.Lines.back()
+                  : row.Dropped        ? "a drop"
+                                       : "silence"));
+    DropAfter = row.Dropped;
+    std::vector<std::string> replies;
+    EXPECT_EQ(Answer(row.Command, row.Lines, replies), row.Outcome);
+    EXPECT_EQ(replies, UpTo(row.Lines, row.Read));
+    if (row.Dropped) {
+      ASSERT_EQ(Communicator(Peer->Port()).Connect(), TQaldoCommunicator::crConnected);
+    }
+  }
+}
+
+// A final-looking line ends a command, but for the one item of a list the command reads on
+// after.
+TEST_F(FinalReplyTest, ALineOfAListIsOneItem) {
+  plat::TFakeClock clock;
+  plat::TScopedClock scope(clock);
   const std::vector<std::string> list = {
       "315-Level=1", "408 Operation failed: Number format error in parameter: Ramp", "315 Rate=2"};
   for (const TMadeCommand& made : EveryCommand()) {
     SCOPED_TRACE(made.Name);
     std::vector<std::string> replies;
-    const std::string alone = Answer(made, {"200 OK"}, replies);
-    for (const std::string& first : refusalsThatGoOn) {
-      SCOPED_TRACE(first + " then 200 OK");
-      // A command "200 OK" carries out is carried out; one for which it is no answer it
-      // knows ends refused, with the reason the gateway gave before.
-      const std::string outcome = Answer(made, {first, "200 OK"}, replies);
-      if (alone == "done")
-        EXPECT_EQ(outcome, "done");
-      else
-        EXPECT_TRUE(outcome.starts_with("E")) << outcome;
-      EXPECT_EQ(replies, std::vector<std::string>({first, "200 OK"}));
-    }
     Sink.Received.clear();
     const std::string outcome = Answer(made, list, replies);
     EXPECT_NE(outcome, "waited past the reply");

@@ -646,6 +646,23 @@ TEST_F(UnitAgentTest, ASaveWhoseConnectionDropsHasAnUnknownOutcome) {
                                           "Socket Closed, cannot write data");
 }
 
+// A refusal on a line that says more follows is the save's outcome, whatever the gateway does
+// after it: neither a later "200 OK" nor its silence turns it into a save or an unknown one.
+TEST_F(UnitAgentTest, ASaveRefusedOnALineThatSaysMoreFollowsIsTheRefusedSave) {
+  TZarnUnit* dimmer = Unit(12);
+  const std::string name = QuickGet("!50", "UnitName");
+  for (const char* after : {"", " \"200 OK\""}) {
+    SCOPED_TRACE(*after ? "then 200 OK" : "then silence");
+    dimmer->LoadWith({"ProgrammingParameters"});
+    dimmer->SetUnitName("porch");
+    Server->Fault(std::string("error \"408-Operation failed: Unit save failed\"") + after +
+                  " for \"pp save\" times 1");
+    EXPECT_THROW(dimmer->SaveWith({"ProgrammingParameters"}), EQaldoUnitFailedToSave);
+    EXPECT_EQ(QuickGet("!50", "UnitName"), name);
+    dimmer->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  }
+}
+
 // The unit answers its save and the connection drops at a step after it: the save is told as
 // done, the step's failure as itself.
 TEST_F(UnitAgentTest, ASaveTheUnitAnsweredIsNoFailedSaveWhateverFollowsIt) {
