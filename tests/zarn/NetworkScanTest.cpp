@@ -112,6 +112,8 @@ TEST_F(NetworkScanTest, UnitFailuresOfTheHandlersWorkBecomeMessages) {
             "Failed to communicate with Unit."},
            // A refusal no rule of its command reads goes the time-out's road, in its words.
            {"refusal", [] { throw EQaldoCommandError("Busy"); }, "The gateway refused: Busy."},
+           {"refusal ending in a full stop", [] { throw EQaldoCommandError("Unit busy.\r\n"); },
+            "The gateway refused: Unit busy."},
        }) {
     SCOPED_TRACE(row.Name);
     Messages.clear();

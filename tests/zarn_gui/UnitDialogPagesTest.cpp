@@ -108,18 +108,40 @@ TEST_F(StatusPage, NoVoltageAndNoFlagsMeanNoStatusParameters) {
   EXPECT_EQ(Page()->MessageText(), "");
 }
 
-// Unanswered or refused in words no rule reads, the sync is told as failed and offered again.
-TEST_F(StatusPage, ASyncTimeOutOffersUpdateStatusForALiveUnit) {
+// A read of the status the gateway leaves unanswered or refuses, the sync, the voltage or a
+// flag, is told as failed, a refusal in the gateway's words, and offered again: never as a
+// unit missing from the network, nor raised out of the page.
+TEST_F(StatusPage, AStatusReadUnansweredOrRefusedIsToldAndOfferedAgain) {
   LoadPhysicalUnits();
-  for (const bool silent : {true, false}) {
-    SCOPED_TRACE(silent ? "silence" : "refusal");
-    Server->Fault(silent ? "silence for do times 1"
-                         : qtest::Answer("do", "503 Gateway overloaded"));
-    if (silent)
+  struct TCase {
+    const char* Name;
+    std::string Fault;
+    bool Silent;
+    std::string Message;
+  };
+  const std::string failed = "Failed to load status parameters from unit";
+  const std::vector<TCase> cases = {
+      {"the sync unanswered", "silence for do times 1", true, failed},
+      {"the sync refused", qtest::Answer("do", "503 Gateway overloaded"), false,
+       failed + ". The gateway refused: Gateway overloaded."},
+      {"the sync refused for access",
+       qtest::Answer("do", "420 Access denied: Insufficient access level"), false,
+       failed + ". The gateway refused: Insufficient access."},
+      {"the voltage unanswered", "silence for get times 1", true, failed},
+      // A custom read tells any 408 in words of its own.
+      {"the voltage refused", qtest::Answer("get", "408 Busy"), false,
+       failed + ". The gateway refused: No Catalog Available."},
+      {"a flag refused", "error \"408 Operation failed: Busy\" for get skip 1 times 1", false,
+       failed + ". The gateway refused: No Catalog Available."},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    Server->Fault(row.Fault);
+    if (row.Silent)
       TimingOut([&] { Show(Unit(1)); });
     else
       Show(Unit(1));
-    EXPECT_EQ(Page()->MessageText(), "Failed to load status parameters from unit");
+    EXPECT_EQ(Page()->MessageText(), row.Message);
     EXPECT_TRUE(Visible(Page()->btnUpdateStatus));
     // A second try reads the unit.
     Page()->btnUpdateStatus->click();

@@ -210,14 +210,23 @@ TEST_F(AudioAmplifierAgentTest, ARampAfterTheWriteThatFailsLeavesTheWriteSaved) 
   EXPECT_THROW(unit->SaveWith({"ProgrammingParameters"}), EQaldoUnitSavedThenFailed);
 }
 
-TEST_F(AudioAmplifierAgentTest, AZoneThatDoesNotAnswerInTimeKeepsTheZoneKnown) {
+// A zone the gateway does not give, unanswered or refused, keeps the zone known, and the
+// amplifier's firmware is read after it all the same.
+TEST_F(AudioAmplifierAgentTest, AZoneTheGatewayDoesNotGiveKeepsTheZoneKnown) {
   ztest::TReplyClock clock(Server->Sim());
   plat::TScopedClock scoped(clock);
   TAudioAmplifierUnit* unit = Amplifier(8);
-  unit->SetActiveZoneNumber(5);
-  Server->Fault("delay 6000 for get times 1");
-  unit->LoadWith({"Zone"});
-  EXPECT_EQ(unit->GetActiveZoneNumber(), 5);
+  for (const std::string& fault :
+       {std::string("delay 6000 for get times 1"), qtest::Answer("get", "408 Busy"),
+        qtest::Answer("get", "420 Access denied: Insufficient access level")}) {
+    SCOPED_TRACE(fault);
+    unit->SetActiveZoneNumber(5);
+    unit->Version2->SetAsString("old");
+    Server->Fault(fault);
+    EXPECT_NO_THROW(unit->LoadWith({"Zone", "VeskFirmwareVersion"}));
+    EXPECT_EQ(unit->GetActiveZoneNumber(), 5);
+    EXPECT_EQ(unit->Version2->GetAsString(), "3.2");
+  }
   unit->LoadWith({"Zone"});
   EXPECT_EQ(unit->GetActiveZoneNumber(), 9);
 }

@@ -4,6 +4,7 @@
 #include "installation/entity/ZarnAgentCommands.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcNet.h"
 
 namespace {
@@ -26,7 +27,7 @@ void ReportUnitFailures(TZarnNetworkSynchroniser* synchroniser, F work) {
     synchroniser->SendMessage(smDatabaseUnitFailed, "Failed to communicate with Unit.");
   } catch (const EQaldoCommandError& e) {
     // The gateway refused the unit: told in its words, and the pass goes on to the next unit.
-    synchroniser->SendMessage(smDatabaseUnitFailed, "The gateway refused: " + e.Message + ".");
+    synchroniser->SendMessage(smDatabaseUnitFailed, GatewayRefusedSentence(e.Message));
   }
 }
 

@@ -25,6 +25,7 @@
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoObject.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 
 namespace {
@@ -361,18 +362,6 @@ void TEachObject::PassOnLoneFailure(bool projectLost) const {
   if (failure.TellHalf) failure.TellHalf(projectLost);
   if (failure.Failure) std::rethrow_exception(failure.Failure);
 }
-
-namespace {
-
-// A reason inside a sentence: a gateway's words may end in a line break or a full stop of
-// their own.
-std::string ReasonInSentence(const std::string& reason) {
-  std::string words = Trim(reason);
-  while (!words.empty() && words.back() == '.') words.pop_back();
-  return words;
-}
-
-}  // namespace
 
 std::string TEachObject::Summary(const std::string& done, bool projectLost,
                                  const std::string& projectFailure) const {

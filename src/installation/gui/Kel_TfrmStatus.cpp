@@ -21,6 +21,7 @@
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "keshgui/ReportingApplication.h"
@@ -283,20 +284,28 @@ void TfrmStatus::SyncParameters() {
   TZarnUnit* unit = GetUnit();
   Reachable = unit && (unit->IsPhysicalUnitPresent() || unit->Physical);
   TimedOut = false;
+  Refusal.clear();
   try {
     if (Reachable)
       unit->LoadWith({"ParameterSync", "TimeOut=" + std::to_string(ParameterSyncTimeOut)});
     SyncFailed = false;
-  } catch (const EQaldoCommandError&) {
-    // Unanswered, or refused in words no rule of the command reads: the page tells the load
-    // failed and offers to try again, as it does for silence.
-    Reachable = false;
-    SyncFailed = true;
-    TimedOut = true;
+  } catch (const EQaldoCommandError& e) {
+    StatusNotRead(e);
   } catch (const EQaldoErrorPSyncUnitNotFound&) {
     Reachable = false;
     SyncFailed = true;
   }
+}
+
+void TfrmStatus::StatusNotRead(const EQaldoCommandError& failure) {
+  // Unanswered or refused, the unit is there: the page offers to try again, and a refusal
+  // is told in the gateway's words, not passed off as silence.
+  Reachable = false;
+  SyncFailed = true;
+  if (dynamic_cast<const EQaldoCommandTimeOut*>(&failure))
+    TimedOut = true;
+  else if (Refusal.empty())
+    Refusal = failure.Message;
 }
 
 bool IsMarshallingBox(TZarnUnit* unit) {
@@ -319,13 +328,9 @@ void TfrmStatus::ShowVoltage() {
     Reachable = false;
   } catch (const EqdcGetUnitNotFound&) {
     Reachable = false;
-  } catch (const EQaldoCommandTimeOut&) {
-    Reachable = false;
-  } catch (const EQaldoCommandError&) {
-    // Refused: the page tells the status could not be read and offers to try again.
-    Reachable = false;
-    SyncFailed = true;
-    TimedOut = true;
+  } catch (const EQaldoCommandError& e) {
+    // The unit answered its sync a moment ago: silence here is no unit missing.
+    StatusNotRead(e);
   }
   VoltageEdit->SetValue(volts);
 }
@@ -343,36 +348,44 @@ void TfrmStatus::ReadStatus() {
       hasClock = type->HasClock->GetValue();
     }
     ShowVoltage();
-    const bool marshalling = IsMarshallingBox(unit);
-    const std::string type = UpperCase(unit->GetUnitType());
-    const bool noLearnStatus =
-        type == UnitCodes::AudioAmplifier || type == UnitCodes::AudioAmplifierPlus;
-    auto show = [](TKeshVRCheckLED* led, bool on, bool visible) {
-      led->setChecked(on);
-      led->setVisible(visible);
-    };
-    bool exists = false;
-    bool on = QueryLearnActive(unit, exists);
-    show(chkLearnActive, on, exists && !marshalling && !noLearnStatus && !HideLearnMode);
-    on = hasClock && QueryGeneratingClock(unit, exists);
-    show(chkCLockGenActive, on, hasClock);
-    on = hasBurden && QueryBurdenActive(unit, exists);
-    show(chkBurdenActive, on, hasBurden && !marshalling);
-    on = QueryRestrikeTimingActive(unit, exists);
-    show(chkRestartTimingActive, on, exists);
-    on = QueryLocalToggleActive(unit, exists);
-    show(chkLocalToggleActive, on, exists && !marshalling);
-    on = QueryRemoteOnActive(unit, exists);
-    show(chkRemoteOnActive, on, exists);
-    on = QueryRemoteOffActive(unit, exists);
-    show(chkRemoteOffActive, on, exists);
-    on = QueryMainsPresent(unit, exists);
-    show(chkMainsPresent, on, exists);
+    try {
+      ShowStatusLeds(unit, hasBurden, hasClock);
+    } catch (const EQaldoCommandError& e) {
+      StatusNotRead(e);
+    }
     if (OnReadAdvancedStatus) OnReadAdvancedStatus(unit);
     PlaceUpdateButton();
     btnUpdateStatus->show();
   }
   ShowStatus();
+}
+
+void TfrmStatus::ShowStatusLeds(TZarnUnit* unit, bool hasBurden, bool hasClock) {
+  const bool marshalling = IsMarshallingBox(unit);
+  const std::string type = UpperCase(unit->GetUnitType());
+  const bool noLearnStatus =
+      type == UnitCodes::AudioAmplifier || type == UnitCodes::AudioAmplifierPlus;
+  auto show = [](TKeshVRCheckLED* led, bool on, bool visible) {
+    led->setChecked(on);
+    led->setVisible(visible);
+  };
+  bool exists = false;
+  bool on = QueryLearnActive(unit, exists);
+  show(chkLearnActive, on, exists && !marshalling && !noLearnStatus && !HideLearnMode);
+  on = hasClock && QueryGeneratingClock(unit, exists);
+  show(chkCLockGenActive, on, hasClock);
+  on = hasBurden && QueryBurdenActive(unit, exists);
+  show(chkBurdenActive, on, hasBurden && !marshalling);
+  on = QueryRestrikeTimingActive(unit, exists);
+  show(chkRestartTimingActive, on, exists);
+  on = QueryLocalToggleActive(unit, exists);
+  show(chkLocalToggleActive, on, exists && !marshalling);
+  on = QueryRemoteOnActive(unit, exists);
+  show(chkRemoteOnActive, on, exists);
+  on = QueryRemoteOffActive(unit, exists);
+  show(chkRemoteOffActive, on, exists);
+  on = QueryMainsPresent(unit, exists);
+  show(chkMainsPresent, on, exists);
 }
 
 void TfrmStatus::PlaceUpdateButton() {
@@ -401,8 +414,11 @@ void TfrmStatus::ShowStatus() {
       message = "Unit does not have status parameters";
     }
   } else {
-    message = TimedOut ? "Failed to load status parameters from unit"
-                       : "Unit not found at this address on network";
+    if (!Refusal.empty())
+      message = "Failed to load status parameters from unit. " + GatewayRefusedSentence(Refusal);
+    else
+      message = TimedOut ? "Failed to load status parameters from unit"
+                         : "Unit not found at this address on network";
   }
   lblMessage->setText(QString::fromStdString(message));
   if (!message.empty()) {

@@ -11,6 +11,7 @@
 #include "installation/gui/Kel_TfrmHint.h"
 #include "kel_common/Kel_Picture.h"
 
+class EQaldoCommandError;
 class QGroupBox;
 class QAction;
 class QPushButton;
@@ -127,6 +128,8 @@ class TfrmStatus : public TfrmHint {
   std::function<void(TZarnUnit* Unit)> OnReadAdvancedStatus;
   bool Reachable = true;
   bool TimedOut = false;
+  // The gateway's words when it refused a read of the status; empty otherwise.
+  std::string Refusal;
   uint32_t ParameterSyncTimeOut = 10000;
   bool LiveUnitPresent = false;
   bool Busy = false;
@@ -149,6 +152,9 @@ class TfrmStatus : public TfrmHint {
 
  private:
   void ShowVoltage();
+  void ShowStatusLeds(TZarnUnit* unit, bool hasBurden, bool hasClock);
+  // The status could not be read: unanswered, or refused in the gateway's words.
+  void StatusNotRead(const EQaldoCommandError& failure);
   void PlaceUpdateButton();
   bool Active = false;
 };

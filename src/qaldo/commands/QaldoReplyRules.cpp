@@ -43,3 +43,14 @@ std::string RefusalReason(std::string_view message) {
       Trim(at == std::string_view::npos ? message : message.substr(at + marker.size()));
   return reason.empty() ? "Operation failed" : reason;
 }
+
+std::string ReasonInSentence(std::string_view reason) {
+  std::string words = Trim(reason);
+  while (!words.empty() && words.back() == '.') words.pop_back();
+  return words;
+}
+
+std::string GatewayRefusedSentence(std::string_view reason) {
+  const std::string words = ReasonInSentence(reason);
+  return words.empty() ? "The gateway refused." : "The gateway refused: " + words + ".";
+}

@@ -23,3 +23,9 @@ std::string ReplyTextAfter(std::string_view text, std::string_view marker, int m
 // Why the server refused a command: the text after "Operation failed:" when the reply holds
 // it, else the reply's message ("408 Busy" is refused as "Busy"); never empty.
 std::string RefusalReason(std::string_view message);
+
+// The gateway's words inside a sentence: without the line break or full stops they may end in.
+std::string ReasonInSentence(std::string_view reason);
+// What the installer reads of a refusal: "The gateway refused: " and its words, one full stop.
+// A refusal without words reads "The gateway refused."
+std::string GatewayRefusedSentence(std::string_view reason);

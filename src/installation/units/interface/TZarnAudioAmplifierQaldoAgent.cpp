@@ -157,7 +157,9 @@ bool TZarnAudioAmplifierQaldoAgent::GetLive(const std::string& name, std::string
       unit->HasPlaceholderOid() ? unit->GetProjectRelativeAddress() : unit->GetObjectPath();
   try {
     return ReadLiveValue(target, name, value, LiveReadTimeOut, &notFound);
-  } catch (const EQaldoCommandTimeOut&) {
+  } catch (const EQaldoCommandError&) {
+    // The zone and the amplifier's firmware are read where the gateway can give them: refused
+    // or unanswered, the value read before stands and the rest of the read goes on.
     notFound = false;
     return false;
   }
