@@ -1112,6 +1112,18 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(dimmer->State->GetAsString(), "ok");
   dimmer->LoadWith({"ParameterSyncAndSync"});
   EXPECT_EQ(Sent(), Lines{"do !50 Psync"});
+  // The database copy's sync after it: a unit the gateway cannot find leaves the parameter
+  // sync standing; a refusal in other words reaches the caller in the gateway's words.
+  dimmer->SetState("error");
+  Server->Fault(Answer("DO !50 sync", "408 Operation failed: Unit not found"));
+  dimmer->LoadWith({"ParameterSyncAndSync"});
+  EXPECT_EQ(dimmer->State->GetAsString(), "ok");
+  dimmer->SetState("error");
+  Server->Fault(Answer("DO !50 sync", "503 Gateway overloaded"));
+  ExpectFailure<EQaldoCommandError>([&] { dimmer->LoadWith({"ParameterSyncAndSync"}); },
+                                    "Gateway overloaded");
+  EXPECT_EQ(dimmer->State->GetAsString(), "ok");
+  Sent();
 
   dimmer->LoadWith({"MoveToLightingApplication"});
   EXPECT_EQ(Sent(), (Lines{"project use HOME", "pp lock TheLock_Net254 !20", "pp units",
@@ -1125,7 +1137,7 @@ TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   EXPECT_EQ(QuickGet("!50", "Application"), "56 255");
 }
 
-// Where a gateway that says nothing is waited out and the road goes on, a gateway that refuses
+// Where a gateway that says nothing is waited out and the read goes on, a gateway that refuses
 // in words no rule of the command reads goes on the same road: neither ends it. A refused
 // voltage read is no reading: it shows no voltage rather than the one read before.
 TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
@@ -1136,12 +1148,6 @@ TEST_F(UnitAgentTest, ARefusalGoesTheRoadASilenceGoes) {
     std::function<void(TZarnUnit*, bool refused)> Check;
   };
   const std::vector<TCase> cases = {
-      {"the database copy's sync after a parameter sync", "DO !50 sync",
-       [](TZarnUnit* unit) {
-         unit->SetState("error");
-         unit->LoadWith({"ParameterSyncAndSync"});
-       },
-       [](TZarnUnit* unit, bool) { EXPECT_EQ(unit->State->GetAsString(), "ok"); }},
       {"the voltage read", "get",
        [](TZarnUnit* unit) {
          unit->Voltage = 12.5;

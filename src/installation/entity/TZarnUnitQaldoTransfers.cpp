@@ -208,12 +208,13 @@ void TZarnUnitQaldoAgent::ResyncUnitQuick() {
 }
 
 void TZarnUnitQaldoAgent::FullSync() {
-  // The database copy is brought up to date where the gateway can: unanswered or refused,
-  // the parameter sync that asked for it stands.
+  // The database copy is brought up to date where the gateway can: a unit it cannot find, or
+  // its silence, leaves the parameter sync that asked for it standing; a refusal in other
+  // words is the caller's to tell.
   try {
     ResyncUnit();
   } catch (const EQaldoErrorAddressNotFound&) {
-  } catch (const EQaldoCommandError&) {}
+  } catch (const EQaldoCommandTimeOut&) {}
 }
 
 void TZarnUnitQaldoAgent::ParameterSyncAndSync() {
