@@ -3,6 +3,7 @@
 // the scan with its duplicate check and cancel, and the companions of the scan.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Preferences.h"
@@ -221,6 +223,51 @@ TEST_F(PhysicalUnitsPanel, AScanWhileAnotherRunsSaysSoAndReadsNothing) {
             0);
   EXPECT_TRUE(Form->isEnabled());
   EXPECT_TRUE(Panel->Display()->tbMain->isEnabled());
+}
+
+// A refusal at a road's gateway command is told in that road's own numbered message, the
+// gateway's words under its own lines: never in the general error box, never as silence. (The
+// open comes last: it closes the network first, which empties the panel.)
+TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords) {
+  struct TCase {
+    const char* Name;
+    std::string Fault;
+    std::function<void()> Run;
+    int Message;
+    std::string Words;
+  };
+  const std::vector<TCase> cases = {
+      {"a unit's new address", qtest::Answer("set", "408 Operation failed: Busy"),
+       [this] {
+         SetModalAnswerer([](QDialog& dialog) {
+           auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+           form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+           form.actOK->trigger();
+         });
+         List->setCurrentItem(PanelRow(21));
+         Panel->Commands.SetAddress();
+       },
+       3059, "The gateway refused: Busy."},
+      {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
+       [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
+      {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"),
+       [this] {
+         Node->CloseNetwork();
+         Node->OpenNetwork();
+       },
+       3051, "The gateway refused: Gateway overloaded."},
+  };
+  Panel->ScanNetwork();
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    Shown.clear();
+    Details.clear();
+    Server->Fault(row.Fault);
+    EXPECT_NO_THROW(row.Run());
+    ASSERT_EQ(Shown, std::vector<int>{row.Message});
+    ASSERT_FALSE(Details.back().empty());
+    EXPECT_EQ(Details.back().back(), row.Words);
+  }
 }
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {

@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "support/UnwritableSettings.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
@@ -111,9 +112,31 @@ TEST_F(UnitDirector, AFailedReadShowsItsMessageEndsTheSessionsAndOpensNothing) {
   Requests.Failures["load ProgrammingParameters,Database,,"] = {Raise<EQaldoUnitAddressNotFound>()};
   Open(Unit(2));
   EXPECT_EQ(Texts.back(), "Unit not found at address 2");
-  // An exception the dialog does not know passes to the opener.
-  Requests.Failures["load ProgrammingParameters,Database,,"] = {Raise<EQaldoUnitFailedToSave>()};
-  EXPECT_THROW(Open(Unit(2)), EQaldoUnitFailedToSave);
+  // A failure that is no answer of the gateway passes to the opener.
+  Requests.Failures["load ProgrammingParameters,Database,,"] = {Raise<EConvertError>()};
+  EXPECT_THROW(Open(Unit(2)), EConvertError);
+}
+
+// A read the gateway refuses in words no message names, or leaves unanswered, is the unit
+// failing to load, told with the gateway's answer under it.
+TEST_F(UnitDirector, AReadTheGatewayRefusesIsTheUnitFailingToLoadInItsWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {qtest::Answer("pp get", "408 Busy"), "The gateway refused: Busy."},
+      {qtest::Answer("pp get", "503 Gateway overloaded"),
+       "The gateway refused: Gateway overloaded."},
+  };
+  for (const auto& [fault, words] : cases) {
+    SCOPED_TRACE(fault);
+    Shown.clear();
+    Details.clear();
+    Server->Fault(fault);
+    EXPECT_EQ(Open(Unit(2)), nullptr);
+    EXPECT_EQ(Shown, std::vector<int>{20044});
+    EXPECT_EQ(Details, std::vector<std::string>{words});
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    EXPECT_FALSE(Unit(2)->HasDatabaseSession());
+  }
+  ASSERT_NE(Open(Unit(2)), nullptr);
 }
 
 TEST_F(UnitDirector, AnOpenSessionIsUnlockedAndReadTwiceThenGivenUp) {

@@ -913,8 +913,8 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
   } catch (const EQaldoObjectException&) {
     ShowNumberedMessage(22920);
     return;
-  } catch (const EQaldoCommandTimeOut&) {
-    ShowNumberedMessage(52123);
+  } catch (const std::exception& e) {
+    if (!TellGatewayAnswer(52123, e)) throw;
     return;
   }
   CancelRequested = false;
@@ -930,10 +930,13 @@ void TddPhysicalUnitsDisplay::ScanNetwork() {
     ShowWait("Attempting to open Network");
     try {
       Network->LoadWith({"NetworkOpen"});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       const int message = OpenFailureMessage(std::current_exception(), link);
-      if (message == 0) throw;
-      ShowNumberedMessage(message, {port});
+      // Silence, and a refusal the table does not name, are the network failing to open.
+      if (message != 0 && message != 3051)
+        ShowNumberedMessage(message, {port});
+      else if (!TellGatewayAnswer(3051, e))
+        throw;
       Closing();
       return;
     }

@@ -26,6 +26,7 @@
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmSoftwareLabel.h"
 #include "installation/gui/TcdGroupComboMicroButtons.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -88,12 +89,16 @@ int LoadFailureMessage(const std::exception_ptr& failure, std::vector<std::strin
     details.resize(CountPipeSeparators(e.Message));
     SplitPipeList(e.Message, details);
     return 3036;
-  } catch (const EQaldoCommandTimeOut&) {
-    return 20044;
   } catch (const EQaldoUnitAddressNotFound&) {
     return 20051;
   } catch (const EQaldoReadFailed&) {
     return 2065;
+  } catch (const std::exception& e) {
+    // Silence, and a refusal no row names, fail the read in the gateway's words.
+    const std::string words = GatewayAnswerWords(e);
+    if (words.empty()) return 0;
+    details = {words};
+    return 20044;
   } catch (...) {
     return 0;
   }
@@ -205,7 +210,7 @@ bool TellUnitReadFailure(TZarnUnit* unit) {
   std::vector<std::string> details;
   const int number = LoadFailureMessage(std::current_exception(), details);
   if (number == 0) return false;
-  if (number == 3036 || number == 20042)
+  if (number == 3036 || number == 20042 || (number == 20044 && !details.empty()))
     ErrorManager()->ShowErrorWithDetails(number, {}, details);
   else if (number == 20051)
     ShowNumberedMessage(number, {std::to_string(unit->GetAddress())});

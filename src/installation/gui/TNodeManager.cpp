@@ -32,9 +32,11 @@
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -429,6 +431,30 @@ int32_t BrowserImage(const char* key) { return ImageOf("BrowserIcons", key); }
 
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) {
   return ErrorManager() ? ErrorManager()->ShowError(number, params) : 0;
+}
+
+std::string GatewayAnswerWords(const std::exception& failure) {
+  if (IsConnectionLoss(failure)) return {};
+  if (const auto* silence = dynamic_cast<const EQaldoCommandTimeOut*>(&failure))
+    return ReasonInSentence(silence->Message) + ".";
+  if (dynamic_cast<const EQaldoCommandError*>(&failure) ||
+      dynamic_cast<const EQaldoObjectException*>(&failure) ||
+      dynamic_cast<const EQaldoCommand*>(&failure))
+    return GatewayRefusedSentence(failure.what());
+  return {};
+}
+
+bool TellGatewayAnswer(int32_t number, const std::exception& failure,
+                       const std::vector<std::string>& params) {
+  const std::string words = GatewayAnswerWords(failure);
+  if (words.empty()) return false;
+  if (TErrorManager* manager = ErrorManager()) {
+    // The message's own lines stay; the gateway's answer is the last.
+    std::vector<std::string> details = manager->FindError(number, true)->Details;
+    details.push_back(words);
+    manager->ShowErrorWithDetails(number, params, details);
+  }
+  return true;
 }
 
 bool SaveTellingWhatStood(const std::function<void()>& road) {

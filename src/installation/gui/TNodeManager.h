@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -212,6 +213,14 @@ int32_t ImageOf(const char* group, const char* key);
 int32_t BrowserImage(const char* key);
 // Shows a numbered message through the error manager; the button pressed (0 without one).
 int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params = {});
+// The line a road's numbered message takes for a failure that is the gateway's own answer: its
+// refusal in its words, or its silence; empty for any other failure (a lost connection, a
+// fault of the program), which the road passes on.
+std::string GatewayAnswerWords(const std::exception& failure);
+// Shows the road's numbered message with that line under its own; false, showing nothing,
+// for a failure that is no answer of the gateway.
+bool TellGatewayAnswer(int32_t number, const std::exception& failure,
+                       const std::vector<std::string>& params = {});
 // A save the unit or the gateway answered whose later steps failed: told as saved, with what
 // failed after it (its one parameter).
 inline constexpr int32_t SavedThenFailedMessage = 20081;

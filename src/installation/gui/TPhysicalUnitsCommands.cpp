@@ -77,8 +77,8 @@ bool ReaddressReported(const std::function<void()>& readdress) {
   } catch (const EUnitNotMovedAside&) {
     ShowNumberedMessage(3069);
     return false;
-  } catch (const std::exception&) {
-    ShowNumberedMessage(3059);
+  } catch (const std::exception& e) {
+    if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
     return false;
   }
   return true;
@@ -451,8 +451,8 @@ void TPhysicalUnitsCommands::SetAddress() {
     if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
   } catch (const EUnitNotMovedAside&) {
     ShowNumberedMessage(3069);
-  } catch (const EQaldoCommandTimeOut&) {
-    ShowNumberedMessage(3059);
+  } catch (const std::exception& e) {
+    if (!TellGatewayAnswer(3059, e)) throw;
   }
 }
 

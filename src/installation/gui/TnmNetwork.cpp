@@ -288,13 +288,14 @@ void TnmNetwork::OpenNetwork() {
     ShowNetworkMessage(23122);
   } catch (const EProposedUnitIsNotABridge&) {
     ShowNetworkMessage(22921);
-  } catch (const EQaldoCommandTimeOut&) {
-    ShowNetworkMessage(3051);
   } catch (const EQaldoPortDoesntExist&) {
     TNetworkInterface* link = network->GetInterface();
     ShowNetworkMessage(3050, {link ? link->InterfaceAddress->GetAsString() : std::string()});
   } catch (const EBridgeNotFound&) {
     ShowNetworkMessage(23129);
+  } catch (const std::exception& e) {
+    // Silence, and a refusal the table does not name, are the network failing to open.
+    if (!TellGatewayAnswer(3051, e)) throw;
   }
 }
 
