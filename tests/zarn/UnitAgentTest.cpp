@@ -190,9 +190,13 @@ TEST_F(UnitAgentTest, AnotherHoldersSessionIsLeftToItAndOneLeftOpenHereIsEnded) 
   // An end of ours that meets silence twice leaves the session on the server, still counted
   // under the lock; the next start ends it and opens the unit's session afresh.
   dimmer->LoadWith({"ProgrammingLock"});
-  Server->Fault("silence for \"pp end\" times 2");
+  Server->Fault("silence for \"pp end\" times 1");
+  Server->Fault("silence for \"pp end\" times 1");
   {
-    TJumpingClock clock;
+    // Each end the gateway leaves unanswered is waited out; the list of sessions that
+    // follows is answered.
+    TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
     plat::TScopedClock scope(clock);
     EXPECT_THROW(dimmer->LoadWith({"ProgrammingUnlock"}), EQaldoCommandTimeOut);
   }
@@ -528,7 +532,9 @@ TEST_F(UnitAgentTest, ASessionLeftOpenIsEndedByANameNoOtherProgramHolds) {
   Server->Fault("malformed for \"pp end\" times 1");
   Server->Fault("silence for \"pp end\" times 1");
   {
-    TJumpingClock clock;
+    // Both ends are waited out; the list of sessions and the unlock that follow are answered.
+    TReplyClock clock(Server->Sim());
+    clock.JumpOnceFaultsTaken();
     plat::TScopedClock scope(clock);
     EXPECT_ANY_THROW(dimmer->LoadWith({"ProgrammingUnlock"}));
   }
