@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,23 +136,39 @@ class FinalReplyTest : public QaldoTest {
     QaldoTest::SetUp();
     Peer = std::make_unique<TScriptedPeer>(
         [this](TScriptedPeer& p, const std::string& id, const std::string&) {
+          // A line without an id (a STOP) is no command of a row. The row's answer is taken
+          // before any of it goes out: once its command has its reply, the next row may set
+          // its own while this thread still runs.
+          if (id.empty()) return;
+          std::vector<std::string> lines;
+          bool drop;
+          {
+            std::lock_guard<std::mutex> hold(AnswerLock);
+            lines = Lines;
+            drop = DropAfter;
+          }
           std::string wire;
-          for (const std::string& line : Lines) wire += "[" + id + "] " + line + "\r\n";
+          for (const std::string& line : lines) wire += "[" + id + "] " + line + "\r\n";
           p.SendRaw(wire);
-          if (DropAfter) p.Close();
+          if (drop) p.Close();
         });
     ASSERT_EQ(Communicator(Peer->Port()).Connect(), TQaldoCommunicator::crConnected);
   }
   // The command answered by the lines: its outcome and the lines it read.
-  std::string Answer(const TMadeCommand& made, std::vector<std::string> lines,
-                     std::vector<std::string>& replies) {
-    Lines = std::move(lines);
+  std::string Answer(const TMadeCommand& made, const std::vector<std::string>& lines,
+                     std::vector<std::string>& replies, bool dropAfter = false) {
+    {
+      std::lock_guard<std::mutex> hold(AnswerLock);
+      Lines = lines;
+      DropAfter = dropAfter;
+    }
     TOwned<TQaldoCommand> command = made.Make(Comm.get());
     if (auto* get = dynamic_cast<TqdcPPGet*>(command.get())) get->Receiver = &Sink;
-    return OutcomeOf(*command, Lines, replies);
+    return OutcomeOf(*command, lines, replies);
   }
-  std::vector<std::string> Lines;
-  bool DropAfter = false;
+  std::mutex AnswerLock;
+  std::vector<std::string> Lines;  // the peer's answer to the next command, with AnswerLock
+  bool DropAfter = false;          // the link drops after it, with AnswerLock
   std::unique_ptr<TScriptedPeer> Peer;
   TParameterSink Sink;
 };
@@ -235,9 +252,8 @@ TEST_F(FinalReplyTest, EveryLineIsJudgedWhereItStands) {
                  (row.Lines.size() > 1 ? row.Lines.back()
                   : row.Dropped        ? "a drop"
                                        : "silence"));
-    DropAfter = row.Dropped;
     std::vector<std::string> replies;
-    EXPECT_EQ(Answer(row.Command, row.Lines, replies), row.Outcome);
+    EXPECT_EQ(Answer(row.Command, row.Lines, replies, row.Dropped), row.Outcome);
     EXPECT_EQ(replies, UpTo(row.Lines, row.Read));
     if (row.Dropped) {
       ASSERT_EQ(Communicator(Peer->Port()).Connect(), TQaldoCommunicator::crConnected);
