@@ -126,15 +126,25 @@ TEST(SerialPort, ReadWaitsForItsDeadlineWithoutSpinning) {
 
 TEST(SerialPort, FlushDiscardsWhatArrivedBefore) {
   TPtyPeer peer;
+  // A second hold of the line sees what waits in its input without taking it; opened first,
+  // before the port makes the line its own.
+  const int watch = ::open(peer.Path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(watch, 0);
   plat::TSerialPort port;
   port.Open(peer.Path, 9600);
   peer.Send({1, 2, 3});
-  ::usleep(20000);  // let the bytes cross the pseudo-terminal before they are thrown away
+  // The bytes must have crossed the pseudo-terminal before they are thrown away.
+  for (int waiting = 0; waiting < 3;) {
+    pollfd p{watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, -1), 1);
+    ASSERT_EQ(::ioctl(watch, FIONREAD, &waiting), 0);
+  }
   port.Flush();
   peer.Send({4});
   uint8_t buf[8];
   ASSERT_EQ(port.Read(buf, sizeof buf, 1000), 1u);
   EXPECT_EQ(buf[0], 4);
+  ::close(watch);
 }
 
 TEST(SerialPort, OpeningFailuresRaise) {
