@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -26,6 +27,9 @@ struct THeldRepair {
   std::string SavedProject;
   // No repair: the save of the project owed by repairs that ran before the connection failed.
   bool SaveOnly = false;
+  std::string Told;
+  // Held while the connection stood: the gateway left it unanswered.
+  bool Unanswered = false;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -97,12 +101,32 @@ void TellRepairsNotSaved(const std::string& project, const std::string& failure)
   manager->ShowError(RepairsNotSavedMessage, {project, failure});
 }
 
+const char* const RepairFailedText =
+    "What was left half done on the gateway could not be put right: %1. %2\r\n\r\n"
+    "Check what the gateway holds, and make the change again where it is not as wanted.";
+
+const char* const RepairsLeftText =
+    "The program closes while what was left half done on the gateway is not put right yet: "
+    "%1.\r\n\r\nThe gateway may hold it half done. Check it once the gateway can be reached.";
+
+void TellHeld(int32_t number, const char* text, const std::vector<std::string>& params) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return;
+  if (!manager->FindError(number, false)) manager->RegisterError(number, number, text, dtError);
+  manager->ShowError(number, params);
+}
+
+void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
+  if (!repair.Told.empty()) TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, why});
+}
+
 }  // namespace
 
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly, const std::string& savedProject) {
+                bool gatewayOnly, const std::string& savedProject, const std::string& told) {
   if (communicator && repair)
-    HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly, savedProject});
+    HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly, savedProject,
+                                           false, told, communicator->IsConnected()});
 }
 
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
@@ -120,9 +144,13 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   // The connection failed again: what is left, and the saves owed, wait for the next run.
   auto holdFrom = [&](size_t first, size_t firstSave) {
     std::vector<THeldRepair>& held = HeldRepairs()[communicator];
-    for (size_t k = first; k < repairs.size(); ++k) held.push_back(repairs[k]);
+    const bool unanswered = communicator->IsConnected();
+    for (size_t k = first; k < repairs.size(); ++k) {
+      held.push_back(repairs[k]);
+      held.back().Unanswered = unanswered;
+    }
     for (size_t k = firstSave; k < saves.size(); ++k)
-      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true});
+      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true, {}, unanswered});
   };
   for (size_t i = 0; i < repairs.size(); ++i) {
     if (repairs[i].SaveOnly) {
@@ -133,9 +161,14 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       if (GatewayHoldsObject(communicator, repairs[i].Object)) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
+      } else {
+        TellRepairFailed(repairs[i], "The gateway no longer holds it as it did.");
       }
     } catch (const std::exception& e) {
-      if (!IsConnectionLoss(e)) continue;
+      if (!IsUnknownOutcome(e)) {
+        TellRepairFailed(repairs[i], e.what());
+        continue;
+      }
       holdFrom(i, 0);
       return;
     }
@@ -146,7 +179,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       save->ProjectName = saves[i];
       save->Execute();
     } catch (const std::exception& e) {
-      if (!IsConnectionLoss(e)) {
+      if (!IsUnknownOutcome(e)) {
         // The gateway's saved project still holds what the repairs put right.
         TellRepairsNotSaved(saves[i], e.what());
         continue;
@@ -155,6 +188,31 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
   }
+}
+
+void EndHeldRepairs(TQaldoCommunicator* communicator) {
+  auto told = [communicator] {
+    std::vector<std::string> words;
+    auto found = HeldRepairs().find(communicator);
+    if (found != HeldRepairs().end())
+      for (const THeldRepair& repair : found->second)
+        if (!repair.Told.empty()) words.push_back(repair.Told);
+    return words;
+  };
+  if (told().empty()) return;
+  if (communicator->IsConnected()) RunHeldRepairs(communicator);
+  const std::vector<std::string> left = told();
+  if (left.empty()) return;
+  std::string list;
+  for (const std::string& words : left) list += (list.empty() ? "" : "; ") + words;
+  TellHeld(RepairsLeftMessage, RepairsLeftText, {list});
+}
+
+bool HasUnansweredRepairs(TQaldoCommunicator* communicator) {
+  auto found = HeldRepairs().find(communicator);
+  return found != HeldRepairs().end() &&
+         std::any_of(found->second.begin(), found->second.end(),
+                     [](const THeldRepair& repair) { return repair.Unanswered; });
 }
 
 bool HasHeldRepairs(TQaldoCommunicator* communicator) {
@@ -179,6 +237,9 @@ bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& obj
                                        : object.Parent;
   try {
     if (read->Execute() != TQaldoCommand::erCompleted) return false;
+  } catch (const EQaldoCommandTimeOut&) {
+    // A silent gateway says nothing of the object: the repair waits.
+    throw;
   } catch (const EQaldoCommandError&) {
     return false;
   }
@@ -190,6 +251,10 @@ bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& obj
   for (pugi::xml_node child : top.children(object.Kind.c_str()))
     if (IsHeldObject(child, object)) return true;
   return false;
+}
+
+bool IsUnknownOutcome(const std::exception& failure) {
+  return IsConnectionLoss(failure) || dynamic_cast<const EQaldoCommandTimeOut*>(&failure);
 }
 
 bool IsConnectionLoss(const std::exception& failure) {

@@ -49,17 +49,31 @@ using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 // outlives it, for the next communicator to the same gateway (ParkHeldRepairs). A repair that
 // changes the gateway's project names it (savedProject): the gateway's saved project may hold
 // what the repair took off (another program saved it meanwhile), and a gateway restarted from
-// it would bring that back.
+// it would bring that back. told: what the repair puts right, in the installer's words, for a
+// repair the installer was told of: should it fail, the installer hears that it did.
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly = false, const std::string& savedProject = {});
+                bool gatewayOnly = false, const std::string& savedProject = {},
+                const std::string& told = {});
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
-// the connection fails again stays held with those after it, one the gateway refuses, or whose
-// object the gateway no longer holds, is dropped. Each project a repair that ran changed is
+// the connection fails or the gateway leaves unanswered stays held with those after it, one the
+// gateway refuses, or whose object the gateway no longer holds, is dropped (told, where the
+// installer was told of it: RepairFailedMessage). Each project a repair that ran changed is
 // then saved on the gateway, once; a save the connection fails is held for the next run, one
 // the gateway refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
 inline constexpr int32_t RepairsNotSavedMessage = 20084;
+inline constexpr int32_t RepairFailedMessage = 20085;
+inline constexpr int32_t RepairsLeftMessage = 20086;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
+// Whether a held repair waits on a gateway that left it unanswered while the connection stood:
+// it need not wait for a reconnect.
+bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
+// The communicator's program ends: the held repairs the installer was told of are tried once
+// more, and what stays undone is told (RepairsLeftMessage), since nothing runs it later.
+void EndHeldRepairs(TQaldoCommunicator* communicator);
+// A failure after which the gateway may or may not have taken the command: the connection
+// gone, or no answer in time.
+bool IsUnknownOutcome(const std::exception& failure);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for
 // the next communicator to its host and port that runs the held repairs.
 void ParkHeldRepairs(TQaldoCommunicator* communicator);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "platform/Messages.h"
 #include "qaldo/commands/TqdcDB.h"

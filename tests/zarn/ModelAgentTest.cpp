@@ -30,7 +30,7 @@
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "support/BusProject.h"
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "XmlConversionCase.h"
 
 using namespace qtest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GatewayModelTest.h"
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "installation/entity/TZarnNetworkSynchroniser.h"
 #include "installation/entity/TZarnUnit.h"
 #include "platform/Messages.h"

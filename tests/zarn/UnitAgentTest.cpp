@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "UnitAgentSupport.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"

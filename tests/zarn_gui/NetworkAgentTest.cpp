@@ -28,6 +28,7 @@
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TfrmReaddressNetwork.h"
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
@@ -45,6 +46,7 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "sim/Database.h"
 #include "support/QaldoTestSupport.h"
+#include "support/ReplyClock.h"
 
 namespace {
 
@@ -426,29 +428,53 @@ TEST_F(NetworkAgent, AnInterfaceChangeCutAtAWriteLeavesTheModelAsTheGatewayHolds
 
 // A road that changes a network on the gateway's running side and then in its project
 // database (Readdress Network: the running network renamed, then the database's; Delete
-// Network: the running network taken off, then the database's), stopped at a command of the
-// database (refused, its link dropped, the gateway silent): the running side, the project
-// database and the model agree once the gateway answers again, the installer is told what the
-// gateway holds, and the same road run again goes through. Each stop runs with the gateway
-// started anew, so that no stop's leftovers meet another.
+// Network: the running network taken off, then the database's), stopped at one of its commands
+// (refused; run, its answer lost; its link dropped; the gateway silent): once the installer's
+// next action has found the gateway again, or run what it left unanswered, the running side,
+// the project database and the model agree, the installer was told what the gateway holds,
+// and the same road run again goes through. Each stop runs with the gateway started anew, so
+// that no stop's leftovers meet another.
 namespace {
 struct TTwoSidedStop {
   const char* Name;
   const char* Road;  // "readdress" or "delete"
-  const char* Cut;   // the database's command cut: "rename", "number" or "delete"
-  const char* Stop;  // "refused", "dropped" or "silent"
+  // The command cut: the running side's ("running"), the database's ("rename", "number",
+  // "delete"), or the project's save after the delete ("save").
+  const char* Cut;
+  const char* Stop;  // "refused", "lost" (run, no answer), "dropped" or "silent"
+  // The take-back meets a silent gateway too: it waits for the installer's next action.
+  bool SilentTakeBack = false;
+  // Another program gives the old number to the other network before the take-back runs.
+  bool OldNumberTaken = false;
 };
 void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
 class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
  protected:
+  sim::Project& Demo() { return *Server->Sim().State().Db.FindProject("DEMO"); }
   // Whether the gateway runs a network of that number for the project.
   bool Runs(const std::string& number) {
     std::lock_guard lock(Server->Sim().State().Mutex);
-    return Server->Sim().State().Db.FindProject("DEMO")->Live.count(std::stol(number)) == 1;
+    return Demo().Live.count(std::stol(number)) == 1;
   }
-  bool DatabaseHolds(TQaldoObject* object) {
+  std::string RunningState(const std::string& number) {
     std::lock_guard lock(Server->Sim().State().Mutex);
-    return Server->Sim().State().Db.FindOid(object->GetOIDText()) != nullptr;
+    auto live = Demo().Live.find(std::stol(number));
+    return live == Demo().Live.end() ? std::string("(none)") : live->second.InterfaceState;
+  }
+  bool DatabaseHolds(const std::string& oid) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    return Server->Sim().State().Db.FindOid(oid) != nullptr;
+  }
+  // Another program renumbers the network on both sides.
+  void RenumberElsewhere(TQaldoObject* network, long from, long to) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* held = Server->Sim().State().Db.FindOid(network->GetOIDText());
+    held->SetValue("Address", std::to_string(to));
+    held->SetValue("NetworkNumber", std::to_string(to));
+    sim::LiveNetwork moved = std::move(Demo().Live.at(from));
+    Demo().Live.erase(from);
+    moved.Number = to;
+    Demo().Live[to] = std::move(moved);
   }
   std::string Number;  // the new number chosen in Readdress
   void Readdress(const std::string& to) {
@@ -464,23 +490,34 @@ class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<
 
 TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   const TTwoSidedStop& row = GetParam();
-  const std::string road = row.Road;
+  const std::string road = row.Road, at = row.Cut, stop = row.Stop;
   const std::string before = std::to_string(Ground->GetNetworkNumber());
   const std::string name = Ground->GetTagName();
   const std::string oid = Ground->GetOIDText();
-  const std::string cut = std::string(row.Cut) == "rename"   ? "dbrenamenet !" + oid
-                          : std::string(row.Cut) == "number" ? "dbset !" + oid + "/NetworkNumber"
-                                                             : "DBDelete !" + oid;
-  const std::string stop = row.Stop;
+  const std::string cut =
+      at == "running"  ? (road == "readdress" ? "net rename !" + oid : "net delete " + before)
+      : at == "rename" ? "dbrenamenet !" + oid
+      : at == "number" ? "dbset !" + oid + "/NetworkNumber"
+      : at == "delete" ? "DBDelete !" + oid
+                       : std::string("project save");
+  Form->WatchGateway(Ws->Communicator);
+  bool known = false;
+  BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+  const int children = Node->TreeNode->childCount();
+  ASSERT_GT(children, 0);
+  ASSERT_EQ(RunningState(before), "running");
+  Answer = 1;
   const std::string once = " for \"" + cut + "\" times 1";
-  Server->Fault(stop == "refused"   ? qtest::Answer(cut, "446 Bad attribute")
+  Server->Fault(stop == "refused"   ? qtest::Answer(cut, "408 Operation failed: Busy")
+                : stop == "lost"    ? "delay 600000" + once
                 : stop == "dropped" ? "disconnect" + once
                                     : "silence" + once);
-  Answer = 1;
+  if (row.SilentTakeBack) Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
   std::string told;
   {
-    qtest::TJumpingClock clock;
+    ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scope(clock);
+    if (stop == "silent" || row.SilentTakeBack) clock.JumpOnceFaultsTaken();
     try {
       if (road == "readdress")
         Readdress({});
@@ -490,24 +527,32 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
       told = e.what();
     }
   }
-  for (const std::string& text : ShownTexts) told += text;
   ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the command was never cut";
-  if (stop == "dropped") {
+  if (stop == "dropped")
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-    RunHeldRepairs(Ws->Communicator);
-  }
+  if (row.OldNumberTaken) RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(before));
+  // The installer's next action.
+  RunGatewayAction([] {});
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  // What the installer was told, the question asked before the delete aside.
+  for (size_t i = 0; i < ShownTexts.size(); ++i)
+    if (Shown[i] != 2054) told += ShownTexts[i];
   ShownTexts.clear();
+  const bool refusedFirst = at == "running" && stop == "refused";
   if (road == "readdress") {
     const std::string held = GatewayValue(Ground, "Address");
     EXPECT_EQ(GatewayValue(Ground, "NetworkNumber"), held);
     EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), held);
     EXPECT_TRUE(Runs(held)) << held;
-    EXPECT_FALSE(Runs(held == Number ? before : Number));
-    EXPECT_NE(
-        told.find("Network Number " + held + " on the running network and in the project database"),
-        std::string::npos)
-        << told;
+    EXPECT_EQ(held, row.OldNumberTaken ? Number : before);
+    const std::string heldText =
+        refusedFirst
+            ? std::string("Busy")
+            : "Network Number " + held + " on the running network and in the project database";
+    EXPECT_NE(told.find(heldText), std::string::npos) << told;
+    if (row.OldNumberTaken) return;
+    EXPECT_FALSE(Runs(Number));
     // The number is free to take again, and then free to give back.
     const std::string taken = Number;
     for (const std::string& to : {taken, before}) {
@@ -517,35 +562,61 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
       EXPECT_TRUE(Runs(to)) << to;
     }
     EXPECT_EQ(ShownTexts, std::vector<std::string>{});
-  } else {
-    const bool held = DatabaseHolds(Ground);
-    EXPECT_EQ(Runs(before), held);
-    EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)) == Ground, held);
+    return;
+  }
+  const bool held = DatabaseHolds(oid);
+  EXPECT_EQ(Runs(before), held);
+  EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)) != nullptr, held);
+  if (!held) {
+    // The delete stood: told only where what followed it failed.
+    EXPECT_EQ(told.empty(), at != "save") << told;
+    if (at == "save") {
+      EXPECT_NE(told.find("has saved the deletion of network \"" + name + "\""), std::string::npos)
+          << told;
+    }
+    return;
+  }
+  // The network stays as it was, its node with its children.
+  EXPECT_EQ(Node->TreeNode->childCount(), children);
+  if (!refusedFirst) {
+    EXPECT_EQ(RunningState(before), "running");
     EXPECT_NE(told.find("network \"" + name + "\" on its running side and in the project database"),
               std::string::npos)
         << told;
-    // The network can be deleted again.
-    if (held) {
-      EXPECT_NO_THROW(Node->Delete());
-      EXPECT_FALSE(Runs(before));
-      EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), nullptr);
-      std::lock_guard lock(Server->Sim().State().Mutex);
-      EXPECT_EQ(Server->Sim().State().Db.FindOid(oid), nullptr);
-    }
   }
+  // The network can be deleted again.
+  EXPECT_NO_THROW(Node->Delete());
+  EXPECT_FALSE(Runs(before));
+  EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), nullptr);
+  std::lock_guard lock(Server->Sim().State().Mutex);
+  EXPECT_EQ(Server->Sim().State().Db.FindOid(oid), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AtEachDatabaseCommand, TwoSidedStops,
-    ::testing::Values(TTwoSidedStop{"RenameRefused", "readdress", "rename", "refused"},
-                      TTwoSidedStop{"RenameDropped", "readdress", "rename", "dropped"},
-                      TTwoSidedStop{"RenameSilent", "readdress", "rename", "silent"},
-                      TTwoSidedStop{"NumberRefused", "readdress", "number", "refused"},
-                      TTwoSidedStop{"NumberDropped", "readdress", "number", "dropped"},
-                      TTwoSidedStop{"NumberSilent", "readdress", "number", "silent"},
-                      TTwoSidedStop{"DeleteRefused", "delete", "delete", "refused"},
-                      TTwoSidedStop{"DeleteDropped", "delete", "delete", "dropped"},
-                      TTwoSidedStop{"DeleteSilent", "delete", "delete", "silent"}),
+    AtEachCommand, TwoSidedStops,
+    ::testing::Values(
+        TTwoSidedStop{"RunningRenameRefused", "readdress", "running", "refused"},
+        TTwoSidedStop{"RunningRenameLost", "readdress", "running", "lost"},
+        TTwoSidedStop{"RunningRenameDropped", "readdress", "running", "dropped"},
+        TTwoSidedStop{"RenameRefused", "readdress", "rename", "refused"},
+        TTwoSidedStop{"RenameLost", "readdress", "rename", "lost"},
+        TTwoSidedStop{"RenameDropped", "readdress", "rename", "dropped"},
+        TTwoSidedStop{"RenameSilent", "readdress", "rename", "silent"},
+        TTwoSidedStop{"RenameLostTakenBackSilently", "readdress", "rename", "lost", true},
+        TTwoSidedStop{"NumberRefused", "readdress", "number", "refused"},
+        TTwoSidedStop{"NumberLost", "readdress", "number", "lost"},
+        TTwoSidedStop{"NumberDropped", "readdress", "number", "dropped"},
+        TTwoSidedStop{"NumberSilent", "readdress", "number", "silent"},
+        TTwoSidedStop{"NumberDroppedOldNumberTaken", "readdress", "number", "dropped", false, true},
+        TTwoSidedStop{"RunningDeleteRefused", "delete", "running", "refused"},
+        TTwoSidedStop{"RunningDeleteLost", "delete", "running", "lost"},
+        TTwoSidedStop{"RunningDeleteDropped", "delete", "running", "dropped"},
+        TTwoSidedStop{"DeleteRefused", "delete", "delete", "refused"},
+        TTwoSidedStop{"DeleteLost", "delete", "delete", "lost"},
+        TTwoSidedStop{"DeleteDropped", "delete", "delete", "dropped"},
+        TTwoSidedStop{"DeleteSilent", "delete", "delete", "silent"},
+        TTwoSidedStop{"RunningDeleteLostTakenBackSilently", "delete", "running", "lost", true},
+        TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the

@@ -12,7 +12,7 @@
 
 #include "AudioAmplifierFixture.h"
 #include "GatewayModelTest.h"
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "installation/units/interface/TZarnAudioAmplifierQaldoAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "qaldo/QaldoExceptions.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MeasurementFixture.h"
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "UnitAgentFixture.h"
 #include "installation/units/measurement/TMeasurementInputQaldoAgent.h"
 #include "installation/units/measurement/TScalingLibrary.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GatewayModelTest.h"
-#include "ReplyClock.h"
+#include "support/ReplyClock.h"
 #include "UnitAgentFixture.h"
 #include "WirelessGatewayFixture.h"
 #include "installation/units/interface/TZarnBridgeQaldoAgent.h"

@@ -58,7 +58,9 @@ std::string WhatStoodText() {
     const bool named = std::any_of(captions.begin(), captions.end(),
                                    [](const std::string& c) { return !c.empty(); });
     captions.erase(std::remove(captions.begin(), captions.end(), std::string()), captions.end());
-    text += (text.empty() ? "" : " ") + subject + " has saved the new " +
+    // A caption that begins with "the " says the whole change ("the deletion of ...").
+    const bool whole = named && captions.front().rfind("the ", 0) == 0;
+    text += (text.empty() ? "" : " ") + subject + (whole ? " has saved " : " has saved the new ") +
             (named ? JoinTextLines(captions, ", ") : std::string("values")) + ".";
   }
   return text;
@@ -152,9 +154,12 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
   const bool owedBefore = Project && Project->SaveOwed;
   const bool stoodBefore = HasStood;
   const size_t captionsBefore = StoodCaptions.size();
-  SaveValues({change.Running});
-  const TValue* cut = nullptr;
+  const TValue* cut = &change.Running;
+  auto stood = [&] {
+    if (change.Stood) change.Stood();
+  };
   try {
+    Save(change.Running.Write, change.Running.Caption);
     for (const TValue& value : change.Database) {
       cut = &value;
       Save(value.Write, value.Caption);
@@ -164,27 +169,52 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
   } catch (const EQaldoHalfObjectTold&) {
     throw;
   } catch (const std::exception& e) {
+    if (cut == &change.Running && !IsUnknownOutcome(e)) {
+      // Refused: neither side took anything of the change.
+      if (!HasStood) throw;
+      throw EQaldoChangeStoodInPart(
+          NotStoodText({cut->Caption}, e.what(), false, Project && Project->SaveOwed), {cut->Name});
+    }
     // Nothing of the change stands once it is taken back: it is no longer told as saved.
     StoodCaptions.resize(captionsBefore);
     HasStood = stoodBefore;
     const bool lost = IsConnectionLoss(e);
-    std::string text =
-        lost ? "The connection was lost before the gateway took " : "The gateway did not take ";
+    std::string text = lost                  ? "The connection was lost before the gateway took "
+                       : IsUnknownOutcome(e) ? "The gateway did not say whether it took "
+                                             : "The gateway did not take ";
     text += change.Lead + cut->Caption + ": " + e.what() + ".";
     auto hold = [&] {
-      HoldRepair(change.Communicator, change.Object, change.TakeBack, true, change.SavedProject);
-      text += " Once the gateway can be reached the change is taken back, to " + change.AsWas + ".";
+      // Whichever way it ends, the installer hears of it: taken back as told, or not.
+      HoldRepair(
+          change.Communicator, change.Object,
+          [takeBack = change.TakeBack, whole = change.Whole,
+           later = change.StoodLater](TQaldoCommunicator* on) {
+            if (!takeBack(on)) return;
+            if (later) later();
+            throw Exception("The gateway holds " + whole + ".");
+          },
+          !change.StoodLater, change.SavedProject, "the change taken back, to " + change.AsWas);
+      text += " Once the gateway answers again the change is taken back, to " + change.AsWas + ".";
     };
     if (lost) {
       hold();
     } else {
       try {
-        change.TakeBack(change.Communicator);
+        if (change.TakeBack(change.Communicator)) {
+          // Both sides hold the change whole: it stood after all.
+          StoodCaptions.push_back(change.Running.Caption);
+          for (const TValue& value : change.Database) StoodCaptions.push_back(value.Caption);
+          HasStood = true;
+          if (Project) Project->SaveOwed = true;
+          stood();
+          return;
+        }
         // The gateway holds what it held before the change.
         if (Project) Project->SaveOwed = owedBefore;
         text += " The change was taken back: the gateway holds " + change.AsWas + ", as before.";
+        if (change.ReadBack) change.ReadBack();
       } catch (const std::exception& back) {
-        if (IsConnectionLoss(back) || dynamic_cast<const EQaldoCommandTimeOut*>(&back))
+        if (IsUnknownOutcome(back))
           hold();
         else
           text += std::string(" The gateway refused to take the change back (") + back.what() +
@@ -198,7 +228,7 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
     if (Project && Project->SaveOwed) told += ProjectNotSavedText();
     throw EQaldoChangeStoodInPart(told, names);
   }
-  if (change.Stood) change.Stood();
+  stood();
 }
 
 namespace {

@@ -81,26 +81,35 @@ class TSaveRoad {
     // The running side's command, then the database's writes, in order.
     TValue Running;
     std::vector<TValue> Database;
-    // Puts both sides back as they were before the change: what the database took of it, then
-    // the running side. It finds for itself what each side took.
-    THeldRepairStep TakeBack;
+    // Puts both sides back as they were before the change, reading first what each side holds
+    // and putting back only what holds the change: true where it could not, and made the
+    // change whole on both sides instead. It raises where it could do neither.
+    std::function<bool(TQaldoCommunicator*)> TakeBack;
     // What the take-back is for, should it wait for the link to stand again.
     THeldObject Object;
     std::string SavedProject;
     // The installer's words before a command's caption where the change is told as not
     // taken ("the new ").
     std::string Lead;
-    // The installer's words for what each side holds: both as before the change, and both
-    // as far as the change may have gone (a take-back refused).
+    // The installer's words for what each side holds: both as before the change, both with
+    // the change, and both as far as the change may have gone (a take-back refused).
     std::string AsWas;
+    std::string Whole;
     std::string Apart;
     // The model takes the change: once every write of both sides stood, and never before.
     std::function<void()> Stood;
+    // The model reads again what a take-back left of what the road changed in it.
+    std::function<void()> ReadBack;
+    // The model takes the change a take-back that waited for the gateway made whole: it finds
+    // its objects anew, since they may have gone meanwhile.
+    std::function<void()> StoodLater;
   };
-  // Saves such a change so that both sides agree wherever the road stops: a database write
-  // that does not stand (refused, its link lost, its gateway silent) has the change taken back
-  // on both sides, at once where the gateway answers, else once the link stands again, and
-  // the failure is told with what each side holds. The model keeps what it held.
+  // Saves such a change so that both sides agree wherever the road stops: a command whose
+  // outcome is unknown (its link lost, its gateway silent), or a database write the gateway
+  // refuses, has the change taken back on both sides, at once where the gateway answers, else
+  // once it answers again, and the failure is told with what each side holds. The model keeps
+  // what it held, unless the take-back made the change whole: then the road goes on as if it
+  // had stood. A running side's command the gateway refuses changed nothing, and passes on.
   void SaveOnBothSides(const TTwoSided& change);
   bool Stood() const { return HasStood; }
 

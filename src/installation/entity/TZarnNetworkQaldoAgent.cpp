@@ -34,6 +34,7 @@
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNet.h"
 #include "qaldo/commands/TqdcPP.h"
+#include "qaldo/commands/TqdcProject.h"
 
 using namespace zarn_agent;
 
@@ -332,9 +333,109 @@ void TZarnNetworkQaldoAgent::SaveWith(const TRequestList& requests) {
   if (HasRequest("ReaddressNetwork", requests)) ReaddressNetwork();
 }
 
+namespace {
+
+// The take-back may run on a connection of its own, once the link stands again.
+void UseProject(TQaldoCommunicator* on, const std::string& project) {
+  auto use = MakeCommand<TqdcProjectUse>(on);
+  use->ProjectName = project;
+  use->Execute();
+}
+
+// A value of the project database; none where it holds none.
+std::string DatabaseValue(TQaldoCommunicator* on, const std::string& path) {
+  auto get = MakeCommand<TqdcDBGet>(on);
+  get->Path = path;
+  try {
+    if (get->Execute() == TQaldoCommand::erCompleted && get->ResultCode == qrcDone)
+      return get->Value;
+  } catch (const EQaldoCommandTimeOut&) {
+    throw;
+  } catch (const EQaldoCommandError&) {}
+  return {};
+}
+
+void SetNetworkNumber(TQaldoCommunicator* on, const std::string& path, const std::string& number) {
+  auto set = MakeCommand<TqdcDBSet>(on);
+  set->Path = path + "/NetworkNumber";
+  set->Value = number;
+  if (set->Execute() != TQaldoCommand::erCompleted)
+    throw EKeshPersistenceException("Failed to set Value");
+}
+
+// A network's new number put back on both sides of the gateway, as far as each holds what this
+// program wrote: the project database's network where it holds the new number (its address,
+// then its number), then the running network where it runs under it. Where the database
+// cannot have the old number back (another network took it meanwhile), both sides keep the
+// new one: true.
+bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
+                          const std::string& path, const std::string& before,
+                          const std::string& after) {
+  UseProject(on, project);
+  const std::string address = DatabaseValue(on, path + "/Address");
+  if (address != before && address != after)
+    throw Exception("The project database holds the network at " +
+                    (address.empty() ? std::string("no address") : "Network Number " + address));
+  if (address == after) {
+    // The database's rename ran, after the running network's: both run under the new number.
+    auto rename = MakeCommand<TqdcDBRenameNet>(on);
+    rename->SetOldName(path);
+    rename->SetNewName(before);
+    try {
+      rename->Execute();
+    } catch (const EQaldoCommandTimeOut&) {
+      throw;
+    } catch (const EQaldoCommandError&) {
+      if (DatabaseValue(on, path + "/NetworkNumber") != after) SetNetworkNumber(on, path, after);
+      return true;
+    }
+  }
+  const std::string number = DatabaseValue(on, path + "/NetworkNumber");
+  if (number.empty() || number == after) SetNetworkNumber(on, path, before);
+  auto running = MakeCommand<TqdcNetRename>(on);
+  running->SetOldName(after);
+  running->SetNewName(before);
+  try {
+    running->Execute();
+  } catch (const EQaldoCommandTimeOut&) {
+    throw;
+  } catch (const EQaldoCommandError& e) {
+    // No network runs under the new number: the rename never reached it, or the gateway
+    // started again from its database.
+    if (LowerCase(e.Message).find("not found") == std::string::npos) throw;
+  }
+  return false;
+}
+
+// A network deleted from the running side put back there where the project database still
+// holds it, running again where it ran; where the database let it go, both sides are without
+// it: true.
+bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const std::string& path,
+                    bool running) {
+  UseProject(on, project);
+  if (DatabaseValue(on, path + "/Address").empty()) return true;
+  MakeCommand<TqdcNetLoadDB>(on)->Execute();
+  if (running) {
+    auto open = MakeCommand<TqdcNetOpen>(on);
+    open->Network = path;
+    open->TimeOut = TZarnNetworkQaldoAgent::OpenTimeOut;
+    try {
+      open->Execute();
+    } catch (const EQaldoCommandTimeOut&) {
+      throw;
+    } catch (const EQaldoCommandError&) {
+      // Its bus does not answer: it stays closed, as the installer's Close leaves it.
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void TZarnNetworkQaldoAgent::Delete() {
-  NetworkClose();
   TZarnNetwork* network = GetNetwork();
+  const bool running = network->GetInterfaceState() == InterfaceStateRunning;
+  NetworkClose();
   const std::string named = "network \"" + network->GetTagName() + "\"";
   // The running side and the project database let the network go together, or both keep it.
   TSaveRoad road("The gateway", network->GetProject());
@@ -344,14 +445,18 @@ void TZarnNetworkQaldoAgent::Delete() {
                      [&] { DeleteNetwork(); }};
   removal.Database = {{"Network", "the deletion of " + named + " from the project database",
                        [&] { TQaldoAgent::Delete(); }}};
-  // The running side loads what the database holds: the network, where it still holds it.
-  removal.TakeBack = [](TQaldoCommunicator* on) { MakeCommand<TqdcNetLoadDB>(on)->Execute(); };
+  removal.TakeBack = [project = ProjectAddress(), path = network->GetObjectPath(),
+                      running](TQaldoCommunicator* on) {
+    return PutNetworkBack(on, project, path, running);
+  };
   removal.Object = HeldObjectOf(network);
   removal.SavedProject = ProjectAddress();
   removal.AsWas = named + " on its running side and in the project database";
+  removal.Whole = named + " on neither its running side nor in the project database";
   removal.Apart = "the project database holds " + named + " while its running side may not";
+  removal.ReadBack = [&] { LoadStatus(); };
   road.SaveOnBothSides(removal);
-  SaveProject();
+  road.Run([&] { SaveProject(); });
 }
 
 void TZarnNetworkQaldoAgent::LoadNetworkList() {
@@ -594,47 +699,6 @@ void TZarnNetworkQaldoAgent::UpdateNetProjectName() {
   }
 }
 
-namespace {
-
-// A network's new number put back on both sides of the gateway: the project database's network
-// where it took the new number (its address, then its number), then the running network where
-// it runs under it.
-void PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& path,
-                          const std::string& before, const std::string& after) {
-  auto read = [&](const char* name) {
-    auto get = MakeCommand<TqdcDBGet>(on);
-    get->Path = path + "/" + name;
-    if (get->Execute() != TQaldoCommand::erCompleted || get->ResultCode != qrcDone)
-      throw EKeshPersistenceException("Failed to get Value");
-    return get->Value;
-  };
-  if (read("Address") != before) {
-    auto rename = MakeCommand<TqdcDBRenameNet>(on);
-    rename->SetOldName(path);
-    rename->SetNewName(before);
-    rename->Execute();
-  }
-  if (read("NetworkNumber") != before) {
-    auto set = MakeCommand<TqdcDBSet>(on);
-    set->Path = path + "/NetworkNumber";
-    set->Value = before;
-    if (set->Execute() != TQaldoCommand::erCompleted)
-      throw EKeshPersistenceException("Failed to set Value");
-  }
-  auto running = MakeCommand<TqdcNetRename>(on);
-  running->SetOldName(after);
-  running->SetNewName(before);
-  try {
-    running->Execute();
-  } catch (const EQaldoCommandError& e) {
-    // No network runs under the new number: the rename never reached it, or the gateway
-    // started again from its database.
-    if (LowerCase(e.Message).find("not found") == std::string::npos) throw;
-  }
-}
-
-}  // namespace
-
 void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   TZarnNetwork* network = GetNetwork();
   const std::string number = std::to_string(network->NewNetworkNumber);
@@ -664,8 +728,8 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
        }},
       {"NetworkNumber", newNumber + " as the network's number in the project database",
        [&] { WriteServerValue("NetworkNumber", number, true); }}};
-  renumber.TakeBack = [path, before, number](TQaldoCommunicator* on) {
-    PutNetworkNumberBack(on, path, before, number);
+  renumber.TakeBack = [project = ProjectAddress(), path, before, number](TQaldoCommunicator* on) {
+    return PutNetworkNumberBack(on, project, path, before, number);
   };
   renumber.Lead = "the new ";
   renumber.Object = HeldObjectOf(network);
@@ -673,10 +737,18 @@ void TZarnNetworkQaldoAgent::ReaddressNetwork() {
   renumber.SavedProject = ProjectAddress();
   renumber.AsWas =
       "Network Number " + before + " on the running network and in the project database";
+  renumber.Whole = newNumber + " on the running network and in the project database";
   renumber.Apart = "the running network may run under " + newNumber +
                    " while the project database holds Network Number " + before;
   // The network's number follows its address.
   renumber.Stood = [&] { network->SetAddress(network->NewNetworkNumber); };
+  renumber.StoodLater = [space = network->GetWorkSpace(), oid = network->GetOIDText(),
+                         to = network->NewNetworkNumber] {
+    if (auto* renumbered = dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid))) {
+      renumbered->SetAddress(to);
+      renumbered->Changed();
+    }
+  };
   road.SaveOnBothSides(renumber);
   road.SaveValues({{"Interface", "Network Interface", [&] {
                       if (TNetworkInterface* link = network->GetInterface())

@@ -7,6 +7,7 @@
 
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/InstallerAction.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
@@ -89,6 +90,14 @@ bool TGatewayWatch::Reconnect() {
   return true;
 }
 
+void TGatewayWatch::RunHeldRepairsAgain() {
+  if (Lost || Repairing || !Communicator->IsConnected() || !HasUnansweredRepairs(Communicator))
+    return;
+  Repairing = true;
+  TScopeEnd done([this] { Repairing = false; });
+  RunHeldRepairs(Communicator);
+}
+
 void TGatewayWatch::MarkLost() {
   if (Lost) return;
   Lost = true;
@@ -140,7 +149,10 @@ bool IsGatewayLoss(const std::exception& failure) {
 void BeforeGatewayAction() {
   // Asked only while lost: an action that began with the gateway there may still find it again
   // after a loss in its middle, once.
-  if (TheGatewayWatch && TheGatewayWatch->IsLost() && TakeActionsTry())
+  if (!TheGatewayWatch) return;
+  if (!TheGatewayWatch->IsLost())
+    TheGatewayWatch->RunHeldRepairsAgain();
+  else if (TakeActionsTry())
     TheGatewayWatch->Reconnect();
 }
 

@@ -26,6 +26,8 @@ class TGatewayWatch : public QObject {
   bool IsLost() const { return Lost; }
   // Tries the connection again when it was lost; true when it stands.
   bool Reconnect();
+  // Runs what the gateway left unanswered of the held repairs, while the connection stands.
+  void RunHeldRepairsAgain();
   // A failure the lost gateway explains: the connection gone, or any failure while the
   // gateway is known lost and not connected again.
   bool IsLossFailure(const std::exception& failure) const;
@@ -52,6 +54,7 @@ class TGatewayWatch : public QObject {
   bool Lost = false;
   bool Told = false;
   bool Reconnecting = false;
+  bool Repairing = false;
 };
 
 // The texts the installer reads; the last one on each network's node.

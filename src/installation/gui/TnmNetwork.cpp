@@ -385,9 +385,16 @@ void TnmNetwork::DeleteNetwork() {
     ShowNetworkMessage(23114);
   } else if (ShowNetworkMessage(2054, {network->GetTagName()}) == 1) {
     TWaitCursor wait;
+    // A delete the gateway did not take leaves the network and its node as they were.
+    std::string failedAfter;
+    try {
+      network->Delete();
+    } catch (const EQaldoUnitSavedThenFailed& e) {
+      failedAfter = e.Message;
+    }
     RemoveChildNodes();
-    network->Delete();
     network->Free();
+    if (!failedAfter.empty()) ShowNetworkMessage(SavedThenFailedMessage, {failedAfter});
   }
   ReselectListItem(index);
 }

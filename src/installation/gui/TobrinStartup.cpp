@@ -25,6 +25,7 @@
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/TimerPump.h"
 #include "keshxml/Kel_ObjectXML.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -154,6 +155,8 @@ int RunTobrinProgram() {
       ShowInstallersTurn();
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
+    // Nothing after this program takes back what its lost connection left undone.
+    EndHeldRepairs(communicator);
     communicator->Disconnect();
   } else {
     ShowInstallersTurn();
