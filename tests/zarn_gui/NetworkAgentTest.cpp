@@ -28,6 +28,7 @@
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TfrmReaddressNetwork.h"
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
+#include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"

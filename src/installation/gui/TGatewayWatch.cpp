@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kel_common/Kel_Dialogs.h"
-#include "keshgui/InstallerAction.h"
 #include "kel_common/Kel_ScopeEnd.h"
+#include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
@@ -147,8 +147,9 @@ bool IsGatewayLoss(const std::exception& failure) {
 }
 
 void BeforeGatewayAction() {
-  // Asked only while lost: an action that began with the gateway there may still find it again
-  // after a loss in its middle, once.
+  // While the connection stands, what the gateway left unanswered of the held repairs goes
+  // first. The try is asked only while lost: an action that began with the gateway there may
+  // still find it again after a loss in its middle, once.
   if (!TheGatewayWatch) return;
   if (!TheGatewayWatch->IsLost())
     TheGatewayWatch->RunHeldRepairsAgain();
