@@ -24,6 +24,7 @@
 #include "TestCatalog.h"
 #include "TobrinFixtures.h"
 #include "UnitDialogSupport.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TPaintImage.h"
 #include "installation/gui/Kel_TddGroup.h"
@@ -186,8 +187,6 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
   size_t beforeStatus = 0;
   // The identification page up, the installer in one of its fields, which the work moves him off.
   TfrmUnitIdentification* identity = unitDialog.IdentificationPanel();
-  QObject* leftField = nullptr;
-  identity->OnFieldExit = [&](QObject* field) { leftField = field; };
   const auto inField = [&](QWidget* field, const char* text) {
     return [&unitDialog, identity, field, text](const std::function<void()>& body) {
       unitDialog.show();
@@ -196,7 +195,11 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
       ASSERT_TRUE(QTest::qWaitForWindowActive(&unitDialog));
       field->setFocus(Qt::OtherFocusReason);
       ASSERT_TRUE(field->hasFocus());
-      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setText(text);
+      // Typed, as the installer does: a bound edit takes only what is typed as input.
+      if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+      }
       body();
       identity->edtUnitName->setFocus(Qt::OtherFocusReason);
     };
@@ -264,9 +267,10 @@ TEST_F(DialogStepsInAWait, AChangeQtMakesInsideAWaitRunsItsStepOnceTheWaitIsOver
       {"the unit takes the serial the focus leaves", inField(identity->edtSerial, "000012340005"),
        [&] { identity->edtTagname->setFocus(Qt::OtherFocusReason); },
        [&] { return Unit(1)->GetSerialNumber() == "1234.5"; }},
-      {"the catalogue number the focus leaves is told", inField(identity->edtCatalogNumber, "CAT9"),
+      {"the unit takes the catalogue number the focus leaves",
+       inField(identity->edtCatalogNumber, "CAT9"),
        [&] { identity->edtTagname->setFocus(Qt::OtherFocusReason); },
-       [&] { return leftField == identity->edtCatalogNumber; }},
+       [&] { return Unit(1)->CatalogNumber->GetAsString() == "CAT9"; }},
       {"a label's text changes the label", shown(&labels),
        [&] { wordRow->TextEdit->setText("Larder"); },
        [&] { return tagOf(*wordRow)->GetTagValue() == "Larder"; }},
