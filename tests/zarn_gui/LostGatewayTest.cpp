@@ -49,6 +49,7 @@
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TImageFactory.h"
+#include "installation/gui/Kel_TPaintImage.h"
 #include "installation/gui/Kel_TddLanguageTagLbxExplorer.h"
 #include "installation/gui/Kel_TddLevel.h"
 #include "installation/gui/Kel_TfrmLbxGraphicManager.h"
@@ -61,6 +62,7 @@
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/units/InstallationWindow.h"
+#include "kel_common/Kel_Picture.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
@@ -1309,10 +1311,19 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
        [&] { row->TagTypeCombo->setCurrentText("Dynamic Icon"); },
        [&] { return row->Modified() && label()->GetTagType() == ttDynamic; },
        [&] { return row->IconCombo->count() == 2 && row->TextEdit->isHidden(); }},
-      {"a label's icon", [&] { return makeRow(ttDynamic, "2100"); },
+      {"a label's icon",
+       [&] {
+         // The picture of 2101 on the gateway, for its preview to show.
+         TLbxGraphic* graphic = Project->GetGraphics()->LbxGraphics->FindByIdentifier(2101);
+         TBitmap* bitmap = graphic->GetGraphic()->GetBitmap();
+         bitmap->SetSize(62, 16);
+         bitmap->SetPixel(7, 0, rgbBlack);
+         graphic->Save();
+         return makeRow(ttDynamic, "2100");
+       },
        [&] { row->IconCombo->setCurrentIndex(1); },
        [&] { return row->Modified() && label()->GetTagValue() == "2101"; },
-       [&] { return row->IconCombo->currentIndex() == 1; }},
+       [&] { return row->Preview->GetPixel(7, 0) == 0x000000u; }},
       {"a project graphic in the manager",
        [&]() -> QWidget* {
          manager = std::make_unique<TfrmLbxGraphicManager>(nullptr, &gallery);
@@ -1330,6 +1341,11 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
       ASSERT_GT(manager->lvwRight->topLevelItemCount(), 0);
     }
     Boxes.clear();
+    // The gateway found again still holds the files uploaded to it before the loss.
+    const auto files = [&] {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      return Server->Sim().State().Db.Files;
+    }();
     Server->Sim().Stop();
     WaitForTheLoss();
     ASSERT_EQ(Boxes, told);
@@ -1350,6 +1366,10 @@ TEST_F(LostGateway, AGraphicQtChoosesInsideAWaitWhileTheGatewayIsLostWaitsForIt)
     EXPECT_TRUE(Form->Watch()->IsLost());
     EXPECT_TRUE(road.Kept()) << "the choice is not the label's while the gateway is lost";
     Server->Restart();
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.Files = files;
+    }
     BeforeGatewayAction();
     UntilPutOffCallsAreDue();
     ASSERT_FALSE(Form->Watch()->IsLost());
