@@ -2,16 +2,21 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
 #include <algorithm>
 #include <filesystem>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -19,15 +24,18 @@
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
 #include "keshgui/Kel_TfrmError.h"
+#include "keshgui/Kel_TfrmUnhandledException.h"
 #include "keshgui/ModalSeam.h"
 #include "installation/gui/Kel_TfrmKeshObjectListSelect.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
 #include "support/BackOut.h"
+#include "support/ReplyClock.h"
 
 namespace {
 
@@ -206,6 +214,93 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
       EXPECT_EQ(Explorer->Panels().front()->TextEdit->text(), "Cuisine");
       EXPECT_TRUE(Explorer->Panels().front()->Modified());
     }
+  form->hide();
+}
+
+// The modified rows' save, answered Yes on the way to another node with the mouse, fails. The
+// gateway's refusal is told once, in its words, among the labels' refusals, and the tree goes on
+// to the node clicked, as after any refused label. Silence ends the save: the rows stay, unsaved,
+// and so does their node, current and highlighted once the press and the box telling the failure
+// are over. Either way the tree highlights the node whose rows it shows.
+TEST_F(NetworkLabelExplorer, ASaveFailingOnTheWayToAnotherNodeLeavesTheTreeOnTheRowsNode) {
+  struct TCase {
+    const char* Name;
+    const char* Fault;
+    const char* Typed;
+    std::vector<int> Told;
+    // In the numbered box after the question (none: no such box).
+    const char* Words;
+    // The failure reached the report box, which names what failed.
+    const char* Reported;
+    bool Left;
+  };
+  const TCase cases[] = {
+      {"refused",
+       "error \"408 Operation failed: Busy\" for dbset times 1",
+       "Cuisine",
+       {22311, 2255},
+       "Group 'Garden', Language 'French',Error : 'Busy'",
+       nullptr,
+       true},
+      {"met by silence",
+       "silence for dbset times 1",
+       "Salon",
+       {22311},
+       nullptr,
+       "EQaldoCommandTimeOut",
+       false},
+  };
+  TZarnGroup* group = FirstGroupOf(Network);
+  TGroupLanguage* french = group->Languages->AddLanguage();
+  french->SetLanguageType(LanguageTypeFactory()->FindByIdentifier(74));
+  french->Flavours->AddFlavour()->SetFlavour(1);
+  QDialog* form = Explorer->GetForm();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Explorer->FillTree();
+    QTreeWidgetItem* chosen = Tree->currentItem();
+    ASSERT_FALSE(Explorer->Panels().empty());
+    Explorer->Panels().front()->TextEdit->setText(c.Typed);
+    ASSERT_TRUE(Explorer->Panels().front()->Modified());
+    Shown.clear();
+    ShownTexts.clear();
+    // The box a failure that is no refusal reaches runs its own loop, as the installer's does.
+    std::vector<std::string> reported;
+    SetModalAnswerer([&reported](QDialog& dialog) {
+      if (auto* report = dynamic_cast<TfrmUnhandledException*>(&dialog))
+        reported.push_back(report->memMessage->toPlainText().toStdString());
+    });
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scoped(clock);
+    if (c.Reported) clock.JumpOnceFaultsTaken();
+    Server->Fault(c.Fault);
+    QTreeWidgetItem* other = Tree->topLevelItem(0);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(other).center());
+    SetModalAnswerer(nullptr);
+    // What the press left for its end.
+    QCoreApplication::sendPostedEvents(Tree, QEvent::MetaCall);
+    EXPECT_EQ(Shown, c.Told);
+    if (c.Words) {
+      ASSERT_EQ(ShownTexts.size(), 2u);
+      EXPECT_NE(ShownTexts[1].find(c.Words), std::string::npos) << ShownTexts[1];
+    }
+    ASSERT_EQ(reported.size(), c.Reported ? 1u : 0u) << ::testing::PrintToString(reported);
+    if (c.Reported) {
+      EXPECT_NE(reported.front().find(c.Reported), std::string::npos);
+    }
+    QTreeWidgetItem* rowsNode = c.Left ? other : chosen;
+    EXPECT_EQ(Tree->currentItem(), rowsNode);
+    EXPECT_EQ(Tree->selectedItems(), QList<QTreeWidgetItem*>{rowsNode});
+    EXPECT_EQ(Explorer->Language(), NodeLanguage(c.Left ? other : chosen->parent()));
+    EXPECT_EQ(Explorer->Application(), c.Left ? nullptr : NodeApplication(chosen));
+    if (!c.Left) {
+      ASSERT_FALSE(Explorer->Panels().empty());
+      EXPECT_EQ(Explorer->Panels().front()->TextEdit->text(), c.Typed);
+      EXPECT_TRUE(Explorer->Panels().front()->Modified());
+    }
+  }
   form->hide();
 }
 

@@ -19,6 +19,9 @@
 #include "shell/Kel_TApplicationManager.h"
 #include <QScrollArea>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "kel_common/Kel_CharClass.h"
@@ -36,6 +39,22 @@
 namespace {
 
 const char* const TagTypeTexts[] = {"Text", "Predefined Icon", "Dynamic Icon"};
+
+// Runs a label's save and answers the gateway's words when it refused the label: a refusal of
+// the label commands' own family, or a reply no command's rule knows. Silence and a lost
+// connection are no refusal of this label: they end the whole save.
+std::optional<std::string> LabelSaveRefusal(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const EQaldoCommand& refusal) {
+    return std::string(refusal.what());
+  } catch (const EQaldoCommandTimeOut&) {
+    throw;
+  } catch (const EQaldoCommandError& refusal) {
+    return std::string(refusal.what());
+  }
+  return std::nullopt;
+}
 
 // The icon combo: Backspace empties it, and opening it may refresh its items first.
 class TIconCombo : public QComboBox {
@@ -413,18 +432,19 @@ void TTagPanelDirector::SetModified(bool value) {
 void TTagPanelDirector::SaveToDatabase() {
   FLastError.clear();
   TQaldoObject* owner = GroupLanguage->GetOwnerGroupOrLevel();
-  try {
+  const std::optional<std::string> refusal = LabelSaveRefusal([this, owner] {
     if (auto* group = dynamic_cast<TZarnGroup*>(owner))
       group->StoreLanguageToTags(GroupLanguage->GetLanguageType(), GroupLanguage);
     else if (auto* level = dynamic_cast<TLevel*>(owner))
       level->StoreLanguageToTags(GroupLanguage->GetLanguageType(), GroupLanguage);
-  } catch (const EQaldoCommand& e) {
+  });
+  if (refusal) {
     TLanguageType* type = GroupLanguage->GetLanguageType();
     FLastError = std::string("[DATABASE] ") +
                  (dynamic_cast<TZarnGroup*>(owner) ? "Group " : "Level ") +
                  QuotedLabelText(owner ? owner->GetDisplayText() : "") + ", Language " +
                  QuotedLabelText(type ? type->GetDisplayText() : "") +
-                 ",Error : " + QuotedLabelText(e.what());
+                 ",Error : " + QuotedLabelText(*refusal);
   }
   SetModified(false);
 }
@@ -432,7 +452,7 @@ void TTagPanelDirector::SaveToDatabase() {
 void TTagPanelDirector::SaveToNetwork() {
   FLastError.clear();
   // A graphic that cannot be read fails this label like a refused command, not the whole save.
-  try {
+  const std::optional<std::string> refusal = LabelSaveRefusal([this] {
     if (LanguageTag->GetTagType() == ttDynamic) {
       if (GraphicsStale) LoadDynamicGraphic();
       if (Graphic) {
@@ -446,11 +466,11 @@ void TTagPanelDirector::SaveToNetwork() {
     if (LanguageTag->GetTagType() == ttPredefined && LanguageTag->GetTagValue().empty())
       LanguageTag->SetTagValue("$FFFF");
     FFlavour->SaveWith({"SaveLbxLabel"});
-  } catch (const EQaldoCommand& e) {
+  });
+  if (refusal)
     FLastError = "[NETWORK] Tag Type " + QuotedLabelText(LanguageTag->GetTagTypeText()) +
                  ", Tag Value " + QuotedLabelText(LanguageTag->GetTagValue()) +
-                 ",Error : " + QuotedLabelText(e.what());
-  }
+                 ",Error : " + QuotedLabelText(*refusal);
 }
 
 void TTagPanelDirector::SaveLabelToNetworkClick() {

@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMetaObject>
 #include <QModelIndex>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -30,7 +29,6 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "keshgui/QtMessagePump.h"
 #include "installation/gui/TGatewayWatch.h"
-#include "keshgui/ReportingApplication.h"
 
 namespace {
 
@@ -269,18 +267,15 @@ void TddNetworkLbxExplorer::ShowRowsNode() {
   tree->setCurrentItem(kept);
   FillingTree = false;
   // A mouse press asks between making the clicked node current and selecting it: once the
-  // press is over, the node kept is the one highlighted again. Only the highlight moves.
-  QMetaObject::invokeMethod(
-      tree,
-      [tree] {
-        RunReporting([tree] {
-          const QModelIndex kept = tree->currentIndex();
-          if (kept.isValid() && !tree->selectionModel()->isSelected(kept))
-            tree->selectionModel()->select(
-                kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        });
-      },
-      Qt::QueuedConnection);
+  // press is over, the node kept is the one highlighted again. Only the highlight moves. A box
+  // telling a failed save runs its loop inside the press, so the call waits for every question
+  // to close, not only for the next pass of the loop.
+  AfterWork(tree, [tree] {
+    const QModelIndex kept = tree->currentIndex();
+    if (kept.isValid() && !tree->selectionModel()->isSelected(kept))
+      tree->selectionModel()->select(
+          kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
 }
 
 void TddNetworkLbxExplorer::NodeSelected(QTreeWidgetItem* node) {
