@@ -13,6 +13,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -445,8 +446,11 @@ struct TTwoSidedStop {
   const char* Stop;  // "refused", "lost" (run, no answer), "dropped" or "silent"
   // The take-back meets a silent gateway too: it waits for the installer's next action.
   bool SilentTakeBack = false;
-  // Another program gives the old number to the other network before the take-back runs.
-  bool OldNumberTaken = false;
+  // What another program did meanwhile: "old number", it gave the old number to the other
+  // network before the take-back ran; "new number", the running side lost this network and it
+  // gave the new number to the other network before the take-back ran;
+  // "deleted", it deleted this network and gave its number to the other one before the road.
+  std::string_view Elsewhere = "";
 };
 void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
 class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
@@ -507,12 +511,23 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   const int children = Node->TreeNode->childCount();
   ASSERT_GT(children, 0);
   ASSERT_EQ(RunningState(before), "running");
+  const std::string otherRan = RunningState(std::to_string(First->GetNetworkNumber()));
   Answer = 1;
+  if (row.Elsewhere == "deleted") {
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.DeleteObject(Server->Sim().State().Db.FindOid(oid));
+      Demo().Live.erase(std::stol(before));
+    }
+    RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(before));
+  }
   const std::string once = " for \"" + cut + "\" times 1";
-  Server->Fault(stop == "refused"   ? qtest::Answer(cut, "408 Operation failed: Busy")
-                : stop == "lost"    ? "delay 600000" + once
-                : stop == "dropped" ? "disconnect" + once
-                                    : "silence" + once);
+  // A database that holds the network no more refuses its delete by itself.
+  if (row.Elsewhere != "deleted")
+    Server->Fault(stop == "refused"   ? qtest::Answer(cut, "408 Operation failed: Busy")
+                  : stop == "lost"    ? "delay 600000" + once
+                  : stop == "dropped" ? "disconnect" + once
+                                      : "silence" + once);
   if (row.SilentTakeBack) Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
   std::string told;
   {
@@ -531,7 +546,15 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the command was never cut";
   if (stop == "dropped")
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-  if (row.OldNumberTaken) RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(before));
+  if (row.Elsewhere == "old number")
+    RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(before));
+  if (row.Elsewhere == "new number") {
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Demo().Live.erase(std::stol(Number));
+    }
+    RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(Number));
+  }
   // The installer's next action.
   RunGatewayAction([] {});
   ASSERT_TRUE(Ws->Communicator->IsConnected());
@@ -541,18 +564,38 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     if (Shown[i] != 2054) told += ShownTexts[i];
   ShownTexts.clear();
   const bool refusedFirst = at == "running" && stop == "refused";
+  if (row.Elsewhere == "new number") {
+    // The other network keeps the new number on both sides, and runs as it ran.
+    EXPECT_EQ(GatewayValue(First, "Address"), Number);
+    EXPECT_EQ(RunningState(Number), otherRan);
+    EXPECT_FALSE(Runs(before));
+    EXPECT_EQ(GatewayValue(Ground, "Address"), before);
+    EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), before);
+    EXPECT_NE(told.find("holds network \"" + First->GetTagName() + "\" under Network Number " +
+                        Number + ", and this network under Network Number " + before),
+              std::string::npos)
+        << told;
+    return;
+  }
+  if (row.Elsewhere == "deleted") {
+    // The other network, which the running side's delete met at this number, is put back.
+    EXPECT_TRUE(Runs(before));
+    EXPECT_EQ(GatewayValue(First, "Address"), before);
+    EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), nullptr);
+    return;
+  }
   if (road == "readdress") {
     const std::string held = GatewayValue(Ground, "Address");
     EXPECT_EQ(GatewayValue(Ground, "NetworkNumber"), held);
     EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), held);
     EXPECT_TRUE(Runs(held)) << held;
-    EXPECT_EQ(held, row.OldNumberTaken ? Number : before);
+    EXPECT_EQ(held, row.Elsewhere == "old number" ? Number : before);
     const std::string heldText =
         refusedFirst
             ? std::string("Busy")
             : "Network Number " + held + " on the running network and in the project database";
     EXPECT_NE(told.find(heldText), std::string::npos) << told;
-    if (row.OldNumberTaken) return;
+    if (row.Elsewhere == "old number") return;
     EXPECT_FALSE(Runs(Number));
     // The number is free to take again, and then free to give back.
     const std::string taken = Number;
@@ -608,7 +651,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"NumberLost", "readdress", "number", "lost"},
         TTwoSidedStop{"NumberDropped", "readdress", "number", "dropped"},
         TTwoSidedStop{"NumberSilent", "readdress", "number", "silent"},
-        TTwoSidedStop{"NumberDroppedOldNumberTaken", "readdress", "number", "dropped", false, true},
+        TTwoSidedStop{"NumberDroppedOldNumberTaken", "readdress", "number", "dropped", false,
+                      "old number"},
+        TTwoSidedStop{"RunningRenameLostNewNumberTaken", "readdress", "running", "lost", true,
+                      "new number"},
         TTwoSidedStop{"RunningDeleteRefused", "delete", "running", "refused"},
         TTwoSidedStop{"RunningDeleteLost", "delete", "running", "lost"},
         TTwoSidedStop{"RunningDeleteDropped", "delete", "running", "dropped"},
@@ -617,7 +663,9 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"DeleteDropped", "delete", "delete", "dropped"},
         TTwoSidedStop{"DeleteSilent", "delete", "delete", "silent"},
         TTwoSidedStop{"RunningDeleteLostTakenBackSilently", "delete", "running", "lost", true},
-        TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"}),
+        TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"},
+        TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", false,
+                      "deleted"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the

@@ -392,6 +392,16 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
   }
   const std::string number = DatabaseValue(on, path + "/NetworkNumber");
   if (number.empty() || number == after) SetNetworkNumber(on, path, before);
+  // The running side knows its networks by number alone. The database holds this network
+  // under the old number now, so a network it holds under the new one is another's (the
+  // gateway started again from its database, and another program gave it that number): what
+  // runs under the new number is that network, and stays as it is.
+  const std::string other = "//" + project + "/" + after;
+  if (!DatabaseValue(on, other + "/Address").empty())
+    throw Exception("The project database holds network \"" +
+                    DatabaseValue(on, other + "/TagName") + "\" under Network Number " + after +
+                    ", and this network under Network Number " + before +
+                    ": the running network under Network Number " + after + " is left as it is");
   auto running = MakeCommand<TqdcNetRename>(on);
   running->SetOldName(after);
   running->SetNewName(before);
@@ -413,8 +423,12 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
 bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const std::string& path,
                     bool running) {
   UseProject(on, project);
-  if (DatabaseValue(on, path + "/Address").empty()) return true;
+  const bool gone = DatabaseValue(on, path + "/Address").empty();
+  // The running side's delete went by number: where another program deleted this network
+  // and gave its number to another one, the delete took that one off. The running side
+  // takes back what the database holds, whichever way it went.
   MakeCommand<TqdcNetLoadDB>(on)->Execute();
+  if (gone) return true;
   if (running) {
     auto open = MakeCommand<TqdcNetOpen>(on);
     open->Network = path;
