@@ -221,9 +221,19 @@ void TGroupLanguageCollection::StoreToGroupTags(TLanguageType* languageType,
       if (tag->GetTagType() == label->GetTagTypeText() &&
           tag->GetTagValue() == label->GetTagValue())
         continue;
+      // The tag stands for what the gateway holds: a save that did not stand leaves it as it
+      // was, so the next store finds the label still to be written instead of taking it as done.
+      const std::string typeBefore = tag->GetTagType();
+      const std::string valueBefore = tag->GetTagValue();
       tag->SetTagType(label->GetTagTypeText());
       tag->SetTagValue(value);
-      tag->Save();
+      try {
+        tag->Save();
+      } catch (...) {
+        tag->SetTagType(typeBefore);
+        tag->SetTagValue(valueBefore);
+        throw;
+      }
     } else {
       tag->Delete();
       tags->Remove(tag);

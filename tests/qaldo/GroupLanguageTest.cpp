@@ -1,10 +1,12 @@
 // Group label languages: alignment with the network's languages, flavours filled from the
 // group's label tags with their defaults, and flavours written back into the tags through
 // the tags' agent.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/QaldoTestSupport.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -13,13 +15,20 @@ using namespace qtest;
 namespace {
 
 std::vector<std::string> AgentLog;
+std::string RefusedSave;  // the gateway refuses the save of this tag once
 
 // Stands in for the label tag's agent of the bus model: records what it is asked to do.
 class TRecordingTagAgent : public TKeshAgent {
   KEL_CLASS(TRecordingTagAgent, TKeshAgent)
  public:
   using inherited::inherited;
-  void SaveWith(const TRequestList&) override { AgentLog.push_back("save " + Describe()); }
+  void SaveWith(const TRequestList&) override {
+    AgentLog.push_back("save " + Describe());
+    if (!RefusedSave.empty() && Describe() == RefusedSave) {
+      RefusedSave.clear();
+      throw EQaldoCommandError("Busy");
+    }
+  }
   void Delete() override { AgentLog.push_back("delete " + Describe()); }
 
  private:
@@ -65,6 +74,7 @@ class GroupLanguageTest : public QaldoTest {
   void SetUp() override {
     QaldoTest::SetUp();
     AgentLog.clear();
+    RefusedSave.clear();
     InitialiseLbxLabels();
     InitialiseQaldoAgentFactory();
     QaldoAgentFactory()->RegisterAgent(TGroupTagLbx::StaticClass(),
@@ -197,6 +207,32 @@ TEST_F(GroupLanguageTest, StoringSavesChangedTagsAddsNewOnesAndDeletesEmptiedOne
   AgentLog.clear();
   Group->Languages->StoreToGroupTags(French, nullptr, Group->TagsLbx);
   EXPECT_TRUE(AgentLog.empty());
+}
+
+// A label whose save did not stand is written again by the next store, a changed one and a
+// new one alike: the tags never take for saved what the gateway did not take.
+TEST_F(GroupLanguageTest, ALabelWhoseSaveFailedIsWrittenAgainByTheNextStore) {
+  for (const std::string refused : {"1/1 TEXT Cooking", "1/2 TEXT Pantry"}) {
+    SCOPED_TRACE(refused);
+    Group = MakeOwned<TTestGroup>(Ws.get());
+    Group->NetworkLanguages->Add(English);
+    Group->AddTag(1, 1, "TEXT", "Kitchen");
+    Load();
+    TGroupLanguage* english = Group->Languages->GetItem(0);
+    english->Flavours->FindByFlavour(1)->GetLanguageTag()->SetTagValue("Cooking");
+    TGroupLanguageFlavour* second = english->Flavours->AddFlavour();
+    second->SetFlavour(2);
+    second->GetLanguageTag()->SetTagValue("Pantry");
+    RefusedSave = refused;
+    EXPECT_THROW(Group->Languages->StoreToGroupTags(English, english, Group->TagsLbx),
+                 EQaldoCommandError);
+    AgentLog.clear();
+    Group->Languages->StoreToGroupTags(English, english, Group->TagsLbx);
+    EXPECT_TRUE(std::find(AgentLog.begin(), AgentLog.end(), "save " + refused) != AgentLog.end())
+        << ::testing::PrintToString(AgentLog);
+    EXPECT_EQ(Group->TagsLbx->FindByLanguageAndFlavour(1, 1)->GetTagValue(), "Cooking");
+    EXPECT_EQ(Group->TagsLbx->FindByLanguageAndFlavour(1, 2)->GetTagValue(), "Pantry");
+  }
 }
 
 TEST_F(GroupLanguageTest, TextLabelsAreMeasuredInTheFontFirst) {
