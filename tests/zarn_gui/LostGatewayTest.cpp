@@ -71,6 +71,7 @@
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -146,13 +147,6 @@ class LostGateway : public DemoBrowser {
     TTagPanelDirector* row = New<TTagPanelDirector>();
     row->Setup(container, "Kitchen", language, Project, tag, "English");
     return row;
-  }
-  // Runs the window's events until every call put off until after work before now has come
-  // due: run, or kept for the gateway.
-  void UntilPutOffCallsAreDue() {
-    bool due = false;
-    AfterWork(Form.get(), [&] { due = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
   }
   // A numbered message is a modal box: the window's events run while it shows.
   void ShowNumberedMessagesAsModalBoxes() {
@@ -881,24 +875,31 @@ TEST_F(LostGateway, WhatComesWhileTheGatewayIsLostTellsNothingMoreAndIsDoneOnceI
     SelectUnitsNode();
     UntilPutOffCallsAreDue();
     Server->Sim().Stop();
-    if (road.MeetsTheLoss) road.Comes();
-    WaitForTheLoss();
-    const std::vector<std::string> told{GatewayLostText("localhost")};
-    ASSERT_EQ(Boxes, told);
+    // What comes inside the wait that meets the loss is put off until after it.
+    if (road.MeetsTheLoss)
+      road.Comes();
+    else
+      WaitForTheLoss();
     // The gateway is back at once, but none of what comes is the installer's action: it must
-    // neither read the gateway nor find it.
+    // neither read the gateway nor find it. The link is made again behind the watch's back, so
+    // that the gateway sees whatever would read it while the watch holds it lost.
     Server->Restart();
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
-    if (!road.MeetsTheLoss) {
-      UntilPutOffCallsAreDue();
-      road.Comes();
-    }
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     UntilPutOffCallsAreDue();
+    const std::vector<std::string> told{GatewayLostText("localhost")};
+    ASSERT_EQ(Boxes, told);
+    ASSERT_TRUE(Form->Watch()->IsLost());
+    if (!road.MeetsTheLoss) {
+      road.Comes();
+      UntilPutOffCallsAreDue();
+    }
     EXPECT_EQ(Boxes, told);
     EXPECT_TRUE(viewAgrees());
     EXPECT_TRUE(Form->Watch()->IsLost());
     EXPECT_THAT(Server->ReceivedLines(offset), Not(Contains(HasSubstr("calculator test"))));
+    Ws->Communicator->Disconnect();
 
     // The step every action of the installer takes first.
     BeforeGatewayAction();
@@ -1431,8 +1432,7 @@ TEST_F(LostGateway, AStatusPageQtBringsUpInsideAWaitReadsTheUnitOnceTheGatewayIs
       Qt::QueuedConnection);
   plat::ProcessMessagesWhileWaiting();
   ASSERT_TRUE(turned);
-  // A posted message is delivered in one pass, what it puts off for after work in the next.
-  for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();
+  UntilPutOffCallsAreDue();
   EXPECT_EQ(Boxes, told);
   EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
 
@@ -1440,19 +1440,10 @@ TEST_F(LostGateway, AStatusPageQtBringsUpInsideAWaitReadsTheUnitOnceTheGatewayIs
   uint64_t offset = 0;
   Server->ReceivedLines(offset);
   Form->TreeView1->setCurrentItem(Node->TreeNode);
-  QApplication::processEvents();
   ASSERT_FALSE(Form->Watch()->IsLost());
-  const auto statusRead = [&] {
-    for (const std::string& line : Server->ReceivedLines(offset))
-      if (line.find("Psync") != std::string::npos) return true;
-    return false;
-  };
-  bool read = statusRead();
-  for (int pass = 0; pass < 3 && !read; ++pass) {
-    QApplication::processEvents();
-    read = statusRead();
-  }
-  EXPECT_TRUE(read);
+  // The page held for the gateway is released once it is found, after the action that found it.
+  UntilPutOffCallsAreDue();
+  EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("Psync")));
   EXPECT_EQ(Boxes, told);
   EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
   dialog->findChild<QPushButton*>("btnCancel")->click();

@@ -533,7 +533,7 @@ TEST_F(PhysicalUnitsPanel, AViewsSignalInsideAWaitRunsItsStepOnceTheWaitIsOver) 
     QMetaObject::invokeMethod(Form->TreeView1, c.Change, Qt::QueuedConnection);
     plat::ProcessMessagesWhileWaiting("DBGet 254/12/1 TagName");
     EXPECT_FALSE(c.StepShown());
-    for (int pass = 0; pass < 3 && !c.StepShown(); ++pass) QApplication::processEvents();
+    UntilPutOffCallsAreDue();
     EXPECT_EQ(c.StepShown(), c.ShownAfter);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,7 @@
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -112,6 +114,13 @@ class DemoBrowser : public ::testing::Test {
       factory->Clear();
       for (auto& [name, nodeManager] : NodeManagers) factory->Register(name, nodeManager);
     }
+  }
+  // Runs the window's events until every call put off until after work before now has come
+  // due: run, or kept for the gateway.
+  void UntilPutOffCallsAreDue() {
+    bool due = false;
+    AfterWork(Form.get(), [&] { due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
   }
   // Runs the action on a clock that jumps past every time-out.
   template <class F>

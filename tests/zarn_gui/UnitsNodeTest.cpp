@@ -2,7 +2,6 @@
 // node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
 // the network, the documentation file, the guard while a unit is edited) and the rows' actions
 // (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -193,7 +192,7 @@ TEST_F(UnitsNode, AChangeOfTheUnitsDuringWorkIsShownAndReadOnceTheWorkIsOver) {
   ASSERT_TRUE(changed);
   EXPECT_EQ(list->columnCount(), 22);
   EXPECT_EQ(Received().size(), sent);
-  QApplication::processEvents();
+  UntilPutOffCallsAreDue();
   EXPECT_EQ(list->columnCount(), 28);
   EXPECT_GT(Received().size(), sent);
   EXPECT_FALSE(Network->UnitsChanged);
@@ -244,7 +243,7 @@ TEST_F(UnitsNode, ARowShowsTheUnitItsMatchOnTheNetworkAndItsGroups) {
   manager->UpdateListItem();
   unit->Groups->GroupAt(0)->TagName->SetAsString("Cooking");
   unit->Groups->GroupAt(0)->Changed();
-  QApplication::processEvents();
+  UntilPutOffCallsAreDue();
   EXPECT_EQ(manager->ListItem->text(9).toStdString(), "Cooking");
 }
 
@@ -302,11 +301,11 @@ TEST_F(UnitsNode, ARowWhoseGroupsWereRefusedIsReadAgainWhenRedrawn) {
   EXPECT_EQ(groups(), (std::vector<std::string>{"Hall", "Porch Light", "Living Room"}));
   Shown.clear();
   keys->Changed();
-  QApplication::processEvents();
+  UntilPutOffCallsAreDue();
   EXPECT_EQ(Shown, std::vector<int>{});
   hold("3 4 1 2 5 1");
   keys->Changed();
-  QApplication::processEvents();
+  UntilPutOffCallsAreDue();
   EXPECT_EQ(groups(), (std::vector<std::string>{"Hall", "Porch Light", "Kitchen"}));
   EXPECT_EQ(Shown, std::vector<int>{});
 }
