@@ -1,5 +1,6 @@
 #include "keshgui/QtMessagePump.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -10,10 +11,12 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -326,11 +329,12 @@ std::vector<THeldCall>& HeldViewSteps() {
   return steps;
 }
 
-// An event being delivered: whether it carries the installer's input, and at which depth of
-// the levels it came.
+// An event being delivered: whether it carries the installer's input, at which depth of the
+// levels it came, and the action of his it belongs to (0: none, as a bare modifier key).
 struct TDelivery {
   bool Input;
   size_t Depth;
+  uint64_t Action;
 };
 
 std::vector<TDelivery>& Deliveries() {
@@ -401,10 +405,12 @@ void RunAsProgramStep(const std::function<void()>& step) {
 
 namespace {
 
-// An action of the installer: the depth of the levels at which its press came, and whether it
-// has made its try.
+// An action of the installer: the depth of the levels at which its press came, the key whose
+// press began it (its auto-repeats are the same press held), and whether it has made its try.
 struct TInstallerAction {
+  uint64_t Id;
   size_t Depth;
+  int Key;
   bool Tried;
 };
 
@@ -413,53 +419,129 @@ std::vector<TInstallerAction>& InstallerActions() {
   return actions;
 }
 
-// The key whose shortcut check began the last action: its press comes next, and continues it.
-struct TKeyBegun {
+// The key press last offered to the shortcuts, and the action it belongs to: its own press comes
+// next with the same key and time unless a shortcut took it, and the shortcut it triggers is
+// delivered right after the offer.
+struct TKeyOffered {
   int Key = -1;
   quint64 Timestamp = 0;
+  uint64_t Action = 0;
 };
 
-TKeyBegun& KeyBegun() {
-  static TKeyBegun key;
+TKeyOffered& KeyOffered() {
+  static TKeyOffered key;
   return key;
 }
 
-// What carries the installer's input: his input itself and the close box, and a widget's own
-// timer, which acts for it a moment later (a button clicked by its shortcut shows itself
-// pressed first).
-bool CarriesInput(const QObject* receiver, const QEvent* event) {
-  return IsUserInput(event->type()) || IsCloseBox(event) ||
-         (event->type() == QEvent::Timer && receiver && receiver->isWidgetType());
+// The action now going on at this depth of the levels, the actions of questions and runs that
+// have gone left behind.
+TInstallerAction* ActionAt(size_t depth) {
+  std::vector<TInstallerAction>& actions = InstallerActions();
+  while (!actions.empty() && actions.back().Depth > Levels().size()) actions.pop_back();
+  return !actions.empty() && actions.back().Depth == depth ? &actions.back() : nullptr;
 }
 
-bool BeginsAction(const QEvent* event) {
-  switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-      // Every key press is offered to the shortcuts first; its own press follows unless one
-      // took it.
-      const auto* key = static_cast<const QKeyEvent*>(event);
-      KeyBegun() = {key->key(), key->timestamp()};
-      return true;
-    }
-    case QEvent::KeyPress: {
-      const auto* key = static_cast<const QKeyEvent*>(event);
-      const TKeyBegun begun = std::exchange(KeyBegun(), TKeyBegun{});
-      return begun.Key != key->key() || begun.Timestamp != key->timestamp();
-    }
-    case QEvent::MouseButtonPress:
-      // The second press of a double-click is Qt's first half of it.
-      return !(static_cast<const QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick);
-    case QEvent::TouchBegin: return true;
-    case QEvent::Close: return true;
+uint64_t BeginAction(size_t depth, int key) {
+  static uint64_t serial = 0;
+  std::vector<TInstallerAction>& actions = InstallerActions();
+  while (!actions.empty() && actions.back().Depth >= depth) actions.pop_back();
+  actions.push_back({++serial, depth, key, false});
+  return serial;
+}
+
+uint64_t ContinueAction(size_t depth) {
+  const TInstallerAction* action = ActionAt(depth);
+  return action ? action->Id : 0;
+}
+
+// A key that only changes what the next key or click means.
+bool IsModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch: return true;
     default: return false;
   }
 }
 
-// The action now running, the actions of questions and runs that have gone left behind.
-TInstallerAction* CurrentInstallerAction() {
-  std::vector<TInstallerAction>& actions = InstallerActions();
-  while (!actions.empty() && actions.back().Depth > Levels().size()) actions.pop_back();
-  return actions.empty() ? nullptr : &actions.back();
+// A key press begins an action; a held key's repeats are that press still, and a modifier alone
+// is no action at all.
+uint64_t KeyPressAction(const QKeyEvent* key, size_t depth) {
+  if (IsModifierKey(key->key())) return 0;
+  if (!key->isAutoRepeat()) return BeginAction(depth, key->key());
+  const TInstallerAction* held = ActionAt(depth);
+  return held && held->Key == key->key() ? held->Id : 0;
+}
+
+// A widget's timer that acts for the installer a moment later: a button clicked by its mnemonic
+// shows itself pressed first, a button held down repeats its click.
+bool IsHeldButtonTimer(const QObject* receiver, const QEvent* event) {
+  const auto* button = event->type() == QEvent::Timer
+                           ? qobject_cast<const QAbstractButton*>(receiver)
+                           : nullptr;
+  return button && button->isDown();
+}
+
+// What carries the installer's input: his input itself, the close box, and a held button's
+// timer.
+bool CarriesInput(const QObject* receiver, const QEvent* event) {
+  return IsUserInput(event->type()) || IsCloseBox(event) || IsHeldButtonTimer(receiver, event);
+}
+
+// The action an event of the installer's input belongs to, told from the event itself: a press
+// (a key, a button, a touch), a wheel's turn, a drop and the close box begin one; the rest of a
+// gesture (the release, a double-click's second half, the context menu and the shortcut a press
+// makes, a drag) goes on with the action of its depth, if any.
+uint64_t ActionOfInput(const QEvent* event, size_t depth) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      KeyOffered() = {key->key(), key->timestamp(), KeyPressAction(key, depth)};
+      return KeyOffered().Action;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const TKeyOffered offered = std::exchange(KeyOffered(), TKeyOffered{});
+      if (offered.Key == key->key() && offered.Timestamp == key->timestamp())
+        return offered.Action;
+      return KeyPressAction(key, depth);
+    }
+    case QEvent::Shortcut: return KeyOffered().Action;
+    case QEvent::KeyRelease:
+      return IsModifierKey(static_cast<const QKeyEvent*>(event)->key()) ? 0
+                                                                        : ContinueAction(depth);
+    case QEvent::MouseButtonPress:
+      // The second press of a double-click is Qt's first half of it.
+      if (static_cast<const QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick)
+        return ContinueAction(depth);
+      return BeginAction(depth, -1);
+    case QEvent::MouseMove:
+      // A pointer that only passes over a window does nothing of the installer's.
+      return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton
+                 ? ContinueAction(depth)
+                 : 0;
+    case QEvent::Wheel:
+      switch (static_cast<const QWheelEvent*>(event)->phase()) {
+        case Qt::ScrollUpdate:
+        case Qt::ScrollEnd:
+        case Qt::ScrollMomentum: return ContinueAction(depth);
+        default: return BeginAction(depth, -1);
+      }
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::Close: return BeginAction(depth, -1);
+    default: return ContinueAction(depth);
+  }
 }
 
 }  // namespace
@@ -469,15 +551,12 @@ TEventDelivery::TEventDelivery(const QObject* receiver, const QEvent* event) {
   std::vector<TDelivery>& deliveries = Deliveries();
   // What the input's handler sends on the spot is part of it: the window hands the input on to
   // its widget, a click moves the focus. A wait or a question that it opens is a level deeper.
-  const bool insideInput =
-      !deliveries.empty() && deliveries.back().Input && deliveries.back().Depth == depth;
-  const bool input = CarriesInput(receiver, event);
-  if (input && !insideInput && BeginsAction(event)) {
-    std::vector<TInstallerAction>& actions = InstallerActions();
-    while (!actions.empty() && actions.back().Depth >= depth) actions.pop_back();
-    actions.push_back({depth, false});
+  if (!deliveries.empty() && deliveries.back().Input && deliveries.back().Depth == depth) {
+    deliveries.push_back(deliveries.back());
+    return;
   }
-  deliveries.push_back({input || insideInput, depth});
+  const bool input = CarriesInput(receiver, event);
+  deliveries.push_back({input, depth, input ? ActionOfInput(event, depth) : 0});
 }
 
 TEventDelivery::~TEventDelivery() { Deliveries().pop_back(); }
@@ -488,10 +567,11 @@ bool TakeActionsTry() {
     std::optional<bool>& outside = OutsideAction();
     return !outside || !std::exchange(*outside, true);
   }
-  if (!deliveries.back().Input) return false;
-  TInstallerAction* action = CurrentInstallerAction();
-  if (!action) return true;
-  return !std::exchange(action->Tried, true);
+  const uint64_t id = deliveries.back().Action;
+  if (!id) return false;
+  for (TInstallerAction& action : InstallerActions())
+    if (action.Id == id) return !std::exchange(action.Tried, true);
+  return false;
 }
 
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }

@@ -17,13 +17,17 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPoint>
+#include <QPointF>
 #include <QPushButton>
 #include <QRect>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -85,6 +89,22 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+// A widget whose own timer runs a step, as Qt's timers inside widgets (a layout put off, a
+// cursor blinking) run theirs.
+class TTickingWidget : public QWidget {
+ public:
+  explicit TTickingWidget(std::function<void()> tick) : Tick(std::move(tick)) { startTimer(0); }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    killTimer(event->timerId());
+    Tick();
+  }
+
+ private:
+  std::function<void()> Tick;
+};
 
 // The demonstration browser watching its gateway, with every box the installer would read.
 class LostGateway : public DemoBrowser {
@@ -180,6 +200,23 @@ class LostGateway : public DemoBrowser {
       }
     auto& open = CurrentApplicationManager()->OpenDirectors;
     return open.size() == 1 ? open.front() : nullptr;
+  }
+  // The dialog of PC_TEL on the bus, opened from the bus's list, its advanced pages shown.
+  QPointer<TfTobrinBaseGUI> OpenLivePhone() {
+    SelectUnitsNode();
+    auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+    TDialogDirector* director = bus ? OpenPhone(bus->lsvUnits) : nullptr;
+    QPointer<TfTobrinBaseGUI> dialog =
+        director ? qobject_cast<TfTobrinBaseGUI*>(director->Form.data()) : nullptr;
+    if (dialog) dialog->SetAdvancedView(true);
+    return dialog;
+  }
+  // The tries of a lost gateway among the lines it received: each connection begins by asking
+  // the gateway's version.
+  static long TriesAmong(const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("get qaldo version") != std::string::npos;
+    });
   }
   // The connection goes; the window hears of it.
   void LoseTheConnection() {
@@ -1033,14 +1070,19 @@ TEST_F(LostGateway, WhatAStepOfTheInstallerSelectsOnItsWayDoesNotTryTheGatewayAg
   }
 }
 
-// One action of the installer (a click, a key, a double-click, the expand arrow, a right-click)
-// tries a lost gateway once, however many of its steps, and of the steps Qt and the program
-// make of it on their way, need the gateway; a node expanded meanwhile gets its children once
-// the gateway is found. Each try that meets a dropped link can hold the window for a time-out.
+// One action of the installer (a click, a key or a chord, a held key, a double-click, the expand
+// arrow, a right-click, a shortcut) tries a lost gateway once, however many of its steps, and of
+// the steps Qt and the program make of it on their way, need the gateway; what is not his action
+// (a modifier key alone, a timer, a posted call) never tries it. A node expanded meanwhile gets
+// its children once the gateway is found. Each try that meets a dropped link can hold the window
+// for a time-out.
 TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  // Active, as the installer's window is: its shortcuts answer.
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   QTreeWidget* tree = Form->TreeView1;
+  QTreeWidget* list = Form->lsvMain;
   QTreeWidgetItem* network = Node->TreeNode;
   ASSERT_GT(tree->topLevelItemCount(), 1);
   QTreeWidgetItem* otherNetwork = tree->topLevelItem(1);
@@ -1068,41 +1110,87 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   };
   QWindow* window = Form->windowHandle();
   ASSERT_NE(window, nullptr);
+  // Steps of the program that would take an action's try if they were one: each counts its run.
+  int stepsRun = 0;
+  const auto programStep = [&] { RunGatewayAction([&] { ++stepsRun; }); };
   struct TRoad {
     const char* Name;
+    int Tries;
     std::function<void()> Before;  // while the gateway answers
     std::function<void()> Acts;    // once
     std::function<bool()> Shows;   // once the gateway is found (none: nothing more)
   };
   const TRoad roads[] = {
-      {"a click on an application, which its show expands", [&] { lighting->setExpanded(false); },
+      // First, while no action of the installer has been: none is going on to take a try for.
+      {"a program's timer, a widget's own timer, a posted call and a step put off", 0, nullptr,
+       [&] {
+         stepsRun = 0;
+         QTimer timer;
+         timer.setSingleShot(true);
+         QObject::connect(&timer, &QTimer::timeout, programStep);
+         timer.start(0);
+         TTickingWidget ticking(programStep);
+         QMetaObject::invokeMethod(Form.get(), programStep, Qt::QueuedConnection);
+         AfterWork(Form.get(), programStep);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return stepsRun == 4; }));
+       },
+       nullptr},
+      {"a click on an application, which its show expands", 1,
+       [&] { lighting->setExpanded(false); },
        [&] { QTest::mouseClick(window, Qt::LeftButton, {}, onCaption(lighting)); }, nullptr},
-      {"an arrow key on the tree", nullptr, [&] { QTest::keyClick(tree, Qt::Key_Down); }, nullptr},
-      {"a double-click on a collapsed node", [&] { applications->setExpanded(false); },
+      {"an arrow key on the tree", 1, nullptr, [&] { QTest::keyClick(tree, Qt::Key_Down); },
+       nullptr},
+      {"an arrow key held on the tree, repeating", 1, nullptr,
+       [&] {
+         QTest::keyPress(tree, Qt::Key_Down);
+         for (int repeat = 0; repeat < 2; ++repeat)
+           QTest::simulateEvent(tree, true, Qt::Key_Down, {}, {}, true);
+         QTest::keyRelease(tree, Qt::Key_Down);
+       },
+       nullptr},
+      {"a key chord on the tree", 1, nullptr,
+       [&] { QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier); }, nullptr},
+      {"a key chord on the list", 1,
+       [&] {
+         UntilPutOffCallsAreDue();
+         ASSERT_GT(list->topLevelItemCount(), 1);
+         list->setCurrentItem(list->topLevelItem(0));
+         list->setFocus();
+       },
+       [&] { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }, nullptr},
+      {"modifier keys alone", 0, nullptr,
+       [&] {
+         for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+           QTest::keyClick(tree, modifier);
+       },
+       nullptr},
+      {"a double-click on a collapsed node", 1, [&] { applications->setExpanded(false); },
        [&] { QTest::mouseDClick(window, Qt::LeftButton, {}, onCaption(applications)); }, nullptr},
-      {"the arrow of a network never expanded", nullptr,
+      {"the arrow of a network never expanded", 1, nullptr,
        [&] { QTest::mouseClick(window, Qt::LeftButton, {}, onArrow(otherNetwork)); },
        [&] { return otherNetwork->isExpanded() && otherNetwork->childCount() > 0; }},
-      {"a right-click on an application, which its show expands",
+      {"a right-click on an application, which its show expands", 1,
        [&] { lighting->setExpanded(false); },
        [&] {
          QTest::mouseClick(window, Qt::RightButton, {}, onCaption(lighting));
          Form->PopupMenu2->close();
        },
        nullptr},
-      // As Make Network's failure road does: its network's node made current and expanded.
-      {"an item whose step expands a node", [&] { applications->setExpanded(false); },
+      // As Make Network's failure road does: its network's node made current and expanded, here
+      // by the item's shortcut.
+      {"the shortcut of an item whose step expands a node", 1,
+       [&] { applications->setExpanded(false); },
        [&] {
-         AddPopupMenuItem(
-             Form->PopupMenu2, "Expand", true, {}, {}, -1,
+         Form->addAction(AddPopupMenuItem(
+             Form->PopupMenu2, "Expand", true, "Ctrl+E", {}, -1,
              [&] {
                tree->setCurrentItem(applications);
                applications->setExpanded(true);
              },
-             nullptr)
-             ->trigger();
+             nullptr));
+         QTest::keyClick(tree, Qt::Key_E, Qt::ControlModifier);
        },
-       nullptr},
+       [&] { return applications->isExpanded() && tree->currentItem() == applications; }},
   };
   const std::vector<std::string> told{GatewayLostText("localhost")};
   for (const TRoad& road : roads) {
@@ -1122,12 +1210,7 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
     Server->ReceivedLines(offset);
     road.Acts();
     UntilPutOffCallsAreDue();
-    const std::vector<std::string> lines = Server->ReceivedLines(offset);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                              return line.find("get qaldo version") != std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(TriesAmong(Server->ReceivedLines(offset)), road.Tries);
     EXPECT_TRUE(Form->Watch()->IsLost());
     // Found by the installer's next action.
     Server->Sim().State().Faults.Clear();
@@ -1406,14 +1489,8 @@ TEST_F(LostGateway, AnInstallersTypeChosenInALabelRowTriesALostGatewayOnce) {
 // reads the unit once the installer's next action has found the gateway.
 TEST_F(LostGateway, AStatusPageQtBringsUpInsideAWaitReadsTheUnitOnceTheGatewayIsFound) {
   AnswerTheUnitDialogsBoxes();
-  SelectUnitsNode();
-  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
-  ASSERT_NE(bus, nullptr);
-  TDialogDirector* director = OpenPhone(bus->lsvUnits);
-  ASSERT_NE(director, nullptr);
-  QPointer<TfTobrinBaseGUI> dialog = qobject_cast<TfTobrinBaseGUI*>(director->Form.data());
+  QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
   ASSERT_TRUE(dialog);
-  dialog->SetAdvancedView(true);
   ASSERT_NE(dialog->pcMain->currentWidget(), dialog->tsStatus);
   Boxes.clear();
   Shown.clear();
@@ -1446,6 +1523,69 @@ TEST_F(LostGateway, AStatusPageQtBringsUpInsideAWaitReadsTheUnitOnceTheGatewayIs
   EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("Psync")));
   EXPECT_EQ(Boxes, told);
   EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+  dialog->findChild<QPushButton*>("btnCancel")->click();
+}
+
+// The status page of a live unit's dialog reads the unit as it comes up, and again at Update
+// Status. Each way the installer brings it up or updates it is his action: it takes its one try
+// of a lost gateway, and the page reads the unit from the gateway found.
+TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) {
+  AnswerTheUnitDialogsBoxes();
+  QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
+  ASSERT_TRUE(dialog);
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  QTabBar* tabs = dialog->pcMain->tabBar();
+  const int status = dialog->pcMain->indexOf(dialog->tsStatus);
+  // The page a wheel's turn down the tabs leaves for the status page.
+  int before = status - 1;
+  while (before >= 0 && !(tabs->isTabVisible(before) && tabs->isTabEnabled(before))) --before;
+  ASSERT_GE(before, 0);
+  auto* update = dialog->findChild<QPushButton*>("btnUpdateStatus");
+  ASSERT_NE(update, nullptr);
+  struct TRoad {
+    const char* Name;
+    int Page;  // while the gateway answers
+    std::function<void()> Acts;
+  };
+  const TRoad roads[] = {
+      {"a click on its tab", before,
+       [&] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(status).center()); }},
+      {"its mnemonic", before, [&] { QTest::keyClick(dialog, Qt::Key_U, Qt::AltModifier); }},
+      {"a wheel's turn on the tabs", before,
+       [&] {
+         const QPointF at = tabs->tabRect(before).center();
+         QWheelEvent turn(at, tabs->mapToGlobal(at), {}, QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(tabs, &turn);
+       }},
+      {"Update Status", status, [&] { QTest::mouseClick(update, Qt::LeftButton); }},
+  };
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    dialog->pcMain->setCurrentIndex(road.Page);
+    UntilPutOffCallsAreDue();
+    if (road.Page == status) {
+      ASSERT_TRUE(update->isVisible() && update->isEnabled());
+    }
+    Boxes.clear();
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    ASSERT_EQ(Boxes, told);
+    Server->Restart();
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    road.Acts();
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(dialog->pcMain->currentIndex(), status);
+    EXPECT_FALSE(Form->Watch()->IsLost()) << "the installer's action never tried the gateway";
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
+    EXPECT_EQ(TriesAmong(lines), 1);
+    EXPECT_THAT(lines, Contains(HasSubstr("Psync")));
+    EXPECT_EQ(Boxes, told);
+  }
   dialog->findChild<QPushButton*>("btnCancel")->click();
 }
 

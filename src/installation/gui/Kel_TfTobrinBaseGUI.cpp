@@ -18,6 +18,7 @@
 #include "installation/gui/Kel_TTobrinHelp.h"
 #include "installation/gui/Kel_TfrmStatus.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Preferences.h"
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshxml/Kel_TKeshExpressionLink.h"
@@ -109,10 +110,11 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
        std::initializer_list<QWidget*>{btnIdentify, btnRestoreDefaults, btnTemplate, ProgressBar1})
     hidden->hide();
   connect(btnAdvanced, &QPushButton::clicked, this, Reporting([this] { btnAdvancedClick(); }));
-  // The status page reads the gateway as it comes up: a page Qt changes inside a wait (a page
-  // removed while the unit loads) comes up once the wait is over.
+  // The status page reads the gateway as it comes up: the installer's page (a click, its
+  // mnemonic, a wheel's turn on the tabs) takes his action's try of a lost gateway first; a page
+  // Qt changes inside a wait (a page removed while the unit loads) comes up once the wait is over.
   connect(pcMain, &QTabWidget::currentChanged, this,
-          Reporting(ViewStepSlot(this, TStepNeeds::Gateway, [this] { PageChanged(); })));
+          GatewayActionSlot(ViewStepSlot(this, TStepNeeds::Gateway, [this] { PageChanged(); })));
   qApp->installEventFilter(this);
 
   // Horizontally centred, 10 pixels from the top.

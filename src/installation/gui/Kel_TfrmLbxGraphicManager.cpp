@@ -9,6 +9,7 @@
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TPaintImage.h"
 #include "installation/gui/Kel_TfrmLbxGraphicEdit.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/BitmapImage.h"
@@ -180,7 +181,8 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
           Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowMasterPreview(); })));
   connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
-          Reporting(ViewStepSlot(this, TStepNeeds::Gateway, [this] { ShowProjectPreview(); })));
+          GatewayActionSlot(
+              ViewStepSlot(this, TStepNeeds::Gateway, [this] { ShowProjectPreview(); })));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");

@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/units/output/TMarshallingBoxUnit.h"
@@ -203,7 +204,7 @@ TfrmStatus::TfrmStatus(QWidget* parent) : TfrmHint(parent) {
   btnUpdateStatus->resize(100, 25);
   btnUpdateStatus->setAutoDefault(false);
   connect(btnUpdateStatus, &QPushButton::clicked, this,
-          Reporting([this] { btnUpdateStatusClick(); }));
+          GatewayActionSlot([this] { btnUpdateStatusClick(); }));
   actSupport = MakeEventAction(this, "actSupport", "Support", OnSupport);
   actUnitSpecs = MakeEventAction(this, "actUnitSpecs", "Unit Specs", OnUnitSpecs);
   ObjectLink = New<TKeshObjectLink>(nullptr);
