@@ -27,8 +27,8 @@
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
-#include "keshgui/ViewStepSlot.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   // mnemonic, a wheel's turn on the tabs) takes his action's try of a lost gateway first; a page
   // Qt changes inside a wait (a page removed while the unit loads) comes up once the wait is over.
   connect(pcMain, &QTabWidget::currentChanged, this,
-          GatewayActionSlot(ViewStepSlot(this, TStepNeeds::Gateway, [this] { PageChanged(); })));
+          GatewayActionStep(this, TStepNeeds::Gateway, [this] { PageChanged(); }));
   qApp->installEventFilter(this);
 
   // Horizontally centred, 10 pixels from the top.

@@ -17,6 +17,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TLbxGraphic.h"
 #include "shell/Kel_Screen.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/ViewStepSlot.h"
 
@@ -181,8 +182,7 @@ TfrmLbxGraphicManager::TfrmLbxGraphicManager(QWidget* parent, TClientGraphicFact
   connect(lvwLeft, &QTreeWidget::itemSelectionChanged, this,
           Reporting(ViewStepSlot(this, TStepNeeds::View, [this] { ShowMasterPreview(); })));
   connect(lvwRight, &QTreeWidget::itemSelectionChanged, this,
-          GatewayActionSlot(
-              ViewStepSlot(this, TStepNeeds::Gateway, [this] { ShowProjectPreview(); })));
+          GatewayActionStep(this, TStepNeeds::Gateway, [this] { ShowProjectPreview(); }));
 
   pnlProject->hide();
   tbiNew->setToolTip("Create a new graphic in the Master Gallery");
