@@ -486,9 +486,8 @@ uint64_t KeyPressAction(const QKeyEvent* key, size_t depth) {
 // A widget's timer that acts for the installer a moment later: a button clicked by its mnemonic
 // shows itself pressed first, a button held down repeats its click.
 bool IsHeldButtonTimer(const QObject* receiver, const QEvent* event) {
-  const auto* button = event->type() == QEvent::Timer
-                           ? qobject_cast<const QAbstractButton*>(receiver)
-                           : nullptr;
+  const auto* button =
+      event->type() == QEvent::Timer ? qobject_cast<const QAbstractButton*>(receiver) : nullptr;
   return button && button->isDown();
 }
 
@@ -512,14 +511,12 @@ uint64_t ActionOfInput(const QEvent* event, size_t depth) {
     case QEvent::KeyPress: {
       const auto* key = static_cast<const QKeyEvent*>(event);
       const TKeyOffered offered = std::exchange(KeyOffered(), TKeyOffered{});
-      if (offered.Key == key->key() && offered.Timestamp == key->timestamp())
-        return offered.Action;
+      if (offered.Key == key->key() && offered.Timestamp == key->timestamp()) return offered.Action;
       return KeyPressAction(key, depth);
     }
     case QEvent::Shortcut: return KeyOffered().Action;
     case QEvent::KeyRelease:
-      return IsModifierKey(static_cast<const QKeyEvent*>(event)->key()) ? 0
-                                                                        : ContinueAction(depth);
+      return IsModifierKey(static_cast<const QKeyEvent*>(event)->key()) ? 0 : ContinueAction(depth);
     case QEvent::MouseButtonPress:
       // The second press of a double-click is Qt's first half of it.
       if (static_cast<const QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick)

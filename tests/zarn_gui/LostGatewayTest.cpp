@@ -136,6 +136,13 @@ class LostGateway : public DemoBrowser {
     ASSERT_EQ(loop.exec(), 0) << "the loss never arrived";
     QApplication::processEvents();
   }
+  // A box or the wait form over the installer's window has gone: a window manager hands the
+  // activation back to the window, so his keys and its shortcuts reach it; the offscreen
+  // platform leaves no window active.
+  [[nodiscard]] static bool ActiveAgain(QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+  }
   void SelectUnitsNode() {
     Node->TreeNode->setExpanded(true);
     ASSERT_GT(Node->TreeNode->childCount(), 0);
@@ -1078,9 +1085,7 @@ TEST_F(LostGateway, WhatAStepOfTheInstallerSelectsOnItsWayDoesNotTryTheGatewayAg
 // for a time-out.
 TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   Form->show();
-  // Active, as the installer's window is: its shortcuts answer.
-  Form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   QTreeWidget* tree = Form->TreeView1;
   QTreeWidget* list = Form->lsvMain;
   QTreeWidgetItem* network = Node->TreeNode;
@@ -1203,6 +1208,7 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
     Server->Sim().Stop();
     WaitForTheLoss();
     ASSERT_EQ(Boxes, told);
+    ASSERT_TRUE(ActiveAgain(Form.get()));
     // The gateway takes each connection and drops it at once: every try is seen, none finds it.
     Server->Restart();
     Server->Fault("disconnect for \"get qaldo version\"");
@@ -1534,8 +1540,7 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
   QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
   ASSERT_TRUE(dialog);
   dialog->show();
-  dialog->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   QTabBar* tabs = dialog->pcMain->tabBar();
   const int status = dialog->pcMain->indexOf(dialog->tsStatus);
   // The page a wheel's turn down the tabs leaves for the status page.
@@ -1556,8 +1561,9 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
       {"a wheel's turn on the tabs", before,
        [&] {
          const QPointF at = tabs->tabRect(before).center();
-         QWheelEvent turn(at, tabs->mapToGlobal(at), {}, QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QWheelEvent turn(at, tabs->mapToGlobal(at), {},
+                          QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
          QApplication::sendEvent(tabs, &turn);
        }},
       {"Update Status", status, [&] { QTest::mouseClick(update, Qt::LeftButton); }},
@@ -1565,6 +1571,9 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
   const std::vector<std::string> told{GatewayLostText("localhost")};
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
+    // Whatever the row before left, this one starts from a found gateway.
+    BeforeGatewayAction();
+    ASSERT_FALSE(Form->Watch()->IsLost());
     dialog->pcMain->setCurrentIndex(road.Page);
     UntilPutOffCallsAreDue();
     if (road.Page == status) {
@@ -1574,6 +1583,7 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
     Server->Sim().Stop();
     WaitForTheLoss();
     ASSERT_EQ(Boxes, told);
+    ASSERT_TRUE(ActiveAgain(dialog));
     Server->Restart();
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
