@@ -1543,7 +1543,8 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   QTabBar* tabs = dialog->pcMain->tabBar();
   const int status = dialog->pcMain->indexOf(dialog->tsStatus);
-  // The page a wheel's turn down the tabs leaves for the status page.
+  // The page the installer sees before the status page: a step to the next page from it (a
+  // wheel's turn, an arrow key, Ctrl+Tab) brings the status page up, over the hidden XML page.
   int before = status - 1;
   while (before >= 0 && !(tabs->isTabVisible(before) && tabs->isTabEnabled(before))) --before;
   ASSERT_GE(before, 0);
@@ -1565,6 +1566,16 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
                           QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
          QApplication::sendEvent(tabs, &turn);
+       }},
+      {"an arrow key on the tabs", before,
+       [&] {
+         tabs->setFocus();
+         QTest::keyClick(tabs, Qt::Key_Right);
+       }},
+      {"Ctrl+Tab on the pages", before,
+       [&] {
+         tabs->setFocus();
+         QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
        }},
       {"Update Status", status, [&] { QTest::mouseClick(update, Qt::LeftButton); }},
   };

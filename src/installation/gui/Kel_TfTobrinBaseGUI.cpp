@@ -4,12 +4,16 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
+#include <vector>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -35,6 +39,50 @@ namespace {
 constexpr int FormWidth = 751;
 constexpr int ButtonRowHeight = 41;
 constexpr int AdvancedHeight = 262;
+
+// Qt steps from page to page (a wheel's turn or an arrow key on the tabs, Ctrl+Tab) over disabled
+// tabs only, and would step onto a hidden one, whose page the dialog keeps from the installer
+// (the XML page, the status page of a unit that has none): for the step a hidden tab counts as
+// disabled.
+void StepOverHiddenPages(QTabBar* tabs, const std::function<void()>& step) {
+  std::vector<int> hidden;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (!tabs->isTabVisible(i) && tabs->isTabEnabled(i)) hidden.push_back(i);
+  // The page the step brings up may wait on the gateway, and the dialog may go meanwhile.
+  struct TEnableAgain {
+    QPointer<QTabBar> Tabs;
+    const std::vector<int>& Hidden;
+    ~TEnableAgain() {
+      if (Tabs)
+        for (int i : Hidden) Tabs->setTabEnabled(i, true);
+    }
+  } enableAgain{tabs, hidden};
+  for (int i : hidden) tabs->setTabEnabled(i, false);
+  step();
+}
+
+class TUnitPageTabs : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    RunReporting([&] { StepOverHiddenPages(this, [&] { QTabBar::wheelEvent(event); }); });
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    RunReporting([&] { StepOverHiddenPages(this, [&] { QTabBar::keyPressEvent(event); }); });
+  }
+};
+
+class TUnitPages : public QTabWidget {
+ public:
+  explicit TUnitPages(QWidget* parent) : QTabWidget(parent) { setTabBar(new TUnitPageTabs(this)); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    RunReporting([&] { StepOverHiddenPages(tabBar(), [&] { QTabWidget::keyPressEvent(event); }); });
+  }
+};
 
 void BindLink(TKeshExpressionLink* link, TKeshLink* root, const std::string& expression) {
   link->GetKeshController()->SetRootLink(root);
@@ -77,7 +125,7 @@ TfTobrinBaseGUI::TfTobrinBaseGUI(QWidget* parent) : TfrmHint(parent) {
   pnlAdvanced = MakeControl<QWidget>("pnlAdvanced", this,
                                      {0, pnlNormal->height(), FormWidth, AdvancedHeight});
   pcMain =
-      MakeControl<QTabWidget>("pcMain", pnlAdvanced, {4, 0, FormWidth - 8, AdvancedHeight - 4});
+      MakeControl<TUnitPages>("pcMain", pnlAdvanced, {4, 0, FormWidth - 8, AdvancedHeight - 4});
   tsUnitIdentification = new QWidget;
   tsUnitIdentification->setObjectName("tsUnitIdentification");
   pcMain->addTab(tsUnitIdentification, "Unit &Identification");
