@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
@@ -268,7 +269,9 @@ void TExceptionHook::Uninstall() {
   PreviousTerminate = nullptr;
 }
 
-void SetReportDialogHook(TReportDialogHook hook) { ReportDialogHook = std::move(hook); }
+TReportDialogHook SetReportDialogHook(TReportDialogHook hook) {
+  return std::exchange(ReportDialogHook, std::move(hook));
+}
 
 std::string FillReportTemplate(const std::string& report, const std::string& comment) {
   std::string out;

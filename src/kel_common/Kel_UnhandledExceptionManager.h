@@ -84,7 +84,8 @@ struct TReportDialogRequest {
 };
 using TReportDialogHook = std::function<void(const TReportDialogRequest&)>;
 // Empty restores the fallback, which prints the message and the report on standard error.
-void SetReportDialogHook(TReportDialogHook hook);
+// Gives back the hook it replaces, for a caller that sets one for a while.
+TReportDialogHook SetReportDialogHook(TReportDialogHook hook);
 
 // The report's format step: "%%" becomes "%", the first "%s" the comment; any other
 // percent sign stays as it is.

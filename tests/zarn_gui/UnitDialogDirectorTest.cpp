@@ -43,6 +43,21 @@ using namespace udtest;
 
 namespace {
 
+// Catches the crash reports for its life; the report window the suite set comes back after,
+// so a later test in this process still sees its reports, whatever way this one ends.
+class TReportsCaught {
+ public:
+  explicit TReportsCaught(std::vector<std::string>& messages)
+      : Before(SetReportDialogHook(
+            [&messages](const TReportDialogRequest& report) { messages.push_back(report.Message); })) {}
+  ~TReportsCaught() { SetReportDialogHook(std::move(Before)); }
+  TReportsCaught(const TReportsCaught&) = delete;
+  TReportsCaught& operator=(const TReportsCaught&) = delete;
+
+ private:
+  TReportDialogHook Before;
+};
+
 class UnitDirector : public UnitDialogTest {
  protected:
   TfTobrinBaseGUI* FormOf(TddZarnUnit* director) { return director->BaseForm(); }
@@ -209,11 +224,11 @@ TEST_F(UnitDirector, ARefusedUnlockOnCloseStillFinishesTheDialog) {
   ASSERT_TRUE(Unit(2)->HasDatabaseSession());
   Requests.Failures["load ProgrammingUnlock,Database"] = {Raise<EQaldoCommandError>("refused")};
   std::vector<std::string> reports;
-  SetReportDialogHook(
-      [&](const TReportDialogRequest& report) { reports.push_back(report.Message); });
   const size_t closed = Requests.Sent.size();
-  QTest::mouseClick(FormOf(director)->btnCancel, Qt::LeftButton);
-  SetReportDialogHook(nullptr);
+  {
+    TReportsCaught caught(reports);
+    QTest::mouseClick(FormOf(director)->btnCancel, Qt::LeftButton);
+  }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports.front().find("refused"), std::string::npos);
   EXPECT_EQ(SentSince(closed), (std::vector<std::string>{"load ProgrammingUnlock,Database",
@@ -237,8 +252,7 @@ TEST_F(UnitDirector, AGatewayLostOnCloseIsToldOnceByTheWatch) {
   SetModalAnswerer([&](QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
   });
-  SetReportDialogHook(
-      [&](const TReportDialogRequest& report) { reports.push_back(report.Message); });
+  TReportsCaught caught(reports);
   const std::vector<std::pair<const char*, std::function<void(TfTobrinBaseGUI*)>>> closes = {
       {"Cancel", [](TfTobrinBaseGUI* form) { QTest::mouseClick(form->btnCancel, Qt::LeftButton); }},
       {"close box", [](TfTobrinBaseGUI* form) { form->close(); }},
@@ -259,7 +273,6 @@ TEST_F(UnitDirector, AGatewayLostOnCloseIsToldOnceByTheWatch) {
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
   }
-  SetReportDialogHook(nullptr);
 }
 
 TEST_F(UnitDirector, LoadProgressIsCutAtAHundred) {
