@@ -85,19 +85,29 @@ KEL_EXCEPTION(EQaldoUnitParameterLoadTimeout, EQaldoObjectException)
 // "pp save" went out but no answer to it was understood in time: the unit may hold the new
 // values. A time-out still, for the callers that treat one so.
 KEL_EXCEPTION(EQaldoUnitSaveOutcomeUnknown, EQaldoCommandTimeOut)
+// As above, the connection lost after the save went out: nothing more reaches the gateway.
+KEL_EXCEPTION(EQaldoUnitSaveCutOff, EQaldoUnitSaveOutcomeUnknown)
 // The unit (or the database copy) answered its save and holds the new values; a step after
 // it failed, and the message tells which and why. No failed save.
 KEL_EXCEPTION(EQaldoUnitSavedThenFailed, Exception)
 // A change written value by value, some of whose values stood before one was refused or the
 // connection was lost at it: a save that stood, told with what stood and what did not. The
-// values that did not stand, by their attribute names, are read back from the gateway.
+// values that did not stand, by their attribute names, are read back from the gateway. Told
+// says the same without the project's debt, for a command that saves the project after more
+// objects; Lost: the connection was lost, so nothing more reaches the gateway.
 class EQaldoChangeStoodInPart : public EQaldoUnitSavedThenFailed {
   KEL_CLASS(EQaldoChangeStoodInPart, EQaldoUnitSavedThenFailed)
  public:
   EQaldoChangeStoodInPart() = default;
-  EQaldoChangeStoodInPart(std::string message, std::vector<std::string> notStood)
-      : EQaldoUnitSavedThenFailed(std::move(message)), NotStood(std::move(notStood)) {}
+  EQaldoChangeStoodInPart(std::string message, std::string told, bool lost,
+                          std::vector<std::string> notStood)
+      : EQaldoUnitSavedThenFailed(std::move(message)),
+        NotStood(std::move(notStood)),
+        Told(std::move(told)),
+        Lost(lost) {}
   std::vector<std::string> NotStood;
+  std::string Told;
+  bool Lost = false;
 };
 // A write that had to start a session afresh found the unit no longer holding what its
 // session read: nothing was written. The message names each value that differs, one a line.

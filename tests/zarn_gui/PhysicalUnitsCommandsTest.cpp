@@ -40,9 +40,12 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
+#include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmCompatibleUnits.h"
 #include "installation/gui/TfrmConfirmProject.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TNodeManager.h"
@@ -50,6 +53,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
@@ -57,6 +61,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmProgressBar.h"
 #include "sim/Commands.h"
@@ -1537,6 +1542,13 @@ TEST_F(PhysicalUnitsCommands,
                                  false);
   groupTen.insert(groupTen.find("<Group Address=\"1\" TagName=\"Kitchen\"/>"),
                   "<Group Address=\"10\" TagName=\"Study\"/>");
+  // Group 10 stands here with a level of its own at 127, by another name than theirs.
+  const std::string levelHere =
+      zarn_agent::ReplaceAllText(groupTen, "<Group Address=\"10\" TagName=\"Study\"/>",
+                                 "<Group Address=\"10\" TagName=\"Study\">"
+                                 "<Level Value=\"127\" Address=\"127\" TagName=\"Quarter\"/>"
+                                 "</Group>",
+                                 false);
   using TRun = std::function<void(PhysicalUnitsCommands*)>;
   const TRun addUnits = [](PhysicalUnitsCommands* t) {
     t->Select({21, 22, 23});
@@ -1570,6 +1582,56 @@ TEST_F(PhysicalUnitsCommands,
     });
     dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->CopyTags();
   };
+  // Three relays added at once, each at the first address free when it is named.
+  const TRun addThree = [](PhysicalUnitsCommands* t) {
+    TUnitType* type =
+        FindUnitTypeByCode(InstallationOf(t->Network)->GetUnitCatalog()->Units, "REL8");
+    SetModalAnswerer([type](QDialog& dialog) {
+      if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
+        select->SelectedUnitType = type;
+        select->edtNumberToAdd->SetValue(3);
+        select->accept();
+      } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
+        identity->accept();
+      }
+    });
+    dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->Add();
+  };
+  // The units form run over every row it checks, then closed.
+  const auto unitsForm = [](const std::function<void(QDialog&)>& run,
+                            const std::function<void(PhysicalUnitsCommands*)>& open) {
+    return [run, open](PhysicalUnitsCommands* t) {
+      SetModalAnswerer([run](QDialog& dialog) {
+        if (dynamic_cast<TfrmUnitsRun*>(&dialog)) run(dialog);
+      });
+      open(t);
+    };
+  };
+  const TRun transferToNetwork = unitsForm(
+      [](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmUnitsTransfer&>(dialog);
+        form.actTransfer->trigger();
+        form.btnClose->click();
+      },
+      [](PhysicalUnitsCommands* t) {
+        dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->AllToNetwork();
+      });
+  const TRun convertUnits = unitsForm(
+      [](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmConvertUnits&>(dialog);
+        form.actConvertUnits->trigger();
+        form.btnClose->click();
+      },
+      [](PhysicalUnitsCommands* t) {
+        dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->ConvertUnits();
+      });
+  const TRun serialReaddress = unitsForm(
+      [](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+        form.actReaddress->trigger();
+        form.btnClose->click();
+      },
+      [](PhysicalUnitsCommands* t) { t->Commands->MatchSerials(); });
   const char* const refusedSave = "error \"400 Operation failed: refused\" for \"project save\"";
   const char* const cutSave = "disconnect for \"project save\"";
   const std::string added =
@@ -1589,7 +1651,11 @@ TEST_F(PhysicalUnitsCommands,
     bool SnapshotMode = false;
     // Values the gateway holds afterwards, beside what the model holds.
     std::map<std::string, std::string> Holds = {};
+    // Set Project Name: the units on the bus that hold the project's name afterwards (none
+    // given: every unit but the one refused).
+    std::optional<int> Named = std::nullopt;
   };
+  const std::string lostBefore = "the connection was lost before it was reached";
   const std::vector<TRow> rows = {
       {"Add Unit to DB, the link cut inside the first unit's transfer after its add stood",
        foundRelays,
@@ -1684,7 +1750,85 @@ TEST_F(PhysicalUnitsCommands,
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
        setProjectName,
        {23116, SavedThenFailedMessage},
-       {"5 unit(s) took the project name.", "After PC_TEL at address 1:"},
+       {"These were given the project name: PC_TEL at address 1, ", "After PC_TEL at address 1:"},
+       {}},
+      {"Set Project Name, the link cut at the third unit's save",
+       WithUnits(""),
+       "disconnect for \"pp save\" skip 4 times 1",
+       setProjectName,
+       {23116, SavedThenFailedMessage},
+       {"These were given the project name: PC_TEL at address 1, ", lostBefore, notSaved},
+       {},
+       false,
+       {},
+       2},
+      {"Set Project Name, the project's save refused at the end",
+       WithUnits(""),
+       refusedSave,
+       setProjectName,
+       {23116, SavedThenFailedMessage},
+       {"These were given the project name: PC_TEL at address 1, ", notSaved},
+       {"After "}},
+      // One project save, after the last unit: the gateway refuses none but a second.
+      {"Set Project Name, a project save refused that a later one would have made good",
+       WithUnits(""),
+       "error \"400 Operation failed: refused\" for \"project save\" times 1",
+       setProjectName,
+       {23116, SavedThenFailedMessage},
+       {notSaved},
+       {"After "}},
+      {"Add Unit of three at once, the second's add refused",
+       WithUnits(""),
+       "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
+       addThree,
+       {SavedThenFailedMessage},
+       {"These were added to the database: REL8 at address ",
+        "Not added to the database: REL8 at address "},
+       {notSaved, lostBefore}},
+      {"Add Unit of three at once, the link cut at the second's add",
+       WithUnits(""),
+       "disconnect for DBAdd skip 1 times 1",
+       addThree,
+       {SavedThenFailedMessage},
+       {"These were added to the database: REL8 at address ",
+        "Not added to the database: REL8 unit 3 of 3: " + lostBefore, notSaved},
+       {}},
+      {"Add Unit of three at once, the project's save refused at the end",
+       WithUnits(""),
+       refusedSave,
+       addThree,
+       {SavedThenFailedMessage},
+       {"These were added to the database: REL8 at address ", notSaved},
+       {"Not added", "After "}},
+      {"Transfer Units to the network, the link cut at the second unit's save",
+       DemoFixture(),
+       "disconnect for \"pp save\" skip 1 times 1",
+       transferToNetwork,
+       {SavedThenFailedMessage},
+       {"These were transferred to the network: ", lostBefore, notSaved},
+       {}},
+      {"Transfer Units to the network, the project's save refused at the end",
+       DemoFixture(),
+       refusedSave,
+       transferToNetwork,
+       {SavedThenFailedMessage, 5071},
+       {"These were transferred to the network: ", notSaved},
+       {"Not transferred", "After "}},
+      {"Copy Tags, the project's save refused at the end",
+       groupTen,
+       refusedSave,
+       copyTags,
+       {23115, SavedThenFailedMessage},
+       {"These were copied: ", notSaved},
+       {"After "}},
+      // The level's value stands, its name is cut: the groups after it are not tried.
+      {"Copy Tags, the link cut at a level's new name",
+       levelHere,
+       "disconnect for dbset skip 2 times 1",
+       copyTags,
+       {23115, SavedThenFailedMessage},
+       {"After level \"Half\" (127)",
+        "Not copied: group \"Bedroom 2\" (11) of application 56: " + lostBefore, notSaved},
        {}},
       {"Copy Tags, the new name of a group that stands here refused",
        groupTen,
@@ -1723,6 +1867,12 @@ TEST_F(PhysicalUnitsCommands,
     for (const std::string& says : row.Says) EXPECT_THAT(told, ::testing::HasSubstr(says));
     for (const std::string& never : row.NotSays)
       EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(never)));
+    // The project's save is the run's: told once, where it is told.
+    size_t notSavedCount = 0;
+    for (size_t at = told.find(notSaved); at != std::string::npos;
+         at = told.find(notSaved, at + 1))
+      ++notSavedCount;
+    EXPECT_LE(notSavedCount, 1u) << told;
     if (!Ws->Communicator->IsConnected()) {
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
@@ -1747,7 +1897,9 @@ TEST_F(PhysicalUnitsCommands,
         const sim::Param* name = sim::FindParam(unit.Params, "Project");
         named += name && name->Value == "DEMO" ? 1 : 0;
       }
-      EXPECT_EQ(named, std::count(row.Shown.begin(), row.Shown.end(), 3035) ? units - 1 : units);
+      EXPECT_EQ(named, row.Named ? *row.Named
+                                 : std::count(row.Shown.begin(), row.Shown.end(), 3035) ? units - 1
+                                                                                        : units);
     }
     TearDown();
   }

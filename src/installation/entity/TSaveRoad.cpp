@@ -143,9 +143,10 @@ void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
         if (std::find(captions.begin(), captions.end(), values[j].Caption) == captions.end())
           captions.push_back(values[j].Caption);
       }
+      const bool lost = IsConnectionLoss(e);
       throw EQaldoChangeStoodInPart(
-          NotStoodText(captions, e.what(), IsConnectionLoss(e), Project && Project->SaveOwed),
-          names);
+          NotStoodText(captions, e.what(), lost, Project && Project->SaveOwed),
+          NotStoodText(captions, e.what(), lost, false), lost, names);
     }
   }
 }
@@ -173,7 +174,8 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
       // Refused: neither side took anything of the change.
       if (!HasStood) throw;
       throw EQaldoChangeStoodInPart(
-          NotStoodText({cut->Caption}, e.what(), false, Project && Project->SaveOwed), {cut->Name});
+          NotStoodText({cut->Caption}, e.what(), false, Project && Project->SaveOwed),
+          NotStoodText({cut->Caption}, e.what(), false, false), false, {cut->Name});
     }
     // Nothing of the change stands once it is taken back: it is no longer told as saved.
     StoodCaptions.resize(captionsBefore);
@@ -224,9 +226,9 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
     if (!HasStood) throw Exception(text);
     std::vector<std::string> names{change.Running.Name};
     for (const TValue& value : change.Database) names.push_back(value.Name);
-    std::string told = WhatStoodText() + " " + text;
-    if (Project && Project->SaveOwed) told += ProjectNotSavedText();
-    throw EQaldoChangeStoodInPart(told, names);
+    const std::string told = WhatStoodText() + " " + text;
+    throw EQaldoChangeStoodInPart(
+        Project && Project->SaveOwed ? told + ProjectNotSavedText() : told, told, lost, names);
   }
   stood();
 }

@@ -8,7 +8,6 @@
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
-#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetworkSynchroniser.h"
@@ -359,9 +358,6 @@ void TZarnNetwork::ImportApplications(TZarnNetwork* otherNetwork) {
 int TZarnNetwork::UpdateUnitProjectNames() {
   int succeeded = 0;
   std::string failures;
-  // Units that took their name whose road failed after it, told once at the end.
-  std::vector<std::string> thenFailed;
-  bool projectLost = false;
   bool yesToAll = false;
   const int count = PhysicalUnits->GetCount();
   for (int i = 0; i < count; ++i) {
@@ -369,37 +365,39 @@ int TZarnNetwork::UpdateUnitProjectNames() {
     if (OnProgress) OnProgress(std::to_string(i + 1) + "/" + std::to_string(count));
     const std::string line =
         unit->GetUnitType() + " at address " + std::to_string(unit->GetUnitAddress());
+    // Whatever the gateway or the unit refuses of one unit stops no other. A lost connection
+    // ends the run under way, which notes the units it never reached; with none under way it
+    // ends this one, as does a fault of this program. A unit saved whose road failed after
+    // its save took the name: the run tells what failed at its end.
+    bool refused = false;
     try {
-      unit->LoadWith({"UpdateSingleParameter", "Project"});
-      ++succeeded;
-    } catch (const std::exception& e) {
-      // Whatever the gateway or the unit refuses of one unit stops no other; a lost connection
-      // ends the run, since no other unit can be reached, as does a fault of this program.
-      if (!IsRefusalOfItsObject(e)) {
+      if (DoEachObject(line, [&] {
+            try {
+              unit->LoadWith({"UpdateSingleParameter", "Project"});
+            } catch (const std::exception& e) {
+              refused = IsRefusalOfItsObject(e) &&
+                        !dynamic_cast<const EQaldoUnitSavedThenFailed*>(&e);
+              throw;
+            }
+          })) {
+        ++succeeded;
+        continue;
+      }
+    } catch (const std::exception&) {
+      if (!refused) {
         if (!failures.empty()) ErrorManager()->ShowError(ProjectNameFailures, {failures});
         throw;
       }
-      if (const auto* stood = dynamic_cast<const EQaldoUnitSavedThenFailed*>(&e)) {
-        ++succeeded;
-        const auto* road = dynamic_cast<const ERoadSavedThenFailed*>(stood);
-        thenFailed.push_back("After " + line + ": " + (road ? road->Told : stood->Message));
-        projectLost = projectLost || (road && road->Message != road->Told);
-        continue;
-      }
-      failures += line + "\r\n";
-      if (!yesToAll) {
-        int answer = ErrorManager()->ShowError(ProjectNameUnitFailed, {line});
-        if (answer == AnswerYesToAll) yesToAll = true;
-        if (answer == AnswerNo) break;
-      }
+    }
+    if (!refused) continue;
+    failures += line + "\r\n";
+    if (!yesToAll) {
+      int answer = ErrorManager()->ShowError(ProjectNameUnitFailed, {line});
+      if (answer == AnswerYesToAll) yesToAll = true;
+      if (answer == AnswerNo) break;
     }
   }
   if (!failures.empty()) ErrorManager()->ShowError(ProjectNameFailures, {failures});
-  if (!thenFailed.empty()) {
-    const std::string told = std::to_string(succeeded) + " unit(s) took the project name.\r\n" +
-                             JoinTextLines(thenFailed, "\r\n");
-    throw ERoadSavedThenFailed(projectLost ? told + ProjectNotSavedText() : told, told, false);
-  }
   return succeeded;
 }
 

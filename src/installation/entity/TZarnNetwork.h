@@ -239,6 +239,9 @@ class TZarnNetwork : public TQaldoObject {
   void CreateStandardApplications();
   void ImportApplications(TZarnNetwork* otherNetwork);
   // Writes the project name into every unit on the live network; the number that succeeded.
+  // Each unit goes as an object of the run over several objects under way (DoEachObject),
+  // which then tells at its end what stood after a unit's save and what a lost connection
+  // left; a unit's own refusal is asked about and listed here.
   int UpdateUnitProjectNames();
   // Every database unit as the object of its registered model class.
   void RebuildUnitModels();

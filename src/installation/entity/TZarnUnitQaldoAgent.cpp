@@ -879,7 +879,7 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
   } catch (const EThreadedSocketException& e) {
     // Refused before the line went out (no connection): nothing was saved.
     if (command->IdFresh) throw;
-    throw EQaldoUnitSaveOutcomeUnknown(
+    throw EQaldoUnitSaveCutOff(
         "The outcome of the unit's save is unknown: the connection failed before it was answered "
         "(" +
         e.Message + "), and the unit may hold the new values. Read the unit before saving again.");

@@ -256,6 +256,23 @@ std::string HalfObjectInWords(const EQaldoHalfObjectStays& half, const std::stri
          kind + " once more";
 }
 
+// A save that stood whose following step failed: what stood and what failed after it, in words
+// without the project's debt (the run tells that at its end), and whether the connection was
+// lost there. Known: a road or a change written value by value told it so.
+struct TStoodThenFailed {
+  std::string Told;
+  bool Lost = false;
+  bool Known = false;
+};
+
+TStoodThenFailed StoodThenFailed(const EQaldoUnitSavedThenFailed& failure) {
+  if (const auto* road = dynamic_cast<const ERoadSavedThenFailed*>(&failure))
+    return {road->Told, road->Lost, true};
+  if (const auto* part = dynamic_cast<const EQaldoChangeStoodInPart*>(&failure))
+    return {part->Told, part->Lost, true};
+  return {failure.Message, false, false};
+}
+
 }  // namespace
 
 TEachObject::TEachObject() : Outer(EachObjectRun) { EachObjectRun = this; }
@@ -263,8 +280,9 @@ TEachObject::TEachObject() : Outer(EachObjectRun) { EachObjectRun = this; }
 TEachObject::~TEachObject() { EachObjectRun = Outer; }
 
 bool EndsTheRun(const std::exception& failure) {
-  if (const auto* stood = dynamic_cast<const ERoadSavedThenFailed*>(&failure)) return stood->Lost;
-  return IsConnectionLoss(failure);
+  if (const auto* stood = dynamic_cast<const EQaldoUnitSavedThenFailed*>(&failure))
+    return StoodThenFailed(*stood).Lost;
+  return IsConnectionLoss(failure) || dynamic_cast<const EQaldoUnitSaveCutOff*>(&failure);
 }
 
 bool IsRefusalOfItsObject(const std::exception& failure) {
@@ -296,11 +314,10 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
     did = step();
   } catch (const EQaldoUnitSavedThenFailed& e) {
     // Done; what failed after its save is told with it.
-    const auto* road = dynamic_cast<const ERoadSavedThenFailed*>(&e);
+    const TStoodThenFailed stood = StoodThenFailed(e);
     Done.push_back(words);
-    ThenFailed.push_back(
-        {words, road ? road->Told : e.Message, std::current_exception(), {}, road != nullptr});
-    if (EndsTheRun(e)) LostAt = words;
+    ThenFailed.push_back({words, stood.Told, std::current_exception(), {}, stood.Known});
+    if (stood.Lost) LostAt = words;
     return true;
   } catch (const EQaldoHalfObjectTold& e) {
     NotDone.push_back({words, PendingHalf.empty() ? std::string(e.what()) : PendingHalf,
@@ -318,6 +335,15 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
   }
   if (!did) return false;
   Done.push_back(words);
+  return true;
+}
+
+bool TEachObject::AllTold() const {
+  if (Whole()) return true;
+  if (!RefusalsTold || Lost() || !ThenFailed.empty() || !ProjectFailure.empty()) return false;
+  // A half object is more than a refusal: the command never tells it.
+  for (const TFailure& failure : NotDone)
+    if (failure.TellHalf) return false;
   return true;
 }
 

@@ -76,6 +76,12 @@ class TEachObject {
   // went through.
   bool Whole() const { return NotDone.empty() && ThenFailed.empty() && ProjectFailure.empty(); }
   bool AnyDone() const { return !Done.empty(); }
+  // The command tells each object's refusal in its own words as it meets it (a question, its
+  // list, a row's status): the run's end need not tell them again.
+  void RefusalsToldByCommand() { RefusalsTold = true; }
+  // Nothing is left for the run's end to tell: whole, or not whole only by refusals the
+  // command told.
+  bool AllTold() const;
   // Ends the project's save batch, which saves the project when an object asked for it; a
   // failure of that save is the run's (a lost connection ends it there).
   void EndWithProjectSave(TProject* project);
@@ -114,10 +120,12 @@ class TEachObject {
   std::string ProjectFailure;
   std::string PendingHalf;
   std::function<void(bool)> PendingTell;
+  bool RefusalsTold = false;
   TEachObject* Outer = nullptr;
 };
 // Whether a failure of one object's step ends a run over several objects: the connection lost,
-// at the object's save or at a step after it stood. Every other failure is that object's own.
+// before the object's save, at it (its outcome unknown) or at a step after it stood. Every
+// other failure is that object's own.
 bool EndsTheRun(const std::exception& failure);
 // Whether a failure is the gateway's or the unit's refusal of one object (a command, a unit's
 // programming session or its save refused, the object changed meanwhile, or a save that stood

@@ -488,7 +488,7 @@ bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
     return false;
   }
-  if (each.Whole()) return true;
+  if (each.AllTold()) return true;
   // A lone object's failure passes on as that object's command tells it.
   try {
     TellEachObjectRun(each, done, project);

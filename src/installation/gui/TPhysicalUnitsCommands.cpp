@@ -389,7 +389,9 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
     unit->SetNewAddress(free);
     try {
       unit->LoadWith({"ReAddress"});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // A lost connection ends a run over several units: no other can be reached.
+      if (EachObjectRunUnderWay() && EndsTheRun(e)) throw;
       allMoved = false;
     }
   }

@@ -94,7 +94,8 @@ bool IsSerialReaddressCandidate(TZarnNetwork* network, TZarnUnit* unit);
 // The database unit with the found unit's serial number, or none; never for a unit without one.
 TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit);
 // Every found unit at the address is readdressed, each to an address of its own that no found
-// unit uses; false when there is none free, no unit stood there, or any readdress failed.
+// unit uses; false when there is none free, no unit stood there, or any readdress failed. A lost
+// connection inside a run over several objects passes on: it ends that run.
 bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull);
 
 // The messages of the commands' module.

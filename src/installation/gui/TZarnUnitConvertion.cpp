@@ -61,6 +61,7 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
   KEL_ASSERT(Source, "No unit to convert");
   Failed = false;
   ErrorText.clear();
+  Failure = nullptr;
   Refused = {};
   Result = nullptr;
   SourceDeleted = false;
@@ -132,6 +133,7 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
     // A refusal of the alignment's save without words of its own (a session the gateway no
     // longer knows) is told in the words the unit dialog tells a failed save of the database
     // copy with.
+    Failure = std::current_exception();
     const std::string said = MessageOf(failure);
     if (dynamic_cast<const EQaldoUnitParameterFormatError*>(&failure)) Refused.Take([] { throw; });
     Fail(!aligning || !Trim(said).empty() ? said

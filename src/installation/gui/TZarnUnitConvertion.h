@@ -3,6 +3,7 @@
 // database matches the unit found at its address on the network.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "installation/entity/ZarnAgentSupport.h"
@@ -37,6 +38,9 @@ class TZarnUnitConvertion : public TTypedObjectManager<TZarnUnitConvertionRule> 
   TZarnUnit* Result = nullptr;
   bool Failed = false;
   std::string ErrorText;
+  // What failed, where the gateway or the link failed the conversion: a command over several
+  // units tells it at its end (a lost connection ends that command). None otherwise.
+  std::exception_ptr Failure;
   // The values of the source the model cannot hold, where they stopped the conversion: told
   // by their names as the read error, not as the conversion's failure.
   zarn_agent::TRefusals Refused;

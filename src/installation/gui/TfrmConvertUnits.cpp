@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <exception>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -11,6 +12,8 @@
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "qaldo/QaldoExceptions.h"
 #include "shell/Kel_DialogMessages.h"
 #include "keshgui/ReportingApplication.h"
@@ -110,58 +113,70 @@ void TfrmConvertUnits::UpdateRunAction() {
 
 void TfrmConvertUnits::actConvertUnitsExecute() {
   AnyConverted = false;
+  bool ended = true;
   {
     TRun run(this);
-    for (int i = 0; i < RowCount(); ++i) {
-      QTreeWidgetItem* row = Row(i);
-      if (!IsChecked(row)) continue;
-      SetRowStatus(row, ConvertNowStatus);
-      ConvertRow(row);
-      SetChecked(row, false);
-      AnyConverted = true;
-    }
+    ended = RunOverRows("converted", [&] {
+      for (int i = 0; i < RowCount(); ++i) {
+        QTreeWidgetItem* row = Row(i);
+        if (!IsChecked(row)) continue;
+        DoRow(UnitInWords(RowUnit(row)), [&] {
+          SetRowStatus(row, ConvertNowStatus);
+          AnyConverted = true;
+          // Unchecked whatever became of it: a second run takes only the rows checked again.
+          TScopeEnd unchecked([&] { SetChecked(row, false); });
+          return ConvertRow(row);
+        });
+      }
+    });
   }
-  TellLostProjectSave(true);
   TellRefused();
-  ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
+  // A run a lost connection cut short was told at its end: it is not complete.
+  if (ended) ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
 }
 
-void TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
+bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
   TZarnUnit* unit = RowUnit(row);
   TZarnUnit* physical = PhysicalTwin(unit);
-  if (!physical) return;
+  if (!physical) return false;
+  TZarnUnitConvertion* convertion = ZarnUnitConvertion();
   try {
     if (unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
-    TZarnUnitConvertion* convertion = ZarnUnitConvertion();
     KEL_ASSERT(convertion, "The unit conversion has not been made");
     convertion->Source = unit;
     convertion->ConvertUnit(physical->GetUnitType(), physical->GetFirmwareVersion());
-    if (convertion->Result && convertion->SourceDeleted) {
-      SetRowUnit(row, convertion->Result);
-      unit->Free();
-    }
-    if (convertion->Failed && convertion->SourceDeleted) {
-      // The new unit stands in the old one's place, saved: what failed after is told as that.
-      AnyFailed = true;
-      SetRowStatus(row, ConvertCompletedStatus);
-      ShowNumberedMessage(SavedThenFailedMessage, {convertion->ErrorText});
-    } else if (convertion->Failed) {
-      AnyFailed = true;
-      Refused.Take([convertion] { convertion->Refused.RaiseAny(); });
-      SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
-    } else if (convertion->Result) {
-      SetRowStatus(row, ConvertCompletedStatus);
-    }
   } catch (const EQaldoNoUnitSpecAvailable&) {
     AnyFailed = true;
     SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + RedStatus("Unit Unsupported"));
+    throw;
   } catch (const ECannotAddGUIOpen&) {
     AnyFailed = true;
     SetRowStatus(row, RedStatus("Cannot convert units: Unit is being edited"));
+    throw;
   } catch (const std::exception&) {
     AnyFailed = true;
     SetRowStatus(row, RedStatus(ConvertFailedStatus));
+    throw;
   }
+  if (convertion->Result && convertion->SourceDeleted) {
+    SetRowUnit(row, convertion->Result);
+    unit->Free();
+  }
+  if (convertion->Failed && convertion->SourceDeleted) {
+    // The new unit stands in the old one's place, saved: what failed after it is told at the
+    // run's end as following its save.
+    AnyFailed = true;
+    SetRowStatus(row, ConvertCompletedStatus);
+  } else if (convertion->Failed) {
+    AnyFailed = true;
+    Refused.Take([convertion] { convertion->Refused.RaiseAny(); });
+    SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
+  } else {
+    if (convertion->Result) SetRowStatus(row, ConvertCompletedStatus);
+    return convertion->Result != nullptr;
+  }
+  if (convertion->Failure) std::rethrow_exception(convertion->Failure);
+  return convertion->SourceDeleted;
 }
 
 void InitialiseConvertUnitsMessages() {

@@ -25,7 +25,9 @@ class TfrmConvertUnits : public TfrmUnitsRun {
   void UpdateRunAction() override;
 
  private:
-  void ConvertRow(QTreeWidgetItem* row);
+  // The row's unit converted, its outcome in its status; a failure of the gateway or the link
+  // passes on after it. Whether it was converted.
+  bool ConvertRow(QTreeWidgetItem* row);
 };
 
 // The messages of the form's module.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <exception>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/TNodeManager.h"
@@ -92,40 +93,48 @@ bool TfrmSerialReaddress::ClearTargetAddress(int32_t address) {
   return MoveFoundUnitsAside(Network, address, false);
 }
 
-void TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
+bool TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
   SetStatus(unit, ReaddressingStatus);
   TZarnUnit* twin = SerialTwin(Network, unit);
   if (!twin) {
     SetStatus(unit, NoMatchStatus);
-    return;
+    return false;
   }
   SetStatus(unit, ClearingStatus);
   if (!ClearTargetAddress(twin->GetUnitAddress())) {
     SetStatus(unit, RedStatus(ReaddressFailedStatus));
-    return;
+    return false;
   }
   SetStatus(unit, ReaddressingStatus);
   unit->SetNewAddress(twin->GetUnitAddress());
   unit->LoadWith({"ReAddress"});
   SetStatus(unit, ReaddressedStatus);
+  return true;
 }
 
 void TfrmSerialReaddress::btnReaddressClick() {
   if (!Network) return;
+  bool ended = true;
   {
     TRun run(this);
-    for (int i = 0; i < RowCount(); ++i) {
-      QTreeWidgetItem* row = Row(i);
-      if (!IsChecked(row)) continue;
-      TZarnUnit* unit = RowUnit(row);
-      try {
-        ReaddressBySerial(unit);
-      } catch (const std::exception&) {
-        SetStatus(unit, RedStatus(ReaddressFailedStatus));
+    ended = RunOverRows("readdressed", [&] {
+      for (int i = 0; i < RowCount(); ++i) {
+        QTreeWidgetItem* row = Row(i);
+        if (!IsChecked(row)) continue;
+        TZarnUnit* unit = RowUnit(row);
+        DoRow(UnitInWords(unit), [&] {
+          try {
+            return ReaddressBySerial(unit);
+          } catch (const std::exception&) {
+            SetStatus(unit, RedStatus(ReaddressFailedStatus));
+            throw;
+          }
+        });
       }
-    }
+    });
   }
-  ShowNumberedMessage(3760);
+  // A run a lost connection cut short was told at its end: it is not complete.
+  if (ended) ShowNumberedMessage(3760);
 }
 
 void InitialiseSerialReaddressMessages() {

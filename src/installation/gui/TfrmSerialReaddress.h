@@ -18,7 +18,9 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
   QAction* actReaddress = nullptr;
 
   void AddCandidateRow(TZarnUnit* unit);
-  void ReaddressBySerial(TZarnUnit* unit);
+  // The unit moved to its twin's address, its outcome in its row's status; a failure of the
+  // gateway or the link passes on after it. Whether it was readdressed.
+  bool ReaddressBySerial(TZarnUnit* unit);
   bool ClearTargetAddress(int32_t address);
   void SetStatus(TZarnUnit* unit, const std::string& text);
   void btnReaddressClick();

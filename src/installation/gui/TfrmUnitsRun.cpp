@@ -14,6 +14,9 @@
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/entity/ZarnReadBack.h"
+#include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -188,14 +191,21 @@ void TfrmUnitsRun::UpdateActions() {
   UpdateRunAction();
 }
 
-void TfrmUnitsRun::TellLostProjectSave(bool database) {
-  if (LostProjectSave.empty()) return;
-  // Without a unit that saved there is nothing the project save was owed for.
-  bool saved = false;
-  for (int i = 0; i < RowCount(); ++i) saved = saved || RowStatus(Row(i)) == CompletedText;
-  if (!saved) return;
-  ShowNumberedMessage(SavedThenFailedMessage,
-                      {SavedThenFailedText(database, LostProjectSave, true)});
+bool TfrmUnitsRun::RunOverRows(const std::string& done, const std::function<void()>& rows) {
+  TProject* project = Network ? Network->GetProject() : nullptr;
+  TSaveRoad road(true, project);
+  TEachObject each;
+  // A row's status tells its refusal.
+  each.RefusalsToldByCommand();
+  RowRun = &each;
+  TScopeEnd ended([this] { RowRun = nullptr; });
+  if (!RunOverEachObject(project, road, each, done, rows)) AnyFailed = true;
+  return !each.Lost();
+}
+
+bool TfrmUnitsRun::DoRow(const std::string& words, const std::function<bool()>& step) {
+  KEL_ASSERT(RowRun, "A row is done only inside a run over the rows");
+  return RowRun->Do(words, step);
 }
 
 void TfrmUnitsRun::TellRefused() {
@@ -203,22 +213,10 @@ void TfrmUnitsRun::TellRefused() {
   Refused = {};
 }
 
-TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form)
-    : Form(form), Project(form->Network ? form->Network->GetProject() : nullptr), Work(form) {
+TfrmUnitsRun::TRun::TRun(TfrmUnitsRun* form) : Form(form), Work(form) {
   Form->AnyFailed = false;
   Form->Refused = {};
-  Form->LostProjectSave.clear();
   Form->SetRunning(true);
-  if (Project) Project->BeginSaveBatch();
 }
 
-TfrmUnitsRun::TRun::~TRun() {
-  try {
-    if (Project) Project->EndSaveBatch();
-  } catch (const std::exception& e) {
-    // The run's one project save failed: the summary must not call the run a success.
-    Form->AnyFailed = true;
-    Form->LostProjectSave = e.what();
-  }
-  Form->SetRunning(false);
-}
+TfrmUnitsRun::TRun::~TRun() { Form->SetRunning(false); }

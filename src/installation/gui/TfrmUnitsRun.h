@@ -17,7 +17,7 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TProject;
+class TEachObject;
 class TZarnNetwork;
 class TZarnUnit;
 
@@ -77,9 +77,9 @@ class TfrmUnitsRun : public TfrmHint {
   bool AnyChecked() const;
   void SetRunning(bool running);
 
-  // One run, for its scope: the wait cursor, the list disabled, the project's saves batched
-  // into one at the end, and the form the run's own: its buttons ("Stop") are taken while
-  // the run waits on the gateway, every other window's input is refused.
+  // One run, for its scope: the wait cursor, the list disabled, and the form the run's own:
+  // its buttons ("Stop") are taken while the run waits on the gateway, every other window's
+  // input is refused.
   class TRun {
    public:
     explicit TRun(TfrmUnitsRun* form);
@@ -90,16 +90,21 @@ class TfrmUnitsRun : public TfrmHint {
    private:
     TWaitCursor Wait;
     TfrmUnitsRun* Form;
-    TProject* Project;
     TWorkForm Work;
   };
-  // Why the last run's one project save failed; empty when it went through.
-  std::string LostProjectSave;
 
-  // After a run whose units saved and whose one project save failed: the installer reads that
-  // the units saved (database: into the project database) and that the project was not
-  // saved on the gateway, so that he saves again.
-  void TellLostProjectSave(bool database);
+  // The rows of a run go as one run over several objects (RunOverEachObject): rows does each
+  // row it takes through DoRow; the project is saved once, after the last. A row's refusal is
+  // told in its status; what the statuses cannot tell (what failed after a unit's save, a lost
+  // connection and the rows it left, the project's save) is told once, at the end, done naming
+  // what happened to the units done ("transferred"), and counts as a failure of the run. The
+  // answer: the run went to its end, not cut short by a lost connection.
+  bool RunOverRows(const std::string& done, const std::function<void()>& rows);
+  // One row's unit, named in the installer's words, as an object of the run: step shows its
+  // outcome in the row's status and raises its failure, or answers false for a unit it left
+  // as it was, having told why. After a lost connection no step runs. Whether the unit was
+  // done.
+  bool DoRow(const std::string& words, const std::function<bool()>& step);
   // The values of the run's units that the model cannot hold: each stops its unit alone and
   // all are told once, as the read error, when the run ends.
   zarn_agent::TRefusals Refused;
@@ -120,6 +125,8 @@ class TfrmUnitsRun : public TfrmHint {
 
   std::string CompletedText;
   int StatusColumn = 0;
+  // The run over the rows under way, while RunOverRows runs.
+  TEachObject* RowRun = nullptr;
   bool Updating = false;
 };
 

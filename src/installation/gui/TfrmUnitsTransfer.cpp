@@ -156,62 +156,78 @@ void TfrmUnitsTransfer::actTransferExecute() {
   if (!Network || !SupplyConfirmed()) return;
   StopRequested = false;
   AnyTransferred = false;
+  bool ended = true;
   {
     TRun run(this);
-    for (int i = 0; i < RowCount(); ++i) {
-      if (StopRequested) {
-        ShowNumberedMessage(5074);
-        break;
-      }
-      QTreeWidgetItem* row = Row(i);
-      if (!IsChecked(row)) continue;
-      SetRowStatus(row, TransferNowStatus);
-      TransferRow(row);
-      AnyTransferred = true;
-      // "Stop" pressed while the unit went is taken before the next one starts, even where the
-      // unit failed before it waited on the gateway.
-      PumpFormMessages(this);
-    }
+    ended = RunOverRows(Direction == 1 ? "transferred to the database" : "transferred to the network",
+                        [&] {
+                          for (int i = 0; i < RowCount(); ++i) {
+                            if (StopRequested) {
+                              ShowNumberedMessage(5074);
+                              break;
+                            }
+                            QTreeWidgetItem* row = Row(i);
+                            if (!IsChecked(row)) continue;
+                            DoRow(UnitInWords(RowUnit(row)), [&] {
+                              AnyTransferred = true;
+                              SetRowStatus(row, TransferNowStatus);
+                              return TransferRow(row);
+                            });
+                            // "Stop" pressed while the unit went is taken before the next one
+                            // starts, even where the unit failed before it waited on the
+                            // gateway.
+                            PumpFormMessages(this);
+                          }
+                        });
   }
-  TellLostProjectSave(Direction == 1);
   TellRefused();
-  if (!StopRequested) ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
+  // A run a lost connection cut short was told at its end: it is not complete.
+  if (!StopRequested && ended)
+    ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
 }
 
-void TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
-  std::string failure;
+namespace {
+
+std::string TransferFailureStatus(const std::exception& failure) {
+  if (dynamic_cast<const EQaldoNoUnitSpecAvailable*>(&failure))
+    return RedStatus(TransferFailedStatus) + ": " + RedStatus(UnsupportedStatus);
+  if (dynamic_cast<const ECannotAddAddressIsOccupied*>(&failure))
+    return "Cannot transfer, destination address occupied";
+  if (dynamic_cast<const EUnitProgrammingNotAllowed*>(&failure))
+    return RedStatus("Unit cannot be programmed");
+  if (dynamic_cast<const ECannotAddGUIOpen*>(&failure))
+    return RedStatus("Cannot transfer: Unit is being edited");
+  return RedStatus(TransferFailedStatus);
+}
+
+}  // namespace
+
+bool TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
   try {
-    // A unit that saved is transferred, whatever failed after its save: that is told too. A
-    // value the model cannot hold stops its unit before any write, and no other unit.
-    bool whole = true;
+    // A value the model cannot hold stops its unit before any write, and no other unit.
     if (!Refused.Take([&] {
-          whole = SaveTellingWhatStood([&] {
-            if (Direction == 1)
-              TransferToDatabase(RowUnit(row));
-            else
-              TransferToNetwork(RowUnit(row));
-          });
+          if (Direction == 1)
+            TransferToDatabase(RowUnit(row));
+          else
+            TransferToNetwork(RowUnit(row));
         })) {
       AnyFailed = true;
       SetRowStatus(row, RedStatus(TransferFailedStatus));
-      return;
+      return false;
     }
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    // A unit that saved is transferred, whatever failed after its save: the run tells that at
+    // its end.
+    AnyFailed = true;
     SetRowStatus(row, TransferCompletedStatus);
-    if (!whole) AnyFailed = true;
-    return;
-  } catch (const EQaldoNoUnitSpecAvailable&) {
-    failure = RedStatus(TransferFailedStatus) + ": " + RedStatus(UnsupportedStatus);
-  } catch (const ECannotAddAddressIsOccupied&) {
-    failure = "Cannot transfer, destination address occupied";
-  } catch (const EUnitProgrammingNotAllowed&) {
-    failure = RedStatus("Unit cannot be programmed");
-  } catch (const ECannotAddGUIOpen&) {
-    failure = RedStatus("Cannot transfer: Unit is being edited");
-  } catch (const std::exception&) {
-    failure = RedStatus(TransferFailedStatus);
+    throw;
+  } catch (const std::exception& e) {
+    AnyFailed = true;
+    SetRowStatus(row, TransferFailureStatus(e));
+    throw;
   }
-  AnyFailed = true;
-  SetRowStatus(row, failure);
+  SetRowStatus(row, TransferCompletedStatus);
+  return true;
 }
 
 void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {

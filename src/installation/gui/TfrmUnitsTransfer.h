@@ -42,7 +42,9 @@ class TfrmUnitsTransfer : public TfrmUnitsRun {
  private:
   // False when the user declines to go on without a unit giving the bus its burden or clock.
   bool SupplyConfirmed();
-  void TransferRow(QTreeWidgetItem* row);
+  // The row's unit transferred, its outcome in its status; a failure passes on after it.
+  // Whether it was transferred.
+  bool TransferRow(QTreeWidgetItem* row);
   void TransferToDatabase(TZarnUnit* unit);
   void TransferToNetwork(TZarnUnit* unit);
 };

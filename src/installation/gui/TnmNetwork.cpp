@@ -16,6 +16,7 @@
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
+#include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetwork.h"
@@ -346,17 +347,17 @@ void TnmNetwork::CopyTags() {
       ShowNetworkMessage(23115) != 1)
     return;
   // Every application, group and level the gateway takes is copied; what it refused is told
-  // once, at the end, in place of the import's message.
+  // once, at the end, in place of the import's message, with the one project save after them.
+  TProject* project = network->GetProject();
+  TSaveRoad road(true, project);
   TEachObject each;
+  bool whole = false;
   {
     TWaitCursor wait;
-    network->ImportApplications(form.SelectedNetwork);
+    whole = RunOverEachObject(project, road, each, "copied",
+                              [&] { network->ImportApplications(form.SelectedNetwork); });
   }
-  if (each.Whole()) {
-    ShowNetworkMessage(23111);
-    return;
-  }
-  TellEachObjectRun(each, "copied", network->GetProject());
+  if (whole) ShowNetworkMessage(23111);
 }
 
 void TnmNetwork::Readdress() {
@@ -419,7 +420,16 @@ void TnmNetwork::SetProjectAll() {
   } close{manager, network};
   if (manager) manager->ShowProgress(SetProjectProgressText(0), 0);
   int updated = 0;
-  if (SaveTellingWhatStood([&] { updated = network->UpdateUnitProjectNames(); }) && updated > 0)
+  // Each unit's refusal is asked about and listed as the units go; the project is saved once,
+  // after the last, and the end tells, as the run went, what stood after a unit's save, what a
+  // lost connection left and what became of the project's save.
+  TProject* project = network->GetProject();
+  TSaveRoad road(false, project);
+  TEachObject each;
+  each.RefusalsToldByCommand();
+  if (RunOverEachObject(project, road, each, "given the project name",
+                        [&] { updated = network->UpdateUnitProjectNames(); }) &&
+      updated > 0)
     ShowNetworkMessage(23118, {std::to_string(updated)});
 }
 
