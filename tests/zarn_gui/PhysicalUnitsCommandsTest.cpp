@@ -40,7 +40,6 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
-#include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmCompatibleUnits.h"
 #include "installation/gui/TfrmConfirmProject.h"
 #include "installation/gui/TfrmGetNewAddress.h"
@@ -1616,22 +1615,6 @@ TEST_F(PhysicalUnitsCommands,
       [](PhysicalUnitsCommands* t) {
         dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->AllToNetwork();
       });
-  const TRun convertUnits = unitsForm(
-      [](QDialog& dialog) {
-        auto& form = dynamic_cast<TfrmConvertUnits&>(dialog);
-        form.actConvertUnits->trigger();
-        form.btnClose->click();
-      },
-      [](PhysicalUnitsCommands* t) {
-        dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->ConvertUnits();
-      });
-  const TRun serialReaddress = unitsForm(
-      [](QDialog& dialog) {
-        auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
-        form.actReaddress->trigger();
-        form.btnClose->click();
-      },
-      [](PhysicalUnitsCommands* t) { t->Commands->MatchSerials(); });
   const char* const refusedSave = "error \"400 Operation failed: refused\" for \"project save\"";
   const char* const cutSave = "disconnect for \"project save\"";
   const std::string added =

@@ -562,11 +562,14 @@ void TPhysicalUnitsCommands::MatchSerials() {
     return;
   }
   if (IsNetworkUnitEdited()) return;
+  bool cutShort = false;
   {
     TfrmSerialReaddress form;
     form.SetNetwork(Network);
     ExecModal(form);
+    cutShort = form.CutShort;
   }
+  if (cutShort) return;
   RefreshUnitList();
   RefreshUnitsNode();
 }

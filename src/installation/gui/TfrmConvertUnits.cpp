@@ -113,10 +113,9 @@ void TfrmConvertUnits::UpdateRunAction() {
 
 void TfrmConvertUnits::actConvertUnitsExecute() {
   AnyConverted = false;
-  bool ended = true;
   {
     TRun run(this);
-    ended = RunOverRows("converted", [&] {
+    RunOverRows("converted", [&] {
       for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* row = Row(i);
         if (!IsChecked(row)) continue;
@@ -132,7 +131,7 @@ void TfrmConvertUnits::actConvertUnitsExecute() {
   }
   TellRefused();
   // A run a lost connection cut short was told at its end: it is not complete.
-  if (ended) ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
+  if (!CutShort) ShowNumberedMessage(AnyFailed ? 12603 : AnyConverted ? 12604 : 12605);
 }
 
 bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {

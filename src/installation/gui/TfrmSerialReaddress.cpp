@@ -114,10 +114,9 @@ bool TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
 
 void TfrmSerialReaddress::btnReaddressClick() {
   if (!Network) return;
-  bool ended = true;
   {
     TRun run(this);
-    ended = RunOverRows("readdressed", [&] {
+    RunOverRows("readdressed", [&] {
       for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* row = Row(i);
         if (!IsChecked(row)) continue;
@@ -134,7 +133,7 @@ void TfrmSerialReaddress::btnReaddressClick() {
     });
   }
   // A run a lost connection cut short was told at its end: it is not complete.
-  if (ended) ShowNumberedMessage(3760);
+  if (!CutShort) ShowNumberedMessage(3760);
 }
 
 void InitialiseSerialReaddressMessages() {

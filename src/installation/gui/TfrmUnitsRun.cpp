@@ -191,16 +191,19 @@ void TfrmUnitsRun::UpdateActions() {
   UpdateRunAction();
 }
 
-bool TfrmUnitsRun::RunOverRows(const std::string& done, const std::function<void()>& rows) {
+void TfrmUnitsRun::RunOverRows(const std::string& done, const std::function<void()>& rows) {
   TProject* project = Network ? Network->GetProject() : nullptr;
   TSaveRoad road(true, project);
   TEachObject each;
   // A row's status tells its refusal.
   each.RefusalsToldByCommand();
   RowRun = &each;
-  TScopeEnd ended([this] { RowRun = nullptr; });
+  // A loss at the lone row passes on as a failure: the run is cut short all the same.
+  TScopeEnd ended([&] {
+    RowRun = nullptr;
+    CutShort = each.Lost();
+  });
   if (!RunOverEachObject(project, road, each, done, rows)) AnyFailed = true;
-  return !each.Lost();
 }
 
 bool TfrmUnitsRun::DoRow(const std::string& words, const std::function<bool()>& step) {

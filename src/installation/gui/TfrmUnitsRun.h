@@ -44,6 +44,9 @@ class TfrmUnitsRun : public TfrmHint {
   TZarnNetwork* Network = nullptr;  // not owned
   bool Running = false;
   bool AnyFailed = false;
+  // The last run was cut short by a lost connection: what it touched is not read again over
+  // the dead link once the form closes (the gateway's watch reads it when the link stands).
+  bool CutShort = false;
 
   void SetNetwork(TZarnNetwork* network) { Network = network; }
 
@@ -97,9 +100,9 @@ class TfrmUnitsRun : public TfrmHint {
   // row it takes through DoRow; the project is saved once, after the last. A row's refusal is
   // told in its status; what the statuses cannot tell (what failed after a unit's save, a lost
   // connection and the rows it left, the project's save) is told once, at the end, done naming
-  // what happened to the units done ("transferred"), and counts as a failure of the run. The
-  // answer: the run went to its end, not cut short by a lost connection.
-  bool RunOverRows(const std::string& done, const std::function<void()>& rows);
+  // what happened to the units done ("transferred"), and counts as a failure of the run; a
+  // lost connection marks the run CutShort.
+  void RunOverRows(const std::string& done, const std::function<void()>& rows);
   // One row's unit, named in the installer's words, as an object of the run: step shows its
   // outcome in the row's status and raises its failure, or answers false for a unit it left
   // as it was, having told why. After a lost connection no step runs. Whether the unit was

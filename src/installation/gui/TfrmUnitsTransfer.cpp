@@ -156,33 +156,30 @@ void TfrmUnitsTransfer::actTransferExecute() {
   if (!Network || !SupplyConfirmed()) return;
   StopRequested = false;
   AnyTransferred = false;
-  bool ended = true;
   {
     TRun run(this);
-    ended = RunOverRows(Direction == 1 ? "transferred to the database" : "transferred to the network",
-                        [&] {
-                          for (int i = 0; i < RowCount(); ++i) {
-                            if (StopRequested) {
-                              ShowNumberedMessage(5074);
-                              break;
-                            }
-                            QTreeWidgetItem* row = Row(i);
-                            if (!IsChecked(row)) continue;
-                            DoRow(UnitInWords(RowUnit(row)), [&] {
-                              AnyTransferred = true;
-                              SetRowStatus(row, TransferNowStatus);
-                              return TransferRow(row);
-                            });
-                            // "Stop" pressed while the unit went is taken before the next one
-                            // starts, even where the unit failed before it waited on the
-                            // gateway.
-                            PumpFormMessages(this);
-                          }
-                        });
+    RunOverRows(Direction == 1 ? "transferred to the database" : "transferred to the network", [&] {
+      for (int i = 0; i < RowCount(); ++i) {
+        if (StopRequested) {
+          ShowNumberedMessage(5074);
+          break;
+        }
+        QTreeWidgetItem* row = Row(i);
+        if (!IsChecked(row)) continue;
+        DoRow(UnitInWords(RowUnit(row)), [&] {
+          AnyTransferred = true;
+          SetRowStatus(row, TransferNowStatus);
+          return TransferRow(row);
+        });
+        // "Stop" pressed while the unit went is taken before the next one starts, even where
+        // the unit failed before it waited on the gateway.
+        PumpFormMessages(this);
+      }
+    });
   }
   TellRefused();
   // A run a lost connection cut short was told at its end: it is not complete.
-  if (!StopRequested && ended)
+  if (!StopRequested && !CutShort)
     ShowNumberedMessage(AnyFailed ? 5071 : AnyTransferred ? 5072 : 5073);
 }
 

@@ -305,7 +305,7 @@ bool TnmUnits::RunTransferForm(int direction) {
   form.SetNetwork(Network());
   form.SetDirection(direction);
   ExecModal(form);
-  return form.AnyTransferred;
+  return form.AnyTransferred && !form.CutShort;
 }
 
 void TnmUnits::AllToNetwork() {
@@ -380,7 +380,7 @@ void TnmUnits::ConvertUnits() {
   TfrmConvertUnits form;
   form.SetNetwork(Network());
   ExecModal(form);
-  if (form.AnyConverted && Browser && Browser->TreeView)
+  if (form.AnyConverted && !form.CutShort && Browser && Browser->TreeView)
     BrowserShowNode(Browser, Browser->TreeView->currentItem());
 }
 

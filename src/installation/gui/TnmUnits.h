@@ -68,7 +68,8 @@ class TnmUnits : public TnmBASE {
   static double PanelPercentage(const std::string& stored);
 
  private:
-  // The transfer form in the direction, modal; whether it transferred anything.
+  // The transfer form in the direction, modal; whether it transferred anything and no lost
+  // connection cut its run short.
   bool RunTransferForm(int direction);
 };
 
