@@ -46,6 +46,7 @@
 #include "TobrinFixtures.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
@@ -76,6 +77,7 @@
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -293,31 +295,55 @@ TEST_F(LostGateway, ALossHeardInsideAnActionIsToldAfterIt) {
   EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
 }
 
-// A command over several units, refused at the first and then losing the link at the second,
-// tells the loss in its one box at the end; the watch marks the networks and tells it no
-// second time.
-TEST_F(LostGateway, ARunOverSeveralUnitsTellsItsLossOnce) {
+// A command over several units that loses the link after a unit stood tells the loss in its
+// one box at the end; the watch marks the networks and tells it no second time. Each command
+// meets the gateway in a browser of its own.
+class LostGatewayRuns : public LostGateway, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LostGatewayRuns, ARunOverSeveralUnitsTellsItsLossOnce) {
   SelectUnitsNode();
   auto* units = dynamic_cast<TnmUnits*>(NodeManagerOf(Form->TreeView1->currentItem()));
   ASSERT_NE(units, nullptr);
-  TZarnNetwork* network = Project->Networks->FindByNumber(254);
-  network->PhysicalUnits->Clear();
-  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
-  agent->Target = network;
-  LoadPhysicalUnitsFromTree(agent.get());
   ShowNumberedMessagesAsModalBoxes();
   Shown.clear();
   Boxes.clear();
-  // The first unit's save is refused; the second's first write loses the link.
-  Server->Fault("error \"400 Operation failed: value refused\" for dbset times 1");
-  Server->Fault("disconnect for dbset times 1");
-  RunGatewayAction([&] { units->GetSerials(); });
+  if (GetParam() == "get serials") {
+    // The first unit's save is refused; the second's first write loses the link.
+    TZarnNetwork* network = Project->Networks->FindByNumber(254);
+    network->PhysicalUnits->Clear();
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = network;
+    LoadPhysicalUnitsFromTree(agent.get());
+    Server->Fault("error \"400 Operation failed: value refused\" for dbset times 1");
+    Server->Fault("disconnect for dbset times 1");
+    RunGatewayAction([&] { units->GetSerials(); });
+  } else {
+    // Three relays added at once: the second's add loses the link.
+    units = UnitsNodeOfNetwork();
+    ASSERT_NE(units, nullptr);
+    TUnitType* type = FindUnitTypeByCode(InstallationOf(Project)->GetUnitCatalog()->Units, "REL8");
+    ASSERT_NE(type, nullptr);
+    AnswerAddingUnits(type, 3, [this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) Boxes.push_back(box->text().toStdString());
+    });
+    Server->Fault("disconnect for DBAdd skip 1 times 1");
+    RunGatewayAction([&] { units->Add(); });
+  }
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the link was never cut";
   while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
   UntilPutOffCallsAreDue();
   EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
   EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, LostGatewayRuns, ::testing::Values("get serials", "add three units"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 // A node clicked while the gateway is gone shows what it can as a view of its own: its
 // heading, its path and the count of the rows it shows, never those of the node before.

@@ -43,8 +43,6 @@
 #include "installation/gui/TfrmCompatibleUnits.h"
 #include "installation/gui/TfrmConfirmProject.h"
 #include "installation/gui/TfrmGetNewAddress.h"
-#include "installation/gui/TfrmGetSerial.h"
-#include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TNodeManager.h"
@@ -1523,8 +1521,9 @@ std::map<std::string, std::string> GatewayHolds(qtest::TSimServer& server, long 
 // Every command over several objects the installer chose, each met by one object's refusal of
 // each kind, a link cut after an object stood, a half object, or its project's save refused or
 // cut at the end: one box at the end says which objects were done and which not, and whether
-// the project was saved on the gateway as it really went; only a lost link ends a run; the
-// model holds what the gateway holds.
+// the project was saved on the gateway as it really went; only a lost link ends a run (adding
+// units ends at any failure, as a save followed by a failure); the model holds what the
+// gateway holds.
 TEST_F(PhysicalUnitsCommands,
        EveryRunOverSeveralObjectsTellsEachObjectAndTheProjectSaveAsTheyWent) {
   const std::string foundRelays = WithUnits(
@@ -1585,15 +1584,7 @@ TEST_F(PhysicalUnitsCommands,
   const TRun addThree = [](PhysicalUnitsCommands* t) {
     TUnitType* type =
         FindUnitTypeByCode(InstallationOf(t->Network)->GetUnitCatalog()->Units, "REL8");
-    SetModalAnswerer([type](QDialog& dialog) {
-      if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
-        select->SelectedUnitType = type;
-        select->edtNumberToAdd->SetValue(3);
-        select->accept();
-      } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
-        identity->accept();
-      }
-    });
+    AnswerAddingUnits(type, 3);
     dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->Add();
   };
   // The units form run over every row it checks, then closed.
@@ -1760,29 +1751,29 @@ TEST_F(PhysicalUnitsCommands,
        {23116, SavedThenFailedMessage},
        {notSaved},
        {"After "}},
+      // Adding units saves the project after each unit, and whatever fails after the first
+      // stood ends the adding there, told as a failure after that unit's save.
       {"Add Unit of three at once, the second's add refused",
        WithUnits(""),
        "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
        addThree,
        {SavedThenFailedMessage},
-       {"These were added to the database: REL8 at address ",
-        "Not added to the database: REL8 at address "},
-       {notSaved, lostBefore}},
+       {"has saved the new values", "What follows the save failed: ", "refused"},
+       {notSaved, "These were added"}},
       {"Add Unit of three at once, the link cut at the second's add",
        WithUnits(""),
        "disconnect for DBAdd skip 1 times 1",
        addThree,
        {SavedThenFailedMessage},
-       {"These were added to the database: REL8 at address ",
-        "Not added to the database: REL8 unit 3 of 3: " + lostBefore, notSaved},
-       {}},
-      {"Add Unit of three at once, the project's save refused at the end",
+       {"has saved the new values", "What follows the save failed: ", notSaved},
+       {"These were added"}},
+      {"Add Unit of three at once, the first unit's project save refused",
        WithUnits(""),
        refusedSave,
        addThree,
        {SavedThenFailedMessage},
-       {"These were added to the database: REL8 at address ", notSaved},
-       {"Not added", "After "}},
+       {"has saved the new values", "What follows the save failed: ", notSaved},
+       {"These were added"}},
       {"Transfer Units to the network, the link cut at the second unit's save",
        DemoFixture(),
        "disconnect for \"pp save\" skip 1 times 1",
@@ -1933,8 +1924,10 @@ struct TSaveRoadCase {
   // Refused from the add of this element on (its own number, address and name among them),
   // not only after the answer; none: after the answer.
   const char* RefusedFromAdd = nullptr;
-  // How the box that tells a save stood begins its account of what stood.
-  const char* Stood = "has saved the new values";
+  // How the box that tells a save stood gives its account of what stood: any of these (a run
+  // over units names those done; its lone unit's failure after the save is told as the
+  // unit's road tells it).
+  std::vector<std::string> Stood = {"has saved the new values"};
 };
 
 }  // namespace
@@ -2089,7 +2082,12 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
            if (TZarnUnit* unit = Network->PhysicalUnits->UnitAt(i); !unit->GetProjectName().empty())
              names += UpperCase(liveParam(project, unit->GetAddress(), "Project")) + " ";
          return names;
-       }},
+       },
+       {},
+       false,
+       nullptr,
+       // A run over the units: the first, whose save answered, is named as done.
+       {"These were given the project name: PC_TEL at address 1"}},
   };
   auto modelSerials = [&] {
     return modelByAddress([](TZarnUnit* unit) { return unit->GetSerialNumber(); });
@@ -2161,7 +2159,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        WithBridgeAt12()},
   };
   // Add Unit to DB is a run over the units chosen: it names those that were added.
-  adds[0].Stood = "These were ";
+  adds[0].Stood = {"These were "};
   const std::vector<TSaveRoadCase> formRoads = {
       {"transfer form to the database",
        "pp save",
@@ -2170,7 +2168,12 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        liveName,
        [&] { transferForm(1); },
        [&] { return Stored(12)->GetUnitName(); },
-       [&](sim::Project& project) { return storedParam(project, 12, "UnitName"); }},
+       [&](sim::Project& project) { return storedParam(project, 12, "UnitName"); },
+       {},
+       false,
+       nullptr,
+       // The project's save failing after the run's last unit is the run's to tell.
+       {"has saved the new values", "These were transferred to the database: DIM4 at address 12."}},
       {"transfer form to the network",
        "pp save",
        {},
@@ -2178,7 +2181,11 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        storedName,
        [&] { transferForm(0); },
        [&] { return Stored(12)->GetUnitName(); },
-       [&](sim::Project& project) { return liveParam(project, 12, "UnitName"); }},
+       [&](sim::Project& project) { return liveParam(project, 12, "UnitName"); },
+       {},
+       false,
+       nullptr,
+       {"has saved the new values", "These were transferred to the network: DIM4 at address 12."}},
       // The dimmer found at 12 is of a compatible type the database unit converts to.
       {"conversion",
        "pp save",
@@ -2234,7 +2241,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
                            modelSerials,
                            gatewaySerials};
   // A run over several units names those whose serial stood.
-  serials.Stood = "These were ";
+  serials.Stood = {"These were "};
   std::vector<TSaveRoadCase> every = roads;
   every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
@@ -2328,7 +2335,9 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
         EXPECT_THAT(told, ::testing::HasSubstr("The project was not saved on the gateway"));
       }
       if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
-        EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.Stood));
+        std::vector<::testing::Matcher<std::string>> stood;
+        for (const std::string& words : road.Stood) stood.push_back(::testing::HasSubstr(words));
+        EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::AnyOfArray(stood));
       }
       modelIsTheGateways(road);
       TearDown();

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -24,15 +26,19 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/gui/TfrmGetSerial.h"
+#include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/TfrmTobrinMain.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "sim/Database.h"
 
@@ -50,6 +56,23 @@ inline void HoldOnBothSides(qtest::TSimServer& server, int32_t address, const ch
   for (sim::ParamList* params : {&demo->FindNetwork(254)->ChildByAddress(address, true)->Params,
                                  &demo->FindLiveUnit(254, address)->Params})
     sim::FindParam(*params, name)->Value = value;
+}
+
+// Adding units answered: so many of the type at once, each at the identity the form offers (the
+// first free address); every other modal dialog goes to other.
+inline void AnswerAddingUnits(TUnitType* type, int count,
+                              const std::function<void(QDialog&)>& other = {}) {
+  SetModalAnswerer([type, count, other](QDialog& dialog) {
+    if (auto* select = dynamic_cast<TfrmSelectUnitNew*>(&dialog)) {
+      select->SelectedUnitType = type;
+      select->edtNumberToAdd->SetValue(count);
+      select->accept();
+    } else if (auto* identity = dynamic_cast<TfrmGetSerial*>(&dialog)) {
+      identity->accept();
+    } else if (other) {
+      other(dialog);
+    }
+  });
 }
 
 // The first group of the first application that has one; none when no application has.

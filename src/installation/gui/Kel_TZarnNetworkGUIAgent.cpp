@@ -200,39 +200,24 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
   }
   const int wanted = form.edtNumberToAdd->GetValue();
   bool result = false;
-  // Each unit the gateway takes is added: one refused stops no other, a lost connection or the
-  // installer's Cancel of a unit's identity ends the run, and its end tells what was added and
-  // what not, with the one project save after the last unit.
+  // Once a unit stood, what fails after it (its project save, the next unit) follows it; the
+  // units that stood are listed all the same.
   TSaveRoad road(true, project);
-  TEachObject each;
-  RunOverEachObject(project, road, each, "added to the database", [&] {
+  road.Run([&] {
     for (int i = 1; i <= wanted; ++i) {
-      // Those the installer never named after a lost connection are told as not reached.
-      if (each.Lost()) {
-        each.Do(typeName + " unit " + std::to_string(i) + " of " + std::to_string(wanted),
-                [] { return false; });
-        continue;
-      }
       if (TQaldoUnitCatalog::IsBridgeUnitType(typeName)) {
         TZarnBridgeGUIAgent bridge;
         bridge.Project = project;
         bridge.Network = Network;
-        bool made = false;
-        const bool stood = each.Do(typeName + " bridge " + std::to_string(i), [&] {
-          try {
-            made = bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) !=
+        try {
+          result = bridge.CreateBridgeUnits(typeName, defaultFirmware, nullptr, catalogNumber) !=
                    nullptr;
-          } catch (const EQaldoUnitSavedThenFailed&) {
-            made = true;
-            throw;
-          }
-          return made;
-        });
-        if (made && bridge.NearUnit()) units.push_back(bridge.NearUnit());
-        if (stood) {
-          result = true;
-          road.SaveStood();
+        } catch (const EQaldoUnitSavedThenFailed&) {
+          if (TZarnUnit* nearUnit = bridge.NearUnit()) units.push_back(nearUnit);
+          throw;
         }
+        if (result) units.push_back(bridge.NearUnit());
+        if (result) road.SaveStood();
         continue;
       }
       std::unique_ptr<TUnitData> identity(GetUnitIdentity(typeName, i, wanted));
@@ -240,7 +225,10 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
       const std::string firmware =
           identity->FirmwareVersion.empty() ? defaultFirmware : identity->FirmwareVersion;
       TZarnUnit* unit = UnitTypeFactory()->CreateUnit(typeName, firmware);
-      if (!unit) continue;
+      if (!unit) {
+        result = false;
+        continue;
+      }
       unit->SetUnitType(typeName);
       unit->SetFirmwareVersion(firmware);
       unit->CatalogNumber->SetAsString(catalogNumber);
@@ -251,12 +239,12 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
       unit->SetAddress(identity->Address);
       unit->SetState("New");
       Network->Units->Add(unit);
-      if (!each.Do(UnitInWords(unit), [&] {
-            road.Save([&] { SaveNewOrTakeOut(unit, {"UnitCreate", "Database"}); });
-            return true;
-          }))
-        continue;
-      // Added, whatever failed after its add.
+      try {
+        road.Save([&] { SaveNewOrTakeOut(unit, {"UnitCreate", "Database"}); });
+      } catch (const EQaldoUnitSavedThenFailed&) {
+        units.push_back(unit);
+        throw;
+      }
       units.push_back(unit);
       result = true;
       project->SaveWith({"ProjectSave"});

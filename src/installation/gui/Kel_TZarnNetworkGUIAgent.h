@@ -31,9 +31,8 @@ class TZarnNetworkGUIAgent : public TObject {
   // project saved, stopped, closed and loaded again on the server.
   void EditNetwork(TZarnNetwork* network);
   // Units of a type chosen from the catalogue join the network's database; each one made is
-  // appended to the list (of a bridge pair, the half in this network). A run over the units
-  // (RunOverEachObject): one the gateway refuses stops no other, and the run's end tells what
-  // was made and what not. True when a unit was made. Mixing wired and wireless units raises.
+  // appended to the list (of a bridge pair, the half in this network). True when the last
+  // unit asked for was made. Mixing wired and wireless units raises.
   bool AddUnits(std::vector<TZarnUnit*>& units);
   // The identity of the index-th of count new units of the type; none when cancelled. The
   // caller owns the result.

@@ -466,6 +466,8 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
   try {
     road();
   } catch (const EQaldoUnitSavedThenFailed& e) {
+    // The box tells the loss that cut the road: the gateway's watch tells it no second time.
+    if (TGatewayWatch* watch = GatewayWatch(); watch && EndsTheRun(e)) watch->NoteLossTold();
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
     return false;
   }

@@ -226,7 +226,8 @@ bool TellGatewayAnswer(int32_t number, const std::exception& failure,
 inline constexpr int32_t SavedThenFailedMessage = 20081;
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
-// stood. Every other failure passes on to the road's own reports. Under a run over several
+// stood. Every other failure passes on to the road's own reports. A lost connection that cut
+// the road is told in that box, not again by the gateway's watch. Under a run over several
 // objects every failure passes on: the run tells it at its end.
 bool SaveTellingWhatStood(const std::function<void()>& road);
 // Runs a command over several objects the installer chose (each) in the project's save batch:
