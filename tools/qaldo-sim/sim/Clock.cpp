@@ -7,8 +7,21 @@
 
 namespace sim {
 
+void Timetable::Replace(Clock* clock) {
+  std::lock_guard lock(ClockMutex);
+  Replacement = clock;
+}
+
+bool Timetable::Replaced() const {
+  std::lock_guard lock(ClockMutex);
+  return Replacement != nullptr;
+}
+
 int64_t Timetable::Now() const {
-  if (Clock* clock = Replacement.load()) return clock->NowMs();
+  {
+    std::lock_guard lock(ClockMutex);
+    if (Replacement) return Replacement->NowMs();
+  }
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();

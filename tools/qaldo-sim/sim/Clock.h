@@ -3,7 +3,6 @@
 // (Server::TimeMoved), and every connection then sends the replies that fell due.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -22,9 +21,10 @@ class Clock {
 // of the connections when a replaced clock moves.
 class Timetable {
  public:
-  // Not owned; none: the steady clock again.
-  void Replace(Clock* clock) { Replacement = clock; }
-  bool Replaced() const { return Replacement.load() != nullptr; }
+  // Not owned; none: the steady clock again. Waits for a read of the clock it replaces that
+  // is under way, so the one who put that clock in may let it go once this returns.
+  void Replace(Clock* clock);
+  bool Replaced() const;
   int64_t Now() const;
 
   void Add(int64_t due);
@@ -39,7 +39,9 @@ class Timetable {
   void TimeMoved();
 
  private:
-  std::atomic<Clock*> Replacement{nullptr};
+  // Held while the replaced clock is read.
+  mutable std::mutex ClockMutex;
+  Clock* Replacement = nullptr;
   mutable std::mutex Mutex;
   std::multiset<int64_t> Due;
   std::set<int> Wakers;
