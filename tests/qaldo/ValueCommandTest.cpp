@@ -86,7 +86,7 @@ TEST_F(ValueCommandTest, QueriesMadeByClassReadTheirOwnReplies) {
               Answer("get", "300 NetVoltage=36.25 volts measured"), "done", voltageIs(0)),
           Row<TqdcGetVoltage>("no catalogue", voltage("254/p/12"), "get 254/p/12  NetVoltage",
                               Answer("get", "408 Operation failed"),
-                              "EQaldoCommandError: No Catalog Available"),
+                              "EqdcGetCustomRefused: No Catalog Available"),
           Row<TqdcGetStatus>(
               "status",
               [](TqdcGetStatus& s) {

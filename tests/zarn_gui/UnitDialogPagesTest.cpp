@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "UnitDialogSupport.h"
 #include "installation/entity/TZarnApplication.h"
@@ -110,7 +113,8 @@ TEST_F(StatusPage, NoVoltageAndNoFlagsMeanNoStatusParameters) {
 
 // A read of the status the gateway leaves unanswered or refuses, the sync, the voltage or a
 // flag, is told as failed, a refusal in the gateway's words, and offered again: never as a
-// unit missing from the network, nor raised out of the page.
+// unit missing from the network, nor raised out of the page. A flag the failure left unread
+// shows nothing, never what the read before found.
 TEST_F(StatusPage, AStatusReadUnansweredOrRefusedIsToldAndOfferedAgain) {
   LoadPhysicalUnits();
   struct TCase {
@@ -118,30 +122,49 @@ TEST_F(StatusPage, AStatusReadUnansweredOrRefusedIsToldAndOfferedAgain) {
     std::string Fault;
     bool Silent;
     std::string Message;
+    // The flags shown after the failure, "on" where lit.
+    std::vector<std::string> Shown;
   };
+  // The box's flags as the gateway holds them: remote on set, mains present not.
+  TZarnUnit* box = Live(40);
+  const std::vector<std::string> boxFlags = {"chkMainsPresent", "chkRemoteOnActive on"};
   const std::string failed = "Failed to load status parameters from unit";
   const std::vector<TCase> cases = {
-      {"the sync unanswered", "silence for do times 1", true, failed},
+      {"the sync unanswered", "silence for do times 1", true, failed, {}},
       {"the sync refused", qtest::Answer("do", "503 Gateway overloaded"), false,
-       failed + ". The gateway refused: Gateway overloaded."},
+       failed + ". The gateway refused: Gateway overloaded.", {}},
       {"the sync refused for access",
        qtest::Answer("do", "420 Access denied: Insufficient access level"), false,
-       failed + ". The gateway refused: Insufficient access."},
-      {"the voltage unanswered", "silence for get times 1", true, failed},
-      // A custom read tells any 408 in words of its own.
+       failed + ". The gateway refused: Insufficient access.", {}},
+      {"the voltage unanswered", "silence for get times 1", true, failed, boxFlags},
       {"the voltage refused", qtest::Answer("get", "408 Busy"), false,
-       failed + ". The gateway refused: No Catalog Available."},
-      {"a flag refused", "error \"408 Operation failed: Busy\" for get skip 1 times 1", false,
-       failed + ". The gateway refused: No Catalog Available."},
+       failed + ". The gateway refused: Busy.", boxFlags},
+      {"the first flag refused", "error \"408 Operation failed: Busy\" for get skip 1 times 1",
+       false, failed + ". The gateway refused: Busy.", {}},
+      {"a flag refused part way",
+       qtest::Answer("get " + box->GetObjectPath() + " RemoteOffActive",
+                     "408 Operation failed: Busy"),
+       false, failed + ". The gateway refused: Busy.", {"chkRemoteOnActive on"}},
+  };
+  auto shown = [this] {
+    std::vector<std::string> names;
+    for (TKeshVRCheckLED* led : Page()->findChildren<TKeshVRCheckLED*>())
+      if (Visible(led))
+        names.push_back(led->objectName().toStdString() + (led->isChecked() ? " on" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
+    Show(box);
+    ASSERT_EQ(shown(), boxFlags);
     Server->Fault(row.Fault);
     if (row.Silent)
-      TimingOut([&] { Show(Unit(1)); });
+      TimingOut([&] { Show(box); });
     else
-      Show(Unit(1));
+      Show(box);
     EXPECT_EQ(Page()->MessageText(), row.Message);
+    EXPECT_EQ(shown(), row.Shown);
     EXPECT_TRUE(Visible(Page()->btnUpdateStatus));
     // A second try reads the unit.
     Page()->btnUpdateStatus->click();

@@ -108,7 +108,7 @@ class UnitDialogTest : public AppNodeTest {
         R"( in-db="no" in-model="yes"><param name="UnitType" value="MBAOUT9"/>)"
         R"(<param name="UnitAddress" value="40"/><param name="LearnActive" value="1"/>)"
         R"(<param name="LocalToggleActive" value="1"/><param name="RemoteOnActive" value="1"/>)"
-        R"(<param name="Burden" value="1"/></Unit>)");
+        R"(<param name="MainsPresent" value="1"/><param name="Burden" value="1"/></Unit>)");
     return text;
   }
   void SetUp() override {

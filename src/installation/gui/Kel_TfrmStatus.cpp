@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/Kel_FormParts.h"
@@ -306,7 +308,7 @@ void TfrmStatus::StatusNotRead(const EQaldoCommandError& failure) {
   if (dynamic_cast<const EQaldoCommandTimeOut*>(&failure))
     TimedOut = true;
   else if (Refusal.empty())
-    Refusal = failure.Message;
+    Refusal = GatewayReason(failure);
 }
 
 bool IsMarshallingBox(TZarnUnit* unit) {
@@ -357,6 +359,9 @@ void TfrmStatus::ReadStatus() {
     if (OnReadAdvancedStatus) OnReadAdvancedStatus(unit);
     PlaceUpdateButton();
     btnUpdateStatus->show();
+  } else {
+    // Nothing was read: no flag shows what an earlier read found.
+    for (TKeshVRCheckLED* led : findChildren<TKeshVRCheckLED*>()) ShowNotRead(led);
   }
   ShowStatus();
 }
@@ -366,27 +371,42 @@ void TfrmStatus::ShowStatusLeds(TZarnUnit* unit, bool hasBurden, bool hasClock) 
   const std::string type = UpperCase(unit->GetUnitType());
   const bool noLearnStatus =
       type == UnitCodes::AudioAmplifier || type == UnitCodes::AudioAmplifierPlus;
-  auto show = [](TKeshVRCheckLED* led, bool on, bool visible) {
-    led->setChecked(on);
-    led->setVisible(visible);
+  const struct {
+    TKeshVRCheckLED* Led;
+    bool (*Query)(TQaldoObject*, bool&);
+    bool Asked;
+    // Shown only where the unit has the parameter; else as Shown says.
+    bool ByParameter;
+    bool Shown;
+  } flags[] = {
+      {chkLearnActive, QueryLearnActive, true, true,
+       !marshalling && !noLearnStatus && !HideLearnMode},
+      {chkCLockGenActive, QueryGeneratingClock, hasClock, false, hasClock},
+      {chkBurdenActive, QueryBurdenActive, hasBurden, false, hasBurden && !marshalling},
+      {chkRestartTimingActive, QueryRestrikeTimingActive, true, true, true},
+      {chkLocalToggleActive, QueryLocalToggleActive, true, true, !marshalling},
+      {chkRemoteOnActive, QueryRemoteOnActive, true, true, true},
+      {chkRemoteOffActive, QueryRemoteOffActive, true, true, true},
+      {chkMainsPresent, QueryMainsPresent, true, true, true},
   };
-  bool exists = false;
-  bool on = QueryLearnActive(unit, exists);
-  show(chkLearnActive, on, exists && !marshalling && !noLearnStatus && !HideLearnMode);
-  on = hasClock && QueryGeneratingClock(unit, exists);
-  show(chkCLockGenActive, on, hasClock);
-  on = hasBurden && QueryBurdenActive(unit, exists);
-  show(chkBurdenActive, on, hasBurden && !marshalling);
-  on = QueryRestrikeTimingActive(unit, exists);
-  show(chkRestartTimingActive, on, exists);
-  on = QueryLocalToggleActive(unit, exists);
-  show(chkLocalToggleActive, on, exists && !marshalling);
-  on = QueryRemoteOnActive(unit, exists);
-  show(chkRemoteOnActive, on, exists);
-  on = QueryRemoteOffActive(unit, exists);
-  show(chkRemoteOffActive, on, exists);
-  on = QueryMainsPresent(unit, exists);
-  show(chkMainsPresent, on, exists);
+  size_t read = 0;
+  try {
+    for (; read < std::size(flags); ++read) {
+      bool exists = false;
+      const bool on = flags[read].Asked && flags[read].Query(unit, exists);
+      flags[read].Led->setChecked(on);
+      flags[read].Led->setVisible(flags[read].Shown && (!flags[read].ByParameter || exists));
+    }
+  } catch (...) {
+    // A flag the refusal left unread shows nothing, never the state an earlier read left.
+    for (; read < std::size(flags); ++read) ShowNotRead(flags[read].Led);
+    throw;
+  }
+}
+
+void TfrmStatus::ShowNotRead(TKeshVRCheckLED* led) {
+  led->setChecked(false);
+  led->setVisible(false);
 }
 
 void TfrmStatus::PlaceUpdateButton() {

@@ -153,6 +153,8 @@ class TfrmStatus : public TfrmHint {
  private:
   void ShowVoltage();
   void ShowStatusLeds(TZarnUnit* unit, bool hasBurden, bool hasClock);
+  // A flag that was not read shows nothing.
+  static void ShowNotRead(TKeshVRCheckLED* led);
   // The status could not be read: unanswered, or refused in the gateway's words.
   void StatusNotRead(const EQaldoCommandError& failure);
   void PlaceUpdateButton();

@@ -37,6 +37,7 @@
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/QaldoReplyRules.h"
+#include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcProject.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -440,7 +441,7 @@ std::string GatewayAnswerWords(const std::exception& failure) {
   if (dynamic_cast<const EQaldoCommandError*>(&failure) ||
       dynamic_cast<const EQaldoObjectException*>(&failure) ||
       dynamic_cast<const EQaldoCommand*>(&failure))
-    return GatewayRefusedSentence(failure.what());
+    return GatewayRefusedSentence(GatewayReason(failure));
   return {};
 }
 

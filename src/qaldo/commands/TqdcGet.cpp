@@ -44,9 +44,17 @@ TOwned<TqdcGetCustom> TqdcGetCustom::Create(TClass cls, TQaldoCommunicator* comm
 void TqdcGetCustom::HandleResponseLine(const std::string& line, const TCommandResponse& response) {
   inherited::HandleResponseLine(line, response);
   if (ReplyBeginsWith(line, "408"))
-    Fail(EQaldoCommandError("No Catalog Available"));
+    Fail(EqdcGetCustomRefused(
+        "No Catalog Available",
+        RefusalReason(response.Message.empty() ? response.Text : response.Message)));
   else
     SetCompleted(true);
+}
+
+std::string GatewayReason(const std::exception& failure) {
+  if (const auto* refused = dynamic_cast<const EqdcGetCustomRefused*>(&failure))
+    return refused->Reason;
+  return failure.what();
 }
 
 std::string TqdcGetCustom::JoinedReplies() const { return Trim(RepliesText()); }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qaldo/TQaldoCommand.h"
@@ -19,6 +21,19 @@ KEL_EXCEPTION(EqdcGetApplicationNotFound, EqdcGet)
 KEL_EXCEPTION(EqdcGetSyntaxError, EqdcGet)
 // getstatus refused; the message is the reply text.
 KEL_EXCEPTION(EQaldoGetStatusFail, Exception)
+// A 408 line to a query made by class (a voltage or a flag): the query fails as "No Catalog
+// Available" whatever the line said, and what the gateway said rides along for the installer.
+class EqdcGetCustomRefused : public EQaldoCommandError {
+  KEL_CLASS(EqdcGetCustomRefused, EQaldoCommandError)
+ public:
+  EqdcGetCustomRefused() = default;
+  EqdcGetCustomRefused(std::string message, std::string reason)
+      : EQaldoCommandError(std::move(message)), Reason(std::move(reason)) {}
+  std::string Reason;
+};
+// The gateway's own words for a failure it answered: a query's refused line, else the
+// failure's message.
+std::string GatewayReason(const std::exception& failure);
 
 class TqdcGet : public TQaldoCoreCommand {
   KEL_CLASS(TqdcGet, TQaldoCoreCommand)
