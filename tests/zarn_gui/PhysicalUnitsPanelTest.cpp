@@ -31,6 +31,7 @@
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Preferences.h"
@@ -226,8 +227,9 @@ TEST_F(PhysicalUnitsPanel, AScanWhileAnotherRunsSaysSoAndReadsNothing) {
 }
 
 // A refusal at a road's gateway command is told in that road's own numbered message, the
-// gateway's words under its own lines: never in the general error box, never as silence. (The
-// open comes last: it closes the network first, which empties the panel.)
+// gateway's words under its own lines: never in the general error box, never as silence; and
+// the model shows what the gateway holds after it. (The opens come last: each closes the
+// network first, which empties the panel.)
 TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords) {
   struct TCase {
     const char* Name;
@@ -235,6 +237,11 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     std::function<void()> Run;
     int Message;
     std::string Words;
+    std::function<void()> Then = [] {};
+  };
+  auto reopen = [this] {
+    Node->CloseNetwork();
+    Node->OpenNetwork();
   };
   const std::vector<TCase> cases = {
       {"a unit's new address", qtest::Answer("set", "408 Operation failed: Busy"),
@@ -250,12 +257,18 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
        3059, "The gateway refused: Busy."},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
-      {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"),
+      {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"), reopen, 3051,
+       "The gateway refused: Gateway overloaded.",
+       [this] { EXPECT_EQ(Network->GetInterfaceState(), "closed"); }},
+      // The open stood: only the read after it failed.
+      {"the network's status read after its open",
+       qtest::Answer("get //DEMO/" + Network->GetObjectPath() + " InterfaceState",
+                     "408 Operation failed: Busy"),
+       reopen, OpenedStatusNotReadMessage, "The gateway refused: Busy.",
        [this] {
-         Node->CloseNetwork();
-         Node->OpenNetwork();
-       },
-       3051, "The gateway refused: Gateway overloaded."},
+         EXPECT_EQ(Network->GetInterfaceState(), "running");
+         EXPECT_EQ(Node->TreeNode->text(0).toStdString(), "Network (254) - Ground Floor (running)");
+       }},
   };
   Panel->ScanNetwork();
   for (const TCase& row : cases) {
@@ -267,6 +280,7 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     ASSERT_EQ(Shown, std::vector<int>{row.Message});
     ASSERT_FALSE(Details.back().empty());
     EXPECT_EQ(Details.back().back(), row.Words);
+    row.Then();
   }
 }
 

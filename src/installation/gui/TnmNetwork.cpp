@@ -266,7 +266,19 @@ void TnmNetwork::OpenNetwork() {
     network->SaveWith({"NetworkNoSync"});
     // One after the other: the agent reads the status first when both come in one list.
     network->LoadWith({"NetworkOpen"});
-    network->LoadWith({"LoadStatus"});
+    try {
+      network->LoadWith({"LoadStatus"});
+    } catch (const std::exception& e) {
+      // The gateway took the open: the network runs there whatever became of the read after
+      // it, and that read's failure is told as its own, not as an open that failed.
+      network->SetInterfaceState(InterfaceStateRunning);
+      UpdateTreeNode();
+      UpdatePopupStates();
+      if (!TellGatewayAnswer(OpenedStatusNotReadMessage, e,
+                             {network->GetTagName(), std::to_string(network->GetNetworkNumber())}))
+        throw;
+      return;
+    }
     UpdateTreeNode();
     UpdatePopupStates();
   } catch (const EQaldoPortInUse&) {
@@ -482,6 +494,11 @@ void InitialiseNetworkNodeMessages() {
        {}},
       {23119, dtError, "Failed to open Network, Network not found in Database", {}, {}},
       {23129, dtError, "Failed to open Network, Bridge not found", {}, {}},
+      {OpenedStatusNotReadMessage,
+       dtWarning,
+       "Network %1 (%2) was opened, but its status could not be read.",
+       {},
+       {}},
       {23121, dtError, "No response from DORN unit", {}, {}},
       {23122, dtError, "Invalid userid/passcode for DORN unit", {}, {}},
   });

@@ -3,11 +3,17 @@
 // actions that open and close the network on the gateway server.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "installation/gui/TNodeManager.h"
 
 class TZarnNetwork;
+
+// The gateway opened the network and the read of its status after the open failed: the
+// network runs, and the read's failure (the gateway's answer under the message) is told as
+// that. Its parameters: the network's tag name and number.
+inline constexpr int32_t OpenedStatusNotReadMessage = 20095;
 
 class TnmNetwork : public TnmBASE {
   KEL_CLASS(TnmNetwork, TnmBASE)
