@@ -40,6 +40,8 @@
 #include "platform/Messages.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
+#include "sim/Database.h"
+#include "sim/Server.h"
 
 namespace {
 
@@ -243,18 +245,35 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     Node->CloseNetwork();
     Node->OpenNetwork();
   };
+  auto readdress21To30 = [this] {
+    SetModalAnswerer([](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+      form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+      form.actOK->trigger();
+    });
+    List->setCurrentItem(PanelRow(21));
+    Panel->Commands.SetAddress();
+  };
+  const std::vector<std::string> scanned = {"001 (01)", "002 (02)", "012 (0C)", "014 (0E)",
+                                            "021 (15)"};
   const std::vector<TCase> cases = {
       {"a unit's new address", qtest::Answer("set", "408 Operation failed: Busy"),
-       [this] {
-         SetModalAnswerer([](QDialog& dialog) {
-           auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
-           form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
-           form.actOK->trigger();
-         });
-         List->setCurrentItem(PanelRow(21));
-         Panel->Commands.SetAddress();
+       readdress21To30, 3059, "The gateway refused: Busy.",
+       [&] { EXPECT_EQ(Addresses(), scanned); }},
+      // The gateway's refusal names the unit the panel did not know: the panel reads it.
+      {"a unit's new address another program took", "",
+       [&] {
+         {
+           std::lock_guard lock(Server->Sim().State().Mutex);
+           Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address = 30;
+         }
+         readdress21To30();
        },
-       3059, "The gateway refused: Busy."},
+       3059, "The gateway refused: Address 30 in use.",
+       [this] {
+         EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
+                                                          "021 (15)", "030 (1E)"}));
+       }},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
       {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"), reopen, 3051,
@@ -275,7 +294,7 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     SCOPED_TRACE(row.Name);
     Shown.clear();
     Details.clear();
-    Server->Fault(row.Fault);
+    if (!row.Fault.empty()) Server->Fault(row.Fault);
     EXPECT_NO_THROW(row.Run());
     ASSERT_EQ(Shown, std::vector<int>{row.Message});
     ASSERT_FALSE(Details.back().empty());

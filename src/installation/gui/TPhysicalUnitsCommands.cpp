@@ -9,6 +9,7 @@
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
@@ -423,9 +424,38 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
       throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
   }
   unit->SetNewAddress(newAddress);
-  unit->LoadWith({"ReAddress"});
+  try {
+    unit->LoadWith({"ReAddress"});
+  } catch (const std::exception& e) {
+    // Refused or unanswered, the readdress met a bus the panel did not know (another program's
+    // unit at the address, or the unit moved unheard): the panel shows what the gateway holds
+    // before the failure is told.
+    if (!GatewayAnswerWords(e).empty()) ReadFoundUnitsBack();
+    throw;
+  }
   RefreshUnitList();
   RefreshBrowserRows();
+}
+
+void TPhysicalUnitsCommands::ReadFoundUnitsBack() {
+  TZarnUnitManager* found = Network->PhysicalUnits;
+  const int shown = found->GetCount();
+  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+  agent->Target = Network;
+  zarn_agent::TRefusals refusals;
+  try {
+    refusals.Take([&] { LoadPhysicalUnitsFromTree(agent.get()); });
+  } catch (const std::exception& e) {
+    // Read in part, the tree is not read: the panel keeps what it showed. A lost connection
+    // passes on.
+    while (found->GetCount() > shown) found->Delete(found->GetCount() - 1);
+    if (GatewayAnswerWords(e).empty()) throw;
+    return;
+  }
+  for (int i = shown - 1; i >= 0; --i) found->Delete(i);
+  RefreshUnitList();
+  RefreshBrowserRows();
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TPhysicalUnitsCommands::SetAddress() {

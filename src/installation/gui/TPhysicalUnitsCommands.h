@@ -54,6 +54,9 @@ class TPhysicalUnitsCommands {
   // "Set Address to DB".
   void SetAddressToDatabase();
   void ReaddressUnit(TZarnUnit* unit, int32_t newAddress);
+  // The units the gateway's unit tree holds take the place of the panel's; where the tree
+  // cannot be read, the panel keeps what it showed.
+  void ReadFoundUnitsBack();
   bool MoveUnitAside(int32_t address);
   void SelectCompatibleUnit(TZarnUnit* unit);
   void ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit);
