@@ -5,15 +5,21 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
@@ -39,6 +45,83 @@ class TPlainTextLabels : public QObject {
 };
 
 std::unique_ptr<TPlainTextLabels> PlainTextLabels;
+
+// A window the program shows over another (a box, the wait form, a run's form, a unit's dialog)
+// takes the activation; when it goes holding it, the window that was active before it gets the
+// activation back, as a window manager hands it back. Without a window manager nothing does,
+// and the installer's keys and the window's shortcuts would reach no window until he clicked
+// one. A window that took the activation meanwhile keeps it, and so does another program.
+class TActivationBack : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return DeliverReportingExceptions([&] {
+      const QEvent::Type type = event->type();
+      if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate)
+        return false;
+      QWidget* window = TakingWindow(watched);
+      if (!window) return false;
+      if (type == QEvent::Show)
+        Remember(window);
+      else if (type == QEvent::Hide || !window->isVisible())
+        // The activation the window system gives a window as it shows may come after the window
+        // has gone: it is handed back as well.
+        HandBack(window);
+      return false;
+    });
+  }
+
+ private:
+  struct TShown {
+    QPointer<QWidget> Window;
+    QPointer<QWidget> Before;
+  };
+
+  // A window that takes the activation as it shows: not a menu, a tooltip or the splash screen.
+  static QWidget* TakingWindow(QObject* watched) {
+    if (!watched->isWidgetType()) return nullptr;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow()) return nullptr;
+    const Qt::WindowType kind = window->windowType();
+    return kind == Qt::Window || kind == Qt::Dialog ? window : nullptr;
+  }
+
+  // Whether the window goes with the activation, or before its own has come (which would land
+  // on a window gone, and leave none active): no window but it and the one before it has the
+  // activation. Qt lets go of a window's activation as it hides it; the window system's focus
+  // is still the window's until the window system has heard of it.
+  static bool GoesActive(QWidget* window, const QWidget* before) {
+    const QWidget* active = QApplication::activeWindow();
+    if (active) return active == window || active == before;
+    const QWindow* handle = window->windowHandle();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return handle && focus && (focus == handle || handle->isAncestorOf(focus));
+  }
+
+  void Remember(QWidget* window) {
+    std::erase_if(
+        Shown, [window](const TShown& shown) { return !shown.Window || shown.Window == window; });
+    // A window shown before the activation handed back has come follows that one.
+    QWidget* before = QApplication::activeWindow();
+    if (!before) before = HandedBack;
+    if (before == window || (before && !before->isVisible())) before = nullptr;
+    Shown.push_back({window, before});
+  }
+
+  void HandBack(QWidget* window) {
+    const auto shown = std::find_if(Shown.begin(), Shown.end(),
+                                    [window](const TShown& at) { return at.Window == window; });
+    if (shown == Shown.end()) return;
+    QWidget* before = shown->Before;
+    if (!before || before == window || !before->isVisible() || !GoesActive(window, before)) return;
+    HandedBack = before;
+    before->activateWindow();
+  }
+
+  std::vector<TShown> Shown;
+  QPointer<QWidget> HandedBack;
+};
+
+std::unique_ptr<TActivationBack> ActivationBack;
 
 TErrorDialogAnswer ShowErrorForm(const TErrorDialogRequest& request) {
   TfrmError form(QApplication::activeWindow());
@@ -66,6 +149,10 @@ void InitialiseKeshGui() {
     PlainTextLabels = std::make_unique<TPlainTextLabels>();
     qApp->installEventFilter(PlainTextLabels.get());
   }
+  if (!ActivationBack && qApp) {
+    ActivationBack = std::make_unique<TActivationBack>();
+    qApp->installEventFilter(ActivationBack.get());
+  }
   SetErrorDialogHook(ShowErrorForm);
   SetMessageBoxHook(ShowPlainMessage);
   if (qApp)
@@ -76,6 +163,7 @@ void FinaliseKeshGui() {
   SetSettingsTellingRoad(nullptr);
   SetMessageBoxHook(nullptr);
   SetErrorDialogHook(nullptr);
+  ActivationBack.reset();
   PlainTextLabels.reset();
   Pump.reset();
 }

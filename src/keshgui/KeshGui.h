@@ -1,7 +1,8 @@
 // Module start and end of the GUI layer: the message pump inside Qt's event loop, the
-// numbered error dialog and plain message box installed into the error manager, and the rule
-// that labels show text as text. Call after the application object exists and the error
-// manager has started.
+// numbered error dialog and plain message box installed into the error manager, the rule
+// that labels show text as text, and the activation handed back to the window that had it
+// when a box or form over it goes, as a window manager hands it back. Call after the
+// application object exists and the error manager has started.
 //
 // The names and messages labels show come from the gateway and the installer, and a label
 // left to guess (Qt::AutoText) draws "<B>x</B>" bold and swallows "<FONT". From the start on,

@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 #include <functional>
 #include <vector>
@@ -340,6 +344,107 @@ TEST_F(ApplicationManagerTest, NothingOfAnotherWindowStartsWhileAQuestionIsOpen)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(modelTicks, 1);
+  }
+}
+
+// Counts the events of one type that an object receives.
+class TEventCounter : public QObject {
+ public:
+  TEventCounter(QObject* watched, QEvent::Type type, int& count) : Type(type), Count(count) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == Type) ++Count;
+    return false;
+  }
+
+ private:
+  QEvent::Type Type;
+  int& Count;
+};
+
+// A box or the wait form that goes holding the activation hands it back to the window that
+// had it before, as a window manager does, so that the installer's keys and the window's
+// shortcuts reach it again without a click; so does a box that goes before the window system
+// has made it active. A window the installer brought up meanwhile keeps the activation.
+TEST_F(ApplicationManagerTest, AWindowThatGoesGivesTheActivationBackToTheOneBeforeIt) {
+  QWidget window;
+  QWidget other;
+  for (QWidget* shown : {&window, &other}) {
+    shown->resize(200, 100);
+    shown->show();
+  }
+  auto isActive = [](QWidget* widget) { return QApplication::activeWindow() == widget; };
+  auto untilActive = [&](QWidget* widget) {
+    return QTest::qWaitFor([&] { return isActive(widget); });
+  };
+  auto answerOnceActive = [&](QDialog& dialog) {
+    ASSERT_TRUE(untilActive(&dialog));
+    dialog.accept();
+  };
+  auto box = [&] {
+    QMessageBox asked(QMessageBox::Information, "Scan", "Scan complete", QMessageBox::Ok, &window);
+    ExecModal(asked);
+  };
+  int activations = 0;
+  TEventCounter counted(&window, QEvent::WindowActivate, activations);
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Acts;
+    QWidget* Active;  // once every activation asked for has come
+  };
+  const TRoad roads[] = {
+      {"a box answered once it is active",
+       [&] {
+         SetModalAnswerer(answerOnceActive);
+         box();
+       },
+       &window},
+      {"a box answered before the window system made it active",
+       [&] {
+         SetModalAnswerer([](QDialog& dialog) { dialog.accept(); });
+         box();
+       },
+       &window},
+      {"a box right after another",
+       [&] {
+         SetModalAnswerer(answerOnceActive);
+         box();
+         box();
+       },
+       &window},
+      {"the wait form",
+       [&] {
+         Manager()->ShowWaitForm("Scanning");
+         ASSERT_TRUE(untilActive(Manager()->WaitForm));
+         Manager()->HideWaitForm();
+       },
+       &window},
+      {"the wait form, while the installer brings another window up",
+       [&] {
+         Manager()->ShowWaitForm("Scanning");
+         ASSERT_TRUE(untilActive(Manager()->WaitForm));
+         other.activateWindow();
+         ASSERT_TRUE(untilActive(&other));
+         Manager()->HideWaitForm();
+       },
+       &other},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    window.activateWindow();
+    ASSERT_TRUE(untilActive(&window));
+    activations = 0;
+    road.Acts();
+    EXPECT_TRUE(untilActive(road.Active));
+    if (road.Active == &window) continue;
+    // The window system delivers activations in the order they were asked for: one handed to
+    // the window wrongly has come by the time a later one has.
+    QWidget last;
+    last.show();
+    last.activateWindow();
+    ASSERT_TRUE(untilActive(&last));
+    EXPECT_EQ(activations, 0);
   }
 }
 

@@ -138,12 +138,10 @@ class LostGateway : public DemoBrowser {
     ASSERT_EQ(loop.exec(), 0) << "the loss never arrived";
     QApplication::processEvents();
   }
-  // A box or the wait form over the installer's window has gone: a window manager hands the
-  // activation back to the window, so his keys and its shortcuts reach it; the offscreen
-  // platform leaves no window active.
+  // A box or the wait form over the installer's window has gone: the window has the activation
+  // back, so that his keys and its shortcuts reach it.
   [[nodiscard]] static bool ActiveAgain(QWidget* window) {
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
   }
   void SelectUnitsNode() {
     Node->TreeNode->setExpanded(true);
