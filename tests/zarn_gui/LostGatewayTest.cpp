@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -73,6 +74,7 @@
 #include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "support/EnvironmentSetting.h"
+#include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
@@ -1108,6 +1110,13 @@ TEST_F(LostGateway, WhatAStepOfTheInstallerSelectsOnItsWayDoesNotTryTheGatewayAg
 // its children once the gateway is found. Each try that meets a dropped link can hold the window
 // for a time-out.
 TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
+  // A bridge on the bus of network 254, behind which the installer can make a network.
+  const long bridgeAddress = 40;
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units.push_back(
+        {bridgeAddress, UnitCodes::BridgeV1, "1.0", "4004.1", {}, {}, {}, {}});
+  }
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   QTreeWidget* tree = Form->TreeView1;
@@ -1142,12 +1151,34 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   // Steps of the program that would take an action's try if they were one: each counts its run.
   int stepsRun = 0;
   const auto programStep = [&] { RunGatewayAction([&] { ++stepsRun; }); };
+  TfrmPhysicalUnitsDisplay* bus = nullptr;
   struct TRoad {
     const char* Name;
     int Tries;
     std::function<void()> Before;  // while the gateway answers
     std::function<void()> Acts;    // once
     std::function<bool()> Shows;   // once the gateway is found (none: nothing more)
+    // What the gateway does with the tries: take each connection and drop it at once, so that
+    // every try is seen and none finds it; or answer the try and drop the link at a command.
+    const char* Fault = "disconnect for \"get qaldo version\"";
+    std::function<void()> Told = nullptr;  // what the installer reads of it (none: not looked at)
+  };
+  const std::vector<std::string> told{GatewayLostText("localhost")};
+  // The installer selects the bridge in the bus's list, and clicks Make Network.
+  const auto selectBridge = [&] {
+    UntilPutOffCallsAreDue();
+    bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+    ASSERT_NE(bus, nullptr);
+    bus->lsvUnits->clearSelection();
+    for (int i = 0; i < bus->lsvUnits->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem* row = bus->lsvUnits->topLevelItem(i);
+          row->text(0).startsWith(UnitCodes::BridgeV1))
+        row->setSelected(true);
+    UntilPutOffCallsAreDue();
+    ASSERT_TRUE(bus->btnMakeNetwork->isEnabled());
+  };
+  const auto makeNetwork = [&] {
+    QTest::mouseClick(bus->tbMain->widgetForAction(bus->btnMakeNetwork), Qt::LeftButton);
   };
   const TRoad roads[] = {
       // First, while no action of the installer has been: none is going on to take a try for.
@@ -1205,8 +1236,6 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
          Form->PopupMenu2->close();
        },
        nullptr},
-      // As Make Network's failure road does: its network's node made current and expanded, here
-      // by the item's shortcut.
       {"the shortcut of an item whose step expands a node", 1,
        [&] { applications->setExpanded(false); },
        [&] {
@@ -1220,8 +1249,34 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
          QTest::keyClick(tree, Qt::Key_E, Qt::ControlModifier);
        },
        [&] { return applications->isExpanded() && tree->currentItem() == applications; }},
+      // Make Network on a bridge of the bus, its try not finding the gateway: the installer is
+      // told that the action needs it, and no network is left behind.
+      {"Make Network, the gateway not found", 1, selectBridge, makeNetwork,
+       [&] {
+         return !Project->Networks->FindByNumber(bridgeAddress) && tree->topLevelItemCount() == 2;
+       },
+       "disconnect for \"get qaldo version\"",
+       [&] {
+         EXPECT_EQ(Shown, std::vector<int>{});
+         EXPECT_EQ(Boxes,
+                   (std::vector<std::string>{told.front(), GatewayStillLostText("localhost")}));
+       }},
+      // Its try finding the gateway, the link drops once the network stands on it: the loss is
+      // told in what stood, and the network's node is made current and expanded without a
+      // second try; it fills once the gateway is found.
+      {"Make Network, the link dropped once the network stands", 1, selectBridge, makeNetwork,
+       [&] {
+         TZarnNetwork* made = Project->Networks->FindByNumber(bridgeAddress);
+         QTreeWidgetItem* node = tree->currentItem();
+         return made && node && NodeManagerOf(node)->Object == made && node->isExpanded() &&
+                node->childCount() > 0;
+       },
+       "disconnect for \"net load db\" times 1",
+       [&] {
+         EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
+         EXPECT_EQ(Boxes, told);
+       }},
   };
-  const std::vector<std::string> told{GatewayLostText("localhost")};
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     tree->setCurrentItem(units);
@@ -1233,15 +1288,16 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
     WaitForTheLoss();
     ASSERT_EQ(Boxes, told);
     ASSERT_TRUE(ActiveAgain(Form.get()));
-    // The gateway takes each connection and drops it at once: every try is seen, none finds it.
     Server->Restart();
-    Server->Fault("disconnect for \"get qaldo version\"");
+    Server->Fault(road.Fault);
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
+    Shown.clear();
     road.Acts();
     UntilPutOffCallsAreDue();
     EXPECT_EQ(TriesAmong(Server->ReceivedLines(offset)), road.Tries);
     EXPECT_TRUE(Form->Watch()->IsLost());
+    if (road.Told) road.Told();
     // Found by the installer's next action.
     Server->Sim().State().Faults.Clear();
     BeforeGatewayAction();
