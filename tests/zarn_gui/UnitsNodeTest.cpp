@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdint>
@@ -777,6 +778,25 @@ TEST_F(UnitsNode, ReaddressMovesTheDatabaseUnitAndTheTickedCoupledUnit) {
   ManagerOf(30)->Readdress();
   EXPECT_EQ(Shown, std::vector<int>{3059});
   EXPECT_EQ(Network->Units->UnitAt(2)->GetAddress(), 30);
+}
+
+// F6, the shortcut of a row's Readdress, asks for the unit's new address while the list has the
+// focus, as the item of the row's menu does.
+TEST_F(UnitsNode, F6OnASelectedRowAsksForItsUnitsNewAddress) {
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ShowUnits();
+  QTreeWidgetItem* row = RowOf(12);
+  ASSERT_NE(row, nullptr);
+  Form->lsvMain->setCurrentItem(row);
+  Form->lsvMain->setFocus();
+  UntilPutOffCallsAreDue();
+  int asked = 0;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (dynamic_cast<TfrmGetNewAddress*>(&dialog)) ++asked;
+  });
+  QTest::keyClick(Form->lsvMain, Qt::Key_F6);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(UnitsNode, ADatabaseUnitOfAnotherCompatibleTypeIsConvertedBeforeItsEditorOpens) {

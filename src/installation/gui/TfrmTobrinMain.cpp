@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +56,17 @@ QAction* FixedItem(QToolBar* toolbar, const char* caption, const char* key) {
   ConnectItem(item);
   toolbar->addAction(item);
   return item;
+}
+
+// The item of a control's menu whose shortcut the key press is: enabled and shown, as the menu
+// would offer it.
+QAction* MenuItemOfKey(const QMenu* menu, const QKeyEvent* press) {
+  const QKeySequence pressed(press->keyCombination());
+  for (QAction* item : menu->actions())
+    if (item->isEnabled() && item->isVisible() && !item->shortcut().isEmpty() &&
+        item->shortcut() == pressed)
+      return item;
+  return nullptr;
 }
 
 }  // namespace
@@ -542,6 +554,13 @@ bool TfrmTobrinMain::eventFilter(QObject* watched, QEvent* event) {
   return DeliverReportingExceptions([&]() -> bool {
     if (event->type() == QEvent::KeyPress && (watched == TreeView1 || watched == lsvMain)) {
       auto* press = static_cast<QKeyEvent*>(event);
+      // The menu of the tree or the list answers its items' shortcuts while that control has
+      // the focus (the row's Readdress on F6), before the node's own keys.
+      QMenu* menu = watched == TreeView1 ? PopupMenu2 : PopupMenu1;
+      if (QAction* shortcut = MenuItemOfKey(menu, press)) {
+        shortcut->trigger();
+        return true;
+      }
       QTreeWidgetItem* item =
           watched == TreeView1 ? TreeView1->currentItem() : lsvMain->currentItem();
       if (TNodeManager* manager = NodeManagerOf(item)) {
