@@ -437,6 +437,28 @@ TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {
   EXPECT_FALSE(Form->Watch()->IsLost());
 }
 
+// The network shown when the gateway is found again offers in its menu and in the toolbar what
+// its state read anew allows: running, it can be closed and not opened.
+TEST_F(LostGateway, TheShownNetworkFoundAgainOffersWhatItsStateAllows) {
+  Form->TreeView1->setCurrentItem(Node->TreeNode);
+  UntilPutOffCallsAreDue();
+  Server->Sim().Stop();
+  WaitForTheLoss();
+  Server->Restart();
+  BeforeGatewayAction();
+  ASSERT_FALSE(Form->Watch()->IsLost());
+  UntilPutOffCallsAreDue();
+  ASSERT_EQ(NetworkText(), "Network (254) - Ground Floor (running)");
+  for (const auto& [caption, enabled] :
+       {std::pair{"Open Network", false}, std::pair{"Close Network", true}}) {
+    SCOPED_TRACE(caption);
+    QAction* item = BrowserFindToolbarItem(Form->Browser(), caption);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->isEnabled(), enabled);
+    EXPECT_EQ(FindMenuItem(Form->PopupMenu2, caption)->isEnabled(), enabled);
+  }
+}
+
 // The action that finds the gateway again reads the networks again first; the list row it was
 // started from stays the one it acts on, and the list is shown afresh once it is over. A row
 // of either list, the database's or the bus's, opens its unit so.

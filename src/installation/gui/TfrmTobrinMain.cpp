@@ -471,8 +471,9 @@ void TfrmTobrinMain::UpdateEditButton() {
   btnEdit->setEnabled(edited && edited->EditEnabled);
 }
 
-void TfrmTobrinMain::TreeSelectionChanged() {
-  QTreeWidgetItem* node = TreeView1->currentItem();
+void TfrmTobrinMain::TreeSelectionChanged() { ShowTreeNode(TreeView1->currentItem()); }
+
+void TfrmTobrinMain::ShowTreeNode(QTreeWidgetItem* node) {
   BrowserShowNode(&Context, node);
   TNodeManager* shown = NodeManagerOf(node);
   UpdateEditButton();
@@ -546,7 +547,7 @@ void TfrmTobrinMain::TreeEmptied() {
 
 void TfrmTobrinMain::RefreshShownNode() {
   RunGatewayAction([this] {
-    if (Context.LastNode) BrowserShowNode(&Context, Context.LastNode);
+    if (Context.LastNode) ShowTreeNode(Context.LastNode);
   });
 }
 

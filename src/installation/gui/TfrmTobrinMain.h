@@ -69,6 +69,9 @@ class TfrmTobrinMain : public QMainWindow {
 
   // The host's handlers, as the controls' signals run them.
   void TreeSelectionChanged();
+  // Shows the node as a node the installer selects is shown: its view, and its menu's and
+  // toolbar's items as its state allows.
+  void ShowTreeNode(QTreeWidgetItem* node);
   void ListSelectionChanged();
   void ListDoubleClicked(QTreeWidgetItem* row);
   void TreeDoubleClicked(QTreeWidgetItem* node);
