@@ -1326,7 +1326,7 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
     ASSERT_FALSE(Form->Watch()->IsLost());
     UntilPutOffCallsAreDue();
     if (road.Shows) {
-      EXPECT_TRUE(QTest::qWaitFor(road.Shows));
+      EXPECT_TRUE(QTest::qWaitFor(road.Shows, EventWait));
     }
   }
 }

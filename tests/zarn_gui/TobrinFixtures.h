@@ -138,12 +138,16 @@ class DemoBrowser : public ::testing::Test {
       for (auto& [name, nodeManager] : NodeManagers) factory->Register(name, nodeManager);
     }
   }
+  // How long a wait for an event may last before the test gives it up as never coming: a guard
+  // against a hang only. Work the window waits on (a node shown from the gateway) can outlast
+  // Qt's five seconds on a loaded machine.
+  static constexpr int EventWait = 60000;
   // Runs the window's events until every call put off until after work before now has come
   // due: run, or kept for the gateway.
   void UntilPutOffCallsAreDue() {
-    bool due = false;
-    AfterWork(Form.get(), [&] { due = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+    auto due = std::make_shared<bool>(false);
+    AfterWork(Form.get(), [due] { *due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, EventWait));
   }
   // Runs the action on a clock that jumps past every time-out.
   template <class F>
