@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "UnitDialogSupport.h"
@@ -16,6 +18,7 @@
 #include "installation/units/interface/TComputerInterfaceUnit.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshgui/Kel_TKeshComboBox.h"
+#include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ModalSeam.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -120,6 +123,33 @@ TEST_F(InterfaceDialog, TheSecondGenerationHasNoOptionsNoStatusAndOnlyTheAdvance
   EXPECT_FALSE(form->pcMain->isTabVisible(form->pcMain->indexOf(form->tsStatus)));
   EXPECT_TRUE(form->Advanced);
   EXPECT_FALSE(form->btnAdvanced->isEnabled());
+}
+
+// The status page the second generation hides stays out of reach whatever key the installer
+// gave the pages before: its mnemonic brings up no page.
+TEST_F(InterfaceDialog, TheSecondGenerationsStatusMnemonicBringsUpNoPageAfterAKeyOnThePages) {
+  const struct {
+    const char* Name;
+    bool OnTabs;  // else in the unit's name field, which leaves the key to the pages
+    Qt::Key Key;
+  } keys[] = {{"an arrow key on the tabs", true, Qt::Key_Right},
+              {"a key the field leaves to the pages", false, Qt::Key_F9}};
+  int32_t address = 5;
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.Name);
+    TfrmComputerInterfaceUnit* form = OpenForm(AddInterface("PC_SERIAL", "2.1", address++));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QWidget* on = key.OnTabs ? static_cast<QWidget*>(form->pcMain->tabBar())
+                             : form->IdentificationPanel()->edtUnitName;
+    on->setFocus();
+    QTest::keyClick(on, key.Key);
+    QTest::keyClick(form, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(form->pcMain->currentIndex(), 0);
+    form->hide();
+  }
 }
 
 TEST_F(InterfaceDialog, OnlyTheDaliInterfaceShowsItsApplication) {

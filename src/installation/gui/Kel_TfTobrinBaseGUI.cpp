@@ -53,8 +53,13 @@ void StepOverHiddenPages(QTabBar* tabs, const std::function<void()>& step) {
     QPointer<QTabBar> Tabs;
     const std::vector<int>& Hidden;
     ~TEnableAgain() {
-      if (Tabs)
-        for (int i : Hidden) Tabs->setTabEnabled(i, true);
+      if (!Tabs) return;
+      // Enabled, a tab's mnemonic answers again, a hidden one's too: hidden anew, it does not.
+      for (int i : Hidden) {
+        Tabs->setTabEnabled(i, true);
+        Tabs->setTabVisible(i, true);
+        Tabs->setTabVisible(i, false);
+      }
     }
   } enableAgain{tabs, hidden};
   for (int i : hidden) tabs->setTabEnabled(i, false);
