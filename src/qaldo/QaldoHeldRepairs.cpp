@@ -257,6 +257,24 @@ bool IsUnknownOutcome(const std::exception& failure) {
   return IsConnectionLoss(failure) || dynamic_cast<const EQaldoCommandTimeOut*>(&failure);
 }
 
+bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
+                          const std::string& savedProject) {
+  auto remove = [oid = object.Oid](TQaldoCommunicator* on) {
+    TOwned<TqdcDBDelete> command(New<TqdcDBDelete>(on));
+    command->Path = "!" + oid;
+    if (command->Execute() != TQaldoCommand::erCompleted)
+      throw EQaldoCommandError("The gateway refused to delete !" + oid);
+  };
+  try {
+    remove(communicator);
+    return false;
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e)) throw;
+  }
+  HoldRepair(communicator, object, remove, true, savedProject);
+  return true;
+}
+
 bool IsConnectionLoss(const std::exception& failure) {
   return dynamic_cast<const EThreadedSocketException*>(&failure) ||
          dynamic_cast<const ESocketError*>(&failure);

@@ -54,6 +54,10 @@ using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
                 bool gatewayOnly = false, const std::string& savedProject = {},
                 const std::string& told = {});
+// Takes the object off the gateway by its OID: at once, or, where the connection is gone, once
+// it stands again (true). A refusal passes on.
+bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
+                          const std::string& savedProject);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails or the gateway leaves unanswered stays held with those after it, one the
 // gateway refuses, or whose object the gateway no longer holds, is dropped (told, where the

@@ -600,6 +600,15 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
   EXPECT_EQ(copy->GetUnitType(), "DIM4");
   EXPECT_EQ(row->text(1).toStdString(), "N/A");
   EXPECT_EQ(Network->Units->GetCount(), 5);
+  // The gateway's copy is a unit of its own, its programming too.
+  std::lock_guard lock(Server->Sim().State().Mutex);
+  sim::DbObject* held =
+      Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(
+          copy->GetAddress(), true);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(sim::FindParam(held->Params, "UnitAddress")->Value, std::to_string(copy->GetAddress()));
+  ASSERT_NE(held->Value("SerialNumber"), nullptr);
+  EXPECT_EQ(*held->Value("SerialNumber"), "");
 }
 
 // The source's programming that cannot be read copies nothing and is told as the unit dialog
@@ -639,24 +648,46 @@ TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
   }
 }
 
-// A copy whose save the gateway refuses, or whose link drops at it, is no copy: it holds the
-// source's serial number, and the gateway's clone is taken back (once the link stands again
-// where it was lost), the model holding no unit nor row of it.
-TEST_F(UnitsNode, ACopyWhoseSaveDidNotStandLeavesNoCloneBehind) {
+// A copy stopped at any command of its road, the gateway refusing it or the link dropping at
+// it, is no copy: the gateway's clone holds the source's serial number and is taken back (once
+// the link stands again where it was lost), the model holds no unit nor row of it, and the
+// installer is told in words that the copy failed and why.
+TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
   ShowUnits();
   struct TCase {
-    std::string Fault;
-    bool Drops;
+    const char* Step;
+    std::string Command;
+    int Skip;
+    bool Refused;
   };
-  for (const TCase& c :
-       {TCase{qtest::Answer("pp save", "408 Operation failed: Unit save failed"), false},
-        TCase{"disconnect for \"pp save\" times 1", true}}) {
-    SCOPED_TRACE(c.Fault);
+  const std::vector<TCase> cases = {
+      {"the clone's name", "dbset", 0, false},
+      {"the clone's address", "dbset", 1, false},
+      {"the clone's project save", "project save", 0, true},
+      {"the clone's project save", "project save", 0, false},
+      {"the copy's first read", "dbget", 0, false},
+      {"the copy's save", "pp save", 0, true},
+      {"the copy's save", "pp save", 0, false},
+      {"the copy's tag name", "dbset", 2, true},
+      {"the copy's tag name", "dbset", 2, false},
+      {"the copy's unit name", "dbset", 3, true},
+      {"the copy's serial number", "dbset", 4, true},
+      {"the copy's serial number", "dbset", 4, false},
+      {"the copy's project save", "project save", 1, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Step) + (c.Refused ? ", refused" : ", the link dropped"));
     const long held = GatewayUnits();
-    Server->Fault(c.Fault);
+    Shown.clear();
+    Details.clear();
+    const std::string rule =
+        " for \"" + c.Command + "\" skip " + std::to_string(c.Skip) + " times 1";
+    Server->Fault(c.Refused ? "error \"408 Operation failed: Not taken\"" + rule
+                            : "disconnect" + rule);
     SetModalAnswerer([](QDialog&) {});
     RunReporting([&] { ManagerOf(12)->CopyUnit(); });
-    if (c.Drops) {
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
+    if (!c.Refused) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
@@ -664,6 +695,17 @@ TEST_F(UnitsNode, ACopyWhoseSaveDidNotStandLeavesNoCloneBehind) {
     EXPECT_EQ(GatewayUnits(), held);
     EXPECT_EQ(Network->Units->GetCount(), 4);
     EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+    const auto told = std::find(Shown.begin(), Shown.end(), 45128);
+    ASSERT_NE(told, Shown.end());
+    const std::vector<std::string>& words = Details[told - Shown.begin()];
+    ASSERT_FALSE(words.empty());
+    for (const std::string& line : words) {
+      EXPECT_FALSE(line.empty());
+      EXPECT_EQ(line.find("Read the unit"), std::string::npos) << line;
+    }
+    if (!c.Refused) {
+      EXPECT_NE(words[0].find("connection"), std::string::npos) << words[0];
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -83,6 +85,17 @@ bool ReadProgrammingFirst(TZarnUnit* unit, int inUse) {
     if (!TellUnitReadFailure(unit)) ShowNumberedMessage(UnitFailedToLoad);
   }
   return false;
+}
+
+// What failed, in the installer's words: the failure's own, else those of the database save
+// it stopped.
+std::string FailureWords(const std::exception_ptr& failure, TZarnUnit* unit) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    if (*e.what()) return e.what();
+  } catch (...) {}
+  return SaveFailureText(failure, unit, true);
 }
 
 TUnitNodeManagerFactory* TheUnitNodeManagerFactory = nullptr;
@@ -515,79 +528,108 @@ void TnmZarnUnit::CopyUnit() {
     ~TEnable() { BrowserEnableHost(Browser); }
   } enable{Browser};
   if (!ReadProgrammingFirst(unit, NotWhileEdited)) return;
-  if (!unit->CloneUnit()) {
-    ShowNumberedMessage(45128);
-    return;
-  }
-  TZarnUnit* copy = UnitTypeFactory() ? UnitTypeFactory()->CreateUnitIn(
-                                            network->TCustomKeshObject::GetWorkSpace(),
-                                            unit->GetUnitType(), unit->GetFirmwareVersion())
-                                      : nullptr;
-  if (!copy) return;
-  copy->GetOIDAttribute()->SetAsString(unit->CloneOid);
-  copy->SetAddress(unit->CloneAddress);
-  // In the network first: the requests below reach the server through it.
-  network->Units->Add(copy);
-  copy->LoadWith({"UnitAttributes", "Database"});
-  copy->SetUnitAddress(copy->GetAddress());
-  copy->SetUnitType(unit->GetUnitType());
-  copy->SerialNumber->SetAsString("");
-  copy->SetFirmwareVersion(unit->GetFirmwareVersion());
-  copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
-  copy->SetUnitName("NEWUNIT");
+  const int32_t sourceAddress = unit->GetAddress();
+  TZarnUnit* copy = nullptr;
   bool read = true;
-  std::exception_ptr notSaved;
+  std::exception_ptr failure;
   try {
+    if (!unit->CloneUnit()) {
+      ShowNumberedMessage(45128);
+      return;
+    }
+    copy = UnitTypeFactory()
+               ? UnitTypeFactory()->CreateUnitIn(network->TCustomKeshObject::GetWorkSpace(),
+                                                 unit->GetUnitType(), unit->GetFirmwareVersion())
+               : nullptr;
+    if (!copy) return;
+    copy->GetOIDAttribute()->SetAsString(unit->CloneOid);
+    copy->SetAddress(unit->CloneAddress);
+    // In the network first: the requests below reach the server through it.
+    network->Units->Add(copy);
+    copy->LoadWith({"UnitAttributes", "Database"});
+    // What makes the copy a unit of its own; the clone's programming, read from the source's,
+    // names the source's address, and goes to the database with the copy's.
+    auto own = [copy] {
+      copy->SetUnitAddress(copy->GetAddress());
+      copy->SerialNumber->SetAsString("");
+      copy->SetUnitName("NEWUNIT");
+    };
+    own();
+    copy->SetUnitType(unit->GetUnitType());
+    copy->SetFirmwareVersion(unit->GetFirmwareVersion());
+    copy->CatalogNumber->SetAsString(unit->CatalogNumber->GetAsString());
     // A value the model cannot hold is told by its name; nothing is written.
-    read = TellRefusals([copy] {
+    read = TellRefusals([&] {
       copy->LoadWith({"ProgrammingParameters", "Database"});
+      own();
       copy->SaveWith({"ProgrammingParameters", "Database"});
     });
-  } catch (const EQaldoUnitSavedThenFailed&) {
-    if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
-    throw;
   } catch (...) {
-    notSaved = std::current_exception();
+    failure = std::current_exception();
   }
-  if (notSaved) {
+  try {
+    if (copy && copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+  } catch (...) {
     // What stopped the copy is what is told: the session's end meets the same gateway.
-    try {
-      if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
-    } catch (...) {}
-  } else if (copy->HasDatabaseSession()) {
-    copy->LoadWith({"ProgrammingUnlock", "Database"});
-  }
-  if (!read || notSaved) {
-    // A copy no dialog could open (its source changed since it was read), or stopped before
-    // its save stood, holds the source's serial number and is no copy: the gateway's clone is
-    // taken back, once the connection stands again where it is gone. One the gateway keeps is
-    // the installer's to see.
-    const THeldObject held = HeldObjectOf(copy);
-    bool gone = false;
-    try {
-      copy->Delete();
-    } catch (const std::exception& e) {
-      if (!IsConnectionLoss(e)) {
-        AddUnitRow(copy);
-        throw;
-      }
-      gone = true;
-      HoldRepair(
-          copy->GetCommunicator(), held,
-          [oid = held.Oid](TQaldoCommunicator* on) {
-            auto command = MakeCommand<TqdcDBDelete>(on);
-            command->Path = "!" + oid;
-            command->Execute();
-          },
-          true, network->GetProject() ? network->GetProject()->Address->GetAsString() : "");
+    if (!failure && read) {
+      // The copy stands whole: it is the installer's to see, with what failed after it.
+      AddUnitRow(copy);
+      throw;
     }
-    copy->Free();
-    if (TProject* project = network->GetProject(); project && !gone)
-      project->SaveWith({"ProjectSave"});
-    if (notSaved) std::rethrow_exception(notSaved);
+  }
+  if (read && !failure) {
+    AddUnitRow(copy);
     return;
   }
-  AddUnitRow(copy);
+  // A copy no dialog could open (its source changed since it was read), or stopped anywhere
+  // before it stood whole, holds the source's serial number and is no copy: the gateway's
+  // clone is taken back, once the connection stands again where it is gone. One the gateway
+  // keeps is the installer's to see.
+  const std::string oid = copy ? copy->GetOIDText() : unit->CloneOid;
+  if (oid.empty()) {
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
+  // A clone the model holds no copy of yet is at the source's address, or already at its own.
+  THeldObject clone;
+  if (copy) {
+    clone = HeldObjectOf(copy);
+  } else {
+    clone.Oid = oid;
+    clone.Kind = "Unit";
+    clone.Addresses = {std::to_string(sourceAddress), std::to_string(unit->CloneAddress)};
+  }
+  unit->CloneOid.clear();
+  unit->CloneAddress = 255;
+  TProject* project = network->GetProject();
+  bool gone = false;
+  try {
+    gone = DeleteNowOrOnceFound(copy ? copy->GetCommunicator() : unit->GetCommunicator(), clone,
+                                project ? project->Address->GetAsString() : "");
+  } catch (...) {
+    if (copy) AddUnitRow(copy);
+    throw;
+  }
+  if (copy) copy->Free();
+  std::string unsaved;
+  if (project && !gone) try {
+      project->SaveWith({"ProjectSave"});
+    } catch (const std::exception& e) {
+      if (IsConnectionLoss(e)) throw;
+      unsaved = "The project was not saved on the gateway: " + std::string(e.what());
+    }
+  // A refused value was told by its name already.
+  if (!read && unsaved.empty()) return;
+  std::vector<std::string> told;
+  if (gone)
+    told.push_back(
+        "The connection to Qaldo was lost: the copy is taken back from the project once Qaldo is "
+        "found again.");
+  else if (read)
+    told = {words, "The copy was taken back: the project holds no copy of the unit."};
+  if (!unsaved.empty()) told.push_back(unsaved);
+  ErrorManager()->ShowErrorWithDetails(45128, {}, told);
 }
 
 void TnmZarnUnit::Readdress() {
