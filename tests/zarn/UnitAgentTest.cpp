@@ -887,6 +887,24 @@ TEST_F(UnitAgentTest, AChecksumStoredAheadOfARefusedSaveIsNoSaveOfTheValues) {
   EXPECT_EQ(QuickGet("!51", "Level"), live);
 }
 
+// What a write the unit did not take put into the session it found open (a dialog's) goes to
+// the unit with no later save: the next one, whose values are refused again after the
+// checksum's own store stood, leaves the unit holding what it held.
+TEST_F(UnitAgentTest, ValuesTheUnitDidNotTakeReachItWithNoLaterSave) {
+  auto* scene = dynamic_cast<TChecksumUnit*>(Unit(13));
+  ASSERT_NE(scene, nullptr);
+  scene->LoadWith({"ProgrammingParameters"});
+  const std::string live = QuickGet("!51", "Level");
+  scene->Level->SetValue(std::stoi(live) + 7);
+  // Each time the checksum's store stands and the values' save after it is refused.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Server->Fault(
+        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1");
+    EXPECT_THROW(scene->SaveWith({"ProgrammingParameters"}), EQaldoUnitFailedToSave);
+  }
+  EXPECT_EQ(QuickGet("!51", "Level"), live);
+}
+
 TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = Unit(12);

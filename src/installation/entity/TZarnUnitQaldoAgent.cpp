@@ -970,6 +970,7 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
   const bool compare = !HasSession(DatabaseFlag) && !read.AsRead.empty();
   // The session (the checksum's store opens it first for a live write) stays for the
   // caller once the write went through; a write that fails ends what it opened.
+  const bool foundOpen = HasSession(DatabaseFlag);
   TProgrammingGuard guard(*this, {.Database = DatabaseFlag,
                                   .ReadOnly = HasRequest("ReadOnly", requests),
                                   .Load = !compare,
@@ -987,13 +988,21 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     ChangesOnly = false;
     fill();
   }
-  if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
-  if (!DatabaseFlag && !IsProgrammable())
-    throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
-  UpdateChecksumParameter();
-  WriteAllParameters(DatabaseFlag);
-  SaveProgress = UnitProgress();
-  SaveProgrammingParameters(DatabaseFlag, true);
+  try {
+    if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
+    if (!DatabaseFlag && !IsProgrammable())
+      throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
+    UpdateChecksumParameter();
+    WriteAllParameters(DatabaseFlag);
+    SaveProgress = UnitProgress();
+    SaveProgrammingParameters(DatabaseFlag, true);
+  } catch (...) {
+    // A session found open (a dialog's) now holds values its unit refused or never got: a
+    // later save through it (the checksum's own store first) would carry them to the unit.
+    // It ends; the next write starts one of its own and compares it with what was read.
+    if (foundOpen) EndSessionOfUnsavedWrite(DatabaseFlag);
+    throw;
+  }
   guard.Keep();
   // What the session now holds is what a later fresh session must find.
   read = {ParametersAsHeld(false), {}};
@@ -1005,6 +1014,15 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     SaveProject();
     GetNetwork()->LoadWith({"LoadStatus"});
   });
+}
+
+void TZarnUnitQaldoAgent::EndSessionOfUnsavedWrite(bool database) {
+  // The write's own failure is the one to report; a session whose end fails is ended before the
+  // program's next work.
+  try {
+    WithCleanup([&] { EndProgrammingSession(database, "", false); },
+                [&] { ReleaseNetworkLock(database); });
+  } catch (...) {}
 }
 
 std::map<std::string, std::string> TZarnUnitQaldoAgent::ParametersAsHeld(bool receivedOnly) {

@@ -320,6 +320,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   std::set<std::string> Received;
   // One write through the unit's session, or one it starts (then compared with what was read).
   void WriteThroughSession(const TRequestList& requests);
+  void EndSessionOfUnsavedWrite(bool database);
   TZarnNetworkLock& Lock(bool database);
   std::string& SessionOf(bool database);
   bool HasSession(bool database);
