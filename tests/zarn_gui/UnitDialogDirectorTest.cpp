@@ -682,6 +682,27 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
   live("GroupAddress", "1 2 3 4");
 }
 
+// The unit saved, its database copy's save refused: the copy keeps the applications the
+// database holds, not the dialog's.
+TEST_F(UnitSave, ARefusedDatabaseSaveLeavesTheCopyItsApplications) {
+  LoadPhysicalUnits();
+  TddZarnUnit* director = Open(Live(1));
+  ASSERT_NE(director, nullptr);
+  TZarnApplication* held = Unit(1)->GetApplication();
+  TZarnApplication* other = nullptr;
+  for (int i = 0; i < Ground()->Applications->GetCount() && !other; ++i)
+    if (Ground()->Applications->ApplicationAt(i) != held)
+      other = Ground()->Applications->ApplicationAt(i);
+  ASSERT_NE(other, nullptr);
+  Live(1)->SetApplication(other);
+  Requests.Failures["save ProgrammingParameters,Database"] = {Raise<EQaldoUnitFailedToSave>()};
+  AnswerSave({}, {});
+  FormOf(director)->btnOk->click();
+  EXPECT_EQ(Shown, (std::vector<int>{20037}));
+  EXPECT_EQ(Unit(1)->GetApplication(), held);
+  FormOf(director)->btnCancel->click();
+}
+
 TEST_F(UnitSave, ADatabaseUnitWithoutATwinOffersOnlyTheDatabase) {
   TddZarnUnit* director = Open(Unit(1));
   ASSERT_NE(director, nullptr);

@@ -22,8 +22,27 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "support/PostedInput.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "platform/Messages.h"
 
 namespace {
+
+// The demonstration project with a unit at address 23 on the bus that the database lacks,
+// holding the clock generator value given.
+std::string FoundOnlyOnTheBus(const std::string& clock) {
+  std::string fixture = DemoFixture();
+  const std::string anchor =
+      "<!-- On the bus and in the gateway's model but not yet in the project. -->";
+  fixture.insert(fixture.find(anchor) + anchor.size(),
+                 "<Unit Address=\"23\" UnitType=\"PC_TEL\" FirmwareVersion=\"4.2\""
+                 " SerialNumber=\"1001.9\" in-db=\"no\" in-model=\"yes\">"
+                 "<param name=\"UnitType\" value=\"PC_TEL\"/>"
+                 "<param name=\"UnitAddress\" value=\"23\"/>"
+                 "<param name=\"Application\" value=\"224 255\"/>"
+                 "<param name=\"ClockGenEnable\" value=\"" +
+                     clock + "\"/></Unit>");
+  return fixture;
+}
 
 class UnitsTransferTest : public ::testing::Test {
  protected:
@@ -192,17 +211,7 @@ TEST_F(UnitsTransferTest, AValueBeyondTheModelFailsItsUnitAloneAndIsToldOnce) {
 // by the value's name before it is added: nothing is written, and no unit without programming
 // stands in the database.
 TEST_F(UnitsTransferTest, AFoundUnitWhoseValueTheModelCannotHoldIsNotAdded) {
-  std::string fixture = DemoFixture();
-  const std::string anchor =
-      "<!-- On the bus and in the gateway's model but not yet in the project. -->";
-  fixture.insert(fixture.find(anchor) + anchor.size(),
-                 "<Unit Address=\"23\" UnitType=\"PC_TEL\" FirmwareVersion=\"4.2\""
-                 " SerialNumber=\"1001.9\" in-db=\"no\" in-model=\"yes\">"
-                 "<param name=\"UnitType\" value=\"PC_TEL\"/>"
-                 "<param name=\"UnitAddress\" value=\"23\"/>"
-                 "<param name=\"Application\" value=\"224 255\"/>"
-                 "<param name=\"ClockGenEnable\" value=\"300\"/></Unit>");
-  Start(fixture);
+  Start(FoundOnlyOnTheBus("300"));
   std::vector<std::string> details;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
@@ -219,6 +228,35 @@ TEST_F(UnitsTransferTest, AFoundUnitWhoseValueTheModelCannotHoldIsNotAdded) {
   EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
   EXPECT_EQ(qtest::GatewayWrites(SentSince()), std::vector<std::string>());
   EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
+}
+
+// A unit on the bus that the database lacks is added for its programming: a save of it the
+// gateway refuses, or whose link drops, leaves no database unit of it, on the gateway (once the
+// link stands again where it was lost) nor in the model.
+TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
+  const std::string fixture = FoundOnlyOnTheBus("0");
+  for (const bool drops : {false, true}) {
+    SCOPED_TRACE(drops ? "the link dropped at the save" : "the save refused");
+    TearDown();
+    Start(fixture);
+    Fill(1);
+    CheckOnly({23});
+    Server->Fault(drops ? "disconnect for \"pp save\" times 1"
+                        : qtest::Answer("pp save", "408 Operation failed: Unit save failed"));
+    Form->actTransfer->trigger();
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save was never cut";
+    if (drops) {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
+    EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    EXPECT_EQ(
+        Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(23, true),
+        nullptr);
+  }
 }
 
 TEST_F(UnitsTransferTest, NothingCheckedOrStoppedEndsWithoutASummary) {

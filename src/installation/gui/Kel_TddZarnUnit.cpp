@@ -841,8 +841,11 @@ bool TddZarnUnit::SaveToDatabase() {
       AfterTheSave(DatabaseSaved, true, readBack);
     else
       readBack();
-    copy->SetApplication(unit->GetApplication());
-    copy->SetApplication2(unit->GetApplication2());
+    // The copy holds the dialog's applications only where the database took them.
+    if (DatabaseSaved) {
+      copy->SetApplication(unit->GetApplication());
+      copy->SetApplication2(unit->GetApplication2());
+    }
     copy->Changed();
   }
   return result;

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_DialogMessages.h"
@@ -251,15 +252,30 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
   if (communicator) communicator->DisconnectEventPort();
   try {
     unit->TransferNetworkToDatabase();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The transfer's own failure is the one to report.
+    try {
+      // A database unit added for programming it never saved is no copy of the unit: it
+      // leaves the gateway (once found again, where the connection is gone) and the model.
+      if (adding && !dynamic_cast<const EQaldoUnitSavedThenFailed*>(&e))
+        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()));
+    } catch (...) {}
     try {
       reconnect();
-    } catch (...) {
-      // The transfer's own failure is the one to report.
-    }
+    } catch (...) {}
     throw;
   }
   reconnect();
+}
+
+void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
+  if (!added || added->HasPlaceholderOid()) return;
+  TProject* project = Network->GetProject();
+  const bool gone = DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
+                                         project ? project->Address->GetAsString() : "");
+  added->Free();
+  Network->Changed();
+  if (project && !gone) project->SaveWith({"ProjectSave"});
 }
 
 void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {

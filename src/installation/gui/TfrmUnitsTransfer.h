@@ -46,6 +46,8 @@ class TfrmUnitsTransfer : public TfrmUnitsRun {
   // Whether it was transferred.
   bool TransferRow(QTreeWidgetItem* row);
   void TransferToDatabase(TZarnUnit* unit);
+  // Takes the database unit the transfer added back off the gateway and out of the model.
+  void TakeBackAddedUnit(TZarnUnit* added);
   void TransferToNetwork(TZarnUnit* unit);
 };
 
