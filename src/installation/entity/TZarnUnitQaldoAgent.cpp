@@ -996,10 +996,14 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     WriteAllParameters(DatabaseFlag);
     SaveProgress = UnitProgress();
     SaveProgrammingParameters(DatabaseFlag, true);
+  } catch (const EQaldoProgrammingSessionNotFound&) {
+    // Gone from the gateway with what it held: the write starts one of its own.
+    throw;
   } catch (...) {
     // A session found open (a dialog's) now holds values its unit refused or never got: a
     // later save through it (the checksum's own store first) would carry them to the unit.
-    // It ends; the next write starts one of its own and compares it with what was read.
+    // It ends, its lock staying with the unit; the next write starts a session of its own and
+    // compares it with what was read.
     if (foundOpen) EndSessionOfUnsavedWrite(DatabaseFlag);
     throw;
   }
@@ -1020,8 +1024,7 @@ void TZarnUnitQaldoAgent::EndSessionOfUnsavedWrite(bool database) {
   // The write's own failure is the one to report; a session whose end fails is ended before the
   // program's next work.
   try {
-    WithCleanup([&] { EndProgrammingSession(database, "", false); },
-                [&] { ReleaseNetworkLock(database); });
+    EndProgrammingSession(database, "", false);
   } catch (...) {}
 }
 
