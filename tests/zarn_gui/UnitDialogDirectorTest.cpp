@@ -682,8 +682,8 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
   live("GroupAddress", "1 2 3 4");
 }
 
-// The unit saved, its database copy's save refused: the copy keeps the applications the
-// database holds, not the dialog's.
+// The database copy's save refused: the copy keeps the applications the database holds, not
+// the dialog's.
 TEST_F(UnitSave, ARefusedDatabaseSaveLeavesTheCopyItsApplications) {
   LoadPhysicalUnits();
   TddZarnUnit* director = Open(Live(1));
@@ -696,7 +696,8 @@ TEST_F(UnitSave, ARefusedDatabaseSaveLeavesTheCopyItsApplications) {
   ASSERT_NE(other, nullptr);
   Live(1)->SetApplication(other);
   Requests.Failures["save ProgrammingParameters,Database"] = {Raise<EQaldoUnitFailedToSave>()};
-  AnswerSave({}, {});
+  // The database alone: a save of the unit would bring its copy up to it.
+  AnswerSave(false, true);
   FormOf(director)->btnOk->click();
   EXPECT_EQ(Shown, (std::vector<int>{20037}));
   EXPECT_EQ(Unit(1)->GetApplication(), held);

@@ -20,6 +20,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -156,10 +157,15 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   if (address < 0) return;
   // A copy the server made but refused its name or address (another program's unit holds
   // it) is taken back: the server holds no unit the program does not know of.
+  // Where the connection is gone the delete waits for it to stand again.
   std::string made;
-  auto failed = [this, unit, &made] {
+  auto failed = [this, unit, &made, address] {
     if (!made.empty()) try {
-        DbDeleteObjectAt("!" + made);
+        THeldObject clone;
+        clone.Oid = made;
+        clone.Kind = "Unit";
+        clone.Addresses = {unit->GetAddressDecimal(), std::to_string(address)};
+        DeleteNowOrOnceFound(GetCommunicator(), clone, ProjectName());
       } catch (...) {}
     unit->CloneOid.clear();
     unit->CloneAddress = 255;
