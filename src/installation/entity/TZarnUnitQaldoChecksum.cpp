@@ -161,9 +161,9 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   std::string made;
   auto failed = [this, unit, &made, address] {
     if (!made.empty()) try {
-        THeldObject clone;
+        // Held as the source is, below the same network, at either address.
+        THeldObject clone = HeldObjectOf(unit);
         clone.Oid = made;
-        clone.Kind = "Unit";
         clone.Addresses = {unit->GetAddressDecimal(), std::to_string(address)};
         DeleteNowOrOnceFound(GetCommunicator(), clone, ProjectName());
       } catch (...) {}

@@ -592,12 +592,9 @@ void TnmZarnUnit::CopyUnit() {
   }
   const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
   // A clone the model holds no copy of yet is at the source's address, or already at its own.
-  THeldObject clone;
-  if (copy) {
-    clone = HeldObjectOf(copy);
-  } else {
+  THeldObject clone = HeldObjectOf(copy ? copy : unit);
+  if (!copy) {
     clone.Oid = oid;
-    clone.Kind = "Unit";
     clone.Addresses = {std::to_string(sourceAddress), std::to_string(unit->CloneAddress)};
   }
   unit->CloneOid.clear();
