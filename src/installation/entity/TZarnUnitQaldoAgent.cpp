@@ -1,6 +1,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -999,12 +1001,16 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
   } catch (const EQaldoProgrammingSessionNotFound&) {
     // Gone from the gateway with what it held: the write starts one of its own.
     throw;
-  } catch (...) {
+  } catch (const EQaldoUnitSaveOutcomeUnknown&) {
+    // The unit may hold the values: the installer reads it before saving again, and the read
+    // loads the session afresh.
+    throw;
+  } catch (const std::exception& e) {
     // A session found open (a dialog's) now holds values its unit refused or never got: a
     // later save through it (the checksum's own store first) would carry them to the unit.
-    // It ends, its lock staying with the unit; the next write starts a session of its own and
-    // compares it with what was read.
-    if (foundOpen) EndSessionOfUnsavedWrite(DatabaseFlag);
+    // It ends with the lock it held; the next write starts a session of its own and compares
+    // it with what was read. A lost connection takes the session with it.
+    if (foundOpen && !IsConnectionLoss(e)) EndSessionOfUnsavedWrite(DatabaseFlag);
     throw;
   }
   guard.Keep();
@@ -1024,7 +1030,8 @@ void TZarnUnitQaldoAgent::EndSessionOfUnsavedWrite(bool database) {
   // The write's own failure is the one to report; a session whose end fails is ended before the
   // program's next work.
   try {
-    EndProgrammingSession(database, "", false);
+    WithCleanup([&] { EndProgrammingSession(database, "", false); },
+                [&] { ReleaseNetworkLock(database); });
   } catch (...) {}
 }
 
