@@ -77,9 +77,9 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
   if (!object.AnyAddress) {
     pugi::xml_node address = node.child("Address");
     const auto& addresses = object.Addresses;
+    const std::string held = address ? Trim(address.child_value()) : std::string();
     if (addresses.empty() ? bool(address)
-                          : !address || std::find(addresses.begin(), addresses.end(),
-                                                  Trim(address.child_value())) == addresses.end())
+                          : std::find(addresses.begin(), addresses.end(), held) == addresses.end())
       return false;
   }
   return object.Lacks.empty() || LacksPath(node, object.Lacks);

@@ -25,8 +25,8 @@ struct THeldObject {
   std::string Kind;
   // The parent's path; empty for an object read at its own path.
   std::string Parent;
-  // The addresses it may hold; none where the list is empty, unless any address will do (an
-  // object the model knows no address of: a project, an interface).
+  // The addresses it may hold; none where the list is empty or holds an empty one, unless any
+  // address will do (an object the model knows no address of: a project, an interface).
   std::vector<std::string> Addresses;
   bool AnyAddress = false;
   // A path below the object ("TagName", "Interface/InterfaceType") the gateway must lack.

@@ -161,10 +161,10 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   std::string made;
   auto failed = [this, unit, &made, address] {
     if (!made.empty()) try {
-        // Held as the source is, below the same network, at either address.
+        // Held as the source is, below the same network, at none or its own address.
         THeldObject clone = HeldObjectOf(unit);
         clone.Oid = made;
-        clone.Addresses = {unit->GetAddressDecimal(), std::to_string(address)};
+        clone.Addresses = {"", std::to_string(address)};
         DeleteNowOrOnceFound(GetCommunicator(), clone, ProjectName());
       } catch (...) {}
     unit->CloneOid.clear();

@@ -528,7 +528,6 @@ void TnmZarnUnit::CopyUnit() {
     ~TEnable() { BrowserEnableHost(Browser); }
   } enable{Browser};
   if (!ReadProgrammingFirst(unit, NotWhileEdited)) return;
-  const int32_t sourceAddress = unit->GetAddress();
   TZarnUnit* copy = nullptr;
   bool read = true;
   std::exception_ptr failure;
@@ -591,11 +590,11 @@ void TnmZarnUnit::CopyUnit() {
     return;
   }
   const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
-  // A clone the model holds no copy of yet is at the source's address, or already at its own.
+  // A clone the model holds no copy of yet stands at no address until its own is set.
   THeldObject clone = HeldObjectOf(copy ? copy : unit);
   if (!copy) {
     clone.Oid = oid;
-    clone.Addresses = {std::to_string(sourceAddress), std::to_string(unit->CloneAddress)};
+    clone.Addresses = {"", std::to_string(unit->CloneAddress)};
   }
   unit->CloneOid.clear();
   unit->CloneAddress = 255;
