@@ -686,9 +686,12 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
 // the dialog's.
 TEST_F(UnitSave, ARefusedDatabaseSaveLeavesTheCopyItsApplications) {
   LoadPhysicalUnits();
+  // What the database holds, read as the dialog reads the copy back after its save.
+  Unit(1)->LoadWith({"Groups"});
+  TZarnApplication* held = Unit(1)->GetApplication();
+  ASSERT_NE(held, nullptr);
   TddZarnUnit* director = Open(Live(1));
   ASSERT_NE(director, nullptr);
-  TZarnApplication* held = Unit(1)->GetApplication();
   TZarnApplication* other = nullptr;
   for (int i = 0; i < Ground()->Applications->GetCount() && !other; ++i)
     if (Ground()->Applications->ApplicationAt(i) != held)
