@@ -2,6 +2,8 @@
 // direction offers, the bus supply questions before a run, the event port paused around each
 // unit taken into the database, an occupied address, Stop, and one project save per run.
 #include <QAction>
+#include <QDialog>
+#include <QMessageBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QWidget>
@@ -17,7 +19,11 @@
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_ScopeEnd.h"
+#include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -243,13 +249,30 @@ TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
     CheckOnly({23});
     Server->Fault(drops ? "disconnect for \"pp save\" times 1"
                         : qtest::Answer("pp save", "408 Operation failed: Unit save failed"));
+    // A lone unit's lost link passes on to the program, whose watch of the gateway tells it.
+    TGatewayWatch watch(Ws->Communicator);
+    SetGatewayWatch(&watch);
+    ErrorManager()->OnFailure = [&watch](const std::exception& e) {
+      return watch.ReportFailure(e);
+    };
+    std::vector<std::string> boxes;
+    SetModalAnswerer([&boxes](QDialog& dialog) {
+      if (auto* box = dynamic_cast<QMessageBox*>(&dialog))
+        boxes.push_back(box->text().toStdString());
+    });
+    TScopeEnd unwatch([] {
+      ErrorManager()->OnFailure = nullptr;
+      SetGatewayWatch(nullptr);
+      SetModalAnswerer({});
+    });
     Form->actTransfer->trigger();
     EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save was never cut";
     if (drops) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-      RunHeldRepairs(Ws->Communicator);
+      ASSERT_TRUE(watch.Reconnect());
     }
+    EXPECT_EQ(boxes, drops ? std::vector<std::string>{GatewayLostText(Ws->Communicator->Host)}
+                           : std::vector<std::string>{});
     EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
     EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
     std::lock_guard lock(Server->Sim().State().Mutex);
