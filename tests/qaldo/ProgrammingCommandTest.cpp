@@ -318,8 +318,12 @@ TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {
       q.SetParameter(parameter);
     };
   };
-  auto quickValue = [](std::string value) {
-    return [=](TqdcppQuickGet& q) { EXPECT_EQ(q.Value, value); };
+  // A unit the gateway does not hold is kept apart from a parameter it lacks.
+  auto quickValue = [](std::string value, bool unitMissing = false) {
+    return [=](TqdcppQuickGet& q) {
+      EXPECT_EQ(q.Value, value);
+      EXPECT_EQ(q.UnitMissing.empty(), !unitMissing) << q.UnitMissing;
+    };
   };
   auto cancel = [](std::string network) {
     return [=](TqdcppCancelLock& k) { k.Network = network; };
@@ -331,9 +335,17 @@ TEST_F(ProgrammingCommandTest, LoadRefusalsQuickReadsAndCancelledLocks) {
       Row<TqdcppQuickGet>("quick read", quick("254/p/12", "UnitName"),
                           "pp quickget 254/p/12 UnitName", "", "done", quickValue("DIMMER1")),
       Row<TqdcppQuickGet>("quick read of no unit", quick("254/p/99", "UnitName"),
-                          "pp quickget 254/p/99 UnitName", "", "done", quickValue("")),
+                          "pp quickget 254/p/99 UnitName", "", "done", quickValue("", true)),
       Row<TqdcppQuickGet>("quick read of no parameter", quick("254/p/12", "Colour"),
                           "pp quickget 254/p/12 Colour", "", "done", quickValue("")),
+      Row<TqdcppQuickGet>("quick read of no parameter, in the words of a set",
+                          quick("254/p/12", "Colour"), "pp quickget 254/p/12 Colour",
+                          Answer("pp quickget", "460 No such parameter: Colour"), "done",
+                          quickValue("")),
+      Row<TqdcppQuickGet>("quick read of an element not found that is no unit",
+                          quick("254/p/12", "Colour"), "pp quickget 254/p/12 Colour",
+                          Answer("pp quickget", "401 Bad object or device ID: Element Colour not found"),
+                          "done", quickValue("")),
       Row<TqdcppCancelLock>("cancel lock", cancel("254"), "pp cancel_lock 254", "", "done",
                             cancelResult(qrcDone), 1000),
       Row<TqdcppCancelLock>("cancel lock of no network", cancel("9"), "pp cancel_lock 9", "",

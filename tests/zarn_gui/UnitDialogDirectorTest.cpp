@@ -631,8 +631,8 @@ TEST_F(UnitSave, AValueReadBackBeyondTheBusIsToldAsAReadErrorOnce) {
 
 // An application the unit on the bus holds beyond the bus is told by the read that met it;
 // the next showing of the unit meets it again and does not tell it again, whatever good read
-// of the unit's groups came between, but tells a group beyond the bus that another program
-// wrote meanwhile: each once.
+// of the unit's groups came between, but tells a group beyond the bus, or another application
+// beyond it, that another program wrote meanwhile: each once.
 TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
   auto live = [this](const char* name, const char* value) {
     std::lock_guard lock(Server->Sim().State().Mutex);
@@ -648,6 +648,7 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
     const char* Name;
     std::function<void()> Read;  // after the scan, which met it first
     const char* GroupsLater;     // what another program writes into the unit's groups then
+    const char* ApplicationLater = "300 255";  // and into its applications
   };
   const std::function<void()> refresh = [this] {
     TellRefusals([this] { Live(12)->LoadWith({"PhysicalApplication"}); });
@@ -658,6 +659,8 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
            {"a refresh of the unit", refresh, "1 2 3 4"},
            {"the scan, a group refused later", nullptr, "300 2 3 4"},
            {"a refresh, a group refused later", refresh, "300 2 3 4"},
+           {"the scan, another application refused later", nullptr, "1 2 3 4", "301 255"},
+           {"a refresh, another application refused later", refresh, "1 2 3 4", "301 255"},
        }) {
     SCOPED_TRACE(c.Name);
     live("GroupAddress", "1 2 3 4");
@@ -671,13 +674,17 @@ TEST_F(UnitSave, AnApplicationRefusedIsToldOnceWhateverGroupsReadCameBetween) {
       c.Read();
     }
     live("GroupAddress", c.GroupsLater);
+    live("Application", c.ApplicationLater);
     // Two showings: the second meets what the first told.
     for (int showing = 0; showing < 2; ++showing)
       TellRefusals([this] { ReadGroupsAgain(Live(12)); });
     std::vector<std::string> told{application};
     if (std::string(c.GroupsLater) != "1 2 3 4") told.push_back(group);
+    if (std::string(c.ApplicationLater) != "300 255")
+      told.push_back("Application read as \"301\": the unit holds a number from 0 to 255");
     EXPECT_EQ(Shown, std::vector<int>(told.size(), 20042));
     EXPECT_EQ(Details, std::vector<std::string>{told.back()});  // the last told
+    live("Application", "300 255");
   }
   live("GroupAddress", "1 2 3 4");
 }

@@ -860,14 +860,11 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
   refusals.RaiseAny();
 }
 
-void TZarnNetworkQaldoAgent::LoadAllUnitGroups() {
+void TZarnNetworkQaldoAgent::LoadAllUnitGroups(TRefusals& refusals) {
   TZarnNetwork* network = GetNetwork();
-  // A unit whose groups hold a number no bus can have keeps those that stand, and the units
-  // after it are read all the same: the refusals fail the read once every unit was asked.
-  TRefusals refusals;
+  // A unit whose groups hold a number no bus can have keeps those that stand.
   for (int i = 0; i < network->Units->GetCount(); ++i)
-    refusals.Take([unit = network->Units->UnitAt(i)] { unit->LoadWith({"Groups"}); });
-  refusals.RaiseAny();
+    refusals.TakeOrSkip([unit = network->Units->UnitAt(i)] { unit->LoadWith({"Groups"}); });
 }
 
 void TZarnNetworkQaldoAgent::LoadNetworkDatabase() {

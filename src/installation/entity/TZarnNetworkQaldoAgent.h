@@ -108,7 +108,9 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   // --- called directly by the installation tools
   void DeleteNetwork();
   void ReadUnitApplications();
-  void LoadAllUnitGroups();
+  // Every unit's groups: one refused by name, or whose read could not be made, is left out
+  // into the refusals and the units after it are read all the same.
+  void LoadAllUnitGroups(zarn_agent::TRefusals& refusals);
   void LoadNetworkDatabase();
   // Every failure swallowed.
   void LearnUnitRange(int32_t address);

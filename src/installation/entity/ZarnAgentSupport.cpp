@@ -174,6 +174,10 @@ void TRefusals::RaiseAny() const {
   throw EQaldoUnitParameterFormatError(text);
 }
 
+void TRefusals::RaiseUnread() const {
+  if (Unread) std::rethrow_exception(Unread);
+}
+
 void TRefusals::Keep(const EQaldoUnitParameterFormatError& refusal) {
   for (std::string& line : RefusalLines(refusal))
     if (std::find(Texts.begin(), Texts.end(), line) == Texts.end())

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kel_common/Kel_Exception.h"
 #include "qaldo/QaldoExceptions.h"
 
 class TIntegerQaldoAttribute;
@@ -164,8 +165,25 @@ class TRefusals {
       return false;
     }
   }
+  // The same for a read of one object of a loop over many: one that could not be made at all
+  // (the link lost, the gateway refusing the command) is left out as a refused one is, and the
+  // loop goes on; the first such failure is kept for RaiseUnread. A cancel ends the loop.
+  template <class Body>
+  bool TakeOrSkip(Body&& body) {
+    try {
+      return Take(body);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception&) {
+      if (!Unread) Unread = std::current_exception();
+      return false;
+    }
+  }
   void RaiseAny() const;
+  // Fails with the first read that could not be made, if any.
+  void RaiseUnread() const;
   std::vector<std::string> Texts;
+  std::exception_ptr Unread;
 
  private:
   void Keep(const EQaldoUnitParameterFormatError& refusal);

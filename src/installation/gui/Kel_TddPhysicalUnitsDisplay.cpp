@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,18 +189,42 @@ bool TellRefusals(const std::function<void()>& read) {
 }
 
 void ReadGroupsAgain(TZarnUnit* unit) {
-  const bool applicationsTold = !unit->ApplicationsRefused.empty();
-  const bool groupsTold = !unit->GroupsRefused.empty();
+  // Each refused value is told when it is first met: a later, different value refused by the
+  // same read is as new to the installer as one refused by the other read.
+  std::vector<std::string> told = unit->ApplicationsRefused;
+  told.insert(told.end(), unit->GroupsRefused.begin(), unit->GroupsRefused.end());
   try {
     unit->LoadWith({"Groups"});
-  } catch (const EQaldoUnitParameterFormatError&) {
+  } catch (const EQaldoUnitParameterFormatError& refusal) {
     zarn_agent::TRefusals untold;
-    if (!applicationsTold) untold.Texts = unit->ApplicationsRefused;
-    if (!groupsTold)
-      untold.Texts.insert(untold.Texts.end(), unit->GroupsRefused.begin(),
-                          unit->GroupsRefused.end());
+    for (std::string& line : zarn_agent::RefusalLines(refusal))
+      if (std::find(told.begin(), told.end(), line) == told.end())
+        untold.Texts.push_back(std::move(line));
     untold.RaiseAny();
   }
+}
+
+namespace {
+// The failure waiting for the work's end; it goes with the call that passes it on.
+std::weak_ptr<std::exception_ptr> FailureAfterWork;
+}  // namespace
+
+void PassOnAfterWork(QObject* context, std::exception_ptr failure) {
+  if (!failure || !context || !FailureAfterWork.expired()) return;
+  auto held = std::make_shared<std::exception_ptr>(std::move(failure));
+  FailureAfterWork = held;
+  AfterWork(context, [held] { std::rethrow_exception(*held); });
+}
+
+void TellRefusalsPassingOn(QObject* context, const zarn_agent::TRefusals& refusals) {
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
+  PassOnAfterWork(context, refusals.Unread);
+}
+
+void ReadGroupsForRow(QObject* context, TZarnUnit* unit) {
+  zarn_agent::TRefusals refusals;
+  refusals.TakeOrSkip([unit] { ReadGroupsAgain(unit); });
+  TellRefusalsPassingOn(context, refusals);
 }
 
 // --- the duplicate-check progress line

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QObject;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -38,9 +40,22 @@ extern int32_t ScanRetrievedCount;
 // read error the unit dialog shows. False when it was refused.
 bool TellRefusals(const std::function<void()>& read);
 // Reads the unit's applications and groups again, which the gateway may hold mended by now;
-// what the last read of either refused was told, and passes on no more, while a refusal the
-// other's last read did not meet passes on.
+// a value refused that the last read of either refused too was told and passes on no more,
+// while every value refused that neither last read met passes on, each once.
 void ReadGroupsAgain(TZarnUnit* unit);
+// A read made to draw rows inside other work (a scan's end, a listing, an add, a readdress)
+// that could not be made is the installer's to know, not a failure of that work: it reaches
+// the exception hook once the work is over, one at a time however many rows met it. Nothing
+// once the context has gone.
+void PassOnAfterWork(QObject* context, std::exception_ptr failure);
+// The end of reads of many objects drawn inside other work: what they refused by name is told
+// as TellRefusals tells it, and the first read that could not be made is passed on after the
+// work.
+void TellRefusalsPassingOn(QObject* context, const zarn_agent::TRefusals& refusals);
+// The unit's applications and groups read again for its row, which draws from the unit as it
+// stands: a value refused is told as TellRefusals tells it, a read that could not be made is
+// passed on after the work.
+void ReadGroupsForRow(QObject* context, TZarnUnit* unit);
 
 class TfrmPhysicalUnitsDisplay : public TfrmHint {
   Q_OBJECT

@@ -232,7 +232,9 @@ void TPhysicalUnitsCommands::AddUnitsToDatabase() {
           if (project && !each.Lost()) project->SaveWith({"ProjectSave"});
           RefreshUnitList();
           RefreshBrowserRows();
-          TellRefusals([&refusals] { refusals.RaiseAny(); });
+          // A unit's groups read after its add that could not be made is told after the add,
+          // which stood all the same.
+          TellRefusalsPassingOn(Browser ? Browser->ListView : nullptr, refusals);
           allAdded = !ended;
         },
         [&] { BrowserEnableHost(Browser); });
@@ -298,7 +300,7 @@ bool TPhysicalUnitsCommands::AddUnitToDatabase(TZarnUnit* unit, bool transfer, b
     if (transfer) {
       transferred = TransferUnitToDatabaseWithProgress(made, refusals);
       made->NotFound = false;
-      refusals.Take([made] { ReadGroupsAgain(made); });
+      refusals.TakeOrSkip([made] { ReadGroupsAgain(made); });
       made->Changed();
     }
     if (Browser && !BrowserSelectListItemByObject(Browser, made))

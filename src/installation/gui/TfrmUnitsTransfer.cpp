@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TNodeManager.h"
@@ -138,12 +139,18 @@ void TfrmUnitsTransfer::UpdateRunAction() {
 
 bool TfrmUnitsTransfer::SupplyConfirmed() {
   if (Direction != 0 || Network->HasWirelessUnit()) return true;
+  // A unit whose value could not be read says neither yes nor no: another unit's yes is
+  // enough, but the installer is never asked about a supply no unit was read for.
   auto anyUnit = [this](bool (TZarnUnitQaldoAgent::*enabled)()) {
+    zarn_agent::TRefusals unread;
     for (int i = 0; i < Network->Units->GetCount(); ++i) {
       TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
       agent->Target = Network->Units->UnitAt(i);
-      if (((*agent).*enabled)()) return true;
+      bool yes = false;
+      unread.TakeOrSkip([&] { yes = ((*agent).*enabled)(); });
+      if (yes) return true;
     }
+    unread.RaiseUnread();
     return false;
   };
   if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2)

@@ -255,13 +255,13 @@ void TnmGroup::ShowContent() {
   Caption = "Details - " + group->GetTagName();
   TZarnNetwork* network = group->GetNetwork();
   if (!network) return;
-  // A unit refused by name is listed with the groups that stand; the refusals are told once
-  // the rows stand.
+  // A unit refused by name, or whose read could not be made, is listed with the groups that
+  // stand; the refusals are told once the rows stand, and the failure after this work.
   zarn_agent::TRefusals refusals;
   {
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>(group->GetWorkSpace()));
     agent->Target = network;
-    refusals.Take([&agent] { agent->LoadAllUnitGroups(); });
+    agent->LoadAllUnitGroups(refusals);
   }
   auto addRow = [&](TZarnUnit* unit, int kind, const std::string& description) {
     auto* row = New<TnmGroupDependency>();
@@ -276,7 +276,7 @@ void TnmGroup::ShowContent() {
     const std::string use = unit->DescribeGroupUse(group);
     if (!use.empty()) addRow(unit, TnmGroupDependency::KindDescribed, use);
   }
-  TellRefusals([&refusals] { refusals.RaiseAny(); });
+  TellRefusalsPassingOn(Browser ? Browser->ListView : nullptr, refusals);
 }
 
 void TnmGroup::BuildPopupMenu(QMenu* menu) {

@@ -198,13 +198,14 @@ void TnmUnits::ShowContent() {
   Browser->Clearing = true;
   for (int i = 0; i < network->Units->GetCount(); ++i) {
     TZarnUnit* unit = network->Units->UnitAt(i);
-    // The row shows the unit's applications and groups: read here, a value refused leaves the
-    // row standing and goes with the others.
-    refusals.Take([unit] { unit->LoadWith({"Groups"}); });
+    // The row shows the unit's applications and groups: read here, a value refused, or a read
+    // that could not be made, leaves the row standing as the unit stands and goes with the
+    // others.
+    refusals.TakeOrSkip([unit] { unit->LoadWith({"Groups"}); });
     BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
   }
   Browser->Clearing = false;
-  TellRefusals([&refusals] { refusals.RaiseAny(); });
+  TellRefusalsPassingOn(Browser->ListView, refusals);
   if (TreeNode && TreeNode->isSelected())
     SetCaption("Units in Database (" + std::to_string(network->Units->GetCount()) + ") - " +
                (project ? project->GetTagName() : std::string()));

@@ -330,8 +330,9 @@ void TnmZarnUnit::UpdateListItem() {
     ListItem->setText(
         0, QString::fromStdString(description.empty() ? type : type + " - " + description));
     // A value of the unit refused by name is told as the read error, and the row stands; each
-    // redraw reads again what was refused.
-    TellRefusals([unit] { ReadGroupsAgain(unit); });
+    // redraw reads again what was refused. The redraw decides nothing of the work that asked
+    // for it: a read it could not make is told once that work is over.
+    ReadGroupsForRow(Browser ? Browser->ListView : nullptr, unit);
     const std::string serial = unit->GetSerialNumber();
     unit->SetUnitAddress(unit->GetAddress());
     TZarnNetwork* network = NetworkOf(unit);

@@ -1,0 +1,290 @@
+// The browser's rows of database units read what they show of a unit (its applications and
+// groups) from the gateway, and so does the transfer form's check of the bus supply. Work that
+// draws such rows (a listing, a scan's end, a readdress, an add to the database) meets what the
+// read meets: the gateway refusing it, its word that the unit has no such value, the link lost,
+// or a unit another program deleted. A read that could not be made is never a value, and a
+// row's read never decides the outcome of the work that drew it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "AppNodeFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TnmGroup.h"
+#include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_Dialogs.h"
+#include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
+#include "qaldo/commands/TqdcDB.h"
+
+namespace {
+
+enum class TMeets { Refused, NoSuchParameter, LinkLost, UnitGone };
+
+class RowReads;
+
+struct TWork {
+  const char* Id;
+  // Makes the work's unit one whose applications and groups are still to be read.
+  std::function<void(RowReads&)> Prepare;
+  std::function<void(RowReads&)> Run;
+  // What the work did as it does when the read goes through.
+  std::function<bool(RowReads&)> Stood;
+  // The unit whose read is met; none where the read is of a value the work decides by.
+  std::function<TZarnUnit*(RowReads&)> Target;
+  // The read's value decides the work (the supply check): one not made stops it.
+  bool ReadDecides = false;
+  // The work reads the dimmer and writes nothing to it: it may meet it deleted by another.
+  bool GoneMayBeMet = false;
+};
+
+class RowReads : public AppNodeTest,
+                 public ::testing::WithParamInterface<std::tuple<size_t, TMeets>> {
+ public:
+  static const std::vector<TWork>& Works();
+
+  // The database's dimmer at 12, wherever the work moves it.
+  TZarnUnit* Dimmer() { return DimmerUnit; }
+  TnmUnits* UnitsNode() { return Units; }
+  // Every database unit read as the units node shows them; the dimmer is then read no more.
+  void ShowUnits() {
+    Select(Units->TreeNode);
+    DimmerUnit = Ground()->Units->FindByAddress(12);
+    ASSERT_NE(DimmerUnit, nullptr);
+  }
+  void ForgetDimmerRead() {
+    Dimmer()->ApplicationsRead = false;
+    Dimmer()->GroupsRead = false;
+  }
+  bool ListedUnit(TZarnUnit* unit) {
+    for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
+      TNodeManager* row = NodeManagerOf(Form->lsvMain->topLevelItem(i));
+      auto* dependency = dynamic_cast<TnmGroupDependency*>(row);
+      if ((dependency ? dependency->Unit : row->Object) == unit) return true;
+    }
+    return false;
+  }
+  bool Received(const std::string& text, size_t from) { return SimLines(text, from) > 0; }
+
+  TnmUnits* Units = nullptr;
+  TZarnUnit* DimmerUnit = nullptr;
+  std::unique_ptr<TfrmUnitsTransfer> Transfer;
+  size_t Mark = 0;
+
+ protected:
+  void SetUp() override {
+    AppNodeTest::SetUp();
+    if (HasFatalFailure()) return;
+    Units = UnitsNodeOfNetwork();
+    ASSERT_NE(Units, nullptr);
+    ErrorManager()->OnFailure = [this](const std::exception& failure) {
+      Passed.push_back({failure.what(), Work().Stood(*this)});
+      return true;
+    };
+  }
+  void TearDown() override {
+    Transfer.reset();
+    if (ErrorManager()) ErrorManager()->OnFailure = nullptr;
+    AppNodeTest::TearDown();
+  }
+  const TWork& Work() { return Works()[std::get<0>(GetParam())]; }
+  void Meet(TMeets meets) {
+    switch (meets) {
+      case TMeets::Refused:
+        Server->Fault("error \"408 Operation failed: Read failed\" for \"pp quickget\"");
+        break;
+      case TMeets::NoSuchParameter:
+        Server->Fault("error \"460 No such parameter\" for \"pp quickget\"");
+        break;
+      case TMeets::LinkLost:
+        Server->Fault("disconnect for \"pp quickget\" times 1");
+        break;
+      case TMeets::UnitGone: {
+        // Another program deletes the unit; this one still holds it.
+        TOwned<TqdcDBDelete> gone(New<TqdcDBDelete>(Ws->Communicator));
+        gone->Path = "!" + Dimmer()->GetOID();
+        gone->Execute();
+        break;
+      }
+    }
+  }
+  // Runs the window's events until every call put off until after work before now has run.
+  void UntilPutOffCallsAreDue() {
+    bool due = false;
+    AfterWork(Form.get(), [&] { due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
+  }
+
+  struct TPassed {
+    std::string What;
+    bool WorkStood;  // when it reached the installer
+  };
+  std::vector<TPassed> Passed;
+};
+
+const std::vector<TWork>& RowReads::Works() {
+  static const std::vector<TWork> works = {
+      {"UnitsListing",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.ForgetDimmerRead();
+         t.Select(t.Path({"Applications"}));
+       },
+       [](RowReads& t) { t.Select(t.Units->TreeNode); },
+       [](RowReads& t) {
+         for (int i = 0; i < t.Ground()->Units->GetCount(); ++i)
+           if (!t.ListedUnit(t.Ground()->Units->UnitAt(i))) return false;
+         return true;
+       },
+       [](RowReads& t) { return t.Dimmer(); }, false, true},
+      {"GroupListing",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.ForgetDimmerRead();
+       },
+       [](RowReads& t) {
+         t.Select(t.Child(t.Path({"Applications", "Lighting", "Groups"}), "Kitchen"));
+       },
+       [](RowReads& t) { return t.ListedUnit(t.Ground()->Units->FindByAddress(14)); },
+       [](RowReads& t) { return t.Dimmer(); }, false, true},
+      {"ScanEnd",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.ForgetDimmerRead();
+       },
+       [](RowReads& t) { t.UnitsNode()->Display()->ScanNetwork(); },
+       [](RowReads& t) {
+         return std::count(t.Shown.begin(), t.Shown.end(), 52123) == 0 &&
+                t.Received("Partname", t.Mark) && t.Ground()->PhysicalUnits->GetCount() > 0;
+       },
+       [](RowReads& t) { return t.Dimmer(); }, false, true},
+      {"Readdress",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.ForgetDimmerRead();
+         SetModalAnswerer([](QDialog& dialog) {
+           if (auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
+             form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("40"));
+             form->btnOK->click();
+           }
+         });
+       },
+       [](RowReads& t) {
+         for (int i = 0; i < t.Form->lsvMain->topLevelItemCount(); ++i)
+           if (auto* row =
+                   dynamic_cast<TnmZarnUnit*>(NodeManagerOf(t.Form->lsvMain->topLevelItem(i)));
+               row && row->Object == t.Dimmer())
+             row->Readdress();
+       },
+       [](RowReads& t) {
+         return std::count(t.Shown.begin(), t.Shown.end(), 3059) == 0 &&
+                t.Dimmer()->GetAddress() == 40;
+       },
+       [](RowReads& t) { return t.Dimmer(); }},
+      {"AddUnitToDB",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.Answer = 2;  // the programming stays on the bus
+         QTreeWidget* list = t.UnitsNode()->Display()->Display()->lsvUnits;
+         for (int i = 0; i < list->topLevelItemCount(); ++i)
+           list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(2).startsWith("021"));
+       },
+       [](RowReads& t) { t.UnitsNode()->Display()->Commands.AddUnitsToDatabase(); },
+       [](RowReads& t) {
+         return std::count(t.Shown.begin(), t.Shown.end(), 3052) == 1 &&
+                t.Ground()->Units->FindByAddress(21) != nullptr;
+       },
+       [](RowReads& t) { return t.Ground()->Units->FindByAddress(21); }},
+      {"SupplyCheck",
+       [](RowReads& t) {
+         t.ShowUnits();
+         t.Answer = 2;  // no transfer without a supply
+         t.Transfer = std::make_unique<TfrmUnitsTransfer>();
+         t.Transfer->SetNetwork(t.Ground());
+         t.Transfer->SetDirection(0);
+         t.Transfer->FillList();
+       },
+       [](RowReads& t) { t.Transfer->actTransfer->trigger(); },
+       [](RowReads& t) { return std::count(t.Shown.begin(), t.Shown.end(), 5032) == 1; },
+       [](RowReads&) -> TZarnUnit* { return nullptr; }, true},
+  };
+  return works;
+}
+
+TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
+  const TWork& work = Work();
+  const TMeets meets = std::get<1>(GetParam());
+  work.Prepare(*this);
+  ASSERT_FALSE(HasFatalFailure());
+  Shown.clear();
+  Mark = SimMark();
+  Meet(meets);
+  work.Run(*this);
+  UntilPutOffCallsAreDue();
+  const bool noValue = meets == TMeets::NoSuchParameter;
+  if (TZarnUnit* unit = work.Target(*this)) {
+    // The gateway's word that there is no value is the defaults; nothing else is.
+    EXPECT_EQ(unit->ApplicationsRead, noValue);
+    EXPECT_EQ(unit->GroupsRead, noValue);
+  }
+  if (noValue) {
+    EXPECT_TRUE(work.Stood(*this));
+    EXPECT_TRUE(Passed.empty()) << Passed.front().What;
+    return;
+  }
+  // What the read met reaches the installer; the work's own steps after a lost link meet the
+  // loss too.
+  if (meets == TMeets::LinkLost) {
+    EXPECT_FALSE(Passed.empty());
+    return;
+  }
+  ASSERT_EQ(Passed.size(), 1u);
+  if (work.ReadDecides) {
+    EXPECT_FALSE(work.Stood(*this));
+    return;
+  }
+  EXPECT_TRUE(work.Stood(*this));
+  // Told once the work had done what it does.
+  EXPECT_TRUE(Passed.front().WorkStood);
+}
+
+// Every work with every thing its read may meet; a unit another program deleted only where
+// the work reads that unit and writes nothing to it.
+std::vector<std::tuple<size_t, TMeets>> Cases() {
+  std::vector<std::tuple<size_t, TMeets>> cases;
+  for (size_t work = 0; work < RowReads::Works().size(); ++work)
+    for (TMeets meets : {TMeets::Refused, TMeets::NoSuchParameter, TMeets::LinkLost,
+                         TMeets::UnitGone})
+      if (meets != TMeets::UnitGone || RowReads::Works()[work].GoneMayBeMet)
+        cases.emplace_back(work, meets);
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, TMeets>>& info) {
+  static const char* const meets[] = {"Refused", "NoSuchParameter", "LinkLost", "UnitGone"};
+  return std::string(RowReads::Works()[std::get<0>(info.param)].Id) + "_" +
+         meets[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, RowReads, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
