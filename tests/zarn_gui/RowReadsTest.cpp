@@ -34,6 +34,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshgui/ReportingApplication.h"
 #include "qaldo/commands/TqdcDB.h"
 
 namespace {
@@ -238,7 +239,9 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
   Shown.clear();
   Mark = SimMark();
   Meet(meets);
-  work.Run(*this);
+  // As the installer's command runs it: what the work itself fails with reaches the installer
+  // as every slot's failure does.
+  RunReporting([&] { work.Run(*this); });
   UntilPutOffCallsAreDue();
   const bool noValue = meets == TMeets::NoSuchParameter;
   if (TZarnUnit* unit = work.Target(*this)) {
