@@ -459,6 +459,31 @@ TEST_F(LostGateway, TheShownNetworkFoundAgainOffersWhatItsStateAllows) {
   }
 }
 
+// A unit's row drawn while a question is open meets the lost gateway, and what its read met
+// waits for the question. The installer's action in the question finds the gateway again: the
+// failure that comes due then is of the loss told before; it tells nothing more and marks the
+// gateway, up by now, lost no more.
+TEST_F(LostGateway, ARowsReadThatMetALossFoundAgainBeforeItsTurnTellsNothingMore) {
+  SelectUnitsNode();
+  LoseTheConnection();
+  ASSERT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  Shown.clear();
+  {
+    QDialog question(Form.get());
+    TModalInput asking(&question);
+    Phone()->ApplicationsRead = false;
+    Phone()->GroupsRead = false;
+    ReadGroupsForRow(Form->lsvMain, Phone());
+    GatewayActionSlot([] {})();
+    ASSERT_TRUE(Ws->Communicator->IsConnected());
+  }
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+  EXPECT_FALSE(Form->Watch()->IsLost());
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (running)");
+}
+
 // The action that finds the gateway again reads the networks again first; the list row it was
 // started from stays the one it acts on, and the list is shown afresh once it is over. A row
 // of either list, the database's or the bus's, opens its unit so.

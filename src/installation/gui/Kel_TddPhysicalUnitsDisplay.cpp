@@ -206,14 +206,15 @@ void ReadGroupsAgain(TZarnUnit* unit) {
 
 namespace {
 // The failure waiting for the work's end; it goes with the call that passes it on.
-std::weak_ptr<std::exception_ptr> FailureAfterWork;
+std::weak_ptr<std::function<void()>> FailureAfterWork;
 }  // namespace
 
 void PassOnAfterWork(QObject* context, std::exception_ptr failure) {
   if (!failure || !context || !FailureAfterWork.expired()) return;
-  auto held = std::make_shared<std::exception_ptr>(std::move(failure));
+  // Judged as it is met: a loss of the gateway may be over, and told, by the time it is due.
+  auto held = std::make_shared<std::function<void()>>(ReportAfterWork(std::move(failure)));
   FailureAfterWork = held;
-  AfterWork(context, [held] { std::rethrow_exception(*held); });
+  AfterWork(context, [held] { (*held)(); });
 }
 
 void TellRefusalsPassingOn(QObject* context, const zarn_agent::TRefusals& refusals) {

@@ -1,9 +1,11 @@
 #include "installation/gui/TGatewayWatch.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_ScopeEnd.h"
@@ -18,6 +20,11 @@
 namespace {
 
 TGatewayWatch* TheGatewayWatch = nullptr;
+
+// The failure handed to whatever reports the call it is in.
+std::function<void()> Rethrowing(std::exception_ptr failure) {
+  return [failure] { std::rethrow_exception(failure); };
+}
 
 void ShowGatewayBox(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, "Qaldo", QString::fromStdString(text), QMessageBox::Ok);
@@ -83,6 +90,7 @@ bool TGatewayWatch::Reconnect() {
   if (!connected) return false;
   Lost = false;
   Told = false;
+  ++Found;
   // What the loss left half made on the gateway goes first, before anything reads it.
   RunHeldRepairs(Communicator);
   if (OnRestored) OnRestored();
@@ -128,6 +136,22 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   return true;
 }
 
+std::function<void()> TGatewayWatch::ReportAfterWork(std::exception_ptr failure) {
+  std::function<void()> report = Rethrowing(failure);
+  bool loss = false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& met) {
+    loss = IsLossFailure(met);
+  } catch (...) {
+  }
+  if (!loss) return report;
+  return [report, watch = QPointer<TGatewayWatch>(this), found = Found] {
+    if (watch && watch->Found != found) return;
+    report();
+  };
+}
+
 TGatewayWatch* GatewayWatch() { return TheGatewayWatch; }
 
 void SetGatewayWatch(TGatewayWatch* watch) {
@@ -144,6 +168,11 @@ void SetGatewayWatch(TGatewayWatch* watch) {
 bool IsGatewayLoss(const std::exception& failure) {
   return TheGatewayWatch ? TheGatewayWatch->IsLossFailure(failure)
                          : IsGatewayConnectionFailure(failure);
+}
+
+std::function<void()> ReportAfterWork(std::exception_ptr failure) {
+  if (TheGatewayWatch) return TheGatewayWatch->ReportAfterWork(std::move(failure));
+  return Rethrowing(std::move(failure));
 }
 
 void BeforeGatewayAction() {

@@ -39,6 +39,11 @@ class TGatewayWatch : public QObject {
   // A box of the action has told the installer of the loss: the watch marks the networks as
   // it does for any loss, and tells it no second time.
   void NoteLossTold();
+  // The call that reports, once the work is over, a failure the work met now. A failure the
+  // lost gateway explains as it is met is of that loss: due while it lasts, it is reported as
+  // any failure of it is; due once the gateway has been found again, it tells nothing and
+  // marks nothing lost, for that loss is over and was told where it was met.
+  std::function<void()> ReportAfterWork(std::exception_ptr failure);
 
   // The window's part: mark the networks, and read them again.
   std::function<void()> OnLost;
@@ -55,6 +60,8 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
+  // Counts the times the gateway was found again: a loss is known by the count it began under.
+  int Found = 0;
 };
 
 // The texts the installer reads; the last one on each network's node.
@@ -65,6 +72,9 @@ std::string GatewayStillLostText(const std::string& host);
 bool IsGatewayConnectionFailure(const std::exception& failure);
 // A failure the lost gateway explains, as the running program's watch judges it.
 bool IsGatewayLoss(const std::exception& failure);
+// A failure met inside work that the installer is told of once the work is over: through the
+// running program's watch (see ReportAfterWork), or reported as it is where none watches.
+std::function<void()> ReportAfterWork(std::exception_ptr failure);
 
 // The watch of the running program (none outside its window's life), and the step each
 // action of the installer takes first: the connection is tried again when it was lost, once in
