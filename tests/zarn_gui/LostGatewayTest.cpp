@@ -459,29 +459,37 @@ TEST_F(LostGateway, TheShownNetworkFoundAgainOffersWhatItsStateAllows) {
   }
 }
 
-// A unit's row drawn while a question is open meets the lost gateway, and what its read met
-// waits for the question. The installer's action in the question finds the gateway again: the
-// failure that comes due then is of the loss told before; it tells nothing more and marks the
-// gateway, up by now, lost no more.
-TEST_F(LostGateway, ARowsReadThatMetALossFoundAgainBeforeItsTurnTellsNothingMore) {
+// A unit's row drawn while a question is open meets the lost gateway, told before, and what
+// its read met waits for the question. Whether or not the installer's action in the question
+// finds the gateway again, the failure that comes due then is of the loss told before: it
+// tells nothing more, and marks a gateway that is up by then lost no more.
+TEST_F(LostGateway, ARowsReadThatMetALossToldBeforeTellsNothingMoreWhenItsTurnComes) {
   SelectUnitsNode();
   LoseTheConnection();
-  ASSERT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
-  Shown.clear();
-  {
-    QDialog question(Form.get());
-    TModalInput asking(&question);
-    Phone()->ApplicationsRead = false;
-    Phone()->GroupsRead = false;
-    ReadGroupsForRow(Form->lsvMain, Phone());
-    GatewayActionSlot([] {})();
-    ASSERT_TRUE(Ws->Communicator->IsConnected());
+  const std::vector<std::string> toldOnce{GatewayLostText("localhost")};
+  ASSERT_EQ(Boxes, toldOnce);
+  for (const bool foundAgain : {false, true}) {
+    SCOPED_TRACE(foundAgain ? "found again in the question" : "still lost");
+    Shown.clear();
+    {
+      QDialog question(Form.get());
+      TModalInput asking(&question);
+      Phone()->ApplicationsRead = false;
+      Phone()->GroupsRead = false;
+      ReadGroupsForRow(Form->lsvMain, Phone());
+      if (foundAgain) {
+        GatewayActionSlot([] {})();
+        ASSERT_TRUE(Ws->Communicator->IsConnected());
+      }
+    }
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Boxes, toldOnce);
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+    EXPECT_EQ(Form->Watch()->IsLost(), !foundAgain);
+    EXPECT_EQ(NetworkText(), foundAgain
+                                 ? "Network (254) - Ground Floor (running)"
+                                 : "Network (254) - Ground Floor (closed) : Qaldo connection lost");
   }
-  UntilPutOffCallsAreDue();
-  EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
-  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
-  EXPECT_FALSE(Form->Watch()->IsLost());
-  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (running)");
 }
 
 // The action that finds the gateway again reads the networks again first; the list row it was

@@ -146,8 +146,10 @@ std::function<void()> TGatewayWatch::ReportAfterWork(std::exception_ptr failure)
   } catch (...) {
   }
   if (!loss) return report;
+  // Due once the loss was told, or once it is over, it would only tell the installer again
+  // of a loss his own action never met: the read was the work's, not his.
   return [report, watch = QPointer<TGatewayWatch>(this), found = Found] {
-    if (watch && watch->Found != found) return;
+    if (watch && (watch->Found != found || (watch->Lost && watch->Told))) return;
     report();
   };
 }

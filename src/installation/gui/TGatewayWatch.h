@@ -40,9 +40,9 @@ class TGatewayWatch : public QObject {
   // it does for any loss, and tells it no second time.
   void NoteLossTold();
   // The call that reports, once the work is over, a failure the work met now. A failure the
-  // lost gateway explains as it is met is of that loss: due while it lasts, it is reported as
-  // any failure of it is; due once the gateway has been found again, it tells nothing and
-  // marks nothing lost, for that loss is over and was told where it was met.
+  // lost gateway explains as it is met is of that loss: due while the loss is still untold, it
+  // tells it; due once the loss was told, or once the gateway has been found again, it tells
+  // nothing and marks nothing lost.
   std::function<void()> ReportAfterWork(std::exception_ptr failure);
 
   // The window's part: mark the networks, and read them again.
