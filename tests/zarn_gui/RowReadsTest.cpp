@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
-#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
@@ -128,13 +127,6 @@ class RowReads : public AppNodeTest,
       }
     }
   }
-  // Runs the window's events until every call put off until after work before now has run.
-  void UntilPutOffCallsAreDue() {
-    bool due = false;
-    AfterWork(Form.get(), [&] { due = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return due; }));
-  }
-
   struct TPassed {
     std::string What;
     bool WorkStood;  // when it reached the installer
