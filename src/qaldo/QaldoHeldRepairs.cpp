@@ -14,6 +14,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
 
@@ -30,6 +31,7 @@ struct THeldRepair {
   std::string Told;
   // Held while the connection stood: the gateway left it unanswered.
   bool Unanswered = false;
+  THeldRepairStep Gone;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -117,16 +119,35 @@ void TellHeld(int32_t number, const char* text, const std::vector<std::string>& 
 }
 
 void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
-  if (!repair.Told.empty()) TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, why});
+  if (!repair.Told.empty())
+    TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
+}
+
+std::function<void(std::function<void()>)>& ModelStepRunner() {
+  static std::function<void(std::function<void()>)> runner;
+  return runner;
 }
 
 }  // namespace
 
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly, const std::string& savedProject, const std::string& told) {
+                bool gatewayOnly, const std::string& savedProject, const std::string& told,
+                THeldRepairStep gone) {
   if (communicator && repair)
     HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly, savedProject,
-                                           false, told, communicator->IsConnected()});
+                                           false, told, communicator->IsConnected(),
+                                           std::move(gone)});
+}
+
+void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner) {
+  ModelStepRunner() = std::move(runner);
+}
+
+void RunHeldRepairModelStep(std::function<void()> step) {
+  if (ModelStepRunner())
+    ModelStepRunner()(std::move(step));
+  else
+    step();
 }
 
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
@@ -150,7 +171,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       held.back().Unanswered = unanswered;
     }
     for (size_t k = firstSave; k < saves.size(); ++k)
-      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true, {}, unanswered});
+      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true, {}, unanswered, {}});
   };
   for (size_t i = 0; i < repairs.size(); ++i) {
     if (repairs[i].SaveOnly) {
@@ -161,9 +182,15 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       if (GatewayHoldsObject(communicator, repairs[i].Object)) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
+      } else if (repairs[i].Gone) {
+        repairs[i].Gone(communicator);
+        owe(repairs[i].SavedProject);
       } else {
         TellRepairFailed(repairs[i], "The gateway no longer holds it as it did.");
       }
+    } catch (const EQaldoChangeStoodLater& e) {
+      TellRepairFailed(repairs[i], e.what());
+      owe(repairs[i].SavedProject);
     } catch (const std::exception& e) {
       if (!IsUnknownOutcome(e)) {
         TellRepairFailed(repairs[i], e.what());

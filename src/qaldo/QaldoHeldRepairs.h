@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_Exception.h"
+
 class TQaldoCommunicator;
 class TQaldoObject;
 
@@ -43,6 +45,11 @@ THeldObject HeldObjectOf(TQaldoObject* object);
 // What a held repair does, on the communicator that runs it.
 using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 
+// A held repair that found the change it was to take back standing whole after all (another
+// program took the old value meanwhile): told as not put right, and the project saved, since
+// the gateway holds the change.
+KEL_EXCEPTION(EQaldoChangeStoodLater, Exception)
+
 // The repair runs once the connection stands again, and only while the gateway still holds
 // the object it was held for: every held repair passes the same check. A repair of a model
 // goes with the communicator's workspace; one of the gateway alone (a half object taken back)
@@ -51,13 +58,20 @@ using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 // what the repair took off (another program saved it meanwhile), and a gateway restarted from
 // it would bring that back. told: what the repair puts right, in the installer's words, for a
 // repair the installer was told of: should it fail, the installer hears that it did.
+// gone: what the repair does where the gateway no longer holds the object at all (none: it is
+// told as not put right).
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
                 bool gatewayOnly = false, const std::string& savedProject = {},
-                const std::string& told = {});
+                const std::string& told = {}, THeldRepairStep gone = {});
 // Takes the object off the gateway by its OID: at once, or, where the connection is gone, once
 // it stands again (true). A refusal passes on.
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
                           const std::string& savedProject);
+// What a held repair leaves for the model (an object the gateway let go taken out of it) runs
+// through the program's runner, which puts it off until no work or question of the installer
+// uses the model; without one, at once.
+void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner);
+void RunHeldRepairModelStep(std::function<void()> step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails or the gateway leaves unanswered stays held with those after it, one the
 // gateway refuses, or whose object the gateway no longer holds, is dropped (told, where the
@@ -70,7 +84,7 @@ inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
-// it need not wait for a reconnect.
+// it need not wait for a reconnect, and is tried again once in each of the installer's actions.
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
 // The communicator's program ends: the held repairs the installer was told of are tried once
 // more, and what stays undone is told (RepairsLeftMessage), since nothing runs it later.

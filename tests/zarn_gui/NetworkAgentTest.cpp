@@ -444,13 +444,18 @@ struct TTwoSidedStop {
   // "delete"), or the project's save after the delete ("save").
   const char* Cut;
   const char* Stop;  // "refused", "lost" (run, no answer), "dropped" or "silent"
-  // The take-back meets a silent gateway too: it waits for the installer's next action.
-  bool SilentTakeBack = false;
+  // The take-back meets a silent gateway too, this many times: it waits for the installer's
+  // next action, and is tried once in each.
+  int SilentTakeBacks = 0;
   // What another program did meanwhile: "old number", it gave the old number to the other
   // network before the take-back ran; "new number", the running side lost this network and it
-  // gave the new number to the other network before the take-back ran;
-  // "deleted", it deleted this network and gave its number to the other one before the road.
+  // gave the new number to the other network before the take-back ran; "old number runs", its
+  // read or open of this network started it anew under the old number before the take-back
+  // ran ("running": opened); "deleted", it deleted this network and gave its number to the
+  // other one before the road.
   std::string_view Elsewhere = "";
+  // The status read after the take-back is refused.
+  bool ReadBackRefused = false;
 };
 void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
 class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
@@ -465,6 +470,11 @@ class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<
     std::lock_guard lock(Server->Sim().State().Mutex);
     auto live = Demo().Live.find(std::stol(number));
     return live == Demo().Live.end() ? std::string("(none)") : live->second.InterfaceState;
+  }
+  size_t UnitsOnBus(const std::string& number) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    auto live = Demo().Live.find(std::stol(number));
+    return live == Demo().Live.end() ? 0 : live->second.Units.size();
   }
   bool DatabaseHolds(const std::string& oid) {
     std::lock_guard lock(Server->Sim().State().Mutex);
@@ -512,6 +522,7 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   ASSERT_GT(children, 0);
   ASSERT_EQ(RunningState(before), "running");
   const std::string otherRan = RunningState(std::to_string(First->GetNetworkNumber()));
+  const size_t unitsOnBus = UnitsOnBus(before);
   Answer = 1;
   if (row.Elsewhere == "deleted") {
     {
@@ -528,12 +539,17 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
                   : stop == "lost"    ? "delay 600000" + once
                   : stop == "dropped" ? "disconnect" + once
                                       : "silence" + once);
-  if (row.SilentTakeBack) Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
+  const std::string takeBackRead = "dbget !" + oid + "/Address";
+  // One rule for each silence: the test's clock jumps past a time-out as each is used up.
+  for (int i = 0; i < row.SilentTakeBacks; ++i)
+    Server->Fault("silence for \"" + takeBackRead + "\" times 1");
+  if (row.ReadBackRefused)
+    Server->Fault(qtest::Answer("get //DEMO/!" + oid + " InterfaceState", "408 Busy"));
   std::string told;
   {
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scope(clock);
-    if (stop == "silent" || row.SilentTakeBack) clock.JumpOnceFaultsTaken();
+    if (stop == "silent" || row.SilentTakeBacks) clock.JumpOnceFaultsTaken();
     try {
       if (road == "readdress")
         Readdress({});
@@ -543,11 +559,21 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
       told = e.what();
     }
   }
-  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the command was never cut";
+  // Only a refusal of the running side's command, which changed nothing, passes on as the
+  // gateway's refusal: whatever was taken back is told in a box of its own.
+  const bool refusedFirst = at == "running" && stop == "refused";
+  EXPECT_EQ(told.empty(), !refusedFirst) << told;
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), row.SilentTakeBacks > 1 ? 1u : 0u)
+      << "the command was never cut";
   if (stop == "dropped")
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
   if (row.Elsewhere == "old number")
     RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(before));
+  if (row.Elsewhere.starts_with("old number runs")) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveNetwork& started = Demo().LiveNet(std::stol(before));
+    if (row.Elsewhere.ends_with("(running)")) started.InterfaceState = "running";
+  }
   if (row.Elsewhere == "new number") {
     {
       std::lock_guard lock(Server->Sim().State().Mutex);
@@ -555,15 +581,41 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     }
     RenumberElsewhere(First, First->GetNetworkNumber(), std::stol(Number));
   }
-  // The installer's next action.
-  RunGatewayAction([] {});
+  // The installer's next action, a step of which asks for the gateway again.
+  auto takeBackReads = [&] {
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(takeBackRead) != std::string::npos;
+    });
+  };
+  if (row.SilentTakeBacks > 1) {
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scope(clock);
+    clock.JumpOnceFaultsTaken();
+    RunGatewayAction([] { BeforeGatewayAction(); });
+    // A gateway silent again holds the action once: the take-back waits for the next one.
+    EXPECT_EQ(takeBackReads(), 2);
+    EXPECT_TRUE(HasHeldRepairs(Ws->Communicator));
+  }
+  RunGatewayAction([] { BeforeGatewayAction(); });
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  // What the take-back left for the model is done once no work uses it.
+  UntilPutOffCallsAreDue();
+  // A take-back that found the change whole after all saves the project with it.
+  const bool stoodLater = row.Elsewhere == "old number" || (row.SilentTakeBacks && at == "delete");
+  if (stoodLater) {
+    const std::vector<std::string> lines = LinesFrom(takeBackRead);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("project save") != std::string::npos;
+    }));
+  }
   // What the installer was told, the question asked before the delete aside.
   for (size_t i = 0; i < ShownTexts.size(); ++i)
     if (Shown[i] != 2054) told += ShownTexts[i];
   ShownTexts.clear();
-  const bool refusedFirst = at == "running" && stop == "refused";
+  // A take-back is never told as refused where it stood.
+  EXPECT_EQ(told.find("refused to take the change back"), std::string::npos) << told;
   if (row.Elsewhere == "new number") {
     // The other network keeps the new number on both sides, and runs as it ran.
     EXPECT_EQ(GatewayValue(First, "Address"), Number);
@@ -572,7 +624,9 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     EXPECT_EQ(GatewayValue(Ground, "Address"), before);
     EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), before);
     EXPECT_NE(told.find("holds network \"" + First->GetTagName() + "\" under Network Number " +
-                        Number + ", and this network under Network Number " + before),
+                        Number + ", and this network under Network Number " + before +
+                        ": the running network under Network Number " + Number +
+                        " is left as it is.\r\n"),
               std::string::npos)
         << told;
     return;
@@ -588,7 +642,9 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     const std::string held = GatewayValue(Ground, "Address");
     EXPECT_EQ(GatewayValue(Ground, "NetworkNumber"), held);
     EXPECT_EQ(std::to_string(Ground->GetNetworkNumber()), held);
-    EXPECT_TRUE(Runs(held)) << held;
+    // What ran keeps running, with its units, under the number both sides hold.
+    EXPECT_EQ(RunningState(held), "running") << held;
+    EXPECT_EQ(UnitsOnBus(held), unitsOnBus) << held;
     EXPECT_EQ(held, row.Elsewhere == "old number" ? Number : before);
     const std::string heldText =
         refusedFirst
@@ -612,8 +668,16 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   EXPECT_EQ(Runs(before), held);
   EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)) != nullptr, held);
   if (!held) {
-    // The delete stood: told only where what followed it failed.
-    EXPECT_EQ(told.empty(), at != "save") << told;
+    // The delete stood: told only where what followed it failed, or where the installer was
+    // told it would be taken back.
+    EXPECT_EQ(told.empty(), at != "save" && !stoodLater) << told;
+    if (stoodLater) {
+      EXPECT_NE(told.find("network \"" + name +
+                          "\" on neither its running side nor in the project "
+                          "database."),
+                std::string::npos)
+          << told;
+    }
     if (at == "save") {
       EXPECT_NE(told.find("has saved the deletion of network \"" + name + "\""), std::string::npos)
           << told;
@@ -627,6 +691,9 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     EXPECT_NE(told.find("network \"" + name + "\" on its running side and in the project database"),
               std::string::npos)
         << told;
+  }
+  if (row.ReadBackRefused) {
+    EXPECT_NE(told.find("could not be read back: Busy."), std::string::npos) << told;
   }
   // The network can be deleted again.
   EXPECT_NO_THROW(Node->Delete());
@@ -646,14 +713,19 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"RenameLost", "readdress", "rename", "lost"},
         TTwoSidedStop{"RenameDropped", "readdress", "rename", "dropped"},
         TTwoSidedStop{"RenameSilent", "readdress", "rename", "silent"},
-        TTwoSidedStop{"RenameLostTakenBackSilently", "readdress", "rename", "lost", true},
+        TTwoSidedStop{"RenameLostTakenBackSilently", "readdress", "rename", "lost", 1},
+        TTwoSidedStop{"RenameLostTakenBackSilentlyTwice", "readdress", "rename", "lost", 2},
         TTwoSidedStop{"NumberRefused", "readdress", "number", "refused"},
         TTwoSidedStop{"NumberLost", "readdress", "number", "lost"},
         TTwoSidedStop{"NumberDropped", "readdress", "number", "dropped"},
         TTwoSidedStop{"NumberSilent", "readdress", "number", "silent"},
-        TTwoSidedStop{"NumberDroppedOldNumberTaken", "readdress", "number", "dropped", false,
+        TTwoSidedStop{"NumberDroppedOldNumberTaken", "readdress", "number", "dropped", 0,
                       "old number"},
-        TTwoSidedStop{"RunningRenameLostNewNumberTaken", "readdress", "running", "lost", true,
+        TTwoSidedStop{"RenameDroppedOldNumberRuns", "readdress", "rename", "dropped", 0,
+                      "old number runs"},
+        TTwoSidedStop{"RunningRenameLostOldNumberRuns", "readdress", "running", "lost", 1,
+                      "old number runs (running)"},
+        TTwoSidedStop{"RunningRenameLostNewNumberTaken", "readdress", "running", "lost", 1,
                       "new number"},
         TTwoSidedStop{"RunningDeleteRefused", "delete", "running", "refused"},
         TTwoSidedStop{"RunningDeleteLost", "delete", "running", "lost"},
@@ -662,10 +734,11 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"DeleteLost", "delete", "delete", "lost"},
         TTwoSidedStop{"DeleteDropped", "delete", "delete", "dropped"},
         TTwoSidedStop{"DeleteSilent", "delete", "delete", "silent"},
-        TTwoSidedStop{"RunningDeleteLostTakenBackSilently", "delete", "running", "lost", true},
+        TTwoSidedStop{"DeleteRefusedReadBackRefused", "delete", "delete", "refused", 0, "", true},
+        TTwoSidedStop{"RunningDeleteLostTakenBackSilently", "delete", "running", "lost", 1},
+        TTwoSidedStop{"DeleteLostTakenBackSilently", "delete", "delete", "lost", 1},
         TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"},
-        TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", false,
-                      "deleted"}),
+        TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", 0, "deleted"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the

@@ -12,6 +12,7 @@
 #include "kel_common/Kel_TextLines.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 
 namespace {
 
@@ -186,21 +187,32 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
                                              : "The gateway did not take ";
     text += change.Lead + cut->Caption + ": " + e.what() + ".";
     auto hold = [&] {
+      // The change stood after all: the model takes it, the installer hears of it and the
+      // project is saved.
+      auto stoodLater = [whole = change.Whole, later = change.StoodLater] {
+        if (later) later();
+        throw EQaldoChangeStoodLater("The gateway holds " + whole + ".");
+      };
+      THeldRepairStep gone;
+      if (change.Gone)
+        gone = [step = change.Gone, stoodLater](TQaldoCommunicator* on) {
+          step(on);
+          stoodLater();
+        };
       // Whichever way it ends, the installer hears of it: taken back as told, or not.
       HoldRepair(
           change.Communicator, change.Object,
-          [takeBack = change.TakeBack, whole = change.Whole,
-           later = change.StoodLater](TQaldoCommunicator* on) {
-            if (!takeBack(on)) return;
-            if (later) later();
-            throw Exception("The gateway holds " + whole + ".");
+          [takeBack = change.TakeBack, stoodLater](TQaldoCommunicator* on) {
+            if (takeBack(on)) stoodLater();
           },
-          !change.StoodLater, change.SavedProject, "the change taken back, to " + change.AsWas);
+          !change.StoodLater, change.SavedProject, "the change taken back, to " + change.AsWas,
+          gone);
       text += " Once the gateway answers again the change is taken back, to " + change.AsWas + ".";
     };
     if (lost) {
       hold();
     } else {
+      bool takenBack = false;
       try {
         if (change.TakeBack(change.Communicator)) {
           // Both sides hold the change whole: it stood after all.
@@ -211,19 +223,31 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
           stood();
           return;
         }
-        // The gateway holds what it held before the change.
-        if (Project) Project->SaveOwed = owedBefore;
-        text += " The change was taken back: the gateway holds " + change.AsWas + ", as before.";
-        if (change.ReadBack) change.ReadBack();
+        takenBack = true;
       } catch (const std::exception& back) {
         if (IsUnknownOutcome(back))
           hold();
         else
-          text += std::string(" The gateway refused to take the change back (") + back.what() +
+          text += " The gateway refused to take the change back (" + ReasonInSentence(back.what()) +
                   "): " + change.Apart + ".";
       }
+      if (takenBack) {
+        // The gateway holds what it held before the change.
+        if (Project) Project->SaveOwed = owedBefore;
+        text += " The change was taken back: the gateway holds " + change.AsWas + ", as before.";
+        // A read that fails after it takes nothing back: it is told as what it is.
+        if (change.ReadBack) {
+          try {
+            change.ReadBack();
+          } catch (const std::exception& read) {
+            text +=
+                " What the gateway holds could not be read back: " + ReasonInSentence(read.what()) +
+                ".";
+          }
+        }
+      }
     }
-    if (!HasStood) throw Exception(text);
+    if (!HasStood) throw EChangeTakenBack(text, lost);
     std::vector<std::string> names{change.Running.Name};
     for (const TValue& value : change.Database) names.push_back(value.Name);
     const std::string told = WhatStoodText() + " " + text;

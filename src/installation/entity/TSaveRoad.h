@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kel_common/Kel_Exception.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 
@@ -36,6 +37,16 @@ class ERoadSavedThenFailed : public EQaldoUnitSavedThenFailed {
   ERoadSavedThenFailed(std::string message, std::string told, bool lost)
       : EQaldoUnitSavedThenFailed(std::move(message)), Told(std::move(told)), Lost(lost) {}
   std::string Told;
+  bool Lost = false;
+};
+
+// A change the gateway did not take whole, taken back (or held to be once the gateway answers),
+// told with what the gateway holds; nothing of it stood. Lost: the connection was lost at it.
+class EChangeTakenBack : public Exception {
+  KEL_CLASS(EChangeTakenBack, Exception)
+ public:
+  EChangeTakenBack() = default;
+  EChangeTakenBack(std::string message, bool lost) : Exception(std::move(message)), Lost(lost) {}
   bool Lost = false;
 };
 
@@ -103,6 +114,9 @@ class TSaveRoad {
     // The model takes the change a take-back that waited for the gateway made whole: it finds
     // its objects anew, since they may have gone meanwhile.
     std::function<void()> StoodLater;
+    // Where a take-back that waited finds the object gone from the gateway, what brings both
+    // sides to agree that the change stands (none: told as not put right).
+    std::function<void(TQaldoCommunicator*)> Gone;
   };
   // Saves such a change so that both sides agree wherever the road stops: a command whose
   // outcome is unknown (its link lost, its gateway silent), or a database write the gateway

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -402,17 +403,40 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
                     DatabaseValue(on, other + "/TagName") + "\" under Network Number " + after +
                     ", and this network under Network Number " + before +
                     ": the running network under Network Number " + after + " is left as it is");
-  auto running = MakeCommand<TqdcNetRename>(on);
-  running->SetOldName(after);
-  running->SetNewName(before);
-  try {
+  auto renameBack = [&] {
+    auto running = MakeCommand<TqdcNetRename>(on);
+    running->SetOldName(after);
+    running->SetNewName(before);
     running->Execute();
+  };
+  try {
+    renameBack();
   } catch (const EQaldoCommandTimeOut&) {
     throw;
   } catch (const EQaldoCommandError& e) {
     // No network runs under the new number: the rename never reached it, or the gateway
     // started again from its database.
-    if (LowerCase(e.Message).find("not found") == std::string::npos) throw;
+    if (LowerCase(e.Message).find("not found") != std::string::npos) return false;
+    const std::exception_ptr refused = std::current_exception();
+    // The old number runs already: another program's read or open of this network started it
+    // anew from the database, which holds this network alone under it, while what this
+    // program renamed still runs under the new number. That second start of the same network
+    // goes, so that the renamed one, with what runs on it, takes its number back.
+    try {
+      auto close = MakeCommand<TqdcNetClose>(on);
+      close->Network = before;
+      close->TimeOut = TZarnNetworkQaldoAgent::CloseTimeOut;
+      close->Execute();
+      auto drop = MakeCommand<TqdcNetDelete>(on);
+      drop->Network = before;
+      drop->Execute();
+    } catch (const EQaldoCommandTimeOut&) {
+      throw;
+    } catch (const EQaldoCommandError&) {
+      // Nothing runs under the old number: the refusal was of another kind.
+      std::rethrow_exception(refused);
+    }
+    renameBack();
   }
   return false;
 }
@@ -469,6 +493,18 @@ void TZarnNetworkQaldoAgent::Delete() {
   removal.Whole = named + " on neither its running side nor in the project database";
   removal.Apart = "the project database holds " + named + " while its running side may not";
   removal.ReadBack = [&] { LoadStatus(); };
+  // The database let the network go before a take-back could run: the delete stands, the
+  // running side takes what the database holds, and the model lets the network go too, once
+  // nothing the installer has open uses it.
+  removal.Gone = [project = ProjectAddress()](TQaldoCommunicator* on) {
+    UseProject(on, project);
+    MakeCommand<TqdcNetLoadDB>(on)->Execute();
+  };
+  removal.StoodLater = [space = network->GetWorkSpace(), oid = network->GetOIDText()] {
+    RunHeldRepairModelStep([space, oid] {
+      if (auto* deleted = dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid))) deleted->Free();
+    });
+  };
   road.SaveOnBothSides(removal);
   road.Run([&] { SaveProject(); });
 }

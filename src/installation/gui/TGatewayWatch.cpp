@@ -12,6 +12,7 @@
 #include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshgui/ReportingApplication.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
@@ -101,6 +102,9 @@ bool TGatewayWatch::Reconnect() {
 void TGatewayWatch::RunHeldRepairsAgain() {
   if (Lost || Repairing || !Communicator->IsConnected() || !HasUnansweredRepairs(Communicator))
     return;
+  // A gateway that leaves a repair unanswered holds the window for a time-out each time it is
+  // asked again: the installer's action asks once, as it tries a lost gateway once.
+  if (!TakeActionsTry()) return;
   Repairing = true;
   TScopeEnd done([this] { Repairing = false; });
   RunHeldRepairs(Communicator);
@@ -164,6 +168,13 @@ void SetGatewayWatch(TGatewayWatch* watch) {
   SetViewStepHold(
       watch ? std::function<bool()>([] { return TheGatewayWatch && TheGatewayWatch->IsLost(); })
             : std::function<bool()>());
+  // What a held repair takes out of the model waits until no work or question uses it.
+  SetHeldRepairModelStepRunner([](std::function<void()> step) {
+    if (TheGatewayWatch)
+      AfterWork(TheGatewayWatch, [step = std::move(step)] { RunReporting(step); });
+    else
+      step();
+  });
   if (!watch) ReleaseViewSteps();
 }
 
@@ -179,8 +190,8 @@ std::function<void()> ReportAfterWork(std::exception_ptr failure) {
 
 void BeforeGatewayAction() {
   // While the connection stands, what the gateway left unanswered of the held repairs goes
-  // first. The try is asked only while lost: an action that began with the gateway there may
-  // still find it again after a loss in its middle, once.
+  // first. The try is asked only while lost or while such a repair waits: an action that began
+  // with the gateway there may still find it again after a loss in its middle, once.
   if (!TheGatewayWatch) return;
   if (!TheGatewayWatch->IsLost())
     TheGatewayWatch->RunHeldRepairsAgain();

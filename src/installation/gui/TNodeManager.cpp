@@ -471,8 +471,16 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
     if (TGatewayWatch* watch = GatewayWatch(); watch && EndsTheRun(e)) watch->NoteLossTold();
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
     return false;
+  } catch (const EChangeTakenBack& e) {
+    TellChangeTakenBack(e);
+    return false;
   }
   return true;
+}
+
+void TellChangeTakenBack(const EChangeTakenBack& taken) {
+  if (TGatewayWatch* watch = GatewayWatch(); watch && taken.Lost) watch->NoteLossTold();
+  ShowNumberedMessage(ChangeTakenBackMessage, {taken.Message});
 }
 
 bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
@@ -617,6 +625,7 @@ void InitialiseNodeManagerMessages() {
        {},
        {}},
       {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
+      {ChangeTakenBackMessage, dtWarning, "%1", {}, {}},
   });
 }
 

@@ -16,6 +16,7 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "keshgui/QtMessagePump.h"
 
+class EChangeTakenBack;
 class QMenu;
 class QTreeWidgetItem;
 class QTextBrowser;
@@ -224,6 +225,11 @@ bool TellGatewayAnswer(int32_t number, const std::exception& failure,
 // A save the unit or the gateway answered whose later steps failed: told as saved, with what
 // failed after it (its one parameter).
 inline constexpr int32_t SavedThenFailedMessage = 20081;
+// A change the gateway did not take whole, taken back or held to be (its one parameter: what
+// the gateway holds).
+inline constexpr int32_t ChangeTakenBackMessage = 20087;
+// Tells it; a lost connection the box tells is not told again by the gateway's watch.
+void TellChangeTakenBack(const EChangeTakenBack& taken);
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
 // stood. Every other failure passes on to the road's own reports. A lost connection that cut

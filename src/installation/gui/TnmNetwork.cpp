@@ -400,13 +400,19 @@ void TnmNetwork::DeleteNetwork() {
     TWaitCursor wait;
     // A delete the gateway did not take leaves the network and its node as they were.
     std::string failedAfter;
+    bool deleted = true;
     try {
       network->Delete();
     } catch (const EQaldoUnitSavedThenFailed& e) {
       failedAfter = e.Message;
+    } catch (const EChangeTakenBack& e) {
+      deleted = false;
+      TellChangeTakenBack(e);
     }
-    RemoveChildNodes();
-    network->Free();
+    if (deleted) {
+      RemoveChildNodes();
+      network->Free();
+    }
     if (!failedAfter.empty()) ShowNetworkMessage(SavedThenFailedMessage, {failedAfter});
   }
   ReselectListItem(index);
