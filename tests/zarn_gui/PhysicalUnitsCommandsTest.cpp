@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +34,8 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
+#include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -43,6 +46,9 @@
 #include "installation/gui/TfrmCompatibleUnits.h"
 #include "installation/gui/TfrmConfirmProject.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmUnitsRun.h"
+#include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TfrmConvertUnits.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TNodeManager.h"
@@ -51,9 +57,13 @@
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
+#include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
@@ -1606,12 +1616,26 @@ TEST_F(PhysicalUnitsCommands,
       [](PhysicalUnitsCommands* t) {
         dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->AllToNetwork();
       });
+  // Three groups of Lighting at once, as the installer pastes them into the groups table.
+  const TRun addGroups = [](PhysicalUnitsCommands* t) {
+    SetModalAnswerer([](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
+        form->grdGroups->OnClipboardPaste(form->grdGroups, "20\tStairs\r21\tLanding\r22\tPorch\r");
+        form->btnOK->click();
+      }
+    });
+    TOwned<TKeshCollectionVariable> added(
+        TZarnApplicationGUIAgent::AddGroupsTo(t->Network->Applications->Find(56), ""));
+  };
   const char* const refusedSave = "error \"400 Operation failed: refused\" for \"project save\"";
   const char* const cutSave = "disconnect for \"project save\"";
   const std::string added =
       "These were added to the database: REL8 at address 21, REL8 at "
       "address 22, REL8 at address 23.";
   const std::string notSaved = "The project was not saved on the gateway";
+  const std::string firstUnitStood =
+      "The project database has saved the new unit REL8 at address 0. What follows the save "
+      "failed: ";
   struct TRow {
     const char* Name;
     std::string Fixture;
@@ -1752,27 +1776,27 @@ TEST_F(PhysicalUnitsCommands,
        {notSaved},
        {"After "}},
       // Adding units saves the project after each unit, and whatever fails after the first
-      // stood ends the adding there, told as a failure after that unit's save.
+      // stood ends the adding there, told as a failure after that unit's save, which names it.
       {"Add Unit of three at once, the second's add refused",
        WithUnits(""),
        "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
        addThree,
        {SavedThenFailedMessage},
-       {"has saved the new values", "What follows the save failed: ", "refused"},
+       {firstUnitStood + "refused"},
        {notSaved, "These were added"}},
       {"Add Unit of three at once, the link cut at the second's add",
        WithUnits(""),
        "disconnect for DBAdd skip 1 times 1",
        addThree,
        {SavedThenFailedMessage},
-       {"has saved the new values", "What follows the save failed: ", notSaved},
+       {firstUnitStood + "Socket Closed, cannot write data", notSaved},
        {"These were added"}},
       {"Add Unit of three at once, the first unit's project save refused",
        WithUnits(""),
        refusedSave,
        addThree,
        {SavedThenFailedMessage},
-       {"has saved the new values", "What follows the save failed: ", notSaved},
+       {firstUnitStood, notSaved},
        {"These were added"}},
       {"Transfer Units to the network, the link cut at the second unit's save",
        DemoFixture(),
@@ -1813,6 +1837,26 @@ TEST_F(PhysicalUnitsCommands,
        {},
        false,
        {{"level 56/10/127", "Half"}}},
+      {"Add Groups, the second's add refused",
+       DemoFixture(),
+       "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
+       addGroups,
+       {20009, 20015, SavedThenFailedMessage},
+       {"These were added: group \"Stairs\" (20), group \"Porch\" (22).",
+        "Not added: group \"Landing\" (21): "},
+       {notSaved},
+       false,
+       {{"group 56/20", "Stairs"}, {"group 56/22", "Porch"}}},
+      {"Add Groups, the link cut at the second's add",
+       DemoFixture(),
+       "disconnect for DBAdd skip 1 times 1",
+       addGroups,
+       {20009, 20015, SavedThenFailedMessage},
+       {"These were added: group \"Stairs\" (20).", "Not added: group \"Landing\" (21): ",
+        "Not added: group \"Porch\" (22): " + lostBefore, notSaved},
+       {},
+       false,
+       {{"group 56/20", "Stairs"}}},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -1924,10 +1968,9 @@ struct TSaveRoadCase {
   // Refused from the add of this element on (its own number, address and name among them),
   // not only after the answer; none: after the answer.
   const char* RefusedFromAdd = nullptr;
-  // How the box that tells a save stood gives its account of what stood: any of these (a run
-  // over units names those done; its lone unit's failure after the save is told as the
-  // unit's road tells it).
-  std::vector<std::string> Stood = {"has saved the new values"};
+  // How the box that tells a save stood gives its account of what stood (a run over units
+  // names those done, however many it holds).
+  std::string Stood = "has saved the new values";
 };
 
 }  // namespace
@@ -2087,7 +2130,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        false,
        nullptr,
        // A run over the units: the first, whose save answered, is named as done.
-       {"These were given the project name: PC_TEL at address 1"}},
+       "These were given the project name: PC_TEL at address 1"},
   };
   auto modelSerials = [&] {
     return modelByAddress([](TZarnUnit* unit) { return unit->GetSerialNumber(); });
@@ -2159,7 +2202,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        WithBridgeAt12()},
   };
   // Add Unit to DB is a run over the units chosen: it names those that were added.
-  adds[0].Stood = {"These were "};
+  adds[0].Stood = "These were added to the database: REL8 at address 22.";
   const std::vector<TSaveRoadCase> formRoads = {
       {"transfer form to the database",
        "pp save",
@@ -2172,8 +2215,8 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        {},
        false,
        nullptr,
-       // The project's save failing after the run's last unit is the run's to tell.
-       {"has saved the new values", "These were transferred to the database: DIM4 at address 12."}},
+       // A run over the units checked: the one whose save answered is named as done.
+       "These were transferred to the database: DIM4 at address 12."},
       {"transfer form to the network",
        "pp save",
        {},
@@ -2185,7 +2228,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
        {},
        false,
        nullptr,
-       {"has saved the new values", "These were transferred to the network: DIM4 at address 12."}},
+       "These were transferred to the network: DIM4 at address 12."},
       // The dimmer found at 12 is of a compatible type the database unit converts to.
       {"conversion",
        "pp save",
@@ -2240,8 +2283,9 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
                            },
                            modelSerials,
                            gatewaySerials};
-  // A run over several units names those whose serial stood.
-  serials.Stood = {"These were "};
+  // A run over several units names those whose serial stood, the first whose save answered
+  // among them.
+  serials.Stood = "These were given the serial number found on the network: PC_TEL at address 1";
   std::vector<TSaveRoadCase> every = roads;
   every.push_back(serials);
   every.insert(every.end(), formRoads.begin(), formRoads.end());
@@ -2335,9 +2379,7 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
         EXPECT_THAT(told, ::testing::HasSubstr("The project was not saved on the gateway"));
       }
       if (std::find(Shown.begin(), Shown.end(), SavedThenFailedMessage) != Shown.end()) {
-        std::vector<::testing::Matcher<std::string>> stood;
-        for (const std::string& words : road.Stood) stood.push_back(::testing::HasSubstr(words));
-        EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::AnyOfArray(stood));
+        EXPECT_THAT(texts[SavedThenFailedMessage], ::testing::HasSubstr(road.Stood));
       }
       modelIsTheGateways(road);
       TearDown();
@@ -2345,15 +2387,169 @@ TEST_P(SaveRoadCuts, ASaveCutAfterItsAnswerIsToldAsSavedAndTheModelIsTheGateways
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRoad, SaveRoadCuts,
-    ::testing::Values("unit to database", "unit to network", "project name of every unit",
-                      "transfer form to the database", "transfer form to the network", "conversion",
-                      "identify's move to lighting", "get serials", "add to database",
-                      "make network", "make network refused"),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-      std::string name = info.param;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
+namespace {
+
+// A case's name as a test's: its words joined by underscores.
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, SaveRoadCuts,
+                         ::testing::Values("unit to database", "unit to network",
+                                           "project name of every unit",
+                                           "transfer form to the database",
+                                           "transfer form to the network", "conversion",
+                                           "identify's move to lighting", "get serials",
+                                           "add to database", "make network",
+                                           "make network refused"),
+                         CaseName);
+
+namespace {
+
+// Keys found on the bus at 24, not in the database, and the database's keys at 26 with their
+// serial number, not on the bus.
+const char* const KeysAt24 =
+    "<Unit Address=\"24\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\" SerialNumber=\"2002.44\""
+    " in-db=\"no\" in-model=\"yes\">"
+    "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"24\"/></Unit>";
+const char* const SpareKeys =
+    "<Unit Address=\"26\" TagName=\"SPARE KEYS\" UnitType=\"KEY6\" FirmwareVersion=\"1.4\""
+    " UnitName=\"KEYS2\" SerialNumber=\"2002.44\" CatalogNumber=\"ZB-KEY6\" on-bus=\"no\">"
+    "<param name=\"UnitType\" value=\"KEY6\"/><param name=\"UnitAddress\" value=\"26\"/>"
+    "<param name=\"UnitName\" value=\"KEYS2\"/><param name=\"SerialNo\" value=\"2002.44\"/>"
+    "<param name=\"FirmwareVersion\" value=\"1.4\"/><param name=\"Project\" value=\"DEMO\"/>"
+    "</Unit>";
+
+// Each item once, sorted, as one text.
+std::string SortedItems(std::vector<std::string> items) {
+  std::sort(items.begin(), items.end());
+  std::string text;
+  for (const std::string& item : items) text += item + "; ";
+  return text;
+}
+
+class UnitsFormCuts : public PhysicalUnitsCommands,
+                      public ::testing::WithParamInterface<std::string> {};
+
+}  // namespace
+
+// A units form run over two units, its link cut at each command the run sends: the run ends
+// there (nothing more reaches the gateway), the installer is told once (the run's box, or the
+// watch's notice where nothing stood yet; never both, never the form's word that it completed),
+// and once the gateway answers again the model holds what the gateway holds.
+TEST_P(UnitsFormCuts, ALinkCutAtEachCommandEndsTheRunToldOnce) {
+  // Converting: the database's dimmer at 12 and keys at 14 to the compatible types found on
+  // the bus. Readdressing by serial: the relays found at 21 to 25 (whose keys move aside), the
+  // keys found at 24 to 26.
+  const bool convert = GetParam() == "convert units";
+  const std::string fixture =
+      convert ? DemoFixture()
+              : WithUnits(std::string(SpareRelays) + KeysAt25 + KeysAt24 + SpareKeys);
+  std::vector<std::string> boxes;
+  size_t runEnd = 0;
+  auto start = [&] {
+    Start(fixture);
+    if (HasFatalFailure()) return;
+    RegisterUnexpectedFailureError();
+    Form->WatchGateway(Ws->Communicator);
+    if (convert) {
+      auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM8", "DIM4.xml");
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), "KEY8", "KEY6.xml");
+      Found(12)->SetUnitType("DIM8");
+      Found(14)->SetUnitType("KEY8");
+    }
+    boxes.clear();
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+      auto* form = dynamic_cast<TfrmUnitsRun*>(&dialog);
+      if (!form) return;
+      EXPECT_EQ(form->RowCount(), 2);
+      if (auto* converting = dynamic_cast<TfrmConvertUnits*>(form))
+        converting->actConvertUnits->trigger();
+      if (auto* readdressing = dynamic_cast<TfrmSerialReaddress*>(form))
+        readdressing->actReaddress->trigger();
+      runEnd = Server->ReceivedLines().size();
+      form->btnClose->click();
     });
+    Shown.clear();
+  };
+  auto run = [&] {
+    if (convert) {
+      RunGatewayAction([&] { dynamic_cast<TnmUnits*>(NodeManagerOf(UnitsNode))->ConvertUnits(); });
+    } else {
+      Press(Toolbar->btnMatchSerials);
+    }
+  };
+  // The database's units when converting, those on the bus when readdressing: "address type".
+  auto modelHolds = [&] {
+    std::vector<std::string> units;
+    TZarnUnitManager* side = convert ? Network->Units : Network->PhysicalUnits;
+    for (int i = 0; i < side->GetCount(); ++i)
+      units.push_back(side->UnitAt(i)->GetAddressDecimal() + " " + side->UnitAt(i)->GetUnitType());
+    return SortedItems(units);
+  };
+  auto gatewayHolds = [&] {
+    std::vector<std::string> units;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project& demo = *Server->Sim().State().Db.FindProject("DEMO");
+    if (convert) {
+      for (auto& unit : demo.FindNetwork(254)->Children)
+        if (unit->Kind == "Unit") {
+          const std::string* address = unit->Value("Address");
+          const std::string* type = unit->Value("UnitType");
+          units.push_back((address ? *address : "none") + " " + (type ? *type : ""));
+        }
+    } else {
+      for (const sim::LiveUnit& unit : demo.LiveNet(254).Units)
+        units.push_back(std::to_string(unit.Address) + " " + unit.Type);
+    }
+    return SortedItems(units);
+  };
+  auto settled = [&] {
+    bool due = false;
+    AfterWork(Form.get(), [&] { due = true; });
+    return QTest::qWaitFor([&] { return due; });
+  };
+  start();
+  if (HasFatalFailure()) return;
+  const size_t from = Server->ReceivedLines().size();
+  run();
+  // The run's own commands: the lists shown afresh after the form are no step of it.
+  std::vector<std::string> lines = Server->ReceivedLines();
+  lines.resize(runEnd);
+  const std::vector<std::string> sent = CommandTexts(lines, from);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  TearDown();
+  for (auto cut = sent.begin(); cut != sent.end(); ++cut) {
+    const std::string words = CommandWords(*cut);
+    const long before = std::count_if(
+        sent.begin(), cut, [&](const std::string& text) { return CommandWords(text) == words; });
+    SCOPED_TRACE("cut at " + *cut);
+    start();
+    if (HasFatalFailure()) return;
+    Server->Fault("disconnect for \"" + words + "\" skip " + std::to_string(before) + " times 1");
+    const size_t mark = Server->ReceivedLines().size();
+    run();
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the link was never cut";
+    ASSERT_TRUE(settled());
+    // Nothing after the cut: the run never found the gateway again.
+    const std::vector<std::string> after = CommandTexts(Server->ReceivedLines(), mark);
+    EXPECT_EQ(after.size(), static_cast<size_t>(cut - sent.begin() + 1)) << after.back();
+    EXPECT_TRUE(Shown.empty() || Shown == std::vector<int>{SavedThenFailedMessage})
+        << ::testing::PrintToString(Shown);
+    EXPECT_EQ(Shown.size() + boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_TRUE(Form->Watch()->Reconnect());
+    EXPECT_EQ(modelHolds(), gatewayHolds());
+    TearDown();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, UnitsFormCuts,
+                         ::testing::Values("convert units", "serial readdress"), CaseName);

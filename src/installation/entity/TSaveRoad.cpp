@@ -75,6 +75,14 @@ void TSaveRoad::Save(const std::function<void()>& save, const std::string& capti
   if (Project) Project->SaveOwed = true;
   try {
     save();
+  } catch (const ERoadSavedThenFailed& e) {
+    SavesUnderWay = underWay.Outer;
+    HasStood = true;
+    StoodCaptions.push_back(caption);
+    if (caption.empty() || e.Failure.empty()) throw;
+    const std::string told = WhatStoodText() + " What follows the save failed: " + e.Failure;
+    throw ERoadSavedThenFailed(Project && Project->SaveOwed ? told + ProjectNotSavedText() : told,
+                               told, e.Lost, e.Failure);
   } catch (const EQaldoUnitSavedThenFailed&) {
     SavesUnderWay = underWay.Outer;
     HasStood = true;
@@ -122,7 +130,7 @@ void TSaveRoad::Run(const std::function<void()>& steps, const std::string& undon
     const std::string failure = undone.empty() ? why : undone + ": " + why;
     const std::string told = WhatStoodText() + " What follows the save failed: " + failure;
     throw ERoadSavedThenFailed(Project && Project->SaveOwed ? told + ProjectNotSavedText() : told,
-                               told, !half && IsConnectionLoss(e));
+                               told, !half && IsConnectionLoss(e), failure);
   }
 }
 

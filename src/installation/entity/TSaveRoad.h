@@ -29,15 +29,19 @@ class TQaldoCommunicator;
 // A save that stood whose following step failed, as a road tells it. Told says what stood and
 // what failed after it, without the project's debt: a command that saves the project after
 // more objects tells that as it went. Lost: the step lost the connection, so nothing more
-// reaches the gateway.
+// reaches the gateway. Failure: what failed after the save, in words.
 class ERoadSavedThenFailed : public EQaldoUnitSavedThenFailed {
   KEL_CLASS(ERoadSavedThenFailed, EQaldoUnitSavedThenFailed)
  public:
   ERoadSavedThenFailed() = default;
-  ERoadSavedThenFailed(std::string message, std::string told, bool lost)
-      : EQaldoUnitSavedThenFailed(std::move(message)), Told(std::move(told)), Lost(lost) {}
+  ERoadSavedThenFailed(std::string message, std::string told, bool lost, std::string failure = {})
+      : EQaldoUnitSavedThenFailed(std::move(message)),
+        Told(std::move(told)),
+        Lost(lost),
+        Failure(std::move(failure)) {}
   std::string Told;
   bool Lost = false;
+  std::string Failure;
 };
 
 // A change the gateway did not take whole, taken back (or held to be once the gateway answers),
@@ -64,7 +68,8 @@ class TSaveRoad {
 
   // Runs the save itself. It stood when it returns, or when it raises
   // EQaldoUnitSavedThenFailed (saved, and a step inside it failed). caption: what it saves, in
-  // the installer's words (none: "values").
+  // the installer's words (none: "values"); a road inside the save that failed after its own
+  // save is told with the caption in place of its own words for what it saved.
   void Save(const std::function<void()>& save, const std::string& caption = {});
   // A save that stood already, outside this road.
   void SaveStood(const std::string& caption = {});

@@ -373,13 +373,9 @@ void TEachObject::NoteHalfObject(const std::string& words, const std::function<v
 }
 
 void TEachObject::PassOnLoneFailure(bool projectLost) const {
-  if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1 && ProjectFailure.empty()) {
-    const TFailure& failure = ThenFailed.front();
-    if (!failure.Stood) std::rethrow_exception(failure.Failure);
-    // Told as that object's road tells it, with the project's save as it went.
-    throw ERoadSavedThenFailed(failure.Reason + (projectLost ? ProjectNotSavedText() : ""),
-                               failure.Reason, Lost());
-  }
+  if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1 && ProjectFailure.empty() &&
+      !ThenFailed.front().Stood)
+    std::rethrow_exception(ThenFailed.front().Failure);
   if (!Done.empty() || NotDone.empty()) return;
   // The connection lost at the first object leaves the others untried: its loss is the one
   // failure.
@@ -398,10 +394,11 @@ std::string TEachObject::Summary(const std::string& done, bool projectLost,
   for (const TFailure& failure : NotDone)
     lines.push_back("Not " + done + ": " + failure.Words + ": " + ReasonInSentence(failure.Reason) +
                     ".");
+  // What to do: only where something was left undone.
   if (Lost())
-    lines.push_back(
-        "What the gateway holds is read back once it can be reached: choose those not " + done +
-        " again then.");
+    lines.push_back("What the gateway holds is read back once it can be reached" +
+                    (NotDone.empty() ? std::string(".")
+                                     : ": choose those not " + done + " again then."));
   std::string text = JoinTextLines(lines, "\r\n");
   const std::string why = ProjectFailure.empty() ? projectFailure : ProjectFailure;
   if (projectLost)

@@ -86,10 +86,11 @@ class TEachObject {
   // failure of that save is the run's (a lost connection ends it there).
   void EndWithProjectSave(TProject* project);
   // Where the run's one object failed and no other was done (the connection lost at the first
-  // object, which leaves the others untried, among it), or its one object was done and a step
-  // after its save failed, that failure passes on (a half object told as it would be for
-  // that object alone, projectLost saying whether the project's save is owed): the command
-  // reports it as a command of one object does. Nothing happens otherwise.
+  // object, which leaves the others untried, among it), that failure passes on (a half object
+  // told as it would be for that object alone, projectLost saying whether the project's save
+  // is owed): the command reports it as a command of one object does. So does a failure after
+  // the one object's save that no road put in words. Nothing happens otherwise: an object
+  // done is named by the run's end, however many the run holds.
   void PassOnLoneFailure(bool projectLost) const;
   // What was done and what not, in the installer's words: done names what happened to the
   // objects done ("added to the database"); projectLost: the project's save on the gateway

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <string>
 #include <vector>
 
 #include "installation/gui/Kel_TddApplication.h"
@@ -14,6 +15,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TQaldoObject.h"
@@ -132,31 +134,34 @@ TKeshCollectionVariable* TZarnApplicationGUIAgent::AddGroups() {
   std::vector<TZarnGroup*> made;
   for (int i = 0; i < groups->GetCount(); ++i)
     made.push_back(dynamic_cast<TZarnGroup*>(groups->GetItem(i)));
-  // Once a group stood, what fails after it is told as such and the groups that stood are
-  // shown; the others never reached the gateway and go.
-  size_t stood = 0;
+  // The groups the gateway took are shown; one it refused or never got left the model.
   auto keepStood = [&] {
     groups->Clear();
-    for (size_t j = 0; j < made.size(); ++j) {
-      if (!made[j]) continue;
-      if (j < stood || !made[j]->HasPlaceholderOid())
-        groups->Add(made[j]);
+    for (TZarnGroup* group : made) {
+      if (!group) continue;
+      if (group->HasPlaceholderOid())
+        FreeObject(group);
       else
-        FreeObject(made[j]);
+        groups->Add(group);
     }
   };
+  // A group the gateway refuses stops no other: every refusal is told at the end, once.
   TZarnNetwork* network = Application->GetNetwork();
-  TSaveRoad road(true, network ? network->GetProject() : nullptr);
+  TProject* project = network ? network->GetProject() : nullptr;
+  TSaveRoad road(true, project);
+  TEachObject each;
   try {
-    SaveTellingWhatStood([&] {
-      road.Run([&] {
-        for (TZarnGroup*& saved : made) {
+    RunOverEachObject(project, road, each, "added", [&] {
+      for (TZarnGroup*& saved : made) {
+        const std::string words =
+            "group \"" + saved->GetTagName() + "\" (" + saved->GetAddressDecimal() + ")";
+        each.Do(words, [&] {
           Application->Groups->Add(saved);
           saved->GroupManager = Application->Groups;
           road.Save([&] { SaveNewOrTakeOut(saved, {"GroupSave"}); });
-          ++stood;
-        }
-      });
+          return true;
+        });
+      }
     });
   } catch (...) {
     keepStood();

@@ -217,7 +217,7 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
           throw;
         }
         if (result) units.push_back(bridge.NearUnit());
-        if (result) road.SaveStood();
+        if (result) road.SaveStood("unit " + UnitInWords(bridge.NearUnit()));
         continue;
       }
       std::unique_ptr<TUnitData> identity(GetUnitIdentity(typeName, i, wanted));
@@ -240,7 +240,9 @@ bool TZarnNetworkGUIAgent::AddUnits(std::vector<TZarnUnit*>& units) {
       unit->SetState("New");
       Network->Units->Add(unit);
       try {
-        road.Save([&] { SaveNewOrTakeOut(unit, {"UnitCreate", "Database"}); });
+        // Named, so that a failure after it says which of the units stood.
+        road.Save([&] { SaveNewOrTakeOut(unit, {"UnitCreate", "Database"}); },
+                  "unit " + UnitInWords(unit));
       } catch (const EQaldoUnitSavedThenFailed&) {
         units.push_back(unit);
         throw;

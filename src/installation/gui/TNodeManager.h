@@ -241,13 +241,15 @@ bool SaveTellingWhatStood(const std::function<void()>& road);
 // whatever happened, then after runs. A run not whole (an object not done, a failure after
 // one, the project's save failed) is told once, at its end (SavedThenFailedMessage), done
 // naming what happened to the objects done ("added to the database"), unless its lone failure
-// passes on as the command of one object tells it. The answer: whether nothing was left to
+// left nothing done and passes on as the command of one object tells it. The answer: whether
+// nothing was left to
 // tell, the run whole or short only by refusals the command told (TEachObject::AllTold).
 bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
                        const std::string& done, const std::function<void()>& objects,
                        const std::function<void()>& after = {});
-// Tells a run over several objects that was not whole: its lone failure passes on as the
-// command of one object tells it, or one box tells the whole run (SavedThenFailedMessage), done
+// Tells a run over several objects that was not whole: its lone failure that left nothing done
+// passes on as the command of one object tells it, or one box tells the whole run
+// (SavedThenFailedMessage), done
 // naming what happened to the objects done; a lost connection it tells, the gateway's watch
 // does not tell again.
 void TellEachObjectRun(const TEachObject& each, const std::string& done, TProject* project);

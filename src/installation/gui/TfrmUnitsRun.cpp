@@ -97,7 +97,10 @@ TZarnUnit* TfrmUnitsRun::RowUnit(const QTreeWidgetItem* row) {
 }
 
 void TfrmUnitsRun::SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit) {
+  const bool updating = Updating;
+  Updating = true;
   row->setData(0, RunUnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(unit)));
+  Updating = updating;
 }
 
 bool TfrmUnitsRun::IsChecked(const QTreeWidgetItem* row) {

@@ -54,7 +54,9 @@ class TfrmUnitsRun : public TfrmHint {
   int RowCount() const;
   QTreeWidgetItem* Row(int index) const;
   static TZarnUnit* RowUnit(const QTreeWidgetItem* row);
-  static void SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit);
+  // The row carries another unit (the one a run made in its unit's place): no check of the
+  // installer's to judge.
+  void SetRowUnit(QTreeWidgetItem* row, TZarnUnit* unit);
   static bool IsChecked(const QTreeWidgetItem* row);
   // As a click on the check box would: the form may refuse it.
   void SetCheckedByHand(QTreeWidgetItem* row, bool checked);
