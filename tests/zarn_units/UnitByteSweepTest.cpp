@@ -1,11 +1,11 @@
-// The first two items of every parameter of every family the catalogue registers, sent as bytes
-// and read into the model as a read does: the model takes it and what it writes back reads
-// again, or the read fails with the parameter format error naming the parameter. A byte a
-// parameter refuses as it takes it is then put in past that check: what the model builds of it
-// is refused by a parameter's name too. Without the gateway, so that each value costs one read
-// of the unit. Two passes: the bytes where the models' fields end, every parameter at once; and
-// each parameter on its own with the bytes its own model says decide, so that one refusal
-// cannot hide another.
+// The first two items of every parameter of every family the catalogue registers, sent as
+// numbers, negative ones among them, and read into the model as a read does: the model takes
+// it and what it writes back reads again, or the read fails with the parameter format error
+// naming the parameter. A value a parameter refuses as it takes it is then put in past that
+// check: the model's build refuses it by the parameter's name too. Without the gateway, so
+// that each value costs one read of the unit. Two passes: the numbers where the models'
+// fields end, every parameter at once; and each parameter on its own with the numbers its own
+// model says decide, so that one refusal cannot hide another.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/TUpdateBracket.h"
+#include "installation/units/interface/TAudioAmplifierUnit.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -47,18 +48,22 @@ bool IsNumberItem(const std::string& item) {
   return QaldoItemNumber(item, value) || (!item.empty() && item[0] == '$');
 }
 
-// The bytes where the models' tables and fields end, sent to every parameter at once: every
-// one up to 8, then both sides of the powers of two and of the byte's end. They find a model
-// that holds less than what its parameter says it holds. Each value costs a read of the whole
-// unit, so the bytes between are left out; texts that are no byte are sent through the gateway
+// The numbers where the models' tables and fields end, sent to every parameter at once: every
+// one up to 8, then both sides of the powers of two and of the byte's end, and the first
+// numbers below nought, a signed byte's and past it. They find a model that holds less than
+// what its parameter says it holds. Each value costs a read of the whole unit, so the numbers
+// between are left out; texts that are no number are sent through the gateway
 // (UnitValueSweepTest).
-const std::vector<int> SentBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 63, 64, 127, 128, 255, 256};
+const std::vector<int> SentBytes = {-129, -128, -1, 0,  1,  2,  3,   4,   5,   6,
+                                    7,    8,    15, 16, 63, 64, 127, 128, 255, 256};
 
-// The bytes that decide what a parameter's model holds, from the model itself: the ends of each
-// run of numbers it holds and the first it does not on either side, 0, 255 and the first past
-// the byte; of a model that holds a few numbers only (an enumeration), each of them. A text
-// parameter of numbers has no model of its own and is read as bytes.
+// The numbers that decide what a parameter's model holds, from the model itself: the ends of
+// each run of numbers it holds and the first it does not on either side, from past a signed
+// byte's low end to past the byte's high end; 0, -1, 255 and 256 whatever it holds; of a
+// model that holds a few numbers only (an enumeration), each of them. A text parameter of
+// numbers has no model of its own and is read as bytes.
 constexpr int FewHeld = 16;
+constexpr int LowestSent = -129;
 std::vector<int> DecidingBytes(const zarn_agent::TUnitRange* range) {
   const zarn_agent::TUnitRange model = range ? *range : zarn_agent::UnitByte;
   auto held = [&](int value) {
@@ -66,21 +71,30 @@ std::vector<int> DecidingBytes(const zarn_agent::TUnitRange* range) {
   };
   const int past = zarn_agent::UnitByteMax + 1;
   int heldCount = 0;
-  for (int value = 0; value <= past; ++value) heldCount += held(value);
+  for (int value = LowestSent; value <= past; ++value) heldCount += held(value);
   std::vector<int> bytes;
-  for (int value = 0; value <= past; ++value)
-    if (value == 0 || value >= zarn_agent::UnitByteMax || (held(value) && heldCount <= FewHeld) ||
+  for (int value = LowestSent; value <= past; ++value)
+    if (value == -1 || value == 0 || value >= zarn_agent::UnitByteMax ||
+        (held(value) && (heldCount <= FewHeld || value == LowestSent)) ||
         held(value) != held(value - 1) || held(value) != held(value + 1))
       bytes.push_back(value);
   return bytes;
 }
 
+// A negative number has no hexadecimal form a unit sends: it goes as a decimal one.
 std::vector<std::string> ValueTexts(const std::string& item, const std::vector<int>& bytes) {
   const bool hexadecimal = !item.empty() && item[0] == '$';
   std::vector<std::string> texts;
   for (int value : bytes)
-    texts.push_back(hexadecimal ? fmt::format("${:02X}", value) : std::to_string(value));
+    texts.push_back(hexadecimal && value >= 0 ? fmt::format("${:02X}", value)
+                                              : std::to_string(value));
   return texts;
+}
+
+std::optional<int32_t> ItemNumber(const std::vector<std::string>& items, size_t position) {
+  int32_t value = 0;
+  if (position >= items.size() || !QaldoItemNumber(items[position], value)) return std::nullopt;
+  return value;
 }
 
 // A parameter of numbers the sweep sends: its name, the items a read of the fresh unit's
@@ -94,11 +108,9 @@ struct TSwept {
   std::vector<int> Bytes;
 };
 
-// Families whose read asks the unit for live values beside its parameters: they are swept
-// through the gateway (UnitValueSweepTest).
-const std::set<std::string> ReadLive = {"TAudioAmplifierUnitModel1", "TAudioAmplifierUnitModel2"};
-
 const std::string NoRefusal = "not a refusal by name: ";
+
+bool ReadsLive(TZarnUnit* unit) { return dynamic_cast<TAudioAmplifierUnit*>(unit) != nullptr; }
 
 // The families' units on the in-memory bus, whose objects record what they would send.
 class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithParamInterface<size_t> {
@@ -112,26 +124,62 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
       agent->CopyGatewayAttributesToEntity();
     } catch (const EQaldoUnitParameterFormatError& e) {
       return std::string(e.what());
+    } catch (const EThreadedSocketException& e) {
+      // An amplifier asks the gateway for its live zone and firmware once its model is built
+      // of its parameters: without a gateway that ask fails after everything sent was taken.
+      if (!ReadsLive(unit)) return NoRefusal + e.what();
     } catch (const std::exception& e) {
       return NoRefusal + e.what();
     }
     return std::nullopt;
   }
 
-  static bool NamesAParameter(TZarnUnitQaldoAgent* agent, const std::string& failure) {
-    for (int i = 0; i < agent->Attributes()->GetCount(); ++i)
-      if (failure.rfind(agent->Attributes()->GetAttribute(i)->GetName() + " read as ", 0) == 0)
-        return true;
-    return false;
+  // The value put into the parameter past its read's check, as no read hands it over: false
+  // when the parameter's kind cannot hold it at all (a flag holds 5 as set), so that it is no
+  // value past the check.
+  bool PutPast(const TSwept& parameter, const std::string& value) {
+    try {
+      parameter.Parameter->SetAsString(WithItem(parameter.Items, Position, value));
+    } catch (const std::exception&) {
+      return false;
+    }
+    return ItemNumber(Items(parameter.Parameter->GetAsString()), Position) ==
+           ItemNumber({value}, 0);
+  }
+
+  // The read of values put past their parameters' check fails with one refusal that names each
+  // of those parameters, one to a line, and nothing else.
+  static void ExpectRefusedByName(const std::optional<std::string>& failure,
+                                  const std::set<std::string>& put) {
+    if (!failure) {
+      ADD_FAILURE() << "taken past the check";
+      return;
+    }
+    std::set<std::string> named;
+    size_t from = 0;
+    for (size_t end = 0; end != std::string::npos; from = end + 1) {
+      end = failure->find('\n', from);
+      const std::string line = failure->substr(from, end - from);
+      const auto name = std::find_if(put.begin(), put.end(), [&](const std::string& one) {
+        return line.rfind(one + " read as ", 0) == 0;
+      });
+      if (name == put.end())
+        ADD_FAILURE() << "past the check, refused otherwise: " << line;
+      else
+        named.insert(*name);
+    }
+    for (const std::string& name : put)
+      if (!named.count(name))
+        ADD_FAILURE() << name << " past the check is not named in: " << *failure;
   }
 
   // Each value v is sent in the item of every parameter at once, as one read: a parameter
   // whose refusal names it is sent as before and the read runs again, until it reads. So each
-  // value costs one read, and a refusal that names no parameter sent fails the test. What
-  // was read at each edge of what a parameter holds is written back and must read again,
-  // mostly without reading the value a second time. The values a parameter refuses as it takes
-  // them are then put into it past that check, all at once: the model built from them guards
-  // its groups, applications and levels again, and such a refusal too names the parameter.
+  // value costs one read, and a refusal that names no parameter sent fails the test. What was
+  // read at each edge of what a parameter holds is written back and must read again, mostly
+  // without reading the value a second time. The values a parameter refuses as it takes them
+  // are then put into it past that check, all at once: the build of the model checks what it
+  // is built of again, and refuses each of them by its parameter's name in one refusal.
   void Sweep(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
              const std::vector<TSwept>& swept) {
     const size_t values = swept.empty() ? 0 : swept.front().Values.size();
@@ -159,7 +207,7 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
         if (named == swept.size() || once) {
           ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position << ": "
                         << *failure;
-          break;
+          return;
         }
         sent[named] = false;
         take(named, held[named]);
@@ -183,58 +231,13 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
       readNaming(v, taken, again);
       for (size_t p = 0; p < swept.size(); ++p) refused[v][p] = !taken[p];
     };
-    // The values the parameters refused as they took them, put in past that check, all at
-    // once: the model's own guards of what it builds from them refuse by name too. A value the
-    // model cannot take at all fails otherwise; no read hands it over, so it is passed over, and
-    // the others are put in one at a time.
     auto sendPast = [&](size_t v) {
-      std::vector<size_t> untakenNow;
+      SCOPED_TRACE("item " + std::to_string(Position) + " = " + swept.front().Values[v] +
+                   " past the check");
+      std::set<std::string> put;
       for (size_t p = 0; p < swept.size(); ++p)
-        if (untaken[v][p]) untakenNow.push_back(p);
-      // False when several were put in and the model failed other than by a refusal naming one
-      // of them: each is then put in alone.
-      auto past = [&](const std::vector<size_t>& some) {
-        std::vector<bool> sent(swept.size(), false);
-        for (size_t p : some) {
-          try {
-            swept[p].Parameter->SetAsString(WithItem(swept[p].Items, Position, swept[p].Values[v]));
-            sent[p] = true;
-          } catch (const std::exception&) {
-            take(p, held[p]);
-          }
-        }
-        while (const std::optional<std::string> failure = Read(agent, unit, {})) {
-          const bool refusal = failure->rfind(NoRefusal, 0) != 0;
-          size_t named = swept.size();
-          for (size_t p = 0; p < swept.size(); ++p)
-            if (refusal && sent[p] && failure->rfind(swept[p].Name + " read as ", 0) == 0)
-              named = p;
-          if (named == swept.size()) {
-            if (some.size() > 1) return false;
-            // A number the model makes of several parameters (a curve of two bits) may be
-            // refused by another of them.
-            if (!refusal || !NamesAParameter(agent, *failure))
-              ADD_FAILURE() << "value " << swept.front().Values[v] << " of item " << Position
-                            << " of " << swept[some.front()].Name
-                            << " past the parameters' check: " << *failure;
-            return true;
-          }
-          sent[named] = false;
-          take(named, held[named]);
-        }
-        return true;
-      };
-      auto back = [&] {
-        for (size_t p : untakenNow) take(p, held[p]);
-      };
-      if (!past(untakenNow)) {
-        back();
-        for (size_t p : untakenNow) {
-          past({p});
-          take(p, held[p]);
-        }
-      }
-      back();
+        if (untaken[v][p] && PutPast(swept[p], swept[p].Values[v])) put.insert(swept[p].Name);
+      if (!put.empty()) ExpectRefusedByName(Read(agent, unit, {}), put);
     };
     // What the model holds once a value was read is written back and must read again.
     auto writeBack = [&](size_t v) {
@@ -255,6 +258,7 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
         writeBack(v);
         writtenBack[v] = true;
       }
+      reset();
       sendPast(v);
       reset();
       if (changed && !writtenBack[v - 1]) {
@@ -269,10 +273,11 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
   // what the fresh unit's writing gave, and read: so no refusal of another parameter, nor
   // another's value, can hide what this one does with it. A refusal must name the parameter. A
   // value read is written back and must read again, and a value the parameter refuses as it
-  // takes it is put into it past that check, where the model's own guards must refuse it by a
-  // parameter's name: both only for the bytes the pass of every parameter at once does not send
-  // this parameter too (sharedBytes), where it writes back the edges and puts past what is
-  // refused, as each costs a read of the whole unit.
+  // takes it is put into it past that check, where the build of the model must refuse it by
+  // the parameter's name (the build checks every value by its parameter's rule before the
+  // model's own conversions see it): both only for the numbers the pass of every parameter at
+  // once does not send this parameter too (sharedBytes), where it writes back the edges and
+  // puts past what is refused, as each costs a read of the whole unit.
   void SweepAlone(TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const std::vector<TSwept>& swept,
                   size_t p, const std::vector<int>& sharedBytes) {
     const TSwept& parameter = swept[p];
@@ -301,20 +306,8 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
       } catch (const EQaldoUnitParameterFormatError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(named, 0), 0u) << e.what();
         take(held[p]);
-        if (shared) continue;
-        // Put in past the parameter's check: a value the model cannot take at all fails
-        // otherwise; no read hands it over, so it is passed over.
-        try {
-          parameter.Parameter->SetAsString(sent);
-        } catch (const std::exception&) {
-          take(held[p]);
-          continue;
-        }
-        const std::optional<std::string> failure = Read(agent, unit, {});
-        // A number the model makes of several parameters (a curve of two bits) may be refused
-        // by another of them.
-        if (failure && (failure->rfind(NoRefusal, 0) == 0 || !NamesAParameter(agent, *failure)))
-          ADD_FAILURE() << "past the parameter's check: " << *failure;
+        if (!shared && PutPast(parameter, parameter.Values[v]))
+          ExpectRefusedByName(Read(agent, unit, {}), {parameter.Name});
         take(held[p]);
         continue;
       }
@@ -340,9 +333,7 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
     size_t family = 0;
     for (int r = 0; r < factory->GetCount(); ++r) {
       TUnitTypeRegistration* registration = factory->GetItem(r);
-      if (!families.insert(registration->UnitClass).second || family++ % parts != part ||
-          ReadLive.count(registration->UnitClass->ClassName()))
-        continue;
+      if (!families.insert(registration->UnitClass).second || family++ % parts != part) continue;
       SCOPED_TRACE(registration->TypeName + " " + registration->UnitClass->ClassName());
       RecordRequestsOf(registration->UnitClass);
       TZarnUnit* unit = AddUnit(registration->TypeName, registration->MinFirmware);

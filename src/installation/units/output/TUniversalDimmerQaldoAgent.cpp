@@ -46,14 +46,12 @@ TLevel* TUniversalDimmerQaldoAgent::ActionSelector(TUniversalDimmerUnit* unit, T
 
 void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
   TUniversalDimmerUnit* unit = GetUniversalDimmerUnit();
-  // Checked before anything is built: the unit names how many of its channels are fitted, and
-  // the error groups are made when missing.
-  const int32_t installed = zarn_agent::CheckParameterRange(
-      InterLockingChannel->GetName(), InterLockingChannel->GetValue(), 0, unit->ChannelCount());
-  for (TIntegerQaldoAttribute* group : {EnableErrorGroup, TriggerErrorGroup})
-    zarn_agent::BusAddress(group->GetName(), group->GetValue());
+  // The unit names how many of its channels are fitted: the model's count is the parameter's
+  // rule, checked with every other parameter's (the error groups', made when missing, among
+  // them) before anything is built, so that one refusal names them all.
+  SetParameterRange(InterLockingChannel, {0, unit->ChannelCount()});
   inherited::CopyGatewayAttributesToEntity();
-  unit->SetInstalledChannels(installed);
+  unit->SetInstalledChannels(InterLockingChannel->GetValue());
   if (unit->Channels->GetCount() != unit->GetInstalledChannels())
     unit->ResizeChannels(unit->GetInstalledChannels());
   for (int n = 0; n < unit->Channels->GetCount(); ++n) {

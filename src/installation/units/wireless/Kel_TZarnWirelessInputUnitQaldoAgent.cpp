@@ -198,9 +198,10 @@ TBooleanArrayQaldoAttribute* TZarnWirelessInputUnitQaldoAgent::BlockMapOf(int ke
 
 void TZarnWirelessInputUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   TZarnWirelessInputUnit* unit = GetUnit();
-  // Checked before anything is built: the unit names how many of its channels are fitted.
-  zarn_agent::CheckParameterRange(InstalledChannels->GetName(), InstalledChannels->GetValue(), 0,
-                                  unit->ChannelCount());
+  // The unit names how many of its channels are fitted: the model's count is the parameter's
+  // rule, checked with every other parameter's before anything is built, so that one refusal
+  // names them all.
+  SetParameterRange(InstalledChannels, {0, unit->ChannelCount()});
   inherited::CopyGatewayAttributesToEntity();
   unit->ResizeCollections();
   ReadUnitSettings(unit);
