@@ -245,14 +245,14 @@ void TCustomSceneControllerQaldoAgent::ReadScene(TCustomSceneControllerUnit* uni
 }
 
 void TCustomSceneControllerQaldoAgent::CopyGatewayAttributesToEntity() {
-  // Checked before anything is made: the group would be created and saved on the server.
-  const int32_t controlNumber =
-      zarn_agent::BusAddress(ControlAppGroupAddress->GetName(), ControlAppGroupAddress->GetValue());
+  // The control group is made when missing, and saved on the server with it: the base's check
+  // of every parameter, this one among them, has refused a number no group has before then.
   inherited::CopyGatewayAttributesToEntity();
   TCustomSceneControllerUnit* unit = GetSceneControllerUnit();
   TZarnApplication* trigger = FindApplicationByAddress(unit, TriggerControlApplicationNumber);
   KEL_ASSERT(trigger && trigger->Groups, "TriggerControllApplication.Groups not found");
-  TZarnGroup* control = trigger->Groups->FindOrCreate(controlNumber);
+  TZarnGroup* control =
+      trigger->Groups->FindOrCreate(zarn_agent::TBusNumber(ControlAppGroupAddress).Value());
   unit->SetControlAppGroup(control);
   unit->SetMasterOffRampRate(
       BrenakRampRateToZarnRampRate(ToBrenakRampRate(MasterOffRampRate->GetValue()),
