@@ -106,11 +106,16 @@ struct TSwept {
   std::vector<std::string> Values;
   // The bytes the values are texts of.
   std::vector<int> Bytes;
+  // In this case's share of the sweep: only then are the values worked out.
+  bool Mine = false;
 };
 
 const std::string NoRefusal = "not a refusal by name: ";
 
 bool ReadsLive(TZarnUnit* unit) { return dynamic_cast<TAudioAmplifierUnit*>(unit) != nullptr; }
+
+// The cases the sweep is cut into, so that none runs long.
+constexpr size_t Parts = 48;
 
 // The families' units on the in-memory bus, whose objects record what they would send.
 class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithParamInterface<size_t> {
@@ -322,18 +327,29 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
     }
   }
 
-  // Every family of the catalogue in this case's share (every parts-th), its fresh unit's
-  // writing read with the application set, then the first item of every parameter of numbers
-  // and the second of every list handed to sweep with the texts values gives for it.
+  // Every family of the catalogue, its fresh unit's writing read with the application set, then
+  // the first item of every parameter of numbers and the second of every list handed to sweep
+  // with the texts values gives for it. The work is cut into pieces, slices for each family and
+  // item, a piece taking every slices-th parameter; this case sweeps every Parts-th piece, so
+  // that a family of many parameters is shared by several cases. The values are worked out
+  // only for this case's parameters, and a family none of whose pieces is this case's is not
+  // read at all.
   template <class Values, class SweepAt>
-  void EachFamily(size_t part, size_t parts, bool withApplication, Values values, SweepAt sweep) {
+  void EachFamily(size_t slices, bool withApplication, Values values, SweepAt sweep) {
+    constexpr size_t ItemsSwept = 2;
+    const size_t part = GetParam();
     TUnitTypeFactory* factory = UnitTypeFactory();
     ASSERT_NE(factory, nullptr);
     std::set<TClass> families;
     size_t family = 0;
     for (int r = 0; r < factory->GetCount(); ++r) {
       TUnitTypeRegistration* registration = factory->GetItem(r);
-      if (!families.insert(registration->UnitClass).second || family++ % parts != part) continue;
+      if (!families.insert(registration->UnitClass).second) continue;
+      const size_t first = family++ * ItemsSwept * slices;
+      auto mine = [&](size_t piece) { return (first + piece) % Parts == part; };
+      bool any = false;
+      for (size_t piece = 0; piece < ItemsSwept * slices; ++piece) any = any || mine(piece);
+      if (!any) continue;
       SCOPED_TRACE(registration->TypeName + " " + registration->UnitClass->ClassName());
       RecordRequestsOf(registration->UnitClass);
       TZarnUnit* unit = AddUnit(registration->TypeName, registration->MinFirmware);
@@ -344,7 +360,7 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
       TParameterTexts base = ztest::ParametersWritten(unit);
       base["Application"] = "56 255";
       ASSERT_EQ(Read(agent.get(), unit, base), std::nullopt);
-      for (Position = 0; Position < 2; ++Position) {
+      for (Position = 0; Position < ItemsSwept; ++Position) {
         std::vector<TSwept> swept;
         for (int i = 0; i < agent->Attributes()->GetCount(); ++i) {
           TKelAttribute* parameter = agent->Attributes()->GetAttribute(i);
@@ -356,41 +372,43 @@ class UnitByteSweepTest : public ztest::InputBusTest, public ::testing::WithPara
           if (!numbers || (!withApplication && name == "Application") ||
               Position >= std::max<size_t>(items.size(), 1))
             continue;
-          const std::string item = Position < items.size() ? items[Position] : "0";
-          const std::vector<int> bytes = values(range);
-          swept.push_back({parameter, name, items, ValueTexts(item, bytes), bytes});
+          const size_t piece = Position * slices + swept.size() % slices;
+          TSwept one{parameter, name, items, {}, {}, mine(piece)};
+          if (one.Mine) {
+            one.Bytes = values(range);
+            one.Values = ValueTexts(Position < items.size() ? items[Position] : "0", one.Bytes);
+          }
+          swept.push_back(std::move(one));
         }
-        sweep(unit, agent.get(), base, swept);
+        if (std::any_of(swept.begin(), swept.end(), [](const TSwept& one) { return one.Mine; }))
+          sweep(unit, agent.get(), base, swept);
       }
     }
   }
   size_t Position = 0;
 };
 
-// The families are swept in this many cases, each taking every FamilyParts-th family.
-constexpr size_t FamilyParts = 24;
-
 TEST_P(UnitByteSweepTest, EveryByteOfEveryParameterIsTakenOrRefusedByName) {
+  // A value costs one read for every parameter at once: a family's item is one piece.
   EachFamily(
-      GetParam(), FamilyParts, false, [](const zarn_agent::TUnitRange*) { return SentBytes; },
+      1, false, [](const zarn_agent::TUnitRange*) { return SentBytes; },
       [&](TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts& base,
           const std::vector<TSwept>& swept) { Sweep(unit, agent, base, swept); });
 }
 
 TEST_P(UnitByteSweepTest, EachParameterAloneTakesOrRefusesByNameTheBytesItsModelDecides) {
   EachFamily(
-      GetParam(), FamilyParts, true,
-      [](const zarn_agent::TUnitRange* range) { return DecidingBytes(range); },
+      8, true, [](const zarn_agent::TUnitRange* range) { return DecidingBytes(range); },
       [&](TZarnUnit* unit, TZarnUnitQaldoAgent* agent, const TParameterTexts&,
           const std::vector<TSwept>& swept) {
         // The pass of every parameter at once leaves the application out.
         for (size_t p = 0; p < swept.size(); ++p)
-          SweepAlone(unit, agent, swept, p,
-                     swept[p].Name == "Application" ? std::vector<int>{} : SentBytes);
+          if (swept[p].Mine)
+            SweepAlone(unit, agent, swept, p,
+                       swept[p].Name == "Application" ? std::vector<int>{} : SentBytes);
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Registrations, UnitByteSweepTest,
-                         ::testing::Range<size_t>(0, FamilyParts));
+INSTANTIATE_TEST_SUITE_P(Registrations, UnitByteSweepTest, ::testing::Range<size_t>(0, Parts));
 
 }  // namespace unit_byte_sweep
