@@ -476,9 +476,28 @@ bool IsModifierKey(int key) {
 
 // A key press begins an action; a held key's repeats are that press still, and a modifier alone
 // is no action at all.
+// The last key let go, and when. X tells a held key as a release and a press at one time, and Qt
+// marks the press a repeat only when it has already come as Qt reads the release: the rest of
+// them would each begin an action of their own.
+struct TKeyReleased {
+  int Key = -1;
+  quint64 Timestamp = 0;
+};
+
+TKeyReleased& KeyReleased() {
+  static TKeyReleased key;
+  return key;
+}
+
+bool IsHeldKeyPress(const QKeyEvent* key) {
+  const TKeyReleased& released = KeyReleased();
+  return key->isAutoRepeat() || (key->timestamp() != 0 && released.Key == key->key() &&
+                                 released.Timestamp == key->timestamp());
+}
+
 uint64_t KeyPressAction(const QKeyEvent* key, size_t depth) {
   if (IsModifierKey(key->key())) return 0;
-  if (!key->isAutoRepeat()) return BeginAction(depth, key->key());
+  if (!IsHeldKeyPress(key)) return BeginAction(depth, key->key());
   const TInstallerAction* held = ActionAt(depth);
   return held && held->Key == key->key() ? held->Id : 0;
 }
@@ -515,8 +534,12 @@ uint64_t ActionOfInput(const QEvent* event, size_t depth) {
       return KeyPressAction(key, depth);
     }
     case QEvent::Shortcut: return KeyOffered().Action;
-    case QEvent::KeyRelease:
-      return IsModifierKey(static_cast<const QKeyEvent*>(event)->key()) ? 0 : ContinueAction(depth);
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      if (IsModifierKey(key->key())) return 0;
+      KeyReleased() = {key->key(), key->timestamp()};
+      return ContinueAction(depth);
+    }
     case QEvent::MouseButtonPress:
       // The second press of a double-click is Qt's first half of it.
       if (static_cast<const QMouseEvent*>(event)->flags() & Qt::MouseEventCreatedDoubleClick)

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1273,6 +1274,30 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
          list->setFocus();
        },
        [&] { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }, nullptr},
+      // As X tells a held key: each repeat a release and a press at one time, which Qt marks as
+      // repeats only when the press has already come when it reads the release.
+      {"an arrow key held on the list, told as releases and presses at one time", 1,
+       [&] {
+         UntilPutOffCallsAreDue();
+         ASSERT_GT(list->topLevelItemCount(), 1);
+         list->setCurrentItem(list->topLevelItem(0));
+         list->setFocus();
+       },
+       [&] {
+         const auto key = [&](QEvent::Type type, ulong time) {
+           QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier);
+           event.setTimestamp(time);
+           QApplication::sendEvent(list, &event);
+         };
+         ulong time = 1000;
+         for (int press = 0; press < 3; ++press, time += 40) {
+           if (press > 0) key(QEvent::KeyRelease, time);
+           key(QEvent::ShortcutOverride, time);
+           key(QEvent::KeyPress, time);
+         }
+         key(QEvent::KeyRelease, time + 100);
+       },
+       nullptr},
       {"modifier keys alone", 0, nullptr,
        [&] {
          for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
