@@ -264,7 +264,7 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
 
 // Every work with every thing its read may meet; a unit another program deleted only where
 // the work reads that unit and writes nothing to it.
-std::vector<std::tuple<size_t, TMeets>> Cases() {
+std::vector<std::tuple<size_t, TMeets>> RowReadCases() {
   std::vector<std::tuple<size_t, TMeets>> cases;
   for (size_t work = 0; work < RowReads::Works().size(); ++work)
     for (TMeets meets : {TMeets::Refused, TMeets::NoSuchParameter, TMeets::LinkLost,
@@ -274,12 +274,12 @@ std::vector<std::tuple<size_t, TMeets>> Cases() {
   return cases;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, TMeets>>& info) {
+std::string RowReadCaseName(const ::testing::TestParamInfo<std::tuple<size_t, TMeets>>& info) {
   static const char* const meets[] = {"Refused", "NoSuchParameter", "LinkLost", "UnitGone"};
   return std::string(RowReads::Works()[std::get<0>(info.param)].Id) + "_" +
          meets[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Works, RowReads, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Works, RowReads, ::testing::ValuesIn(RowReadCases()), RowReadCaseName);
 
 }  // namespace
