@@ -1236,6 +1236,31 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
   const auto makeNetwork = [&] {
     QTest::mouseClick(bus->tbMain->widgetForAction(bus->btnMakeNetwork), Qt::LeftButton);
   };
+  const auto onTheListsFirstRow = [&] {
+    UntilPutOffCallsAreDue();
+    ASSERT_GT(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+  };
+  // Down pressed on the list as X tells it: each press offered to the shortcuts first at its
+  // own time, and let go that long before the next press (0: at one time, as a held key).
+  const auto downsOnTheList = [&](int presses, ulong letGo) {
+    const auto key = [&](QEvent::Type type, ulong time) {
+      QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier);
+      event.setTimestamp(time);
+      QApplication::sendEvent(list, &event);
+    };
+    ulong time = 1000;
+    for (int press = 0; press < presses; ++press, time += 40) {
+      if (press > 0) {
+        key(QEvent::KeyRelease, time);
+        time += letGo;
+      }
+      key(QEvent::ShortcutOverride, time);
+      key(QEvent::KeyPress, time);
+    }
+    key(QEvent::KeyRelease, time + 100);
+  };
   const TRoad roads[] = {
       // First, while no action of the installer has been: none is going on to take a try for.
       {"a program's timer, a widget's own timer, a posted call and a step put off", 0, nullptr,
@@ -1266,38 +1291,14 @@ TEST_F(LostGateway, OneActionOfTheInstallerTriesALostGatewayOnce) {
        nullptr},
       {"a key chord on the tree", 1, nullptr,
        [&] { QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier); }, nullptr},
-      {"a key chord on the list", 1,
-       [&] {
-         UntilPutOffCallsAreDue();
-         ASSERT_GT(list->topLevelItemCount(), 1);
-         list->setCurrentItem(list->topLevelItem(0));
-         list->setFocus();
-       },
+      {"a key chord on the list", 1, onTheListsFirstRow,
        [&] { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }, nullptr},
       // As X tells a held key: each repeat a release and a press at one time, which Qt marks as
       // repeats only when the press has already come when it reads the release.
       {"an arrow key held on the list, told as releases and presses at one time", 1,
-       [&] {
-         UntilPutOffCallsAreDue();
-         ASSERT_GT(list->topLevelItemCount(), 1);
-         list->setCurrentItem(list->topLevelItem(0));
-         list->setFocus();
-       },
-       [&] {
-         const auto key = [&](QEvent::Type type, ulong time) {
-           QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier);
-           event.setTimestamp(time);
-           QApplication::sendEvent(list, &event);
-         };
-         ulong time = 1000;
-         for (int press = 0; press < 3; ++press, time += 40) {
-           if (press > 0) key(QEvent::KeyRelease, time);
-           key(QEvent::ShortcutOverride, time);
-           key(QEvent::KeyPress, time);
-         }
-         key(QEvent::KeyRelease, time + 100);
-       },
-       nullptr},
+       onTheListsFirstRow, [&] { downsOnTheList(3, 0); }, nullptr},
+      {"an arrow key pressed twice on the list, let go in between", 2, onTheListsFirstRow,
+       [&] { downsOnTheList(2, 30); }, nullptr},
       {"modifier keys alone", 0, nullptr,
        [&] {
          for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
