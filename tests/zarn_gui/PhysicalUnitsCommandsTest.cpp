@@ -22,6 +22,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -2511,10 +2512,12 @@ TEST_P(UnitsFormCuts, ALinkCutAtEachCommandEndsTheRunToldOnce) {
     }
     return SortedItems(units);
   };
+  // Shared: a wait given up leaves the put-off call a flag of its own to write. The minute is a
+  // guard against a hang only, as every browser test's wait for put-off calls.
   auto settled = [&] {
-    bool due = false;
-    AfterWork(Form.get(), [&] { due = true; });
-    return QTest::qWaitFor([&] { return due; });
+    auto due = std::make_shared<bool>(false);
+    AfterWork(Form.get(), [due] { *due = true; });
+    return QTest::qWaitFor([due] { return *due; }, 60000);
   };
   start();
   if (HasFatalFailure()) return;
