@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
