@@ -1,14 +1,16 @@
 // The browser's rows of database units read what they show of a unit (its applications and
 // groups) from the gateway, and so does the transfer form's check of the bus supply. Work that
 // draws such rows (a listing, a scan's end, a readdress, an add to the database) meets what the
-// read meets: the gateway refusing it, its word that the unit has no such value, the link lost,
-// or a unit another program deleted. A read that could not be made is never a value, and a
-// row's read never decides the outcome of the work that drew it.
+// read meets: the gateway refusing it, its word that it has no such value (for a unit another
+// program deleted, or one with no unit on the bus, too), the link lost. A read that could not
+// be made is never a value, a row's read never decides the outcome of the work that drew it,
+// and the installer is told of it as the gateway's doing, never in a report of a fault.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
@@ -31,14 +34,16 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "qaldo/commands/TqdcDB.h"
+#include "sim/Database.h"
 
 namespace {
 
-enum class TMeets { Refused, NoSuchParameter, LinkLost, UnitGone };
+enum class TMeets { Refused, NoSuchParameter, LinkLost, UnitGone, NotOnBus };
 
 class RowReads;
 
@@ -53,7 +58,8 @@ struct TWork {
   std::function<TZarnUnit*(RowReads&)> Target;
   // The read's value decides the work (the supply check): one not made stops it.
   bool ReadDecides = false;
-  // The work reads the dimmer and writes nothing to it: it may meet it deleted by another.
+  // The work reads the dimmer and writes nothing to it: it may meet it deleted by another, or
+  // with no unit on the bus.
   bool GoneMayBeMet = false;
 };
 
@@ -84,11 +90,19 @@ class RowReads : public AppNodeTest,
     return false;
   }
   bool Received(const std::string& text, size_t from) { return SimLines(text, from) > 0; }
+  // Boxes are answered as they come, the gateway's own noted; then the work's answer.
+  void AnswerBoxes(std::function<void(QDialog&)> then = {}) {
+    SetModalAnswerer([this, then](QDialog& dialog) {
+      if (auto* box = dynamic_cast<QMessageBox*>(&dialog)) GatewayBoxes.push_back(box->text().toStdString());
+      if (then) then(dialog);
+    });
+  }
 
   TnmUnits* Units = nullptr;
   TZarnUnit* DimmerUnit = nullptr;
   std::unique_ptr<TfrmUnitsTransfer> Transfer;
   size_t Mark = 0;
+  std::vector<std::string> GatewayBoxes;
 
  protected:
   void SetUp() override {
@@ -96,15 +110,27 @@ class RowReads : public AppNodeTest,
     if (HasFatalFailure()) return;
     Units = UnitsNodeOfNetwork();
     ASSERT_NE(Units, nullptr);
+    // As the browser watches its gateway; every failure that reaches the installer is noted
+    // with the state of the work then.
+    if (!ErrorManager()->FindError(100000, false))
+      ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+    Watch = std::make_unique<TGatewayWatch>(Ws->Communicator);
+    SetGatewayWatch(Watch.get());
     ErrorManager()->OnFailure = [this](const std::exception& failure) {
       Passed.push_back({failure.what(), Work().Stood(*this)});
-      return true;
+      return Watch->ReportFailure(failure);
     };
+    ReportsBefore = SetReportDialogHook(
+        [this](const TReportDialogRequest& report) { Reports.push_back(report.Message); });
+    AnswerBoxes();
   }
   void TearDown() override {
     Transfer.reset();
+    SetReportDialogHook(std::move(ReportsBefore));
     if (ErrorManager()) ErrorManager()->OnFailure = nullptr;
+    SetGatewayWatch(nullptr);
     AppNodeTest::TearDown();
+    Watch.reset();
   }
   const TWork& Work() { return Works()[std::get<0>(GetParam())]; }
   void Meet(TMeets meets) {
@@ -125,6 +151,13 @@ class RowReads : public AppNodeTest,
         gone->Execute();
         break;
       }
+      case TMeets::NotOnBus: {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        auto& live = Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units;
+        const long address = Dimmer()->GetAddress();
+        std::erase_if(live, [address](const auto& unit) { return unit.Address == address; });
+        break;
+      }
     }
   }
   struct TPassed {
@@ -132,6 +165,10 @@ class RowReads : public AppNodeTest,
     bool WorkStood;  // when it reached the installer
   };
   std::vector<TPassed> Passed;
+  std::unique_ptr<TGatewayWatch> Watch;
+  TReportDialogHook ReportsBefore;
+  // The crash reports the program's hook brought up.
+  std::vector<std::string> Reports;
 };
 
 const std::vector<TWork>& RowReads::Works() {
@@ -174,7 +211,7 @@ const std::vector<TWork>& RowReads::Works() {
        [](RowReads& t) {
          t.ShowUnits();
          t.ForgetDimmerRead();
-         SetModalAnswerer([](QDialog& dialog) {
+         t.AnswerBoxes([](QDialog& dialog) {
            if (auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
              form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("40"));
              form->btnOK->click();
@@ -235,7 +272,10 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
   // as every slot's failure does.
   RunReporting([&] { work.Run(*this); });
   UntilPutOffCallsAreDue();
-  const bool noValue = meets == TMeets::NoSuchParameter;
+  // Nothing the read meets is a fault of the program.
+  EXPECT_TRUE(Reports.empty()) << Reports.front();
+  const bool noValue = meets == TMeets::NoSuchParameter || meets == TMeets::UnitGone ||
+                       meets == TMeets::NotOnBus;
   if (TZarnUnit* unit = work.Target(*this)) {
     // The gateway's word that there is no value is the defaults; nothing else is.
     EXPECT_EQ(unit->ApplicationsRead, noValue);
@@ -244,15 +284,22 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
   if (noValue) {
     EXPECT_TRUE(work.Stood(*this));
     EXPECT_TRUE(Passed.empty()) << Passed.front().What;
+    EXPECT_TRUE(GatewayBoxes.empty()) << GatewayBoxes.front();
     return;
   }
-  // What the read met reaches the installer; the work's own steps after a lost link meet the
-  // loss too.
+  // A lost link is the watch's to tell, once (the work's own steps after it meet the loss
+  // too, and a box of the work may tell it); a refusal is told in the gateway's words.
   if (meets == TMeets::LinkLost) {
-    EXPECT_FALSE(Passed.empty());
+    EXPECT_TRUE(Watch->IsLost());
+    EXPECT_LE(std::count(GatewayBoxes.begin(), GatewayBoxes.end(), GatewayLostText("localhost")), 1);
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 100000), 0);
     return;
   }
   ASSERT_EQ(Passed.size(), 1u);
+  EXPECT_TRUE(GatewayBoxes.empty()) << GatewayBoxes.front();
+  ASSERT_EQ(std::count(Shown.begin(), Shown.end(), 100000), 1);
+  const std::string& told = ShownTexts[std::find(Shown.begin(), Shown.end(), 100000) - Shown.begin()];
+  EXPECT_NE(told.find("Read failed"), std::string::npos) << told;
   if (work.ReadDecides) {
     EXPECT_FALSE(work.Stood(*this));
     return;
@@ -262,20 +309,22 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
   EXPECT_TRUE(Passed.front().WorkStood);
 }
 
-// Every work with every thing its read may meet; a unit another program deleted only where
-// the work reads that unit and writes nothing to it.
+// Every work with every thing its read may meet; a unit another program deleted, or none on
+// the bus, only where the work reads that unit and writes nothing to it.
 std::vector<std::tuple<size_t, TMeets>> RowReadCases() {
   std::vector<std::tuple<size_t, TMeets>> cases;
   for (size_t work = 0; work < RowReads::Works().size(); ++work)
     for (TMeets meets : {TMeets::Refused, TMeets::NoSuchParameter, TMeets::LinkLost,
-                         TMeets::UnitGone})
-      if (meets != TMeets::UnitGone || RowReads::Works()[work].GoneMayBeMet)
+                         TMeets::UnitGone, TMeets::NotOnBus})
+      if ((meets != TMeets::UnitGone && meets != TMeets::NotOnBus) ||
+          RowReads::Works()[work].GoneMayBeMet)
         cases.emplace_back(work, meets);
   return cases;
 }
 
 std::string RowReadCaseName(const ::testing::TestParamInfo<std::tuple<size_t, TMeets>>& info) {
-  static const char* const meets[] = {"Refused", "NoSuchParameter", "LinkLost", "UnitGone"};
+  static const char* const meets[] = {"Refused", "NoSuchParameter", "LinkLost", "UnitGone",
+                                      "NotOnBus"};
   return std::string(RowReads::Works()[std::get<0>(info.param)].Id) + "_" +
          meets[static_cast<int>(std::get<1>(info.param))];
 }

@@ -1230,11 +1230,11 @@ std::string TZarnUnitQaldoAgent::QuickGetParameter(const std::string& name, bool
                                           "/" + unit->GetAddressDecimal()
                                     : AddressText();
   command->SetParameter(name);
-  // Only the gateway's word that the unit has no such value reads as none: a read that could
-  // not be made (the link lost, the command refused, the unit gone from the database) is no
-  // value, and what would be built of it (defaults, a read marked done) is not.
+  // Only the gateway's word that it has no such value reads as none (a unit of the database
+  // with none on the bus at its address included): a read that could not be made (the link
+  // lost, the command refused) is no value, and what would be built of it (defaults, a read
+  // marked done) is not.
   command->Execute();
-  if (!command->UnitMissing.empty()) throw EQaldoUnitAddressNotFound(command->UnitMissing);
   return command->Value;
 }
 

@@ -193,8 +193,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void ReadGroups();
   void ReadApplicationsAndGroups();
   void ReadGroupList();
-  // Empty where the gateway says the unit has no such value; a read that could not be made
-  // fails (a unit the database no longer holds with EQaldoUnitAddressNotFound).
+  // Empty where the gateway says it has no such value for the unit; a read that could not be
+  // made fails.
   std::string QuickGetParameter(const std::string& name, bool projectRelative);
   // The parameter whose name matches without regard to case; unknown names are ignored. A
   // value the parameter cannot hold raises EQaldoUnitParameterFormatError.

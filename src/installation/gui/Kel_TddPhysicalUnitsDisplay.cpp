@@ -214,7 +214,7 @@ void PassOnAfterWork(QObject* context, std::exception_ptr failure) {
   // Judged as it is met: a loss of the gateway may be over, and told, by the time it is due.
   auto held = std::make_shared<std::function<void()>>(ReportAfterWork(std::move(failure)));
   FailureAfterWork = held;
-  AfterWork(context, [held] { (*held)(); });
+  AfterWork(context, [held] { TellingGatewayFailure(*held); });
 }
 
 void TellRefusalsPassingOn(QObject* context, const zarn_agent::TRefusals& refusals) {

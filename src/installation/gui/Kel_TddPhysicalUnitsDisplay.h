@@ -44,9 +44,9 @@ bool TellRefusals(const std::function<void()>& read);
 // while every value refused that neither last read met passes on, each once.
 void ReadGroupsAgain(TZarnUnit* unit);
 // A read made to draw rows inside other work (a scan's end, a listing, an add, a readdress)
-// that could not be made is the installer's to know, not a failure of that work: it reaches
-// the exception hook once the work is over, one at a time however many rows met it. Nothing
-// once the context has gone.
+// that could not be made is the installer's to know, not a failure of that work: he is told
+// of it as the gateway's (TellingGatewayFailure) once the work is over, one at a time however
+// many rows met it. Nothing once the context has gone.
 void PassOnAfterWork(QObject* context, std::exception_ptr failure);
 // The end of reads of many objects drawn inside other work: what they refused by name is told
 // as TellRefusals tells it, and the first read that could not be made is passed on after the

@@ -188,6 +188,16 @@ std::function<void()> ReportAfterWork(std::exception_ptr failure) {
   return Rethrowing(std::move(failure));
 }
 
+bool TellingGatewayFailure(const std::function<void()>& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& failure) {
+    if (ErrorManager()) ErrorManager()->HandleException(failure);
+  }
+  return false;
+}
+
 void BeforeGatewayAction() {
   // While the connection stands, what the gateway left unanswered of the held repairs goes
   // first. The try is asked only while lost or while such a repair waits: an action that began

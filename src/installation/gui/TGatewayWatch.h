@@ -75,6 +75,10 @@ bool IsGatewayLoss(const std::exception& failure);
 // A failure met inside work that the installer is told of once the work is over: through the
 // running program's watch (see ReportAfterWork), or reported as it is where none watches.
 std::function<void()> ReportAfterWork(std::exception_ptr failure);
+// Runs the call; what it fails with is told as the gateway's doing (the lost gateway by the
+// watch, any other with the gateway's words in a numbered message), never as a fault of the
+// program. False when it failed.
+bool TellingGatewayFailure(const std::function<void()>& call);
 
 // The watch of the running program (none outside its window's life), and the step each
 // action of the installer takes first: the connection is tried again when it was lost, once in

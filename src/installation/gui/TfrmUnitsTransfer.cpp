@@ -15,6 +15,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -156,11 +157,14 @@ bool TfrmUnitsTransfer::SupplyConfirmed() {
     unread.RaiseUnread();
     return false;
   };
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) && ShowNumberedMessage(5032) == 2)
-    return false;
-  if (!anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) && ShowNumberedMessage(5033) == 2)
-    return false;
-  return true;
+  // A supply that no read could tell of stops the transfer, as the installer's No does.
+  bool confirmed = false;
+  TellingGatewayFailure([&] {
+    confirmed =
+        (anyUnit(&TZarnUnitQaldoAgent::IsBurdenEnabled) || ShowNumberedMessage(5032) != 2) &&
+        (anyUnit(&TZarnUnitQaldoAgent::IsClockGeneratorEnabled) || ShowNumberedMessage(5033) != 2);
+  });
+  return confirmed;
 }
 
 void TfrmUnitsTransfer::actTransferExecute() {

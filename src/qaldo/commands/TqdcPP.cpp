@@ -205,14 +205,10 @@ void TqdcppQuickGet::HandleResponseLine(const std::string& line, const TCommandR
     if (ReplyBeginsWith(line, "315 ")) SetCompleted(true);
     return;
   }
-  // A parameter the unit does not have reads as no value, in whichever words the gateway says
-  // it; an element not found that is the unit itself is kept, so that a unit gone is never
-  // read as one without values.
-  if (ReplyContainsAll(line, {"401", "Bad object or device ID", "Element", "not found"})) {
-    if (ReplyContains(line, "Element " + Unit + " not found")) UnitMissing = Trim(line);
-    SetCompleted(true);
-  }
-  if (ReplyContains(line, "Parameter not found") ||
+  // A value the gateway has not got reads as none, in whichever words it says so: an element
+  // not found is so too when the element is the unit (a database unit with none on the bus).
+  if (ReplyContainsAll(line, {"401", "Bad object or device ID", "Element", "not found"}) ||
+      ReplyContains(line, "Parameter not found") ||
       ReplyContainsAllAnyCase(line, {"460", "no such parameter"}))
     SetCompleted(true);
   if (ReplyBeginsWith(line, "408 Operation failed: Bad unit specification")) {

@@ -102,9 +102,6 @@ class TqdcppQuickGet : public TQaldoCoreCommand {
   std::string Unit;
   std::string Parameter;
   std::string Value;
-  // The gateway's words when it holds no object named Unit (the command completes all the
-  // same): empty when it answered for the unit.
-  std::string UnitMissing;
   void SetParameter(const std::string& name) { Parameter = name; }
   void BuildCommandText() override;
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
