@@ -74,6 +74,7 @@ void TGatewayWatch::ConnectedChanged() {
 void TGatewayWatch::TellLost() {
   if (!Lost || Told) return;
   Told = true;
+  NeededInAction = false;
   ShowGatewayBox(GatewayLostText(Communicator->Host));
 }
 
@@ -88,7 +89,10 @@ bool TGatewayWatch::Reconnect() {
     // A server that refuses this program counts as not there.
   }
   Reconnecting = false;
-  if (!connected) return false;
+  if (!connected) {
+    NeededInAction = true;
+    return false;
+  }
   Lost = false;
   Told = false;
   ++Found;
@@ -123,6 +127,7 @@ void TGatewayWatch::NoteLossTold() {
   // The action met the loss, perhaps before the communicator noticed it.
   MarkLost();
   Told = true;
+  NeededInAction = false;
 }
 
 bool TGatewayWatch::IsLossFailure(const std::exception& failure) const {
@@ -134,7 +139,7 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   MarkLost();
   if (!Told) {
     TellLost();
-  } else {
+  } else if (std::exchange(NeededInAction, false)) {
     ShowGatewayBox(GatewayStillLostText(Communicator->Host));
   }
   return true;

@@ -32,7 +32,9 @@ class TGatewayWatch : public QObject {
   // gateway is known lost and not connected again.
   bool IsLossFailure(const std::exception& failure) const;
   // The error manager's first look at a failure: true when it was about the lost gateway and
-  // the installer has been told.
+  // the installer has been told. A loss already told is told again ("cannot be reached") only
+  // to an action that tried to find the gateway and did not: the work's own steps after the
+  // loss, in the action that met it, tell nothing more.
   bool ReportFailure(const std::exception& failure);
   // The notice of a loss, unless a failure has told the installer already.
   void TellLost();
@@ -60,6 +62,8 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
+  // A try to find the gateway failed since the loss was last told.
+  bool NeededInAction = false;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
 };
