@@ -236,19 +236,31 @@ TEST_F(UnitsTransferTest, AFoundUnitWhoseValueTheModelCannotHoldIsNotAdded) {
   EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
 }
 
-// A unit on the bus that the database lacks is added for its programming: a save of it the
-// gateway refuses, or whose link drops, leaves no database unit of it, on the gateway (once the
-// link stands again where it was lost) nor in the model.
+// A unit on the bus that the database lacks is added for its programming: its add, or a save of
+// it, that the gateway refuses, or whose link drops, leaves no database unit of it, on the
+// gateway (once the link stands again where it was lost) nor in the model, and the row can be
+// transferred again.
 TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
   const std::string fixture = FoundOnlyOnTheBus("0");
-  for (const bool drops : {false, true}) {
-    SCOPED_TRACE(drops ? "the link dropped at the save" : "the save refused");
+  struct TRow {
+    const char* Name;
+    std::string Fault;
+    bool Drops;
+  };
+  const std::string refused = "error \"408 Operation failed: Not taken\" for ";
+  for (const TRow& row :
+       {TRow{"the add refused", refused + "\"dbadd\" times 1", false},
+        // The third identity write after the add is the unit's address.
+        TRow{"the added unit's address refused", refused + "\"dbset\" skip 3 times 1", false},
+        TRow{"the save refused", qtest::Answer("pp save", "408 Operation failed: Unit save failed"),
+             false},
+        TRow{"the link dropped at the save", "disconnect for \"pp save\" times 1", true}}) {
+    SCOPED_TRACE(row.Name);
     TearDown();
     Start(fixture);
     Fill(1);
     CheckOnly({23});
-    Server->Fault(drops ? "disconnect for \"pp save\" times 1"
-                        : qtest::Answer("pp save", "408 Operation failed: Unit save failed"));
+    Server->Fault(row.Fault);
     // A lone unit's lost link passes on to the program, whose watch of the gateway tells it.
     TGatewayWatch watch(Ws->Communicator);
     SetGatewayWatch(&watch);
@@ -266,19 +278,26 @@ TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
       SetModalAnswerer({});
     });
     Form->actTransfer->trigger();
-    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save was never cut";
-    if (drops) {
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
+    if (row.Drops) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_TRUE(watch.Reconnect());
     }
-    EXPECT_EQ(boxes, drops ? std::vector<std::string>{GatewayLostText(Ws->Communicator->Host)}
-                           : std::vector<std::string>{});
+    EXPECT_EQ(boxes, row.Drops ? std::vector<std::string>{GatewayLostText(Ws->Communicator->Host)}
+                               : std::vector<std::string>{});
     EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
     EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    EXPECT_EQ(
-        Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(23, true),
-        nullptr);
+    auto onGateway = [this] {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      return Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(
+                 23, true) != nullptr;
+    };
+    EXPECT_FALSE(onGateway());
+    Fill(1);
+    CheckOnly({23});
+    Form->actTransfer->trigger();
+    EXPECT_NE(Network->Units->FindByAddress(23), nullptr) << Form->RowStatus(RowAt(23));
+    EXPECT_TRUE(onGateway());
   }
 }
 

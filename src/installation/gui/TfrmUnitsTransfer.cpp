@@ -253,7 +253,16 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
     // The unit's programming is read, and held to what the model can hold, before its
     // database copy is added: a value refused leaves no unit without programming behind.
     unit->LoadWith({"ProgrammingParameters", "ReadOnly", "CancellingChanges"});
-    unit->CreateDatabaseUnit();
+    try {
+      unit->CreateDatabaseUnit();
+    } catch (const std::exception&) {
+      // An add the gateway refused or cut leaves the model too, so that the row can be
+      // transferred again; the add's own failure is the one to report.
+      try {
+        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()));
+      } catch (...) {}
+      throw;
+    }
   }
   TQaldoCommunicator* communicator = CommunicatorOf(Network);
   auto reconnect = [communicator] {
@@ -283,9 +292,11 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
 }
 
 void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
-  if (!added || added->HasPlaceholderOid()) return;
+  if (!added) return;
   TProject* project = Network->GetProject();
-  const bool gone = DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
+  // One the gateway never gave an object number was never added there: the model alone holds it.
+  const bool gone = added->HasPlaceholderOid() ||
+                    DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
                                          project ? project->Address->GetAsString() : "");
   added->Free();
   Network->Changed();
