@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -456,6 +457,8 @@ struct TTwoSidedStop {
   std::string_view Elsewhere = "";
   // The status read after the take-back is refused.
   bool ReadBackRefused = false;
+  // The window shows this network's node alone, no other network's beside it.
+  bool Alone = false;
 };
 void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
 class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
@@ -520,6 +523,14 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
   const int children = Node->TreeNode->childCount();
   ASSERT_GT(children, 0);
+  if (row.Alone) BrowserRemoveNode(Form->Browser(), Form->TreeView1->topLevelItem(1));
+  // The installer deletes the network with its node opened and a node below it shown.
+  if (road == "delete") {
+    Node->TreeNode->setExpanded(true);
+    Form->TreeView1->setCurrentItem(Node->TreeNode->child(0));
+    UntilPutOffCallsAreDue();
+    ASSERT_EQ(Form->Browser()->LastNode, Node->TreeNode->child(0));
+  }
   ASSERT_EQ(RunningState(before), "running");
   const std::string otherRan = RunningState(std::to_string(First->GetNetworkNumber()));
   const size_t unitsOnBus = UnitsOnBus(before);
@@ -602,6 +613,13 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
   // What the take-back left for the model is done once no work uses it.
   UntilPutOffCallsAreDue();
+  // No node the model let go stays the window's: it shows the tree's current node (none in an
+  // empty tree), and a row chosen next reads only what stands.
+  if (road == "delete") ASSERT_EQ(Form->Browser()->LastNode, Form->TreeView1->currentItem());
+  if (Form->lsvMain->topLevelItemCount() > 0) {
+    Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
+    UntilPutOffCallsAreDue();
+  }
   // A take-back that found the change whole after all saves the project with it.
   const bool stoodLater = row.Elsewhere == "old number" || (row.SilentTakeBacks && at == "delete");
   if (stoodLater) {
@@ -737,6 +755,8 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"DeleteRefusedReadBackRefused", "delete", "delete", "refused", 0, "", true},
         TTwoSidedStop{"RunningDeleteLostTakenBackSilently", "delete", "running", "lost", 1},
         TTwoSidedStop{"DeleteLostTakenBackSilently", "delete", "delete", "lost", 1},
+        TTwoSidedStop{"DeleteLostTakenBackSilentlyAlone", "delete", "delete", "lost", 1, "", false,
+                      true},
         TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"},
         TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", 0, "deleted"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });

@@ -87,12 +87,31 @@ void FreeItemManager(QTreeWidgetItem* item) {
   FreeNodeManager(manager);
 }
 
-void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
-  if (node == browser->LastNode) browser->LastNode = nullptr;
-  if (node == browser->ShowNext) browser->ShowNext = nullptr;
-  while (node->childCount() > 0) RemoveNodeOnly(browser, node->child(0));
+// Whether the node is the branch's top or lies below it.
+bool InBranch(const TTreeNode* node, const TTreeNode* top) {
+  for (; node; node = node->parent())
+    if (node == top) return true;
+  return false;
+}
+
+void FreeBranch(TTreeNode* node) {
+  while (node->childCount() > 0) FreeBranch(node->takeChild(0));
   FreeItemManager(node);
   delete node;
+}
+
+void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
+  // The window lets go of the branch before the tree hears of it, and the branch leaves the
+  // tree whole before anything of it is freed: the tree moves its current node past the whole
+  // branch at once, and the step that shows that node, which may run right there, never shows
+  // one of the branch's nodes on its way out (a child going first made its parent current).
+  if (InBranch(browser->LastNode, node)) browser->LastNode = nullptr;
+  if (InBranch(browser->ShowNext, node)) browser->ShowNext = nullptr;
+  if (TTreeNode* parent = node->parent())
+    parent->removeChild(node);
+  else if (QTreeWidget* tree = node->treeWidget())
+    tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+  FreeBranch(node);
 }
 
 }  // namespace
