@@ -178,11 +178,20 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       owe(repairs[i].SavedProject);
       continue;
     }
+    THeldObjectFinding found = THeldObjectFinding::HoldsNone;
     try {
-      if (GatewayHoldsObject(communicator, repairs[i].Object)) {
+      found = FindHeldObject(communicator, repairs[i].Object);
+    } catch (const std::exception&) {
+      // A check that tells nothing leaves the repair, and the model, as they are: the gateway
+      // may hold the object still, or again under another program's hand.
+      holdFrom(i, 0);
+      return;
+    }
+    try {
+      if (found == THeldObjectFinding::Holds) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
-      } else if (repairs[i].Gone) {
+      } else if (found == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
         repairs[i].Gone(communicator);
         owe(repairs[i].SavedProject);
       } else {
@@ -256,28 +265,42 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
     if (repair.GatewayOnly) ParkedRepairs()[GatewayOf(communicator)].push_back(std::move(repair));
 }
 
-bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object) {
-  if ((object.Oid.empty() && object.Path.empty()) || object.Kind.empty()) return false;
+THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object) {
+  if ((object.Oid.empty() && object.Path.empty()) || object.Kind.empty())
+    return THeldObjectFinding::HoldsNone;
   TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
   read->Path = !object.Path.empty()    ? object.Path
                : object.Parent.empty() ? "!" + object.Oid
                                        : object.Parent;
+  read->Execute();
+  // The read ends on whatever final line the gateway gave: only a not-found says the place is
+  // empty, and only an answer that parses says what is there.
+  const std::string last = read->Replies.empty() ? std::string() : read->Replies.back();
+  if (ReplyBeginsWith(last, "401")) return THeldObjectFinding::HoldsNone;
+  pugi::xml_document document;
+  if (!ReplyBeginsWith(last, "2") || !document.load_string(read->Xml.c_str()))
+    throw EQaldoCommandError("The gateway did not say what it holds: " + last);
+  const auto held = [](bool as) {
+    return as ? THeldObjectFinding::Holds : THeldObjectFinding::HoldsOtherwise;
+  };
+  pugi::xml_node top = document.document_element();
+  if (!object.Path.empty())
+    return top.name() == object.Kind ? THeldObjectFinding::Holds : THeldObjectFinding::HoldsNone;
+  if (object.Parent.empty()) return held(top.name() == object.Kind && IsHeldObject(top, object));
+  for (pugi::xml_node child : top.children(object.Kind.c_str()))
+    if (Trim(child.child_value("OID")) == object.Oid) return held(IsHeldObject(child, object));
+  return THeldObjectFinding::HoldsNone;
+}
+
+bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object) {
   try {
-    if (read->Execute() != TQaldoCommand::erCompleted) return false;
+    return FindHeldObject(communicator, object) == THeldObjectFinding::Holds;
   } catch (const EQaldoCommandTimeOut&) {
     // A silent gateway says nothing of the object: the repair waits.
     throw;
   } catch (const EQaldoCommandError&) {
     return false;
   }
-  pugi::xml_document document;
-  if (!document.load_string(read->Xml.c_str())) return false;
-  pugi::xml_node top = document.document_element();
-  if (!object.Path.empty()) return top.name() == object.Kind;
-  if (object.Parent.empty()) return top.name() == object.Kind && IsHeldObject(top, object);
-  for (pugi::xml_node child : top.children(object.Kind.c_str()))
-    if (IsHeldObject(child, object)) return true;
-  return false;
 }
 
 bool IsUnknownOutcome(const std::exception& failure) {

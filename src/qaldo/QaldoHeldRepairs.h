@@ -73,8 +73,9 @@ bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& o
 void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner);
 void RunHeldRepairModelStep(std::function<void()> step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
-// the connection fails or the gateway leaves unanswered stays held with those after it, one the
-// gateway refuses, or whose object the gateway no longer holds, is dropped (told, where the
+// the connection fails or the gateway leaves unanswered stays held with those after it, and so
+// does one whose object check tells nothing (refused, unreadable); one the gateway refuses, or
+// whose object the gateway no longer holds as it did, is dropped (told, where the
 // installer was told of it: RepairFailedMessage). Each project a repair that ran changed is
 // then saved on the gateway, once; a save the connection fails is held for the next run, one
 // the gateway refuses is told (RepairsNotSavedMessage).
@@ -95,8 +96,15 @@ bool IsUnknownOutcome(const std::exception& failure);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for
 // the next communicator to its host and port that runs the held repairs.
 void ParkHeldRepairs(TQaldoCommunicator* communicator);
-// Whether the gateway holds the object as described. A gateway that no longer knows the parent
-// holds nothing of it; a lost connection passes.
+// What the gateway answered of the object: held as described, held otherwise (another program
+// readdressed it, or completed a half object), or held no more at all (none under its OID below
+// the parent, or a parent the gateway does not know). A read the gateway refused or answered
+// with what does not parse tells nothing: it throws (EQaldoCommandError), and a lost connection
+// or a silence passes.
+enum class THeldObjectFinding { Holds, HoldsOtherwise, HoldsNone };
+THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object);
+// Whether the gateway holds the object as described; a read that tells nothing holds nothing.
+// A lost connection passes.
 bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object);
 // A failure that says the connection to the gateway is gone (a closed socket, a socket error).
 bool IsConnectionLoss(const std::exception& failure);

@@ -615,7 +615,9 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   UntilPutOffCallsAreDue();
   // No node the model let go stays the window's: it shows the tree's current node (none in an
   // empty tree), and a row chosen next reads only what stands.
-  if (road == "delete") ASSERT_EQ(Form->Browser()->LastNode, Form->TreeView1->currentItem());
+  if (road == "delete") {
+    ASSERT_EQ(Form->Browser()->LastNode, Form->TreeView1->currentItem());
+  }
   if (Form->lsvMain->topLevelItemCount() > 0) {
     Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
     UntilPutOffCallsAreDue();
@@ -760,6 +762,50 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"},
         TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", 0, "deleted"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
+
+// A held delete's take-back whose check of the network tells nothing (the read refused), or
+// finds it readdressed by another program, leaves the model the network the database holds:
+// only the gateway's answer that the network is gone lets it go.
+class HeldDeleteCheck : public TwoSidedStops {
+ protected:
+  void Run(bool refused) {
+    const std::string before = std::to_string(Ground->GetNetworkNumber());
+    const std::string oid = Ground->GetOIDText();
+    Form->WatchGateway(Ws->Communicator);
+    Answer = 1;
+    Server->Fault("delay 600000 for \"net delete " + before + "\" times 1");
+    Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
+    {
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      clock.JumpOnceFaultsTaken();
+      try {
+        Node->Delete();
+      } catch (const std::exception&) {
+      }
+    }
+    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+    if (refused)
+      Server->Fault(qtest::Answer("dbgetxml", "408 Operation failed: Busy"));
+    else {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::DbObject* held = Server->Sim().State().Db.FindOid(oid);
+      held->SetValue("Address", "250");
+      held->SetValue("NetworkNumber", "250");
+    }
+    RunGatewayAction([] { BeforeGatewayAction(); });
+    UntilPutOffCallsAreDue();
+    std::string told;
+    for (const std::string& text : ShownTexts) told += text + "|";
+    EXPECT_TRUE(DatabaseHolds(oid));
+    EXPECT_NE(Project->Networks->FindByNumber(std::stol(before)), nullptr) << told;
+    EXPECT_EQ(told.find("on neither its running side"), std::string::npos) << told;
+    // A check that told nothing waits for the next action.
+    EXPECT_EQ(HasHeldRepairs(Ws->Communicator), refused);
+  }
+};
+TEST_F(HeldDeleteCheck, CheckRefused) { Run(true); }
+TEST_F(HeldDeleteCheck, ReaddressedElsewhere) { Run(false); }
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the
 // interface's log-in values in the model as the gateway holds them.
