@@ -617,6 +617,7 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   // empty tree), and a row chosen next reads only what stands.
   if (road == "delete") {
     ASSERT_EQ(Form->Browser()->LastNode, Form->TreeView1->currentItem());
+    ASSERT_EQ(Form->Browser()->LastNode == nullptr, row.Alone);
   }
   if (Form->lsvMain->topLevelItemCount() > 0) {
     Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));

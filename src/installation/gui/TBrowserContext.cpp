@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -105,11 +106,19 @@ void RemoveNodeOnly(TBrowserContext* browser, TTreeNode* node) {
   // tree whole before anything of it is freed: the tree moves its current node past the whole
   // branch at once, and the step that shows that node, which may run right there, never shows
   // one of the branch's nodes on its way out (a child going first made its parent current).
+  // The tree gives a branch whose top was current the node beside it; one current below the
+  // top it would leave with no current node, and the window with nothing shown. The top stands
+  // for it, unheard: its own step would show a node on its way out.
+  QTreeWidget* tree = node->treeWidget();
+  if (tree && tree->currentItem() != node && InBranch(tree->currentItem(), node)) {
+    const QSignalBlocker unheard(tree);
+    tree->setCurrentItem(node);
+  }
   if (InBranch(browser->LastNode, node)) browser->LastNode = nullptr;
   if (InBranch(browser->ShowNext, node)) browser->ShowNext = nullptr;
   if (TTreeNode* parent = node->parent())
     parent->removeChild(node);
-  else if (QTreeWidget* tree = node->treeWidget())
+  else if (tree)
     tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
   FreeBranch(node);
 }
