@@ -22,6 +22,8 @@
 #include "TobrinFixtures.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TobrinPreferences.h"
@@ -254,6 +256,8 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     List->setCurrentItem(PanelRow(21));
     Panel->Commands.SetAddress();
   };
+  TZarnNetwork* upstream = Project->Networks->FindByNumber(253);
+  ASSERT_NE(upstream, nullptr);
   const std::vector<std::string> scanned = {"001 (01)", "002 (02)", "012 (0C)", "014 (0E)",
                                             "021 (15)"};
   const std::vector<TCase> cases = {
@@ -287,6 +291,31 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
        [this] {
          EXPECT_EQ(Network->GetInterfaceState(), "running");
          EXPECT_EQ(Node->TreeNode->text(0).toStdString(), "Network (254) - Ground Floor (running)");
+       }},
+      // Network 254 reached through a bridge on 253: the open of 253 stood, and 254 is opened
+      // after it. (Its first status read comes before its open.)
+      {"the status read after the open of the network it is reached through",
+       qtest::Answer("get //DEMO/" + upstream->GetObjectPath() + " InterfaceState",
+                     "408 Operation failed: Busy") +
+           " skip 1",
+       [&] {
+         Network->GetInterface()->InterfaceType->SetAsString("Bridge");
+         Network->GetInterface()->InterfaceAddress->SetAsString("253/1");
+         reopen();
+       },
+       OpenedStatusNotReadMessage, "The gateway refused: Busy.",
+       [&] {
+         EXPECT_EQ(ShownTexts.back(),
+                   "Network First Floor (253) was opened, but its status could not be read.");
+         EXPECT_EQ(upstream->GetInterfaceState(), "running");
+         EXPECT_EQ(Network->GetInterfaceState(), "running");
+         std::vector<std::string> captions;
+         for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+           captions.push_back(Form->TreeView1->topLevelItem(i)->text(0).toStdString());
+         EXPECT_NE(
+             std::find(captions.begin(), captions.end(), "Network (253) - First Floor (running)"),
+             captions.end())
+             << ::testing::PrintToString(captions);
        }},
   };
   Panel->ScanNetwork();

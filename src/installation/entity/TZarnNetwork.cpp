@@ -420,12 +420,28 @@ bool TZarnNetwork::HasWirelessUnit() {
   return false;
 }
 
-void TZarnNetwork::OpenUpstreamNetwork() {
-  std::vector<TZarnNetwork*> chain{this};
-  OpenUpstreamNetworks(chain);
+void TZarnNetwork::OpenOnGateway(const TStatusNotRead& statusNotRead) {
+  SaveWith({"NetworkNoSync"});
+  // One after the other: the agent reads the status first when both come in one list.
+  LoadWith({"NetworkOpen"});
+  try {
+    LoadWith({"LoadStatus"});
+  } catch (const std::exception& e) {
+    // The read failing leaves the network closed in the model, where the gateway runs it.
+    SetInterfaceState(InterfaceStateRunning);
+    Changed();
+    if (!statusNotRead) throw;
+    statusNotRead(this, e);
+  }
 }
 
-void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
+void TZarnNetwork::OpenUpstreamNetwork(const TStatusNotRead& statusNotRead) {
+  std::vector<TZarnNetwork*> chain{this};
+  OpenUpstreamNetworks(chain, statusNotRead);
+}
+
+void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain,
+                                        const TStatusNotRead& statusNotRead) {
   TNetworkInterface* networkInterface = GetInterface();
   if (!networkInterface || !IsBridged(networkInterface->GetInterfaceType())) return;
   const std::string address = networkInterface->InterfaceAddress->GetAsString();
@@ -439,11 +455,9 @@ void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
   chain.push_back(upstream);
   TNetworkInterface* upstreamInterface = upstream->GetInterface();
   if (upstreamInterface && IsBridged(upstreamInterface->GetInterfaceType()))
-    upstream->OpenUpstreamNetworks(chain);
+    upstream->OpenUpstreamNetworks(chain, statusNotRead);
   if (upstream->GetInterfaceState() == InterfaceStateRunning) return;
-  upstream->SaveWith({"NetworkNoSync"});
-  upstream->LoadWith({"NetworkOpen"});
-  upstream->LoadWith({"LoadStatus"});
+  upstream->OpenOnGateway(statusNotRead);
 }
 
 bool TZarnNetwork::Synchronise() {

@@ -262,23 +262,17 @@ void TnmNetwork::OpenNetwork() {
     }
   } finally{this, network};
   try {
-    network->OpenUpstreamNetwork();
-    network->SaveWith({"NetworkNoSync"});
-    // One after the other: the agent reads the status first when both come in one list.
-    network->LoadWith({"NetworkOpen"});
-    try {
-      network->LoadWith({"LoadStatus"});
-    } catch (const std::exception& e) {
-      // The gateway took the open: the network runs there whatever became of the read after
-      // it, and that read's failure is told as its own, not as an open that failed.
-      network->SetInterfaceState(InterfaceStateRunning);
-      UpdateTreeNode();
-      UpdatePopupStates();
+    // An open the gateway took stands, this network's or one it is reached through: the
+    // read after it that failed is told as its own failure, not as an open that failed, and
+    // the open goes on.
+    const TZarnNetwork::TStatusNotRead statusNotRead = [](TZarnNetwork* opened,
+                                                          const std::exception& e) {
       if (!TellGatewayAnswer(OpenedStatusNotReadMessage, e,
-                             {network->GetTagName(), std::to_string(network->GetNetworkNumber())}))
+                             {opened->GetTagName(), std::to_string(opened->GetNetworkNumber())}))
         throw;
-      return;
-    }
+    };
+    network->OpenUpstreamNetwork(statusNotRead);
+    network->OpenOnGateway(statusNotRead);
     UpdateTreeNode();
     UpdatePopupStates();
   } catch (const EQaldoPortInUse&) {
