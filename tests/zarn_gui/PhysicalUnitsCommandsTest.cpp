@@ -195,6 +195,25 @@ class PhysicalUnitsCommands : public ::testing::Test {
     });
   }
   TZarnUnit* Found(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
+  // The addresses of the units the panel knows on the bus, and of those the gateway holds.
+  std::vector<int32_t> FoundAddresses() {
+    std::vector<int32_t> addresses;
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      addresses.push_back(Network->PhysicalUnits->UnitAt(i)->GetAddress());
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+  }
+  std::vector<int32_t> BusAddresses() {
+    std::vector<int32_t> addresses;
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (const sim::LiveUnit& unit :
+           Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).Units)
+        addresses.push_back(static_cast<int32_t>(unit.Address));
+    }
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+  }
   static TZarnUnit* RowUnit(const QTreeWidgetItem* row) {
     return reinterpret_cast<TZarnUnit*>(row->data(0, Qt::UserRole).value<quintptr>());
   }
@@ -1150,6 +1169,8 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsFailsTheRowWhenAnOccupantOfTheTargetSt
   EXPECT_EQ(Found(21)->GetUnitType(), "REL8");
   EXPECT_EQ(Sent("address 25"), 0);
   EXPECT_EQ(Shown, std::vector<int>{3760});
+  // The gateway left a readdress unanswered: the panel shows the units it holds.
+  EXPECT_EQ(FoundAddresses(), BusAddresses());
 }
 
 TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothing) {

@@ -77,8 +77,9 @@ class PhysicalUnitsPanel : public DemoBrowser {
       texts.push_back(List->topLevelItem(i)->text(2).toStdString());
     return texts;
   }
+  TZarnUnit* PanelUnit(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
   QTreeWidgetItem* PanelRow(int32_t address) {
-    TZarnUnit* unit = Network->PhysicalUnits->FindByAddress(address);
+    TZarnUnit* unit = PanelUnit(address);
     for (int i = 0; i < List->topLevelItemCount(); ++i)
       if (List->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>() ==
           reinterpret_cast<quintptr>(unit))
@@ -242,6 +243,17 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     int Message;
     std::string Words;
     std::function<void()> Then = [] {};
+    // The questions the road asks before it tells its message.
+    std::vector<int> Asked = {};
+  };
+  std::string twinSerial;
+  // Another program readdresses a unit on the bus, unseen by this one.
+  auto movedElsewhere = [this](long from, long to) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit* unit = Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(from);
+    unit->Address = to;
+    if (sim::Param* held = sim::FindParam(unit->Params, "UnitAddress"))
+      held->Value = std::to_string(to);
   };
   auto reopen = [this] {
     Node->CloseNetwork();
@@ -261,22 +273,56 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
   const std::vector<std::string> scanned = {"001 (01)", "002 (02)", "012 (0C)", "014 (0E)",
                                             "021 (15)"};
   const std::vector<TCase> cases = {
-      {"a unit's new address", qtest::Answer("set", "408 Operation failed: Busy"),
-       readdress21To30, 3059, "The gateway refused: Busy.",
-       [&] { EXPECT_EQ(Addresses(), scanned); }},
+      {"a unit's new address", qtest::Answer("set", "408 Operation failed: Busy"), readdress21To30,
+       3059, "The gateway refused: Busy.", [&] { EXPECT_EQ(Addresses(), scanned); }},
       // The gateway's refusal names the unit the panel did not know: the panel reads it.
       {"a unit's new address another program took", "",
        [&] {
-         {
-           std::lock_guard lock(Server->Sim().State().Mutex);
-           Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address = 30;
-         }
+         movedElsewhere(14, 30);
          readdress21To30();
        },
        3059, "The gateway refused: Address 30 in use.",
        [this] {
          EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
                                                           "021 (15)", "030 (1E)"}));
+       }},
+      // "Set Address to DB": the unit's database twin (by its serial number) stands at 12, where
+      // the panel shows a unit; the address it is moved aside to another program took.
+      {"a unit moved aside to an address another program took",
+       "",
+       [&] {
+         movedElsewhere(30, 3);
+         twinSerial = Network->Units->FindByAddress(12)->GetSerialNumber();
+         Network->Units->FindByAddress(12)->SetSerialNumber(PanelUnit(21)->GetSerialNumber());
+         List->setCurrentItem(PanelRow(21));
+         Panel->Commands.SetAddressToDatabase();
+       },
+       3069,
+       "The gateway refused: Address 3 in use.",
+       [&] {
+         Network->Units->FindByAddress(12)->SetSerialNumber(twinSerial);
+         EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "003 (03)",
+                                                          "012 (0C)", "021 (15)"}));
+       },
+       {3055}},
+      // The database unit's node readdresses the unit on the bus with it.
+      {"the coupled unit's new address another program took", "",
+       [&] {
+         movedElsewhere(3, 50);
+         SetModalAnswerer([](QDialog& dialog) {
+           auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+           if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+           form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("50"));
+           form.actOK->trigger();
+         });
+         auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(12)));
+         ASSERT_NE(node, nullptr);
+         node->Readdress();
+       },
+       3059, "The gateway refused: Address 50 in use.",
+       [this] {
+         EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
+                                                          "021 (15)", "050 (32)"}));
        }},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
@@ -325,7 +371,9 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     Details.clear();
     if (!row.Fault.empty()) Server->Fault(row.Fault);
     EXPECT_NO_THROW(row.Run());
-    ASSERT_EQ(Shown, std::vector<int>{row.Message});
+    std::vector<int> told = row.Asked;
+    told.push_back(row.Message);
+    ASSERT_EQ(Shown, told);
     ASSERT_FALSE(Details.back().empty());
     EXPECT_EQ(Details.back().back(), row.Words);
     row.Then();

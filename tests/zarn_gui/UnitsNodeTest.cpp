@@ -529,6 +529,10 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     bool TimesOut = false;
     int LostBoxes = 0;
     bool ReadSessionInUse = false;
+    // Another program moved the unit at 255 on to this address first.
+    long MovedElsewhere = 0;
+    // The gateway's words under the last message.
+    std::string Words = {};
   };
   int lostBoxes = 0;
   SetModalAnswerer([&](QDialog& dialog) {
@@ -547,6 +551,16 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
            {"silence for \"pp load\" times 1", {3036}, 255, true},
            {"disconnect for \"pp load\" times 1", {}, 255, false, 1},
            {"", {8125}, 255, false, 0, true},
+           // The refused readdress reads the units on the bus back: the dimmer is shown where
+           // it stands.
+           {"",
+            {45123},
+            40,
+            false,
+            0,
+            false,
+            40,
+            "The gateway refused: Bad object or device ID: Unit not found."},
        }) {
     SCOPED_TRACE(c.Fault);
     BeforeGatewayAction();
@@ -554,6 +568,11 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     Shown.clear();
     lostBoxes = 0;
     if (!c.Fault.empty()) Server->Fault(c.Fault);
+    if (c.MovedElsewhere) {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(255)->Address =
+          c.MovedElsewhere;
+    }
     TOwned<TZarnUnitQaldoAgent> held;
     if (c.ReadSessionInUse) held = HoldReadSession(Network->Units->FindByAddress(12));
     {
@@ -566,7 +585,15 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
     plat::ProcessMessages();
     EndReadSession(held);
     EXPECT_EQ(Shown, c.Messages);
+    if (!c.Words.empty()) {
+      ASSERT_FALSE(Details.empty());
+      EXPECT_EQ(Details.back(), (std::vector<std::string>{c.Words}));
+    }
     EXPECT_EQ(lostBoxes, c.LostBoxes);
+    // A read-back makes the found units anew.
+    for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+      if (Network->PhysicalUnits->UnitAt(i)->GetUnitType() == "DIM4")
+        fresh = Network->PhysicalUnits->UnitAt(i);
     EXPECT_EQ(fresh->GetAddress(), c.AddressAfter);
   }
   BeforeGatewayAction();

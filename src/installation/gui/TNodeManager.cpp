@@ -445,16 +445,21 @@ std::string GatewayAnswerWords(const std::exception& failure) {
   return {};
 }
 
+void TellGatewayWords(int32_t number, const std::string& words,
+                      const std::vector<std::string>& params) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return;
+  // The message's own lines stay; the gateway's answer is the last.
+  std::vector<std::string> details = manager->FindError(number, true)->Details;
+  if (!words.empty()) details.push_back(words);
+  manager->ShowErrorWithDetails(number, params, details);
+}
+
 bool TellGatewayAnswer(int32_t number, const std::exception& failure,
                        const std::vector<std::string>& params) {
   const std::string words = GatewayAnswerWords(failure);
   if (words.empty()) return false;
-  if (TErrorManager* manager = ErrorManager()) {
-    // The message's own lines stay; the gateway's answer is the last.
-    std::vector<std::string> details = manager->FindError(number, true)->Details;
-    details.push_back(words);
-    manager->ShowErrorWithDetails(number, params, details);
-  }
+  TellGatewayWords(number, words, params);
   return true;
 }
 

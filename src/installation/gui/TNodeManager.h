@@ -218,6 +218,10 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params =
 // refusal in its words, or its silence; empty for any other failure (a lost connection, a
 // fault of the program), which the road passes on.
 std::string GatewayAnswerWords(const std::exception& failure);
+// Shows the road's numbered message with those words (GatewayAnswerWords) under its own lines;
+// with none, the message as it stands.
+void TellGatewayWords(int32_t number, const std::string& words,
+                      const std::vector<std::string>& params = {});
 // Shows the road's numbered message with that line under its own; false, showing nothing,
 // for a failure that is no answer of the gateway.
 bool TellGatewayAnswer(int32_t number, const std::exception& failure,

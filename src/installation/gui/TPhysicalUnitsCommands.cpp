@@ -4,6 +4,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -75,8 +78,8 @@ std::string CatalogNumberOf(TZarnUnit* unit) {
 bool ReaddressReported(const std::function<void()>& readdress) {
   try {
     readdress();
-  } catch (const EUnitNotMovedAside&) {
-    ShowNumberedMessage(3069);
+  } catch (const EUnitNotMovedAside& e) {
+    TellNotMovedAside(e);
     return false;
   } catch (const std::exception& e) {
     if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
@@ -369,7 +372,48 @@ void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message
 
 // --- readdressing
 
-bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull) {
+void TellNotMovedAside(const EUnitNotMovedAside& failure) {
+  TellGatewayWords(3069, failure.Answer);
+}
+
+void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
+  unit->SetNewAddress(address);
+  try {
+    unit->LoadWith({"ReAddress"});
+  } catch (const std::exception& e) {
+    if (Answer.empty()) Answer = GatewayAnswerWords(e);
+    throw;
+  }
+}
+
+void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network,
+                                         const std::function<void()>& shown) {
+  if (!Answer.empty()) ReadFoundUnitsBack(network, shown);
+}
+
+bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown) {
+  TZarnUnitManager* found = network->PhysicalUnits;
+  const int held = found->GetCount();
+  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+  agent->Target = network;
+  zarn_agent::TRefusals refusals;
+  try {
+    refusals.Take([&] { LoadPhysicalUnitsFromTree(agent.get()); });
+  } catch (const std::exception& e) {
+    // Read in part, the tree is not read: the found units stay as they were. A lost
+    // connection passes on.
+    while (found->GetCount() > held) found->Delete(found->GetCount() - 1);
+    if (GatewayAnswerWords(e).empty()) throw;
+    return false;
+  }
+  for (int i = held - 1; i >= 0; --i) found->Delete(i);
+  if (shown) shown();
+  TellRefusals([&refusals] { refusals.RaiseAny(); });
+  return true;
+}
+
+bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull,
+                         TBusReaddresses& readdresses) {
   std::vector<TZarnUnit*> standing;
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
     if (TZarnUnit* unit = network->PhysicalUnits->UnitAt(i);
@@ -389,9 +433,8 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
       if (reportFull) ShowNumberedMessage(2271, {"Unit"});
       return false;
     }
-    unit->SetNewAddress(free);
     try {
-      unit->LoadWith({"ReAddress"});
+      readdresses.Run(unit, free);
     } catch (const std::exception& e) {
       // A lost connection ends a run over several units: no other can be reached.
       if (EachObjectRunUnderWay() && EndsTheRun(e)) throw;
@@ -401,8 +444,8 @@ bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull
   return allMoved;
 }
 
-bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address) {
-  return MoveFoundUnitsAside(Network, address, true);
+bool TPhysicalUnitsCommands::MoveUnitAside(int32_t address, TBusReaddresses& readdresses) {
+  return MoveFoundUnitsAside(Network, address, true, readdresses);
 }
 
 TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit) {
@@ -416,48 +459,34 @@ bool IsSerialReaddressCandidate(TZarnNetwork* network, TZarnUnit* unit) {
 void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) {
   if (RefusedAsEdited(SerialTwin(Network, unit), unit)) return;
   TWaitCursor wait;
+  TBusReaddresses readdresses;
+  // Refused or unanswered, a readdress met a bus the panel did not know: the panel shows what
+  // the gateway holds before the failure is told.
+  const auto readBack = [&] {
+    readdresses.ReadBackIfAnswered(Network, [this] {
+      RefreshUnitList();
+      RefreshBrowserRows();
+    });
+  };
   if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress);
       occupant && occupant != unit) {
     const std::string text = std::to_string(newAddress);
     if (ShowNumberedMessage(3055, {text, occupant->GetUnitType(), occupant->GetUnitType(), text}) !=
         1)
-      throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
-    if (!MoveUnitAside(newAddress))
-      throw EUnitNotMovedAside("The unit at the destination address was not moved aside");
+      throw EUnitNotMovedAside();
+    if (!MoveUnitAside(newAddress, readdresses)) {
+      readBack();
+      throw EUnitNotMovedAside(readdresses.Answer);
+    }
   }
-  unit->SetNewAddress(newAddress);
   try {
-    unit->LoadWith({"ReAddress"});
-  } catch (const std::exception& e) {
-    // Refused or unanswered, the readdress met a bus the panel did not know (another program's
-    // unit at the address, or the unit moved unheard): the panel shows what the gateway holds
-    // before the failure is told.
-    if (!GatewayAnswerWords(e).empty()) ReadFoundUnitsBack();
+    readdresses.Run(unit, newAddress);
+  } catch (const std::exception&) {
+    readBack();
     throw;
   }
   RefreshUnitList();
   RefreshBrowserRows();
-}
-
-void TPhysicalUnitsCommands::ReadFoundUnitsBack() {
-  TZarnUnitManager* found = Network->PhysicalUnits;
-  const int shown = found->GetCount();
-  TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
-  agent->Target = Network;
-  zarn_agent::TRefusals refusals;
-  try {
-    refusals.Take([&] { LoadPhysicalUnitsFromTree(agent.get()); });
-  } catch (const std::exception& e) {
-    // Read in part, the tree is not read: the panel keeps what it showed. A lost connection
-    // passes on.
-    while (found->GetCount() > shown) found->Delete(found->GetCount() - 1);
-    if (GatewayAnswerWords(e).empty()) throw;
-    return;
-  }
-  for (int i = shown - 1; i >= 0; --i) found->Delete(i);
-  RefreshUnitList();
-  RefreshBrowserRows();
-  TellRefusals([&refusals] { refusals.RaiseAny(); });
 }
 
 void TPhysicalUnitsCommands::SetAddress() {
@@ -483,8 +512,8 @@ void TPhysicalUnitsCommands::SetAddress() {
     }
     RefreshUnitList();
     if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
-  } catch (const EUnitNotMovedAside&) {
-    ShowNumberedMessage(3069);
+  } catch (const EUnitNotMovedAside& e) {
+    TellNotMovedAside(e);
   } catch (const std::exception& e) {
     if (!TellGatewayAnswer(3059, e)) throw;
   }
@@ -595,13 +624,16 @@ void TPhysicalUnitsCommands::MatchSerials() {
   }
   if (IsNetworkUnitEdited()) return;
   bool cutShort = false;
+  TBusReaddresses readdresses;
   {
     TfrmSerialReaddress form;
     form.SetNetwork(Network);
     ExecModal(form);
     cutShort = form.CutShort;
+    readdresses = form.Readdresses;
   }
   if (cutShort) return;
+  readdresses.ReadBackIfAnswered(Network, [this] { RefreshUnitList(); });
   RefreshUnitList();
   RefreshUnitsNode();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kel_common/Kel_Exception.h"
@@ -22,7 +23,35 @@ class TRefusals;
 }
 
 // The user refused, or the panel could not manage, to clear a readdress's destination.
-KEL_EXCEPTION(EUnitNotMovedAside, Exception)
+// Answer: the gateway's words where it refused or left the move unanswered (TBusReaddresses).
+class EUnitNotMovedAside : public Exception {
+  KEL_CLASS(EUnitNotMovedAside, Exception)
+ public:
+  explicit EUnitNotMovedAside(std::string answer = {})
+      : Exception("The unit at the destination address was not moved aside"),
+        Answer(std::move(answer)) {}
+  std::string Answer;
+};
+// Tells it (3069), the gateway's words under its own lines where it answered.
+void TellNotMovedAside(const EUnitNotMovedAside& failure);
+
+// The readdresses of found units that one road makes on the bus. One the gateway refused or
+// left unanswered met a bus the road did not know (another program's unit at the address, a
+// unit moved unheard): the road reads the found units back (ReadFoundUnitsBack) once it holds
+// none of them any more, since the read-back makes them anew, and before it tells the failure.
+struct TBusReaddresses {
+  // The gateway's answer to the first readdress it refused or left unanswered, in the words a
+  // road's message takes; empty while there is none.
+  std::string Answer;
+  // Readdresses the found unit on the bus; a failure passes on.
+  void Run(TZarnUnit* unit, int32_t address);
+  // Reads the network's found units back where a readdress met such an answer.
+  void ReadBackIfAnswered(TZarnNetwork* network, const std::function<void()>& shown);
+};
+// The units the gateway's unit tree holds take the place of the network's found units (shown
+// runs then, before the refusals of single values are told); false where the tree cannot be
+// read: the found units stay as they were. A lost connection passes on.
+bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown);
 
 class TPhysicalUnitsCommands {
  public:
@@ -54,10 +83,7 @@ class TPhysicalUnitsCommands {
   // "Set Address to DB".
   void SetAddressToDatabase();
   void ReaddressUnit(TZarnUnit* unit, int32_t newAddress);
-  // The units the gateway's unit tree holds take the place of the panel's; where the tree
-  // cannot be read, the panel keeps what it showed.
-  void ReadFoundUnitsBack();
-  bool MoveUnitAside(int32_t address);
+  bool MoveUnitAside(int32_t address, TBusReaddresses& readdresses);
   void SelectCompatibleUnit(TZarnUnit* unit);
   void ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit);
   void TransferDatabaseToNetwork(TZarnUnit* unit);
@@ -99,7 +125,8 @@ TZarnUnit* SerialTwin(TZarnNetwork* network, TZarnUnit* unit);
 // Every found unit at the address is readdressed, each to an address of its own that no found
 // unit uses; false when there is none free, no unit stood there, or any readdress failed. A lost
 // connection inside a run over several objects passes on: it ends that run.
-bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull);
+bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull,
+                         TBusReaddresses& readdresses);
 
 // The messages of the commands' module.
 void InitialisePhysicalUnitsCommandMessages();

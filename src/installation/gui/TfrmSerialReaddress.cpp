@@ -90,7 +90,7 @@ void TfrmSerialReaddress::SetStatus(TZarnUnit* unit, const std::string& text) {
 
 bool TfrmSerialReaddress::ClearTargetAddress(int32_t address) {
   if (!Network->PhysicalUnits->FindByAddress(address)) return true;
-  return MoveFoundUnitsAside(Network, address, false);
+  return MoveFoundUnitsAside(Network, address, false, Readdresses);
 }
 
 bool TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
@@ -106,8 +106,7 @@ bool TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
     return false;
   }
   SetStatus(unit, ReaddressingStatus);
-  unit->SetNewAddress(twin->GetUnitAddress());
-  unit->LoadWith({"ReAddress"});
+  Readdresses.Run(unit, twin->GetUnitAddress());
   SetStatus(unit, ReaddressedStatus);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmUnitsRun.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -16,6 +17,9 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
 
   QPushButton* btnReaddress = nullptr;
   QAction* actReaddress = nullptr;
+  // The form's readdresses on the bus: where the gateway refused one or left it unanswered,
+  // the found units are read back once the form, whose rows hold them, has gone.
+  TBusReaddresses Readdresses;
 
   void AddCandidateRow(TZarnUnit* unit);
   // The unit moved to its twin's address, its outcome in its row's status; a failure of the

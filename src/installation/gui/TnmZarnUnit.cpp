@@ -20,6 +20,8 @@
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TZarnUnitConvertion.h"
 #include "installation/gui/TfrmGetNewAddress.h"
@@ -648,6 +650,7 @@ void TnmZarnUnit::Readdress() {
     both = form.ReaddressCoupledUnit();
   }
   const std::string previous = unit->Address->GetAsString();
+  TBusReaddresses readdresses;
   try {
     unit->Address->SetAsString(chosen);
     try {
@@ -658,15 +661,15 @@ void TnmZarnUnit::Readdress() {
       unit->Address->SetAsString(previous);
       throw;
     }
-    if (both && coupled) {
-      coupled->SetNewAddress(StrToInt(chosen));
-      coupled->LoadWith({"ReAddress"});
-    }
+    if (both && coupled) readdresses.Run(coupled, StrToInt(chosen));
     RefreshUnitsDisplay();
     UpdateListItem();
     UpdateSelectionState();
-  } catch (const std::exception&) {
-    ShowNumberedMessage(3059);
+  } catch (const std::exception& e) {
+    // Refused or unanswered, the bus's readdress met a bus the browser did not know: the units
+    // the gateway holds are shown before the failure is told.
+    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
+    if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
     RefreshUnitsDisplay();
   }
 }
@@ -711,11 +714,12 @@ void TnmZarnUnit::Reinstall() {
     return;
   }
   if (!ReadProgrammingFirst(unit, TransferWhileEdited)) return;
+  TBusReaddresses readdresses;
   try {
-    candidate->SetNewAddress(unit->GetAddress());
-    candidate->LoadWith({"ReAddress"});
-  } catch (const std::exception&) {
-    ShowNumberedMessage(45123);
+    readdresses.Run(candidate, unit->GetAddress());
+  } catch (const std::exception& e) {
+    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
+    if (!TellGatewayAnswer(45123, e)) ShowNumberedMessage(45123);
     return;
   }
   bool transferred = false;
