@@ -14,6 +14,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcProject.h"
@@ -121,6 +122,14 @@ void TellHeld(int32_t number, const char* text, const std::vector<std::string>& 
 void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
   if (!repair.Told.empty())
     TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
+}
+
+bool GatewayAnswersPing(TQaldoCommunicator* communicator) {
+  try {
+    return PingAnswered(communicator);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::function<void(std::function<void()>)>& ModelStepRunner() {
@@ -236,7 +245,10 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
     return words;
   };
   if (told().empty()) return;
-  if (communicator->IsConnected()) RunHeldRepairs(communicator);
+  // A repair waits on a gateway that left it unanswered: whether the gateway answers at all is
+  // asked first, in the time a ping is given, so that a silent one holds the close that long,
+  // once, rather than for the time-out of a repair's command.
+  if (communicator->IsConnected() && GatewayAnswersPing(communicator)) RunHeldRepairs(communicator);
   const std::vector<std::string> left = told();
   if (left.empty()) return;
   std::string list;

@@ -14,10 +14,14 @@ void TBroadcastEvent::Fire() {
     if (Listeners[i]->Enabled && Listeners[i]->Callback) Listeners[i]->Callback(this, EventData);
 }
 
+bool PingAnswered(TQaldoCommunicator* communicator) {
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(communicator));
+  noop->SetTimeOut(TqdHeartBeat::PingTimeOut);
+  return noop->Execute() == TQaldoCommand::erCompleted;
+}
+
 void TqdHeartBeat::Beat() {
-  TOwned<TqdcNoop> noop(New<TqdcNoop>(Communicator));
-  noop->SetTimeOut(PingTimeOut);
-  if (noop->Execute() == TQaldoCommand::erCompleted)
+  if (PingAnswered(Communicator))
     OnOk.Fire();
   else
     OnFailed.Fire();

@@ -53,6 +53,10 @@ class TqdHeartBeat : public TQaldoCommunicatorHelper {
   void Beat();
 };
 
+// One ping, given the heartbeat's time: whether the server answered; a command failure (its
+// silence among them) passes on.
+bool PingAnswered(TQaldoCommunicator* communicator);
+
 class TqdCommandProcessor;
 using TResultListenerCallback =
     std::function<void(TqdCommandProcessor* Processor, const std::string& Text)>;

@@ -43,6 +43,7 @@
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
@@ -807,6 +808,50 @@ class HeldDeleteCheck : public TwoSidedStops {
 };
 TEST_F(HeldDeleteCheck, CheckRefused) { Run(true); }
 TEST_F(HeldDeleteCheck, ReaddressedElsewhere) { Run(false); }
+
+// The program closes while the gateway, silent, still holds a take-back unanswered: it asks the
+// gateway once, for as long as a ping is given, and tells the take-back as not put right.
+TEST_F(NetworkAgent, ClosingOnASilentGatewayWaitsOnePingAndTellsTheTakeBackLeft) {
+  const std::string oid = Ground->GetOIDText();
+  Form->WatchGateway(Ws->Communicator);
+  Server->Fault("delay 600000 for \"dbrenamenet !" + oid + "\" times 1");
+  Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
+  On<TfrmReaddressNetwork>("TfrmReaddressNetwork",
+                           [](TfrmReaddressNetwork& form) { form.btnOK->click(); });
+  {
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scope(clock);
+    clock.JumpOnceFaultsTaken();
+    EXPECT_NO_THROW(Node->Readdress());
+  }
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u);
+  ASSERT_TRUE(HasUnansweredRepairs(Ws->Communicator));
+  // Once the gateway answered a ping, it has every line the road sent.
+  ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  Server->Fault("silence");
+  Shown.clear();
+  ShownTexts.clear();
+  const size_t before = Server->ReceivedLines().size();
+  {
+    qtest::TJumpingClock clock;
+    plat::TScopedClock scope(clock);
+    EndHeldRepairs(Ws->Communicator);
+  }
+  // The gateway answers again, and so has every line the close sent.
+  Server->Sim().State().Faults.Clear();
+  ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  std::vector<std::string> stops;
+  const std::vector<std::string> lines = Server->ReceivedLines();
+  for (size_t i = before; i < lines.size(); ++i)
+    if (lines[i].rfind("STOP ", 0) == 0) stops.push_back(lines[i]);
+  ASSERT_EQ(stops.size(), 1u) << ::testing::PrintToString(stops);
+  EXPECT_NE(
+      stops[0].find("Exceeded timeout of " + std::to_string(TqdHeartBeat::PingTimeOut) + "ms"),
+      std::string::npos)
+      << stops[0];
+  ASSERT_EQ(Shown, std::vector<int>{RepairsLeftMessage});
+  EXPECT_NE(ShownTexts[0].find("the change taken back, to "), std::string::npos) << ShownTexts[0];
+}
 
 // A telephone edit that stood, its modem's init string among the values typed, leaves the
 // interface's log-in values in the model as the gateway holds them.
