@@ -366,7 +366,7 @@ void TQaldoCommand::EndOnFinalReply(const TCommandResponse& response) {
     Fail(EQaldoCommandError(
         RefusalReason(response.Message.empty() ? response.Text : response.Message)));
   else
-    Fail(EQaldoCommandError("Unknown Response Received \"" + response.Text + "\""));
+    Fail(UnknownReply(response.Text));
 }
 
 void TQaldoCommand::JudgeLine(const TCommandResponse& response) {

@@ -219,9 +219,10 @@ TEST_F(NetworkLabelExplorer, EscapeOrTheCloseBoxOnTheSaveQuestionKeepsTheModifie
 
 // The modified rows' save, answered Yes on the way to another node with the mouse, fails. The
 // gateway's refusal is told once, in its words, among the labels' refusals, and the tree goes on
-// to the node clicked, as after any refused label. Silence ends the save: the rows stay, unsaved,
-// and so does their node, current and highlighted once the press and the box telling the failure
-// are over. Either way the tree highlights the node whose rows it shows.
+// to the node clicked, as after any refused label. Silence, or a reply no rule knows (the gateway
+// may have taken the label), ends the save: the rows stay, unsaved, and so does their node,
+// current and highlighted once the press and the box telling the failure are over. Either way
+// the tree highlights the node whose rows it shows.
 TEST_F(NetworkLabelExplorer, ASaveFailingOnTheWayToAnotherNodeLeavesTheTreeOnTheRowsNode) {
   struct TCase {
     const char* Name;
@@ -233,6 +234,7 @@ TEST_F(NetworkLabelExplorer, ASaveFailingOnTheWayToAnotherNodeLeavesTheTreeOnThe
     // The failure reached the report box, which names what failed.
     const char* Reported;
     bool Left;
+    bool Silence = false;
   };
   const TCase cases[] = {
       {"refused",
@@ -248,6 +250,14 @@ TEST_F(NetworkLabelExplorer, ASaveFailingOnTheWayToAnotherNodeLeavesTheTreeOnThe
        {22311},
        nullptr,
        "EQaldoCommandTimeOut",
+       false,
+       true},
+      {"answered with a reply no rule knows",
+       "error \"201 Taken maybe\" for dbset times 1",
+       "Jardin",
+       {22311},
+       nullptr,
+       "Unknown Response Received \"201 Taken maybe\"",
        false},
   };
   TZarnGroup* group = FirstGroupOf(Network);
@@ -274,7 +284,7 @@ TEST_F(NetworkLabelExplorer, ASaveFailingOnTheWayToAnotherNodeLeavesTheTreeOnThe
     });
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scoped(clock);
-    if (c.Reported) clock.JumpOnceFaultsTaken();
+    if (c.Silence) clock.JumpOnceFaultsTaken();
     Server->Fault(c.Fault);
     QTreeWidgetItem* other = Tree->topLevelItem(0);
     QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(other).center());

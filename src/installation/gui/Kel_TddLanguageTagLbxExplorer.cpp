@@ -30,6 +30,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLbxGraphic.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "shell/Kel_Screen.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "keshgui/ReportingApplication.h"
@@ -41,8 +42,9 @@ namespace {
 const char* const TagTypeTexts[] = {"Text", "Predefined Icon", "Dynamic Icon"};
 
 // Runs a label's save and answers the gateway's words when it refused the label: a refusal of
-// the label commands' own family, or a reply no command's rule knows. Silence and a lost
-// connection are no refusal of this label: they end the whole save.
+// the label commands' own family, or one a command's own rules do not name. Silence, a lost
+// connection and a reply no rule knows (the gateway may have taken the label) are no refusal
+// of this label: they end the whole save and are told as what they are.
 std::optional<std::string> LabelSaveRefusal(const std::function<void()>& save) {
   try {
     save();
@@ -51,6 +53,7 @@ std::optional<std::string> LabelSaveRefusal(const std::function<void()>& save) {
   } catch (const EQaldoCommandTimeOut&) {
     throw;
   } catch (const EQaldoCommandError& refusal) {
+    if (IsUnknownReply(refusal)) throw;
     return std::string(refusal.what());
   }
   return std::nullopt;

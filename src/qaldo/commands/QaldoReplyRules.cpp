@@ -1,6 +1,14 @@
 #include "qaldo/commands/QaldoReplyRules.h"
 
+#include <string>
+
 #include "kel_common/Kel_Strings.h"
+
+namespace {
+
+constexpr std::string_view UnknownReplyWords = "Unknown Response Received \"";
+
+}  // namespace
 
 bool ReplyBeginsWith(std::string_view text, std::string_view prefix) {
   return text.starts_with(prefix);
@@ -53,4 +61,14 @@ std::string ReasonInSentence(std::string_view reason) {
 std::string GatewayRefusedSentence(std::string_view reason) {
   const std::string words = ReasonInSentence(reason);
   return words.empty() ? "The gateway refused." : "The gateway refused: " + words + ".";
+}
+
+EQaldoCommandError UnknownReply(std::string_view text) {
+  return EQaldoCommandError(std::string(UnknownReplyWords) + std::string(text) + "\"");
+}
+
+bool IsUnknownReply(const std::exception& failure) {
+  const auto* error = dynamic_cast<const EQaldoCommandError*>(&failure);
+  return error && !dynamic_cast<const EQaldoCommandTimeOut*>(&failure) &&
+         std::string_view(error->what()).starts_with(UnknownReplyWords);
 }

@@ -3,9 +3,12 @@
 // lower-case the reply text and the parts first.
 #pragma once
 
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "qaldo/QaldoExceptions.h"
 
 bool ReplyBeginsWith(std::string_view text, std::string_view prefix);
 bool ReplyContains(std::string_view text, std::string_view part);
@@ -29,3 +32,8 @@ std::string ReasonInSentence(std::string_view reason);
 // What the installer reads of a refusal: "The gateway refused: " and its words, one full stop.
 // A refusal without words reads "The gateway refused."
 std::string GatewayRefusedSentence(std::string_view reason);
+
+// A final reply no rule of the command knows ends it as this failure, in the gateway's words.
+// It is no refusal: the gateway may well have taken the command.
+EQaldoCommandError UnknownReply(std::string_view text);
+bool IsUnknownReply(const std::exception& failure);

@@ -113,7 +113,7 @@ void TqdcDBSave::HandleResponseLine(const std::string& line, const TCommandRespo
   else if (response.Code == 441)
     Fail(EQaldoCommandError("Could not save database (Validation Error)"));
   else if (response.Code != 200)
-    Fail(EQaldoCommandError("Unknown Response Received \"" + line + "\""));
+    Fail(UnknownReply(line));
   if (response.IsFinal) SetCompleted(true);
 }
 
