@@ -905,6 +905,41 @@ TEST_F(UnitAgentTest, ValuesTheUnitDidNotTakeReachItWithNoLaterSave) {
   EXPECT_EQ(QuickGet("!51", "Level"), live);
 }
 
+// A live save refused anywhere leaves the model holding the checksum the unit stores: the 0
+// stored ahead of the values where that store stood, else the one the unit held before.
+TEST_F(UnitAgentTest, ARefusedLiveSaveLeavesTheChecksumTheUnitStores) {
+  auto* scene = dynamic_cast<TChecksumUnit*>(Unit(13));
+  ASSERT_NE(scene, nullptr);
+  struct TRow {
+    const char* Name;
+    const char* Fault;
+  };
+  const TRow rows[] = {
+      {"the values' save, after the checksum's store",
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1"},
+      {"a value's write, after the checksum's store",
+       "error \"408 Operation failed: Busy\" for \"pp set\" skip 1 times 1"},
+      {"the checksum's own store",
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // A save that stands first, so that the unit stores a checksum of its own.
+    scene->LoadWith({"ProgrammingParameters"});
+    scene->Level->SetValue(scene->Level->GetValue() % 200 + 3);
+    scene->SaveWith({"ProgrammingParameters"});
+    scene->LoadWith({"ProgrammingUnlock"});
+    ASSERT_NE(QuickGet("!51", "Checksum"), "0");
+    ASSERT_EQ(std::to_string(scene->ChecksumValue), QuickGet("!51", "Checksum"));
+    scene->LoadWith({"ProgrammingParameters"});
+    scene->Level->SetValue(scene->Level->GetValue() + 5);
+    Server->Fault(row.Fault);
+    EXPECT_ANY_THROW(scene->SaveWith({"ProgrammingParameters"}));
+    EXPECT_EQ(std::to_string(scene->ChecksumValue), QuickGet("!51", "Checksum"));
+    if (scene->HasNetworkSession()) scene->LoadWith({"ProgrammingUnlock", "CancellingChanges"});
+  }
+}
+
 TEST_F(UnitAgentTest, ChecksumsNamesAndApplicationsFollowTheirRules) {
   TOwned<TZarnUnitQaldoAgent> agent(New<TZarnUnitQaldoAgent>());
   agent->Target = Unit(12);

@@ -990,8 +990,15 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     ChangesOnly = false;
     fill();
   }
+  // The checksum the unit stores, as the model holds it: the store of 0 ahead of the values
+  // stands on the unit even where the values' save is refused after it.
+  const int32_t checksumBefore = unit->ChecksumValue;
+  bool checksumStored = false;
   try {
-    if (ChecksumFlag && !DatabaseFlag) StoreChecksumParameter(requests, 0);
+    if (ChecksumFlag && !DatabaseFlag) {
+      StoreChecksumParameter(requests, 0);
+      checksumStored = true;
+    }
     if (!DatabaseFlag && !IsProgrammable())
       throw EUnitProgrammingNotAllowed(UnitProgrammingNotAllowedText);
     UpdateChecksumParameter();
@@ -1006,6 +1013,8 @@ void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
     // loads the session afresh.
     throw;
   } catch (const std::exception& e) {
+    // Refused: the unit keeps the checksum it held, or the 0 stored ahead of the values.
+    if (!IsUnknownOutcome(e)) unit->ChecksumValue = checksumStored ? 0 : checksumBefore;
     // A session found open (a dialog's) now holds values its unit refused or never got: a
     // later save through it (the checksum's own store first) would carry them to the unit.
     // It ends with the lock it held; the next write starts a session of its own and compares
