@@ -47,22 +47,22 @@ class TPlainTextLabels : public QObject {
 std::unique_ptr<TPlainTextLabels> PlainTextLabels;
 
 // A window the program shows over another (a box, the wait form, a run's form, a unit's dialog)
-// takes the activation; when it goes holding it, the window that was active before it gets the
-// activation back, as a window manager hands it back. Without a window manager nothing does,
-// and the installer's keys and the window's shortcuts would reach no window until he clicked
-// one. A window that took the activation meanwhile keeps it, and so does another program.
+// takes the activation; when a window goes holding it, the window the installer was in last
+// that still stands gets the activation back, as a window manager hands it back, however many
+// windows went before. Without a window manager nothing does, and the installer's keys and the
+// window's shortcuts would reach no window until he clicked one. A window that took the
+// activation meanwhile keeps it, and so does another program.
 class TActivationBack : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     return DeliverReportingExceptions([&] {
       const QEvent::Type type = event->type();
-      if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate)
-        return false;
+      if (type != QEvent::Hide && type != QEvent::WindowActivate) return false;
       QWidget* window = TakingWindow(watched);
       if (!window) return false;
-      if (type == QEvent::Show)
-        Remember(window);
-      else if (type == QEvent::Hide || !window->isVisible())
+      if (type == QEvent::WindowActivate && window->isVisible())
+        Entered(window);
+      else
         // The activation the window system gives a window as it shows may come after the window
         // has gone: it is handed back as well.
         HandBack(window);
@@ -71,11 +71,6 @@ class TActivationBack : public QObject {
   }
 
  private:
-  struct TShown {
-    QPointer<QWidget> Window;
-    QPointer<QWidget> Before;
-  };
-
   // A window that takes the activation as it shows: not a menu, a tooltip or the splash screen.
   static QWidget* TakingWindow(QObject* watched) {
     if (!watched->isWidgetType()) return nullptr;
@@ -86,39 +81,41 @@ class TActivationBack : public QObject {
   }
 
   // Whether the window goes with the activation, or before its own has come (which would land
-  // on a window gone, and leave none active): no window but it and the one before it has the
+  // on a window gone, and leave none active): no window but it and the next one has the
   // activation. Qt lets go of a window's activation as it hides it; the window system's focus
   // is still the window's until the window system has heard of it.
-  static bool GoesActive(QWidget* window, const QWidget* before) {
+  static bool GoesActive(QWidget* window, const QWidget* next) {
     const QWidget* active = QApplication::activeWindow();
-    if (active) return active == window || active == before;
+    if (active) return active == window || active == next;
     const QWindow* handle = window->windowHandle();
     const QWindow* focus = QGuiApplication::focusWindow();
     return handle && focus && (focus == handle || handle->isAncestorOf(focus));
   }
 
-  void Remember(QWidget* window) {
-    std::erase_if(
-        Shown, [window](const TShown& shown) { return !shown.Window || shown.Window == window; });
-    // A window shown before the activation handed back has come follows that one.
-    QWidget* before = QApplication::activeWindow();
-    if (!before) before = HandedBack;
-    if (before == window || (before && !before->isVisible())) before = nullptr;
-    Shown.push_back({window, before});
+  // The window the installer is in now comes last.
+  void Entered(QWidget* window) {
+    std::erase_if(Visited,
+                  [window](const QPointer<QWidget>& at) { return !at || at == window; });
+    Visited.emplace_back(window);
+  }
+
+  // The window the installer was in last, of those that still stand but the one going.
+  QWidget* LastStanding(const QWidget* going) const {
+    for (auto at = Visited.rbegin(); at != Visited.rend(); ++at)
+      if (*at && *at != going && (*at)->isVisible()) return *at;
+    return nullptr;
   }
 
   void HandBack(QWidget* window) {
-    const auto shown = std::find_if(Shown.begin(), Shown.end(),
-                                    [window](const TShown& at) { return at.Window == window; });
-    if (shown == Shown.end()) return;
-    QWidget* before = shown->Before;
-    if (!before || before == window || !before->isVisible() || !GoesActive(window, before)) return;
-    HandedBack = before;
-    before->activateWindow();
+    QWidget* next = LastStanding(window);
+    if (!next || !GoesActive(window, next)) return;
+    // It counts as entered at once: a window shown and gone before its activation has come
+    // hands back to it.
+    Entered(next);
+    next->activateWindow();
   }
 
-  std::vector<TShown> Shown;
-  QPointer<QWidget> HandedBack;
+  std::vector<QPointer<QWidget>> Visited;
 };
 
 std::unique_ptr<TActivationBack> ActivationBack;

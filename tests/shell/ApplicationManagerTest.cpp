@@ -366,7 +366,8 @@ class TEventCounter : public QObject {
 // A box or the wait form that goes holding the activation hands it back to the window that
 // had it before, as a window manager does, so that the installer's keys and the window's
 // shortcuts reach it again without a click; so does a box that goes before the window system
-// has made it active. A window the installer brought up meanwhile keeps the activation.
+// has made it active. Windows that go one after another hand it to the window the installer was
+// in last that still stands. A window the installer brought up meanwhile keeps the activation.
 TEST_F(ApplicationManagerTest, AWindowThatGoesGivesTheActivationBackToTheOneBeforeIt) {
   QWidget window;
   QWidget other;
@@ -418,6 +419,33 @@ TEST_F(ApplicationManagerTest, AWindowThatGoesGivesTheActivationBackToTheOneBefo
          Manager()->ShowWaitForm("Scanning");
          ASSERT_TRUE(untilActive(Manager()->WaitForm));
          Manager()->HideWaitForm();
+       },
+       &window},
+      {"two windows over it, closed in the order they came",
+       [&] {
+         QWidget first;
+         QWidget second;
+         for (QWidget* shown : {&first, &second}) {
+           shown->show();
+           shown->activateWindow();
+           ASSERT_TRUE(untilActive(shown));
+         }
+         first.close();
+         second.close();
+       },
+       &window},
+      {"the window the installer went back to, closed, then the other",
+       [&] {
+         QWidget first;
+         QWidget second;
+         for (QWidget* entered : {&first, &second, &first}) {
+           entered->show();
+           entered->activateWindow();
+           ASSERT_TRUE(untilActive(entered));
+         }
+         first.close();
+         ASSERT_TRUE(untilActive(&second));
+         second.close();
        },
        &window},
       {"the wait form, while the installer brings another window up",
