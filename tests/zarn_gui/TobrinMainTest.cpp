@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string_view>
 
 #include "TobrinFixtures.h"
@@ -494,23 +495,47 @@ TEST(TobrinWindow, DoesTheHostsDutiesForRowsKeysAndTheEmptiedTree) {
 }
 
 // The heading's Edit edits what the toolbar's Edit edits: the selected row while one drives
-// the toolbar, else the shown node.
+// the toolbar, else the shown node. Every road that shows the node afresh hands both back to
+// it, with its own item states, as the node's selection in the tree does.
 TEST(TobrinWindow, TheHeadingsEditFollowsTheSelectedRow) {
   TfrmTobrinMain form;
+  TBrowserContext* browser = form.Browser();
   auto* shown = New<TRecordingNode>();
   shown->EditEnabled = false;
-  TTreeNode* node = BrowserAddTreeNode(form.Browser(), nullptr, nullptr, shown, nullptr, false);
+  TTreeNode* node = BrowserAddTreeNode(browser, nullptr, nullptr, shown, nullptr, false);
   form.TreeView1->setCurrentItem(node);
   EXPECT_FALSE(form.btnEdit->isEnabled());
-  auto* rowNode = New<TRecordingNode>();
-  TListItem* row = BrowserAddListItem(form.Browser(), nullptr, rowNode);
-  form.lsvMain->setCurrentItem(row);
+  auto selectRow = [&] {
+    auto* rowNode = New<TRecordingNode>();
+    form.lsvMain->setCurrentItem(BrowserAddListItem(browser, nullptr, rowNode));
+    return rowNode;
+  };
+  TRecordingNode* rowNode = selectRow();
   EXPECT_TRUE(form.btnEdit->isEnabled());
   form.btnEdit->click();
   EXPECT_EQ(rowNode->Edits, 1);
   EXPECT_EQ(shown->Edits, 0);
   form.lsvMain->clearSelection();
   EXPECT_FALSE(form.btnEdit->isEnabled());
+
+  struct TRoad {
+    const char* Name;
+    std::function<void()> ShowsAgain;
+  };
+  const TRoad roads[] = {
+      // All to Network, Convert Units and the units panel's refresh show their node so.
+      {"shown again by an action of its own", [&] { BrowserShowNode(browser, node); }},
+      {"refreshed with its children", [&] { BrowserRefreshNode(browser, node); }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    selectRow();
+    ASSERT_TRUE(form.btnEdit->isEnabled());
+    const int selections = shown->Selections;
+    road.ShowsAgain();
+    EXPECT_FALSE(form.btnEdit->isEnabled());
+    EXPECT_EQ(shown->Selections, selections + 1);
+  }
 }
 
 // A click beside the rows leaves none selected: the toolbar is the shown node's again, with

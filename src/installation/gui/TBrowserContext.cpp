@@ -467,6 +467,9 @@ void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
     // The mirror switches Add and Delete off, as it must for a list's rows; until a row takes
     // the toolbar over they are the shown node's own.
     SetAddAndDeleteItems(browser, nodeManager, true);
+    // The node's own item states reach the items the toolbar copied from its menu, on every road
+    // that shows it.
+    nodeManager->UpdateSelectionState();
     ShowNodeFrame(browser, node, nodeManager->Caption, true);
     return;
   }
@@ -506,6 +509,7 @@ void ShowNode(TBrowserContext* browser, TTreeNode* node, bool withContent) {
       throw;
     }
   }
+  if (browser->OnNodeShown) browser->OnNodeShown(browser);
   if (!browser->ShowAgain) return;
   TTreeNode* next = browser->ShowNext ? browser->ShowNext : browser->LastNode;
   browser->ShowAgain = false;

@@ -80,6 +80,9 @@ class TBrowserContext {
   QToolBar* Toolbar = nullptr;
   QSplitter* SecondPanelSplitter = nullptr;
   std::function<void(TBrowserContext* Sender)> OnTreeEmptied;
+  // A node was shown, whichever road showed it: the host brings its own controls to the state
+  // of what is shown now.
+  std::function<void(TBrowserContext* Sender)> OnNodeShown;
   // Keeps the state subscriber of the node manager destroyed last.
   std::vector<TOwned<TObject>> RetiredSubscribers;
   // The list view's column widths are read from and written to Columns.ini.
@@ -121,6 +124,8 @@ void BrowserRefreshNode(TBrowserContext* browser, TTreeNode* node);
 void BrowserClearList(TBrowserContext* browser);
 void BrowserClearColumns(TBrowserContext* browser);
 void BrowserBuildColumns(TBrowserContext* browser, const std::vector<TColumnSpec>& columns);
+// The node becomes the one shown with its content, and its menu's and the toolbar's items take
+// the state it allows, as the node the installer selects.
 void BrowserShowNode(TBrowserContext* browser, TTreeNode* node);
 // The node becomes the one shown, with its heading and path, and nothing of its content (rows,
 // menus, the toolbar's items, panels) is read: what is left of the node shown before goes.

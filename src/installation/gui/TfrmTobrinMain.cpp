@@ -127,6 +127,7 @@ TfrmTobrinMain::~TfrmTobrinMain() {
     GatewayWatcher = nullptr;
   }
   // The node managers go with their nodes and rows, before the controls.
+  Context.OnNodeShown = nullptr;
   Context.Clearing = true;
   BrowserClearList(&Context);
   while (TreeView1->topLevelItemCount() > 0) {
@@ -259,6 +260,8 @@ void TfrmTobrinMain::BuildControls() {
   Context.SecondPanelSplitter = Splitter2;
   Context.ColumnSizeSaving = true;
   Context.OnTreeEmptied = [this](TBrowserContext*) { TreeEmptied(); };
+  // The heading's Edit edits what is shown now, however it came to be shown.
+  Context.OnNodeShown = [this](TBrowserContext*) { UpdateEditButton(); };
 
   // The tree's and the list's signals come from the installer's clicks, and from Qt inside
   // work: the window's activation gives the tree its focus, and Qt its first node, while the
@@ -281,7 +284,6 @@ void TfrmTobrinMain::BuildControls() {
         QTreeWidgetItem* current = TreeView1->currentItem();
         if (current && current == Context.LastNode) return;
         BrowserShowNodeWithoutContent(&Context, current);
-        UpdateEditButton();
       });
   auto listSelection = [this] {
     // A click beside the rows leaves none selected: the items of the row that was are not left
@@ -473,13 +475,7 @@ void TfrmTobrinMain::UpdateEditButton() {
 
 void TfrmTobrinMain::TreeSelectionChanged() { ShowTreeNode(TreeView1->currentItem()); }
 
-void TfrmTobrinMain::ShowTreeNode(QTreeWidgetItem* node) {
-  BrowserShowNode(&Context, node);
-  TNodeManager* shown = NodeManagerOf(node);
-  UpdateEditButton();
-  // The node's own item states reach the items the toolbar copied from its menu.
-  if (shown) shown->UpdateSelectionState();
-}
+void TfrmTobrinMain::ShowTreeNode(QTreeWidgetItem* node) { BrowserShowNode(&Context, node); }
 
 void TfrmTobrinMain::ListSelectionChanged() {
   if (Context.Clearing) return;
