@@ -687,10 +687,13 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
     int Skip;
     bool Refused;
   };
-  // The clone's name and address are the cloning's own steps: a clone that does not come of
-  // them is told as "Copy Unit failed" alone.
+  // The clone's name and address are the cloning's own steps: a clone whose link dropped at
+  // them is told as "Copy Unit failed" alone, one they refused in the gateway's words.
   const std::vector<TCase> cases = {
+      {"the clone", "dbcopy", 0, true},
+      {"the clone's name", "dbset", 0, true},
       {"the clone's name", "dbset", 0, false},
+      {"the clone's address", "dbset", 1, true},
       {"the clone's address", "dbset", 1, false},
       {"the clone's project save", "project save", 0, true},
       {"the clone's project save", "project save", 0, false},
@@ -727,8 +730,11 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
     const auto told = std::find(Shown.begin(), Shown.end(), 45128);
     ASSERT_NE(told, Shown.end());
     const std::vector<std::string>& words = Details[told - Shown.begin()];
-    if (c.Command == "dbset" && c.Skip < 2) continue;
+    if (c.Command == "dbset" && c.Skip < 2 && !c.Refused) continue;
     ASSERT_FALSE(words.empty());
+    if (c.Refused) {
+      EXPECT_NE(words[0].find("Not taken"), std::string::npos) << words[0];
+    }
     for (const std::string& line : words) {
       EXPECT_FALSE(line.empty());
       EXPECT_EQ(line.find("Read the unit"), std::string::npos) << line;

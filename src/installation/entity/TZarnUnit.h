@@ -139,6 +139,9 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   bool BurdenAsRead = false;
   std::string CloneOid;
   int32_t CloneAddress = 0;
+  // Why the last clone was refused, in the gateway's words, and what became of a clone it made;
+  // empty where it stood or none could be made.
+  std::vector<std::string> CloneRefusal;
   // Set by the unit dialog: reads end their session at once.
   bool ReadOnly = false;
   // The unit's applications and groups were read once and are not read again.

@@ -4,6 +4,7 @@
 // (one unit's parameters into another's database copy).
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -159,14 +160,21 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   // it) is taken back: the server holds no unit the program does not know of.
   // Where the connection is gone the delete waits for it to stand again.
   std::string made;
-  auto failed = [this, unit, &made, address] {
+  unit->CloneRefusal.clear();
+  auto failed = [this, unit, &made, address](const std::exception& refusal) {
+    unit->CloneRefusal = {refusal.what()};
     if (!made.empty()) try {
         // Held as the source is, below the same network, at none or its own address.
         THeldObject clone = HeldObjectOf(unit);
         clone.Oid = made;
         clone.Addresses = {"", std::to_string(address)};
         DeleteNowOrOnceFound(GetCommunicator(), clone, ProjectName());
-      } catch (...) {}
+        unit->CloneRefusal.push_back(
+            "The copy was taken back: the project holds no copy of the unit.");
+      } catch (const std::exception& left) {
+        unit->CloneRefusal.push_back("The copy could not be taken back: " +
+                                     std::string(left.what()));
+      }
     unit->CloneOid.clear();
     unit->CloneAddress = 255;
   };
@@ -175,7 +183,8 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     copy->Source = unit->GetObjectPath();
     copy->Destination = "//" + ProjectName() + "/" + std::to_string(network->GetNetworkNumber());
     if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) {
-      failed();
+      unit->CloneOid.clear();
+      unit->CloneAddress = 255;
       return;
     }
     made = copy->NewOid;
@@ -190,10 +199,10 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     }
     DbSetValue("!" + unit->CloneOid, "TagName", name);
     DbSetValue("!" + unit->CloneOid, "Address", std::to_string(address));
-  } catch (const EQaldoDBCopyFailed&) {
-    failed();
-  } catch (const EQaldoCommandError&) {
-    failed();
+  } catch (const EQaldoDBCopyFailed& refusal) {
+    failed(refusal);
+  } catch (const EQaldoCommandError& refusal) {
+    failed(refusal);
   }
 }
 

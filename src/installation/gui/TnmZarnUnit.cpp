@@ -536,7 +536,7 @@ void TnmZarnUnit::CopyUnit() {
   std::exception_ptr failure;
   try {
     if (!unit->CloneUnit()) {
-      ShowNumberedMessage(45128);
+      ErrorManager()->ShowErrorWithDetails(45128, {}, unit->CloneRefusal);
       return;
     }
     copy = UnitTypeFactory()
