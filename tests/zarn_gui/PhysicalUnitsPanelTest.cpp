@@ -86,6 +86,16 @@ class PhysicalUnitsPanel : public DemoBrowser {
         return List->topLevelItem(i);
     return nullptr;
   }
+  // Readdresses the panel's unit at 21 to 30, as the installer does through the panel.
+  void Readdress21To30() {
+    SetModalAnswerer([](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+      form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+      form.actOK->trigger();
+    });
+    List->setCurrentItem(PanelRow(21));
+    Panel->Commands.SetAddress();
+  }
   int PartNameColumn() {
     int column = 0;
     while (column < List->columnCount() && List->headerItem()->text(column) != "Part Name")
@@ -259,15 +269,7 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     Node->CloseNetwork();
     Node->OpenNetwork();
   };
-  auto readdress21To30 = [this] {
-    SetModalAnswerer([](QDialog& dialog) {
-      auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
-      form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
-      form.actOK->trigger();
-    });
-    List->setCurrentItem(PanelRow(21));
-    Panel->Commands.SetAddress();
-  };
+  auto readdress21To30 = [this] { Readdress21To30(); };
   TZarnNetwork* upstream = Project->Networks->FindByNumber(253);
   ASSERT_NE(upstream, nullptr);
   const std::vector<std::string> scanned = {"001 (01)", "002 (02)", "012 (0C)", "014 (0E)",
@@ -718,6 +720,25 @@ TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
   manager->OpenDirectors.clear();
   EXPECT_EQ(Shown, std::vector<int>(2, 23214));
   EXPECT_EQ(Server->ReceivedLines().size(), before);
+}
+
+// A refused readdress reads the found units back, which makes them anew: a found unit a dialog
+// edits stays the one the dialog holds, and the refusal is still told.
+TEST_F(PhysicalUnitsPanel, AReadBackLeavesTheFoundUnitADialogEditsStanding) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  TZarnUnit* edited = PanelUnit(1);
+  ASSERT_NE(edited, nullptr);
+  TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
+  editor->EditedObject = edited;
+  manager->OpenDirectors.push_back(editor.get());
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address = 30;
+  }
+  Readdress21To30();
+  manager->OpenDirectors.clear();
+  EXPECT_EQ(Shown, std::vector<int>{3059});
+  EXPECT_EQ(PanelUnit(1), edited);
 }
 
 TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeedsAGateway) {

@@ -392,6 +392,9 @@ void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network,
 }
 
 bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown) {
+  // A unit dialog keeps the found unit it edits until it closes: the read-back, which makes the
+  // found units anew, waits for a network no dialog edits.
+  if (UnitOfNetworkBeingEdited(network, true)) return false;
   TZarnUnitManager* found = network->PhysicalUnits;
   const int held = found->GetCount();
   TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());

@@ -50,7 +50,8 @@ struct TBusReaddresses {
 };
 // The units the gateway's unit tree holds take the place of the network's found units (shown
 // runs then, before the refusals of single values are told); false where the tree cannot be
-// read: the found units stay as they were. A lost connection passes on.
+// read, or a unit dialog edits a found unit of the network: the found units stay as they were.
+// A lost connection passes on.
 bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown);
 
 class TPhysicalUnitsCommands {
