@@ -3,6 +3,7 @@
 // the scan with its duplicate check and cancel, and the companions of the scan.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
