@@ -14,6 +14,7 @@
 
 #include "UnitAgentSupport.h"
 #include "XmlConversionCase.h"
+#include "support/ReplyClock.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -22,6 +23,8 @@
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -85,6 +88,8 @@ TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
                            "project use HOME", "net open !25"}));
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_EQ(garden->GetStatus(), "ok");
+  // The gateway took the open: the network runs before any read after it.
+  EXPECT_EQ(garden->GetInterfaceState(), "running");
   garden->LoadWith({"NetworkOpen"});
   EXPECT_EQ(Sent(), (Lines{"get //HOME/!25 InterfaceState", "get //HOME/!25 State"}));
   EXPECT_EQ(garden->GetInterfaceState(), "running");
@@ -95,12 +100,38 @@ TEST_F(NetworkAgentTest, ANetworkIsOpenedOnlyWhenItIsNotRunningAndClosedAgain) {
   EXPECT_EQ(garden->PhysicalUnits->GetCount(), 0);
   EXPECT_EQ(garden->GetStatus(), "closed");
   EXPECT_EQ(garden->GetInterfaceState(), "closed");
+}
 
-  // A read the server refuses leaves an unknown status behind.
-  Server->Fault(Answer("get", "401 Syntax Error: get"));
-  EXPECT_THROW(garden->LoadWith({"LoadStatus"}), EqdcGetSyntaxError);
-  EXPECT_EQ(garden->GetStatus(), "Status Unknown");
-  EXPECT_EQ(garden->GetInterfaceState(), "closed");
+// Only the gateway's answer about a network changes its state in the model: a status read it
+// refused, left unanswered or answered with no value leaves a running network running and
+// raises (no program here tells it), whichever of the two reads met it.
+TEST_F(NetworkAgentTest, AStatusReadTheGatewayDidNotAnswerLeavesTheNetworkAsItWas) {
+  const std::string read = "get //HOME/!" + Main->GetOIDText() + " ";
+  const struct {
+    const char* Name;
+    std::string Fault;
+  } cases[] = {
+      {"interface state refused", Answer(read + "InterfaceState", "401 Syntax Error: get")},
+      {"state refused", Answer(read + "State", "408 Operation failed: Busy")},
+      {"interface state unanswered", "silence for \"" + read + "InterfaceState\" times 1"},
+      {"state unanswered", "silence for \"" + read + "State\" times 1"},
+      {"interface state without a value", Answer(read + "InterfaceState", "300 OK")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Main->SetInterfaceState(InterfaceStateRunning);
+    Main->SetStatus("ok");
+    Server->Fault(c.Fault);
+    {
+      TReplyClock clock(Server->Sim());
+      clock.JumpOnceFaultsTaken();
+      plat::TScopedClock scope(clock);
+      EXPECT_THROW(Main->LoadWith({"LoadStatus"}), EQaldoCommandError);
+    }
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u);
+    EXPECT_EQ(Main->GetInterfaceState(), "running");
+    EXPECT_EQ(Main->GetStatus(), "ok");
+  }
 }
 
 TEST_F(NetworkAgentTest, ASearchFindsTheUnitsTheProjectDoesNotHold) {

@@ -31,6 +31,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TddZarnUnit.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmGetNewAddress.h"
@@ -38,13 +39,16 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Preferences.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
 #include "sim/Database.h"
 #include "sim/Server.h"
+#include "support/ReplyClock.h"
 
 namespace {
 
@@ -336,7 +340,7 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
       {"the network's status read after its open",
        qtest::Answer("get //DEMO/" + Network->GetObjectPath() + " InterfaceState",
                      "408 Operation failed: Busy"),
-       reopen, OpenedStatusNotReadMessage, "The gateway refused: Busy.",
+       reopen, StatusNotReadMessage, "The gateway refused: Busy.",
        [this] {
          EXPECT_EQ(Network->GetInterfaceState(), "running");
          EXPECT_EQ(Node->TreeNode->text(0).toStdString(), "Network (254) - Ground Floor (running)");
@@ -352,10 +356,11 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
          Network->GetInterface()->InterfaceAddress->SetAsString("253/1");
          reopen();
        },
-       OpenedStatusNotReadMessage, "The gateway refused: Busy.",
+       StatusNotReadMessage, "The gateway refused: Busy.",
        [&] {
          EXPECT_EQ(ShownTexts.back(),
-                   "Network First Floor (253) was opened, but its status could not be read.");
+                   "The status of network First Floor (253) could not be read; it is shown as last "
+                   "known.");
          EXPECT_EQ(upstream->GetInterfaceState(), "running");
          EXPECT_EQ(Network->GetInterfaceState(), "running");
          std::vector<std::string> captions;
@@ -381,6 +386,91 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     EXPECT_EQ(Details.back().back(), row.Words);
     row.Then();
   }
+}
+
+// Only the gateway's answer about a network changes its state in the model. On every road that
+// reads the status of running network 254, a read the gateway refused, left unanswered or
+// answered with no value leaves it running, its units shown, and is told once in its own
+// message with the gateway's words; the road goes on.
+TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldAsItself) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Run;
+    // The road's status reads that go before the one that fails.
+    int Skip = 0;
+  };
+  const TRoad roads[] = {
+      {"the scan's read before it", [this] { Panel->ScanNetwork(); }},
+      {"the scan's read after it", [this] { Panel->ScanNetwork(); }, 1},
+      {"a unit's read",
+       [this] {
+         ASSERT_NE(PanelUnit(14), nullptr);
+         PanelUnit(14)->LoadWith({"ProgrammingParameters"});
+         PanelUnit(14)->LoadWith({"ProgrammingUnlock"});
+       }},
+      // The unit is read before it is saved: the save's read comes second.
+      {"a unit's save",
+       [this] {
+         ASSERT_NE(PanelUnit(14), nullptr);
+         PanelUnit(14)->LoadWith({"ProgrammingParameters"});
+         PanelUnit(14)->SaveWith({"ProgrammingParameters", "Unit", "ChangesOnly"});
+         PanelUnit(14)->LoadWith({"ProgrammingUnlock"});
+       },
+       1},
+      {"the network-only scan's read after its open",
+       [this] {
+         SetNetworkOnlyMode(true);
+         TScopeEnd back([] { SetNetworkOnlyMode(false); });
+         Panel->ScanNetwork();
+       },
+       1},
+      {"the open's read after it",
+       [this] {
+         Node->CloseNetwork();
+         Node->OpenNetwork();
+       }},
+  };
+  const std::string read = "get //DEMO/" + Network->GetObjectPath() + " InterfaceState";
+  const struct {
+    const char* Name;
+    std::string Fault;
+    std::string Words;
+  } answers[] = {
+      {"refused", qtest::Answer(read, "408 Operation failed: Busy"), "The gateway refused: Busy."},
+      {"silent", "silence for \"" + read + "\" times 1",
+       "The gateway did not answer within 2 seconds."},
+      {"without a value", qtest::Answer(read, "300 OK"),
+       "The gateway refused: Unknown Response Received \"300 OK\"."},
+  };
+  for (const TRoad& road : roads)
+    for (const auto& answer : answers) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + answer.Name);
+      ASSERT_EQ(Network->GetInterfaceState(), "running");
+      Shown.clear();
+      ShownTexts.clear();
+      Details.clear();
+      Server->Fault(answer.Fault + " skip " + std::to_string(road.Skip));
+      {
+        ztest::TReplyClock clock(Server->Sim());
+        plat::TScopedClock scope(clock);
+        if (std::string(answer.Name) == "silent") clock.JumpOnceFaultsTaken();
+        EXPECT_NO_THROW(road.Run());
+      }
+      EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the read was never met";
+      Server->Sim().State().Faults.Clear();
+      EXPECT_EQ(Network->GetInterfaceState(), "running");
+      EXPECT_EQ(Node->TreeNode->text(0).toStdString(), "Network (254) - Ground Floor (running)");
+      BrowserShowNode(Form->Browser(), Units->TreeNode);
+      EXPECT_FALSE(Form->pnlSecondPanel->isHidden());
+      EXPECT_EQ(Shown, std::vector<int>{StatusNotReadMessage});
+      EXPECT_EQ(ShownTexts, std::vector<std::string>{
+                                "The status of network Ground Floor (254) could not be read; it "
+                                "is shown as last known."});
+      EXPECT_EQ(Details.empty() ? std::vector<std::string>{} : Details.back(),
+                (std::vector<std::string>{answer.Words}));
+      // A network the model closed is opened again for the next road.
+      if (Network->GetInterfaceState() != "running") Node->OpenNetwork();
+    }
 }
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {

@@ -420,28 +420,19 @@ bool TZarnNetwork::HasWirelessUnit() {
   return false;
 }
 
-void TZarnNetwork::OpenOnGateway(const TStatusNotRead& statusNotRead) {
+void TZarnNetwork::OpenOnGateway() {
   SaveWith({"NetworkNoSync"});
   // One after the other: the agent reads the status first when both come in one list.
   LoadWith({"NetworkOpen"});
-  try {
-    LoadWith({"LoadStatus"});
-  } catch (const std::exception& e) {
-    // The read failing leaves the network closed in the model, where the gateway runs it.
-    SetInterfaceState(InterfaceStateRunning);
-    Changed();
-    if (!statusNotRead) throw;
-    statusNotRead(this, e);
-  }
+  LoadWith({"LoadStatus"});
 }
 
-void TZarnNetwork::OpenUpstreamNetwork(const TStatusNotRead& statusNotRead) {
+void TZarnNetwork::OpenUpstreamNetwork() {
   std::vector<TZarnNetwork*> chain{this};
-  OpenUpstreamNetworks(chain, statusNotRead);
+  OpenUpstreamNetworks(chain);
 }
 
-void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain,
-                                        const TStatusNotRead& statusNotRead) {
+void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
   TNetworkInterface* networkInterface = GetInterface();
   if (!networkInterface || !IsBridged(networkInterface->GetInterfaceType())) return;
   const std::string address = networkInterface->InterfaceAddress->GetAsString();
@@ -455,9 +446,9 @@ void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain,
   chain.push_back(upstream);
   TNetworkInterface* upstreamInterface = upstream->GetInterface();
   if (upstreamInterface && IsBridged(upstreamInterface->GetInterfaceType()))
-    upstream->OpenUpstreamNetworks(chain, statusNotRead);
+    upstream->OpenUpstreamNetworks(chain);
   if (upstream->GetInterfaceState() == InterfaceStateRunning) return;
-  upstream->OpenOnGateway(statusNotRead);
+  upstream->OpenOnGateway();
 }
 
 bool TZarnNetwork::Synchronise() {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <set>
 #include <string>
@@ -248,16 +247,12 @@ class TZarnNetwork : public TQaldoObject {
   void RebuildUnitModels();
   bool HasWirelessUnit();
   int UnitGroupColumnCount() { return HasWirelessUnit() ? 18 : 12; }
-  // What became of the status read after an open the gateway took: called inside the read's
-  // catch, so that it may pass the failure on (throw;).
-  using TStatusNotRead = std::function<void(TZarnNetwork* opened, const std::exception& failure)>;
-  // Opens the network on the gateway and reads its status. Once the gateway took the open the
-  // network runs there whatever became of the read after it: a failed read leaves it running
-  // and goes to statusNotRead (without one, it passes on).
-  void OpenOnGateway(const TStatusNotRead& statusNotRead = {});
+  // Opens the network on the gateway and reads its status (an open the gateway took stands
+  // whatever the read after it meets).
+  void OpenOnGateway();
   // Opens the networks a bridged network is reached through, upstream first, each as
   // OpenOnGateway does.
-  void OpenUpstreamNetwork(const TStatusNotRead& statusNotRead = {});
+  void OpenUpstreamNetwork();
   bool Synchronise();
   bool SynchroniseCancel();
   // LanguageTypes and LanguageTypeDefault rebuilt from the stored entries of Languages, with
@@ -282,7 +277,7 @@ class TZarnNetwork : public TQaldoObject {
   void AddressChanged();
   void NetworkNumberChanged();
   // The networks already on the way up (this one first).
-  void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain, const TStatusNotRead& statusNotRead);
+  void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain);
   bool CopyingNumber = false;
 };
 

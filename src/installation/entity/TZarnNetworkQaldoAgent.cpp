@@ -31,6 +31,7 @@
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 #include "qaldo/commands/TqdcNet.h"
@@ -41,11 +42,15 @@ using namespace zarn_agent;
 
 namespace {
 
-const char* const StatusUnknown = "Status Unknown";
 const char* const StatusOk = "ok";
 
 std::function<void(const std::string&)>& NewUnitFoundNotice() {
   static std::function<void(const std::string&)> notice;
+  return notice;
+}
+
+TStatusNotReadNotice& StatusNotReadNotice() {
+  static TStatusNotReadNotice notice;
   return notice;
 }
 
@@ -250,6 +255,10 @@ void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
 
 void SetNewUnitFoundNotice(std::function<void(const std::string&)> notice) {
   NewUnitFoundNotice() = std::move(notice);
+}
+
+void SetStatusNotReadNotice(TStatusNotReadNotice notice) {
+  StatusNotReadNotice() = std::move(notice);
 }
 
 // --- scan cache
@@ -492,7 +501,8 @@ void TZarnNetworkQaldoAgent::Delete() {
   removal.AsWas = named + " on its running side and in the project database";
   removal.Whole = named + " on neither its running side nor in the project database";
   removal.Apart = "the project database holds " + named + " while its running side may not";
-  removal.ReadBack = [&] { LoadStatus(); };
+  // The take-back's box tells what became of its read.
+  removal.ReadBack = [&] { LoadStatus(true); };
   // The database let the network go before a take-back could run: the delete stands, the
   // running side takes what the database holds, and the model lets the network go too, once
   // nothing the installer has open uses it.
@@ -575,26 +585,33 @@ std::string TZarnNetworkQaldoAgent::ReadStatusValue(const std::string& name) {
   command->TimeOut = StatusTimeOut;
   try {
     command->Execute();
-  } catch (const EQaldoCommandTimeOut&) {
-    return {};
   } catch (const EqdcGetBadObject&) {
+    // The gateway answered that it runs no such network.
     return InterfaceStateClosed;
   }
+  // An answer that names no value tells nothing of the network.
+  if (command->Value.empty()) throw UnknownReply(Trim(command->RepliesText()));
   return command->Value;
 }
 
-void TZarnNetworkQaldoAgent::LoadStatus() {
+void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
   TZarnNetwork* network = GetNetwork();
+  std::string interfaceState;
+  std::string state;
   try {
-    const std::string interfaceState = ReadStatusValue("InterfaceState");
-    const std::string state = ReadStatusValue("State");
-    network->SetInterfaceState(interfaceState);
-    network->SetStatus(state);
-  } catch (...) {
-    network->SetStatus(StatusUnknown);
-    network->SetInterfaceState(InterfaceStateClosed);
-    throw;
+    interfaceState = ReadStatusValue("InterfaceState");
+    state = ReadStatusValue("State");
+  } catch (const std::exception& e) {
+    // Only the gateway's answer about the network changes what the model holds of it: a read
+    // refused, unanswered or unreadable leaves the network as it was (a running network stays
+    // running, its units shown) and is told as its own failure. A lost connection is the
+    // gateway watch's to tell.
+    if (roadTells || IsConnectionLoss(e) || !StatusNotReadNotice()) throw;
+    StatusNotReadNotice()(network, e);
+    return;
   }
+  network->SetInterfaceState(interfaceState);
+  network->SetStatus(state);
   network->Changed();
   if (network->GetStatus() == StatusOk) network->SetNetFailMessage("");
 }
@@ -612,7 +629,11 @@ void TZarnNetworkQaldoAgent::NetworkOpen() {
     command->SetLineCallback(
         [this, network](const std::string& line) { OnOpenProgress(this, network, line); });
   command->Execute();
-  if (command->ResultCode == qrcDone) network->SetStatus(StatusOk);
+  if (command->ResultCode != qrcDone) return;
+  // The gateway took the open: the network runs there, whatever the status read after it meets.
+  network->SetStatus(StatusOk);
+  network->SetInterfaceState(InterfaceStateRunning);
+  network->Changed();
 }
 
 void TZarnNetworkQaldoAgent::NetworkClose() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,8 +88,11 @@ class TZarnNetworkQaldoAgent : public TQaldoAgent {
   void LoadNetworkList();
   void GenerateAddress();
   void CreateNetwork();
-  // On failure the status is "Status Unknown" and the interface "closed" before it raises.
-  void LoadStatus();
+  // A read the gateway refused, left unanswered or answered unreadably leaves the network's
+  // state as it was and goes to the status-not-read notice, or raises where the road tells it
+  // itself (roadTells) or no notice is set; a lost connection raises.
+  void LoadStatus(bool roadTells = false);
+  // A network whose open the gateway took runs.
   void NetworkOpen();
   void NetworkClose();
   // Never raises for the server's refusals; the network's locks are forgotten afterwards.
@@ -154,6 +158,12 @@ std::string ConvertNetworkItemXML(const std::string& reply);
 // Where a search for new units shows "New Unit Found at <address>": the application's wait
 // form, which lies above this library; set by the program, none by default.
 void SetNewUnitFoundNotice(std::function<void(const std::string& text)> notice);
+// Where a network status read that failed by the gateway's answer (refused, silent, unreadable)
+// is told, with the network and the failure: a numbered message, which lies above this
+// library; set by the program, none by default.
+using TStatusNotReadNotice =
+    std::function<void(TZarnNetwork* network, const std::exception& failure)>;
+void SetStatusNotReadNotice(TStatusNotReadNotice notice);
 
 // Module start: the network binding and its verbs.
 void InitialiseZarnNetworkAgent();

@@ -433,7 +433,8 @@ void TfrmTobrinMain::MarkNetworksLost() {
     TNodeManager* manager = NodeManagerOf(TreeView1->topLevelItem(i));
     auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
     if (!network) continue;
-    // As a status read that fails leaves them, with the reason on the node.
+    // Shown closed while the gateway is lost, with the reason on the node: read anew once the
+    // gateway is found again.
     network->SetNetFailMessage(GatewayLostNetworkText);
     network->SetStatus("Status Unknown");
     network->SetInterfaceState("closed");

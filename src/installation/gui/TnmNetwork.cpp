@@ -20,6 +20,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
@@ -262,17 +263,8 @@ void TnmNetwork::OpenNetwork() {
     }
   } finally{this, network};
   try {
-    // An open the gateway took stands, this network's or one it is reached through: the
-    // read after it that failed is told as its own failure, not as an open that failed, and
-    // the open goes on.
-    const TZarnNetwork::TStatusNotRead statusNotRead = [](TZarnNetwork* opened,
-                                                          const std::exception& e) {
-      if (!TellGatewayAnswer(OpenedStatusNotReadMessage, e,
-                             {opened->GetTagName(), std::to_string(opened->GetNetworkNumber())}))
-        throw;
-    };
-    network->OpenUpstreamNetwork(statusNotRead);
-    network->OpenOnGateway(statusNotRead);
+    network->OpenUpstreamNetwork();
+    network->OpenOnGateway();
     UpdateTreeNode();
     UpdatePopupStates();
   } catch (const EQaldoPortInUse&) {
@@ -463,6 +455,12 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
 }
 
 void InitialiseNetworkNodeMessages() {
+  // Called inside the failed read's catch: a failure that is no answer of the gateway passes on.
+  SetStatusNotReadNotice([](TZarnNetwork* network, const std::exception& failure) {
+    if (!TellGatewayAnswer(StatusNotReadMessage, failure,
+                           {network->GetTagName(), std::to_string(network->GetNetworkNumber())}))
+      throw;
+  });
   RegisterDialogMessageTable({
       {2085, dtError, "Network cannot be opened. Project is not open", {}, {}},
       {23113, dtError, "A Network Sync is already in progress", {}, {}},
@@ -494,9 +492,9 @@ void InitialiseNetworkNodeMessages() {
        {}},
       {23119, dtError, "Failed to open Network, Network not found in Database", {}, {}},
       {23129, dtError, "Failed to open Network, Bridge not found", {}, {}},
-      {OpenedStatusNotReadMessage,
+      {StatusNotReadMessage,
        dtWarning,
-       "Network %1 (%2) was opened, but its status could not be read.",
+       "The status of network %1 (%2) could not be read; it is shown as last known.",
        {},
        {}},
       {23121, dtError, "No response from DORN unit", {}, {}},
@@ -509,7 +507,7 @@ void InitialiseNetworkNodeMessages() {
   });
 }
 
-void FinaliseNetworkNodeMessages() {}
+void FinaliseNetworkNodeMessages() { SetStatusNotReadNotice(nullptr); }
 
 void TnmNetwork::EditLabels() {
   TZarnNetwork* network = Network();

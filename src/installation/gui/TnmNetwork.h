@@ -10,10 +10,11 @@
 
 class TZarnNetwork;
 
-// The gateway opened the network and the read of its status after the open failed: the
-// network runs, and the read's failure (the gateway's answer under the message) is told as
-// that. Its parameters: the network's tag name and number.
-inline constexpr int32_t OpenedStatusNotReadMessage = 20095;
+// A read of a network's status the gateway refused, left unanswered or answered unreadably, on
+// whatever road: the network stays as the model held it (running after an open the gateway
+// took), and the gateway's answer is told under the message. Its parameters: the network's tag
+// name and number.
+inline constexpr int32_t StatusNotReadMessage = 20095;
 
 class TnmNetwork : public TnmBASE {
   KEL_CLASS(TnmNetwork, TnmBASE)
