@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -532,6 +533,23 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     UntilPutOffCallsAreDue();
     ASSERT_EQ(Form->Browser()->LastNode, Node->TreeNode->child(0));
   }
+  // The network's nodes below its own, and its applications: once the network goes, none of
+  // them is shown on the way, nor is anything of it read from the gateway.
+  std::vector<const QTreeWidgetItem*> below;
+  for (int i = 0; i < Node->TreeNode->childCount(); ++i) below.push_back(Node->TreeNode->child(i));
+  std::vector<const QTreeWidgetItem*> shownBelow;
+  const QMetaObject::Connection watchShown = QObject::connect(
+      Form->TreeView1, &QTreeWidget::currentItemChanged, [&](QTreeWidgetItem* now) {
+        if (std::find(below.begin(), below.end(), now) != below.end()) shownBelow.push_back(now);
+      });
+  struct TDisconnect {
+    const QMetaObject::Connection& Connection;
+    ~TDisconnect() { QObject::disconnect(Connection); }
+  } disconnect{watchShown};
+  std::vector<std::string> applicationOids;
+  for (int i = 0; i < Ground->Applications->GetCount(); ++i)
+    applicationOids.push_back("!" + Ground->Applications->ApplicationAt(i)->GetOIDText());
+  const size_t sentBefore = Server->ReceivedLines().size();
   ASSERT_EQ(RunningState(before), "running");
   const std::string otherRan = RunningState(std::to_string(First->GetNetworkNumber()));
   const size_t unitsOnBus = UnitsOnBus(before);
@@ -690,6 +708,18 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   EXPECT_EQ(Runs(before), held);
   EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)) != nullptr, held);
   if (!held) {
+    EXPECT_EQ(shownBelow.size(), 0u);
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    auto names = [](const std::string& line, const std::string& oid) {
+      for (size_t at = line.find(oid); at != std::string::npos; at = line.find(oid, at + 1))
+        if (at + oid.size() == line.size() ||
+            !std::isdigit(static_cast<unsigned char>(line[at + oid.size()])))
+          return true;
+      return false;
+    };
+    for (size_t i = sentBefore; i < lines.size(); ++i)
+      for (const std::string& application : applicationOids)
+        EXPECT_FALSE(names(lines[i], application)) << lines[i];
     // The delete stood: told only where what followed it failed, or where the installer was
     // told it would be taken back.
     EXPECT_EQ(told.empty(), at != "save" && !stoodLater) << told;

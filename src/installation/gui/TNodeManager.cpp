@@ -151,11 +151,21 @@ void TNodeManager::ObjectStateChanged(TClass messageClass) {
   if (PendingFree || (Browser && Browser->Clearing)) return;
   if (ControlElement) ControlElement->RequestRefresh();
   if (messageClass && messageClass->InheritsFrom(TObjectDestroyedMessage::StaticClass())) {
+    TKeshElement* gone = Object;
     Object = nullptr;
-    if (TreeNode)
-      BrowserRemoveNode(Browser, TreeNode);
-    else if (ListItem)
+    if (TreeNode) {
+      // The object's topmost node goes with its whole branch, whichever of the object's nodes
+      // hears first, and whatever road freed the object: a node below it that shows the same
+      // object (a network's Units) going alone would make its sibling current, and the tree
+      // would show that sibling of an object on its way out.
+      TTreeNode* top = TreeNode;
+      for (TTreeNode* above = gone ? TreeNode->parent() : nullptr; above; above = above->parent())
+        if (TNodeManager* manager = NodeManagerOf(above); manager && manager->Object == gone)
+          top = above;
+      BrowserRemoveNode(Browser, top);
+    } else if (ListItem) {
       BrowserRemoveListItem(Browser, ListItem);
+    }
     return;
   }
   if (TreeNode)

@@ -395,10 +395,8 @@ void TnmNetwork::DeleteNetwork() {
       deleted = false;
       TellChangeTakenBack(e);
     }
-    if (deleted) {
-      RemoveChildNodes();
-      network->Free();
-    }
+    // Its nodes go as the held delete's do: with the network, its branch whole.
+    if (deleted) network->Free();
     if (!failedAfter.empty()) ShowNetworkMessage(SavedThenFailedMessage, {failedAfter});
   }
   ReselectListItem(index);
