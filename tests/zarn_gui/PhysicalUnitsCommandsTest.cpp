@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>

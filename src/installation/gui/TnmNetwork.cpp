@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <exception>
+#include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
