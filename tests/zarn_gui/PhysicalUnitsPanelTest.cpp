@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
+#include <QString>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,10 +34,12 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TddZarnUnit.h"
+#include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -813,24 +818,129 @@ TEST_F(PhysicalUnitsPanel, CommandsThatDisturbAnEditedUnitAreRefused) {
   EXPECT_EQ(Server->ReceivedLines().size(), before);
 }
 
-// A refused readdress reads the found units back, which makes them anew: a found unit a dialog
-// edits stays the one the dialog holds, and the refusal is still told.
-TEST_F(PhysicalUnitsPanel, AReadBackLeavesTheFoundUnitADialogEditsStanding) {
+// Every road that lets the found units go, walked with a dialog open on the found unit at 1 of
+// network 254: each is refused up front in its own words, sends nothing, and leaves the dialog's
+// unit standing; with the dialog closed, the same road runs.
+class FoundUnitsFreed;
+struct TFreeingRoad {
+  const char* Name;
+  void (FoundUnitsFreed::*Run)();
+  int Refusal;
+  // A command the road sends once it runs.
+  const char* Sent;
+};
+
+class FoundUnitsFreed : public PhysicalUnitsPanel,
+                        public ::testing::WithParamInterface<TFreeingRoad> {
+ public:
+  void Scan() { Panel->ScanNetwork(); }
+  void Readdress() {
+    NewAddress = "30";
+    List->setCurrentItem(PanelRow(21));
+    Panel->Commands.SetAddress();
+  }
+  void ReaddressToDatabase() {
+    DimmerFoundAt21();
+    List->setCurrentItem(PanelRow(21));
+    Panel->Commands.SetAddressToDatabase();
+  }
+  void MatchSerials() {
+    DimmerFoundAt21();
+    Panel->Commands.MatchSerials();
+  }
+  void ReaddressWithTheDatabaseUnit() {
+    NewAddress = "50";
+    auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(12)));
+    ASSERT_NE(node, nullptr);
+    node->Readdress();
+  }
+  void CloseNetwork() { Node->CloseNetwork(); }
+  void DeleteNetwork() { Node->Delete(); }
+  void EditNetwork() { Node->Edit(); }
+  void EditAnotherNetwork() {
+    auto* other = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(1)));
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->Network(), Network);
+    other->Edit();
+  }
+
+ protected:
+  void SetUp() override {
+    PhysicalUnitsPanel::SetUp();
+    if (HasFatalFailure()) return;
+    Answer = 1;
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* address = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
+        QCheckBox* both = address->chkEnableReaddressCoupledUnit;
+        if (both->isEnabled() && !both->isChecked()) both->click();
+        address->cmbAddress->setCurrentIndex(address->cmbAddress->findText(NewAddress));
+        address->actOK->trigger();
+      } else if (auto* network = dynamic_cast<TfrmAddNetwork*>(&dialog)) {
+        network->edtName->setText("Upstairs");
+        network->btnOK->click();
+      } else if (auto* serials = dynamic_cast<TfrmSerialReaddress*>(&dialog)) {
+        serials->actReaddress->trigger();
+        serials->accept();
+      }
+    });
+  }
+  // The database's kitchen dimmer at 12 is found at 21, its serial number says: its readdress
+  // to 12 moves the unit found there aside first.
+  void DimmerFoundAt21() {
+    PanelUnit(21)->SetUnitType(Network->Units->FindByAddress(12)->GetUnitType());
+    PanelUnit(21)->SetSerialNumber(Network->Units->FindByAddress(12)->GetSerialNumber());
+  }
+
+  QString NewAddress;
+};
+
+TEST_P(FoundUnitsFreed, AreRefusedWhileADialogEditsAFoundUnitAndRunOnceItCloses) {
+  const TFreeingRoad& road = GetParam();
   TApplicationManager* manager = CurrentApplicationManager();
   TZarnUnit* edited = PanelUnit(1);
   ASSERT_NE(edited, nullptr);
+  // Shown, as the installer has it: a delete checks first that no dialog is open.
   TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
   editor->EditedObject = edited;
+  editor->Form = new QDialog;
+  editor->Form->show();
   manager->OpenDirectors.push_back(editor.get());
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address = 30;
-  }
-  Readdress21To30();
+  const size_t before = Server->ReceivedLines().size();
+  (this->*road.Run)();
+  const bool standing = Network->PhysicalUnits->IndexOf(edited) >= 0;
   manager->OpenDirectors.clear();
-  EXPECT_EQ(Shown, std::vector<int>{3059});
-  EXPECT_EQ(PanelUnit(1), edited);
+  EXPECT_EQ(Shown, std::vector<int>{road.Refusal});
+  EXPECT_EQ(Server->ReceivedLines().size(), before);
+  EXPECT_TRUE(standing) << "the model freed the found unit a dialog edits";
+
+  Shown.clear();
+  (this->*road.Run)();
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), road.Refusal), 0);
+  const std::vector<std::string> lines = Server->ReceivedLines();
+  EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                          [&](const std::string& line) {
+                            return line.find(std::string("]") + road.Sent) != std::string::npos;
+                          }))
+      << ::testing::PrintToString(lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, FoundUnitsFreed,
+    ::testing::Values(
+        TFreeingRoad{"Scan", &FoundUnitsFreed::Scan, 23214, "net flush"},
+        TFreeingRoad{"Readdress", &FoundUnitsFreed::Readdress, 23214, "set"},
+        TFreeingRoad{"ReaddressToDatabase", &FoundUnitsFreed::ReaddressToDatabase, 23214, "set"},
+        TFreeingRoad{"MatchSerials", &FoundUnitsFreed::MatchSerials, 23214, "set"},
+        TFreeingRoad{"ReaddressWithTheDatabaseUnit", &FoundUnitsFreed::ReaddressWithTheDatabaseUnit,
+                     23214, "set"},
+        TFreeingRoad{"CloseNetwork", &FoundUnitsFreed::CloseNetwork, 23114, "net close"},
+        TFreeingRoad{"DeleteNetwork", &FoundUnitsFreed::DeleteNetwork, 20023, "net close"},
+        TFreeingRoad{"EditNetwork", &FoundUnitsFreed::EditNetwork, 20017, "project stop"},
+        TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork, 20017,
+                     "project stop"}),
+    [](const ::testing::TestParamInfo<TFreeingRoad>& info) {
+      return std::string(info.param.Name);
+    });
 
 TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeedsAGateway) {
   // The relay at 21 is in the list, from the gateway's tree, which is its network model: no

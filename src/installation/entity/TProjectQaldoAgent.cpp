@@ -182,6 +182,8 @@ void TProjectQaldoAgent::ActivateProject() {
 
 void TProjectQaldoAgent::StopProject() {
   TProject* project = GetProject();
+  for (int i = 0; i < project->Networks->GetCount(); ++i)
+    ExpectFoundUnitsFree(project->Networks->NetworkAt(i));
   // A stop that failed leaves the networks as the server still runs them.
   try {
     MakeProjectCommand<TqdcProjectStop>(GetCommunicator(), Name())->Execute();

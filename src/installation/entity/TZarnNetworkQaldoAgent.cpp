@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
@@ -638,6 +640,7 @@ void TZarnNetworkQaldoAgent::NetworkOpen() {
 
 void TZarnNetworkQaldoAgent::NetworkClose() {
   TZarnNetwork* network = GetNetwork();
+  ExpectFoundUnitsFree(network);
   ActivateProject();
   auto command = MakeCommand<TqdcNetClose>(GetCommunicator());
   command->Network = network->GetObjectPath();
@@ -696,6 +699,7 @@ void TZarnNetworkQaldoAgent::CalculatorTest() {
 
 void TZarnNetworkQaldoAgent::XMLReload() {
   TZarnNetwork* network = GetNetwork();
+  ExpectFoundUnitsFree(network);
   ActivateProject();
   auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
   command->Path = network->GetObjectPath();
@@ -945,6 +949,19 @@ void TZarnNetworkQaldoAgent::LearnUnitRange(int32_t address) { Learn(address, 12
 void TZarnNetworkQaldoAgent::LearnSingleUnit(int32_t address) { Learn(address, 1); }
 
 // --- the unit tree
+
+namespace {
+std::function<bool(TZarnNetwork*)> FoundUnitEdited;
+}  // namespace
+
+void SetFoundUnitEditedCheck(std::function<bool(TZarnNetwork*)> check) {
+  FoundUnitEdited = std::move(check);
+}
+
+void ExpectFoundUnitsFree(TZarnNetwork* network) {
+  KEL_ASSERT(!FoundUnitEdited || !FoundUnitEdited(network),
+             "A dialog edits a found unit that a road was about to free");
+}
 
 void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
   TZarnNetwork* network = agent->GetNetwork();

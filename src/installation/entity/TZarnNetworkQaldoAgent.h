@@ -144,6 +144,13 @@ void ReadNetworkNumber(TZarnNetwork* network);
 // name in refusals, when its own number is none the bus can have; otherwise true, with each
 // object below it whose number is none left out of it and refused.
 bool TakeBusObject(TQaldoObject* object, zarn_agent::TRefusals& refusals);
+// Whether a dialog edits a found unit of the network: the program's dialogs answer (none
+// without them).
+void SetFoundUnitEditedCheck(std::function<bool(TZarnNetwork*)> check);
+// Every step that frees the network's found units asks this before it sends anything. The
+// road that leads there was refused up front while a dialog edits one of them, so one edited
+// here is a fault of that road: raised before a unit goes, so that no dialog holds a freed one.
+void ExpectFoundUnitsFree(TZarnNetwork* network);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
 // EQaldoUnitParameterFormatError naming its UnitAddress.

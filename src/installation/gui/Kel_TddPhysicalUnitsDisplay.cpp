@@ -918,6 +918,7 @@ void TddPhysicalUnitsDisplay::Closing() {
 
 void TddPhysicalUnitsDisplay::ScanNetwork() {
   if (!Network || IsNetworkUnitEdited()) return;
+  ExpectFoundUnitsFree(Network);
   Network->AddressConflicts.clear();
   TNetworkInterface* link = Network->GetInterface();
   const std::string port = link ? link->InterfaceAddress->GetAsString() : std::string();

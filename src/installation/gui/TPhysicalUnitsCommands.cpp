@@ -146,9 +146,7 @@ bool TPhysicalUnitsCommands::RefusedAsEdited(TZarnUnit* databaseUnit, TZarnUnit*
 }
 
 bool TPhysicalUnitsCommands::IsNetworkUnitEdited() {
-  if (!UnitOfNetworkBeingEdited(Network, false)) return false;
-  ShowNumberedMessage(23214);
-  return true;
+  return RefusedWhileUnitsEdited(Network, TUnitsDisturbed::Network, 23214);
 }
 
 void TPhysicalUnitsCommands::RefreshUnitList() {
@@ -494,7 +492,8 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
 
 void TPhysicalUnitsCommands::SetAddress() {
   TZarnUnit* unit = SelectedUnit();
-  if (!Network || !unit) return;
+  // A refused readdress reads the found units back, which makes them anew.
+  if (!Network || !unit || IsNetworkUnitEdited()) return;
   TZarnUnit* databaseUnit = DatabaseTwin(unit);
   if (RefusedAsEdited(databaseUnit, unit)) return;
   // The list is in address order and follows a unit's new address at once: the position of
@@ -524,7 +523,7 @@ void TPhysicalUnitsCommands::SetAddress() {
 
 void TPhysicalUnitsCommands::SetAddressToDatabase() {
   TZarnUnit* unit = SelectedUnit();
-  if (!Network || !unit) return;
+  if (!Network || !unit || IsNetworkUnitEdited()) return;
   if (Network->Units->ContainsSameUnit(unit)) {
     ShowNumberedMessage(3057);
     return;

@@ -299,17 +299,10 @@ void TnmNetwork::OpenNetwork() {
   }
 }
 
-bool TnmNetwork::UnitsBeingEdited(bool physicalOnly) {
-  return UnitOfNetworkBeingEdited(Network(), physicalOnly);
-}
-
 void TnmNetwork::CloseNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  if (UnitsBeingEdited(true)) {
-    ShowNetworkMessage(23114);
-    return;
-  }
+  if (RefusedWhileUnitsEdited(network, TUnitsDisturbed::Found, 23114)) return;
   {
     TWaitCursor wait;
     network->SetInterfaceState(InterfaceStateClosing);
@@ -327,11 +320,9 @@ void TnmNetwork::CloseNetwork() {
 }
 
 void TnmNetwork::Edit() {
-  if (UnitsBeingEdited(false)) {
-    ShowNetworkMessage(20017);
+  // Its OK restarts the project, which frees the found units of every network.
+  if (!Network() || RefusedWhileUnitsEdited(Network(), TUnitsDisturbed::ProjectFound, 20017))
     return;
-  }
-  if (!Network()) return;
   TZarnNetworkGUIAgent agent;
   SaveTellingWhatStood([&] { agent.EditNetwork(Network()); });
 }
@@ -381,9 +372,8 @@ void TnmNetwork::DeleteNetwork() {
   if (!network) return;
   if (RefusedWhileDialogsOpen(20023)) return;
   const int index = TakeSelectedListIndex();
-  if (UnitsBeingEdited(false)) {
-    ShowNetworkMessage(23114);
-  } else if (ShowNetworkMessage(2054, {network->GetTagName()}) == 1) {
+  if (!RefusedWhileUnitsEdited(network, TUnitsDisturbed::Network, 23114) &&
+      ShowNetworkMessage(2054, {network->GetTagName()}) == 1) {
     TWaitCursor wait;
     // A delete the gateway did not take leaves the network and its node as they were.
     std::string failedAfter;

@@ -55,9 +55,6 @@ class TnmNetwork : public TnmBASE {
 
  private:
   void DeleteNetwork();
-  // A unit of this network is open in a unit dialog; only units present on the network when
-  // physicalOnly is set.
-  bool UnitsBeingEdited(bool physicalOnly);
 };
 
 // One result of the network's power calculator as a list row.

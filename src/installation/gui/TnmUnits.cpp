@@ -296,9 +296,7 @@ void TnmUnits::BuildPopupMenu(QMenu* menu) {
 }
 
 bool TnmUnits::UnitDialogsOpen() {
-  if (!UnitOfNetworkBeingEdited(Network(), false)) return false;
-  ShowNumberedMessage(23214);
-  return true;
+  return RefusedWhileUnitsEdited(Network(), TUnitsDisturbed::Network, 23214);
 }
 
 bool TnmUnits::RunTransferForm(int direction) {

@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -216,6 +217,33 @@ bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
   return false;
 }
 
+namespace {
+
+bool UnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed) {
+  if (UnitOfNetworkBeingEdited(network, disturbed == TUnitsDisturbed::Found)) return true;
+  TProject* project =
+      disturbed == TUnitsDisturbed::ProjectFound && network ? network->GetProject() : nullptr;
+  if (!project) return false;
+  for (int i = 0; i < project->Networks->GetCount(); ++i)
+    if (UnitOfNetworkBeingEdited(project->Networks->NetworkAt(i), true)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RefusedWhileUnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed, int message) {
+  if (!UnitsEdited(network, disturbed)) return false;
+  ShowNumberedMessage(message);
+  return true;
+}
+
+void InitialiseEditedUnitsGuard() {
+  SetFoundUnitEditedCheck(
+      [](TZarnNetwork* network) { return UnitOfNetworkBeingEdited(network, true); });
+}
+
+void FinaliseEditedUnitsGuard() { SetFoundUnitEditedCheck(nullptr); }
+
 // --- TnmZarnUnit
 
 void TnmZarnUnit::BeforeDestruction() {
@@ -229,9 +257,7 @@ void TnmZarnUnit::BeforeDestruction() {
 
 bool TnmZarnUnit::IsNetworkBeingEdited() {
   TZarnUnit* unit = GetUnit();
-  if (!unit || !UnitOfNetworkBeingEdited(NetworkOf(unit), false)) return false;
-  ShowNumberedMessage(NotWhileEdited);
-  return true;
+  return unit && RefusedWhileUnitsEdited(NetworkOf(unit), TUnitsDisturbed::Network, NotWhileEdited);
 }
 
 TnmUnits* TnmZarnUnit::UnitsNode() {

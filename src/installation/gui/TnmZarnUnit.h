@@ -108,6 +108,23 @@ void ShowNoUnitDialog(const std::string& unitType);
 // A unit dialog edits a unit of the network (of those on the bus only, when physicalOnly).
 bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly);
 
+// What a road frees or disturbs, for the guard below.
+enum class TUnitsDisturbed {
+  Found,    // the units found on the network's bus
+  Network,  // every unit of the network, in the database or found on its bus
+  // Every unit of the network and the units found on every network of its project: the
+  // project's restart frees them all.
+  ProjectFound,
+};
+// Every road that frees found units, or disturbs a unit a dialog edits, asks here before it
+// sends anything: while a unit dialog edits a unit the road frees or disturbs, the road's
+// message is shown and the answer is true. A road that frees found units without asking
+// fails in the model before they go (ExpectFoundUnitsFree), so no dialog holds a freed unit.
+bool RefusedWhileUnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed, int message);
+// The model's own check before found units go answers through the guard.
+void InitialiseEditedUnitsGuard();
+void FinaliseEditedUnitsGuard();
+
 // The messages of the unit node's module.
 void InitialiseUnitNodeMessages();
 void FinaliseUnitNodeMessages();

@@ -48,6 +48,7 @@ const TModuleStart Modules[] = {
     {InitialiseMicroButtons, FinaliseMicroButtons},
     {InitialiseRendererFactory, FinaliseRendererFactory},
     {InitialiseUnitNodeManagerFactory, FinaliseUnitNodeManagerFactory},
+    {InitialiseEditedUnitsGuard, FinaliseEditedUnitsGuard},
     {InitialiseComputerInterfaceNodes, FinaliseComputerInterfaceNodes},
     {InitialiseInstallationMessages, FinaliseInstallationMessages},
     {InitialiseTobrinHelp, FinaliseTobrinHelp},
