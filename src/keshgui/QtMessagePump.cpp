@@ -342,9 +342,22 @@ std::vector<TDelivery>& Deliveries() {
   return deliveries;
 }
 
-// The program step run outside every event, while it runs: whether it has made its try.
-std::optional<bool>& OutsideAction() {
-  static std::optional<bool> action;
+// The marks of the installer's actions, and of the program steps run outside every event, in
+// the order they began.
+uint64_t NextActionMark() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
+// The program step run outside every event, while it runs: its mark, and whether it has made
+// its try.
+struct TOutsideAction {
+  uint64_t Id;
+  bool Tried;
+};
+
+std::optional<TOutsideAction>& OutsideAction() {
+  static std::optional<TOutsideAction> action;
   return action;
 }
 
@@ -393,7 +406,7 @@ void RunAsProgramStep(const std::function<void()>& step) {
     const bool Outside = Deliveries().empty() && ProgramStepDepths().empty();
     TDepth() {
       ProgramStepDepths().push_back(Levels().size());
-      if (Outside) OutsideAction() = false;
+      if (Outside) OutsideAction() = TOutsideAction{NextActionMark(), false};
     }
     ~TDepth() {
       ProgramStepDepths().pop_back();
@@ -442,11 +455,10 @@ TInstallerAction* ActionAt(size_t depth) {
 }
 
 uint64_t BeginAction(size_t depth, int key) {
-  static uint64_t serial = 0;
   std::vector<TInstallerAction>& actions = InstallerActions();
   while (!actions.empty() && actions.back().Depth >= depth) actions.pop_back();
-  actions.push_back({++serial, depth, key, false});
-  return serial;
+  actions.push_back({NextActionMark(), depth, key, false});
+  return actions.back().Id;
 }
 
 uint64_t ContinueAction(size_t depth) {
@@ -584,14 +596,33 @@ TEventDelivery::~TEventDelivery() { Deliveries().pop_back(); }
 bool TakeActionsTry() {
   const std::vector<TDelivery>& deliveries = Deliveries();
   if (deliveries.empty()) {
-    std::optional<bool>& outside = OutsideAction();
-    return !outside || !std::exchange(*outside, true);
+    std::optional<TOutsideAction>& outside = OutsideAction();
+    return !outside || !std::exchange(outside->Tried, true);
   }
   const uint64_t id = deliveries.back().Action;
   if (!id) return false;
   for (TInstallerAction& action : InstallerActions())
     if (action.Id == id) return !std::exchange(action.Tried, true);
   return false;
+}
+
+std::vector<uint64_t> ActionsUnderWay() {
+  const std::vector<TDelivery>& deliveries = Deliveries();
+  if (deliveries.empty()) {
+    if (const std::optional<TOutsideAction>& outside = OutsideAction()) return {outside->Id};
+    return {};
+  }
+  const uint64_t id = deliveries.back().Action;
+  if (!id) return {};
+  // The actions below it at lower depths opened the questions and runs it was begun in, and a
+  // program step outside every event opened them all.
+  std::vector<uint64_t> marks;
+  if (const std::optional<TOutsideAction>& outside = OutsideAction()) marks.push_back(outside->Id);
+  for (const TInstallerAction& action : InstallerActions()) {
+    marks.push_back(action.Id);
+    if (action.Id == id) return marks;
+  }
+  return {};
 }
 
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }

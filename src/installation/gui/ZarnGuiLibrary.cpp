@@ -10,6 +10,7 @@
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
@@ -41,6 +42,7 @@ const TModuleStart Modules[] = {
     {RegisterQaldoFileAgents, nullptr},
     {RegisterTobrinPreferences, nullptr},
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
+    {InitialiseGatewayActions, FinaliseGatewayActions},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
     {InitialiseClientGraphic, FinaliseClientGraphic},
