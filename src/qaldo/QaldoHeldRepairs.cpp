@@ -1,6 +1,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <pugixml.hpp>
@@ -112,10 +113,14 @@ const char* const RepairsLeftText =
     "The program closes while what was left half done on the gateway is not put right yet: "
     "%1.\r\n\r\nThe gateway may hold it half done. Check it once the gateway can be reached.";
 
-void TellHeld(int32_t number, const char* text, const std::vector<std::string>& params) {
+const char* const ChangeStoodLaterText = "The change that was to be taken back stands on the "
+                                         "gateway after all. %1";
+
+void TellHeld(int32_t number, const char* text, const std::vector<std::string>& params,
+              uint8_t type = dtError) {
   TErrorManager* manager = ErrorManager();
   if (!manager) return;
-  if (!manager->FindError(number, false)) manager->RegisterError(number, number, text, dtError);
+  if (!manager->FindError(number, false)) manager->RegisterError(number, number, text, type);
   manager->ShowError(number, params);
 }
 
@@ -207,7 +212,9 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
         TellRepairFailed(repairs[i], "The gateway no longer holds it as it did.");
       }
     } catch (const EQaldoChangeStoodLater& e) {
-      TellRepairFailed(repairs[i], e.what());
+      // What the installer asked for stands: no repair failed.
+      if (!repairs[i].Told.empty())
+        TellHeld(ChangeStoodLaterMessage, ChangeStoodLaterText, {e.what()}, dtInformation);
       owe(repairs[i].SavedProject);
     } catch (const std::exception& e) {
       if (!IsUnknownOutcome(e)) {

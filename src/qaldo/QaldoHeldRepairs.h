@@ -46,8 +46,9 @@ THeldObject HeldObjectOf(TQaldoObject* object);
 using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
 
 // A held repair that found the change it was to take back standing whole after all (another
-// program took the old value meanwhile): told as not put right, and the project saved, since
-// the gateway holds the change.
+// program took the old value meanwhile, or the gateway let the deleted object go): told as
+// standing (ChangeStoodLaterMessage, the message's words what the gateway holds), and the
+// project saved, since the gateway holds the change.
 KEL_EXCEPTION(EQaldoChangeStoodLater, Exception)
 
 // The repair runs once the connection stands again, and only while the gateway still holds
@@ -83,6 +84,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator);
 inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;
+inline constexpr int32_t ChangeStoodLaterMessage = 20088;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.

@@ -656,6 +656,13 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   ShownTexts.clear();
   // A take-back is never told as refused where it stood.
   EXPECT_EQ(told.find("refused to take the change back"), std::string::npos) << told;
+  // A change the take-back found standing is told as standing, not as a repair that failed.
+  if (stoodLater) {
+    EXPECT_EQ(told.find("could not be put right"), std::string::npos) << told;
+    EXPECT_NE(told.find("The change that was to be taken back stands on the gateway after all."),
+              std::string::npos)
+        << told;
+  }
   if (row.Elsewhere == "new number") {
     // The other network keeps the new number on both sides, and runs as it ran.
     EXPECT_EQ(GatewayValue(First, "Address"), Number);
