@@ -34,6 +34,8 @@ struct THeldRepair {
   // Held while the connection stood: the gateway left it unanswered.
   bool Unanswered = false;
   THeldRepairStep Gone;
+  // A take-back of the object: a gateway that holds it no more holds what the repair wants.
+  bool DoneWhenGone = false;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -125,8 +127,7 @@ void TellHeld(int32_t number, const char* text, const std::vector<std::string>& 
 }
 
 void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
-  if (!repair.Told.empty())
-    TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
+  TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
 }
 
 bool GatewayAnswersPing(TQaldoCommunicator* communicator) {
@@ -142,15 +143,34 @@ std::function<void(std::function<void()>)>& ModelStepRunner() {
   return runner;
 }
 
+void Hold(TQaldoCommunicator* communicator, THeldRepair repair) {
+  KEL_ASSERT(!repair.Told.empty(), "A held repair must say what it puts right");
+  if (!communicator || !repair.Repair) return;
+  repair.Unanswered = communicator->IsConnected();
+  HeldRepairs()[communicator].push_back(std::move(repair));
+}
+
+void DeleteByOid(TQaldoCommunicator* on, const std::string& oid) {
+  TOwned<TqdcDBDelete> command(New<TqdcDBDelete>(on));
+  command->Path = "!" + oid;
+  if (command->Execute() != TQaldoCommand::erCompleted)
+    throw EQaldoCommandError("The gateway refused to delete !" + oid);
+}
+
 }  // namespace
 
-void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly, const std::string& savedProject, const std::string& told,
-                THeldRepairStep gone) {
-  if (communicator && repair)
-    HeldRepairs()[communicator].push_back({object, std::move(repair), gatewayOnly, savedProject,
-                                           false, told, communicator->IsConnected(),
-                                           std::move(gone)});
+void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
+                const std::string& told, THeldRepairStep repair, bool gatewayOnly,
+                const std::string& savedProject, THeldRepairStep gone) {
+  Hold(communicator, {object, std::move(repair), gatewayOnly, savedProject, false, told, false,
+                      std::move(gone), false});
+}
+
+void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
+                         const std::string& savedProject, const std::string& told) {
+  Hold(communicator,
+       {object, [oid = object.Oid](TQaldoCommunicator* on) { DeleteByOid(on, oid); }, true,
+        savedProject, false, told, false, {}, true});
 }
 
 void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner) {
@@ -185,7 +205,15 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       held.back().Unanswered = unanswered;
     }
     for (size_t k = firstSave; k < saves.size(); ++k)
-      held.push_back({{}, [](TQaldoCommunicator*) {}, true, saves[k], true, {}, unanswered, {}});
+      held.push_back({{},
+                      [](TQaldoCommunicator*) {},
+                      true,
+                      saves[k],
+                      true,
+                      "the project \"" + saves[k] + "\" saved on the gateway after what was put right",
+                      unanswered,
+                      {},
+                      false});
   };
   for (size_t i = 0; i < repairs.size(); ++i) {
     if (repairs[i].SaveOnly) {
@@ -205,6 +233,8 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       if (found == THeldObjectFinding::Holds) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
+      } else if (found == THeldObjectFinding::HoldsNone && repairs[i].DoneWhenGone) {
+        // Gone already (another program took it off, or a restarted gateway never held it).
       } else if (found == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
         repairs[i].Gone(communicator);
         owe(repairs[i].SavedProject);
@@ -243,15 +273,16 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
 }
 
 void EndHeldRepairs(TQaldoCommunicator* communicator) {
+  TakeParkedRepairs(communicator);
   auto told = [communicator] {
     std::vector<std::string> words;
     auto found = HeldRepairs().find(communicator);
     if (found != HeldRepairs().end())
       for (const THeldRepair& repair : found->second)
-        if (!repair.Told.empty()) words.push_back(repair.Told);
+        words.push_back(repair.Told);
     return words;
   };
-  if (told().empty()) return;
+  if (!HasHeldRepairs(communicator)) return;
   // A repair waits on a gateway that left it unanswered: whether the gateway answers at all is
   // asked first, in the time a ping is given, so that a silent one holds the close that long,
   // once, rather than for the time-out of a repair's command.
@@ -327,20 +358,14 @@ bool IsUnknownOutcome(const std::exception& failure) {
 }
 
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject) {
-  auto remove = [oid = object.Oid](TQaldoCommunicator* on) {
-    TOwned<TqdcDBDelete> command(New<TqdcDBDelete>(on));
-    command->Path = "!" + oid;
-    if (command->Execute() != TQaldoCommand::erCompleted)
-      throw EQaldoCommandError("The gateway refused to delete !" + oid);
-  };
+                          const std::string& savedProject, const std::string& told) {
   try {
-    remove(communicator);
+    DeleteByOid(communicator, object.Oid);
     return false;
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
   }
-  HoldRepair(communicator, object, remove, true, savedProject);
+  HoldDeleteOnceFound(communicator, object, savedProject, told);
   return true;
 }
 

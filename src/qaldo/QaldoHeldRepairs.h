@@ -57,17 +57,22 @@ KEL_EXCEPTION(EQaldoChangeStoodLater, Exception)
 // outlives it, for the next communicator to the same gateway (ParkHeldRepairs). A repair that
 // changes the gateway's project names it (savedProject): the gateway's saved project may hold
 // what the repair took off (another program saved it meanwhile), and a gateway restarted from
-// it would bring that back. told: what the repair puts right, in the installer's words, for a
-// repair the installer was told of: should it fail, the installer hears that it did.
+// it would bring that back. told: what the repair puts right, in the installer's words; every
+// repair has them, since one that fails or that the program's end leaves undone is told
+// (RepairFailedMessage, RepairsLeftMessage): nothing held goes without a word.
 // gone: what the repair does where the gateway no longer holds the object at all (none: it is
 // told as not put right).
-void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object, THeldRepairStep repair,
-                bool gatewayOnly = false, const std::string& savedProject = {},
-                const std::string& told = {}, THeldRepairStep gone = {});
+void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
+                const std::string& told, THeldRepairStep repair, bool gatewayOnly = false,
+                const std::string& savedProject = {}, THeldRepairStep gone = {});
+// Takes the object off the gateway by its OID once the connection stands again; one the
+// gateway no longer holds at all is gone as wanted, one it holds otherwise is spared and told.
+void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
+                         const std::string& savedProject, const std::string& told);
 // Takes the object off the gateway by its OID: at once, or, where the connection is gone, once
-// it stands again (true). A refusal passes on.
+// it stands again (true; HoldDeleteOnceFound). A refusal passes on.
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject);
+                          const std::string& savedProject, const std::string& told);
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
 // through the program's runner, which puts it off until no work or question of the installer
 // uses the model; without one, at once.
@@ -76,8 +81,8 @@ void RunHeldRepairModelStep(std::function<void()> step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails or the gateway leaves unanswered stays held with those after it, and so
 // does one whose object check tells nothing (refused, unreadable); one the gateway refuses, or
-// whose object the gateway no longer holds as it did, is dropped (told, where the
-// installer was told of it: RepairFailedMessage). Each project a repair that ran changed is
+// whose object the gateway no longer holds as it did, is dropped and told
+// (RepairFailedMessage). Each project a repair that ran changed is
 // then saved on the gateway, once; a save the connection fails is held for the next run, one
 // the gateway refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
@@ -89,8 +94,9 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
-// The communicator's program ends: the held repairs the installer was told of are tried once
-// more, and what stays undone is told (RepairsLeftMessage), since nothing runs it later.
+// The communicator's program ends: the held repairs, those parked for its gateway among them,
+// are tried once more, and what stays undone is told (RepairsLeftMessage), since nothing runs
+// it later.
 void EndHeldRepairs(TQaldoCommunicator* communicator);
 // A failure after which the gateway may or may not have taken the command: the connection
 // gone, or no answer in time.

@@ -221,40 +221,29 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   TQaldoObject* object = GetGatewayObject();
   TQaldoCommunicator* communicator = GetCommunicator();
   const std::string oid = object->GetOIDText();
+  const std::string name = object->TagName ? object->GetTagName() : std::string();
   // The gateway may hold the object without what makes it what it is: it is taken off the
   // gateway, now or, where the connection is gone, once it stands again, and leaves the model
   // now.
-  auto remove = [oid](TQaldoCommunicator* on) {
-    auto command = MakeCommand<TqdcDBDelete>(on);
-    command->Path = "!" + oid;
-    if (command->Execute() != TQaldoCommand::erCompleted)
-      throw EKeshPersistenceException("Failed to Delete");
-  };
   TIdentityLog log(communicator);
   // A delete held over a lost connection may meet a gateway restarted from its saved project,
   // which gives the OID again to whatever is added next: only the half object is taken.
-  auto hold = [&] {
-    HoldRepair(communicator, HalfObjectLeft(oid, item, path, log.Steps), remove, true,
-               savedProject);
-  };
+  auto half = [&] { return HalfObjectLeft(oid, item, path, log.Steps); };
+  const std::string told = "the " + LowerCase(item) + (name.empty() ? "" : " \"" + name + "\"") +
+                           " left half added (gateway object !" + oid + ") taken off the gateway";
   // What the delete meets is not the caller's failure: the refusal is. A half object the
   // gateway refuses to delete stays there: the refusal passes on naming it.
   auto takeBack = [&](const std::exception& refusal) {
     bool stays = false;
     std::string lacks;
     try {
-      remove(communicator);
-    } catch (const std::exception& e) {
-      if (IsConnectionLoss(e)) {
-        hold();
-      } else {
-        const THeldObject half = HalfObjectLeft(oid, item, path, log.Steps);
-        try {
-          stays = GatewayHoldsObject(communicator, half);
-          lacks = half.Lacks;
-        } catch (const std::exception&) {
-          // Unknown: told as the refusal alone.
-        }
+      DeleteNowOrOnceFound(communicator, half(), savedProject, told);
+    } catch (const std::exception&) {
+      try {
+        stays = GatewayHoldsObject(communicator, half());
+        lacks = half().Lacks;
+      } catch (const std::exception&) {
+        // Unknown: told as the refusal alone.
       }
     }
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
@@ -277,7 +266,7 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
     throw;
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
-    hold();
+    HoldDeleteOnceFound(communicator, half(), savedProject, told);
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
     throw;
   }

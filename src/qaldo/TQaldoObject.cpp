@@ -209,7 +209,13 @@ void ReadBackChange(TQaldoObject* object,
     readBack(communicator);
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
-    HoldRepair(communicator, held, readBack);
+    std::string values;
+    for (const std::string& name : names) values += (values.empty() ? "" : ", ") + name;
+    const std::string tag = object->TagName ? object->GetTagName() : std::string();
+    HoldRepair(communicator, held,
+               "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
+                   (tag.empty() ? "" : " \"" + tag + "\"") + " read back from the gateway",
+               readBack);
   }
 }
 

@@ -66,20 +66,25 @@
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TnmZarnUnit.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Picture.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
+#include "keshgui/ReportingApplication.h"
 #include "platform/Messages.h"
 #include "support/EnvironmentSetting.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
@@ -1770,5 +1775,141 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
   }
   dialog->findChild<QPushButton*>("btnCancel")->click();
 }
+
+// Every road that holds a take-back or a read-back over a lost link, and the program closing
+// before the gateway is found again: the installer is told what stays undone, in the words of
+// the road's object, and nothing of it is dropped unsaid.
+struct TLeftAtClose {
+  const char* Name;
+  const char* Road;
+  std::vector<std::string> Faults;
+  const char* Words;
+};
+
+class LeftAtClose : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
+ protected:
+  // The road taken up to its action; arm sets the faults the action meets.
+  void Drive(const std::string& road, const std::function<void()>& arm) {
+    TZarnNetwork* network = Node->Network();
+    TZarnApplication* lighting = network->Applications->Find(56);
+    if (road == "copy") {
+      UnitsNodeOfNetwork();
+      SelectUnitsNode();
+      UntilPutOffCallsAreDue();
+      TnmZarnUnit* copied = nullptr;
+      for (int i = 0; i < Form->lsvMain->topLevelItemCount(); ++i) {
+        auto* manager = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(Form->lsvMain->topLevelItem(i)));
+        if (manager && dynamic_cast<TZarnUnit*>(manager->Object)->GetAddress() == 12)
+          copied = manager;
+      }
+      ASSERT_NE(copied, nullptr);
+      arm();
+      RunGatewayAction([&] { copied->CopyUnit(); });
+    } else if (road == "transfer") {
+      UnitsNodeOfNetwork();
+      TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+      agent->Target = network;
+      LoadPhysicalUnitsFromTree(agent.get());
+      TfrmUnitsTransfer form;
+      form.SetNetwork(network);
+      form.SetDirection(1);
+      form.FillList();
+      form.actUncheckAll->trigger();
+      for (int i = 0; i < form.RowCount(); ++i)
+        if (TfrmUnitsTransfer::RowUnit(form.Row(i))->GetAddress() == 21)
+          form.SetCheckedByHand(form.Row(i), true);
+      arm();
+      form.actTransfer->trigger();
+    } else if (road == "add") {
+      arm();
+      RunGatewayAction([&] { lighting->Groups->GetGroup(lighting->Groups->FirstFreeNumber(), true); });
+    } else if (road == "rename") {
+      TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
+      TQaldoObjectChange change(kitchen);
+      kitchen->TagName->SetAsString("Scullery");
+      arm();
+      RunGatewayAction([&] { change.Save({""}); });
+    } else if (road == "theirs") {
+      // Another program's group holds the number the add takes.
+      const int32_t number = lighting->Groups->FirstFreeNumber();
+      {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::Database& db = Server->Sim().State().Db;
+        sim::DbObject& theirs = db.AddObject(*db.FindOid(lighting->GetOIDText()), "Group");
+        theirs.SetValue("Address", std::to_string(number));
+        theirs.SetValue("TagName", "Theirs");
+      }
+      arm();
+      RunGatewayAction([&] { lighting->Groups->GetGroup(number, true); });
+    } else if (road == "delete network") {
+      arm();
+      RunGatewayAction([&] { Node->Delete(); });
+    }
+  }
+};
+
+TEST_P(LeftAtClose, IsToldInTheWordsOfWhatStaysOnTheGateway) {
+  const TLeftAtClose& row = GetParam();
+  Drive(row.Road, [&] {
+    for (std::string fault : row.Faults) {
+      const size_t oid = fault.find("$network");
+      if (oid != std::string::npos) fault.replace(oid, 8, Node->Network()->GetOIDText());
+      Server->Fault(fault);
+    }
+  });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u)
+      << "the link was never cut " << ::testing::PrintToString(ShownTexts)
+      << ::testing::PrintToString(Boxes);
+  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+  ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+  Shown.clear();
+  ShownTexts.clear();
+  // The program closes while the gateway is lost.
+  EndHeldRepairs(Ws->Communicator);
+  ASSERT_EQ(Shown, std::vector<int>{RepairsLeftMessage}) << ::testing::PrintToString(ShownTexts);
+  EXPECT_THAT(ShownTexts[0], HasSubstr(row.Words));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, LeftAtClose,
+    ::testing::Values(
+        TLeftAtClose{"CopyCutAtTheClonesName",
+                     "copy",
+                     {"disconnect for \"dbset\" times 1"},
+                     "the copy of unit \"KITCHEN DIMMER\""},
+        TLeftAtClose{"CopyCutAtTheCopysSave",
+                     "copy",
+                     {"disconnect for \"pp save\" times 1"},
+                     "the copy of unit \"KITCHEN DIMMER\""},
+        TLeftAtClose{"CopyRefusedItsNameCutAtTheTakeBack",
+                     "copy",
+                     {"error \"408 Operation failed: Not taken\" for \"dbset\" times 1",
+                      "disconnect for DBDelete times 1"},
+                     "the copy of unit \"KITCHEN DIMMER\""},
+        TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
+                     "transfer",
+                     {"disconnect for \"pp save\" times 1"},
+                     "at address 21"},
+        TLeftAtClose{"AddCutAtItsNumber",
+                     "add",
+                     {"disconnect for dbset times 1"},
+                     "the group"},
+        TLeftAtClose{"SaveCut",
+                     "rename",
+                     {"disconnect for dbset times 1"},
+                     "the TagName of the group \"Kitchen\" read back"},
+        TLeftAtClose{"AddInUseCutAtTheReadOfTheirs",
+                     "theirs",
+                     // Theirs comes after the add looked for a group at the number.
+                     {"error \"401 Bad object or device ID: Element not found\" for dbgetxml "
+                      "times 1",
+                      "disconnect for dbgetxml times 1"},
+                     "the group the gateway holds at"},
+        TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
+                     "delete network",
+                     {"disconnect for \"DBDelete !$network\" times 1"},
+                     "the change taken back"}),
+    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
 }  // namespace

@@ -209,12 +209,11 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
         };
       // Whichever way it ends, the installer hears of it: taken back as told, or not.
       HoldRepair(
-          change.Communicator, change.Object,
+          change.Communicator, change.Object, "the change taken back, to " + change.AsWas,
           [takeBack = change.TakeBack, stoodLater](TQaldoCommunicator* on) {
             if (takeBack(on)) stoodLater();
           },
-          !change.StoodLater, change.SavedProject, "the change taken back, to " + change.AsWas,
-          gone);
+          !change.StoodLater, change.SavedProject, gone);
       text += " Once the gateway answers again the change is taken back, to " + change.AsWas + ".";
     };
     if (lost) {

@@ -226,6 +226,17 @@ bool TZarnUnit::CloneUnit() {
   return !CloneOid.empty();
 }
 
+bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
+  const THeldObject clone = CloneMade;
+  CloneOid.clear();
+  CloneAddress = 255;
+  CloneMade = {};
+  return DeleteNowOrOnceFound(GetCommunicator(), clone, savedProject,
+                              "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
+                                  clone.Oid +
+                                  "), which holds its serial number, taken back from the project");
+}
+
 void TZarnUnit::ReportProgress(int position, const std::string& text) {
   if (OnProgress) OnProgress(position, text);
 }

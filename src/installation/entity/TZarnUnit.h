@@ -12,6 +12,7 @@
 #include "keshxml/Kel_TBooleanAttribute.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TqdCommandProcessor.h"
@@ -139,6 +140,9 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   bool BurdenAsRead = false;
   std::string CloneOid;
   int32_t CloneAddress = 0;
+  // The clone as the gateway holds it after the writes of CloneUnit that stood: what a
+  // take-back of it must find under CloneOid.
+  THeldObject CloneMade;
   // Why the last clone was refused, in the gateway's words, and what became of a clone it made;
   // empty where it stood or none could be made.
   std::vector<std::string> CloneRefusal;
@@ -210,6 +214,10 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   void TransferDatabaseToNetwork();
   void TransferNetworkToDatabase();
   bool CloneUnit();
+  // Takes the clone CloneUnit made off the gateway: at once, or, where the connection is gone,
+  // once it stands again (true), told in the installer's words should it stay. A refusal passes
+  // on. The unit holds no clone after it.
+  bool TakeBackClone(const std::string& savedProject);
   void ReportProgress(int position, const std::string& text);
   bool BurdenChanged() { return GetBurden() != BurdenAsRead; }
   bool NeedsStateRefresh();

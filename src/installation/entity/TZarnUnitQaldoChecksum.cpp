@@ -154,42 +154,40 @@ void TZarnUnitQaldoAgent::ReadPartName() {
 void TZarnUnitQaldoAgent::CloneUnit() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = GetNetwork();
+  unit->CloneRefusal.clear();
+  unit->CloneOid.clear();
+  unit->CloneAddress = 255;
+  unit->CloneMade = {};
   const int32_t address = network->Units->FirstFreeAddress();
   if (address < 0) return;
   // A copy the server made but refused its name or address (another program's unit holds
   // it) is taken back: the server holds no unit the program does not know of.
   // Where the connection is gone the delete waits for it to stand again.
-  std::string made;
-  unit->CloneRefusal.clear();
-  auto failed = [this, unit, &made, address](const std::exception& refusal) {
+  auto failed = [unit, this](const std::exception& refusal) {
     unit->CloneRefusal = {refusal.what()};
-    if (!made.empty()) try {
-        // Held as the source is, below the same network, at none or its own address.
-        THeldObject clone = HeldObjectOf(unit);
-        clone.Oid = made;
-        clone.Addresses = {"", std::to_string(address)};
-        DeleteNowOrOnceFound(GetCommunicator(), clone, ProjectName());
+    if (!unit->CloneOid.empty()) try {
         unit->CloneRefusal.push_back(
-            "The copy was taken back: the project holds no copy of the unit.");
+            unit->TakeBackClone(ProjectName())
+                ? "The connection to Qaldo was lost: the copy is taken back from the project "
+                  "once Qaldo is found again."
+                : "The copy was taken back: the project holds no copy of the unit.");
       } catch (const std::exception& left) {
         unit->CloneRefusal.push_back("The copy could not be taken back: " +
                                      std::string(left.what()));
       }
-    unit->CloneOid.clear();
-    unit->CloneAddress = 255;
   };
   try {
     auto copy = MakeCommand<TqdcDBCopy>(GetCommunicator());
     copy->Source = unit->GetObjectPath();
     copy->Destination = "//" + ProjectName() + "/" + std::to_string(network->GetNetworkNumber());
-    if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) {
-      unit->CloneOid.clear();
-      unit->CloneAddress = 255;
-      return;
-    }
-    made = copy->NewOid;
-    unit->CloneOid = made;
+    if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) return;
+    unit->CloneOid = copy->NewOid;
     unit->CloneAddress = address;
+    // Held as the source is, below the same network, at none or its own address.
+    unit->CloneMade = HeldObjectOf(unit);
+    unit->CloneMade.Oid = copy->NewOid;
+    unit->CloneMade.Addresses = {"", std::to_string(address)};
+    unit->CloneMade.AnyAddress = false;
     std::string name = "Copy of " + unit->GetTagName();
     if (kel::CharCount(name) > 32) {
       TStringArray taken;

@@ -226,6 +226,9 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
     if (!IsConnectionLoss(e)) throw;
     // The owner is found again by its OID: it may have gone before the gateway answers.
     HoldRepair(owner->GetCommunicator(), HeldObjectOf(owner),
+               "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) +
+                   " in " + LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() +
+                   "\" read from the gateway",
                [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(),
                 ownerPath, kind, address](TQaldoCommunicator*) {
                  auto* found = workSpace

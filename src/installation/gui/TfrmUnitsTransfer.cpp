@@ -295,9 +295,15 @@ void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   if (!added) return;
   TProject* project = Network->GetProject();
   // One the gateway never gave an object number was never added there: the model alone holds it.
-  const bool gone = added->HasPlaceholderOid() ||
-                    DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
-                                         project ? project->Address->GetAsString() : "");
+  const bool gone =
+      added->HasPlaceholderOid() ||
+      DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
+                           project ? project->Address->GetAsString() : "",
+                           "the unit \"" + added->GetTagName() + "\" at address " +
+                               added->GetAddressDecimal() + " (gateway object !" +
+                               added->GetOIDText() +
+                               "), added for a transfer that did not stand, taken back from the "
+                               "project");
   added->Free();
   Network->Changed();
   if (project && !gone) project->SaveWith({"ProjectSave"});

@@ -619,19 +619,10 @@ void TnmZarnUnit::CopyUnit() {
     return;
   }
   const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
-  // A clone the model holds no copy of yet stands at no address until its own is set.
-  THeldObject clone = HeldObjectOf(copy ? copy : unit);
-  if (!copy) {
-    clone.Oid = oid;
-    clone.Addresses = {"", std::to_string(unit->CloneAddress)};
-  }
-  unit->CloneOid.clear();
-  unit->CloneAddress = 255;
   TProject* project = network->GetProject();
   bool gone = false;
   try {
-    gone = DeleteNowOrOnceFound(copy ? copy->GetCommunicator() : unit->GetCommunicator(), clone,
-                                project ? project->Address->GetAsString() : "");
+    gone = unit->TakeBackClone(project ? project->Address->GetAsString() : "");
   } catch (...) {
     if (copy) AddUnitRow(copy);
     throw;

@@ -23,6 +23,8 @@
 #include "olva/transfer/Kel_FirmwareDownload.h"
 #include "keshgui/ReportingApplication.h"
 #include "platform/Environment.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TKel.h"
@@ -155,6 +157,8 @@ int RunOlvaProgram() {
       TZarnTimerPump timers;
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
+    // Nothing after this program takes back what its lost connection left undone.
+    if (HasGatewayWorkspace()) EndHeldRepairs(GatewayWorkspace()->Communicator);
     TagDisconnect();
     mainForm.reset();
     dataModule.reset();
