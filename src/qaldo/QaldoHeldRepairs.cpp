@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
@@ -63,17 +64,20 @@ void TakeParkedRepairs(TQaldoCommunicator* communicator) {
   ParkedRepairs().erase(parked);
 }
 
-// Whether the element lacks the value or child at the path below it: so does one that lacks
-// any step of the path.
-bool LacksPath(pugi::xml_node node, const std::string& path) {
+// The text of the value or child at the path below the element; none where it lacks any step
+// of the path.
+std::optional<std::string> ValueAt(pugi::xml_node node, const std::string& path) {
   size_t start = 0;
   while (true) {
     const size_t slash = path.find('/', start);
     const std::string name = path.substr(start, slash - start);
-    if (slash == std::string::npos)
-      return !node.child(name.c_str()) && !node.attribute(name.c_str());
+    if (slash == std::string::npos) {
+      if (pugi::xml_node child = node.child(name.c_str())) return child.child_value();
+      if (pugi::xml_attribute attribute = node.attribute(name.c_str())) return attribute.value();
+      return std::nullopt;
+    }
     node = node.child(name.c_str());
-    if (!node) return true;
+    if (!node) return std::nullopt;
     start = slash + 1;
   }
 }
@@ -88,7 +92,14 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
                           : std::find(addresses.begin(), addresses.end(), held) == addresses.end())
       return false;
   }
-  return object.Lacks.empty() || LacksPath(node, object.Lacks);
+  if (!object.Lacks.empty() && ValueAt(node, object.Lacks)) return false;
+  for (const auto& [path, values] : object.Holds) {
+    const std::string held = Trim(ValueAt(node, path).value_or(""));
+    if (std::none_of(values.begin(), values.end(),
+                     [&held](const std::string& value) { return SameText(Trim(value), held); }))
+      return false;
+  }
+  return true;
 }
 
 const char* const RepairsNotSavedText =

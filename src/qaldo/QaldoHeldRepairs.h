@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kel_common/Kel_Exception.h"
@@ -36,11 +37,20 @@ struct THeldObject {
   // An object the gateway names by its path, not by an OID (a project, by its name): the
   // gateway must hold an object of the kind there.
   std::string Path;
+  // What the program wrote that makes the object its own (its name, type, serial number): at
+  // each path below the object the gateway must hold one of the values (several where a write
+  // the connection cut may or may not have stood), compared as text without regard to case
+  // or the blanks around it; a missing value reads as empty. A take-back deletes only what it
+  // made: another program's object given the same OID meanwhile is spared.
+  std::vector<std::pair<std::string, std::vector<std::string>>> Holds;
 };
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as
 // the model holds them.
 THeldObject HeldObjectOf(TQaldoObject* object);
+// The same, holding the values named as the model holds them: the object as the program
+// wrote it.
+THeldObject WrittenObjectOf(TQaldoObject* object, const std::vector<std::string>& names);
 
 // What a held repair does, on the communicator that runs it.
 using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;

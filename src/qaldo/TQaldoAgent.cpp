@@ -90,12 +90,21 @@ void IdentityStepStood(TQaldoCommunicator* communicator, size_t index,
   if (step.Added) step.Value = newOid;
 }
 
+void HoldValue(THeldObject& object, const std::string& name, const std::string& value) {
+  for (auto& [path, values] : object.Holds)
+    if (path == name) {
+      values = {value};
+      return;
+    }
+  object.Holds.push_back({name, {value}});
+}
+
 // What an add left on the gateway, read from the steps of its identity: its kind below its
 // parent, the address it took (none where that write never stood) and the first step below it
 // that never stood, which the half object lacks.
 THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
                            const std::string& parent, const std::vector<TIdentityStep>& steps) {
-  THeldObject half{oid, kind, parent, {}, false, {}, {}};
+  THeldObject half{oid, kind, parent, {}, false, {}, {}, {}};
   // The path of each object the add made, and where it stands below the half object.
   std::map<std::string, std::string> below{{"!" + oid, ""}};
   for (const TIdentityStep& step : steps) {
@@ -109,6 +118,9 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
       below["!" + step.Value] = at->second + step.Name + "/";
     else if (!step.Added && at->second.empty() && step.Name == "Address")
       half.Addresses = {step.Value};
+    else if (!step.Added && at->second.empty())
+      // What it wrote makes the half object its own; a later write of the value holds.
+      HoldValue(half, step.Name, step.Value);
   }
   return half;
 }

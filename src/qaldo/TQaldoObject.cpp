@@ -222,7 +222,7 @@ void ReadBackChange(TQaldoObject* object,
 }  // namespace
 
 THeldObject HeldObjectOf(TQaldoObject* object) {
-  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}};
+  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}, {}};
   if (auto* parent = dynamic_cast<TQaldoObject*>(object->GetParent()))
     held.Parent = parent->GetObjectPath();
   try {
@@ -234,6 +234,14 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
   held.AnyAddress = held.Addresses.empty();
   if (object->HasPlaceholderOid()) held.Path = object->GetObjectPath();
   return held;
+}
+
+THeldObject WrittenObjectOf(TQaldoObject* object, const std::vector<std::string>& names) {
+  THeldObject written = HeldObjectOf(object);
+  for (const std::string& name : names)
+    if (TKelAttribute* attribute = object->Attributes()->FindAttribute(name))
+      written.Holds.push_back({name, {attribute->GetAsString()}});
+  return written;
 }
 
 void TQaldoObjectChange::Save(const TRequestList& requests) {

@@ -1786,8 +1786,23 @@ struct TLeftAtClose {
   const char* Words;
 };
 
-class LeftAtClose : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
+class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
  protected:
+  // Takes the row's road with its faults, up to the loss: what it held waits for the gateway.
+  void DriveToTheLoss() {
+    const TLeftAtClose& row = GetParam();
+    Drive(row.Road, [&] {
+      for (std::string fault : row.Faults) {
+        const size_t oid = fault.find("$network");
+        if (oid != std::string::npos) fault.replace(oid, 8, Node->Network()->GetOIDText());
+        Server->Fault(fault);
+      }
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the link was never cut";
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+  }
   // The road taken up to its action; arm sets the faults the action meets.
   void Drive(const std::string& road, const std::function<void()>& arm) {
     TZarnNetwork* network = Node->Network();
@@ -1848,21 +1863,12 @@ class LeftAtClose : public LostGateway, public ::testing::WithParamInterface<TLe
   }
 };
 
+using LeftAtClose = HeldRoads;
+
 TEST_P(LeftAtClose, IsToldInTheWordsOfWhatStaysOnTheGateway) {
   const TLeftAtClose& row = GetParam();
-  Drive(row.Road, [&] {
-    for (std::string fault : row.Faults) {
-      const size_t oid = fault.find("$network");
-      if (oid != std::string::npos) fault.replace(oid, 8, Node->Network()->GetOIDText());
-      Server->Fault(fault);
-    }
-  });
+  DriveToTheLoss();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u)
-      << "the link was never cut " << ::testing::PrintToString(ShownTexts)
-      << ::testing::PrintToString(Boxes);
-  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-  ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
   Shown.clear();
   ShownTexts.clear();
   // The program closes while the gateway is lost.
@@ -1910,6 +1916,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "delete network",
                      {"disconnect for \"DBDelete !$network\" times 1"},
                      "the change taken back"}),
+    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
+
+// A take-back held over a lost link finds, once the gateway is found again, another program's
+// unit under the OID of what it made (a gateway restarted from its saved project gives the OID
+// again): it spares that unit and tells the installer what it could not take back.
+using SparedWhereTheOidIsAnothers = HeldRoads;
+
+TEST_P(SparedWhereTheOidIsAnothers, AndToldAsNotPutRight) {
+  const TLeftAtClose& row = GetParam();
+  DriveToTheLoss();
+  if (HasFatalFailure()) return;
+  std::string oid;
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    // What the road made last is the gateway's newest object.
+    for (long n = 1000; n < 3000; ++n)
+      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
+    sim::DbObject* theirs = db.FindOid(oid);
+    theirs->SetValue("TagName", "THEIR UNIT");
+    theirs->SetValue("SerialNumber", "9.9");
+  }
+  Shown.clear();
+  ShownTexts.clear();
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    EXPECT_NE(Server->Sim().State().Db.FindOid(oid), nullptr) << "another program's unit deleted";
+  }
+  ASSERT_THAT(Shown, Contains(RepairFailedMessage)) << ::testing::PrintToString(ShownTexts);
+  EXPECT_THAT(ShownTexts, Contains(HasSubstr(row.Words)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, SparedWhereTheOidIsAnothers,
+    ::testing::Values(TLeftAtClose{"CopyCutAtTheClonesName",
+                                   "copy",
+                                   {"disconnect for \"dbset\" times 1"},
+                                   "the copy of unit \"KITCHEN DIMMER\""},
+                      TLeftAtClose{"CopyCutAtTheClonesAddress",
+                                   "copy",
+                                   {"disconnect for \"dbset\" skip 1 times 1"},
+                                   "the copy of unit \"KITCHEN DIMMER\""},
+                      TLeftAtClose{"CopyCutAtTheCopysSave",
+                                   "copy",
+                                   {"disconnect for \"pp save\" times 1"},
+                                   "the copy of unit \"KITCHEN DIMMER\""},
+                      TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
+                                   "transfer",
+                                   {"disconnect for \"pp save\" times 1"},
+                                   "at address 21"}),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
 }  // namespace

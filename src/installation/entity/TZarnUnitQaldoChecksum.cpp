@@ -183,11 +183,6 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) return;
     unit->CloneOid = copy->NewOid;
     unit->CloneAddress = address;
-    // Held as the source is, below the same network, at none or its own address.
-    unit->CloneMade = HeldObjectOf(unit);
-    unit->CloneMade.Oid = copy->NewOid;
-    unit->CloneMade.Addresses = {"", std::to_string(address)};
-    unit->CloneMade.AnyAddress = false;
     std::string name = "Copy of " + unit->GetTagName();
     if (kel::CharCount(name) > 32) {
       TStringArray taken;
@@ -195,8 +190,23 @@ void TZarnUnitQaldoAgent::CloneUnit() {
         taken.push_back(network->Units->UnitAt(i)->GetTagName());
       name = MakeUniqueShortName(name, 32, &taken);
     }
+    // The clone is the source's values below the same network, at none or its own address:
+    // its name the source's or its own, as the write of it stood or not. Until its own name
+    // stood nothing but the copy wrote its serial number, the source's.
+    const THeldObject source = WrittenObjectOf(unit, {"UnitType"});
+    THeldObject& clone = unit->CloneMade;
+    clone = source;
+    clone.Oid = copy->NewOid;
+    clone.Addresses = {"", std::to_string(address)};
+    clone.AnyAddress = false;
+    clone.Holds.push_back({"SerialNumber", {unit->GetSerialNumber()}});
+    clone.Holds.push_back({"TagName", {unit->GetTagName(), name}});
     DbSetValue("!" + unit->CloneOid, "TagName", name);
+    // Its own name makes it ours from here; the copy's save writes its own serial number.
+    clone.Holds = source.Holds;
+    clone.Holds.push_back({"TagName", {name}});
     DbSetValue("!" + unit->CloneOid, "Address", std::to_string(address));
+    clone.Addresses = {std::to_string(address)};
   } catch (const EQaldoDBCopyFailed& refusal) {
     failed(refusal);
   } catch (const EQaldoCommandError& refusal) {

@@ -297,7 +297,8 @@ void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   // One the gateway never gave an object number was never added there: the model alone holds it.
   const bool gone =
       added->HasPlaceholderOid() ||
-      DeleteNowOrOnceFound(added->GetCommunicator(), HeldObjectOf(added),
+      DeleteNowOrOnceFound(added->GetCommunicator(),
+                           WrittenObjectOf(added, {"TagName", "UnitType"}),
                            project ? project->Address->GetAsString() : "",
                            "the unit \"" + added->GetTagName() + "\" at address " +
                                added->GetAddressDecimal() + " (gateway object !" +
