@@ -2,6 +2,8 @@
 // node text and caption, the columns, the rows' cells, the node's actions (serial numbers from
 // the network, the documentation file, the guard while a unit is edited) and the rows' actions
 // (delete, transfer, copy, reinstall, readdress, conversion before the editor opens).
+#include <gmock/gmock.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -675,72 +677,103 @@ TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
   }
 }
 
-// A copy stopped at any command of its road, the gateway refusing it or the link dropping at
-// it, is no copy: the gateway's clone holds the source's serial number and is taken back (once
-// the link stands again where it was lost), the model holds no unit nor row of it, and the
-// installer is told in words that the copy failed and why.
+// A copy stopped at any command of its road, the gateway refusing it, the link dropping at it
+// or the gateway answering it without a copy or not at all, is no copy: the gateway's clone
+// holds the source's serial number and is taken back (once the link stands again where it was
+// lost), the model holds no unit nor row of it, and the installer is told in words that the
+// copy failed and why. A take-back the gateway refuses leaves the clone, told with the refusal,
+// and the copy's row where the model made one.
 TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
   ShowUnits();
   struct TCase {
     const char* Step;
     std::string Command;
     int Skip;
-    bool Refused;
+    std::string Stop;  // refused, dropped, answered (without a copy), silent
+    bool TakeBackRefused = false;
+    bool CopyMade = false;  // the model made the copy before the stop
   };
   // The clone's name and address are the cloning's own steps: a clone whose link dropped at
   // them is told as "Copy Unit failed" alone, one they refused in the gateway's words.
   const std::vector<TCase> cases = {
-      {"the clone", "dbcopy", 0, true},
-      {"the clone's name", "dbset", 0, true},
-      {"the clone's name", "dbset", 0, false},
-      {"the clone's address", "dbset", 1, true},
-      {"the clone's address", "dbset", 1, false},
-      {"the clone's project save", "project save", 0, true},
-      {"the clone's project save", "project save", 0, false},
-      {"the copy's first read", "dbget", 0, false},
-      {"the copy's save", "pp save", 0, true},
-      {"the copy's save", "pp save", 0, false},
-      {"the copy's tag name", "dbset", 2, true},
-      {"the copy's tag name", "dbset", 2, false},
-      {"the copy's unit name", "dbset", 3, true},
-      {"the copy's serial number", "dbset", 4, true},
-      {"the copy's serial number", "dbset", 4, false},
-      {"the copy's project save", "project save", 1, true},
+      {"the clone", "dbcopy", 0, "refused"},
+      {"the clone", "dbcopy", 0, "answered"},
+      {"the clone", "dbcopy", 0, "silent"},
+      {"the clone's name", "dbset", 0, "refused"},
+      {"the clone's name", "dbset", 0, "dropped"},
+      {"the clone's name", "dbset", 0, "silent"},
+      {"the clone's address", "dbset", 1, "refused"},
+      {"the clone's address", "dbset", 1, "dropped"},
+      {"the clone's project save", "project save", 0, "refused"},
+      {"the clone's project save", "project save", 0, "dropped"},
+      {"the copy's first read", "dbget", 0, "dropped"},
+      {"the copy's save", "pp save", 0, "refused"},
+      {"the copy's save", "pp save", 0, "dropped"},
+      {"the copy's tag name", "dbset", 2, "refused"},
+      {"the copy's tag name", "dbset", 2, "dropped"},
+      {"the copy's unit name", "dbset", 3, "refused"},
+      {"the copy's serial number", "dbset", 4, "refused"},
+      {"the copy's serial number", "dbset", 4, "dropped"},
+      {"the copy's project save", "project save", 1, "refused"},
+      // Left last: the clones they leave stay on the gateway.
+      {"the clone's name, its take-back refused", "dbset", 0, "refused", true},
+      {"the copy's save, its take-back refused", "pp save", 0, "refused", true, true},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Step) + (c.Refused ? ", refused" : ", the link dropped"));
+    SCOPED_TRACE(std::string(c.Step) + ", " + c.Stop);
     const long held = GatewayUnits();
+    const int units = Network->Units->GetCount();
     Shown.clear();
     Details.clear();
     const std::string rule =
         " for \"" + c.Command + "\" skip " + std::to_string(c.Skip) + " times 1";
-    Server->Fault(c.Refused ? "error \"408 Operation failed: Not taken\"" + rule
-                            : "disconnect" + rule);
+    Server->Fault(c.Stop == "refused"    ? "error \"408 Operation failed: Not taken\"" + rule
+                  : c.Stop == "answered" ? "error \"200 OK\"" + rule
+                  : c.Stop == "silent"   ? "silence" + rule
+                                         : "disconnect" + rule);
+    if (c.TakeBackRefused)
+      Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Object busy"));
     SetModalAnswerer([](QDialog&) {});
-    RunReporting([&] { ManagerOf(12)->CopyUnit(); });
+    {
+      // A silent gateway's time-out comes at once.
+      std::optional<qtest::TJumpingClock> clock;
+      std::optional<plat::TScopedClock> scope;
+      if (c.Stop == "silent") scope.emplace(clock.emplace());
+      RunReporting([&] { ManagerOf(12)->CopyUnit(); });
+    }
     EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
-    if (!c.Refused) {
+    if (c.Stop == "dropped") {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
     }
-    EXPECT_EQ(GatewayUnits(), held);
-    EXPECT_EQ(Network->Units->GetCount(), 4);
-    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+    if (c.Stop == "silent") {
+      // Whatever the silent gateway left waits for the installer's next action.
+      Server->Sim().State().Faults.Clear();
+      RunHeldRepairs(Ws->Communicator);
+    }
+    const int kept = c.TakeBackRefused ? 1 : 0;
+    const bool rowKept = c.TakeBackRefused && c.CopyMade;
+    EXPECT_EQ(GatewayUnits(), held + kept);
+    EXPECT_EQ(Network->Units->GetCount(), units + (rowKept ? 1 : 0));
+    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), units + (rowKept ? 1 : 0));
     const auto told = std::find(Shown.begin(), Shown.end(), 45128);
     ASSERT_NE(told, Shown.end());
     const std::vector<std::string>& words = Details[told - Shown.begin()];
-    if (c.Command == "dbset" && c.Skip < 2 && !c.Refused) continue;
     ASSERT_FALSE(words.empty());
-    if (c.Refused) {
-      EXPECT_NE(words[0].find("Not taken"), std::string::npos) << words[0];
-    }
     for (const std::string& line : words) {
       EXPECT_FALSE(line.empty());
       EXPECT_EQ(line.find("Read the unit"), std::string::npos) << line;
     }
-    if (!c.Refused) {
-      EXPECT_NE(words[0].find("connection"), std::string::npos) << words[0];
+    const char* reason = c.Stop == "refused"    ? "Not taken"
+                         : c.Stop == "answered" ? "200 OK"
+                         : c.Stop == "silent"   ? "did not answer"
+                                                : "connection";
+    EXPECT_NE(words[0].find(reason), std::string::npos) << words[0];
+    if (c.TakeBackRefused) {
+      EXPECT_THAT(words, ::testing::Contains(::testing::AllOf(
+                             ::testing::HasSubstr("could not be taken back"),
+                             ::testing::HasSubstr("busy"))));
     }
   }
 }

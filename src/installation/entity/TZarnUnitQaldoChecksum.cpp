@@ -23,6 +23,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 
@@ -164,7 +165,16 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   // it) is taken back: the server holds no unit the program does not know of.
   // Where the connection is gone the delete waits for it to stand again.
   auto failed = [unit, this](const std::exception& refusal) {
-    unit->CloneRefusal = {refusal.what()};
+    // A silent gateway's copy may stand all the same: the installer looks for it.
+    if (dynamic_cast<const EQaldoCommandTimeOut*>(&refusal))
+      unit->CloneRefusal = {"The gateway did not answer (" + ReasonInSentence(refusal.what()) +
+                            ")" +
+                            (unit->CloneOid.empty()
+                                 ? ": it may hold a copy of the unit all the same, which the "
+                                   "units in the database show once read again."
+                                 : ".")};
+    else
+      unit->CloneRefusal = {refusal.what()};
     if (!unit->CloneOid.empty()) try {
         unit->CloneRefusal.push_back(
             unit->TakeBackClone(ProjectName())
@@ -180,7 +190,16 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     auto copy = MakeCommand<TqdcDBCopy>(GetCommunicator());
     copy->Source = unit->GetObjectPath();
     copy->Destination = "//" + ProjectName() + "/" + std::to_string(network->GetNetworkNumber());
-    if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) return;
+    if (copy->Execute() != TQaldoCommand::erCompleted || copy->NewOid.empty()) {
+      // A copy the gateway did not name cannot be found again, nor taken back.
+      const std::string answer = copy->Replies.empty() ? std::string() : Trim(copy->Replies.back());
+      unit->CloneRefusal = {
+          (answer.empty() ? std::string("The gateway gave no answer to the copy")
+                          : "The gateway named no copy: it answered \"" + answer + "\"") +
+          ". It may hold a copy of the unit all the same, which the units in the database show "
+          "once read again."};
+      return;
+    }
     unit->CloneOid = copy->NewOid;
     unit->CloneAddress = address;
     std::string name = "Copy of " + unit->GetTagName();

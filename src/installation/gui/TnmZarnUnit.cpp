@@ -38,6 +38,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -615,6 +616,9 @@ void TnmZarnUnit::CopyUnit() {
   // keeps is the installer's to see.
   const std::string oid = copy ? copy->GetOIDText() : unit->CloneOid;
   if (oid.empty()) {
+    // The clone refused and what became of it are told before what stopped the copy after.
+    if (!unit->CloneRefusal.empty())
+      ErrorManager()->ShowErrorWithDetails(45128, {}, unit->CloneRefusal);
     if (failure) std::rethrow_exception(failure);
     return;
   }
@@ -623,9 +627,16 @@ void TnmZarnUnit::CopyUnit() {
   bool gone = false;
   try {
     gone = unit->TakeBackClone(project ? project->Address->GetAsString() : "");
-  } catch (...) {
+  } catch (const std::exception& refusal) {
+    // The gateway keeps the clone: the installer sees it, and hears why.
     if (copy) AddUnitRow(copy);
-    throw;
+    std::vector<std::string> told;
+    if (read) told.push_back(words);
+    told.push_back("The copy could not be taken back (" + ReasonInSentence(refusal.what()) +
+                   "): the project holds it" +
+                   (copy ? ", shown as a unit of its own." : ", with the unit's serial number."));
+    ErrorManager()->ShowErrorWithDetails(45128, {}, told);
+    return;
   }
   if (copy) copy->Free();
   std::string unsaved;
