@@ -326,6 +326,33 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
     if (repair.GatewayOnly) ParkedRepairs()[GatewayOf(communicator)].push_back(std::move(repair));
 }
 
+namespace {
+
+std::string LastReply(const TQaldoCommand& read) {
+  return read.Replies.empty() ? std::string() : read.Replies.back();
+}
+
+}  // namespace
+
+bool ReadFindsHeld(TQaldoCommand& read) {
+  bool completed = false;
+  try {
+    completed = read.Execute() == TQaldoCommand::erCompleted;
+  } catch (const EQaldoCommandTimeOut&) {
+    throw;
+  } catch (const EQaldoCommandError& e) {
+    if (ReplyBeginsWith(LastReply(read), "401")) return false;
+    throw EQaldoNothingTold(e.Message);
+  }
+  // Some reads end on whatever final line the gateway gave: only a not-found says the place is
+  // empty, and only an answer says what is there.
+  const std::string last = LastReply(read);
+  if (ReplyBeginsWith(last, "401")) return false;
+  if (!completed || !(ReplyBeginsWith(last, "2") || ReplyBeginsWith(last, "3")))
+    throw EQaldoNothingTold("The gateway did not say what it holds: " + last);
+  return true;
+}
+
 THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object) {
   if ((object.Oid.empty() && object.Path.empty()) || object.Kind.empty())
     return THeldObjectFinding::HoldsNone;
@@ -333,14 +360,10 @@ THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldO
   read->Path = !object.Path.empty()    ? object.Path
                : object.Parent.empty() ? "!" + object.Oid
                                        : object.Parent;
-  read->Execute();
-  // The read ends on whatever final line the gateway gave: only a not-found says the place is
-  // empty, and only an answer that parses says what is there.
-  const std::string last = read->Replies.empty() ? std::string() : read->Replies.back();
-  if (ReplyBeginsWith(last, "401")) return THeldObjectFinding::HoldsNone;
+  if (!ReadFindsHeld(*read)) return THeldObjectFinding::HoldsNone;
   pugi::xml_document document;
-  if (!ReplyBeginsWith(last, "2") || !document.load_string(read->Xml.c_str()))
-    throw EQaldoCommandError("The gateway did not say what it holds: " + last);
+  if (!document.load_string(read->Xml.c_str()))
+    throw EQaldoNothingTold("The gateway did not say what it holds: " + LastReply(*read));
   const auto held = [](bool as) {
     return as ? THeldObjectFinding::Holds : THeldObjectFinding::HoldsOtherwise;
   };
@@ -365,7 +388,8 @@ bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& obj
 }
 
 bool IsUnknownOutcome(const std::exception& failure) {
-  return IsConnectionLoss(failure) || dynamic_cast<const EQaldoCommandTimeOut*>(&failure);
+  return IsConnectionLoss(failure) || dynamic_cast<const EQaldoCommandTimeOut*>(&failure) ||
+         dynamic_cast<const EQaldoNothingTold*>(&failure);
 }
 
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,

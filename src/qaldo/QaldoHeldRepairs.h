@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "kel_common/Kel_Exception.h"
+#include "qaldo/QaldoExceptions.h"
 
+class TQaldoCommand;
 class TQaldoCommunicator;
 class TQaldoObject;
 
@@ -108,8 +110,11 @@ bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
 // are tried once more, and what stays undone is told (RepairsLeftMessage), since nothing runs
 // it later.
 void EndHeldRepairs(TQaldoCommunicator* communicator);
-// A failure after which the gateway may or may not have taken the command: the connection
-// gone, or no answer in time.
+// A read whose answer tells nothing of what the gateway holds: refused, or answered with what
+// does not parse.
+KEL_EXCEPTION(EQaldoNothingTold, EQaldoCommandError)
+// A failure that leaves unknown what the gateway holds: the connection gone or no answer in
+// time (it may or may not have taken the command), or a read that told nothing.
 bool IsUnknownOutcome(const std::exception& failure);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for
 // the next communicator to its host and port that runs the held repairs.
@@ -117,9 +122,16 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator);
 // What the gateway answered of the object: held as described, held otherwise (another program
 // readdressed it, or completed a half object), or held no more at all (none under its OID below
 // the parent, or a parent the gateway does not know). A read the gateway refused or answered
-// with what does not parse tells nothing: it throws (EQaldoCommandError), and a lost connection
+// with what does not parse tells nothing: it throws (EQaldoNothingTold), and a lost connection
 // or a silence passes.
 enum class THeldObjectFinding { Holds, HoldsOtherwise, HoldsNone };
+// The one answer to whether the gateway still holds what a read asks for (an object, a value
+// of it): runs the read, true where the gateway answered with it, false only where it answered
+// that the place is empty (a 401 line: no such object, or no such value). Whatever lets an
+// object go on a read's word asks here, so that a refusal or a silence never reads as gone: a
+// refusal, or a final line that is no answer of what is held, throws EQaldoNothingTold; a lost
+// connection or a silence passes.
+bool ReadFindsHeld(TQaldoCommand& read);
 THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object);
 // Whether the gateway holds the object as described; a read that tells nothing holds nothing.
 // A lost connection passes.

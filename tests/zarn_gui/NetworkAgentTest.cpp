@@ -461,6 +461,8 @@ struct TTwoSidedStop {
   bool ReadBackRefused = false;
   // The window shows this network's node alone, no other network's beside it.
   bool Alone = false;
+  // The take-back's reads above are refused rather than left unanswered.
+  bool TakeBackRefused = false;
 };
 void PrintTo(const TTwoSidedStop& row, std::ostream* out) { *out << row.Name; }
 class TwoSidedStops : public NetworkAgent, public ::testing::WithParamInterface<TTwoSidedStop> {
@@ -572,14 +574,16 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   const std::string takeBackRead = "dbget !" + oid + "/Address";
   // One rule for each silence: the test's clock jumps past a time-out as each is used up.
   for (int i = 0; i < row.SilentTakeBacks; ++i)
-    Server->Fault("silence for \"" + takeBackRead + "\" times 1");
+    Server->Fault(row.TakeBackRefused ? qtest::Answer(takeBackRead, "408 Operation failed: Busy")
+                                      : "silence for \"" + takeBackRead + "\" times 1");
   if (row.ReadBackRefused)
     Server->Fault(qtest::Answer("get //DEMO/!" + oid + " InterfaceState", "408 Busy"));
   std::string told;
   {
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scope(clock);
-    if (stop == "silent" || row.SilentTakeBacks) clock.JumpOnceFaultsTaken();
+    if (stop == "silent" || (row.SilentTakeBacks && !row.TakeBackRefused))
+      clock.JumpOnceFaultsTaken();
     try {
       if (road == "readdress")
         Readdress({});
@@ -798,21 +802,26 @@ INSTANTIATE_TEST_SUITE_P(
         TTwoSidedStop{"DeleteLostTakenBackSilently", "delete", "delete", "lost", 1},
         TTwoSidedStop{"DeleteLostTakenBackSilentlyAlone", "delete", "delete", "lost", 1, "", false,
                       true},
+        TTwoSidedStop{"DeleteRefusedTakeBackReadRefused", "delete", "delete", "refused", 1, "",
+                      false, false, true},
         TTwoSidedStop{"ProjectSaveRefused", "delete", "save", "refused"},
         TTwoSidedStop{"DeletedElsewhereNumberTaken", "delete", "delete", "refused", 0, "deleted"}),
     [](const ::testing::TestParamInfo<TTwoSidedStop>& info) { return info.param.Name; });
 
-// A held delete's take-back whose check of the network tells nothing (the read refused), or
-// finds it readdressed by another program, leaves the model the network the database holds:
-// only the gateway's answer that the network is gone lets it go.
+// A held delete's take-back whose check of the network, or whose own read of it, tells nothing
+// (the read refused), or whose check finds it readdressed by another program, leaves the model
+// the network the database holds: only the gateway's answer that the network is gone lets it
+// go.
 class HeldDeleteCheck : public TwoSidedStops {
  protected:
-  void Run(bool refused) {
-    const std::string before = std::to_string(Ground->GetNetworkNumber());
+  enum TMeanwhile { CheckRefused, TakeBackReadRefused, ReaddressedElsewhere };
+  // The delete's command whose answer is lost ("net delete": the database keeps the network;
+  // "DBDelete": it lets it go), and the take-back's read left unanswered: the take-back waits.
+  void HoldTakeBack(const std::string& cut) {
     const std::string oid = Ground->GetOIDText();
     Form->WatchGateway(Ws->Communicator);
     Answer = 1;
-    Server->Fault("delay 600000 for \"net delete " + before + "\" times 1");
+    Server->Fault("delay 600000 for \"" + cut + "\" times 1");
     Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
     {
       ztest::TReplyClock clock(Server->Sim());
@@ -820,12 +829,23 @@ class HeldDeleteCheck : public TwoSidedStops {
       clock.JumpOnceFaultsTaken();
       try {
         Node->Delete();
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
     }
     ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
-    if (refused)
+  }
+  std::string Told() {
+    std::string told;
+    for (const std::string& text : ShownTexts) told += text + "|";
+    return told;
+  }
+  void Run(TMeanwhile meanwhile) {
+    const std::string before = std::to_string(Ground->GetNetworkNumber());
+    const std::string oid = Ground->GetOIDText();
+    HoldTakeBack("net delete " + before);
+    if (meanwhile == CheckRefused)
       Server->Fault(qtest::Answer("dbgetxml", "408 Operation failed: Busy"));
+    else if (meanwhile == TakeBackReadRefused)
+      Server->Fault(qtest::Answer("dbget !" + oid + "/Address", "408 Operation failed: Busy"));
     else {
       std::lock_guard lock(Server->Sim().State().Mutex);
       sim::DbObject* held = Server->Sim().State().Db.FindOid(oid);
@@ -834,17 +854,22 @@ class HeldDeleteCheck : public TwoSidedStops {
     }
     RunGatewayAction([] { BeforeGatewayAction(); });
     UntilPutOffCallsAreDue();
-    std::string told;
-    for (const std::string& text : ShownTexts) told += text + "|";
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u);
     EXPECT_TRUE(DatabaseHolds(oid));
-    EXPECT_NE(Project->Networks->FindByNumber(std::stol(before)), nullptr) << told;
-    EXPECT_EQ(told.find("on neither its running side"), std::string::npos) << told;
-    // A check that told nothing waits for the next action.
-    EXPECT_EQ(HasHeldRepairs(Ws->Communicator), refused);
+    EXPECT_NE(Project->Networks->FindByNumber(std::stol(before)), nullptr) << Told();
+    EXPECT_EQ(Told().find("on neither its running side"), std::string::npos) << Told();
+    // A read that told nothing waits for the next action, which takes the delete back.
+    EXPECT_EQ(HasHeldRepairs(Ws->Communicator), meanwhile != ReaddressedElsewhere);
+    if (meanwhile == ReaddressedElsewhere) return;
+    RunGatewayAction([] { BeforeGatewayAction(); });
+    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+    EXPECT_EQ(RunningState(before), "running");
+    EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), Ground);
   }
 };
-TEST_F(HeldDeleteCheck, CheckRefused) { Run(true); }
-TEST_F(HeldDeleteCheck, ReaddressedElsewhere) { Run(false); }
+TEST_F(HeldDeleteCheck, CheckRefused) { Run(CheckRefused); }
+TEST_F(HeldDeleteCheck, TakeBackReadRefused) { Run(TakeBackReadRefused); }
+TEST_F(HeldDeleteCheck, ReaddressedElsewhere) { Run(ReaddressedElsewhere); }
 
 // The program closes while the gateway, silent, still holds a take-back unanswered: it asks the
 // gateway once, for as long as a ping is given, and tells the take-back as not put right.

@@ -354,17 +354,13 @@ void UseProject(TQaldoCommunicator* on, const std::string& project) {
   use->Execute();
 }
 
-// A value of the project database; none where it holds none.
+// A value of the project database; none where the gateway answered that it holds none. A read
+// that tells nothing raises (ReadFindsHeld): a take-back that reads a refusal as "none" would
+// take a network the database holds for gone.
 std::string DatabaseValue(TQaldoCommunicator* on, const std::string& path) {
   auto get = MakeCommand<TqdcDBGet>(on);
   get->Path = path;
-  try {
-    if (get->Execute() == TQaldoCommand::erCompleted && get->ResultCode == qrcDone)
-      return get->Value;
-  } catch (const EQaldoCommandTimeOut&) {
-    throw;
-  } catch (const EQaldoCommandError&) {}
-  return {};
+  return ReadFindsHeld(*get) ? get->Value : std::string();
 }
 
 void SetNetworkNumber(TQaldoCommunicator* on, const std::string& path, const std::string& number) {
@@ -453,12 +449,15 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
 }
 
 // A network deleted from the running side put back there where the project database still
-// holds it, running again where it ran; where the database let it go, both sides are without
-// it: true.
+// holds it, running again where it ran; where the database answered that it let it go, both
+// sides are without it: true. A read of the database that tells nothing raises
+// (EQaldoNothingTold): the take-back waits for an answer, as on a silent gateway.
 bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const std::string& path,
                     bool running) {
   UseProject(on, project);
-  const bool gone = DatabaseValue(on, path + "/Address").empty();
+  auto read = MakeCommand<TqdcDBGet>(on);
+  read->Path = path + "/Address";
+  const bool gone = !ReadFindsHeld(*read);
   // The running side's delete went by number: where another program deleted this network
   // and gave its number to another one, the delete took that one off. The running side
   // takes back what the database holds, whichever way it went.
@@ -703,7 +702,8 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   ActivateProject();
   auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
   command->Path = network->GetObjectPath();
-  if (command->Execute() != TQaldoCommand::erCompleted) return;
+  // A read that tells nothing raises: it never empties the network.
+  if (!ReadFindsHeld(*command)) return;
   // Every object of the network is named by its number: under one no bus can have, nothing of
   // the read is taken, as a project's load leaves such a network out whole, and the network
   // stands again as it was. The units found on the bus are no database objects: they stay out
