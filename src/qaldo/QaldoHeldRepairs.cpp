@@ -149,8 +149,8 @@ bool GatewayAnswersPing(TQaldoCommunicator* communicator) {
   }
 }
 
-std::function<void(std::function<void()>)>& ModelStepRunner() {
-  static std::function<void(std::function<void()>)> runner;
+std::function<void(THeldModelStep)>& ModelStepRunner() {
+  static std::function<void(THeldModelStep)> runner;
   return runner;
 }
 
@@ -184,15 +184,15 @@ void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& ob
         savedProject, false, told, false, {}, true});
 }
 
-void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner) {
+void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner) {
   ModelStepRunner() = std::move(runner);
 }
 
-void RunHeldRepairModelStep(std::function<void()> step) {
+void RunHeldRepairModelStep(THeldModelStep step) {
   if (ModelStepRunner())
     ModelStepRunner()(std::move(step));
   else
-    step();
+    step.Run();
 }
 
 void RunHeldRepairs(TQaldoCommunicator* communicator) {

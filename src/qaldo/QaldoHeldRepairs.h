@@ -15,6 +15,7 @@
 #include "kel_common/Kel_Exception.h"
 #include "qaldo/QaldoExceptions.h"
 
+class TKeshObject;
 class TQaldoCommand;
 class TQaldoCommunicator;
 class TQaldoObject;
@@ -87,9 +88,15 @@ bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& o
                           const std::string& savedProject, const std::string& told);
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
 // through the program's runner, which puts it off until no work or question of the installer
-// uses the model; without one, at once.
-void SetHeldRepairModelStepRunner(std::function<void(std::function<void()>)> runner);
-void RunHeldRepairModelStep(std::function<void()> step);
+// uses the model, and no dialog edits an object of the branch the step frees; without one, at
+// once. frees: finds, each time it is asked, the object whose branch the step frees (none:
+// gone already, or nothing is freed).
+struct THeldModelStep {
+  std::function<TKeshObject*()> Frees;
+  std::function<void()> Run;
+};
+void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
+void RunHeldRepairModelStep(THeldModelStep step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails or the gateway leaves unanswered stays held with those after it, and so
 // does one whose object check tells nothing (refused, unreadable); one the gateway refuses, or

@@ -249,12 +249,20 @@ void TApplicationManager::FreeDirectorAt(size_t index) {
 
 void TApplicationManager::DirectorFinished(TDialogDirector* director) {
   DirectorClosed(director);
+  const size_t open = OpenDirectors.size();
   for (size_t i = OpenDirectors.size(); i-- > 0;)
     if (i < OpenDirectors.size() && OpenDirectors[i]->IsFinished) FreeDirectorAt(i);
+  if (OpenDirectors.size() < open) TellDirectorsLeft();
+}
+
+void TApplicationManager::TellDirectorsLeft() {
+  // A copy: what is told may set the hook anew.
+  if (std::function<void()> told = OnDirectorsLeft) told();
 }
 
 bool TApplicationManager::CheckOpenDirectors() {
   bool visible = false;
+  bool left = false;
   size_t i = 0;
   while (i < OpenDirectors.size()) {
     TDialogDirector* director = OpenDirectors[i];
@@ -275,10 +283,12 @@ bool TApplicationManager::CheckOpenDirectors() {
       continue;
     }
     OpenDirectors.erase(OpenDirectors.begin() + static_cast<std::ptrdiff_t>(i));
+    left = true;
     try {
       FreeObject(director);
     } catch (...) {}
   }
+  if (left) TellDirectorsLeft();
   return visible;
 }
 

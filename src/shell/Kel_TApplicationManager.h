@@ -56,6 +56,9 @@ class TApplicationManager : public TBASEObject {
   int32_t WaitCount = 0;
   // The modeless editors opened here; a director is freed when it leaves the list.
   std::vector<TDialogDirector*> OpenDirectors;
+  // Told after directors left the list (closed, or their forms found gone), once they are
+  // freed: a step that waits for no dialog to edit what it changes looks again.
+  std::function<void()> OnDirectorsLeft;
   QPointer<TfrmDelay> WaitForm;
   QPointer<TfrmProgressBar> ProgressForm;
   TDialogDirector* MainDirector = nullptr;  // owned
@@ -122,4 +125,5 @@ class TApplicationManager : public TBASEObject {
   static void PrepareForm(QWidget* form);
   QPointer<QObject> SplashClick;
   void FreeDirectorAt(size_t index);
+  void TellDirectorsLeft();
 };

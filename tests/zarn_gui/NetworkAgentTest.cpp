@@ -23,6 +23,7 @@
 #include "TobrinFixtures.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TIPEdit.h"
@@ -49,6 +50,7 @@
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
 #include "sim/Database.h"
 #include "support/QaldoTestSupport.h"
 #include "support/ReplyClock.h"
@@ -870,6 +872,29 @@ class HeldDeleteCheck : public TwoSidedStops {
 TEST_F(HeldDeleteCheck, CheckRefused) { Run(CheckRefused); }
 TEST_F(HeldDeleteCheck, TakeBackReadRefused) { Run(TakeBackReadRefused); }
 TEST_F(HeldDeleteCheck, ReaddressedElsewhere) { Run(ReaddressedElsewhere); }
+// A held delete that finds the network gone takes it out of the model only once no dialog edits
+// a unit of it: until the dialog closes, the network stands with the unit the dialog holds.
+TEST_F(HeldDeleteCheck, GoneOnceNoDialogEditsAUnitOfIt) {
+  const std::string before = std::to_string(Ground->GetNetworkNumber());
+  const std::string oid = Ground->GetOIDText();
+  HoldTakeBack("DBDelete !" + oid);
+  ASSERT_GT(Ground->Units->GetCount(), 0);
+  TZarnUnit* edited = Ground->Units->UnitAt(0);
+  TApplicationManager* manager = CurrentApplicationManager();
+  auto* editor = New<TddFoundationObject>();
+  editor->EditedObject = edited;
+  editor->OnFinished = [manager](TDialogDirector* closed) { manager->DirectorFinished(closed); };
+  manager->OpenDirectors.push_back(editor);
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  UntilPutOffCallsAreDue();
+  EXPECT_FALSE(DatabaseHolds(oid));
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  ASSERT_EQ(Project->Networks->FindByNumber(std::stol(before)), Ground);
+  EXPECT_GE(Ground->Units->IndexOf(edited), 0);
+  editor->Finished();
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(Project->Networks->FindByNumber(std::stol(before)), nullptr);
+}
 
 // The program closes while the gateway, silent, still holds a take-back unanswered: it asks the
 // gateway once, for as long as a ping is given, and tells the take-back as not put right.

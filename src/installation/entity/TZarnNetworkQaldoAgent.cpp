@@ -512,9 +512,10 @@ void TZarnNetworkQaldoAgent::Delete() {
     MakeCommand<TqdcNetLoadDB>(on)->Execute();
   };
   removal.StoodLater = [space = network->GetWorkSpace(), oid = network->GetOIDText()] {
-    RunHeldRepairModelStep([space, oid] {
-      if (auto* deleted = dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid))) deleted->Free();
-    });
+    auto find = [space, oid] { return dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)); };
+    RunHeldRepairModelStep({find, [find] {
+                              if (TZarnNetwork* deleted = find()) deleted->Free();
+                            }});
   };
   road.SaveOnBothSides(removal);
   road.Run([&] { SaveProject(); });

@@ -6,17 +6,22 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "installation/gui/CurrentApplicationManager.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
 
 namespace {
 
@@ -30,6 +35,19 @@ std::function<void()> Rethrowing(std::exception_ptr failure) {
 void ShowGatewayBox(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, "Qaldo", QString::fromStdString(text), QMessageBox::Ok);
   ExecModal(box);
+}
+
+// Whether a dialog edits the object or an object below it.
+bool DialogEditsBranch(const TCustomKeshObject* top) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (!manager || !top) return false;
+  for (TDialogDirector* director : manager->OpenDirectors) {
+    auto* editor = dynamic_cast<TddFoundationObject*>(director);
+    for (const TCustomKeshObject* edited = editor ? editor->EditedObject : nullptr; edited;
+         edited = edited->GetParent())
+      if (edited == top) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -114,6 +132,24 @@ void TGatewayWatch::RunHeldRepairsAgain() {
   RunHeldRepairs(Communicator);
 }
 
+void TGatewayWatch::RunModelStep(THeldModelStep step) {
+  AfterWork(this, [this, step = std::move(step)] {
+    RunReporting([&] {
+      if (!DialogEditsBranch(step.Frees ? step.Frees() : nullptr)) {
+        step.Run();
+        return;
+      }
+      AfterDialogs.push_back(step);
+      if (TApplicationManager* manager = CurrentApplicationManager())
+        manager->OnDirectorsLeft = [watch = QPointer<TGatewayWatch>(this)] {
+          if (!watch) return;
+          for (THeldModelStep& waiting : std::exchange(watch->AfterDialogs, {}))
+            watch->RunModelStep(std::move(waiting));
+        };
+    });
+  });
+}
+
 void TGatewayWatch::MarkLost() {
   if (Lost) return;
   Lost = true;
@@ -174,11 +210,11 @@ void SetGatewayWatch(TGatewayWatch* watch) {
       watch ? std::function<bool()>([] { return TheGatewayWatch && TheGatewayWatch->IsLost(); })
             : std::function<bool()>());
   // What a held repair takes out of the model waits until no work or question uses it.
-  SetHeldRepairModelStepRunner([](std::function<void()> step) {
+  SetHeldRepairModelStepRunner([](THeldModelStep step) {
     if (TheGatewayWatch)
-      AfterWork(TheGatewayWatch, [step = std::move(step)] { RunReporting(step); });
+      TheGatewayWatch->RunModelStep(std::move(step));
     else
-      step();
+      step.Run();
   });
   if (!watch) ReleaseViewSteps();
 }

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 class TQaldoCommunicator;
 class TKeshElementStateSubscriber;
@@ -51,6 +53,11 @@ class TGatewayWatch : public QObject {
   std::function<void()> OnLost;
   std::function<void()> OnRestored;
 
+  // Takes a held repair's step into the model once no work or question uses the model and no
+  // dialog edits an object of the branch the step frees: such a step waits for the dialog to
+  // close, as the installer's own delete is refused while one is open.
+  void RunModelStep(THeldModelStep step);
+
  private:
   void ConnectedChanged();
   // The loss heard of through a failure before the communicator's own word of it.
@@ -66,6 +73,8 @@ class TGatewayWatch : public QObject {
   bool NeededInAction = false;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
+  // Model steps that wait for a dialog to close.
+  std::vector<THeldModelStep> AfterDialogs;
 };
 
 // The texts the installer reads; the last one on each network's node.
