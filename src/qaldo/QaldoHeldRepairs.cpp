@@ -226,6 +226,14 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
                       {},
                       false});
   };
+  // A read that told nothing of the repair's object (refused, unreadable) leaves that repair,
+  // and the model, as they are: the gateway may hold the object still, or again under another
+  // program's hand. It holds back no other object's repair, nor the saves owed by those that
+  // ran: the gateway answers.
+  auto holdAlone = [&](size_t i) {
+    HeldRepairs()[communicator].push_back(repairs[i]);
+    HeldRepairs()[communicator].back().Unanswered = communicator->IsConnected();
+  };
   for (size_t i = 0; i < repairs.size(); ++i) {
     if (repairs[i].SaveOnly) {
       owe(repairs[i].SavedProject);
@@ -234,9 +242,10 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
     THeldObjectFinding found = THeldObjectFinding::HoldsNone;
     try {
       found = FindHeldObject(communicator, repairs[i].Object);
+    } catch (const EQaldoNothingTold&) {
+      holdAlone(i);
+      continue;
     } catch (const std::exception&) {
-      // A check that tells nothing leaves the repair, and the model, as they are: the gateway
-      // may hold the object still, or again under another program's hand.
       holdFrom(i, 0);
       return;
     }
@@ -257,6 +266,8 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       if (!repairs[i].Told.empty())
         TellHeld(ChangeStoodLaterMessage, ChangeStoodLaterText, {e.what()}, dtInformation);
       owe(repairs[i].SavedProject);
+    } catch (const EQaldoNothingTold&) {
+      holdAlone(i);
     } catch (const std::exception& e) {
       if (!IsUnknownOutcome(e)) {
         TellRepairFailed(repairs[i], e.what());

@@ -98,12 +98,12 @@ struct THeldModelStep {
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
 void RunHeldRepairModelStep(THeldModelStep step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
-// the connection fails or the gateway leaves unanswered stays held with those after it, and so
-// does one whose object check tells nothing (refused, unreadable); one the gateway refuses, or
-// whose object the gateway no longer holds as it did, is dropped and told
-// (RepairFailedMessage). Each project a repair that ran changed is
-// then saved on the gateway, once; a save the connection fails is held for the next run, one
-// the gateway refuses is told (RepairsNotSavedMessage).
+// the connection fails or the gateway leaves unanswered stays held with those after it; one
+// whose object check or own read tells nothing (refused, unreadable) stays held alone, and the
+// rest run; one the gateway refuses, or whose object the gateway no longer holds as it did, is
+// dropped and told (RepairFailedMessage). Each project a repair that ran changed is then saved on
+// the gateway, once; a save the connection fails is held for the next run, one the gateway
+// refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
 inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;

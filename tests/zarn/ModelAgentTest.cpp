@@ -105,6 +105,16 @@ class ModelAgentTest : public QaldoTest {
     }
     return lines;
   }
+  // Each case of a table on the fixture's gateway started anew, whose next OIDs are the same:
+  // this program's home project, read afresh.
+  TProject* HomeOnAGatewayStartedAnew() {
+    Other.reset();
+    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
+    Ws.reset();
+    Server->Restart();
+    Ws = Connect();
+    return LoadHome(Ws.get());
+  }
   // The value on the server; empty when it has none.
   std::string ServerValue(const std::string& path) {
     TOwned<TqdcDBGet> get(New<TqdcDBGet>(Ws->Communicator));
@@ -269,11 +279,7 @@ TEST_F(ModelAgentTest, AHeldReadBackGivesEveryKindWhatTheGatewayHolds) {
   };
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.Name);
-    if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
-    Ws.reset();
-    Server->Restart();
-    Ws = Connect();
-    TQaldoObject* mine = kind.Find(LoadHome(Ws.get()));
+    TQaldoObject* mine = kind.Find(HomeOnAGatewayStartedAnew());
     ASSERT_NE(mine, nullptr);
     const std::string oid = mine->GetOIDText();
     Sent();
@@ -443,13 +449,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
                    (after == Dropped  ? ", the link dropped alone"
                     : after == Reused ? ", the gateway restarted, another program added there"
                                       : ", the gateway restarted without it"));
-      // Each case on the fixture's gateway, whose next OIDs are the same.
-      Other.reset();
-      if (UnitTypeFactory()) UnitTypeFactory()->WorkSpace = nullptr;
-      Ws.reset();
-      Server->Restart();
-      Ws = Connect();
-      TProject* home = LoadHome(Ws.get());
+      TProject* home = HomeOnAGatewayStartedAnew();
       Sent();
       const std::string oid = repair.Cut(home);
       ASSERT_FALSE(oid.empty());
@@ -467,6 +467,52 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
       EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
       repair.Check(home, oid, after);
     }
+  }
+}
+
+// A held repair whose object the gateway tells nothing of, every time (its check refused, or a
+// read of the repair's own refused), waits alone: the repairs of other objects run, and the
+// project save owed by those that ran goes.
+TEST_F(ModelAgentTest, AHeldRepairThatLearnsNothingHoldsBackOnlyItself) {
+  struct TNothingTold {
+    const char* Name;
+    // The fault on the gateway, and what the repair itself does.
+    std::function<void(TZarnNetwork*)> Arm;
+    THeldRepairStep Repair;
+  };
+  const std::vector<TNothingTold> cases = {
+      {"its check refused",
+       [this](TZarnNetwork* network) {
+         Server->Fault("error \"408 Busy\" for \"dbgetxml " + network->GetObjectPath() + "\"");
+       },
+       [](TQaldoCommunicator*) {}},
+      {"its own read refused", [](TZarnNetwork*) {},
+       [](TQaldoCommunicator*) { throw EQaldoNothingTold("Busy"); }},
+  };
+  for (const TNothingTold& told : cases) {
+    SCOPED_TRACE(told.Name);
+    TProject* home = HomeOnAGatewayStartedAnew();
+    TZarnNetwork* network = home->Networks->FindByNumber(254);
+    ASSERT_NE(network, nullptr);
+    TZarnApplication* application = network->Applications->Find(56);
+    ASSERT_NE(application, nullptr);
+    int networkRan = 0, groupRan = 0;
+    HoldRepair(
+        Ws->Communicator, HeldObjectOf(network),
+        [&networkRan](TQaldoCommunicator*) { ++networkRan; }, false, "HOME");
+    HoldRepair(Ws->Communicator, HeldObjectOf(network->GetApplication(140)), told.Repair, false,
+               "HOME");
+    HoldRepair(
+        Ws->Communicator, HeldObjectOf(application->Groups->GetGroup(7, false)),
+        [&groupRan](TQaldoCommunicator*) { ++groupRan; }, false, "HOME");
+    told.Arm(network);
+    Sent();
+    for (int i = 0; i < 2; ++i) RunHeldRepairs(Ws->Communicator);
+    const std::vector<std::string> sent = Sent();
+    EXPECT_EQ(networkRan, 1);
+    EXPECT_EQ(groupRan, 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "project save HOME"), 1);
+    EXPECT_TRUE(HasHeldRepairs(Ws->Communicator));
   }
 }
 
