@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
