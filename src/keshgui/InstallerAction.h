@@ -37,3 +37,6 @@ bool TakeActionsTry();
 // or runs it was begun in; the program step run outside every event alone; none for what no
 // action of his started. What an action meets (a gateway gone silent) is kept by its mark.
 std::vector<uint64_t> ActionsUnderWay();
+// The installer's action now running, by a number no other action has: 0 for what no action of
+// his started, as TakeActionsTry tells them apart.
+uint64_t CurrentInstallerAction();

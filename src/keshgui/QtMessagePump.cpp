@@ -625,6 +625,13 @@ std::vector<uint64_t> ActionsUnderWay() {
   return {};
 }
 
+uint64_t CurrentInstallerAction() {
+  const std::vector<TDelivery>& deliveries = Deliveries();
+  if (!deliveries.empty()) return deliveries.back().Action;
+  const std::optional<TOutsideAction>& outside = OutsideAction();
+  return outside ? outside->Id : NextActionMark();
+}
+
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }
 
 void ReleaseViewSteps() {

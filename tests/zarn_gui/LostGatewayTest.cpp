@@ -1971,4 +1971,167 @@ INSTANTIATE_TEST_SUITE_P(
                                    "at address 21"}),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
+// Each action of the installer that meets a lost gateway takes its one try of it and, not
+// finding it, is told so once, whatever window it starts in; the action that told the loss is
+// told nothing more, and what no action of his started tells nothing.
+TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  QTreeWidget* tree = Form->TreeView1;
+  QTreeWidgetItem* network = Node->TreeNode;
+  network->setExpanded(true);
+  ASSERT_GT(network->childCount(), 0);
+  QTreeWidgetItem* units = network->child(0);
+  const std::string lost = GatewayLostText("localhost");
+  const std::string stillLost = GatewayStillLostText("localhost");
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+  // The gateway is there again, but drops each try at once: every try is seen, none finds it.
+  const auto droppingEachTry = [&] { Server->Fault("disconnect for \"get qaldo version\""); };
+  const auto loseAndTell = [&] {
+    Server->Sim().Stop();
+    WaitForTheLoss();
+    Server->Restart();
+    droppingEachTry();
+  };
+  const auto clickOn = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); };
+  // A step the installer takes, what it leaves on the gateway's log and what he reads of it: the
+  // watch's boxes, and the numbered messages of the window's own.
+  struct TStep {
+    std::function<void()> Acts;
+    long Tries;
+    std::vector<std::string> Told;
+    std::vector<int> Numbered = {};
+  };
+  struct TRoad {
+    const char* Name;
+    // Runs the steps where the road acts: in the main window, or in a window it opens.
+    std::function<void(const std::function<void()>&)> Within;
+    // The window is a question's: what the main window put off waits until it has gone.
+    bool InQuestion;
+    std::vector<TStep> Steps;
+  };
+  const auto inTheMainWindow = [](const std::function<void()>& steps) { steps(); };
+  TfrmUnitsTransfer* transfer = nullptr;
+  // The transfer form's run, the link cut at its first command to the gateway.
+  const auto transferCut = [&] {
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    Server->Fault("disconnect times 1");
+    clickOn(transfer->btnTransfer);
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    droppingEachTry();
+  };
+  TDialogDirector* phone = nullptr;
+  const TRoad roads[] = {
+      {"a click on the main window's tree",
+       inTheMainWindow,
+       false,
+       {{loseAndTell, 0, {lost}},
+        {[&] {
+           tree->setCurrentItem(network);
+           QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                             tree->visualItemRect(units).center());
+         },
+         1,
+         {stillLost}}}},
+      {"a run form's button pressed again after its run met the cut",
+       [&](const std::function<void()>& steps) {
+         SetModalAnswerer([&](QDialog& dialog) {
+           if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+             Boxes.push_back(box->text().toStdString());
+           auto* form = dynamic_cast<TfrmUnitsTransfer*>(&dialog);
+           if (!form) return;
+           transfer = form;
+           steps();
+           transfer->btnClose->click();
+         });
+         RunGatewayAction([&] { dynamic_cast<TnmUnits*>(NodeManagerOf(units))->AllToNetwork(); });
+         ASSERT_NE(transfer, nullptr);
+       },
+       true,
+       {{transferCut, 0, {lost}},
+        {[&] { clickOn(transfer->btnTransfer); }, 1, {stillLost}},
+        {[&] { clickOn(transfer->btnTransfer); }, 1, {stillLost}}}},
+      {"a unit dialog's OK",
+       [&](const std::function<void()>& steps) {
+         phone = OpenPhone();
+         ASSERT_NE(phone, nullptr);
+         auto* name = phone->Form->findChild<QLineEdit*>("edtUnitName");
+         ASSERT_NE(name, nullptr);
+         name->setText("ANNEX");
+         SetModalAnswerer([this](QDialog& dialog) {
+           if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+             Boxes.push_back(box->text().toStdString());
+           else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
+             where->btnOK->click();
+         });
+         steps();
+       },
+       false,
+       {{loseAndTell, 0, {lost}},
+        // The dialog's own message tells that the edits were not saved.
+        {[&] { clickOn(phone->Form->findChild<QPushButton*>("btnOk")); }, 1, {}, {20037}}}},
+      // The installer's action tries and meets nothing more of the gateway; a timer then does.
+      {"a timer after an action whose try failed",
+       inTheMainWindow,
+       false,
+       {{loseAndTell, 0, {lost}},
+        {[&] { RunGatewayAction([] {}); }, 1, {}},
+        {[&] {
+           bool ticked = false;
+           TTickingWidget ticking([&] {
+             RunReporting([&] { noop->Execute(); });
+             ticked = true;
+           });
+           ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }));
+         },
+         0,
+         {}}}},
+      // The action that met the cut tries the gateway on a later step, and fails again.
+      {"a later step of the action that told the loss",
+       inTheMainWindow,
+       false,
+       {{[&] {
+           Server->Fault("disconnect for noop times 1");
+           RunGatewayAction([&] {
+             TellingGatewayFailure([&] { noop->Execute(); });
+             droppingEachTry();
+             BeforeGatewayAction();
+             noop->Execute();
+           });
+         },
+         1,
+         {lost}}}},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Server->Sim().State().Faults.Clear();
+    BeforeGatewayAction();
+    ASSERT_FALSE(Form->Watch()->IsLost());
+    UntilPutOffCallsAreDue();
+    Boxes.clear();
+    Shown.clear();
+    road.Within([&] {
+      for (size_t step = 0; step < road.Steps.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        uint64_t offset = 0;
+        Server->ReceivedLines(offset);
+        Boxes.clear();
+        Shown.clear();
+        road.Steps[step].Acts();
+        if (!road.InQuestion) UntilPutOffCallsAreDue();
+        EXPECT_EQ(TriesAmong(Server->ReceivedLines(offset)), road.Steps[step].Tries);
+        EXPECT_EQ(Boxes, road.Steps[step].Told);
+        EXPECT_EQ(Shown, road.Steps[step].Numbered);
+      }
+    });
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+    });
+    for (TDialogDirector* open : CurrentApplicationManager()->OpenDirectors)
+      if (QDialog* dialog = qobject_cast<QDialog*>(open->Form)) dialog->reject();
+  }
+}
+
 }  // namespace

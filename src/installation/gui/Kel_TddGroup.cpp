@@ -7,6 +7,7 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
@@ -48,7 +49,7 @@ void TddGroup::CreateForm() {
 void TddGroup::BindControls() {
   inherited::BindControls();
   TfrmGroupAssign* form = GroupForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), GatewayActionSlot([this] { OkClick(); }));
   QObject::connect(
       form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
       Reporting(ViewStepSlot(form->cmbGroupAddress, TStepNeeds::View, [this] { NameFollows(); })));

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -68,7 +69,7 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   for (QToolButton* button : {btnStart, btnStop}) button->setCheckable(true);
   btnStop->setChecked(true);
   // Grouped as the designer grouped them: pressing one raises the other; both may be up.
-  connect(btnStart, &QToolButton::clicked, this, Reporting([this] {
+  connect(btnStart, &QToolButton::clicked, this, GatewayActionSlot([this] {
             if (btnStart->isChecked()) btnStop->setChecked(false);
             btnStartClick();
           }));

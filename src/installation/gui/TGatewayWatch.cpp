@@ -92,7 +92,7 @@ void TGatewayWatch::ConnectedChanged() {
 void TGatewayWatch::TellLost() {
   if (!Lost || Told) return;
   Told = true;
-  NeededInAction = false;
+  ToldAction = CurrentInstallerAction();
   ShowGatewayBox(GatewayLostText(Communicator->Host));
 }
 
@@ -107,10 +107,7 @@ bool TGatewayWatch::Reconnect() {
     // A server that refuses this program counts as not there.
   }
   Reconnecting = false;
-  if (!connected) {
-    NeededInAction = true;
-    return false;
-  }
+  if (!connected) return false;
   Lost = false;
   Told = false;
   ++Found;
@@ -163,7 +160,7 @@ void TGatewayWatch::NoteLossTold() {
   // The action met the loss, perhaps before the communicator noticed it.
   MarkLost();
   Told = true;
-  NeededInAction = false;
+  ToldAction = CurrentInstallerAction();
 }
 
 bool TGatewayWatch::IsLossFailure(const std::exception& failure) const {
@@ -175,7 +172,14 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   MarkLost();
   if (!Told) {
     TellLost();
-  } else if (std::exchange(NeededInAction, false)) {
+    return true;
+  }
+  // Once per installer's action, and not to the one that was told: a timer's or a put-off
+  // step's failure is no action of his, and the later steps of his action add nothing to what
+  // he read.
+  const uint64_t action = CurrentInstallerAction();
+  if (action != 0 && action != ToldAction) {
+    ToldAction = action;
     ShowGatewayBox(GatewayStillLostText(Communicator->Host));
   }
   return true;
@@ -255,13 +259,14 @@ void BeforeGatewayAction() {
 }
 
 void RunGatewayAction(const std::function<void()>& action) {
-  try {
-    // The try is the step's own: what the step runs on its way is its action still.
-    RunAsProgramStep([&] {
+  // The try is the step's own: what the step runs on its way is its action still, and so is
+  // the report of its failure.
+  RunAsProgramStep([&] {
+    try {
       BeforeGatewayAction();
       action();
-    });
-  } catch (const std::exception& failure) {
-    if (ErrorManager()) ErrorManager()->HandleException(failure);
-  }
+    } catch (const std::exception& failure) {
+      if (ErrorManager()) ErrorManager()->HandleException(failure);
+    }
+  });
 }

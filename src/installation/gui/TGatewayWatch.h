@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,9 +35,10 @@ class TGatewayWatch : public QObject {
   // gateway is known lost and not connected again.
   bool IsLossFailure(const std::exception& failure) const;
   // The error manager's first look at a failure: true when it was about the lost gateway and
-  // the installer has been told. A loss already told is told again ("cannot be reached") only
-  // to an action that tried to find the gateway and did not: the work's own steps after the
-  // loss, in the action that met it, tell nothing more.
+  // the installer has been told. A loss already told is told again ("cannot be reached") once
+  // to each later action of the installer that meets it (his action took its try of the
+  // gateway first, and it failed), never to the action told already nor to what no action of
+  // his started.
   bool ReportFailure(const std::exception& failure);
   // The notice of a loss, unless a failure has told the installer already.
   void TellLost();
@@ -69,8 +71,8 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
-  // A try to find the gateway failed since the loss was last told.
-  bool NeededInAction = false;
+  // The installer's action last told of the loss (CurrentInstallerAction).
+  uint64_t ToldAction = 0;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
   // Model steps that wait for a dialog to close.
