@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class QEvent;
 class QObject;
@@ -32,11 +31,6 @@ class TEventDelivery {
 // every event (the program's start, a test driving the window by calls) a program step
 // (RunAsProgramStep) is an action of its own, and an ask outside any step is one too.
 bool TakeActionsTry();
-// The marks of the installer's actions under way, each distinct for as long as the program
-// runs: the action the event now delivered belongs to, last, after the actions whose questions
-// or runs it was begun in; the program step run outside every event alone; none for what no
-// action of his started. What an action meets (a gateway gone silent) is kept by its mark.
-std::vector<uint64_t> ActionsUnderWay();
 // The installer's action now running, by a number no other action has: 0 for what no action of
 // his started, as TakeActionsTry tells them apart.
 uint64_t CurrentInstallerAction();

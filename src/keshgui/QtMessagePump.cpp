@@ -342,15 +342,14 @@ std::vector<TDelivery>& Deliveries() {
   return deliveries;
 }
 
-// The marks of the installer's actions, and of the program steps run outside every event, in
-// the order they began.
-uint64_t NextActionMark() {
+// Each action, of the installer or a program step outside every event, has a number of its own.
+uint64_t NewActionId() {
   static uint64_t serial = 0;
   return ++serial;
 }
 
-// The program step run outside every event, while it runs: its mark, and whether it has made
-// its try.
+// The program step run outside every event, while it runs: the action it is, and whether it has
+// made its try.
 struct TOutsideAction {
   uint64_t Id;
   bool Tried;
@@ -406,7 +405,7 @@ void RunAsProgramStep(const std::function<void()>& step) {
     const bool Outside = Deliveries().empty() && ProgramStepDepths().empty();
     TDepth() {
       ProgramStepDepths().push_back(Levels().size());
-      if (Outside) OutsideAction() = TOutsideAction{NextActionMark(), false};
+      if (Outside) OutsideAction() = TOutsideAction{NewActionId(), false};
     }
     ~TDepth() {
       ProgramStepDepths().pop_back();
@@ -457,7 +456,7 @@ TInstallerAction* ActionAt(size_t depth) {
 uint64_t BeginAction(size_t depth, int key) {
   std::vector<TInstallerAction>& actions = InstallerActions();
   while (!actions.empty() && actions.back().Depth >= depth) actions.pop_back();
-  actions.push_back({NextActionMark(), depth, key, false});
+  actions.push_back({NewActionId(), depth, key, false});
   return actions.back().Id;
 }
 
@@ -606,30 +605,11 @@ bool TakeActionsTry() {
   return false;
 }
 
-std::vector<uint64_t> ActionsUnderWay() {
-  const std::vector<TDelivery>& deliveries = Deliveries();
-  if (deliveries.empty()) {
-    if (const std::optional<TOutsideAction>& outside = OutsideAction()) return {outside->Id};
-    return {};
-  }
-  const uint64_t id = deliveries.back().Action;
-  if (!id) return {};
-  // The actions below it at lower depths opened the questions and runs it was begun in, and a
-  // program step outside every event opened them all.
-  std::vector<uint64_t> marks;
-  if (const std::optional<TOutsideAction>& outside = OutsideAction()) marks.push_back(outside->Id);
-  for (const TInstallerAction& action : InstallerActions()) {
-    marks.push_back(action.Id);
-    if (action.Id == id) return marks;
-  }
-  return {};
-}
-
 uint64_t CurrentInstallerAction() {
   const std::vector<TDelivery>& deliveries = Deliveries();
   if (!deliveries.empty()) return deliveries.back().Action;
   const std::optional<TOutsideAction>& outside = OutsideAction();
-  return outside ? outside->Id : NextActionMark();
+  return outside ? outside->Id : NewActionId();
 }
 
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }

@@ -18,9 +18,6 @@ KEL_EXCEPTION(ESocketError, Exception)
 
 KEL_EXCEPTION(EQaldoCommandError, Exception)
 KEL_EXCEPTION(EQaldoCommandTimeOut, EQaldoCommandError)
-// Not sent: the gateway left a command of the same action of the user unanswered and has said
-// nothing since; the message is that silence's. Nothing went out, so nothing of it was taken.
-KEL_EXCEPTION(EQaldoCommandNotSent, EQaldoCommandTimeOut)
 
 KEL_EXCEPTION(EQaldoServerException, Exception)
 KEL_EXCEPTION(EQaldoServerCannotStart, EQaldoServerException)

@@ -280,8 +280,6 @@ std::string TimeOutWords(uint32_t ms) {
 
 uint8_t TQaldoCommand::Execute() {
   KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
-  // An action the gateway left unanswered waits on it no more: the user waits once.
-  Communicator->RefuseWhileSilent();
   Replies.clear();
   if (!IdFresh) AssignSequenceNumber();
   // Whatever way Execute ends, the command is no longer listened for nor waited on.
@@ -352,7 +350,6 @@ void TQaldoCommand::WaitForCompletion() {
       RemoveFromConnection();
       EQaldoCommandTimeOut silence(TimeOutWords(TimeOut));
       ErrorText = silence.ClassName() + " " + silence.Message;
-      Communicator->NoteSilence(silence.Message);
       throw silence;
     }
   }
@@ -390,7 +387,6 @@ bool TQaldoCommand::ProcessResponses() {
     JudgeLine(r);
   }
   const bool handledSome = !batch.empty();
-  if (handledSome) Communicator->NoteAnswer();
   Synchroniser.GiveBack(std::move(batch));
   if (IsFinished()) {
     RemoveFromConnection();

@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <random>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
@@ -31,11 +28,6 @@
 namespace {
 
 TQaldoVersionController* TheController = nullptr;
-
-TQaldoActionMarks& ActionMarks() {
-  static TQaldoActionMarks marks;
-  return marks;
-}
 
 const char* const RejectTemplate =
     "The connection to Qaldo was cancelled as Qaldo failed to meet the connection requirements."
@@ -74,12 +66,6 @@ bool IsLocalHostName(const std::string& host) {
 }
 
 TQaldoVersionController* QaldoVersionController() { return TheController; }
-
-void SetQaldoActionMarks(TQaldoActionMarks marks) { ActionMarks() = std::move(marks); }
-
-std::vector<uint64_t> QaldoActionsUnderWay() {
-  return ActionMarks() ? ActionMarks()() : std::vector<uint64_t>{};
-}
 
 void InitialiseQaldoCommunicator() {
   InitialiseQaldoCommand();
@@ -138,27 +124,7 @@ void TQaldoCommunicator::SetConnectedEventPortOnly(bool value) {
   ConnectedEventPortOnly->SetValue(value);
 }
 
-void TQaldoCommunicator::NoteSilence(const std::string& words) {
-  for (uint64_t mark : QaldoActionsUnderWay())
-    if (std::find(SilentActions.begin(), SilentActions.end(), mark) == SilentActions.end())
-      SilentActions.push_back(mark);
-  SilenceWords = words;
-}
-
-void TQaldoCommunicator::NoteAnswer() { SilentActions.clear(); }
-
-void TQaldoCommunicator::RefuseWhileSilent() const {
-  // The action now running decides: one the installer begins inside a silent action (a press in
-  // its form) tries the gateway once again.
-  const std::vector<uint64_t> marks = QaldoActionsUnderWay();
-  if (!marks.empty() &&
-      std::find(SilentActions.begin(), SilentActions.end(), marks.back()) != SilentActions.end())
-    throw EQaldoCommandNotSent(SilenceWords);
-}
-
 uint8_t TQaldoCommunicator::Connect() {
-  // A new connection is a gateway that has not been silent yet.
-  NoteAnswer();
   if (!ConnectionAdministrator)
     ConnectionAdministrator =
         New<TqdConnectionAdministrator>(this, UseTls, UseTls ? TlsPort : Port);

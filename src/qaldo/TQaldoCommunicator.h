@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,15 +97,6 @@ class TQaldoCommunicator : public TKeshObject {
   // whose end meets silence or a lost connection stays for the next attempt.
   void EndSessionsLeftOpen();
 
-  // The user waits on a silent gateway once in an action: once a command went unanswered, the
-  // gateway is silent to the actions it ran in (QaldoActionsUnderWay) until it answers anything
-  // or is connected anew, and a command of such an action fails at once, unsent
-  // (EQaldoCommandNotSent, in the words of the silence). Without the window's marks (no action
-  // counted) every command is sent.
-  void NoteSilence(const std::string& words);
-  void NoteAnswer();
-  void RefuseWhileSilent() const;
-
   TqdConnectionAdministrator* GetConnectionAdministrator() const { return ConnectionAdministrator; }
   TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }
   TqdHeartBeat* GetHeartBeat() const { return HeartBeat; }
@@ -138,15 +128,7 @@ class TQaldoCommunicator : public TKeshObject {
   uint32_t SessionsConnection = 0;  // the connection the record was made through
   std::string RunToken;             // drawn once for this communicator
   bool EndingSessionsLeftOpen = false;
-  std::vector<uint64_t> SilentActions;  // the marks of the actions the silence holds
-  std::string SilenceWords;
 };
-
-// The user's actions under way, as the window's layer counts them: the one now running last,
-// after those it runs inside; none for what no action of the user started. Unset: none.
-using TQaldoActionMarks = std::function<std::vector<uint64_t>()>;
-void SetQaldoActionMarks(TQaldoActionMarks marks);
-std::vector<uint64_t> QaldoActionsUnderWay();
 
 // A category and major.minor, as required (here) or as reported by the server (apiver).
 struct TQaldoVersionRequirement : TQaldoApiVersion {};

@@ -634,7 +634,9 @@ TEST_F(PhysicalUnitsCommands, AFailedTransferOfTheFirstUnitStillAddsBothWithAWar
   Start(WithUnits(NewRelays));
   Select({21, 22});
   Answers = {1};
-  Server->Fault(qtest::Answer("pp get", "408 Operation failed: unit does not answer"));
+  Server->Fault("error \"Operation failed: unit does not answer\" for \"pp get\" times 1");
+  qtest::TJumpingClock clock;
+  plat::TScopedClock scope(clock);
   Press(Toolbar->btnAddUnitToDatabase);
   ASSERT_GE(Shown.size(), 3u);
   EXPECT_EQ(Shown.front(), 3073);

@@ -10,18 +10,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -42,7 +38,6 @@
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TBrowserContext.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TnmNetwork.h"
@@ -54,13 +49,10 @@
 #include "keshgui/ModalSeam.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
-#include "qaldo/TqdCommandProcessor.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
 #include "sim/Database.h"
-#include "sim/Faults.h"
 #include "sim/Server.h"
-#include "support/QaldoTestSupport.h"
 #include "support/ReplyClock.h"
 
 namespace {
@@ -344,26 +336,6 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
          EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
                                                           "021 (15)", "050 (32)"}));
        }},
-      // The database unit's node takes the unit the panel shows at 255 for it; another program
-      // has moved that unit to the database unit's address first. The database rows' match
-      // column reads the units read back.
-      {"the replacement unit another program moved to its address first", "",
-       [&] {
-         TZarnUnit* keys = PanelUnit(50);
-         ASSERT_NE(keys, nullptr);
-         keys->SetNewAddress(255);
-         keys->LoadWith({"ReAddress"});
-         movedElsewhere(255, 14);
-         auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(14)));
-         ASSERT_NE(node, nullptr);
-         node->Reinstall();
-       },
-       45123, "The gateway refused: Bad object or device ID: Unit not found.",
-       [this] {
-         EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
-                                                          "014 (0E)", "021 (15)"}));
-         EXPECT_EQ(DatabaseRow(14)->text(6).toStdString(), "Yes");
-       }},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
       {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"), reopen, 3051,
@@ -505,169 +477,6 @@ TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldA
       if (Network->GetInterfaceState() != "running") Node->OpenNetwork();
     }
 }
-
-// A gateway that leaves the road's command unanswered says nothing after it either: each
-// command that follows meets silence too. The clock jumps past each time-out as it is met, so
-// that every time-out the installer waited is a STOP line in the gateway's log.
-class TSilentFromClock : public ztest::TReplyClock {
- public:
-  explicit TSilentFromClock(sim::Server& server) : TReplyClock(server), Sim(server) {
-    JumpOnceFaultsTaken();
-  }
-  uint32_t TickCount() override {
-    const uint32_t now = TReplyClock::TickCount();
-    if (Sim.State().Faults.Armed() == 0 && !Silent.exchange(true)) {
-      std::string error;
-      for (int i = 0; i < 3; ++i) Sim.State().Faults.Add(*sim::ParseFault("silence times 1", error));
-    }
-    return now;
-  }
-
- private:
-  sim::Server& Sim;
-  std::atomic<bool> Silent{false};
-};
-
-class SilentGatewayRoads : public PhysicalUnitsPanel,
-                           public ::testing::WithParamInterface<std::string> {
- protected:
-  struct TRoad {
-    std::function<void()> Prepare;
-    // The road's command the gateway leaves unanswered, and the fault that silences it.
-    std::string Command;
-    std::string Fault;
-    std::function<void()> Run;
-    std::vector<int> Told;
-    // The gateway's words under the last message.
-    std::string Words;
-  };
-  std::map<std::string, TRoad> Roads() {
-    const std::string notRead =
-        "The gateway did not answer within 8 seconds. The units on the bus were not read back: "
-        "scan the network to see what the gateway holds.";
-    auto once = [](const std::string& command) {
-      return "silence for \"" + command + "\" times 1";
-    };
-    // The unit on the bus and the database's unit of its type share a serial number at two
-    // addresses: the bus's unit is readdressed to its twin's, whose address the unit at 14 holds.
-    auto keysAt25 = [this] {
-      AddLiveUnit(25, Network->Units->FindByAddress(14)->GetSerialNumber());
-      Panel->ScanNetwork();
-    };
-    auto unitNode = [this](int32_t address) {
-      return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(address)));
-    };
-    TZarnNetwork* upstream = Project->Networks->FindByNumber(253);
-    const std::string upstreamStatus =
-        "get //DEMO/" + (upstream ? upstream->GetObjectPath() : std::string()) + " InterfaceState";
-    return {
-        {"panel_readdress",
-         {nullptr, "set 254/p/21 address 30", once("set 254/p/21 address 30"),
-          [this] { Readdress21To30(); }, {3059}, notRead}},
-        // "Set Address to DB": the twin (by serial) stands at 12, where the bus holds a unit.
-        {"move_aside",
-         {[this] {
-            Network->Units->FindByAddress(12)->SetSerialNumber(PanelUnit(21)->GetSerialNumber());
-            List->setCurrentItem(PanelRow(21));
-          },
-          "set 254/p/12 address", once("set 254/p/12 address"),
-          [this] { Panel->Commands.SetAddressToDatabase(); }, {3055, 3069}, notRead}},
-        // The installer presses Readdress in the form, then closes it.
-        {"match_serials",
-         {keysAt25, "set 254/p/14 address", once("set 254/p/14 address"),
-          [this] {
-            SetModalAnswerer([](QDialog& dialog) {
-              auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
-              QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
-              form.btnClose->click();
-            });
-            Panel->Commands.MatchSerials();
-          },
-          {3760, 3059}, notRead}},
-        {"node_readdress",
-         {nullptr, "set 254/p/12 address 50", once("set 254/p/12 address 50"),
-          [unitNode] {
-            SetModalAnswerer([](QDialog& dialog) {
-              auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
-              if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
-              form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("50"));
-              form.actOK->trigger();
-            });
-            unitNode(12)->Readdress();
-          },
-          {3059}, notRead}},
-        // The keys were replaced: a new unit of their type answers at 255.
-        {"node_reinstall",
-         {[this] {
-            {
-              std::lock_guard lock(Server->Sim().State().Mutex);
-              Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address =
-                  255;
-            }
-            Panel->ScanNetwork();
-          },
-          "set 254/p/255 address 14", once("set 254/p/255 address 14"),
-          [unitNode] { unitNode(14)->Reinstall(); }, {45123}, notRead}},
-        // Network 254 is reached through a bridge on 253: the status read after 253's open
-        // goes unanswered, and 254 is not opened.
-        {"upstream_open",
-         {[this] {
-            Network->GetInterface()->InterfaceType->SetAsString("Bridge");
-            Network->GetInterface()->InterfaceAddress->SetAsString("253/1");
-            Node->CloseNetwork();
-          },
-          upstreamStatus, "silence for \"" + upstreamStatus + "\" skip 1 times 1",
-          [this] { Node->OpenNetwork(); }, {3051},
-          "The gateway did not answer within 2 seconds."}},
-    };
-  }
-};
-
-// After a command of the installer's action went unanswered, the action sends the gateway
-// nothing more: he waits out one time-out, and is told that what would have been read back
-// was not.
-TEST_P(SilentGatewayRoads, AnActionWaitsOnASilentGatewayOnce) {
-  const TRoad road = Roads().at(GetParam());
-  if (road.Prepare) road.Prepare();
-  Shown.clear();
-  Details.clear();
-  uint64_t offset = 0;
-  Server->ReceivedLines(offset);
-  Server->Fault(road.Fault);
-  {
-    TSilentFromClock clock(Server->Sim());
-    plat::TScopedClock scope(clock);
-    // One action of the installer, as its menu item or button runs it.
-    RunGatewayAction(road.Run);
-  }
-  Server->Sim().State().Faults.Clear();
-  // A ping's answer comes after every line the action sent: the gateway's log holds them all.
-  ASSERT_TRUE(PingAnswered(Ws->Communicator));
-  std::vector<std::string> lines = Server->ReceivedLines(offset);
-  ASSERT_FALSE(lines.empty());
-  lines.pop_back();
-  const auto silent = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
-    return line.find(road.Command) != std::string::npos;
-  });
-  ASSERT_NE(silent, lines.rend()) << "the road never sent " << road.Command;
-  // After the silent command the gateway got its STOP only.
-  EXPECT_EQ(std::vector<std::string>(lines.rbegin(), silent).size(), 1u)
-      << ::testing::PrintToString(std::vector<std::string>(silent.base(), lines.end()));
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) {
-                            return line.rfind("STOP ", 0) == 0 &&
-                                   line.find("Exceeded timeout") != std::string::npos;
-                          }),
-            1);
-  EXPECT_EQ(Shown, road.Told);
-  ASSERT_FALSE(Details.empty());
-  ASSERT_FALSE(Details.back().empty());
-  EXPECT_EQ(Details.back().back(), road.Words);
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, SilentGatewayRoads,
-                         ::testing::Values("panel_readdress", "move_aside", "match_serials",
-                                           "node_readdress", "node_reinstall", "upstream_open"));
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");

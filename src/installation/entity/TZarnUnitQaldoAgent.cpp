@@ -872,9 +872,6 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
   try {
     command->Execute();
     if (!database) unit->LiveSessionSaved = command->SessionName;
-  } catch (const EQaldoCommandNotSent&) {
-    // Never sent: the unit holds what it held.
-    throw;
   } catch (const EQaldoCommandTimeOut&) {
     // The save went out and may have been carried out: a retry on the strength of a time-out
     // would start from values the unit may no longer hold.

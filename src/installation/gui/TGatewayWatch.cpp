@@ -243,10 +243,6 @@ bool TellingGatewayFailure(const std::function<void()>& call) {
   return false;
 }
 
-void InitialiseGatewayActions() { SetQaldoActionMarks(ActionsUnderWay); }
-
-void FinaliseGatewayActions() { SetQaldoActionMarks(nullptr); }
-
 void BeforeGatewayAction() {
   // While the connection stands, what the gateway left unanswered of the held repairs goes
   // first. The try is asked only while lost or while such a repair waits: an action that began

@@ -102,10 +102,6 @@ bool TellingGatewayFailure(const std::function<void()>& call);
 TGatewayWatch* GatewayWatch();
 void SetGatewayWatch(TGatewayWatch* watch);
 void BeforeGatewayAction();
-// The gateway client counts the installer's actions (ActionsUnderWay), so that an action waits
-// on a silent gateway once: what it would send after the silence fails unsent.
-void InitialiseGatewayActions();
-void FinaliseGatewayActions();
 // Runs an action of the installer (a menu or toolbar item, a click or key on the tree, the
 // list or the bus's list): a gateway lost meanwhile is tried first; what the action selects or
 // shows on its way is the program's step (RunAsProgramStep); a failure is reported as the

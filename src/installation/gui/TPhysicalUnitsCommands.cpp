@@ -78,8 +78,8 @@ std::string CatalogNumberOf(TZarnUnit* unit) {
 bool ReaddressReported(const std::function<void()>& readdress) {
   try {
     readdress();
-  } catch (const EBusReaddressFailed& e) {
-    TellBusReaddressFailure(e);
+  } catch (const EUnitNotMovedAside& e) {
+    TellNotMovedAside(e);
     return false;
   } catch (const std::exception& e) {
     if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
@@ -153,14 +153,12 @@ void TPhysicalUnitsCommands::RefreshUnitList() {
   if (OnRefreshUnitList) OnRefreshUnitList();
 }
 
-void RefreshUnitRows(TBrowserContext* browser) {
-  if (!browser || !browser->ListView) return;
-  for (int i = 0; i < browser->ListView->topLevelItemCount(); ++i)
-    if (TNodeManager* manager = NodeManagerOf(browser->ListView->topLevelItem(i)))
+void TPhysicalUnitsCommands::RefreshBrowserRows() {
+  if (!Browser || !Browser->ListView) return;
+  for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i)
+    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i)))
       manager->UpdateListItem();
 }
-
-void TPhysicalUnitsCommands::RefreshBrowserRows() { RefreshUnitRows(Browser); }
 
 void TPhysicalUnitsCommands::RefreshUnitsNode() {
   if (!Browser || !Browser->TreeView) return;
@@ -372,8 +370,8 @@ void TPhysicalUnitsCommands::ShowParameterLoadFailure(const std::string& message
 
 // --- readdressing
 
-void TellBusReaddressFailure(const EBusReaddressFailed& failure) {
-  TellGatewayWords(failure.Number, failure.Answer);
+void TellNotMovedAside(const EUnitNotMovedAside& failure) {
+  TellGatewayWords(3069, failure.Answer);
 }
 
 void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
@@ -386,22 +384,15 @@ void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
   }
 }
 
-void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
+void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network,
                                          const std::function<void()>& shown) {
-  if (Answer.empty() || NotReadBack) return;
-  if (ReadFoundUnitsBack(network, browser, shown) != TReadBack::NotRead) return;
-  // A gateway silent to the readdress is not asked again in the same action: the installer
-  // learns that the panel may not show what it holds.
-  NotReadBack = true;
-  Answer += " The units on the bus were not read back: scan the network to see what the gateway "
-            "holds.";
+  if (!Answer.empty()) ReadFoundUnitsBack(network, shown);
 }
 
-TReadBack ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
-                             const std::function<void()>& shown) {
+bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown) {
   // A unit dialog keeps the found unit it edits until it closes: the read-back, which makes the
   // found units anew, waits for a network no dialog edits.
-  if (UnitOfNetworkBeingEdited(network, true)) return TReadBack::KeptForDialog;
+  if (UnitOfNetworkBeingEdited(network, true)) return false;
   TZarnUnitManager* found = network->PhysicalUnits;
   const int held = found->GetCount();
   TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
@@ -414,14 +405,12 @@ TReadBack ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
     // connection passes on.
     while (found->GetCount() > held) found->Delete(found->GetCount() - 1);
     if (GatewayAnswerWords(e).empty()) throw;
-    return TReadBack::NotRead;
+    return false;
   }
   for (int i = held - 1; i >= 0; --i) found->Delete(i);
   if (shown) shown();
-  // The database rows' match column reads the found units it was drawn from, now freed.
-  RefreshUnitRows(browser);
   TellRefusals([&refusals] { refusals.RaiseAny(); });
-  return TReadBack::Read;
+  return true;
 }
 
 bool MoveFoundUnitsAside(TZarnNetwork* network, int32_t address, bool reportFull,
@@ -475,7 +464,10 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
   // Refused or unanswered, a readdress met a bus the panel did not know: the panel shows what
   // the gateway holds before the failure is told.
   const auto readBack = [&] {
-    readdresses.ReadBackIfAnswered(Network, Browser, [this] { RefreshUnitList(); });
+    readdresses.ReadBackIfAnswered(Network, [this] {
+      RefreshUnitList();
+      RefreshBrowserRows();
+    });
   };
   if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress);
       occupant && occupant != unit) {
@@ -492,8 +484,7 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
     readdresses.Run(unit, newAddress);
   } catch (const std::exception&) {
     readBack();
-    if (readdresses.Answer.empty()) throw;
-    throw EBusReaddressFailed(3059, readdresses.Answer);
+    throw;
   }
   RefreshUnitList();
   RefreshBrowserRows();
@@ -523,8 +514,8 @@ void TPhysicalUnitsCommands::SetAddress() {
     }
     RefreshUnitList();
     if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
-  } catch (const EBusReaddressFailed& e) {
-    TellBusReaddressFailure(e);
+  } catch (const EUnitNotMovedAside& e) {
+    TellNotMovedAside(e);
   } catch (const std::exception& e) {
     if (!TellGatewayAnswer(3059, e)) throw;
   }
@@ -644,15 +635,7 @@ void TPhysicalUnitsCommands::MatchSerials() {
     readdresses = form.Readdresses;
   }
   if (cutShort) return;
-  readdresses.ReadBackIfAnswered(Network, Browser, [this] { RefreshUnitList(); });
-  if (readdresses.NotReadBack) {
-    // The rows told each failure; that the panel may not show what the gateway holds is told
-    // here. The node is not shown again: that would ask a gateway that did not answer.
-    TellGatewayWords(3059, readdresses.Answer);
-    RefreshUnitList();
-    RefreshBrowserRows();
-    return;
-  }
+  readdresses.ReadBackIfAnswered(Network, [this] { RefreshUnitList(); });
   RefreshUnitList();
   RefreshUnitsNode();
 }

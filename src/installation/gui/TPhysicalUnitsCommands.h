@@ -22,37 +22,18 @@ namespace zarn_agent {
 class TRefusals;
 }
 
-// A readdress on the bus that failed, told in the road's message (Number) with the words the
-// installer reads under its own lines (Answer: the gateway's, and whether the units on the bus
-// were read back after it; empty: the message as it stands).
-class EBusReaddressFailed : public Exception {
-  KEL_CLASS(EBusReaddressFailed, Exception)
- public:
-  EBusReaddressFailed(int32_t number, std::string answer,
-                      const std::string& message = "The unit was not readdressed")
-      : Exception(message), Number(number), Answer(std::move(answer)) {}
-  int32_t Number;
-  std::string Answer;
-};
-// The user refused, or the panel could not manage, to clear a readdress's destination (3069).
-class EUnitNotMovedAside : public EBusReaddressFailed {
-  KEL_CLASS(EUnitNotMovedAside, EBusReaddressFailed)
+// The user refused, or the panel could not manage, to clear a readdress's destination.
+// Answer: the gateway's words where it refused or left the move unanswered (TBusReaddresses).
+class EUnitNotMovedAside : public Exception {
+  KEL_CLASS(EUnitNotMovedAside, Exception)
  public:
   explicit EUnitNotMovedAside(std::string answer = {})
-      : EBusReaddressFailed(3069, std::move(answer),
-                            "The unit at the destination address was not moved aside") {}
+      : Exception("The unit at the destination address was not moved aside"),
+        Answer(std::move(answer)) {}
+  std::string Answer;
 };
-// Tells it in its message, the words under its own lines where there are any.
-void TellBusReaddressFailure(const EBusReaddressFailed& failure);
-
-// Whether the units the gateway's unit tree holds took the place of the network's found units.
-enum class TReadBack {
-  Read,
-  // A unit dialog edits a found unit of the network: the found units stay as they were.
-  KeptForDialog,
-  // The gateway refused the tree or did not answer: the found units stay as they were.
-  NotRead,
-};
+// Tells it (3069), the gateway's words under its own lines where it answered.
+void TellNotMovedAside(const EUnitNotMovedAside& failure);
 
 // The readdresses of found units that one road makes on the bus. One the gateway refused or
 // left unanswered met a bus the road did not know (another program's unit at the address, a
@@ -60,25 +41,18 @@ enum class TReadBack {
 // none of them any more, since the read-back makes them anew, and before it tells the failure.
 struct TBusReaddresses {
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
-  // road's message takes, and after the read-back whether the units were read back; empty
-  // while there is none.
+  // road's message takes; empty while there is none.
   std::string Answer;
-  // A read-back was owed and the gateway refused or did not answer it.
-  bool NotReadBack = false;
   // Readdresses the found unit on the bus; a failure passes on.
   void Run(TZarnUnit* unit, int32_t address);
-  // Reads the network's found units back where a readdress met such an answer; shown as
-  // ReadFoundUnitsBack shows them.
-  void ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
-                          const std::function<void()>& shown);
+  // Reads the network's found units back where a readdress met such an answer.
+  void ReadBackIfAnswered(TZarnNetwork* network, const std::function<void()>& shown);
 };
-// The units the gateway's unit tree holds take the place of the network's found units, and
-// are shown: in the panel (shown), then in the match column of the browser's rows, before the
-// refusals of single values are told. A lost connection passes on.
-TReadBack ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
-                             const std::function<void()>& shown);
-// The browser's rows drawn again: a unit row's match column reads the found units anew.
-void RefreshUnitRows(TBrowserContext* browser);
+// The units the gateway's unit tree holds take the place of the network's found units (shown
+// runs then, before the refusals of single values are told); false where the tree cannot be
+// read, or a unit dialog edits a found unit of the network: the found units stay as they were.
+// A lost connection passes on.
+bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown);
 
 class TPhysicalUnitsCommands {
  public:

@@ -659,15 +659,6 @@ void TnmZarnUnit::CopyUnit() {
   ErrorManager()->ShowErrorWithDetails(45128, {}, told);
 }
 
-void TnmZarnUnit::TellReaddressFailure(int32_t number, const std::exception& failure,
-                                       TZarnNetwork* network, TBusReaddresses& readdresses) {
-  readdresses.ReadBackIfAnswered(network, Browser, [this] { RefreshUnitsDisplay(); });
-  // The database's own refusal went before any readdress on the bus.
-  const std::string words =
-      readdresses.Answer.empty() ? GatewayAnswerWords(failure) : readdresses.Answer;
-  TellGatewayWords(number, words);
-}
-
 void TnmZarnUnit::Readdress() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
@@ -705,7 +696,8 @@ void TnmZarnUnit::Readdress() {
   } catch (const std::exception& e) {
     // Refused or unanswered, the bus's readdress met a bus the browser did not know: the units
     // the gateway holds are shown before the failure is told.
-    TellReaddressFailure(3059, e, network, readdresses);
+    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
+    if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
     RefreshUnitsDisplay();
   }
 }
@@ -754,7 +746,8 @@ void TnmZarnUnit::Reinstall() {
   try {
     readdresses.Run(candidate, unit->GetAddress());
   } catch (const std::exception& e) {
-    TellReaddressFailure(45123, e, network, readdresses);
+    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
+    if (!TellGatewayAnswer(45123, e)) ShowNumberedMessage(45123);
     return;
   }
   bool transferred = false;

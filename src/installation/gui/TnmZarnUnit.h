@@ -2,8 +2,6 @@
 // unit type gets and which dialog director belongs to it.
 #pragma once
 
-#include <cstdint>
-#include <exception>
 #include <string>
 
 #include "installation/gui/TNodeManager.h"
@@ -14,7 +12,6 @@ class TZarnUnit;
 
 class TnmUnits;
 class TKeshElementStateSubscriberList;
-struct TBusReaddresses;
 
 class TnmZarnUnit : public TnmBASE {
   KEL_CLASS(TnmZarnUnit, TnmBASE)
@@ -55,10 +52,6 @@ class TnmZarnUnit : public TnmBASE {
   // The units node shown in the browser, when it is the one this row belongs to.
   TnmUnits* UnitsNode();
   void RefreshUnitsDisplay();
-  // A readdress's failure told in the road's message, after the found units were read back
-  // where the bus's readdress met the gateway's answer.
-  void TellReaddressFailure(int32_t number, const std::exception& failure, TZarnNetwork* network,
-                            TBusReaddresses& readdresses);
   // Adds and selects a row for the unit with the node manager its type gets.
   void AddUnitRow(TZarnUnit* unit);
   void DeleteUnit();

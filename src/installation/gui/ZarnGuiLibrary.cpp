@@ -10,7 +10,6 @@
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/TNodeManager.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
@@ -42,7 +41,6 @@ const TModuleStart Modules[] = {
     {RegisterQaldoFileAgents, nullptr},
     {RegisterTobrinPreferences, nullptr},
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
-    {InitialiseGatewayActions, FinaliseGatewayActions},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
     {InitialiseClientGraphic, FinaliseClientGraphic},
