@@ -498,12 +498,12 @@ TEST_F(ModelAgentTest, AHeldRepairThatLearnsNothingHoldsBackOnlyItself) {
     ASSERT_NE(application, nullptr);
     int networkRan = 0, groupRan = 0;
     HoldRepair(
-        Ws->Communicator, HeldObjectOf(network),
+        Ws->Communicator, HeldObjectOf(network), "network 254",
         [&networkRan](TQaldoCommunicator*) { ++networkRan; }, false, "HOME");
-    HoldRepair(Ws->Communicator, HeldObjectOf(network->GetApplication(140)), told.Repair, false,
-               "HOME");
+    HoldRepair(Ws->Communicator, HeldObjectOf(network->GetApplication(140)), "application 140",
+               told.Repair, false, "HOME");
     HoldRepair(
-        Ws->Communicator, HeldObjectOf(application->Groups->GetGroup(7, false)),
+        Ws->Communicator, HeldObjectOf(application->Groups->GetGroup(7, false)), "group 7",
         [&groupRan](TQaldoCommunicator*) { ++groupRan; }, false, "HOME");
     told.Arm(network);
     Sent();
