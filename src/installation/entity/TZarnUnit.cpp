@@ -221,9 +221,6 @@ void TZarnUnit::TransferDatabaseToNetwork() {
 void TZarnUnit::TransferNetworkToDatabase() { LoadWith({"TransferNetworkToDatabase"}); }
 
 bool TZarnUnit::CloneUnit() {
-  // A copy stopped before its clone was made takes back no clone of the copy before.
-  CloneOid.clear();
-  CloneRefusal.clear();
   LoadWith({"CloneUnit"});
   SaveProjectOfNetwork(GetNetwork());
   return !CloneOid.empty();

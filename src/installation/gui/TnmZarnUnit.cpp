@@ -561,6 +561,9 @@ void TnmZarnUnit::CopyUnit() {
   TZarnUnit* copy = nullptr;
   bool read = true;
   std::exception_ptr failure;
+  // A copy stopped before its clone was made takes back no clone of the copy before.
+  unit->CloneOid.clear();
+  unit->CloneRefusal.clear();
   try {
     if (!unit->CloneUnit()) {
       ErrorManager()->ShowErrorWithDetails(45128, {}, unit->CloneRefusal);
