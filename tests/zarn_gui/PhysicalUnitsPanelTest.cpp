@@ -47,6 +47,7 @@
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -476,6 +477,22 @@ TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldA
       // A network the model closed is opened again for the next road.
       if (Network->GetInterfaceState() != "running") Node->OpenNetwork();
     }
+}
+
+// A refusal that lasts meets every status read of one action (the scan reads before and after
+// itself, a run for every unit): the installer is told it once, the next action again.
+TEST_F(PhysicalUnitsPanel, AStatusReadRefusedAgainInOneActionIsToldOnce) {
+  const std::string read = "get //DEMO/" + Network->GetObjectPath() + " InterfaceState";
+  for (int action = 0; action < 2; ++action) {
+    SCOPED_TRACE(action);
+    Shown.clear();
+    Server->Fault("error \"408 Operation failed: Busy\" for \"" + read + "\" times 2");
+    RunAsProgramStep([this] { Panel->ScanNetwork(); });
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "a read was never met";
+    Server->Sim().State().Faults.Clear();
+    EXPECT_EQ(Shown, std::vector<int>{StatusNotReadMessage});
+    EXPECT_EQ(Network->GetInterfaceState(), "running");
+  }
 }
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {

@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <set>
 #include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
@@ -25,6 +27,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
@@ -446,6 +449,18 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
 void InitialiseNetworkNodeMessages() {
   // Called inside the failed read's catch: a failure that is no answer of the gateway passes on.
   SetStatusNotReadNotice([](TZarnNetwork* network, const std::exception& failure) {
+    // Told once for each network in an installer's action: a run reads the status again for
+    // every unit, and the network stays as last known all the same.
+    static uint64_t toldIn = 0;
+    static std::set<int32_t> told;
+    if (const uint64_t action = CurrentInstallerAction(); action != toldIn) {
+      toldIn = action;
+      told.clear();
+    }
+    if (!told.insert(network->GetNetworkNumber()).second) {
+      if (GatewayAnswerWords(failure).empty()) throw;
+      return;
+    }
     if (!TellGatewayAnswer(StatusNotReadMessage, failure,
                            {network->GetTagName(), std::to_string(network->GetNetworkNumber())}))
       throw;
