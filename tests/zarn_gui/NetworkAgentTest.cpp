@@ -648,8 +648,10 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
     Form->lsvMain->setCurrentItem(Form->lsvMain->topLevelItem(0));
     UntilPutOffCallsAreDue();
   }
-  // A take-back that found the change whole after all saves the project with it.
-  const bool stoodLater = row.Elsewhere == "old number" || (row.SilentTakeBacks && at == "delete");
+  // A take-back that found the change whole after all saves the project with it; a delete the
+  // database refused never stood, and its take-back puts the network back.
+  const bool stoodLater = row.Elsewhere == "old number" ||
+                          (row.SilentTakeBacks && at == "delete" && stop != "refused");
   if (stoodLater) {
     const std::vector<std::string> lines = LinesFrom(takeBackRead);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
