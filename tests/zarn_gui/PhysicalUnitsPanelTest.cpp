@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QTextDocumentFragment>
