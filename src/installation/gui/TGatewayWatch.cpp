@@ -2,8 +2,10 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,12 @@
 namespace {
 
 TGatewayWatch* TheGatewayWatch = nullptr;
+
+// Each thing told, by the action that was told it last.
+std::map<std::pair<TToldInAction, int32_t>, uint64_t>& ToldRecord() {
+  static std::map<std::pair<TToldInAction, int32_t>, uint64_t> record;
+  return record;
+}
 
 // The failure handed to whatever reports the call it is in.
 std::function<void()> Rethrowing(std::exception_ptr failure) {
@@ -63,6 +71,11 @@ std::string GatewayStillLostText(const std::string& host) {
 
 bool IsGatewayConnectionFailure(const std::exception& failure) { return IsConnectionLoss(failure); }
 
+bool NoteToldInAction(uint64_t action, TToldInAction thing, int32_t number) {
+  auto [told, first] = ToldRecord().try_emplace({thing, number}, action);
+  return first || std::exchange(told->second, action) != action;
+}
+
 TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
     : QObject(parent), Communicator(communicator) {
   // The communicator announces each change of its state attributes, "Connected" among them.
@@ -92,7 +105,7 @@ void TGatewayWatch::ConnectedChanged() {
 void TGatewayWatch::TellLost() {
   if (!Lost || Told) return;
   Told = true;
-  ToldAction = CurrentInstallerAction();
+  NoteToldInAction(CurrentInstallerAction(), TToldInAction::GatewayLoss);
   ShowGatewayBox(GatewayLostText(Communicator->Host));
 }
 
@@ -160,7 +173,7 @@ void TGatewayWatch::NoteLossTold() {
   // The action met the loss, perhaps before the communicator noticed it.
   MarkLost();
   Told = true;
-  ToldAction = CurrentInstallerAction();
+  NoteToldInAction(CurrentInstallerAction(), TToldInAction::GatewayLoss);
 }
 
 bool TGatewayWatch::IsLossFailure(const std::exception& failure) const {
@@ -178,10 +191,8 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   // step's failure is no action of his, and the later steps of his action add nothing to what
   // he read.
   const uint64_t action = CurrentInstallerAction();
-  if (action != 0 && action != ToldAction) {
-    ToldAction = action;
+  if (action != 0 && NoteToldInAction(action, TToldInAction::GatewayLoss))
     ShowGatewayBox(GatewayStillLostText(Communicator->Host));
-  }
   return true;
 }
 

@@ -71,13 +71,20 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
-  // The installer's action last told of the loss (CurrentInstallerAction).
-  uint64_t ToldAction = 0;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
   // Model steps that wait for a dialog to close.
   std::vector<THeldModelStep> AfterDialogs;
 };
+
+// What the installer's actions have been told, so that each thing is told once in an action
+// however many of its steps meet it: the loss of the gateway (then "cannot be reached" once to
+// each later action that meets it), the status of a network that could not be read. One record
+// holds each thing by the action (CurrentInstallerAction) that was told it last.
+enum class TToldInAction { GatewayLoss, StatusNotRead };
+// Notes the thing (of the network numbered, for a status) told in the action: true when the
+// action had not been told it yet.
+bool NoteToldInAction(uint64_t action, TToldInAction thing, int32_t number = 0);
 
 // The texts the installer reads; the last one on each network's node.
 inline constexpr const char* GatewayLostNetworkText = "Qaldo connection lost";

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <set>
 #include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
@@ -16,6 +15,7 @@
 #include "installation/gui/Kel_TfrmReaddressNetwork.h"
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
@@ -451,13 +451,8 @@ void InitialiseNetworkNodeMessages() {
   SetStatusNotReadNotice([](TZarnNetwork* network, const std::exception& failure) {
     // Told once for each network in an installer's action: a run reads the status again for
     // every unit, and the network stays as last known all the same.
-    static uint64_t toldIn = 0;
-    static std::set<int32_t> told;
-    if (const uint64_t action = CurrentInstallerAction(); action != toldIn) {
-      toldIn = action;
-      told.clear();
-    }
-    if (!told.insert(network->GetNetworkNumber()).second) {
+    if (!NoteToldInAction(CurrentInstallerAction(), TToldInAction::StatusNotRead,
+                          network->GetNetworkNumber())) {
       if (GatewayAnswerWords(failure).empty()) throw;
       return;
     }
