@@ -1,7 +1,10 @@
 #include "installation/gui/CurrentApplicationManager.h"
 
+#include <functional>
+
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKel.h"
 
 namespace {
@@ -9,6 +12,16 @@ TTagDLLWrapper* Wrapper = nullptr;
 }  // namespace
 
 TApplicationManager* CurrentApplicationManager() { return Kel() ? Kel()->Manager : nullptr; }
+
+bool DialogEdits(const std::function<bool(TFoundationObject*)>& accepts) {
+  TApplicationManager* manager = CurrentApplicationManager();
+  if (!manager) return false;
+  for (TDialogDirector* director : manager->OpenDirectors) {
+    auto* editor = dynamic_cast<TddFoundationObject*>(director);
+    if (editor && editor->EditedObject && accepts(editor->EditedObject)) return true;
+  }
+  return false;
+}
 
 void InitialiseCurrentApplicationManager() {
   KEL_ASSERT(Kel(), "The application object must exist before the application manager");

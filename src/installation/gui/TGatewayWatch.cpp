@@ -23,7 +23,6 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "shell/Kel_TApplicationManager.h"
-#include "shell/Kel_TDialogDirector.h"
 
 namespace {
 
@@ -47,15 +46,11 @@ void ShowGatewayBox(const std::string& text) {
 
 // Whether a dialog edits the object or an object below it.
 bool DialogEditsBranch(const TCustomKeshObject* top) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (!manager || !top) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    for (const TCustomKeshObject* edited = editor ? editor->EditedObject : nullptr; edited;
-         edited = edited->GetParent())
-      if (edited == top) return true;
-  }
-  return false;
+  return top && DialogEdits([top](TFoundationObject* edited) {
+           for (const TCustomKeshObject* in = edited; in; in = in->GetParent())
+             if (in == top) return true;
+           return false;
+         });
 }
 
 }  // namespace

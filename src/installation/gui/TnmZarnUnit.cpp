@@ -208,14 +208,10 @@ void InitialiseUnitNodeManagerFactory() {
 void FinaliseUnitNodeManagerFactory() { FreeAndNil(TheUnitNodeManagerFactory); }
 
 bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (!manager || !network) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    auto* unit = editor ? dynamic_cast<TZarnUnit*>(editor->EditedObject) : nullptr;
-    if (unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical)) return true;
-  }
-  return false;
+  return network && DialogEdits([network, physicalOnly](TFoundationObject* edited) {
+           auto* unit = dynamic_cast<TZarnUnit*>(edited);
+           return unit && NetworkOf(unit) == network && (!physicalOnly || unit->Physical);
+         });
 }
 
 namespace {
