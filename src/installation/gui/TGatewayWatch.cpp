@@ -140,19 +140,16 @@ void TGatewayWatch::RunHeldRepairsAgain() {
 void TGatewayWatch::RunModelStep(THeldModelStep step) {
   AfterWork(this, [this, step = std::move(step)] {
     RunReporting([&] {
-      if (!DialogEditsBranch(step.Frees ? step.Frees() : nullptr)) {
+      if (DialogEditsBranch(step.Frees ? step.Frees() : nullptr))
+        AfterDialogs.push_back(step);
+      else
         step.Run();
-        return;
-      }
-      AfterDialogs.push_back(step);
-      if (TApplicationManager* manager = CurrentApplicationManager())
-        manager->OnDirectorsLeft = [watch = QPointer<TGatewayWatch>(this)] {
-          if (!watch) return;
-          for (THeldModelStep& waiting : std::exchange(watch->AfterDialogs, {}))
-            watch->RunModelStep(std::move(waiting));
-        };
     });
   });
+}
+
+void TGatewayWatch::RunModelStepsAfterDialogs() {
+  for (THeldModelStep& waiting : std::exchange(AfterDialogs, {})) RunModelStep(std::move(waiting));
 }
 
 void TGatewayWatch::MarkLost() {
@@ -226,6 +223,11 @@ void SetGatewayWatch(TGatewayWatch* watch) {
     else
       step.Run();
   });
+  // A step that waits for a dialog looks again once any dialog has gone.
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->OnDirectorsLeft = [] {
+      if (TheGatewayWatch) TheGatewayWatch->RunModelStepsAfterDialogs();
+    };
   if (!watch) ReleaseViewSteps();
 }
 

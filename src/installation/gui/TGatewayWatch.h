@@ -59,6 +59,8 @@ class TGatewayWatch : public QObject {
   // dialog edits an object of the branch the step frees: such a step waits for the dialog to
   // close, as the installer's own delete is refused while one is open.
   void RunModelStep(THeldModelStep step);
+  // A dialog has gone: the steps that waited for one look again.
+  void RunModelStepsAfterDialogs();
 
  private:
   void ConnectedChanged();
