@@ -37,6 +37,8 @@ struct THeldRepair {
   THeldRepairStep Gone;
   // A take-back of the object: a gateway that holds it no more holds what the repair wants.
   bool DoneWhenGone = false;
+  // A read of the model's values alone: it leaves nothing half done on the gateway.
+  bool ReadBack = false;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -177,6 +179,11 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
                       std::move(gone), false});
 }
 
+void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
+                  const std::string& told, THeldRepairStep read) {
+  Hold(communicator, {object, std::move(read), false, {}, false, told, false, {}, false, true});
+}
+
 void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
                          const std::string& savedProject, const std::string& told) {
   Hold(communicator,
@@ -295,25 +302,34 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
 }
 
 void EndHeldRepairs(TQaldoCommunicator* communicator) {
-  TakeParkedRepairs(communicator);
-  auto told = [communicator] {
-    std::vector<std::string> words;
-    auto found = HeldRepairs().find(communicator);
-    if (found != HeldRepairs().end())
-      for (const THeldRepair& repair : found->second)
-        words.push_back(repair.Told);
-    return words;
-  };
-  if (!HasHeldRepairs(communicator)) return;
-  // A repair waits on a gateway that left it unanswered: whether the gateway answers at all is
-  // asked first, in the time a ping is given, so that a silent one holds the close that long,
-  // once, rather than for the time-out of a repair's command.
-  if (communicator->IsConnected() && GatewayAnswersPing(communicator)) RunHeldRepairs(communicator);
-  const std::vector<std::string> left = told();
-  if (left.empty()) return;
   std::string list;
-  for (const std::string& words : left) list += (list.empty() ? "" : "; ") + words;
-  TellHeld(RepairsLeftMessage, RepairsLeftText, {list});
+  // A read-back held while the repairs ran is left out as well.
+  const auto tell = [&list](const std::vector<THeldRepair>& repairs, const std::string& where) {
+    for (const THeldRepair& repair : repairs)
+      if (!repair.ReadBack) list += (list.empty() ? "" : "; ") + repair.Told + where;
+  };
+  if (communicator) {
+    TakeParkedRepairs(communicator);
+    // A read-back only feeds the model, which closes with the program.
+    if (auto found = HeldRepairs().find(communicator); found != HeldRepairs().end())
+      std::erase_if(found->second, [](const THeldRepair& repair) { return repair.ReadBack; });
+    // A repair waits on a gateway that left it unanswered: whether the gateway answers at all
+    // is asked first, in the time a ping is given, so that a silent one holds the close that
+    // long, once, rather than for the time-out of a repair's command.
+    if (HasHeldRepairs(communicator) && communicator->IsConnected() &&
+        GatewayAnswersPing(communicator))
+      RunHeldRepairs(communicator);
+    if (auto found = HeldRepairs().find(communicator); found != HeldRepairs().end()) {
+      tell(found->second, "");
+      HeldRepairs().erase(found);
+    }
+  }
+  // Those parked for a gateway this program no longer speaks to (its host changed) stay undone
+  // there as well.
+  for (const auto& [gateway, repairs] : ParkedRepairs())
+    tell(repairs, " on the gateway at \"" + gateway.substr(0, gateway.rfind(':')) + "\"");
+  ParkedRepairs().clear();
+  if (!list.empty()) TellHeld(RepairsLeftMessage, RepairsLeftText, {list});
 }
 
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator) {

@@ -78,6 +78,12 @@ KEL_EXCEPTION(EQaldoChangeStoodLater, Exception)
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
                 const std::string& told, THeldRepairStep repair, bool gatewayOnly = false,
                 const std::string& savedProject = {}, THeldRepairStep gone = {});
+// A read of the model's values from the gateway that the lost connection cut, held as a repair
+// of the model alone: it leaves nothing half done on the gateway, so the program's end drops
+// it unsaid (the model goes with the program). told: what is read, for when the gateway no
+// longer holds the object as it did.
+void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
+                  const std::string& told, THeldRepairStep read);
 // Takes the object off the gateway by its OID once the connection stands again; one the
 // gateway no longer holds at all is gone as wanted, one it holds otherwise is spared and told.
 void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
@@ -113,9 +119,10 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
-// The communicator's program ends: the held repairs, those parked for its gateway among them,
-// are tried once more, and what stays undone is told (RepairsLeftMessage), since nothing runs
-// it later.
+// The program ends: the communicator's held repairs, those parked for its gateway among them,
+// are tried once more, and what stays undone on the gateway is told (RepairsLeftMessage), with
+// what stays parked for any other gateway, since nothing runs it later; the held read-backs go
+// unsaid. What was told is forgotten. Without a communicator, only the parked repairs are told.
 void EndHeldRepairs(TQaldoCommunicator* communicator);
 // A read whose answer tells nothing of what the gateway holds: refused, or answered with what
 // does not parse.

@@ -212,10 +212,10 @@ void ReadBackChange(TQaldoObject* object,
     std::string values;
     for (const std::string& name : names) values += (values.empty() ? "" : ", ") + name;
     const std::string tag = object->TagName ? object->GetTagName() : std::string();
-    HoldRepair(communicator, held,
-               "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
-                   (tag.empty() ? "" : " \"" + tag + "\"") + " read back from the gateway",
-               readBack);
+    HoldReadBack(communicator, held,
+                 "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
+                     (tag.empty() ? "" : " \"" + tag + "\"") + " read back from the gateway",
+                 readBack);
   }
 }
 

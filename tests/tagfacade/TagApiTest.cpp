@@ -12,7 +12,10 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "sim/Commands.h"
@@ -402,6 +405,28 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
     }
     EXPECT_EQ(onServer(), server);
   }
+}
+
+// The gateway's host changes (here to another name of this machine) while the take-back of an
+// application left half made waits for the gateway it was made on: at the program's end the
+// installer is told it, naming that gateway, though nothing speaks to it any more.
+TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeIsToldAtTheEnd) {
+  TagSelectProject("HOME");
+  Server->Fault("disconnect for dbset times 1");
+  EXPECT_NE(Raised([] { TagCreateApplication("HOME", "30", "Blinds"); }), "");
+  while (GatewayWorkspace()->Communicator->IsConnected()) plat::ProcessMessages();
+  ASSERT_TRUE(HasHeldRepairs(GatewayWorkspace()->Communicator));
+  TagSetHost("localhost");
+  std::vector<std::string> shown;
+  TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
+    shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
+    return TErrorDialogAnswer{};
+  });
+  EndHeldRepairs(GatewayWorkspace()->Communicator);
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown[0].rfind(std::to_string(RepairsLeftMessage) + " ", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("\"Blinds\""), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(" on the gateway at \"127.0.0.1\""), std::string::npos) << shown[0];
 }
 
 TEST_F(TagApiTest, LevelsAreReadFromTheGroup) {

@@ -2,6 +2,8 @@
 // a project its networks with applications, groups, levels and units; new applications, groups
 // and levels are added to the project database and the project saved; target levels, triggers
 // and labels go to the bus; projects are created, renamed, copied, upgraded and deleted.
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -513,6 +515,71 @@ TEST_F(ModelAgentTest, AHeldRepairThatLearnsNothingHoldsBackOnlyItself) {
     EXPECT_EQ(groupRan, 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "project save HOME"), 1);
     EXPECT_TRUE(HasHeldRepairs(Ws->Communicator));
+  }
+}
+
+// The program closes with repairs held on gateways it cannot reach: what may stand half done on
+// a gateway is told once, in its words, also where it waits for a gateway this program spoke to
+// under another host; what was only to be read back into the model goes with it, unsaid.
+TEST_F(ModelAgentTest, AtCloseOnlyWhatMayStandHalfDoneOnAGatewayIsTold) {
+  struct TClose {
+    const char* Name;
+    bool ReadBack;
+    bool TakeBack;
+    // The host of the communicator that held them, gone before the close (empty: the one that
+    // closes held them).
+    std::string GoneFrom;
+    // Whether a communicator closes, or the program ends without one.
+    bool Closing;
+    std::string Told;  // empty: nothing is told
+  };
+  const std::string half = "the group \"Porch\" added halfway, taken back";
+  const std::string elsewhere = half + " on the gateway at \"127.0.0.2\"";
+  const TClose cases[] = {
+      {"a read-back alone", true, false, "", true, ""},
+      {"a read-back beside a take-back", true, true, "", true, half},
+      {"a take-back parked for another host", false, true, "127.0.0.2", true, elsewhere},
+      {"a take-back parked for another host, closing with no communicator", false, true,
+       "127.0.0.2", false, elsewhere},
+      {"a take-back parked for this gateway", true, true, "127.0.0.1", true, half},
+  };
+  // A workspace to the simulator's port that is not connected: what it holds waits.
+  auto unconnected = [this](const std::string& host) {
+    TOwned<TQaldoWorkSpace> ws = MakeOwned<TQaldoWorkSpace>();
+    ws->Communicator->SetHost(host);
+    ws->Communicator->Port = Server->Port();
+    return ws;
+  };
+  const THeldObject group{"1077", "Group", "!1002", {"9"}, false, {}, {}, {}};
+  for (const TClose& row : cases) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> shown;
+    TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
+      shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
+      return TErrorDialogAnswer{};
+    });
+    TOwned<TQaldoWorkSpace> closing = unconnected("127.0.0.1");
+    TOwned<TQaldoWorkSpace> holding =
+        row.GoneFrom.empty() ? TOwned<TQaldoWorkSpace>() : unconnected(row.GoneFrom);
+    TQaldoCommunicator* holder = (holding ? holding : closing)->Communicator;
+    if (row.ReadBack)
+      HoldReadBack(holder, group, "the TagName of the group \"Porch\" read back from the gateway",
+                   [](TQaldoCommunicator*) {});
+    if (row.TakeBack) HoldDeleteOnceFound(holder, group, "HOME", half);
+    holding.reset();
+    EndHeldRepairs(row.Closing ? closing->Communicator : nullptr);
+    if (row.Told.empty()) {
+      EXPECT_EQ(shown, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+      EXPECT_THAT(shown[0], ::testing::StartsWith(std::to_string(RepairsLeftMessage) + " "));
+      EXPECT_THAT(shown[0], ::testing::HasSubstr("not put right yet: " + row.Told + ".\r\n"));
+    }
+    // Told once: nothing is left to tell, by a second close or by the communicator going.
+    closing.reset();
+    shown.clear();
+    EndHeldRepairs(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{});
   }
 }
 

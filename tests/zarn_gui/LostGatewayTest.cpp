@@ -1777,13 +1777,16 @@ TEST_F(LostGateway, AnInstallersStatusPageTriesALostGatewayOnceAndReadsTheUnit) 
 }
 
 // Every road that holds a take-back or a read-back over a lost link, and the program closing
-// before the gateway is found again: the installer is told what stays undone, in the words of
-// the road's object, and nothing of it is dropped unsaid.
+// before the gateway is found again: the installer is told what may stay half done on the
+// gateway, in the words of the road's object, and nothing of it is dropped unsaid; what was only
+// to be read back into the model goes with the model, unsaid.
 struct TLeftAtClose {
   const char* Name;
   const char* Road;
   std::vector<std::string> Faults;
   const char* Words;
+  // Only a read-back of the model is held.
+  bool ReadBack = false;
 };
 
 class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
@@ -1873,6 +1876,10 @@ TEST_P(LeftAtClose, IsToldInTheWordsOfWhatStaysOnTheGateway) {
   ShownTexts.clear();
   // The program closes while the gateway is lost.
   EndHeldRepairs(Ws->Communicator);
+  if (row.ReadBack) {
+    EXPECT_EQ(Shown, std::vector<int>{}) << ::testing::PrintToString(ShownTexts);
+    return;
+  }
   ASSERT_EQ(Shown, std::vector<int>{RepairsLeftMessage}) << ::testing::PrintToString(ShownTexts);
   EXPECT_THAT(ShownTexts[0], HasSubstr(row.Words));
 }
@@ -1904,14 +1911,16 @@ INSTANTIATE_TEST_SUITE_P(
         TLeftAtClose{"SaveCut",
                      "rename",
                      {"disconnect for dbset times 1"},
-                     "the TagName of the group \"Kitchen\" read back"},
+                     "the TagName of the group \"Kitchen\" read back",
+                     true},
         TLeftAtClose{"AddInUseCutAtTheReadOfTheirs",
                      "theirs",
                      // Theirs comes after the add looked for a group at the number.
                      {"error \"401 Bad object or device ID: Element not found\" for dbgetxml "
                       "times 1",
                       "disconnect for dbgetxml times 1"},
-                     "the group the gateway holds at"},
+                     "the group the gateway holds at",
+                     true},
         TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
                      "delete network",
                      {"disconnect for \"DBDelete !$network\" times 1"},

@@ -225,17 +225,17 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
     // The owner is found again by its OID: it may have gone before the gateway answers.
-    HoldRepair(owner->GetCommunicator(), HeldObjectOf(owner),
-               "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) +
-                   " in " + LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() +
-                   "\" read from the gateway",
-               [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(),
-                ownerPath, kind, address](TQaldoCommunicator*) {
-                 auto* found = workSpace
-                                   ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid))
-                                   : nullptr;
-                 if (found) ReadServerObjectAt(found, ownerPath, kind, address);
-               });
+    HoldReadBack(owner->GetCommunicator(), HeldObjectOf(owner),
+                 "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) +
+                     " in " + LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() +
+                     "\" read from the gateway",
+                 [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(),
+                  ownerPath, kind, address](TQaldoCommunicator*) {
+                   auto* found = workSpace
+                                     ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid))
+                                     : nullptr;
+                   if (found) ReadServerObjectAt(found, ownerPath, kind, address);
+                 });
   }
 }
 

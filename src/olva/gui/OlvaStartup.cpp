@@ -158,7 +158,7 @@ int RunOlvaProgram() {
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
     // Nothing after this program takes back what its lost connection left undone.
-    if (HasGatewayWorkspace()) EndHeldRepairs(GatewayWorkspace()->Communicator);
+    EndHeldRepairs(HasGatewayWorkspace() ? GatewayWorkspace()->Communicator : nullptr);
     TagDisconnect();
     mainForm.reset();
     dataModule.reset();
