@@ -623,9 +623,10 @@ void TnmZarnUnit::CopyUnit() {
   }
   const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
   TProject* project = network->GetProject();
-  bool gone = false;
+  std::string held;
+  bool lost = false;
   try {
-    gone = unit->TakeBackClone(project ? project->Address->GetAsString() : "");
+    held = unit->TakeBackClone(project ? project->Address->GetAsString() : "", &lost);
   } catch (const std::exception& refusal) {
     // The gateway keeps the clone: the installer sees it, and hears why.
     if (copy) AddUnitRow(copy);
@@ -639,7 +640,7 @@ void TnmZarnUnit::CopyUnit() {
   }
   if (copy) copy->Free();
   std::string unsaved;
-  if (project && !gone) try {
+  if (project && held.empty()) try {
       project->SaveWith({"ProjectSave"});
     } catch (const std::exception& e) {
       if (IsConnectionLoss(e)) throw;
@@ -648,11 +649,12 @@ void TnmZarnUnit::CopyUnit() {
   // A refused value was told by its name already.
   if (!read && unsaved.empty()) return;
   std::vector<std::string> told;
-  if (gone)
-    told.push_back(
-        "The connection to Qaldo was lost: the copy is taken back from the project once Qaldo is "
-        "found again.");
-  else if (read)
+  if (!held.empty()) {
+    // A take-back the gateway left unanswered follows what it answered or refused before; a
+    // lost connection is the gateway watch's to tell.
+    if (read && !lost) told.push_back(words);
+    told.push_back(held);
+  } else if (read)
     told = {words, "The copy was taken back: the project holds no copy of the unit."};
   if (!unsaved.empty()) told.push_back(unsaved);
   ErrorManager()->ShowErrorWithDetails(45128, {}, told);
