@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class QEvent;
 class QObject;
@@ -34,3 +35,7 @@ bool TakeActionsTry();
 // The installer's action now running, by a number no other action has: 0 for what no action of
 // his started, as TakeActionsTry tells them apart.
 uint64_t CurrentInstallerAction();
+// The installer's actions under way, each by its number: the one now running last, after the
+// actions whose questions or runs it began in (the opener of a form before the press in it);
+// none for what no action of his started, and the program step run outside every event alone.
+std::vector<uint64_t> ActionsUnderWay();

@@ -4,20 +4,33 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
+#include "keshgui/Kel_TfrmError.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 
 namespace {
 
 TModalAnswerer Answerer;
+std::function<void()> AcceptedHook;
 THelpContextHandler HelpHandler;
 THelpKeywordHandler HelpKeywordHandler;
 TUrlOpener UrlOpener;
 QPointer<QWidget> TopWindow;
+
+// A message the installer can only take note of (its OK alone, beside Help perhaps): accepting
+// it sends nothing on.
+bool OnlyTakesNote(QDialog& dialog) {
+  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) return box->buttons().size() <= 1;
+  if (auto* message = qobject_cast<TfrmError*>(&dialog)) return !message->btn2->isVisibleTo(message);
+  return false;
+}
 
 void ReportNoHelp() {
   QMessageBox box(QMessageBox::Information, "Help", "No help is installed.", QMessageBox::Ok);
@@ -31,6 +44,8 @@ void SetModalAnswerer(TModalAnswerer answerer) { Answerer = std::move(answerer);
 bool ModalAnswererInstalled() { return static_cast<bool>(Answerer); }
 
 void FreeBeforeModal(QWidget* window) { TopWindow = window; }
+
+void SetModalAcceptedHook(std::function<void()> hook) { AcceptedHook = std::move(hook); }
 
 int ExecModal(QDialog& dialog) {
   if (TopWindow && TopWindow != &dialog) {
@@ -54,6 +69,9 @@ int ExecModal(QDialog& dialog) {
                          if (dialog.isVisible()) dialog.done(0);
                        }));
   }
+  QObject::connect(&dialog, &QDialog::accepted, &dialog, Reporting([&dialog] {
+                     if (AcceptedHook && !OnlyTakesNote(dialog)) AcceptedHook();
+                   }));
   TModalInput input(&dialog);
   return dialog.exec();
 }

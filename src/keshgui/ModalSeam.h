@@ -21,6 +21,11 @@ bool ModalAnswererInstalled();
 // closes unanswered (result 0) and leaves the parent first, so that only its owner frees it.
 int ExecModal(QDialog& dialog);
 
+// Called when a modal form or question is accepted (its OK or Yes; a message with its OK alone
+// is not), in the press that accepted it, before the opener goes on with what it asked for.
+// Empty: nothing.
+void SetModalAcceptedHook(std::function<void()> hook);
+
 // A window that stays on top of the others (the splash screen of the start) would hide a
 // modal box: it is freed before the next box shows. nullptr: none.
 void FreeBeforeModal(QWidget* window);

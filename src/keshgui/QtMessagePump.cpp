@@ -612,6 +612,23 @@ uint64_t CurrentInstallerAction() {
   return outside ? outside->Id : NewActionId();
 }
 
+std::vector<uint64_t> ActionsUnderWay() {
+  const std::vector<TDelivery>& deliveries = Deliveries();
+  const std::optional<TOutsideAction>& outside = OutsideAction();
+  if (deliveries.empty()) return outside ? std::vector<uint64_t>{outside->Id} : std::vector<uint64_t>{};
+  const uint64_t id = deliveries.back().Action;
+  if (!id) return {};
+  // The actions at lower depths opened the questions and runs the one now running began in, and
+  // a program step outside every event opened them all.
+  std::vector<uint64_t> chain;
+  if (outside) chain.push_back(outside->Id);
+  for (const TInstallerAction& action : InstallerActions()) {
+    chain.push_back(action.Id);
+    if (action.Id == id) return chain;
+  }
+  return {};
+}
+
 void SetViewStepHold(std::function<bool()> held) { ViewStepHold() = std::move(held); }
 
 void ReleaseViewSteps() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -270,6 +272,13 @@ std::string ExceptionClassAndMessage(const std::exception_ptr& e) {
 }
 }  // namespace
 
+namespace {
+std::function<void(TQaldoCommunicator*)>& BeforeCommand() {
+  static std::function<void(TQaldoCommunicator*)> hook;
+  return hook;
+}
+}  // namespace
+
 std::string TimeOutWords(uint32_t ms) {
   // Whole seconds where the time is whole; a short wait in tenths.
   const std::string seconds =
@@ -278,8 +287,14 @@ std::string TimeOutWords(uint32_t ms) {
   return "The gateway did not answer within " + seconds + (ms == 1000 ? " second" : " seconds");
 }
 
+void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)> hook) {
+  BeforeCommand() = std::move(hook);
+}
+
 uint8_t TQaldoCommand::Execute() {
   KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
+  // A copy: the hook may be set anew while it runs.
+  if (const auto before = BeforeCommand()) before(Communicator);
   Replies.clear();
   if (!IdFresh) AssignSequenceNumber();
   // Whatever way Execute ends, the command is no longer listened for nor waited on.

@@ -174,6 +174,11 @@ class TQaldoCoreCommand : public TQaldoCommand {
   std::function<void(const std::string& line)> OnReplyLine;
 };
 
+// What the program does before each command of its goes out, given the command's communicator:
+// the browser finds a lost gateway again there for the installer's action that sends it, every
+// road of his action passing through here. Empty: nothing.
+void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)> hook);
+
 // What the installer is told of a command the gateway left unanswered for ms milliseconds.
 std::string TimeOutWords(uint32_t ms);
 

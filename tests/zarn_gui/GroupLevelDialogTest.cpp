@@ -329,8 +329,8 @@ TEST_F(GroupLevelDialog, HelpTopicsFollowTheApplication) {
   EXPECT_EQ(Contexts, (std::vector<int>{1173, 1311, 1321, 1318, 1310, 1318}));
 }
 
-// The level is saved a moment after a button sets it, by the program's timer pump, in the loop
-// of the dialog that is still open.
+// The level a button sets reaches the network in its press, the dialog still open: what the
+// save meets is the press's.
 TEST_F(GroupLevelDialog, SetOnAndOffReachTheNetworkAtOnceWithoutOk) {
   plat::TFakeClock clock(1000);
   plat::TScopedClock scope(clock);

@@ -47,12 +47,14 @@
 
 #include "TobrinFixtures.h"
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TClientGraphic.h"
 #include "installation/gui/Kel_TImageFactory.h"
@@ -63,9 +65,14 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
+#include "installation/gui/Kel_TfrmApplication.h"
+#include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
+#include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
+#include "installation/gui/TfrmGetNewAddress.h"
 #include "installation/gui/TfrmUnitsTransfer.h"
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmUnits.h"
@@ -2088,9 +2095,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "at address 21"}),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
-// Each action of the installer that meets a lost gateway takes its one try of it and, not
-// finding it, is told so once, whatever window it starts in; the action that told the loss is
-// told nothing more, and what no action of his started tells nothing.
+// Each action of the installer that meets a lost gateway takes its one try of it, whatever
+// window it starts in: found, his action goes on; not found, he is told so once. The action that
+// told the loss is told nothing more, and what no action of his started tells nothing.
 TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -2104,10 +2111,15 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
   TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
   // The gateway is there again, but drops each try at once: every try is seen, none finds it.
   const auto droppingEachTry = [&] { Server->Fault("disconnect for \"get qaldo version\""); };
-  const auto loseAndTell = [&] {
+  // The gateway went and came back: the window heard of the loss (told at once in the main
+  // window; in a question the notice waits for it to close).
+  const auto restarted = [&] {
     Server->Sim().Stop();
     WaitForTheLoss();
     Server->Restart();
+  };
+  const auto loseAndTell = [&] {
+    restarted();
     droppingEachTry();
   };
   const auto clickOn = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); };
@@ -2120,7 +2132,7 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
     std::vector<int> Numbered = {};
   };
   struct TRoad {
-    const char* Name;
+    std::string Name;
     // Runs the steps where the road acts: in the main window, or in a window it opens.
     std::function<void(const std::function<void()>&)> Within;
     // The window is a question's: what the main window put off waits until it has gone.
@@ -2139,36 +2151,59 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
     droppingEachTry();
   };
   TDialogDirector* phone = nullptr;
-  const TRoad roads[] = {
+  // Runs the steps in the form a question of the program opens, as the installer meets it there.
+  const auto inTheFormOf = [&](const std::function<QDialog*(QDialog&)>& isTheForm,
+                               std::function<void()> open) {
+    return [&, isTheForm, open](const std::function<void()>& steps) {
+      bool opened = false;
+      SetModalAnswerer([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+          Boxes.push_back(box->text().toStdString());
+        if (opened || !isTheForm(dialog)) return;
+        opened = true;
+        steps();
+      });
+      open();
+      ASSERT_TRUE(opened);
+    };
+  };
+  const auto clickTheUnitsNode = [&] {
+    tree->setCurrentItem(network);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(units).center());
+  };
+  const auto inTheTransferForm = [&](const std::function<void()>& steps) {
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      auto* form = dynamic_cast<TfrmUnitsTransfer*>(&dialog);
+      if (!form) return;
+      transfer = form;
+      steps();
+      transfer->btnClose->click();
+    });
+    RunGatewayAction([&] { dynamic_cast<TnmUnits*>(NodeManagerOf(units))->AllToNetwork(); });
+    ASSERT_NE(transfer, nullptr);
+  };
+  std::vector<TRoad> roads{
       {"a click on the main window's tree",
        inTheMainWindow,
        false,
-       {{loseAndTell, 0, {lost}},
-        {[&] {
-           tree->setCurrentItem(network);
-           QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                             tree->visualItemRect(units).center());
-         },
-         1,
-         {stillLost}}}},
+       {{loseAndTell, 0, {lost}}, {clickTheUnitsNode, 1, {stillLost}}}},
+      {"a click on the main window's tree, the gateway restarted",
+       inTheMainWindow,
+       false,
+       {{restarted, 0, {lost}}, {clickTheUnitsNode, 1, {}}}},
       {"a run form's button pressed again after its run met the cut",
-       [&](const std::function<void()>& steps) {
-         SetModalAnswerer([&](QDialog& dialog) {
-           if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-             Boxes.push_back(box->text().toStdString());
-           auto* form = dynamic_cast<TfrmUnitsTransfer*>(&dialog);
-           if (!form) return;
-           transfer = form;
-           steps();
-           transfer->btnClose->click();
-         });
-         RunGatewayAction([&] { dynamic_cast<TnmUnits*>(NodeManagerOf(units))->AllToNetwork(); });
-         ASSERT_NE(transfer, nullptr);
-       },
+       inTheTransferForm,
        true,
        {{transferCut, 0, {lost}},
         {[&] { clickOn(transfer->btnTransfer); }, 1, {stillLost}},
         {[&] { clickOn(transfer->btnTransfer); }, 1, {stillLost}}}},
+      {"a run form's button, the gateway restarted while the form stood",
+       inTheTransferForm,
+       true,
+       // Found, the run reads the bus's supply and ends: no unit was ticked.
+       {{restarted, 0, {}}, {[&] { clickOn(transfer->btnTransfer); }, 1, {}, {5073}}}},
       {"a unit dialog's OK",
        [&](const std::function<void()>& steps) {
          phone = OpenPhone();
@@ -2220,6 +2255,155 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
          1,
          {lost}}}},
   };
+  // Each road twice. The gateway restarted while lost: the installer's action finds it on its
+  // one try and goes on, told nothing. Still down: the try fails, and the action is told once,
+  // the loss itself where a question held the notice back; a later action of his again.
+  const auto bothWays = [&](const std::string& name,
+                            std::function<void(const std::function<void()>&)> within,
+                            bool inQuestion, std::function<void()> act, bool actsAgain,
+                            std::vector<int> numberedFound = {}) {
+    const std::vector<std::string> heard =
+        inQuestion ? std::vector<std::string>{} : std::vector<std::string>{lost};
+    roads.push_back(
+        {name + ", the gateway restarted", within, inQuestion,
+         {{restarted, 0, heard}, {act, 1, {}, std::move(numberedFound)}}});
+    std::vector<TStep> down{{loseAndTell, 0, heard},
+                            {act, 1, {inQuestion ? lost : stillLost}}};
+    if (actsAgain) down.push_back({act, 1, {stillLost}});
+    roads.push_back({name + ", the gateway still down", within, inQuestion, std::move(down)});
+  };
+  TfrmApplication* applicationForm = nullptr;
+  TZarnNetwork* ground = Project->Networks->FindByNumber(254);
+  bothWays("an application dialog's OK",
+           inTheFormOf(
+               [&](QDialog& dialog) {
+                 applicationForm = dynamic_cast<TfrmApplication*>(&dialog);
+                 if (applicationForm) applicationForm->edtDescription->setText("Lights");
+                 return applicationForm;
+               },
+               [&] {
+                 RunGatewayAction([&] {
+                   TOwned<TddApplication> director(New<TddApplication>());
+                   director->Application = ground->Applications->Find(56);
+                   director->AddMode = false;
+                   director->Execute();
+                 });
+               }),
+           true, [&] { clickOn(applicationForm->btnOK); }, true);
+  TfrmGroupAssign* groupForm = nullptr;
+  TZarnGroup* kitchen = ground->Applications->Find(56)->Groups->GetGroup(1, false);
+  // The level the button sets reaches the bus in the press.
+  const auto setOn = [&] {
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    clickOn(groupForm->btnGroupOn);
+    if (Ws->Communicator->IsConnected()) {
+      EXPECT_THAT(Server->ReceivedLines(offset),
+                  Contains(HasSubstr("on " + kitchen->GetObjectPath())));
+    }
+  };
+  bothWays("a group dialog's Set ON",
+           inTheFormOf(
+               [&](QDialog& dialog) {
+                 return groupForm = dynamic_cast<TfrmGroupAssign*>(&dialog);
+               },
+               [&] {
+                 RunGatewayAction([&] {
+                   TOwned<TddGroup> director(New<TddGroup>());
+                   director->Group = kitchen;
+                   director->AddMode = false;
+                   director->Execute();
+                 });
+               }),
+           true, setOn, true);
+  TfrmUnravel* unravel = nullptr;
+  bothWays("an unravel form's Unravel",
+           inTheFormOf([&](QDialog& dialog) { return unravel = dynamic_cast<TfrmUnravel*>(&dialog); },
+                       [&] {
+                         TfrmUnravel form;
+                         form.SetNetwork(ground);
+                         form.SetAddresses("12");
+                         ExecModal(form);
+                       }),
+           true, [&] { clickOn(unravel->btnUnravel); }, true, {3770});
+  // The identification runs: the unit stands in the identification application until Stop, Esc
+  // or the close box puts it back.
+  TfrmIdentifyUnit* identify = nullptr;
+  const auto identifying = inTheFormOf(
+      [&](QDialog& dialog) {
+        identify = dynamic_cast<TfrmIdentifyUnit*>(&dialog);
+        if (identify) {
+          QTest::mouseClick(identify->btnStart, Qt::LeftButton);
+          EXPECT_TRUE(identify->Identifying);
+        }
+        return identify;
+      },
+      [&] {
+        TfrmIdentifyUnit form;
+        form.Unit = ground->PhysicalUnits->FindByAddress(12);
+        if (!form.Unit) {
+          form.Unit = UnitTypeFactory()->CreateUnit("DIM4", "2.1");
+          ground->PhysicalUnits->Add(form.Unit);
+          form.Unit->SetPhysical(true);
+          form.Unit->SetAddress(12);
+          form.Unit->SetUnitAddress(12);
+        }
+        ExecModal(form);
+      });
+  bothWays("an identify form's Stop", identifying, true, [&] { clickOn(identify->btnStop); },
+           true);
+  bothWays("an identify form's Esc", identifying, true,
+           [&] { QTest::keyClick(identify, Qt::Key_Escape); }, false);
+  bothWays("an identify form's close box", identifying, true,
+           [&] {
+             identify->winId();
+             identify->windowHandle()->close();
+           },
+           false);
+  // The opener made its try of the lost gateway before its form opened, in vain; the gateway
+  // is back (or not) when the installer's OK sends the opener on. The bus's panel shows its
+  // units while the gateway is there.
+  TddPhysicalUnitsDisplay* panel = nullptr;
+  const auto inTheBusPanel = [&](const std::function<void()>& steps) {
+    TnmUnits* unitsNode = UnitsNodeOfNetwork();
+    ASSERT_NE(unitsNode, nullptr);
+    tree->setCurrentItem(unitsNode->TreeNode);
+    panel = unitsNode->Display();
+    ASSERT_NE(panel, nullptr);
+    QTreeWidget* list = panel->Display()->lsvUnits;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>() ==
+          reinterpret_cast<quintptr>(ground->PhysicalUnits->FindByAddress(21)))
+        list->setCurrentItem(list->topLevelItem(i));
+    steps();
+  };
+  const auto changeAddress = [&](bool back) {
+    return [&, back] {
+      bool asked = false;
+      SetModalAnswerer([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+          Boxes.push_back(box->text().toStdString());
+        auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog);
+        if (!form) return;
+        asked = true;
+        if (back) Server->Sim().State().Faults.Clear();
+        form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("30"));
+        clickOn(form->btnOK);
+      });
+      RunGatewayAction([&] { panel->Commands.SetAddress(); });
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(ground->PhysicalUnits->FindByAddress(30) != nullptr, back);
+    };
+  };
+  // Down first: the unit at 21 stays there for the second.
+  roads.push_back({"an opener after its form's OK, the gateway still down",
+                   inTheBusPanel,
+                   false,
+                   {{loseAndTell, 0, {lost}}, {changeAddress(false), 2, {stillLost}}}});
+  roads.push_back({"an opener after its form's OK, the gateway restarted meanwhile",
+                   inTheBusPanel,
+                   false,
+                   {{loseAndTell, 0, {lost}}, {changeAddress(true), 2, {}}}});
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Server->Sim().State().Faults.Clear();

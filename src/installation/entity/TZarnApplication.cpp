@@ -106,6 +106,11 @@ void TTargetLevel::SaveOnTimer() {
   Changed();
 }
 
+void TTargetLevel::SetAndSaveNow(int32_t value) {
+  SetValue(value);
+  if (Timer && Timer->GetEnabled()) SaveOnTimer();
+}
+
 // --- TLevelManager
 
 TLevelManager::TLevelManager(TCollectionManager* manager, TSharedText name, bool ownsObjects)

@@ -75,6 +75,9 @@ class TTargetLevel : public TLevel {
   TZarnTimer* GetTimer() const { return Timer.get(); }
   // The tick: the group saves its target level ("GroupTargetLevelSave").
   void SaveOnTimer();
+  // The installer's own press of On or Off: the save the change arms goes out within his press,
+  // so that a gateway it finds lost is his action's to try and to be told of.
+  void SetAndSaveNow(int32_t value);
   void ValueChanged() override;
   // Every value is taken, an equal one too.
   void ValidateValue(bool& accept) override { accept = true; }

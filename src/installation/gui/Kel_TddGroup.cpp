@@ -7,7 +7,6 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
@@ -49,16 +48,16 @@ void TddGroup::CreateForm() {
 void TddGroup::BindControls() {
   inherited::BindControls();
   TfrmGroupAssign* form = GroupForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), GatewayActionSlot([this] { OkClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(
       form->cmbGroupAddress, &QComboBox::currentIndexChanged, Context(),
       Reporting(ViewStepSlot(form->cmbGroupAddress, TStepNeeds::View, [this] { NameFollows(); })));
   form->btnGroupOn->setEnabled(!AddMode);
   form->btnGroupOff->setEnabled(!AddMode);
   QObject::connect(form->btnGroupOn, &QPushButton::clicked, Context(),
-                   Reporting([this] { Group->GetTargetLevel()->SetValue(255); }));
+                   Reporting([this] { Group->GetTargetLevel()->SetAndSaveNow(255); }));
   QObject::connect(form->btnGroupOff, &QPushButton::clicked, Context(),
-                   Reporting([this] { Group->GetTargetLevel()->SetValue(0); }));
+                   Reporting([this] { Group->GetTargetLevel()->SetAndSaveNow(0); }));
 }
 
 void TddGroup::LoadForm() {

@@ -7,7 +7,6 @@
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/entity/TZarnApplication.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
@@ -149,7 +148,7 @@ void TddGroupsAdd::CreateForm() {
 void TddGroupsAdd::BindControls() {
   inherited::BindControls();
   TfrmGroupsAdd* form = GroupsForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), GatewayActionSlot([this] { OkClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->btnAddGroup, &QPushButton::clicked, Context(), Reporting([this] {
                      try {
                        AddRow();

@@ -7,7 +7,6 @@
 
 #include "installation/gui/Kel_AssignDialogParts.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/entity/TZarnApplication.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -60,7 +59,7 @@ void TddLevel::CreateForm() {
 void TddLevel::BindControls() {
   inherited::BindControls();
   TfrmLevelAssign* form = LevelForm();
-  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), GatewayActionSlot([this] { OkClick(); }));
+  QObject::connect(form->btnOK, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(
       form->cmbLevelAddress, &QComboBox::currentIndexChanged, Context(),
       Reporting(ViewStepSlot(form->cmbLevelAddress, TStepNeeds::View, [this] { NameFollows(); })));

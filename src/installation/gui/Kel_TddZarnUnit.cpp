@@ -444,9 +444,9 @@ void TddZarnUnit::BindControls() {
   if (!Form) return;
   QObject::connect(Form, &QDialog::finished, Context(), Reporting([this] { FormClosed(); }));
   if (auto* ok = Form->findChild<QPushButton*>("btnOk"))
-    QObject::connect(ok, &QPushButton::clicked, Context(), GatewayActionSlot([this] { Ok(); }));
+    QObject::connect(ok, &QPushButton::clicked, Context(), Reporting([this] { Ok(); }));
   if (auto* apply = Form->findChild<QPushButton*>("btnApply"))
-    QObject::connect(apply, &QPushButton::clicked, Context(), GatewayActionSlot([this] { Apply(); }));
+    QObject::connect(apply, &QPushButton::clicked, Context(), Reporting([this] { Apply(); }));
   if (auto* reset = Form->findChild<QPushButton*>("btnRestoreDefaults"))
     QObject::connect(reset, &QPushButton::clicked, Context(),
                      Reporting([this] { RestoreDefaults(); }));

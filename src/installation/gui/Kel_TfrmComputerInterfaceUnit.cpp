@@ -10,7 +10,6 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TfrmStatus.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/units/interface/TComputerInterfaceUnit.h"
 #include "keshgui/Kel_TKeshCheckBox.h"
 #include "keshxml/Kel_TKeshObjectLink.h"
@@ -86,9 +85,9 @@ void TddComputerInterfaceUnit::BindControls() {
   // The base binding of OK and Apply validates; this dialog saves without checks.
   QObject::disconnect(form->btnOk, &QPushButton::clicked, Context(), nullptr);
   QObject::disconnect(form->btnApply, &QPushButton::clicked, Context(), nullptr);
-  QObject::connect(form->btnOk, &QPushButton::clicked, Context(), GatewayActionSlot([this] { OkClick(); }));
+  QObject::connect(form->btnOk, &QPushButton::clicked, Context(), Reporting([this] { OkClick(); }));
   QObject::connect(form->btnApply, &QPushButton::clicked, Context(),
-                   GatewayActionSlot([this] { ApplyClick(); }));
+                   Reporting([this] { ApplyClick(); }));
   QObject::connect(form->chkClockGenEnable, &QCheckBox::clicked, Context(),
                    Reporting([this] { UpdateBurdenOption(); }));
 }

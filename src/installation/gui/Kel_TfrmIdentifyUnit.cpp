@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <exception>
 
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TGatewayWatch.h"
@@ -69,7 +70,7 @@ TfrmIdentifyUnit::TfrmIdentifyUnit(QWidget* parent) : TfrmHint(parent) {
   for (QToolButton* button : {btnStart, btnStop}) button->setCheckable(true);
   btnStop->setChecked(true);
   // Grouped as the designer grouped them: pressing one raises the other; both may be up.
-  connect(btnStart, &QToolButton::clicked, this, GatewayActionSlot([this] {
+  connect(btnStart, &QToolButton::clicked, this, Reporting([this] {
             if (btnStart->isChecked()) btnStop->setChecked(false);
             btnStartClick();
           }));
@@ -147,8 +148,10 @@ void TfrmIdentifyUnit::btnStartClick() {
       PrepareUnit(keepSaved);
       if (IsDINRailUnit()) NetworkLearn(Unit, true);
     });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     endWait();
+    // A lost gateway is told as the loss, once, not as a unit that could not be set up.
+    if (IsGatewayLoss(e)) throw;
     ShowNumberedMessage(22123);
     return;
   }
@@ -210,11 +213,8 @@ void TfrmIdentifyUnit::btnStopClick() {
 
 void TfrmIdentifyUnit::StopBeforeClosing() {
   if (!Identifying) return;
-  try {
-    btnStopClick();
-  } catch (const std::exception&) {
-    Identifying = false;
-  }
+  // The form closes all the same; a unit the stop could not restore is not left without a word.
+  if (!TellingGatewayFailure([this] { btnStopClick(); })) Identifying = false;
 }
 
 void TfrmIdentifyUnit::closeEvent(QCloseEvent* event) {

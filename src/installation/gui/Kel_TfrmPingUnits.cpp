@@ -12,7 +12,6 @@
 #include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -71,7 +70,7 @@ TfrmPingUnits::TfrmPingUnits(QWidget* parent) : TfrmHint(parent) {
   btnHelp = MakeButton("btnHelp", "&Help", this, {317, 346, 75, 25});
   btnClose->setDefault(true);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnPing, &QPushButton::clicked, this, GatewayActionSlot([this] { btnPingClick(); }));
+  connect(btnPing, &QPushButton::clicked, this, Reporting([this] { btnPingClick(); }));
   LoadFormPicture(this, "FormIcons", "INSTDEF");
   FormCreated();
 }

@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
+#include <exception>
 
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/Kel_PictureHelpers.h"
@@ -117,6 +119,7 @@ QTreeWidgetItem* TfrmUnravel::RowOf(int32_t address) {
 }
 
 void TfrmUnravel::actUnravelExecute() {
+  std::exception_ptr loss;
   {
     Running = true;
     TScopeEnd runEnds([this] { Running = false; });
@@ -127,15 +130,22 @@ void TfrmUnravel::actUnravelExecute() {
           LenientTextToInteger(Trim(lsvUnits->topLevelItem(i)->text(0).toStdString()));
       try {
         UnravelAddress(address);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
         SetStatus(address, FailedText);
+        // Every row after a lost gateway would fail alike and the installer would never read
+        // why: the run ends there, and the loss is told as the loss.
+        if (IsGatewayLoss(e)) {
+          loss = std::current_exception();
+          break;
+        }
       }
     }
   }
   SetChildrenEnabled(this, true);
   UpdateActions();
-  ShowNumberedMessage(3770);
   UnravelRan = true;
+  if (loss) std::rethrow_exception(loss);
+  ShowNumberedMessage(3770);
   btnClose->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "keshxml/Kel_TKeshElementStateSubscriber.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "shell/Kel_TApplicationManager.h"
 
@@ -104,7 +106,7 @@ void TGatewayWatch::TellLost() {
   ShowGatewayBox(GatewayLostText(Communicator->Host));
 }
 
-bool TGatewayWatch::Reconnect() {
+bool TGatewayWatch::Reconnect(bool insideRoad) {
   if (!Lost) return Communicator->IsConnected();
   if (Reconnecting) return false;
   Reconnecting = true;
@@ -121,9 +123,42 @@ bool TGatewayWatch::Reconnect() {
   ++Found;
   // What the loss left half made on the gateway goes first, before anything reads it.
   RunHeldRepairs(Communicator);
-  if (OnRestored) OnRestored();
+  if (insideRoad)
+    AfterWork(this, [this, found = Found] {
+      if (!Lost && Found == found && OnRestored) OnRestored();
+    });
+  else if (OnRestored)
+    OnRestored();
   ReleaseViewSteps();
   return true;
+}
+
+void TGatewayWatch::BeforeCommand(TQaldoCommunicator* communicator) {
+  if (communicator != Communicator || Reconnecting) return;
+  // A command no action of the installer's sends (a timer's, a step put off, a call outside
+  // every event and every step) finds nothing.
+  const std::vector<uint64_t> underWay = ActionsUnderWay();
+  if (underWay.empty()) return;
+  const uint64_t action = underWay.back();
+  // What the actions that have gone met is forgotten with them.
+  std::erase_if(MetActions, [&](uint64_t met) {
+    return std::find(underWay.begin(), underWay.end(), met) == underWay.end();
+  });
+  if (std::find(MetActions.begin(), MetActions.end(), action) != MetActions.end()) return;
+  if (!Lost) {
+    if (Communicator->IsConnected()) MetActions.push_back(action);
+    return;
+  }
+  MetActions.push_back(action);
+  if (TakeActionsTry()) Reconnect(true);
+}
+
+void TGatewayWatch::BeforeAcceptedWork() {
+  if (!Lost || Reconnecting || Communicator->IsConnected() || !TakeActionsTry()) return;
+  for (uint64_t action : ActionsUnderWay())
+    if (std::find(MetActions.begin(), MetActions.end(), action) == MetActions.end())
+      MetActions.push_back(action);
+  Reconnect(true);
 }
 
 void TGatewayWatch::RunHeldRepairsAgain() {
@@ -228,6 +263,17 @@ void SetGatewayWatch(TGatewayWatch* watch) {
     manager->OnDirectorsLeft = [] {
       if (TheGatewayWatch) TheGatewayWatch->RunModelStepsAfterDialogs();
     };
+  // Every command of the program, and every press that accepts a dialog, passes the watch first.
+  SetBeforeQaldoCommand(watch ? std::function<void(TQaldoCommunicator*)>(
+                                    [](TQaldoCommunicator* communicator) {
+                                      if (TheGatewayWatch)
+                                        TheGatewayWatch->BeforeCommand(communicator);
+                                    })
+                              : std::function<void(TQaldoCommunicator*)>());
+  SetModalAcceptedHook(watch ? std::function<void()>([] {
+    if (TheGatewayWatch) TheGatewayWatch->BeforeAcceptedWork();
+  })
+                             : std::function<void()>());
   if (!watch) ReleaseViewSteps();
 }
 

@@ -27,8 +27,16 @@ class TGatewayWatch : public QObject {
   ~TGatewayWatch() override;
 
   bool IsLost() const { return Lost; }
-  // Tries the connection again when it was lost; true when it stands.
-  bool Reconnect();
+  // Tries the connection again when it was lost; true when it stands. Inside another's road
+  // (a command about to go out, a dialog's opener still to go on) the window reads its networks
+  // anew once the work is over, not in the middle of it.
+  bool Reconnect(bool insideRoad = false);
+  // Before a command of the program goes out: the installer's action whose work meets the lost
+  // gateway, not having met it before the loss, makes its one try first (TakeActionsTry).
+  void BeforeCommand(TQaldoCommunicator* communicator);
+  // The installer's press accepts a modal dialog while the gateway is lost: the press makes its
+  // try for the opener, whose work follows; the opener then makes none of its own.
+  void BeforeAcceptedWork();
   // Runs what the gateway left unanswered of the held repairs, while the connection stands.
   void RunHeldRepairsAgain();
   // A failure the lost gateway explains: the connection gone, or any failure while the
@@ -73,6 +81,9 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
+  // The actions under way that have met the gateway, or made their try: a loss met after that
+  // is their cut, told as the loss, not a gateway they find lost.
+  std::vector<uint64_t> MetActions;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
   // Model steps that wait for a dialog to close.

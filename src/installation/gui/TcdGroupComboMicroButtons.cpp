@@ -82,9 +82,9 @@ bool TcdGroupComboMicroButtons::ButtonAvailable(int button) {
 }
 
 void TcdGroupComboMicroButtons::GroupOn() {
-  if (TZarnGroup* group = GetGroup()) group->GetTargetLevel()->SetValue(255);
+  if (TZarnGroup* group = GetGroup()) group->GetTargetLevel()->SetAndSaveNow(255);
 }
 
 void TcdGroupComboMicroButtons::GroupOff() {
-  if (TZarnGroup* group = GetGroup()) group->GetTargetLevel()->SetValue(0);
+  if (TZarnGroup* group = GetGroup()) group->GetTargetLevel()->SetAndSaveNow(0);
 }

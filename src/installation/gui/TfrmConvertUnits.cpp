@@ -54,7 +54,7 @@ TfrmConvertUnits::TfrmConvertUnits(QWidget* parent)
   btnConvertUnits = MakeButton("btnConvertUnits", "&Convert Units", this,
                                {btnClose->x() - 112, btnClose->y(), 104, 27});
   actConvertUnits =
-      MakeAction("actConvertUnits", btnConvertUnits, [this] { actConvertUnitsExecute(); }, TNeeds::Gateway);
+      MakeAction("actConvertUnits", btnConvertUnits, [this] { actConvertUnitsExecute(); });
   FormCreated();
 }
 

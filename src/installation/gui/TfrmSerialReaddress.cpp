@@ -43,7 +43,7 @@ TfrmSerialReaddress::TfrmSerialReaddress(QWidget* parent)
   actCheckAll->setText("&Check All");
   btnReaddress =
       MakeButton("btnReaddress", "&Readdress", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
-  actReaddress = MakeAction("actReaddress", btnReaddress, [this] { btnReaddressClick(); }, TNeeds::Gateway);
+  actReaddress = MakeAction("actReaddress", btnReaddress, [this] { btnReaddressClick(); });
   UpdateActions();
   FormCreated();
 }

@@ -13,7 +13,6 @@
 #include "installation/gui/Kel_PictureHelpers.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/THtmlCellDelegate.h"
-#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Exception.h"
@@ -78,15 +77,11 @@ TfrmUnitsRun::TfrmUnitsRun(const char* name, const char* caption, int width, int
 }
 
 QAction* TfrmUnitsRun::MakeAction(const char* name, QPushButton* button,
-                                  std::function<void()> handler, TNeeds needs) {
+                                  std::function<void()> handler) {
   auto* action = new QAction(button->text(), this);
   action->setObjectName(name);
-  if (needs == TNeeds::Gateway)
-    connect(action, &QAction::triggered, this,
-            GatewayActionSlot([handler = std::move(handler)] { handler(); }));
-  else
-    connect(action, &QAction::triggered, this,
-            Reporting([handler = std::move(handler)] { handler(); }));
+  connect(action, &QAction::triggered, this,
+          Reporting([handler = std::move(handler)] { handler(); }));
   connect(button, &QPushButton::clicked, action, &QAction::trigger);
   connect(action, &QAction::changed, button,
           Reporting([button, action] { button->setEnabled(action->isEnabled()); }));

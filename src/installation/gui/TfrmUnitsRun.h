@@ -71,11 +71,8 @@ class TfrmUnitsRun : public TfrmHint {
                const std::vector<TRunColumn>& columns, std::string completedStatus,
                QWidget* parent);
 
-  // The action runs when its button is pressed; the button follows its enabled state. One that
-  // runs on the gateway takes the installer's try of a lost one first, as the main window's do.
-  enum class TNeeds { Form, Gateway };
-  QAction* MakeAction(const char* name, QPushButton* button, std::function<void()> handler,
-                      TNeeds needs = TNeeds::Form);
+  // The action runs when its button is pressed; the button follows its enabled state.
+  QAction* MakeAction(const char* name, QPushButton* button, std::function<void()> handler);
   void ClearRows();
   QTreeWidgetItem* AddRow(TZarnUnit* unit, const std::vector<std::string>& texts,
                           const std::string& status, bool checked);

@@ -61,7 +61,7 @@ TfrmUnitsTransfer::TfrmUnitsTransfer(QWidget* parent)
       MakeButton("btnTransfer", "&Transfer", this, {btnClose->x() - 96, btnClose->y(), 88, 27});
   btnTransfer->setDefault(true);
   btnStop = MakeButton("btnStop", "&Stop", this, {btnClose->x() - 192, btnClose->y(), 88, 27});
-  actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); }, TNeeds::Gateway);
+  actTransfer = MakeAction("actTransfer", btnTransfer, [this] { actTransferExecute(); });
   actStop = MakeAction("actStop", btnStop, [this] { StopRequested = true; });
   UpdateActions();
   FormCreated();

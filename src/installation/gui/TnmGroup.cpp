@@ -305,11 +305,11 @@ void TnmGroup::GroupLabels() {
 }
 
 void TnmGroup::SetGroupOn() {
-  if (Group()) Group()->GetTargetLevel()->SetValue(255);
+  if (Group()) Group()->GetTargetLevel()->SetAndSaveNow(255);
 }
 
 void TnmGroup::SetGroupOff() {
-  if (Group()) Group()->GetTargetLevel()->SetValue(0);
+  if (Group()) Group()->GetTargetLevel()->SetAndSaveNow(0);
 }
 
 void TnmGroup::ModifyLastUnit() {

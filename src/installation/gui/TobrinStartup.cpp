@@ -22,6 +22,7 @@
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/TimerPump.h"
 #include "keshxml/Kel_ObjectXML.h"
@@ -151,7 +152,8 @@ int RunTobrinProgram() {
       TfrmTobrinMain form;
       form.WatchGateway(communicator);
       form.show();
-      if (project) form.ShowProject(project);
+      // One step of the program's: what showing the project meets of a lost gateway is told once.
+      if (project) RunAsProgramStep([&] { form.ShowProject(project); });
       ShowInstallersTurn();
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }
