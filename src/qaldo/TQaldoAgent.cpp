@@ -191,11 +191,9 @@ std::string TQaldoAgent::DbGetValueIfPresent(const std::string& path, const std:
 bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name) {
   auto command = MakeCommand<TqdcDBGet>(GetCommunicator());
   command->Path = path + "/" + name;
-  try {
-    return command->Execute() == TQaldoCommand::erCompleted && command->ResultCode == qrcDone;
-  } catch (const EQaldoCommandError&) {
-    return false;
-  }
+  // A refusal tells nothing of the value: read as "none there", it would have a road add what
+  // the gateway may hold already.
+  return ReadFindsHeld(*command);
 }
 
 std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item,
