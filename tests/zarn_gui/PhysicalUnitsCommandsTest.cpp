@@ -1166,7 +1166,9 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsFailsTheRowWhenAnOccupantOfTheTargetSt
     form.btnClose->click();
   });
   Press(Toolbar->btnMatchSerials);
-  EXPECT_EQ(status, "<FONT color =\"clRed\">Failed</FONT>");
+  // The row gives the gateway's silence at the move aside.
+  EXPECT_EQ(status,
+            "<FONT color =\"clRed\">Failed</FONT>: The gateway did not answer within 8 seconds.");
   EXPECT_EQ(Found(21)->GetUnitType(), "REL8");
   EXPECT_EQ(Sent("address 25"), 0);
   EXPECT_EQ(Shown, std::vector<int>{3760});

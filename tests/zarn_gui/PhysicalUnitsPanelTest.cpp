@@ -17,8 +17,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -43,7 +46,9 @@
 #include "installation/gui/TfrmSerialReaddress.h"
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TnmZarnUnit.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
@@ -51,10 +56,13 @@
 #include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "qaldo/TqdCommandProcessor.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
 #include "sim/Database.h"
+#include "sim/Faults.h"
 #include "sim/Server.h"
+#include "support/QaldoTestSupport.h"
 #include "support/ReplyClock.h"
 
 namespace {
@@ -338,6 +346,26 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
          EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
                                                           "021 (15)", "050 (32)"}));
        }},
+      // The database unit's node takes the unit the panel shows at 255 for it; another program
+      // has moved that unit to the database unit's address first. The database rows' match
+      // column reads the units read back.
+      {"the replacement unit another program moved to its address first", "",
+       [&] {
+         TZarnUnit* keys = PanelUnit(50);
+         ASSERT_NE(keys, nullptr);
+         keys->SetNewAddress(255);
+         keys->LoadWith({"ReAddress"});
+         movedElsewhere(255, 14);
+         auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(14)));
+         ASSERT_NE(node, nullptr);
+         node->Reinstall();
+       },
+       45123, "The gateway refused: Bad object or device ID: Unit not found.",
+       [this] {
+         EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
+                                                          "014 (0E)", "021 (15)"}));
+         EXPECT_EQ(DatabaseRow(14)->text(6).toStdString(), "Yes");
+       }},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
       {"the network's open", qtest::Answer("net open", "503 Gateway overloaded"), reopen, 3051,
@@ -495,6 +523,223 @@ TEST_F(PhysicalUnitsPanel, AStatusReadRefusedAgainInOneActionIsToldOnce) {
     EXPECT_EQ(Network->GetInterfaceState(), "running");
   }
 }
+
+// A gateway that leaves the road's command unanswered says nothing after it either: each
+// command that follows meets silence too. The clock jumps past each time-out as it is met, so
+// that every time-out the installer waited is a STOP line in the gateway's log.
+class TSilentFromClock : public ztest::TReplyClock {
+ public:
+  explicit TSilentFromClock(sim::Server& server) : TReplyClock(server), Sim(server) {
+    JumpOnceFaultsTaken();
+  }
+  uint32_t TickCount() override {
+    const uint32_t now = TReplyClock::TickCount();
+    if (Sim.State().Faults.Armed() == 0 && !Silent.exchange(true)) {
+      std::string error;
+      for (int i = 0; i < 3; ++i)
+        Sim.State().Faults.Add(*sim::ParseFault("silence times 1", error));
+    }
+    return now;
+  }
+
+ private:
+  sim::Server& Sim;
+  std::atomic<bool> Silent{false};
+};
+
+class SilentGatewayRoads : public PhysicalUnitsPanel,
+                           public ::testing::WithParamInterface<std::string> {
+ protected:
+  struct TRoad {
+    std::function<void()> Prepare;
+    // The road's command the gateway leaves unanswered, and the fault that silences it.
+    std::string Command;
+    std::string Fault;
+    std::function<void()> Run;
+    std::vector<int> Told;
+    // The gateway's words under the last message.
+    std::string Words;
+    std::function<void()> Then = [] {};
+  };
+  std::map<std::string, TRoad> Roads() {
+    const std::string notRead =
+        "The gateway did not answer within 8 seconds. The units on the bus were not read back: "
+        "scan the network to see what the gateway holds.";
+    auto once = [](const std::string& command) {
+      return "silence for \"" + command + "\" times 1";
+    };
+    // The unit on the bus and the database's unit of its type share a serial number at two
+    // addresses: the bus's unit is readdressed to its twin's, whose address the unit at 14 holds.
+    auto keysAt25 = [this] {
+      AddLiveUnit(25, Network->Units->FindByAddress(14)->GetSerialNumber());
+      Panel->ScanNetwork();
+    };
+    auto unitNode = [this](int32_t address) {
+      return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(address)));
+    };
+    TZarnNetwork* upstream = Project->Networks->FindByNumber(253);
+    const std::string upstreamStatus =
+        "get //DEMO/" + (upstream ? upstream->GetObjectPath() : std::string()) + " InterfaceState";
+    // Network 254 is reached through a bridge on 253, which is not open.
+    auto bridged = [this] {
+      Network->GetInterface()->InterfaceType->SetAsString("Bridge");
+      Network->GetInterface()->InterfaceAddress->SetAsString("253/1");
+      Node->CloseNetwork();
+    };
+    // 253 stays as its open left it; 254 is not opened.
+    auto upstreamThen = [this, upstream](const char* state) {
+      return [this, upstream, state] {
+        EXPECT_EQ(upstream->GetInterfaceState(), state);
+        EXPECT_EQ(Network->GetInterfaceState(), "closed");
+      };
+    };
+    const std::string silentStatusRead = "The gateway did not answer within 2 seconds.";
+    return {
+        {"panel_readdress",
+         {nullptr,
+          "set 254/p/21 address 30",
+          once("set 254/p/21 address 30"),
+          [this] { Readdress21To30(); },
+          {3059},
+          notRead}},
+        // "Set Address to DB": the twin (by serial) stands at 12, where the bus holds a unit.
+        {"move_aside",
+         {[this] {
+            Network->Units->FindByAddress(12)->SetSerialNumber(PanelUnit(21)->GetSerialNumber());
+            List->setCurrentItem(PanelRow(21));
+          },
+          "set 254/p/12 address",
+          once("set 254/p/12 address"),
+          [this] { Panel->Commands.SetAddressToDatabase(); },
+          {3055, 3069},
+          notRead}},
+        // The installer presses Readdress in the form, then closes it; its row tells the
+        // silence.
+        {"match_serials",
+         {keysAt25,
+          "set 254/p/14 address",
+          once("set 254/p/14 address"),
+          [this] {
+            SetModalAnswerer([this](QDialog& dialog) {
+              auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+              QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+              RowStatus = form.RowStatus(form.Row(0));
+              form.btnClose->click();
+            });
+            Panel->Commands.MatchSerials();
+          },
+          {3760, 3059},
+          notRead,
+          [this] {
+            EXPECT_EQ(RowStatus,
+                      "<FONT color =\"clRed\">Failed</FONT>: The gateway did not answer within 8 "
+                      "seconds.");
+          }}},
+        // The database unit stands at its new address, which stood: so does its UnitAddress.
+        {"node_readdress",
+         {nullptr,
+          "set 254/p/12 address 50",
+          once("set 254/p/12 address 50"),
+          [unitNode] {
+            SetModalAnswerer([](QDialog& dialog) {
+              auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+              if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+              form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("50"));
+              form.actOK->trigger();
+            });
+            unitNode(12)->Readdress();
+          },
+          {3059},
+          notRead,
+          [this] {
+            TZarnUnit* moved = Network->Units->FindByAddress(50);
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(moved->GetUnitAddress(), 50);
+          }}},
+        // The keys were replaced: a new unit of their type answers at 255.
+        {"node_reinstall",
+         {[this] {
+            {
+              std::lock_guard lock(Server->Sim().State().Mutex);
+              Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(14)->Address =
+                  255;
+            }
+            Panel->ScanNetwork();
+          },
+          "set 254/p/255 address 14",
+          once("set 254/p/255 address 14"),
+          [unitNode] { unitNode(14)->Reinstall(); },
+          {45123},
+          notRead}},
+        // The status read after 253's open goes unanswered.
+        {"upstream_read_after_its_open",
+         {bridged,
+          upstreamStatus,
+          "silence for \"" + upstreamStatus + "\" skip 1 times 1",
+          [this] { Node->OpenNetwork(); },
+          {3051},
+          silentStatusRead,
+          upstreamThen("running")}},
+        // The status read before 253's open goes unanswered: 253 is not opened either.
+        {"upstream_read_before_its_open",
+         {bridged,
+          upstreamStatus,
+          once(upstreamStatus),
+          [this] { Node->OpenNetwork(); },
+          {3051},
+          silentStatusRead,
+          upstreamThen("closed")}},
+    };
+  }
+  std::string RowStatus;
+};
+
+// After a command of the road went unanswered, the road reads nothing more back from the
+// gateway: the installer waits out one time-out, and is told the silence and what was not read.
+TEST_P(SilentGatewayRoads, WaitOnceAndTellTheSilence) {
+  const TRoad road = Roads().at(GetParam());
+  if (road.Prepare) road.Prepare();
+  Shown.clear();
+  Details.clear();
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  Server->Fault(road.Fault);
+  {
+    TSilentFromClock clock(Server->Sim());
+    plat::TScopedClock scope(clock);
+    road.Run();
+  }
+  Server->Sim().State().Faults.Clear();
+  // A ping's answer comes after every line the road sent: the gateway's log holds them all.
+  ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  std::vector<std::string> lines = Server->ReceivedLines(offset);
+  ASSERT_FALSE(lines.empty());
+  lines.pop_back();
+  const auto silent = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+    return line.find(road.Command) != std::string::npos;
+  });
+  ASSERT_NE(silent, lines.rend()) << "the road never sent " << road.Command;
+  // After the silent command the gateway got its STOP only.
+  EXPECT_EQ(std::vector<std::string>(lines.rbegin(), silent).size(), 1u)
+      << ::testing::PrintToString(std::vector<std::string>(silent.base(), lines.end()));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind("STOP ", 0) == 0 &&
+                                   line.find("Exceeded timeout") != std::string::npos;
+                          }),
+            1);
+  EXPECT_EQ(Shown, road.Told);
+  ASSERT_FALSE(Details.empty());
+  ASSERT_FALSE(Details.back().empty());
+  EXPECT_EQ(Details.back().back(), road.Words);
+  road.Then();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SilentGatewayRoads,
+                         ::testing::Values("panel_readdress", "move_aside", "match_serials",
+                                           "node_readdress", "node_reinstall",
+                                           "upstream_read_after_its_open",
+                                           "upstream_read_before_its_open"));
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");
@@ -959,6 +1204,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFreeingRoad>& info) {
       return std::string(info.param.Name);
     });
+
+// A road that reaches a step freeing the found units without asking the guard first, while a
+// dialog edits one of them, stops there before it sends anything: the dialog's unit stands.
+TEST_F(PhysicalUnitsPanel, AStepThatFreesFoundUnitsUnderADialogStopsBeforeItSends) {
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"the read-back", [this] { ReadFoundUnitsBack(Network, Form->Browser(), {}); }},
+      {"the network's close", [this] { Network->LoadWith({"NetworkClose"}); }},
+      {"the network's reload", [this] { Network->LoadWith({"XMLReload"}); }},
+  };
+  TApplicationManager* manager = CurrentApplicationManager();
+  TZarnUnit* edited = PanelUnit(1);
+  ASSERT_NE(edited, nullptr);
+  TOwned<TddFoundationObject> editor(New<TddFoundationObject>());
+  editor->EditedObject = edited;
+  manager->OpenDirectors.push_back(editor.get());
+  TScopeEnd closed([manager] { manager->OpenDirectors.clear(); });
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    const size_t before = Server->ReceivedLines().size();
+    try {
+      step();
+      ADD_FAILURE() << "the step went on";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("A dialog edits a found unit", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Server->ReceivedLines().size(), before);
+    EXPECT_GE(Network->PhysicalUnits->IndexOf(edited), 0);
+  }
+}
 
 TEST_F(PhysicalUnitsPanel, ScanNewListsEachUnitOnceCountsTheNewOnesAndUpdateNeedsAGateway) {
   // The relay at 21 is in the list, from the gateway's tree, which is its network model: no

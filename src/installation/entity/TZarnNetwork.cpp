@@ -448,6 +448,9 @@ void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
   if (upstreamInterface && IsBridged(upstreamInterface->GetInterfaceType()))
     upstream->OpenUpstreamNetworks(chain);
   if (upstream->GetInterfaceState() == InterfaceStateRunning) return;
+  // A status read of the upstream's open that the gateway leaves unanswered ends the open here:
+  // the networks behind it are not opened on the silent gateway.
+  TSilenceEndsRoad silenceEnds;
   upstream->OpenOnGateway();
 }
 

@@ -608,7 +608,8 @@ void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
     // refused, unanswered or unreadable leaves the network as it was (a running network stays
     // running, its units shown) and is told as its own failure. A lost connection is the
     // gateway watch's to tell.
-    if (roadTells || IsConnectionLoss(e) || !StatusNotReadNotice()) throw;
+    if (roadTells || IsConnectionLoss(e) || EndsTheRoadAsSilence(e) || !StatusNotReadNotice())
+      throw;
     StatusNotReadNotice()(network, e);
     return;
   }

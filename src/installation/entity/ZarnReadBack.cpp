@@ -239,6 +239,25 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
   }
 }
 
+bool LeftUnanswered(const std::exception& failure) {
+  return dynamic_cast<const EQaldoCommandTimeOut*>(&failure) != nullptr;
+}
+
+namespace {
+
+// Roads under way that end at a silent status read.
+thread_local int SilenceEndingRoads = 0;
+
+}  // namespace
+
+TSilenceEndsRoad::TSilenceEndsRoad() { ++SilenceEndingRoads; }
+
+TSilenceEndsRoad::~TSilenceEndsRoad() { --SilenceEndingRoads; }
+
+bool EndsTheRoadAsSilence(const std::exception& failure) {
+  return SilenceEndingRoads > 0 && LeftUnanswered(failure);
+}
+
 namespace {
 
 // Adds whose identity is being written: an add inside one is part of that object.

@@ -41,6 +41,24 @@ inline constexpr int32_t HalfObjectStaysMessage = 20083;
 bool AddWholeOrTakeInTheirs(TQaldoAgent& agent, TQaldoObject* owner, const std::string& ownerPath,
                             const std::string& kind, const std::function<void()>& identity,
                             const std::function<bool()>& useTheirs = {});
+// Whether the gateway left the command unanswered (it may or may not have taken it). A road
+// reads nothing back from the gateway after such a command to show what it holds: that read
+// would wait out a second time-out on the silent gateway before the installer is told. What
+// closes what the road opened (a session, a lock) is still sent.
+bool LeftUnanswered(const std::exception& failure);
+// While one stands, a network's status read that the gateway leaves unanswered ends the road
+// that put it up: the silence passes on to the road, which tells it as its failure and sends
+// nothing more, where elsewhere the read is told as a read of its own and the road goes on.
+class TSilenceEndsRoad {
+ public:
+  TSilenceEndsRoad();
+  ~TSilenceEndsRoad();
+  TSilenceEndsRoad(const TSilenceEndsRoad&) = delete;
+  TSilenceEndsRoad& operator=(const TSilenceEndsRoad&) = delete;
+};
+// Whether the failure of a status read ends the road under way (TSilenceEndsRoad).
+bool EndsTheRoadAsSilence(const std::exception& failure);
+
 // Makes the change to a network's interface (its type, address or log-in values) and saves the
 // interface: where the gateway refuses a value or the link drops, the interface and the log-in
 // values it held are read back, so that the model holds what the gateway holds (a log-in value

@@ -50,6 +50,10 @@ const char* const TransferFailedDetail =
     "Warning: Transfer of programming information failed for one or more units";
 // A network made behind a bridge is named by this, a blank and its number.
 const char* const NewNetworkTagPrefix = "Net. ";
+// Said after the gateway's words where a readdress went unanswered and the units on the bus
+// were therefore not read back.
+const char* const FoundUnitsNotReadBack =
+    "The units on the bus were not read back: scan the network to see what the gateway holds.";
 
 std::string ProgressText(int percent) {
   std::string text = TransferProgressText;
@@ -78,11 +82,8 @@ std::string CatalogNumberOf(TZarnUnit* unit) {
 bool ReaddressReported(const std::function<void()>& readdress) {
   try {
     readdress();
-  } catch (const EUnitNotMovedAside& e) {
-    TellNotMovedAside(e);
-    return false;
   } catch (const std::exception& e) {
-    if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
+    if (!TellPanelReaddressFailure(e)) ShowNumberedMessage(3059);
     return false;
   }
   return true;
@@ -153,12 +154,7 @@ void TPhysicalUnitsCommands::RefreshUnitList() {
   if (OnRefreshUnitList) OnRefreshUnitList();
 }
 
-void TPhysicalUnitsCommands::RefreshBrowserRows() {
-  if (!Browser || !Browser->ListView) return;
-  for (int i = 0; i < Browser->ListView->topLevelItemCount(); ++i)
-    if (TNodeManager* manager = NodeManagerOf(Browser->ListView->topLevelItem(i)))
-      manager->UpdateListItem();
-}
+void TPhysicalUnitsCommands::RefreshBrowserRows() { RefreshUnitRows(Browser); }
 
 void TPhysicalUnitsCommands::RefreshUnitsNode() {
   if (!Browser || !Browser->TreeView) return;
@@ -374,25 +370,65 @@ void TellNotMovedAside(const EUnitNotMovedAside& failure) {
   TellGatewayWords(3069, failure.Answer);
 }
 
+bool TellPanelReaddressFailure(const std::exception& failure) {
+  if (const auto* aside = dynamic_cast<const EUnitNotMovedAside*>(&failure)) {
+    TellNotMovedAside(*aside);
+    return true;
+  }
+  if (const auto* readdress = dynamic_cast<const EBusReaddressFailed*>(&failure)) {
+    TellGatewayWords(3059, readdress->Answer);
+    return true;
+  }
+  return TellGatewayAnswer(3059, failure);
+}
+
+void RefreshUnitRows(TBrowserContext* browser) {
+  if (!browser || !browser->ListView) return;
+  for (int i = 0; i < browser->ListView->topLevelItemCount(); ++i)
+    if (TNodeManager* manager = NodeManagerOf(browser->ListView->topLevelItem(i)))
+      manager->UpdateListItem();
+}
+
 void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
   unit->SetNewAddress(address);
   try {
     unit->LoadWith({"ReAddress"});
   } catch (const std::exception& e) {
-    if (Answer.empty()) Answer = GatewayAnswerWords(e);
+    Silent = LeftUnanswered(e);
+    const std::string words = GatewayAnswerWords(e);
+    if (Answer.empty()) Answer = words;
+    if (FailureWords.empty()) FailureWords = words;
     throw;
   }
+  Silent = false;
 }
 
-void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network,
+void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
                                          const std::function<void()>& shown) {
-  if (!Answer.empty()) ReadFoundUnitsBack(network, shown);
+  if (Answer.empty() || Unread) return;
+  if (Silent) {
+    Unread = true;
+    Answer += " " + std::string(FoundUnitsNotReadBack);
+    return;
+  }
+  ReadFoundUnitsBack(network, browser, shown);
 }
 
-bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown) {
-  // A unit dialog keeps the found unit it edits until it closes: the read-back, which makes the
-  // found units anew, waits for a network no dialog edits.
-  if (UnitOfNetworkBeingEdited(network, true)) return false;
+std::string TBusReaddresses::WordsFor(const std::exception& failure) const {
+  return Answer.empty() ? GatewayAnswerWords(failure) : Answer;
+}
+
+std::string TBusReaddresses::TakeFailureWords() {
+  std::string words;
+  words.swap(FailureWords);
+  return words;
+}
+
+bool ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
+                        const std::function<void()>& shown) {
+  // The read-back makes the found units anew: every road that comes here was refused while a
+  // dialog edits one of them, and one that forgot stops before it sends anything.
+  ExpectFoundUnitsFree(network);
   TZarnUnitManager* found = network->PhysicalUnits;
   const int held = found->GetCount();
   TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
@@ -409,6 +445,7 @@ bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& show
   }
   for (int i = held - 1; i >= 0; --i) found->Delete(i);
   if (shown) shown();
+  RefreshUnitRows(browser);
   TellRefusals([&refusals] { refusals.RaiseAny(); });
   return true;
 }
@@ -461,13 +498,10 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
   if (RefusedAsEdited(SerialTwin(Network, unit), unit)) return;
   TWaitCursor wait;
   TBusReaddresses readdresses;
-  // Refused or unanswered, a readdress met a bus the panel did not know: the panel shows what
-  // the gateway holds before the failure is told.
+  // Refused, a readdress met a bus the panel did not know: the panel shows what the gateway
+  // holds before the failure is told.
   const auto readBack = [&] {
-    readdresses.ReadBackIfAnswered(Network, [this] {
-      RefreshUnitList();
-      RefreshBrowserRows();
-    });
+    readdresses.ReadBackIfAnswered(Network, Browser, OnRefreshUnitList);
   };
   if (TZarnUnit* occupant = Network->PhysicalUnits->FindByAddress(newAddress);
       occupant && occupant != unit) {
@@ -484,6 +518,7 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
     readdresses.Run(unit, newAddress);
   } catch (const std::exception&) {
     readBack();
+    if (!readdresses.Answer.empty()) throw EBusReaddressFailed(readdresses.Answer);
     throw;
   }
   RefreshUnitList();
@@ -514,10 +549,8 @@ void TPhysicalUnitsCommands::SetAddress() {
     }
     RefreshUnitList();
     if (position >= 0 && OnSelectRowIndex) OnSelectRowIndex(position);
-  } catch (const EUnitNotMovedAside& e) {
-    TellNotMovedAside(e);
   } catch (const std::exception& e) {
-    if (!TellGatewayAnswer(3059, e)) throw;
+    if (!TellPanelReaddressFailure(e)) throw;
   }
 }
 
@@ -635,8 +668,14 @@ void TPhysicalUnitsCommands::MatchSerials() {
     readdresses = form.Readdresses;
   }
   if (cutShort) return;
-  readdresses.ReadBackIfAnswered(Network, [this] { RefreshUnitList(); });
+  readdresses.ReadBackIfAnswered(Network, Browser, OnRefreshUnitList);
   RefreshUnitList();
+  // The rows told the silence of the last readdress; that the units were not read back after
+  // it is told here, and the node is not shown again, as that reads from the silent gateway too.
+  if (readdresses.NotReadBack()) {
+    TellGatewayWords(3059, readdresses.Answer);
+    return;
+  }
   RefreshUnitsNode();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,6 +23,16 @@ namespace zarn_agent {
 class TRefusals;
 }
 
+// A readdress of a found unit that the gateway refused or left unanswered. Answer: the gateway's
+// words, and what the road could not read back after them (TBusReaddresses).
+class EBusReaddressFailed : public Exception {
+  KEL_CLASS(EBusReaddressFailed, Exception)
+ public:
+  explicit EBusReaddressFailed(std::string answer)
+      : Exception("The unit was not readdressed"), Answer(std::move(answer)) {}
+  std::string Answer;
+};
+
 // The user refused, or the panel could not manage, to clear a readdress's destination.
 // Answer: the gateway's words where it refused or left the move unanswered (TBusReaddresses).
 class EUnitNotMovedAside : public Exception {
@@ -34,25 +45,53 @@ class EUnitNotMovedAside : public Exception {
 };
 // Tells it (3069), the gateway's words under its own lines where it answered.
 void TellNotMovedAside(const EUnitNotMovedAside& failure);
+// Tells a readdress of the panel's roads that failed: 3069 where the destination was not
+// cleared, else 3059, each with the gateway's words; false, showing nothing, for a failure that
+// is no answer of the gateway (a lost connection).
+bool TellPanelReaddressFailure(const std::exception& failure);
 
-// The readdresses of found units that one road makes on the bus. One the gateway refused or
-// left unanswered met a bus the road did not know (another program's unit at the address, a
-// unit moved unheard): the road reads the found units back (ReadFoundUnitsBack) once it holds
-// none of them any more, since the read-back makes them anew, and before it tells the failure.
-struct TBusReaddresses {
+// The readdresses of found units that one road makes on the bus. One the gateway refused met a
+// bus the road did not know (another program's unit at the address, a unit moved unheard): the
+// road reads the found units back (ReadFoundUnitsBack) once it holds none of them any more,
+// since the read-back makes them anew, and before it tells the failure. After a readdress the
+// gateway left unanswered the road reads nothing back: the read would only wait out a second
+// time-out on the silent gateway before the installer is told. What the road tells says so.
+class TBusReaddresses {
+ public:
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
-  // road's message takes; empty while there is none.
+  // road's message takes, with the units left unread where the read-back was not made; empty
+  // while there is none.
   std::string Answer;
   // Readdresses the found unit on the bus; a failure passes on.
   void Run(TZarnUnit* unit, int32_t address);
-  // Reads the network's found units back where a readdress met such an answer.
-  void ReadBackIfAnswered(TZarnNetwork* network, const std::function<void()>& shown);
+  // Reads the network's found units back where a readdress met such an answer, shown and the
+  // browser's unit rows (their match column) redrawn after it; nothing after a silence.
+  void ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
+                          const std::function<void()>& shown);
+  // The read-back was due and not made: the gateway left the last readdress unanswered.
+  bool NotReadBack() const { return Unread; }
+  // The words a road's message takes for its failure: Answer where a readdress failed, else
+  // the failure's own (GatewayAnswerWords).
+  std::string WordsFor(const std::exception& failure) const;
+  // The gateway's words for the first readdress it refused or left unanswered since the last
+  // take (a run's row tells its own unit's); empty where there was none.
+  std::string TakeFailureWords();
+
+ private:
+  std::string FailureWords;
+  // The gateway left the last readdress it was sent unanswered.
+  bool Silent = false;
+  bool Unread = false;
 };
 // The units the gateway's unit tree holds take the place of the network's found units (shown
-// runs then, before the refusals of single values are told); false where the tree cannot be
-// read, or a unit dialog edits a found unit of the network: the found units stay as they were.
-// A lost connection passes on.
-bool ReadFoundUnitsBack(TZarnNetwork* network, const std::function<void()>& shown);
+// runs then, and the browser's unit rows are redrawn, before the refusals of single values are
+// told); false where the tree cannot be read: the found units stay as they were. A lost
+// connection passes on. No road comes here while a unit dialog edits a found unit of the
+// network (ExpectFoundUnitsFree).
+bool ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
+                        const std::function<void()>& shown);
+// Every unit row of the browser's list drawn again (the match column follows the found units).
+void RefreshUnitRows(TBrowserContext* browser);
 
 class TPhysicalUnitsCommands {
  public:

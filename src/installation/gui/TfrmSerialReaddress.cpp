@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <exception>
+#include <string>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/gui/Kel_FormParts.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
+#include "installation/gui/TfrmUnitsRun.h"
 #include "shell/Kel_DialogMessages.h"
 #include "keshgui/ReportingApplication.h"
 
@@ -22,6 +24,12 @@ const char* const ReaddressedStatus = "Readdressed";
 const char* const NoMatchStatus = "No match";
 const char* const ReaddressFailedStatus = "Failed";
 constexpr int CurrentAddressColumn = 3;
+
+// "Failed" in red, with the gateway's words where it refused or left the unit's readdress (or
+// the move of the unit at its target) unanswered.
+std::string ReaddressFailedText(const std::string& words) {
+  return RedStatus(ReaddressFailedStatus) + (words.empty() ? "" : EscapedStatusText(": " + words));
+}
 
 }  // namespace
 
@@ -101,8 +109,9 @@ bool TfrmSerialReaddress::ReaddressBySerial(TZarnUnit* unit) {
     return false;
   }
   SetStatus(unit, ClearingStatus);
+  Readdresses.TakeFailureWords();
   if (!ClearTargetAddress(twin->GetUnitAddress())) {
-    SetStatus(unit, RedStatus(ReaddressFailedStatus));
+    SetStatus(unit, ReaddressFailedText(Readdresses.TakeFailureWords()));
     return false;
   }
   SetStatus(unit, ReaddressingStatus);
@@ -124,7 +133,7 @@ void TfrmSerialReaddress::btnReaddressClick() {
           try {
             return ReaddressBySerial(unit);
           } catch (const std::exception&) {
-            SetStatus(unit, RedStatus(ReaddressFailedStatus));
+            SetStatus(unit, ReaddressFailedText(Readdresses.TakeFailureWords()));
             throw;
           }
         });

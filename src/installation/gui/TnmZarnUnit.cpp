@@ -679,15 +679,18 @@ void TnmZarnUnit::Readdress() {
     both = form.ReaddressCoupledUnit();
   }
   const std::string previous = unit->Address->GetAsString();
+  const int32_t previousUnitAddress = unit->GetUnitAddress();
   TBusReaddresses readdresses;
   try {
     unit->Address->SetAsString(chosen);
+    unit->SetUnitAddress(unit->GetAddress());
     try {
       // Taken with its project save failing after it, the new address stands.
       SaveTellingWhatStood([&] { unit->SaveWith({"DBReaddress"}); });
     } catch (...) {
       // The database still holds the unit at its old address: so must the row.
       unit->Address->SetAsString(previous);
+      unit->SetUnitAddress(previousUnitAddress);
       throw;
     }
     if (both && coupled) readdresses.Run(coupled, StrToInt(chosen));
@@ -697,8 +700,8 @@ void TnmZarnUnit::Readdress() {
   } catch (const std::exception& e) {
     // Refused or unanswered, the bus's readdress met a bus the browser did not know: the units
     // the gateway holds are shown before the failure is told.
-    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
-    if (!TellGatewayAnswer(3059, e)) ShowNumberedMessage(3059);
+    readdresses.ReadBackIfAnswered(network, Browser, [this] { RefreshUnitsDisplay(); });
+    TellGatewayWords(3059, readdresses.WordsFor(e));
     RefreshUnitsDisplay();
   }
 }
@@ -747,8 +750,8 @@ void TnmZarnUnit::Reinstall() {
   try {
     readdresses.Run(candidate, unit->GetAddress());
   } catch (const std::exception& e) {
-    readdresses.ReadBackIfAnswered(network, [this] { RefreshUnitsDisplay(); });
-    if (!TellGatewayAnswer(45123, e)) ShowNumberedMessage(45123);
+    readdresses.ReadBackIfAnswered(network, Browser, [this] { RefreshUnitsDisplay(); });
+    TellGatewayWords(45123, readdresses.WordsFor(e));
     return;
   }
   bool transferred = false;
