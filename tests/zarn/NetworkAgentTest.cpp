@@ -760,9 +760,12 @@ TEST_F(NetworkAgentTest, ANewNetworkTakesTheHighestFreeNumberAndIsCreatedOnTheSe
   EXPECT_EQ(seven->GetAddress(), 7);
   EXPECT_TRUE(Sent().empty());
 
+  // The gateway never told the new network's run: the delete asks it first, so that a take-back
+  // would run it again only where it ran.
   pool->Delete();
-  EXPECT_EQ(Sent(), (Lines{"project use HOME", "net close !" + oid, "net delete 252",
-                           "DBDelete !" + oid, "project save HOME"}));
+  EXPECT_EQ(Sent(), (Lines{"get //HOME/!" + oid + " InterfaceState",
+                           "get //HOME/!" + oid + " State", "project use HOME", "net close !" + oid,
+                           "net delete 252", "DBDelete !" + oid, "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "");
 }
 

@@ -285,7 +285,7 @@ TEST_F(LostGateway, IsToldOnceShownOnTheTreeNeverCalledACorruptProjectAndClosesQ
   Server->Sim().Stop();
   WaitForTheLoss();
   EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
-  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (running) : Qaldo connection lost");
 
   // An action that needs the gateway says so, without a class name and without 13046.
   SelectUnitsNode();
@@ -349,7 +349,7 @@ TEST_P(LostGatewayRuns, ARunOverSeveralUnitsTellsItsLossOnce) {
   UntilPutOffCallsAreDue();
   EXPECT_EQ(Shown, std::vector<int>{SavedThenFailedMessage});
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
-  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+  EXPECT_EQ(NetworkText(), "Network (254) - Ground Floor (running) : Qaldo connection lost");
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, LostGatewayRuns, ::testing::Values("get serials", "add three units"),
@@ -442,7 +442,7 @@ TEST_F(LostGateway, AGatewayThatAnswersAgainIsReconnectedByTheNextAction) {
   TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
   EXPECT_ANY_THROW(noop->Execute());
   WaitForTheLoss();
-  ASSERT_EQ(NetworkText(), "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+  ASSERT_EQ(NetworkText(), "Network (254) - Ground Floor (running) : Qaldo connection lost");
 
   SelectUnitsNode();
   EXPECT_TRUE(Ws->Communicator->IsConnected());
@@ -464,14 +464,7 @@ TEST_F(LostGateway, TheShownNetworkFoundAgainOffersWhatItsStateAllows) {
   ASSERT_FALSE(Form->Watch()->IsLost());
   UntilPutOffCallsAreDue();
   ASSERT_EQ(NetworkText(), "Network (254) - Ground Floor (running)");
-  for (const auto& [caption, enabled] :
-       {std::pair{"Open Network", false}, std::pair{"Close Network", true}}) {
-    SCOPED_TRACE(caption);
-    QAction* item = BrowserFindToolbarItem(Form->Browser(), caption);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->isEnabled(), enabled);
-    EXPECT_EQ(FindMenuItem(Form->PopupMenu2, caption)->isEnabled(), enabled);
-  }
+  ExpectOpenAndClose(false, true);
 }
 
 // A unit's row drawn while a question is open meets the lost gateway, told before, and what
@@ -501,9 +494,9 @@ TEST_F(LostGateway, ARowsReadThatMetALossToldBeforeTellsNothingMoreWhenItsTurnCo
     EXPECT_EQ(Boxes, toldOnce);
     EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
     EXPECT_EQ(Form->Watch()->IsLost(), !foundAgain);
-    EXPECT_EQ(NetworkText(), foundAgain
-                                 ? "Network (254) - Ground Floor (running)"
-                                 : "Network (254) - Ground Floor (closed) : Qaldo connection lost");
+    EXPECT_EQ(NetworkText(),
+              foundAgain ? "Network (254) - Ground Floor (running)"
+                         : "Network (254) - Ground Floor (running) : Qaldo connection lost");
   }
 }
 

@@ -595,6 +595,10 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
       told = e.what();
     }
   }
+  // A take-back whose read tells nothing has put the running side back at once all the same.
+  if (row.TakeBackRefused) {
+    EXPECT_EQ(RunningState(before), "running");
+  }
   // Only a refusal of the running side's command, which changed nothing, passes on as the
   // gateway's refusal: whatever was taken back is told in a box of its own.
   const bool refusedFirst = at == "running" && stop == "refused";
@@ -664,6 +668,11 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   ShownTexts.clear();
   // A take-back is never told as refused where it stood.
   EXPECT_EQ(told.find("refused to take the change back"), std::string::npos) << told;
+  // A gateway that refused the take-back's read did answer: it is told as not saying.
+  if (row.TakeBackRefused) {
+    EXPECT_EQ(told.find("Once the gateway answers again"), std::string::npos) << told;
+    EXPECT_NE(told.find("The gateway did not say what it holds (Busy)"), std::string::npos) << told;
+  }
   // A change the take-back found standing is told as standing, not as a repair that failed.
   if (stoodLater) {
     EXPECT_EQ(told.find("could not be put right"), std::string::npos) << told;
@@ -822,20 +831,9 @@ class HeldDeleteCheck : public TwoSidedStops {
   // The delete's command whose answer is lost ("net delete": the database keeps the network;
   // "DBDelete": it lets it go), and the take-back's read left unanswered: the take-back waits.
   void HoldTakeBack(const std::string& cut) {
-    const std::string oid = Ground->GetOIDText();
+    ASSERT_EQ(Node->Network(), Ground);
     Form->WatchGateway(Ws->Communicator);
-    Answer = 1;
-    Server->Fault("delay 600000 for \"" + cut + "\" times 1");
-    Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
-    {
-      ztest::TReplyClock clock(Server->Sim());
-      plat::TScopedClock scope(clock);
-      clock.JumpOnceFaultsTaken();
-      try {
-        Node->Delete();
-      } catch (const std::exception&) {}
-    }
-    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
+    DeleteHoldingTheTakeBack(cut);
   }
   std::string Told() {
     std::string told;

@@ -1173,6 +1173,11 @@ TEST_P(FoundUnitsFreed, AreRefusedWhileADialogEditsAFoundUnitAndRunOnceItCloses)
   const bool standing = Network->PhysicalUnits->IndexOf(edited) >= 0;
   manager->OpenDirectors.clear();
   EXPECT_EQ(Shown, std::vector<int>{road.Refusal});
+  // The edited unit is on network 254, not on the network edited.
+  if (road.Run == &FoundUnitsFreed::EditAnotherNetwork) {
+    ASSERT_FALSE(ShownTexts.empty());
+    EXPECT_EQ(ShownTexts.back().find("this network"), std::string::npos) << ShownTexts.back();
+  }
   EXPECT_EQ(Server->ReceivedLines().size(), before);
   EXPECT_TRUE(standing) << "the model freed the found unit a dialog edits";
 

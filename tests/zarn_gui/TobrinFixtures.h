@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QTest>
 #include <QTreeWidget>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,10 +24,13 @@
 
 #include "UnitRunSupport.h"
 #include "support/QaldoTestSupport.h"
+#include "support/ReplyClock.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/TfrmTobrinMain.h"
@@ -37,6 +42,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -115,6 +121,8 @@ class DemoBrowser : public ::testing::Test {
       Details.push_back(request.Details);
       return TErrorDialogAnswer{Answer, false};
     });
+    BeforeTheProjectOpens();
+    if (HasFatalFailure()) return;
     Project = OpenBrowserProject(Ws.get(), "DEMO");
     ASSERT_NE(Project, nullptr);
     Form = std::make_unique<TfrmTobrinMain>();
@@ -127,6 +135,8 @@ class DemoBrowser : public ::testing::Test {
   }
   // The simulator's project; a suite may vary the demonstration project.
   virtual std::string FixtureText() { return DemoFixture(); }
+  // Runs with the simulator up, before the program opens the project and reads its networks.
+  virtual void BeforeTheProjectOpens() {}
   void TearDown() override {
     Form.reset();
     DialogHook.reset();
@@ -155,6 +165,34 @@ class DemoBrowser : public ::testing::Test {
     qtest::TJumpingClock clock;
     plat::TScopedClock scope(clock);
     action();
+  }
+  // The shown network's Open Network and Close Network, in the toolbar and the tree's menu.
+  void ExpectOpenAndClose(bool open, bool close) {
+    for (const auto& [caption, enabled] :
+         {std::pair{"Open Network", open}, std::pair{"Close Network", close}}) {
+      SCOPED_TRACE(caption);
+      QAction* item = BrowserFindToolbarItem(Form->Browser(), caption);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->isEnabled(), enabled);
+      ASSERT_NE(FindMenuItem(Form->PopupMenu2, caption), nullptr);
+      EXPECT_EQ(FindMenuItem(Form->PopupMenu2, caption)->isEnabled(), enabled);
+    }
+  }
+  // Deletes the first node's network with the answer to the delete's command cut lost and the
+  // take-back's read left unanswered: the take-back waits for the installer's next action.
+  void DeleteHoldingTheTakeBack(const std::string& cut) {
+    Answer = 1;
+    Server->Fault("delay 600000 for \"" + cut + "\" times 1");
+    Server->Fault("silence for \"dbget !" + Node->Network()->GetOIDText() + "/Address\" times 1");
+    {
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      clock.JumpOnceFaultsTaken();
+      try {
+        Node->Delete();
+      } catch (const std::exception&) {}
+    }
+    ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
   }
   // The Units node below the network's node, with the demonstration's unit types in the
   // catalogue.

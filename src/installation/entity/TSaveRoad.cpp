@@ -194,7 +194,7 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
                        : IsUnknownOutcome(e) ? "The gateway did not say whether it took "
                                              : "The gateway did not take ";
     text += change.Lead + cut->Caption + ": " + e.what() + ".";
-    auto hold = [&] {
+    auto hold = [&](const std::exception* untold) {
       // The change stood after all: the model takes it, the installer hears of it and the
       // project is saved.
       auto stoodLater = [whole = change.Whole, later = change.StoodLater] {
@@ -214,10 +214,17 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
             if (takeBack(on)) stoodLater();
           },
           !change.StoodLater, change.SavedProject, gone);
-      text += " Once the gateway answers again the change is taken back, to " + change.AsWas + ".";
+      // A take-back whose read the gateway answered without saying what it holds is tried again
+      // at the installer's next action: the gateway did answer.
+      text += untold && dynamic_cast<const EQaldoNothingTold*>(untold)
+                  ? " The gateway did not say what it holds (" + ReasonInSentence(untold->what()) +
+                        "): the change is taken back, to " + change.AsWas +
+                        ", once it says, at the next action."
+                  : " Once the gateway answers again the change is taken back, to " + change.AsWas +
+                        ".";
     };
     if (lost) {
-      hold();
+      hold(nullptr);
     } else {
       bool takenBack = false;
       try {
@@ -233,7 +240,7 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
         takenBack = true;
       } catch (const std::exception& back) {
         if (IsUnknownOutcome(back))
-          hold();
+          hold(&back);
         else
           text += " The gateway refused to take the change back (" + ReasonInSentence(back.what()) +
                   "): " + change.Apart + ".";

@@ -242,7 +242,7 @@ void TZarnNetwork::Initialise() {
   Status = New<TStringAttribute>(Attributes(), "Status");
   NetFailMessage = New<TStringAttribute>(Attributes(), "NetFailMessage");
   InterfaceState = New<TStringAttribute>(Attributes(), "InterfaceState");
-  InterfaceState->SetAsString(InterfaceStateClosed);
+  InterfaceState->SetAsString(InterfaceStateUnknown);
   Languages = New<TNetworkLanguageTypeCollection>(Collections(), "Languages");
   LanguageTypes = New<TLanguageTypeReferenceCollection>(Collections(), "LanguageTypes");
   LanguageTypeDefault = New<TObjectReferenceAttribute>(Attributes(), "LanguageTypeDefault");
@@ -420,6 +420,16 @@ bool TZarnNetwork::HasWirelessUnit() {
   return false;
 }
 
+void TZarnNetwork::ReadStatusIfUnknown() {
+  if (RunUnknown()) LoadWith({"LoadStatus"});
+}
+
+void TZarnNetwork::OpenTaken() {
+  SetStatus("ok");
+  SetInterfaceState(InterfaceStateRunning);
+  Changed();
+}
+
 void TZarnNetwork::OpenOnGateway() {
   SaveWith({"NetworkNoSync"});
   // One after the other: the agent reads the status first when both come in one list.
@@ -447,7 +457,7 @@ void TZarnNetwork::OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain) {
   TNetworkInterface* upstreamInterface = upstream->GetInterface();
   if (upstreamInterface && IsBridged(upstreamInterface->GetInterfaceType()))
     upstream->OpenUpstreamNetworks(chain);
-  if (upstream->GetInterfaceState() == InterfaceStateRunning) return;
+  if (upstream->Runs()) return;
   // A status read of the upstream's open that the gateway leaves unanswered ends the open here:
   // the networks behind it are not opened on the silent gateway.
   TSilenceEndsRoad silenceEnds;

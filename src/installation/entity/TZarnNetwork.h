@@ -24,12 +24,15 @@ class TZarnNetwork;
 class TZarnUnit;
 class TZarnUnitManager;
 
-// The interface state of a network that is open on the server; any other text means closed.
+// The interface state of a network that is open on the server; any other text the server
+// answers means closed.
 inline constexpr const char* InterfaceStateRunning = "running";
 inline constexpr const char* InterfaceStateClosed = "closed";
 // Shown while the network is being opened or closed.
 inline constexpr const char* InterfaceStateOpening = "opening";
 inline constexpr const char* InterfaceStateClosing = "closing";
+// A network the server has not answered about yet: neither running nor closed.
+inline constexpr const char* InterfaceStateUnknown = "unknown";
 
 enum TNetworkInterfaceType : uint8_t {
   nitSerial = 0,
@@ -220,6 +223,18 @@ class TZarnNetwork : public TQaldoObject {
   void SetNetFailMessage(const std::string& text) { NetFailMessage->SetAsString(text); }
   std::string GetInterfaceState() { return InterfaceState->GetAsString(); }
   void SetInterfaceState(const std::string& text) { InterfaceState->SetAsString(text); }
+  // What the server last answered about the network's run. InterfaceState holds nothing else:
+  // a loss of the gateway is shown beside it, never written into it, and a network the server
+  // never answered about is unknown, neither taken for running nor for closed. What decides on
+  // the run asks these.
+  bool Runs() { return GetInterfaceState() == InterfaceStateRunning; }
+  bool RunUnknown() { return GetInterfaceState() == InterfaceStateUnknown; }
+  // Running as far as the server said: its units are shown and it can be closed.
+  bool MayRun() { return Runs() || RunUnknown(); }
+  // Reads the status of a network the server never answered about, before a step decides on it.
+  void ReadStatusIfUnknown();
+  // The server took an open of the network: it runs there, whatever a read after it meets.
+  void OpenTaken();
   TNetworkInterface* GetInterface();
   TCalculatorResults* GetCalculatorResults();
   TLanguageType* GetDefaultLanguageType();

@@ -453,36 +453,41 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
 // sides are without it: true. A read of the database that tells nothing raises
 // (EQaldoNothingTold): the take-back waits for an answer, as on a silent gateway.
 bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const std::string& path,
-                    bool running) {
+                    bool running, bool& opened) {
   UseProject(on, project);
-  auto read = MakeCommand<TqdcDBGet>(on);
-  read->Path = path + "/Address";
-  const bool gone = !ReadFindsHeld(*read);
   // The running side's delete went by number: where another program deleted this network
   // and gave its number to another one, the delete took that one off. The running side
-  // takes back what the database holds, whichever way it went.
+  // takes back what the database holds, whichever way it went, also when the read below
+  // tells nothing.
   MakeCommand<TqdcNetLoadDB>(on)->Execute();
-  if (gone) return true;
+  // It runs again at once where it ran, whatever the read then tells: a network the database
+  // let go is not on the running side to open.
   if (running) {
     auto open = MakeCommand<TqdcNetOpen>(on);
     open->Network = path;
     open->TimeOut = TZarnNetworkQaldoAgent::OpenTimeOut;
     try {
       open->Execute();
-    } catch (const EQaldoCommandTimeOut&) {
-      throw;
-    } catch (const EQaldoCommandError&) {
-      // Its bus does not answer: it stays closed, as the installer's Close leaves it.
+      opened = open->ResultCode == qrcDone;
+    } catch (const std::exception& e) {
+      // Its bus does not answer, or it is gone: it stays closed, as the installer's Close
+      // leaves it.
+      if (IsUnknownOutcome(e)) throw;
     }
   }
-  return false;
+  auto read = MakeCommand<TqdcDBGet>(on);
+  read->Path = path + "/Address";
+  return !ReadFindsHeld(*read);
 }
 
 }  // namespace
 
 void TZarnNetworkQaldoAgent::Delete() {
   TZarnNetwork* network = GetNetwork();
-  const bool running = network->GetInterfaceState() == InterfaceStateRunning;
+  // The take-back runs the network again where the gateway ran it: a network it never answered
+  // about is asked first, and one it still leaves unknown is put back running.
+  network->ReadStatusIfUnknown();
+  const bool running = network->MayRun();
   NetworkClose();
   const std::string named = "network \"" + network->GetTagName() + "\"";
   // The running side and the project database let the network go together, or both keep it.
@@ -493,9 +498,20 @@ void TZarnNetworkQaldoAgent::Delete() {
                      [&] { DeleteNetwork(); }};
   removal.Database = {{"Network", "the deletion of " + named + " from the project database",
                        [&] { TQaldoAgent::Delete(); }}};
-  removal.TakeBack = [project = ProjectAddress(), path = network->GetObjectPath(),
-                      running](TQaldoCommunicator* on) {
-    return PutNetworkBack(on, project, path, running);
+  removal.TakeBack = [project = ProjectAddress(), path = network->GetObjectPath(), running,
+                      space = network->GetWorkSpace(),
+                      oid = network->GetOIDText()](TQaldoCommunicator* on) {
+    bool opened = false;
+    const bool gone = PutNetworkBack(on, project, path, running, opened);
+    // Also when the take-back waited for a later action, the model shows the network running
+    // as the gateway took its open.
+    if (opened)
+      RunHeldRepairModelStep({{}, [space, oid] {
+                                if (auto* network =
+                                        dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)))
+                                  network->OpenTaken();
+                              }});
+    return gone;
   };
   removal.Object = HeldObjectOf(network);
   removal.SavedProject = ProjectAddress();
@@ -622,7 +638,7 @@ void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
 void TZarnNetworkQaldoAgent::NetworkOpen() {
   TZarnNetwork* network = GetNetwork();
   if (network->GetInterfaceState() != InterfaceStateOpening) LoadStatus();
-  if (network->GetInterfaceState() == InterfaceStateRunning) return;
+  if (network->Runs()) return;
   ActivateProject();
   auto command = MakeCommand<TqdcNetOpen>(GetCommunicator());
   command->Network = network->GetObjectPath();
@@ -632,11 +648,7 @@ void TZarnNetworkQaldoAgent::NetworkOpen() {
     command->SetLineCallback(
         [this, network](const std::string& line) { OnOpenProgress(this, network, line); });
   command->Execute();
-  if (command->ResultCode != qrcDone) return;
-  // The gateway took the open: the network runs there, whatever the status read after it meets.
-  network->SetStatus(StatusOk);
-  network->SetInterfaceState(InterfaceStateRunning);
-  network->Changed();
+  if (command->ResultCode == qrcDone) network->OpenTaken();
 }
 
 void TZarnNetworkQaldoAgent::NetworkClose() {

@@ -264,7 +264,7 @@ void TfTobrinBaseGUI::UpdateCaption() {
   std::string caption = type + " - " + (unit->Physical ? "Unit on Network" : "Unit in Database") +
                         " at Address " + std::to_string(unit->GetAddress());
   TZarnNetwork* network = unit->GetNetwork();
-  if (!network || network->GetInterfaceState().find("running") == std::string::npos)
+  if (!network || !network->MayRun())
     caption += " (Network not open)";
   else if (!unit->IsPhysicalUnitPresent())
     caption += " (no matching unit on Network)";

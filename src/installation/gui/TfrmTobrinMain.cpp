@@ -433,11 +433,9 @@ void TfrmTobrinMain::MarkNetworksLost() {
     TNodeManager* manager = NodeManagerOf(TreeView1->topLevelItem(i));
     auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
     if (!network) continue;
-    // Shown closed while the gateway is lost, with the reason on the node: read anew once the
-    // gateway is found again.
+    // The reason is shown on the node beside the state the gateway last answered, which only
+    // its next answer changes: read anew once the gateway is found again.
     network->SetNetFailMessage(GatewayLostNetworkText);
-    network->SetStatus("Status Unknown");
-    network->SetInterfaceState("closed");
   }
 }
 

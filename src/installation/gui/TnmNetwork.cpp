@@ -61,6 +61,29 @@ std::string SetProjectProgressText(int percent) {
   return "Setting Project parameter: " + std::to_string(percent) + "% complete";
 }
 
+// The network shown opening or closing while this program's step runs; a step the gateway
+// answered nothing about leaves the state it answered before.
+class TShownMeanwhile {
+ public:
+  TShownMeanwhile(TZarnNetwork* network, const char* meanwhile)
+      : Network(network), Meanwhile(meanwhile), Before(network->GetInterfaceState()) {
+    Network->SetInterfaceState(Meanwhile);
+    Network->Changed();
+  }
+  ~TShownMeanwhile() {
+    if (Network->GetInterfaceState() != Meanwhile) return;
+    Network->SetInterfaceState(Before);
+    Network->Changed();
+  }
+  TShownMeanwhile(const TShownMeanwhile&) = delete;
+  TShownMeanwhile& operator=(const TShownMeanwhile&) = delete;
+
+ private:
+  TZarnNetwork* Network;
+  const char* Meanwhile;
+  std::string Before;
+};
+
 }  // namespace
 
 TnmNetwork::TnmNetwork() {
@@ -79,9 +102,9 @@ TPersistableObject* TnmNetwork::ActiveTarget() {
   return network ? network->GetProject() : nullptr;
 }
 
-bool TnmNetwork::IsRunning() {
-  return Network() && Network()->GetInterfaceState() == InterfaceStateRunning;
-}
+bool TnmNetwork::IsRunning() { return Network() && Network()->Runs(); }
+
+bool TnmNetwork::MayRun() { return Network() && Network()->MayRun(); }
 
 std::string TnmNetwork::TreeCaption() {
   TZarnNetwork* network = Network();
@@ -111,10 +134,12 @@ void TnmNetwork::UpdateTreeNode() {
     UpdatePopupStates();
   }
   const std::string caption = TreeCaption();
-  if (TreeNode->text(0).toStdString() == caption) return;
+  // The loss of the gateway is shown beside the state the gateway last answered.
+  const bool lost = GatewayWatch() && GatewayWatch()->IsLost();
+  if (TreeNode->text(0).toStdString() == caption && !lost) return;
   std::string text = caption;
   const char* image = "network16b";
-  if (network->GetInterfaceState().find(InterfaceStateRunning) == std::string::npos) {
+  if (lost || network->GetInterfaceState().find(InterfaceStateRunning) == std::string::npos) {
     image = "netbroke";
     if (!network->GetNetFailMessage().empty())
       text += " : " + WithoutParentheses(network->GetNetFailMessage());
@@ -175,6 +200,7 @@ void TnmNetwork::ShowContent() {
   TnmBASE::ShowContent();
   TZarnNetwork* network = Network();
   if (!network) return;
+  network->ReadStatusIfUnknown();
   SetCaption(Heading());
   UpdateTreeNode();
   if (network->HasWirelessUnit() || !network->Units || network->Units->GetCount() == 0) return;
@@ -215,9 +241,10 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
   EditCaption = "Edit Network";
   TnmBASE::BuildPopupMenu(menu);
   if (!menu) return;
-  const bool running = IsRunning();
+  // A network the gateway never answered about can be opened and closed.
+  const bool running = MayRun();
   AddPopupMenuItem(
-      menu, "Open Network", !running, {}, {}, BrowserImage("OpenNetwork"),
+      menu, "Open Network", !IsRunning(), {}, {}, BrowserImage("OpenNetwork"),
       [this] { OpenNetwork(); }, this);
   AddPopupMenuItem(
       menu, "Close Network", running, {}, {}, BrowserImage("CloseNetwork"),
@@ -237,9 +264,9 @@ void TnmNetwork::BuildPopupMenu(QMenu* menu) {
 
 void TnmNetwork::UpdatePopupStates() {
   if (!Browser) return;
-  const bool running = IsRunning();
+  const bool running = MayRun();
   const std::pair<const char*, bool> states[] = {{"Close Network", running},
-                                                 {"Open Network", !running},
+                                                 {"Open Network", !IsRunning()},
                                                  {"Lbx Labels", true},
                                                  {"Set Project All", running}};
   for (const auto& [caption, enabled] : states) {
@@ -251,21 +278,19 @@ void TnmNetwork::UpdatePopupStates() {
 void TnmNetwork::OpenNetwork() {
   TZarnNetwork* network = Network();
   if (!network) return;
-  network->SetInterfaceState(InterfaceStateOpening);
-  network->Changed();
   if (TApplicationManager* manager = CurrentApplicationManager()) manager->BeginWait();
   BrowserDisableHost(Browser);
   struct TFinally {
     TnmNetwork* Self;
     TZarnNetwork* Network;
     ~TFinally() {
-      if (Network->GetInterfaceState() == InterfaceStateOpening)
-        Network->SetInterfaceState(InterfaceStateClosed);
       BrowserEnableHost(Self->Browser);
       if (TApplicationManager* manager = CurrentApplicationManager()) manager->EndWait();
       if (TProject* project = Network->GetProject()) project->Changed();
     }
   } finally{this, network};
+  // Put back before the project tells its change.
+  TShownMeanwhile opening(network, InterfaceStateOpening);
   try {
     network->OpenUpstreamNetwork();
     network->OpenOnGateway();
@@ -308,8 +333,7 @@ void TnmNetwork::CloseNetwork() {
   if (RefusedWhileUnitsEdited(network, TUnitsDisturbed::Found, 23114)) return;
   {
     TWaitCursor wait;
-    network->SetInterfaceState(InterfaceStateClosing);
-    network->Changed();
+    TShownMeanwhile closing(network, InterfaceStateClosing);
     try {
       network->LoadWith({"NetworkClose"});
     } catch (const EQaldoNetFailedToCloseOperationInProgress&) {

@@ -51,7 +51,9 @@ class TnmNetwork : public TnmBASE {
   std::string TreeCaption();
   // The heading of the shown network: its name and how the gateway reaches it.
   std::string Heading();
+  // As the gateway last answered; MayRun also when it never answered.
   bool IsRunning();
+  bool MayRun();
 
  private:
   void DeleteNetwork();

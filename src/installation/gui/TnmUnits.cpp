@@ -178,17 +178,30 @@ void TnmUnits::ShowContent() {
     SetSecondPanelPercent(PanelPercentage(
         lines.empty() ? std::string() : lines.front().substr(lines.front().find('=') + 1)));
   }
-  SetShowSecondPanel(network->GetInterfaceState() == "running" || NetworkOnlyMode());
+  // The units on the bus are shown unless the gateway answered that the network is closed.
+  if (network->RunUnknown()) {
+    network->ReadStatusIfUnknown();
+    // The tree does not hear of changes while it shows a node: the network's node tells it now.
+    if (TNodeManager* up =
+            TreeNode && TreeNode->parent() ? NodeManagerOf(TreeNode->parent()) : nullptr)
+      up->UpdateTreeNode();
+  }
+  SetShowSecondPanel(network->MayRun() || NetworkOnlyMode());
   // What the gateway reports beyond the bus, of the units on it and of the database units, is
   // told once the rows stand, in one read error.
   zarn_agent::TRefusals refusals;
-  if (ShowSecondPanel && !PhysicalUnitsDisplay) {
-    auto* display = New<TddPhysicalUnitsDisplay>();
-    SetPhysicalUnitsDisplay(display);
-    display->SetNetwork(network);
-    display->SetBrowser(Browser);
+  // A panel whose units could not be read (the gateway lost while it was shown) reads them at
+  // its next show.
+  if (ShowSecondPanel && (!PhysicalUnitsDisplay || !FoundUnitsRead)) {
+    if (!PhysicalUnitsDisplay) {
+      auto* display = New<TddPhysicalUnitsDisplay>();
+      SetPhysicalUnitsDisplay(display);
+      display->SetNetwork(network);
+      display->SetBrowser(Browser);
+    }
     if (manager) manager->ShowWaitForm("Loading Network Units, one moment...");
-    display->LoadFromCachedTree(&refusals);
+    Display()->LoadFromCachedTree(&refusals);
+    FoundUnitsRead = true;
   }
   TnmBASE::ShowContent();
   if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");

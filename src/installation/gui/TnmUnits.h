@@ -71,6 +71,9 @@ class TnmUnits : public TnmBASE {
   // The transfer form in the direction, modal; whether it transferred anything and no lost
   // connection cut its run short.
   bool RunTransferForm(int direction);
+
+  // The panel holds the units the gateway's tree reported for the network.
+  bool FoundUnitsRead = false;
 };
 
 // The messages of the units node's module.

@@ -1,0 +1,221 @@
+// Network 254 of the demonstration runs on the gateway. Whatever the program guessed of it (the
+// gateway lost) or never read (the start) while its status read was refused or went unanswered,
+// every step that decides on its run treats it as running, and the model and tree end with what
+// the gateway answers.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QTreeWidget>
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "TobrinFixtures.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TnmNetwork.h"
+#include "installation/gui/TnmUnits.h"
+#include "keshgui/ModalSeam.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/commands/TqdcNoop.h"
+#include "sim/Database.h"
+#include "sim/Server.h"
+#include "support/QaldoTestSupport.h"
+#include "support/ReplyClock.h"
+
+namespace {
+
+class GuessedRun;
+
+struct TRunRoad {
+  const char* Name;
+  void (GuessedRun::*Walk)();
+};
+
+// The road, when the status read fails ("after a loss", "at start"), and how ("refused",
+// "silent").
+using TRunCase = std::tuple<TRunRoad, const char*, const char*>;
+
+class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRunCase> {
+ public:
+  void ShowUnits() {
+    Form->TreeView1->setCurrentItem(Units->TreeNode);
+    UntilPutOffCallsAreDue();
+    EXPECT_FALSE(Form->pnlSecondPanel->isHidden()) << "the units on the bus are hidden";
+  }
+  void OfferOpenAndClose() {
+    // The installer comes to the network's node from its applications.
+    ASSERT_GT(Node->TreeNode->childCount(), 1);
+    Form->TreeView1->setCurrentItem(Node->TreeNode->child(1));
+    UntilPutOffCallsAreDue();
+    Form->TreeView1->setCurrentItem(Node->TreeNode);
+    UntilPutOffCallsAreDue();
+    ExpectOpenAndClose(false, true);
+  }
+  void Scan() {
+    ShowUnits();
+    TddPhysicalUnitsDisplay* panel = Units->Display();
+    ASSERT_NE(panel, nullptr);
+    const size_t before = Server->ReceivedLines().size();
+    panel->ScanNetwork();
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    EXPECT_TRUE(std::none_of(
+        lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+        [](const std::string& line) { return line.find("]net open") != std::string::npos; }))
+        << "a running network opened again";
+  }
+  TZarnUnit* FoundKeys() {
+    ShowUnits();
+    return Node->Network()->PhysicalUnits->FindByAddress(14);
+  }
+  void ReadAUnit() {
+    TZarnUnit* keys = FoundKeys();
+    ASSERT_NE(keys, nullptr);
+    keys->LoadWith({"ProgrammingParameters"});
+    keys->LoadWith({"ProgrammingUnlock"});
+  }
+  void SaveAUnit() {
+    TZarnUnit* keys = FoundKeys();
+    ASSERT_NE(keys, nullptr);
+    keys->LoadWith({"ProgrammingParameters"});
+    keys->SaveWith({"ProgrammingParameters", "Unit", "ChangesOnly"});
+    keys->LoadWith({"ProgrammingUnlock"});
+  }
+  // The database refuses the delete: the running side's delete is taken back at once.
+  void DeleteTakenBack() {
+    Answer = 1;
+    Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Busy"));
+    try {
+      Node->Delete();
+    } catch (const std::exception&) {}
+  }
+  // The running side's delete goes unanswered and so does the take-back's read: the take-back
+  // is held for the installer's next action.
+  void DeleteHeldThenTakenBack() {
+    DeleteHoldingTheTakeBack("net delete 254");
+    if (HasFatalFailure()) return;
+    RunGatewayAction([] { BeforeGatewayAction(); });
+    UntilPutOffCallsAreDue();
+    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  }
+
+ protected:
+  void BeforeTheProjectOpens() override {
+    if (std::string(Situation()) != "at start") return;
+    // The program's read after the project opens, and the window's first view of the network.
+    ArmTheFailure();
+    ArmTheFailure();
+    if (Silent()) {
+      Clock.emplace(Server->Sim());
+      Scope.emplace(*Clock);
+      Clock->JumpOnceFaultsTaken();
+    }
+  }
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    Scope.reset();
+    Clock.reset();
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+    });
+    Form->WatchGateway(Ws->Communicator);
+    Units = UnitsNodeOfNetwork();
+    ASSERT_NE(Units, nullptr);
+    if (std::string(Situation()) == "after a loss") {
+      Server->Fault("disconnect for noop times 1");
+      TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+      EXPECT_ANY_THROW(noop->Execute());
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      UntilPutOffCallsAreDue();
+      ASSERT_TRUE(Form->Watch()->IsLost());
+      ArmTheFailure();
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      if (Silent()) clock.JumpOnceFaultsTaken();
+      RunGatewayAction([] { BeforeGatewayAction(); });
+      UntilPutOffCallsAreDue();
+      ASSERT_FALSE(Form->Watch()->IsLost());
+    }
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the status read was never met";
+    // The failures are told; at start the model holds that the gateway never answered.
+    if (std::string(Situation()) == "after a loss")
+      EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage), 1);
+    else
+      EXPECT_EQ(Node->Network()->GetInterfaceState(), "unknown");
+    Shown.clear();
+    ShownTexts.clear();
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  const char* Situation() const { return std::get<1>(GetParam()); }
+  bool Silent() const { return std::string(std::get<2>(GetParam())) == "silent"; }
+  // A status read of network 254 fails.
+  void ArmTheFailure() {
+    std::string oid;
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      oid = Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Oid;
+    }
+    const std::string read = "get //DEMO/!" + oid + " InterfaceState";
+    Server->Fault(Silent() ? "silence for \"" + read + "\" times 1"
+                           : qtest::Answer(read, "408 Operation failed: Busy"));
+  }
+  std::string RunningOnTheGateway() {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    auto live = demo->Live.find(254);
+    return live == demo->Live.end() ? std::string("(none)") : live->second.InterfaceState;
+  }
+
+  TnmUnits* Units = nullptr;
+  std::vector<std::string> Boxes;
+  std::optional<ztest::TReplyClock> Clock;
+  std::optional<plat::TScopedClock> Scope;
+};
+
+TEST_P(GuessedRun, NeverHidesARunningNetworkAndEndsAsTheGatewayAnswers) {
+  const TRunRoad& road = std::get<0>(GetParam());
+  (this->*road.Walk)();
+  EXPECT_EQ(RunningOnTheGateway(), "running");
+  ASSERT_NE(Project->Networks->FindByNumber(254), nullptr);
+  EXPECT_EQ(Node->Network()->GetInterfaceState(), "running");
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(Node->TreeNode->text(0).toStdString(), "Network (254) - Ground Floor (running)");
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage), 0)
+      << "the road's own read answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRoad, GuessedRun,
+    ::testing::Combine(
+        ::testing::Values(
+            TRunRoad{"UnitsShown", &GuessedRun::ShowUnits},
+            TRunRoad{"OpenAndCloseOffered", &GuessedRun::OfferOpenAndClose},
+            TRunRoad{"Scan", &GuessedRun::Scan}, TRunRoad{"UnitRead", &GuessedRun::ReadAUnit},
+            TRunRoad{"UnitSave", &GuessedRun::SaveAUnit},
+            TRunRoad{"DeleteTakenBack", &GuessedRun::DeleteTakenBack},
+            TRunRoad{"DeleteHeldThenTakenBack", &GuessedRun::DeleteHeldThenTakenBack}),
+        ::testing::Values("after a loss", "at start"), ::testing::Values("refused", "silent")),
+    [](const ::testing::TestParamInfo<TRunCase>& info) {
+      std::string name = std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param) +
+                         "_" + std::get<2>(info.param);
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+}  // namespace
